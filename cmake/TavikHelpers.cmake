@@ -1,0 +1,68 @@
+# tavik_add_tests(<name> SOURCES <files...> LIBS <targets...>)
+#   One GoogleTest executable registered with CTest. Tests run in their own
+#   build folder; fixtures are found through TAVIK_TEST_DATA (the folder's
+#   tests/data directory).
+function(tavik_add_tests name)
+  if(NOT TAVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# tavik_add_fuzzer(<name> SOURCE <file> CORPUS <dir> LIBS <targets...>)
+#   A libFuzzer target (entry LLVMFuzzerTestOneInput). Built with clang and
+#   TAVIK_FUZZ it is a real fuzzer; otherwise it links a small driver that feeds
+#   every file of the seed corpus once, so the target keeps building and its
+#   seeds keep passing in every ctest run.
+function(tavik_add_fuzzer name)
+  if(NOT TAVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(TAVIK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+    add_test(NAME ${name}_seeds COMMAND ${name} ${ARG_CORPUS})
+  endif()
+endfunction()
+
+# tavik_add_library(<name> <folder>)
+#   The folder's library from every .cpp in it (and in the sub-folders given
+#   after SUBDIRS), with the project root as include root ("runtime/units.hpp").
+function(tavik_add_library name)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# tavik_add_test_folder(<prefix> LIBS <targets...>)
+#   Every tests/*_test.cpp of the folder becomes its own test executable
+#   <prefix>_<file>, so one unfinished test file cannot hold up the others.
+function(tavik_add_test_folder prefix)
+  if(NOT TAVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(stem ${t} NAME_WE)
+    tavik_add_tests(${prefix}_${stem} SOURCES ${t} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()

@@ -1,0 +1,150 @@
+#pragma once
+// Items of an input or output list. An output list item views one value or a
+// contiguous run of values of one type; an input list item points at the
+// storage to fill. Formatted, list-directed, unformatted and direct-access
+// statements all take their lists as spans of these items, so one set of
+// overloads (make_out_item, make_in_item) serves every kind of statement.
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/farray.hpp"
+
+namespace tavik::rt {
+
+enum class ItemType {
+  Int32,      // INTEGER
+  Int64,      // INTEGER(8)
+  Real32,     // REAL
+  Real64,     // DOUBLE PRECISION
+  Complex32,  // COMPLEX
+  Complex64,  // DOUBLE COMPLEX
+  Logical,    // LOGICAL held as bool (4 bytes, 1 for true, in unformatted files)
+  Text,       // CHARACTER: count texts of text_len characters each
+};
+
+struct OutItem {
+  ItemType type;
+  const void* data;  // first element; for Text an array of std::string_view
+  size_t count;      // number of elements (1 for a scalar)
+  // For Text: the declared length of every element (values are cut or padded
+  // to it); 0 means each element's own length.
+  size_t text_len = 0;
+};
+
+// A character target of declared length len: reads blank-pad or cut to len,
+// the way a CHARACTER*len variable receives a value.
+struct FixedText {
+  std::string* text;
+  size_t len;
+};
+inline FixedText fixed_text(std::string& s, size_t len) { return FixedText{&s, len}; }
+
+struct InItem {
+  ItemType type;
+  void* data;         // first element; for Text an array of std::string
+  size_t count;       // number of elements
+  size_t text_len = 0;  // for Text: declared length, 0 = variable length (no padding)
+};
+
+// Holds the string_views of text output items alive for one statement.
+class OutList {
+ public:
+  std::vector<OutItem> items;
+  std::vector<std::vector<std::string_view>> text_views;  // storage for Text views
+};
+
+// ---- output items ---------------------------------------------------------
+inline OutItem make_out_item(const int32_t& v) { return {ItemType::Int32, &v, 1}; }
+inline OutItem make_out_item(const int64_t& v) { return {ItemType::Int64, &v, 1}; }
+inline OutItem make_out_item(const float& v) { return {ItemType::Real32, &v, 1}; }
+inline OutItem make_out_item(const double& v) { return {ItemType::Real64, &v, 1}; }
+inline OutItem make_out_item(const std::complex<float>& v) { return {ItemType::Complex32, &v, 1}; }
+inline OutItem make_out_item(const std::complex<double>& v) { return {ItemType::Complex64, &v, 1}; }
+inline OutItem make_out_item(const bool& v) { return {ItemType::Logical, &v, 1}; }
+inline OutItem make_out_item(const std::string_view& v) { return {ItemType::Text, &v, 1}; }
+
+template <class T>
+OutItem make_out_span(const T* p, size_t n) {
+  OutItem item = make_out_item(*reinterpret_cast<const T*>(p));
+  item.data = p;
+  item.count = n;
+  return item;
+}
+
+// Builds the item list of a variadic statement. Scalars, std::string,
+// string literals, std::vector, std::span and FArray are accepted.
+class OutListBuilder {
+ public:
+  template <class... A>
+  static OutList build(const A&... args) {
+    OutList list;
+    list.text_views.reserve(sizeof...(A));
+    (add(list, args), ...);
+    return list;
+  }
+
+ private:
+  template <class T>
+  static void add(OutList& l, const T& v) {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      l.text_views.push_back({std::string_view(v)});
+      l.items.push_back({ItemType::Text, l.text_views.back().data(), 1});
+    } else if constexpr (requires { v.data(); v.size(); typename T::value_type; }) {
+      using E = std::remove_cv_t<typename T::value_type>;
+      if constexpr (std::is_same_v<E, std::string>) {
+        std::vector<std::string_view> views;
+        views.reserve(v.size());
+        for (const auto& s : v) views.emplace_back(s);
+        l.text_views.push_back(std::move(views));
+        l.items.push_back({ItemType::Text, l.text_views.back().data(), l.text_views.back().size()});
+      } else {
+        l.items.push_back(make_out_span<E>(v.data(), v.size()));
+      }
+    } else {
+      l.items.push_back(make_out_item(v));
+    }
+  }
+};
+
+// ---- input items ----------------------------------------------------------
+inline InItem make_in_item(int32_t& v) { return {ItemType::Int32, &v, 1}; }
+inline InItem make_in_item(int64_t& v) { return {ItemType::Int64, &v, 1}; }
+inline InItem make_in_item(float& v) { return {ItemType::Real32, &v, 1}; }
+inline InItem make_in_item(double& v) { return {ItemType::Real64, &v, 1}; }
+inline InItem make_in_item(std::complex<float>& v) { return {ItemType::Complex32, &v, 1}; }
+inline InItem make_in_item(std::complex<double>& v) { return {ItemType::Complex64, &v, 1}; }
+inline InItem make_in_item(bool& v) { return {ItemType::Logical, &v, 1}; }
+inline InItem make_in_item(std::string& v) { return {ItemType::Text, &v, 1, 0}; }
+inline InItem make_in_item(FixedText v) { return {ItemType::Text, v.text, 1, v.len}; }
+
+template <class T>
+InItem make_in_span(T* p, size_t n) {
+  InItem item = make_in_item(*p);
+  item.data = p;
+  item.count = n;
+  return item;
+}
+
+template <class T>
+  requires requires(T& v) { v.data(); v.size(); typename T::value_type; }
+InItem make_in_item(T& container) {
+  return make_in_span(container.data(), container.size());
+}
+
+template <class T>
+InItem make_in_item(std::span<T> s) {
+  return make_in_span(s.data(), s.size());
+}
+
+template <class... A>
+std::vector<InItem> make_in_list(A&&... args) {
+  return std::vector<InItem>{make_in_item(std::forward<A>(args))...};
+}
+
+}  // namespace tavik::rt
