@@ -1,0 +1,1 @@
+// placeholder until the run input lands
