@@ -66,3 +66,13 @@ function(tavik_add_test_folder prefix)
     tavik_add_tests(${prefix}_${stem} SOURCES ${t} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
+
+# tavik_add_program(<program> SOURCE <main.cpp> LIBS <targets...>)
+#   A program executable (target <program>_exe, file bin/<program>) over its
+#   folder's library.
+function(tavik_add_program program)
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  add_executable(${program}_exe ${ARG_SOURCE})
+  set_target_properties(${program}_exe PROPERTIES OUTPUT_NAME ${program})
+  target_link_libraries(${program}_exe PRIVATE ${ARG_LIBS})
+endfunction()

@@ -31,4 +31,22 @@ void put_real_g(std::string& out, double v, int w, int d, int e = 0, int scale =
 // Lw.
 void put_logical(std::string& out, bool v, int w);
 
+// One real output field with every control of the formatter: the descriptor,
+// its w, d and e, the scale factor kP and the sign mode (SP writes '+' before
+// non-negative values). The put_real_* above are shorthands of this one.
+struct RealEdit {
+  enum class Kind { F, E, ES, EN, G };
+  Kind kind = Kind::E;
+  int w = 0;
+  int d = 0;
+  int e = 0;         // exponent digits; 0 = default
+  int scale = 0;     // kP (F, E, D and the E form of G)
+  char letter = 'E'; // 'D' for the D descriptor
+  bool plus = false;
+};
+void put_real(std::string& out, double v, const RealEdit& edit);
+
+// Iw.m with the sign mode of SP.
+void put_integer(std::string& out, int64_t v, int w, int m, bool plus);
+
 }  // namespace tavik::rt

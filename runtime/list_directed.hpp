@@ -7,6 +7,7 @@
 // logicals T/F/.TRUE./.FALSE. and a '/' that ends the list; the rest of the
 // last record read is skipped, so every read starts on a new record.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ IoStatus read_list_directed(int32_t unit, std::span<const InItem> items);
 IoStatus read_list_directed_records(std::span<const std::string> records,
                                     std::span<const InItem> items);
 
-// Single values in list-directed layout (no leading blank), used by the
-// namelist writer as well.
+// Single values in list-directed layout: the field that follows the
+// separating blank (11 characters for INTEGER, 16 for REAL, 25 for DOUBLE
+// PRECISION, "T"/"F" for LOGICAL).
 std::string list_directed_value(float v);
 std::string list_directed_value(double v);
 std::string list_directed_value(int32_t v);

@@ -25,9 +25,15 @@
 namespace tavik::rt {
 
 struct NamelistStatus {
-  int code = IOSTAT_OK;      // 0, IOSTAT_END (group not found before end of file) or IOERR_*
+  // 0; IOSTAT_END when the file ends before the group starts or before it is
+  // ended; IOERR_BAD_VALUE for a value that cannot be read as its member's
+  // type; IOERR_NAMELIST for an unknown member, a subscript out of range, too
+  // many values or a group not ended by / or &END; a unit's own error status.
+  int code = IOSTAT_OK;
   std::string message;       // what was wrong, in the runtime's words
-  int64_t line_number = 0;   // 1-based line of the unit where reading stopped (0 if none)
+  // 1-based line where reading stopped, counted from the first line this
+  // read took from the unit (0 if it took none).
+  int64_t line_number = 0;
   std::string line;          // that line's text
   bool ok() const { return code == IOSTAT_OK; }
 };

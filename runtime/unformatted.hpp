@@ -2,7 +2,8 @@
 // Unformatted records: sequential (length-marked), direct access (record
 // number) and stream (byte position). Values are stored in their memory
 // layout, little-endian; logicals as 4-byte integers (1 true, 0 false);
-// texts as their declared number of bytes.
+// texts as their declared number of bytes (an input text of variable length
+// takes as many bytes as the string holds when the read starts).
 
 #include <cstring>
 #include <string>

@@ -7,6 +7,12 @@
 // the listing). Every routine returns an IoStatus; none throws. The table is
 // guarded by one mutex, so diagnostics written from worker threads (inside a
 // critical section or not) cannot corrupt it.
+//
+// Where the language leaves the runtime free (details in units.cpp): a
+// statement on a unit never opened connects it to "fort.N"; after CLOSE of a
+// file on 0, 5 or 6 the number is the standard stream again; a file may be
+// connected to one unit only (IOERR_ALREADY_OPEN); reopening a unit on its
+// own file changes nothing, on another file it closes the first.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +48,7 @@ std::optional<FileStatus> parse_file_status(std::string_view word);
 std::optional<Form> parse_form(std::string_view word);
 std::optional<Access> parse_access(std::string_view word);
 std::optional<Action> parse_action(std::string_view word);
+std::optional<Position> parse_position(std::string_view word);
 
 IoStatus open_unit(int32_t unit, const OpenSpec& spec);
 
@@ -107,5 +114,10 @@ IoStatus write_stream_bytes(int32_t unit, std::span<const std::byte> bytes,
                             std::optional<int64_t> pos = std::nullopt);
 IoStatus read_stream_bytes(int32_t unit, std::span<std::byte> bytes,
                            std::optional<int64_t> pos = std::nullopt);
+
+// Largest sub-record of an unformatted sequential record (bytes; 0 or less
+// restores the default of 2147483639, GNU Fortran's). Lets tests exercise
+// the continuation scheme without files of gigabytes.
+void set_max_subrecord_length(int32_t bytes);
 
 }  // namespace tavik::rt

@@ -2,6 +2,16 @@
 // The one error stop of every subsystem: ends the program with a status.
 // It throws ProgramExit; the program entry catches it, closes every unit and
 // returns the status from main. Nothing else ends the process.
+//
+// Which call to use:
+//   exit_program(0)  a stop that ends a complete job (a check run, a test mode).
+//   error_stop()     a stop after an error the routine has already reported
+//                    ("ERROR: ..." lines in the listing or debug.log); exits with
+//                    status 2, so an error never reads as success.
+//   exit_program(1)  a failure of the support libraries (message-module misuse,
+//                    a system error, a failed .bak rename, a message log or an
+//                    input file that cannot be opened).
+//   exit_program(6)  an error in a wave-component input file.
 
 #include <cstdint>
 
@@ -11,6 +21,12 @@ struct ProgramExit {
   int32_t status;
 };
 
+// Exit status of a run that stopped after an error.
+inline constexpr int32_t error_stop_status = 2;
+
 [[noreturn]] void exit_program(int32_t status);
+
+// Error stop: exit_program(error_stop_status).
+[[noreturn]] void error_stop();
 
 }  // namespace tavik::support

@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to the run-input reader as the run's input file. Every
+// input must end either in a complete read or in the reader's error stop.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "input/read_tavik_inp.hpp"
+#include "input/tavik_inp.hpp"
+#include "runtime/units.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavik;
+
+constexpr int32_t input_unit = 20;
+constexpr int32_t log_unit = 21;
+
+const fs::path& work_dir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("tavik_inp_fuzz_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+bool open_on(int32_t unit, const fs::path& file, rt::FileStatus status, rt::Action action) {
+  rt::OpenSpec spec;
+  spec.file = file.string();
+  spec.status = status;
+  spec.action = action;
+  return rt::open_unit(unit, spec).ok();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fs::path input = work_dir() / "run.inp";
+  std::ofstream(input, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+  input::solver_input_scalars = {};
+  input::f2t_options = {};
+  input::f2t_pressure_path = {};
+  input::shared_input_arrays = {};
+  input::read_tavik_inp_state = {};
+
+  // The listing goes to a file of its own, so a long run does not flood the terminal.
+  if (!open_on(6, work_dir() / "run.LIS", rt::FileStatus::Replace, rt::Action::Write) ||
+      !open_on(input_unit, input, rt::FileStatus::Old, rt::Action::Read) ||
+      !open_on(log_unit, work_dir() / "run.log_nml", rt::FileStatus::Replace,
+               rt::Action::Write))
+    __builtin_trap();
+
+  input::TavikInp inp;
+  try {
+    input::read_tavik_inp(input_unit, log_unit, inp);
+  } catch (const support::ProgramExit& e) {
+    if (e.status != support::error_stop_status) __builtin_trap();
+  }
+  rt::close_all();
+  return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The journal files of the set-up program and the solver, opened as sets,
+// and the opening of a text result file that a restarted run continues.
+
+#include <cstdint>
+#include <string_view>
+
+namespace tavik::input {
+
+// The body and free-surface journals <prefix>.jou1, .jou1a, .jou2 and, when
+// count_flag >= 1, .jou3 and .jou4 on the five units, unformatted. Status
+// "OLD" or "old" opens existing files for reading (a missing one stops the
+// run); any other status opens them for writing with it, and error := -1 at
+// the first failure (the later files are not opened).
+void open_journal_files(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu3,
+                        int32_t lu4, std::string_view prefix, int32_t count_flag,
+                        std::string_view status, int32_t& error);
+
+// The off-body journals .jou1off, .jou1aoff, .jou2off, .jou3off, .jouxoff;
+// present := 1 when "xoffbody.lis" or the .jouxoff file exists (and all five
+// were opened), else 0.
+void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t lu2,
+                            int32_t lu3, int32_t lux, std::string_view prefix,
+                            std::string_view status, int32_t& error, int32_t& present);
+
+// Opens a time-series text file of h header lines and groups of g lines.
+// A new run (restart 0) creates it with status; a restarted run keeps the
+// header and every complete group and positions the unit after them (h < 0:
+// the whole file, positioned at its end). new_file := 1 when it was created.
+void INITFIL(int32_t message_unit, int32_t unit, std::string_view file_name, int32_t restart,
+             int32_t g, int32_t h, int32_t& new_file, std::string_view status);
+
+}  // namespace tavik::input

@@ -1,0 +1,88 @@
+#include "platform/fp_env.hpp"
+
+#include <initializer_list>
+
+namespace tavik::platform {
+
+namespace {
+
+int to_except(int mask) {
+  int e = 0;
+#ifdef FE_INVALID
+  if (mask & fp_trap_invalid) e |= FE_INVALID;
+#endif
+#ifdef FE_OVERFLOW
+  if (mask & fp_trap_overflow) e |= FE_OVERFLOW;
+#endif
+#ifdef FE_DIVBYZERO
+  if (mask & fp_trap_divide_by_zero) e |= FE_DIVBYZERO;
+#endif
+  return e;
+}
+
+int from_except(int e) {
+  int mask = 0;
+#ifdef FE_INVALID
+  if (e & FE_INVALID) mask |= fp_trap_invalid;
+#endif
+#ifdef FE_OVERFLOW
+  if (e & FE_OVERFLOW) mask |= fp_trap_overflow;
+#endif
+#ifdef FE_DIVBYZERO
+  if (e & FE_DIVBYZERO) mask |= fp_trap_divide_by_zero;
+#endif
+  return mask;
+}
+
+}  // namespace
+
+#if defined(__GLIBC__)
+
+int supported_fp_traps() {
+  // Probe each trap on a saved environment: some targets define the macros
+  // but cannot trap.
+  std::fenv_t env;
+  fegetenv(&env);
+  int ok = 0;
+  for (int bit : {fp_trap_invalid, fp_trap_overflow, fp_trap_divide_by_zero}) {
+    const int e = to_except(bit);
+    if (e != 0 && feenableexcept(e) != -1 && (fegetexcept() & e) == e) ok |= bit;
+    fesetenv(&env);
+  }
+  return ok;
+}
+
+bool enable_fp_traps(int mask) {
+  mask &= fp_trap_all;
+  if ((mask & ~supported_fp_traps()) != 0) return false;
+  if (mask == 0) return true;
+  feclearexcept(to_except(mask));  // a flag raised earlier must not trap at once
+  return feenableexcept(to_except(mask)) != -1;
+}
+
+bool disable_fp_traps(int mask) {
+  mask &= fp_trap_all;
+  if (mask == 0) return true;
+  return fedisableexcept(to_except(mask)) != -1;
+}
+
+int enabled_fp_traps() { return from_except(fegetexcept()); }
+
+#else
+
+int supported_fp_traps() { return fp_trap_none; }
+bool enable_fp_traps(int mask) { return (mask & fp_trap_all) == 0; }
+bool disable_fp_traps(int) { return true; }
+int enabled_fp_traps() { return fp_trap_none; }
+
+#endif
+
+FpEnvironment save_fp_environment() {
+  FpEnvironment s;
+  std::fegetenv(&s.env);
+  return s;
+}
+
+void restore_fp_environment(const FpEnvironment& saved) { std::fesetenv(&saved.env); }
+
+}  // namespace tavik::platform

@@ -1,0 +1,431 @@
+#include "runtime/units.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavik::rt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test runs in a fresh directory of its own, which is also TMPDIR.
+class Units : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "tavik_units_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    const char* t = std::getenv("TMPDIR");
+    if (t != nullptr) old_tmpdir_ = t;
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    close_all();
+    fs::current_path(old_);
+    if (old_tmpdir_)
+      ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    fs::remove_all(dir_);
+  }
+
+  static std::string slurp(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static OpenSpec spec(std::string file, FileStatus status = FileStatus::Unknown) {
+    OpenSpec s;
+    s.file = std::move(file);
+    s.status = status;
+    return s;
+  }
+  // Every record until the end of the file.
+  static std::vector<std::string> read_all(int32_t unit) {
+    std::vector<std::string> lines;
+    std::string line;
+    IoStatus st;
+    while ((st = read_text_record(unit, line)).ok()) lines.push_back(line);
+    EXPECT_EQ(st.code, IOSTAT_END) << st.message;
+    return lines;
+  }
+
+  fs::path dir_, old_;
+  std::optional<std::string> old_tmpdir_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(Units, TextRecordsRoundTrip) {
+  ASSERT_TRUE(open_unit(10, spec("out.txt", FileStatus::New)).ok());
+  for (std::string_view r : {"first", "", "  blanks kept  ", "last"})
+    ASSERT_TRUE(write_text_record(10, r).ok());
+  ASSERT_TRUE(close_unit(10).ok());
+  EXPECT_EQ(slurp("out.txt"), "first\n\n  blanks kept  \nlast\n");
+
+  ASSERT_TRUE(open_unit(10, spec("out.txt", FileStatus::Old)).ok());
+  EXPECT_EQ(read_all(10), (Lines{"first", "", "  blanks kept  ", "last"}));
+  std::string line = "stale";
+  EXPECT_EQ(read_text_record(10, line).code, IOSTAT_END);  // again, still the end
+  EXPECT_EQ(line, "");
+}
+
+TEST_F(Units, LineEndsAndUnterminatedLastLine) {
+  struct Case {
+    const char* bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb\nc", {"a", "b", "c"}},
+      {"\r\n\n", {"", ""}},
+      {"x\r", {"x\r"}},  // a CR without LF is data
+      {"a\r\r\n", {"a\r"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    put("in.txt", c.bytes);
+    ASSERT_TRUE(open_unit(11, spec("in.txt", FileStatus::Old)).ok());
+    EXPECT_EQ(read_all(11), c.lines);
+    ASSERT_TRUE(close_unit(11).ok());
+  }
+}
+
+TEST_F(Units, RecordsAcrossBufferBoundaries) {
+  // Long and many records cross the layer's buffer edges, CRLF split included.
+  Lines expect;
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    std::string r(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
+    if (i == 777) r.assign(200000, 'L');
+    expect.push_back(r);
+    bytes += r + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  put("big.txt", bytes);
+  ASSERT_TRUE(open_unit(12, spec("big.txt", FileStatus::Old)).ok());
+  EXPECT_EQ(read_all(12), expect);
+}
+
+TEST_F(Units, OpenStatusWords) {
+  put("have.txt", "kept\n");
+  EXPECT_EQ(open_unit(10, spec("none.txt", FileStatus::Old)).code, IOERR_NO_FILE);
+  EXPECT_FALSE(fs::exists("none.txt"));
+  EXPECT_EQ(open_unit(10, spec("have.txt", FileStatus::New)).code, IOERR_FILE_EXISTS);
+  EXPECT_FALSE(is_open(10));
+
+  ASSERT_TRUE(open_unit(10, spec("have.txt", FileStatus::Unknown)).ok());
+  EXPECT_EQ(read_all(10), Lines{"kept"});
+  ASSERT_TRUE(close_unit(10).ok());
+
+  ASSERT_TRUE(open_unit(10, spec("fresh.txt", FileStatus::Unknown)).ok());
+  EXPECT_TRUE(fs::exists("fresh.txt"));
+  ASSERT_TRUE(close_unit(10).ok());
+
+  ASSERT_TRUE(open_unit(10, spec("have.txt", FileStatus::Replace)).ok());
+  EXPECT_EQ(fs::file_size("have.txt"), 0u);
+  ASSERT_TRUE(close_unit(10).ok());
+
+  // Reading a missing file with status UNKNOWN does not create it.
+  OpenSpec ro = spec("absent.txt");
+  ro.action = Action::Read;
+  EXPECT_EQ(open_unit(10, ro).code, IOERR_NO_FILE);
+  EXPECT_FALSE(fs::exists("absent.txt"));
+
+  fs::create_directory("sub");
+  EXPECT_EQ(open_unit(10, spec("sub", FileStatus::Old)).code, IOERR_OS);
+  EXPECT_EQ(open_unit(-1, spec("x.txt")).code, IOERR_BAD_UNIT);
+  OpenSpec direct = spec("d.bin");
+  direct.access = Access::Direct;
+  EXPECT_EQ(open_unit(10, direct).code, IOERR_BAD_SPEC);  // no record length
+}
+
+TEST_F(Units, ConnectionsOfUnitsAndFiles) {
+  ASSERT_TRUE(open_unit(10, spec("a.txt")).ok());
+  ASSERT_TRUE(write_text_record(10, "one").ok());
+  // The same file on the same unit: nothing changes, the position stays.
+  ASSERT_TRUE(open_unit(10, spec("a.txt  ", FileStatus::Old)).ok());
+  ASSERT_TRUE(write_text_record(10, "two").ok());
+  // The same file on another unit is refused, even as REPLACE.
+  EXPECT_EQ(open_unit(11, spec("a.txt", FileStatus::Replace)).code, IOERR_ALREADY_OPEN);
+  EXPECT_FALSE(is_open(11));
+  // Another file on the unit closes the first (its records reach the disk).
+  ASSERT_TRUE(open_unit(10, spec("b.txt")).ok());
+  EXPECT_EQ(slurp("a.txt"), "one\ntwo\n");
+  EXPECT_EQ(inquire_unit(10).name, "b.txt");
+  EXPECT_EQ(inquire_file("a.txt").unit, -1);
+  // ...so it may now go on another unit.
+  EXPECT_TRUE(open_unit(11, spec("a.txt", FileStatus::Old)).ok());
+}
+
+TEST_F(Units, InquireByNumberAndName) {
+  OpenSpec s = spec("d.bin", FileStatus::New);
+  s.form = Form::Unformatted;
+  s.access = Access::Direct;
+  s.action = Action::Write;
+  s.recl = 24;
+  ASSERT_TRUE(open_unit(40, s).ok());
+  const UnitInfo u = inquire_unit(40);
+  EXPECT_TRUE(u.opened);
+  EXPECT_EQ(u.name, "d.bin");
+  EXPECT_EQ(u.form, Form::Unformatted);
+  EXPECT_EQ(u.access, Access::Direct);
+  EXPECT_EQ(u.action, Action::Write);
+  EXPECT_EQ(u.recl, 24);
+  EXPECT_EQ(u.next_record, 1);
+
+  const FileInfo f = inquire_file("d.bin");
+  EXPECT_TRUE(f.exists);
+  EXPECT_TRUE(f.opened);
+  EXPECT_EQ(f.unit, 40);
+  EXPECT_TRUE(inquire_file((dir_ / "d.bin").string()).opened);  // the same file by another name
+
+  EXPECT_FALSE(inquire_unit(41).opened);
+  EXPECT_FALSE(inquire_unit(-3).opened);
+  const FileInfo none = inquire_file("nothing.txt");
+  EXPECT_FALSE(none.exists);
+  EXPECT_FALSE(none.opened);
+  EXPECT_TRUE(file_exists("d.bin"));
+  EXPECT_FALSE(file_exists("nothing.txt"));
+
+  ASSERT_TRUE(close_unit(40).ok());
+  EXPECT_FALSE(is_open(40));
+  EXPECT_FALSE(inquire_file("d.bin").opened);
+  EXPECT_TRUE(close_unit(40).ok());  // closing a closed unit is no error
+  EXPECT_EQ(close_unit(-1).code, IOERR_BAD_UNIT);
+}
+
+TEST_F(Units, SequentialDirectionRules) {
+  ASSERT_TRUE(open_unit(10, spec("s.txt")).ok());
+  ASSERT_TRUE(write_text_record(10, "a").ok());
+  std::string line;
+  EXPECT_EQ(read_text_record(10, line).code, IOERR_WRONG_MODE);  // read after write
+
+  for (std::string_view r : {"b", "c"}) ASSERT_TRUE(write_text_record(10, r).ok());
+  ASSERT_TRUE(rewind_unit(10).ok());
+  ASSERT_TRUE(read_text_record(10, line).ok());
+  EXPECT_EQ(line, "a");
+  // A write after reads makes its record the last one.
+  ASSERT_TRUE(write_text_record(10, "B").ok());
+  ASSERT_TRUE(rewind_unit(10).ok());
+  EXPECT_EQ(read_all(10), (Lines{"a", "B"}));
+  // At the end of the file a write is refused until the unit is positioned.
+  EXPECT_EQ(write_text_record(10, "x").code, IOERR_WRONG_MODE);
+  ASSERT_TRUE(backspace_unit(10).ok());
+  ASSERT_TRUE(write_text_record(10, "C").ok());
+  ASSERT_TRUE(rewind_unit(10).ok());
+  EXPECT_EQ(read_all(10), (Lines{"a", "B", "C"}));
+}
+
+TEST_F(Units, ActionsAndForms) {
+  put("r.txt", "x\n");
+  OpenSpec r = spec("r.txt", FileStatus::Old);
+  r.action = Action::Read;
+  ASSERT_TRUE(open_unit(10, r).ok());
+  EXPECT_EQ(write_text_record(10, "no").code, IOERR_READ_ONLY);
+  EXPECT_EQ(endfile_unit(10).code, IOERR_READ_ONLY);
+  EXPECT_EQ(slurp("r.txt"), "x\n");
+
+  OpenSpec w = spec("w.txt");
+  w.action = Action::Write;
+  ASSERT_TRUE(open_unit(11, w).ok());
+  std::string line;
+  EXPECT_EQ(read_text_record(11, line).code, IOERR_READ_ONLY);
+
+  OpenSpec u = spec("u.bin");
+  u.form = Form::Unformatted;
+  ASSERT_TRUE(open_unit(12, u).ok());
+  EXPECT_EQ(write_text_record(12, "text").code, IOERR_WRONG_MODE);
+  EXPECT_EQ(read_text_record(12, line).code, IOERR_WRONG_MODE);
+  const std::byte b[1] = {std::byte{1}};
+  EXPECT_EQ(write_binary_record(10, b).code, IOERR_WRONG_MODE);
+  EXPECT_EQ(write_direct_record(12, 1, b).code, IOERR_WRONG_MODE);
+  EXPECT_EQ(write_stream_bytes(12, b).code, IOERR_WRONG_MODE);
+}
+
+TEST_F(Units, ReadOnlyFileOpensForReading) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  put("ro.txt", "data\n");
+  fs::permissions("ro.txt", fs::perms::owner_read);
+  ASSERT_TRUE(open_unit(10, spec("ro.txt", FileStatus::Old)).ok());
+  EXPECT_EQ(inquire_unit(10).action, Action::Read);
+  EXPECT_EQ(read_all(10), Lines{"data"});
+}
+
+TEST_F(Units, UnitNeverOpenedIsConnectedToFortN) {
+  ASSERT_TRUE(write_text_record(17, "implicit").ok());
+  EXPECT_EQ(inquire_unit(17).name, "fort.17");
+  close_all();
+  EXPECT_EQ(slurp("fort.17"), "implicit\n");
+  std::string line;
+  EXPECT_EQ(read_text_record(18, line).code, IOSTAT_END);  // an empty fort.18
+  EXPECT_EQ(write_text_record(-2, "x").code, IOERR_BAD_UNIT);
+  EXPECT_EQ(read_text_record(-2, line).code, IOERR_BAD_UNIT);
+}
+
+TEST_F(Units, PreconnectedStandardStreams) {
+  for (int32_t n : {0, 5, 6}) EXPECT_TRUE(is_open(n)) << n;
+  EXPECT_EQ(inquire_unit(5).action, Action::Read);
+  EXPECT_EQ(write_text_record(5, "x").code, IOERR_READ_ONLY);
+  std::string line;
+  EXPECT_EQ(read_text_record(6, line).code, IOERR_READ_ONLY);
+
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(write_text_record(6, "to stdout").ok());
+  ASSERT_TRUE(open_unit(6, spec("listing.txt", FileStatus::Replace)).ok());
+  ASSERT_TRUE(write_text_record(6, "to the listing").ok());
+  ASSERT_TRUE(close_unit(6).ok());
+  // After the listing is closed, 6 is standard output again.
+  ASSERT_TRUE(write_text_partial(6, "back ").ok());
+  ASSERT_TRUE(write_text_record(6, "again").ok());
+  ASSERT_TRUE(flush_unit(6).ok());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout\nback again\n");
+  EXPECT_EQ(slurp("listing.txt"), "to the listing\n");
+  EXPECT_FALSE(fs::exists("fort.6"));
+}
+
+TEST_F(Units, ScratchFilesLiveInTmpdirUntilClosed) {
+  OpenSpec s;
+  s.status = FileStatus::Scratch;
+  ASSERT_TRUE(open_unit(20, s).ok());
+  ASSERT_TRUE(open_unit(21, s).ok());
+  EXPECT_EQ(inquire_unit(20).name, "");
+  auto files = [&] {
+    return std::distance(fs::directory_iterator(dir_), fs::directory_iterator{});
+  };
+  EXPECT_EQ(files(), 2);
+  ASSERT_TRUE(write_text_record(20, "kept for a while").ok());
+  ASSERT_TRUE(rewind_unit(20).ok());
+  EXPECT_EQ(read_all(20), Lines{"kept for a while"});
+  ASSERT_TRUE(close_unit(20).ok());
+  EXPECT_EQ(files(), 1);
+  close_all();
+  EXPECT_EQ(files(), 0);
+}
+
+TEST_F(Units, CloseAllFlushesAndDeleteOnClose) {
+  ASSERT_TRUE(open_unit(30, spec("keep.txt")).ok());
+  ASSERT_TRUE(open_unit(31, spec("drop.txt")).ok());
+  ASSERT_TRUE(write_text_record(30, "kept").ok());
+  ASSERT_TRUE(write_text_partial(30, "unfinished").ok());
+  ASSERT_TRUE(close_unit(31, /*delete_file=*/true).ok());
+  EXPECT_FALSE(fs::exists("drop.txt"));
+  close_all();
+  EXPECT_FALSE(is_open(30));
+  EXPECT_EQ(slurp("keep.txt"), "kept\nunfinished\n");
+  EXPECT_TRUE(is_open(6));  // the standard streams stay usable
+}
+
+TEST_F(Units, AppendAndNonAdvancingOutput) {
+  put("log.txt", "old\nno newline");
+  OpenSpec a = spec("log.txt", FileStatus::Old);
+  a.position = Position::Append;
+  ASSERT_TRUE(open_unit(10, a).ok());
+  ASSERT_TRUE(write_text_partial(10, "ab").ok());
+  ASSERT_TRUE(write_text_partial(10, "cd").ok());
+  ASSERT_TRUE(write_text_record(10, "ef").ok());
+  ASSERT_TRUE(close_unit(10).ok());
+  EXPECT_EQ(slurp("log.txt"), "old\nno newlineabcdef\n");
+}
+
+TEST_F(Units, BackspaceAndEndfileOnText) {
+  ASSERT_TRUE(open_unit(10, spec("t.txt")).ok());
+  for (std::string_view r : {"r1", "", "r3"}) ASSERT_TRUE(write_text_record(10, r).ok());
+  std::string line;
+  ASSERT_TRUE(backspace_unit(10).ok());
+  ASSERT_TRUE(read_text_record(10, line).ok());
+  EXPECT_EQ(line, "r3");
+  ASSERT_TRUE(backspace_unit(10).ok());
+  ASSERT_TRUE(backspace_unit(10).ok());
+  ASSERT_TRUE(read_text_record(10, line).ok());
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(read_text_record(10, line).ok());
+  // Backspace over the end-of-file condition: the end again, then the last record.
+  EXPECT_EQ(read_text_record(10, line).code, IOSTAT_END);
+  ASSERT_TRUE(backspace_unit(10).ok());
+  EXPECT_EQ(read_text_record(10, line).code, IOSTAT_END);
+  ASSERT_TRUE(backspace_unit(10).ok());
+  ASSERT_TRUE(backspace_unit(10).ok());
+  ASSERT_TRUE(read_text_record(10, line).ok());
+  EXPECT_EQ(line, "r3");
+  // At the start of the file backspace does nothing.
+  ASSERT_TRUE(rewind_unit(10).ok());
+  ASSERT_TRUE(backspace_unit(10).ok());
+  ASSERT_TRUE(read_text_record(10, line).ok());
+  EXPECT_EQ(line, "r1");
+  // ENDFILE cuts the file after the record read.
+  ASSERT_TRUE(endfile_unit(10).ok());
+  EXPECT_EQ(read_text_record(10, line).code, IOSTAT_END);
+  ASSERT_TRUE(rewind_unit(10).ok());
+  EXPECT_EQ(read_all(10), Lines{"r1"});
+
+  // A last line without terminator is one record for backspace too.
+  put("u.txt", std::string(5000, 'x') + "\nlast");
+  ASSERT_TRUE(open_unit(11, spec("u.txt", FileStatus::Old)).ok());
+  ASSERT_TRUE(read_text_record(11, line).ok());
+  ASSERT_TRUE(read_text_record(11, line).ok());
+  ASSERT_TRUE(backspace_unit(11).ok());
+  ASSERT_TRUE(read_text_record(11, line).ok());
+  EXPECT_EQ(line, "last");
+  ASSERT_TRUE(backspace_unit(11).ok());
+  ASSERT_TRUE(backspace_unit(11).ok());
+  ASSERT_TRUE(read_text_record(11, line).ok());
+  EXPECT_EQ(line, std::string(5000, 'x'));
+}
+
+TEST_F(Units, ParseOpenWords) {
+  EXPECT_EQ(parse_file_status("old"), FileStatus::Old);
+  EXPECT_EQ(parse_file_status("NEW  "), FileStatus::New);
+  EXPECT_EQ(parse_file_status("Replace"), FileStatus::Replace);
+  EXPECT_EQ(parse_file_status("SCRATCH"), FileStatus::Scratch);
+  EXPECT_EQ(parse_file_status("unknown"), FileStatus::Unknown);
+  EXPECT_EQ(parse_file_status("OLDER"), std::nullopt);
+  EXPECT_EQ(parse_file_status(""), std::nullopt);
+  EXPECT_EQ(parse_form("unformatted"), Form::Unformatted);
+  EXPECT_EQ(parse_form("FORMATTED"), Form::Formatted);
+  EXPECT_EQ(parse_form("BINARY"), std::nullopt);
+  EXPECT_EQ(parse_access("direct"), Access::Direct);
+  EXPECT_EQ(parse_access("Stream"), Access::Stream);
+  EXPECT_EQ(parse_access("SEQUENTIAL "), Access::Sequential);
+  EXPECT_EQ(parse_access("RANDOM"), std::nullopt);
+  EXPECT_EQ(parse_action("read"), Action::Read);
+  EXPECT_EQ(parse_action("WRITE"), Action::Write);
+  EXPECT_EQ(parse_action("readwrite"), Action::ReadWrite);
+  EXPECT_EQ(parse_action("READ WRITE"), std::nullopt);
+  EXPECT_EQ(parse_position("append"), Position::Append);
+  EXPECT_EQ(parse_position("ASIS"), Position::AsIs);
+}
+
+TEST_F(Units, RecordsFromThreadsStayWhole) {
+  ASSERT_TRUE(open_unit(50, spec("threads.txt")).ok());
+  constexpr int kThreads = 8, kRecords = 2000;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < kThreads; ++t)
+    pool.emplace_back([t] {
+      const std::string r = "thread " + std::to_string(t) + std::string(40, '.');
+      for (int i = 0; i < kRecords; ++i) write_text_record(50, r);
+    });
+  for (auto& th : pool) th.join();
+  ASSERT_TRUE(rewind_unit(50).ok());
+  std::vector<int> counts(kThreads);
+  for (const std::string& line : read_all(50)) {
+    ASSERT_EQ(line.size(), 48u);
+    ++counts.at(static_cast<size_t>(line[7] - '0'));
+  }
+  for (int c : counts) EXPECT_EQ(c, kRecords);
+}
+
+}  // namespace
+}  // namespace tavik::rt

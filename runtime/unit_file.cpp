@@ -1,0 +1,268 @@
+#include "runtime/unit_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tavik::rt::detail {
+
+namespace {
+constexpr size_t kBufferSize = size_t{1} << 16;
+}
+
+UnitFile::~UnitFile() {
+  close();
+}
+
+void UnitFile::attach(int fd, bool owned) {
+  fd_ = fd;
+  owned_ = owned;
+  struct stat st {};
+  seekable_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  base_ = 0;
+  if (seekable_) {
+    const off_t cur = lseek(fd, 0, SEEK_CUR);
+    if (cur > 0) base_ = cur;
+  }
+  mode_ = Mode::Idle;
+  rpos_ = rend_ = wlen_ = 0;
+  buf_.assign(kBufferSize, '\0');
+  error_.clear();
+}
+
+bool UnitFile::fail(const char* what) {
+  error_ = std::string(what) + ": " + std::strerror(errno);
+  return false;
+}
+
+int64_t UnitFile::tell() const {
+  switch (mode_) {
+    case Mode::Read:
+      return base_ + static_cast<int64_t>(rpos_);
+    case Mode::Write:
+      return base_ + static_cast<int64_t>(wlen_);
+    case Mode::Idle:
+      break;
+  }
+  return base_;
+}
+
+void UnitFile::to_idle() {
+  if (mode_ == Mode::Read) {
+    base_ += static_cast<int64_t>(rpos_);
+    rpos_ = rend_ = 0;
+  }
+  mode_ = Mode::Idle;
+}
+
+bool UnitFile::flush() {
+  if (mode_ != Mode::Write) return true;
+  size_t done = 0;
+  while (done < wlen_) {
+    const ssize_t n = seekable_ ? ::pwrite(fd_, buf_.data() + done, wlen_ - done,
+                                           static_cast<off_t>(base_ + static_cast<int64_t>(done)))
+                                : ::write(fd_, buf_.data() + done, wlen_ - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Keep what was not written, so the position stays consistent.
+      std::memmove(buf_.data(), buf_.data() + done, wlen_ - done);
+      base_ += static_cast<int64_t>(done);
+      wlen_ -= done;
+      return fail("write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  base_ += static_cast<int64_t>(wlen_);
+  wlen_ = 0;
+  mode_ = Mode::Idle;
+  return true;
+}
+
+bool UnitFile::write(const void* data, size_t n) {
+  if (mode_ == Mode::Read) to_idle();
+  mode_ = Mode::Write;
+  const char* p = static_cast<const char*>(data);
+  if (wlen_ + n <= buf_.size()) {
+    std::memcpy(buf_.data() + wlen_, p, n);
+    wlen_ += n;
+    return true;
+  }
+  if (!flush()) return false;
+  mode_ = Mode::Write;
+  if (n < buf_.size()) {
+    std::memcpy(buf_.data(), p, n);
+    wlen_ = n;
+    return true;
+  }
+  // Large blocks go straight to the file.
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t k = seekable_ ? ::pwrite(fd_, p + done, n - done,
+                                           static_cast<off_t>(base_ + static_cast<int64_t>(done)))
+                                : ::write(fd_, p + done, n - done);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      base_ += static_cast<int64_t>(done);
+      return fail("write");
+    }
+    done += static_cast<size_t>(k);
+  }
+  base_ += static_cast<int64_t>(n);
+  return true;
+}
+
+bool UnitFile::fill() {
+  base_ += static_cast<int64_t>(rend_);
+  rpos_ = rend_ = 0;
+  for (;;) {
+    const ssize_t n = seekable_ ? ::pread(fd_, buf_.data(), buf_.size(), static_cast<off_t>(base_))
+                                : ::read(fd_, buf_.data(), buf_.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("read");
+    }
+    rend_ = static_cast<size_t>(n);
+    return true;
+  }
+}
+
+int UnitFile::read_line(std::string& line) {
+  line.clear();
+  if (mode_ == Mode::Write && !flush()) return -1;
+  if (mode_ != Mode::Read) {
+    to_idle();
+    mode_ = Mode::Read;
+  }
+  bool any = false;
+  for (;;) {
+    if (rpos_ == rend_) {
+      if (!fill()) return -1;
+      if (rend_ == 0) return any ? 1 : 0;
+    }
+    const char* start = buf_.data() + rpos_;
+    const size_t avail = rend_ - rpos_;
+    const void* nl = std::memchr(start, '\n', avail);
+    if (nl != nullptr) {
+      const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - start);
+      line.append(start, len);
+      rpos_ += len + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return 1;
+    }
+    line.append(start, avail);
+    rpos_ = rend_;
+    any = true;
+  }
+}
+
+int64_t UnitFile::read(void* data, size_t n) {
+  if (mode_ == Mode::Write && !flush()) return -1;
+  if (mode_ != Mode::Read) {
+    to_idle();
+    mode_ = Mode::Read;
+  }
+  char* out = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < n) {
+    if (rpos_ == rend_) {
+      if (n - got >= buf_.size()) {
+        // Large reads bypass the buffer.
+        base_ += static_cast<int64_t>(rend_);
+        rpos_ = rend_ = 0;
+        const ssize_t k = seekable_ ? ::pread(fd_, out + got, n - got, static_cast<off_t>(base_))
+                                    : ::read(fd_, out + got, n - got);
+        if (k < 0) {
+          if (errno == EINTR) continue;
+          fail("read");
+          return -1;
+        }
+        if (k == 0) break;
+        base_ += k;
+        got += static_cast<size_t>(k);
+        continue;
+      }
+      if (!fill()) return -1;
+      if (rend_ == 0) break;
+    }
+    const size_t take = std::min(n - got, rend_ - rpos_);
+    std::memcpy(out + got, buf_.data() + rpos_, take);
+    rpos_ += take;
+    got += take;
+  }
+  return static_cast<int64_t>(got);
+}
+
+int64_t UnitFile::read_at(int64_t offset, void* data, size_t n) {
+  if (!seekable_) {
+    errno = ESPIPE;
+    fail("read");
+    return -1;
+  }
+  if (mode_ == Mode::Write && !flush()) return -1;
+  char* out = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t k =
+        ::pread(fd_, out + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail("read");
+      return -1;
+    }
+    if (k == 0) break;
+    got += static_cast<size_t>(k);
+  }
+  return static_cast<int64_t>(got);
+}
+
+bool UnitFile::seek(int64_t offset) {
+  // A seek inside the read-ahead or to the end of pending output keeps the buffer.
+  if (mode_ == Mode::Read && offset >= base_ && offset <= base_ + static_cast<int64_t>(rend_)) {
+    rpos_ = static_cast<size_t>(offset - base_);
+    return true;
+  }
+  if (mode_ == Mode::Write && offset == tell()) return true;
+  if (!flush()) return false;
+  if (!seekable_ && offset != tell()) {
+    errno = ESPIPE;
+    return fail("seek");
+  }
+  mode_ = Mode::Idle;
+  rpos_ = rend_ = 0;
+  base_ = offset;
+  return true;
+}
+
+int64_t UnitFile::size() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int64_t s = st.st_size;
+  if (mode_ == Mode::Write) s = std::max(s, base_ + static_cast<int64_t>(wlen_));
+  return s;
+}
+
+bool UnitFile::truncate(int64_t length) {
+  if (!flush()) return false;
+  to_idle();
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return fail("truncate");
+  return true;
+}
+
+bool UnitFile::close() {
+  if (fd_ < 0) return true;
+  bool ok = flush();
+  if (owned_ && ::close(fd_) != 0 && ok) ok = fail("close");
+  fd_ = -1;
+  buf_.clear();
+  buf_.shrink_to_fit();
+  mode_ = Mode::Idle;
+  rpos_ = rend_ = wlen_ = 0;
+  base_ = 0;
+  return ok;
+}
+
+}  // namespace tavik::rt::detail

@@ -1,0 +1,76 @@
+#pragma once
+// The buffered byte layer under one unit: a POSIX file descriptor with one
+// buffer that serves either reading or writing at a time. Seekable files are
+// accessed with pread/pwrite at an explicit offset, so the position is ours
+// and switching between reading, writing and seeking costs no system call;
+// pipes and terminals fall back to read/write. Records are assembled in the
+// buffer, so a record costs a memcpy, not a system call.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tavik::rt::detail {
+
+class UnitFile {
+ public:
+  UnitFile() = default;
+  UnitFile(const UnitFile&) = delete;
+  UnitFile& operator=(const UnitFile&) = delete;
+  ~UnitFile();
+
+  // Takes ownership of fd (closed by close()); seekability is probed.
+  void attach(int fd, bool owned);
+  bool attached() const { return fd_ >= 0; }
+  bool seekable() const { return seekable_; }
+  int fd() const { return fd_; }
+
+  // Each returns false on an operating-system failure; error() has the text.
+  bool write(const void* data, size_t n);
+  bool put(char c) {
+    if (mode_ == Mode::Write && wlen_ < buf_.size()) {
+      buf_[wlen_++] = c;
+      return true;
+    }
+    return write(&c, 1);
+  }
+  bool flush();
+
+  // One line without its terminator; a CR before the LF is dropped. Returns
+  // 1 for a line (also an unterminated last one), 0 at end of file, -1 on error.
+  int read_line(std::string& line);
+  // Up to n bytes; fewer only at end of file. Returns the count or -1 on error.
+  int64_t read(void* data, size_t n);
+  // Bytes at an absolute offset, without moving the position.
+  int64_t read_at(int64_t offset, void* data, size_t n);
+
+  int64_t tell() const;
+  bool seek(int64_t offset);
+  // Size of the file including bytes still in the buffer; -1 if unknown.
+  int64_t size();
+  bool truncate(int64_t length);
+  bool close();
+
+  const std::string& error() const { return error_; }
+
+ private:
+  enum class Mode { Idle, Read, Write };
+  bool fail(const char* what);
+  bool fill();
+  void to_idle();  // drops read-ahead, keeps the logical position
+
+  int fd_ = -1;
+  bool owned_ = false;
+  bool seekable_ = false;
+  Mode mode_ = Mode::Idle;
+  std::vector<char> buf_;
+  int64_t base_ = 0;  // file offset of buf_[0]
+  size_t rpos_ = 0;   // Read: next byte to hand out
+  size_t rend_ = 0;   // Read: end of valid bytes
+  size_t wlen_ = 0;   // Write: bytes waiting to be written at base_
+  std::string error_;
+};
+
+}  // namespace tavik::rt::detail

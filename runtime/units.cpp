@@ -1,0 +1,851 @@
+#include "runtime/units.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "runtime/text.hpp"
+#include "runtime/unit_file.hpp"
+
+// Choices where the language leaves the runtime free:
+// - OPEN of a unit already connected to the same file changes nothing; to
+//   another file it closes the first connection, then opens the new one.
+// - A file connected to one unit cannot be connected to a second unit.
+// - A statement on a unit never opened connects it to "fort.N" (status
+//   UNKNOWN), as GNU Fortran does.
+// - Units 0, 5 and 6 are standard error, input and output until a file is
+//   opened on them; after CLOSE of that file they are the standard streams
+//   again (rather than a stray "fort.6"), so late diagnostics stay visible.
+// - After an end-of-file condition a read gives IOSTAT_END again; a write is
+//   refused until REWIND or BACKSPACE. A read directly after a write on a
+//   sequential unit is an error. A write after reads truncates the file there:
+//   the record written becomes the last one.
+// - Direct access: a record inside the file that was never written reads as
+//   zero bytes (a hole); a record past the end of the file is an error.
+
+namespace tavik::rt {
+
+namespace {
+
+using detail::UnitFile;
+
+// Sequential position state.
+enum class Last { None, Read, Write, EndFile };
+
+struct Unit {
+  int32_t number = 0;
+  std::string name;  // as given to OPEN, trailing blanks removed
+  bool scratch = false;
+  bool standard = false;        // preconnected standard stream
+  std::FILE* stream = nullptr;  // standard output or error
+  UnitFile file;
+  Form form = Form::Formatted;
+  Access access = Access::Sequential;
+  Action action = Action::ReadWrite;
+  int64_t recl = 0;
+  int64_t next_record = 1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  Last last = Last::None;
+  bool partial = false;  // a non-advancing record is open
+};
+
+struct Table {
+  std::mutex mutex;
+  std::unordered_map<int32_t, std::unique_ptr<Unit>> units;
+  int32_t max_subrecord = 2147483639;  // GNU Fortran's default sub-record limit
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+std::string unit_text(int32_t unit) {
+  return "unit " + std::to_string(unit);
+}
+
+IoStatus err(int code, const char* routine, int32_t unit, const std::string& what) {
+  return IoStatus::error(code, std::string(routine) + ": " + unit_text(unit) + ": " + what);
+}
+
+std::unique_ptr<Unit> make_standard(int32_t number) {
+  auto u = std::make_unique<Unit>();
+  u->number = number;
+  u->standard = true;
+  if (number == 5) {
+    u->action = Action::Read;
+    u->file.attach(STDIN_FILENO, false);
+  } else {
+    u->action = Action::Write;
+    u->stream = number == 6 ? stdout : stderr;
+  }
+  return u;
+}
+
+bool is_standard_number(int32_t n) {
+  return n == 0 || n == 5 || n == 6;
+}
+
+Unit* find_unit(Table& t, int32_t number) {
+  auto it = t.units.find(number);
+  if (it != t.units.end()) return it->second.get();
+  if (is_standard_number(number)) {
+    auto [pos, ok] = t.units.emplace(number, make_standard(number));
+    return pos->second.get();
+  }
+  return nullptr;
+}
+
+// Ends an open non-advancing record.
+bool finish_partial(Unit& u) {
+  if (!u.partial) return true;
+  u.partial = false;
+  if (u.stream != nullptr) return std::fputc('\n', u.stream) != EOF;
+  return u.file.put('\n');
+}
+
+IoStatus os_error(const char* routine, const Unit& u) {
+  return err(IOERR_OS, routine, u.number, u.file.error());
+}
+
+bool close_connection(Unit& u, bool remove_file, std::string& error) {
+  bool ok = finish_partial(u);
+  if (u.standard) {
+    if (u.stream != nullptr && std::fflush(u.stream) != 0) ok = false;
+    return ok;
+  }
+  if (!u.file.close()) {
+    error = u.file.error();
+    ok = false;
+  }
+  if ((remove_file || u.scratch) && ::unlink(u.name.c_str()) != 0 && errno != ENOENT) {
+    error = std::string("delete '") + u.name + "': " + std::strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
+IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec);
+
+// A statement on a unit never opened connects it to "fort.N".
+Unit* unit_for_transfer(Table& t, int32_t number, Form form, IoStatus& st) {
+  if (number < 0) {
+    st = IoStatus::error(IOERR_BAD_UNIT, unit_text(number) + ": unit numbers must not be negative");
+    return nullptr;
+  }
+  if (Unit* u = find_unit(t, number)) return u;
+  OpenSpec spec;
+  spec.file = "fort." + std::to_string(number);
+  spec.form = form;
+  st = open_locked(t, number, spec);
+  if (!st.ok()) return nullptr;
+  return find_unit(t, number);
+}
+
+bool check_write_action(const Unit& u) {
+  return u.action != Action::Read;
+}
+bool check_read_action(const Unit& u) {
+  return u.action != Action::Write;
+}
+
+// Common checks before a sequential transfer; prepares the position.
+IoStatus begin_sequential(Unit& u, bool writing, Form form, const char* routine) {
+  if (u.form != form)
+    return err(IOERR_WRONG_MODE, routine, u.number,
+               form == Form::Formatted ? "formatted transfer on an unformatted unit"
+                                       : "unformatted transfer on a formatted unit");
+  if (u.access == Access::Direct)
+    return err(IOERR_WRONG_MODE, routine, u.number, "sequential transfer on a direct-access unit");
+  if (writing ? !check_write_action(u) : !check_read_action(u))
+    return err(IOERR_READ_ONLY, routine, u.number,
+               writing ? "unit is open for reading only" : "unit is open for writing only");
+  if (u.access == Access::Stream || u.standard) return IoStatus::success();
+  if (writing) {
+    if (u.last == Last::EndFile)
+      return err(IOERR_WRONG_MODE, routine, u.number,
+                 "write after the end of the file; REWIND or BACKSPACE first");
+    if (u.last != Last::Write) {
+      // Writing in a sequential file makes this record the last one.
+      const int64_t pos = u.file.tell();
+      const int64_t size = u.file.size();
+      if (size > pos && !u.file.truncate(pos)) return os_error(routine, u);
+      u.last = Last::Write;
+    }
+  } else {
+    if (u.last == Last::Write)
+      return err(IOERR_WRONG_MODE, routine, u.number,
+                 "read after write on a sequential unit; REWIND or BACKSPACE first");
+    if (u.last == Last::EndFile) return err(IOSTAT_END, routine, u.number, "end of file");
+    u.last = Last::Read;
+  }
+  return IoStatus::success();
+}
+
+int open_flags(Action a) {
+  switch (a) {
+    case Action::Read:
+      return O_RDONLY;
+    case Action::Write:
+      return O_WRONLY;
+    case Action::ReadWrite:
+      break;
+  }
+  return O_RDWR;
+}
+
+IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
+  static constexpr const char* R = "open_unit";
+  if (unit < 0)
+    return IoStatus::error(IOERR_BAD_UNIT, std::string(R) + ": " + unit_text(unit) +
+                                               ": unit numbers must not be negative");
+  if (spec.access == Access::Direct && spec.recl <= 0)
+    return err(IOERR_BAD_SPEC, R, unit, "direct access needs a record length > 0");
+  if (spec.access == Access::Direct && spec.position == Position::Append)
+    return err(IOERR_BAD_SPEC, R, unit, "POSITION='APPEND' is not allowed for direct access");
+  if (spec.status == FileStatus::Scratch && spec.access == Access::Direct && spec.recl <= 0)
+    return err(IOERR_BAD_SPEC, R, unit, "direct access needs a record length > 0");
+
+  const bool scratch = spec.status == FileStatus::Scratch;
+  std::string name(trim_right(spec.file));
+  if (!scratch && name.empty()) name = "fort." + std::to_string(unit);
+
+  struct stat st {};
+  const bool exists = !scratch && ::stat(name.c_str(), &st) == 0;
+
+  auto it = t.units.find(unit);
+  if (it != t.units.end()) {
+    Unit& cur = *it->second;
+    const bool same = !scratch && !cur.standard && !cur.scratch &&
+                      (exists ? (st.st_dev == cur.dev && st.st_ino == cur.ino) : name == cur.name);
+    if (same) return IoStatus::success();
+  }
+  if (exists) {
+    for (const auto& [n, u] : t.units) {
+      if (n != unit && !u->standard && u->dev == st.st_dev && u->ino == st.st_ino)
+        return err(IOERR_ALREADY_OPEN, R, unit,
+                   "file '" + name + "' is already connected to " + unit_text(n));
+    }
+  }
+  if (exists && S_ISDIR(st.st_mode)) return err(IOERR_OS, R, unit, "'" + name + "' is a directory");
+  if (spec.status == FileStatus::Old && !exists)
+    return err(IOERR_NO_FILE, R, unit, "file '" + name + "' does not exist");
+  if (spec.status == FileStatus::New && exists)
+    return err(IOERR_FILE_EXISTS, R, unit, "file '" + name + "' already exists");
+
+  // The unit's previous connection ends before the new one is made.
+  if (it != t.units.end()) {
+    std::string e;
+    close_connection(*it->second, false, e);
+    t.units.erase(it);
+  }
+
+  auto u = std::make_unique<Unit>();
+  u->number = unit;
+  u->form = spec.form;
+  u->access = spec.access;
+  u->action = spec.action;
+  u->recl = spec.access == Access::Direct ? spec.recl : 0;
+  u->scratch = scratch;
+
+  int fd = -1;
+  if (scratch) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string tmpl = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+    tmpl += "/tavik_scratch_XXXXXX";
+    fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+      return err(IOERR_OS, R, unit, "scratch file in '" + tmpl + "': " + std::strerror(errno));
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    name = tmpl;
+    u->action = Action::ReadWrite;
+  } else {
+    int create = 0;
+    switch (spec.status) {
+      case FileStatus::Old:
+        break;
+      case FileStatus::New:
+        create = O_CREAT | O_EXCL;
+        break;
+      case FileStatus::Replace:
+        create = O_CREAT | O_TRUNC;
+        break;
+      case FileStatus::Unknown:
+        create = spec.action == Action::Read ? 0 : O_CREAT;
+        break;
+      case FileStatus::Scratch:
+        break;
+    }
+    fd = ::open(name.c_str(), open_flags(spec.action) | create | O_CLOEXEC, 0666);
+    if (fd < 0 && spec.action == Action::ReadWrite && (errno == EACCES || errno == EROFS) &&
+        spec.status != FileStatus::Replace) {
+      // A file we may not write to is still readable (or the reverse), as
+      // with GNU Fortran when ACTION is not given.
+      fd = ::open(name.c_str(), O_RDONLY | create | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        u->action = Action::Read;
+      } else {
+        fd = ::open(name.c_str(), O_WRONLY | create | O_CLOEXEC, 0666);
+        if (fd >= 0) u->action = Action::Write;
+      }
+    }
+    if (fd < 0) {
+      const int e = errno;
+      if (e == ENOENT) return err(IOERR_NO_FILE, R, unit, "file '" + name + "' does not exist");
+      if (e == EEXIST) return err(IOERR_FILE_EXISTS, R, unit, "file '" + name + "' already exists");
+      return err(IOERR_OS, R, unit, "cannot open '" + name + "': " + std::strerror(e));
+    }
+  }
+  struct stat fst {};
+  ::fstat(fd, &fst);
+  u->dev = fst.st_dev;
+  u->ino = fst.st_ino;
+  u->name = name;
+  u->file.attach(fd, true);
+  if (spec.position == Position::Append) {
+    const int64_t size = u->file.size();
+    if (size > 0) u->file.seek(size);
+  }
+  t.units[unit] = std::move(u);
+  return IoStatus::success();
+}
+
+template <class E>
+std::optional<E> lookup(std::string_view word,
+                        std::initializer_list<std::pair<const char*, E>> words) {
+  const std::string w = to_upper(trim(word));
+  for (const auto& [text, value] : words)
+    if (w == text) return value;
+  return std::nullopt;
+}
+
+// Backspace over one formatted record ending before pos.
+IoStatus backspace_text(Unit& u) {
+  int64_t pos = u.file.tell();
+  if (pos == 0) return IoStatus::success();
+  char c = 0;
+  if (u.file.read_at(pos - 1, &c, 1) != 1) return os_error("backspace_unit", u);
+  int64_t end = c == '\n' ? pos - 1 : pos;  // an unterminated last line has no LF
+  int64_t start = 0;
+  char chunk[4096];
+  while (end > 0) {
+    const int64_t from = std::max<int64_t>(0, end - static_cast<int64_t>(sizeof chunk));
+    const size_t n = static_cast<size_t>(end - from);
+    if (u.file.read_at(from, chunk, n) != static_cast<int64_t>(n))
+      return os_error("backspace_unit", u);
+    const void* hit = nullptr;
+    for (size_t i = n; i-- > 0;) {
+      if (chunk[i] == '\n') {
+        hit = chunk + i;
+        break;
+      }
+    }
+    if (hit != nullptr) {
+      start = from + (static_cast<const char*>(hit) - chunk) + 1;
+      break;
+    }
+    end = from;
+  }
+  if (!u.file.seek(start)) return os_error("backspace_unit", u);
+  return IoStatus::success();
+}
+
+int32_t get_le32(const unsigned char* p) {
+  const uint32_t v =
+      uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  return static_cast<int32_t>(v);
+}
+
+void put_le32(unsigned char* p, int32_t m) {
+  const auto v = static_cast<uint32_t>(m);
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+  p[2] = static_cast<unsigned char>(v >> 16);
+  p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+// Backspace over one unformatted record (all its sub-records) ending before pos.
+IoStatus backspace_binary(Unit& u) {
+  static constexpr const char* R = "backspace_unit";
+  int64_t pos = u.file.tell();
+  for (bool first = true; pos > 0; first = false) {
+    unsigned char m[4];
+    if (pos < 8 || u.file.read_at(pos - 4, m, 4) != 4)
+      return err(IOERR_CORRUPT_RECORD, R, u.number, "no record marker before the position");
+    const int32_t tail = get_le32(m);
+    if (tail == INT32_MIN) return err(IOERR_CORRUPT_RECORD, R, u.number, "bad record marker");
+    const int64_t len = tail < 0 ? -int64_t{tail} : tail;
+    const int64_t start = pos - 8 - len;
+    if (start < 0 || u.file.read_at(start, m, 4) != 4)
+      return err(IOERR_CORRUPT_RECORD, R, u.number, "record markers do not match");
+    const int32_t head = get_le32(m);
+    const int64_t hlen = head < 0 ? -int64_t{head} : head;
+    // The last sub-record of a record has a positive leading marker.
+    if (hlen != len || (first && head < 0) || (!first && head > 0))
+      return err(IOERR_CORRUPT_RECORD, R, u.number, "record markers do not match");
+    pos = start;
+    if (tail >= 0) break;  // the first sub-record of the record
+  }
+  if (!u.file.seek(pos)) return os_error(R, u);
+  return IoStatus::success();
+}
+
+}  // namespace
+
+// ---- words ------------------------------------------------------------------
+std::optional<FileStatus> parse_file_status(std::string_view word) {
+  return lookup<FileStatus>(word, {{"OLD", FileStatus::Old},
+                                   {"NEW", FileStatus::New},
+                                   {"REPLACE", FileStatus::Replace},
+                                   {"SCRATCH", FileStatus::Scratch},
+                                   {"UNKNOWN", FileStatus::Unknown}});
+}
+std::optional<Form> parse_form(std::string_view word) {
+  return lookup<Form>(word, {{"FORMATTED", Form::Formatted}, {"UNFORMATTED", Form::Unformatted}});
+}
+std::optional<Access> parse_access(std::string_view word) {
+  return lookup<Access>(
+      word,
+      {{"SEQUENTIAL", Access::Sequential}, {"DIRECT", Access::Direct}, {"STREAM", Access::Stream}});
+}
+std::optional<Action> parse_action(std::string_view word) {
+  return lookup<Action>(
+      word, {{"READ", Action::Read}, {"WRITE", Action::Write}, {"READWRITE", Action::ReadWrite}});
+}
+std::optional<Position> parse_position(std::string_view word) {
+  return lookup<Position>(
+      word, {{"ASIS", Position::AsIs}, {"REWIND", Position::Rewind}, {"APPEND", Position::Append}});
+}
+
+// ---- OPEN, CLOSE, INQUIRE ---------------------------------------------------------
+IoStatus open_unit(int32_t unit, const OpenSpec& spec) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return open_locked(t, unit, spec);
+}
+
+IoStatus close_unit(int32_t unit, bool delete_file) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  if (unit < 0)
+    return IoStatus::error(
+        IOERR_BAD_UNIT, "close_unit: " + unit_text(unit) + ": unit numbers must not be negative");
+  auto it = t.units.find(unit);
+  if (it == t.units.end()) return IoStatus::success();
+  std::string e;
+  const bool ok = close_connection(*it->second, delete_file && !it->second->standard, e);
+  if (!it->second->standard) t.units.erase(it);
+  if (!ok) return err(IOERR_OS, "close_unit", unit, e.empty() ? "flush failed" : e);
+  return IoStatus::success();
+}
+
+void close_all() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  for (auto& [n, u] : t.units) {
+    std::string e;
+    close_connection(*u, false, e);
+  }
+  t.units.clear();
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+UnitInfo inquire_unit(int32_t unit) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  UnitInfo info;
+  if (unit < 0) return info;
+  const Unit* u = find_unit(t, unit);
+  if (u == nullptr) return info;
+  info.opened = true;
+  info.name = u->scratch ? "" : u->name;
+  info.form = u->form;
+  info.access = u->access;
+  info.action = u->action;
+  info.recl = u->recl;
+  info.next_record = u->access == Access::Direct ? u->next_record : 0;
+  return info;
+}
+
+bool is_open(int32_t unit) {
+  return inquire_unit(unit).opened;
+}
+
+FileInfo inquire_file(std::string_view name) {
+  const std::string n(trim_right(name));
+  FileInfo info;
+  struct stat st {};
+  info.exists = !n.empty() && ::stat(n.c_str(), &st) == 0;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  for (const auto& [num, u] : t.units) {
+    if (u->standard) continue;
+    const bool same = info.exists ? (u->dev == st.st_dev && u->ino == st.st_ino) : u->name == n;
+    if (same) {
+      info.opened = true;
+      info.unit = num;
+      break;
+    }
+  }
+  return info;
+}
+
+bool file_exists(std::string_view name) {
+  const std::string n(trim_right(name));
+  struct stat st {};
+  return !n.empty() && ::stat(n.c_str(), &st) == 0;
+}
+
+void set_max_subrecord_length(int32_t bytes) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.max_subrecord = bytes > 0 ? bytes : 2147483639;
+}
+
+// ---- positioning ------------------------------------------------------------------
+IoStatus rewind_unit(int32_t unit) {
+  static constexpr const char* R = "rewind_unit";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st;
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return unit < 0 ? err(IOERR_BAD_UNIT, R, unit, "negative unit number") : st;
+  if (u->access == Access::Direct)
+    return err(IOERR_WRONG_MODE, R, unit, "unit is open for direct access");
+  if (!finish_partial(*u)) return os_error(R, *u);
+  if (u->standard) return st;
+  if (!u->file.seek(0)) return os_error(R, *u);
+  u->last = Last::None;
+  return st;
+}
+
+IoStatus backspace_unit(int32_t unit) {
+  static constexpr const char* R = "backspace_unit";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr)
+    return unit < 0 ? err(IOERR_BAD_UNIT, R, unit, "negative unit number") : IoStatus::success();
+  if (u->access != Access::Sequential)
+    return err(IOERR_WRONG_MODE, R, unit, "backspace needs sequential access");
+  if (u->standard || !u->file.seekable())
+    return err(IOERR_WRONG_MODE, R, unit, "cannot backspace a stream that is not a file");
+  if (!finish_partial(*u) || !u->file.flush()) return os_error(R, *u);
+  if (u->last == Last::EndFile) {
+    // Back over the end-of-file condition: the next read meets it again.
+    u->last = Last::None;
+    return IoStatus::success();
+  }
+  u->last = Last::None;
+  return u->form == Form::Formatted ? backspace_text(*u) : backspace_binary(*u);
+}
+
+IoStatus endfile_unit(int32_t unit) {
+  static constexpr const char* R = "endfile_unit";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st;
+  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
+  if (u == nullptr) return st;
+  if (u->access == Access::Direct)
+    return err(IOERR_WRONG_MODE, R, unit, "unit is open for direct access");
+  if (!check_write_action(*u))
+    return err(IOERR_READ_ONLY, R, unit, "unit is open for reading only");
+  if (!finish_partial(*u)) return os_error(R, *u);
+  if (u->standard) return st;
+  if (!u->file.truncate(u->file.tell())) return os_error(R, *u);
+  u->last = Last::EndFile;
+  return st;
+}
+
+IoStatus flush_unit(int32_t unit) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return IoStatus::success();
+  if (u->stream != nullptr) {
+    if (std::fflush(u->stream) != 0) return err(IOERR_OS, "flush_unit", unit, std::strerror(errno));
+    return IoStatus::success();
+  }
+  if (!u->file.flush()) return os_error("flush_unit", *u);
+  return IoStatus::success();
+}
+
+// ---- formatted records --------------------------------------------------------------
+IoStatus write_text_record(int32_t unit, std::string_view record) {
+  static constexpr const char* R = "write_text_record";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st;
+  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
+  if (u == nullptr) return st;
+  if (!u->partial) {
+    st = begin_sequential(*u, true, Form::Formatted, R);
+    if (!st.ok()) return st;
+  }
+  u->partial = false;
+  if (u->stream != nullptr) {
+    if (std::fwrite(record.data(), 1, record.size(), u->stream) != record.size() ||
+        std::fputc('\n', u->stream) == EOF)
+      return err(IOERR_OS, R, unit, std::strerror(errno));
+    return st;
+  }
+  if (!u->file.write(record.data(), record.size()) || !u->file.put('\n')) return os_error(R, *u);
+  return st;
+}
+
+IoStatus write_text_partial(int32_t unit, std::string_view text) {
+  static constexpr const char* R = "write_text_partial";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st;
+  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
+  if (u == nullptr) return st;
+  if (!u->partial) {
+    st = begin_sequential(*u, true, Form::Formatted, R);
+    if (!st.ok()) return st;
+  }
+  u->partial = true;
+  if (u->stream != nullptr) {
+    if (std::fwrite(text.data(), 1, text.size(), u->stream) != text.size())
+      return err(IOERR_OS, R, unit, std::strerror(errno));
+    return st;
+  }
+  if (!u->file.write(text.data(), text.size())) return os_error(R, *u);
+  return st;
+}
+
+IoStatus read_text_record(int32_t unit, std::string& record) {
+  static constexpr const char* R = "read_text_record";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st;
+  record.clear();
+  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
+  if (u == nullptr) return st;
+  if (u->partial) return err(IOERR_WRONG_MODE, R, unit, "read after a non-advancing write");
+  st = begin_sequential(*u, false, Form::Formatted, R);
+  if (!st.ok()) return st;
+  const int r = u->file.read_line(record);
+  if (r < 0) return os_error(R, *u);
+  if (r == 0) {
+    if (!u->standard && u->access == Access::Sequential) u->last = Last::EndFile;
+    return err(IOSTAT_END, R, unit, "end of file");
+  }
+  return st;
+}
+
+// ---- unformatted sequential records ---------------------------------------------------
+IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
+  static constexpr const char* R = "write_binary_record";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st;
+  Unit* u = unit_for_transfer(t, unit, Form::Unformatted, st);
+  if (u == nullptr) return st;
+  st = begin_sequential(*u, true, Form::Unformatted, R);
+  if (!st.ok()) return st;
+  if (u->stream != nullptr)
+    return err(IOERR_WRONG_MODE, R, unit, "unformatted record on a standard stream");
+  if (u->access == Access::Stream) {
+    if (!u->file.write(bytes.data(), bytes.size())) return os_error(R, *u);
+    return st;
+  }
+  // Records longer than the sub-record limit are split: every sub-record but
+  // the last has a negative leading marker, every one but the first a
+  // negative trailing marker.
+  const size_t limit = static_cast<size_t>(t.max_subrecord);
+  size_t done = 0;
+  bool first = true;
+  do {
+    const size_t len = std::min(limit, bytes.size() - done);
+    const bool more = done + len < bytes.size();
+    const auto l = static_cast<int32_t>(len);
+    unsigned char head[4], tail[4];
+    put_le32(head, more ? -l : l);
+    put_le32(tail, first ? l : -l);
+    if (!u->file.write(head, 4) || !u->file.write(bytes.data() + done, len) ||
+        !u->file.write(tail, 4))
+      return os_error(R, *u);
+    done += len;
+    first = false;
+  } while (done < bytes.size());
+  return st;
+}
+
+IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
+  static constexpr const char* R = "read_binary_record";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st;
+  bytes.clear();
+  Unit* u = unit_for_transfer(t, unit, Form::Unformatted, st);
+  if (u == nullptr) return st;
+  st = begin_sequential(*u, false, Form::Unformatted, R);
+  if (!st.ok()) return st;
+  if (u->access == Access::Stream)
+    return err(IOERR_WRONG_MODE, R, unit, "record read on a stream-access unit");
+  for (bool first = true;; first = false) {
+    unsigned char m[4];
+    const int64_t got = u->file.read(m, 4);
+    if (got < 0) return os_error(R, *u);
+    if (got == 0 && first) {
+      u->last = Last::EndFile;
+      return err(IOSTAT_END, R, unit, "end of file");
+    }
+    if (got != 4)
+      return err(IOERR_CORRUPT_RECORD, R, unit, "record marker cut off by the end of the file");
+    const int32_t head = get_le32(m);
+    if (head == INT32_MIN) return err(IOERR_CORRUPT_RECORD, R, unit, "bad record marker");
+    const size_t len = static_cast<size_t>(head < 0 ? -int64_t{head} : head);
+    // A corrupt length must not make us allocate more than the file holds.
+    const int64_t size = u->file.size();
+    if (size >= 0 && static_cast<int64_t>(len) + 4 > size - u->file.tell())
+      return err(IOERR_CORRUPT_RECORD, R, unit,
+                 "record length " + std::to_string(len) + " exceeds the rest of the file");
+    const size_t at = bytes.size();
+    size_t have = 0;
+    while (have < len) {
+      // Without a known size (a pipe) the record grows as its bytes arrive.
+      const size_t step = size >= 0 ? len - have : std::min<size_t>(len - have, size_t{1} << 20);
+      bytes.resize(at + have + step);
+      const int64_t n = u->file.read(bytes.data() + at + have, step);
+      if (n < 0) return os_error(R, *u);
+      if (static_cast<size_t>(n) != step)
+        return err(IOERR_CORRUPT_RECORD, R, unit, "record cut off by the end of the file");
+      have += step;
+    }
+    if (u->file.read(m, 4) != 4)
+      return err(IOERR_CORRUPT_RECORD, R, unit, "trailing record marker missing");
+    const int32_t tail = get_le32(m);
+    const int32_t expect = first ? static_cast<int32_t>(len) : -static_cast<int32_t>(len);
+    if (tail != expect && !(len == 0 && tail == 0))
+      return err(IOERR_CORRUPT_RECORD, R, unit,
+                 "record markers do not match (" + std::to_string(head) + " and " +
+                     std::to_string(tail) + ")");
+    if (head >= 0) break;
+  }
+  return st;
+}
+
+// ---- direct access ----------------------------------------------------------------------
+namespace {
+IoStatus begin_direct(Unit& u, int64_t rec, bool writing, const char* routine) {
+  if (u.access != Access::Direct)
+    return err(IOERR_WRONG_MODE, routine, u.number,
+               "record number on a unit without direct access");
+  if (writing ? !check_write_action(u) : !check_read_action(u))
+    return err(IOERR_READ_ONLY, routine, u.number,
+               writing ? "unit is open for reading only" : "unit is open for writing only");
+  if (rec < 1 || rec > INT64_MAX / u.recl)
+    return err(IOERR_BAD_RECORD_NUMBER, routine, u.number,
+               "record number " + std::to_string(rec) + " must be positive");
+  return IoStatus::success();
+}
+}  // namespace
+
+IoStatus write_direct_record(int32_t unit, int64_t rec, std::span<const std::byte> bytes) {
+  static constexpr const char* R = "write_direct_record";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return err(IOERR_BAD_UNIT, R, unit, "unit is not open");
+  IoStatus st = begin_direct(*u, rec, true, R);
+  if (!st.ok()) return st;
+  const auto recl = static_cast<size_t>(u->recl);
+  if (bytes.size() > recl)
+    return err(
+        IOERR_RECORD_TOO_LONG, R, unit,
+        std::to_string(bytes.size()) + " bytes exceed the record length " + std::to_string(recl));
+  if (!u->file.seek((rec - 1) * u->recl) || !u->file.write(bytes.data(), bytes.size()))
+    return os_error(R, *u);
+  const char pad = u->form == Form::Formatted ? ' ' : '\0';
+  for (size_t i = bytes.size(); i < recl; ++i)
+    if (!u->file.put(pad)) return os_error(R, *u);
+  u->next_record = rec + 1;
+  return st;
+}
+
+IoStatus read_direct_record(int32_t unit, int64_t rec, std::vector<std::byte>& bytes) {
+  static constexpr const char* R = "read_direct_record";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  bytes.clear();
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return err(IOERR_BAD_UNIT, R, unit, "unit is not open");
+  IoStatus st = begin_direct(*u, rec, false, R);
+  if (!st.ok()) return st;
+  const int64_t size = u->file.size();
+  if (size < rec * u->recl)
+    return err(IOERR_BAD_RECORD_NUMBER, R, unit,
+               "record " + std::to_string(rec) + " does not exist");
+  bytes.resize(static_cast<size_t>(u->recl));
+  if (!u->file.seek((rec - 1) * u->recl)) return os_error(R, *u);
+  const int64_t n = u->file.read(bytes.data(), bytes.size());
+  if (n < 0) return os_error(R, *u);
+  if (n != u->recl)
+    return err(IOERR_BAD_RECORD_NUMBER, R, unit,
+               "record " + std::to_string(rec) + " does not exist");
+  u->next_record = rec + 1;
+  return st;
+}
+
+// ---- stream access ------------------------------------------------------------------------
+namespace {
+IoStatus begin_stream(Unit& u, std::optional<int64_t> pos, bool writing, const char* routine) {
+  if (u.access != Access::Stream || u.form != Form::Unformatted)
+    return err(IOERR_WRONG_MODE, routine, u.number,
+               "unit is not open for unformatted stream access");
+  if (writing ? !check_write_action(u) : !check_read_action(u))
+    return err(IOERR_READ_ONLY, routine, u.number,
+               writing ? "unit is open for reading only" : "unit is open for writing only");
+  if (pos) {
+    if (*pos < 1)
+      return err(IOERR_BAD_RECORD_NUMBER, routine, u.number,
+                 "stream position " + std::to_string(*pos) + " must be positive");
+    if (!u.file.seek(*pos - 1)) return os_error(routine, u);
+  }
+  return IoStatus::success();
+}
+}  // namespace
+
+IoStatus write_stream_bytes(int32_t unit, std::span<const std::byte> bytes,
+                            std::optional<int64_t> pos) {
+  static constexpr const char* R = "write_stream_bytes";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return err(IOERR_BAD_UNIT, R, unit, "unit is not open");
+  IoStatus st = begin_stream(*u, pos, true, R);
+  if (!st.ok()) return st;
+  if (!u->file.write(bytes.data(), bytes.size())) return os_error(R, *u);
+  return st;
+}
+
+IoStatus read_stream_bytes(int32_t unit, std::span<std::byte> bytes, std::optional<int64_t> pos) {
+  static constexpr const char* R = "read_stream_bytes";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return err(IOERR_BAD_UNIT, R, unit, "unit is not open");
+  IoStatus st = begin_stream(*u, pos, false, R);
+  if (!st.ok()) return st;
+  const int64_t n = u->file.read(bytes.data(), bytes.size());
+  if (n < 0) return os_error(R, *u);
+  if (static_cast<size_t>(n) != bytes.size()) return err(IOSTAT_END, R, unit, "end of file");
+  return st;
+}
+
+}  // namespace tavik::rt

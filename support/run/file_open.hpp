@@ -1,0 +1,65 @@
+#pragma once
+// Opening the support library's files on unit numbers by a mode word
+// ("OLD", "READ", "APPEND", "NEW", "PRINT", "SCRATCH", "UNKNOWN") and a form
+// word ("FORMATTED", "UNFORMATTED", "IEEE-UNFORMATTED", optionally "=<recl>").
+// New and print files first move an old file of the same name to ".bak".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/io_status.hpp"
+
+namespace tavik::support {
+
+struct FileOpenState {
+  std::optional<std::string> scratch_name;  // TMPNAM's name, fixed at its first call
+};
+inline FileOpenState file_open_state;
+
+// The status code a failed open or transfer reports to the callers of this
+// library: the runtime's outcome mapped onto the codes IOSTXT knows
+// (29 FILE NOT FOUND, 34 UNIT ALREADY OPEN, ...); 0 on success.
+int32_t io_status_code(const rt::IoStatus& status);
+
+// Opens unit on PREFIX + NAME + EXT; ierr 0 on success, else the status
+// code of the failed open. A mode that is none of the seven words opens
+// nothing and leaves ierr as it came. A failed ".bak" rename stops the run
+// with status 1.
+void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
+            std::string_view mode, std::string_view form, int32_t& ierr);
+// OPNFIL with the mode cut to 10 characters; a blank mode is "OLD".
+void OPNOLD(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
+            std::string_view mode, std::string_view form, int32_t& ierr);
+// OPNFIL with mode "OLD" taken as "READ".
+void OPNRDF(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
+            std::string_view mode, std::string_view form, int32_t& ierr);
+// OPNFIL with form "FORMATTED" and mode "NEW" taken as "PRINT".
+void OPNFMT(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
+            std::string_view mode, int32_t& ierr);
+
+// prefix, name and extension joined, each trimmed, cut to length characters
+// and blank-padded to it.
+std::string MAKFNM(std::string_view prefix, std::string_view name, std::string_view ext,
+                   size_t length = 255);
+
+// Renames old_name to new_name, replacing a file of that name.
+// ist 0 done, -1 failed, 1 no old file, -2 a name longer than 255 characters.
+void RENFIL(std::string_view old_name, std::string_view new_name, int32_t& ist);
+
+void CLSUNI(int32_t unit, int32_t& ist);
+void CLSUNT(int32_t unit, int32_t& ist);
+void DUMRTN(std::string_view, std::string_view, std::string_view, std::string_view);
+
+// Status text of an input/output status code, in the length text has on
+// entry (72 characters when it is empty).
+void IOSTXT(int32_t ios, std::string& text);
+
+// The process's scratch-file prefix (80 characters): the scratch directory
+// of TMPDIR, the user name and the process number, made unguessable by a
+// random suffix under which a file is created exclusively (mode 0600) at the
+// first call; the file is removed when the process ends normally.
+std::string TMPNAM();
+
+}  // namespace tavik::support

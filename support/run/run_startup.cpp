@@ -1,0 +1,87 @@
+#include "support/run/run_startup.hpp"
+
+#include <string>
+#include <vector>
+
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "support/run/banner.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/file_open.hpp"
+#include "support/run/named_values.hpp"
+#include "support/run/program_entry.hpp"
+
+namespace tavik::support {
+
+namespace {
+
+// A file that cannot be opened at start-up ends the run with status 1.
+[[noreturn]] void open_failure(std::string_view name, int32_t ierr) {
+  ShowMessageBox(102, "Error opening " + std::string(name));
+  std::string text(72, ' ');
+  IOSTXT(ierr, text);
+  ShowMessageBox(102, text);
+  exit_program(1);
+}
+
+}  // namespace
+
+void PRGINI(const ProgramIdentity& id, int32_t& status) {
+  int32_t in = 0, out = 0;
+  UNITPR(2, in, out);
+  std::string program(id.PROGRAM);
+  PRGNAM("PUT", program);
+  OPNMLG(id.PROGRAM, out);
+  INPOPN(id.PROGRAM, in);
+  BANNER(out, id);
+
+  std::vector<std::string> values(40);
+  int32_t ngot = 0;
+  IDNGET("GET", "INSTALLATION", values, 40, ngot);
+  std::string installation(rt::trim_right(rt::fixed(values[0], 132)));
+  for (size_t i = 1; i < static_cast<size_t>(ngot); ++i) {
+    const std::string v(rt::trim_right(rt::fixed(values[i], 132)));
+    if (installation.size() + 1 + v.size() > 80) break;
+    installation += ' ';
+    installation += v;
+  }
+  installation = rt::fixed(installation, 80);
+  if (rt::trim_right(installation) != ",") NAMSTR("PUT", "INSTALLATION", installation);
+  status = -1;
+}
+
+void OPNMLG(std::string_view program, int32_t unit) {
+  std::string name(90, ' ');
+  NAMSTR("GET", "OUTNAME", name);
+  const std::string_view trimmed = rt::trim_right(name);
+  int32_t ierr = 0;
+  if (trimmed.empty()) {
+    OPNFMT(unit, "", rt::trim_right(program), ".MLG", "NEW", ierr);
+    if (ierr != 0) open_failure(MAKFNM("", rt::trim_right(program), ".MLG", 90), ierr);
+  } else if (trimmed != "NOOPEN") {
+    if (rt::inquire_file(trimmed).opened) return;
+    OPNFMT(unit, "", trimmed, "", "NEW", ierr);
+    if (ierr != 0) open_failure(name, ierr);
+  }
+}
+
+void INPOPN(std::string_view /*program*/, int32_t unit) {
+  std::string name(256, ' ');
+  NAMSTR("GET", "INPNAME", name);
+  if (rt::trimmed_length(name) == 0) return;
+  int32_t ierr = 0;
+  OPNFIL(unit, "", name, "", "READ", "FORMATTED", ierr);
+  if (ierr != 0) open_failure(rt::trim_right(name), ierr);
+}
+
+void PRGEND(std::string_view /*program*/) {
+  int32_t in = 0, out = 0;
+  UNITPR(2, in, out);
+  rt::close_unit(out);
+  if (!named_string("INPFILE").empty()) rt::close_unit(in);
+}
+
+void write_finished_success(int32_t unit) { rt::write_list(unit, finished_success); }
+
+}  // namespace tavik::support

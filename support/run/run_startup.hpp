@@ -1,0 +1,35 @@
+#pragma once
+// The start-up routine every program runs first (program name, message log
+// or listing, named input file, banner, installation text) and its
+// counterpart that closes the standard units.
+
+#include <cstdint>
+#include <string_view>
+
+namespace tavik::support {
+
+// The program's identity as the main program hands it to PRGINI and BANNER.
+struct ProgramIdentity {
+  std::string_view PROGRAM;  // program name, e.g. "TAVIK_SOLVE"
+  std::string_view TITLE;    // up to 255 characters
+  std::string_view PROGID;   // version text (10)
+  std::string_view UPDATE;   // implementation update (10)
+  std::string_view NOTES;    // special notes (100)
+  std::string_view RELDATE;  // release date DD-MON-YYYY
+  std::string_view HEADER;   // banner option, e.g. "SHORT"
+};
+
+// Before it: UNITPR(1, 5, 6) and NAMSTR("PUT", "OUTNAME", <listing name>).
+// status := -1 on return. A log or input file that cannot be opened stops
+// the run with status 1.
+void PRGINI(const ProgramIdentity& id, int32_t& status);
+void OPNMLG(std::string_view program, int32_t unit);
+void INPOPN(std::string_view program, int32_t unit);
+void PRGEND(std::string_view program);
+
+// The last line of a complete run in its listing.
+inline constexpr std::string_view finished_success = "FINISHED: SUCCESS";
+// Writes that line (list-directed) on unit.
+void write_finished_success(int32_t unit);
+
+}  // namespace tavik::support

@@ -1,0 +1,147 @@
+#include "support/run/file_open.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "support/tests/temp_workdir.hpp"
+
+namespace tavik::support {
+namespace {
+
+using testing::read_file;
+using testing::write_file;
+
+class FileOpenTest : public ::testing::Test {
+ protected:
+  testing::TempWorkdir dir_;
+};
+
+TEST_F(FileOpenTest, NewFileMovesTheOldOneToBak) {
+  write_file("x.dat", "first\n");
+  int32_t ierr = -5;
+  OPNFIL(40, "", "x.dat", "", "NEW", "FORMATTED", ierr);
+  ASSERT_EQ(ierr, 0);
+  rt::write_text_record(40, "second");
+  rt::close_unit(40);
+  EXPECT_EQ(read_file("x.dat.bak"), "first\n");
+  EXPECT_EQ(read_file("x.dat"), "second\n");
+
+  OPNFIL(40, "", "x", ".dat", "NEW", "FORMATTED", ierr);  // a second run replaces the backup
+  ASSERT_EQ(ierr, 0);
+  rt::close_unit(40);
+  EXPECT_EQ(read_file("x.dat.bak"), "second\n");
+  EXPECT_EQ(read_file("x.dat"), "");
+
+  OPNFIL(41, "", "fresh.lis", "", "PRINT", "FORMATTED", ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_FALSE(std::filesystem::exists("fresh.lis.bak"));
+}
+
+TEST_F(FileOpenTest, AppendStartsAtTheEndAndOldAtTheStart) {
+  write_file("a.txt", "one\n");
+  int32_t ierr = 0;
+  OPNFIL(42, "", "a.txt", "", "APPEND", "FORMATTED", ierr);
+  ASSERT_EQ(ierr, 0);
+  rt::write_text_record(42, "two");
+  rt::close_unit(42);
+  EXPECT_EQ(read_file("a.txt"), "one\ntwo\n");
+
+  OPNFIL(42, "", "a.txt", "", "OLD", "FORMATTED", ierr);
+  std::string record;
+  ASSERT_TRUE(rt::read_text_record(42, record).ok());
+  EXPECT_EQ(record, "one");
+  rt::close_unit(42);
+
+  OPNFIL(43, "", "a.txt", "", "READ", "FORMATTED", ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_FALSE(rt::write_text_record(43, "refused").ok());
+}
+
+TEST_F(FileOpenTest, FormWordsScratchAndUnknownModes) {
+  int32_t ierr = 0;
+  OPNFIL(44, "", "data.bin", "", "UNKNOWN", "UNFORMATTED=2048", ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(rt::inquire_unit(44).form, rt::Form::Unformatted);
+  OPNFIL(45, "", "ieee.bin", "", "UNKNOWN", "IEEE-UNFORMATTED", ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(rt::inquire_unit(45).form, rt::Form::Unformatted);
+
+  OPNFIL(46, "", "ignored.name", "", "SCRATCH", "FORMATTED", ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_FALSE(std::filesystem::exists("ignored.name"));
+
+  ierr = 123;
+  OPNFIL(47, "", "x", "", "LATER", "FORMATTED", ierr);  // not a mode word: nothing happens
+  EXPECT_EQ(ierr, 123);
+  EXPECT_FALSE(rt::is_open(47));
+
+  OPNFIL(47, "", "missing.dat", "", "OLD", "FORMATTED", ierr);
+  EXPECT_EQ(ierr, 29);
+  std::string text;
+  IOSTXT(ierr, text);
+  EXPECT_EQ(rt::trim_right(text), "    29:FILE NOT FOUND");
+
+  // The wrappers: blank mode reads an existing file, OPNFMT's NEW is a print file.
+  write_file("w.txt", "w\n");
+  OPNOLD(48, "", "w", ".txt", " ", "FORMATTED", ierr);
+  EXPECT_EQ(ierr, 0);
+  OPNFMT(49, "", "w", ".txt2", "NEW", ierr);
+  EXPECT_EQ(ierr, 0);
+  int32_t ist = -9;
+  CLSUNI(49, ist);
+  EXPECT_EQ(ist, 0);
+}
+
+TEST_F(FileOpenTest, FailedBakRenameStopsWithStatusOne) {
+  write_file("y.dat", "old\n");
+  std::filesystem::create_directories("y.dat.bak/inside");  // a non-empty folder cannot be replaced
+  int32_t ierr = 0;
+  EXPECT_EQ(testing::stop_status([&] { OPNFIL(50, "", "y.dat", "", "NEW", "FORMATTED", ierr); }), 1);
+  EXPECT_EQ(read_file("y.dat"), "old\n");
+}
+
+TEST_F(FileOpenTest, NamesRenamesAndStatusTexts) {
+  EXPECT_EQ(rt::trim_right(MAKFNM("dir\\", "run", ".LIS")), "dir\\run.LIS");
+  EXPECT_EQ(MAKFNM("ab ", "cd", "ef", 5), "abcde");
+  int32_t ist = 0;
+  RENFIL("not_there", "elsewhere", ist);
+  EXPECT_EQ(ist, 1);
+  RENFIL(std::string(256, 'n'), "b", ist);
+  EXPECT_EQ(ist, -2);
+
+  std::string text(80, '?');
+  IOSTXT(9999, text);
+  EXPECT_EQ(text.substr(0, 36), "OPERATING SYSTEM MESSAGE NO.:   9999");
+  std::string shortt(30, '?');
+  IOSTXT(9999, shortt);
+  EXPECT_EQ(rt::trim_right(shortt), "OPERATING SYSTEM MESSAGE NO.:");
+  std::string t616;
+  IOSTXT(616, t616);
+  EXPECT_EQ(rt::trim_right(t616), "   616:INVALID NUMBER IN INPUT");
+}
+
+TEST_F(FileOpenTest, ScratchNameIsClaimedExclusively) {
+  file_open_state = FileOpenState{};
+  ::setenv("TMPDIR", dir_.dir().c_str(), 1);
+  const std::string name(rt::trim_right(TMPNAM()));
+  EXPECT_EQ(TMPNAM(), rt::fixed(name, 80));  // fixed for the process
+  const std::string prefix = dir_.dir().string() + "/";
+  ASSERT_EQ(name.substr(0, prefix.size()), prefix);
+  struct stat st{};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // user name (or TMP), four digits of the process id, then the random part
+  const std::string own = name.substr(prefix.size());
+  EXPECT_GE(own.size(), 4u + 6u);
+  file_open_state = FileOpenState{};
+  EXPECT_NE(rt::trim_right(TMPNAM()), name);  // a second claim gets another name
+  ::unsetenv("TMPDIR");
+}
+
+}  // namespace
+}  // namespace tavik::support
