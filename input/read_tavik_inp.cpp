@@ -228,15 +228,7 @@ void derive_load_cuts(TavikInp& inp) {
         for (int r = 1; r <= 3; ++r) g.points(r, i) = inp.XLOAD(r, i);
     }
   }
-  for (CutGroup& g : groups) {
-    if (g.count > 0 && !inp.SHEARCENTER)
-      for (int32_t i = 1; i <= g.count; ++i) g.zshear(i) = g.points(3, i);
-  }
-  for (int k = 1; k <= 3; ++k) {
-    CutGroup& g = groups[k - 1];
-    if (g.count > 0 && boxes_all_unset(g))
-      for (int32_t i = 1; i <= g.count; ++i) set_default_box(g, k, i);
-  }
+  apply_load_cut_defaults(inp);
 }
 
 // Output switches: all off without their file, all on when any is on.
@@ -320,6 +312,21 @@ void write_echo(int32_t log_unit, TavikInp& inp) {
 }
 
 }  // namespace
+
+void apply_load_cut_defaults(TavikInp& inp) {
+  CutGroup groups[3] = {{inp.NLOAD1, inp.XLOAD1, inp.BOXLOAD1, inp.ZSHEAR1},
+                        {inp.NLOAD2, inp.XLOAD2, inp.BOXLOAD2, inp.ZSHEAR2},
+                        {inp.NLOAD3, inp.XLOAD3, inp.BOXLOAD3, inp.ZSHEAR3}};
+  for (CutGroup& g : groups) {
+    if (g.count > 0 && !inp.SHEARCENTER)
+      for (int32_t i = 1; i <= g.count; ++i) g.zshear(i) = g.points(3, i);
+  }
+  for (int k = 1; k <= 3; ++k) {
+    CutGroup& g = groups[k - 1];
+    if (g.count > 0 && boxes_all_unset(g))
+      for (int32_t i = 1; i <= g.count; ++i) set_default_box(g, k, i);
+  }
+}
 
 void read_tavik_inp(int32_t input_unit, int32_t log_unit, TavikInp& inp) {
   ReadTavikInpState& state = read_tavik_inp_state;

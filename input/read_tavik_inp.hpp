@@ -18,4 +18,8 @@ namespace tavik::input {
 // error_stop() after their ERROR lines on the listing.
 void read_tavik_inp(int32_t input_unit, int32_t log_unit, TavikInp& inp);
 
+// Load-cut defaults: shear heights at the cut points unless SHEARCENTER, and
+// default boxes for a group whose boxes were all left unset.
+void apply_load_cut_defaults(TavikInp& inp);
+
 }  // namespace tavik::input

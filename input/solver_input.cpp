@@ -10,33 +10,6 @@ namespace tavik::input {
 
 namespace {
 
-struct CutGroupRef {
-  int32_t count;
-  rt::FArray<float, 2>& points;
-  rt::FArray<float, 2>& boxes;
-  rt::FArray<float, 1>& zshear;
-};
-
-bool all_boxes_unset(const CutGroupRef& g) {
-  for (int32_t i = 1; i <= g.count; ++i)
-    for (int j = 1; j <= 6; ++j)
-      if (g.boxes(j, i) != largest_real) return false;
-  return true;
-}
-
-// Group k's default box holds everything on the positive side of the cut
-// along axis k.
-void set_default_boxes(CutGroupRef& g, int k) {
-  constexpr float M = largest_real;
-  for (int32_t i = 1; i <= g.count; ++i) {
-    for (int axis = 1; axis <= 3; ++axis) {
-      g.boxes(2 * axis - 1, i) = -M;
-      g.boxes(2 * axis, i) = M;
-    }
-    g.boxes(2 * k - 1, i) = g.points(k, i);
-  }
-}
-
 bool solver_sees_linear_free_surface(const TavikInp& inp) {
   if (inp.ILIN_SURF != 0) return false;
   return std::fabs(inp.SPEEDX) <= 0.0f || inp.IFSBC == 0 || (inp.IFSBC == 1 && inp.IFSCOND == 0);
@@ -53,22 +26,6 @@ void fill_mass_properties(const TavikInp& inp, rt::FArray<float, 1>& mass_proper
   mass_properties(2) = inp.RGYR_Y;
   mass_properties(3) = inp.RGYR_Z;
   mass_properties(4) = inp.MOM_XZ;
-}
-
-void apply_load_cut_defaults(TavikInp& inp) {
-  // The counts were checked against the 99 places of the cut arrays by the
-  // reader and by the mass input.
-  CutGroupRef groups[3] = {{inp.NLOAD1, inp.XLOAD1, inp.BOXLOAD1, inp.ZSHEAR1},
-                           {inp.NLOAD2, inp.XLOAD2, inp.BOXLOAD2, inp.ZSHEAR2},
-                           {inp.NLOAD3, inp.XLOAD3, inp.BOXLOAD3, inp.ZSHEAR3}};
-  for (CutGroupRef& g : groups) {
-    if (g.count > 0 && !inp.SHEARCENTER)
-      for (int32_t i = 1; i <= g.count; ++i) g.zshear(i) = g.points(3, i);
-  }
-  for (int k = 1; k <= 3; ++k) {
-    CutGroupRef& g = groups[k - 1];
-    if (g.count > 0 && all_boxes_unset(g)) set_default_boxes(g, k);
-  }
 }
 
 void read_input_solve(int32_t input_unit, int32_t log_unit, TavikInp& inp,

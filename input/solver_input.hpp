@@ -30,9 +30,4 @@ void read_input_solve(int32_t input_unit, int32_t log_unit, TavikInp& inp,
 // The mass record of the run input: RGYR_X, RGYR_Y, RGYR_Z, MOM_XZ, then 96 zeros.
 void fill_mass_properties(const TavikInp& inp, rt::FArray<float, 1>& mass_properties);
 
-// The reader's load-cut rules applied to the cuts as they stand: shear heights
-// from the cut points unless SHEARCENTER, and default boxes for a group whose
-// boxes are all unset.
-void apply_load_cut_defaults(TavikInp& inp);
-
 }  // namespace tavik::input

@@ -145,7 +145,9 @@ TEST_F(CommandLine, KeywordsValuesAndMessages) {
     EXPECT_EQ(a->int_value, c.ival);
     EXPECT_DOUBLE_EQ(a->real_value, c.rval);
     EXPECT_EQ(a->text, c.stored);
-    if (c.name == "ANIM") EXPECT_EQ(entry("C"), nullptr);
+    if (c.name == "ANIM") {
+      EXPECT_EQ(entry("C"), nullptr);
+    }
   }
 }
 
@@ -242,10 +244,14 @@ TEST(ArgNumbers, StrToRealAndStrToInt) {
     SCOPED_TRACE(c.text);
     double v = 99;
     EXPECT_EQ(StrToReal(std::string(c.text), v), c.real_ok);
-    if (c.real_ok || c.real != 99 || v != 99) EXPECT_DOUBLE_EQ(v, c.real);
+    if (c.real_ok || c.real != 99 || v != 99) {
+      EXPECT_DOUBLE_EQ(v, c.real);
+    }
     int32_t i = 0;
     EXPECT_EQ(StrToInt(std::string(c.text), i), c.int_ok);
-    if (c.int_ok) EXPECT_EQ(i, static_cast<int32_t>(c.real));
+    if (c.int_ok) {
+      EXPECT_EQ(i, static_cast<int32_t>(c.real));
+    }
   }
   double v = 0;
   EXPECT_EQ(StrToReal(std::nullopt, v), 0);
