@@ -76,3 +76,37 @@ function(tavik_add_program program)
   set_target_properties(${program}_exe PROPERTIES OUTPUT_NAME ${program})
   target_link_libraries(${program}_exe PRIVATE ${ARG_LIBS})
 endfunction()
+
+# tavik_add_fuzz_folder(<prefix> LIBS <targets...>)
+#   Every fuzz/<name>_fuzz.cpp of the folder becomes the fuzz target
+#   <prefix>_<name>_fuzz, with its seeds in tests/data/fuzz/<name>/.
+function(tavik_add_fuzz_folder prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  foreach(f ${fuzzers})
+    get_filename_component(stem ${f} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" corpus ${stem})
+    tavik_add_fuzzer(${prefix}_${stem} SOURCE ${f}
+      CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz/${corpus} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
+
+# tavik_add_program_tests(<prefix> <program>)
+#   Gives every test of the folder the path of the built program (as
+#   TAVIK_MESH_EXE for tavik_mesh) and of the bundled examples
+#   (TAVIK_EXAMPLES), and
+#   builds the program before its tests.
+function(tavik_add_program_tests prefix program)
+  if(NOT TAVIK_TESTS)
+    return()
+  endif()
+  string(TOUPPER ${program} macro)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(stem ${t} NAME_WE)
+    target_compile_definitions(${prefix}_${stem} PRIVATE
+      ${macro}_EXE="$<TARGET_FILE:${program}_exe>"
+      TAVIK_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+    add_dependencies(${prefix}_${stem} ${program}_exe)
+  endforeach()
+endfunction()
