@@ -30,8 +30,8 @@ void frame_rotation(float a1, float a2, float a3, float R[3][3]) {
   R[2][2] = c1 * c2;
 }
 
-void to_local_coords(float& x, float& y, float& z, float x0, float y0, float z0, float a1,
-                     float a2, float a3, bool rotate_first) {
+void to_local_coords(float& x, float& y, float& z, float x0, float y0, float z0, float a1, float a2,
+                     float a3, bool rotate_first) {
   float R[3][3];
   frame_rotation(a1, a2, a3, R);
   float p[3] = {x, y, z};
@@ -99,6 +99,8 @@ void reorder_matrix_record(const float* M, float* T, int32_t& status) {
     status = 1;
 }
 
-std::string get_version_text() { return rt::fixed("7.2-08", 10); }
+std::string get_version_text() {
+  return rt::fixed("7.2-08", 10);
+}
 
 }  // namespace tavik::geometry

@@ -22,8 +22,8 @@ void frame_rotation(float a1, float a2, float a3, float R[3][3]);
 // Point p into the frame of origin o and angles a1..a3.
 //   rotate_first false: p := R·(p − o);  true: p := R·p − o.
 //   [in,out] x, y, z
-void to_local_coords(float& x, float& y, float& z, float x0, float y0, float z0, float a1,
-                     float a2, float a3, bool rotate_first);
+void to_local_coords(float& x, float& y, float& z, float x0, float y0, float z0, float a1, float a2,
+                     float a3, bool rotate_first);
 
 // Inverse of to_local_coords for the same frame and flag.
 //   rotate_first false: p := Rᵀ·p + o;  true: p := Rᵀ·(p + o).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +45,8 @@ TEST(RunProgram, MissingProgramIsNotStarted) {
 TEST(RunProgram, ArgumentsReachTheProgramUnchanged) {
   // Words that a shell would expand or split arrive as they are.
   namespace fs = std::filesystem;
-  const fs::path out = fs::temp_directory_path() / "tavik_spawn_args.txt";
+  const fs::path out =
+      fs::temp_directory_path() / ("tavik_spawn_args_" + std::to_string(::getpid()) + ".txt");
   fs::remove(out);
   SpawnResult r = run_program({"/bin/sh", "-c", "printf '%s|' \"$@\" > \"$0\"", out.string(),
                                "a b", "$HOME", "*", "; rm -rf x"});

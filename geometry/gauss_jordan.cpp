@@ -1,0 +1,92 @@
+#include "geometry/gauss_jordan.hpp"
+
+#include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/list_directed.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::geometry {
+namespace {
+
+constexpr int32_t debug_log_unit = 123;
+constexpr int32_t print_unit = 6;
+
+[[noreturn]] void singular_stop(std::string_view message) {
+  if (!rt::write_list(debug_log_unit, message).ok())
+    rt::write_list(print_unit, "ERROR: Not able to write into debug.log.");
+  support::error_stop();
+}
+
+}  // namespace
+
+void gauss_jordan_solve(float* A, int32_t n, int32_t np, float* B, int32_t m) {
+  auto a = [&](int32_t i, int32_t j) -> float& {
+    return A[(i - 1) + static_cast<int64_t>(j - 1) * np];
+  };
+  auto b = [&](int32_t i, int32_t j) -> float& {
+    return B[(i - 1) + static_cast<int64_t>(j - 1) * np];
+  };
+  if (n <= 0) return;
+
+  // Pivot counts per column and pivot row/column per step. Small systems use
+  // the stack; larger ones (many flexible modes) the heap.
+  constexpr int32_t small = 50;
+  int32_t small_store[3 * small];
+  std::vector<int32_t> large_store;
+  int32_t* store = small_store;
+  if (n > small) {
+    large_store.resize(3 * static_cast<size_t>(n));
+    store = large_store.data();
+  }
+  int32_t* ipiv = store - 1;       // ipiv[1..n]
+  int32_t* indxr = store + n - 1;  // indxr[1..n]
+  int32_t* indxc = store + 2 * n - 1;
+
+  for (int32_t j = 1; j <= n; ++j) ipiv[j] = 0;
+  int32_t irow = 1, icol = 1;
+  for (int32_t i = 1; i <= n; ++i) {
+    float big = 0.0f;
+    for (int32_t j = 1; j <= n; ++j) {
+      if (ipiv[j] == 1) continue;
+      for (int32_t k = 1; k <= n; ++k) {
+        if (ipiv[k] == 0) {
+          if (std::fabs(a(j, k)) >= big) {
+            big = std::fabs(a(j, k));
+            irow = j;
+            icol = k;
+          }
+        } else if (ipiv[k] > 1) {
+          singular_stop("Singular matrix, IPIV(K) > 1");
+        }
+      }
+    }
+    ++ipiv[icol];
+    if (irow != icol) {
+      for (int32_t l = 1; l <= n; ++l) std::swap(a(irow, l), a(icol, l));
+      for (int32_t l = 1; l <= m; ++l) std::swap(b(irow, l), b(icol, l));
+    }
+    indxr[i] = irow;
+    indxc[i] = icol;
+    if (a(icol, icol) == 0.0f) singular_stop("Singular matrix, A(I,I) = 0");
+    const float pivinv = 1.0f / a(icol, icol);
+    a(icol, icol) = 1.0f;
+    for (int32_t l = 1; l <= n; ++l) a(icol, l) *= pivinv;
+    for (int32_t l = 1; l <= m; ++l) b(icol, l) *= pivinv;
+    for (int32_t ll = 1; ll <= n; ++ll) {
+      if (ll == icol) continue;
+      const float dum = a(ll, icol);
+      a(ll, icol) = 0.0f;
+      for (int32_t l = 1; l <= n; ++l) a(ll, l) -= a(icol, l) * dum;
+      for (int32_t l = 1; l <= m; ++l) b(ll, l) -= b(icol, l) * dum;
+    }
+  }
+  for (int32_t l = n; l >= 1; --l) {
+    if (indxr[l] != indxc[l])
+      for (int32_t k = 1; k <= n; ++k) std::swap(a(k, indxr[l]), a(k, indxc[l]));
+  }
+}
+
+}  // namespace tavik::geometry

@@ -1,0 +1,76 @@
+#include "geometry/sheet_filters.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tavik::geometry {
+namespace {
+
+// The sheet block with three layers of repeated edge values around it:
+// W(a + 3, b + 3) holds position (a, b).
+rt::FArray<float, 2> padded_block(int64_t e, int32_t NP1, int32_t NP2, std::span<const float> c) {
+  rt::FArray<float, 2> W(NP1 + 6, NP2 + 6);
+  for (int32_t bb = 1; bb <= NP2 + 6; ++bb)
+    for (int32_t aa = 1; aa <= NP1 + 6; ++aa) {
+      const int64_t a = std::clamp(aa - 3, 1, NP1), b = std::clamp(bb - 3, 1, NP2);
+      W(aa, bb) = c[e + (b - 1) * NP1 + a - 1];
+    }
+  return W;
+}
+
+// New coefficient of every position from the weights w2(|p|, |q|) over the
+// offsets -reach..reach, computed from the unsmoothed block only.
+template <class Weight>
+void apply_kernel(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, int reach, Weight w2) {
+  if (NP1 < 1 || NP2 < 1) return;
+  const rt::FArray<float, 2> W = padded_block(e, NP1, NP2, c);
+  for (int32_t b = 1; b <= NP2; ++b)
+    for (int32_t a = 1; a <= NP1; ++a) {
+      float sum = 0.0f;
+      for (int q = -reach; q <= reach; ++q)
+        for (int p = -reach; p <= reach; ++p) sum += w2(p, q) * W(a + 3 + p, b + 3 + q);
+      c[e + static_cast<int64_t>(b - 1) * NP1 + a - 1] = sum;
+    }
+}
+
+// Seven-point weights by distance class (|p|, |q|), single-precision constants.
+constexpr float seven_point[4][4] = {
+    {0.49169123f, 0.16172567f, -0.07054423f, 0.013576069f},
+    {0.16172567f, 0.053194348f, -0.023203205f, 0.0044654016f},
+    {-0.07054423f, -0.023203205f, 0.010121164f, -0.001947794f},
+    {0.013576069f, 0.0044654016f, -0.001947794f, 0.00037484834f},
+};
+
+}  // namespace
+
+void sheet_spline_coefficients(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c) {
+  apply_kernel(e, NP1, NP2, c, 3,
+               [](int p, int q) { return seven_point[std::abs(p)][std::abs(q)]; });
+}
+
+void sheet_spline_coefficients_filtered(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c,
+                                        float d) {
+  const float w[3] = {d, 1.0f - 2.0f * d, d};
+  apply_kernel(e, NP1, NP2, c, 1, [&w](int p, int q) { return w[p + 1] * w[q + 1]; });
+}
+
+void spline_panel_values(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                         const rt::FArray<int32_t, 1>& NP2,
+                         const rt::FArray<int32_t, 2>& neighbour_stencil,
+                         const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                         std::span<float> values) {
+  int64_t k = 0;
+  for (int32_t K = 1; K <= nsheet; ++K)
+    for (int64_t n = 1; n <= static_cast<int64_t>(NP1(K)) * NP2(K); ++n) {
+      ++k;
+      if (indom(k) == 0) {
+        values[k - 1] = 0.0f;
+        continue;
+      }
+      auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
+      values[k - 1] =
+          cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+    }
+}
+
+}  // namespace tavik::geometry

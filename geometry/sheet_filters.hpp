@@ -1,0 +1,36 @@
+#pragma once
+// Kernels on one sheet's block of biquadratic spline coefficients (one value
+// per spline position, ghost ring included): two smoothing filters and the
+// spline's value at the centre of every real panel.
+//
+// Coefficient arrays hold the positions of all sheets in global order; c[k-1]
+// is position k. A sheet's block starts after offset e (the positions of the
+// earlier sheets).
+
+#include <cstdint>
+#include <span>
+
+#include "runtime/farray.hpp"
+
+namespace tavik::geometry {
+
+// Smooths the sheet block in place with the fixed seven-point kernel; the
+// block is padded by three positions of repeated edge values on every side.
+//   [in] e, NP1, NP2  [in,out] c
+void sheet_spline_coefficients(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c);
+
+// The same with the three-point kernel (d, 1 - 2d, d) in both directions.
+//   [in] e, NP1, NP2, d  [in,out] c
+void sheet_spline_coefficients_filtered(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c,
+                                        float d);
+
+// Value of the spline at the centre of every real panel of every sheet, in the
+// system's scaling of the basis (x64: weights 1, 6, 36); 0 on ghost positions.
+//   [in] nsheet, NP1, NP2, neighbour_stencil, indom, c  [out] values
+void spline_panel_values(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                         const rt::FArray<int32_t, 1>& NP2,
+                         const rt::FArray<int32_t, 2>& neighbour_stencil,
+                         const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                         std::span<float> values);
+
+}  // namespace tavik::geometry
