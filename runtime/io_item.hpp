@@ -69,12 +69,24 @@ inline OutItem make_out_item(const std::complex<double>& v) { return {ItemType::
 inline OutItem make_out_item(const bool& v) { return {ItemType::Logical, &v, 1}; }
 inline OutItem make_out_item(const std::string_view& v) { return {ItemType::Text, &v, 1}; }
 
+// The item type that holds values of type T.
+template <class T>
+constexpr ItemType item_type_of() {
+  if constexpr (std::is_same_v<T, int32_t>) return ItemType::Int32;
+  else if constexpr (std::is_same_v<T, int64_t>) return ItemType::Int64;
+  else if constexpr (std::is_same_v<T, float>) return ItemType::Real32;
+  else if constexpr (std::is_same_v<T, double>) return ItemType::Real64;
+  else if constexpr (std::is_same_v<T, bool>) return ItemType::Logical;
+  else if constexpr (std::is_same_v<T, std::complex<float>>) return ItemType::Complex32;
+  else if constexpr (std::is_same_v<T, std::complex<double>>) return ItemType::Complex64;
+  else if constexpr (std::is_same_v<T, std::string>) return ItemType::Text;
+  else static_assert(sizeof(T) == 0, "type cannot be an input/output item");
+}
+
+// n contiguous values from p; p may be null when n is 0.
 template <class T>
 OutItem make_out_span(const T* p, size_t n) {
-  OutItem item = make_out_item(*reinterpret_cast<const T*>(p));
-  item.data = p;
-  item.count = n;
-  return item;
+  return OutItem{item_type_of<T>(), p, n};
 }
 
 // Builds the item list of a variadic statement. Scalars, std::string,
@@ -125,10 +137,7 @@ inline InItem make_in_item(FixedText v) { return {ItemType::Text, v.text, 1, v.l
 
 template <class T>
 InItem make_in_span(T* p, size_t n) {
-  InItem item = make_in_item(*p);
-  item.data = p;
-  item.count = n;
-  return item;
+  return InItem{item_type_of<T>(), p, n, 0};
 }
 
 template <class T>

@@ -100,18 +100,6 @@ class Namelist {
   void write_lines(std::vector<std::string>& lines) const;
 
  private:
-  template <class T>
-  static constexpr ItemType item_type_of() {
-    if constexpr (std::is_same_v<T, int32_t>) return ItemType::Int32;
-    else if constexpr (std::is_same_v<T, int64_t>) return ItemType::Int64;
-    else if constexpr (std::is_same_v<T, float>) return ItemType::Real32;
-    else if constexpr (std::is_same_v<T, double>) return ItemType::Real64;
-    else if constexpr (std::is_same_v<T, bool>) return ItemType::Logical;
-    else if constexpr (std::is_same_v<T, std::complex<float>>) return ItemType::Complex32;
-    else if constexpr (std::is_same_v<T, std::complex<double>>) return ItemType::Complex64;
-    else if constexpr (std::is_same_v<T, std::string>) return ItemType::Text;
-    else static_assert(sizeof(T) == 0, "type cannot be a namelist member");
-  }
   Namelist& add_scalar(std::string_view name, ItemType type, void* p, size_t text_len);
   Namelist& add_array(std::string_view name, ItemType type, std::byte* base, int rank,
                       const Bounds* bounds, size_t stride, size_t text_len);

@@ -1,0 +1,167 @@
+#include "mesh/mesh_main.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "geometry/transforms/transforms.hpp"
+#include "mesh/defaults.hpp"
+#include "mesh/mesh_driver.hpp"
+#include "mesh/mesh_state.hpp"
+#include "mesh/patch_file.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "support/run/command_line.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/file_open.hpp"
+#include "support/run/named_values.hpp"
+
+namespace tavik::mesh {
+
+std::string build_date_text(const char* compiler_date) {
+  // "Jun 20 2025" -> "20-JUN-2025"
+  const std::string d(compiler_date);
+  if (d.size() < 11) return std::string(11, ' ');
+  std::string day = d.substr(4, 2);
+  if (day[0] == ' ') day[0] = '0';
+  return day + "-" + rt::to_upper(d.substr(0, 3)) + "-" + d.substr(7, 4);
+}
+
+MeshIdentity mesh_ident() {
+  return {rt::fixed("NERETH_MESH", 11), rt::fixed("Mesh generation for Nereth", 100),
+          rt::fixed(geometry::get_version_text(), 10), std::string(10, ' '),
+          std::string(100, ' '), rt::fixed(build_date_text(__DATE__), 11)};
+}
+
+namespace {
+
+void say(std::string_view line) { rt::write_list(print_unit, line); }
+
+// INPUT, OUTPUT and MODE from the command line, with their defaults.
+void read_keywords(MeshRun& run) {
+  int32_t st = 0;
+  std::string value(200, ' ');
+  support::GetKnownArg("INPUT", value, st);
+  if (st == 0) {
+    run.INPUT = value;
+    run.extension_name = std::string(200, ' ');
+  } else {
+    run.INPUT = rt::fixed("defaults", 200);
+    run.extension_name = rt::fixed("defaultsext", 200);
+  }
+  value.assign(200, ' ');
+  support::GetKnownArg("OUTPUT", value, st);
+  run.OUTPUT = st == 0 ? value : run.INPUT;
+  std::string mode(5, ' ');
+  support::GetKnownArg("MODE", mode, st);
+  run.MODE = (st == 0 || st == -4) && rt::trimmed_length(mode) > 0
+                 ? std::string(rt::trim_right(rt::to_upper(mode)))
+                 : std::string("INTER");
+}
+
+bool open_patch_file(const std::string& name) {
+  int32_t ierr = 0;
+  support::OPNFIL(patch_unit, "", name, "", "OLD", "FORMATTED", ierr);
+  return ierr == 0;
+}
+
+// The loading condition from the drafts at the perpendiculars.
+void apply_drafts(MeshParameters& p, const PatchData& d) {
+  if (d.xFP == d.xAP) {
+    say("ERROR: Error detected in mesh_main:");
+    say("The fore and aft perpendiculars of the pln-file coincide; the trim of the drafts");
+    say("cannot be formed. Give two different values xFP and xAP in the pln-file.");
+    support::error_stop();
+  }
+  p.DRAFTA = p.DRAFTA + p.BASELINE;
+  p.DRAFTF = p.DRAFTF + p.BASELINE;
+  p.TRIM = p.TRIM + std::atan((p.DRAFTF - p.DRAFTA) / (d.xFP - d.xAP));
+  p.SINK = p.SINK - (p.DRAFTA + p.DRAFTF) / 2.0f;
+}
+
+[[noreturn]] void report_failed_stage(const MeshRun& run) {
+  const std::string stage = run.failed_stage.empty() ? "make_mesh_files" : run.failed_stage;
+  say("ERROR: Error detected in " + stage + ":");
+  if (run.out_of_memory) say("Can't Allocate required memory");
+  rt::write_list(print_unit, "Meshing stopped with status", run.status);
+  support::error_stop();
+}
+
+void report_deleted_parts(const MeshRun& run, int32_t npatch) {
+  for (int32_t i = 1; i <= npatch; ++i) {
+    if (run.IDELETED(i) == 0) continue;
+    say("WARNING:");
+    rt::write_list(print_unit, run.IDELETED(i) == 1 ? "Mesh on wetted area of part no."
+                                                    : "Mesh on dry area of part no.",
+                   i);
+    say("has been deleted");
+  }
+}
+
+}  // namespace
+
+void mesh_main() {
+  reset_mesh_state();
+  PatchData& d = patch_data;
+  MeshParameters& p = mesh_parameters;
+  MeshRun& run = mesh_run;
+
+  const MeshIdentity id = mesh_ident();
+  std::string listing = "tavik_mesh.lis";
+  support::NAMSTR("PUT", "OUTNAME", listing);
+  int32_t in = input_unit, out = print_unit;
+  support::UNITPR(1, in, out);
+  int32_t start_status = 0;
+  support::PRGINI({rt::trim_right(id.ident), id.title, id.version, id.fourth, id.fifth,
+                   id.build_date, "SHORT"},
+                  start_status);
+
+  read_keywords(run);
+  const DefaultsReadResult defaults = read_default_values(
+      print_unit, defaults_unit, extension_unit, run.INPUT, run.OUTPUT, run.extension_name, p);
+
+  float baseline = 0.0f;
+  int32_t st = 0;
+  support::GetKnownArgReal("BASELINE", baseline, st);
+  if (st == 0) p.BASELINE = baseline;
+
+  if (!run.batch()) {
+    say("Give name of pln-file (including extension):");
+    p.FILNAM = ask_text_default(input_unit, print_unit, p.FILNAM);
+  } else if (defaults.error_flag != 0) {
+    say("ERROR: Error reading defaults file");
+    support::error_stop();
+  }
+
+  while (!open_patch_file(p.FILNAM)) {
+    if (run.batch()) {
+      say("ERROR: Pln-file not found");
+      support::error_stop();
+    }
+    say("Give name of pln-file:");
+    p.FILNAM = ask_text_default(input_unit, print_unit, p.FILNAM);
+  }
+  const PatchFileResult patches = readgeom(patch_unit, d);
+  rt::close_unit(patch_unit);
+  if (patches.status != PatchFileStatus::ok) report_patch_file_failure(print_unit, patches, d.npatch);
+
+  run.IDELETED.resize_fill(0, std::max(d.npatch, 0));
+
+  if (!run.batch()) {
+    ask_mesh_parameters(input_unit, print_unit, d.npatch, p, run);
+    if (!write_default_values(extension_unit, run.OUTPUT, p)) {
+      say("ERROR: Error detected in write_default_values:");
+      say("The defaults file " + std::string(rt::trim_right(run.OUTPUT)) + " cannot be written");
+      support::error_stop();
+    }
+  }
+
+  apply_drafts(p, d);
+  make_mesh_files(d, p, 0.0f, run, hull_grids);
+  if (run.status < 0) report_failed_stage(run);
+
+  report_deleted_parts(run, d.npatch);
+  support::write_finished_success(print_unit);
+}
+
+}  // namespace tavik::mesh

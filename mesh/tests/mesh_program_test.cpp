@@ -1,0 +1,196 @@
+// Whole runs of tavik_mesh in a temporary folder: the bundled hulls in batch
+// mode (files written, read back by the geometry layer, hydrostatics against
+// closed forms) and the error stops on bad input.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "geometry/hydrostatics.hpp"
+#include "geometry/panel_arrays.hpp"
+#include "geometry/sheet_file.hpp"
+#include "mesh/sheet_writer.hpp"
+#include "platform/process.hpp"
+#include "runtime/units.hpp"
+#include "support/tests/temp_workdir.hpp"
+
+namespace tavik::mesh {
+namespace {
+
+namespace fs = std::filesystem;
+using support::testing::read_lines;
+using support::testing::TempWorkdir;
+using support::testing::write_file;
+
+int run_mesh(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{TAVIK_MESH_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started);
+  return r.exit_status;
+}
+
+bool listing_has(const std::string& text) {
+  for (const auto& l : read_lines("tavik_mesh.lis"))
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+void copy_example(const std::string& hull) {
+  for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / hull))
+    fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// The sheet file read by the solver's reader (lengths kept, ALENGTH = 1) and
+// the hydrostatics of its hull sheets.
+geometry::StaticParticulars hydrostatics_of(const std::string& ssg) {
+  SsgContents c;
+  std::string error;
+  EXPECT_TRUE(read_ssg_file(20, ssg, c, error)) << error;
+  geometry::PanelModelSizes sizes;
+  sizes.max_sheets = static_cast<int32_t>(c.sheets.size());
+  for (const auto& s : c.sheets) {
+    sizes.nodes += int64_t(s.N1 + 1) * (s.N2 + 1);
+    sizes.positions += int64_t(s.N1 + 2) * (s.N2 + 2);
+  }
+  geometry::PANEL_ARRAYS pa;
+  geometry::size_panel_arrays(pa, sizes);
+  geometry::SheetFileModel model;
+  rt::OpenSpec spec;
+  spec.file = ssg;
+  spec.status = rt::FileStatus::Old;
+  EXPECT_TRUE(rt::open_unit(20, spec).ok());
+  geometry::read_sheet_file({1.0f, false}, 20, model, pa);
+  EXPECT_EQ(model.status, geometry::sheet_file_ok);
+  EXPECT_EQ(model.nsheet, static_cast<int32_t>(c.sheets.size()));
+  return geometry::STATIC(model.symmetry, model.nsheet, pa);
+}
+
+const std::vector<std::string> model_files = {"T7301.FEM", "T7302.FEM", "T7303.FEM",
+                                              "T7310.FEM", "T7320.FEM", "T7373.FEM"};
+
+TEST(MeshProgram, BoxBargeBatchRunWritesEveryFileAndItsVolumeIsTheBox) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=batch", "/INPUT=defaults.inp"}), 0);
+  EXPECT_TRUE(listing_has("FINISHED: SUCCESS"));
+  for (const std::string f : {"box_barge.ssg", "box_barge_dry.ssg", "box_barge.geo",
+                              "box_barge_dry.geo"})
+    EXPECT_TRUE(fs::exists(f)) << f;
+  for (const auto& f : model_files) EXPECT_TRUE(fs::exists(f)) << f;
+
+  // The bottom of the half model runs from x = 0.01 to 99.99 (the end faces
+  // are raked by 1 cm) at half-breadth 10 and depth 10 below the waterline;
+  // the sides and faces are vertical and add nothing: V = 99.98 * 20 * 10.
+  // A sum of about 500 float panel terms: relative error well below 1e-5.
+  const geometry::StaticParticulars s = hydrostatics_of("box_barge.ssg");
+  EXPECT_NEAR(s.V, 99.98f * 20.0f * 10.0f, 0.2f);
+  EXPECT_NEAR(s.V, 100.0f * 20.0f * 10.0f, 0.001f * 20000.0f);  // L·B·T
+  EXPECT_NEAR(s.draft, 10.0f, 1e-4f);
+  EXPECT_NEAR(s.beam, 20.0f, 1e-4f);
+  EXPECT_NEAR(s.length, 100.0f, 1e-3f);
+
+  // The dry file is readable by the mesh program's reader.
+  SsgContents dry;
+  std::string error;
+  EXPECT_TRUE(read_ssg_file(20, "box_barge_dry.ssg", dry, error)) << error;
+  EXPECT_EQ(dry.sheets.size(), 3u);
+}
+
+TEST(MeshProgram, WigleyDisplacementIsFourNinthsOfLBT) {
+  TempWorkdir dir;
+  copy_example("wigley");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  EXPECT_TRUE(listing_has("FINISHED: SUCCESS"));
+  // V = B ∫(1 - (2x/L)²)dx ∫(1 - (z/T)²)dz = (4/9) L B T for the Wigley form;
+  // 40 x 10 bilinear panels miss it by far less than the 1 % allowed.
+  const float exact = 4.0f / 9.0f * 100.0f * 10.0f * 6.25f;
+  const geometry::StaticParticulars s = hydrostatics_of("wigley.ssg");
+  EXPECT_NEAR(s.V, exact, 0.01f * exact);
+  EXPECT_NEAR(s.draft, 6.25f, 1e-3f);
+}
+
+// The batch run of a hull whose patch file or defaults file is bad.
+struct BadInputCase {
+  const char* name;
+  const char* defaults;  // text of defaults.inp ("" for none)
+  const char* pln;       // text of hull.pln ("" for none)
+  const char* message;   // expected in the listing
+};
+
+constexpr const char* good_defaults =
+    "&DEFAULT_VALUES FILNAM='hull.pln', FILPRE='hull', DRAFTA=1.0, DRAFTF=1.0, NBX=4, NBZ=2 /\n";
+constexpr const char* one_patch_head = "hull\n1\n1\n1\n10.0 0.0\npatch\n";
+
+TEST(MeshProgram, BadInputIsReportedAndStopsWithTheErrorStatus) {
+  const std::string long_pln = std::string("hull\n251\n") + "1\n";
+  const BadInputCase cases[] = {
+      {"no defaults file", "", "", "ERROR: Error reading defaults file"},
+      {"unknown member", "&DEFAULT_VALUES FILNAM='hull.pln', NOSUCH=1 /\n", "",
+       "Error in namelist"},
+      {"no pln file", good_defaults, "", "ERROR: Pln-file not found"},
+      {"too few curves", good_defaults, "hull\n1\n1\n1\n10.0 0.0\npatch\n3\n2\n0 0 0\n0 1 2\n",
+       "ERROR: Error detected in readgeom:"},
+      {"too few points", good_defaults, "hull\n1\n1\n1\n10.0 0.0\npatch\n2\n2\n0 0 0\n",
+       "ERROR: Error detected in readgeom:"},
+      {"non-numeric field", good_defaults,
+       "hull\n1\n1\n1\n10.0 0.0\npatch\n2\n2\n10 0 0\n10 x 2\n2\n0 0 0\n0 1 2\n",
+       "ERROR: Error detected in readgeom:"},
+      {"xFP equal to xAP", good_defaults,
+       "hull\n1\n1\n1\n5.0 5.0\npatch\n2\n2\n10 0 0\n10 1 2\n2\n0 0 0\n0 1 2\n",
+       "The fore and aft perpendiculars of the pln-file coincide"},
+      {"more than 250 patches", good_defaults, "hull\n251\n1\n", "ERROR: Too many patches"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir dir;
+    if (*c.defaults) write_file("defaults.inp", c.defaults);
+    if (*c.pln) write_file("hull.pln", c.pln);
+    EXPECT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 2);
+    EXPECT_TRUE(listing_has(c.message));
+    EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+    EXPECT_FALSE(fs::exists("hull.ssg"));
+  }
+}
+
+TEST(MeshProgram, InteractiveRunTakesItsAnswersFromStandardInput) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  // Empty answers keep every default; the prefix is changed to "asked".
+  std::string answers = "\nasked\n";
+  for (int k = 0; k < 80; ++k) answers += "\n";
+  write_file("answers.txt", answers);
+  const platform::SpawnResult r =
+      platform::run_program({"/bin/sh", "-c", std::string("\"$0\" /INPUT=defaults.inp "
+                                                          "/OUTPUT=new.inp < answers.txt"),
+                             TAVIK_MESH_EXE});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(listing_has("Give prefix for output files"));
+  EXPECT_TRUE(listing_has("FINISHED: SUCCESS"));
+  EXPECT_TRUE(fs::exists("asked.ssg"));
+  // The rewritten defaults hold the answer and no BASELINE.
+  bool prefix = false, baseline = false;
+  for (const auto& l : read_lines("new.inp")) {
+    prefix = prefix || l.find("asked") != std::string::npos;
+    baseline = baseline || l.find("BASELINE") != std::string::npos;
+  }
+  EXPECT_TRUE(prefix);
+  EXPECT_FALSE(baseline);
+}
+
+TEST(MeshProgram, InteractiveRunStopsWhenTheAnswersEnd) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  write_file("answers.txt", "\n\n\n");
+  const platform::SpawnResult r = platform::run_program(
+      {"/bin/sh", "-c", "\"$0\" /INPUT=defaults.inp < answers.txt", TAVIK_MESH_EXE});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_TRUE(listing_has("No answer left to read on the input"));
+}
+
+}  // namespace
+}  // namespace tavik::mesh
