@@ -1,0 +1,539 @@
+#include "setup/equations.hpp"
+
+#include <cblas.h>
+#include <lapacke.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <new>
+#include <span>
+#include <string>
+
+#include "geometry/connectivity.hpp"
+#include "geometry/sheet_continuity.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
+#include "setup/journal_records.hpp"
+#include "setup/setup_state.hpp"
+#include "setup/velocity_coefficients.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::setup {
+namespace {
+
+// The free term of a collocation equation: 2 pi to six digits, and its
+// spread over the nine stencil coefficients of a hull panel.
+constexpr float free_term = 6.28318f;
+constexpr float stencil_weights[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
+
+// Rows per assembly block: enough to keep every thread busy, few enough to
+// keep the block buffers small beside the system matrices.
+constexpr int32_t rows_per_thread = 32;
+
+float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+
+[[noreturn]] void stop(int32_t lunit, const std::string& line) {
+  rt::write_list(lunit, line);
+  support::error_stop();
+}
+
+void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
+  if (st.ok()) return;
+  rt::write_list(lunit, "SETEQN");
+  rt::write_list(lunit, "ERROR: Not able to write data to unit: ", unit);
+  support::error_stop();
+}
+
+int32_t available_threads() { return std::max(1, omp_get_max_threads()); }
+
+// ---- one equation row -------------------------------------------------------
+
+// Edge condition of an edge-ring coefficient: 1, -2, 1 into the sheet, along
+// the fast index first (so a sheet's corners take that one).
+void edge_condition(int32_t k, int32_t i, int32_t j, int32_t nu, int32_t nv, float* a) {
+  // a holds row k with a[m - 1] for column m.
+  int32_t step;
+  if (i == 1)
+    step = 1;
+  else if (i == nu)
+    step = -1;
+  else if (j == 1)
+    step = nu;
+  else
+    step = -nu;
+  (void)nv;
+  a[k - 1] = 1.0f;
+  a[k + step - 1] = -2.0f;
+  a[k + 2 * step - 1] = 1.0f;
+}
+
+// Sorts the influences of one field point into the row: hull columns carry
+// the dipole influence of the unknown potential coefficients and the source
+// integral of the given normal velocity, the other sheets the source
+// influence of the unknown normal-velocity coefficients and the dipole
+// integral of the given potential. With add set the image's values are
+// added to those already there.
+void sort_columns(const EquationContext& ctx, const InfluenceRows& r, bool add, float* a, float* aa,
+                  float* rhs, float* rhsa) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const bool half = ctx.isym == 1;
+  int32_t o = 0;
+  for (int32_t t = 1; t <= ctx.nsheet; ++t) {
+    const int32_t kind = s.KP(t);
+    const int32_t n = s.NP(t);
+    if (kind == 1 || kind == 3) {
+      for (int32_t m = o + 1; m <= o + n; ++m) {
+        const float bv = r.pmom(m, 7), av = -r.crow(m, 1);
+        rhs[m - 1] = add ? rhs[m - 1] + bv : bv;
+        a[m - 1] = add ? a[m - 1] + av : av;
+        if (half) {
+          const float bva = r.pmoma(m, 7), ava = -r.crowa(m, 1);
+          rhsa[m - 1] = add ? rhsa[m - 1] + bva : bva;
+          aa[m - 1] = add ? aa[m - 1] + ava : ava;
+        }
+      }
+    } else if (kind == 2) {
+      for (int32_t m = o + 1; m <= o + n; ++m) {
+        const float av = r.crow(m, 7), bv = -r.pmom(m, 1);
+        a[m - 1] = add ? a[m - 1] + av : av;
+        rhs[m - 1] = add ? rhs[m - 1] + bv : bv;
+        if (half) {
+          const float ava = r.crowa(m, 7), bva = -r.pmoma(m, 1);
+          aa[m - 1] = add ? aa[m - 1] + ava : ava;
+          rhsa[m - 1] = add ? rhsa[m - 1] + bva : bva;
+        }
+      }
+    } else {
+      continue;  // no columns, and the offset is not advanced
+    }
+    o += n;
+  }
+}
+
+void row_routine(const EquationContext& ctx, float x, float y, float z, InfluenceRows& r) {
+  if (ctx.INFMETH < 0)
+    getic1g(6, ctx.isym, x, y, z, ctx.nsheet, ctx.N, r, ctx.orders);
+  else
+    getic1s(6, ctx.isym, x, y, z, ctx.nsheet, ctx.N, r, ctx.orders);
+}
+
+// Equation k into the row buffers (each N long, zeroed here).
+void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, float* a, float* aa,
+                       float* rhs, float* rhsa, float* vel) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const int32_t N = ctx.N;
+  const bool half = ctx.isym == 1;
+  std::fill(a, a + N, 0.0f);
+  std::fill(rhs, rhs + N, 0.0f);
+  if (half) {
+    std::fill(aa, aa + N, 0.0f);
+    std::fill(rhsa, rhsa + N, 0.0f);
+  }
+  const int32_t sh = ctx.eq_sheet[k - 1], i = ctx.eq_i[k - 1], j = ctx.eq_j[k - 1];
+  const int32_t nu = s.NP1(sh), nv = s.NP2(sh);
+  if (i == 1 || i == nu || j == 1 || j == nv) {
+    edge_condition(k, i, j, nu, nv, a);
+    if (half) edge_condition(k, i, j, nu, nv, aa);
+    return;
+  }
+
+  const float x = s.pcol(1, k), y = s.pcol(2, k), z = s.pcol(3, k);
+  row_routine(ctx, x, y, z, r);
+  sort_columns(ctx, r, false, a, aa, rhs, rhsa);
+  // Velocity records of this collocation point, in panel order.
+  for (size_t v = 0; v < ctx.velocity_panels.size(); ++v)
+    velocity_record(ctx.isym, x, y, z, ctx.velocity_panels[v], ctx.depth, vel + v * ctx.record_length);
+
+  if (ctx.depth > 0.0f) {
+    row_routine(ctx, x, y, -z - 2.0f * ctx.depth, r);
+    sort_columns(ctx, r, true, a, aa, rhs, rhsa);
+  }
+
+  const int32_t kind = s.KP(sh);
+  if (kind == 1 || kind == 3) {
+    rhs[k - 1] += free_term;
+    if (half) rhsa[k - 1] += free_term;
+  } else if (kind == 2) {
+    for (int n = 1; n <= 9; ++n) {
+      const int32_t c = s.nbr9(n, k);
+      const float w = free_term * stencil_weights[n - 1];
+      a[c - 1] += w;
+      if (half) aa[c - 1] += w;
+    }
+  }
+  for (int32_t m = 0; m < N; ++m) rhs[m] = -rhs[m];
+  if (half)
+    for (int32_t m = 0; m < N; ++m) rhsa[m] = -rhsa[m];
+}
+
+// ---- factorisation and ".jou2" ------------------------------------------------
+
+struct SystemNames {
+  const char* lu_failure;    // SGETRF failure line (amat adds the info value)
+  bool lu_failure_with_info;
+  const char* inv_failure;   // SGETRI failure line
+};
+constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteqn.", true,
+                                 "ERROR: inversing amat in seteqn"};
+constexpr SystemNames amata_names{"ERROR: error decomposing amata in routine seteqn.", false,
+                                  "ERROR: inversing amata in seteqn"};
+
+// Rewinds the operator file and reads its N rows into sd (row r = record r).
+void read_operator(int32_t lunit, int32_t unit, int32_t N, rt::FArray<float, 2>& sd) {
+  rt::rewind_unit(unit);
+  std::vector<float> row(static_cast<size_t>(N));
+  for (int32_t r = 1; r <= N; ++r) {
+    const rt::IoStatus st = read_influence_row(unit, row);
+    if (!st.ok()) stop(lunit, "ERROR: Not able to read data from unit: " + std::to_string(unit));
+    for (int32_t c = 1; c <= N; ++c) sd(r, c) = row[c - 1];
+  }
+}
+
+// Factorises a (N x N, column-major) and writes what INFINVS asks for to the
+// ".jou2" unit; the operator unit is read back for INFINVS < 0.
+void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N, int32_t INFINVS,
+                         rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
+                         std::vector<float>& work, rt::FArray<float, 2>& sd, const SystemNames& nm) {
+  const int32_t info = factorise_matrix(N, a.data(), ipvt.data());
+  if (info != 0) {
+    if (nm.lu_failure_with_info)
+      rt::write_list(lunit, "ERROR: Error decomposing amat in routine", " seteqn.", info);
+    else
+      rt::write_list(lunit, nm.lu_failure);
+    support::error_stop();
+  }
+  const size_t nn = static_cast<size_t>(N) * static_cast<size_t>(N);
+  if (INFINVS > 0) {
+    check_write(write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
+    check_write(write_pivot_record(lu2, ipvt), lunit, lu2);
+    return;
+  }
+  if (invert_factorised(N, a.data(), ipvt.data(), work) != 0) stop(lunit, nm.inv_failure);
+  if (INFINVS < 0) {
+    if (!sd.allocated()) {
+      try {
+        sd.allocate(N, N);
+      } catch (const std::bad_alloc&) {
+        stop(lunit, "ERROR: Error allocating sd in seteqn");
+      }
+    }
+    read_operator(lunit, op_unit, N, sd);
+    // P = inverse times operator, into work space of its own, then into a.
+    std::vector<float> P;
+    try {
+      P.assign(nn, 0.0f);
+    } catch (const std::bad_alloc&) {
+      stop(lunit, "ERROR: Error allocating sd in seteqn");
+    }
+    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, N, N, N, 1.0f, a.data(), N, sd.data(), N,
+                0.0f, P.data(), N);
+    std::copy(P.begin(), P.end(), a.data());
+  }
+  check_write(write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
+}
+
+// Allocation of an N x N system matrix with the stated failure line.
+void allocate_matrix(int32_t lunit, int32_t N, rt::FArray<float, 2>& m, const char* failure) {
+  try {
+    m.allocate(N, N);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, failure);
+  }
+}
+
+void write_timing(int32_t lunit, float setup, float factorisation) {
+  rt::write_list(lunit, "Time spent on matrix setup:         ", setup);
+  rt::write_list(lunit, "Time spent on matrix factorization: ", factorisation);
+}
+
+// Copies the block's rows into column-major N x N matrices (rows k0 .. k1).
+void store_block_rows(int32_t N, int32_t k0, int32_t k1, const std::vector<float>& src,
+                      rt::FArray<float, 2>& dst, int32_t threads) {
+  float* d = dst.data();
+  const int64_t nrow = k1 - k0 + 1;
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int64_t m = 0; m < N; ++m)
+    for (int64_t r = 0; r < nrow; ++r)
+      d[static_cast<size_t>(m) * N + (k0 - 1 + r)] = src[static_cast<size_t>(r) * N + m];
+}
+
+void write_velocity_block(const EquationContext& ctx, int32_t k0, int32_t k1, const RowBlock& b,
+                          int32_t lu4, int32_t lunit) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const size_t per_row = ctx.velocity_panels.size() * ctx.record_length;
+  for (int32_t k = k0; k <= k1; ++k) {
+    const int32_t sh = ctx.eq_sheet[k - 1], i = ctx.eq_i[k - 1], j = ctx.eq_j[k - 1];
+    if (i == 1 || i == s.NP1(sh) || j == 1 || j == s.NP2(sh)) continue;
+    const float* v = b.vel.data() + static_cast<size_t>(k - k0) * per_row;
+    for (size_t p = 0; p < ctx.velocity_panels.size(); ++p)
+      write_velocity_values(v + p * ctx.record_length, ctx.record_length, lu4, lunit);
+  }
+}
+
+int32_t block_rows(int32_t N, int32_t threads) { return std::min(N, rows_per_thread * threads); }
+
+void prepare_block_or_stop(int32_t lunit, const EquationContext& ctx, int32_t threads, RowBlock& b) {
+  if (!prepare_row_block(ctx, block_rows(ctx.N, threads), threads, b))
+    stop(lunit, "ERROR: Insufficient memory for arrays in seteqn.");
+}
+
+}  // namespace
+
+// ---- shared steps ---------------------------------------------------------------
+
+EquationContext make_equation_context(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N,
+                                      const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
+                                      float depth) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  if (INFMETH > 0)
+    stop(lunit, "ERROR: The numerical panel integration (INFMETH > 0) is not provided by this build.");
+  EquationContext ctx;
+  ctx.isym = isym;
+  ctx.nsheet = nsheet;
+  ctx.N = N;
+  ctx.orders = spline_orders(ISPLINE);
+  ctx.INFMETH = INFMETH;
+  ctx.depth = depth;
+  ctx.record_length = isym == 1 ? 6 : 3;
+  int32_t total = 0;
+  for (int32_t t = 1; t <= nsheet; ++t) {
+    // Other kinds would get rows but no columns, and edge rows reach two
+    // coefficients into the sheet.
+    if (s.KP(t) < 1 || s.KP(t) > 3)
+      stop(lunit, "ERROR: Sheet " + std::to_string(t) + " is of kind " + std::to_string(s.KP(t)) +
+                      "; the influence equations take kinds 1, 2 and 3 only.");
+    if (s.NP1(t) < 3 || s.NP2(t) < 3)
+      stop(lunit, "ERROR: Sheet " + std::to_string(t) +
+                      " has fewer than 3 spline coefficients along an index.");
+    total += s.NP(t);
+  }
+  if (total != N)
+    stop(lunit, "ERROR: The sheets hold " + std::to_string(total) + " spline coefficients, not " +
+                    std::to_string(N) + ".");
+  try {
+    ctx.eq_sheet.resize(N);
+    ctx.eq_i.resize(N);
+    ctx.eq_j.resize(N);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for arrays in seteqn.");
+  }
+  int32_t k = 0;
+  for (int32_t t = 1; t <= nsheet; ++t) {
+    for (int32_t j = 1; j <= s.NP2(t); ++j)
+      for (int32_t i = 1; i <= s.NP1(t); ++i) {
+        ctx.eq_sheet[k] = t;
+        ctx.eq_i[k] = i;
+        ctx.eq_j[k] = j;
+        ++k;
+        if (s.KP(t) == 2 && s.MP(t) != 0 && s.ipanel(k) != 0) ctx.velocity_panels.push_back(k);
+      }
+  }
+  return ctx;
+}
+
+bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads, RowBlock& b) {
+  const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(ctx.N);
+  const bool half = ctx.isym == 1;
+  try {
+    b.a.assign(n, 0.0f);
+    b.rhs.assign(n, 0.0f);
+    b.aa.assign(half ? n : 0, 0.0f);
+    b.rhsa.assign(half ? n : 0, 0.0f);
+    b.vel.assign(static_cast<size_t>(rows) * ctx.velocity_panels.size() * ctx.record_length, 0.0f);
+    b.rows.resize(static_cast<size_t>(threads));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (auto& r : b.rows)
+    if (!r.allocate(ctx.N, ctx.isym)) return false;
+  return true;
+}
+
+void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
+                   RowBlock& b) {
+  const size_t N = static_cast<size_t>(ctx.N);
+  const size_t per_row = ctx.velocity_panels.size() * ctx.record_length;
+  const bool half = ctx.isym == 1;
+  const int32_t nthreads = std::max(1, std::min<int32_t>(threads, static_cast<int32_t>(b.rows.size())));
+#pragma omp parallel for num_threads(nthreads) schedule(dynamic, 1)
+  for (int32_t k = k0; k <= k1; ++k) {
+    InfluenceRows& r = b.rows[static_cast<size_t>(omp_get_thread_num())];
+    const size_t off = static_cast<size_t>(k - k0) * N;
+    assemble_equation(ctx, k, r, b.a.data() + off, half ? b.aa.data() + off : nullptr,
+                      b.rhs.data() + off, half ? b.rhsa.data() + off : nullptr,
+                      b.vel.data() + static_cast<size_t>(k - k0) * per_row);
+  }
+}
+
+void scale_row(int32_t N, float* a, size_t a_stride, float* rhs, size_t rhs_stride) {
+  float sum = 0.0f;
+  for (int32_t m = 0; m < N; ++m) sum += a[m * a_stride] * a[m * a_stride];
+  const float r = std::sqrt(sum);
+  for (int32_t m = 0; m < N; ++m) a[m * a_stride] /= r;
+  for (int32_t m = 0; m < N; ++m) rhs[m * rhs_stride] /= r;
+}
+
+int32_t factorise_matrix(int32_t N, float* a, int32_t* ipvt) {
+  return LAPACKE_sgetrf_work(LAPACK_COL_MAJOR, N, N, a, N, ipvt);
+}
+
+int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<float>& work) {
+  // The blocked inversion needs N times the block size; the minimum (N)
+  // would run the unblocked code, several times slower for large N.
+  float query = 0.0f;
+  LAPACKE_sgetri_work(LAPACK_COL_MAJOR, N, a, N, ipvt, &query, -1);
+  const size_t want = std::max<size_t>(static_cast<size_t>(N), static_cast<size_t>(query));
+  if (work.size() < want) {
+    try {
+      work.resize(want);
+    } catch (const std::bad_alloc&) {
+      // Fall back to the smallest work space.
+    }
+  }
+  const int32_t lwork = static_cast<int32_t>(std::min<size_t>(work.size(), want));
+  return LAPACKE_sgetri_work(LAPACK_COL_MAJOR, N, a, N, ipvt, work.data(), lwork);
+}
+
+// ---- the two variants -------------------------------------------------------------
+
+void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
+            int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
+            int32_t INFINVS, float depth) {
+  const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
+  const bool half = isym == 1;
+  rt::FArray<float, 2> amat, amata;
+  allocate_matrix(lunit, N, amat, "ERROR: Insufficient memory for arrays in seteqn.");
+  if (half) allocate_matrix(lunit, N, amata, "ERROR: Insufficient memory for antisymm. data.");
+  const int32_t threads = available_threads();
+  RowBlock block;
+  prepare_block_or_stop(lunit, ctx, threads, block);
+
+  const float t0 = cpu_seconds();
+  const int32_t B = block_rows(N, threads);
+  for (int32_t k0 = 1; k0 <= N; k0 += B) {
+    const int32_t k1 = std::min(N, k0 + B - 1);
+    assemble_rows(ctx, k0, k1, threads, block);
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int32_t k = k0; k <= k1; ++k) {
+      const size_t off = static_cast<size_t>(k - k0) * N;
+      scale_row(N, block.a.data() + off, 1, block.rhs.data() + off, 1);
+      if (half) scale_row(N, block.aa.data() + off, 1, block.rhsa.data() + off, 1);
+    }
+    write_velocity_block(ctx, k0, k1, block, lu4, lunit);
+    for (int32_t k = k0; k <= k1; ++k) {
+      const size_t off = static_cast<size_t>(k - k0) * N;
+      check_write(write_influence_row(lu1, std::span<const float>(block.rhs.data() + off, N)), lunit, lu1);
+      if (half)
+        check_write(write_influence_row(lu1a, std::span<const float>(block.rhsa.data() + off, N)), lunit,
+                    lu1a);
+    }
+    store_block_rows(N, k0, k1, block.a, amat, threads);
+    if (half) store_block_rows(N, k0, k1, block.aa, amata, threads);
+  }
+  const float t1 = cpu_seconds();
+  block = RowBlock{};
+  const float t2 = cpu_seconds();
+
+  std::vector<int32_t> ipvt;
+  try {
+    ipvt.assign(static_cast<size_t>(N), 0);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
+  }
+  std::vector<float> work;
+  rt::FArray<float, 2> sd;
+  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, amat_names);
+  amat.deallocate();
+  if (half) factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, amata_names);
+  const float t3 = cpu_seconds();
+  write_timing(lunit, t1 - t0, t3 - t2);
+}
+
+void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
+               int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
+               int32_t INFBND, int32_t INFINVS, float depth) {
+  const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
+  const bool half = isym != 0;
+  rt::FArray<float, 2> amat, amata, rhsmat, rhsmata;
+  allocate_matrix(lunit, N, amat, "ERROR: Insufficient memory for arrays in seteqn.");
+  allocate_matrix(lunit, N, rhsmat, "ERROR: Insufficient memory for arrays in seteqn.");
+  if (half) {
+    allocate_matrix(lunit, N, amata, "ERROR: Insufficient memory for antisymm. data.");
+    allocate_matrix(lunit, N, rhsmata, "ERROR: Insufficient memory for antisymm. data.");
+  }
+  const int32_t threads = available_threads();
+  RowBlock block;
+  prepare_block_or_stop(lunit, ctx, threads, block);
+
+  const float t0 = cpu_seconds();
+  SetupPanelArrays& s = setup_panel_arrays;
+  if (INFBND == 0) {
+    // The connectivity routines take the corners as 12 values per slot.
+    rt::FArray<float, 2> corners(12, N);
+    for (int32_t k = 1; k <= N; ++k)
+      for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);
+    geometry::FIND_CONNECTIVITY(lunit, isym, nsheet, s.ipanel, s.NP1, s.NP2, s.KP, corners);
+    geometry::write_connectivity_info(s.pcol);
+  }
+  const int32_t B = block_rows(N, threads);
+  for (int32_t k0 = 1; k0 <= N; k0 += B) {
+    const int32_t k1 = std::min(N, k0 + B - 1);
+    assemble_rows(ctx, k0, k1, threads, block);
+    write_velocity_block(ctx, k0, k1, block, lu4, lunit);
+    store_block_rows(N, k0, k1, block.a, amat, threads);
+    store_block_rows(N, k0, k1, block.rhs, rhsmat, threads);
+    if (half) {
+      store_block_rows(N, k0, k1, block.aa, amata, threads);
+      store_block_rows(N, k0, k1, block.rhsa, rhsmata, threads);
+    }
+  }
+  const float t1 = cpu_seconds();
+  block = RowBlock{};
+
+  if (INFBND == 0) {
+    geometry::sheet_continuity(lunit, N, isym, s.pcol, s.NP1, amat, amata);
+    geometry::impose_edge_continuity(N, isym, amat, amata, rhsmat, rhsmata);
+    geometry::free_pancon();
+  }
+  const size_t ld = static_cast<size_t>(N);
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int32_t k = 1; k <= N; ++k) {
+    scale_row(N, amat.data() + (k - 1), ld, rhsmat.data() + (k - 1), ld);
+    if (isym == 1) scale_row(N, amata.data() + (k - 1), ld, rhsmata.data() + (k - 1), ld);
+  }
+  std::vector<float> row(ld);
+  for (int32_t k = 1; k <= N; ++k) {
+    for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmat(k, m);
+    check_write(write_influence_row(lu1, row), lunit, lu1);
+    if (isym > 0) {
+      for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmata(k, m);
+      check_write(write_influence_row(lu1a, row), lunit, lu1a);
+    }
+  }
+  const float t2 = cpu_seconds();
+
+  std::vector<int32_t> ipvt;
+  try {
+    ipvt.assign(ld, 0);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
+  }
+  // The right-hand-side matrices are on ".jou1" already: freed before the
+  // factorisation, whose inversion takes a work array of its blocked size.
+  rhsmat.deallocate();
+  std::vector<float> work;
+  rt::FArray<float, 2> sd;
+  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, amat_names);
+  amat.deallocate();
+  if (isym >= 1) {
+    rhsmata.deallocate();
+    factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, amata_names);
+  }
+  const float t3 = cpu_seconds();
+  write_timing(lunit, t1 - t0, t3 - t2);
+}
+
+}  // namespace tavik::setup

@@ -1,0 +1,99 @@
+#pragma once
+// The collocation equations of the Rankine panel method on the bi-quadratic
+// B-spline coefficients of all sheets: one equation per coefficient (a
+// 1, -2, 1 extrapolation condition on the edge ring of a sheet, Green's
+// identity at the panel centre for the inner ones), split into the system
+// matrix acting on the unknown coefficients and the right-hand-side operator
+// acting on the given panel values; then LU factorisation (or inversion) and
+// the journal records ".jou1", ".jou1a", ".jou2" and the velocity records of
+// ".jou4". A half body (isym = 1) gets the antisymmetric system as well.
+//
+// The rows are assembled in blocks, each block in parallel over its rows
+// (OpenMP); every row is computed by the same serial code whatever the
+// thread count, so the records do not depend on it. The records are written
+// in equation order after each block.
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/farray.hpp"
+#include "setup/influence_rows.hpp"
+
+namespace tavik::setup {
+
+// INFORDER = 1: rows written to ".jou1" (".jou1a") block by block as they are
+// assembled; the right-hand-side operator is never held whole.
+//   [in] lunit listing unit; lu1, lu1a, lu2, lu4 the open journal units;
+//   isym, nsheet, N (coefficients of all sheets); ISPLINE(0:2) orders of the
+//   spline expansion; INFMETH row routine (< 0 gather, 0 scatter); INFINVS
+//   content of ".jou2" (> 0 LU and pivots, 0 inverse, < 0 inverse times the
+//   operator); depth non-dimensional water depth (<= 0 infinite).
+// Reads setup_panel_arrays. Every error is reported on the listing unit and
+// stops the run.
+void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
+            int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
+            int32_t INFINVS, float depth);
+
+// Any other INFORDER: the same system held whole, with the sheet-continuity
+// conditions of the connectivity routines in place of the edge rows on
+// shared sheet boundaries when INFBND = 0; with INFBND != 0 the records equal
+// those of seteqn.
+void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
+               int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
+               int32_t INFBND, int32_t INFINVS, float depth);
+
+// ---- the steps both variants share -----------------------------------------
+
+// What the row assembly needs besides the panel model.
+struct EquationContext {
+  int32_t isym = 0;
+  int32_t nsheet = 0;
+  int32_t N = 0;
+  SplineOrders orders;
+  int32_t INFMETH = -1;
+  float depth = -1.0f;
+  // Per equation k (1-based, index k - 1): its sheet and spline indices.
+  std::vector<int32_t> eq_sheet, eq_i, eq_j;
+  // Velocity panels: hull sheets with velocity records wanted, panels in
+  // ascending order; each collocation row writes one record per entry.
+  std::vector<int32_t> velocity_panels;
+  int32_t record_length = 3;  // 3 reals, 6 for a half body
+};
+
+// Checks the sheets and options the equations can treat (sheet kinds 1 to 3,
+// at least three coefficients each way, coefficient count N, a row routine
+// of this build) and builds the context; errors stop the run.
+EquationContext make_equation_context(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N,
+                                      const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
+                                      float depth);
+
+// Rows k0 .. k1 (1-based, inclusive) of the system, unscaled: row r of the
+// block at offset (k - k0) * N of each buffer, the velocity records of row k
+// at offset (k - k0) * velocity_panels.size() * record_length.
+struct RowBlock {
+  std::vector<float> a, aa, rhs, rhsa, vel;
+  std::vector<InfluenceRows> rows;  // one per thread
+};
+
+// Sizes the block for rows rows and threads threads; false when the memory
+// cannot be had.
+bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads, RowBlock& block);
+
+// Assembles the rows k0 .. k1 into the block with threads threads (1 runs
+// serially): zeroing, edge conditions, collocation rows with their velocity
+// records, the bottom image, the free term and the negation of the
+// right-hand side.
+void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
+                   RowBlock& block);
+
+// Divides the system row (and the right-hand-side row) by the row's
+// Euclidean norm; strides step between elements of a row.
+void scale_row(int32_t N, float* a, size_t a_stride, float* rhs, size_t rhs_stride);
+
+// SGETRF in place; LAPACK's info.
+int32_t factorise_matrix(int32_t N, float* a, int32_t* ipvt);
+// SGETRI in place from the LU factors, with a work array of the blocked
+// size (grown as needed); LAPACK's info.
+int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<float>& work);
+
+}  // namespace tavik::setup

@@ -1,0 +1,85 @@
+#include "setup/journal_records.hpp"
+
+#include <string>
+
+#include "runtime/unformatted.hpp"
+
+namespace tavik::setup {
+
+namespace {
+
+template <class T>
+rt::IoStatus write_values(int32_t unit, std::span<const T> values) {
+  return rt::write_unf(unit, values);
+}
+
+template <class T>
+rt::IoStatus read_values(int32_t unit, std::span<T> values) {
+  rt::RecordReader reader;
+  rt::IoStatus st = reader.next(unit);
+  if (!st.ok()) return st;
+  const size_t expected = values.size() * sizeof(T);
+  if (reader.remaining() < expected)
+    return rt::IoStatus::error(rt::IOERR_SHORT_RECORD,
+                               "journal record of " + std::to_string(reader.remaining()) +
+                                   " bytes, expected " + std::to_string(expected));
+  if (reader.remaining() > expected)
+    return rt::IoStatus::error(rt::IOERR_RECORD_TOO_LONG,
+                               "journal record of " + std::to_string(reader.remaining()) +
+                                   " bytes, expected " + std::to_string(expected));
+  if (values.empty()) return {};
+  return reader.get(values);
+}
+
+}  // namespace
+
+rt::IoStatus write_influence_row(int32_t unit, std::span<const float> row) {
+  return write_values(unit, row);
+}
+rt::IoStatus write_matrix_record(int32_t unit, std::span<const float> matrix) {
+  return write_values(unit, matrix);
+}
+rt::IoStatus write_pivot_record(int32_t unit, std::span<const int32_t> pivots) {
+  return write_values(unit, pivots);
+}
+rt::IoStatus write_velocity_record(int32_t unit, std::span<const float> velocity) {
+  return write_values(unit, velocity);
+}
+
+rt::IoStatus read_influence_row(int32_t unit, std::span<float> row) { return read_values(unit, row); }
+rt::IoStatus read_matrix_record(int32_t unit, std::span<float> matrix) {
+  return read_values(unit, matrix);
+}
+rt::IoStatus read_velocity_record(int32_t unit, std::span<float> velocity) {
+  return read_values(unit, velocity);
+}
+
+rt::IoStatus read_pivot_record(int32_t unit, std::span<int32_t> pivots) {
+  rt::IoStatus st = read_values(unit, pivots);
+  if (!st.ok()) return st;
+  const auto n = static_cast<int64_t>(pivots.size());
+  for (int64_t i = 0; i < n; ++i) {
+    if (pivots[i] < 1 || pivots[i] > n)
+      return rt::IoStatus::error(rt::IOERR_BAD_VALUE,
+                                 "pivot " + std::to_string(i + 1) + " = " +
+                                     std::to_string(pivots[i]) + " outside 1 .. " +
+                                     std::to_string(n));
+  }
+  return {};
+}
+
+rt::IoStatus read_jou2(int32_t unit, int32_t N, int32_t isym, int32_t INFINVS, Jou2Systems& out) {
+  const size_t n = N > 0 ? static_cast<size_t>(N) : 0;
+  auto one_system = [&](std::vector<float>& a, std::vector<int32_t>& ipvt) {
+    a.assign(n * n, 0.0f);
+    rt::IoStatus st = read_matrix_record(unit, a);
+    if (!st.ok() || INFINVS <= 0) return st;
+    ipvt.assign(n, 0);
+    return read_pivot_record(unit, ipvt);
+  };
+  rt::IoStatus st = one_system(out.A, out.ipvt);
+  if (!st.ok() || isym != 1) return st;
+  return one_system(out.Aa, out.ipvta);
+}
+
+}  // namespace tavik::setup

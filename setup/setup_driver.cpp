@@ -1,0 +1,511 @@
+#include "setup/setup_driver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "geometry/panel_arrays.hpp"
+#include "geometry/panel_types.hpp"
+#include "geometry/printouts.hpp"
+#include "geometry/sheet_file.hpp"
+#include "geometry/transforms/transforms.hpp"
+#include "input/input_files.hpp"
+#include "input/journal_files.hpp"
+#include "input/program_inputs.hpp"
+#include "input/tavik_inp.hpp"
+#include "runtime/format.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "setup/base_flow.hpp"
+#include "setup/equations.hpp"
+#include "setup/influence_kernel.hpp"
+#include "setup/setup_state.hpp"
+#include "setup/sheet_header.hpp"
+#include "support/run/command_line.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/file_open.hpp"
+#include "support/run/named_values.hpp"
+#include "support/run/run_startup.hpp"
+#include "support/run/text_utils.hpp"
+
+
+namespace tavik::setup {
+
+namespace {
+
+// Fixed units of the set-up program.
+constexpr int32_t run_data_unit = 5;
+constexpr int32_t listing_unit = 6;
+constexpr int32_t mesh_unit = 10;
+constexpr int32_t jou1_unit = 11, jou1a_unit = 15, jou2_unit = 12, jou3_unit = 13, jou4_unit = 14;
+constexpr int32_t jou1off_unit = 16, jou1aoff_unit = 17, jou2off_unit = 18, jou3off_unit = 19,
+                  jouxoff_unit = 20;
+constexpr int32_t namelist_log_unit = 16;
+
+[[noreturn]] void stop(std::string_view line) {
+  rt::write_list(listing_unit, line);
+  support::error_stop();
+}
+
+// Progress lines: nine blanks, the text and an empty line.
+void progress(std::string_view text) { (void)rt::write_fmt(listing_unit, "(9X,A,/)", text); }
+
+bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::Formatted) {
+  rt::OpenSpec spec;
+  spec.file = std::string(rt::trim_right(file));
+  spec.status = rt::FileStatus::Old;
+  spec.form = form;
+  return rt::open_unit(unit, spec).ok();
+}
+
+// ---- steps 3 to 8 ----------------------------------------------------------
+
+std::string run_name_from_command_line() {
+  std::string value(200, ' ');
+  int32_t status = 0;
+  support::GetKnownArg("INPUT", value, status);
+  const int32_t n = support::LENTRM(value);
+  return n == 0 ? std::string("setup") : value.substr(0, static_cast<size_t>(n));
+}
+
+void start_run_services(const SetupIdentity& id) {
+  support::ProgramIdentity pid;
+  pid.PROGRAM = id.program;
+  pid.TITLE = id.title;
+  pid.PROGID = id.version;
+  pid.UPDATE = id.update;
+  pid.NOTES = id.notes;
+  pid.RELDATE = id.date;
+  pid.HEADER = "SHORT";
+  int32_t status = 0;
+  support::PRGINI(pid, status);
+}
+
+// The file named like the run is preferred to "<run>.inp".
+void open_run_data(const std::string& run) {
+  if (open_old(run_data_unit, run)) return;
+  int32_t ierr = 0;
+  support::OPNFIL(run_data_unit, " ", run + ".inp", "", "OLD", "FORMATTED", ierr);
+  if (ierr != 0) stop("ERROR: Unable to open rundata file");
+}
+
+void open_namelist_log() {
+  rt::OpenSpec spec;
+  spec.file = "setup_nml.log";
+  spec.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(namelist_log_unit, spec).ok())
+    stop("ERROR: Unable to open file: setup_nml.log");
+}
+
+// ---- steps 13 to 19 --------------------------------------------------------
+
+void allocation_failure() { stop("ERROR: Insufficient memory for allocation of arrays."); }
+
+void allocate_setup_panel_arrays(int32_t sheets, int32_t unknowns, int32_t nunk, int32_t ndof) {
+  SetupPanelArrays& s = setup_panel_arrays;
+  s.NP1.allocate(sheets);
+  s.NP2.allocate(sheets);
+  s.NP.allocate(sheets);
+  s.KP.allocate(sheets);
+  s.MP.allocate(sheets);
+  s.nbr9.allocate(9, nunk);
+  s.cgrad.allocate(3, 3, nunk);
+  s.ipanel.allocate(unknowns);
+  s.pcorner.allocate(4, 3, unknowns);
+  s.pxi.allocate(4, unknowns);
+  s.peta.allocate(4, unknowns);
+  s.pcol.allocate(3, unknowns);
+  s.pside.allocate(4, unknowns);
+  s.pmom.allocate(15, unknowns);
+  s.paxes.allocate(3, 3, unknowns);
+  s.pgnorm.allocate(ndof, unknowns);
+  s.pslope.allocate(unknowns);
+  s.pcos.allocate(unknowns);
+  s.plen1.allocate(unknowns);
+  s.plen2.allocate(unknowns);
+  s.pjac.allocate(3, 3, unknowns);
+  s.pjac_inv.allocate(3, 3, unknowns);
+  s.pmom13.allocate(13, unknowns);
+  s.pmom2.allocate(2, unknowns);
+  s.body_list.allocate(unknowns);
+}
+
+// The reader's array holds the same column-major layout as the set-up array
+// (which may be larger); its values land at the start.
+template <class T, int R1, int R2>
+void take(const rt::FArray<T, R1>& from, rt::FArray<T, R2>& to) {
+  std::copy(from.begin(), from.begin() + std::min(from.size(), to.size()), to.begin());
+}
+
+void take_reader_model(const geometry::PANEL_ARRAYS& pa, const geometry::PanelTypeCounts& counts) {
+  SetupPanelArrays& s = setup_panel_arrays;
+  take(pa.NP1, s.NP1);
+  take(pa.NP2, s.NP2);
+  take(pa.NP, s.NP);
+  take(pa.KP, s.KP);
+  take(pa.MP, s.MP);
+  take(pa.indom, s.ipanel);
+  take(pa.neighbour_stencil, s.nbr9);
+  take(pa.panel_corners, s.pcorner);
+  take(pa.corner_xi, s.pxi);
+  take(pa.corner_eta, s.peta);
+  take(pa.xct, s.pcol);
+  take(pa.side_length, s.pside);
+  take(pa.panel_moments, s.pmom);
+  take(pa.panel_axes, s.paxes);
+  take(pa.mode_normal, s.pgnorm);
+  take(pa.skew_tan, s.pslope);
+  take(pa.skew_cos, s.pcos);
+  take(pa.length_i, s.plen1);
+  take(pa.length_j, s.plen2);
+  take(pa.panel_jacobian, s.pjac);
+  take(pa.panel_jacobian_inv, s.pjac_inv);
+  take(pa.centroid_jacobian_inv, s.cgrad);
+  // body_list: the panel-owning unknowns of body sheets
+  std::copy(pa.hull_panel_list.begin(), pa.hull_panel_list.begin() + counts.nkp2pan,
+            s.body_list.begin());
+}
+
+[[noreturn]] void mesh_open_failure(const std::string& FILE_SSG) {
+  rt::write_list(listing_unit, "ERROR: Unable to open mesh ssg file");
+  rt::write_list(listing_unit, rt::fixed(FILE_SSG, 200));
+  support::error_stop();
+}
+
+// ---- steps 23 to 30 --------------------------------------------------------
+
+void control_surface(const input::TavikInp& inp, const SetupScalars& sc) {
+  if (inp.RELOADFEM) {
+    if (!rt::file_exists("T7304.FEM")) stop("ERROR: File of T7304.FEM not found");
+    set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
+    stop_not_provided(listing_unit, "The predefined control surface (INFWADD = 1, RELOADFEM)");
+  }
+  if (inp.CSNOELM(3) <= 1) {
+    set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
+    stop_not_provided(listing_unit, "The cut-level control surface (INFWADD = 1, CSNOELM(3) <= 1)");
+  }
+  stop_not_provided(listing_unit, "The box control surface (INFWADD = 1)");
+}
+
+void open_journals(const input::TavikInp& inp) {
+  int32_t error = 0;
+  input::open_journal_files(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou3_unit, jou4_unit,
+                            rt::trim_right(inp.FILEJOU), 1, rt::trim_right(inp.FILESTATUS), error);
+  if (error < 0) stop("ERROR: Could not open jou-file");
+  if (setup_run_state.noffpts > 0) {
+    int32_t present = 0;
+    input::open_journal_files_off(listing_unit, jou1off_unit, jou1aoff_unit, jou2off_unit,
+                                  jou3off_unit, jouxoff_unit, rt::trim_right(inp.FILEJOU),
+                                  rt::trim_right(inp.FILESTATUS), error, present);
+    if (error < 0) stop("ERROR: Could not open offbody point jou-file");
+  }
+}
+
+void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH) {
+  progress("Setting up the boundary integral equation ...");
+  if (inp.INFORDER == 0)
+    stop_not_provided(listing_unit, "The equation set-up with sheet continuity (INFORDER = 0)");
+  if (inp.INFORDER == 1)
+    seteqn(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou4_unit, sc.isym, sc.nsheet, sc.nunk,
+           inp.ISPLINE, inp.INFMETH, inp.INFINVS, SEA_DEPTH);
+  else
+    seteqn_v2(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou4_unit, sc.isym, sc.nsheet,
+              sc.nunk, inp.ISPLINE, inp.INFMETH, inp.INFBND, inp.INFINVS, SEA_DEPTH);
+  if (setup_run_state.noff_pot > 0) {
+    progress("Setting up off-body kinematics ...");
+    stop_not_provided(listing_unit, "The off-body equations");
+  }
+}
+
+void base_flow(input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH) {
+  progress("Solving for the base-flow...");
+  const int32_t given = inp.N_KERNEL;
+  inp.N_KERNEL = n_kernel_for_depth(SEA_DEPTH, sc.wl_xmax - sc.wl_xmin, given);
+  if (SEA_DEPTH > 0 && given < 1) rt::write_list(listing_unit, " n_kernel", inp.N_KERNEL);
+
+  BaseflowUnits units;
+  units.listing = listing_unit;
+  units.jou3 = jou3_unit;
+  units.jou3off = jou3off_unit;
+  units.jou4 = jou4_unit;
+  BaseflowModel model;
+  model.isym = sc.isym;
+  model.nsheet = sc.nsheet;
+  model.nunk = sc.nunk;
+  model.ntail = sc.ntail;
+  model.nbody = sc.nbody;
+  model.ndof = sc.ndof;
+  BaseflowOptions options;
+  options.IFLUX_DB = inp.IFLUX_DB;
+  options.NPANFLUX = inp.NPANFLUX;
+  options.KPANFLUX = &inp.KPANFLUX;
+  options.IPANFLUX = &inp.IPANFLUX;
+  options.JPANFLUX = &inp.JPANFLUX;
+  options.FPANFLUX = &inp.FPANFLUX;
+  options.INFNMR = inp.INFNMR;
+  options.N_KERNEL = inp.N_KERNEL;
+  options.SEA_DEPTH = SEA_DEPTH;
+  options.IFSBC = inp.IFSBC;
+  basefl(units, model, options);
+}
+
+void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
+  const std::clock_t t0 = std::clock();
+  SetupPanelArrays& s = setup_panel_arrays;
+  int32_t nfs = 0;
+  for (int32_t j = 1; j <= sc.nsheet; ++j)
+    if (s.KP(j) == 3) ++nfs;
+  try {
+    s.lufilt.allocate(nfs);
+    s.filtfile.allocate(nfs);
+  } catch (const std::bad_alloc&) {
+    rt::write_list(listing_unit, "ERROR: Error allocate lufilt,... in setup", 1);
+    support::error_stop();
+  }
+  int32_t k = 0;
+  for (int32_t j = 1; j <= sc.nsheet; ++j) {
+    if (s.KP(j) != 3) continue;
+    ++k;
+    s.lufilt(k) = input::get_free_unit();
+    s.filtfile(k) = filter_file_name(inp.FILEJOU, k);
+    stop_not_provided(listing_unit, "The B-spline filter of a free-surface sheet (B_FILTER)");
+  }
+  std::vector<std::string> names(s.filtfile.begin(), s.filtfile.end());
+  if (!rt::write_unf(jou2_unit, k).ok() || !rt::write_unf(jou2_unit, names).ok()) {
+    rt::write_list(listing_unit, "SETUP");
+    rt::write_list(listing_unit, "ERROR: Not able to write data to unit: ", jou2_unit);
+    support::error_stop();
+  }
+  const std::clock_t t1 = std::clock();
+  rt::write_list(listing_unit, "Cpu time used for creating b-spline filter",
+                 static_cast<float>(t1 - t0) / static_cast<float>(CLOCKS_PER_SEC));
+}
+
+void close_journals() {
+  for (int32_t u : {jou1_unit, jou1a_unit, jou2_unit, jou3_unit, jou4_unit}) (void)rt::close_unit(u);
+  if (setup_run_state.noffpts > 0)
+    for (int32_t u : {jou1off_unit, jou1aoff_unit, jou2off_unit, jou3off_unit, jouxoff_unit})
+      (void)rt::close_unit(u);
+}
+
+}  // namespace
+
+// ---- public steps -------------------------------------------------------------
+
+std::string build_date_text(std::string_view compiler_date) {
+  // "Mmm dd yyyy", the day blank-padded
+  std::string month(compiler_date.substr(0, 3));
+  support::UPCASE(month, 3);
+  std::string day(compiler_date.substr(4, 2));
+  if (day[0] == ' ') day[0] = '0';
+  return day + "-" + month + "-" + std::string(compiler_date.substr(7, 4));
+}
+
+SetupIdentity setup_ident() {
+  SetupIdentity id;
+  id.program = "TAVIK_SETUP";
+  id.title = rt::fixed("Setup matrices for Tavik_Solve", 100);
+  id.version = rt::fixed(geometry::get_version_text(), 10);
+  id.update = std::string(10, ' ');
+  id.notes = std::string(100, ' ');
+  id.date = build_date_text(__DATE__);
+  return id;
+}
+
+void stop_not_provided(int32_t unit, std::string_view what) {
+  rt::write_list(unit, "ERROR: " + std::string(what) + " is not provided by this build.");
+  support::error_stop();
+}
+
+void fill_kernel_records(int32_t nunk) {
+  SetupPanelArrays& s = setup_panel_arrays;
+  for (int32_t k = 1; k <= nunk; ++k) {
+    s.pmom2(1, k) = 1.0f;
+    s.pmom2(2, k) = s.pmom(1, k);
+    fill_far_moments(&s.pmom(1, k), &s.pmom13(1, k));
+  }
+}
+
+void load_panel_model(const std::string& FILE_SSG, const std::string& FILE_FS, float ALENGTH,
+                      int32_t IFSBC, SetupScalars& sc) {
+  // 12. header pass
+  if (!open_old(mesh_unit, FILE_SSG)) mesh_open_failure(FILE_SSG);
+  SsgHeaderCounts counts;
+  const rt::IoStatus header = read_ssg_header(mesh_unit, rt::fixed(FILE_FS, 200), counts);
+  (void)rt::close_unit(mesh_unit);
+  if (!header.ok()) {
+    rt::write_list(listing_unit, "ERROR: Unable to read the sheet file header");
+    stop(header.message);
+  }
+  sc.nsheet = counts.nsheet;
+  sc.nunk = counts.nunk;
+  sc.np1max = counts.np1max;
+  sc.isym = counts.isym;
+  sc.nsheet_cap = sc.nsheet;
+
+  // 13. allocation, doubled for the mirrored half of the mode step
+  const bool doubled = IFSBC == 3 && sc.isym == 1;
+  if (doubled) sc.nsheet_cap = 2 * sc.nsheet;
+  const int32_t unknowns = doubled ? 2 * sc.nunk : sc.nunk;
+  geometry::PANEL_ARRAYS pa;  // the reader's model: lists, grid points, tail records
+  try {
+    geometry::PanelModelSizes sizes;
+    sizes.max_sheets = sc.nsheet_cap;
+    sizes.nodes = sc.nunk;  // (I+1)(J+1) <= (I+2)(J+2)
+    sizes.positions = sc.nunk;
+    sizes.modes = sc.ndof;
+    for (int64_t& n : sizes.list_sizes) n = sc.nunk;
+    geometry::size_panel_arrays(pa, sizes);
+    allocate_setup_panel_arrays(sc.nsheet_cap, unknowns, sc.nunk, sc.ndof);
+  } catch (const std::bad_alloc&) {
+    allocation_failure();
+  }
+
+  // 14. the mesh
+  const geometry::SheetReadOptions options = geometry::sheet_read_options(ALENGTH);
+  geometry::SheetFileModel model;
+  if (rt::equal_padded(FILE_FS, "0")) {
+    if (!open_old(mesh_unit, FILE_SSG)) mesh_open_failure(FILE_SSG);
+    geometry::read_sheet_file(options, mesh_unit, model, pa);
+  } else {
+    geometry::open_read_sheet_file(options, mesh_unit, std::string(rt::trim_right(FILE_SSG)),
+                                   std::string(rt::trim_right(FILE_FS)), model, pa);
+  }
+  (void)rt::close_unit(mesh_unit);
+
+  // 15. warnings and statuses
+  geometry::report_sheet_file_status(listing_unit, model);
+  if (model.nsheet != sc.nsheet || model.npositions != sc.nunk)
+    stop("ERROR: The sheet file holds other sheet sizes than its header pass found.");
+  sc.sheet_title = rt::fixed(model.title, 200);
+  sc.isym = model.symmetry;
+  sc.sym_char = model.marker;
+  sc.dx = model.DX;
+  sc.dy = model.DY;
+  sc.dz = model.DZ;
+  sc.heel = model.HEEL;
+  sc.trim = model.TRIM;
+  sc.rotz = model.ROTZ;
+  sc.rotate_first = model.ROTATE_FIRST;
+  sc.istat = model.status;
+  sc.ifs_few = model.few_panels_warning;
+  sc.ntail = model.n_kutta;
+  sc.wl_xmax = model.xwl_max;
+  sc.wl_xmin = model.xwl_min;
+
+  // 16. unknown lists; 19. principal particulars (read-only on the model)
+  const geometry::PanelTypeCounts lists = geometry::count_grid_sizes(sc.nsheet, pa);
+  sc.nbody = lists.nkp2pan;
+  sc.particulars = geometry::STATIC(sc.isym, sc.nsheet, pa);
+  take_reader_model(pa, lists);
+
+  // 17. kernel records; 18. the reader's lists, grid points and tail records
+  // go with pa
+  fill_kernel_records(sc.nunk);
+}
+
+void localise_user_offbody_points(int32_t NOFFUDF, float ALENGTH, const SetupScalars& sc) {
+  SetupPanelArrays& s = setup_panel_arrays;
+  for (int32_t i = 1; i <= NOFFUDF; ++i) {
+    s.XOFF(i) /= ALENGTH;
+    s.YOFF(i) /= ALENGTH;
+    s.ZOFF(i) /= ALENGTH;
+    geometry::to_local_coords(s.XOFF(i), s.YOFF(i), s.ZOFF(i), sc.dx, sc.dy, sc.dz, sc.heel,
+                              sc.trim, sc.rotz, sc.rotate_first);
+    if (std::fabs(s.ZOFF(i)) < 0.001f / ALENGTH) s.ZOFF(i) = 0.0f;
+  }
+}
+
+int32_t n_kernel_for_depth(float SEA_DEPTH, float waterline_length, int32_t N_KERNEL) {
+  if (SEA_DEPTH <= 0) return 0;
+  if (N_KERNEL >= 1) return N_KERNEL;
+  const float need = 5.0f * waterline_length;
+  const double guess = std::floor(static_cast<double>(need) / SEA_DEPTH) - 1.0;
+  int64_t n = std::max<int64_t>(1, static_cast<int64_t>(std::min(guess, 2.0e9)));
+  while (need > static_cast<float>(n) * SEA_DEPTH && n < INT32_MAX) ++n;
+  return static_cast<int32_t>(n);
+}
+
+std::string filter_file_name(std::string_view FILEJOU, int32_t k) {
+  const std::string number = rt::format("(I2.2)", k + 4);
+  return rt::fixed(std::string(rt::trim_right(FILEJOU)) + ".jou" + number, 200);
+}
+
+void SETUP() {
+  // 1 - 5. identification, units, run name, listing, start-up sequence
+  const SetupIdentity id = setup_ident();
+  int32_t in = run_data_unit, out = listing_unit;
+  support::UNITPR(1, in, out);
+  const std::string run = run_name_from_command_line();
+  std::string listing_name = run + ".LIS";
+  support::NAMSTR("PUT", "OUTNAME", listing_name);
+  start_run_services(id);
+
+  // 6 - 10. run data and namelist
+  input::check_input_exists(run + ".inp", listing_unit);
+  open_run_data(run);
+  open_namelist_log();
+  auto inp = std::make_unique<input::TavikInp>();
+  input::read_input_plain(run_data_unit, namelist_log_unit, *inp);
+  (void)rt::close_unit(namelist_log_unit);
+  if (!(inp->ALENGTH > 0.0f)) stop("ERROR: ALENGTH must be positive.");
+  SetupPanelArrays& s = setup_panel_arrays;
+  s.XOFF = std::move(inp->XOFF);
+  s.YOFF = std::move(inp->YOFF);
+  s.ZOFF = std::move(inp->ZOFF);
+  setup_run_state.NOFFUDF = inp->NOFFUDF;
+  if (inp->NOFFUDF > max_user_offbody_points || inp->NOFFUDF > s.XOFF.extent(1))
+    stop("ERROR: NOFFUDF exceeds the " + std::to_string(max_user_offbody_points) +
+         " user off-body points.");
+
+  // 11. non-dimensional depth
+  float& SEA_DEPTH = input::solver_input_scalars.SEA_DEPTH;
+  if (SEA_DEPTH != 0) SEA_DEPTH = SEA_DEPTH / inp->ALENGTH;
+
+  // 12 - 19. panel model
+  SetupScalars sc;
+  load_panel_model(inp->FILE_SSG, inp->FILE_FS, inp->ALENGTH, inp->IFSBC, sc);
+
+  // 20. user off-body points
+  localise_user_offbody_points(inp->NOFFUDF, inp->ALENGTH, sc);
+
+  // 21. listing of the grid and the particulars, in input units
+  geometry::print_grid_info(listing_unit, sc.sheet_title, sc.nsheet, s.NP1, s.NP2, s.NP, s.KP, s.MP);
+  geometry::PrincipalParticulars pp;
+  pp.overall_length = sc.particulars.length;
+  pp.waterline_length = sc.wl_xmax - sc.wl_xmin;
+  pp.draft = sc.particulars.draft;
+  pp.beam = sc.particulars.beam;
+  pp.volume = sc.particulars.V;
+  pp.wetted_area = sc.particulars.S;
+  pp.LCB = sc.particulars.LCB;
+  pp.TCB = sc.particulars.TCB;
+  pp.VCB = sc.particulars.VCB;
+  geometry::LoadingCondition lc{sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first};
+  geometry::print_principal_particulars(listing_unit, pp, lc, inp->ALENGTH);
+
+  // 22 - 24. control surface and off-body points
+  setup_run_state.noffpts = 0;
+  if (inp->INFWADD == 1) control_surface(*inp, sc);
+  if (inp->NOFFUDF > 0 || inp->INFWADD > 0)
+    stop_not_provided(listing_unit, "The off-body points (NOFFUDF > 0 or INFWADD > 0)");
+
+  // 25 - 28. journals, influence equations, base flow
+  open_journals(*inp);
+  influence_equations(*inp, sc, SEA_DEPTH);
+  base_flow(*inp, sc, SEA_DEPTH);
+  if (setup_run_state.noffpts > 0) stop_not_provided(listing_unit, "The off-body point records");
+
+  // 30 - 32. filters, closing, end
+  if (inp->B_FILTER) bspline_filters(*inp, sc);
+  close_journals();
+  progress("Setup completed successfully.");
+  support::write_finished_success(listing_unit);
+}
+
+}  // namespace tavik::setup

@@ -1,0 +1,235 @@
+// Base flow: double-body flow past a half-immersed sphere against its closed
+// form, half body against whole body, the flux weights and the free-surface
+// velocity gradients.
+#include "setup/base_flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "setup/setup_driver.hpp"
+#include "setup/setup_state.hpp"
+#include "sheet_meshes.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BaseFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tavik_base_flow_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    setup_panel_arrays = SetupPanelArrays{};
+    setup_matrix_arrays = SetupMatrixArrays{};
+    setup_run_state = SetupRunState{};
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Reads the sheets into the panel model.
+  SetupScalars load(int isym, const std::vector<test::Sheet>& sheets) {
+    const std::string path = (dir_ / "mesh.ssg").string();
+    test::write_ssg(path, isym, sheets);
+    SetupScalars sc;
+    load_panel_model(path, "0", 1.0f, 1, sc);
+    return sc;
+  }
+
+  // Strengths, potential and velocity of the base flow without journals.
+  void solve(const SetupScalars& sc) {
+    SetupMatrixArrays& m = setup_matrix_arrays;
+    const int n = sc.nbody;
+    m.bf_weight.allocate(sc.nunk);
+    m.bf_amat.allocate(n, n);
+    m.bf_sigma.allocate(n);
+    m.bf_phi.allocate(sc.nunk);
+    m.bf_u.allocate(sc.nunk);
+    m.bf_v.allocate(sc.nunk);
+    m.bf_w.allocate(sc.nunk);
+    basefl_weights(sc.nunk, sc.nsheet, 0, 0, m.bf_weight);
+    BaseflowOptions o;
+    basefl_matrix(6, sc.isym, m.bf_weight, n, m.bf_amat.data(), m.bf_sigma.data(), sc.nsheet, o);
+    sleqbf(6, n, m.bf_amat.data(), m.bf_sigma.data());
+    basefl_velocity(sc.isym, sc.nunk, m.bf_sigma.data(), n, m.bf_phi.data(), m.bf_u.data(),
+                    m.bf_v.data(), m.bf_w.data(), 0, -1.0f);
+  }
+
+  fs::path dir_;
+};
+
+struct SphereErrors {
+  double speed = 0;     // largest |relative surface speed - 1.5 sin(theta)|
+  double normal = 0;    // largest normal component of the relative velocity
+  double net_flux = 0;  // |sum sigma A| / sum |sigma A|
+};
+
+// The sphere moves along +x at unit speed: relative to it the fluid streams at
+// -1, and the surface speed of potential flow is 1.5 sin(theta), theta the
+// angle from the x axis; the source flux of a closed body is zero.
+SphereErrors sphere_errors(const SetupScalars& sc) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const SetupMatrixArrays& m = setup_matrix_arrays;
+  SphereErrors e;
+  double flux = 0, flux_abs = 0;
+  for (int j = 1; j <= sc.nbody; ++j) {
+    const int p = s.body_list(j);
+    const double x = s.pcol(1, p), y = s.pcol(2, p), z = s.pcol(3, p);
+    const double r = std::sqrt(x * x + y * y + z * z);
+    const double sin_theta = std::sqrt(y * y + z * z) / r;
+    const double vr[3] = {m.bf_u(p) - 1.0, m.bf_v(p), m.bf_w(p)};
+    const double n[3] = {s.paxes(3, 1, p), s.paxes(3, 2, p), s.paxes(3, 3, p)};
+    const double vn = vr[0] * n[0] + vr[1] * n[1] + vr[2] * n[2];
+    const double speed = std::sqrt(vr[0] * vr[0] + vr[1] * vr[1] + vr[2] * vr[2]);
+    e.speed = std::max(e.speed, std::fabs(speed - 1.5 * sin_theta));
+    e.normal = std::max(e.normal, std::fabs(vn));
+    flux += m.bf_sigma(j) * s.pmom(1, p);
+    flux_abs += std::fabs(m.bf_sigma(j) * s.pmom(1, p));
+  }
+  e.net_flux = std::fabs(flux) / flux_abs;
+  return e;
+}
+
+TEST_F(BaseFlowTest, HalfImmersedSphereMatchesPotentialFlowAndConverges) {
+  SphereErrors coarse, fine;
+  for (int level = 0; level < 2; ++level) {
+    const int nphi = level == 0 ? 12 : 24, ntheta = level == 0 ? 6 : 12;
+    SCOPED_TRACE("panels " + std::to_string(nphi) + " x " + std::to_string(ntheta));
+    setup_panel_arrays = SetupPanelArrays{};
+    const SetupScalars sc = load(0, {test::hemisphere_sheet(1.0, nphi, ntheta, false)});
+    solve(sc);
+    (level == 0 ? coarse : fine) = sphere_errors(sc);
+  }
+  // The normal flux condition holds at the collocation points up to the
+  // single-precision solve (a few hundred epsilons of a unit stream).
+  EXPECT_LT(fine.normal, 1e-4);
+  // Flat panels inscribed in the sphere: the speed error falls at first order
+  // with the panel size (observed ratio about 0.5 per halving).
+  EXPECT_LT(fine.speed, 0.03);
+  EXPECT_LT(fine.speed, 0.6 * coarse.speed);
+  // The sources of the closed double body carry no net flux, to the
+  // single-precision solve.
+  EXPECT_LT(coarse.net_flux, 1e-5);
+  EXPECT_LT(fine.net_flux, 1e-5);
+}
+
+TEST_F(BaseFlowTest, HalfBodyWithMirrorEqualsWholeBody) {
+  const int nphi = 8, ntheta = 6;
+  const SetupScalars whole = load(0, {test::hemisphere_sheet(1.0, 2 * nphi, ntheta, false)});
+  solve(whole);
+  const SetupMatrixArrays full = setup_matrix_arrays;
+  const SetupPanelArrays full_model = setup_panel_arrays;
+
+  setup_panel_arrays = SetupPanelArrays{};
+  const SetupScalars half = load(1, {test::hemisphere_sheet(1.0, nphi, ntheta, true)});
+  solve(half);
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const SetupMatrixArrays& m = setup_matrix_arrays;
+  // Unknown (i, j) of the half sheet sits where unknown (i, j) of the whole
+  // sheet does, for the first nphi + 1 positions of each row.
+  for (int j = 2; j <= ntheta + 1; ++j) {
+    for (int i = 2; i <= nphi + 1; ++i) {
+      const int ph = (j - 1) * (nphi + 2) + i, pw = (j - 1) * (2 * nphi + 2) + i;
+      SCOPED_TRACE("panel " + std::to_string(i) + ", " + std::to_string(j));
+      ASSERT_NEAR(s.pcol(2, ph), full_model.pcol(2, pw), 1e-6);
+      // Same flow from two assemblies in single precision.
+      EXPECT_NEAR(m.bf_phi(ph), full.bf_phi(pw), 2e-4);
+      EXPECT_NEAR(m.bf_u(ph), full.bf_u(pw), 2e-4);
+      EXPECT_NEAR(m.bf_v(ph), full.bf_v(pw), 2e-4);
+      EXPECT_NEAR(m.bf_w(ph), full.bf_w(pw), 2e-4);
+    }
+  }
+}
+
+TEST_F(BaseFlowTest, WeightsRampFromTheUpstreamEnd) {
+  // one body sheet of 8 x 5 panels on x in [0, 8], one free-surface sheet
+  const SetupScalars sc =
+      load(0, {test::flat_sheet(0, 0, 1, 1, 8, 5), test::flat_sheet(0, 0, 1, 1, 5, 5)});
+  SetupPanelArrays& s = setup_panel_arrays;
+  s.KP(1) = 2;  // the first sheet as a body sheet
+  rt::FArray<float, 1> w(sc.nunk);
+  basefl_weights(sc.nunk, sc.nsheet, 1, 0, w);
+  // interior corner unknowns at x = 0.5 and 7.5: xmin 0.5, h 3.5
+  const float h = 3.5f;
+  for (int i = 2; i <= 9; ++i) {
+    const int k = 10 + i;  // second row of the first sheet
+    const float d = s.pcol(1, k) - 0.5f;
+    const float expected = d >= h ? 1.0f : 1.0f - std::exp(-4.6052f * (d / h) * (d / h));
+    SCOPED_TRACE("x = " + std::to_string(s.pcol(1, k)));
+    EXPECT_NEAR(w(k), expected, 1e-6);
+  }
+  EXPECT_EQ(w(2), 0.0f);                    // first interior unknown, x = xmin
+  EXPECT_EQ(w(1), 0.0f);                    // border unknown
+  EXPECT_EQ(w(10 * 7 + 7 + 7 * 3), 0.0f);   // free-surface sheet
+  basefl_weights(sc.nunk, sc.nsheet, 1, 1, w);
+  for (int k = 1; k <= sc.nunk; ++k) ASSERT_EQ(w(k), 1.0f);
+}
+
+TEST_F(BaseFlowTest, FreeSurfaceGradientsOfALinearField) {
+  // spacings 0.2 and 0.5: gradients per grid step must be turned into
+  // derivatives in x and y; for a linear field the differences are exact.
+  const SetupScalars sc = load(0, {test::flat_sheet(-1, 0, 0.2, 0.5, 6, 5)});
+  const SetupPanelArrays& s = setup_panel_arrays;
+  std::vector<float> u(sc.nunk), v(sc.nunk), ux(sc.nunk), uvxy(sc.nunk), vy(sc.nunk);
+  const float a = 0.7f, b = -0.3f, c = 0.4f, d = 1.1f;
+  for (int k = 1; k <= sc.nunk; ++k) {
+    if (s.ipanel(k) == 0) continue;
+    u[k - 1] = a * s.pcol(1, k) + b * s.pcol(2, k);
+    v[k - 1] = c * s.pcol(1, k) + d * s.pcol(2, k);
+  }
+  basefl_derivatives(sc.nsheet, sc.nunk, u.data(), v.data(), ux.data(), uvxy.data(), vy.data());
+  for (int k = 1; k <= sc.nunk; ++k) {
+    SCOPED_TRACE("unknown " + std::to_string(k));
+    if (s.ipanel(k) == 0) {
+      EXPECT_EQ(ux[k - 1], 0.0f);
+      continue;
+    }
+    // a few float epsilons of the unit-order values
+    EXPECT_NEAR(ux[k - 1], a, 2e-5);
+    EXPECT_NEAR(vy[k - 1], d, 2e-5);
+    EXPECT_NEAR(uvxy[k - 1], (b + c) / 2, 2e-5);
+  }
+}
+
+TEST_F(BaseFlowTest, SingularSystemAndStrayFluxEntryStopTheRun) {
+  float A[4] = {1, 2, 2, 4}, b[2] = {1, 1};
+  try {
+    sleqbf(6, 2, A, b);
+    FAIL() << "no stop";
+  } catch (const support::ProgramExit& e) {
+    EXPECT_EQ(e.status, support::error_stop_status);
+  }
+
+  const SetupScalars sc = load(0, {test::hemisphere_sheet(1.0, 8, 5, false)});
+  rt::FArray<float, 1> w(sc.nunk);
+  rt::FArray<int32_t, 1> K(200), I(200), J(200);
+  rt::FArray<float, 1> F(200);
+  K(1) = 1;
+  I(1) = 9;  // beyond the 8 interior unknowns of a row
+  J(1) = 1;
+  BaseflowOptions o;
+  o.NPANFLUX = 1;
+  o.KPANFLUX = &K;
+  o.IPANFLUX = &I;
+  o.JPANFLUX = &J;
+  o.FPANFLUX = &F;
+  std::vector<float> Am(static_cast<size_t>(sc.nbody) * sc.nbody), rhs(sc.nbody);
+  EXPECT_THROW(basefl_matrix(6, 0, w, sc.nbody, Am.data(), rhs.data(), sc.nsheet, o),
+               support::ProgramExit);
+  // a valid entry adds its flux to the source of that unknown
+  I(1) = 3;
+  J(1) = 2;
+  F(1) = 0.25f;
+  basefl_matrix(6, 0, w, sc.nbody, Am.data(), rhs.data(), sc.nsheet, o);
+  const int unknown = 2 * 10 + 3 + 1;  // row 3, position 4 of a sheet with NP1 = 10
+  for (int j = 1; j <= sc.nbody; ++j)
+    EXPECT_EQ(rhs[j - 1], setup_panel_arrays.body_list(j) == unknown ? 0.25f : 0.0f);
+}
+
+}  // namespace
+}  // namespace tavik::setup
