@@ -46,7 +46,9 @@ void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
   support::error_stop();
 }
 
-int32_t available_threads() { return std::max(1, omp_get_max_threads()); }
+// Threads for the assembly: the run's OpenMP count, but no more than one per
+// 64 rows, since a small system does not pay for waking them.
+int32_t available_threads(int32_t N) { return std::max(1, std::min(omp_get_max_threads(), N / 64)); }
 
 // ---- one equation row -------------------------------------------------------
 
@@ -406,7 +408,7 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
   rt::FArray<float, 2> amat, amata;
   allocate_matrix(lunit, N, amat, "ERROR: Insufficient memory for arrays in seteqn.");
   if (half) allocate_matrix(lunit, N, amata, "ERROR: Insufficient memory for antisymm. data.");
-  const int32_t threads = available_threads();
+  const int32_t threads = available_threads(N);
   RowBlock block;
   prepare_block_or_stop(lunit, ctx, threads, block);
 
@@ -463,7 +465,7 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
     allocate_matrix(lunit, N, amata, "ERROR: Insufficient memory for antisymm. data.");
     allocate_matrix(lunit, N, rhsmata, "ERROR: Insufficient memory for antisymm. data.");
   }
-  const int32_t threads = available_threads();
+  const int32_t threads = available_threads(N);
   RowBlock block;
   prepare_block_or_stop(lunit, ctx, threads, block);
 

@@ -89,7 +89,7 @@ void close_journals() {
   for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
 }
 
-std::string listing() {
+[[maybe_unused]] std::string listing() {
   std::ifstream in("run.LIS");
   std::stringstream s;
   s << in.rdbuf();
@@ -205,9 +205,295 @@ TEST(Seteqn, GreensIdentityConvergesOnASphere) {
       err[r] = potential_error(model, N, f);
     }
     SCOPED_TRACE(::testing::Message() << "errors " << err[0] << " " << err[1]);
-    std::printf("errors %g %g\n", err[0], err[1]);
-    EXPECT_LT(err[1], 0.03);
+    EXPECT_LT(err[1], 0.015);
     EXPECT_GT(std::log2(err[0] / err[1]), 1.5);
+  }
+}
+
+// Part of the unit sphere projected from the cube face o + s u + t v with
+// s, t within the given ranges; normals (d/dp x d/dq) into the body.
+SheetGrid sphere_patch(P3 o, P3 u, P3 v, double s0, double s1, double t0, double t1, int32_t n1,
+                       int32_t n2, int32_t KP = 2, int32_t MP = 0) {
+  // v first, so that the normal points inward for faces given outward.
+  return testing::make_sheet(n1, n2, KP, MP, [=](double a, double b) {
+    const double t = t0 + a * (t1 - t0), s = s0 + b * (s1 - s0);
+    const P3 x{o.x + s * u.x + t * v.x, o.y + s * u.y + t * v.y, o.z + s * u.z + t * v.z};
+    const double r = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);
+    return P3{x.x / r, x.y / r, x.z / r};
+  });
+}
+
+// The half y >= 0 of the unit sphere as five sheets (normals into the body).
+std::vector<SheetGrid> half_sphere(int32_t n) {
+  const int32_t h = n / 2;
+  return {
+      sphere_patch({1, -1, -1}, {0, 2, 0}, {0, 0, 2}, 0.5, 1, 0, 1, n, h),   // +x, y >= 0
+      sphere_patch({-1, -1, -1}, {0, 0, 2}, {0, 2, 0}, 0, 1, 0.5, 1, h, n),  // -x
+      sphere_patch({-1, 1, -1}, {0, 0, 2}, {2, 0, 0}, 0, 1, 0, 1, n, n),     // +y
+      sphere_patch({-1, -1, 1}, {2, 0, 0}, {0, 2, 0}, 0, 1, 0.5, 1, h, n),   // +z
+      sphere_patch({-1, -1, -1}, {0, 2, 0}, {2, 0, 0}, 0.5, 1, 0, 1, n, h),  // -z
+  };
+}
+
+// A sheet mirrored in y = 0, its node order changed so that the normals keep
+// pointing into the body.
+SheetGrid mirrored(const SheetGrid& g) {
+  SheetGrid m = transposed(g);
+  for (P3& p : m.nodes) p.y = -p.y;
+  return m;
+}
+
+// Normal velocities of the field at the panels of the model.
+std::vector<float> normal_velocity(const SetupPanelArrays& s, int32_t N, const std::function<P3(P3)>& grad) {
+  std::vector<float> g(N, 0.0f);
+  for (int32_t m = 1; m <= N; ++m) {
+    if (s.ipanel(m) == 0) continue;
+    const P3 gr = grad(P3{s.pcol(1, m), s.pcol(2, m), s.pcol(3, m)});
+    g[m - 1] = float(gr.x * s.paxes(3, 1, m) + gr.y * s.paxes(3, 2, m) + gr.z * s.paxes(3, 3, m));
+  }
+  return g;
+}
+
+// Solution of one system of the journals: rows of the operator records
+// first .. first + N - 1 of jou1, LU and pivots in records lu, lu + 1 of jou2.
+std::vector<float> solve_journal(const std::vector<std::string>& op, const std::vector<std::string>& j2,
+                                 size_t lu, int32_t N, const std::vector<float>& g) {
+  std::vector<float> c(N);
+  for (int32_t k = 0; k < N; ++k) {
+    const auto row = values_of<float>(op[k]);
+    double sum = 0;
+    for (int32_t m = 0; m < N; ++m) sum += double(row[m]) * g[m];
+    c[k] = float(sum);
+  }
+  auto a = values_of<float>(j2[lu]);
+  auto ipvt = values_of<int32_t>(j2[lu + 1]);
+  EXPECT_EQ(LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', N, 1, a.data(), N, ipvt.data(), c.data(), N), 0);
+  return c;
+}
+
+TEST(Seteqn, HalfBodyEqualsWholeBody) {
+  // A source pair of equal (symmetric flow) or opposite (antisymmetric flow)
+  // strengths at (0.2, +-0.3, -0.1) inside the sphere: the half body's
+  // systems give the whole body's potential on its panels, to the float
+  // rounding of two systems whose mirrored panels are rounded apart (the
+  // closed-form influences agree to ~1e-5, as for the velocities).
+  support::testing::TempWorkdir dir;
+  const std::vector<SheetGrid> half = half_sphere(4);
+  std::vector<SheetGrid> whole = half;
+  for (const SheetGrid& g : half) whole.push_back(mirrored(g));
+  SetupPanelArrays hm, wm;
+  const int32_t Nh = testing::build_model(half, hm);
+  const int32_t Nw = testing::build_model(whole, wm);
+  ASSERT_EQ(Nw, 2 * Nh);
+
+  setup_panel_arrays = hm;
+  run_variant(false, 1, 5, Nh, -1, 1, -1.0f);
+  const auto h1 = records_of("run.jou1"), h1a = records_of("run.jou1a"), h2 = records_of("run.jou2");
+  ASSERT_EQ(h2.size(), 4u);
+  setup_panel_arrays = wm;
+  run_variant(false, 0, 10, Nw, -1, 1, -1.0f);
+  const auto w1 = records_of("run.jou1"), w2 = records_of("run.jou2");
+  ASSERT_EQ(records_of("run.jou1a").size(), 0u);
+
+  for (double sign : {1.0, -1.0}) {
+    SCOPED_TRACE(sign > 0 ? "symmetric" : "antisymmetric");
+    auto grad = [sign](P3 x) {
+      P3 g{0, 0, 0};
+      for (double q : {1.0, -1.0}) {
+        const double dx = x.x - 0.2, dy = x.y - q * 0.3, dz = x.z + 0.1;
+        const double r3 = std::pow(dx * dx + dy * dy + dz * dz, 1.5), w = q > 0 ? 1.0 : sign;
+        g = P3{g.x - w * dx / r3, g.y - w * dy / r3, g.z - w * dz / r3};
+      }
+      return g;
+    };
+    const auto ch = solve_journal(sign > 0 ? h1 : h1a, h2, sign > 0 ? 0 : 2, Nh, normal_velocity(hm, Nh, grad));
+    const auto cw = solve_journal(w1, w2, 0, Nw, normal_velocity(wm, Nw, grad));
+    double big = 0, diff = 0;
+    for (int32_t k = 1; k <= Nh; ++k) {
+      if (hm.ipanel(k) == 0) continue;
+      const double a = spline_at_centre(hm, ch, k), b = spline_at_centre(wm, cw, k);
+      big = std::max(big, std::fabs(b));
+      diff = std::max(diff, std::fabs(a - b));
+    }
+    EXPECT_GT(big, 0.1);
+    EXPECT_LT(diff, 5e-5 * big);
+  }
+}
+
+// A small model with every kind of column: a hull sheet with velocity
+// records and a free-surface sheet.
+std::vector<SheetGrid> hull_and_free_surface() {
+  return {testing::make_sheet(3, 3, 2, 1,
+                              [](double s, double t) {
+                                return P3{-0.6 + 1.2 * s, 0.05 + 0.3 * t, -0.45 + 0.4 * t - 0.05 * s * s};
+                              }),
+          testing::make_sheet(4, 3, 3, 0, [](double s, double t) {
+            return P3{-1.0 + 2.0 * s, 0.4 + 0.8 * t, 0.0};
+          })};
+}
+
+std::string file_bytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Seteqn, RecordsLayoutEdgeRowsAndFactorsAgainstADirectSolve) {
+  support::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  run_variant(false, 1, 2, N, -1, 1, 0.9f);
+
+  const auto j1 = records_of("run.jou1"), j1a = records_of("run.jou1a"), j2 = records_of("run.jou2");
+  const auto j4 = records_of("run.jou4");
+  ASSERT_EQ(j1.size(), size_t(N));
+  ASSERT_EQ(j1a.size(), size_t(N));
+  ASSERT_EQ(j2.size(), 4u);
+  // One 6-real record per inner row and hull panel (9 panels, 9 + 12 rows).
+  EXPECT_EQ(j4.size(), size_t((9 + 12) * 9));
+  for (const auto& r : j4) EXPECT_EQ(r.size(), 24u);
+  for (int32_t k = 1; k <= N; ++k) {
+    EXPECT_EQ(j1[k - 1].size(), size_t(4) * N);
+    if (model.ipanel(k) != 0) continue;
+    for (float v : values_of<float>(j1[k - 1])) EXPECT_EQ(v, 0.0f) << "edge row " << k;
+  }
+
+  // The same system assembled directly and scaled, solved by LAPACK's
+  // driver: its solution equals the one from the journal's factors.
+  const EquationContext ctx = make_equation_context(LIS, 1, 2, N, ispline(), -1, 0.9f);
+  RowBlock b;
+  ASSERT_TRUE(prepare_row_block(ctx, N, 1, b));
+  assemble_rows(ctx, 1, N, 1, b);
+  for (int32_t k = 0; k < N; ++k) {
+    scale_row(N, b.a.data() + size_t(k) * N, 1, b.rhs.data() + size_t(k) * N, 1);
+    scale_row(N, b.aa.data() + size_t(k) * N, 1, b.rhsa.data() + size_t(k) * N, 1);
+  }
+  // Edge rows: 1, -2, 1 over sqrt 6; corner 1 of the hull sheet along the fast index.
+  const float e = 1.0f / std::sqrt(6.0f);
+  EXPECT_FLOAT_EQ(b.a[0], e);
+  EXPECT_FLOAT_EQ(b.a[1], -2 * e);
+  EXPECT_FLOAT_EQ(b.a[2], e);
+  EXPECT_EQ(b.a[5], 0.0f);
+  // The operator rows are those of the journal.
+  for (int32_t k = 0; k < N; ++k) {
+    const auto row = values_of<float>(j1[k]), rowa = values_of<float>(j1a[k]);
+    for (int32_t m = 0; m < N; ++m) {
+      ASSERT_EQ(row[m], b.rhs[size_t(k) * N + m]);
+      ASSERT_EQ(rowa[m], b.rhsa[size_t(k) * N + m]);
+    }
+  }
+  for (int sys = 0; sys < 2; ++sys) {
+    SCOPED_TRACE(sys == 0 ? "symmetric" : "antisymmetric");
+    const std::vector<float>& rows = sys == 0 ? b.a : b.aa;
+    std::vector<float> A(size_t(N) * N), x(N), y(N);
+    for (int32_t k = 0; k < N; ++k)
+      for (int32_t m = 0; m < N; ++m) A[size_t(m) * N + k] = rows[size_t(k) * N + m];
+    for (int32_t k = 0; k < N; ++k) x[k] = y[k] = std::sin(0.37f * k) + 0.5f;
+    std::vector<int32_t> piv(N);
+    ASSERT_EQ(LAPACKE_sgesv(LAPACK_COL_MAJOR, N, 1, A.data(), N, piv.data(), x.data(), N), 0);
+    auto lu = values_of<float>(j2[2 * sys]);
+    auto ipvt = values_of<int32_t>(j2[2 * sys + 1]);
+    for (int32_t p : ipvt) ASSERT_TRUE(p >= 1 && p <= N);
+    ASSERT_EQ(LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', N, 1, lu.data(), N, ipvt.data(), y.data(), N), 0);
+    // The same factorisation up to the maths library's blocking: a few
+    // float epsilons times the condition of the scaled system (~100).
+    double big = 0;
+    for (float v : x) big = std::max(big, double(std::fabs(v)));
+    for (int32_t k = 0; k < N; ++k) EXPECT_NEAR(x[k], y[k], 2e-5 * big) << k;
+  }
+  EXPECT_NE(listing().find("Time spent on matrix setup:"), std::string::npos);
+}
+
+TEST(SeteqnV2, WritesTheRecordsOfTheFirstVariant) {
+  // INFBND != 0: record for record the same files, for every content of
+  // ".jou2" and both row routines, with a bottom and a half body.
+  support::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  for (int32_t INFMETH : {-1, 0})
+    for (int32_t INFINVS : {1, 0, -1})
+      for (int32_t isym : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "INFMETH " << INFMETH << " INFINVS " << INFINVS << " isym " << isym);
+        std::string first[4];
+        run_variant(false, isym, 2, N, INFMETH, INFINVS, 0.9f);
+        int i = 0;
+        for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"}) first[i++] = file_bytes(f);
+        run_variant(true, isym, 2, N, INFMETH, INFINVS, 0.9f);
+        i = 0;
+        for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"}) {
+          EXPECT_EQ(file_bytes(f), first[i]) << f;
+          ++i;
+        }
+        EXPECT_FALSE(first[2].empty());
+        EXPECT_EQ(first[1].empty(), isym == 0);
+      }
+}
+
+TEST(Seteqn, InverseTimesOperatorOnJou2) {
+  // INFINVS = -1: ".jou2" holds A^-1 B, so A^-1 B g equals the LU solve.
+  support::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  run_variant(false, 0, 2, N, -1, 1, -1.0f);
+  const auto j1 = records_of("run.jou1"), j2 = records_of("run.jou2");
+  std::vector<float> g(N);
+  for (int32_t k = 0; k < N; ++k) g[k] = std::cos(0.21f * k);
+  const auto c = solve_journal(j1, j2, 0, N, g);
+  run_variant(false, 0, 2, N, -1, -1, -1.0f);
+  const auto p = records_of("run.jou2");
+  ASSERT_EQ(p.size(), 1u);
+  const auto P = values_of<float>(p[0]);
+  double big = 0;
+  for (float v : c) big = std::max(big, double(std::fabs(v)));
+  for (int32_t k = 0; k < N; ++k) {
+    double s = 0;
+    for (int32_t m = 0; m < N; ++m) s += double(P[size_t(m) * N + k]) * g[m];
+    EXPECT_NEAR(s, c[k], 1e-4 * big) << k;
+  }
+}
+
+TEST(AssembleRows, ParallelRunEqualsSerialRun) {
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  const EquationContext ctx = make_equation_context(LIS, 1, 2, N, ispline(), -1, 0.9f);
+  RowBlock serial, parallel;
+  ASSERT_TRUE(prepare_row_block(ctx, N, 1, serial));
+  ASSERT_TRUE(prepare_row_block(ctx, N, 4, parallel));
+  assemble_rows(ctx, 1, N, 1, serial);
+  assemble_rows(ctx, 1, N, 4, parallel);
+  EXPECT_EQ(serial.a, parallel.a);
+  EXPECT_EQ(serial.aa, parallel.aa);
+  EXPECT_EQ(serial.rhs, parallel.rhs);
+  EXPECT_EQ(serial.rhsa, parallel.rhsa);
+  EXPECT_EQ(serial.vel, parallel.vel);
+}
+
+TEST(Seteqn, RefusesWhatItCannotSetUp) {
+  support::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  struct Case {
+    int32_t kind, INFMETH;
+    const char* message;
+  };
+  const Case cases[] = {{2, 1, "INFMETH > 0"}, {4, -1, "kinds 1, 2 and 3 only"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    setup_panel_arrays = model;
+    setup_panel_arrays.KP(1) = c.kind;
+    open_journals();
+    try {
+      seteqn(LIS, J1, J1A, J2, J4, 0, 2, N, ispline(), c.INFMETH, 1, -1.0f);
+      ADD_FAILURE() << "no stop";
+    } catch (const support::ProgramExit& e) {
+      EXPECT_EQ(e.status, support::error_stop_status);
+    }
+    close_journals();
+    EXPECT_NE(listing().find(c.message), std::string::npos) << listing();
+    EXPECT_TRUE(file_bytes("run.jou2").empty());
   }
 }
 
