@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "mesh/free_surface.hpp"
 #include "mesh/free_surface_state.hpp"
@@ -93,6 +94,15 @@ void plan_gap_sheets(const PatchData& patches, const MeshParameters& par) {
   }
 
   fs.plan = free_sheet_plan(ISYM, par.MINREC);
+  // A wake sheet holds at most MAXL points across its transom; refuse a wider
+  // one before the header is written, so that no part of the file remains.
+  for (const FreeSheetPlan& sheet : fs.plan) {
+    if (sheet.kind != FreeSheetKind::wake && sheet.kind != FreeSheetKind::centre_wake) continue;
+    check_capacity("make_free_surface_mesh",
+                   "points across the wake sheet of hull " + std::to_string(sheet.hull) +
+                       " (NGAP + 1)",
+                   int64_t{fs.NGAP(sheet.hull)} + 1, MAXL);
+  }
   fs.NSHEET = free_surface_work.NKEPT + static_cast<int32_t>(fs.plan.size());
 }
 

@@ -66,7 +66,8 @@ int32_t pair_tunnel_sides(const SidePairingInput& in, const Line& tx, const Line
       j = 1;
     }
   } else if (sx(ns) < xs && xs <= sx(1)) {
-    int32_t i = 1;
+    // Last far point ahead of the start; none (i = 0) when the start is at S(1).
+    int32_t i = 0;
     for (int32_t m = 1; m <= ns; ++m)
       if (sx(m) > xs) i = m;
     if (in.mode == 0) {
