@@ -50,6 +50,23 @@ void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
 // 64 rows, since a small system does not pay for waking them.
 int32_t available_threads(int32_t N) { return std::max(1, std::min(omp_get_max_threads(), N / 64)); }
 
+// The maths library's own threads during one factorisation or inversion. A
+// small system (below 512 unknowns) takes no more threads than its assembly:
+// on a busy machine all of them make it several times slower. Larger systems
+// keep the library's own choice.
+class LapackThreads {
+ public:
+  explicit LapackThreads(int32_t N) : saved_(openblas_get_num_threads()) {
+    if (N < 512) openblas_set_num_threads(std::min(saved_, available_threads(N)));
+  }
+  ~LapackThreads() { openblas_set_num_threads(saved_); }
+  LapackThreads(const LapackThreads&) = delete;
+  LapackThreads& operator=(const LapackThreads&) = delete;
+
+ private:
+  int saved_;
+};
+
 // ---- one equation row -------------------------------------------------------
 
 // Edge condition of an edge-ring coefficient: 1, -2, 1 into the sheet, along
@@ -378,10 +395,12 @@ void scale_row(int32_t N, float* a, size_t a_stride, float* rhs, size_t rhs_stri
 }
 
 int32_t factorise_matrix(int32_t N, float* a, int32_t* ipvt) {
+  const LapackThreads threads(N);
   return LAPACKE_sgetrf_work(LAPACK_COL_MAJOR, N, N, a, N, ipvt);
 }
 
 int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<float>& work) {
+  const LapackThreads threads(N);
   // The blocked inversion needs N times the block size; the minimum (N)
   // would run the unblocked code, several times slower for large N.
   float query = 0.0f;
@@ -473,7 +492,12 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
   SetupPanelArrays& s = setup_panel_arrays;
   if (INFBND == 0) {
     // The connectivity routines take the corners as 12 values per slot.
-    rt::FArray<float, 2> corners(12, N);
+    rt::FArray<float, 2> corners;
+    try {
+      corners.allocate(12, N);
+    } catch (const std::bad_alloc&) {
+      stop(lunit, "ERROR: Insufficient memory for arrays in seteqn.");
+    }
     for (int32_t k = 1; k <= N; ++k)
       for (int c = 1; c <= 4; ++c)
         for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);

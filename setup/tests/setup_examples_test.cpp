@@ -1,0 +1,168 @@
+// Whole runs of tavik_setup with either equation variant on a small half
+// hull of two sheets (the journals read back record by record; both
+// variants write the same journals without sheet continuity), and the
+// bundled Wigley example meshed by tavik_mesh and set up, its listed
+// displacement against the closed form 4/9 L B T.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "setup/journal_records.hpp"
+#include "sheet_meshes.hpp"
+#include "support/tests/temp_workdir.hpp"
+
+namespace tavik::setup {
+namespace {
+
+namespace fs = std::filesystem;
+using support::testing::read_file;
+using support::testing::read_lines;
+using support::testing::TempWorkdir;
+using support::testing::write_file;
+
+int run(const std::vector<std::string>& argv) {
+  const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started) << argv[0];
+  return r.exit_status;
+}
+
+std::string last_line(const std::string& file) {
+  const auto lines = read_lines(file);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->find_first_not_of(' ') != std::string::npos) return *it;
+  return "";
+}
+
+// Wigley half hull (L 100, B 10, T 6.25) as an aft and a fore sheet of nx x
+// nz panels each, meeting at midship.
+constexpr double L = 100, B = 10, T = 6.25;
+constexpr int nx = 8, nz = 5;  // the sheet reader wants 5 panels each way
+
+test::Sheet wigley_half(bool fore) {
+  test::Sheet s = test::wigley_sheet(L, B, T, 2 * nx, nz);
+  const auto whole = s.point;
+  s.I = nx;
+  s.point = [whole, fore](int p, int q, double x[3]) { whole(fore ? p + nx : p, q, x); };
+  return s;
+}
+
+// Coefficients (panels + 2 each way), collocation rows and velocity panels.
+constexpr int32_t N = 2 * (nx + 2) * (nz + 2), panels = 2 * nx * nz;
+
+void open_old(int32_t unit, const std::string& name) {
+  rt::OpenSpec spec;
+  spec.file = name;
+  spec.status = rt::FileStatus::Old;
+  spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(unit, spec).ok()) << name;
+}
+
+void expect_end(int32_t unit, const std::string& name) {
+  rt::RecordReader r;
+  EXPECT_TRUE(r.next(unit).end_of_file()) << name << " holds more records";
+}
+
+// Reads the five journals of run "two" back with their record layouts.
+void read_back_journals() {
+  constexpr int32_t u = 21;
+  std::vector<float> row(N);
+  for (const char* name : {"two.jou1", "two.jou1a"}) {
+    open_old(u, name);
+    for (int32_t k = 1; k <= N; ++k)
+      ASSERT_TRUE(read_influence_row(u, row).ok()) << name << " row " << k;
+    expect_end(u, name);
+    rt::close_unit(u);
+  }
+  open_old(u, "two.jou2");
+  Jou2Systems sys;
+  ASSERT_TRUE(read_jou2(u, N, 1, 1, sys).ok());
+  expect_end(u, "two.jou2");
+  rt::close_unit(u);
+  for (float v : sys.A) ASSERT_TRUE(std::isfinite(v));
+  for (float v : sys.Aa) ASSERT_TRUE(std::isfinite(v));
+
+  // The base flow: one record of 7 reals per coefficient.
+  open_old(u, "two.jou3");
+  rt::RecordReader base;
+  ASSERT_TRUE(base.next(u).ok());
+  EXPECT_EQ(base.remaining(), size_t(7) * 4 * N);
+  expect_end(u, "two.jou3");
+  rt::close_unit(u);
+
+  // Velocities: a record of 6 reals (symmetric, antisymmetric) per
+  // collocation row and hull panel.
+  open_old(u, "two.jou4");
+  std::vector<float> vel(6);
+  for (int32_t r = 1; r <= panels * panels; ++r)
+    ASSERT_TRUE(read_velocity_record(u, vel).ok()) << "velocity record " << r;
+  expect_end(u, "two.jou4");
+  rt::close_unit(u);
+}
+
+TEST(SetupVariants, BothEquationVariantsRunAndWriteTheJournals) {
+  struct Case {
+    int INFORDER, INFBND;
+  };
+  const Case cases[] = {{1, 1}, {2, 1}, {2, 0}, {-1, 0}};
+  std::vector<std::string> first;  // the journals of INFORDER = 1
+  std::string jou2_continuous;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "INFORDER " << c.INFORDER << " INFBND " << c.INFBND);
+    TempWorkdir wd;
+    test::write_ssg("two.ssg", 1, {wigley_half(false), wigley_half(true)}, "Wigley in two sheets");
+    write_file("setup.inp",
+               "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'two.ssg'\n  FILEJOU = 'two'\n"
+               "  INFORDER = " +
+                   std::to_string(c.INFORDER) + "\n  INFBND = " + std::to_string(c.INFBND) +
+                   "\n/\n");
+    EXPECT_EQ(run({TAVIK_SETUP_EXE}), 0);
+    EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+    EXPECT_EQ(fs::exists("connectivity.info"), c.INFBND == 0);
+    read_back_journals();
+    std::vector<std::string> files;
+    for (const char* ext : {".jou1", ".jou1a", ".jou2", ".jou3", ".jou4"})
+      files.push_back(read_file(std::string("two") + ext));
+    if (c.INFORDER == 1) {
+      first = files;
+    } else if (c.INFBND != 0) {
+      // Without sheet continuity the second variant writes what the first does.
+      EXPECT_EQ(files, first);
+    } else {
+      // The continuity rows change the system, the same for either INFORDER.
+      EXPECT_NE(files[2], first[2]);
+      if (jou2_continuous.empty())
+        jou2_continuous = files[2];
+      else
+        EXPECT_EQ(files[2], jou2_continuous);
+    }
+  }
+}
+
+TEST(SetupExamples, WigleyExampleListsItsDisplacement) {
+  // The bundled example meshed and set up as the example script does it.
+  TempWorkdir wd;
+  fs::copy(fs::path(TAVIK_EXAMPLES) / "wigley", wd.dir(), fs::copy_options::recursive);
+  ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+  EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+  bool grid = false;
+  double displacement = -1;
+  for (const auto& l : read_lines("setup.LIS")) {
+    if (l.find("GRID INFORMATION") != std::string::npos) grid = true;
+    if (l.find("Displacement") != std::string::npos)
+      displacement = std::stod(l.substr(l.find(':') + 1));
+  }
+  EXPECT_TRUE(grid);
+  const double exact = 4.0 / 9.0 * L * B * T;
+  EXPECT_NEAR(displacement, exact, 0.01 * exact);
+}
+
+}  // namespace
+}  // namespace tavik::setup
