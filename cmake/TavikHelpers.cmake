@@ -1,7 +1,8 @@
 # tavik_add_tests(<name> SOURCES <files...> LIBS <targets...>)
 #   One GoogleTest executable registered with CTest. Tests run in their own
 #   build folder; fixtures are found through TAVIK_TEST_DATA (the folder's
-#   tests/data directory).
+#   tests/data directory). Folders added after testing/ get its helpers
+#   (tavik_test_support, "testing/test_support.hpp").
 function(tavik_add_tests name)
   if(NOT TAVIK_TESTS)
     return()
@@ -9,6 +10,9 @@ function(tavik_add_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(TARGET tavik_test_support)
+    target_link_libraries(${name} PRIVATE tavik_test_support)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -5,16 +5,16 @@
 #include "geometry/panel_types.hpp"
 #include "geometry/sheet_continuity.hpp"
 #include "geometry/sheet_file.hpp"
-#include "geometry_test_support.hpp"
 #include "runtime/units.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::geometry {
 namespace {
 
-using testing::any_line_has;
-using testing::CapturedUnit;
-using testing::scratch_dir;
-using testing::stop_status;
+using tavik::testing::any_line_has;
+using tavik::testing::CapturedUnit;
+using tavik::testing::TempWorkdir;
+using tavik::testing::stop_status;
 
 constexpr int32_t msg_unit = 31;
 
@@ -130,7 +130,8 @@ TEST_F(TwoSheets, SymmetryFlagMarksEdgesOnYZero) {
 }
 
 TEST_F(TwoSheets, BuildingTwiceAndUnsupportedSheetsStop) {
-  const auto dir = scratch_dir();
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
   build();
   {
     CapturedUnit out(msg_unit, dir / "twice.txt");
@@ -172,7 +173,8 @@ TEST_F(TwoSheets, ContinuityRows) {
   amat(2, 24) = 3.0f;
   rhs(8, 8) = 9.0f;
   rhs(8, 1) = 4.0f;
-  CapturedUnit out(msg_unit, scratch_dir() / "messages.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(msg_unit, wd.dir() / "messages.txt");
   ASSERT_EQ(stop_status([&] { sheet_continuity(msg_unit, n, 0, pa.xct, pa.NP1, amat, amata); }),
             -1);
   struct Row {
@@ -201,19 +203,17 @@ TEST_F(TwoSheets, ContinuityRows) {
 
 TEST_F(TwoSheets, EmptyBoundaryRowStopsAndWritesConnectivityInfo) {
   build();
-  const auto dir = scratch_dir();
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
   rt::FArray<float, 2> amat(24, 24), amata(24, 24);
   CapturedUnit out(msg_unit, dir / "messages.txt");
   const int32_t stop =
       stop_status([&] { sheet_continuity(msg_unit, 24, 0, pa.xct, pa.NP1, amat, amata); });
   const auto lines = out.lines();
-  std::filesystem::current_path(cwd);
   EXPECT_EQ(stop, 2);
   // Record 1 is a corner whose row the assembly left empty.
   EXPECT_TRUE(any_line_has(lines, "Singular equation detected 'amat' ieqn ="));
-  const auto info = testing::read_lines(dir / "connectivity.info");
+  const auto info = tavik::testing::read_lines(dir / "connectivity.info");
   ASSERT_FALSE(info.empty());
   EXPECT_TRUE(any_line_has(info, "Boundary panel:"));
   EXPECT_TRUE(any_line_has(info, "    %jc(i,j)="));
@@ -225,7 +225,8 @@ TEST_F(TwoSheets, UnsupportedSheetKindStops) {
   build();
   rt::FArray<float, 2> amat(24, 24), amata(24, 24);
   for (int32_t r = 1; r <= 24; ++r) amat(r, r) = 1.0f;
-  CapturedUnit out(msg_unit, scratch_dir() / "messages.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(msg_unit, wd.dir() / "messages.txt");
   EXPECT_EQ(stop_status([&] { sheet_continuity(msg_unit, 24, 0, pa.xct, pa.NP1, amat, amata); }),
             2);
   EXPECT_TRUE(any_line_has(out.lines(), "The procedure can not yet handle this sheets."));

@@ -6,14 +6,14 @@
 #include <limits>
 #include <vector>
 
-#include "geometry_test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::geometry {
 namespace {
 
-using testing::CapturedUnit;
-using testing::scratch_dir;
-using testing::stop_status;
+using tavik::testing::CapturedUnit;
+using tavik::testing::TempWorkdir;
+using tavik::testing::stop_status;
 
 constexpr float eps = std::numeric_limits<float>::epsilon();
 
@@ -103,7 +103,8 @@ TEST(GaussJordanSolve, OrderAboveFiftyInverts) {
 }
 
 TEST(GaussJordanSolve, SingularMatrixStopsWithDebugLogMessage) {
-  const auto dir = scratch_dir();
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
   CapturedUnit debug_log(123, dir / "debug.log");
   std::vector<float> A = from_rows(3, {1, 2, 3, 0, 0, 0, 4, 5, 6}), B(9, 0.0f);
   EXPECT_EQ(stop_status([&] { gauss_jordan_solve(A.data(), 3, 3, B.data(), 3); }), 2);

@@ -10,14 +10,14 @@
 #include <sstream>
 
 #include "geometry/sheet_file.hpp"
-#include "geometry_test_support.hpp"
 #include "runtime/units.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::geometry {
 namespace {
 
-using testing::scratch_dir;
-using testing::write_file;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
 
 constexpr float eps = std::numeric_limits<float>::epsilon();
 
@@ -141,7 +141,8 @@ TEST(Static, HalfBodyEqualsMirroredFullBody) {
 TEST(Static, HemisphereConvergesAtSecondOrder) {
   const double R = 3.0;
   const double V_exact = 2 * std::numbers::pi * R * R * R / 3, VCB_exact = -3 * R / 8;
-  const auto dir = scratch_dir();
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
   double eV[3], eZ[3];
   const int ks[3] = {5, 10, 20};
   for (int n = 0; n < 3; ++n) {

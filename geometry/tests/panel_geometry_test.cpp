@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry_test_support.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::geometry {
 namespace {
@@ -205,8 +205,9 @@ TEST(PanelGeometryPass, TriangleAndGhostValues) {
 // Corners 1 = 2 and 3 = 4: T2 = 0 and no normal, so the Jacobian is singular.
 TEST(PanelGeometryPass, CollapsedPanelStops) {
   SinglePanel t(corners_of({1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}));
-  testing::CapturedUnit debug_log(123, testing::scratch_dir() / "debug.log");
-  EXPECT_EQ(testing::stop_status([&] { panel_geometry_pass(9, t.pa); }), 2);
+  const tavik::testing::TempWorkdir wd("geometry");
+  tavik::testing::CapturedUnit debug_log(123, wd.dir() / "debug.log");
+  EXPECT_EQ(tavik::testing::stop_status([&] { panel_geometry_pass(9, t.pa); }), 2);
   EXPECT_EQ(debug_log.lines(), std::vector<std::string>{" Singular matrix, A(I,I) = 0"});
 }
 

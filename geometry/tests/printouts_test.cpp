@@ -7,15 +7,15 @@
 
 #include "geometry/hydrostatics.hpp"
 #include "geometry/sheet_file.hpp"
-#include "geometry_test_support.hpp"
 #include "runtime/units.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::geometry {
 namespace {
 
-using testing::CapturedUnit;
-using testing::scratch_dir;
-using testing::stop_status;
+using tavik::testing::CapturedUnit;
+using tavik::testing::TempWorkdir;
+using tavik::testing::stop_status;
 
 constexpr int32_t out_unit = 41;
 const std::string dashes = std::string(9, ' ') + std::string(58, '-');
@@ -44,7 +44,8 @@ TEST(PrintGridInfo, BoxBargeTable) {
   read_sheet_file({}, 20, m, pa);
   ASSERT_EQ(m.status, 0);
 
-  CapturedUnit out(out_unit, scratch_dir() / "grid.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(out_unit, wd.dir() / "grid.txt");
   print_grid_info(out_unit, m.title, m.nsheet, pa.NP1, pa.NP2, pa.NP, pa.KP, pa.MP);
   const std::vector<std::string> expect = {
       dashes,
@@ -69,7 +70,8 @@ TEST(PrintPrincipalParticulars, ScalesInPlaceAndTransformsCentre) {
   PrincipalParticulars p{5, 5, 1, 2, 10, 24, 0.25f, 0, -0.5f};
   LoadingCondition lc;
   lc.DX = 0.5f, lc.DY = 0.25f, lc.DZ = 0.1f;
-  CapturedUnit out(out_unit, scratch_dir() / "particulars.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(out_unit, wd.dir() / "particulars.txt");
   print_principal_particulars(out_unit, p, lc, 2.0f);
   const auto lines = out.lines();
   const std::vector<std::string> expect = {
@@ -103,7 +105,7 @@ TEST(PrintPrincipalParticulars, ScalesInPlaceAndTransformsCentre) {
   // No waterline found: the length beyond 1e15 prints as 0.
   PrincipalParticulars none{5, 1.0e15f, 1, 2, 10, 24, 0, 0, -0.5f};
   LoadingCondition zero;
-  CapturedUnit again(out_unit, scratch_dir() / "none.txt");
+  CapturedUnit again(out_unit, wd.dir() / "none.txt");
   print_principal_particulars(out_unit, none, zero, 2.0f);
   EXPECT_EQ(again.lines()[4], value_line("Waterline Length      (L)  :", "   0.000E+00"));
 }
@@ -137,7 +139,8 @@ struct BoxMassData : ::testing::Test {
 };
 
 TEST_F(BoxMassData, ReportLayout) {
-  CapturedUnit out(out_unit, scratch_dir() / "mass.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(out_unit, wd.dir() / "mass.txt");
   print_mass_data(out_unit, 0, d);
   const auto lines = out.lines();
   const std::vector<std::string> expect = {
@@ -193,7 +196,8 @@ TEST_F(BoxMassData, ReportLayout) {
 TEST_F(BoxMassData, FivePlacesAndNoVolume) {
   d.V = 0;  // raised to 1e-20: the displacement is the Morison volume alone
   d.Vm = 3;
-  CapturedUnit out(out_unit, scratch_dir() / "mass5.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(out_unit, wd.dir() / "mass5.txt");
   print_mass_data(out_unit, 1, d);
   const auto lines = out.lines();
   EXPECT_EQ(lines[2], pad(12) + "density (M/L^3)=  0.10250E+01  gravity (M/T^2)=  0.98100E+01");
@@ -204,7 +208,8 @@ TEST_F(BoxMassData, FivePlacesAndNoVolume) {
 // More than 100 modes: each matrix row wraps after 100 values.
 TEST_F(BoxMassData, WideMatricesWrap) {
   make(102);
-  CapturedUnit out(out_unit, scratch_dir() / "wide.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(out_unit, wd.dir() / "wide.txt");
   print_mass_data(out_unit, 0, d);
   const auto lines = out.lines();
   size_t heading = 0;
@@ -235,7 +240,8 @@ TEST(PrintPrincipalParticulars, BoxBargeFromItsSheetFile) {
   PrincipalParticulars p{
       st.length, m.xwl_max - m.xwl_min, st.draft, st.beam, st.V, st.S, st.LCB, st.TCB, st.VCB};
   LoadingCondition lc{m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST};
-  CapturedUnit out(out_unit, scratch_dir() / "box.txt");
+  const TempWorkdir wd("geometry");
+  CapturedUnit out(out_unit, wd.dir() / "box.txt");
   print_principal_particulars(out_unit, p, lc, 2.0f);
   const auto lines = out.lines();
   ASSERT_GE(lines.size(), 13u);
@@ -250,8 +256,9 @@ TEST(PrintPrincipalParticulars, BoxBargeFromItsSheetFile) {
 }
 
 TEST(Printouts, FailedWriteStops) {
-  const auto dir = scratch_dir();
-  testing::write_file(dir / "readonly.txt", "");
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
+  tavik::testing::write_file(dir / "readonly.txt", "");
   rt::OpenSpec spec;
   spec.file = (dir / "readonly.txt").string();
   spec.status = rt::FileStatus::Old;

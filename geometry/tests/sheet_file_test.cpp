@@ -7,19 +7,19 @@
 #include <numbers>
 #include <sstream>
 
-#include "geometry_test_support.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::geometry {
 namespace {
 
-using testing::any_line_has;
-using testing::CapturedUnit;
-using testing::read_all;
-using testing::scratch_dir;
-using testing::stop_status;
-using testing::write_file;
+using tavik::testing::any_line_has;
+using tavik::testing::CapturedUnit;
+using tavik::testing::read_all;
+using tavik::testing::TempWorkdir;
+using tavik::testing::stop_status;
+using tavik::testing::write_file;
 
 constexpr int32_t sheet_unit = 20;
 const std::string data_dir = TAVIK_TEST_DATA;
@@ -42,7 +42,8 @@ struct Loaded {
 Loaded load(const std::string& file, SheetReadOptions opt = {}, PanelModelSizes sizes = roomy()) {
   Loaded r;
   size_panel_arrays(r.pa, sizes);
-  const auto dir = scratch_dir();
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
   CapturedUnit listing(6, dir / "listing.txt");
   rt::OpenSpec spec;
   spec.file = file;
@@ -57,10 +58,8 @@ Loaded load(const std::string& file, SheetReadOptions opt = {}, PanelModelSizes 
 
 Loaded load_text(const std::string& text, SheetReadOptions opt = {},
                  PanelModelSizes sizes = roomy()) {
-  // Beside the test's scratch folder, which load() empties again.
-  const auto dir = scratch_dir().parent_path() / ("tavik_geometry_text_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto file = dir / "tavik_geometry_sheet.ssg";
+  const TempWorkdir wd("geometry_text");
+  const auto file = wd.dir() / "tavik_geometry_sheet.ssg";
   write_file(file, text);
   return load(file.string(), opt, sizes);
 }
@@ -315,7 +314,8 @@ TEST(ReadSheetFile, HullSubKindZeroJoinsBodyOnlyWhenAllowed) {
 }
 
 TEST(OpenReadSheetFile, AppendsSecondFileWhoseHeaderAndKuttaRecordsHold) {
-  const auto dir = scratch_dir();
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
   const auto hull = dir / "hull.ssg", fs = dir / "fs.ssg";
   write_file(hull, current_header(1) + flat_sheet(5, 5, 2, 1, 0, 0) +
                        "   1\n       1  1  4       1       1  1  1\n");
@@ -350,7 +350,8 @@ TEST(OpenReadSheetFile, AppendsSecondFileWhoseHeaderAndKuttaRecordsHold) {
 }
 
 TEST(ReportSheetFileStatus, MessagesOfEachStatus) {
-  const auto dir = scratch_dir();
+  const TempWorkdir wd("geometry");
+  const auto& dir = wd.dir();
   struct Case {
     int32_t status, warning, stop;
     const char* first;

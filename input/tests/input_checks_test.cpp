@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "input/tests/chk_listing.hpp"
+#include "input/tests/input_test_support.hpp"
 
 namespace tavik::input {
 namespace {
 
 using testing::ListingDir;
-using testing::stop_status;
+using tavik::testing::stop_status;
 
 // A run input at its presets, with the program-wide blocks reset; the members
 // without a preset that the checks read get plain values.

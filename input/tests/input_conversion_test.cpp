@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "input/tests/chk_listing.hpp"
+#include "input/tests/input_test_support.hpp"
 
 namespace tavik::input {
 namespace {
 
 using testing::ListingDir;
-using testing::stop_status;
+using tavik::testing::stop_status;
 
 using Vec3 = std::array<float, 3>;
 

@@ -8,14 +8,14 @@
 #include "platform/fp_env.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::input {
 namespace {
 
-using support::testing::read_lines;
-using support::testing::stop_status;
-using support::testing::write_file;
+using tavik::testing::read_lines;
+using tavik::testing::stop_status;
+using tavik::testing::write_file;
 
 constexpr int32_t listing = 60;
 
@@ -23,18 +23,18 @@ class InputFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     input_files_state = InputFilesState{};
-    support::testing::open_output(listing, "run.LIS");
+    tavik::testing::open_output(listing, "run.LIS");
   }
   std::vector<std::string> messages() {
     rt::close_unit(listing);
     return read_lines("run.LIS");
   }
-  support::testing::TempWorkdir dir_;
+  tavik::testing::TempWorkdir dir_;
 };
 
 TEST_F(InputFilesTest, FreeUnitsAreNeverHandedOutTwice) {
   EXPECT_EQ(get_free_unit(), 130);
-  support::testing::open_output(131, "taken.txt");
+  tavik::testing::open_output(131, "taken.txt");
   EXPECT_EQ(get_free_unit(), 132);
   EXPECT_EQ(get_free_unit(), 133);
   rt::close_unit(131);
@@ -56,7 +56,7 @@ TEST_F(InputFilesTest, OpensAnExistingFileForReading) {
 
 TEST_F(InputFilesTest, OpenFailuresEndTheRunWithTheirMessages) {
   write_file("here.txt", "x\n");
-  support::testing::open_output(72, "busy.txt");
+  tavik::testing::open_output(72, "busy.txt");
   ::chmod("here.txt", 0644);
   const struct {
     const char* what;

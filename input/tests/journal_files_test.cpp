@@ -5,25 +5,25 @@
 #include <filesystem>
 
 #include "runtime/units.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::input {
 namespace {
 
-using support::testing::read_lines;
-using support::testing::stop_status;
-using support::testing::write_file;
+using tavik::testing::read_lines;
+using tavik::testing::stop_status;
+using tavik::testing::write_file;
 
 constexpr int32_t listing = 60;
 
 class JournalFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { support::testing::open_output(listing, "run.LIS"); }
+  void SetUp() override { tavik::testing::open_output(listing, "run.LIS"); }
   std::vector<std::string> messages() {
     rt::close_unit(listing);
     return read_lines("run.LIS");
   }
-  support::testing::TempWorkdir dir_;
+  tavik::testing::TempWorkdir dir_;
 };
 
 TEST_F(JournalFilesTest, BodyJournalsOpenAsASet) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "input/tests/run_input_harness.hpp"
+#include "input/tests/input_test_support.hpp"
 
 namespace tavik::input {
 namespace {

@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "input/tests/chk_listing.hpp"
+#include "input/tests/input_test_support.hpp"
 
 namespace tavik::input {
 namespace {
 
 using testing::ListingDir;
-using testing::stop_status;
+using tavik::testing::stop_status;
 
 // Single-precision tolerance for values of order 10-30 after a few operations.
 constexpr float tol_f = 8 * 30 * 1.2e-7f;

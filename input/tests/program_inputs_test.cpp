@@ -8,19 +8,19 @@
 
 #include "input/input_conversion.hpp"
 #include "input/mass_input.hpp"
-#include "input/tests/chk_listing.hpp"
+#include "input/tests/input_test_support.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 
 namespace tavik::input {
 namespace {
 
-using testing::fixture_text;
+using tavik::testing::fixture_text;
 using testing::ListingDir;
 using testing::open_run_input;
 using testing::run_input_unit;
 using testing::run_log_unit;
-using testing::stop_status;
+using tavik::testing::stop_status;
 using testing::with_members;
 
 class ProgramInputs : public ::testing::Test {
@@ -64,7 +64,7 @@ TEST_F(ProgramInputs, EachEntryHandsBackOnlyItsMembers) {
   EXPECT_EQ(inp->INFMETH, -1);  // preset
   EXPECT_EQ(inp->NOMEGA, 77);
   EXPECT_EQ(solver_input_scalars.NTHRDS, 4);  // program-wide, read in place
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "run.log_nml2"));
+  EXPECT_TRUE(std::filesystem::exists(dir.dir() / "run.log_nml2"));
 
   inp = std::make_unique<TavikInp>();
   open();

@@ -8,18 +8,18 @@
 
 #include "input/input_conversion.hpp"
 #include "input/mass_input.hpp"
-#include "input/tests/chk_listing.hpp"
+#include "input/tests/input_test_support.hpp"
 #include "runtime/text.hpp"
 
 namespace tavik::input {
 namespace {
 
-using testing::fixture_text;
+using tavik::testing::fixture_text;
 using testing::ListingDir;
 using testing::open_run_input;
 using testing::run_input_unit;
 using testing::run_log_unit;
-using testing::stop_status;
+using tavik::testing::stop_status;
 using testing::with_members;
 
 constexpr float M = largest_real;
@@ -82,7 +82,7 @@ TEST_F(SolverInput, FullRunIsPresetHandedOverAndEchoed) {
   EXPECT_EQ(inp->BOXLOAD3(5, 1), M);
   for (int k = 1; k <= 40; ++k) EXPECT_EQ(inp->ILOUT(k), 1) << k;
 
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "run.log_nml2"));
+  EXPECT_TRUE(std::filesystem::exists(dir.dir() / "run.log_nml2"));
   EXPECT_TRUE(dir.lines().empty());
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "input/tests/run_input_harness.hpp"
+#include "input/tests/input_test_support.hpp"
 #include "runtime/text.hpp"
 
 namespace tavik::input {

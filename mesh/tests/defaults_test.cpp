@@ -9,14 +9,14 @@
 #include "mesh/defaults.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
 
-using support::testing::read_lines;
-using support::testing::TempWorkdir;
-using support::testing::write_file;
+using tavik::testing::read_lines;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
 
 std::string name200(const char* s) { return rt::fixed(s, 200); }
 
@@ -116,12 +116,12 @@ TEST(Defaults, PromptAnswersAndTheirDefaults) {
   EXPECT_FLOAT_EQ(ask_real_default(5, 6, 1.5f), 2.5f);
   EXPECT_FLOAT_EQ(ask_real_default(5, 6, 1.5f), 0.0f);
   // The end of the answers stops the run instead of looping on the default.
-  EXPECT_EQ(support::testing::stop_status([] { ask_int_default(5, 6, 1); }), 2);
+  EXPECT_EQ(tavik::testing::stop_status([] { ask_int_default(5, 6, 1); }), 2);
 }
 
 TEST(Defaults, TextPromptShowsALongDefaultCut) {
   TempWorkdir dir;
-  support::testing::open_output(6, "listing");
+  tavik::testing::open_output(6, "listing");
   answers("\n  spaced\n");
   const std::string def = rt::fixed(std::string(70, 'a'), 200);
   EXPECT_EQ(ask_text_default(5, 6, def), def);
@@ -156,7 +156,7 @@ TEST(Defaults, WrittenFileReadsBackWithoutBaseline) {
 
 TEST(Defaults, DialogueOffersThePreviousPatchCountForAZero) {
   TempWorkdir dir;
-  support::testing::open_output(6, "listing");
+  tavik::testing::open_output(6, "listing");
   answers(std::string(120, '\n'));
   MeshParameters p;
   p.NBX(2) = 30;

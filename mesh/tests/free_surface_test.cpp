@@ -10,12 +10,12 @@
 
 #include "mesh/free_surface_state.hpp"
 #include "mesh/sheet_writer.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
 
-using support::testing::TempWorkdir;
+using tavik::testing::TempWorkdir;
 
 // A wall patch in the plane y = yw: i runs from x = x0 to x = x1, j from the
 // waterline z = 0 down to z = -draft.
@@ -78,7 +78,7 @@ TEST(FreeSurfaceMesh, HalfBargeRadialSheetCoversTheHalfDisc) {
   // Half model of a wall-sided barge 10 long, half-beam 2: the port wall meets the water on
   // y = 2 from x = 5 to x = -5, and a flat bottom patch is a hull sheet without waterline.
   TempWorkdir dir;
-  support::testing::open_output(6, "mesh.lis");
+  tavik::testing::open_output(6, "mesh.lis");
   set_up_hull({{1, 2.0f, 5.0f, -5.0f, 1.0f}, {0, 1.0f, 5.0f, -5.0f, 1.0f}}, 1, 10, 4);
   // Bottom patch: put it at z = -1, spanning y from 2 down to 0.
   for (int32_t j = 1; j <= 5; ++j)
@@ -137,7 +137,7 @@ TEST(FreeSurfaceMesh, HeaderCountsOnlySheetsWrittenWhenMinrecIsZero) {
   // Full model of a catamaran with wide transoms: both hulls qualify for wake sheets, but
   // with MINREC = 0 only the first hull's wake sheet and no rectangular sheet is built.
   TempWorkdir dir;
-  support::testing::open_output(6, "mesh.lis");
+  tavik::testing::open_output(6, "mesh.lis");
   set_up_hull({{1, 6.0f, 5.0f, -5.0f, 1.0f},
                {-1, 2.0f, -5.0f, 5.0f, 1.0f},
                {1, -2.0f, 5.0f, -5.0f, 1.0f},
@@ -157,7 +157,7 @@ TEST(FreeSurfaceMesh, HeaderCountsOnlySheetsWrittenWhenMinrecIsZero) {
   EXPECT_EQ(static_cast<int32_t>(file.sheets.size()), file.NSHEET);
 
   // The Kutta block follows the last sheet: one record per panel across the written wake.
-  const std::vector<std::string> lines = support::testing::read_lines("barge.ssg");
+  const std::vector<std::string> lines = tavik::testing::read_lines("barge.ssg");
   size_t pos = 6;
   for (const SsgSheet& s : file.sheets) pos += 1 + static_cast<size_t>((s.N1 + 1) * (s.N2 + 1));
   ASSERT_LT(pos, lines.size());
@@ -170,16 +170,16 @@ TEST(FreeSurfaceMesh, HeaderCountsOnlySheetsWrittenWhenMinrecIsZero) {
 
 TEST(FreeSurfaceMesh, StarboardBeforePortIsAnErrorWithoutSheetFile) {
   TempWorkdir dir;
-  support::testing::open_output(6, "mesh.lis");
+  tavik::testing::open_output(6, "mesh.lis");
   set_up_hull({{-1, -2.0f, -5.0f, 5.0f, 1.0f}}, 0, 10, 2);
   int32_t status = 0;
   SheetFileTarget target{sheet_unit, "barge.ssg"};
-  const int32_t stop = support::testing::stop_status([&] {
+  const int32_t stop = tavik::testing::stop_status([&] {
     make_free_surface_mesh(target, patch_data, mesh_parameters, mesh_run.IDELETED, status);
   });
   EXPECT_EQ(stop, support::error_stop_status);
   rt::close_unit(6);
-  EXPECT_NE(support::testing::read_file("mesh.lis").find("ERROR: All the patches making up the port"),
+  EXPECT_NE(tavik::testing::read_all("mesh.lis").find("ERROR: All the patches making up the port"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("barge.ssg"));
 }

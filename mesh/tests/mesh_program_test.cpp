@@ -14,15 +14,15 @@
 #include "mesh/sheet_writer.hpp"
 #include "platform/process.hpp"
 #include "runtime/units.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
 
 namespace fs = std::filesystem;
-using support::testing::read_lines;
-using support::testing::TempWorkdir;
-using support::testing::write_file;
+using tavik::testing::read_lines;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
 
 int run_mesh(const std::vector<std::string>& args) {
   std::vector<std::string> argv{TAVIK_MESH_EXE};

@@ -26,15 +26,15 @@
 #include "geometry/sheet_file.hpp"
 #include "mesh/sheet_writer.hpp"
 #include "platform/process.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
 
 namespace fs = std::filesystem;
-using support::testing::read_lines;
-using support::testing::TempWorkdir;
-using support::testing::write_file;
+using tavik::testing::read_lines;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
 
 const fs::path data = fs::path(TAVIK_TEST_DATA) / "multi_hull";
 

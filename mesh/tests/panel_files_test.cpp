@@ -11,18 +11,18 @@
 #include "mesh/panel_file.hpp"
 #include "mesh/panel_model.hpp"
 #include "mesh/sheet_writer.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
 
 namespace fs = std::filesystem;
-using support::testing::read_file;
-using support::testing::TempWorkdir;
+using tavik::testing::read_all;
+using tavik::testing::TempWorkdir;
 
 const fs::path data = fs::path(TAVIK_TEST_DATA) / "panel_files";
 
-std::string expected(const std::string& name) { return read_file((data / name).string()); }
+std::string expected(const std::string& name) { return read_all((data / name).string()); }
 
 // A half mesh of a 2 x 1 hull sheet and a 1 x 1 free-surface sheet.
 TEST(PanelFiles, TwoSheetHalfMeshMatchesTheLaidOutFiles) {
@@ -31,19 +31,19 @@ TEST(PanelFiles, TwoSheetHalfMeshMatchesTheLaidOutFiles) {
   int32_t status = 0;
   write_geo_file(20, "two.ssg", 21, "two.geo", status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(read_file("two.geo"), expected("two.geo"));
+  EXPECT_EQ(read_all("two.geo"), expected("two.geo"));
 
   const Placement none{};
   write_panel_fem(20, "two.ssg", 21, hull_sheet_type, 7302, none, status);
   write_panel_fem(20, "two.ssg", 21, free_surface_sheet_type, 7303, none, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(read_file("T7302.FEM"), expected("T7302.FEM"));
-  EXPECT_EQ(read_file("T7303.FEM"), expected("T7303.FEM"));
+  EXPECT_EQ(read_all("T7302.FEM"), expected("T7302.FEM"));
+  EXPECT_EQ(read_all("T7303.FEM"), expected("T7303.FEM"));
 
   EXPECT_TRUE(write_hierarchy_t7310("two.ssg", 21, 7310, 1));
   EXPECT_TRUE(write_hierarchy_t7320("two.ssg", 21, 7320));
-  EXPECT_EQ(read_file("T7310.FEM"), expected("T7310_mirrored.FEM"));
-  EXPECT_EQ(read_file("T7320.FEM"), expected("T7320.FEM"));
+  EXPECT_EQ(read_all("T7310.FEM"), expected("T7310_mirrored.FEM"));
+  EXPECT_EQ(read_all("T7320.FEM"), expected("T7320.FEM"));
 }
 
 TEST(PanelFiles, ModelNodesReturnToHullCoordinates) {
@@ -52,7 +52,7 @@ TEST(PanelFiles, ModelNodesReturnToHullCoordinates) {
   // A pure translation: the node of the loading-condition frame plus the origin.
   int32_t status = 0;
   write_panel_fem(20, "two.ssg", 21, hull_sheet_type, 7302, {50.0f, 0.0f, 2.0f}, status);
-  const auto lines = support::testing::read_lines("T7302.FEM");
+  const auto lines = tavik::testing::read_lines("T7302.FEM");
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(lines[2], "GCOORD    1.00000000E+00  5.00000000E+01  1.00000000E+00  1.00000000E+00");
 }
@@ -61,7 +61,7 @@ TEST(PanelFiles, HierarchyWithoutMirrorHasThreeTransformsAndFourRecords) {
   TempWorkdir dir;
   EXPECT_TRUE(write_hierarchy_t7310("run1.ssg", 21, 7310, 0));
   int tran = 0, hier = 0;
-  for (const auto& l : support::testing::read_lines("T7310.FEM")) {
+  for (const auto& l : tavik::testing::read_lines("T7310.FEM")) {
     tran += l.rfind("HSUPTRAN", 0) == 0;
     hier += l.rfind("HIERARCH", 0) == 0;
   }
@@ -103,7 +103,7 @@ TEST(SheetRecords, LayoutsOfTheFixedRecords) {
 
 TEST(SheetRecords, TruncatedSheetFileIsReportedNotRead) {
   TempWorkdir dir;
-  support::testing::write_file("cut.ssg", "Version 2.0\ncut\n  0\n 1\n 0 0 0 0 0 0\n F\n 1 1 2 1\n"
+  tavik::testing::write_file("cut.ssg", "Version 2.0\ncut\n  0\n 1\n 0 0 0 0 0 0\n F\n 1 1 2 1\n"
                                           " 0 0 0\n 1 0 0\n");
   SsgContents c;
   std::string error;

@@ -7,13 +7,13 @@
 
 #include "mesh/patch_file.hpp"
 #include "runtime/units.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
 
-using support::testing::TempWorkdir;
-using support::testing::write_file;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
 
 PatchFileResult read_text(const std::string& text, PatchData& d) {
   write_file("hull.pln", text);
@@ -86,12 +86,12 @@ TEST(PatchFile, RefusedInput) {
 
 TEST(PatchFile, FailuresAreReportedWithTheErrorStatus) {
   TempWorkdir dir;
-  support::testing::open_output(6, "listing");
+  tavik::testing::open_output(6, "listing");
   PatchFileResult r;
   r.status = PatchFileStatus::too_many_patches;
-  EXPECT_EQ(support::testing::stop_status([&] { report_patch_file_failure(6, r, 251); }), 2);
+  EXPECT_EQ(tavik::testing::stop_status([&] { report_patch_file_failure(6, r, 251); }), 2);
   rt::close_unit(6);
-  const auto lines = support::testing::read_lines("listing");
+  const auto lines = tavik::testing::read_lines("listing");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " ERROR: Too many patches");
   EXPECT_NE(lines[1].find("Maximum allowed is"), std::string::npos);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
 
-using support::testing::TempWorkdir;
+using tavik::testing::TempWorkdir;
 
 struct Line {
   std::vector<float> x, y, z, arc, wx, wy, wz;
@@ -164,15 +164,15 @@ TEST(ResamplePolyline, DegenerateRequestsAreRefusedAndLeaveThePoints) {
 
 TEST(ResamplePolyline, DegenerateLineIsReportedWithPatchAndCurve) {
   TempWorkdir dir;
-  support::testing::open_output(6, "listing.lis");
+  tavik::testing::open_output(6, "listing.lis");
   Line line({1.f}, {2.f}, {3.f}, 4);
   const ResampleSite site{"make_wet_hull_mesh", "patch", 7, "curve", 3};
-  const int32_t status = support::testing::stop_status([&] {
+  const int32_t status = tavik::testing::stop_status([&] {
     resample_polyline(1, line.x, line.y, line.z, 4, line.arc, line.wx, line.wy, line.wz, site);
   });
   EXPECT_EQ(status, support::error_stop_status);
   rt::close_unit(6);
-  const std::string text = support::testing::read_file("listing.lis");
+  const std::string text = tavik::testing::read_all("listing.lis");
   EXPECT_NE(text.find("ERROR:"), std::string::npos) << text;
   EXPECT_NE(text.find("make_wet_hull_mesh"), std::string::npos) << text;
   EXPECT_NE(text.find("patch 7, curve 3"), std::string::npos) << text;

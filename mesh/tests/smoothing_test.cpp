@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::mesh {
 namespace {
@@ -75,9 +75,9 @@ TEST(SmoothGridPoisson, NoInteriorConvergesAtOnceAndOversizeIsAnError) {
   EXPECT_EQ(r.iterations, 1);
   EXPECT_EQ(r.change, 0.0f);
 
-  support::testing::TempWorkdir dir;
-  support::testing::open_output(6, "listing.lis");
-  EXPECT_EQ(support::testing::stop_status(
+  tavik::testing::TempWorkdir dir;
+  tavik::testing::open_output(6, "listing.lis");
+  EXPECT_EQ(tavik::testing::stop_status(
                 [&] { smooth_grid_poisson(800, 10, 801, g.GX, g.GY, g.P, g.Q); }),
             support::error_stop_status);
 }

@@ -13,6 +13,7 @@
 #include "setup/setup_state.hpp"
 #include "sheet_meshes.hpp"
 #include "support/run/exit_program.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -22,15 +23,10 @@ namespace fs = std::filesystem;
 class BaseFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tavik_base_flow_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     setup_panel_arrays = SetupPanelArrays{};
     setup_matrix_arrays = SetupMatrixArrays{};
     setup_run_state = SetupRunState{};
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Reads the sheets into the panel model.
   SetupScalars load(int isym, const std::vector<test::Sheet>& sheets) {
@@ -60,7 +56,8 @@ class BaseFlowTest : public ::testing::Test {
                     m.bf_v.data(), m.bf_w.data(), 0, -1.0f);
   }
 
-  fs::path dir_;
+  tavik::testing::TempWorkdir wd_{"base_flow"};
+  const fs::path dir_ = wd_.dir();
 };
 
 struct SphereErrors {
@@ -198,12 +195,7 @@ TEST_F(BaseFlowTest, FreeSurfaceGradientsOfALinearField) {
 
 TEST_F(BaseFlowTest, SingularSystemAndStrayFluxEntryStopTheRun) {
   float A[4] = {1, 2, 2, 4}, b[2] = {1, 1};
-  try {
-    sleqbf(6, 2, A, b);
-    FAIL() << "no stop";
-  } catch (const support::ProgramExit& e) {
-    EXPECT_EQ(e.status, support::error_stop_status);
-  }
+  ASSERT_EQ(tavik::testing::stop_status([&] { sleqbf(6, 2, A, b); }), support::error_stop_status);
 
   const SetupScalars sc = load(0, {test::hemisphere_sheet(1.0, 8, 5, false)});
   rt::FArray<float, 1> w(sc.nunk);

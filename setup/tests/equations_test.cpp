@@ -20,7 +20,7 @@
 #include "influence_test_support.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -41,8 +41,7 @@ rt::FArray<int32_t, 1> ispline(int a = 1, int b = 1, int c = 1) {
 // The records of an unformatted sequential file, split by their 4-byte
 // little-endian length markers (each checked against its trailing twin).
 std::vector<std::string> records_of(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string b = tavik::testing::read_all(file);
   std::vector<std::string> out;
   size_t pos = 0;
   while (pos + 4 <= b.size()) {
@@ -89,12 +88,7 @@ void close_journals() {
   for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
 }
 
-[[maybe_unused]] std::string listing() {
-  std::ifstream in("run.LIS");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+[[maybe_unused]] std::string listing() { return tavik::testing::read_all("run.LIS"); }
 
 // Runs one variant on setup_panel_arrays in the current folder.
 void run_variant(bool second, int32_t isym, int32_t nsheet, int32_t N, int32_t INFMETH, int32_t INFINVS,
@@ -191,7 +185,7 @@ TEST(Seteqn, GreensIdentityConvergesOnASphere) {
   // the body) with the exact normal velocity of a source and of a dipole
   // inside: the solved potential approaches the exact one at the
   // collocation points as the panels shrink, at least like h^1.5.
-  support::testing::TempWorkdir dir;
+  tavik::testing::TempWorkdir dir;
   for (const Field& f : fields) {
     double err[2];
     int32_t n_panels[2] = {4, 8};
@@ -277,7 +271,7 @@ TEST(Seteqn, HalfBodyEqualsWholeBody) {
   // systems give the whole body's potential on its panels, to the float
   // rounding of two systems whose mirrored panels are rounded apart (the
   // closed-form influences agree to ~1e-5, as for the velocities).
-  support::testing::TempWorkdir dir;
+  tavik::testing::TempWorkdir dir;
   const std::vector<SheetGrid> half = half_sphere(4);
   std::vector<SheetGrid> whole = half;
   for (const SheetGrid& g : half) whole.push_back(mirrored(g));
@@ -332,13 +326,8 @@ std::vector<SheetGrid> hull_and_free_surface() {
           })};
 }
 
-std::string file_bytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(Seteqn, RecordsLayoutEdgeRowsAndFactorsAgainstADirectSolve) {
-  support::testing::TempWorkdir dir;
+  tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
   const int32_t N = testing::build_model(hull_and_free_surface(), model);
   setup_panel_arrays = model;
@@ -407,7 +396,7 @@ TEST(Seteqn, RecordsLayoutEdgeRowsAndFactorsAgainstADirectSolve) {
 TEST(SeteqnV2, WritesTheRecordsOfTheFirstVariant) {
   // INFBND != 0: record for record the same files, for every content of
   // ".jou2" and both row routines, with a bottom and a half body.
-  support::testing::TempWorkdir dir;
+  tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
   const int32_t N = testing::build_model(hull_and_free_surface(), model);
   setup_panel_arrays = model;
@@ -418,11 +407,11 @@ TEST(SeteqnV2, WritesTheRecordsOfTheFirstVariant) {
         std::string first[4];
         run_variant(false, isym, 2, N, INFMETH, INFINVS, 0.9f);
         int i = 0;
-        for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"}) first[i++] = file_bytes(f);
+        for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"}) first[i++] = tavik::testing::read_all(f);
         run_variant(true, isym, 2, N, INFMETH, INFINVS, 0.9f);
         i = 0;
         for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"}) {
-          EXPECT_EQ(file_bytes(f), first[i]) << f;
+          EXPECT_EQ(tavik::testing::read_all(f), first[i]) << f;
           ++i;
         }
         EXPECT_FALSE(first[2].empty());
@@ -432,7 +421,7 @@ TEST(SeteqnV2, WritesTheRecordsOfTheFirstVariant) {
 
 TEST(Seteqn, InverseTimesOperatorOnJou2) {
   // INFINVS = -1: ".jou2" holds A^-1 B, so A^-1 B g equals the LU solve.
-  support::testing::TempWorkdir dir;
+  tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
   const int32_t N = testing::build_model(hull_and_free_surface(), model);
   setup_panel_arrays = model;
@@ -472,7 +461,7 @@ TEST(AssembleRows, ParallelRunEqualsSerialRun) {
 }
 
 TEST(Seteqn, RefusesWhatItCannotSetUp) {
-  support::testing::TempWorkdir dir;
+  tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
   const int32_t N = testing::build_model(hull_and_free_surface(), model);
   struct Case {
@@ -485,15 +474,12 @@ TEST(Seteqn, RefusesWhatItCannotSetUp) {
     setup_panel_arrays = model;
     setup_panel_arrays.KP(1) = c.kind;
     open_journals();
-    try {
-      seteqn(LIS, J1, J1A, J2, J4, 0, 2, N, ispline(), c.INFMETH, 1, -1.0f);
-      ADD_FAILURE() << "no stop";
-    } catch (const support::ProgramExit& e) {
-      EXPECT_EQ(e.status, support::error_stop_status);
-    }
+    EXPECT_EQ(tavik::testing::stop_status(
+                  [&] { seteqn(LIS, J1, J1A, J2, J4, 0, 2, N, ispline(), c.INFMETH, 1, -1.0f); }),
+              support::error_stop_status);
     close_journals();
     EXPECT_NE(listing().find(c.message), std::string::npos) << listing();
-    EXPECT_TRUE(file_bytes("run.jou2").empty());
+    EXPECT_TRUE(tavik::testing::read_all("run.jou2").empty());
   }
 }
 

@@ -17,14 +17,14 @@
 #include "platform/process.hpp"
 #include "runtime/units.hpp"
 #include "sheet_meshes.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
 
-using support::testing::read_file;
-using support::testing::TempWorkdir;
-using support::testing::write_file;
+using tavik::testing::read_all;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
 
 constexpr int32_t unit = 40;
 
@@ -44,7 +44,7 @@ TEST(JournalRecords, OneRecordIsLengthMarkerDataLengthMarker) {
   ASSERT_TRUE(rt::close_unit(unit).ok());
   // 8 little-endian, 1.0f, -2.0f, 8
   const unsigned char bytes[16] = {8, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0, 0xc0, 8, 0, 0, 0};
-  EXPECT_EQ(read_file("rec.jou"), std::string(reinterpret_cast<const char*>(bytes), 16));
+  EXPECT_EQ(read_all("rec.jou"), std::string(reinterpret_cast<const char*>(bytes), 16));
 }
 
 TEST(JournalRecords, ReadersCheckLengthAndPivots) {

@@ -14,15 +14,15 @@
 #include "runtime/text.hpp"
 #include "setup/setup_driver.hpp"
 #include "sheet_meshes.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
 
 namespace fs = std::filesystem;
-using support::testing::read_lines;
-using support::testing::TempWorkdir;
-using support::testing::write_file;
+using tavik::testing::read_lines;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
 
 constexpr double L = 100, B = 10, T = 6.25;
 
@@ -97,7 +97,7 @@ TEST(SetupProgram, RunDataFileNamedLikeTheRunIsPreferred) {
   EXPECT_EQ(last_line("case.LIS"), " FINISHED: SUCCESS");
   // B_FILTER without free-surface sheets: the filter list of .jou2 ends with
   // a count of 0 and an empty record.
-  const std::string jou2 = support::testing::read_file("wigley.jou2");
+  const std::string jou2 = tavik::testing::read_all("wigley.jou2");
   ASSERT_GE(jou2.size(), 20u);
   const std::string tail = jou2.substr(jou2.size() - 20);
   const unsigned char expected[20] = {4, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

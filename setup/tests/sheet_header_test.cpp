@@ -10,6 +10,7 @@
 
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -20,18 +21,10 @@ constexpr int32_t unit = 10;
 
 class SheetHeaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tavik_sheet_header_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    (void)rt::close_unit(unit);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { (void)rt::close_unit(unit); }
   std::string file(const std::string& name, const std::string& text) {
     const std::string path = (dir_ / name).string();
-    std::ofstream(path) << text;
+    tavik::testing::write_file(path, text);
     return path;
   }
   rt::IoStatus read(const std::string& first, const std::string& second, SsgHeaderCounts& c) {
@@ -41,7 +34,8 @@ class SheetHeaderTest : public ::testing::Test {
     EXPECT_TRUE(rt::open_unit(unit, spec).ok());
     return read_ssg_header(unit, rt::fixed(second, 200), c);
   }
-  fs::path dir_;
+  tavik::testing::TempWorkdir wd_{"sheet_header"};
+  const fs::path dir_ = wd_.dir();
 };
 
 // Grid-point records of a sheet of I x J panels.
@@ -98,6 +92,9 @@ TEST_F(SheetHeaderTest, UnreadableFilesGiveAnErrorNamingTheFile) {
       {"grid points cut short", current_head + " 10 4 2 1\n" + points(2, 2) + " 5 5 2 1\n", "0"},
       {"size record not numbers", current_head + " ten 4 2 1\n", "0"},
       {"negative panel count", current_head + " -3 4 2 1\n", "0"},
+      // counts at the integer limit are refused, not wrapped
+      {"panel counts at the integer limit", current_head + " 2147483647 2147483647 2 1\n", "0"},
+      {"one panel count at the integer limit", current_head + " 2147483647 0 2 1\n", "0"},
       {"missing second file", current_head + " 10 4 2 1\n" + points(10, 4) + " 5 5 2 1\n",
        "no_such_file.ssg"},
   };

@@ -14,7 +14,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -111,7 +111,7 @@ TEST(GETVEL, NoFlowThroughTheSymmetryPlaneOrTheBottom) {
 }
 
 TEST(GETVEL, WritesOneRecordAndStopsOnAFailedWrite) {
-  support::testing::TempWorkdir dir;
+  tavik::testing::TempWorkdir dir;
   SetupPanelArrays half;
   testing::build_model({half_sheet()}, half);
   setup_panel_arrays = half;
@@ -124,8 +124,7 @@ TEST(GETVEL, WritesOneRecordAndStopsOnAFailedWrite) {
   GETVEL(1, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 6);
   GETVEL(0, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 6);
   rt::close_unit(14);
-  std::ifstream in("v.jou4", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = tavik::testing::read_all("v.jou4");
   EXPECT_EQ(bytes.size(), size_t(8 + 24 + 8 + 12));  // markers + 6 reals, markers + 3 reals
 
   // A unit that refuses writes.
@@ -136,18 +135,12 @@ TEST(GETVEL, WritesOneRecordAndStopsOnAFailedWrite) {
   spec.file = "listing.txt";
   spec.status = rt::FileStatus::Replace;
   ASSERT_TRUE(rt::open_unit(7, spec).ok());
-  try {
-    GETVEL(0, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 7);
-    ADD_FAILURE() << "no stop";
-  } catch (const support::ProgramExit& e) {
-    EXPECT_EQ(e.status, support::error_stop_status);
-  }
+  EXPECT_EQ(tavik::testing::stop_status([&] { GETVEL(0, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 7); }),
+            support::error_stop_status);
   rt::close_unit(7);
-  std::ifstream lis("listing.txt");
-  std::stringstream text;
-  text << lis.rdbuf();
-  EXPECT_NE(text.str().find(" GETVEL\n"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("ERROR: Not able to write data to unit:"), std::string::npos);
+  const std::string text = tavik::testing::read_all("listing.txt");
+  EXPECT_NE(text.find(" GETVEL\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ERROR: Not able to write data to unit:"), std::string::npos);
 }
 
 }  // namespace

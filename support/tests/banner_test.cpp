@@ -6,7 +6,7 @@
 
 #include "runtime/text.hpp"
 #include "support/run/run_startup.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
@@ -29,7 +29,7 @@ class BannerTest : public ::testing::Test {
     for (auto& l : lines) l = std::regex_replace(l, time, "Access time  : DD-MON-YYYY hh:mm:ss");
     return lines;
   }
-  testing::TempWorkdir dir_;
+  tavik::testing::TempWorkdir dir_;
 };
 
 TEST_F(BannerTest, WholePagesMatchTheExpectedLayouts) {
@@ -37,7 +37,7 @@ TEST_F(BannerTest, WholePagesMatchTheExpectedLayouts) {
     SCOPED_TRACE(option);
     const std::string file = std::string(TAVIK_TEST_DATA) + "/banner_" +
                              (std::string(option) == "SHORT" ? "short" : "long") + ".txt";
-    EXPECT_EQ(masked(banner_lines(solver(option))), testing::read_lines(file));
+    EXPECT_EQ(masked(banner_lines(solver(option))), tavik::testing::read_lines(file));
   }
 }
 
@@ -75,11 +75,11 @@ TEST_F(BannerTest, OptionsAndLongTitles) {
 }
 
 TEST_F(BannerTest, BannerOnTheListingUnit) {
-  testing::open_output(6, "run.LIS");
+  tavik::testing::open_output(6, "run.LIS");
   BANNER(6, solver("SHORT"));
   rt::close_unit(6);
-  EXPECT_EQ(masked(testing::read_lines("run.LIS")),
-            testing::read_lines(std::string(TAVIK_TEST_DATA) + "/banner_short.txt"));
+  EXPECT_EQ(masked(tavik::testing::read_lines("run.LIS")),
+            tavik::testing::read_lines(std::string(TAVIK_TEST_DATA) + "/banner_short.txt"));
 }
 
 TEST(Dates, ConversionsAndDayNumbers) {

@@ -8,13 +8,14 @@
 
 #include "runtime/text.hpp"
 #include "support/run/program_entry.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
 
 namespace fs = std::filesystem;
 
-class CommandLine : public testing::Test {
+class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
     parsed_argument_list = ParsedArgumentList{};
@@ -317,21 +318,13 @@ TEST_F(CommandLine, RealAndIntegerLookups) {
 
 class ArgFile : public CommandLine {
  protected:
-  void SetUp() override {
-    CommandLine::SetUp();
-    dir = fs::temp_directory_path() / ("tavik_argfile_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    CommandLine::TearDown();
-  }
   std::string write(const std::string& text) {
     const fs::path p = dir / "my args.txt";
     std::ofstream(p) << text;
     return p.string();
   }
-  fs::path dir;
+  tavik::testing::TempWorkdir wd_{"argfile"};
+  const fs::path dir = wd_.dir();
 };
 
 TEST_F(ArgFile, SectionsCompleteTheCommandLine) {

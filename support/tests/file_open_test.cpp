@@ -8,17 +8,17 @@
 
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
 
-using testing::read_file;
-using testing::write_file;
+using tavik::testing::read_all;
+using tavik::testing::write_file;
 
 class FileOpenTest : public ::testing::Test {
  protected:
-  testing::TempWorkdir dir_;
+  tavik::testing::TempWorkdir dir_;
 };
 
 TEST_F(FileOpenTest, NewFileMovesTheOldOneToBak) {
@@ -28,14 +28,14 @@ TEST_F(FileOpenTest, NewFileMovesTheOldOneToBak) {
   ASSERT_EQ(ierr, 0);
   rt::write_text_record(40, "second");
   rt::close_unit(40);
-  EXPECT_EQ(read_file("x.dat.bak"), "first\n");
-  EXPECT_EQ(read_file("x.dat"), "second\n");
+  EXPECT_EQ(read_all("x.dat.bak"), "first\n");
+  EXPECT_EQ(read_all("x.dat"), "second\n");
 
   OPNFIL(40, "", "x", ".dat", "NEW", "FORMATTED", ierr);  // a second run replaces the backup
   ASSERT_EQ(ierr, 0);
   rt::close_unit(40);
-  EXPECT_EQ(read_file("x.dat.bak"), "second\n");
-  EXPECT_EQ(read_file("x.dat"), "");
+  EXPECT_EQ(read_all("x.dat.bak"), "second\n");
+  EXPECT_EQ(read_all("x.dat"), "");
 
   OPNFIL(41, "", "fresh.lis", "", "PRINT", "FORMATTED", ierr);
   EXPECT_EQ(ierr, 0);
@@ -49,7 +49,7 @@ TEST_F(FileOpenTest, AppendStartsAtTheEndAndOldAtTheStart) {
   ASSERT_EQ(ierr, 0);
   rt::write_text_record(42, "two");
   rt::close_unit(42);
-  EXPECT_EQ(read_file("a.txt"), "one\ntwo\n");
+  EXPECT_EQ(read_all("a.txt"), "one\ntwo\n");
 
   OPNFIL(42, "", "a.txt", "", "OLD", "FORMATTED", ierr);
   std::string record;
@@ -101,8 +101,8 @@ TEST_F(FileOpenTest, FailedBakRenameStopsWithStatusOne) {
   write_file("y.dat", "old\n");
   std::filesystem::create_directories("y.dat.bak/inside");  // a non-empty folder cannot be replaced
   int32_t ierr = 0;
-  EXPECT_EQ(testing::stop_status([&] { OPNFIL(50, "", "y.dat", "", "NEW", "FORMATTED", ierr); }), 1);
-  EXPECT_EQ(read_file("y.dat"), "old\n");
+  EXPECT_EQ(tavik::testing::stop_status([&] { OPNFIL(50, "", "y.dat", "", "NEW", "FORMATTED", ierr); }), 1);
+  EXPECT_EQ(read_all("y.dat"), "old\n");
 }
 
 TEST_F(FileOpenTest, NamesRenamesAndStatusTexts) {

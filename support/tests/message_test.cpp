@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "runtime/text.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
 
-using testing::read_lines;
-using testing::stop_status;
+using tavik::testing::read_lines;
+using tavik::testing::stop_status;
 
 constexpr int32_t log_unit = 30;
 constexpr int32_t print_unit = 31;
@@ -17,8 +17,8 @@ constexpr int32_t print_unit = 31;
 class MessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::open_output(log_unit, "log.txt");
-    testing::open_output(print_unit, "print.txt");
+    tavik::testing::open_output(log_unit, "log.txt");
+    tavik::testing::open_output(print_unit, "print.txt");
     int32_t in = 5, out = print_unit;
     UNITPR(1, in, out);
   }
@@ -34,7 +34,7 @@ class MessageTest : public ::testing::Test {
   static std::string line(int i) {
     return std::string(rt::trim_right(message_module.buffer[static_cast<size_t>(i)]));
   }
-  testing::TempWorkdir dir_;
+  tavik::testing::TempWorkdir dir_;
 };
 
 TEST_F(MessageTest, LongTextsAreSplitWithContinuationMarks) {
@@ -260,7 +260,7 @@ TEST_F(MessageTest, LogUnitThatIsNotOpenStaysOff) {
   MESSAG(77, nstars, mstaru);
   MSGPUT("LOST");
   MSGUSE(1);
-  testing::open_output(77, "late.txt");
+  tavik::testing::open_output(77, "late.txt");
   MSGPUT("STILL LOST");
   MSGUSE(1);
   rt::close_unit(77);

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "runtime/text.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
 
 class NamedValuesTest : public ::testing::Test {
  protected:
-  testing::TempWorkdir dir_;
+  tavik::testing::TempWorkdir dir_;
 };
 
 TEST_F(NamedValuesTest, NamedStringsKeepTheirFirstHundredKeys) {

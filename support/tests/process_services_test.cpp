@@ -10,33 +10,19 @@
 #include <iterator>
 
 #include "support/run/system_queries.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
 
 namespace fs = std::filesystem;
+using tavik::testing::read_all;
+using tavik::testing::write_file;
 
-class ProcessServices : public testing::Test {
+class ProcessServices : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_cwd = fs::current_path();
-    dir = fs::temp_directory_path() / ("tavik_procsvc_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    word_file_state = WordFileState{};
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
-  }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  fs::path old_cwd, dir;
+  void SetUp() override { word_file_state = WordFileState{}; }
+  tavik::testing::TempWorkdir wd_{"procsvc"};
 };
 
 TEST_F(ProcessServices, RunCommandWaitsAndDeleteFileRemoves) {
@@ -54,10 +40,10 @@ TEST_F(ProcessServices, ConvertToBinaryLayout) {
   // n = 2 records, k = 4 values per point, groups of m = 3: 12 + 2 * 48 bytes.
   std::string text = "2 4\n";
   for (int i = 1; i <= 24; ++i) text += std::to_string(i) + ".5 ";
-  put("anim.txt", text);
+  write_file("anim.txt", text);
   const int32_t m = 3;
   ConvertToBinary("anim.txt", "anim.bin", m);
-  const std::string bin = slurp("anim.bin");
+  const std::string bin = read_all("anim.bin");
   ASSERT_EQ(bin.size(), 108u);
   int32_t header[3];
   std::memcpy(header, bin.data(), 12);
@@ -67,21 +53,21 @@ TEST_F(ProcessServices, ConvertToBinaryLayout) {
   float values[24];
   std::memcpy(values, bin.data() + 12, 96);
   for (int i = 0; i < 24; ++i) EXPECT_EQ(values[i], i + 1.5f);
-  EXPECT_EQ(slurp("convert.log"), "");
+  EXPECT_EQ(read_all("convert.log"), "");
 
-  put("empty.txt", "0 4\n");
+  write_file("empty.txt", "0 4\n");
   ConvertToBinary("empty.txt", "empty.bin", m);
-  EXPECT_EQ(slurp("empty.bin"), "");
+  EXPECT_EQ(read_all("empty.bin"), "");
 }
 
 TEST_F(ProcessServices, ConvertToBinaryFailuresGoToTheLog) {
   const int32_t m = 3;
   ConvertToBinary("missing.txt", "out.bin", m);
-  EXPECT_EQ(slurp("convert.log"), "Could not open input file: missing.txt\n");
+  EXPECT_EQ(read_all("convert.log"), "Could not open input file: missing.txt\n");
 
-  put("in.txt", "1 1\n1 2 3\n");
+  write_file("in.txt", "1 1\n1 2 3\n");
   ConvertToBinary("in.txt", "nodir/out.bin", m);
-  EXPECT_EQ(slurp("convert.log"), "Could not open output file: nodir/out.bin\n");
+  EXPECT_EQ(read_all("convert.log"), "Could not open output file: nodir/out.bin\n");
 
   struct Case {
     const char* input;
@@ -95,17 +81,17 @@ TEST_F(ProcessServices, ConvertToBinaryFailuresGoToTheLog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    put("in.txt", c.input);
+    write_file("in.txt", c.input);
     ConvertToBinary("in.txt", "out.bin", m);
-    EXPECT_EQ(slurp("convert.log"), c.log);
-    const std::string bin = slurp("out.bin");
+    EXPECT_EQ(read_all("convert.log"), c.log);
+    const std::string bin = read_all("out.bin");
     // only whole records are written: header and the first record at most
     EXPECT_TRUE(bin.empty() || bin.size() == 12 + 12) << bin.size();
   }
 }
 
 TEST_F(ProcessServices, OpenFdModes) {
-  put("ten.bin", "0123456789");
+  write_file("ten.bin", "0123456789");
   int32_t err = -1, fd = -1, res = 0;
   int64_t size = -1;
 
@@ -181,17 +167,17 @@ TEST_F(ProcessServices, WordTransfersAndByteOrder) {
 }
 
 TEST_F(ProcessServices, RenameWithReplacement) {
-  put("a.txt", "A");
-  put("b.txt", "B");
+  write_file("a.txt", "A");
+  write_file("b.txt", "B");
   int32_t err = -1, st = -1;
   RenameOrRemove("a.txt   ", "b.txt  ", err, st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(slurp("b.txt"), "A");
+  EXPECT_EQ(read_all("b.txt"), "A");
   EXPECT_FALSE(fs::exists("a.txt"));
 
   RenameOrRemove("a.txt", "b.txt", err, st);  // no old file: the new one stays
   EXPECT_EQ(st, 1);
-  EXPECT_EQ(slurp("b.txt"), "A");
+  EXPECT_EQ(read_all("b.txt"), "A");
 
   RenameOrRemove(std::string(513, 'x'), "b.txt", err, st);
   EXPECT_EQ(st, -17);
@@ -199,7 +185,7 @@ TEST_F(ProcessServices, RenameWithReplacement) {
   const std::vector<int32_t> from = to_char_words("b.txt"), to = to_char_words("c.txt");
   RenameFileChars(from, 5, to, 5, st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(slurp("c.txt"), "A");
+  EXPECT_EQ(read_all("c.txt"), "A");
   RenameFileChars(from, 5, to, 5, st);
   EXPECT_EQ(st, 1);
   RenameFileChars(from, 256, to, 5, st);

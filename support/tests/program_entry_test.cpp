@@ -13,13 +13,14 @@
 #include "runtime/units.hpp"
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProgramEntry : public testing::Test {
+class ProgramEntry : public ::testing::Test {
  protected:
   void SetUp() override {
     parsed_argument_list = ParsedArgumentList{};
@@ -52,9 +53,9 @@ TEST_F(ProgramEntry, ExitStatusOfEachWayToEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(program_entry("TAVIK_SOLVE", std::vector<std::string>{}, c.main), c.status);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     if (std::string_view(c.what) == "escaped exception") {
       EXPECT_EQ(err, "ERROR: TAVIK_SOLVE: broken\n");
     } else {
@@ -89,8 +90,8 @@ TEST(CommandText, BuiltAsTheProgramsExpect) {
 }
 
 TEST_F(ProgramEntry, StopClosesUnitsSoBufferedListingIsWritten) {
-  const fs::path listing =
-      fs::temp_directory_path() / ("tavik_entry_" + std::to_string(::getpid()) + ".LIS");
+  tavik::testing::TempWorkdir wd("entry");
+  const fs::path listing = wd.dir() / "run.LIS";
   const int status = program_entry("TAVIK_SOLVE", std::vector<std::string>{}, [&] {
     rt::OpenSpec spec;
     spec.file = listing.string();
@@ -124,9 +125,9 @@ TEST(MessageBox, GoesToStandardErrorWithoutWaiting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     ShowMessageBox(c.type, std::string_view(c.text, c.type == 101 ? 9 : std::strlen(c.text)));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.shown);
   }
   int32_t result = 5;
   EXPECT_EQ(MsgWindowExists(result), 0);

@@ -11,13 +11,13 @@
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/program_entry.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::support {
 namespace {
 
-using testing::read_lines;
-using testing::stop_status;
+using tavik::testing::read_lines;
+using tavik::testing::stop_status;
 
 bool contains(const std::vector<std::string>& lines, std::string_view text) {
   return std::any_of(lines.begin(), lines.end(),
@@ -38,7 +38,7 @@ class RunStartupTest : public ::testing::Test {
     named_values.user_name = "anna";
   }
   void TearDown() override { parsed_argument_list = ParsedArgumentList{}; }
-  testing::TempWorkdir dir_;
+  tavik::testing::TempWorkdir dir_;
 };
 
 // A program's main routine as every program of the suite begins and ends it.
@@ -62,7 +62,7 @@ void test_program(bool fail) {
 }
 
 TEST_F(RunStartupTest, CompleteRunAndErrorStopThroughTheProgramEntry) {
-  testing::write_file("run.LIS", "an older listing\n");
+  tavik::testing::write_file("run.LIS", "an older listing\n");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(program_entry("TAVIK_TEST", std::vector<std::string>{"/INPUT=run"}, [] { test_program(false); }), 0);
   ::testing::internal::GetCapturedStderr();
@@ -86,7 +86,7 @@ TEST_F(RunStartupTest, CompleteRunAndErrorStopThroughTheProgramEntry) {
 }
 
 TEST_F(RunStartupTest, BlankListingNameOpensTheMessageLog) {
-  testing::write_file("PROG.MLG", "old log\n");
+  tavik::testing::write_file("PROG.MLG", "old log\n");
   units(5, 40);
   int32_t status = 0;
   PRGINI(identity("PROG"), status);
@@ -101,7 +101,7 @@ TEST_F(RunStartupTest, BlankListingNameOpensTheMessageLog) {
 }
 
 TEST_F(RunStartupTest, NoOpenAndAlreadyOpenListings) {
-  testing::open_output(41, "other.txt");
+  tavik::testing::open_output(41, "other.txt");
   units(5, 41);
   put("OUTNAME", "NOOPEN");
   int32_t status = 0;
@@ -110,7 +110,7 @@ TEST_F(RunStartupTest, NoOpenAndAlreadyOpenListings) {
   EXPECT_TRUE(contains(read_lines("other.txt"), "P R O G"));
   EXPECT_FALSE(std::filesystem::exists("NOOPEN"));
 
-  testing::open_output(42, "shared.lis");
+  tavik::testing::open_output(42, "shared.lis");
   rt::write_text_record(42, "kept");
   units(5, 42);
   put("OUTNAME", "shared.lis");
@@ -123,7 +123,7 @@ TEST_F(RunStartupTest, NoOpenAndAlreadyOpenListings) {
 }
 
 TEST_F(RunStartupTest, InputFileAndEndOfRun) {
-  testing::write_file("case.inp", "data\n");
+  tavik::testing::write_file("case.inp", "data\n");
   units(43, 44);
   put("OUTNAME", "case.LIS");
   put("INPNAME", "case.inp");

@@ -1,0 +1,149 @@
+#pragma once
+// Test helpers shared by every folder: a fresh temporary working folder per
+// test, a unit whose records go to a file, the exit status of a routine that
+// may stop the run, and reading and writing small files.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/units.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/message.hpp"
+#include "support/run/named_values.hpp"
+
+namespace tavik::testing {
+
+// A fresh, empty folder under the system's temporary directory, named after
+// tag, the process and a serial number, so that test processes running side
+// by side (and from other build folders) never share one.
+inline std::filesystem::path make_unique_dir(const std::string& tag) {
+  static std::atomic<int> serial{0};
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("tavik_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+  std::filesystem::remove_all(dir);  // left behind by an earlier process of the same id
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// A working folder for one test: the current directory moves into it and the
+// run services' stores start afresh; on leaving, every unit is closed, the
+// previous directory restored and the folder removed.
+class TempWorkdir {
+ public:
+  explicit TempWorkdir(const std::string& tag = "run")
+      : old_(std::filesystem::current_path()), dir_(make_unique_dir(tag)) {
+    std::filesystem::current_path(dir_);
+    support::message_module = support::MessageModule{};
+    support::named_values = support::NamedValues{};
+  }
+  ~TempWorkdir() {
+    rt::close_all();
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(dir_, ec);
+  }
+  TempWorkdir(const TempWorkdir&) = delete;
+  TempWorkdir& operator=(const TempWorkdir&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // The absolute name of a file in the folder.
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+inline void write_file(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// The whole file, byte for byte; empty when it cannot be read.
+inline std::string read_all(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// True when some line contains the text.
+inline bool any_line_has(const std::vector<std::string>& lines, const std::string& text) {
+  for (const auto& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+#ifdef TAVIK_TEST_DATA
+// Text of a fixture in the folder's tests/data.
+inline std::string fixture_text(const std::string& name) {
+  return read_all(std::filesystem::path(TAVIK_TEST_DATA) / name);
+}
+#endif
+
+// Opens a formatted file on unit for writing (replacing it); the status is
+// left to the caller's checks of what follows.
+inline void open_output(int32_t unit, const std::string& name) {
+  rt::OpenSpec spec;
+  spec.file = name;
+  spec.status = rt::FileStatus::Replace;
+  (void)rt::open_unit(unit, spec);
+}
+
+// A fresh file on unit for the life of the object; lines() closes the unit
+// and returns the records written to it.
+class CapturedUnit {
+ public:
+  CapturedUnit(int32_t unit, const std::filesystem::path& file)
+      : unit_(unit), file_(std::filesystem::absolute(file)) {
+    rt::OpenSpec spec;
+    spec.file = file.string();
+    spec.status = rt::FileStatus::Replace;
+    EXPECT_TRUE(rt::open_unit(unit_, spec).ok()) << "unit " << unit << " on " << file;
+  }
+  ~CapturedUnit() { (void)rt::close_unit(unit_); }
+  CapturedUnit(const CapturedUnit&) = delete;
+  CapturedUnit& operator=(const CapturedUnit&) = delete;
+
+  std::vector<std::string> lines() {
+    (void)rt::close_unit(unit_);
+    return read_lines(file_);
+  }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  int32_t unit_;
+  std::filesystem::path file_;
+};
+
+// What stop_status gives when the routine returns without stopping.
+inline constexpr int32_t no_stop = -1;
+
+// The exit status of a stop inside f, or no_stop when f returns.
+template <class F>
+int32_t stop_status(F&& f) {
+  try {
+    std::forward<F>(f)();
+  } catch (const support::ProgramExit& e) {
+    return e.status;
+  }
+  return no_stop;
+}
+
+}  // namespace tavik::testing
