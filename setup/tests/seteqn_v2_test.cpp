@@ -18,7 +18,7 @@
 #include "runtime/units.hpp"
 #include "setup/equations.hpp"
 #include "setup/journal_records.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -237,7 +237,7 @@ std::vector<SheetGrid> inward_sphere(int32_t n) {
 TEST(SeteqnV2Continuity, GreensIdentityAndContinuityOnASphereOfSixSheets) {
   // A source off the centre of the unit sphere; the solved potential
   // converges with refinement, and the edge rows are continuity rows.
-  support::testing::TempWorkdir dir;
+  ::tavik::testing::TempWorkdir dir;
   const Field f = sources({{0.15, -0.1, 0.05}}, {1.0});
   double err[2];
   const int32_t n_panels[2] = {4, 8};
@@ -282,7 +282,7 @@ TEST(SeteqnV2Continuity, HalfBodySymmetricAndAntisymmetricSystems) {
   // opposite strengths at (0.2, +-0.3, -0.1) is a symmetric or an
   // antisymmetric flow; each system gives its potential, and the edges
   // between the sheets (not those on the symmetry plane) are continuous.
-  support::testing::TempWorkdir dir;
+  ::tavik::testing::TempWorkdir dir;
   const int32_t n = 6, h = n / 2;
   const std::vector<SheetGrid> half = {
       sphere_patch({1, -1, -1}, {0, 2, 0}, {0, 0, 2}, 0.5, 1, 0, 1, n, h),
@@ -315,7 +315,7 @@ TEST(SeteqnV2Continuity, HalfBodySymmetricAndAntisymmetricSystems) {
 TEST(SeteqnV2Continuity, OnlyInfbndZeroSwitchesContinuityOn) {
   // INFBND 1 and 2 give the same records and no "connectivity.info"; 0
   // changes the matrix.
-  support::testing::TempWorkdir dir;
+  ::tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
   const int32_t N = testing::build_model(inward_sphere(3), model);
   setup_panel_arrays = model;
@@ -324,7 +324,7 @@ TEST(SeteqnV2Continuity, OnlyInfbndZeroSwitchesContinuityOn) {
     SCOPED_TRACE(::testing::Message() << "INFBND " << INFBND);
     run_v2(0, 6, N, INFBND);
     EXPECT_EQ(std::filesystem::exists("connectivity.info"), INFBND == 0);
-    jou2[INFBND] = support::testing::read_file("run.jou2");
+    jou2[INFBND] = ::tavik::testing::read_all("run.jou2");
   }
   EXPECT_EQ(jou2[1], jou2[2]);
   EXPECT_NE(jou2[0], jou2[1]);

@@ -16,16 +16,16 @@
 #include "runtime/units.hpp"
 #include "setup/journal_records.hpp"
 #include "sheet_meshes.hpp"
-#include "support/tests/temp_workdir.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::setup {
 namespace {
 
 namespace fs = std::filesystem;
-using support::testing::read_file;
-using support::testing::read_lines;
-using support::testing::TempWorkdir;
-using support::testing::write_file;
+using ::tavik::testing::read_all;
+using ::tavik::testing::read_lines;
+using ::tavik::testing::TempWorkdir;
+using ::tavik::testing::write_file;
 
 int run(const std::vector<std::string>& argv) {
   const platform::SpawnResult r = platform::run_program(argv);
@@ -128,7 +128,7 @@ TEST(SetupVariants, BothEquationVariantsRunAndWriteTheJournals) {
     read_back_journals();
     std::vector<std::string> files;
     for (const char* ext : {".jou1", ".jou1a", ".jou2", ".jou3", ".jou4"})
-      files.push_back(read_file(std::string("two") + ext));
+      files.push_back(read_all(std::string("two") + ext));
     if (c.INFORDER == 1) {
       first = files;
     } else if (c.INFBND != 0) {
