@@ -16,6 +16,7 @@ namespace {
 
 constexpr size_t kMaxRecord = size_t{64} << 20;  // longest record a format may build
 constexpr int64_t kMaxIdleSteps = 10000000;      // descriptors run without moving any data
+constexpr int64_t kIdleStepsPerRecord = 100;      // a record ended without data weighs as many
 
 const char* type_name(ItemType t) {
   switch (t) {
@@ -97,7 +98,13 @@ class FormatWalk {
                                                      "\" has no data edit descriptor for the items");
           return nullptr;
         }
-        // Format reversion: a new record, from the last top-level group.
+        // Format reversion: a new record, from the last top-level group, which
+        // must hold a data edit descriptor or the items would never be reached.
+        if (!reversion_has_data()) {
+          status = IoStatus::error(IOERR_FORMAT, "format \"" + p_.text +
+                                                     "\" has no data edit descriptor after reversion");
+          return nullptr;
+        }
         status = h_.next_record();
         if (!status.ok()) return nullptr;
         pc_ = p_.reversion;
@@ -133,6 +140,12 @@ class FormatWalk {
           idle_ = 0;
           return &n;
         default:
+          // The budget bounds the output made without moving data: each record a
+          // slash ends and each character of a literal counts.
+          if (n.op == FormatOp::Slash) idle_ += int64_t{n.repeat} * kIdleStepsPerRecord - 1;
+          if (n.op == FormatOp::Literal)
+            idle_ += static_cast<int64_t>(p_.literals[static_cast<size_t>(n.n)].size());
+          if (idle_ > kMaxIdleSteps) continue;  // reported at the top, before the output is made
           status = h_.control(n);
           if (!status.ok()) return nullptr;
           ++pc_;
@@ -142,6 +155,12 @@ class FormatWalk {
   }
 
   void progress() { idle_ = 0; }
+
+  bool reversion_has_data() const {
+    for (size_t k = p_.reversion; k < p_.nodes.size(); ++k)
+      if (p_.nodes[k].op <= FormatOp::Alpha) return true;
+    return false;
+  }
 
  private:
   const Format::Program& p_;

@@ -39,12 +39,13 @@ class HeaderPass {
       int32_t I = 0, J = 0, kind = 0, code = 0;
       if (!list(I, J, kind, code)) return failure_;
       if (I < 0 || J < 0) return bad("negative panel count in a sheet size record");
-      const int64_t unknowns = static_cast<int64_t>(I + 2) * (J + 2);
+      // Counted in 64 bits: panel counts near the integer limit must not wrap.
+      const int64_t unknowns = (int64_t{I} + 2) * (int64_t{J} + 2);
       if (unknowns + counts_.nunk > INT32_MAX) return bad("more spline unknowns than can be counted");
       counts_.nunk += static_cast<int32_t>(unknowns);
       if (I + 2 > counts_.np1max) counts_.np1max = I + 2;
       if (s < n) {
-        const int64_t points = static_cast<int64_t>(I + 1) * (J + 1);
+        const int64_t points = (int64_t{I} + 1) * (int64_t{J} + 1);
         for (int64_t p = 0; p < points; ++p) {
           float x = 0, y = 0, z = 0;
           if (!list(x, y, z)) return failure_;

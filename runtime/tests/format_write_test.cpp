@@ -149,6 +149,12 @@ TEST(FormatWrite, FormatsThatCannotServeTheListFail) {
   EXPECT_NE(format_records("(1000000000(1000000000(T1)),I2)", list.items, out).code, IOSTAT_OK);
   EXPECT_EQ(format_records("(1000000000(100000X),I2)", list.items, out).code,
             IOERR_RECORD_TOO_LONG);
+  // Reversion into a group without a data descriptor would repeat it forever;
+  // records ended by slashes alone are bounded like other idle output.
+  OutList two = OutListBuilder::build(i, i);
+  EXPECT_EQ(format_records("(I2,('xxx'))", two.items, out).code, IOERR_FORMAT);
+  EXPECT_NE(format_records("(1000000000(1000/0X),I2)", two.items, out).code, IOSTAT_OK);
+  EXPECT_NE(format_records("(100000000/,I2)", two.items, out).code, IOSTAT_OK);
 }
 
 TEST(FormatWrite, ParsedFormatAndCacheAgree) {
