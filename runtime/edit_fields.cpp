@@ -1,8 +1,11 @@
 #include "runtime/edit_fields.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace tavik::rt {
@@ -28,8 +31,8 @@ class DigitBuffer {
  public:
   explicit DigitBuffer(size_t n) {
     if (n > sizeof(local_)) {
-      heap_.resize(n);
-      data_ = heap_.data();
+      heap_ = std::make_unique<char[]>(n);
+      data_ = heap_.get();
       size_ = n;
     }
   }
@@ -38,15 +41,98 @@ class DigitBuffer {
 
  private:
   char local_[128];
-  std::string heap_;
+  std::unique_ptr<char[]> heap_;
   char* data_ = local_;
   size_t size_ = sizeof(local_);
 };
+
+// 5^n for n <= 32, the largest whose product with a 53-bit significand fits
+// in 128 bits.
+constexpr std::array<unsigned __int128, 33> powers_of_five = [] {
+  std::array<unsigned __int128, 33> t{};
+  t[0] = 1;
+  for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 5;
+  return t;
+}();
+
+constexpr std::array<uint64_t, 19> powers_of_ten_u64 = [] {
+  std::array<uint64_t, 19> t{};
+  t[0] = 1;
+  for (size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
+
+// round(av / 10^q), ties to even, exactly: av = m * 2^e2 is m * 5^-q * 2^(e2-q)
+// times 10^q. Only for q <= 0 with 5^-q within the table (false otherwise).
+bool round_scaled(uint64_t m, int e2, int q, uint64_t& n) {
+  if (q > 0 || -q >= static_cast<int>(powers_of_five.size())) return false;
+  const unsigned __int128 a =
+      static_cast<unsigned __int128>(m) * powers_of_five[static_cast<size_t>(-q)];
+  const int shift = e2 - q;
+  if (shift >= 0) {
+    if (shift >= 64 || (a >> (64 - shift)) != 0) return false;
+    n = static_cast<uint64_t>(a << shift);
+    return true;
+  }
+  const int right = -shift;
+  if (right >= 128) return false;
+  const unsigned __int128 whole = a >> right;
+  if ((whole >> 64) != 0) return false;
+  const unsigned __int128 rest = a - (whole << right);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (right - 1);
+  uint64_t r = static_cast<uint64_t>(whole);
+  if (rest > half || (rest == half && (r & 1) != 0)) ++r;
+  n = r;
+  return true;
+}
+
+// significant_digits by integer arithmetic, exact in 128 bits, for normal
+// values from about 10^(p-33) to 10^p with p <= 17 (the usual fields); false,
+// with nothing written, elsewhere.
+bool significant_digits_exact(double av, int p, char* digits, int& x) {
+  if (p < 1 || p > 17) return false;
+  uint64_t bits;
+  std::memcpy(&bits, &av, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff) return false;  // subnormal, Inf, NaN
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int e2 = biased - 1075;
+  // floor(log10(2^(e2+52))): the decimal exponent of av or one less.
+  int e10 = ((e2 + 52) * 78913) >> 18;
+  const uint64_t top = powers_of_ten_u64[static_cast<size_t>(p)];
+  uint64_t n;
+  if (!round_scaled(m, e2, e10 - p + 1, n)) return false;
+  if (n > top) {
+    ++e10;
+    if (!round_scaled(m, e2, e10 - p + 1, n)) return false;
+  }
+  if (n == top) {  // rounded up to the next power of ten
+    n = top / 10;
+    ++e10;
+  }
+  // In 32-bit pieces of at most nine digits, which divide faster.
+  const auto put_piece = [](uint32_t v, char* out, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      out[i] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+  };
+  if (p > 8) {
+    put_piece(static_cast<uint32_t>(n % 100000000), digits + p - 8, 8);
+    put_piece(static_cast<uint32_t>(n / 100000000), digits, p - 8);
+  } else {
+    put_piece(static_cast<uint32_t>(n), digits, p);
+  }
+  x = e10;
+  return true;
+}
 
 // The first p significant decimal digits of av > 0, correctly rounded (ties to
 // even on the exact binary value), into digits[0..p); returns the exponent x
 // of the rounded value d1.d2d3... * 10^x.
 int significant_digits(double av, int p, char* digits) {
+  int exact_x;
+  if (significant_digits_exact(av, p, digits, exact_x)) return exact_x;
   DigitBuffer buf(static_cast<size_t>(p) + 16);
   const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), av,
                                std::chars_format::scientific, p - 1);
@@ -57,10 +143,10 @@ int significant_digits(double av, int p, char* digits) {
     std::memcpy(digits + 1, s + 2, static_cast<size_t>(p - 1));
     q = s + 1 + p;
   }
-  // q points at 'e'
+  // q points at 'e', then a sign and at least two digits
   int x = 0;
-  std::from_chars(q[1] == '+' ? q + 2 : q + 1, r.ptr, x);
-  return x;
+  for (const char* c = q + 2; c < r.ptr; ++c) x = x * 10 + (*c - '0');
+  return q[1] == '-' ? -x : x;
 }
 
 // Decimal exponent of av > 0 (av = d.ddd * 10^x, unrounded).
@@ -238,20 +324,25 @@ void put_exponent_form(std::string& out, double v, const RealEdit& f, bool keep_
   put_justified(out, std::string_view(text, static_cast<size_t>(n)), f.w);
 }
 
-// Fw.d with scale factor k. keep_zero keeps the zero before the point of a
-// value below one even at w = 0 (the F form of G0.d).
-void put_fixed_form(std::string& out, double v, int w, int d, int k, bool plus, bool keep_zero) {
-  const double av = std::fabs(v);
-  const bool neg = std::signbit(v);
-  thread_local std::string n;
-  scaled_integer(av, d + k, n);
-  const int len = static_cast<int>(n.size());
-  const int int_digits = len > d ? len - d : 0;
+// The digits of an F field: int_digits before the point (none for a value
+// below one), then frac_zeros zeros and frac_len digits after it.
+struct FixedDigits {
+  const char* int_part;
+  int int_digits;
+  int frac_zeros;
+  const char* frac;
+  int frac_len;
+};
+
+// Lays out an F field of d decimals from its digits: sign, the optional zero
+// before the point, the point; asterisks when it does not fit in w > 0.
+void emit_fixed(std::string& out, const FixedDigits& fd, int w, int d, bool neg, bool plus,
+                bool keep_zero) {
   const int sign = (neg || plus) ? 1 : 0;
   // Width without the optional leading zero.
-  const int width = sign + int_digits + 1 + d;
+  const int width = sign + fd.int_digits + 1 + d;
   bool lead_zero = false;
-  if (int_digits == 0) {
+  if (fd.int_digits == 0) {
     // The zero before the point is optional, unless it is the only digit.
     if (w == 0) {
       lead_zero = keep_zero || d == 0;
@@ -264,17 +355,60 @@ void put_fixed_form(std::string& out, double v, int w, int d, int k, bool plus, 
     put_asterisks(out, w);
     return;
   }
-  if (w > total) out.append(static_cast<size_t>(w - total), ' ');
-  if (neg) {
-    out += '-';
-  } else if (plus) {
-    out += '+';
+  const int field = w > total ? w : total;
+  // Assembled on the stack for the usual widths, then appended in one copy.
+  char local[128];
+  const size_t at = out.size();
+  char* p = local;
+  if (field > static_cast<int>(sizeof local)) {
+    out.resize(at + static_cast<size_t>(field));
+    p = out.data() + at;
   }
-  if (lead_zero) out += '0';
-  out.append(n, 0, static_cast<size_t>(int_digits));
-  out += '.';
-  if (len < d) out.append(static_cast<size_t>(d - len), '0');
-  out.append(n, static_cast<size_t>(int_digits), std::string::npos);
+  char* const first = p;
+  if (w > total) {
+    std::memset(p, ' ', static_cast<size_t>(w - total));
+    p += w - total;
+  }
+  if (neg) {
+    *p++ = '-';
+  } else if (plus) {
+    *p++ = '+';
+  }
+  if (lead_zero) *p++ = '0';
+  std::memcpy(p, fd.int_part, static_cast<size_t>(fd.int_digits));
+  p += fd.int_digits;
+  *p++ = '.';
+  if (fd.frac_zeros > 0) {
+    std::memset(p, '0', static_cast<size_t>(fd.frac_zeros));
+    p += fd.frac_zeros;
+  }
+  std::memcpy(p, fd.frac, static_cast<size_t>(fd.frac_len));
+  if (first == local) out.append(local, static_cast<size_t>(field));
+}
+
+// Fw.d with scale factor k. keep_zero keeps the zero before the point of a
+// value below one even at w = 0 (the F form of G0.d).
+void put_fixed_form(std::string& out, double v, int w, int d, int k, bool plus, bool keep_zero) {
+  const double av = std::fabs(v);
+  const bool neg = std::signbit(v);
+  FixedDigits fd;
+  char buf[64];
+  if (k == 0 && d <= 30 && av < 1e20) {
+    // The usual case: the text of round(av, d) from one conversion.
+    const auto r = std::to_chars(buf, buf + sizeof buf, av, std::chars_format::fixed, d);
+    const char* point = d > 0 ? r.ptr - d - 1 : r.ptr;
+    const bool below_one = point - buf == 1 && buf[0] == '0';
+    fd = FixedDigits{buf, below_one ? 0 : static_cast<int>(point - buf), 0,
+                     d > 0 ? point + 1 : point, d};
+  } else {
+    thread_local std::string n;
+    scaled_integer(av, d + k, n);
+    const int len = static_cast<int>(n.size());
+    const int int_digits = len > d ? len - d : 0;
+    fd = FixedDigits{n.data(), int_digits, len < d ? d - len : 0, n.data() + int_digits,
+                     len - int_digits};
+  }
+  emit_fixed(out, fd, w, d, neg, plus, keep_zero);
 }
 
 // 10^n for the exponents of a G interval test, each correctly rounded.
@@ -297,10 +431,30 @@ double power_of_ten(int n) {
 int general_interval(double av, int d) {
   if (av < power_of_ten(-1) - 0.5 * power_of_ten(-1 - d)) return -1;
   if (av >= power_of_ten(d) - 0.5) return -1;
-  for (int s = 0; s < d; ++s) {
-    if (av < power_of_ten(s) - 0.5 * power_of_ten(s - d)) return s;
-  }
-  return d;
+  // The smallest s below d whose upper bound exceeds av (the bounds grow
+  // with s), searched from the estimate floor(log10(av)) + 1.
+  const auto upper = [&](int s) { return power_of_ten(s) - 0.5 * power_of_ten(s - d); };
+  // The binary exponent of av, a normal number here, from its bits.
+  const int e2 = static_cast<int>((std::bit_cast<uint64_t>(av) >> 52) & 0x7ff) - 1023;
+  int s = ((e2 + 1) * 1233 >> 12) + 1;  // log10(2) ~ 1233 / 4096
+  if (s < 0) s = 0;
+  if (s > d) s = d;
+  while (s > 0 && av < upper(s - 1)) --s;
+  while (s < d && av >= upper(s)) ++s;
+  return s;
+}
+
+// The F form of Gw.d with s digits before the point from the d significant
+// digits of av, when their rounded exponent is s - 1 (it is, except on an
+// interval bound); false, with nothing written, else.
+bool put_general_fixed(std::string& out, double v, int w, int d, int s, bool plus) {
+  const double av = std::fabs(v);
+  if (av == 0 || d > 40) return false;
+  char digits[48];
+  if (significant_digits(av, d, digits) != s - 1) return false;
+  const FixedDigits fd{digits, s, 0, digits + s, d - s};
+  emit_fixed(out, fd, w, d - s, std::signbit(v), plus, true);
+  return true;
 }
 
 // Gw.d[Ee]: the F form with d significant digits and n trailing blanks where
@@ -320,7 +474,9 @@ void put_general(std::string& out, double v, const RealEdit& f) {
       return;
     }
     const size_t start = out.size();
-    put_fixed_form(out, v, f.w == 0 ? 0 : f.w - blanks, f.d - s, 0, f.plus, true);
+    if (!put_general_fixed(out, v, f.w == 0 ? 0 : f.w - blanks, f.d, s, f.plus)) {
+      put_fixed_form(out, v, f.w == 0 ? 0 : f.w - blanks, f.d - s, 0, f.plus, true);
+    }
     if (out.size() > start && out[start] == '*') {
       out.resize(start);
       put_asterisks(out, f.w);

@@ -57,16 +57,16 @@ IoStatus read_formatted_records(std::span<const std::string> records, std::strin
 // ---- variadic conveniences ----------------------------------------------------
 template <class... A>
 IoStatus write_fmt(int32_t unit, std::string_view fmt, const A&... args) {
-  const OutList list = OutListBuilder::build(args...);
-  return write_formatted(unit, fmt, list.items);
+  const OutItemArray<sizeof...(A)> list(args...);
+  return write_formatted(unit, fmt, list.items());
 }
 
 // One internal record; further records of the format are joined with '\n'.
 template <class... A>
 std::string format(std::string_view fmt, const A&... args) {
-  const OutList list = OutListBuilder::build(args...);
+  const OutItemArray<sizeof...(A)> list(args...);
   std::vector<std::string> records;
-  format_records(fmt, list.items, records);
+  format_records(fmt, list.items(), records);
   std::string out;
   for (size_t i = 0; i < records.size(); ++i) {
     if (i > 0) out += '\n';
@@ -77,13 +77,13 @@ std::string format(std::string_view fmt, const A&... args) {
 
 template <class... A>
 IoStatus read_fmt(int32_t unit, std::string_view fmt, A&&... args) {
-  const std::vector<InItem> items = make_in_list(std::forward<A>(args)...);
-  return read_formatted(unit, fmt, items);
+  const auto items = make_in_array(std::forward<A>(args)...);
+  return read_formatted(unit, fmt, std::span<const InItem>(items));
 }
 
 template <class... A>
 IoStatus read_fmt_from(std::string_view record, std::string_view fmt, A&&... args) {
-  const std::vector<InItem> items = make_in_list(std::forward<A>(args)...);
+  const auto items = make_in_array(std::forward<A>(args)...);
   const std::string rec(record);
   return read_formatted_records(std::span<const std::string>(&rec, 1), fmt, items);
 }

@@ -5,6 +5,7 @@
 // statements all take their lists as spans of these items, so one set of
 // overloads (make_out_item, make_in_item) serves every kind of statement.
 
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -96,12 +97,27 @@ class OutListBuilder {
   template <class... A>
   static OutList build(const A&... args) {
     OutList list;
-    list.text_views.reserve(sizeof...(A));
+    list.items.reserve(sizeof...(A));
+    // text_views must not reallocate: items point into its elements.
+    constexpr size_t texts = (size_t{0} + ... + (is_text_arg<A>() ? 1 : 0));
+    if constexpr (texts > 0) list.text_views.reserve(texts);
     (add(list, args), ...);
     return list;
   }
 
  private:
+  // A scalar text or a container of texts: it needs string_view storage.
+  template <class T>
+  static constexpr bool is_text_arg() {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      return true;
+    } else if constexpr (requires(const T& v) { v.data(); v.size(); typename T::value_type; }) {
+      return std::is_same_v<std::remove_cv_t<typename T::value_type>, std::string>;
+    } else {
+      return false;
+    }
+  }
+
   template <class T>
   static void add(OutList& l, const T& v) {
     if constexpr (std::is_convertible_v<const T&, std::string_view>) {
@@ -122,6 +138,51 @@ class OutListBuilder {
       l.items.push_back(make_out_item(v));
     }
   }
+};
+
+// The items of one variadic statement, built on the stack: a statement
+// without texts in containers allocates nothing. Not copyable or movable,
+// since the items point into its own storage.
+template <size_t N>
+class OutItemArray {
+ public:
+  template <class... A>
+  explicit OutItemArray(const A&... args) {
+    (add(args), ...);
+  }
+  OutItemArray(const OutItemArray&) = delete;
+  OutItemArray& operator=(const OutItemArray&) = delete;
+
+  std::span<const OutItem> items() const { return {items_.data(), count_}; }
+
+ private:
+  template <class T>
+  void add(const T& v) {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      views_[count_] = std::string_view(v);
+      items_[count_] = OutItem{ItemType::Text, &views_[count_], 1};
+      ++count_;
+    } else if constexpr (requires { v.data(); v.size(); typename T::value_type; }) {
+      using E = std::remove_cv_t<typename T::value_type>;
+      if constexpr (std::is_same_v<E, std::string>) {
+        std::vector<std::string_view> views;
+        views.reserve(v.size());
+        for (const auto& s : v) views.emplace_back(s);
+        lists_.push_back(std::move(views));
+        items_[count_++] = OutItem{ItemType::Text, lists_.back().data(), lists_.back().size()};
+      } else {
+        items_[count_++] = make_out_span<E>(v.data(), v.size());
+      }
+    } else {
+      items_[count_++] = make_out_item(v);
+    }
+  }
+
+  std::array<OutItem, N> items_{};
+  std::array<std::string_view, N> views_{};
+  // Views of texts in containers; the inner buffers stay put when it grows.
+  std::vector<std::vector<std::string_view>> lists_;
+  size_t count_ = 0;
 };
 
 // ---- input items ----------------------------------------------------------
@@ -154,6 +215,12 @@ InItem make_in_item(std::span<T> s) {
 template <class... A>
 std::vector<InItem> make_in_list(A&&... args) {
   return std::vector<InItem>{make_in_item(std::forward<A>(args))...};
+}
+
+// The same list on the stack, for the variadic statements.
+template <class... A>
+std::array<InItem, sizeof...(A)> make_in_array(A&&... args) {
+  return {make_in_item(std::forward<A>(args))...};
 }
 
 }  // namespace tavik::rt

@@ -1,6 +1,10 @@
 #include "runtime/list_directed.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <complex>
 
 #include "runtime/edit_fields.hpp"
@@ -91,21 +95,113 @@ void append_element(std::string& out, const OutItem& item, size_t k) {
   }
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Characters that end an undelimited value, or may start one the quick
+// reading below leaves to the scanner.
+constexpr std::array<uint8_t, 256> value_end = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned char c : std::string_view(" \t\r,/")) t[c] = 1;
+  t[static_cast<unsigned char>('*')] = 2;  // a repeat count
+  return t;
+}();
+
+bool reads_in_place(ItemType t) {
+  return t == ItemType::Real64 || t == ItemType::Real32 || t == ItemType::Int32 ||
+         t == ItemType::Int64;
+}
+
+// The usual statement, numbers separated by blanks or single commas that
+// all lie on the first record, read in place. False where anything else
+// occurs (a null value, a repeat, '/', a value that does not convert, too
+// few values in the record): the scanner then reads the statement from the
+// start of the record, storing the same values again.
+// A real in the plain decimal form that ends at a separator or the record
+// end: from_chars reads it where it stands, and the value is the one the
+// scanner's text of it would give. Advances p past it; false otherwise.
+template <class T>
+bool read_plain_real(const char*& p, const char* end, void* element) {
+  const char* q = p;
+  const bool negative = *q == '-';
+  if (*q == '-' || *q == '+') ++q;
+  if (q == end || !((*q >= '0' && *q <= '9') || *q == '.')) return false;
+  T v;
+  const auto [ptr, ec] = std::from_chars(q, end, v, std::chars_format::general);
+  if (ec != std::errc() || (ptr != end && value_end[static_cast<unsigned char>(*ptr)] != 1)) {
+    return false;
+  }
+  *static_cast<T*>(element) = negative ? -v : v;
+  p = ptr;
+  return true;
+}
+
+bool read_record_in_place(std::string_view line, std::span<const InItem> items) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  detail::ListValue value;
+  for (const InItem& item : items) {
+    const size_t size = detail::element_size(item.type);
+    auto* base = static_cast<std::byte*>(item.data);
+    for (size_t k = 0; k < item.count; ++k) {
+      while (p < end && is_blank(*p)) ++p;
+      if (p == end) return false;
+      const char c = *p;
+      if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')) return false;
+      void* const element = base + k * size;
+      const bool plain = item.type == ItemType::Real64   ? read_plain_real<double>(p, end, element)
+                         : item.type == ItemType::Real32 ? read_plain_real<float>(p, end, element)
+                                                         : false;
+      if (!plain) {
+        const char* const start = p;
+        while (p < end && value_end[static_cast<unsigned char>(*p)] == 0) ++p;
+        if (p < end && value_end[static_cast<unsigned char>(*p)] == 2) return false;
+        value.text = std::string_view(start, static_cast<size_t>(p - start));
+        if (!detail::store_value(item.type, element, 0, value, false)) return false;
+      }
+      while (p < end && is_blank(*p)) ++p;
+      if (p < end && *p == ',') ++p;
+    }
+  }
+  return true;
+}
+
+IoStatus end_of_list_input(const IoStatus& source_status) {
+  if (source_status.end_of_file()) {
+    return IoStatus::error(IOSTAT_END, "end of file in list-directed read");
+  }
+  return source_status;
+}
+
+IoStatus scan_items(detail::ListScanner& scanner, std::span<const InItem> items);
+
 IoStatus read_items(detail::LineSource& source, std::span<const InItem> items) {
-  detail::ListScanner scanner(source, false);
-  auto source_failure = [&] {
-    const IoStatus& st = scanner.source_status();
-    if (st.end_of_file()) return IoStatus::error(IOSTAT_END, "end of file in list-directed read");
-    return st;
-  };
   bool any = false;
-  for (const InItem& item : items) any = any || item.count > 0;
+  bool in_place = true;
+  for (const InItem& item : items) {
+    any = any || item.count > 0;
+    in_place = in_place && reads_in_place(item.type);
+  }
   if (!any) {
     // An empty list still consumes one record.
-    if (!scanner.next_line()) return source_failure();
-    return IoStatus::success();
+    std::string_view line;
+    const IoStatus st = source.next(line);
+    return st.ok() ? st : end_of_list_input(st);
   }
+  if (in_place) {
+    std::string_view line;
+    const IoStatus st = source.next(line);
+    if (!st.ok()) return end_of_list_input(st);
+    if (read_record_in_place(line, items)) return IoStatus::success();
+    detail::ListScanner scanner(source, false, line);
+    return scan_items(scanner, items);
+  }
+  detail::ListScanner scanner(source, false);
+  return scan_items(scanner, items);
+}
 
+// The general reading, from the scanner's position.
+IoStatus scan_items(detail::ListScanner& scanner, std::span<const InItem> items) {
+  auto source_failure = [&] { return end_of_list_input(scanner.source_status()); };
   detail::ListValue value;
   int64_t left = 0;  // copies of `value` not yet used
   size_t item_number = 0;
@@ -143,11 +239,12 @@ IoStatus read_items(detail::LineSource& source, std::span<const InItem> items) {
 
 }  // namespace
 
-void list_directed_records(std::span<const OutItem> items, std::vector<std::string>& records) {
-  std::string record;
+namespace {
+// The one record list-directed output of the items makes, appended to record.
+void build_record(std::span<const OutItem> items, std::string& record) {
   size_t reserve = 0;
   for (const OutItem& item : items) reserve += item.count * 26;
-  record.reserve(reserve);
+  record.reserve(record.size() + reserve);
   bool after_text = false;
   for (const OutItem& item : items) {
     const bool is_text = item.type == ItemType::Text;
@@ -158,17 +255,21 @@ void list_directed_records(std::span<const OutItem> items, std::vector<std::stri
       after_text = is_text;
     }
   }
+}
+}  // namespace
+
+void list_directed_records(std::span<const OutItem> items, std::vector<std::string>& records) {
+  std::string record;
+  build_record(items, record);
   records.push_back(std::move(record));
 }
 
 IoStatus write_list_directed(int32_t unit, std::span<const OutItem> items) {
-  std::vector<std::string> records;
-  list_directed_records(items, records);
-  for (const std::string& r : records) {
-    IoStatus st = write_text_record(unit, r);
-    if (!st.ok()) return st;
-  }
-  return IoStatus::success();
+  // The thread's record buffer keeps its capacity from one statement to the next.
+  thread_local std::string record;
+  record.clear();
+  build_record(items, record);
+  return write_text_record(unit, record);
 }
 
 IoStatus read_list_directed(int32_t unit, std::span<const InItem> items) {

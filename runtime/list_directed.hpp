@@ -36,21 +36,21 @@ std::string list_directed_value(bool v);
 // WRITE(unit,*) a, b, ...
 template <class... A>
 IoStatus write_list(int32_t unit, const A&... args) {
-  const OutList list = OutListBuilder::build(args...);
-  return write_list_directed(unit, list.items);
+  const OutItemArray<sizeof...(A)> list(args...);
+  return write_list_directed(unit, list.items());
 }
 
 // READ(unit,*) a, b, ...
 template <class... A>
 IoStatus read_list(int32_t unit, A&&... args) {
-  const std::vector<InItem> items = make_in_list(std::forward<A>(args)...);
-  return read_list_directed(unit, items);
+  const auto items = make_in_array(std::forward<A>(args)...);
+  return read_list_directed(unit, std::span<const InItem>(items));
 }
 
 // READ(text,*) a, b, ... from an internal record.
 template <class... A>
 IoStatus read_list_from(std::string_view record, A&&... args) {
-  const std::vector<InItem> items = make_in_list(std::forward<A>(args)...);
+  const auto items = make_in_array(std::forward<A>(args)...);
   const std::string rec(record);
   return read_list_directed_records(std::span<const std::string>(&rec, 1), items);
 }

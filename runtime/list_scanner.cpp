@@ -25,12 +25,36 @@ IoStatus RecordSource::next(std::string_view& line) {
   return IoStatus::success();
 }
 
+namespace {
+struct ThreadLineBuffer {
+  std::string text[2];  // the current line and the one being read
+  bool in_use = false;
+};
+ThreadLineBuffer& thread_line_buffer() {
+  thread_local ThreadLineBuffer buffer;
+  return buffer;
+}
+}  // namespace
+
+UnitSource::UnitSource(int32_t unit) : unit_(unit), buffer_(own_) {
+  ThreadLineBuffer& shared = thread_line_buffer();
+  if (!shared.in_use) {
+    shared.in_use = true;
+    borrowed_ = true;
+    buffer_ = shared.text;
+  }
+}
+
+UnitSource::~UnitSource() {
+  if (borrowed_) thread_line_buffer().in_use = false;
+}
+
+// A failed read leaves the previous line (and views of it) intact.
 IoStatus UnitSource::next(std::string_view& line) {
-  std::string record;
-  IoStatus st = read_text_record(unit_, record);
+  IoStatus st = read_text_record(unit_, buffer_[1]);
   if (!st.ok()) return st;
-  buffer_.swap(record);
-  line = buffer_;
+  buffer_[0].swap(buffer_[1]);
+  line = buffer_[0];
   return st;
 }
 
@@ -139,11 +163,12 @@ ScanResult ListScanner::next(ListValue& value) {
   if (p > pos_ && p < line_.size() && line_[p] == '*') {
     int64_t r = 0;
     for (size_t i = pos_; i < p; ++i) {
-      r = r * 10 + (line_[i] - '0');
-      if (r > max_repeat) {
+      const int digit = line_[i] - '0';
+      if (r > (max_repeat - digit) / 10) {  // r * 10 + digit would pass the limit
         message_ = "repeat count too large";
         return ScanResult::Error;
       }
+      r = r * 10 + digit;
     }
     if (r == 0) {
       message_ = "zero repeat count";

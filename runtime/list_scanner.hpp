@@ -34,15 +34,22 @@ class RecordSource final : public LineSource {
   size_t index_ = 0;
 };
 
-// Records read from a connected unit.
+// Records read from a connected unit, into the thread's line buffer (which
+// keeps its capacity from one statement to the next) unless another source
+// of the thread holds it.
 class UnitSource final : public LineSource {
  public:
-  explicit UnitSource(int32_t unit) : unit_(unit) {}
+  explicit UnitSource(int32_t unit);
+  ~UnitSource() override;
+  UnitSource(const UnitSource&) = delete;
+  UnitSource& operator=(const UnitSource&) = delete;
   IoStatus next(std::string_view& line) override;
 
  private:
   int32_t unit_;
-  std::string buffer_;
+  bool borrowed_ = false;
+  std::string own_[2];
+  std::string* buffer_;  // [0] the current line, [1] the next one
 };
 
 // One value of the input: `repeat` copies of a constant, or of a null value.
@@ -67,6 +74,9 @@ enum class ScanResult {
 class ListScanner {
  public:
   ListScanner(LineSource& source, bool namelist) : source_(source), namelist_(namelist) {}
+  // Starting on a record already taken from the source, as if next_line() had read it.
+  ListScanner(LineSource& source, bool namelist, std::string_view first_line)
+      : source_(source), namelist_(namelist), line_(first_line), started_(true), line_number_(1) {}
 
   // Next value or list end. On Error, message() says why.
   ScanResult next(ListValue& value);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -154,6 +155,30 @@ bool convert(const DecimalText& d, T& value) {
   return true;
 }
 
+// The plain decimal form, [sign] digits [. digits] [E [sign] digits], means
+// the same to std::from_chars: read it in one call. False (nothing stored)
+// for every other form, which the full reader then takes.
+template <class T>
+bool parse_plain_decimal(std::string_view text, int implied_decimals, T& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p == end || !(is_digit(*p) || *p == '.')) return false;
+  // Implied decimals apply to a text without a point.
+  if (implied_decimals != 0 && std::memchr(p, '.', static_cast<size_t>(end - p)) == nullptr) {
+    return false;
+  }
+  T result;
+  const auto [ptr, ec] = std::from_chars(p, end, result, std::chars_format::general);
+  if (ec != std::errc() || ptr != end) return false;
+  value = negative ? -result : result;
+  return true;
+}
+
 }  // namespace
 
 bool parse_fortran_integer(std::string_view text, int64_t& value) {
@@ -186,12 +211,16 @@ bool parse_fortran_integer(std::string_view text, int64_t& value) {
 }
 
 bool parse_fortran_real(std::string_view text, double& value, int implied_decimals) {
+  text = strip_blanks(text);
+  if (parse_plain_decimal(text, implied_decimals, value)) return true;
   DecimalText d;
   if (!split_real(text, implied_decimals, d)) return false;
   return convert(d, value);
 }
 
 bool parse_fortran_real(std::string_view text, float& value, int implied_decimals) {
+  text = strip_blanks(text);
+  if (parse_plain_decimal(text, implied_decimals, value)) return true;
   DecimalText d;
   if (!split_real(text, implied_decimals, d)) return false;
   return convert(d, value);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ class UnitFile {
     return write(&c, 1);
   }
   bool flush();
+  // n bytes and a line feed.
+  bool write_line(const char* data, size_t n) {
+    if (mode_ == Mode::Write && wlen_ + n < buf_.size()) {
+      std::memcpy(buf_.data() + wlen_, data, n);
+      buf_[wlen_ + n] = '\n';
+      wlen_ += n + 1;
+      return true;
+    }
+    return write(data, n) && put('\n');
+  }
 
   // One line without its terminator; a CR before the LF is dropped. Returns
   // 1 for a line (also an unterminated last one), 0 at end of file, -1 on error.

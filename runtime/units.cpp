@@ -63,6 +63,10 @@ struct Unit {
 struct Table {
   std::mutex mutex;
   std::unordered_map<int32_t, std::unique_ptr<Unit>> units;
+  // The unit the last lookup found: statements mostly repeat on one unit.
+  // Reset by every change of `units`.
+  int32_t cached_number = 0;
+  Unit* cached_unit = nullptr;
   int32_t max_subrecord = 2147483639;  // GNU Fortran's default sub-record limit
 };
 
@@ -97,14 +101,23 @@ bool is_standard_number(int32_t n) {
   return n == 0 || n == 5 || n == 6;
 }
 
+void forget_cached_unit(Table& t) { t.cached_unit = nullptr; }
+
 Unit* find_unit(Table& t, int32_t number) {
+  if (t.cached_unit != nullptr && t.cached_number == number) return t.cached_unit;
+  Unit* found = nullptr;
   auto it = t.units.find(number);
-  if (it != t.units.end()) return it->second.get();
-  if (is_standard_number(number)) {
+  if (it != t.units.end()) {
+    found = it->second.get();
+  } else if (is_standard_number(number)) {
     auto [pos, ok] = t.units.emplace(number, make_standard(number));
-    return pos->second.get();
+    found = pos->second.get();
   }
-  return nullptr;
+  if (found != nullptr) {
+    t.cached_number = number;
+    t.cached_unit = found;
+  }
+  return found;
 }
 
 // Ends an open non-advancing record.
@@ -248,6 +261,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
   if (it != t.units.end()) {
     std::string e;
     close_connection(*it->second, false, e);
+    forget_cached_unit(t);
     t.units.erase(it);
   }
 
@@ -317,6 +331,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
     const int64_t size = u->file.size();
     if (size > 0) u->file.seek(size);
   }
+  forget_cached_unit(t);
   t.units[unit] = std::move(u);
   return IoStatus::success();
 }
@@ -445,7 +460,10 @@ IoStatus close_unit(int32_t unit, bool delete_file) {
   if (it == t.units.end()) return IoStatus::success();
   std::string e;
   const bool ok = close_connection(*it->second, delete_file && !it->second->standard, e);
-  if (!it->second->standard) t.units.erase(it);
+  if (!it->second->standard) {
+    forget_cached_unit(t);
+    t.units.erase(it);
+  }
   if (!ok) return err(IOERR_OS, "close_unit", unit, e.empty() ? "flush failed" : e);
   return IoStatus::success();
 }
@@ -457,6 +475,7 @@ void close_all() {
     std::string e;
     close_connection(*u, false, e);
   }
+  forget_cached_unit(t);
   t.units.clear();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -584,10 +603,29 @@ IoStatus flush_unit(int32_t unit) {
 }
 
 // ---- formatted records --------------------------------------------------------------
+// A formatted sequential file unit that is already writing (or reading):
+// every check of begin_sequential has passed for it, and nothing that would
+// change the outcome has happened since.
+bool continues_writing(const Unit* u) {
+  return u != nullptr && u->last == Last::Write && !u->partial && u->stream == nullptr &&
+         u->form == Form::Formatted && u->access == Access::Sequential;
+}
+bool continues_reading(const Unit* u) {
+  return u != nullptr && u->last == Last::Read && !u->partial && !u->standard &&
+         u->form == Form::Formatted && u->access == Access::Sequential;
+}
+
 IoStatus write_text_record(int32_t unit, std::string_view record) {
   static constexpr const char* R = "write_text_record";
   Table& t = table();
   std::lock_guard lock(t.mutex);
+  if (unit >= 0) {
+    Unit* const u = find_unit(t, unit);
+    if (continues_writing(u)) {
+      if (!u->file.write_line(record.data(), record.size())) return os_error(R, *u);
+      return IoStatus::success();
+    }
+  }
   IoStatus st;
   Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
   if (u == nullptr) return st;
@@ -602,7 +640,7 @@ IoStatus write_text_record(int32_t unit, std::string_view record) {
       return err(IOERR_OS, R, unit, std::strerror(errno));
     return st;
   }
-  if (!u->file.write(record.data(), record.size()) || !u->file.put('\n')) return os_error(R, *u);
+  if (!u->file.write_line(record.data(), record.size())) return os_error(R, *u);
   return st;
 }
 
@@ -631,6 +669,18 @@ IoStatus read_text_record(int32_t unit, std::string& record) {
   static constexpr const char* R = "read_text_record";
   Table& t = table();
   std::lock_guard lock(t.mutex);
+  if (unit >= 0) {
+    Unit* const u = find_unit(t, unit);
+    if (continues_reading(u)) {
+      const int r = u->file.read_line(record);
+      if (r < 0) return os_error(R, *u);
+      if (r == 0) {
+        u->last = Last::EndFile;
+        return err(IOSTAT_END, R, unit, "end of file");
+      }
+      return IoStatus::success();
+    }
+  }
   IoStatus st;
   record.clear();
   Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tavik::rt {
 namespace {
@@ -87,6 +91,85 @@ TEST(EditFields, ShorthandsAgreeWithTheGeneralField) {
   put_integer(out, -7, 5, 3);
   put_integer(out, 42, 0);
   EXPECT_EQ(out, " -00742");
+}
+
+// Doubles across the whole range, many in the range of the usual results
+// (1e-20 to 1e17), exact ties of binary fractions and decimal round numbers.
+std::vector<double> digit_test_values() {
+  std::mt19937_64 random(20251219);
+  std::vector<double> values;
+  for (int i = 0; i < 3000; ++i) {
+    const double v = std::bit_cast<double>(random());
+    if (std::isfinite(v)) values.push_back(v);
+    const double unit = std::ldexp(static_cast<double>(random() >> 11), -53);
+    values.push_back(-unit * std::pow(10.0, static_cast<int>(random() % 38) - 20));
+  }
+  for (int k = -12; k <= 16; k += 2) {
+    for (int j = 1; j <= 99; j += 7) {
+      values.push_back(j * std::pow(10.0, k));
+      values.push_back((j + 0.5) * std::ldexp(1.0, k));
+      values.push_back(std::ldexp(1.0, 4 * k) * j);
+    }
+  }
+  return values;
+}
+
+// The digits of E and ES fields against the C library's exactly rounded
+// conversion (%.*e), for every precision a double can show.
+TEST(EditFields, ExponentDigitsAgreeWithTheCLibrary) {
+  auto expected = [](double v, int digits_after_first, bool leading_zero_form) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%#.*e", digits_after_first, v);
+    std::string text(buf);
+    const size_t e = text.find('e');
+    int x = std::stoi(text.substr(e + 1));
+    std::string mantissa = text.substr(0, e);
+    if (leading_zero_form) {  // d1.d2d3 -> 0.d1d2d3, one more in the exponent
+      const size_t point = mantissa.find('.');
+      mantissa = mantissa.substr(0, point - 1) + "0." + mantissa[point - 1] +
+                 mantissa.substr(point + 1);
+      ++x;
+    }
+    std::snprintf(buf, sizeof buf, "E%c%03d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+    const std::string field = mantissa + buf;
+    return std::string(40 - field.size(), ' ') + field;
+  };
+  for (double v : digit_test_values()) {
+    for (int d = 0; d <= 17; ++d) {
+      SCOPED_TRACE(testing::Message() << std::hexfloat << v << " d=" << d);
+      std::string es;
+      put_real_es(es, v, 40, d, 3);
+      ASSERT_EQ(es, expected(v, d, false));
+      if (d == 0) continue;
+      std::string e;
+      put_real_e(e, v, 40, d, 3, 0);
+      ASSERT_EQ(e, expected(v, d - 1, true));
+    }
+  }
+}
+
+// The F form of Gw.d (the list-directed layout of reals) against %.*f with
+// the decimals the field shows; those are d less the digits before the point.
+TEST(EditFields, GeneralFixedDigitsAgreeWithTheCLibrary) {
+  for (double v : digit_test_values()) {
+    for (int d = 1; d <= 17; ++d) {
+      SCOPED_TRACE(testing::Message() << std::hexfloat << v << " d=" << d);
+      std::string g;
+      put_real_g(g, v, 40, d, 3);
+      ASSERT_EQ(g.size(), 40u);
+      if (g.find('E') != std::string::npos) continue;
+      ASSERT_EQ(g.substr(35), "     ");
+      const std::string shown = g.substr(g.find_first_not_of(' '), 35 - g.find_first_not_of(' '));
+      const size_t point = shown.find('.');
+      const int decimals = static_cast<int>(shown.size() - point - 1);
+      const size_t first = shown.find_first_not_of("-0");
+      const int before = first == point ? 0 : static_cast<int>(point - first);
+      EXPECT_EQ(before + decimals, d);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%#.*f", decimals, v);
+      EXPECT_EQ(shown, buf);
+    }
+  }
 }
 
 TEST(EditFields, LogicalIsRightJustified) {

@@ -222,6 +222,51 @@ TEST(ListDirectedRead, ArraysRepeatsAndTexts) {
   EXPECT_EQ(n, (std::vector<int32_t>{7, 7, 7}));
 }
 
+// Statements of numbers only are read where they stand in the record until
+// something else turns up (a null, a repeat, '/', a D exponent, a value on
+// the next record); the result must not depend on where that happens.
+// Codes and values as GNU Fortran reads the same records into four reals.
+TEST(ListDirectedRead, NumbersMixedWithOtherForms) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int code;
+    std::vector<double> v;  // the four reals afterwards (-1 where untouched)
+  };
+  const std::vector<Case> cases = {
+      {"plain forms", {" +1.5e+3 -.5 5. 7"}, IOSTAT_OK, {1500, -0.5, 5, 7}},
+      {"commas and tabs", {"1.5,2.5\t,3.5 ,\t4.5\r"}, IOSTAT_OK, {1.5, 2.5, 3.5, 4.5}},
+      {"D and bare exponents", {"1.5 2.5d0 3.5D+1 2.5+1"}, IOSTAT_OK, {1.5, 2.5, 35, 25}},
+      {"repeat after a value", {"1.5 3*4.0"}, IOSTAT_OK, {1.5, 4, 4, 4}},
+      {"null values", {"1.5, ,3,,"}, IOSTAT_OK, {1.5, -1, 3, -1}},
+      {"slash", {"1.5 2 / 3 4"}, IOSTAT_OK, {1.5, 2, -1, -1}},
+      {"next record", {"1.5 2", "", "3 4 5"}, IOSTAT_OK, {1.5, 2, 3, 4}},
+      {"overflow reads as infinity", {"1 1e400 -1e400 1e-400"}, IOSTAT_OK,
+       {1, HUGE_VAL, -HUGE_VAL, 0}},
+      {"bad value after good ones", {"1.5 2.5 3.5x 4"}, IOERR_BAD_VALUE, {1.5, 2.5, -1, -1}},
+      {"punctuation belongs to the value", {"1.5 2.5! 3 4"}, IOERR_BAD_VALUE, {1.5, -1, -1, -1}},
+      {"end of file", {"1.5 2.5"}, IOSTAT_END, {1.5, 2.5, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> v(4, -1.0);
+    const IoStatus st = read_list_directed_records(c.lines, make_in_list(v));
+    EXPECT_EQ(st.code, c.code) << st.message;
+    EXPECT_EQ(v, c.v);
+  }
+  // Integers and reals of both sizes in one statement.
+  int32_t n = 0;
+  int64_t m = 0;
+  float f = 0;
+  double d = 0;
+  EXPECT_TRUE(read_list_from(" -12 3000000000 0.1 0.1", n, m, f, d).ok());
+  EXPECT_EQ(n, -12);
+  EXPECT_EQ(m, 3000000000);
+  EXPECT_EQ(f, 0.1f);
+  EXPECT_EQ(d, 0.1);
+  EXPECT_EQ(read_list_from("2.5 1", n, d).code, IOERR_BAD_VALUE);
+}
+
 TEST(ListDirectedRead, FromInternalRecord) {
   int32_t n = 0;
   double d = 0;

@@ -65,6 +65,8 @@ TEST(NumericText, RealsAsGnuFortranReadsThem) {
       {"-.25", 0, true, -0.25},
       {"12345", 2, true, 123.45},   // implied decimals
       {"12345.", 2, true, 12345.0}, // a written point overrides them
+      {"-1.25e-1", 3, true, -0.125},
+      {"+1.5e+3", 0, true, 1500.0},
       {"12345E1", 2, true, 1234.5},
       {"5", 3, true, 0.005},
       {"", 2, true, 0.0},
