@@ -90,54 +90,58 @@ OutItem make_out_span(const T* p, size_t n) {
   return OutItem{item_type_of<T>(), p, n};
 }
 
-// Builds the item list of a variadic statement. Scalars, std::string,
-// string literals, std::vector, std::span and FArray are accepted.
+namespace detail {
+// Appends the item of one argument of a variadic statement to a store that
+// keeps the views of its texts alive: push(OutItem), keep_text(view) and
+// keep_texts(views) return the kept storage. Scalars, std::string, string
+// literals, std::vector, std::span and FArray are accepted.
+template <class Store, class T>
+void add_out_argument(Store& store, const T& v) {
+  if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    store.push(OutItem{ItemType::Text, store.keep_text(std::string_view(v)), 1});
+  } else if constexpr (requires { v.data(); v.size(); typename T::value_type; }) {
+    using E = std::remove_cv_t<typename T::value_type>;
+    if constexpr (std::is_same_v<E, std::string>) {
+      std::vector<std::string_view> views;
+      views.reserve(v.size());
+      for (const auto& s : v) views.emplace_back(s);
+      const std::vector<std::string_view>& kept = store.keep_texts(std::move(views));
+      store.push(OutItem{ItemType::Text, kept.data(), kept.size()});
+    } else {
+      store.push(make_out_span<E>(v.data(), v.size()));
+    }
+  } else {
+    store.push(make_out_item(v));
+  }
+}
+}  // namespace detail
+
+// The item list of a statement built at run time, on the heap.
 class OutListBuilder {
  public:
   template <class... A>
   static OutList build(const A&... args) {
-    OutList list;
-    list.items.reserve(sizeof...(A));
-    // text_views must not reallocate: items point into its elements.
-    constexpr size_t texts = (size_t{0} + ... + (is_text_arg<A>() ? 1 : 0));
-    if constexpr (texts > 0) list.text_views.reserve(texts);
-    (add(list, args), ...);
-    return list;
+    Store store;
+    store.list.items.reserve(sizeof...(A));
+    (detail::add_out_argument(store, args), ...);
+    return std::move(store.list);
   }
 
  private:
-  // A scalar text or a container of texts: it needs string_view storage.
-  template <class T>
-  static constexpr bool is_text_arg() {
-    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-      return true;
-    } else if constexpr (requires(const T& v) { v.data(); v.size(); typename T::value_type; }) {
-      return std::is_same_v<std::remove_cv_t<typename T::value_type>, std::string>;
-    } else {
-      return false;
+  // The inner vectors' buffers stay put when text_views grows, so the items
+  // may point into them.
+  struct Store {
+    OutList list;
+    void push(const OutItem& item) { list.items.push_back(item); }
+    const std::string_view* keep_text(std::string_view v) {
+      list.text_views.push_back({v});
+      return list.text_views.back().data();
     }
-  }
-
-  template <class T>
-  static void add(OutList& l, const T& v) {
-    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-      l.text_views.push_back({std::string_view(v)});
-      l.items.push_back({ItemType::Text, l.text_views.back().data(), 1});
-    } else if constexpr (requires { v.data(); v.size(); typename T::value_type; }) {
-      using E = std::remove_cv_t<typename T::value_type>;
-      if constexpr (std::is_same_v<E, std::string>) {
-        std::vector<std::string_view> views;
-        views.reserve(v.size());
-        for (const auto& s : v) views.emplace_back(s);
-        l.text_views.push_back(std::move(views));
-        l.items.push_back({ItemType::Text, l.text_views.back().data(), l.text_views.back().size()});
-      } else {
-        l.items.push_back(make_out_span<E>(v.data(), v.size()));
-      }
-    } else {
-      l.items.push_back(make_out_item(v));
+    const std::vector<std::string_view>& keep_texts(std::vector<std::string_view>&& views) {
+      list.text_views.push_back(std::move(views));
+      return list.text_views.back();
     }
-  }
+  };
 };
 
 // The items of one variadic statement, built on the stack: a statement
@@ -148,36 +152,25 @@ class OutItemArray {
  public:
   template <class... A>
   explicit OutItemArray(const A&... args) {
-    (add(args), ...);
+    (detail::add_out_argument(*this, args), ...);
   }
   OutItemArray(const OutItemArray&) = delete;
   OutItemArray& operator=(const OutItemArray&) = delete;
 
   std::span<const OutItem> items() const { return {items_.data(), count_}; }
 
- private:
-  template <class T>
-  void add(const T& v) {
-    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-      views_[count_] = std::string_view(v);
-      items_[count_] = OutItem{ItemType::Text, &views_[count_], 1};
-      ++count_;
-    } else if constexpr (requires { v.data(); v.size(); typename T::value_type; }) {
-      using E = std::remove_cv_t<typename T::value_type>;
-      if constexpr (std::is_same_v<E, std::string>) {
-        std::vector<std::string_view> views;
-        views.reserve(v.size());
-        for (const auto& s : v) views.emplace_back(s);
-        lists_.push_back(std::move(views));
-        items_[count_++] = OutItem{ItemType::Text, lists_.back().data(), lists_.back().size()};
-      } else {
-        items_[count_++] = make_out_span<E>(v.data(), v.size());
-      }
-    } else {
-      items_[count_++] = make_out_item(v);
-    }
+  // The store of add_out_argument.
+  void push(const OutItem& item) { items_[count_++] = item; }
+  const std::string_view* keep_text(std::string_view v) {
+    views_[count_] = v;
+    return &views_[count_];
+  }
+  const std::vector<std::string_view>& keep_texts(std::vector<std::string_view>&& views) {
+    lists_.push_back(std::move(views));
+    return lists_.back();
   }
 
+ private:
   std::array<OutItem, N> items_{};
   std::array<std::string_view, N> views_{};
   // Views of texts in containers; the inner buffers stay put when it grows.

@@ -44,22 +44,22 @@ class RecordReader {
 
 template <class... A>
 IoStatus write_unf(int32_t unit, const A&... args) {
-  const OutList list = OutListBuilder::build(args...);
-  return write_unformatted(unit, list.items);
+  const OutItemArray<sizeof...(A)> list(args...);
+  return write_unformatted(unit, list.items());
 }
 template <class... A>
 IoStatus read_unf(int32_t unit, A&&... args) {
-  const std::vector<InItem> items = make_in_list(std::forward<A>(args)...);
+  const auto items = make_in_array(std::forward<A>(args)...);
   return read_unformatted(unit, items);
 }
 template <class... A>
 IoStatus write_rec(int32_t unit, int64_t rec, const A&... args) {
-  const OutList list = OutListBuilder::build(args...);
-  return write_direct(unit, rec, list.items);
+  const OutItemArray<sizeof...(A)> list(args...);
+  return write_direct(unit, rec, list.items());
 }
 template <class... A>
 IoStatus read_rec(int32_t unit, int64_t rec, A&&... args) {
-  const std::vector<InItem> items = make_in_list(std::forward<A>(args)...);
+  const auto items = make_in_array(std::forward<A>(args)...);
   return read_direct(unit, rec, items);
 }
 
