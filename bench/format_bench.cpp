@@ -43,10 +43,10 @@ std::string temp_file(const char* name) {
 constexpr int32_t kUnit = 77;
 
 bool open_for(const std::string& path, FileStatus status, benchmark::State& state) {
-  OpenSpec spec;
-  spec.file = path;
-  spec.status = status;
-  const IoStatus st = open_unit(kUnit, spec);
+  OpenSpec open_spec;
+  open_spec.file = path;
+  open_spec.status = status;
+  const IoStatus st = open_unit(kUnit, open_spec);
   if (!st.ok()) state.SkipWithError(st.message.c_str());
   return st.ok();
 }

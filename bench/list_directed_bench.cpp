@@ -62,10 +62,10 @@ const char* const bench_file = "list_directed_bench.tmp";
 void BM_ListWriteRealsUnit(benchmark::State& state) {
   const std::vector<float> v = series(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
-    OpenSpec spec;
-    spec.file = bench_file;
-    spec.status = FileStatus::Replace;
-    if (!open_unit(bench_unit, spec).ok()) state.SkipWithError("open failed");
+    OpenSpec open_spec;
+    open_spec.file = bench_file;
+    open_spec.status = FileStatus::Replace;
+    if (!open_unit(bench_unit, open_spec).ok()) state.SkipWithError("open failed");
     for (size_t i = 0; i < v.size(); i += per_record) {
       const OutItem item = make_out_span(v.data() + i, std::min(per_record, v.size() - i));
       write_list_directed(bench_unit, std::span<const OutItem>(&item, 1));
@@ -77,16 +77,16 @@ void BM_ListWriteRealsUnit(benchmark::State& state) {
 
 void BM_ListReadRealsUnit(benchmark::State& state) {
   const std::vector<float> v = series(static_cast<size_t>(state.range(0)));
-  OpenSpec spec;
-  spec.file = bench_file;
-  spec.status = FileStatus::Replace;
-  open_unit(bench_unit, spec);
+  OpenSpec open_spec;
+  open_spec.file = bench_file;
+  open_spec.status = FileStatus::Replace;
+  open_unit(bench_unit, open_spec);
   for (const std::string& r : records_of(v)) write_text_record(bench_unit, r);
   close_unit(bench_unit);
   std::vector<float> back(v.size());
   for (auto _ : state) {
-    spec.status = FileStatus::Old;
-    if (!open_unit(bench_unit, spec).ok()) state.SkipWithError("open failed");
+    open_spec.status = FileStatus::Old;
+    if (!open_unit(bench_unit, open_spec).ok()) state.SkipWithError("open failed");
     const InItem item = make_in_item(back);
     const IoStatus st = read_list_directed(bench_unit, std::span<const InItem>(&item, 1));
     close_unit(bench_unit);

@@ -280,10 +280,10 @@ void free_pancon() {
 
 void write_connectivity_info(const rt::FArray<float, 2>& xct) {
   const int32_t u = connectivity_info_unit;
-  rt::OpenSpec spec;
-  spec.file = "connectivity.info";
-  spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(u, spec).ok()) return;
+  rt::OpenSpec open_spec;
+  open_spec.file = "connectivity.info";
+  open_spec.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(u, open_spec).ok()) return;
   const PanelConnectivity& pc = panel_connectivity;
   auto point = [&](const char* label, int32_t l) {
     rt::write_list(u, label, xct(1, l), xct(2, l), xct(3, l));

@@ -70,16 +70,16 @@ void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_
     support::error_stop();
   }
 
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Old;
-  spec.form = formatted ? rt::Form::Formatted : rt::Form::Unformatted;
-  spec.action = rt::Action::Read;
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.form = formatted ? rt::Form::Formatted : rt::Form::Unformatted;
+  open_spec.action = rt::Action::Read;
 
   // Only a transient failure is tried again, a few times; any other failure
   // is reported at once rather than waited on.
   int32_t failed = 0;
-  rt::IoStatus st = rt::open_unit(unit, spec);
+  rt::IoStatus st = rt::open_unit(unit, open_spec);
   while (!st.ok() && failed + 1 < open_retry_policy.tries && transient_open_failure(name)) {
     if (failed == 0) {
       rt::write_list(message_unit, "Warning detected in OPEN_INPUT_FILES:");
@@ -89,7 +89,7 @@ void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_
     }
     ++failed;
     std::this_thread::sleep_for(std::chrono::milliseconds(open_retry_policy.pause_ms));
-    st = rt::open_unit(unit, spec);
+    st = rt::open_unit(unit, open_spec);
   }
   if (!st.ok()) {
     rt::write_list(message_unit, error_head);
@@ -165,10 +165,10 @@ std::string strip_extension(std::string_view file_name) {
 void create_missing_file(int32_t unit, std::string_view file_name) {
   const std::string name(rt::trim_right(file_name));
   if (rt::file_exists(name)) return;
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Replace;
-  rt::open_unit(unit, spec);
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Replace;
+  rt::open_unit(unit, open_spec);
 }
 
 }  // namespace tavik::input

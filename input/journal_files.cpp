@@ -27,11 +27,11 @@ bool open_with_status(int32_t unit, const std::string& name, std::string_view st
                       rt::Form form) {
   const std::optional<rt::FileStatus> st = rt::parse_file_status(status);
   if (!st) return false;
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = *st;
-  spec.form = form;
-  return rt::open_unit(unit, spec).ok();
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = *st;
+  open_spec.form = form;
+  return rt::open_unit(unit, open_spec).ok();
 }
 
 // Opens the files in order: existing ones for reading with "OLD", else with

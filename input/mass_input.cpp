@@ -104,11 +104,11 @@ int32_t read_mass_inp(TavikInp& run, rt::FArray<float, 1>& mass_properties) {
   mass_inp.FILEFLEX = rt::fixed("0", 80);
 
   const std::string name(rt::trim_right(run.FILE_MASS));
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  if (name.empty() || !rt::open_unit(mass_file_unit, spec).ok()) {
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  if (name.empty() || !rt::open_unit(mass_file_unit, open_spec).ok()) {
     say("Not able to open mass file: " + name);
     support::error_stop();
   }

@@ -112,11 +112,11 @@ void read_fdll_series(const TavikInp& own, const std::string& name, rt::FArray<f
     listing_line("ERROR: file does not exist.", name);
     stop_after_error();
   }
-  rt::OpenSpec spec;
-  spec.file = std::string(file);
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  if (!rt::open_unit(fdll_series_unit, spec).ok()) series_read_error(name);
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(file);
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  if (!rt::open_unit(fdll_series_unit, open_spec).ok()) series_read_error(name);
 
   std::string record;
   for (int k = 0; k < 3; ++k) {

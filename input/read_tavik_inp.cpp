@@ -302,11 +302,11 @@ void write_echo(int32_t log_unit, TavikInp& inp) {
   state.echo_file_name =
       rt::fixed(std::string(rt::trim_right(log.name)) + "2", record_length);
   state.echo_unit = get_free_unit();
-  rt::OpenSpec spec;
-  spec.file = std::string(rt::trim_right(state.echo_file_name));
-  spec.status = rt::FileStatus::Replace;
-  spec.action = rt::Action::Write;
-  if (!rt::open_unit(state.echo_unit, spec).ok()) return;
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(rt::trim_right(state.echo_file_name));
+  open_spec.status = rt::FileStatus::Replace;
+  open_spec.action = rt::Action::Write;
+  if (!rt::open_unit(state.echo_unit, open_spec).ok()) return;
   (void)tavik_inp_namelist(inp).write(state.echo_unit);
   (void)rt::close_unit(state.echo_unit);
 }

@@ -57,10 +57,10 @@ bool open_old(int32_t unit, const std::string& name) {
 
 bool replace_with_lines(int32_t unit, const std::string& name,
                         const std::vector<std::string>& lines) {
-  rt::OpenSpec spec;
-  spec.file = std::string(rt::trim_right(name));
-  spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(unit, spec).ok()) return false;
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(rt::trim_right(name));
+  open_spec.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(unit, open_spec).ok()) return false;
   bool ok = true;
   for (const auto& l : lines) ok = ok && rt::write_text_record(unit, l).ok();
   rt::close_unit(unit);
@@ -290,10 +290,10 @@ void ask_mesh_parameters(int32_t in, int32_t out, int32_t npatch, MeshParameters
 }
 
 bool write_default_values(int32_t unit, const std::string& OUTPUT, MeshParameters& p) {
-  rt::OpenSpec spec;
-  spec.file = std::string(rt::trim_right(OUTPUT));
-  spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(unit, spec).ok()) return false;
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(rt::trim_right(OUTPUT));
+  open_spec.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(unit, open_spec).ok()) return false;
   p.ROTZ *= deg_per_rad;
   p.TRIM *= deg_per_rad;
   p.HEEL *= deg_per_rad;

@@ -97,10 +97,10 @@ void write_dry_ssg(int32_t unit, const std::string& file_name, const MeshParamet
   h.ROTZ = place.ROTZ;
   h.ROTATE_FIRST = place.ROTATE_FIRST;
 
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Replace;
-  rt::IoStatus st = rt::open_unit(unit, spec);
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Replace;
+  rt::IoStatus st = rt::open_unit(unit, open_spec);
   if (st.ok()) st = write_ssg_header(unit, h);
   for (int32_t k = 1; k <= npatch && st.ok(); ++k) {
     if (ptype(k) == 0 || IDELETED(k) == -1) continue;

@@ -184,10 +184,10 @@ void make_free_surface_mesh(const SheetFileTarget& target, PatchData& patches,
   free_surface_mesh = FreeSurfaceMesh{};
   FreeSurfaceMesh& fs = free_surface_mesh;
 
-  rt::OpenSpec spec;
-  spec.file = target.file_name;
-  spec.status = rt::FileStatus::Replace;  // an existing file is overwritten
-  if (!rt::open_unit(target.unit, spec).ok()) {
+  rt::OpenSpec open_spec;
+  open_spec.file = target.file_name;
+  open_spec.status = rt::FileStatus::Replace;  // an existing file is overwritten
+  if (!rt::open_unit(target.unit, open_spec).ok()) {
     rt::write_list(print_unit, "ERROR: Error detected in make_free_surface_mesh");
     rt::write_list(print_unit, "Not able to open the sheet file " + target.file_name);
     support::error_stop();

@@ -95,10 +95,10 @@ void write_geo_file(int32_t sheet_unit, const std::string& sheet_file_name, int3
         P += sh.N1 * sh.N2;
       }
 
-    rt::OpenSpec spec;
-    spec.file = panel_name;
-    spec.status = rt::FileStatus::Replace;
-    rt::IoStatus st = rt::open_unit(panel_unit, spec);
+    rt::OpenSpec open_spec;
+    open_spec.file = panel_name;
+    open_spec.status = rt::FileStatus::Replace;
+    rt::IoStatus st = rt::open_unit(panel_unit, open_spec);
     if (st.ok()) st = write_integers_10i7(panel_unit, {S, N, P, 4 * P});
     if (st.ok()) st = rt::write_list(panel_unit, ranges);
     if (st.ok()) st = write_reals_6e13(panel_unit, nodes);

@@ -43,10 +43,10 @@ namespace {
 class CardFile {
  public:
   CardFile(int32_t unit, const std::string& name) : unit_(unit), name_(name) {
-    rt::OpenSpec spec;
-    spec.file = name;
-    spec.status = rt::FileStatus::Replace;
-    st_ = rt::open_unit(unit, spec);
+    rt::OpenSpec open_spec;
+    open_spec.file = name;
+    open_spec.status = rt::FileStatus::Replace;
+    st_ = rt::open_unit(unit, open_spec);
   }
   void card(std::string_view card_name, const std::vector<double>& values) {
     for (const auto& l : card_lines(card_name, values))

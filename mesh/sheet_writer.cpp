@@ -124,11 +124,11 @@ bool read_ssg_contents(int32_t unit, SsgContents& c, std::string& error) {
 
 bool read_ssg_file(int32_t unit, std::string_view file_name, SsgContents& contents,
                    std::string& error) {
-  rt::OpenSpec spec;
-  spec.file = std::string(rt::trim_right(file_name));
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  const rt::IoStatus st = rt::open_unit(unit, spec);
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(rt::trim_right(file_name));
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  const rt::IoStatus st = rt::open_unit(unit, open_spec);
   if (!st.ok()) {
     error = "cannot open the file: " + st.message;
     return false;

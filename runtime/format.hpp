@@ -14,7 +14,7 @@
 
 namespace tavik::rt {
 
-// A parsed format specification such as "(1PE16.8,2X,A)".
+// A parsed format such as "(1PE16.8,2X,A)".
 class Format {
  public:
   Format();
@@ -24,9 +24,9 @@ class Format {
   Format(Format&&) noexcept;
   Format& operator=(Format&&) noexcept;
 
-  // Parses the text (with its outer parentheses); a malformed specification
+  // Parses the text (with its outer parentheses); a malformed format
   // gives IOERR_FORMAT with the position in the message.
-  static IoStatus parse(std::string_view spec, Format& out);
+  static IoStatus parse(std::string_view fmt_text, Format& out);
 
   struct Program;  // the parsed descriptor list
   const Program& program() const { return *program_; }

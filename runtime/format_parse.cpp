@@ -1,4 +1,4 @@
-// Parsing of format specifications and the process-wide cache of parsed formats.
+// Parsing of formats and the process-wide cache of parsed formats.
 
 #include <memory>
 #include <mutex>
@@ -19,7 +19,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 class FormatParser {
  public:
-  FormatParser(std::string_view spec, Format::Program& program) : s_(spec), p_(program) {}
+  FormatParser(std::string_view fmt_text, Format::Program& program) : s_(fmt_text), p_(program) {}
 
   IoStatus parse() {
     p_.text.assign(s_);
@@ -373,22 +373,22 @@ class FormatCache {
  public:
   static constexpr size_t kMaxEntries = 4096;
 
-  const Format::Program* find_or_parse(std::string_view spec,
+  const Format::Program* find_or_parse(std::string_view fmt_text,
                                       std::unique_ptr<Format::Program>& scratch, IoStatus& status) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      const auto it = map_.find(std::string(spec));
+      const auto it = map_.find(std::string(fmt_text));
       if (it != map_.end()) return it->second.get();
     }
     auto program = std::make_unique<Format::Program>();
-    status = FormatParser(spec, *program).parse();
+    status = FormatParser(fmt_text, *program).parse();
     if (!status.ok()) return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     if (map_.size() >= kMaxEntries) {
       scratch = std::move(program);
       return scratch.get();
     }
-    auto [it, inserted] = map_.emplace(std::string(spec), std::move(program));
+    auto [it, inserted] = map_.emplace(std::string(fmt_text), std::move(program));
     return it->second.get();
   }
 
@@ -419,22 +419,22 @@ Format& Format::operator=(Format&& other) noexcept {
   return *this;
 }
 
-IoStatus Format::parse(std::string_view spec, Format& out) {
+IoStatus Format::parse(std::string_view fmt_text, Format& out) {
   auto program = std::make_unique<Program>();
-  IoStatus status = FormatParser(spec, *program).parse();
+  IoStatus status = FormatParser(fmt_text, *program).parse();
   if (status.ok()) out.program_ = std::move(program);
   return status;
 }
 
-const Format::Program* cached_format(std::string_view spec,
+const Format::Program* cached_format(std::string_view fmt_text,
                                      std::unique_ptr<Format::Program>& scratch, IoStatus& status) {
   // The statement that ran last on this thread usually runs again.
   thread_local std::string last_text;
   thread_local const Format::Program* last_program = nullptr;
-  if (last_program != nullptr && spec == last_text) return last_program;
-  const Format::Program* program = format_cache().find_or_parse(spec, scratch, status);
+  if (last_program != nullptr && fmt_text == last_text) return last_program;
+  const Format::Program* program = format_cache().find_or_parse(fmt_text, scratch, status);
   if (program != nullptr && program != scratch.get()) {
-    last_text.assign(spec);
+    last_text.assign(fmt_text);
     last_program = program;
   }
   return program;

@@ -1,5 +1,5 @@
 #pragma once
-// The parsed form of a format specification, shared by the parser, the
+// The parsed form of a format, shared by the parser, the
 // formatted statements and the fuzz target. Groups are flattened into
 // GroupBegin/GroupEnd nodes that point at each other, so running a format is
 // a walk over one vector with a small stack of repeat counters.
@@ -56,7 +56,7 @@ struct FormatNode {
 };
 
 struct Format::Program {
-  std::string text;              // the specification as given
+  std::string text;              // the format text as given
   std::vector<FormatNode> nodes; // without the outer parentheses
   std::vector<std::string> literals;  // contents of literal nodes, by node n
   uint32_t reversion = 0;        // node where a reversion restarts
@@ -70,7 +70,7 @@ struct Format::Program {
 // The parse of a format text, from the process-wide cache (entries live as
 // long as the process) or, once the cache is full, parsed into scratch;
 // nullptr with status set when the text is malformed.
-const Format::Program* cached_format(std::string_view spec,
+const Format::Program* cached_format(std::string_view fmt_text,
                                      std::unique_ptr<Format::Program>& scratch, IoStatus& status);
 
 // Where formatted records go and come from: the unit table or internal records.

@@ -21,7 +21,7 @@ enum IoError : int {
   IOERR_BAD_SPEC = 6,          // contradictory or unknown open/close specifiers
   IOERR_WRONG_MODE = 7,        // formatted statement on an unformatted unit and the like
   IOERR_READ_ONLY = 8,         // write on a unit opened for reading only, or the reverse
-  IOERR_FORMAT = 9,            // malformed format specification
+  IOERR_FORMAT = 9,            // malformed format
   IOERR_BAD_VALUE = 10,        // a field or value that cannot be read as its item's type
   IOERR_SHORT_RECORD = 11,     // more items than the record holds
   IOERR_CORRUPT_RECORD = 12,   // record markers that do not match

@@ -149,7 +149,7 @@ bool close_connection(Unit& u, bool remove_file, std::string& error) {
   return ok;
 }
 
-IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec);
+IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec);
 
 // A statement on a unit never opened connects it to "fort.N".
 Unit* unit_for_transfer(Table& t, int32_t number, Form form, IoStatus& st) {
@@ -158,10 +158,10 @@ Unit* unit_for_transfer(Table& t, int32_t number, Form form, IoStatus& st) {
     return nullptr;
   }
   if (Unit* u = find_unit(t, number)) return u;
-  OpenSpec spec;
-  spec.file = "fort." + std::to_string(number);
-  spec.form = form;
-  st = open_locked(t, number, spec);
+  OpenSpec open_spec;
+  open_spec.file = "fort." + std::to_string(number);
+  open_spec.form = form;
+  st = open_locked(t, number, open_spec);
   if (!st.ok()) return nullptr;
   return find_unit(t, number);
 }
@@ -218,20 +218,20 @@ int open_flags(Action a) {
   return O_RDWR;
 }
 
-IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
+IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   static constexpr const char* R = "open_unit";
   if (unit < 0)
     return IoStatus::error(IOERR_BAD_UNIT, std::string(R) + ": " + unit_text(unit) +
                                                ": unit numbers must not be negative");
-  if (spec.access == Access::Direct && spec.recl <= 0)
+  if (open_spec.access == Access::Direct && open_spec.recl <= 0)
     return err(IOERR_BAD_SPEC, R, unit, "direct access needs a record length > 0");
-  if (spec.access == Access::Direct && spec.position == Position::Append)
+  if (open_spec.access == Access::Direct && open_spec.position == Position::Append)
     return err(IOERR_BAD_SPEC, R, unit, "POSITION='APPEND' is not allowed for direct access");
-  if (spec.status == FileStatus::Scratch && spec.access == Access::Direct && spec.recl <= 0)
+  if (open_spec.status == FileStatus::Scratch && open_spec.access == Access::Direct && open_spec.recl <= 0)
     return err(IOERR_BAD_SPEC, R, unit, "direct access needs a record length > 0");
 
-  const bool scratch = spec.status == FileStatus::Scratch;
-  std::string name(trim_right(spec.file));
+  const bool scratch = open_spec.status == FileStatus::Scratch;
+  std::string name(trim_right(open_spec.file));
   if (!scratch && name.empty()) name = "fort." + std::to_string(unit);
 
   struct stat st {};
@@ -252,9 +252,9 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
     }
   }
   if (exists && S_ISDIR(st.st_mode)) return err(IOERR_OS, R, unit, "'" + name + "' is a directory");
-  if (spec.status == FileStatus::Old && !exists)
+  if (open_spec.status == FileStatus::Old && !exists)
     return err(IOERR_NO_FILE, R, unit, "file '" + name + "' does not exist");
-  if (spec.status == FileStatus::New && exists)
+  if (open_spec.status == FileStatus::New && exists)
     return err(IOERR_FILE_EXISTS, R, unit, "file '" + name + "' already exists");
 
   // The unit's previous connection ends before the new one is made.
@@ -267,10 +267,10 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
 
   auto u = std::make_unique<Unit>();
   u->number = unit;
-  u->form = spec.form;
-  u->access = spec.access;
-  u->action = spec.action;
-  u->recl = spec.access == Access::Direct ? spec.recl : 0;
+  u->form = open_spec.form;
+  u->access = open_spec.access;
+  u->action = open_spec.action;
+  u->recl = open_spec.access == Access::Direct ? open_spec.recl : 0;
   u->scratch = scratch;
 
   int fd = -1;
@@ -286,7 +286,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
     u->action = Action::ReadWrite;
   } else {
     int create = 0;
-    switch (spec.status) {
+    switch (open_spec.status) {
       case FileStatus::Old:
         break;
       case FileStatus::New:
@@ -296,14 +296,14 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
         create = O_CREAT | O_TRUNC;
         break;
       case FileStatus::Unknown:
-        create = spec.action == Action::Read ? 0 : O_CREAT;
+        create = open_spec.action == Action::Read ? 0 : O_CREAT;
         break;
       case FileStatus::Scratch:
         break;
     }
-    fd = ::open(name.c_str(), open_flags(spec.action) | create | O_CLOEXEC, 0666);
-    if (fd < 0 && spec.action == Action::ReadWrite && (errno == EACCES || errno == EROFS) &&
-        spec.status != FileStatus::Replace) {
+    fd = ::open(name.c_str(), open_flags(open_spec.action) | create | O_CLOEXEC, 0666);
+    if (fd < 0 && open_spec.action == Action::ReadWrite && (errno == EACCES || errno == EROFS) &&
+        open_spec.status != FileStatus::Replace) {
       // A file we may not write to is still readable (or the reverse), as
       // with GNU Fortran when ACTION is not given.
       fd = ::open(name.c_str(), O_RDONLY | create | O_CLOEXEC, 0666);
@@ -327,7 +327,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& spec) {
   u->ino = fst.st_ino;
   u->name = name;
   u->file.attach(fd, true);
-  if (spec.position == Position::Append) {
+  if (open_spec.position == Position::Append) {
     const int64_t size = u->file.size();
     if (size > 0) u->file.seek(size);
   }
@@ -444,10 +444,10 @@ std::optional<Position> parse_position(std::string_view word) {
 }
 
 // ---- OPEN, CLOSE, INQUIRE ---------------------------------------------------------
-IoStatus open_unit(int32_t unit, const OpenSpec& spec) {
+IoStatus open_unit(int32_t unit, const OpenSpec& open_spec) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
-  return open_locked(t, unit, spec);
+  return open_locked(t, unit, open_spec);
 }
 
 IoStatus close_unit(int32_t unit, bool delete_file) {

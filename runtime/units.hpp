@@ -50,7 +50,7 @@ std::optional<Access> parse_access(std::string_view word);
 std::optional<Action> parse_action(std::string_view word);
 std::optional<Position> parse_position(std::string_view word);
 
-IoStatus open_unit(int32_t unit, const OpenSpec& spec);
+IoStatus open_unit(int32_t unit, const OpenSpec& open_spec);
 
 // CLOSE: keep the file, or delete it (STATUS='DELETE'); scratch files are
 // always deleted. Closing a unit that is not open is not an error.

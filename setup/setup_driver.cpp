@@ -56,11 +56,11 @@ constexpr int32_t namelist_log_unit = 16;
 void progress(std::string_view text) { (void)rt::write_fmt(listing_unit, "(9X,A,/)", text); }
 
 bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::Formatted) {
-  rt::OpenSpec spec;
-  spec.file = std::string(rt::trim_right(file));
-  spec.status = rt::FileStatus::Old;
-  spec.form = form;
-  return rt::open_unit(unit, spec).ok();
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(rt::trim_right(file));
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.form = form;
+  return rt::open_unit(unit, open_spec).ok();
 }
 
 // ---- steps 3 to 8 ----------------------------------------------------------
@@ -95,10 +95,10 @@ void open_run_data(const std::string& run) {
 }
 
 void open_namelist_log() {
-  rt::OpenSpec spec;
-  spec.file = "setup_nml.log";
-  spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(namelist_log_unit, spec).ok())
+  rt::OpenSpec open_spec;
+  open_spec.file = "setup_nml.log";
+  open_spec.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(namelist_log_unit, open_spec).ok())
     stop("ERROR: Unable to open file: setup_nml.log");
 }
 

@@ -105,11 +105,11 @@ rt::IoStatus read_ssg_header(int32_t unit, const std::string& second_file, SsgHe
   if (rt::equal_padded(second_file, "0")) return {};
 
   const std::string name(rt::trim_right(second_file));
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  st = rt::open_unit(unit, spec);
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  st = rt::open_unit(unit, open_spec);
   if (!st.ok()) return rt::IoStatus::error(st.code, "file " + name + ": " + st.message);
   int32_t s2 = 0;
   st = HeaderPass(unit, name, counts).run(s2);

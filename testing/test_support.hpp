@@ -100,10 +100,10 @@ inline std::string fixture_text(const std::string& name) {
 // Opens a formatted file on unit for writing (replacing it); the status is
 // left to the caller's checks of what follows.
 inline void open_output(int32_t unit, const std::string& name) {
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Replace;
-  (void)rt::open_unit(unit, spec);
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Replace;
+  (void)rt::open_unit(unit, open_spec);
 }
 
 // A fresh file on unit for the life of the object; lines() closes the unit
@@ -112,10 +112,10 @@ class CapturedUnit {
  public:
   CapturedUnit(int32_t unit, const std::filesystem::path& file)
       : unit_(unit), file_(std::filesystem::absolute(file)) {
-    rt::OpenSpec spec;
-    spec.file = file.string();
-    spec.status = rt::FileStatus::Replace;
-    EXPECT_TRUE(rt::open_unit(unit_, spec).ok()) << "unit " << unit << " on " << file;
+    rt::OpenSpec open_spec;
+    open_spec.file = file.string();
+    open_spec.status = rt::FileStatus::Replace;
+    EXPECT_TRUE(rt::open_unit(unit_, open_spec).ok()) << "unit " << unit << " on " << file;
   }
   ~CapturedUnit() { (void)rt::close_unit(unit_); }
   CapturedUnit(const CapturedUnit&) = delete;

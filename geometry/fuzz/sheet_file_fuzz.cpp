@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sizes.nodes = 4096;
   sizes.positions = 4096;
   geometry::size_panel_arrays(pa, sizes);
-  rt::OpenSpec spec;
-  spec.file = file;
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  if (!rt::open_unit(20, spec).ok()) return 0;
+  rt::OpenSpec open_spec;
+  open_spec.file = file;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  if (!rt::open_unit(20, open_spec).ok()) return 0;
   geometry::SheetFileModel model;
   try {
     geometry::read_sheet_file({1.0f, true}, 20, model, pa);

@@ -30,10 +30,10 @@ struct TwoSheets : ::testing::Test {
     s.nodes = 12;
     s.positions = 24;
     size_panel_arrays(pa, s);
-    rt::OpenSpec spec;
-    spec.file = std::string(TAVIK_TEST_DATA) + "/two_sheets.ssg";
-    spec.status = rt::FileStatus::Old;
-    ASSERT_TRUE(rt::open_unit(20, spec).ok());
+    rt::OpenSpec open_spec;
+    open_spec.file = std::string(TAVIK_TEST_DATA) + "/two_sheets.ssg";
+    open_spec.status = rt::FileStatus::Old;
+    ASSERT_TRUE(rt::open_unit(20, open_spec).ok());
     read_sheet_file({2.0f, false}, 20, m, pa);
     ASSERT_EQ(m.status, 0);
   }

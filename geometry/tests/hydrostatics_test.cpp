@@ -33,10 +33,10 @@ Model read_model(const std::string& file, float alength = 1.0f) {
   s.nodes = 20000;
   s.positions = 20000;
   size_panel_arrays(r.pa, s);
-  rt::OpenSpec spec;
-  spec.file = file;
-  spec.status = rt::FileStatus::Old;
-  EXPECT_TRUE(rt::open_unit(20, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = file;
+  open_spec.status = rt::FileStatus::Old;
+  EXPECT_TRUE(rt::open_unit(20, open_spec).ok());
   read_sheet_file({alength, false}, 20, r.m, r.pa);
   EXPECT_EQ(r.m.status, 0);
   return r;

@@ -36,10 +36,10 @@ TEST(PrintGridInfo, BoxBargeTable) {
   s.nodes = 500;
   s.positions = 500;
   size_panel_arrays(pa, s);
-  rt::OpenSpec spec;
-  spec.file = std::string(TAVIK_TEST_DATA) + "/box_barge.ssg";
-  spec.status = rt::FileStatus::Old;
-  ASSERT_TRUE(rt::open_unit(20, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(TAVIK_TEST_DATA) + "/box_barge.ssg";
+  open_spec.status = rt::FileStatus::Old;
+  ASSERT_TRUE(rt::open_unit(20, open_spec).ok());
   SheetFileModel m;
   read_sheet_file({}, 20, m, pa);
   ASSERT_EQ(m.status, 0);
@@ -230,10 +230,10 @@ TEST(PrintPrincipalParticulars, BoxBargeFromItsSheetFile) {
   s.nodes = 500;
   s.positions = 500;
   size_panel_arrays(pa, s);
-  rt::OpenSpec spec;
-  spec.file = std::string(TAVIK_TEST_DATA) + "/box_barge.ssg";
-  spec.status = rt::FileStatus::Old;
-  ASSERT_TRUE(rt::open_unit(20, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(TAVIK_TEST_DATA) + "/box_barge.ssg";
+  open_spec.status = rt::FileStatus::Old;
+  ASSERT_TRUE(rt::open_unit(20, open_spec).ok());
   SheetFileModel m;
   read_sheet_file({2.0f, false}, 20, m, pa);
   const StaticParticulars st = STATIC(m.symmetry, m.nsheet, pa);
@@ -259,11 +259,11 @@ TEST(Printouts, FailedWriteStops) {
   const TempWorkdir wd("geometry");
   const auto& dir = wd.dir();
   tavik::testing::write_file(dir / "readonly.txt", "");
-  rt::OpenSpec spec;
-  spec.file = (dir / "readonly.txt").string();
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  ASSERT_TRUE(rt::open_unit(out_unit, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = (dir / "readonly.txt").string();
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  ASSERT_TRUE(rt::open_unit(out_unit, open_spec).ok());
   CapturedUnit listing(6, dir / "listing.txt");
   rt::FArray<int32_t, 1> none(1);
   EXPECT_EQ(stop_status([&] { print_grid_info(out_unit, "x", 0, none, none, none, none, none); }),

@@ -45,11 +45,11 @@ Loaded load(const std::string& file, SheetReadOptions opt = {}, PanelModelSizes 
   const TempWorkdir wd("geometry");
   const auto& dir = wd.dir();
   CapturedUnit listing(6, dir / "listing.txt");
-  rt::OpenSpec spec;
-  spec.file = file;
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  EXPECT_TRUE(rt::open_unit(sheet_unit, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = file;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  EXPECT_TRUE(rt::open_unit(sheet_unit, open_spec).ok());
   r.stop = stop_status([&] { read_sheet_file(opt, sheet_unit, r.model, r.pa); });
   rt::close_unit(sheet_unit);
   r.listing = listing.lines();

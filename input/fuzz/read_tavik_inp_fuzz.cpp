@@ -31,11 +31,11 @@ const fs::path& work_dir() {
 }
 
 bool open_on(int32_t unit, const fs::path& file, rt::FileStatus status, rt::Action action) {
-  rt::OpenSpec spec;
-  spec.file = file.string();
-  spec.status = status;
-  spec.action = action;
-  return rt::open_unit(unit, spec).ok();
+  rt::OpenSpec open_spec;
+  open_spec.file = file.string();
+  open_spec.status = status;
+  open_spec.action = action;
+  return rt::open_unit(unit, open_spec).ok();
 }
 
 }  // namespace

@@ -123,11 +123,11 @@ class RunInputHarness : public tavik::testing::TempWorkdir {
 
  private:
   static void open_write(int32_t unit, const std::string& file) {
-    rt::OpenSpec spec;
-    spec.file = file;
-    spec.status = rt::FileStatus::Replace;
-    spec.action = rt::Action::Write;
-    (void)rt::open_unit(unit, spec);
+    rt::OpenSpec open_spec;
+    open_spec.file = file;
+    open_spec.status = rt::FileStatus::Replace;
+    open_spec.action = rt::Action::Write;
+    (void)rt::open_unit(unit, open_spec);
   }
 };
 

@@ -45,10 +45,10 @@ void write(const fs::path& file, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The listing goes to a file of its own, so a long run does not flood the terminal.
   static const bool listing = [] {
-    rt::OpenSpec spec;
-    spec.file = (work_dir() / "mesh.LIS").string();
-    spec.status = rt::FileStatus::Replace;
-    return rt::open_unit(6, spec).ok();
+    rt::OpenSpec open_spec;
+    open_spec.file = (work_dir() / "mesh.LIS").string();
+    open_spec.status = rt::FileStatus::Replace;
+    return rt::open_unit(6, open_spec).ok();
   }();
   if (!listing) __builtin_trap();
 

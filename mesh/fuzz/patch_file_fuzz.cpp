@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     return 0;
   }
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Old;
-  if (rt::open_unit(11, spec).ok()) {
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Old;
+  if (rt::open_unit(11, open_spec).ok()) {
     mesh::PatchData d;
     const mesh::PatchFileResult r = mesh::readgeom(11, d);
     if (r.status == mesh::PatchFileStatus::unreadable && r.detail.empty()) __builtin_trap();

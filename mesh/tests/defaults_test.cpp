@@ -99,10 +99,10 @@ TEST(Defaults, ExtensionFileIsMergedIntoTheGroup) {
 // Answers come from unit 5, opened here on a file of answer lines.
 void answers(const std::string& text) {
   write_file("answers", text);
-  rt::OpenSpec spec;
-  spec.file = "answers";
-  spec.status = rt::FileStatus::Old;
-  ASSERT_TRUE(rt::open_unit(5, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = "answers";
+  open_spec.status = rt::FileStatus::Old;
+  ASSERT_TRUE(rt::open_unit(5, open_spec).ok());
 }
 
 TEST(Defaults, PromptAnswersAndTheirDefaults) {

@@ -58,10 +58,10 @@ geometry::StaticParticulars hydrostatics_of(const std::string& ssg) {
   geometry::PANEL_ARRAYS pa;
   geometry::size_panel_arrays(pa, sizes);
   geometry::SheetFileModel model;
-  rt::OpenSpec spec;
-  spec.file = ssg;
-  spec.status = rt::FileStatus::Old;
-  EXPECT_TRUE(rt::open_unit(20, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = ssg;
+  open_spec.status = rt::FileStatus::Old;
+  EXPECT_TRUE(rt::open_unit(20, open_spec).ok());
   geometry::read_sheet_file({1.0f, false}, 20, model, pa);
   EXPECT_EQ(model.status, geometry::sheet_file_ok);
   EXPECT_EQ(model.nsheet, static_cast<int32_t>(c.sheets.size()));

@@ -225,10 +225,10 @@ geometry::SheetFileModel solver_reads(const std::string& ssg, const SsgContents&
   geometry::PANEL_ARRAYS pa;
   geometry::size_panel_arrays(pa, sizes);
   geometry::SheetFileModel model;
-  rt::OpenSpec spec;
-  spec.file = ssg;
-  spec.status = rt::FileStatus::Old;
-  EXPECT_TRUE(rt::open_unit(20, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = ssg;
+  open_spec.status = rt::FileStatus::Old;
+  EXPECT_TRUE(rt::open_unit(20, open_spec).ok());
   geometry::read_sheet_file({1.0f, false}, 20, model, pa);
   return model;
 }

@@ -17,10 +17,10 @@ using tavik::testing::write_file;
 
 PatchFileResult read_text(const std::string& text, PatchData& d) {
   write_file("hull.pln", text);
-  rt::OpenSpec spec;
-  spec.file = "hull.pln";
-  spec.status = rt::FileStatus::Old;
-  EXPECT_TRUE(rt::open_unit(11, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = "hull.pln";
+  open_spec.status = rt::FileStatus::Old;
+  EXPECT_TRUE(rt::open_unit(11, open_spec).ok());
   const PatchFileResult r = readgeom(11, d);
   rt::close_unit(11);
   return r;

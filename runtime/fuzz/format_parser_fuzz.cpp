@@ -1,4 +1,4 @@
-// Any text as a format specification: parsing returns a status, and a format
+// Any text as a format: parsing returns a status, and a format
 // that parses runs over a small mixed list, for output and for input, without
 // crashing or running away.
 
@@ -13,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tavik::rt;
-  const std::string_view spec(reinterpret_cast<const char*>(data), size);
+  const std::string_view fmt_text(reinterpret_cast<const char*>(data), size);
   Format parsed;
-  if (!Format::parse(spec, parsed).ok()) return 0;
+  if (!Format::parse(fmt_text, parsed).ok()) return 0;
 
   const int32_t i = -42;
   const double x = 7302.0;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::complex<double> c(0.5, -0.0);
   const OutList out = OutListBuilder::build(i, x, "text", y, b, c);
   std::vector<std::string> records;
-  format_records(spec, out.items, records);
+  format_records(fmt_text, out.items, records);
 
   const std::vector<std::string> in_records = {"  12  1.5E+03 abc T", " 7 8 9", "1,2"};
   int32_t ri = 0;
@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool rb = false;
   std::complex<float> rc;
   const std::vector<InItem> in = make_in_list(ri, rx, fixed_text(rs, 4), rb, rc);
-  read_formatted_records(in_records, spec, in);
+  read_formatted_records(in_records, fmt_text, in);
   return 0;
 }

@@ -137,10 +137,10 @@ namespace {
 
 TEST(FormatUnits, WriteThenReadThroughAFile) {
   const std::string path = ::testing::TempDir() + "format_units_test.txt";
-  OpenSpec spec;
-  spec.file = path;
-  spec.status = FileStatus::Replace;
-  ASSERT_TRUE(open_unit(61, spec).ok());
+  OpenSpec open_spec;
+  open_spec.file = path;
+  open_spec.status = FileStatus::Replace;
+  ASSERT_TRUE(open_unit(61, open_spec).ok());
   ASSERT_TRUE(write_fmt(61, "(A,I4/(1P2E16.8))", "n=", int32_t{3},
                         std::vector<double>{7302.0, -1.0, 0.5}).ok());
   ASSERT_TRUE(rewind_unit(61).ok());

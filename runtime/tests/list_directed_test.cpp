@@ -87,9 +87,9 @@ TEST(ListDirectedWrite, MatchesGfortranRecords) {
   for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "record " << i + 1;
 }
 
-// list/list_write_special.f90: infinities, NaN and the F/E boundaries.
+// list/list_write_nonfinite.f90: infinities, NaN and the F/E boundaries.
 TEST(ListDirectedWrite, MatchesGfortranSpecialValues) {
-  const std::vector<std::string> expected = read_fixture("list_write_special.txt");
+  const std::vector<std::string> expected = read_fixture("list_write_nonfinite.txt");
   const float inf = std::numeric_limits<float>::infinity();
   const double dinf = std::numeric_limits<double>::infinity();
   const std::vector<std::string> got = {

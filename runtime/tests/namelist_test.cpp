@@ -346,10 +346,10 @@ TEST(NamelistRoundTrip, WrittenGroupReadsBack) {
 // second group read back past the first; each read starts on a new record.
 TEST(NamelistUnit, WriteAndReadThroughAFile) {
   constexpr int32_t unit = 41;
-  OpenSpec spec;
-  spec.file = "namelist_unit_test.tmp";
-  spec.status = FileStatus::Replace;
-  ASSERT_TRUE(open_unit(unit, spec).ok());
+  OpenSpec open_spec;
+  open_spec.file = "namelist_unit_test.tmp";
+  open_spec.status = FileStatus::Replace;
+  ASSERT_TRUE(open_unit(unit, open_spec).ok());
   Grp a;
   a.n = 5;
   a.ia(3) = 8;

@@ -47,7 +47,7 @@ class Units : public ::testing::Test {
   static void put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  static OpenSpec spec(std::string file, FileStatus status = FileStatus::Unknown) {
+  static OpenSpec open_spec(std::string file, FileStatus status = FileStatus::Unknown) {
     OpenSpec s;
     s.file = std::move(file);
     s.status = status;
@@ -70,13 +70,13 @@ class Units : public ::testing::Test {
 using Lines = std::vector<std::string>;
 
 TEST_F(Units, TextRecordsRoundTrip) {
-  ASSERT_TRUE(open_unit(10, spec("out.txt", FileStatus::New)).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("out.txt", FileStatus::New)).ok());
   for (std::string_view r : {"first", "", "  blanks kept  ", "last"})
     ASSERT_TRUE(write_text_record(10, r).ok());
   ASSERT_TRUE(close_unit(10).ok());
   EXPECT_EQ(slurp("out.txt"), "first\n\n  blanks kept  \nlast\n");
 
-  ASSERT_TRUE(open_unit(10, spec("out.txt", FileStatus::Old)).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("out.txt", FileStatus::Old)).ok());
   EXPECT_EQ(read_all(10), (Lines{"first", "", "  blanks kept  ", "last"}));
   std::string line = "stale";
   EXPECT_EQ(read_text_record(10, line).code, IOSTAT_END);  // again, still the end
@@ -98,7 +98,7 @@ TEST_F(Units, LineEndsAndUnterminatedLastLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     put("in.txt", c.bytes);
-    ASSERT_TRUE(open_unit(11, spec("in.txt", FileStatus::Old)).ok());
+    ASSERT_TRUE(open_unit(11, open_spec("in.txt", FileStatus::Old)).ok());
     EXPECT_EQ(read_all(11), c.lines);
     ASSERT_TRUE(close_unit(11).ok());
   }
@@ -115,63 +115,63 @@ TEST_F(Units, RecordsAcrossBufferBoundaries) {
     bytes += r + (i % 3 == 0 ? "\r\n" : "\n");
   }
   put("big.txt", bytes);
-  ASSERT_TRUE(open_unit(12, spec("big.txt", FileStatus::Old)).ok());
+  ASSERT_TRUE(open_unit(12, open_spec("big.txt", FileStatus::Old)).ok());
   EXPECT_EQ(read_all(12), expect);
 }
 
 TEST_F(Units, OpenStatusWords) {
   put("have.txt", "kept\n");
-  EXPECT_EQ(open_unit(10, spec("none.txt", FileStatus::Old)).code, IOERR_NO_FILE);
+  EXPECT_EQ(open_unit(10, open_spec("none.txt", FileStatus::Old)).code, IOERR_NO_FILE);
   EXPECT_FALSE(fs::exists("none.txt"));
-  EXPECT_EQ(open_unit(10, spec("have.txt", FileStatus::New)).code, IOERR_FILE_EXISTS);
+  EXPECT_EQ(open_unit(10, open_spec("have.txt", FileStatus::New)).code, IOERR_FILE_EXISTS);
   EXPECT_FALSE(is_open(10));
 
-  ASSERT_TRUE(open_unit(10, spec("have.txt", FileStatus::Unknown)).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("have.txt", FileStatus::Unknown)).ok());
   EXPECT_EQ(read_all(10), Lines{"kept"});
   ASSERT_TRUE(close_unit(10).ok());
 
-  ASSERT_TRUE(open_unit(10, spec("fresh.txt", FileStatus::Unknown)).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("fresh.txt", FileStatus::Unknown)).ok());
   EXPECT_TRUE(fs::exists("fresh.txt"));
   ASSERT_TRUE(close_unit(10).ok());
 
-  ASSERT_TRUE(open_unit(10, spec("have.txt", FileStatus::Replace)).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("have.txt", FileStatus::Replace)).ok());
   EXPECT_EQ(fs::file_size("have.txt"), 0u);
   ASSERT_TRUE(close_unit(10).ok());
 
   // Reading a missing file with status UNKNOWN does not create it.
-  OpenSpec ro = spec("absent.txt");
+  OpenSpec ro = open_spec("absent.txt");
   ro.action = Action::Read;
   EXPECT_EQ(open_unit(10, ro).code, IOERR_NO_FILE);
   EXPECT_FALSE(fs::exists("absent.txt"));
 
   fs::create_directory("sub");
-  EXPECT_EQ(open_unit(10, spec("sub", FileStatus::Old)).code, IOERR_OS);
-  EXPECT_EQ(open_unit(-1, spec("x.txt")).code, IOERR_BAD_UNIT);
-  OpenSpec direct = spec("d.bin");
+  EXPECT_EQ(open_unit(10, open_spec("sub", FileStatus::Old)).code, IOERR_OS);
+  EXPECT_EQ(open_unit(-1, open_spec("x.txt")).code, IOERR_BAD_UNIT);
+  OpenSpec direct = open_spec("d.bin");
   direct.access = Access::Direct;
   EXPECT_EQ(open_unit(10, direct).code, IOERR_BAD_SPEC);  // no record length
 }
 
 TEST_F(Units, ConnectionsOfUnitsAndFiles) {
-  ASSERT_TRUE(open_unit(10, spec("a.txt")).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("a.txt")).ok());
   ASSERT_TRUE(write_text_record(10, "one").ok());
   // The same file on the same unit: nothing changes, the position stays.
-  ASSERT_TRUE(open_unit(10, spec("a.txt  ", FileStatus::Old)).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("a.txt  ", FileStatus::Old)).ok());
   ASSERT_TRUE(write_text_record(10, "two").ok());
   // The same file on another unit is refused, even as REPLACE.
-  EXPECT_EQ(open_unit(11, spec("a.txt", FileStatus::Replace)).code, IOERR_ALREADY_OPEN);
+  EXPECT_EQ(open_unit(11, open_spec("a.txt", FileStatus::Replace)).code, IOERR_ALREADY_OPEN);
   EXPECT_FALSE(is_open(11));
   // Another file on the unit closes the first (its records reach the disk).
-  ASSERT_TRUE(open_unit(10, spec("b.txt")).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("b.txt")).ok());
   EXPECT_EQ(slurp("a.txt"), "one\ntwo\n");
   EXPECT_EQ(inquire_unit(10).name, "b.txt");
   EXPECT_EQ(inquire_file("a.txt").unit, -1);
   // ...so it may now go on another unit.
-  EXPECT_TRUE(open_unit(11, spec("a.txt", FileStatus::Old)).ok());
+  EXPECT_TRUE(open_unit(11, open_spec("a.txt", FileStatus::Old)).ok());
 }
 
 TEST_F(Units, InquireByNumberAndName) {
-  OpenSpec s = spec("d.bin", FileStatus::New);
+  OpenSpec s = open_spec("d.bin", FileStatus::New);
   s.form = Form::Unformatted;
   s.access = Access::Direct;
   s.action = Action::Write;
@@ -208,7 +208,7 @@ TEST_F(Units, InquireByNumberAndName) {
 }
 
 TEST_F(Units, SequentialDirectionRules) {
-  ASSERT_TRUE(open_unit(10, spec("s.txt")).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("s.txt")).ok());
   ASSERT_TRUE(write_text_record(10, "a").ok());
   std::string line;
   EXPECT_EQ(read_text_record(10, line).code, IOERR_WRONG_MODE);  // read after write
@@ -231,20 +231,20 @@ TEST_F(Units, SequentialDirectionRules) {
 
 TEST_F(Units, ActionsAndForms) {
   put("r.txt", "x\n");
-  OpenSpec r = spec("r.txt", FileStatus::Old);
+  OpenSpec r = open_spec("r.txt", FileStatus::Old);
   r.action = Action::Read;
   ASSERT_TRUE(open_unit(10, r).ok());
   EXPECT_EQ(write_text_record(10, "no").code, IOERR_READ_ONLY);
   EXPECT_EQ(endfile_unit(10).code, IOERR_READ_ONLY);
   EXPECT_EQ(slurp("r.txt"), "x\n");
 
-  OpenSpec w = spec("w.txt");
+  OpenSpec w = open_spec("w.txt");
   w.action = Action::Write;
   ASSERT_TRUE(open_unit(11, w).ok());
   std::string line;
   EXPECT_EQ(read_text_record(11, line).code, IOERR_READ_ONLY);
 
-  OpenSpec u = spec("u.bin");
+  OpenSpec u = open_spec("u.bin");
   u.form = Form::Unformatted;
   ASSERT_TRUE(open_unit(12, u).ok());
   EXPECT_EQ(write_text_record(12, "text").code, IOERR_WRONG_MODE);
@@ -259,7 +259,7 @@ TEST_F(Units, ReadOnlyFileOpensForReading) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   put("ro.txt", "data\n");
   fs::permissions("ro.txt", fs::perms::owner_read);
-  ASSERT_TRUE(open_unit(10, spec("ro.txt", FileStatus::Old)).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("ro.txt", FileStatus::Old)).ok());
   EXPECT_EQ(inquire_unit(10).action, Action::Read);
   EXPECT_EQ(read_all(10), Lines{"data"});
 }
@@ -284,7 +284,7 @@ TEST_F(Units, PreconnectedStandardStreams) {
 
   testing::internal::CaptureStdout();
   ASSERT_TRUE(write_text_record(6, "to stdout").ok());
-  ASSERT_TRUE(open_unit(6, spec("listing.txt", FileStatus::Replace)).ok());
+  ASSERT_TRUE(open_unit(6, open_spec("listing.txt", FileStatus::Replace)).ok());
   ASSERT_TRUE(write_text_record(6, "to the listing").ok());
   ASSERT_TRUE(close_unit(6).ok());
   // After the listing is closed, 6 is standard output again.
@@ -316,8 +316,8 @@ TEST_F(Units, ScratchFilesLiveInTmpdirUntilClosed) {
 }
 
 TEST_F(Units, CloseAllFlushesAndDeleteOnClose) {
-  ASSERT_TRUE(open_unit(30, spec("keep.txt")).ok());
-  ASSERT_TRUE(open_unit(31, spec("drop.txt")).ok());
+  ASSERT_TRUE(open_unit(30, open_spec("keep.txt")).ok());
+  ASSERT_TRUE(open_unit(31, open_spec("drop.txt")).ok());
   ASSERT_TRUE(write_text_record(30, "kept").ok());
   ASSERT_TRUE(write_text_partial(30, "unfinished").ok());
   ASSERT_TRUE(close_unit(31, /*delete_file=*/true).ok());
@@ -330,7 +330,7 @@ TEST_F(Units, CloseAllFlushesAndDeleteOnClose) {
 
 TEST_F(Units, AppendAndNonAdvancingOutput) {
   put("log.txt", "old\nno newline");
-  OpenSpec a = spec("log.txt", FileStatus::Old);
+  OpenSpec a = open_spec("log.txt", FileStatus::Old);
   a.position = Position::Append;
   ASSERT_TRUE(open_unit(10, a).ok());
   ASSERT_TRUE(write_text_partial(10, "ab").ok());
@@ -341,7 +341,7 @@ TEST_F(Units, AppendAndNonAdvancingOutput) {
 }
 
 TEST_F(Units, BackspaceAndEndfileOnText) {
-  ASSERT_TRUE(open_unit(10, spec("t.txt")).ok());
+  ASSERT_TRUE(open_unit(10, open_spec("t.txt")).ok());
   for (std::string_view r : {"r1", "", "r3"}) ASSERT_TRUE(write_text_record(10, r).ok());
   std::string line;
   ASSERT_TRUE(backspace_unit(10).ok());
@@ -373,7 +373,7 @@ TEST_F(Units, BackspaceAndEndfileOnText) {
 
   // A last line without terminator is one record for backspace too.
   put("u.txt", std::string(5000, 'x') + "\nlast");
-  ASSERT_TRUE(open_unit(11, spec("u.txt", FileStatus::Old)).ok());
+  ASSERT_TRUE(open_unit(11, open_spec("u.txt", FileStatus::Old)).ok());
   ASSERT_TRUE(read_text_record(11, line).ok());
   ASSERT_TRUE(read_text_record(11, line).ok());
   ASSERT_TRUE(backspace_unit(11).ok());
@@ -409,7 +409,7 @@ TEST_F(Units, ParseOpenWords) {
 }
 
 TEST_F(Units, RecordsFromThreadsStayWhole) {
-  ASSERT_TRUE(open_unit(50, spec("threads.txt")).ok());
+  ASSERT_TRUE(open_unit(50, open_spec("threads.txt")).ok());
   constexpr int kThreads = 8, kRecords = 2000;
   std::vector<std::thread> pool;
   for (int t = 0; t < kThreads; ++t)

@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     second_name = second.string();
   }
 
-  rt::OpenSpec spec;
-  spec.file = first.string();
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  if (!rt::open_unit(unit, spec).ok()) __builtin_trap();
+  rt::OpenSpec open_spec;
+  open_spec.file = first.string();
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  if (!rt::open_unit(unit, open_spec).ok()) __builtin_trap();
   setup::SsgHeaderCounts counts;
   const rt::IoStatus st = setup::read_ssg_header(unit, rt::fixed(second_name, 200), counts);
   if (!st.ok() && st.message.find(".ssg") == std::string::npos) __builtin_trap();

@@ -66,18 +66,18 @@ std::vector<T> values_of(const std::string& rec) {
 }
 
 void open_unf(int32_t unit, const std::string& name) {
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Replace;
-  spec.form = rt::Form::Unformatted;
-  ASSERT_TRUE(rt::open_unit(unit, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Replace;
+  open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(unit, open_spec).ok());
 }
 
 void open_journals() {
-  rt::OpenSpec spec;
-  spec.file = "run.LIS";
-  spec.status = rt::FileStatus::Replace;
-  ASSERT_TRUE(rt::open_unit(LIS, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = "run.LIS";
+  open_spec.status = rt::FileStatus::Replace;
+  ASSERT_TRUE(rt::open_unit(LIS, open_spec).ok());
   open_unf(J1, "run.jou1");
   open_unf(J1A, "run.jou1a");
   open_unf(J2, "run.jou2");

@@ -29,11 +29,11 @@ using tavik::testing::write_file;
 constexpr int32_t unit = 40;
 
 void open(const std::string& name, rt::FileStatus status) {
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = status;
-  spec.form = rt::Form::Unformatted;
-  ASSERT_TRUE(rt::open_unit(unit, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = status;
+  open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(unit, open_spec).ok());
 }
 
 TEST(JournalRecords, OneRecordIsLengthMarkerDataLengthMarker) {

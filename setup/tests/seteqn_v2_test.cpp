@@ -35,11 +35,11 @@ rt::FArray<int32_t, 1> ispline() {
 }
 
 void open_unit(int32_t unit, const std::string& name, bool unformatted, bool fresh) {
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = fresh ? rt::FileStatus::Replace : rt::FileStatus::Old;
-  if (unformatted) spec.form = rt::Form::Unformatted;
-  ASSERT_TRUE(rt::open_unit(unit, spec).ok()) << name;
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = fresh ? rt::FileStatus::Replace : rt::FileStatus::Old;
+  if (unformatted) open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(unit, open_spec).ok()) << name;
 }
 
 void run_v2(int32_t isym, int32_t nsheet, int32_t N, int32_t INFBND) {

@@ -57,11 +57,11 @@ test::Sheet wigley_half(bool fore) {
 constexpr int32_t N = 2 * (nx + 2) * (nz + 2), panels = 2 * nx * nz;
 
 void open_old(int32_t unit, const std::string& name) {
-  rt::OpenSpec spec;
-  spec.file = name;
-  spec.status = rt::FileStatus::Old;
-  spec.form = rt::Form::Unformatted;
-  ASSERT_TRUE(rt::open_unit(unit, spec).ok()) << name;
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(unit, open_spec).ok()) << name;
 }
 
 void expect_end(int32_t unit, const std::string& name) {

@@ -28,10 +28,10 @@ class SheetHeaderTest : public ::testing::Test {
     return path;
   }
   rt::IoStatus read(const std::string& first, const std::string& second, SsgHeaderCounts& c) {
-    rt::OpenSpec spec;
-    spec.file = first;
-    spec.status = rt::FileStatus::Old;
-    EXPECT_TRUE(rt::open_unit(unit, spec).ok());
+    rt::OpenSpec open_spec;
+    open_spec.file = first;
+    open_spec.status = rt::FileStatus::Old;
+    EXPECT_TRUE(rt::open_unit(unit, open_spec).ok());
     return read_ssg_header(unit, rt::fixed(second, 200), c);
   }
   tavik::testing::TempWorkdir wd_{"sheet_header"};

@@ -116,11 +116,11 @@ TEST(GETVEL, WritesOneRecordAndStopsOnAFailedWrite) {
   testing::build_model({half_sheet()}, half);
   setup_panel_arrays = half;
   const int32_t m = 2 * 6 + 3;
-  rt::OpenSpec spec;
-  spec.file = "v.jou4";
-  spec.status = rt::FileStatus::Replace;
-  spec.form = rt::Form::Unformatted;
-  ASSERT_TRUE(rt::open_unit(14, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = "v.jou4";
+  open_spec.status = rt::FileStatus::Replace;
+  open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(14, open_spec).ok());
   GETVEL(1, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 6);
   GETVEL(0, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 6);
   rt::close_unit(14);
@@ -128,13 +128,13 @@ TEST(GETVEL, WritesOneRecordAndStopsOnAFailedWrite) {
   EXPECT_EQ(bytes.size(), size_t(8 + 24 + 8 + 12));  // markers + 6 reals, markers + 3 reals
 
   // A unit that refuses writes.
-  spec.action = rt::Action::Read;
-  spec.status = rt::FileStatus::Old;
-  ASSERT_TRUE(rt::open_unit(14, spec).ok());
-  spec = rt::OpenSpec{};
-  spec.file = "listing.txt";
-  spec.status = rt::FileStatus::Replace;
-  ASSERT_TRUE(rt::open_unit(7, spec).ok());
+  open_spec.action = rt::Action::Read;
+  open_spec.status = rt::FileStatus::Old;
+  ASSERT_TRUE(rt::open_unit(14, open_spec).ok());
+  open_spec = rt::OpenSpec{};
+  open_spec.file = "listing.txt";
+  open_spec.status = rt::FileStatus::Replace;
+  ASSERT_TRUE(rt::open_unit(7, open_spec).ok());
   EXPECT_EQ(tavik::testing::stop_status([&] { GETVEL(0, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 7); }),
             support::error_stop_status);
   rt::close_unit(7);

@@ -154,25 +154,25 @@ void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::s
   if (form_word == "IEEE-UNFORMATTED") form_word = "UNFORMATTED";
 
   const std::string_view m = rt::trim_right(mode);
-  rt::OpenSpec spec;
-  spec.file = fn;
+  rt::OpenSpec open_spec;
+  open_spec.file = fn;
   bool rotate = false;
   if (m == "OLD") {
-    spec.status = rt::FileStatus::Old;
+    open_spec.status = rt::FileStatus::Old;
   } else if (m == "READ") {
-    spec.status = rt::FileStatus::Old;
-    spec.action = rt::Action::Read;
+    open_spec.status = rt::FileStatus::Old;
+    open_spec.action = rt::Action::Read;
   } else if (m == "APPEND") {
-    spec.status = rt::FileStatus::Old;
-    spec.position = rt::Position::Append;
+    open_spec.status = rt::FileStatus::Old;
+    open_spec.position = rt::Position::Append;
   } else if (m == "NEW" || m == "PRINT") {
-    spec.status = rt::FileStatus::New;
+    open_spec.status = rt::FileStatus::New;
     rotate = true;
   } else if (m == "SCRATCH") {
-    spec.status = rt::FileStatus::Scratch;
-    spec.file.clear();
+    open_spec.status = rt::FileStatus::Scratch;
+    open_spec.file.clear();
   } else if (m == "UNKNOWN") {
-    spec.status = rt::FileStatus::Unknown;
+    open_spec.status = rt::FileStatus::Unknown;
   } else {
     return;
   }
@@ -191,9 +191,9 @@ void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::s
     ierr = io_status_code(rt::IoStatus::error(rt::IOERR_BAD_SPEC, "form"));
     return;
   }
-  spec.form = *parsed_form;
-  spec.recl = recl > 0 ? recl : 0;
-  ierr = io_status_code(rt::open_unit(unit, spec));
+  open_spec.form = *parsed_form;
+  open_spec.recl = recl > 0 ? recl : 0;
+  ierr = io_status_code(rt::open_unit(unit, open_spec));
   if (ierr == 0 && m != "APPEND") rt::rewind_unit(unit);
 }
 

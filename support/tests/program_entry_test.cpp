@@ -93,10 +93,10 @@ TEST_F(ProgramEntry, StopClosesUnitsSoBufferedListingIsWritten) {
   tavik::testing::TempWorkdir wd("entry");
   const fs::path listing = wd.dir() / "run.LIS";
   const int status = program_entry("TAVIK_SOLVE", std::vector<std::string>{}, [&] {
-    rt::OpenSpec spec;
-    spec.file = listing.string();
-    spec.status = rt::FileStatus::Replace;
-    ASSERT_TRUE(rt::open_unit(6, spec).ok());
+    rt::OpenSpec open_spec;
+    open_spec.file = listing.string();
+    open_spec.status = rt::FileStatus::Replace;
+    ASSERT_TRUE(rt::open_unit(6, open_spec).ok());
     rt::write_text_record(6, " ERROR: bad input");
     exit_program(6);
   });
