@@ -615,14 +615,17 @@ bool continues_reading(const Unit* u) {
          u->form == Form::Formatted && u->access == Access::Sequential;
 }
 
-IoStatus write_text_record(int32_t unit, std::string_view record) {
-  static constexpr const char* R = "write_text_record";
+namespace {
+// Writes text into the current record of a formatted sequential unit; with
+// end_record the record is complete, otherwise it stays open for more text
+// (non-advancing output).
+IoStatus put_text(int32_t unit, std::string_view text, bool end_record, const char* R) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
-  if (unit >= 0) {
+  if (end_record && unit >= 0) {
     Unit* const u = find_unit(t, unit);
     if (continues_writing(u)) {
-      if (!u->file.write_line(record.data(), record.size())) return os_error(R, *u);
+      if (!u->file.write_line(text.data(), text.size())) return os_error(R, *u);
       return IoStatus::success();
     }
   }
@@ -633,36 +636,26 @@ IoStatus write_text_record(int32_t unit, std::string_view record) {
     st = begin_sequential(*u, true, Form::Formatted, R);
     if (!st.ok()) return st;
   }
-  u->partial = false;
+  u->partial = !end_record;
   if (u->stream != nullptr) {
-    if (std::fwrite(record.data(), 1, record.size(), u->stream) != record.size() ||
-        std::fputc('\n', u->stream) == EOF)
+    if (std::fwrite(text.data(), 1, text.size(), u->stream) != text.size() ||
+        (end_record && std::fputc('\n', u->stream) == EOF))
       return err(IOERR_OS, R, unit, std::strerror(errno));
     return st;
   }
-  if (!u->file.write_line(record.data(), record.size())) return os_error(R, *u);
+  const bool written = end_record ? u->file.write_line(text.data(), text.size())
+                                  : u->file.write(text.data(), text.size());
+  if (!written) return os_error(R, *u);
   return st;
+}
+}  // namespace
+
+IoStatus write_text_record(int32_t unit, std::string_view record) {
+  return put_text(unit, record, true, "write_text_record");
 }
 
 IoStatus write_text_partial(int32_t unit, std::string_view text) {
-  static constexpr const char* R = "write_text_partial";
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
-  IoStatus st;
-  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
-  if (u == nullptr) return st;
-  if (!u->partial) {
-    st = begin_sequential(*u, true, Form::Formatted, R);
-    if (!st.ok()) return st;
-  }
-  u->partial = true;
-  if (u->stream != nullptr) {
-    if (std::fwrite(text.data(), 1, text.size(), u->stream) != text.size())
-      return err(IOERR_OS, R, unit, std::strerror(errno));
-    return st;
-  }
-  if (!u->file.write(text.data(), text.size())) return os_error(R, *u);
-  return st;
+  return put_text(unit, text, false, "write_text_partial");
 }
 
 IoStatus read_text_record(int32_t unit, std::string& record) {
