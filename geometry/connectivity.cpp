@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "geometry/vec3.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
@@ -14,21 +15,7 @@ namespace {
 
 constexpr int32_t connectivity_info_unit = 400;
 
-struct P3 {
-  double x, y, z;
-};
-P3 operator+(P3 a, P3 b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-P3 operator-(P3 a, P3 b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-P3 operator*(double s, P3 a) {
-  return {s * a.x, s * a.y, s * a.z};
-}
-double dot(P3 a, P3 b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+using P3 = Vec3<double>;
 
 // Corner k (1..4, 5 = 1) of position l.
 P3 corner_of(const rt::FArray<float, 2>& pc, int64_t l, int k) {
@@ -37,17 +24,12 @@ P3 corner_of(const rt::FArray<float, 2>& pc, int64_t l, int k) {
 }
 
 // Corner k of position l in single precision (the edge-record tests).
-struct F3 {
-  float x, y, z;
-};
+using F3 = Vec3<float>;
 F3 fcorner(const rt::FArray<float, 2>& pc, int64_t l, int k) {
   k = (k - 1) % 4 + 1;
   return {pc(k, l), pc(4 + k, l), pc(8 + k, l)};
 }
-float fdist(F3 a, F3 b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+float fdist(F3 a, F3 b) { return norm(a - b); }
 
 [[noreturn]] void record_error(int32_t unit, const char* what, int32_t ip, const pancon& r) {
   rt::write_list(unit, "ERROR: Error detected in FIND_CONNECTIVITY");

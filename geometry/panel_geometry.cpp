@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/gauss_jordan.hpp"
+#include "geometry/vec3.hpp"
 
 namespace tavik::geometry {
 namespace {
@@ -10,24 +11,7 @@ namespace {
 // Smallest normal single-precision number: below it a squared length counts as 0.
 constexpr float tiny = 1.1754944e-38f;
 
-struct V3 {
-  float x, y, z;
-};
-V3 operator+(V3 a, V3 b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-V3 operator-(V3 a, V3 b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-V3 operator*(float s, V3 a) {
-  return {s * a.x, s * a.y, s * a.z};
-}
-float dot(V3 a, V3 b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 cross(V3 a, V3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using V3 = Vec3<float>;
 
 V3 corner(const float c[12], int k) {
   return {c[k], c[4 + k], c[8 + k]};
