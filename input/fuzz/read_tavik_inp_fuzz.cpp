@@ -12,38 +12,24 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "testing/fuzz_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tavik;
+using fuzzing::open_on;
+using fuzzing::work_dir;
+using fuzzing::write_bytes;
 
 constexpr int32_t input_unit = 20;
 constexpr int32_t log_unit = 21;
 
-const fs::path& work_dir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("tavik_inp_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
-bool open_on(int32_t unit, const fs::path& file, rt::FileStatus status, rt::Action action) {
-  rt::OpenSpec open_spec;
-  open_spec.file = file.string();
-  open_spec.status = status;
-  open_spec.action = action;
-  return rt::open_unit(unit, open_spec).ok();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fs::path input = work_dir() / "run.inp";
-  std::ofstream(input, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const fs::path input = work_dir("inp_fuzz") / "run.inp";
+  write_bytes(input, std::string_view(reinterpret_cast<const char*>(data), size));
 
   input::solver_input_scalars = {};
   input::f2t_options = {};
@@ -52,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input::read_tavik_inp_state = {};
 
   // The listing goes to a file of its own, so a long run does not flood the terminal.
-  if (!open_on(6, work_dir() / "run.LIS", rt::FileStatus::Replace, rt::Action::Write) ||
+  if (!open_on(6, work_dir("inp_fuzz") / "run.LIS", rt::FileStatus::Replace, rt::Action::Write) ||
       !open_on(input_unit, input, rt::FileStatus::Old, rt::Action::Read) ||
-      !open_on(log_unit, work_dir() / "run.log_nml", rt::FileStatus::Replace,
+      !open_on(log_unit, work_dir("inp_fuzz") / "run.log_nml", rt::FileStatus::Replace,
                rt::Action::Write))
     __builtin_trap();
 

@@ -17,52 +17,35 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "testing/fuzz_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tavik;
+using fuzzing::work_dir;
 
 constexpr int32_t defaults_unit = 13;
 constexpr int32_t extension_unit = 12;
-
-const fs::path& work_dir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("tavik_defaults_fuzz_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
-void write(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The listing goes to a file of its own, so a long run does not flood the terminal.
   static const bool listing = [] {
-    rt::OpenSpec open_spec;
-    open_spec.file = (work_dir() / "mesh.LIS").string();
-    open_spec.status = rt::FileStatus::Replace;
-    return rt::open_unit(6, open_spec).ok();
+    return fuzzing::open_on(6, work_dir("defaults_fuzz") / "mesh.LIS", rt::FileStatus::Replace);
   }();
   if (!listing) __builtin_trap();
 
   const std::string_view all(reinterpret_cast<const char*>(data), size);
-  const fs::path defaults = work_dir() / "defaults.inp";
-  const fs::path extension = work_dir() / "extension.inp";
-  const fs::path written = work_dir() / "written.inp";
+  const fs::path defaults = work_dir("defaults_fuzz") / "defaults.inp";
+  const fs::path extension = work_dir("defaults_fuzz") / "extension.inp";
+  const fs::path written = work_dir("defaults_fuzz") / "written.inp";
   std::string extension_name;
-  const size_t split = all.find("\n%%\n");
-  if (split == std::string_view::npos) {
-    write(defaults, all);
-  } else {
-    write(defaults, all.substr(0, split + 1));
-    write(extension, all.substr(split + 4));
+  const auto [defaults_bytes, extension_bytes] = fuzzing::split_files(all);
+  fuzzing::write_bytes(defaults, defaults_bytes);
+  if (extension_bytes) {
+    fuzzing::write_bytes(extension, *extension_bytes);
     extension_name = extension.string();
   }
 
