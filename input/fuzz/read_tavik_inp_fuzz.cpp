@@ -1,11 +1,9 @@
 // Feeds arbitrary bytes to the run-input reader as the run's input file. Every
 // input must end either in a complete read or in the reader's error stop.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "input/read_tavik_inp.hpp"

@@ -4,12 +4,10 @@
 // input must end in the parameters or the error flag, never a crash or a
 // hang, and parameters that were read must write out as a defaults file that
 // reads back.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 

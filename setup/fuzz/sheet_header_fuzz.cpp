@@ -3,12 +3,10 @@
 // a second sheet file read after the first. Every input must end in counts or
 // an error status that names the file, never a crash, a hang or counts that
 // have wrapped round.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
