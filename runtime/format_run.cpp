@@ -18,6 +18,19 @@ constexpr size_t kMaxRecord = size_t{64} << 20;  // longest record a format may 
 constexpr int64_t kMaxIdleSteps = 10000000;      // descriptors run without moving any data
 constexpr int64_t kIdleStepsPerRecord = 100;      // a record ended without data weighs as many
 
+// The record position after an X, T, TL or TR descriptor (0-based).
+size_t moved_position(const FormatNode& n, size_t pos) {
+  const size_t k = static_cast<size_t>(n.n);
+  switch (n.op) {
+    case FormatOp::Tab:
+      return k - 1;
+    case FormatOp::TabLeft:
+      return pos > k ? pos - k : 0;
+    default:  // X, TR
+      return pos + k;
+  }
+}
+
 const char* type_name(ItemType t) {
   switch (t) {
     case ItemType::Int32:
@@ -214,13 +227,9 @@ class OutputRun {
       }
       case FormatOp::Skip:
       case FormatOp::TabRight:
-        pos_ += static_cast<size_t>(n.n);
-        break;
       case FormatOp::Tab:
-        pos_ = static_cast<size_t>(n.n) - 1;
-        break;
       case FormatOp::TabLeft:
-        pos_ = pos_ > static_cast<size_t>(n.n) ? pos_ - static_cast<size_t>(n.n) : 0;
+        pos_ = moved_position(n, pos_);
         break;
       case FormatOp::Slash:
         for (int32_t i = 0; i < n.repeat; ++i) {
@@ -372,13 +381,9 @@ class InputRun {
                                                  " in input format \"" + p_.text + "\"");
       case FormatOp::Skip:
       case FormatOp::TabRight:
-        pos_ += static_cast<size_t>(n.n);
-        break;
       case FormatOp::Tab:
-        pos_ = static_cast<size_t>(n.n) - 1;
-        break;
       case FormatOp::TabLeft:
-        pos_ = pos_ > static_cast<size_t>(n.n) ? pos_ - static_cast<size_t>(n.n) : 0;
+        pos_ = moved_position(n, pos_);
         break;
       case FormatOp::Slash:
         for (int32_t i = 0; i < n.repeat; ++i) {

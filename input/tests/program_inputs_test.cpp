@@ -25,16 +25,8 @@ using testing::with_members;
 
 class ProgramInputs : public ::testing::Test {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    solver_input_scalars = SolverInputScalars{};
-    f2t_options = F2tOptions{};
-    f2t_pressure_path = F2tPressurePath{};
-    shared_input_arrays = SharedInputArrays{};
-    load_cut_data = LoadCutData{};
-    mass_inp = MassInp{};
-  }
+  void SetUp() override { testing::reset_input_state(); }
+  void TearDown() override { testing::reset_input_state(); }
   void open(const std::string& extra = "") {
     open_run_input(dir, with_members(fixture_text("chk_full_run.inp"), extra));
   }
@@ -118,7 +110,7 @@ TEST_F(ProgramInputs, FourierRejectsWaveModelsWithoutComponents) {
       {"IWAVE_MODEL = 9", 2}, {"IWAVE_MODEL = -9", -1}, {"IWAVE_MODEL = 2", 2}, {"IWAVE_MODEL = -10, ILIN = 0", -1}};
   for (auto [extra, status] : cases) {
     SCOPED_TRACE(extra);
-    reset();
+    testing::reset_input_state();
     ListingDir case_dir("fourier_model");
     inp = std::make_unique<TavikInp>();
     open_run_input(case_dir, with_members(fixture_text("chk_full_run.inp"), extra));
@@ -162,7 +154,7 @@ TEST_F(ProgramInputs, FourierSeriesFaultsStopTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset();
+    testing::reset_input_state();
     ListingDir case_dir("fdll");
     if (c.series) case_dir.write_file("run.frc_fdll", c.series);
     inp = std::make_unique<TavikInp>();
@@ -199,7 +191,7 @@ TEST_F(ProgramInputs, LoadTransferSeriesNamesAndFlag) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra);
-    reset();
+    testing::reset_input_state();
     ListingDir case_dir("stru");
     inp = std::make_unique<TavikInp>();
     open_run_input(case_dir, with_members(fixture_text("chk_full_run.inp"), c.extra));

@@ -26,16 +26,8 @@ constexpr float M = largest_real;
 
 class SolverInput : public ::testing::Test {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    solver_input_scalars = SolverInputScalars{};
-    f2t_options = F2tOptions{};
-    f2t_pressure_path = F2tPressurePath{};
-    shared_input_arrays = SharedInputArrays{};
-    load_cut_data = LoadCutData{};
-    mass_inp = MassInp{};
-  }
+  void SetUp() override { testing::reset_input_state(); }
+  void TearDown() override { testing::reset_input_state(); }
 
   // Runs the entry on the full run input with extra members; the exit
   // status, or -1 when it returned.
@@ -118,7 +110,7 @@ TEST_F(SolverInput, LinearAnalysisAndFreeSurfaceKinematics) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra);
-    reset();
+    testing::reset_input_state();
     ListingDir case_dir("solver_case");
     inp = std::make_unique<TavikInp>();
     open_run_input(case_dir, with_members(fixture_text("chk_full_run.inp"), c.extra));
