@@ -14,6 +14,7 @@
 #include "mesh/sheet_writer.hpp"
 #include "platform/process.hpp"
 #include "runtime/units.hpp"
+#include "mesh/tests/sheet_read_back.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::mesh {
@@ -49,20 +50,8 @@ geometry::StaticParticulars hydrostatics_of(const std::string& ssg) {
   SsgContents c;
   std::string error;
   EXPECT_TRUE(read_ssg_file(20, ssg, c, error)) << error;
-  geometry::PanelModelSizes sizes;
-  sizes.max_sheets = static_cast<int32_t>(c.sheets.size());
-  for (const auto& s : c.sheets) {
-    sizes.nodes += int64_t(s.N1 + 1) * (s.N2 + 1);
-    sizes.positions += int64_t(s.N1 + 2) * (s.N2 + 2);
-  }
   geometry::PANEL_ARRAYS pa;
-  geometry::size_panel_arrays(pa, sizes);
-  geometry::SheetFileModel model;
-  rt::OpenSpec open_spec;
-  open_spec.file = ssg;
-  open_spec.status = rt::FileStatus::Old;
-  EXPECT_TRUE(rt::open_unit(20, open_spec).ok());
-  geometry::read_sheet_file({1.0f, false}, 20, model, pa);
+  const geometry::SheetFileModel model = testing::read_back_sheet_file(ssg, c, pa);
   EXPECT_EQ(model.status, geometry::sheet_file_ok);
   EXPECT_EQ(model.nsheet, static_cast<int32_t>(c.sheets.size()));
   return geometry::STATIC(model.symmetry, model.nsheet, pa);

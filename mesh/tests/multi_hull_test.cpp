@@ -26,6 +26,7 @@
 #include "geometry/sheet_file.hpp"
 #include "mesh/sheet_writer.hpp"
 #include "platform/process.hpp"
+#include "mesh/tests/sheet_read_back.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::mesh {
@@ -216,21 +217,8 @@ double box_waterplane() {
 
 // The file read by the solver's reader: status, sheet count and Kutta count.
 geometry::SheetFileModel solver_reads(const std::string& ssg, const SsgContents& c) {
-  geometry::PanelModelSizes sizes;
-  sizes.max_sheets = static_cast<int32_t>(c.sheets.size());
-  for (const auto& s : c.sheets) {
-    sizes.nodes += int64_t(s.N1 + 1) * (s.N2 + 1);
-    sizes.positions += int64_t(s.N1 + 2) * (s.N2 + 2);
-  }
   geometry::PANEL_ARRAYS pa;
-  geometry::size_panel_arrays(pa, sizes);
-  geometry::SheetFileModel model;
-  rt::OpenSpec open_spec;
-  open_spec.file = ssg;
-  open_spec.status = rt::FileStatus::Old;
-  EXPECT_TRUE(rt::open_unit(20, open_spec).ok());
-  geometry::read_sheet_file({1.0f, false}, 20, model, pa);
-  return model;
+  return testing::read_back_sheet_file(ssg, c, pa);
 }
 
 struct CatCase {
