@@ -463,9 +463,9 @@ class InputRun {
         break;
     }
     // Reals: the d of the descriptor is the implied decimals; a scale factor
-    // divides a value written without exponent by 10^k.
+    // divides a number written without exponent by 10^k (Inf and NaN stay).
     const int implied = n.d > 0 ? n.d : 0;
-    if (modes_.scale != 0 && !has_exponent(text)) {
+    if (modes_.scale != 0 && has_digit(text) && !has_exponent(text)) {
       text += 'E';
       text += std::to_string(-modes_.scale);
     }
@@ -505,6 +505,12 @@ class InputRun {
   }
 
  private:
+  static bool has_digit(std::string_view text) {
+    for (char c : text)
+      if (c >= '0' && c <= '9') return true;
+    return false;
+  }
+
   static bool has_exponent(std::string_view text) {
     bool digit = false;
     for (char c : text) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <bit>
 #include <complex>
 #include <cstdint>
@@ -128,6 +131,21 @@ TEST(FormatRead, WrittenRecordsReadBack) {
     EXPECT_EQ(std::bit_cast<uint64_t>(back[i]), std::bit_cast<uint64_t>(values[i])) << recs[i];
   }
 }
+
+TEST(FormatRead, ScaleFactorLeavesInfinityAndNaN) {
+  // A scale factor divides a number without exponent by 10^k; the words
+  // Infinity and NaN that the formatter writes for non-finite values read
+  // back as themselves under the same format.
+  double x = 0, inf = 0, minus_inf = 0, nan = 0;
+  ASSERT_TRUE(read_fmt_from("      1.5  Infinity -Infinity       NaN", "(1P4E10.3)", x, inf,
+                            minus_inf, nan)
+                  .ok());
+  EXPECT_EQ(x, 0.15);
+  EXPECT_EQ(inf, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(minus_inf, -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(nan));
+}
+
 
 }  // namespace
 }  // namespace tavik::rt
