@@ -443,16 +443,16 @@ class InputRun {
     switch (t) {
       case ItemType::Logical: {
         bool v;
-        if (!parse_fortran_logical(text, v)) return bad_value(n, el, raw);
+        if (!parse_fortran_logical(text, v)) return bad_value(n, item, el, raw);
         static_cast<bool*>(item.data)[el.index] = v;
         return IoStatus::success();
       }
       case ItemType::Int32:
       case ItemType::Int64: {
         int64_t v;
-        if (!parse_fortran_integer(text, v)) return bad_value(n, el, raw);
+        if (!parse_fortran_integer(text, v)) return bad_value(n, item, el, raw);
         if (t == ItemType::Int32) {
-          if (v < INT32_MIN || v > INT32_MAX) return bad_value(n, el, raw);
+          if (v < INT32_MIN || v > INT32_MAX) return bad_value(n, item, el, raw);
           static_cast<int32_t*>(item.data)[el.index] = static_cast<int32_t>(v);
         } else {
           static_cast<int64_t*>(item.data)[el.index] = v;
@@ -473,7 +473,7 @@ class InputRun {
     float f;
     const bool single = t == ItemType::Real32 || t == ItemType::Complex32;
     if (single ? !parse_fortran_real(text, f, implied) : !parse_fortran_real(text, v, implied)) {
-      return bad_value(n, el, raw);
+      return bad_value(n, item, el, raw);
     }
     switch (t) {
       case ItemType::Real32:
@@ -558,11 +558,14 @@ class InputRun {
     return IoStatus::success();
   }
 
-  IoStatus bad_value(const FormatNode& n, const Element& el, std::string_view raw) {
+  // Names the list item and, for an array, the element that failed.
+  IoStatus bad_value(const FormatNode& n, const InItem& item, const Element& el,
+                     std::string_view raw) {
+    std::string where = "item " + std::to_string(el.item + 1);
+    if (item.count > 1) where += " element " + std::to_string(el.index + 1);
     return IoStatus::error(IOERR_BAD_VALUE, "bad value '" + std::string(raw) + "' in field " +
-                                                std::string(p_.spelling(n)) + " for item " +
-                                                std::to_string(el.item + 1) + " of format \"" +
-                                                p_.text + "\"");
+                                                std::string(p_.spelling(n)) + " for " + where +
+                                                " of format \"" + p_.text + "\"");
   }
 
   const Format::Program& p_;

@@ -101,6 +101,10 @@ TEST(FormatRead, BadFieldsNameTheFieldAndItem) {
   EXPECT_NE(bad.message.find("F5.1"), std::string::npos) << bad.message;
   EXPECT_NE(bad.message.find("item 2"), std::string::npos) << bad.message;
   EXPECT_NE(bad.message.find("1x3"), std::string::npos) << bad.message;
+  std::vector<float> row(4);
+  const IoStatus in_array = read_fmt_from("   1.0   2.0   zz   4.0", "(4F6.1)", row);
+  ASSERT_EQ(in_array.code, IOERR_BAD_VALUE);
+  EXPECT_NE(in_array.message.find("item 1 element 3"), std::string::npos) << in_array.message;
   EXPECT_EQ(a, 12);
 }
 
