@@ -317,11 +317,6 @@ SetupIdentity setup_ident() {
   return id;
 }
 
-void stop_not_provided(int32_t unit, std::string_view what) {
-  rt::write_list(unit, "ERROR: " + std::string(what) + " is not provided by this build.");
-  support::error_stop();
-}
-
 void fill_kernel_records(int32_t nunk) {
   SetupPanelArrays& s = setup_panel_arrays;
   for (int32_t k = 1; k <= nunk; ++k) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "geometry/hydrostatics.hpp"
+#include "support/run/exit_program.hpp"
 
 namespace tavik::setup {
 
@@ -75,6 +76,6 @@ int32_t n_kernel_for_depth(float SEA_DEPTH, float waterline_length, int32_t N_KE
 std::string filter_file_name(std::string_view FILEJOU, int32_t k);
 
 // The stop of a step this build does not provide: one ERROR line naming it.
-[[noreturn]] void stop_not_provided(int32_t unit, std::string_view what);
+using support::stop_not_provided;
 
 }  // namespace tavik::setup

@@ -14,6 +14,7 @@
 //   exit_program(6)  an error in a wave-component input file.
 
 #include <cstdint>
+#include <string_view>
 
 namespace tavik::support {
 
@@ -28,5 +29,10 @@ inline constexpr int32_t error_stop_status = 2;
 
 // Error stop: exit_program(error_stop_status).
 [[noreturn]] void error_stop();
+
+// Stop at an option whose computation this build does not have: writes
+// "ERROR: <what> is not provided by this build." to the unit (the listing),
+// then the error stop. <what> names the option and the input that chose it.
+[[noreturn]] void stop_not_provided(int32_t unit, std::string_view what);
 
 }  // namespace tavik::support
