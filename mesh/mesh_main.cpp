@@ -15,6 +15,7 @@
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::mesh {
 
@@ -157,6 +158,9 @@ void mesh_main() {
   }
 
   apply_drafts(p, d);
+  // One run at a time writes the outputs of a stem.
+  const std::string ssg = mesh_file_names(p.FILPRE).ssg;
+  support::lock_output_stem(print_unit, ssg.substr(0, ssg.size() - 4));
   make_mesh_files(d, p, 0.0f, run, hull_grids);
   if (run.status < 0) report_failed_stage(run);
 
