@@ -150,11 +150,10 @@ void mesh_main() {
 
   if (!run.batch()) {
     ask_mesh_parameters(input_unit, print_unit, d.npatch, p, run);
-    if (!write_default_values(extension_unit, run.OUTPUT, p)) {
-      say("ERROR: Error detected in write_default_values:");
-      say("The defaults file " + std::string(rt::trim_right(run.OUTPUT)) + " cannot be written");
-      support::error_stop();
-    }
+    if (const rt::IoStatus st = write_default_values(extension_unit, run.OUTPUT, p); !st.ok())
+      support::stop_output_failure(
+          print_unit, "write_default_values",
+          st, "The defaults file " + std::string(rt::trim_right(run.OUTPUT)) + " cannot be written");
   }
 
   apply_drafts(p, d);

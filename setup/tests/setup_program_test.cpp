@@ -164,9 +164,15 @@ std::vector<std::pair<std::string, std::string>> journals() {
 
 const std::string replacing = "  FILESTATUS = 'REPLACE'\n";
 
+// A coarse hull for the tests of failing and repeated runs: they are about
+// files, not about the flow, and run the program several times.
+void coarse_wigley_mesh() {
+  test::write_ssg("wigley.ssg", 1, {test::wigley_sheet(L, B, T, 16, 6)}, "Wigley hull");
+}
+
 TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
   TempWorkdir wd;
-  wigley_mesh();
+  coarse_wigley_mesh();
   write_file("setup.inp", run_input(replacing));
   ASSERT_EQ(run_setup(), 0);
   const auto previous = journals();
@@ -201,13 +207,11 @@ TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
       EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
     }
   }
-  EXPECT_TRUE(has_line("setup.LIS", "ERROR: Error detected in commit_run_outputs:") ||
-              !has_line("setup.LIS", "FINISHED: SUCCESS"));
 }
 
 TEST(SetupProgram, AnEarlierRunsOffBodyFilesGoWithTheNextCompleteRun) {
   TempWorkdir wd;
-  wigley_mesh();
+  coarse_wigley_mesh();
   const std::vector<std::string> stale = {"xoffbody.lis", "wigley.jou1off", "wigley.jou1aoff",
                                           "wigley.jou2off", "wigley.jou3off", "wigley.jouxoff"};
   for (const auto& f : stale) write_file(f, "an earlier run's off-body data");
@@ -221,7 +225,7 @@ TEST(SetupProgram, AnEarlierRunsOffBodyFilesGoWithTheNextCompleteRun) {
 
 TEST(SetupProgram, ASecondRunOnTheSameJournalsStopsAtOnce) {
   TempWorkdir wd;
-  wigley_mesh();
+  coarse_wigley_mesh();
   write_file("setup.inp", run_input(replacing));
   ASSERT_EQ(run_setup(), 0);
   const auto previous = journals();

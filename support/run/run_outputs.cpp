@@ -96,8 +96,8 @@ void report_output_failure(int32_t listing_unit, std::string_view routine,
 }
 
 void stop_output_failure(int32_t listing_unit, std::string_view routine,
-                         const rt::IoStatus& status) {
-  report_output_failure(listing_unit, routine, status);
+                         const rt::IoStatus& status, std::string_view what) {
+  report_output_failure(listing_unit, routine, status, what);
   error_stop();
 }
 

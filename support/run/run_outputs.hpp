@@ -74,7 +74,7 @@ void remove_stale_output(std::string_view name);
 void report_output_failure(int32_t listing_unit, std::string_view routine,
                            const rt::IoStatus& status, std::string_view what = {});
 [[noreturn]] void stop_output_failure(int32_t listing_unit, std::string_view routine,
-                                      const rt::IoStatus& status);
+                                      const rt::IoStatus& status, std::string_view what = {});
 
 // The stop of a routine whose write to a result unit failed, in the
 // routine's own words: "<routine>", "ERROR: Not able to write data to unit:
