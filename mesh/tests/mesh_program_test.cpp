@@ -216,6 +216,7 @@ TEST(MeshProgram, AFullDiskFailsTheRunAndLeavesThePreviousOutputsByteForByte) {
                                std::to_string(total / 2)};
   for (const std::string& injected : cases) {
     SCOPED_TRACE(injected);
+    const bool listing_writable = injected == cases[0] || injected == cases[1];
     EXPECT_EQ(run_mesh_shell("TAVIK_TEST_DISK_FULL=" + injected +
                              " \"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt"),
               2);
@@ -223,14 +224,14 @@ TEST(MeshProgram, AFullDiskFailsTheRunAndLeavesThePreviousOutputsByteForByte) {
     EXPECT_NE(err.find("ERROR: "), std::string::npos) << err;
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
     EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+    // Where the listing could still take it, it names the file and the cause.
+    if (listing_writable) {
+      const std::string file = injected.substr(injected.find(':') + 1);
+      EXPECT_TRUE(listing_has("file '" + file + "': write: No space left on device"));
+    }
     EXPECT_EQ(box_barge_outputs(), previous);
     EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
   }
-  // Where the listing could still take it, it names the file and the cause.
-  EXPECT_EQ(run_mesh_shell("TAVIK_TEST_DISK_FULL=0:T7373.FEM \"$0\" /MODE=BATCH "
-                           "/INPUT=defaults.inp 2>stderr.txt"),
-            2);
-  EXPECT_TRUE(listing_has("file 'T7373.FEM': write: No space left on device"));
 }
 
 TEST(MeshProgram, AKilledRunsListingHoldsItsLines) {
