@@ -200,13 +200,13 @@ void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
     double src, dip;
     int ier = i == jpanel ? panel_src_dip_const_split(self, m, xf, src, dip)
                           : panel_src_dip_const(meth, m, xf, src, dip);
-    if (ier != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; };
+    if (ier != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; }
     ic.ic_const(i, 1) = static_cast<float>(src);
     ic.ic_const(i, 7) = static_cast<float>(dip);
     const Vec3d xm{xf.x, -xf.y, xf.z};
     if (half) {
       double srcm, dipm;
-      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; };
+      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; }
       const float s1 = ic.ic_const(i, 1), d1 = ic.ic_const(i, 7);
       ic.ic_const(i, 1) = static_cast<float>(double(s1) + srcm);
       ic.ic_const_anti(i, 1) = static_cast<float>(double(s1) - srcm);
@@ -216,7 +216,7 @@ void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
     std::array<double, 9> s9, d9;
     ier = i == jpanel ? panel_src_dip_spline_split(self, m, xf, s9, d9)
                       : panel_src_dip_spline(meth, m, xf, s9, d9);
-    if (ier != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; };
+    if (ier != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; }
     if (!half) {
       for (int k = 0; k < 9; ++k) {
         ic.ic_spline(i, k + 1) = static_cast<float>(s9[k]);
@@ -225,7 +225,7 @@ void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
       continue;
     }
     std::array<double, 9> s9m, d9m;
-    if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) { ic.failure = failure_at("getic2a", jpanel, xm); return; };
+    if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) { ic.failure = failure_at("getic2a", jpanel, xm); return; }
     for (int k = 0; k < 9; ++k) {
       ic.ic_spline(i, k + 1) = static_cast<float>(s9[k] + s9m[k]);
       ic.ic_spline_anti(i, k + 1) = static_cast<float>(s9[k] - s9m[k]);
@@ -249,15 +249,21 @@ void getic2(int32_t isym, int32_t meth, int32_t kself, float x, float y, float z
   for (int32_t i = 1; i <= N; ++i) {
     if (s.ipanel(i) == 0) continue;
     const BilinearPanelMap m = slot_map(i);
+    // The self panel's singular integral needs the field point exactly at
+    // the centre of the bilinear panel: the stored collocation point is its
+    // single-precision rounding, a few 1e-8 off the surface, where the
+    // dipole integral is not defined to the tolerance. An image point keeps
+    // its offset from the collocation point.
+    const Vec3d xs = i == kself ? m.X0 + (xf - Vec3d{s.pcol(1, i), s.pcol(2, i), s.pcol(3, i)}) : xf;
     double src, dip;
-    int ier = i == kself ? panel_src_dip_const_split(self, m, xf, src, dip)
+    int ier = i == kself ? panel_src_dip_const_split(self, m, xs, src, dip)
                          : panel_src_dip_const(meth, m, xf, src, dip);
-    if (ier != 0) { r.failure = failure_at("getic2", i, xf); return; };
+    if (ier != 0) { r.failure = failure_at("getic2", i, xf); return; }
     r.pmom(i, 1) = static_cast<float>(src);
     r.pmom(i, 7) = static_cast<float>(dip);
     if (half) {
       double srcm, dipm;
-      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) { r.failure = failure_at("getic2", i, xm); return; };
+      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) { r.failure = failure_at("getic2", i, xm); return; }
       const float s1 = r.pmom(i, 1), d1 = r.pmom(i, 7);
       r.pmom(i, 1) = static_cast<float>(double(s1) + srcm);
       r.pmoma(i, 1) = static_cast<float>(double(s1) - srcm);
@@ -265,9 +271,9 @@ void getic2(int32_t isym, int32_t meth, int32_t kself, float x, float y, float z
       r.pmoma(i, 7) = static_cast<float>(double(d1) - dipm);
     }
     std::array<double, 9> s9, d9;
-    ier = i == kself ? panel_src_dip_spline_split(self, m, xf, s9, d9)
+    ier = i == kself ? panel_src_dip_spline_split(self, m, xs, s9, d9)
                      : panel_src_dip_spline(meth, m, xf, s9, d9);
-    if (ier != 0) { r.failure = failure_at("getic2", i, xf); return; };
+    if (ier != 0) { r.failure = failure_at("getic2", i, xf); return; }
     for (int k = 0; k < 9; ++k) {
       const int32_t c = s.nbr9(k + 1, i);
       add_to(r.crow(c, 1), s9[k]);
@@ -275,7 +281,7 @@ void getic2(int32_t isym, int32_t meth, int32_t kself, float x, float y, float z
     }
     if (half) {
       std::array<double, 9> s9m, d9m;
-      if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) { r.failure = failure_at("getic2", i, xm); return; };
+      if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) { r.failure = failure_at("getic2", i, xm); return; }
       for (int k = 0; k < 9; ++k) {
         const int32_t c = s.nbr9(k + 1, i);
         add_to(r.crowa(c, 1), s9[k] - s9m[k]);
