@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +253,31 @@ TEST(Seteqn1, GreensIdentityConvergesWithTheBilinearPanels) {
     SCOPED_TRACE(::testing::Message() << "INFMETH " << INFMETH << " errors " << err[0] << " " << err[1]);
     EXPECT_GT(std::log2(err[0] / err[1]), 1.5);
   }
+}
+
+TEST(Seteqn1, JournalsDoNotDependOnTheThreadCount) {
+  // Columns computed in parallel are added in panel order: the same system
+  // (operator rows, velocity records) to the byte on one thread and on four.
+  tavik::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(transposed_sphere(5), model);
+  ASSERT_GE(N / 64, 4);
+  const int saved = omp_get_max_threads();
+  for (int32_t INFMETH : {-1, 0}) {
+    SCOPED_TRACE(INFMETH);
+    Journals by_threads[2];
+    for (int t = 0; t < 2; ++t) {
+      omp_set_num_threads(t == 0 ? 1 : 4);
+      setup_panel_arrays = model;
+      by_threads[t] = run(Variant::columns, 1, 6, N, INFMETH, 1, 0, -1.0f);
+    }
+    EXPECT_TRUE(by_threads[0].j1 == by_threads[1].j1);
+    EXPECT_TRUE(by_threads[0].j1a == by_threads[1].j1a);
+    // The maths library's factorisation on more threads rounds apart.
+    EXPECT_LT(relative_difference(by_threads[0].j2, by_threads[1].j2), 1e-5);
+    EXPECT_TRUE(by_threads[0].j4 == by_threads[1].j4);
+  }
+  omp_set_num_threads(saved);
 }
 
 TEST(Seteqn1, RefusesEdgeEquationsItDoesNotHave) {
