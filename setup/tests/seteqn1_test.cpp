@@ -280,6 +280,22 @@ TEST(Seteqn1, JournalsDoNotDependOnTheThreadCount) {
   omp_set_num_threads(saved);
 }
 
+TEST(Seteqn1, ZeroDepthIsInfiniteDepthForTheDistanceClassRules) {
+  // SEA_DEPTH = 0 means infinite depth for every row routine: the
+  // distance-class rules, which would image a zero depth in the plane z = 0,
+  // get the same journals as with -1; a positive depth adds the image.
+  tavik::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  const Journals infinite = run(Variant::columns, 1, 2, N, 0, 1, 1, -1.0f);
+  const Journals zero = run(Variant::columns, 1, 2, N, 0, 1, 1, 0.0f);
+  const Journals finite = run(Variant::columns, 1, 2, N, 0, 1, 1, 0.9f);
+  EXPECT_TRUE(zero.j1 == infinite.j1);
+  EXPECT_TRUE(zero.j2 == infinite.j2);
+  EXPECT_GT(relative_difference(infinite.j1, finite.j1), 1e-3);
+}
+
 TEST(Seteqn1, RefusesEdgeEquationsItDoesNotHave) {
   tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
