@@ -23,27 +23,41 @@ bool is_old(std::string_view status) {
   return s == "OLD" || s == "old";
 }
 
-bool open_with_status(int32_t unit, const std::string& name, std::string_view status,
-                      rt::Form form) {
+rt::IoStatus open_status(int32_t unit, const std::string& name, std::string_view status,
+                         rt::Form form) {
   const std::optional<rt::FileStatus> st = rt::parse_file_status(status);
-  if (!st) return false;
+  if (!st)
+    return rt::IoStatus::error(rt::IOERR_BAD_SPEC,
+                               "unknown file status '" + std::string(rt::trim(status)) + "'");
   rt::OpenSpec open_spec;
   open_spec.file = name;
   open_spec.status = *st;
   open_spec.form = form;
-  return rt::open_unit(unit, open_spec).ok();
+  return rt::open_unit(unit, open_spec);
+}
+
+bool open_with_status(int32_t unit, const std::string& name, std::string_view status,
+                      rt::Form form) {
+  return open_status(unit, name, status, form).ok();
 }
 
 // Opens the files in order: existing ones for reading with "OLD", else with
-// the status given, stopping at the first failure (error -1).
+// the status given, stopping at the first failure (error -1) with the
+// failure line (what_failed, the file) and the system's reason on the
+// message unit.
 template <size_t N>
 void open_set(int32_t message_unit, const std::array<int32_t, N>& units,
               const std::array<std::string, N>& names, size_t count, std::string_view status,
-              int32_t& error) {
+              std::string_view what_failed, int32_t& error) {
   for (size_t i = 0; i < count; ++i) {
     if (is_old(status)) {
       OPEN_INPUT_FILES(message_unit, units[i], names[i], "unformatted");
-    } else if (!open_with_status(units[i], names[i], status, rt::Form::Unformatted)) {
+      continue;
+    }
+    const rt::IoStatus st = open_status(units[i], names[i], status, rt::Form::Unformatted);
+    if (!st.ok()) {
+      rt::write_list(message_unit, std::string(what_failed) + " " + names[i]);
+      rt::write_list(message_unit, st.message);
       error = -1;
       return;
     }
@@ -60,7 +74,8 @@ void open_journal_files(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t
   const std::array<std::string, 5> names{
       journal_name(prefix, ".jou1"), journal_name(prefix, ".jou1a"), journal_name(prefix, ".jou2"),
       journal_name(prefix, ".jou3"), journal_name(prefix, ".jou4")};
-  open_set(message_unit, units, names, count_flag >= 1 ? 5 : 3, status, error);
+  open_set(message_unit, units, names, count_flag >= 1 ? 5 : 3, status,
+           "ERROR: Could not open jou-file", error);
 }
 
 void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t lu2,
@@ -75,7 +90,8 @@ void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int
       journal_name(prefix, ".jouxoff")};
   if (!rt::file_exists("xoffbody.lis") && !rt::file_exists(names[4])) return;
   present = 1;
-  open_set(message_unit, units, names, 5, status, error);
+  open_set(message_unit, units, names, 5, status, "ERROR: Could not open offbody point jou-file",
+           error);
 }
 
 void INITFIL(int32_t message_unit, int32_t unit, std::string_view file_name, int32_t restart,

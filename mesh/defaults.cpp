@@ -1,5 +1,6 @@
 #include "mesh/defaults.hpp"
 
+#include <cmath>
 #include <vector>
 
 #include "runtime/edit_fields.hpp"
@@ -44,6 +45,7 @@ rt::Namelist default_values_namelist(MeshParameters& p, bool with_baseline, size
       .add("NBZRATIO", p.NBZRATIO)
       .add("C_DIST", p.C_DIST)
       .add("JM1", p.JM1);
+  nl.finite_only();  // every number of the group is a finite quantity
   return nl;
 }
 
@@ -194,7 +196,7 @@ float ask_real_default(int32_t input_unit, int32_t print_unit, float def) {
   const std::string line = read_answer(input_unit, print_unit, 80);
   if (rt::trimmed_length(line) == 0) return def;
   float v = 0.0f;
-  if (!rt::read_list_from(line, v).ok()) return def;
+  if (!rt::read_list_from(line, v).ok() || !std::isfinite(v)) return def;
   return v;
 }
 

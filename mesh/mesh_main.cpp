@@ -134,10 +134,15 @@ void mesh_main() {
   }
 
   while (!open_patch_file(p.FILNAM)) {
+    const std::string name(rt::trim_right(p.FILNAM));
+    const std::string problem = support::input_file_problem(name);
     if (run.batch()) {
-      say("ERROR: Pln-file not found");
+      say(problem == "does not exist" ? "ERROR: Pln-file not found"
+                                      : "ERROR: Pln-file cannot be opened");
+      say("The pln-file " + name + " " + problem + ".");
       support::error_stop();
     }
+    say("The pln-file " + name + " " + problem + ".");
     say("Give name of pln-file:");
     p.FILNAM = ask_text_default(input_unit, print_unit, p.FILNAM);
   }

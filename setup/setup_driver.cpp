@@ -91,7 +91,10 @@ void open_run_data(const std::string& run) {
   if (open_old(run_data_unit, run)) return;
   int32_t ierr = 0;
   support::OPNFIL(run_data_unit, " ", run + ".inp", "", "OLD", "FORMATTED", ierr);
-  if (ierr != 0) stop("ERROR: Unable to open rundata file");
+  if (ierr != 0) {
+    rt::write_list(listing_unit, "ERROR: Unable to open rundata file");
+    stop("The run data file " + run + ".inp " + support::input_file_problem(run + ".inp") + ".");
+  }
 }
 
 void open_namelist_log() {
@@ -174,6 +177,9 @@ void take_reader_model(const geometry::PANEL_ARRAYS& pa, const geometry::PanelTy
 [[noreturn]] void mesh_open_failure(const std::string& FILE_SSG) {
   rt::write_list(listing_unit, "ERROR: Unable to open mesh ssg file");
   rt::write_list(listing_unit, rt::fixed(FILE_SSG, 200));
+  const std::string name(rt::trim_right(FILE_SSG));
+  rt::write_list(listing_unit, "The sheet file " + name + " " + support::input_file_problem(name) +
+                                   ".");
   support::error_stop();
 }
 
@@ -196,13 +202,13 @@ void open_journals(const input::TavikInp& inp) {
   int32_t error = 0;
   input::open_journal_files(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou3_unit, jou4_unit,
                             rt::trim_right(inp.FILEJOU), 1, rt::trim_right(inp.FILESTATUS), error);
-  if (error < 0) stop("ERROR: Could not open jou-file");
+  if (error < 0) support::error_stop();  // the opener has named the file and the reason
   if (setup_run_state.noffpts > 0) {
     int32_t present = 0;
     input::open_journal_files_off(listing_unit, jou1off_unit, jou1aoff_unit, jou2off_unit,
                                   jou3off_unit, jouxoff_unit, rt::trim_right(inp.FILEJOU),
                                   rt::trim_right(inp.FILESTATUS), error, present);
-    if (error < 0) stop("ERROR: Could not open offbody point jou-file");
+    if (error < 0) support::error_stop();
   }
 }
 

@@ -197,6 +197,13 @@ void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::s
   if (ierr == 0 && m != "APPEND") rt::rewind_unit(unit);
 }
 
+std::string input_file_problem(std::string_view name) {
+  const std::string kind = rt::file_kind(name);
+  if (kind.empty()) return "does not exist";
+  if (kind != "a regular file") return "is " + kind + ", not a regular file";
+  return "cannot be opened for reading";
+}
+
 void OPNOLD(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
             std::string_view mode, std::string_view form, int32_t& ierr) {
   std::string m = rt::fixed(mode, 10);

@@ -39,6 +39,12 @@ void OPNRDF(int32_t unit, std::string_view prefix, std::string_view name, std::s
 void OPNFMT(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
             std::string_view mode, int32_t& ierr);
 
+// Why an input of this name cannot be opened for reading, as the end of a
+// sentence that starts with the name: "does not exist", "is a directory,
+// not a regular file", "is a FIFO (named pipe), not a regular file", or
+// "cannot be opened for reading" for a regular file the system refuses.
+std::string input_file_problem(std::string_view name);
+
 // prefix, name and extension joined, each trimmed, cut to length characters
 // and blank-padded to it.
 std::string MAKFNM(std::string_view prefix, std::string_view name, std::string_view ext,
