@@ -8,6 +8,7 @@
 #include "geometry/panel_geometry.hpp"
 #include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
+#include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -101,10 +102,6 @@ struct Capacity {
   int64_t positions = 0;
 };
 
-std::string coordinate_limit_text() {
-  return std::string(rt::trim(rt::list_directed_value(max_hull_coordinate))) + " m";
-}
-
 Capacity capacity_of(const PANEL_ARRAYS& pa) {
   Capacity c;
   c.sheets = std::min(
@@ -173,7 +170,8 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
             "");
   for (const float d : {m.DX, m.DY, m.DZ})
     if (!(std::fabs(d) * rs.options.ALENGTH <= max_hull_coordinate))
-      in.fail("a translation of the loading condition lies beyond " + coordinate_limit_text(), "");
+      in.fail("a translation of the loading condition lies beyond " + hull_coordinate_limit_text(),
+              "");
   return nsheet;
 }
 
@@ -222,7 +220,7 @@ bool read_sheet(SheetFileCursor& in, ReadState& rs, int32_t K, bool second_file)
     for (const float v : {x, y, z})
       if (std::fabs(v) > max_hull_coordinate)
         in.fail("node " + std::to_string(k) + " of " + sheet + " lies beyond " +
-                    coordinate_limit_text(),
+                    hull_coordinate_limit_text(),
                 "");
     pa.sheet_nodes(1, first_node + k) = x / rs.options.ALENGTH;
     pa.sheet_nodes(2, first_node + k) = y / rs.options.ALENGTH;
@@ -324,6 +322,10 @@ void open_sheet_file(int32_t unit, const std::string& name) {
 }
 
 }  // namespace
+
+std::string hull_coordinate_limit_text() {
+  return std::string(rt::trim(rt::format("(1PE9.1)", max_hull_coordinate))) + " m";
+}
 
 SheetReadOptions sheet_read_options(float ALENGTH) {
   SheetReadOptions o;

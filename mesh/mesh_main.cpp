@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "geometry/sheet_file.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "mesh/defaults.hpp"
 #include "mesh/mesh_driver.hpp"
@@ -79,6 +82,42 @@ void apply_drafts(MeshParameters& p, const PatchData& d) {
   p.SINK = p.SINK - (p.DRAFTA + p.DRAFTF) / 2.0f;
 }
 
+[[noreturn]] void refuse(std::string_view line1, std::string_view line2) {
+  say("ERROR: Error detected in mesh_main:");
+  say(line1);
+  say(line2);
+  support::error_stop();
+}
+
+// What no hull can be meshed with: a patch without panels in one direction
+// (it would be left out of the mesh without a word) and a placement whose
+// sums overflow or lie beyond any hull (a draft or BASELINE near the end of
+// the REAL range).
+void check_hull_placement(const MeshParameters& p, int32_t npatch) {
+  for (int32_t k = 1; k <= npatch; ++k) {
+    for (const auto& [name, n] : {std::pair{"NBX", p.NBX(k)}, std::pair{"NBZ", p.NBZ(k)}}) {
+      if (n >= 1) continue;
+      refuse(std::string(name) + "(" + std::to_string(k) + ") = " + std::to_string(n) +
+                 " gives patch " + std::to_string(k) + " no panels.",
+             "Every patch needs at least 1 panel in each direction.");
+    }
+  }
+  const std::pair<const char*, float> lengths[] = {
+      {"DRAFTA + BASELINE", p.DRAFTA}, {"DRAFTF + BASELINE", p.DRAFTF}, {"SINK", p.SINK},
+      {"DX", p.DX}, {"DY", p.DY}, {"DZ", p.DZ}};
+  for (const auto& [name, v] : lengths)
+    if (!(std::fabs(v) <= geometry::max_hull_coordinate))
+      refuse(std::string("The loading condition is out of range: ") + name + " =" +
+                 rt::list_directed_value(v) + ".",
+             "Lengths of the loading condition must be finite and within " +
+                 geometry::hull_coordinate_limit_text() + ".");
+  for (const auto& [name, v] :
+       {std::pair{"TRIM", p.TRIM}, std::pair{"HEEL", p.HEEL}, std::pair{"ROTZ", p.ROTZ}})
+    if (!std::isfinite(v))
+      refuse(std::string("The loading condition is out of range: ") + name + " is not finite.",
+             "Give the angles of the loading condition in degrees.");
+}
+
 [[noreturn]] void report_failed_stage(const MeshRun& run) {
   const std::string stage = run.failed_stage.empty() ? "make_mesh_files" : run.failed_stage;
   say("ERROR: Error detected in " + stage + ":");
@@ -124,6 +163,11 @@ void mesh_main() {
   int32_t st = 0;
   support::GetKnownArgReal("BASELINE", baseline, st);
   if (st == 0) p.BASELINE = baseline;
+  if (st == -3) {
+    say("ERROR: Error detected in mesh_main:");
+    say("The value of /BASELINE lies beyond the range of REAL numbers.");
+    support::error_stop();
+  }
 
   if (!run.batch()) {
     say("Give name of pln-file (including extension):");
@@ -162,6 +206,7 @@ void mesh_main() {
   }
 
   apply_drafts(p, d);
+  check_hull_placement(p, d.npatch);
   make_mesh_files(d, p, 0.0f, run, hull_grids);
   if (run.status < 0) report_failed_stage(run);
 

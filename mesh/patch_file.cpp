@@ -50,9 +50,8 @@ class Reader {
     if (!values(what, x, y, z)) return false;
     for (const float v : {x, y, z})
       if (std::fabs(v) > geometry::max_hull_coordinate)
-        return refuse(what, "a coordinate beyond " +
-                                rt::list_directed_value(geometry::max_hull_coordinate) +
-                                " m is no hull");
+        return refuse(what, "a coordinate beyond " + geometry::hull_coordinate_limit_text() +
+                                " is no hull");
     return true;
   }
   bool refuse(const std::string& what, const std::string& problem) {
@@ -90,9 +89,8 @@ bool read_head(Reader& r, PatchData& d) {
   if (!r.values("perpendiculars", d.xFP, d.xAP)) return false;
   for (const float x : {d.xFP, d.xAP})
     if (std::fabs(x) > geometry::max_hull_coordinate)
-      return r.refuse("perpendiculars", "a position beyond " +
-                                            rt::list_directed_value(geometry::max_hull_coordinate) +
-                                            " m is no hull");
+      return r.refuse("perpendiculars",
+                      "a position beyond " + geometry::hull_coordinate_limit_text() + " is no hull");
   return true;
 }
 
