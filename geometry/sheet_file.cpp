@@ -140,10 +140,17 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
   const bool current = m.title.compare(0, 7, "Version") == 0 && m.title.compare(8, 3, "2.0") == 0;
   int32_t nsheet = 0;
   m.marker = " ";
+  auto read_symmetry = [&] {
+    in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));
+    if (m.symmetry != 0 && m.symmetry != 1)
+      in.fail("symmetry flag " + std::to_string(m.symmetry) +
+                  " is neither 0 (whole body) nor 1 (half body mirrored in y = 0)",
+              "");
+  };
   if (current) {
     if (!in.next_line(line)) in.fail_at_end("the file ends before the title record");
     m.title = rt::fixed(line, title_length);
-    in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));
+    read_symmetry();
     in.read("the number of sheets", nsheet);
     in.read("the loading condition (DX, DY, DZ, HEEL, TRIM, ROTZ)", m.DX, m.DY, m.DZ, m.HEEL,
             m.TRIM, m.ROTZ);
@@ -155,7 +162,7 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
     m.DY /= rs.options.ALENGTH;
     m.DZ /= rs.options.ALENGTH;
   } else {
-    in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));
+    read_symmetry();
     in.read("the number of sheets, DZ, TRIM and DX", nsheet, m.DZ, m.TRIM, m.DX);
     m.DY = m.HEEL = m.ROTZ = 0.0f;
     m.ROTATE_FIRST = false;
@@ -164,10 +171,6 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
     m.DZ /= rs.options.ALENGTH;
   }
   if (nsheet < 0) in.fail("negative number of sheets " + std::to_string(nsheet), "");
-  if (m.symmetry != 0 && m.symmetry != 1)
-    in.fail("symmetry flag " + std::to_string(m.symmetry) +
-                " is neither 0 (whole body) nor 1 (half body mirrored in y = 0)",
-            "");
   for (const float d : {m.DX, m.DY, m.DZ})
     if (!(std::fabs(d) * rs.options.ALENGTH <= max_hull_coordinate))
       in.fail("a translation of the loading condition lies beyond " + hull_coordinate_limit_text(),

@@ -1,6 +1,7 @@
 #include "mesh/defaults.hpp"
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "runtime/edit_fields.hpp"
@@ -156,7 +157,9 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
     }
   }
 
-  const rt::Namelist nl = default_values_namelist(p, true, 200);
+  // The texts are read one character beyond their 200, so that a longer
+  // name is refused instead of being cut without a word.
+  const rt::Namelist nl = default_values_namelist(p, true, 201);
   const rt::NamelistStatus st = nl.read(defaults_unit);
   if (!st.ok()) {
     rt::write_list(print_unit, "Error in namelist");
@@ -170,6 +173,18 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
     return result;
   }
   rt::close_unit(defaults_unit);
+  // FILPRE leaves room for the longest extension of the 200-character file names.
+  for (const auto& [name, text, limit] :
+       {std::tuple{"FILNAM", &p.FILNAM, size_t{200}}, std::tuple{"FILPRE", &p.FILPRE, size_t{196}}}) {
+    if (rt::trimmed_length(*text) > limit) {
+      rt::write_list(print_unit, "Error in namelist");
+      result.detail = std::string(name) + " is longer than " + std::to_string(limit) + " characters";
+      rt::write_list(print_unit, result.detail);
+      result.error_flag = 1;
+      return result;
+    }
+    *text = rt::fixed(*text, 200);
+  }
   p.ROTZ /= deg_per_rad;
   p.TRIM /= deg_per_rad;
   p.HEEL /= deg_per_rad;

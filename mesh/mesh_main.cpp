@@ -40,11 +40,19 @@ namespace {
 
 void say(std::string_view line) { rt::write_list(print_unit, line); }
 
+[[noreturn]] void refuse_long_keyword(std::string_view keyword, size_t limit) {
+  say("ERROR: Error detected in mesh_main:");
+  say("The value of /" + std::string(keyword) + " is longer than " + std::to_string(limit) +
+      " characters.");
+  support::error_stop();
+}
+
 // INPUT, OUTPUT and MODE from the command line, with their defaults.
 void read_keywords(MeshRun& run) {
   int32_t st = 0;
   std::string value(200, ' ');
   support::GetKnownArg("INPUT", value, st);
+  if (st == -4) refuse_long_keyword("INPUT", value.size());
   if (st == 0) {
     run.INPUT = value;
     run.extension_name = std::string(200, ' ');
@@ -54,6 +62,7 @@ void read_keywords(MeshRun& run) {
   }
   value.assign(200, ' ');
   support::GetKnownArg("OUTPUT", value, st);
+  if (st == -4) refuse_long_keyword("OUTPUT", value.size());
   run.OUTPUT = st == 0 ? value : run.INPUT;
   std::string mode(5, ' ');
   support::GetKnownArg("MODE", mode, st);

@@ -65,11 +65,22 @@ bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::For
 
 // ---- steps 3 to 8 ----------------------------------------------------------
 
+// The run name names the listing "<run>.LIS", which the run services hold in
+// a name of 90 characters: a longer run name would lose the extension.
+constexpr size_t max_run_name_length = support::named_key_length - 4;
+
 std::string run_name_from_command_line() {
   std::string value(200, ' ');
   int32_t status = 0;
   support::GetKnownArg("INPUT", value, status);
   const int32_t n = support::LENTRM(value);
+  if (status == -4 || static_cast<size_t>(n) > max_run_name_length) {
+    // The listing is not open yet: the line goes to standard output.
+    rt::write_list(listing_unit, "ERROR: The run name given by /INPUT is longer than " +
+                                     std::to_string(max_run_name_length) +
+                                     " characters, the most its listing name <run>.LIS allows.");
+    support::error_stop();
+  }
   return n == 0 ? std::string("setup") : value.substr(0, static_cast<size_t>(n));
 }
 
@@ -224,7 +235,7 @@ void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, flo
               sc.nunk, inp.ISPLINE, inp.INFMETH, inp.INFBND, inp.INFINVS, SEA_DEPTH);
   if (setup_run_state.noff_pot > 0) {
     progress("Setting up off-body kinematics ...");
-    stop_not_provided(listing_unit, "The off-body equations");
+    stop_not_provided(listing_unit, "The set-up of the off-body equations");
   }
 }
 
@@ -410,6 +421,13 @@ void load_panel_model(const std::string& FILE_SSG, const std::string& FILE_FS, f
   fill_kernel_records(sc.nunk);
 }
 
+void check_sea_depth(float SEA_DEPTH, float draft, float ALENGTH) {
+  if (!(SEA_DEPTH > 0.0f) || SEA_DEPTH > draft) return;
+  rt::write_list(listing_unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * ALENGTH,
+                 "is not greater than the draft of the hull,", draft * ALENGTH);
+  stop("       The sea bed would cut the hull: give a greater SEA_DEPTH, or -1 for deep water.");
+}
+
 void localise_user_offbody_points(int32_t NOFFUDF, float ALENGTH, const SetupScalars& sc) {
   SetupPanelArrays& s = setup_panel_arrays;
   for (int32_t i = 1; i <= NOFFUDF; ++i) {
@@ -489,18 +507,19 @@ void SETUP() {
   pp.VCB = sc.particulars.VCB;
   geometry::LoadingCondition lc{sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first};
   geometry::print_principal_particulars(listing_unit, pp, lc, inp->ALENGTH);
+  check_sea_depth(SEA_DEPTH, sc.particulars.draft, inp->ALENGTH);
 
   // 22 - 24. control surface and off-body points
   setup_run_state.noffpts = 0;
   if (inp->INFWADD == 1) control_surface(*inp, sc);
   if (inp->NOFFUDF > 0 || inp->INFWADD > 0)
-    stop_not_provided(listing_unit, "The off-body points (NOFFUDF > 0 or INFWADD > 0)");
+    stop_not_provided(listing_unit, "The computation at off-body points (NOFFUDF > 0 or INFWADD > 0)");
 
   // 25 - 28. journals, influence equations, base flow
   open_journals(*inp);
   influence_equations(*inp, sc, SEA_DEPTH);
   base_flow(*inp, sc, SEA_DEPTH);
-  if (setup_run_state.noffpts > 0) stop_not_provided(listing_unit, "The off-body point records");
+  if (setup_run_state.noffpts > 0) stop_not_provided(listing_unit, "The writing of the off-body point records");
 
   // 30 - 32. filters, closing, end
   if (inp->B_FILTER) bspline_filters(*inp, sc);
