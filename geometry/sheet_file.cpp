@@ -140,6 +140,14 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
   const bool current = m.title.compare(0, 7, "Version") == 0 && m.title.compare(8, 3, "2.0") == 0;
   int32_t nsheet = 0;
   m.marker = " ";
+  // The translation, still in metres, on the line just read.
+  auto check_translation = [&] {
+    for (const float d : {m.DX, m.DY, m.DZ})
+      if (std::fabs(d) > max_hull_coordinate)
+        in.fail("a translation of the loading condition lies beyond " +
+                    hull_coordinate_limit_text(),
+                "");
+  };
   auto read_symmetry = [&] {
     in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));
     if (m.symmetry != 0 && m.symmetry != 1)
@@ -154,6 +162,7 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
     in.read("the number of sheets", nsheet);
     in.read("the loading condition (DX, DY, DZ, HEEL, TRIM, ROTZ)", m.DX, m.DY, m.DZ, m.HEEL,
             m.TRIM, m.ROTZ);
+    check_translation();
     in.read("ROTATE_FIRST", m.ROTATE_FIRST);
     m.HEEL = m.HEEL * pi_single / 180.0f;
     m.TRIM = m.TRIM * pi_single / 180.0f;
@@ -165,16 +174,13 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
     read_symmetry();
     in.read("the number of sheets, DZ, TRIM and DX", nsheet, m.DZ, m.TRIM, m.DX);
     m.DY = m.HEEL = m.ROTZ = 0.0f;
+    check_translation();
     m.ROTATE_FIRST = false;
     m.TRIM = m.TRIM * pi_single / 180.0f;
     m.DX /= rs.options.ALENGTH;
     m.DZ /= rs.options.ALENGTH;
   }
   if (nsheet < 0) in.fail("negative number of sheets " + std::to_string(nsheet), "");
-  for (const float d : {m.DX, m.DY, m.DZ})
-    if (!(std::fabs(d) * rs.options.ALENGTH <= max_hull_coordinate))
-      in.fail("a translation of the loading condition lies beyond " + hull_coordinate_limit_text(),
-              "");
   return nsheet;
 }
 

@@ -40,6 +40,14 @@ std::string subscript_text(const NamelistMember& m, int64_t linear) {
   return s + ")";
 }
 
+// The element as a designator names it: "X", "XS(3)", "DB(2)%X_MAX".
+std::string element_name(const NamelistMember& m, int64_t linear) {
+  if (m.rank == 0) return m.name;
+  const size_t pct = m.name.find('%');
+  if (pct == std::string::npos) return m.name + subscript_text(m, linear);
+  return m.name.substr(0, pct) + subscript_text(m, linear) + m.name.substr(pct);
+}
+
 // ---- reading -------------------------------------------------------------
 
 // One subscript of a designator: a single index or a section lo:hi:step.
@@ -344,8 +352,8 @@ class GroupReader {
           return false;
         }
         if (finite_only_ && !finite_element(m.type, element_at(m, e))) {
-          fail(IOERR_BAD_VALUE, "value " + std::string(value.text) + " of member " + name +
-                                    " is not a finite number");
+          fail(IOERR_BAD_VALUE, "value " + std::string(value.text) + " of member " +
+                                    element_name(m, e) + " is not a finite number");
           return false;
         }
       }
