@@ -91,6 +91,11 @@ void apply_drafts(MeshParameters& p, const PatchData& d) {
   p.SINK = p.SINK - (p.DRAFTA + p.DRAFTF) / 2.0f;
 }
 
+// Most panels of a patch in one direction: the grid point counts of a patch,
+// (NBX + 1)(NBZ + 1), then stay far inside the integer range, and no
+// boundary-element mesh comes near it.
+constexpr int32_t max_panels_per_direction = 10000;
+
 [[noreturn]] void refuse(std::string_view line1, std::string_view line2) {
   say("ERROR: Error detected in mesh_main:");
   say(line1);
@@ -105,10 +110,14 @@ void apply_drafts(MeshParameters& p, const PatchData& d) {
 void check_hull_placement(const MeshParameters& p, int32_t npatch) {
   for (int32_t k = 1; k <= npatch; ++k) {
     for (const auto& [name, n] : {std::pair{"NBX", p.NBX(k)}, std::pair{"NBZ", p.NBZ(k)}}) {
-      if (n >= 1) continue;
-      refuse(std::string(name) + "(" + std::to_string(k) + ") = " + std::to_string(n) +
-                 " gives patch " + std::to_string(k) + " no panels.",
-             "Every patch needs at least 1 panel in each direction.");
+      const std::string given = std::string(name) + "(" + std::to_string(k) + ") = " + std::to_string(n);
+      if (n < 1)
+        refuse(given + " gives patch " + std::to_string(k) + " no panels.",
+               "Every patch needs at least 1 panel in each direction.");
+      if (n > max_panels_per_direction)
+        refuse(given + " is more panels than a patch can take.",
+               "A patch takes at most " + std::to_string(max_panels_per_direction) +
+                   " panels in each direction.");
     }
   }
   const std::pair<const char*, float> lengths[] = {

@@ -87,6 +87,16 @@ inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
   return lines;
 }
 
+// Replaces line n (1-based) of a text file.
+inline void replace_line(const std::filesystem::path& file, size_t n, const std::string& text) {
+  std::vector<std::string> lines = read_lines(file);
+  ASSERT_LE(n, lines.size()) << file;
+  lines[n - 1] = text;
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  write_file(file, all);
+}
+
 // True when some line contains the text.
 inline bool any_line_has(const std::vector<std::string>& lines, const std::string& text) {
   for (const auto& l : lines)

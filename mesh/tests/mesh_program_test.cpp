@@ -155,16 +155,6 @@ void edit_file(const std::string& file, const std::string& from, const std::stri
   write_file(file, text);
 }
 
-// Replaces line n (1-based) of the file.
-void edit_line(const std::string& file, size_t n, const std::string& text) {
-  std::vector<std::string> lines = read_lines(file);
-  ASSERT_LE(n, lines.size());
-  lines[n - 1] = text;
-  std::string all;
-  for (const std::string& l : lines) all += l + "\n";
-  write_file(file, all);
-}
-
 // The bundled box barge spoiled one way at a time: every case stops with
 // status 2 and an ERROR naming the value, the limit or what the name is;
 // no case hangs and none writes a sheet file.
@@ -179,7 +169,7 @@ TEST(MeshProgram, AbsurdInputsStopNamingTheCause) {
     return [=] { edit_file("defaults.inp", from, to); };
   };
   const auto pln_line = [](size_t n, std::string text) {
-    return [=] { edit_line("box_barge.pln", n, text); };
+    return [=] { tavik::testing::replace_line("box_barge.pln", n, text); };
   };
   const std::string point1 = "Bad value in the pln-file at the patch 1, curve 1, point 1: ";
   std::optional<tavik::testing::FifoInput> fifo;
@@ -208,6 +198,8 @@ TEST(MeshProgram, AbsurdInputsStopNamingTheCause) {
        "symmetry flag: 2 is neither 0 (whole hull) nor 1 (half hull)"},
       {"negative NBX", defaults("NBX = 5, 40, 5", "NBX = -5, 40, 5"), {},
        "NBX(1) = -5 gives patch 1 no panels."},
+      {"NBZ beyond any mesh", defaults("NBZ = 5, 10, 5", "NBZ = 5, 2147483647, 5"), {},
+       "NBZ(2) = 2147483647 is more panels than a patch can take."},
       {"negative drafts", defaults("DRAFTA = 10.0\n  DRAFTF = 10.0", "DRAFTA = -5.0\n  DRAFTF = -5.0"),
        {}, "No hull sheet below the waterline"},
       {"heel of 90 degrees", defaults("KUTTA = 1", "KUTTA = 1, HEEL = 90.0"), {},

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavik::testing::read_lines;
+using tavik::testing::replace_line;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
@@ -141,16 +142,6 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
     EXPECT_TRUE(has_line("setup.LIS", c.message)) << last_line("setup.LIS");
     EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
   }
-}
-
-// Replaces line n (1-based) of a text file.
-void replace_line(const std::string& file, size_t n, const std::string& text) {
-  std::vector<std::string> lines = read_lines(file);
-  ASSERT_LE(n, lines.size());
-  lines[n - 1] = text;
-  std::string all;
-  for (const std::string& l : lines) all += l + "\n";
-  write_file(file, all);
 }
 
 // Inputs no run can use: each stops with status 2 and an ERROR line that
