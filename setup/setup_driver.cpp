@@ -422,7 +422,14 @@ void load_panel_model(const std::string& FILE_SSG, const std::string& FILE_FS, f
 }
 
 void check_sea_depth(float SEA_DEPTH, float draft, float ALENGTH) {
-  if (!(SEA_DEPTH > 0.0f) || SEA_DEPTH > draft) return;
+  if (!(SEA_DEPTH > 0.0f)) return;
+  if (SEA_DEPTH * ALENGTH > geometry::max_hull_coordinate) {
+    // Its depth images would lie beyond the REAL range of squared distances.
+    rt::write_list(listing_unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * ALENGTH,
+                   "lies beyond " + geometry::hull_coordinate_limit_text() + ".");
+    stop("       For deep water, please specify this value as -1.");
+  }
+  if (SEA_DEPTH > draft) return;
   rt::write_list(listing_unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * ALENGTH,
                  "is not greater than the draft of the hull,", draft * ALENGTH);
   stop("       The sea bed would cut the hull: give a greater SEA_DEPTH, or -1 for deep water.");

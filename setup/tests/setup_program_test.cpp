@@ -164,6 +164,8 @@ TEST(SetupProgram, BadInputsStopNamingTheValue) {
        "ERROR: The sea depth SEA_DEPTH ="},
       {"tiny sea depth", run_input("  SEA_DEPTH = 1e-30\n"), nullptr,
        "ERROR: The sea depth SEA_DEPTH ="},
+      {"sea depth beyond any sea", run_input("  SEA_DEPTH = 1e38\n"), nullptr,
+       "lies beyond 1.0E+06 m."},
       {"depth images without end", run_input("  SEA_DEPTH = 50.\n  N_KERNEL = 2000000000\n"),
        nullptr, "ERROR: The base flow would sum N_KERNEL =  2000000000 depth images,"},
       {"NaN node", run_input(), node("  nan 0.0 0.0"), "a value is not a finite number"},
