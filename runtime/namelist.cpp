@@ -40,6 +40,14 @@ std::string subscript_text(const NamelistMember& m, int64_t linear) {
   return s + ")";
 }
 
+// The element as a designator names it: "X", "XS(3)", "DB(2)%X_MAX".
+std::string element_name(const NamelistMember& m, int64_t linear) {
+  if (m.rank == 0) return m.name;
+  const size_t pct = m.name.find('%');
+  if (pct == std::string::npos) return m.name + subscript_text(m, linear);
+  return m.name.substr(0, pct) + subscript_text(m, linear) + m.name.substr(pct);
+}
+
 // ---- reading -------------------------------------------------------------
 
 // One subscript of a designator: a single index or a section lo:hi:step.
@@ -100,8 +108,8 @@ class ElementCursor {
 class GroupReader {
  public:
   GroupReader(const std::string& group, const std::vector<NamelistMember>& members,
-              detail::LineSource& source)
-      : group_(group), members_(members), scanner_(source, true) {}
+              bool finite_only, detail::LineSource& source)
+      : group_(group), members_(members), finite_only_(finite_only), scanner_(source, true) {}
 
   NamelistStatus read() {
     if (!find_group()) return status_;
@@ -162,8 +170,10 @@ class GroupReader {
         const std::string_view name = scanner_.take_name();
         const char after = scanner_.peek();
         if (name.size() == group_.size() && equal_nocase(name, group_) &&
-            (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/'))
+            (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/')) {
+          status_.group_found = true;
           return true;
+        }
       }
     }
   }
@@ -341,12 +351,18 @@ class GroupReader {
           fail(IOERR_BAD_VALUE, "bad value " + std::string(value.text) + " for member " + name);
           return false;
         }
+        if (finite_only_ && !finite_element(m.type, element_at(m, e))) {
+          fail(IOERR_BAD_VALUE, "value " + std::string(value.text) + " of member " +
+                                    element_name(m, e) + " is not a finite number");
+          return false;
+        }
       }
     }
   }
 
   const std::string& group_;
   const std::vector<NamelistMember>& members_;
+  bool finite_only_;
   ListScanner scanner_;
   NamelistStatus status_;
 };
@@ -524,13 +540,13 @@ Namelist& Namelist::add_array(std::string_view name, ItemType type, std::byte* b
 
 NamelistStatus Namelist::read(int32_t unit) const {
   detail::UnitSource source(unit);
-  GroupReader reader(group_, members_, source);
+  GroupReader reader(group_, members_, finite_only_, source);
   return reader.read();
 }
 
 NamelistStatus Namelist::read_lines(std::span<const std::string> lines) const {
   detail::RecordSource source(lines);
-  GroupReader reader(group_, members_, source);
+  GroupReader reader(group_, members_, finite_only_, source);
   return reader.read();
 }
 

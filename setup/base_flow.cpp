@@ -10,6 +10,7 @@
 
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"
+#include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
@@ -185,8 +186,11 @@ void sleqbf(int32_t listing, int32_t n, float* A, float* b) {
   } catch (const std::bad_alloc&) {
     basefl_stop(listing, "ERROR: Insufficient memory for sleqbf");
   }
-  if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, A, n, ipiv.data()) != 0)
-    basefl_stop(listing, "ERROR: Error decomposing matrix in sleqbf");
+  if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, A, n, ipiv.data()) != 0) {
+    rt::write_list(listing, "ERROR: Error decomposing matrix in sleqbf");
+    report_singular_system_causes(listing);
+    support::error_stop();
+  }
   if (LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, A, n, ipiv.data(), b, n) != 0)
     basefl_stop(listing, "ERROR: Error in back substitution in sleqbf");
 }
@@ -267,6 +271,13 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
   const int32_t nunk = model.nunk, nbody = model.nbody;
   const int32_t noffpts = setup_run_state.noffpts;
 
+  if (options.SEA_DEPTH > 0 && options.N_KERNEL > max_depth_images) {
+    rt::write_list(units.listing, "ERROR: The base flow would sum N_KERNEL =", options.N_KERNEL,
+                   "depth images,");
+    basefl_stop(units.listing, "       more than the " + std::to_string(max_depth_images) +
+                                   " any sensible sea depth (SEA_DEPTH) or N_KERNEL needs.");
+  }
+
   // 1. arrays
   const bool mirrored = options.IFSBC == 3 && model.isym == 1;
   bs.nunk_bf = mirrored ? 2 * nunk : nunk;
@@ -344,7 +355,7 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
 
   // 11, 12. mode derivatives
   if (options.IFSBC != 3) return;
-  stop_not_provided(units.listing, "The base-flow mode derivatives (IFSBC = 3)");
+  stop_not_provided(units.listing, "The computation of the base-flow mode derivatives (IFSBC = 3)");
 }
 
 }  // namespace tavik::setup

@@ -36,6 +36,12 @@ struct BaseflowModel {
 };
 
 // Run options of the base flow (namelist members, SEA_DEPTH non-dimensional).
+// Most depth-image steps the base flow sums. A sea depth above the draft
+// of any hull needs a few hundred at most (about five waterline lengths over
+// the depth); more means a depth or N_KERNEL no sensible input gives, and a
+// run that would not end.
+inline constexpr int32_t max_depth_images = 10000;
+
 struct BaseflowOptions {
   int32_t IFLUX_DB = 0;  // 1: every unknown gets weight 1
   int32_t NPANFLUX = 0;  // prescribed panel-flux entries (at most 200)
@@ -44,7 +50,7 @@ struct BaseflowOptions {
   const rt::FArray<int32_t, 1>* JPANFLUX = nullptr;  // (200) interior row, from 1
   const rt::FArray<float, 1>* FPANFLUX = nullptr;    // (200) flux added to the entry's source
   int32_t INFNMR = 1;      // 1: influences by panel integration
-  int32_t N_KERNEL = 0;    // depth-image steps (0: none)
+  int32_t N_KERNEL = 0;    // depth-image steps (0: none), at most max_depth_images
   float SEA_DEPTH = -1.0f; // water depth, non-dim.; > 0 finite
   int32_t IFSBC = 1;       // 3: mode derivatives of the base flow
 };

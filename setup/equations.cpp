@@ -5,8 +5,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <new>
 #include <span>
 #include <string>
@@ -35,7 +35,12 @@ constexpr float stencil_weights[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
 // keep the block buffers small beside the system matrices.
 constexpr int32_t rows_per_thread = 32;
 
-float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+// Elapsed wall-clock time: the assembly and the factorisation run on many
+// threads, whose processor times would add up to several times the wait.
+using WallClock = std::chrono::steady_clock;
+float seconds_between(WallClock::time_point from, WallClock::time_point to) {
+  return std::chrono::duration<float>(to - from).count();
+}
 
 [[noreturn]] void stop(int32_t lunit, const std::string& line) {
   rt::write_list(lunit, line);
@@ -183,6 +188,16 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
 
 // ---- factorisation and ".jou2" ------------------------------------------------
 
+}  // namespace
+
+void report_singular_system_causes(int32_t lunit) {
+  rt::write_list(lunit, "       The equations are singular. Likely causes: a bad ISPLINE (the");
+  rt::write_list(lunit, "       spline orders), or a sheet given twice (FILE_FS repeating sheets of");
+  rt::write_list(lunit, "       FILE_SSG, or two sheets of the sheet file on top of each other).");
+}
+
+namespace {
+
 constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteqn.", true,
                                  "ERROR: inversing amat in seteqn"};
 constexpr SystemNames amata_names{"ERROR: error decomposing amata in routine seteqn.", false,
@@ -210,6 +225,7 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
       rt::write_list(lunit, nm.lu_failure, info);
     else
       rt::write_list(lunit, nm.lu_failure);
+    report_singular_system_causes(lunit);
     support::error_stop();
   }
   const size_t nn = static_cast<size_t>(N) * static_cast<size_t>(N);
@@ -425,7 +441,7 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
   RowBlock block;
   prepare_block_or_stop(lunit, ctx, threads, block);
 
-  const float t0 = cpu_seconds();
+  const auto t0 = WallClock::now();
   const int32_t B = block_rows(N, threads);
   for (int32_t k0 = 1; k0 <= N; k0 += B) {
     const int32_t k1 = std::min(N, k0 + B - 1);
@@ -447,9 +463,9 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     store_block_rows(N, k0, k1, block.a, amat, threads);
     if (half) store_block_rows(N, k0, k1, block.aa, amata, threads);
   }
-  const float t1 = cpu_seconds();
+  const auto t1 = WallClock::now();
   block = RowBlock{};
-  const float t2 = cpu_seconds();
+  const auto t2 = WallClock::now();
 
   std::vector<int32_t> ipvt;
   try {
@@ -462,8 +478,8 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
   factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, amat_names);
   amat.deallocate();
   if (half) factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, amata_names);
-  const float t3 = cpu_seconds();
-  write_timing(lunit, t1 - t0, t3 - t2);
+  const auto t3 = WallClock::now();
+  write_timing(lunit, seconds_between(t0, t1), seconds_between(t2, t3));
 }
 
 void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
@@ -482,7 +498,7 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
   RowBlock block;
   prepare_block_or_stop(lunit, ctx, threads, block);
 
-  const float t0 = cpu_seconds();
+  const auto t0 = WallClock::now();
   SetupPanelArrays& s = setup_panel_arrays;
   if (INFBND == 0) {
     // The connectivity routines take the corners as 12 values per slot.
@@ -510,7 +526,7 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
       store_block_rows(N, k0, k1, block.rhsa, rhsmata, threads);
     }
   }
-  const float t1 = cpu_seconds();
+  const auto t1 = WallClock::now();
   block = RowBlock{};
 
   if (INFBND == 0) {
@@ -533,7 +549,7 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
       check_write(write_influence_row(lu1a, row), lunit, lu1a);
     }
   }
-  const float t2 = cpu_seconds();
+  const auto t2 = WallClock::now();
 
   std::vector<int32_t> ipvt;
   try {
@@ -552,8 +568,8 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
     rhsmata.deallocate();
     factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, amata_names);
   }
-  const float t3 = cpu_seconds();
-  write_timing(lunit, t1 - t0, t3 - t2);
+  const auto t3 = WallClock::now();
+  write_timing(lunit, seconds_between(t0, t1), seconds_between(t2, t3));
 }
 
 }  // namespace tavik::setup

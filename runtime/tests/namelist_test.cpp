@@ -314,6 +314,54 @@ TEST(NamelistRead, FailuresReportLineAndKeepEarlierValues) {
   }
 }
 
+// A group whose numbers must be finite refuses NaN, infinities and numbers
+// beyond the range of the member's type, naming the member; without the
+// setting the reader takes them as GNU Fortran does.
+TEST(NamelistRead, FiniteOnlyGroupsRefuseNonFiniteNumbers) {
+  struct Case {
+    std::string line;
+    const char* member;  // as the message names it
+  };
+  const Case cases[] = {
+      {"&grp n=2, x=NaN /", "X"},
+      {"&grp x=2., d=-Infinity /", "D"},
+      {"&grp x=1e39 /", "X"},  // beyond REAL: an infinity
+      {"&grp d=1d309 /", "D"},
+      {"&grp xs(3)=+Inf /", "XS(3)"},
+      {"&grp xs=1., 2., nan /", "XS(2)"},  // lower bound 0
+      {"&grp c=(1.0,NaN) /", "C"},
+      {"&grp db(2)%x_max=inf /", "DB(2)%X_MAX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Grp plain;
+    EXPECT_TRUE(plain.read({c.line}).ok());
+    Grp g;
+    g.nml.finite_only();
+    const NamelistStatus st = g.read({"! comment", c.line});
+    EXPECT_EQ(st.code, IOERR_BAD_VALUE);
+    EXPECT_NE(st.message.find(std::string("of member ") + c.member + " is not a finite number"),
+              std::string::npos)
+        << st.message;
+    EXPECT_EQ(st.line_number, 2);
+  }
+  Grp g;
+  g.nml.finite_only();
+  EXPECT_TRUE(g.read({"&grp x=3.4e38, d=1d308, c=(1.,-2.), xs(0)=-1e-45 /"}).ok());
+}
+
+// Whether the group's first line was found tells an unclosed group from a
+// file without the group.
+TEST(NamelistRead, ReportsWhetherTheGroupWasFound) {
+  Grp g;
+  EXPECT_FALSE(g.read({"! only a comment"}).group_found);
+  EXPECT_FALSE(g.read({"&other n=1 /"}).group_found);
+  const NamelistStatus open = g.read({"! comment", "&grp n=1,", " x=2."});
+  EXPECT_EQ(open.code, IOSTAT_END);
+  EXPECT_TRUE(open.group_found);
+  EXPECT_TRUE(g.read({"&grp n=1 /"}).group_found);
+}
+
 // What the writer produces, the reader takes back unchanged.
 TEST(NamelistRoundTrip, WrittenGroupReadsBack) {
   Grp a;
