@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "geometry/bspline_filter.hpp"
 #include "geometry/panel_arrays.hpp"
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
@@ -267,13 +268,16 @@ void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
     rt::write_list(listing_unit, "ERROR: Error allocate lufilt,... in setup", 1);
     support::error_stop();
   }
+  geometry::bspline_filter_2d fmat;  // one record, filled anew for every sheet
   int32_t k = 0;
   for (int32_t j = 1; j <= sc.nsheet; ++j) {
     if (s.KP(j) != 3) continue;
     ++k;
     s.lufilt(k) = input::get_free_unit();
     s.filtfile(k) = filter_file_name(inp.FILEJOU, k);
-    stop_not_provided(listing_unit, "The B-spline filter of a free-surface sheet (B_FILTER)");
+    geometry::create_bspline_filter_2D(listing_unit, inp.H1, inp.H2, s.NP1(j), s.NP2(j), -0.001f,
+                                       fmat);
+    geometry::write_bspline_filter_2D(listing_unit, s.lufilt(k), s.filtfile(k), fmat);
   }
   std::vector<std::string> names(s.filtfile.begin(), s.filtfile.end());
   if (!rt::write_unf(jou2_unit, k).ok() || !rt::write_unf(jou2_unit, names).ok()) {
