@@ -1,6 +1,7 @@
 #include "setup/base_flow.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <new>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
 #include "setup/influence_kernel.hpp"
+#include "setup/panel_model_update.hpp"
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
@@ -260,6 +263,34 @@ void basefl_derivatives(int32_t nsheet, int32_t nunk, const float* u, const floa
   }
 }
 
+void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model) {
+  SetupMatrixArrays& m = setup_matrix_arrays;
+  BaseflowState& bs = baseflow_state;
+  // 12.1 the mode records replace what the equations wrote to .jou4
+  if (!rt::rewind_unit(units.jou4).ok()) {
+    rt::write_list(units.listing, "BASEFL");
+    rt::write_list(units.listing, "ERROR: Not able to rewind unit: ", units.jou4);
+    support::error_stop();
+  }
+  // 12.2 the whole hull, so that each mode may break the symmetry
+  if (model.isym == 1) mirror_half_hull(model.ndof, model.nsheet, model.nunk, bs.nbody_bf);
+  // 12.3 the undisplaced corners
+  try {
+    m.bf_corners0.allocate(4, 3, bs.nunk_bf);
+  } catch (const std::bad_alloc&) {
+    rt::write_list(units.listing, "ERROR: Insufficient memory for ", "basefl arrays");
+    support::error_stop();
+  }
+  const SetupPanelArrays& s = setup_panel_arrays;
+  std::copy(s.pcorner.begin(), s.pcorner.begin() + static_cast<ptrdiff_t>(m.bf_corners0.size()),
+            m.bf_corners0.begin());
+  // 12.4 heave, roll and pitch: surge, sway and yaw leave the flow unchanged
+  for (int32_t mode = 1; mode <= model.ndof; ++mode) {
+    if (mode == 1 || mode == 2 || mode == 6) continue;
+    stop_not_provided(units.listing, "The base-flow mode derivatives (IFSBC = 3)");
+  }
+}
+
 void basefl(const BaseflowUnits& units, const BaseflowModel& model, const BaseflowOptions& options) {
   SetupMatrixArrays& m = setup_matrix_arrays;
   BaseflowState& bs = baseflow_state;
@@ -346,7 +377,7 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
 
   // 11, 12. mode derivatives
   if (options.IFSBC != 3) return;
-  stop_not_provided(units.listing, "The base-flow mode derivatives (IFSBC = 3)");
+  basefl_mode_step(units, model);
 }
 
 }  // namespace tavik::setup

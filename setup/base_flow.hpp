@@ -56,6 +56,13 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
 
 // ---- the steps, on the arrays of setup_panel_arrays -------------------------
 
+// The mode step of IFSBC = 3 after the .jou3 record: rewinds .jou4, mirrors a
+// half hull into the whole one (baseflow_state.nbody_bf becomes the new
+// source count) and keeps the undisplaced corners in bf_corners0; the mode
+// loop is not provided by this build.
+//   [in] units, model
+void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model);
+
 // Weights of the flux condition: all 1 with IFLUX_DB = 1, otherwise 1 at the
 // interior unknowns of body sheets (with ramp = 1 rising from the sheet's
 // upstream end as 1 - exp(-4.6052 (d/h)^2)) and 0 elsewhere.
