@@ -1,16 +1,16 @@
 #include "geometry/bspline_filter.hpp"
 
+#include <cblas.h>
+#include <lapacke.h>
+
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <new>
 #include <string>
 #include <vector>
-
-#include <cblas.h>
-#include <lapacke.h>
 
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -76,9 +76,9 @@ void release_arrays(bspline_filter_2d& fmat) {
 
 // The filter's least-squares factors: X = the first M rows of the solution of
 // A X = I, compacted to leading dimension M. A is left as the rule gives it.
-std::vector<float> least_squares_inverse(int32_t lun, std::string_view tag, int32_t h1,
-                                         int32_t h2, int32_t np1, int32_t np2, int32_t N,
-                                         int32_t M, std::vector<float>& a) {
+std::vector<float> least_squares_inverse(int32_t lun, std::string_view tag, int32_t h1, int32_t h2,
+                                         int32_t np1, int32_t np2, int32_t N, int32_t M,
+                                         std::vector<float>& a) {
   std::vector<float> b, work;
   try {
     a.assign(static_cast<size_t>(N) * M, 0.0f);
@@ -99,10 +99,11 @@ std::vector<float> least_squares_inverse(int32_t lun, std::string_view tag, int3
     } catch (const std::bad_alloc&) {
       allocation_stop(lun, tag, N);
     }
-    info = LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', N, M, N, a.data(), N, b.data(), N,
-                              work.data(), static_cast<lapack_int>(work.size()));
+    info = LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', N, M, N, a.data(), N, b.data(), N, work.data(),
+                              static_cast<lapack_int>(work.size()));
   }
-  if (info != 0) filter_stop(lun, tag, "ERROR: Bad output from Lapack routine 'sgels', info=", info);
+  if (info != 0)
+    filter_stop(lun, tag, "ERROR: Bad output from Lapack routine 'sgels', info=", info);
   work = {};
 
   // The factorisation overwrote A; the rule rebuilds the same values.
@@ -123,10 +124,11 @@ std::span<const float> bspline_refinement_weights(int32_t h) {
   return {refinement_weights.w[h].data(), static_cast<size_t>(3 * h - 2)};
 }
 
-int32_t bspline_coarse_count(int32_t np, int32_t h) { return (np + h - 3) / h + 2; }
+int32_t bspline_coarse_count(int32_t np, int32_t h) {
+  return (np + h - 3) / h + 2;
+}
 
-void bspline_coarse_to_fine(int32_t h1, int32_t h2, int32_t np1, int32_t np2,
-                            std::span<float> a) {
+void bspline_coarse_to_fine(int32_t h1, int32_t h2, int32_t np1, int32_t np2, std::span<float> a) {
   const std::span<const float> w1 = bspline_refinement_weights(h1);
   const std::span<const float> w2 = bspline_refinement_weights(h2);
   const int32_t M1 = bspline_coarse_count(np1, h1), M2 = bspline_coarse_count(np2, h2);
@@ -244,7 +246,8 @@ void write_bspline_filter_2D(int32_t lun, int32_t unit, std::string_view file,
   check(rt::write_unf(unit, fmat.nval));
   if (fmat.ityp == 1) {
     for (int32_t j = 1; j <= fmat.n; ++j)
-      check(rt::write_unf(unit, std::span<const float>(&fmat.f(1, j), static_cast<size_t>(fmat.n))));
+      check(
+          rt::write_unf(unit, std::span<const float>(&fmat.f(1, j), static_cast<size_t>(fmat.n))));
   } else {
     std::vector<int32_t> pairs(static_cast<size_t>(2) * fmat.nval);
     for (int32_t k = 1; k <= fmat.nval; ++k) {
@@ -295,8 +298,8 @@ void read_bspline_filter_2D(int32_t lun, int32_t unit, std::string_view file,
   if (ityp == 1 && nval != nn)
     refuse("nval = " + std::to_string(nval) + " is not n x n for n = " + std::to_string(n));
   if (ityp == 2 && (nval < 0 || nval > (nn + n) / 2))
-    refuse("nval = " + std::to_string(nval) + " does not fit a lower triangle of n = " +
-           std::to_string(n));
+    refuse("nval = " + std::to_string(nval) +
+           " does not fit a lower triangle of n = " + std::to_string(n));
 
   try {
     if (ityp == 1) {
@@ -341,8 +344,9 @@ void apply_bspline_filter_2D(int32_t lun, const bspline_filter_2d& fmat, int32_t
   if (ncoef != fmat.n || field.size() < static_cast<size_t>(std::max(ncoef, 0))) {
     (void)rt::write_list(lun, tag);
     (void)rt::write_list(lun, "ERROR: Size of filter does not match number of splines");
-    (void)rt::write_list(lun, "Number of splines = ",
-                         static_cast<int32_t>(std::min<int64_t>(ncoef, static_cast<int64_t>(field.size()))));
+    (void)rt::write_list(
+        lun, "Number of splines = ",
+        static_cast<int32_t>(std::min<int64_t>(ncoef, static_cast<int64_t>(field.size()))));
     (void)rt::write_list(lun, "Size of filter    = ", fmat.n);
     support::error_stop();
   }
@@ -359,8 +363,8 @@ void apply_bspline_filter_2D(int32_t lun, const bspline_filter_2d& fmat, int32_t
   }
   if (fmat.ityp == 1) {
     if (n > 0)
-      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, fmat.f.data(), n, field.data(), 1,
-                  0.0f, g.data(), 1);
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, fmat.f.data(), n, field.data(), 1, 0.0f,
+                  g.data(), 1);
   } else {
     // the halved diagonal is counted once in full
     for (int32_t k = 1; k <= fmat.nval; ++k) {

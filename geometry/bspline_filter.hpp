@@ -37,13 +37,13 @@ inline constexpr int32_t bspline_filter_hmax = 10;
 // The filter record. It owns its arrays: idx, jdx and val exist only for
 // ityp 2, f only for ityp 1.
 struct bspline_filter_2d {
-  int32_t ityp = 0;                // storage kind: 1 dense, 2 sparse symmetric
-  int32_t n = 0;                   // fine coefficients of the sheet, NP1 x NP2
-  int32_t nval = 0;                // stored values: n x n dense, kept entries sparse
-  rt::FArray<int32_t, 1> idx;      // (nval) sparse: row of each kept entry
-  rt::FArray<int32_t, 1> jdx;      // (nval) sparse: column of each kept entry, jdx <= idx
-  rt::FArray<float, 1> val;        // (nval) sparse: value; a diagonal entry is stored halved
-  rt::FArray<float, 2> f;          // (n, n) dense: the filter matrix
+  int32_t ityp = 0;            // storage kind: 1 dense, 2 sparse symmetric
+  int32_t n = 0;               // fine coefficients of the sheet, NP1 x NP2
+  int32_t nval = 0;            // stored values: n x n dense, kept entries sparse
+  rt::FArray<int32_t, 1> idx;  // (nval) sparse: row of each kept entry
+  rt::FArray<int32_t, 1> jdx;  // (nval) sparse: column of each kept entry, jdx <= idx
+  rt::FArray<float, 1> val;    // (nval) sparse: value; a diagonal entry is stored halved
+  rt::FArray<float, 2> f;      // (n, n) dense: the filter matrix
 };
 
 // Refinement weights w_h(1 .. 3h - 2) of a coarse quadratic B-spline over the

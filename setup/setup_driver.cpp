@@ -453,6 +453,7 @@ void SETUP() {
   input::read_input_plain(run_data_unit, namelist_log_unit, *inp);
   (void)rt::close_unit(namelist_log_unit);
   if (!(inp->ALENGTH > 0.0f)) stop("ERROR: ALENGTH must be positive.");
+  check_infnmr(listing_unit, inp->INFNMR);
   SetupPanelArrays& s = setup_panel_arrays;
   s.XOFF = std::move(inp->XOFF);
   s.YOFF = std::move(inp->YOFF);

@@ -87,7 +87,8 @@ std::vector<double> product(const float* a, const float* b, int32_t n, int32_t m
   for (int32_t j = 0; j < m; ++j)
     for (int32_t k = 0; k < n; ++k) {
       const double bkj = b[static_cast<size_t>(j) * n + k];
-      for (int32_t i = 0; i < n; ++i) c[static_cast<size_t>(j) * n + i] += a[static_cast<size_t>(k) * n + i] * bkj;
+      for (int32_t i = 0; i < n; ++i)
+        c[static_cast<size_t>(j) * n + i] += a[static_cast<size_t>(k) * n + i] * bkj;
     }
   return c;
 }
@@ -97,7 +98,8 @@ struct FilterCase {
 };
 
 TEST(BsplineFilter, IsTheOrthogonalProjectionOntoCoarseSplines) {
-  const FilterCase cases[] = {{2, 2, 5, 4}, {3, 2, 12, 9}, {2, 4, 9, 13}, {10, 10, 12, 14}, {2, 2, 3, 3}};
+  const FilterCase cases[] = {
+      {2, 2, 5, 4}, {3, 2, 12, 9}, {2, 4, 9, 13}, {10, 10, 12, 14}, {2, 2, 3, 3}};
   TempWorkdir wd("bspline_filter");
   for (const FilterCase& c : cases) {
     SCOPED_TRACE("h1 " + std::to_string(c.h1) + " h2 " + std::to_string(c.h2) + " on " +
@@ -130,7 +132,8 @@ TEST(BsplineFilter, IsTheOrthogonalProjectionOntoCoarseSplines) {
       std::vector<float> field(a.begin() + static_cast<ptrdiff_t>(col) * N,
                                a.begin() + static_cast<ptrdiff_t>(col + 1) * N);
       apply_bspline_filter_2D(lun, fmat, N, field);
-      for (int32_t i = 0; i < N; ++i) ASSERT_NEAR(field[i], a[static_cast<size_t>(col) * N + i], tol);
+      for (int32_t i = 0; i < N; ++i)
+        ASSERT_NEAR(field[i], a[static_cast<size_t>(col) * N + i], tol);
     }
   }
 }
@@ -229,28 +232,47 @@ TEST(BsplineFilter, ErrorStops) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"factor 1", [&] { create_bspline_filter_2D(lun, 1, 2, 5, 4, -1, none); },
-       {"[create_bspline_filter_2D]", "ERROR: The requested filter is not implemented, hfac=           1"}},
-      {"factor 11, first direction first", [&] { create_bspline_filter_2D(lun, 11, 1, 5, 4, -1, none); },
+      {"factor 1",
+       [&] { create_bspline_filter_2D(lun, 1, 2, 5, 4, -1, none); },
+       {"[create_bspline_filter_2D]",
+        "ERROR: The requested filter is not implemented, hfac=           1"}},
+      {"factor 11, first direction first",
+       [&] { create_bspline_filter_2D(lun, 11, 1, 5, 4, -1, none); },
        {"ERROR: The requested filter is not implemented, hfac=          11"}},
-      {"second factor", [&] { create_bspline_filter_2D(lun, 2, 11, 5, 4, -1, none); }, {"hfac=          11"}},
-      {"field size", [&] { apply_bspline_filter_2D(lun, fmat, 19, field); },
+      {"second factor",
+       [&] { create_bspline_filter_2D(lun, 2, 11, 5, 4, -1, none); },
+       {"hfac=          11"}},
+      {"field size",
+       [&] { apply_bspline_filter_2D(lun, fmat, 19, field); },
        {"[apply_bspline_filter_2D]", "ERROR: Size of filter does not match number of splines",
         "Number of splines =           19", "Size of filter    =           20"}},
-      {"write unknown ityp", [&] { write_bspline_filter_2D(lun, 80, "x", none); },
+      {"write unknown ityp",
+       [&] { write_bspline_filter_2D(lun, 80, "x", none); },
        {"[write_bspline_filter_2D]", "ERROR: Unknown ityp:            0"}},
-      {"write to a missing folder", [&] { write_bspline_filter_2D(lun, 80, "no/such/dir/f", fmat); },
+      {"write to a missing folder",
+       [&] { write_bspline_filter_2D(lun, 80, "no/such/dir/f", fmat); },
        {"ERROR: Not able to open output file: no/such/dir/f"}},
-      {"missing file", [&] { read_bspline_filter_2D(lun, 81, "absent", none); },
+      {"missing file",
+       [&] { read_bspline_filter_2D(lun, 81, "absent", none); },
        {"[read_bspline_filter_2D]", "ERROR: Not able to open input file: absent"}},
-      {"unknown ityp", [&] { read_bspline_filter_2D(lun, 81, "bad_ityp", none); }, {"ERROR: Unknown ityp:            3"}},
-      {"nval not n x n", [&] { read_bspline_filter_2D(lun, 81, "bad_nval", none); },
+      {"unknown ityp",
+       [&] { read_bspline_filter_2D(lun, 81, "bad_ityp", none); },
+       {"ERROR: Unknown ityp:            3"}},
+      {"nval not n x n",
+       [&] { read_bspline_filter_2D(lun, 81, "bad_nval", none); },
        {"ERROR: Not able to read data from file: bad_nval", "nval = 3 is not n x n for n = 2"}},
-      {"short column", [&] { read_bspline_filter_2D(lun, 81, "short", none); },
+      {"short column",
+       [&] { read_bspline_filter_2D(lun, 81, "short", none); },
        {"ERROR: Not able to read data from file: short"}},
-      {"not finite", [&] { read_bspline_filter_2D(lun, 81, "nan", none); }, {"f holds a value that is not a finite number"}},
-      {"upper triangle", [&] { read_bspline_filter_2D(lun, 81, "upper", none); }, {"lie outside the lower triangle"}},
-      {"destroy twice", [&] { destroy_bspline_filter_2D(lun, none); }, {"[destroy_bspline_filter_2D]"}},
+      {"not finite",
+       [&] { read_bspline_filter_2D(lun, 81, "nan", none); },
+       {"f holds a value that is not a finite number"}},
+      {"upper triangle",
+       [&] { read_bspline_filter_2D(lun, 81, "upper", none); },
+       {"lie outside the lower triangle"}},
+      {"destroy twice",
+       [&] { destroy_bspline_filter_2D(lun, none); },
+       {"[destroy_bspline_filter_2D]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -169,7 +169,7 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
        "ERROR: The off-body points"},
       {"sheet continuity", run_input("  INFORDER = 0\n"), false, "(INFORDER = 0) is not provided"},
       {"mode derivatives", run_input("  IFSBC = 3\n"), false, "(IFSBC = 3) is not provided"},
-      {"basis-flow method", run_input("  INFNMR = 0\n"), false, "INFNMR = 0 is not provided"},
+      {"base-flow method", run_input("  INFNMR = 2\n"), false, "ERROR: INFNMR = 2 has no meaning"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
