@@ -197,54 +197,54 @@ TEST_F(BaseFlowTest, HalfBodyWithMirrorEqualsWholeBody) {
 
 TEST_F(BaseFlowTest, MirroredHalfHullWithoutSymmetryGivesTheHalfBodyFlow) {
   for (const int32_t INFNMR : {1, 0}) {
-  SCOPED_TRACE("INFNMR " + std::to_string(INFNMR));
-  // the half sphere with room for its mirror, as the mode step allocates it
-  setup_panel_arrays = SetupPanelArrays{};
-  const std::string path = (dir_ / "half.ssg").string();
-  test::write_ssg(path, 1, {test::hemisphere_sheet(1.0, 8, 6, true)});
-  SetupScalars half;
-  load_panel_model(path, "0", 1.0f, 3, half);
-  solve(half, INFNMR);
-  const SetupMatrixArrays flow = setup_matrix_arrays;
-  const SetupPanelArrays model = setup_panel_arrays;
+    SCOPED_TRACE("INFNMR " + std::to_string(INFNMR));
+    // the half sphere with room for its mirror, as the mode step allocates it
+    setup_panel_arrays = SetupPanelArrays{};
+    const std::string path = (dir_ / "half.ssg").string();
+    test::write_ssg(path, 1, {test::hemisphere_sheet(1.0, 8, 6, true)});
+    SetupScalars half;
+    load_panel_model(path, "0", 1.0f, 3, half);
+    solve(half, INFNMR);
+    const SetupMatrixArrays flow = setup_matrix_arrays;
+    const SetupPanelArrays model = setup_panel_arrays;
 
-  int32_t nbody = 0;
-  mirror_half_hull(setup_ndof, half.nsheet, half.nunk, nbody);
-  ASSERT_EQ(nbody, 2 * half.nbody);
-  fill_kernel_records(2 * half.nunk);  // as the base flow of a mode does
-  SetupScalars whole = half;
-  whole.isym = 0;
-  whole.nsheet = 2 * half.nsheet;
-  whole.nunk = 2 * half.nunk;
-  whole.nbody = nbody;
-  solve(whole, INFNMR);
+    int32_t nbody = 0;
+    mirror_half_hull(setup_ndof, half.nsheet, half.nunk, nbody);
+    ASSERT_EQ(nbody, 2 * half.nbody);
+    fill_kernel_records(2 * half.nunk);  // as the base flow of a mode does
+    SetupScalars whole = half;
+    whole.isym = 0;
+    whole.nsheet = 2 * half.nsheet;
+    whole.nunk = 2 * half.nunk;
+    whole.nbody = nbody;
+    solve(whole, INFNMR);
 
-  const SetupPanelArrays& s = setup_panel_arrays;
-  const SetupMatrixArrays& m = setup_matrix_arrays;
-  for (int k = 1; k <= half.nunk; ++k) {
-    SCOPED_TRACE("unknown " + std::to_string(k));
-    const int mk = k + half.nunk;
-    ASSERT_EQ(s.ipanel(mk), s.ipanel(k));
-    if (s.ipanel(k) == 0) continue;
-    // the mirror image in y = 0, its normal still into the hull, its area kept
-    EXPECT_NEAR(s.pcol(1, mk), model.pcol(1, k), 1e-7);
-    EXPECT_NEAR(s.pcol(2, mk), -model.pcol(2, k), 1e-7);
-    EXPECT_NEAR(s.paxes(3, 1, mk), model.paxes(3, 1, k), 1e-6);
-    EXPECT_NEAR(s.paxes(3, 2, mk), -model.paxes(3, 2, k), 1e-6);
-    EXPECT_NEAR(s.paxes(3, 3, mk), model.paxes(3, 3, k), 1e-6);
-    EXPECT_NEAR(s.pmom(1, mk), model.pmom(1, k), 1e-6 * model.pmom(1, k));
-    // Two assemblies of one flow in single precision: the image of a panel
-    // in y = 0 against the panel itself, a few float epsilons of unit-order
-    // influences summed over the sources.
-    for (const int p : {k, mk}) {
-      const float sy = p == k ? 1.0f : -1.0f;
-      EXPECT_NEAR(m.bf_phi(p), flow.bf_phi(k), 2e-5);
-      EXPECT_NEAR(m.bf_u(p), flow.bf_u(k), 2e-5);
-      EXPECT_NEAR(m.bf_v(p), sy * flow.bf_v(k), 2e-5);
-      EXPECT_NEAR(m.bf_w(p), flow.bf_w(k), 2e-5);
+    const SetupPanelArrays& s = setup_panel_arrays;
+    const SetupMatrixArrays& m = setup_matrix_arrays;
+    for (int k = 1; k <= half.nunk; ++k) {
+      SCOPED_TRACE("unknown " + std::to_string(k));
+      const int mk = k + half.nunk;
+      ASSERT_EQ(s.ipanel(mk), s.ipanel(k));
+      if (s.ipanel(k) == 0) continue;
+      // the mirror image in y = 0, its normal into the hull, its area kept
+      EXPECT_NEAR(s.pcol(1, mk), model.pcol(1, k), 1e-7);
+      EXPECT_NEAR(s.pcol(2, mk), -model.pcol(2, k), 1e-7);
+      EXPECT_NEAR(s.paxes(3, 1, mk), model.paxes(3, 1, k), 1e-6);
+      EXPECT_NEAR(s.paxes(3, 2, mk), -model.paxes(3, 2, k), 1e-6);
+      EXPECT_NEAR(s.paxes(3, 3, mk), model.paxes(3, 3, k), 1e-6);
+      EXPECT_NEAR(s.pmom(1, mk), model.pmom(1, k), 1e-6 * model.pmom(1, k));
+      // Two assemblies of one flow in single precision: the image of a panel
+      // in y = 0 against the panel itself, a few float epsilons of unit-order
+      // influences summed over the sources.
+      for (const int p : {k, mk}) {
+        const float sy = p == k ? 1.0f : -1.0f;
+        EXPECT_NEAR(m.bf_phi(p), flow.bf_phi(k), 2e-5);
+        EXPECT_NEAR(m.bf_u(p), flow.bf_u(k), 2e-5);
+        EXPECT_NEAR(m.bf_v(p), sy * flow.bf_v(k), 2e-5);
+        EXPECT_NEAR(m.bf_w(p), flow.bf_w(k), 2e-5);
+      }
     }
   }
-}
 }
 
 TEST_F(BaseFlowTest, WeightsRampFromTheUpstreamEnd) {
