@@ -70,6 +70,17 @@ void release_arrays(bspline_filter_2d& fmat) {
   fmat.val.deallocate();
 }
 
+// A filter file as an unformatted sequential file.
+bool open_filter_file(int32_t unit, const std::string& name, rt::FileStatus status,
+                      rt::Action action) {
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = status;
+  open_spec.form = rt::Form::Unformatted;
+  open_spec.action = action;
+  return rt::open_unit(unit, open_spec).ok();
+}
+
 [[noreturn]] void allocation_stop(int32_t lun, std::string_view tag, int64_t n) {
   filter_stop(lun, tag, "ERROR: Not able to allocate space for matrix, size = ", n);
 }
@@ -226,12 +237,7 @@ void write_bspline_filter_2D(int32_t lun, int32_t unit, std::string_view file,
   constexpr std::string_view tag = "[write_bspline_filter_2D]";
   if (fmat.ityp != 1 && fmat.ityp != 2) filter_stop(lun, tag, "ERROR: Unknown ityp: ", fmat.ityp);
   const std::string name(rt::trim_right(file));
-  rt::OpenSpec open_spec;
-  open_spec.file = name;
-  open_spec.status = rt::FileStatus::Replace;
-  open_spec.form = rt::Form::Unformatted;
-  open_spec.action = rt::Action::Write;
-  if (!rt::open_unit(unit, open_spec).ok())
+  if (!open_filter_file(unit, name, rt::FileStatus::Replace, rt::Action::Write))
     filter_stop(lun, tag, "ERROR: Not able to open output file: ", name);
 
   // A file that is not complete is removed, so that no solver reads it.
@@ -265,12 +271,7 @@ void read_bspline_filter_2D(int32_t lun, int32_t unit, std::string_view file,
                             bspline_filter_2d& fmat) {
   constexpr std::string_view tag = "[read_bspline_filter_2D]";
   const std::string name(rt::trim_right(file));
-  rt::OpenSpec open_spec;
-  open_spec.file = name;
-  open_spec.status = rt::FileStatus::Old;
-  open_spec.form = rt::Form::Unformatted;
-  open_spec.action = rt::Action::Read;
-  if (!rt::open_unit(unit, open_spec).ok())
+  if (!open_filter_file(unit, name, rt::FileStatus::Old, rt::Action::Read))
     filter_stop(lun, tag, "ERROR: Not able to open input file: ", name);
 
   const std::string read_error = "ERROR: Not able to read data from file: " + name;
