@@ -82,7 +82,10 @@ bool open_filter_file(int32_t unit, const std::string& name, rt::FileStatus stat
 }
 
 [[noreturn]] void allocation_stop(int32_t lun, std::string_view tag, int64_t n) {
-  filter_stop(lun, tag, "ERROR: Not able to allocate space for matrix, size = ", n);
+  constexpr std::string_view line = "ERROR: Not able to allocate space for matrix, size = ";
+  if (n <= std::numeric_limits<int32_t>::max())
+    filter_stop(lun, tag, line, static_cast<int32_t>(n));
+  filter_stop(lun, tag, line, n);
 }
 
 // The filter's least-squares factors: X = the first M rows of the solution of
