@@ -32,10 +32,12 @@
 // returned is still the best available. Both subdividing methods accept a
 // rectangle when their stack of 32 pending rectangles would overflow
 // (ier = -1). They also give up subdividing once a rectangle is 2^-30 of the
-// whole on a side: a test that can never accept (a field point at the very
-// centre of the panel) or a rule pair that never agrees (a non-finite
-// integrand) then ends with ier = -1 after a bounded number of evaluations,
-// every pending rectangle integrated once by the rule, instead of running on.
+// whole on a side or 65536 rectangles have been visited: a test that can
+// never accept (a field point at or next to the centre of the panel) or a
+// rule pair that never agrees (a non-finite integrand) then ends with
+// ier = -1 after a bounded number of evaluations, every pending rectangle
+// integrated once by the rule, instead of running on. Romberg likewise stops
+// at level 12 (16.8 million evaluations) with ier = -1.
 
 #include <array>
 #include <cmath>
@@ -56,8 +58,13 @@ namespace cubature_detail {
 // position stack_limit is accepted as it is.
 inline constexpr int stack_capacity = 32;
 inline constexpr int stack_limit = 28;
-// Quarterings after which subdivision stops (sides of 2^-30 of the whole).
+// Quarterings after which subdivision stops (sides of 2^-30 of the whole),
+// and the rectangles after which it stops in any case.
 inline constexpr int depth_limit = 30;
+inline constexpr int64_t rectangle_limit = int64_t{1} << 16;
+// Romberg levels beyond which the work (4^L evaluations per level) is not
+// spent: no integrand the programs pass needs them.
+inline constexpr int romberg_level_limit = 12;
 
 struct Rect {
   double xa, xb, ya, yb;
@@ -162,7 +169,7 @@ inline constexpr GaussRule<7> gauss7_2d{};
 // Method 1. tol (relative, in) is replaced by the last difference of the
 // diagonal; nrows receives the tableau rows used, ier 0 or -1 (level 19
 // reached without convergence, or a non-finite value met, which no further
-// level can mend). A null tol means 2^-52.
+// level can mend, or level 12 reached, see above). A null tol means 2^-52.
 template <class F>
 double romberg_2d(const F& f, double xa, double xb, double ya, double yb, double* tol = nullptr,
                   int* nrows = nullptr, int* ier = nullptr) {
@@ -186,7 +193,7 @@ double romberg_2d(const F& f, double xa, double xb, double ya, double yb, double
       cur[j] = (1.0 + c) * cur[j - 1] + (-c) * prev[j - 1];
     }
     diff = std::fabs(cur[L] - prev[L - 1]);
-    if (!std::isfinite(diff)) {  // a singular integrand never converges
+    if (!std::isfinite(diff) || L == cubature_detail::romberg_level_limit) {  // no further level would converge
       if (tol) *tol = diff;
       if (nrows) *nrows = L + 1;
       if (ier) *ier = -1;
@@ -218,10 +225,11 @@ double subdivide_cubature_2d(const F& f, const Test& test, const Rule& rule, dou
   bool exhausted = false;  // depth limit met: integrate what is left as it is
   int sp = 1;
   st[1] = {xa, xb, ya, yb, 0};
+  int64_t visited = 0;
   while (sp >= 1) {
     const Rect r = st[sp];
     const bool accepted = test(f, r.xa, r.xb, r.ya, r.yb);
-    if (r.depth >= depth_limit) exhausted = true;
+    if (r.depth >= depth_limit || ++visited > rectangle_limit) exhausted = true;
     if (accepted || sp > stack_limit || exhausted) {
       sum += rule(f, r.xa, r.xb, r.ya, r.yb);
       if (sp > stack_limit || (exhausted && !accepted)) ier = -1;
@@ -247,13 +255,14 @@ double adaptive_cubature_2d(const F& f, const Lo& rule_lo, const Hi& rule_hi, do
   bool exhausted = false;
   int sp = 1;
   st[1] = {xa, xb, ya, yb, 0};
+  int64_t visited = 0;
   while (sp >= 1) {
     const Rect r = st[sp];
     const double c = rule_lo(f, r.xa, r.xb, r.ya, r.yb);
     const double b = rule_hi(f, r.xa, r.xb, r.ya, r.yb);
     const double d = std::fabs(c - b);
     const bool agreed = std::fabs(b * tol) > d || std::fabs(tol * sum) > d || adaptive_absolute_floor > d;
-    if (r.depth >= depth_limit || !std::isfinite(d)) exhausted = true;
+    if (r.depth >= depth_limit || ++visited > rectangle_limit || !std::isfinite(d)) exhausted = true;
     if (agreed || sp > stack_limit || exhausted) {
       sum += b;
       if (sp > stack_limit || (exhausted && !agreed)) ier = -1;

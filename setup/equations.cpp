@@ -15,6 +15,7 @@
 #include "geometry/sheet_continuity.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
+#include "setup/column_influence.hpp"
 #include "setup/journal_records.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/velocity_coefficients.hpp"
@@ -46,9 +47,6 @@ void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
   support::error_stop();
 }
 
-// Threads for the assembly: the run's OpenMP count, but no more than one per
-// 64 rows, since a small system does not pay for waking them.
-int32_t available_threads(int32_t N) { return std::max(1, std::min(omp_get_max_threads(), N / 64)); }
 
 // The maths library's own threads during one factorisation or inversion. A
 // small system (below 512 unknowns) takes no more threads than its assembly:
@@ -131,11 +129,15 @@ void sort_columns(const EquationContext& ctx, const InfluenceRows& r, bool add, 
   }
 }
 
-void row_routine(const EquationContext& ctx, float x, float y, float z, InfluenceRows& r) {
+// kself: the equation whose collocation point (or its image) is the field
+// point, for the numerical integration's self panel.
+void row_routine(const EquationContext& ctx, int32_t kself, float x, float y, float z, InfluenceRows& r) {
   if (ctx.INFMETH < 0)
     getic1g(6, ctx.isym, x, y, z, ctx.nsheet, ctx.N, r, ctx.orders);
-  else
+  else if (ctx.INFMETH == 0)
     getic1s(6, ctx.isym, x, y, z, ctx.nsheet, ctx.N, r, ctx.orders);
+  else
+    getic2(ctx.isym, ctx.INFMETH, kself, x, y, z, ctx.N, r);
 }
 
 // Equation k into the row buffers (each N long, zeroed here).
@@ -159,14 +161,16 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
   }
 
   const float x = s.pcol(1, k), y = s.pcol(2, k), z = s.pcol(3, k);
-  row_routine(ctx, x, y, z, r);
+  row_routine(ctx, k, x, y, z, r);
+  if (r.failure.failed) return;
   sort_columns(ctx, r, false, a, aa, rhs, rhsa);
   // Velocity records of this collocation point, in panel order.
   for (size_t v = 0; v < ctx.velocity_panels.size(); ++v)
     velocity_record(ctx.isym, x, y, z, ctx.velocity_panels[v], ctx.depth, vel + v * ctx.record_length);
 
   if (ctx.depth > 0.0f) {
-    row_routine(ctx, x, y, -z - 2.0f * ctx.depth, r);
+    row_routine(ctx, k, x, y, -z - 2.0f * ctx.depth, r);
+    if (r.failure.failed) return;
     sort_columns(ctx, r, true, a, aa, rhs, rhsa);
   }
 
@@ -189,11 +193,6 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
 
 // ---- factorisation and ".jou2" ------------------------------------------------
 
-struct SystemNames {
-  const char* lu_failure;    // SGETRF failure line (amat adds the info value)
-  bool lu_failure_with_info;
-  const char* inv_failure;   // SGETRI failure line
-};
 constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteqn.", true,
                                  "ERROR: inversing amat in seteqn"};
 constexpr SystemNames amata_names{"ERROR: error decomposing amata in routine seteqn.", false,
@@ -210,15 +209,15 @@ void read_operator(int32_t lunit, int32_t unit, int32_t N, rt::FArray<float, 2>&
   }
 }
 
-// Factorises a (N x N, column-major) and writes what INFINVS asks for to the
-// ".jou2" unit; the operator unit is read back for INFINVS < 0.
+}  // namespace
+
 void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N, int32_t INFINVS,
                          rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
                          std::vector<float>& work, rt::FArray<float, 2>& sd, const SystemNames& nm) {
   const int32_t info = factorise_matrix(N, a.data(), ipvt.data());
   if (info != 0) {
     if (nm.lu_failure_with_info)
-      rt::write_list(lunit, "ERROR: Error decomposing amat in routine", " seteqn.", info);
+      rt::write_list(lunit, nm.lu_failure, info);
     else
       rt::write_list(lunit, nm.lu_failure);
     support::error_stop();
@@ -252,6 +251,8 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
   }
   check_write(write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
 }
+
+namespace {
 
 // Allocation of an N x N system matrix with the stated failure line.
 void allocate_matrix(int32_t lunit, int32_t N, rt::FArray<float, 2>& m, const char* failure) {
@@ -302,12 +303,12 @@ void prepare_block_or_stop(int32_t lunit, const EquationContext& ctx, int32_t th
 
 // ---- shared steps ---------------------------------------------------------------
 
+int32_t available_threads(int32_t N) { return std::max(1, std::min(omp_get_max_threads(), N / 64)); }
+
 EquationContext make_equation_context(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N,
                                       const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
                                       float depth) {
   const SetupPanelArrays& s = setup_panel_arrays;
-  if (INFMETH > 0)
-    stop(lunit, "ERROR: The numerical panel integration (INFMETH > 0) is not provided by this build.");
   EquationContext ctx;
   ctx.isym = isym;
   ctx.nsheet = nsheet;
@@ -380,10 +381,13 @@ void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t t
   for (int32_t k = k0; k <= k1; ++k) {
     InfluenceRows& r = b.rows[static_cast<size_t>(omp_get_thread_num())];
     const size_t off = static_cast<size_t>(k - k0) * N;
+    if (r.failure.failed) continue;  // the first failure ends the run below
     assemble_equation(ctx, k, r, b.a.data() + off, half ? b.aa.data() + off : nullptr,
                       b.rhs.data() + off, half ? b.rhsa.data() + off : nullptr,
                       b.vel.data() + static_cast<size_t>(k - k0) * per_row);
   }
+  for (const InfluenceRows& r : b.rows)
+    if (r.failure.failed) report_integration_failure(6, r.failure);
 }
 
 void scale_row(int32_t N, float* a, size_t a_stride, float* rhs, size_t rhs_stride) {

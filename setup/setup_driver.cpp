@@ -25,6 +25,7 @@
 #include "setup/base_flow.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
+#include "setup/seteqn1.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/sheet_header.hpp"
 #include "support/run/command_line.hpp"
@@ -210,8 +211,9 @@ void open_journals(const input::TavikInp& inp) {
 void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH) {
   progress("Setting up the boundary integral equation ...");
   if (inp.INFORDER == 0)
-    stop_not_provided(listing_unit, "The equation set-up with sheet continuity (INFORDER = 0)");
-  if (inp.INFORDER == 1)
+    seteqn1(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou4_unit, sc.isym, sc.nsheet, sc.nunk,
+            inp.ISPLINE, inp.INFMETH, inp.INFBND, inp.INFINVS, SEA_DEPTH);
+  else if (inp.INFORDER == 1)
     seteqn(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou4_unit, sc.isym, sc.nsheet, sc.nunk,
            inp.ISPLINE, inp.INFMETH, inp.INFINVS, SEA_DEPTH);
   else

@@ -468,7 +468,7 @@ TEST(Seteqn, RefusesWhatItCannotSetUp) {
     int32_t kind, INFMETH;
     const char* message;
   };
-  const Case cases[] = {{2, 1, "INFMETH > 0"}, {4, -1, "kinds 1, 2 and 3 only"}};
+  const Case cases[] = {{4, -1, "kinds 1, 2 and 3 only"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     setup_panel_arrays = model;

@@ -167,7 +167,8 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
       {"box control surface", run_input("  INFWADD = 1\n"), false, "is not provided by this build"},
       {"user off-body points", run_input("  NOFFUDF = 1\n  XOFF(1) = 60.\n"), false,
        "ERROR: The off-body points"},
-      {"sheet continuity", run_input("  INFORDER = 0\n"), false, "(INFORDER = 0) is not provided"},
+      {"edge equations out of range", run_input("  INFORDER = 0\n  INFBND = 5\n"), false,
+       "ERROR: INFBND = 5 selects no edge equations"},
       {"mode derivatives", run_input("  IFSBC = 3\n"), false, "(IFSBC = 3) is not provided"},
       {"base-flow method", run_input("  INFNMR = 2\n"), false, "ERROR: INFNMR = 2 has no meaning"},
   };
