@@ -9,6 +9,7 @@
 
 #include "runtime/list_directed.hpp"
 #include "setup/cubature.hpp"
+#include "setup/equations.hpp"
 #include "setup/panel_class_quadrature.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
@@ -116,12 +117,6 @@ SourcePanel source_panel(const SetupPanelArrays& s, int64_t k) {
   return p;
 }
 
-// Threads of one assembly: as for the influence equations, no more than one
-// per 64 sources.
-int32_t assembly_threads(int32_t n) {
-  return std::max(1, std::min(omp_get_max_threads(), n / 64));
-}
-
 [[noreturn]] void memory_stop(int32_t listing, const char* line) {
   rt::write_list(listing, line);
   support::error_stop();
@@ -211,7 +206,7 @@ void basis_flow_matrix(int32_t listing, int32_t isym, const rt::FArray<float, 1>
   if (n < 1) return;
   const SetupPanelArrays& s = setup_panel_arrays;
   const std::vector<ImageMap> maps = image_maps(isym, options.N_KERNEL, options.SEA_DEPTH);
-  const int32_t threads = assembly_threads(n);
+  const int32_t threads = available_threads(n);
   std::vector<Vec3d> F, nrm;
   std::vector<int32_t> fails;
   std::vector<std::array<std::vector<int32_t>, 5>> lists;  // per thread, rows by class
@@ -321,7 +316,7 @@ void fstgrd1(int32_t listing, int32_t isym, int32_t nunk, const float* sigma, in
   } catch (const std::bad_alloc&) {
     memory_stop(listing, "ERROR: Insufficient memory for arrays in fstgrd1.");
   }
-  const int32_t threads = assembly_threads(std::max(n, nunk));
+  const int32_t threads = available_threads(std::max(n, nunk));
 #pragma omp parallel for num_threads(threads) schedule(static)
   for (int32_t i = 1; i <= n; ++i) {
     const size_t si = static_cast<size_t>(i - 1);
