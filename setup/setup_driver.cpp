@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "geometry/bspline_filter.hpp"
 #include "geometry/panel_arrays.hpp"
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
@@ -291,13 +292,16 @@ void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
     rt::write_list(listing_unit, "ERROR: Error allocate lufilt,... in setup", 1);
     support::error_stop();
   }
+  geometry::bspline_filter_2d fmat;  // one record, filled anew for every sheet
   int32_t k = 0;
   for (int32_t j = 1; j <= sc.nsheet; ++j) {
     if (s.KP(j) != 3) continue;
     ++k;
     s.lufilt(k) = input::get_free_unit();
     s.filtfile(k) = filter_file_name(inp.FILEJOU, k);
-    stop_not_provided(listing_unit, "The B-spline filter of a free-surface sheet (B_FILTER)");
+    geometry::create_bspline_filter_2D(listing_unit, inp.H1, inp.H2, s.NP1(j), s.NP2(j), -0.001f,
+                                       fmat);
+    geometry::write_bspline_filter_2D(listing_unit, s.lufilt(k), s.filtfile(k), fmat);
   }
   std::vector<std::string> names(s.filtfile.begin(), s.filtfile.end());
   rt::IoStatus written = rt::write_unf(jou2_unit, k);
@@ -486,6 +490,7 @@ void SETUP() {
   input::read_input_plain(run_data_unit, namelist_log_unit, *inp);
   support::close_output(namelist_log_unit, listing_unit, "SETUP");
   if (!(inp->ALENGTH > 0.0f)) stop("ERROR: ALENGTH must be positive.");
+  check_infnmr(listing_unit, inp->INFNMR);
   SetupPanelArrays& s = setup_panel_arrays;
   s.XOFF = std::move(inp->XOFF);
   s.YOFF = std::move(inp->YOFF);

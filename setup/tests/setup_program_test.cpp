@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/bspline_filter.hpp"
 #include "platform/process.hpp"
 #include "runtime/text.hpp"
 #include "setup/setup_driver.hpp"
@@ -122,6 +123,50 @@ TEST(SetupProgram, RunDataFileNamedLikeTheRunIsPreferred) {
   EXPECT_TRUE(has_line("case.LIS", "Cpu time used for creating b-spline filter"));
 }
 
+TEST(SetupProgram, FiltersOfTheFreeSurfaceSheets) {
+  TempWorkdir wd;
+  // the hull and two free-surface sheets of 7 x 7 and 8 x 6 coefficients
+  test::write_ssg("wigley.ssg", 1,
+                  {test::wigley_sheet(L, B, T, 24, 8), test::flat_sheet(60, 0, 5, 5, 5, 5),
+                   test::flat_sheet(-90, 0, 5, 5, 6, 4)},
+                  "Wigley hull and free surface");
+  write_file("setup.inp", run_input("  B_FILTER = T\n  H1 = 2\n  H2 = 2\n"));
+  ASSERT_EQ(run_setup(), 0);
+  EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+
+  // .jou2 ends with the count and the two names, 200 characters each
+  const std::string jou2 = tavik::testing::read_all("wigley.jou2");
+  const std::string names = rt::fixed("wigley.jou05", 200) + rt::fixed("wigley.jou06", 200);
+  ASSERT_GE(jou2.size(), 12u + 408u);
+  EXPECT_EQ(jou2.substr(jou2.size() - 404, 400), names);
+  EXPECT_EQ(jou2.substr(jou2.size() - 420 + 4, 4), std::string("\2\0\0\0", 4));
+
+  // Each file holds its sheet's projection onto the coarse splines: the
+  // trace is the number of coarse functions, (np + h - 3) / h + 2 a side.
+  const struct {
+    const char* file;
+    int32_t n, rank;
+  } filters[] = {{"wigley.jou05", 49, 5 * 5}, {"wigley.jou06", 48, 5 * 4}};
+  for (const auto& f : filters) {
+    SCOPED_TRACE(f.file);
+    geometry::bspline_filter_2d fmat;
+    geometry::read_bspline_filter_2D(6, 90, f.file, fmat);
+    ASSERT_EQ(fmat.ityp, 1);
+    ASSERT_EQ(fmat.n, f.n);
+    double trace = 0;
+    for (int32_t i = 1; i <= f.n; ++i) trace += fmat.f(i, i);
+    EXPECT_NEAR(trace, f.rank, 1e-4 * f.n);  // float least squares, a few hundred epsilons each
+  }
+
+  // A factor outside the table stops at the first free-surface sheet.
+  fs::remove("setup.LIS");
+  write_file("setup.inp", run_input("  FILESTATUS = 'replace'\n  B_FILTER = T\n  H1 = 2\n  H2 = 11\n"));
+  EXPECT_EQ(run_setup(), support::error_stop_status);
+  EXPECT_TRUE(has_line("setup.LIS", "[create_bspline_filter_2D]"));
+  EXPECT_TRUE(has_line("setup.LIS", "ERROR: The requested filter is not implemented, hfac=          11"));
+  EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
+}
+
 TEST(SetupProgram, ErrorStopsNameTheirCause) {
   struct Case {
     const char* what;
@@ -142,7 +187,7 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
       {"edge equations out of range", run_input("  INFORDER = 0\n  INFBND = 5\n"), false,
        "ERROR: INFBND = 5 selects no edge equations"},
       {"mode derivatives", run_input("  IFSBC = 3\n"), false, "(IFSBC = 3) is not provided"},
-      {"basis-flow method", run_input("  INFNMR = 0\n"), false, "INFNMR = 0 is not provided"},
+      {"base-flow method", run_input("  INFNMR = 2\n"), false, "ERROR: INFNMR = 2 has no meaning"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
