@@ -139,8 +139,9 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
     return done();
   }
   const int32_t limit = m.write ? kmax : pk(E, pkt::MRC);
-  int64_t within = std::clamp<int64_t>(limit - first + 1, 0, count);
-  if (within < count && (numbers || within == 0)) within = 0;  // numbers: all or nothing
+  // Without extension files a transfer that passes the limit is refused
+  // whole: nothing is written past or up to the limit, and nothing is read.
+  const int64_t within = last <= limit ? count : 0;
   if (within > 0) {
     int64_t ip = first;
     const int32_t st = m.write ? IBWT02(E, static_cast<int32_t>(within), A, ip)

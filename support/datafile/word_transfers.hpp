@@ -11,7 +11,7 @@ namespace tavik::support {
 // MAWS02 writes NW words of A at word IPT of MD-file IFILE; IPT advances
 // past them. Errors in IERR: -2 bad file number, count or pointer, -219 the
 // file is write-protected, -218 not open, -4 beyond the file limit KMAX
-// (the words up to the limit are written), -5 an unbuffered transfer off a
+// (nothing is written: there are no extension files), -5 an unbuffered transfer off a
 // sector boundary, -6 a direct transfer failed, -1 the buffered transfer
 // failed. NW = 0 moves nothing.
 void MAWS02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A);

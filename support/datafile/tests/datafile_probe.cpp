@@ -29,6 +29,7 @@
 #include "support/datafile/dhs_state.hpp"
 #include "support/datafile/md_files.hpp"
 #include "support/datafile/word_transfers.hpp"
+#include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
 
 namespace {
@@ -109,6 +110,8 @@ int run(int argc, char** argv) {
   dhs.safe.IW = 0;
   int32_t in = 5, out = 0;
   UNITPR(1, in, out);
+  int32_t stars = 5, star_unit = 0;
+  MESSAG(0, stars, star_unit);
   for (auto& [key, value] : settings) IDHS00(key, value, 1);
 
   std::string status;
