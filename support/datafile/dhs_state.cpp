@@ -11,15 +11,10 @@
 
 namespace tavik::support {
 
-int32_t& W(int64_t i) {
-#ifdef TAVIK_CHECK_BOUNDS
-  if (i < 1 || static_cast<size_t>(i) >= dhs.fil.area.size()) {
-    std::fprintf(stderr, "data handling arena index %lld outside 1..%zu\n",
-                 static_cast<long long>(i), dhs.fil.area.size() - 1);
-    std::abort();
-  }
-#endif
-  return dhs.fil.area[static_cast<size_t>(i)];
+void arena_index_fault(int64_t i) {
+  std::fprintf(stderr, "data handling arena index %lld outside 1..%zu\n", static_cast<long long>(i),
+               dhs.fil.area.size() - 1);
+  std::abort();
 }
 
 void dhs_print(std::string_view line) { (void)rt::write_text_record(dhs.safe.IW, line); }

@@ -137,8 +137,18 @@ struct DataHandling {
 };
 inline DataHandling dhs;
 
+// Reports an arena index outside the arena and aborts (a defect).
+[[noreturn]] void arena_index_fault(int64_t i);
+
 // The arena word of index i (bounds-checked under TAVIK_CHECK_BOUNDS).
-int32_t& W(int64_t i);
+inline int32_t& W(int64_t i) {
+#ifdef TAVIK_CHECK_BOUNDS
+  if (i < 1 || static_cast<size_t>(i) >= dhs.fil.area.size()) arena_index_fault(i);
+#endif
+  return dhs.fil.area[static_cast<size_t>(i)];
+}
+
+
 
 // One line on the print unit IW.
 void dhs_print(std::string_view line);

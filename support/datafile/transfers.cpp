@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/word_file.hpp"
@@ -21,8 +22,8 @@ int32_t record_status(int code) {
 
 namespace {
 
-void report_block_error(bool write, const std::string& heading_read,
-                        const std::string& heading_write, const std::string& text,
+void report_block_error(bool write, std::string_view heading_read,
+                        std::string_view heading_write, const std::string& text,
                         int32_t error_number) {
   dhs_print(write ? heading_write : heading_read);
   report_text(text, true);
@@ -31,8 +32,8 @@ void report_block_error(bool write, const std::string& heading_read,
 
 int32_t block_transfer(int32_t INDU, bool write, int32_t NW, int32_t* A, int64_t IPT,
                        int32_t INDC) {
-  const std::string check_read = " ** ERROR ** : Error detected in IOUT00( module IINP00) ";
-  const std::string check_write = " ** ERROR ** : Error detected in IOUT00 ";
+  constexpr std::string_view check_read = " ** ERROR ** : Error detected in IOUT00( module IINP00) ";
+  constexpr std::string_view check_write = " ** ERROR ** : Error detected in IOUT00 ";
   if (INDU == 0) {
     report_block_error(write, check_read, check_write, "     INDU equal 0 " + I(INDU, 10), 0);
     return -1;
