@@ -673,6 +673,21 @@ void write_error(int32_t status, int32_t E, int32_t N, int64_t IP) {
   dhs_print("Input arguments: INDX=" + I(E, 8) + " NW=" + I(N, 10) + " IP=" + I(IP, 12));
 }
 
+// The end of a buffered transfer: the trace state, the write-behind and the
+// advanced pointer; N, or the write-behind's failure.
+int32_t end_transfer(int32_t E, int32_t N, int64_t ip, int64_t& IP,
+                     void (*report)(int32_t, int32_t, int32_t, int64_t)) {
+  dhs.buf.N = N;
+  dhs.buf.IP = static_cast<int32_t>(ip);
+  const int32_t st = write_behind(E);
+  if (st < 0) {
+    report(st, E, N, IP);
+    return st;
+  }
+  IP = ip + 1;
+  return N;
+}
+
 }  // namespace
 
 int32_t IBRD02(int32_t E, int32_t N, int32_t* A, int64_t& IP) {
@@ -756,15 +771,7 @@ int32_t IBRD02(int32_t E, int32_t N, int32_t* A, int64_t& IP) {
     remaining -= n;
     stamp(X);
   }
-  b.N = N;
-  b.IP = static_cast<int32_t>(ip);
-  const int32_t st = write_behind(E);
-  if (st < 0) {
-    read_error(st, E, N, IP);
-    return st;
-  }
-  IP = ip + 1;
-  return N;
+  return end_transfer(E, N, ip, IP, read_error);
 }
 
 int32_t IBWT02(int32_t E, int32_t N, const int32_t* A, int64_t& IP) {
@@ -888,15 +895,7 @@ int32_t IBWT02(int32_t E, int32_t N, const int32_t* A, int64_t& IP) {
     stamp(X);
     if (ip > pk(E, pkt::MRC)) pk(E, pkt::MRC) = static_cast<int32_t>(ip);
   }
-  b.N = N;
-  b.IP = static_cast<int32_t>(ip);
-  const int32_t st = write_behind(E);
-  if (st < 0) {
-    write_error(st, E, N, IP);
-    return st;
-  }
-  IP = ip + 1;
-  return N;
+  return end_transfer(E, N, ip, IP, write_error);
 }
 
 }  // namespace tavik::support

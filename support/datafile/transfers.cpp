@@ -151,33 +151,29 @@ int32_t IOUT00(int32_t index, int32_t NW, int32_t* A, int64_t IPT, int32_t INDC)
 int32_t ITPI00(int32_t index, int32_t* A) { return record_transfer(std::abs(index), index < 0, A); }
 int32_t ITPO00(int32_t index, int32_t* A) { return record_transfer(std::abs(index), index > 0, A); }
 
-int32_t ITPR00(int32_t INDU) {
+namespace {
+
+// Rewinds (or backspaces by one record) the sequential unit of an entry.
+int32_t position_unit(int32_t INDU, bool rewind) {
   const int32_t unit = W(INDU + ue::IUINP);
-  const rt::IoStatus st = rt::rewind_unit(unit);
+  const rt::IoStatus st = rewind ? rt::rewind_unit(unit) : rt::backspace_unit(unit);
   if (!st.ok()) {
     const int32_t status = record_status(st.code);
-    dhs_print("  ** ERROR **   Error detected in ITPR00");
-    std::string text = "     Error rewinding unit:" + I(unit, 10) + ". Status is:" + I(status, 10);
-    text.replace(0, 5, " *** ");
+    dhs_print(rewind ? "  ** ERROR **   Error detected in ITPR00" : "  ** ERROR **  Error detected in ITPB00");
+    std::string text = (rewind ? "     Error rewinding unit:" : "     Error backspaceing unit:") +
+                       I(unit, 10) + ". Status is:" + I(status, 10);
+    if (rewind) text.replace(0, 5, " *** ");
     report_text(text);
     return -status;
   }
-  W(INDU + ue::IPOS) = 1;
+  W(INDU + ue::IPOS) = rewind ? 1 : std::max(1, W(INDU + ue::IPOS) - W(INDU + ue::NWS));
   return 0;
 }
 
-int32_t ITPB00(int32_t INDU) {
-  const int32_t unit = W(INDU + ue::IUINP);
-  const rt::IoStatus st = rt::backspace_unit(unit);
-  if (!st.ok()) {
-    const int32_t status = record_status(st.code);
-    dhs_print("  ** ERROR **  Error detected in ITPB00");
-    report_text("     Error backspaceing unit:" + I(unit, 10) + ". Status is:" + I(status, 10));
-    return -status;
-  }
-  W(INDU + ue::IPOS) = std::max(1, W(INDU + ue::IPOS) - W(INDU + ue::NWS));
-  return 0;
-}
+}  // namespace
+
+int32_t ITPR00(int32_t INDU) { return position_unit(INDU, true); }
+int32_t ITPB00(int32_t INDU) { return position_unit(INDU, false); }
 
 int32_t DARW00(int32_t IOP, int32_t unit, int32_t record, int32_t* A, int32_t NW) {
   const int32_t n = std::max(0, NW);
