@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/word_file.hpp"
 #include "support/datafile/buffer_pool.hpp"
@@ -109,11 +110,24 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
     b.INDX = E;
     int64_t at = 0;
     int32_t c = 0;
+    // A write ends on whole sectors: the last partial sector goes from a
+    // copy padded with fill words, never from beyond the caller's array.
+    std::vector<int32_t> tail;
     while (at < count) {
       pk(E, pkt::NWTR) = static_cast<int32_t>(count - at);
-      const int32_t ask = static_cast<int32_t>(std::min<int64_t>(count - at, 268431360));
-      c = m.write ? IOUT00(indf, ask, A + at, first - 1 + at, indf)
-                  : IINP00(indf, ask, A + at, first - 1 + at, indf);
+      int64_t left = std::min<int64_t>(count - at, 268431360 / block * block);
+      int32_t* from = A + at;
+      if (m.write && left < block) {
+        tail.assign(static_cast<size_t>(block), b.IZERO);
+        std::copy(A + at, A + at + left, tail.begin());
+        from = tail.data();
+      } else if (m.write) {
+        left = left / block * block;
+      }
+      const int32_t ask = static_cast<int32_t>(left);
+      c = m.write ? IOUT00(indf, ask, from, first - 1 + at, indf)
+                  : IINP00(indf, ask, from, first - 1 + at, indf);
+      if (m.write && c > count - at) c = static_cast<int32_t>(count - at);
       b.IST = c;
       if (c < 1) {
         pk(E, pkt::NWTR) = 0;

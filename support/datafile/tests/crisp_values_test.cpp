@@ -2,6 +2,7 @@
 // own layout rule, and the small routines' edge cases.
 
 #include <cstring>
+#include <filesystem>
 
 #include "runtime/units.hpp"
 #include "support/datafile/accounts.hpp"
@@ -298,6 +299,64 @@ TEST_F(DataHandlingTest, OpenAndCloseEdgeCases) {
   EXPECT_EQ(dhs.safe.IERR, -2);
   dhs.safe.IERR = 0;
   for (int32_t slot = dhs.fil.LENGT; slot - 17 > dhs.fil.NEXT; slot -= 19) W(slot) = 0;
+}
+
+}  // namespace
+}  // namespace tavik::support
+
+namespace tavik::support {
+namespace {
+
+TEST_F(DataHandlingTest, NumbersAndUnbufferedSectors) {
+  start(Settings{.NMDF = 2});
+  ASSERT_EQ(open(1, "numbers.QIN", "NEW"), "EMPTY");
+  std::vector<int32_t> words(16);
+  for (int32_t k = 0; k < 16; ++k) words[k] = 100 + k;
+  int32_t ip = 1025;
+  MAWS02(1, ip, 16, words.data());
+  // Size code 2: number 3 of the numbers from 1025 is words 1029 and 1030.
+  W(entry_of(1) + pkt::STATUS) = 1002;
+  std::vector<int32_t> got(4);
+  ip = 513 + 2;  // number 515 is words 1029, 1030
+  MARI02(1, ip, 2, got.data());
+  EXPECT_EQ(ip, 517);
+  EXPECT_EQ(got, (std::vector<int32_t>{104, 105, 106, 107}));
+  // An unbuffered file of sectors of 64 words: ten words from word 1 end the
+  // pointer at the next sector, and the sector's rest holds fill words.
+  std::string name = "direct.dat", status = "UNKNOWN";
+  MAOP02(2, -64, 13, name, status);
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const std::vector<int32_t> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  ip = 1;
+  MAWS02(2, ip, 10, ten.data());
+  EXPECT_EQ(ip, 65);
+  ip = 2;
+  MAWS02(2, ip, 1, ten.data());
+  EXPECT_EQ(dhs.safe.IERR, -5);  // not on a sector boundary
+  dhs.safe.IERR = 0;
+  std::vector<int32_t> back(10);
+  ip = 1;
+  MARS02(2, ip, 10, back.data());
+  EXPECT_EQ(back, ten);
+  MACL02(2);
+  EXPECT_EQ(std::filesystem::file_size("direct.dat"), 64u * 4);
+}
+
+TEST_F(DataHandlingTest, DirectRecordsOfTheRuntime) {
+  rt::OpenSpec spec;
+  spec.file = "records.dat";
+  spec.status = rt::FileStatus::Replace;
+  spec.form = rt::Form::Unformatted;
+  spec.access = rt::Access::Direct;
+  spec.recl = 40;
+  ASSERT_TRUE(rt::open_unit(41, spec).ok());
+  std::vector<int32_t> rec{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, back(10);
+  EXPECT_EQ(DARW00(1, 41, 2, rec.data(), 10), 0);
+  EXPECT_EQ(DARW00(2, 41, 2, back.data(), 10), 0);
+  EXPECT_EQ(back, rec);
+  EXPECT_EQ(DARW00(2, 41, 5, back.data(), 10), -3);
+  EXPECT_EQ(DARW00(3, 41, 1, back.data(), 10), -999);
+  (void)rt::close_unit(41);
 }
 
 }  // namespace
