@@ -45,16 +45,20 @@ const fs::path& folder() {
   return dir;
 }
 
-// Opens MD-file 1 under name, starting the data handling system first when
-// it is not running.
+// A fresh data handling system for each benchmark (each open of a file with
+// an account keeps a free-area record of CD-array 10 for the run).
+void start_afresh() {
+  if (dhs.fil.HTAB != 0) MACL02(0);
+  dhs = DataHandling{};
+  dhs.safe.IW = 99;
+  int32_t NSF = 0, NWR = 0;
+  const int32_t mnws[1] = {1}, mcdfu[2] = {7, 8}, units[1] = {0};
+  OPEN00(30, 1, NSF, NWR, nullptr, mnws, mcdfu, units, nullptr);
+  if (dhs.safe.IERR < 0) std::abort();
+}
+
+// Opens MD-file 1 under name.
 void open_md(const std::string& name, const char* how) {
-  if (dhs.fil.HTAB == 0) {
-    dhs = DataHandling{};
-    dhs.safe.IW = 99;
-    int32_t NSF = 0, NWR = 0;
-    const int32_t mnws[1] = {1}, mcdfu[2] = {7, 8}, units[1] = {0};
-    OPEN00(30, 1, NSF, NWR, nullptr, mnws, mcdfu, units, nullptr);
-  }
   std::string file = (folder() / name).string(), status = how;
   MAOP02(1, 1, 12, file, status);
   if (dhs.safe.IERR < 0) std::abort();
@@ -69,6 +73,7 @@ void close_md() {
 constexpr int32_t first_word = 1025;
 
 void write_sequential(benchmark::State& state, int32_t run) {
+  start_afresh();
   std::vector<int32_t> a(static_cast<size_t>(run), 7);
   for (auto _ : state) {
     open_md("seq.QIN", "NEW");
@@ -82,6 +87,7 @@ void write_sequential(benchmark::State& state, int32_t run) {
 }
 
 void read_sequential(benchmark::State& state, int32_t run) {
+  start_afresh();
   std::vector<int32_t> a(static_cast<size_t>(run), 7);
   open_md("seqr.QIN", "NEW");
   for (int64_t done = 0; done < total_words; done += run) {
@@ -141,6 +147,7 @@ std::vector<int32_t> random_pointers() {
 }
 
 void random_md(benchmark::State& state, bool write) {
+  start_afresh();
   const std::vector<int32_t> pointers = random_pointers();
   std::vector<int32_t> a(record_words, 3);
   open_md("random.QIN", "NEW");
