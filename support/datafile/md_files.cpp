@@ -356,6 +356,7 @@ void MAOP02(int32_t IFILE, int32_t NWS, int32_t IU, std::string& FILENAME, std::
     const int32_t code_out = error < 0 ? error : s.IERR;
     s.IERR = 0;
     int32_t st = 0;
+    (void)finish_pending_write(E);
     (void)release_chain(E, st);
     (void)UNCL00(indu, 0);
     clear_packet(E);
