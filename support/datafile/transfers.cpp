@@ -125,7 +125,7 @@ int32_t record_transfer(int32_t INDU, bool write, int32_t* A) {
     std::string explanation(72, ' ');
     IOSTXT(status, explanation);
     report_text("     " + explanation);
-    return -status;
+    return -std::abs(status);  // end of file (-1) too is negative, never a count
   }
   if (W(INDU + ue::NWASY) >= 0) W(INDU + ue::NWASY) += nws;
   W(INDU + ue::IPOS) += nws;

@@ -24,7 +24,8 @@ int32_t IOUT00(int32_t index, int32_t NW, int32_t* A, int64_t IPT, int32_t INDC)
 
 // Records of NWS words on the sequential unit of a unit entry: ITPI00 reads
 // the next record (index >= 0) or writes one (index < 0); ITPO00 the same
-// with the sign reversed. Result NWS, or minus the runtime's status.
+// with the sign reversed. Result NWS, or minus the magnitude of the
+// runtime's status (end of file gives -1).
 int32_t ITPI00(int32_t index, int32_t* A);
 int32_t ITPO00(int32_t index, int32_t* A);
 // Rewind and backspace by one record; 0 or minus the runtime's status.

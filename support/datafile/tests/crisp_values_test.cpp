@@ -361,3 +361,42 @@ TEST_F(DataHandlingTest, DirectRecordsOfTheRuntime) {
 
 }  // namespace
 }  // namespace tavik::support
+
+namespace tavik::support {
+namespace {
+
+// A save file laid out at start-up: a sequential scratch unit of 100-word
+// records, written, rewound and read back record by record.
+TEST_F(DataHandlingTest, SaveFileRecords) {
+  dhs = DataHandling{};
+  dhs.safe.IW = datafile_testing::message_unit;
+  int32_t NSF = 1, NWR = 0;
+  const int32_t mnws[1] = {1}, mcdfu[2] = {7, 8}, units[1] = {0}, mnwsr[1] = {100}, msfu[1] = {44};
+  OPEN00(30, 1, NSF, NWR, mnwsr, mnws, mcdfu, units, msfu);
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const int32_t E = 19 * 2;
+  EXPECT_EQ(W(E + pkt::SAVE_KIND), -1);  // a sequential ("tape") save file
+  EXPECT_EQ(W(E + pkt::KMAX), sequential_file_limit);
+  const int32_t u = W(E + pkt::INDF);
+  EXPECT_EQ(W(u + ue::NWASY), 0);  // counting from the start
+  std::vector<int32_t> rec(100), back(100);
+  for (int r = 0; r < 3; ++r) {
+    for (int32_t k = 0; k < 100; ++k) rec[k] = 1000 * r + k;
+    EXPECT_EQ(ITPO00(u, rec.data()), 100);
+  }
+  EXPECT_EQ(W(u + ue::MXPHYS), 300);
+  EXPECT_EQ(ITPB00(u), 0);
+  EXPECT_EQ(W(u + ue::IPOS), 201);
+  EXPECT_EQ(ITPR00(u), 0);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(ITPI00(u, back.data()), 100);
+    EXPECT_EQ(back[5], 1000 * r + 5);
+  }
+  EXPECT_EQ(ITPI00(u, back.data()), -1);  // end of file: negative, never a word count
+  EXPECT_NE(messages().find("Error reading on unit:"), std::string::npos);
+  EXPECT_EQ(W(u + ue::NWASY), 600);
+  (void)rt::close_unit(44);
+}
+
+}  // namespace
+}  // namespace tavik::support
