@@ -45,7 +45,7 @@ void IBTRAC(std::string_view L);
 
 // IBRD02 / IBWT02: N words between A and buffered file E from the 1-based
 // address IP (advanced past them). Result N, or a negative status
-// (Part of the messages on IW): read -20 beyond MRC + 1, -1 a direct read
+// with lines on IW: read -20 beyond MRC + 1, -1 a direct read
 // failed, -3 a sector read failed, -6 no buffer, -7 file cannot grow;
 // write -9 negative MRC, -2 a fill write failed, -4 the fill did not reach
 // the sector, -255 a damaged table, -1 a direct write failed, -6, -7.
