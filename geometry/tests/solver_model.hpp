@@ -96,13 +96,14 @@ inline void size_solver_model(PANEL_ARRAYS& pa, int32_t ndof, int64_t positions,
 // Reads the file into a roomy model; with run_ssg2geo also builds the
 // solver's model (debug.log must then be open on unit 123).
 inline void read_solver_model(const std::filesystem::path& file, SolverModel& m,
-                              bool run_ssg2geo = true, int64_t room = 20000) {
+                              bool run_ssg2geo = true, int64_t room = 20000,
+                              float ALENGTH = 1.0f) {
   size_solver_model(m.pa, m.ndof, room, room, 40, room);
   rt::OpenSpec open_spec;
   open_spec.file = file.string();
   open_spec.status = rt::FileStatus::Old;
   EXPECT_TRUE(rt::open_unit(20, open_spec).ok());
-  read_sheet_file({1.0f, false}, 20, m.file, m.pa);
+  read_sheet_file({ALENGTH, false}, 20, m.file, m.pa);
   EXPECT_EQ(m.file.status, 0);
   if (run_ssg2geo) SSG2GEO(m.ndof, m.file.symmetry, m.file.nsheet, m.pa, m.counts, m.waterline);
 }
@@ -116,13 +117,33 @@ inline std::vector<Sheet> half_box_sheets() {
          x = lin(-2, 2, s), y = lin(0, 1, t), z = -1;
        }},
       {5, 5, 2, 1, [](double s, double t, double& x, double& y, double& z) {
-         x = lin(2, -2, s), y = 1, z = lin(-1, 0, t);
+         x = lin(-2, 2, s), y = 1, z = lin(-1, 0, t);
        }},
       {5, 5, 2, 1, [](double s, double t, double& x, double& y, double& z) {
          x = 2, y = lin(1, 0, s), z = lin(-1, 0, t);
        }},
       {5, 5, 3, 0, [](double s, double t, double& x, double& y, double& z) {
          x = lin(-2, 2, s), y = lin(1.2, 2, t), z = 0;
+       }},
+  };
+}
+
+// The wetted half of a box L x B x T (x in [-L/2, L/2], y in [0, B/2], z in
+// [-T, 0]): bottom, side, bow and stern, n panels each way, normals into the
+// body (along d/ds x d/dt, the sheet reader's sense).
+inline std::vector<Sheet> half_box_hull(double L, double B, double T, int n) {
+  return {
+      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+         x = lin(-L / 2, L / 2, s), y = lin(0, B / 2, t), z = -T;
+       }},
+      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+         x = lin(-L / 2, L / 2, s), y = B / 2, z = lin(-T, 0, t);
+       }},
+      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+         x = L / 2, y = lin(B / 2, 0, s), z = lin(-T, 0, t);
+       }},
+      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+         x = -L / 2, y = lin(0, B / 2, s), z = lin(-T, 0, t);
        }},
   };
 }
