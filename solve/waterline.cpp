@@ -216,7 +216,8 @@ void GET_WATERLINE_CALM_WATER(int32_t message_unit, const std::string& file_name
 
 void update_waterline_elevation(const WaterlineStep& st) {
   waterline_data& wl = waterline_module.wline;
-  const auto eta = [&](int32_t j) { return st.eta[(j - 1) * st.eta_stride]; };
+  const geometry::BodyMotion& b = st.motion;
+  const auto eta = [&](int32_t j) { return b.mode(j); };
   for (int32_t k = 1; k <= wl.nseg; ++k) {
     waterline_segment& s = wl.seg(k);
     s.eta_incident = s.weight_a * node_z(st.incident, s.fs_node_a) +
@@ -224,8 +225,8 @@ void update_waterline_elevation(const WaterlineStep& st) {
     s.eta_total = s.weight_a * node_z(st.disturbance, s.fs_node_a) +
                   s.weight_b * node_z(st.disturbance, s.fs_node_b) + s.eta_incident;
     const float x = s.mid[0], y = s.mid[1];
-    float v = st.ILIN == 0 ? eta(3) + eta(4) * y - eta(5) * x : eta(3) + st.R[2] * x + st.R[5] * y;
-    for (int32_t j = 7; j <= st.nmodes; ++j) {
+    float v = st.ILIN == 0 ? eta(3) + eta(4) * y - eta(5) * x : eta(3) + b.rot(3, 1) * x + b.rot(3, 2) * y;
+    for (int32_t j = 7; j <= b.nmodes; ++j) {
       float shape[3];
       SHAPE_AT_POINT(shape, j, x, y, 0.0f);
       v += eta(j) * shape[2];

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/body_motion.hpp"
 #include "geometry/panel_arrays.hpp"
 #include "runtime/farray.hpp"
 #include "solve/load_box.hpp"
@@ -76,10 +77,7 @@ void GET_WATERLINE_CALM_WATER(int32_t message_unit, const std::string& file_name
 // The body's state of the step for the elevation update.
 struct WaterlineStep {
   int32_t ILIN = 0;
-  int32_t nmodes = 6;
-  const float* eta = nullptr;     // current displacement of mode j at eta[(j-1) * eta_stride]
-  int64_t eta_stride = 1;
-  const float* R = nullptr;       // 3 x 3 rotation of the step, column-major
+  geometry::BodyMotion motion;  // displacements of the current level and the rotation
   // Node vectors (3, nodes): component 3 the disturbance and incident
   // elevations at the free-surface nodes.
   const rt::FArray<float, 2>* disturbance = nullptr;

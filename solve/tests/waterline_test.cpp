@@ -51,8 +51,8 @@ struct BoxWaterline : ::testing::Test {
     for (int32_t n = 1; n <= m.counts.nnodes_grid; ++n) incident(3, n) = 0.3f, disturbance(3, n) = 0.2f;
     WaterlineStep st;
     st.ILIN = 3;
-    st.eta = eta;
-    st.R = R;
+    st.motion.eta = eta;
+    st.motion.R = R;
     st.incident = &incident;
     st.disturbance = &disturbance;
     update_waterline_elevation(st);
@@ -150,7 +150,7 @@ TEST(Waterline, NoFreeSurfaceAndHorizontalPanel) {
   ASSERT_GT(wl.nseg, 0);
   float eta[6] = {0, 0, 0, 0, 0, 0}, R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   WaterlineStep st;
-  st.ILIN = 3, st.eta = eta, st.R = R;
+  st.ILIN = 3, st.motion.eta = eta, st.motion.R = R;
   update_waterline_elevation(st);
   for (int32_t k = 1; k <= wl.nseg; ++k) {
     EXPECT_EQ(wl.seg(k).fs_node_a, 0);
