@@ -393,6 +393,10 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
   SizingCounts& c = sizing_counts;
   d = SOLVER_DIMS{};
   c = SizingCounts{};
+  // The groups are created here, once per run, from nothing.
+  solver_matrices = SOLVER_MATRICES{};
+  solver_panel_arrays = SolverPanelArrays{};
+  offbody_arrays = OFFBODY_ARRAYS{};
   const bool mp0_to_2 = input::solver_input_scalars.KP2MP0_ALLOWED;
   const bool DEBUGLOG = input::solver_input_scalars.DEBUGLOG;
   SheetTotals t;
