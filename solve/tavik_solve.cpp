@@ -671,16 +671,7 @@ void step_output(RunState& run) {
 
 void time_loop(RunState& run) {
   const int32_t last = run.nstep;
-  for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) {
-    step_start(run);
-    for (run.ipass = 1; run.ipass <= run.npass; ++run.ipass) {
-      if (run.ipass > 1) run.new_step_flag = 0;
-      pass_opening(run);
-      pass_physics(run);
-    }
-    step_output(run);
-    end_of_step(*run.inp, run);
-  }
+  for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) time_step(run);
 }
 
 // ---- phase 7 ---------------------------------------------------------------
@@ -739,6 +730,17 @@ void end_of_run(RunState& run) {
 
 }  // namespace
 
+void time_step(RunState& run) {
+  step_start(run);
+  for (run.ipass = 1; run.ipass <= run.npass; ++run.ipass) {
+    if (run.ipass > 1) run.new_step_flag = 0;
+    pass_opening(run);
+    pass_physics(run);
+  }
+  step_output(run);
+  end_of_step(*run.inp, run);
+}
+
 int32_t step_count(float TSTEP, float TMAX) {
   const float q = (0.1f * TSTEP + TMAX) / TSTEP;
   return static_cast<int32_t>(q);
@@ -768,7 +770,18 @@ namespace {
 // Ages a history of nl levels by one step over all its columns: levels
 // 0 .. nl-2 take levels 1 .. nl-1 (the newest level keeps its value).
 inline void shift_levels(float* h, size_t nl, size_t columns) {
-  for (size_t j = 0; j < columns; ++j, h += nl) std::memmove(h, h + 1, (nl - 1) * sizeof(float));
+  if (nl == 5) {
+    // The common case, unrolled: one pass over the array.
+    for (size_t j = 0; j < columns; ++j, h += 5) {
+      h[0] = h[1];
+      h[1] = h[2];
+      h[2] = h[3];
+      h[3] = h[4];
+    }
+    return;
+  }
+  for (size_t j = 0; j < columns; ++j, h += nl)
+    for (size_t l = 0; l + 1 < nl; ++l) h[l] = h[l + 1];
 }
 template <int R>
 void shift_levels(rt::FArray<float, R>& a) {

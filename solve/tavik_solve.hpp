@@ -22,6 +22,10 @@ namespace tavik::solve {
 void TAVIK_SOLVE();
 
 // Phases and steps that tests and the benchmark call one by one.
+// Time step run.mstep: its passes, its output and the end of the step.
+void time_step(RunState& run);
+// History shift, constant memory-flow sums, NaN check, restart saving and
+// the progress lap.
 void end_of_step(const input::TavikInp& inp, RunState& run);
 
 // The NaN test of the newest rigid-body displacements and forces: the
