@@ -5,18 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/list_directed.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::geometry {
 namespace {
 
-constexpr int32_t debug_log_unit = 123;
-constexpr int32_t print_unit = 6;
-
 [[noreturn]] void singular_stop(std::string_view message) {
-  if (!rt::write_list(debug_log_unit, message).ok())
-    rt::write_list(print_unit, "ERROR: Not able to write into debug.log.");
+  write_debug_log(message);
   support::error_stop();
 }
 
