@@ -80,6 +80,9 @@ struct PanelModelSizes {
   int64_t nodes = 0;       // size of sheet_nodes
   int64_t positions = 0;   // size of every per-position array
   int32_t modes = 6;       // leading dimension of mode_normal (6 rigid-body + flexible)
+  int64_t panels = 0;        // entries of the corner-node table (4 each)
+  int64_t body_entries = 0;  // entries of the body-panel list
+  int32_t dry_sheets = 0;    // sheets of the dry geometry
   // Lengths of the six panel-type lists, in the order of the members above.
   int64_t list_sizes[6] = {0, 0, 0, 0, 0, 0};
 };

@@ -13,6 +13,7 @@
 
 #include "geometry/connectivity.hpp"
 #include "geometry/sheet_continuity.hpp"
+#include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "setup/journal_records.hpp"
@@ -50,22 +51,13 @@ void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
 // 64 rows, since a small system does not pay for waking them.
 int32_t available_threads(int32_t N) { return std::max(1, std::min(omp_get_max_threads(), N / 64)); }
 
-// The maths library's own threads during one factorisation or inversion. A
-// small system (below 512 unknowns) takes no more threads than its assembly:
-// on a busy machine all of them make it several times slower. Larger systems
-// keep the library's own choice.
-class LapackThreads {
- public:
-  explicit LapackThreads(int32_t N) : saved_(openblas_get_num_threads()) {
-    if (N < 512) openblas_set_num_threads(std::min(saved_, available_threads(N)));
-  }
-  ~LapackThreads() { openblas_set_num_threads(saved_); }
-  LapackThreads(const LapackThreads&) = delete;
-  LapackThreads& operator=(const LapackThreads&) = delete;
-
- private:
-  int saved_;
-};
+// The maths library's threads during one factorisation or inversion. A small
+// system (below 512 unknowns) takes no more threads than its assembly: on a
+// busy machine all of them make it several times slower. Larger systems take
+// the run's count.
+platform::BlasThreads lapack_threads(int32_t N) {
+  return N < 512 ? platform::BlasThreads(available_threads(N)) : platform::BlasThreads();
+}
 
 // ---- one equation row -------------------------------------------------------
 
@@ -395,12 +387,12 @@ void scale_row(int32_t N, float* a, size_t a_stride, float* rhs, size_t rhs_stri
 }
 
 int32_t factorise_matrix(int32_t N, float* a, int32_t* ipvt) {
-  const LapackThreads threads(N);
+  const platform::BlasThreads threads = lapack_threads(N);
   return LAPACKE_sgetrf_work(LAPACK_COL_MAJOR, N, N, a, N, ipvt);
 }
 
 int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<float>& work) {
-  const LapackThreads threads(N);
+  const platform::BlasThreads threads = lapack_threads(N);
   // The blocked inversion needs N times the block size; the minimum (N)
   // would run the unblocked code, several times slower for large N.
   float query = 0.0f;

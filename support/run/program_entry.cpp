@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/command_line.hpp"
@@ -60,6 +61,7 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
   int status = 0;
   try {
     Tefmain(program_name, build_command_text(program_name, user_command_text(args)));
+    platform::start_threads();
     if (main_routine) main_routine();
     exit_program(0);
   } catch (const ProgramExit& stop) {

@@ -1,0 +1,15 @@
+#pragma once
+// Dispatch of the incident wave. This build has calm water only: every
+// other wave input stops the run where the wave input is read.
+
+#include "solve/run_state.hpp"
+
+namespace tavik::waves {
+
+// True when the record holds no incident wave (kind 0).
+bool iwave_calm(const solve::IWAVE_REC& iwave_rec);
+
+// Validates IWAVE_MODEL and the wave input and fills the wave record.
+void GET_WAVES(const input::TavikInp& inp, solve::RunState& run);
+
+}  // namespace tavik::waves

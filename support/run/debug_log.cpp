@@ -1,0 +1,21 @@
+#include "support/run/debug_log.hpp"
+
+#include <string>
+
+#include "runtime/format.hpp"
+#include "runtime/text.hpp"
+
+namespace tavik::support {
+
+void debug_log_write_failure() {
+  (void)rt::write_list(6, "ERROR: Not able to write into debug.log.");
+  error_stop();
+}
+
+void debug_array_trace(std::string_view label, std::span<const float> values) {
+  // Format reversion puts every further 100 values on a record of their own.
+  const std::string text = rt::fixed(label, 20);
+  if (!rt::write_fmt(debug_log_unit, "(A20,100F14.7:/(100F14.7))", text, values).ok()) debug_log_write_failure();
+}
+
+}  // namespace tavik::support
