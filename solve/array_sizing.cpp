@@ -183,7 +183,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   ps.positions = nunk;
   ps.modes = d.nmot;
   ps.panels = nunk;
-  ps.body_entries = npan;
+  ps.body_entries = nunk;  // every position may hold a body panel (SSG2GEO's list)
   ps.dry_sheets = sizing_counts.nsheet2;
   ps.list_sizes[0] = d.nbodpan;
   ps.list_sizes[1] = d.nbodtot;
@@ -194,6 +194,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   bool overflow = false;
   const uint64_t largest = checked_byte_size({15, nunk}, 4, overflow);
   alloc.group(largest, overflow, [&] { geometry::size_panel_arrays(panel_arrays, ps); });
+  for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = s.mode_is_sym(i) != 0;
   alloc(o.panel_int_a, npan);
 
   // Banded free-surface operators.

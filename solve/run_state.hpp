@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "geometry/drag_boxes.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/sheet_file.hpp"
+#include "geometry/solver_panel_model.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/progress_file.hpp"
@@ -65,6 +67,9 @@ struct RunState {
   // Set-up phase.
   geometry::SheetFileModel sheet_model;        // title, loading condition, nsheet, ntot
   geometry::StaticParticulars particulars;     // hydrostatics of STATIC, non-dimensional
+  geometry::DRAG_INP drag_boxes;               // the drag boxes of FILE_DRAG
+  geometry::SolverPanelCounts panel_counts;    // counts of the converted panel model
+  geometry::WaterlineNodes waterline;          // hull nodes of the calm waterline
   int32_t nsheet = 0, ntot = 0, ntot_asym = 1, nstep = 0, nsheet_out = 0;
   int32_t nwp_first = 1, nwp_step = 1, nwp_count = 0, nwp_last = 0;
   int32_t nnode_out = 0, npoint_forces = 0, fin_count = 0, aux_force_counts = 0;

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "geometry/connectivity.hpp"
+#include "geometry/drag_boxes.hpp"
+#include "geometry/dry_geometry.hpp"
+#include "geometry/solver_panel_model.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
@@ -280,10 +283,18 @@ void read_dry_geometry(RunState& run) {
   input::OPEN_INPUT_FILES(run.units.listing, run.units.dry_geometry, inp.FILE_DRYGEO, "formatted");
   debug_trace("Enter READRYGEO...");
   rcij_trace("rcij *****   ");
-  // A linear run drops the dry geometry; a non-linear one needs it read.
-  if (inp.ILIN != 0)
-    support::stop_not_provided(run.units.listing, "READRYGEO: the dry geometry of a non-linear run (FILE_DRYGEO)");
-  run.nsheet_out = 2 * run.nsheet;
+  geometry::DryGeometryOptions options;
+  options.listing_unit = run.units.listing;
+  options.unit = run.units.dry_geometry;
+  options.ILIN = inp.ILIN;
+  options.nslot_xcorner = run.panel_counts.nslot;
+  options.INCLUDE_GREENWATER = inp.INCLUDE_GREENWATER;
+  options.DEBUGLOG = scalars().DEBUGLOG;
+  options.ALENGTH = inp.ALENGTH;
+  geometry::DryGeometryResult result;
+  geometry::READRYGEO(options, run.panel_counts, result, panel_arrays);
+  solver_dims.npan_dry = result.npan_dry;
+  run.nsheet_out = result.nsheet2 + 2 * run.nsheet;
   (void)rt::close_unit(run.units.dry_geometry);
   debug_trace("Exit READRYGEO...");
 }
@@ -364,7 +375,7 @@ void set_up(RunState& run) {
   const int32_t out = run.units.listing;
   // 1, 2
   if (inp.IWAVE_MODEL == 9) listing(run, "INFO: SWD (Spectral Wave Data) version is ", "1.0.0-rc1");
-  if (given(inp.FILE_DRAG)) support::stop_not_provided(out, "get_namelist: the drag boxes (FILE_DRAG)");
+  if (given(inp.FILE_DRAG)) geometry::get_namelist(run.units.debug, inp.FILE_DRAG, run.drag_boxes);
   // 3, 4
   open_debug_log(run);
   SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file}, "solve", inp);
@@ -380,8 +391,7 @@ void set_up(RunState& run) {
   if (inp.GEOPRESS) support::stop_not_provided(out, "INSLV_NEW: the geometry pressures (GEOPRESS)");
   // 11 - 16
   run.nstep = step_count(inp.TSTEP, inp.TMAX);
-  debug_trace("ENTER SSG2GEO...");
-  debug_trace("Exit SSG2GEO...");
+  geometry::SSG2GEO(solver_dims.nmot, solver_dims.isym, run.nsheet, panel_arrays, run.panel_counts, run.waterline);
   solver_dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run);
