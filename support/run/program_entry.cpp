@@ -82,6 +82,7 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
 
 int program_entry(std::string_view program_name, int argc, char** argv,
                   const MainRoutine& main_routine) {
+  platform::adopt_yielding_wait_policy(argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
   return program_entry(program_name, args, main_routine);
