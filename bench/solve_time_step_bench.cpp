@@ -71,7 +71,7 @@ void BM_SolverTimeStep(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
   state.counters["state_MB"] = static_cast<double>(bytes) / 1e6;
-  rt::close_all();
+  (void)rt::close_all();
 }
 BENCHMARK(BM_SolverTimeStep)->Arg(2400)->Arg(10000)->Arg(40000);
 
