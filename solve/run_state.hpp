@@ -78,6 +78,7 @@ struct RunState {
   float time_filter_coef = 0.2f;
   int32_t free_motion_flag = 0;
   std::string restart_name;  // SHIPPAR + ".restar", 200 characters
+  std::array<std::string, 7> anim_file_names;  // binary "byu" animation files, formed by FILES
   int32_t rudder_out_unit = 75;
   int32_t regulation_unit = 0;
   int32_t part_selector = 0;  // symmetry-part selector handed to BODYBC (0: both parts)

@@ -700,6 +700,20 @@ void closing_sweep(RunState& run) {
   }
 }
 
+// The text animation files of the "byu" kind become binary files; each text
+// file is removed after its conversion (a removal that fails is a WARNING).
+void convert_animation_files(RunState& run) {
+  const char* text_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl",
+                               "fkrpres.scl", "radpres.scl", "velnormal.scl"};
+  for (int k = 0; k < 7; ++k) {
+    if (!rt::file_exists(text_files[k])) continue;
+    const int32_t components = k < 3 ? 3 : 1;
+    support::ConvertToBinary(text_files[k], std::string(rt::trim_right(run.anim_file_names[k])), components);
+    if (!support::delete_file(text_files[k]))
+      listing(run, std::string("WARNING: Unable to delete file: ") + text_files[k]);
+  }
+}
+
 void end_of_run(RunState& run) {
   input::TavikInp& inp = *run.inp;
   const float loop_cpu_end = processor_time();
@@ -731,6 +745,7 @@ void end_of_run(RunState& run) {
   for (auto* a : {&run.wave_omega_e, &run.wave_omega, &inp.AMPLTD, &inp.BETA, &inp.PERIOD, &inp.PHASE,
                   &run.wave_k, &run.wave_ampltd0})
     a->deallocate();
+  if (run.animation_type == "byu") convert_animation_files(run);
   timeinfo_stop();
   if (!rt::close_unit(run.units.debug, true).ok()) stop(run.units.listing, "ERROR: Not able to delete debug.log.");
   closing_sweep(run);
