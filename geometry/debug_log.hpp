@@ -4,6 +4,8 @@
 // the listing (unit 6).
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "runtime/list_directed.hpp"
 
@@ -19,5 +21,9 @@ template <class... A>
 void write_debug_log(const A&... args) {
   if (!rt::write_list(debug_log_unit, args...).ok()) debug_log_write_failed();
 }
+
+// An array trace: the label left-justified in 20 characters, then the values
+// in 14-character fields with 7 decimals, at most 100 to a record.
+void debug_array_trace(std::string_view label, std::span<const float> values);
 
 }  // namespace tavik::geometry

@@ -11,7 +11,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/panel_model.hpp"
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -159,7 +159,7 @@ bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
 
 std::string trimmed(const std::string& s) { return std::string(rt::trim_right(s)); }
 
-void dump(const char* label, int32_t value) { support::debug_trace(label, value); }
+void dump(const char* label, int32_t value) { geometry::write_debug_log(label, value); }
 
 // ---- the allocation sequence ---------------------------------------------
 
@@ -486,7 +486,7 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
     if (c.nsheet2 < 0 || c.nnodes_dry < 0 || d.npan_dry < 0) r.bad("negative count");
     (void)rt::close_unit(units.dry_geometry);
   } else if (inp.ILIN != 0 && DEBUGLOG) {
-    support::debug_trace("Warning: geo file missing for nonlinear run");
+    geometry::write_debug_log("Warning: geo file missing for nonlinear run");
   }
 
   // Step 8: node, panel and unknown counts.

@@ -32,7 +32,7 @@
 #include "solve/startup.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/command_line.hpp"
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
@@ -43,8 +43,8 @@ namespace tavik::solve {
 
 namespace {
 
-using support::debug_array_trace;
-using support::debug_trace;
+using geometry::debug_array_trace;
+
 
 bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
 
@@ -76,7 +76,7 @@ bool loop_traces(const RunState& run) {
   return scalars().DEBUGLOG && run.mstep % scalars().NSTEP_OUTPUT == 0;
 }
 void loop_trace(const RunState& run, std::string_view text) {
-  if (loop_traces(run)) debug_trace(text);
+  if (loop_traces(run)) geometry::write_debug_log(text);
 }
 
 // ---- phase 1 ---------------------------------------------------------------
@@ -241,13 +241,13 @@ void check_panel_types(RunState& run) {
     (void)rt::write_list(run.units.listing, "or input error");
     support::error_stop();
   }
-  debug_trace("nbodpan: ", d.nbodpan);
-  debug_trace("nbodtot: ", d.nbodtot);
-  debug_trace("nkp2pan: ", d.nkp2pan);
-  debug_trace("nkp2tot: ", d.nkp2tot);
-  debug_trace("nfspan: ", d.nfspan);
-  debug_trace("nfstot: ", d.nfstot);
-  debug_trace("skip_inc_fsdat", false);
+  geometry::write_debug_log("nbodpan: ", d.nbodpan);
+  geometry::write_debug_log("nbodtot: ", d.nbodtot);
+  geometry::write_debug_log("nkp2pan: ", d.nkp2pan);
+  geometry::write_debug_log("nkp2tot: ", d.nkp2tot);
+  geometry::write_debug_log("nfspan: ", d.nfspan);
+  geometry::write_debug_log("nfstot: ", d.nfstot);
+  geometry::write_debug_log("skip_inc_fsdat", false);
 }
 
 // The converted geometry of a half body must be mirror-symmetric: the
@@ -269,10 +269,10 @@ void check_geometry_symmetry(RunState& run) {
         row_max[r - 1] = std::max(row_max[r - 1], std::fabs(s.veldif(r, i)));
       }
     }
-    debug_trace("SUM(veldif)              = ", sum);
-    debug_trace("MAXVAL(abs(veldif(1,:))) = ", row_max[0]);
-    debug_trace("MAXVAL(abs(veldif(2,:))) = ", row_max[1]);
-    debug_trace("MAXVAL(abs(veldif(3,:))) = ", row_max[2]);
+    geometry::write_debug_log("SUM(veldif)              = ", sum);
+    geometry::write_debug_log("MAXVAL(abs(veldif(1,:))) = ", row_max[0]);
+    geometry::write_debug_log("MAXVAL(abs(veldif(2,:))) = ", row_max[1]);
+    geometry::write_debug_log("MAXVAL(abs(veldif(3,:))) = ", row_max[2]);
   }
   s.veldif.deallocate();
 }
@@ -281,7 +281,7 @@ void read_dry_geometry(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (!given(inp.FILE_DRYGEO)) return;
   input::OPEN_INPUT_FILES(run.units.listing, run.units.dry_geometry, inp.FILE_DRYGEO, "formatted");
-  debug_trace("Enter READRYGEO...");
+  geometry::write_debug_log("Enter READRYGEO...");
   rcij_trace("rcij *****   ");
   geometry::DryGeometryOptions options;
   options.listing_unit = run.units.listing;
@@ -296,7 +296,7 @@ void read_dry_geometry(RunState& run) {
   solver_dims.npan_dry = result.npan_dry;
   run.nsheet_out = result.nsheet2 + 2 * run.nsheet;
   (void)rt::close_unit(run.units.dry_geometry);
-  debug_trace("Exit READRYGEO...");
+  geometry::write_debug_log("Exit READRYGEO...");
 }
 
 void point_index_sets(RunState& run) {
@@ -401,7 +401,7 @@ void set_up(RunState& run) {
   // 17 - 20
   regulation_systems(run);
   output_file_counts(run);
-  debug_trace("Enter FILES...");
+  geometry::write_debug_log("Enter FILES...");
   rcij_trace("rcij from *****    ");
   FILES(inp, run);
   if (offbody_dims.offbody_files_present >= 1) {
@@ -421,55 +421,55 @@ void set_up(RunState& run) {
   // 21, 22
   if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) || given(inp.IROTAVOSEA_FILE) ||
       given(inp.IWAVELEVVREM_FILE) || inp.IWAVE_MODEL != 0) {
-    debug_trace("Enter get_waves...");
+    geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run);
-    debug_trace("Exit get_waves...");
+    geometry::write_debug_log("Exit get_waves...");
   }
-  debug_trace("Exit get_waves...");
+  geometry::write_debug_log("Exit get_waves...");
   if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO)) WRITE_POINT_PANELS(inp, run);
   // 23, 24
-  debug_trace("Enter STATIC...");
+  geometry::write_debug_log("Enter STATIC...");
   rcij_trace("rcij from Inslv    ");
   run.particulars = geometry::STATIC(solver_dims.isym, run.nsheet, panel_arrays);
-  debug_trace("Enter RESTOR...");
+  geometry::write_debug_log("Enter RESTOR...");
   rcij_trace("rcij from Inslv    ");
   RESTOR(inp, run);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
-  debug_trace("Enter PRELIM...");
+  geometry::write_debug_log("Enter PRELIM...");
   rcij_trace("rcij from *****    ");
   PRELIM(inp, run);
-  debug_trace("Enter OUTPUT_BFvelocities...");
+  geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
   rcij_trace("rcij from *****    ");
   OUTPUT_BFvelocities(inp, run);
   run.has_free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (panel_arrays.KP(s) == 3) run.has_free_surface = true;
   if (run.has_free_surface) {
-    debug_trace("Enter SETFSC...");
+    geometry::write_debug_log("Enter SETFSC...");
     rcij_trace("rcij from *****    ");
     if (inp.SPLINES) SETFSC(inp, run);
     else SETFSC_BAND(inp, run);
   }
   // 29 - 31
-  debug_trace("Enter OUTHIST...");
+  geometry::write_debug_log("Enter OUTHIST...");
   rcij_trace("rcij from *****    ");
   print_particulars(run, out);
   print_particulars(run, run.units.ship_particulars);
-  debug_trace("Enter LOCAL...");
+  geometry::write_debug_log("Enter LOCAL...");
   rcij_trace("rcij from *****    ");
   LOCAL(inp, run);
   if (given(inp.FILEPR)) {
-    debug_trace("Enter OUTGEO2...");
+    geometry::write_debug_log("Enter OUTGEO2...");
     OUTGEO(inp, run);
   }
   // 32, 33
-  debug_trace("Enter INIT...");
+  geometry::write_debug_log("Enter INIT...");
   rcij_trace("rcij from *****    ");
   INIT(inp, run);
   if (scalars().DEBUGLOG) {
     eul_trace(run, "EUL from INIT    ");
-    debug_trace("Enter INIT_PILOT...");
+    geometry::write_debug_log("Enter INIT_PILOT...");
     rcij_trace("rcij from *****    ");
   }
   INIT_PILOT(inp, run);
@@ -508,17 +508,17 @@ void initial_state(RunState& run) {
     listing(run, "Restart after time step no. ", run.first_step);
   } else {
     run.first_step = first_step_rule(inp);
-    debug_trace("Enter WVPR...");
+    geometry::write_debug_log("Enter WVPR...");
     rcij_trace("rcij from *****    ");
     if (inp.SPLINES) WVPR(inp, run);
     else WVPR_DENSE(inp, run);
     if (offbody_dims.nout > 0) {
-      debug_trace("Enter WVPROFF...");
+      geometry::write_debug_log("Enter WVPROFF...");
       WVPROFF(inp, run);
     }
     SETEUL(inp, run, 3);
     eul_trace(run, "EUL from SETEUL    ");
-    debug_trace("Enter PRESURES...");
+    geometry::write_debug_log("Enter PRESURES...");
     rcij_trace("rcij from *****    ");
     PRESSURES(inp, run);
     eul_trace(run, "EUL from **PRESSURES**   ");
@@ -526,14 +526,14 @@ void initial_state(RunState& run) {
       OUTPOINT_INCIDENT(inp, run);
       OUTPOINT_PRESSURE(inp, run);
     }
-    debug_trace("Enter FORCE...");
+    geometry::write_debug_log("Enter FORCE...");
     rcij_trace("rcij from *****    ");
     if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
     FORCE(inp, run);
     rcij_trace("rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, 3);
-    debug_trace("Enter OUTPUT...");
+    geometry::write_debug_log("Enter OUTPUT...");
     if (run.first_step == 0) OUTPUT(inp, run, 3);
   }
   run.cmf_count = 0;
@@ -567,7 +567,7 @@ void step_start(RunState& run) {
   } else {
     run.npass = 2;
   }
-  if (loop_traces(run)) debug_trace("mstep=", run.npass);
+  if (loop_traces(run)) geometry::write_debug_log("mstep=", run.npass);
   run.pass_time = run.time;
   run.pass_dt = inp.TSTEP;
   run.ipass = 1;
@@ -584,8 +584,8 @@ void motion_trace(RunState& run) {
                                    std::pair{"SACC    ", &s.SACC}}) {
       float v[6];
       for (int j = 1; j <= 6; ++j) v[j - 1] = (*h)(L, j) * (j <= 3 ? inp.ALENGTH : 1.0f);
-      if (!rt::write_fmt(support::debug_log_unit, "(A8,F14.6,6E14.6)", label, t, std::span<const float>(v, 6)).ok())
-        support::debug_log_write_failure();
+      if (!rt::write_fmt(geometry::debug_log_unit, "(A8,F14.6,6E14.6)", label, t, std::span<const float>(v, 6)).ok())
+        geometry::debug_log_write_failed();
     }
   }
 }
@@ -717,7 +717,7 @@ void convert_animation_files(RunState& run) {
 void end_of_run(RunState& run) {
   input::TavikInp& inp = *run.inp;
   const float loop_cpu_end = processor_time();
-  debug_trace("Simulation Finished.");
+  geometry::write_debug_log("Simulation Finished.");
   listing(run, " simulation time", loop_cpu_end - run.loop_cpu_start);
   write_constant_memory_flow(inp, run);
   if (inp.SPACING > 0.0f)
@@ -727,7 +727,7 @@ void end_of_run(RunState& run) {
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
   if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close();
   if (inp.USE_DLL) free_force_dll(inp, run);
-  debug_trace("Deallocate arrays");
+  geometry::write_debug_log("Deallocate arrays");
   SolverPanelArrays& s = solver_panel_arrays;
   SOLVER_MATRICES& m = solver_matrices;
   OFFBODY_ARRAYS& o = offbody_arrays;
@@ -737,7 +737,7 @@ void end_of_run(RunState& run) {
                   &o.offbody_infl2_asym, &o.outpt_velocity})
     a->deallocate();
   o.outpt_pressure.deallocate();
-  debug_trace("releasepancon");
+  geometry::write_debug_log("releasepancon");
   geometry::free_pancon();
   release_sparse_handles();
   for (auto* a : {&m.fsc_rowindex, &m.fsc_columns}) a->deallocate();

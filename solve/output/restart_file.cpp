@@ -8,7 +8,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -97,12 +97,12 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   if (!rt::write_unf(unit, step).ok()) save_failure(listing);
   std::vector<std::byte> bytes;
   for (const RestartRecord& rec : restart_records(inp, run)) {
-    if (trace && rec.trace) support::debug_trace(rec.trace);
+    if (trace && rec.trace) geometry::write_debug_log(rec.trace);
     bytes.clear();
     for (const RecordSpan& sp : rec.spans) bytes.insert(bytes.end(), sp.data, sp.data + sp.bytes);
     if (!rt::write_binary_record(unit, bytes).ok()) save_failure(listing);
   }
-  if (trace && offbody_dims.nout >= 1) support::debug_trace("Save offbody point finished");
+  if (trace && offbody_dims.nout >= 1) geometry::write_debug_log("Save offbody point finished");
   if (!support::close_output_reported(unit, listing, "SAVE")) save_failure(listing);
 }
 
