@@ -189,9 +189,12 @@ void run_modes(RunState& run) {
                                                       std::to_string(scalars().IF2T) + ")");
   cut_wave_components(run);
   thread_setup(run);
+  // The Morison model: the Morison-only run here, else its set-up in phase 4,
+  // the first step that uses it.
   if (inp.MOR_TOPSEL != 0)
-    support::stop_not_provided(run.units.listing, "Mor_nml: the Morison model (MOR_TOPSEL = " +
-                                                      std::to_string(inp.MOR_TOPSEL) + ")");
+    support::stop_not_provided(run.units.listing,
+                               std::string(scalars().MORISONLOADONLY ? "run_morison_only" : "init_morison_model") +
+                                   ": the Morison model (MOR_TOPSEL = " + std::to_string(inp.MOR_TOPSEL) + ")");
   run.point_wave_elevations.allocate(std::max(inp.NWEL, 0) + std::max(inp.NREL, 0) + 1);
   run.tmax_waves = inp.TMAX;
   for (int32_t i = 1; i <= inp.IJET; ++i) {

@@ -251,7 +251,7 @@ TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
     std::string extra, line;
   };
   const Case cases[] = {
-      {"  MOR_TOPSEL = 1", "ERROR: Mor_nml: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
+      {"  MOR_TOPSEL = 1", "ERROR: init_morison_model: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
       {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: slamming (FILE_SLAM) is not provided by this build."},
       {"  MODE = 0", "ERROR: INSLV_NEW: a free or forced body (MODE = 0) is not provided by this build."},
       {"  ILIN = 3", "ERROR: CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3) is not provided by this build."},
