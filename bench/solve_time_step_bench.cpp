@@ -62,9 +62,13 @@ void BM_SolverTimeStep(benchmark::State& state) {
   run.nstep = 1 << 30;
   rt::OpenSpec open_spec;
   open_spec.file = "/dev/null";
-  (void)rt::open_unit(run.units.listing, open_spec);
-  (void)rt::open_unit(run.units.progress, open_spec);
-  run.mstep = 7;  // no listing number, no restart save
+  // The progress lap of every step goes nowhere; step 7 writes no listing
+  // number and no restart file.
+  if (!rt::open_unit(run.units.progress, open_spec).ok()) {
+    state.SkipWithError("the progress unit cannot be opened on /dev/null");
+    return;
+  }
+  run.mstep = 7;
   for (auto _ : state) {
     solve::time_step(run);
     benchmark::ClobberMemory();
