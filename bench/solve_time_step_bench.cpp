@@ -62,16 +62,20 @@ void BM_SolverTimeStep(benchmark::State& state) {
   run.nstep = 1 << 30;
   rt::OpenSpec open_spec;
   open_spec.file = "/dev/null";
-  (void)rt::open_unit(run.units.listing, open_spec);
-  (void)rt::open_unit(run.units.progress, open_spec);
-  run.mstep = 7;  // no listing number, no restart save
+  // The progress lap of every step goes nowhere; step 7 writes no listing
+  // number and no restart file.
+  if (!rt::open_unit(run.units.progress, open_spec).ok()) {
+    state.SkipWithError("the progress unit cannot be opened on /dev/null");
+    return;
+  }
+  run.mstep = 7;
   for (auto _ : state) {
     solve::time_step(run);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
   state.counters["state_MB"] = static_cast<double>(bytes) / 1e6;
-  rt::close_all();
+  (void)rt::close_all();
 }
 BENCHMARK(BM_SolverTimeStep)->Arg(2400)->Arg(10000)->Arg(40000);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "geometry/panel_geometry.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
@@ -217,27 +217,27 @@ void check_body(int32_t entries, const PANEL_ARRAYS& pa, DryGeometryResult& r) {
     Vz -= double{a.nz} * a.z * a.A;
   }
   r.Vx = static_cast<float>(Vx), r.Vy = static_cast<float>(Vy), r.Vz = static_cast<float>(Vz);
-  support::debug_trace("Check of geometry input:");
-  support::debug_trace("Volume X: ", r.Vx);
-  support::debug_trace("Volume Y: ", r.Vy);
-  support::debug_trace("Volume Z: ", r.Vz);
-  support::debug_trace("Check of geometry symmetry:");
+  write_debug_log("Check of geometry input:");
+  write_debug_log("Volume X: ", r.Vx);
+  write_debug_log("Volume Y: ", r.Vy);
+  write_debug_log("Volume Z: ", r.Vz);
+  write_debug_log("Check of geometry symmetry:");
   r.n_non_symmetric = 0;
   for (int32_t e = 1; e <= entries; ++e) {
     if (has_mirror_partner(v, e - 1)) continue;
     ++r.n_non_symmetric;
     const EntryView& a = v[e - 1];
     const int32_t g = pa.body_slot(e);
-    support::debug_trace("No symmetry for panel: ", g);
-    support::debug_trace("    centeroid = ", a.x, a.y, a.z);
-    support::debug_trace("    norm.vec  = ", a.nx, a.ny, a.nz);
-    support::debug_trace("    area      = ", a.A);
+    write_debug_log("No symmetry for panel: ", g);
+    write_debug_log("    centeroid = ", a.x, a.y, a.z);
+    write_debug_log("    norm.vec  = ", a.nx, a.ny, a.nz);
+    write_debug_log("    area      = ", a.A);
     const Corners c = corners_of(pa, pa.body_pan(e));
     const char* labels[4] = {"    node1     = ", "    node2     = ", "    node3     = ",
                              "    node4     = "};
-    for (int q = 0; q < 4; ++q) support::debug_trace(labels[q], c.p[q][0], c.p[q][1], c.p[q][2]);
+    for (int q = 0; q < 4; ++q) write_debug_log(labels[q], c.p[q][0], c.p[q][1], c.p[q][2]);
   }
-  support::debug_trace("Number of non-symmetric panels ", r.n_non_symmetric);
+  write_debug_log("Number of non-symmetric panels ", r.n_non_symmetric);
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::geometry {
 namespace {
 
 [[noreturn]] void singular_stop(std::string_view message) {
-  support::debug_trace(message);
+  write_debug_log(message);
   support::error_stop();
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
@@ -23,7 +23,7 @@ namespace {
 void write_pliv_file(const PlivStep& st, std::span<const float> pressure,
                      std::span<const float> hydrostatic, const PANEL_ARRAYS& pa) {
   if (st.unit == 0 || !(st.time > 0.0f)) {
-    if (st.DEBUGLOG) support::debug_trace("PLIV-file is not written");
+    if (st.DEBUGLOG) write_debug_log("PLIV-file is not written");
     return;
   }
   const int32_t n = st.ILIN != 0 ? st.nbody + st.npan_dry : st.nbody;
@@ -46,7 +46,7 @@ void write_pliv_file(const PlivStep& st, std::span<const float> pressure,
 void write_kr_pressures(int32_t trace, std::span<const float> pressure, int32_t nnode,
                         int32_t nbody, int32_t npan_dry, int32_t unit, bool DEBUGLOG,
                         const PANEL_ARRAYS& pa) {
-  if (DEBUGLOG) support::debug_trace("Write pressures to KR-file:", trace);
+  if (DEBUGLOG) write_debug_log("Write pressures to KR-file:", trace);
   std::vector<float> S(static_cast<size_t>(std::max(nnode, 0)), 0.0f), W(S.size(), 0.0f);
   for (int32_t j = 1; j <= nbody + npan_dry; ++j) {
     const int32_t k = pa.body_pan(j);

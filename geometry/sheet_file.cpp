@@ -315,7 +315,7 @@ void read_sheet_file(const SheetReadOptions& options, int32_t unit, SheetFileMod
   for (int32_t K = 1; K <= nsheet; ++K)
     if (!read_sheet(in, rs, K, false)) return;
   read_kutta_block(in, rs);
-  rt::close_unit(unit);
+  (void)rt::close_unit(unit);
   derive_position_geometry(rs);
 }
 
@@ -337,7 +337,7 @@ void open_read_sheet_file(const SheetReadOptions& options, int32_t unit,
     }
     for (int32_t K = 1; K <= first_count; ++K)
       if (!read_sheet(in, rs, K, false)) return;
-    rt::close_unit(unit);
+    (void)rt::close_unit(unit);
 
     open_sheet_file(unit, file_fs);
     SheetFileCursor in2(unit, routine);
@@ -351,7 +351,7 @@ void open_read_sheet_file(const SheetReadOptions& options, int32_t unit,
       read_sheet(in2, rs, K, true);
     read_kutta_block(in2, rs);
     model.nsheet = first_count + second_count;
-    rt::close_unit(unit);
+    (void)rt::close_unit(unit);
     derive_position_geometry(rs);
   }
 }

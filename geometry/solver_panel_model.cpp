@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "runtime/list_directed.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -202,7 +202,7 @@ int64_t ssg2geo_body_panel_count(int32_t isym, int32_t nsheet, const PANEL_ARRAY
 
 void SSG2GEO(int32_t ndof, int32_t isym, int32_t nsheet, PANEL_ARRAYS& pa,
              SolverPanelCounts& counts, WaterlineNodes& waterline) {
-  support::debug_trace("ENTER SSG2GEO...");
+  write_debug_log("ENTER SSG2GEO...");
   counts = SolverPanelCounts{};
   if (nsheet >= 1) {
     const SheetTotals t = sheet_totals(nsheet, pa);
@@ -217,7 +217,7 @@ void SSG2GEO(int32_t ndof, int32_t isym, int32_t nsheet, PANEL_ARRAYS& pa,
     counts.nnodes_grid = static_cast<int32_t>(f * t.N);
     collect_waterline(isym, nsheet, t.N, pa, waterline);
   }
-  support::debug_trace("Exit SSG2GEO...");
+  write_debug_log("Exit SSG2GEO...");
 }
 
 }  // namespace tavik::geometry

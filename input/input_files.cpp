@@ -85,7 +85,7 @@ void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_
       rt::write_list(message_unit, "Warning detected in OPEN_INPUT_FILES:");
       rt::write_list(message_unit, "Input file: " + name);
       rt::write_list(message_unit, "is opened by another application. We have to wait...");
-      rt::flush_unit(message_unit);
+      (void)rt::flush_unit(message_unit);
     }
     ++failed;
     std::this_thread::sleep_for(std::chrono::milliseconds(open_retry_policy.pause_ms));

@@ -63,8 +63,7 @@ bool replace_with_lines(int32_t unit, const std::string& name,
   if (!rt::open_unit(unit, open_spec).ok()) return false;
   bool ok = true;
   for (const auto& l : lines) ok = ok && rt::write_text_record(unit, l).ok();
-  rt::close_unit(unit);
-  return ok;
+  return rt::close_unit(unit).ok() && ok;
 }
 
 // Appends the assignments of the extension file to the group of the
@@ -86,20 +85,20 @@ bool merge_extension_file(int32_t print_unit, int32_t defaults_unit, int32_t ext
     lines.push_back(line);
   }
   if (!found_end) {
-    rt::close_unit(extension_unit);
+    (void)rt::close_unit(extension_unit);
     rt::write_list(print_unit, "ERROR: Error detected in read_default_values:");
     rt::write_list(print_unit, "No line starting with / ends the group in the defaults file " +
                                    std::string(rt::trim_right(defaults_name)));
     rt::write_list(print_unit, "The extension file cannot be merged");
     detail = "no line ending the group";
-    rt::close_unit(defaults_unit);
+    (void)rt::close_unit(defaults_unit);
     return false;
   }
   for (std::string line; rt::read_text_record(extension_unit, line).ok();)
     lines.push_back(rt::fixed(line, 60));
   lines.emplace_back("/");
-  rt::close_unit(extension_unit);
-  rt::close_unit(defaults_unit);
+  (void)rt::close_unit(extension_unit);
+  (void)rt::close_unit(defaults_unit);
   if (!replace_with_lines(defaults_unit, defaults_name, lines) ||
       !open_old(defaults_unit, defaults_name)) {
     rt::write_list(print_unit, "ERROR: Error detected in read_default_values:");
@@ -163,11 +162,11 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
       result.detail += " (line " + std::to_string(st.line_number) + ": " +
                        std::string(rt::trim(st.line)) + ")";
     rt::write_list(print_unit, result.detail);
-    rt::close_unit(defaults_unit);
+    (void)rt::close_unit(defaults_unit);
     result.error_flag = 1;
     return result;
   }
-  rt::close_unit(defaults_unit);
+  (void)rt::close_unit(defaults_unit);
   p.ROTZ /= deg_per_rad;
   p.TRIM /= deg_per_rad;
   p.HEEL /= deg_per_rad;
@@ -303,8 +302,7 @@ bool write_default_values(int32_t unit, const std::string& OUTPUT, MeshParameter
   p.ROTZ /= deg_per_rad;
   p.TRIM /= deg_per_rad;
   p.HEEL /= deg_per_rad;
-  rt::close_unit(unit);
-  return ok;
+  return rt::close_unit(unit).ok() && ok;
 }
 
 }  // namespace tavik::mesh

@@ -142,7 +142,7 @@ void mesh_main() {
     p.FILNAM = ask_text_default(input_unit, print_unit, p.FILNAM);
   }
   const PatchFileResult patches = readgeom(patch_unit, d);
-  rt::close_unit(patch_unit);
+  (void)rt::close_unit(patch_unit);
   if (patches.status != PatchFileStatus::ok) report_patch_file_failure(print_unit, patches, d.npatch);
 
   run.IDELETED.resize_fill(0, std::max(d.npatch, 0));

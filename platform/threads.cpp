@@ -23,25 +23,10 @@ namespace {
 // step nothing measurable.
 constexpr WaitPolicy programs_wait_policy{"OMP_WAIT_POLICY", "PASSIVE"};
 
-// Set before main, by the pre-initialisation below; read-only afterwards.
-constinit bool policy_set_here = false;
-
 bool is_set(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && v[0] != '\0';
 }
-
-// Runs before every shared library's initialisation, so the OpenMP runtime
-// finds the policy in the environment when it reads it. Only the C library's
-// environment calls are used: nothing else is started yet.
-void set_yielding_wait_policy(int, char**, char**) {
-  if (is_set("OMP_WAIT_POLICY") || is_set("GOMP_SPINCOUNT")) return;
-  policy_set_here = setenv(programs_wait_policy.variable, programs_wait_policy.value, 1) == 0;
-}
-
-using PreinitFunction = void (*)(int, char**, char**);
-[[gnu::section(".preinit_array"), gnu::used]] constinit const PreinitFunction preinit_wait_policy =
-    &set_yielding_wait_policy;
 
 // A positive count from the environment: the first entry of a list such as
 // OMP_NUM_THREADS=8,2 (the outer level); nullopt when unset or not a count.
@@ -60,7 +45,15 @@ std::optional<int32_t> env_count(const char* name) {
 
 WaitPolicy yielding_wait_policy() { return programs_wait_policy; }
 
-bool wait_policy_is_programs_own() { return policy_set_here; }
+void adopt_yielding_wait_policy(char** argv) {
+  if (argv == nullptr || argv[0] == nullptr) return;
+  if (is_set("OMP_WAIT_POLICY") || is_set("GOMP_SPINCOUNT")) return;
+  if (setenv(programs_wait_policy.variable, programs_wait_policy.value, 1) != 0) return;
+  // The same executable again, with the same words; on success this does not
+  // return. Should it fail, the run goes on with the runtime's own policy,
+  // and the variable set above still reaches the programs it starts.
+  execv("/proc/self/exe", argv);
+}
 
 int32_t cores_available() {
   const long configured = sysconf(_SC_NPROCESSORS_CONF);

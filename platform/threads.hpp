@@ -7,12 +7,13 @@
 // loops, and there is one count to set. (A BLAS call inside a parallel region
 // runs on the calling thread only; the programs never make one.)
 //
-// Waiting. Idle workers give their cores back: when the user has set neither
-// OMP_WAIT_POLICY nor GOMP_SPINCOUNT, the executable sets the programs' own
-// waiting policy (yielding_wait_policy below) in its pre-initialisation, which
-// runs before any shared library starts, so the OpenMP runtime reads it when
-// it loads. A policy the user sets always wins. This is part of linking this
-// file: every program does, through program_entry.
+// Waiting. Idle workers give their cores back. The OpenMP runtime reads its
+// waiting policy (OMP_WAIT_POLICY, GOMP_SPINCOUNT) once, when it loads, before
+// main; so when the user has set neither, the program entry sets the
+// programs' own policy (yielding_wait_policy below) and starts the same
+// executable again, once, with the same words (adopt_yielding_wait_policy).
+// A policy the user sets always wins; the programs a run starts inherit the
+// variable.
 //
 // Counts. At the program entry start_threads() fixes the defaults:
 //   - OpenMP loops: OMP_NUM_THREADS when the user has set it, else the number
@@ -40,9 +41,12 @@ struct WaitPolicy {
 };
 WaitPolicy yielding_wait_policy();
 
-// True when the waiting policy in effect is the programs' own (the user set
-// neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT at the start of the process).
-bool wait_policy_is_programs_own();
+// At the very start of main, before anything is written or opened: when
+// neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT is set, sets the programs' policy
+// and re-executes /proc/self/exe with argv (the started image then finds the
+// variable set and carries on). Returns when nothing was to be done or the
+// re-execution failed, which leaves the runtime's own policy in effect.
+void adopt_yielding_wait_policy(char** argv);
 
 // The process's thread settings beyond the OpenMP runtime's own.
 struct ThreadPoolState {

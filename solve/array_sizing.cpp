@@ -11,7 +11,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/panel_model.hpp"
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -159,7 +159,7 @@ bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
 
 std::string trimmed(const std::string& s) { return std::string(rt::trim_right(s)); }
 
-void dump(const char* label, int32_t value) { support::debug_trace(label, value); }
+void dump(const char* label, int32_t value) { geometry::write_debug_log(label, value); }
 
 // ---- the allocation sequence ---------------------------------------------
 
@@ -183,7 +183,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   ps.positions = nunk;
   ps.modes = d.nmot;
   ps.panels = nunk;
-  ps.body_entries = npan;
+  ps.body_entries = nunk;  // every position may hold a body panel (SSG2GEO's list)
   ps.dry_sheets = sizing_counts.nsheet2;
   ps.list_sizes[0] = d.nbodpan;
   ps.list_sizes[1] = d.nbodtot;
@@ -194,6 +194,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   bool overflow = false;
   const uint64_t largest = checked_byte_size({15, nunk}, 4, overflow);
   alloc.group(largest, overflow, [&] { geometry::size_panel_arrays(panel_arrays, ps); });
+  for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = s.mode_is_sym(i) != 0;
   alloc(o.panel_int_a, npan);
 
   // Banded free-surface operators.
@@ -485,7 +486,7 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
     if (c.nsheet2 < 0 || c.nnodes_dry < 0 || d.npan_dry < 0) r.bad("negative count");
     (void)rt::close_unit(units.dry_geometry);
   } else if (inp.ILIN != 0 && DEBUGLOG) {
-    support::debug_trace("Warning: geo file missing for nonlinear run");
+    geometry::write_debug_log("Warning: geo file missing for nonlinear run");
   }
 
   // Step 8: node, panel and unknown counts.

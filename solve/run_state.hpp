@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "geometry/drag_boxes.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/sheet_file.hpp"
+#include "geometry/solver_panel_model.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/progress_file.hpp"
@@ -65,6 +67,9 @@ struct RunState {
   // Set-up phase.
   geometry::SheetFileModel sheet_model;        // title, loading condition, nsheet, ntot
   geometry::StaticParticulars particulars;     // hydrostatics of STATIC, non-dimensional
+  geometry::DRAG_INP drag_boxes;               // the drag boxes of FILE_DRAG
+  geometry::SolverPanelCounts panel_counts;    // counts of the converted panel model
+  geometry::WaterlineNodes waterline;          // hull nodes of the calm waterline
   int32_t nsheet = 0, ntot = 0, ntot_asym = 1, nstep = 0, nsheet_out = 0;
   int32_t nwp_first = 1, nwp_step = 1, nwp_count = 0, nwp_last = 0;
   int32_t nnode_out = 0, npoint_forces = 0, fin_count = 0, aux_force_counts = 0;
@@ -73,6 +78,7 @@ struct RunState {
   float time_filter_coef = 0.2f;
   int32_t free_motion_flag = 0;
   std::string restart_name;  // SHIPPAR + ".restar", 200 characters
+  std::array<std::string, 7> anim_file_names;  // binary "byu" animation files, formed by FILES
   int32_t rudder_out_unit = 75;
   int32_t regulation_unit = 0;
   int32_t part_selector = 0;  // symmetry-part selector handed to BODYBC (0: both parts)

@@ -10,6 +10,7 @@
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -138,11 +139,9 @@ void FILES(input::TavikInp& inp, RunState& run) {
     support::stop_not_provided(out, "FILES: the byu animation files (ANIMTYPE = byu)");
 
   // The ship-particulars file.
-  rt::OpenSpec open_spec;
-  open_spec.file = std::string(rt::trim_right(inp.SHIPPAR));
-  open_spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(run.units.ship_particulars, open_spec).ok())
-    stop(out, "ERROR: Unable to open file: " + open_spec.file);
+  const std::string shippar(rt::trim_right(inp.SHIPPAR));
+  if (!support::open_output(run.units.ship_particulars, shippar).ok())
+    stop(out, "ERROR: Unable to open file: " + shippar);
   // No rudder: no rudder file.
   if (inp.IRUD == 0 || !given(inp.FILERUD)) {
     run.rudder_out_unit = 0;

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "geometry/connectivity.hpp"
+#include "geometry/drag_boxes.hpp"
+#include "geometry/dry_geometry.hpp"
+#include "geometry/solver_panel_model.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
@@ -29,7 +32,7 @@
 #include "solve/startup.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/command_line.hpp"
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
@@ -40,8 +43,8 @@ namespace tavik::solve {
 
 namespace {
 
-using support::debug_array_trace;
-using support::debug_trace;
+using geometry::debug_array_trace;
+
 
 bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
 
@@ -73,7 +76,7 @@ bool loop_traces(const RunState& run) {
   return scalars().DEBUGLOG && run.mstep % scalars().NSTEP_OUTPUT == 0;
 }
 void loop_trace(const RunState& run, std::string_view text) {
-  if (loop_traces(run)) debug_trace(text);
+  if (loop_traces(run)) geometry::write_debug_log(text);
 }
 
 // ---- phase 1 ---------------------------------------------------------------
@@ -186,9 +189,12 @@ void run_modes(RunState& run) {
                                                       std::to_string(scalars().IF2T) + ")");
   cut_wave_components(run);
   thread_setup(run);
+  // The Morison model: the Morison-only run here, else its set-up in phase 4,
+  // the first step that uses it.
   if (inp.MOR_TOPSEL != 0)
-    support::stop_not_provided(run.units.listing, "Mor_nml: the Morison model (MOR_TOPSEL = " +
-                                                      std::to_string(inp.MOR_TOPSEL) + ")");
+    support::stop_not_provided(run.units.listing,
+                               std::string(scalars().MORISONLOADONLY ? "run_morison_only" : "init_morison_model") +
+                                   ": the Morison model (MOR_TOPSEL = " + std::to_string(inp.MOR_TOPSEL) + ")");
   run.point_wave_elevations.allocate(std::max(inp.NWEL, 0) + std::max(inp.NREL, 0) + 1);
   run.tmax_waves = inp.TMAX;
   for (int32_t i = 1; i <= inp.IJET; ++i) {
@@ -238,13 +244,13 @@ void check_panel_types(RunState& run) {
     (void)rt::write_list(run.units.listing, "or input error");
     support::error_stop();
   }
-  debug_trace("nbodpan: ", d.nbodpan);
-  debug_trace("nbodtot: ", d.nbodtot);
-  debug_trace("nkp2pan: ", d.nkp2pan);
-  debug_trace("nkp2tot: ", d.nkp2tot);
-  debug_trace("nfspan: ", d.nfspan);
-  debug_trace("nfstot: ", d.nfstot);
-  debug_trace("skip_inc_fsdat", false);
+  geometry::write_debug_log("nbodpan: ", d.nbodpan);
+  geometry::write_debug_log("nbodtot: ", d.nbodtot);
+  geometry::write_debug_log("nkp2pan: ", d.nkp2pan);
+  geometry::write_debug_log("nkp2tot: ", d.nkp2tot);
+  geometry::write_debug_log("nfspan: ", d.nfspan);
+  geometry::write_debug_log("nfstot: ", d.nfstot);
+  geometry::write_debug_log("skip_inc_fsdat", false);
 }
 
 // The converted geometry of a half body must be mirror-symmetric: the
@@ -266,10 +272,10 @@ void check_geometry_symmetry(RunState& run) {
         row_max[r - 1] = std::max(row_max[r - 1], std::fabs(s.veldif(r, i)));
       }
     }
-    debug_trace("SUM(veldif)              = ", sum);
-    debug_trace("MAXVAL(abs(veldif(1,:))) = ", row_max[0]);
-    debug_trace("MAXVAL(abs(veldif(2,:))) = ", row_max[1]);
-    debug_trace("MAXVAL(abs(veldif(3,:))) = ", row_max[2]);
+    geometry::write_debug_log("SUM(veldif)              = ", sum);
+    geometry::write_debug_log("MAXVAL(abs(veldif(1,:))) = ", row_max[0]);
+    geometry::write_debug_log("MAXVAL(abs(veldif(2,:))) = ", row_max[1]);
+    geometry::write_debug_log("MAXVAL(abs(veldif(3,:))) = ", row_max[2]);
   }
   s.veldif.deallocate();
 }
@@ -278,14 +284,22 @@ void read_dry_geometry(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (!given(inp.FILE_DRYGEO)) return;
   input::OPEN_INPUT_FILES(run.units.listing, run.units.dry_geometry, inp.FILE_DRYGEO, "formatted");
-  debug_trace("Enter READRYGEO...");
+  geometry::write_debug_log("Enter READRYGEO...");
   rcij_trace("rcij *****   ");
-  // A linear run drops the dry geometry; a non-linear one needs it read.
-  if (inp.ILIN != 0)
-    support::stop_not_provided(run.units.listing, "READRYGEO: the dry geometry of a non-linear run (FILE_DRYGEO)");
-  run.nsheet_out = 2 * run.nsheet;
+  geometry::DryGeometryOptions options;
+  options.listing_unit = run.units.listing;
+  options.unit = run.units.dry_geometry;
+  options.ILIN = inp.ILIN;
+  options.nslot_xcorner = run.panel_counts.nslot;
+  options.INCLUDE_GREENWATER = inp.INCLUDE_GREENWATER;
+  options.DEBUGLOG = scalars().DEBUGLOG;
+  options.ALENGTH = inp.ALENGTH;
+  geometry::DryGeometryResult result;
+  geometry::READRYGEO(options, run.panel_counts, result, panel_arrays);
+  solver_dims.npan_dry = result.npan_dry;
+  run.nsheet_out = result.nsheet2 + 2 * run.nsheet;
   (void)rt::close_unit(run.units.dry_geometry);
-  debug_trace("Exit READRYGEO...");
+  geometry::write_debug_log("Exit READRYGEO...");
 }
 
 void point_index_sets(RunState& run) {
@@ -364,7 +378,7 @@ void set_up(RunState& run) {
   const int32_t out = run.units.listing;
   // 1, 2
   if (inp.IWAVE_MODEL == 9) listing(run, "INFO: SWD (Spectral Wave Data) version is ", "1.0.0-rc1");
-  if (given(inp.FILE_DRAG)) support::stop_not_provided(out, "get_namelist: the drag boxes (FILE_DRAG)");
+  if (given(inp.FILE_DRAG)) geometry::get_namelist(run.units.debug, inp.FILE_DRAG, run.drag_boxes);
   // 3, 4
   open_debug_log(run);
   SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file}, "solve", inp);
@@ -380,8 +394,7 @@ void set_up(RunState& run) {
   if (inp.GEOPRESS) support::stop_not_provided(out, "INSLV_NEW: the geometry pressures (GEOPRESS)");
   // 11 - 16
   run.nstep = step_count(inp.TSTEP, inp.TMAX);
-  debug_trace("ENTER SSG2GEO...");
-  debug_trace("Exit SSG2GEO...");
+  geometry::SSG2GEO(solver_dims.nmot, solver_dims.isym, run.nsheet, panel_arrays, run.panel_counts, run.waterline);
   solver_dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run);
@@ -391,7 +404,7 @@ void set_up(RunState& run) {
   // 17 - 20
   regulation_systems(run);
   output_file_counts(run);
-  debug_trace("Enter FILES...");
+  geometry::write_debug_log("Enter FILES...");
   rcij_trace("rcij from *****    ");
   FILES(inp, run);
   if (offbody_dims.offbody_files_present >= 1) {
@@ -411,55 +424,55 @@ void set_up(RunState& run) {
   // 21, 22
   if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) || given(inp.IROTAVOSEA_FILE) ||
       given(inp.IWAVELEVVREM_FILE) || inp.IWAVE_MODEL != 0) {
-    debug_trace("Enter get_waves...");
+    geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run);
-    debug_trace("Exit get_waves...");
+    geometry::write_debug_log("Exit get_waves...");
   }
-  debug_trace("Exit get_waves...");
+  geometry::write_debug_log("Exit get_waves...");
   if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO)) WRITE_POINT_PANELS(inp, run);
   // 23, 24
-  debug_trace("Enter STATIC...");
+  geometry::write_debug_log("Enter STATIC...");
   rcij_trace("rcij from Inslv    ");
   run.particulars = geometry::STATIC(solver_dims.isym, run.nsheet, panel_arrays);
-  debug_trace("Enter RESTOR...");
+  geometry::write_debug_log("Enter RESTOR...");
   rcij_trace("rcij from Inslv    ");
   RESTOR(inp, run);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
-  debug_trace("Enter PRELIM...");
+  geometry::write_debug_log("Enter PRELIM...");
   rcij_trace("rcij from *****    ");
   PRELIM(inp, run);
-  debug_trace("Enter OUTPUT_BFvelocities...");
+  geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
   rcij_trace("rcij from *****    ");
   OUTPUT_BFvelocities(inp, run);
   run.has_free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (panel_arrays.KP(s) == 3) run.has_free_surface = true;
   if (run.has_free_surface) {
-    debug_trace("Enter SETFSC...");
+    geometry::write_debug_log("Enter SETFSC...");
     rcij_trace("rcij from *****    ");
     if (inp.SPLINES) SETFSC(inp, run);
     else SETFSC_BAND(inp, run);
   }
   // 29 - 31
-  debug_trace("Enter OUTHIST...");
+  geometry::write_debug_log("Enter OUTHIST...");
   rcij_trace("rcij from *****    ");
   print_particulars(run, out);
   print_particulars(run, run.units.ship_particulars);
-  debug_trace("Enter LOCAL...");
+  geometry::write_debug_log("Enter LOCAL...");
   rcij_trace("rcij from *****    ");
   LOCAL(inp, run);
   if (given(inp.FILEPR)) {
-    debug_trace("Enter OUTGEO2...");
+    geometry::write_debug_log("Enter OUTGEO2...");
     OUTGEO(inp, run);
   }
   // 32, 33
-  debug_trace("Enter INIT...");
+  geometry::write_debug_log("Enter INIT...");
   rcij_trace("rcij from *****    ");
   INIT(inp, run);
   if (scalars().DEBUGLOG) {
     eul_trace(run, "EUL from INIT    ");
-    debug_trace("Enter INIT_PILOT...");
+    geometry::write_debug_log("Enter INIT_PILOT...");
     rcij_trace("rcij from *****    ");
   }
   INIT_PILOT(inp, run);
@@ -498,17 +511,17 @@ void initial_state(RunState& run) {
     listing(run, "Restart after time step no. ", run.first_step);
   } else {
     run.first_step = first_step_rule(inp);
-    debug_trace("Enter WVPR...");
+    geometry::write_debug_log("Enter WVPR...");
     rcij_trace("rcij from *****    ");
     if (inp.SPLINES) WVPR(inp, run);
     else WVPR_DENSE(inp, run);
     if (offbody_dims.nout > 0) {
-      debug_trace("Enter WVPROFF...");
+      geometry::write_debug_log("Enter WVPROFF...");
       WVPROFF(inp, run);
     }
     SETEUL(inp, run, 3);
     eul_trace(run, "EUL from SETEUL    ");
-    debug_trace("Enter PRESURES...");
+    geometry::write_debug_log("Enter PRESURES...");
     rcij_trace("rcij from *****    ");
     PRESSURES(inp, run);
     eul_trace(run, "EUL from **PRESSURES**   ");
@@ -516,14 +529,14 @@ void initial_state(RunState& run) {
       OUTPOINT_INCIDENT(inp, run);
       OUTPOINT_PRESSURE(inp, run);
     }
-    debug_trace("Enter FORCE...");
+    geometry::write_debug_log("Enter FORCE...");
     rcij_trace("rcij from *****    ");
     if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
     FORCE(inp, run);
     rcij_trace("rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, 3);
-    debug_trace("Enter OUTPUT...");
+    geometry::write_debug_log("Enter OUTPUT...");
     if (run.first_step == 0) OUTPUT(inp, run, 3);
   }
   run.cmf_count = 0;
@@ -557,7 +570,7 @@ void step_start(RunState& run) {
   } else {
     run.npass = 2;
   }
-  if (loop_traces(run)) debug_trace("mstep=", run.npass);
+  if (loop_traces(run)) geometry::write_debug_log("mstep=", run.npass);
   run.pass_time = run.time;
   run.pass_dt = inp.TSTEP;
   run.ipass = 1;
@@ -574,8 +587,8 @@ void motion_trace(RunState& run) {
                                    std::pair{"SACC    ", &s.SACC}}) {
       float v[6];
       for (int j = 1; j <= 6; ++j) v[j - 1] = (*h)(L, j) * (j <= 3 ? inp.ALENGTH : 1.0f);
-      if (!rt::write_fmt(support::debug_log_unit, "(A8,F14.6,6E14.6)", label, t, std::span<const float>(v, 6)).ok())
-        support::debug_log_write_failure();
+      if (!rt::write_fmt(geometry::debug_log_unit, "(A8,F14.6,6E14.6)", label, t, std::span<const float>(v, 6)).ok())
+        geometry::debug_log_write_failed();
     }
   }
 }
@@ -690,10 +703,24 @@ void closing_sweep(RunState& run) {
   }
 }
 
+// The text animation files of the "byu" kind become binary files; each text
+// file is removed after its conversion (a removal that fails is a WARNING).
+void convert_animation_files(RunState& run) {
+  const char* text_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl",
+                               "fkrpres.scl", "radpres.scl", "velnormal.scl"};
+  for (int k = 0; k < 7; ++k) {
+    if (!rt::file_exists(text_files[k])) continue;
+    const int32_t components = k < 3 ? 3 : 1;
+    support::ConvertToBinary(text_files[k], std::string(rt::trim_right(run.anim_file_names[k])), components);
+    if (!support::delete_file(text_files[k]))
+      listing(run, std::string("WARNING: Unable to delete file: ") + text_files[k]);
+  }
+}
+
 void end_of_run(RunState& run) {
   input::TavikInp& inp = *run.inp;
   const float loop_cpu_end = processor_time();
-  debug_trace("Simulation Finished.");
+  geometry::write_debug_log("Simulation Finished.");
   listing(run, " simulation time", loop_cpu_end - run.loop_cpu_start);
   write_constant_memory_flow(inp, run);
   if (inp.SPACING > 0.0f)
@@ -703,7 +730,7 @@ void end_of_run(RunState& run) {
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
   if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close();
   if (inp.USE_DLL) free_force_dll(inp, run);
-  debug_trace("Deallocate arrays");
+  geometry::write_debug_log("Deallocate arrays");
   SolverPanelArrays& s = solver_panel_arrays;
   SOLVER_MATRICES& m = solver_matrices;
   OFFBODY_ARRAYS& o = offbody_arrays;
@@ -713,7 +740,7 @@ void end_of_run(RunState& run) {
                   &o.offbody_infl2_asym, &o.outpt_velocity})
     a->deallocate();
   o.outpt_pressure.deallocate();
-  debug_trace("releasepancon");
+  geometry::write_debug_log("releasepancon");
   geometry::free_pancon();
   release_sparse_handles();
   for (auto* a : {&m.fsc_rowindex, &m.fsc_columns}) a->deallocate();
@@ -721,6 +748,7 @@ void end_of_run(RunState& run) {
   for (auto* a : {&run.wave_omega_e, &run.wave_omega, &inp.AMPLTD, &inp.BETA, &inp.PERIOD, &inp.PHASE,
                   &run.wave_k, &run.wave_ampltd0})
     a->deallocate();
+  if (run.animation_type == "byu") convert_animation_files(run);
   timeinfo_stop();
   if (!rt::close_unit(run.units.debug, true).ok()) stop(run.units.listing, "ERROR: Not able to delete debug.log.");
   closing_sweep(run);

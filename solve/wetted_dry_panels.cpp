@@ -10,13 +10,13 @@
 #include "runtime/units.hpp"
 #include "solve/mode_shapes.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
 namespace {
 
-using support::debug_trace;
+using geometry::write_debug_log;
 
 WettedGeometryTables& tables() { return wetted_geometry; }
 
@@ -39,8 +39,8 @@ void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, con
   if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 || !std::isfinite(H))
     read_failed(listing_unit, routine, unit);
   if (count != npan_dry) {
-    debug_trace(mismatch);
-    debug_trace("npan_dry=", npan_dry, not_equal, count);
+    write_debug_log(mismatch);
+    write_debug_log("npan_dry=", npan_dry, not_equal, count);
     support::error_stop();
   }
   t.npan_dry = npan_dry;
@@ -86,7 +86,7 @@ void level_value(int32_t m, float x, float y, float out[5]) {
   const int32_t n = t.nent(m);
   for (int q = 0; q < 5; ++q) out[q] = 0.0f;
   if (n < 1) {
-    debug_trace(" WARNING: empty level table in get_pgeo, level", m);
+    write_debug_log(" WARNING: empty level table in get_pgeo, level", m);
     return;
   }
   auto dist = [&](int32_t e) {
@@ -182,11 +182,11 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
       c = 2;
       while (c <= t.nlev && !(static_cast<float>(c) * t.dz >= E)) ++c;
       if (c > t.nlev) {
-        debug_trace(" Warning: too high wave elevation in get_geo");
-        debug_trace(" dry panel", k);
-        debug_trace(" xcte", (*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e));
-        debug_trace(" xctm", (*pts.xctm)(1, e), (*pts.xctm)(2, e), (*pts.xctm)(3, e));
-        debug_trace(" wave height", B);
+        write_debug_log(" Warning: too high wave elevation in get_geo");
+        write_debug_log(" dry panel", k);
+        write_debug_log(" xcte", (*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e));
+        write_debug_log(" xctm", (*pts.xctm)(1, e), (*pts.xctm)(2, e), (*pts.xctm)(3, e));
+        write_debug_log(" wave height", B);
         saturated = true;
         c = t.nlev;
       }

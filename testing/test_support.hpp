@@ -48,7 +48,7 @@ class TempWorkdir {
     support::named_values = support::NamedValues{};
   }
   ~TempWorkdir() {
-    rt::close_all();
+    (void)rt::close_all();
     std::error_code ec;
     std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(dir_, ec);

@@ -51,7 +51,7 @@ Loaded load(const std::string& file, SheetReadOptions opt = {}, PanelModelSizes 
   open_spec.action = rt::Action::Read;
   EXPECT_TRUE(rt::open_unit(sheet_unit, open_spec).ok());
   r.stop = stop_status([&] { read_sheet_file(opt, sheet_unit, r.model, r.pa); });
-  rt::close_unit(sheet_unit);
+  (void)rt::close_unit(sheet_unit);
   r.listing = listing.lines();
   return r;
 }

@@ -26,7 +26,7 @@ class InputFilesTest : public ::testing::Test {
     tavik::testing::open_output(listing, "run.LIS");
   }
   std::vector<std::string> messages() {
-    rt::close_unit(listing);
+    (void)rt::close_unit(listing);
     return read_lines("run.LIS");
   }
   tavik::testing::TempWorkdir dir_;
@@ -37,7 +37,7 @@ TEST_F(InputFilesTest, FreeUnitsAreNeverHandedOutTwice) {
   tavik::testing::open_output(131, "taken.txt");
   EXPECT_EQ(get_free_unit(), 132);
   EXPECT_EQ(get_free_unit(), 133);
-  rt::close_unit(131);
+  (void)rt::close_unit(131);
   EXPECT_EQ(get_free_unit(), 134);  // 131 was passed over for good
 }
 

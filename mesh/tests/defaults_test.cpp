@@ -126,7 +126,7 @@ TEST(Defaults, TextPromptShowsALongDefaultCut) {
   const std::string def = rt::fixed(std::string(70, 'a'), 200);
   EXPECT_EQ(ask_text_default(5, 6, def), def);
   EXPECT_EQ(rt::trim_right(ask_text_default(5, 6, def)), "  spaced");
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   const auto lines = read_lines("listing");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "/default=" + std::string(56, 'a') + " .../");
@@ -166,7 +166,7 @@ TEST(Defaults, DialogueOffersThePreviousPatchCountForAZero) {
   ask_mesh_parameters(5, 6, 3, p, run);
   EXPECT_EQ(p.NBX(3), 30);
   EXPECT_FALSE(p.ROTATE_FIRST);  // the order prompt offers 0, not the namelist value
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   int body_lines = 0;
   for (const auto& l : read_lines("listing")) body_lines += l.find("Body part no.") != std::string::npos;
   EXPECT_EQ(body_lines, 3);

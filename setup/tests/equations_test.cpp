@@ -85,7 +85,7 @@ void open_journals() {
 }
 
 void close_journals() {
-  for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
+  for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
 }
 
 [[maybe_unused]] std::string listing() { return tavik::testing::read_all("run.LIS"); }

@@ -78,13 +78,13 @@ void read_back_journals() {
     for (int32_t k = 1; k <= N; ++k)
       ASSERT_TRUE(read_influence_row(u, row).ok()) << name << " row " << k;
     expect_end(u, name);
-    rt::close_unit(u);
+    (void)rt::close_unit(u);
   }
   open_old(u, "two.jou2");
   Jou2Systems sys;
   ASSERT_TRUE(read_jou2(u, N, 1, 1, sys).ok());
   expect_end(u, "two.jou2");
-  rt::close_unit(u);
+  (void)rt::close_unit(u);
   for (float v : sys.A) ASSERT_TRUE(std::isfinite(v));
   for (float v : sys.Aa) ASSERT_TRUE(std::isfinite(v));
 
@@ -94,7 +94,7 @@ void read_back_journals() {
   ASSERT_TRUE(base.next(u).ok());
   EXPECT_EQ(base.remaining(), size_t(7) * 4 * N);
   expect_end(u, "two.jou3");
-  rt::close_unit(u);
+  (void)rt::close_unit(u);
 
   // Velocities: a record of 6 reals (symmetric, antisymmetric) per
   // collocation row and hull panel.
@@ -103,7 +103,7 @@ void read_back_journals() {
   for (int32_t r = 1; r <= panels * panels; ++r)
     ASSERT_TRUE(read_velocity_record(u, vel).ok()) << "velocity record " << r;
   expect_end(u, "two.jou4");
-  rt::close_unit(u);
+  (void)rt::close_unit(u);
 }
 
 TEST(SetupVariants, BothEquationVariantsRunAndWriteTheJournals) {

@@ -1,6 +1,5 @@
 #include "solve/output/restart_file.hpp"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -9,8 +8,9 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
-#include "support/run/debug_log.hpp"
+#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -93,23 +93,17 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
-  const std::string part = name + ".part";
-  rt::OpenSpec open_spec;
-  open_spec.file = part;
-  open_spec.status = rt::FileStatus::Replace;
-  open_spec.form = rt::Form::Unformatted;
-  if (!rt::open_unit(unit, open_spec).ok()) save_failure(listing);
+  if (!support::open_output(unit, name, rt::Form::Unformatted).ok()) save_failure(listing);
   if (!rt::write_unf(unit, step).ok()) save_failure(listing);
   std::vector<std::byte> bytes;
   for (const RestartRecord& rec : restart_records(inp, run)) {
-    if (trace && rec.trace) support::debug_trace(rec.trace);
+    if (trace && rec.trace) geometry::write_debug_log(rec.trace);
     bytes.clear();
     for (const RecordSpan& sp : rec.spans) bytes.insert(bytes.end(), sp.data, sp.data + sp.bytes);
     if (!rt::write_binary_record(unit, bytes).ok()) save_failure(listing);
   }
-  if (trace && offbody_dims.nout >= 1) support::debug_trace("Save offbody point finished");
-  if (!rt::close_unit(unit).ok()) save_failure(listing);
-  if (std::rename(part.c_str(), name.c_str()) != 0) save_failure(listing);
+  if (trace && offbody_dims.nout >= 1) geometry::write_debug_log("Save offbody point finished");
+  if (!support::close_output_reported(unit, listing, "SAVE")) save_failure(listing);
 }
 
 void READ_RESTART(const input::TavikInp& inp, RunState& run) {

@@ -6,10 +6,10 @@
 // off-body-point histories. Every array is stored whole, all its levels, so
 // that a run resumed from the file continues bit for bit.
 //
-// SAVE writes the new content beside the old file and renames it into place
-// once it is complete and closed, so a failed save never destroys the last
-// good restart state. A failed write is "ERROR: Not able to write into SAVE
-// file." and status 2.
+// SAVE writes the file as an output of the run: the restart file of an
+// earlier run stays as it was until this run completes, so a failed run never
+// destroys the last good restart state. A failed write is "ERROR: Not able to
+// write into SAVE file." and status 2.
 
 #include <cstdint>
 

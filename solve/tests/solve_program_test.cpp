@@ -217,12 +217,41 @@ TEST(SolveExamples, RunStoppedAfterTheSizingKeepsItsDumpAndThreadLines) {
   unsetenv("OPENBLAS_NUM_THREADS");
 }
 
+TEST(SolveExamples, DryGeometryJoinsTheCountsAndTheHalfBodyIsSymmetric) {
+  TempWorkdir wd("solve_dry");
+  mesh_example("box_barge");
+  write_input("box_barge", "solve",
+              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 1\n  DEBUGLOG = T");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  const auto log = read_lines("debug.log");
+  // The first record of the dry-geometry file: sheets, nodes, panels.
+  long sheets = 0, nodes = 0, panels = 0;
+  std::istringstream(read_lines("box_barge_dry.geo")[0]) >> sheets >> nodes >> panels;
+  const SheetCounts c = count_sheet_file("box_barge.ssg");
+  EXPECT_EQ(dump_value(log, "nsheet2:   "), sheets);
+  EXPECT_EQ(dump_value(log, "nnodes_dry:"), nodes);
+  EXPECT_EQ(dump_value(log, "nnodes:    "), nodes + 2 * c.nodes);
+  EXPECT_EQ(dump_value(log, "npan:      "), panels + 2 * c.body_panels);
+  // The mirrored half's generalized normals mirror the file's: surge and
+  // heave components equal, sway opposite, so every difference is zero.
+  for (const char* label : {"MAXVAL(abs(veldif(1,:))) = ", "MAXVAL(abs(veldif(2,:))) = ",
+                            "MAXVAL(abs(veldif(3,:))) = "}) {
+    bool found = false;
+    for (const auto& l : log)
+      if (l.find(label) != std::string::npos) {
+        found = true;
+        EXPECT_EQ(std::stod(l.substr(l.find('=') + 1)), 0.0) << l;
+      }
+    EXPECT_TRUE(found) << label;
+  }
+}
+
 TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
   struct Case {
     std::string extra, line;
   };
   const Case cases[] = {
-      {"  MOR_TOPSEL = 1", "ERROR: Mor_nml: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
+      {"  MOR_TOPSEL = 1", "ERROR: init_morison_model: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
       {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: slamming (FILE_SLAM) is not provided by this build."},
       {"  MODE = 0", "ERROR: INSLV_NEW: a free or forced body (MODE = 0) is not provided by this build."},
       {"  ILIN = 3", "ERROR: CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3) is not provided by this build."},

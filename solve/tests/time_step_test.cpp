@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "platform/fp_env.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
@@ -243,6 +244,27 @@ TEST(ConstantMemoryFlow, NoStepSummedRemovesTheEmptyFile) {
   ASSERT_EQ(stop_status([&] { write_constant_memory_flow(*run.inp, run); }), testing::no_stop);
   EXPECT_FALSE(std::filesystem::exists("flow.cmf"));
   EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: no time step lies in the averaging window"));
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+TEST(FloatingPointHalt, NamesTheHaltAndExitsWithTwo) {
+  // An invalid operation under the run's halting ends the process with one
+  // line on standard error, not a bare signal.
+  EXPECT_EXIT(
+      {
+        platform::enable_fp_traps(platform::fp_trap_invalid);
+        platform::report_fp_halts();
+        volatile float zero = 0.0f;
+        volatile float q = zero / zero;
+        (void)q;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "ERROR: Floating-point halt: invalid operation.");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -251,20 +253,23 @@ std::string TMPNAM() {
   const std::string base(rt::trim_right(MAKFNM(d, user, digits.substr(6, 4), 80)));
 
   // The name is claimed by creating a file of it exclusively, with a random
-  // suffix, so that no other user can guess it and plant a file first.
-  std::string name = base;
-  if (base.size() + 6 <= 80) {
-    std::string templ = base + "XXXXXX";
-    const int fd = ::mkstemp(templ.data());
-    if (fd >= 0) {
-      ::close(fd);
-      name = templ;
-      file_open_state.scratch_name = rt::fixed(name, 80);
-      std::atexit(remove_scratch_marker);
-      return *file_open_state.scratch_name;
-    }
+  // suffix, so that no other user can guess it and plant a file first. A
+  // name that cannot be claimed is never handed out.
+  if (base.size() + 6 > 80) {
+    ShowMessageBox(102, "TMPNAM: the scratch-file prefix " + base +
+                            " leaves no room for its 6-character random suffix in 80 characters");
+    exit_program(1);
   }
-  file_open_state.scratch_name = rt::fixed(name, 80);
+  std::string templ = base + "XXXXXX";
+  const int fd = ::mkstemp(templ.data());
+  if (fd < 0) {
+    ShowMessageBox(102, "TMPNAM: cannot create a scratch file " + templ + ": " +
+                            std::strerror(errno));
+    exit_program(1);
+  }
+  ::close(fd);
+  file_open_state.scratch_name = rt::fixed(templ, 80);
+  std::atexit(remove_scratch_marker);
   return *file_open_state.scratch_name;
 }
 

@@ -59,7 +59,10 @@ void IOSTXT(int32_t ios, std::string& text);
 // The process's scratch-file prefix (80 characters): the scratch directory
 // of TMPDIR, the user name and the process number, made unguessable by a
 // random suffix under which a file is created exclusively (mode 0600) at the
-// first call; the file is removed when the process ends normally.
+// first call; the file is removed when the process ends normally. A name
+// that cannot be claimed (no room for the suffix, the file cannot be
+// created) is reported and stops the run with status 1: no name is handed
+// out that another user could take first.
 std::string TMPNAM();
 
 }  // namespace tavik::support

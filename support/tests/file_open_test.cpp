@@ -27,13 +27,13 @@ TEST_F(FileOpenTest, NewFileMovesTheOldOneToBak) {
   OPNFIL(40, "", "x.dat", "", "NEW", "FORMATTED", ierr);
   ASSERT_EQ(ierr, 0);
   rt::write_text_record(40, "second");
-  rt::close_unit(40);
+  (void)rt::close_unit(40);
   EXPECT_EQ(read_all("x.dat.bak"), "first\n");
   EXPECT_EQ(read_all("x.dat"), "second\n");
 
   OPNFIL(40, "", "x", ".dat", "NEW", "FORMATTED", ierr);  // a second run replaces the backup
   ASSERT_EQ(ierr, 0);
-  rt::close_unit(40);
+  (void)rt::close_unit(40);
   EXPECT_EQ(read_all("x.dat.bak"), "second\n");
   EXPECT_EQ(read_all("x.dat"), "");
 
@@ -48,14 +48,14 @@ TEST_F(FileOpenTest, AppendStartsAtTheEndAndOldAtTheStart) {
   OPNFIL(42, "", "a.txt", "", "APPEND", "FORMATTED", ierr);
   ASSERT_EQ(ierr, 0);
   rt::write_text_record(42, "two");
-  rt::close_unit(42);
+  (void)rt::close_unit(42);
   EXPECT_EQ(read_all("a.txt"), "one\ntwo\n");
 
   OPNFIL(42, "", "a.txt", "", "OLD", "FORMATTED", ierr);
   std::string record;
   ASSERT_TRUE(rt::read_text_record(42, record).ok());
   EXPECT_EQ(record, "one");
-  rt::close_unit(42);
+  (void)rt::close_unit(42);
 
   OPNFIL(43, "", "a.txt", "", "READ", "FORMATTED", ierr);
   ASSERT_EQ(ierr, 0);
