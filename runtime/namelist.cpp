@@ -313,6 +313,15 @@ class GroupReader {
       scanner_.skip_blanks();
     }
     const NamelistMember* m = find_member(key);
+    std::vector<const NamelistMember*> components;
+    if (!m && key.find('%') == std::string::npos) {
+      // A whole derived-type element, DB(2) = ...: its components in order.
+      for (const NamelistMember& c : members_)
+        if (c.name.size() > key.size() && c.name.compare(0, key.size(), key) == 0 &&
+            c.name[key.size()] == '%')
+          components.push_back(&c);
+      if (!components.empty()) m = components.front();
+    }
     if (!m) {
       fail(IOERR_NAMELIST, "unknown member " + shown + " of namelist group " + group_);
       return false;
@@ -324,7 +333,53 @@ class GroupReader {
     scanner_.advance();
     std::optional<ElementCursor> cursor = cursor_for(*m, subs, subscripted, shown);
     if (!cursor) return false;
+    if (!components.empty()) {
+      // One element, DB(2) = ..., takes its own components only (as GNU
+      // Fortran reads it); the whole array or a section fills element after
+      // element.
+      bool section = !subscripted;
+      for (const Subscript& sub : subs) section = section || sub.section;
+      if (!section) cursor = ElementCursor(cursor->next(), 1);
+      return read_record_values(components, *cursor, shown);
+    }
     return read_values(*m, *cursor, shown);
+  }
+
+  // Values of whole derived-type elements: the components of an element in
+  // their declared order, element after element.
+  bool read_record_values(const std::vector<const NamelistMember*>& components,
+                          ElementCursor& cursor, const std::string& name) {
+    scanner_.reset_separator();
+    ListValue value;
+    size_t c = components.size();  // next component; the size: next element
+    int64_t e = 0;
+    for (;;) {
+      switch (scanner_.next(value)) {
+        case ScanResult::Value:
+          break;
+        case ScanResult::Error:
+          fail(IOERR_BAD_VALUE, scanner_.message() + " for member " + name);
+          return false;
+        default:
+          return true;
+      }
+      for (int64_t r = 0; r < value.repeat; ++r) {
+        if (c == components.size()) {
+          if (cursor.remaining() < 1) {
+            fail(IOERR_NAMELIST, "too many values for member " + name);
+            return false;
+          }
+          e = cursor.next();
+          c = 0;
+        }
+        const NamelistMember& m = *components[c++];
+        if (value.null) continue;
+        if (!detail::store_value(m.type, element_at(m, e), m.text_len, value, true)) {
+          fail(IOERR_BAD_VALUE, "bad value " + std::string(value.text) + " for member " + name);
+          return false;
+        }
+      }
+    }
   }
 
   bool read_values(const NamelistMember& m, ElementCursor& cursor, const std::string& name) {

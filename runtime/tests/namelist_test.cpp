@@ -426,3 +426,37 @@ TEST(NamelistUnit, WriteAndReadThroughAFile) {
 
 }  // namespace
 }  // namespace tavik::rt
+
+namespace tavik::rt {
+namespace {
+
+// Whole derived-type elements as GNU Fortran reads them (recorded with
+// gfortran 12): DB(2) = 1 2 fills that element's components in order, a
+// third value is an error; DB = 1 2 3 4 fills element after element.
+TEST(NamelistRead, WholeDerivedTypeElements) {
+  struct Case {
+    const char* line;
+    bool ok;
+    std::vector<float> db;  // x_min, x_max of elements 1 to 3
+  };
+  const Case cases[] = {
+      {"&g db(2) = 1 2, db(3)%x_max = 9 /", true, {0, 0, 1, 2, 0, 9}},
+      {"&g db(2) = 1 /", true, {0, 0, 1, 0, 0, 0}},
+      {"&g db = 1 2 3 4 /", true, {1, 2, 3, 4, 0, 0}},
+      {"&g db(1) = 1 2 3 /", false, {1, 2, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FArray<Box, 1> db(3);
+    Namelist nml("g");
+    nml.add_component("db", db, "x_min", &Box::X_MIN).add_component("db", db, "x_max", &Box::X_MAX);
+    EXPECT_EQ(nml.read_lines(std::vector<std::string>{c.line}).ok(), c.ok);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(db(i + 1).X_MIN, c.db[2 * i]);
+      EXPECT_EQ(db(i + 1).X_MAX, c.db[2 * i + 1]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavik::rt
