@@ -269,6 +269,19 @@ TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
   }
 }
 
+TEST(SolveExamples, FullDiskAtTheRestartFileIsAnErrorAndKeepsTheOldFile) {
+  TempWorkdir wd("solve_full");
+  mesh_example("box_barge");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  const std::string good = read_all("box_barge.par.restar");
+  setenv("TAVIK_TEST_DISK_FULL", "1000:.restar", 1);
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  unsetenv("TAVIK_TEST_DISK_FULL");
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Not able to write into SAVE file."));
+  EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
+  EXPECT_EQ(read_all("box_barge.par.restar"), good);
+}
+
 TEST(SolveExamples, DeleteFileRemovesOnlyOutputsOfTheRun) {
   TempWorkdir wd("solve_delete");
   mesh_example("box_barge");
