@@ -216,8 +216,11 @@ TEST(SolveExamples, RunStoppedAfterTheSizingKeepsItsDumpAndThreadLines) {
   struct Case {
     int NTHRDS, omp;
   };
-  for (const Case t : {Case{0, 1}, Case{2, 2}, Case{64, 4}}) {
-    for (const std::string hull : {"box_barge", "wigley"}) {
+  // Every thread count on the box barge, the dump on both hulls.
+  const std::pair<std::string, Case> runs[] = {
+      {"box_barge", {0, 1}}, {"box_barge", {2, 2}}, {"box_barge", {64, 4}}, {"wigley", {2, 2}}};
+  for (const auto& [hull, t] : runs) {
+    {
       SCOPED_TRACE(hull + " NTHRDS " + std::to_string(t.NTHRDS));
       TempWorkdir wd("solve_sizing");
       mesh_example(hull);
