@@ -7,17 +7,18 @@ namespace {
 
 constexpr float wet_pressure = 1e-7f;
 
-// C(:, k) -= n(:, i) * w(k) for every mode k (a rank-one update of C), with
-// w(k) = weight(k); the weights are formed in chunks on the stack.
+// C(:, k) -= n(:) * w(k) for every mode k: a rank-one update of C, with
+// w(k) = weight(k) formed on the stack in chunks of modes.
 template <class Weight>
-void subtract_outer(int32_t ndof, const float* n, Weight weight, rt::FArray<float, 2>& C) {
+void subtract_outer(int32_t ndof, const float* __restrict n, Weight weight,
+                    float* __restrict C) {
   constexpr int32_t chunk = 128;
   float w[chunk];
   for (int32_t k0 = 0; k0 < ndof; k0 += chunk) {
     const int32_t nk = ndof - k0 < chunk ? ndof - k0 : chunk;
     for (int32_t k = 0; k < nk; ++k) w[k] = weight(k0 + k + 1);
     for (int32_t k = 0; k < nk; ++k) {
-      float* c = &C(1, k0 + k + 1);
+      float* __restrict c = C + int64_t{k0 + k} * ndof;
       const float wk = w[k];
       for (int32_t i = 0; i < ndof; ++i) c[i] -= n[i] * wk;
     }
@@ -52,7 +53,7 @@ void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out) {
     subtract_outer(ndof, &pa.body_nvec(1, j), [&](int32_t k) {
       const float t = (*in.hull_modes)(k, g) * a;
       return mirror && !pa.mode_sym(k) ? -t : t;
-    }, out.C);
+    }, out.C.data());
   }
   if (slam) {
     for (int32_t j = 1; j <= in.list_length; ++j) {
@@ -60,7 +61,7 @@ void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out) {
       if (!counts) continue;
       const float a = pa.body_area(j);
       subtract_outer(ndof, &pa.body_nvec(1, j),
-                     [&](int32_t k) { return (*in.slam_modes)(k, j) * a; }, out.B);
+                     [&](int32_t k) { return (*in.slam_modes)(k, j) * a; }, out.B.data());
     }
   }
   if (in.GEOPRESS) {
@@ -69,7 +70,7 @@ void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out) {
       if (in.DRY_PRESS != 5 && !wet(j)) continue;
       const float a = pa.body_area(j);
       subtract_outer(ndof, &pa.body_nvec(1, j),
-                     [&](int32_t k) { return (*in.dry_modes)(k, i) * a; }, out.G);
+                     [&](int32_t k) { return (*in.dry_modes)(k, i) * a; }, out.G.data());
     }
   }
   out.M = out.C;

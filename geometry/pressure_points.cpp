@@ -101,18 +101,25 @@ void update_point_coordinates(const PointMotionInputs& in, const PANEL_ARRAYS& p
                position_xyz(2, to) = s * x + c * y + Y0;
                position_xyz(3, to) = z;
              });
+  // The rotation and translation held in locals: the stores below cannot
+  // alias them.
+  float R[9];
+  for (int i = 0; i < 9; ++i) R[i] = b.R[i];
+  const float T[3] = {X0, Y0, Z0};
+  float* body = body_xyz.data();
+  float* pos = position_xyz.data();
+  const float* base = pa.xct.data();
   for (int32_t j = 1; j <= in.nbody + in.npan_dry; ++j) {
-    const int32_t g = pa.body_slot(j);
-    float p[3] = {pa.xct(1, g), pa.xct(2, g), pa.xct(3, g)};
+    const int64_t g = pa.body_slot(j);
+    float p[3] = {base[3 * (g - 1)], base[3 * (g - 1) + 1], base[3 * (g - 1) + 2]};
     for (int32_t k = 7; k <= b.nmodes; ++k) {
       const float e = b.mode(k);
       for (int d = 0; d < 3; ++d) p[d] += e * (*in.flex_shape)(d + 1, k, g);
     }
-    for (int d = 1; d <= 3; ++d) {
-      const float q = b.rot(d, 1) * p[0] + b.rot(d, 2) * p[1] + b.rot(d, 3) * p[2] +
-                      (d == 1 ? X0 : d == 2 ? Y0 : Z0);
-      body_xyz(d, j) = q;
-      position_xyz(d, g) = q;
+    for (int d = 0; d < 3; ++d) {
+      const float q = R[d] * p[0] + R[d + 3] * p[1] + R[d + 6] * p[2] + T[d];
+      body[3 * (j - 1) + d] = q;
+      pos[3 * (g - 1) + d] = q;
     }
   }
 }
