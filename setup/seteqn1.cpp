@@ -308,7 +308,7 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
       for (int c = 1; c <= 4; ++c)
         for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);
     geometry::FIND_CONNECTIVITY(lunit, isym, nsheet, s.ipanel, s.NP1, s.NP2, s.KP, corners);
-    geometry::write_connectivity_info(s.pcol);
+    geometry::write_connectivity_info(lunit, s.pcol);
     geometry::sheet_continuity(lunit, N, isym, s.pcol, s.NP1, amat, amata);
     geometry::impose_edge_continuity(N, isym, amat, amata, rhsmat, rhsmata);
     geometry::free_pancon();
