@@ -1,12 +1,12 @@
 #include "setup/base_flow.hpp"
 
+#include <lapacke.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
-
-#include <lapacke.h>
 
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"
