@@ -144,9 +144,9 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
   auto check_translation = [&] {
     for (const float d : {m.DX, m.DY, m.DZ})
       if (std::fabs(d) > max_hull_coordinate)
-        in.fail("a translation of the loading condition lies beyond " +
-                    hull_coordinate_limit_text(),
-                "");
+        in.fail(
+            "a translation of the loading condition lies beyond " + hull_coordinate_limit_text(),
+            "");
   };
   auto read_symmetry = [&] {
     in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));

@@ -153,9 +153,9 @@ InputLines read_input_lines(int32_t input_unit) {
 // one. Parts that end before the group line are passed over when the file
 // holds the group (lines before the group count but are never the bad one);
 // a part that holds the group line and still reaches its end (a quote left
-// open) fails at its last line. The copies are kept in memory. When a copy reaches the end of the file
-// (or a line that cannot be read) and still reads, the search ends and the
-// location the full read gave is reported.
+// open) fails at its last line. The copies are kept in memory. When a copy reaches the end of the
+// file (or a line that cannot be read) and still reads, the search ends and the location the full
+// read gave is reported.
 [[noreturn]] void locate_bad_line(int32_t input_unit, int32_t log_unit, TavikInp& inp,
                                   const rt::NamelistStatus& full_read) {
   ReadTavikInpState& state = read_tavik_inp_state;

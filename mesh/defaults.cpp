@@ -173,11 +173,12 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
   }
   (void)rt::close_unit(defaults_unit);
   // FILPRE leaves room for the longest extension of the 200-character file names.
-  for (const auto& [name, text, limit] :
-       {std::tuple{"FILNAM", &p.FILNAM, size_t{200}}, std::tuple{"FILPRE", &p.FILPRE, size_t{196}}}) {
+  for (const auto& [name, text, limit] : {std::tuple{"FILNAM", &p.FILNAM, size_t{200}},
+                                          std::tuple{"FILPRE", &p.FILPRE, size_t{196}}}) {
     if (rt::trimmed_length(*text) > limit) {
       rt::write_list(print_unit, "Error in namelist");
-      result.detail = std::string(name) + " is longer than " + std::to_string(limit) + " characters";
+      result.detail =
+          std::string(name) + " is longer than " + std::to_string(limit) + " characters";
       rt::write_list(print_unit, result.detail);
       result.error_flag = 1;
       return result;

@@ -111,7 +111,8 @@ constexpr int32_t max_panels_per_direction = 10000;
 void check_hull_placement(const MeshParameters& p, int32_t npatch) {
   for (int32_t k = 1; k <= npatch; ++k) {
     for (const auto& [name, n] : {std::pair{"NBX", p.NBX(k)}, std::pair{"NBZ", p.NBZ(k)}}) {
-      const std::string given = std::string(name) + "(" + std::to_string(k) + ") = " + std::to_string(n);
+      const std::string given =
+          std::string(name) + "(" + std::to_string(k) + ") = " + std::to_string(n);
       if (n < 1)
         refuse(given + " gives patch " + std::to_string(k) + " no panels.",
                "Every patch needs at least 1 panel in each direction.");
@@ -121,9 +122,12 @@ void check_hull_placement(const MeshParameters& p, int32_t npatch) {
                    " panels in each direction.");
     }
   }
-  const std::pair<const char*, float> lengths[] = {
-      {"DRAFTA + BASELINE", p.DRAFTA}, {"DRAFTF + BASELINE", p.DRAFTF}, {"SINK", p.SINK},
-      {"DX", p.DX}, {"DY", p.DY}, {"DZ", p.DZ}};
+  const std::pair<const char*, float> lengths[] = {{"DRAFTA + BASELINE", p.DRAFTA},
+                                                   {"DRAFTF + BASELINE", p.DRAFTF},
+                                                   {"SINK", p.SINK},
+                                                   {"DX", p.DX},
+                                                   {"DY", p.DY},
+                                                   {"DZ", p.DZ}};
   for (const auto& [name, v] : lengths)
     if (!(std::fabs(v) <= geometry::max_hull_coordinate))
       refuse(std::string("The loading condition is out of range: ") + name + " =" +

@@ -50,8 +50,8 @@ class Reader {
     if (!values(what, x, y, z)) return false;
     for (const float v : {x, y, z})
       if (std::fabs(v) > geometry::max_hull_coordinate)
-        return refuse(what, "a coordinate beyond " + geometry::hull_coordinate_limit_text() +
-                                " is no hull");
+        return refuse(
+            what, "a coordinate beyond " + geometry::hull_coordinate_limit_text() + " is no hull");
     return true;
   }
   bool refuse(const std::string& what, const std::string& problem) {
@@ -84,13 +84,13 @@ bool read_head(Reader& r, PatchData& d) {
   if (!r.values("patch types", d.ptype)) return false;
   if (!r.values("symmetry flag", d.ISYM)) return false;
   if (d.ISYM != 0 && d.ISYM != 1)
-    return r.refuse("symmetry flag", std::to_string(d.ISYM) +
-                                         " is neither 0 (whole hull) nor 1 (half hull)");
+    return r.refuse("symmetry flag",
+                    std::to_string(d.ISYM) + " is neither 0 (whole hull) nor 1 (half hull)");
   if (!r.values("perpendiculars", d.xFP, d.xAP)) return false;
   for (const float x : {d.xFP, d.xAP})
     if (std::fabs(x) > geometry::max_hull_coordinate)
-      return r.refuse("perpendiculars",
-                      "a position beyond " + geometry::hull_coordinate_limit_text() + " is no hull");
+      return r.refuse("perpendiculars", "a position beyond " +
+                                            geometry::hull_coordinate_limit_text() + " is no hull");
   return true;
 }
 
@@ -146,8 +146,8 @@ PatchFileResult readgeom(int32_t patch_unit, PatchData& d) {
     for (int32_t c = 1; c <= d.ncurv(k); ++c) {
       if (!r.values(curve_word(k, c) + " point count", d.npts(c, k))) return result;
       for (int32_t j = 1; j <= d.npts(c, k); ++j) {
-        if (!r.point(curve_word(k, c) + ", point " + std::to_string(j), d.X(j, c, k),
-                     d.Y(j, c, k), d.Z(j, c, k)))
+        if (!r.point(curve_word(k, c) + ", point " + std::to_string(j), d.X(j, c, k), d.Y(j, c, k),
+                     d.Z(j, c, k)))
           return result;
       }
     }

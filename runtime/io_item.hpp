@@ -211,8 +211,10 @@ InItem make_in_item(std::span<T> s) {
 // must be finite refuse the NaN and Infinity that Fortran input accepts.
 inline bool finite_element(ItemType type, const void* p) {
   switch (type) {
-    case ItemType::Real32: return std::isfinite(*static_cast<const float*>(p));
-    case ItemType::Real64: return std::isfinite(*static_cast<const double*>(p));
+    case ItemType::Real32:
+      return std::isfinite(*static_cast<const float*>(p));
+    case ItemType::Real64:
+      return std::isfinite(*static_cast<const double*>(p));
     case ItemType::Complex32: {
       const auto& c = *static_cast<const std::complex<float>*>(p);
       return std::isfinite(c.real()) && std::isfinite(c.imag());
@@ -221,7 +223,8 @@ inline bool finite_element(ItemType type, const void* p) {
       const auto& c = *static_cast<const std::complex<double>*>(p);
       return std::isfinite(c.real()) && std::isfinite(c.imag());
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -230,11 +233,20 @@ inline bool all_finite(std::span<const InItem> items) {
   for (const InItem& it : items) {
     size_t size = 0;
     switch (it.type) {
-      case ItemType::Real32: size = sizeof(float); break;
-      case ItemType::Real64: size = sizeof(double); break;
-      case ItemType::Complex32: size = sizeof(std::complex<float>); break;
-      case ItemType::Complex64: size = sizeof(std::complex<double>); break;
-      default: continue;
+      case ItemType::Real32:
+        size = sizeof(float);
+        break;
+      case ItemType::Real64:
+        size = sizeof(double);
+        break;
+      case ItemType::Complex32:
+        size = sizeof(std::complex<float>);
+        break;
+      case ItemType::Complex64:
+        size = sizeof(std::complex<double>);
+        break;
+      default:
+        continue;
     }
     const auto* p = static_cast<const std::byte*>(it.data);
     for (size_t k = 0; k < it.count; ++k)

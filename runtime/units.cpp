@@ -362,8 +362,8 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   // block the program or feed it endless data.
   const bool input = open_spec.status == FileStatus::Old || open_spec.action == Action::Read;
   if (exists && input && !S_ISREG(st.st_mode))
-    return err(IOERR_OS, R, unit, "'" + name + "' is " + file_kind_text(st.st_mode) +
-                                      ", not a regular file");
+    return err(IOERR_OS, R, unit,
+               "'" + name + "' is " + file_kind_text(st.st_mode) + ", not a regular file");
   if (open_spec.status == FileStatus::Old && !exists)
     return err(IOERR_NO_FILE, R, unit, "file '" + name + "' does not exist");
   if (open_spec.status == FileStatus::New && exists)

@@ -1,13 +1,13 @@
 #include "setup/base_flow.hpp"
 
+#include <lapacke.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
-
-#include <lapacke.h>
 
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"

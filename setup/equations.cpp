@@ -192,7 +192,8 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
 
 void report_singular_system_causes(int32_t lunit) {
   rt::write_list(lunit, "       The equations are singular. Likely causes: a bad ISPLINE (the");
-  rt::write_list(lunit, "       spline orders), or a sheet given twice (FILE_FS repeating sheets of");
+  rt::write_list(lunit,
+                 "       spline orders), or a sheet given twice (FILE_FS repeating sheets of");
   rt::write_list(lunit, "       FILE_SSG, or two sheets of the sheet file on top of each other).");
 }
 

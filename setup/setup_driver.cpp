@@ -192,8 +192,8 @@ void take_reader_model(const geometry::PANEL_ARRAYS& pa, const geometry::PanelTy
   rt::write_list(listing_unit, "ERROR: Unable to open mesh ssg file");
   rt::write_list(listing_unit, rt::fixed(FILE_SSG, 200));
   const std::string name(rt::trim_right(FILE_SSG));
-  rt::write_list(listing_unit, "The sheet file " + name + " " + support::input_file_problem(name) +
-                                   ".");
+  rt::write_list(listing_unit,
+                 "The sheet file " + name + " " + support::input_file_problem(name) + ".");
   support::error_stop();
 }
 
@@ -531,13 +531,15 @@ void SETUP() {
   setup_run_state.noffpts = 0;
   if (inp->INFWADD == 1) control_surface(*inp, sc);
   if (inp->NOFFUDF > 0 || inp->INFWADD > 0)
-    stop_not_provided(listing_unit, "The computation at off-body points (NOFFUDF > 0 or INFWADD > 0)");
+    stop_not_provided(listing_unit,
+                      "The computation at off-body points (NOFFUDF > 0 or INFWADD > 0)");
 
   // 25 - 28. journals, influence equations, base flow
   open_journals(*inp);
   influence_equations(*inp, sc, SEA_DEPTH);
   base_flow(*inp, sc, SEA_DEPTH);
-  if (setup_run_state.noffpts > 0) stop_not_provided(listing_unit, "The writing of the off-body point records");
+  if (setup_run_state.noffpts > 0)
+    stop_not_provided(listing_unit, "The writing of the off-body point records");
 
   // 30 - 32. filters, closing, end
   if (inp->B_FILTER) bspline_filters(*inp, sc);

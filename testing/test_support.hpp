@@ -3,9 +3,8 @@
 // test, a unit whose records go to a file, the exit status of a routine that
 // may stop the run, and reading and writing small files.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -285,7 +285,8 @@ TEST(ReadSheetFile, BadFilesStopWithFileAndLine) {
        "a translation of the loading condition lies beyond 1.0E+06 m (line 5)."},
       {"symmetry flag 2", replace("  1   'o'", "  2   'o'"), roomy(),
        "symmetry flag 2 is neither 0 (whole body) nor 1 (half body mirrored in y = 0) (line 3)."},
-      {"symmetry flag -1", replace("  1   'o'", " -1   'o'"), roomy(), "symmetry flag -1 is neither"},
+      {"symmetry flag -1", replace("  1   'o'", " -1   'o'"), roomy(),
+       "symmetry flag -1 is neither"},
       {"more positions than sized", good, small, "more than the panel model holds (20)"},
       {"more nodes than sized", good, few_nodes, "more than the panel model holds (10)"},
   };

@@ -349,12 +349,14 @@ TEST(SetupProgram, BadInputsStopNamingTheValue) {
        "symmetry flag 2 is neither 0 (whole body) nor 1"},
       {"Kutta record naming a sheet not in the file", run_input(),
        [] {
-         std::ofstream("wigley.ssg", std::ios::app) << "    1\n      12  9  4      40      41  3  3\n";
+         std::ofstream("wigley.ssg", std::ios::app)
+             << "    1\n      12  9  4      40      41  3  3\n";
        },
        "Kutta record 1 names hull sheet 9, outside 1 .. 1"},
       {"Kutta record with a bad column code", run_input(),
        [] {
-         std::ofstream("wigley.ssg", std::ios::app) << "    1\n      12  1  4      40      41  7  3\n";
+         std::ofstream("wigley.ssg", std::ios::app)
+             << "    1\n      12  1  4      40      41  7  3\n";
        },
        "Kutta record 1 names column code 7, outside 1 .. 4"},
       {"a folder as the sheet file", run_input(),

@@ -204,8 +204,8 @@ int32_t StrToReal(const CText& text, double& value) {
   std::string t = *text;
   // D or d marks a decimal exponent; in a hexadecimal value it is a digit.
   const size_t digits = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  const bool hexadecimal = t.size() > digits + 1 && t[digits] == '0' &&
-                           (t[digits + 1] == 'x' || t[digits + 1] == 'X');
+  const bool hexadecimal =
+      t.size() > digits + 1 && t[digits] == '0' && (t[digits + 1] == 'x' || t[digits + 1] == 'X');
   if (!hexadecimal)
     for (char& c : t)
       if (c == 'D' || c == 'd') c = 'e';

@@ -26,8 +26,8 @@ int32_t io_status_code(const rt::IoStatus& status);
 // Opens unit on PREFIX + NAME + EXT; ierr 0 on success, else the status
 // code of the failed open. A mode that is none of the seven words opens
 // nothing and leaves ierr as it came. A form word whose record length
-// (after "=") cannot be read opens nothing: ierr 64, INPUT CONVERSION ERROR. A failed ".bak" rename stops the run
-// with status 1.
+// (after "=") cannot be read opens nothing: ierr 64, INPUT CONVERSION ERROR. A failed ".bak" rename
+// stops the run with status 1.
 void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
             std::string_view mode, std::string_view form, int32_t& ierr);
 // OPNFIL with the mode cut to 10 characters; a blank mode is "OLD".
