@@ -117,6 +117,16 @@ void IBTRAC(std::string_view L) {
             I(E, 5) + I(b.N, 6) + I(b.IP, 8) + I(b.IA, 5) + I(b.LAD, 7) + I(b.IST, 8) +
             I(entry ? pk(E, pkt::MRC) : 0, 8) + I(entry ? pk(E, pkt::TAIL) : 0, 8) +
             I(entry ? pk(E, pkt::HEAD) : 0, 8) + I(dhs.fil.NBUF, 6) + I(b.IACCL, 8));
+  // At level 4, or for an error, every buffer of the file's chain follows.
+  if (!entry || !(std::abs(dhs.safe.IPSWMD) >= 4 || op == 3)) return;
+  int32_t count = 0;
+  for (int32_t x = W(E); x != E && x > 0 && ++count <= dhs.fil.NBUF; x = W(x)) {
+    std::string line = "      BUFFER" + I(x, 9) + " LINKS" + I(W(x - 1), 9) + I(W(x), 9) + " LAD" +
+                       I(node_lad(x), 11) + " OWNER" + I(node_owner(x), 7) + " STAMP" +
+                       I(node_stamp(x), 9) + " DATA";
+    for (int32_t k = 0; k < std::min(4, dhs.fil.NWR); ++k) line += I(node_data(x)[k], 12);
+    dhs_print(line);
+  }
 }
 
 int32_t MEMALC(int64_t bytes, int64_t& distance) {
@@ -540,6 +550,23 @@ void HCHK02() {
     const size_t end = faults.find('\n', at);
     dhs_print(faults.substr(at, end - at));
     at = end + 1;
+  }
+  if (dhs.safe.IPSWMD > 2 && dhs.fil.HTAB > 0) {
+    const int32_t P = table_size();
+    int64_t active = 0, previous = 0, collisions = 0, unused = 0;
+    for (int32_t h = 0; h < P; ++h) {
+      const int32_t e = table(h);
+      if (e > 0) ++active;
+      else if (e == -1) ++previous;
+      else if (e < -1) collisions += -e;
+      else ++unused;
+    }
+    dhs_print("     Hashing table size" + I(P, 10));
+    dhs_print("     Active entries    " + I(active, 10));
+    dhs_print("     Previous collision" + I(previous, 10));
+    dhs_print("     Collision entries " + I(collisions, 10));
+    dhs_print("     Unused entries    " + I(unused, 10));
+    dhs_print("     Free Buffers      " + I(dhs.fil.NBUF - active - previous - collisions, 10));
   }
   if (dhs.safe.IPSWMD > 0) dhs_print("LEAVING HCHK02 : NW=" + I(0, 5));
 }
