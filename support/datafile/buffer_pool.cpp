@@ -44,21 +44,29 @@ void unlink_node(int32_t X) {
   back(X) = 0;
 }
 
-void link_head(int32_t H, int32_t X) {
-  const int32_t f = fwd(H);
-  fwd(X) = f;
-  back(X) = H;
-  back(f) = X;
-  fwd(H) = X;
+namespace {
+
+// Links X between the neighbours prev and next of one list.
+void insert_between(int32_t prev, int32_t next, int32_t X) {
+  fwd(X) = next;
+  back(X) = prev;
+  fwd(prev) = X;
+  back(next) = X;
 }
 
-void link_tail(int32_t H, int32_t X) {
-  const int32_t b = back(H);
-  back(X) = b;
-  fwd(X) = H;
-  fwd(b) = X;
-  back(H) = X;
+// A written-behind buffer goes back in front of the node it stored.
+void put_back(int32_t Y) {
+  if (fwd(Y) < 0 && back(Y) < 0) {
+    const int32_t n = -fwd(Y);
+    insert_between(back(n), n, Y);
+  }
 }
+
+}  // namespace
+
+void link_head(int32_t H, int32_t X) { insert_between(H, fwd(H), X); }
+
+void link_tail(int32_t H, int32_t X) { insert_between(back(H), H, X); }
 
 void stamp(int32_t X) {
   node_stamp(X) = dhs.buf.IACCL;
@@ -275,29 +283,11 @@ int32_t finish_pending_write(int32_t F) {
   ICHK00(indf);
   pk(F, pkt::PENDING) = 0;
   node_owner(Y) = -F;
-  if (fwd(Y) < 0 && back(Y) < 0) {
-    const int32_t n = -fwd(Y);
-    fwd(Y) = n;
-    back(Y) = back(n);
-    fwd(back(n)) = Y;
-    back(n) = Y;
-  }
+  put_back(Y);
   return 0;
 }
 
 namespace {
-
-// Puts the pending buffer of F back without the finish steps (its write was
-// finished already).
-void put_back(int32_t Y) {
-  if (fwd(Y) < 0 && back(Y) < 0) {
-    const int32_t n = -fwd(Y);
-    fwd(Y) = n;
-    back(Y) = back(n);
-    fwd(back(n)) = Y;
-    back(n) = Y;
-  }
-}
 
 bool holds(int32_t X, int32_t E, int64_t LAD) {
   return X > 0 && std::abs(node_owner(X)) == E && node_lad(X) == LAD;
