@@ -44,21 +44,29 @@ void unlink_node(int32_t X) {
   back(X) = 0;
 }
 
-void link_head(int32_t H, int32_t X) {
-  const int32_t f = fwd(H);
-  fwd(X) = f;
-  back(X) = H;
-  back(f) = X;
-  fwd(H) = X;
+namespace {
+
+// Links X between the neighbours prev and next of one list.
+void insert_between(int32_t prev, int32_t next, int32_t X) {
+  fwd(X) = next;
+  back(X) = prev;
+  fwd(prev) = X;
+  back(next) = X;
 }
 
-void link_tail(int32_t H, int32_t X) {
-  const int32_t b = back(H);
-  back(X) = b;
-  fwd(X) = H;
-  fwd(b) = X;
-  back(H) = X;
+// A written-behind buffer goes back in front of the node it stored.
+void put_back(int32_t Y) {
+  if (fwd(Y) < 0 && back(Y) < 0) {
+    const int32_t n = -fwd(Y);
+    insert_between(back(n), n, Y);
+  }
 }
+
+}  // namespace
+
+void link_head(int32_t H, int32_t X) { insert_between(H, fwd(H), X); }
+
+void link_tail(int32_t H, int32_t X) { insert_between(back(H), H, X); }
 
 void stamp(int32_t X) {
   node_stamp(X) = dhs.buf.IACCL;
@@ -117,6 +125,16 @@ void IBTRAC(std::string_view L) {
             I(E, 5) + I(b.N, 6) + I(b.IP, 8) + I(b.IA, 5) + I(b.LAD, 7) + I(b.IST, 8) +
             I(entry ? pk(E, pkt::MRC) : 0, 8) + I(entry ? pk(E, pkt::TAIL) : 0, 8) +
             I(entry ? pk(E, pkt::HEAD) : 0, 8) + I(dhs.fil.NBUF, 6) + I(b.IACCL, 8));
+  // At level 4, or for an error, every buffer of the file's chain follows.
+  if (!entry || !(std::abs(dhs.safe.IPSWMD) >= 4 || op == 3)) return;
+  int32_t count = 0;
+  for (int32_t x = W(E); x != E && x > 0 && ++count <= dhs.fil.NBUF; x = W(x)) {
+    std::string line = "      BUFFER" + I(x, 9) + " LINKS" + I(W(x - 1), 9) + I(W(x), 9) + " LAD" +
+                       I(node_lad(x), 11) + " OWNER" + I(node_owner(x), 7) + " STAMP" +
+                       I(node_stamp(x), 9) + " DATA";
+    for (int32_t k = 0; k < std::min(4, dhs.fil.NWR); ++k) line += I(node_data(x)[k], 12);
+    dhs_print(line);
+  }
 }
 
 int32_t MEMALC(int64_t bytes, int64_t& distance) {
@@ -265,29 +283,11 @@ int32_t finish_pending_write(int32_t F) {
   ICHK00(indf);
   pk(F, pkt::PENDING) = 0;
   node_owner(Y) = -F;
-  if (fwd(Y) < 0 && back(Y) < 0) {
-    const int32_t n = -fwd(Y);
-    fwd(Y) = n;
-    back(Y) = back(n);
-    fwd(back(n)) = Y;
-    back(n) = Y;
-  }
+  put_back(Y);
   return 0;
 }
 
 namespace {
-
-// Puts the pending buffer of F back without the finish steps (its write was
-// finished already).
-void put_back(int32_t Y) {
-  if (fwd(Y) < 0 && back(Y) < 0) {
-    const int32_t n = -fwd(Y);
-    fwd(Y) = n;
-    back(Y) = back(n);
-    fwd(back(n)) = Y;
-    back(n) = Y;
-  }
-}
 
 bool holds(int32_t X, int32_t E, int64_t LAD) {
   return X > 0 && std::abs(node_owner(X)) == E && node_lad(X) == LAD;
@@ -540,6 +540,23 @@ void HCHK02() {
     const size_t end = faults.find('\n', at);
     dhs_print(faults.substr(at, end - at));
     at = end + 1;
+  }
+  if (dhs.safe.IPSWMD > 2 && dhs.fil.HTAB > 0) {
+    const int32_t P = table_size();
+    int64_t active = 0, previous = 0, collisions = 0, unused = 0;
+    for (int32_t h = 0; h < P; ++h) {
+      const int32_t e = table(h);
+      if (e > 0) ++active;
+      else if (e == -1) ++previous;
+      else if (e < -1) collisions += -e;
+      else ++unused;
+    }
+    dhs_print("     Hashing table size" + I(P, 10));
+    dhs_print("     Active entries    " + I(active, 10));
+    dhs_print("     Previous collision" + I(previous, 10));
+    dhs_print("     Collision entries " + I(collisions, 10));
+    dhs_print("     Unused entries    " + I(unused, 10));
+    dhs_print("     Free Buffers      " + I(dhs.fil.NBUF - active - previous - collisions, 10));
   }
   if (dhs.safe.IPSWMD > 0) dhs_print("LEAVING HCHK02 : NW=" + I(0, 5));
 }

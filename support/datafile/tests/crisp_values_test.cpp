@@ -400,3 +400,37 @@ TEST_F(DataHandlingTest, SaveFileRecords) {
 
 }  // namespace
 }  // namespace tavik::support
+
+namespace tavik::support {
+namespace {
+
+TEST_F(DataHandlingTest, StartUpChecks) {
+  struct Case {
+    int32_t ncda, nmdf, unit, code;
+  };
+  // 201 CD-arrays; 26 MD-files; MD-file units with fewer than 10 CD-arrays.
+  for (const Case c : {Case{201, 1, 0, -2}, Case{30, 26, 0, -3}, Case{5, 1, 12, -2}}) {
+    dhs = DataHandling{};
+    dhs.safe.IW = datafile_testing::message_unit;
+    int32_t NSF = 0, NWR = 0;
+    const std::vector<int32_t> mnws(26, 1), units(26, c.unit);
+    const int32_t mcdfu[2] = {7, 8};
+    OPEN00(c.ncda, c.nmdf, NSF, NWR, nullptr, mnws.data(), mcdfu, units.data(), nullptr);
+    EXPECT_EQ(dhs.safe.IERR, c.code) << c.ncda << " " << c.nmdf;
+  }
+  const std::string m = messages();
+  EXPECT_NE(m.find(" *** ERROR RETURN FROM OPEN00 ***"), std::string::npos);
+  EXPECT_NE(m.find("     ENTERING OPEN00 : NCDA= 201 NMDF=   1"), std::string::npos) << m;
+  // A buffer area too small for three buffers.
+  dhs = DataHandling{};
+  dhs.safe.IW = datafile_testing::message_unit;
+  dhs.fil.LENGT = 2000;
+  int32_t NSF = 0, NWR = 0;
+  const int32_t mnws[1] = {1}, units[1] = {0}, mcdfu[2] = {7, 8};
+  OPEN00(30, 1, NSF, NWR, nullptr, mnws, mcdfu, units, nullptr);
+  EXPECT_EQ(dhs.safe.IERR, -1);
+  EXPECT_NE(messages().find("WORDS TOO SMALL FOR BUFFER SIZE"), std::string::npos) << messages();
+}
+
+}  // namespace
+}  // namespace tavik::support

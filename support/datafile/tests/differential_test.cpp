@@ -164,3 +164,32 @@ TEST_F(DataHandlingTest, ControlDataArraysAgreeWithArrays) {
 
 }  // namespace
 }  // namespace tavik::support
+
+namespace tavik::support {
+namespace {
+
+using datafile_testing::DataHandlingTest;
+
+// The checking and trace routines report what they see.
+TEST_F(DataHandlingTest, TableCountsAndBufferDump) {
+  start();
+  ASSERT_EQ(open(1, "trace.QIN", "NEW"), "EMPTY");
+  std::vector<int32_t> a(3000, 5);
+  int32_t ip = 1025;
+  MAWS02(1, ip, 3000, a.data());
+  dhs.safe.IPSWMD = 4;
+  HCHK02();
+  dhs.buf.INDX = entry_of(1);
+  dhs.buf.OP = 2;
+  IBTRAC("TEST");
+  dhs.safe.IPSWMD = 0;
+  const std::string m = messages();
+  // The file's control sector and three data sectors, and three CD-storage
+  // blocks: the account array's two blocks (pointers up to 2042) and its directory.
+  EXPECT_NE(m.find("     Active entries             7"), std::string::npos) << m;
+  EXPECT_NE(m.find("      BUFFER"), std::string::npos);
+  EXPECT_NE(m.find(" TEXT OP UNIT INDX"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavik::support
