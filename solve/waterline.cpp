@@ -185,11 +185,7 @@ void GET_WATERLINE_CALM_WATER(int32_t message_unit, const std::string& file_name
   const char* routine = "GET_WATERLINE_CALM_WATER";
   const std::string name(rt::trim_right(file_name));
   const int32_t unit = input::get_free_unit();
-  rt::OpenSpec open_spec;
-  open_spec.file = name;
-  open_spec.status = rt::FileStatus::Old;
-  open_spec.action = rt::Action::Read;
-  if (!rt::open_unit(unit, open_spec).ok())
+  if (!input::open_existing_for_reading(unit, name).ok())
     stop_with(message_unit, routine, "Not able to open input file: " + name);
   auto read_failed = [&](const std::string& what) {
     (void)rt::close_unit(unit);
