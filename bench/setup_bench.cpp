@@ -1,6 +1,7 @@
-// Set-up hot paths for N = 500 .. 4000 unknowns: the LU factorisation and
+// Set-up hot paths for N = 224 .. 4000 unknowns: the LU factorisation and
 // inversion as the equation set-up calls them, against the maths library's
-// own calls on the same matrix; and the influence assembly on 1 and 8
+// own calls on the same matrix (at 224, below 512 unknowns, the set-up takes
+// one thread per 64 rows, the library's own call every thread); and the influence assembly on 1 and 8
 // threads (the rows are identical whatever the thread count).
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/system_matrix.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
 #include "setup/setup_state.hpp"
@@ -19,15 +21,7 @@ namespace {
 
 using namespace tavik::setup;
 
-// A diagonally weighted random matrix like a scaled collocation system.
-std::vector<float> system_matrix(int32_t n) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-  std::vector<float> a(static_cast<size_t>(n) * n);
-  for (auto& v : a) v = d(rng) / std::sqrt(float(n));
-  for (int32_t i = 0; i < n; ++i) a[static_cast<size_t>(i) * n + i] += 1.0f;
-  return a;
-}
+using tavik::bench::system_matrix;
 
 void BM_SetupLuInverse(benchmark::State& st) {
   const int32_t n = static_cast<int32_t>(st.range(0));
@@ -89,8 +83,14 @@ void BM_Assembly(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_SetupLuInverse)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LapackLuInverse)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetupLuInverse)
+    ->Arg(224)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LapackLuInverse)
+    ->Arg(224)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Assembly)
     ->ArgsProduct({{500, 1000, 2000, 4000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)

@@ -17,9 +17,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench/system_matrix.hpp"
 #include "platform/threads.hpp"
 
 namespace {
@@ -32,20 +32,10 @@ double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// A diagonally weighted random matrix like a scaled collocation system.
-std::vector<float> influence_matrix(int32_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-  std::vector<float> a(static_cast<size_t>(n) * n);
-  for (auto& v : a) v = d(rng) / std::sqrt(float(n));
-  for (int32_t i = 0; i < n; ++i) a[static_cast<size_t>(i) * n + i] += 1.0f;
-  return a;
-}
-
 void BM_SolverStep(benchmark::State& st) {
   const int32_t n = static_cast<int32_t>(st.range(0));
-  const std::vector<float> source = influence_matrix(n, 7);  // right-hand side operator
-  std::vector<float> lu = influence_matrix(n, 11);           // left-hand side, factorised once
+  const std::vector<float> source = tavik::bench::system_matrix(n, 7);  // right-hand side operator
+  std::vector<float> lu = tavik::bench::system_matrix(n, 11);           // left-hand side, factorised once
   std::vector<int32_t> ipvt(n);
   {
     const tavik::platform::BlasThreads blas;

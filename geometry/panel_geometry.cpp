@@ -1,9 +1,14 @@
 #include "geometry/panel_geometry.hpp"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "geometry/gauss_jordan.hpp"
 #include "geometry/vec3.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
+#include "support/run/exit_program.hpp"
 
 namespace tavik::geometry {
 namespace {
@@ -142,6 +147,39 @@ void panel_geometry(const float corners[12], float centroid[3], float axes[9], f
   area_moments(local, local + 4, moments);
 }
 
+namespace {
+
+// A singular 3 x 3 matrix of one panel: the run stops naming the sheet and
+// the panel's position in it, on the listing (and in the debug log when the
+// program keeps one).
+[[noreturn]] void singular_panel_matrix(const PANEL_ARRAYS& pa, int64_t l, std::string_view pass,
+                                        std::string_view matrix, const std::string& message) {
+  int32_t K = 0, a = 0, b = 0;
+  int64_t e = 0;
+  for (int64_t k = 1; k <= pa.NP1.extent(1); ++k) {
+    const int64_t n1 = pa.NP1(k), count = n1 * pa.NP2(k);
+    if (n1 > 0 && l <= e + count) {
+      K = static_cast<int32_t>(k);
+      a = static_cast<int32_t>((l - e - 1) % n1 + 1);
+      b = static_cast<int32_t>((l - e - 1) / n1 + 1);
+      break;
+    }
+    e += count;
+  }
+  write_singular_to_debug_log(message);
+  constexpr int32_t listing = 6;
+  rt::write_list(listing, "ERROR: Error detected in " + std::string(pass) + ":");
+  rt::write_list(listing, "The " + std::string(matrix) + " of sheet " + std::to_string(K) +
+                              ", panel at position (" + std::to_string(a) + "," +
+                              std::to_string(b) + "), is singular: " + message);
+  rt::write_list(listing,
+                 "A sheet point that is infinite or coincides with another, or an ALENGTH out "
+                 "of range, makes the panel degenerate.");
+  support::error_stop();
+}
+
+}  // namespace
+
 void panel_geometry_pass(int64_t npositions, PANEL_ARRAYS& pa) {
   const int64_t nmodes = pa.mode_normal.extent(1);
   for (int64_t l = 1; l <= npositions; ++l) {
@@ -211,7 +249,9 @@ void panel_geometry_pass(int64_t npositions, PANEL_ARRAYS& pa) {
     }
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) pa.panel_jacobian(i, j, l) = J[(i - 1) + 3 * (j - 1)];
-    gauss_jordan_solve(J, 3, 3, Z, 3);
+    std::string singular;
+    if (!gauss_jordan_try(J, 3, 3, Z, 3, singular))
+      singular_panel_matrix(pa, l, "panel_geometry_pass", "panel Jacobian", singular);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) pa.panel_jacobian_inv(i, j, l) = J[(i - 1) + 3 * (j - 1)];
   }
@@ -250,7 +290,9 @@ void centroid_derivative_pass(int32_t nsheet, PANEL_ARRAYS& pa) {
           M[1 + 3 * (i - 1)] = db;
           M[2 + 3 * (i - 1)] = pa.mode_normal(i, l);
         }
-        gauss_jordan_solve(M, 3, 3, Z, 3);
+        std::string singular;
+        if (!gauss_jordan_try(M, 3, 3, Z, 3, singular))
+          singular_panel_matrix(pa, l, "centroid_derivative_pass", "centroid Jacobian", singular);
         for (int i = 1; i <= 3; ++i)
           for (int j = 1; j <= 3; ++j) pa.centroid_jacobian_inv(i, j, l) = M[(i - 1) + 3 * (j - 1)];
       }

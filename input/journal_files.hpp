@@ -23,6 +23,14 @@ void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int
                             int32_t lu3, int32_t lux, std::string_view prefix,
                             std::string_view status, int32_t& error, int32_t& present);
 
+// The list of off-body points the solver reads whenever it exists.
+inline constexpr const char* offbody_points_list = "xoffbody.lis";
+
+// A run that writes no off-body data removes those of an earlier run (the
+// list and the five off-body journals of prefix) when it completes, so that
+// the solver never reads them as this run's.
+void remove_stale_offbody_files(std::string_view prefix);
+
 // Opens a time-series text file of h header lines and groups of g lines.
 // A new run (restart 0) creates it with status; a restarted run keeps the
 // header and every complete group and positions the unit after them (h < 0:

@@ -27,13 +27,7 @@ bool wake_written_for(int32_t hull) {
 
 bool in_table(int32_t type, int32_t deleted) { return type != 2 && type != 4 && deleted == 0; }
 
-// The runtime keeps the unit's first failed write, with the system's reason.
-void write_error(const rt::IoStatus& failure) {
-  free_surface_error({"ERROR: Error detected in finish_free_surface_mesh",
-                      "Not able to write into the sheet file " + free_surface_mesh.file_name,
-                      failure.message});
-}
-void write_error() { write_error(rt::flush_unit(free_surface_mesh.file_unit)); }
+[[noreturn]] void write_error() { sheet_file_write_error("finish_free_surface_mesh"); }
 
 }  // namespace
 
@@ -303,10 +297,7 @@ void finish_free_surface_mesh(const PatchData& patches, const MeshParameters& pa
   if (!ok) write_error();
 
   const rt::IoStatus closed = support::finish_output(fs.file_unit, rt::IoStatus::success());
-  if (!closed.ok()) {
-    fs.file_unit = 0;
-    write_error(closed);
-  }
+  if (!closed.ok()) sheet_file_write_error("finish_free_surface_mesh", &closed);
   fs.file_unit = 0;
   free_surface_work.release_table();
   hull_grids.release_wet();

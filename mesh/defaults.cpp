@@ -288,21 +288,22 @@ void ask_mesh_parameters(int32_t in, int32_t out, int32_t npatch, MeshParameters
   p.KUTTA = ask_int_default(in, out, p.KUTTA);
 }
 
-bool write_default_values(int32_t unit, const std::string& OUTPUT, MeshParameters& p) {
+rt::IoStatus write_default_values(int32_t unit, const std::string& OUTPUT, MeshParameters& p) {
   rt::OpenSpec open_spec;
   open_spec.file = std::string(rt::trim_right(OUTPUT));
   open_spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(unit, open_spec).ok()) return false;
+  if (rt::IoStatus opened = rt::open_unit(unit, open_spec); !opened.ok()) return opened;
   p.ROTZ *= deg_per_rad;
   p.TRIM *= deg_per_rad;
   p.HEEL *= deg_per_rad;
   // The texts go out at 80 characters; the members keep their 200.
   MeshParameters shown = p;
-  const bool ok = default_values_namelist(shown, false, 80).write(unit).ok();
+  const rt::IoStatus written = default_values_namelist(shown, false, 80).write(unit);
   p.ROTZ /= deg_per_rad;
   p.TRIM /= deg_per_rad;
   p.HEEL /= deg_per_rad;
-  return rt::close_unit(unit).ok() && ok;
+  const rt::IoStatus closed = rt::close_unit(unit);
+  return written.ok() ? closed : written;
 }
 
 }  // namespace tavik::mesh

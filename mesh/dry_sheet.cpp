@@ -111,7 +111,8 @@ void write_dry_ssg(int32_t unit, const std::string& file_name, const MeshParamet
   t.release_table();
   g.release_dry();
   if (!st.ok()) {
-    support::report_output_failure(print_unit, "write_dry_ssg", st);
+    support::report_output_failure(print_unit, "write_dry_ssg", st,
+                                   "The dry sheet file " + name + " cannot be written");
     mesh_stage_failed(status, status_free_surface_failed, "write_dry_ssg", false);
   }
 }

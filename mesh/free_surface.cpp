@@ -28,6 +28,14 @@ void free_surface_error(std::initializer_list<std::string> lines, int32_t status
   support::exit_program(status);
 }
 
+void sheet_file_write_error(std::string_view routine, const rt::IoStatus* failure) {
+  FreeSurfaceMesh& fs = free_surface_mesh;
+  const rt::IoStatus kept = failure != nullptr ? *failure : rt::flush_unit(fs.file_unit);
+  support::report_output_failure(print_unit, routine, kept,
+                                 "Not able to write into the sheet file " + fs.file_name);
+  free_surface_error({});
+}
+
 void check_capacity(std::string_view routine, std::string_view what, int64_t count,
                     int64_t limit) {
   if (count <= limit) return;
@@ -63,10 +71,7 @@ void write_free_sheet(int32_t ni, int32_t nj, bool j_outer, bool j_descending, f
       }
     }
   }
-  if (!ok) {
-    free_surface_error({"ERROR: Error detected in make_free_surface_mesh",
-                        "Not able to write into the sheet file " + fs.file_name});
-  }
+  if (!ok) sheet_file_write_error("make_free_surface_mesh");
   fs.NCOEF.push_back((ni + 1) * (nj + 1));
 }
 

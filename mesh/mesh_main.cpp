@@ -15,6 +15,7 @@
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::mesh {
 
@@ -149,14 +150,16 @@ void mesh_main() {
 
   if (!run.batch()) {
     ask_mesh_parameters(input_unit, print_unit, d.npatch, p, run);
-    if (!write_default_values(extension_unit, run.OUTPUT, p)) {
-      say("ERROR: Error detected in write_default_values:");
-      say("The defaults file " + std::string(rt::trim_right(run.OUTPUT)) + " cannot be written");
-      support::error_stop();
-    }
+    if (const rt::IoStatus st = write_default_values(extension_unit, run.OUTPUT, p); !st.ok())
+      support::stop_output_failure(
+          print_unit, "write_default_values",
+          st, "The defaults file " + std::string(rt::trim_right(run.OUTPUT)) + " cannot be written");
   }
 
   apply_drafts(p, d);
+  // One run at a time writes the outputs of a stem.
+  const std::string ssg = mesh_file_names(p.FILPRE).ssg;
+  support::lock_output_stem(print_unit, ssg.substr(0, ssg.size() - 4));
   make_mesh_files(d, p, 0.0f, run, hull_grids);
   if (run.status < 0) report_failed_stage(run);
 

@@ -103,8 +103,8 @@ void write_geo_file(int32_t sheet_unit, const std::string& sheet_file_name, int3
     if (st.ok()) st = write_integers_10i7(panel_unit, corners);
     st = support::finish_output(panel_unit, st);
     if (!st.ok()) {
-      rt::write_list(print_unit, "ERROR: Error detected in write_geo_file:");
-      rt::write_list(print_unit, "Panel file " + panel_name + " cannot be written: " + st.message);
+      support::report_output_failure(print_unit, "write_geo_file", st,
+                                     "Panel file " + panel_name + " cannot be written");
       mesh_stage_failed(status, status_writer_failed, "write_geo_file", false);
     }
   } catch (const std::bad_alloc&) {

@@ -123,8 +123,8 @@ void write_panel_fem(int32_t sheet_unit, const std::string& sheet_file_name, int
     f.card("BNBCD", {1, 6, 4, 4, 4, 4, 4, 4});
     f.card("IEND", {0, 0, 0, 0});
     if (!f.close()) {
-      report_failure("write_panel_fem",
-                     "Panel model " + model_name + " cannot be written: " + f.status().message);
+      support::report_output_failure(print_unit, "write_panel_fem", f.status(),
+                                     "Panel model " + model_name + " cannot be written");
       mesh_stage_failed(status, status_writer_failed, "write_panel_fem", false);
     }
   } catch (const std::bad_alloc&) {
@@ -157,8 +157,8 @@ bool write_hierarchy_t7310(const std::string& sheet_file_name, int32_t model_uni
   }
   f.card("IEND", {0, 0, 0, 0});
   if (f.close()) return true;
-  report_failure("write_hierarchy_t7310",
-                 "Hierarchy file " + name + " cannot be written: " + f.status().message);
+  support::report_output_failure(print_unit, "write_hierarchy_t7310", f.status(),
+                                 "Hierarchy file " + name + " cannot be written");
   return false;
 }
 
@@ -174,8 +174,8 @@ bool write_hierarchy_t7320(const std::string& sheet_file_name, int32_t model_uni
   f.card("HIERARCH", {8, 3, 7302, 1, 1, 3, 1, 0});
   f.card("IEND", {0, 0, 0, 0});
   if (f.close()) return true;
-  report_failure("write_hierarchy_t7320",
-                 "Hierarchy file " + name + " cannot be written: " + f.status().message);
+  support::report_output_failure(print_unit, "write_hierarchy_t7320", f.status(),
+                                 "Hierarchy file " + name + " cannot be written");
   return false;
 }
 

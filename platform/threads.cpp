@@ -105,6 +105,14 @@ BlasThreads::BlasThreads(int32_t at_most)
     : count_(blas_threads()), saved_loops_(loop_threads()), saved_blas_(0) {
   if (at_most > 0) count_ = std::min(count_, at_most);
   count_ = std::max(count_, 1);
+  if (omp_in_parallel()) {
+    // Inside a parallel region the OpenMP build runs BLAS on the calling
+    // thread; nothing here may change counts that other threads read.
+    count_ = 1;
+    saved_loops_ = 1;
+    saved_blas_ = 1;
+    return;
+  }
   if (blas_runs_on_openmp_pool()) {
     // The OpenMP build forks each call onto omp_get_max_threads() workers.
     if (count_ != saved_loops_) omp_set_num_threads(count_);

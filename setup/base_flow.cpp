@@ -14,6 +14,7 @@
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::setup {
 
@@ -332,11 +333,8 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
     r[5] = m.bf_vy(k);
     r[6] = m.bf_weight(k);
   }
-  if (!rt::write_unf(units.jou3, record).ok()) {
-    rt::write_list(units.listing, "BASEFL");
-    rt::write_list(units.listing, "ERROR: Not able to write data to unit: ", units.jou3);
-    support::error_stop();
-  }
+  if (const rt::IoStatus st = rt::write_unf(units.jou3, record); !st.ok())
+    support::stop_write_failure(units.listing, "BASEFL", units.jou3, st);
 
   // 10. off-body arrays are not kept
   m.bf_off_phi.deallocate();

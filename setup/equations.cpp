@@ -20,6 +20,7 @@
 #include "setup/setup_state.hpp"
 #include "setup/velocity_coefficients.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -41,10 +42,7 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<floa
 }
 
 void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
-  if (st.ok()) return;
-  rt::write_list(lunit, "SETEQN");
-  rt::write_list(lunit, "ERROR: Not able to write data to unit: ", unit);
-  support::error_stop();
+  if (!st.ok()) support::stop_write_failure(lunit, "SETEQN", unit, st);
 }
 
 // Threads for the assembly: the run's OpenMP count, but no more than one per

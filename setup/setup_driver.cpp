@@ -29,6 +29,7 @@
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
+#include "support/run/run_outputs.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/run_startup.hpp"
 #include "support/run/text_utils.hpp"
@@ -193,6 +194,8 @@ void control_surface(const input::TavikInp& inp, const SetupScalars& sc) {
 }
 
 void open_journals(const input::TavikInp& inp) {
+  // One run at a time writes the journals of a FILEJOU.
+  support::lock_output_stem(listing_unit, rt::trim_right(inp.FILEJOU));
   int32_t error = 0;
   input::open_journal_files(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou3_unit, jou4_unit,
                             rt::trim_right(inp.FILEJOU), 1, rt::trim_right(inp.FILESTATUS), error);
@@ -203,6 +206,8 @@ void open_journals(const input::TavikInp& inp) {
                                   jou3off_unit, jouxoff_unit, rt::trim_right(inp.FILEJOU),
                                   rt::trim_right(inp.FILESTATUS), error, present);
     if (error < 0) stop("ERROR: Could not open offbody point jou-file");
+  } else {
+    input::remove_stale_offbody_files(rt::trim_right(inp.FILEJOU));
   }
 }
 
@@ -276,21 +281,20 @@ void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
     stop_not_provided(listing_unit, "The B-spline filter of a free-surface sheet (B_FILTER)");
   }
   std::vector<std::string> names(s.filtfile.begin(), s.filtfile.end());
-  if (!rt::write_unf(jou2_unit, k).ok() || !rt::write_unf(jou2_unit, names).ok()) {
-    rt::write_list(listing_unit, "SETUP");
-    rt::write_list(listing_unit, "ERROR: Not able to write data to unit: ", jou2_unit);
-    support::error_stop();
-  }
+  rt::IoStatus written = rt::write_unf(jou2_unit, k);
+  if (written.ok()) written = rt::write_unf(jou2_unit, names);
+  if (!written.ok()) support::stop_write_failure(listing_unit, "SETUP", jou2_unit, written);
   const std::clock_t t1 = std::clock();
   rt::write_list(listing_unit, "Cpu time used for creating b-spline filter",
                  static_cast<float>(t1 - t0) / static_cast<float>(CLOCKS_PER_SEC));
 }
 
 void close_journals() {
-  for (int32_t u : {jou1_unit, jou1a_unit, jou2_unit, jou3_unit, jou4_unit}) (void)rt::close_unit(u);
+  for (int32_t u : {jou1_unit, jou1a_unit, jou2_unit, jou3_unit, jou4_unit})
+    support::close_output(u, listing_unit, "close_journals");
   if (setup_run_state.noffpts > 0)
     for (int32_t u : {jou1off_unit, jou1aoff_unit, jou2off_unit, jou3off_unit, jouxoff_unit})
-      (void)rt::close_unit(u);
+      support::close_output(u, listing_unit, "close_journals");
 }
 
 }  // namespace
@@ -447,7 +451,7 @@ void SETUP() {
   open_namelist_log();
   auto inp = std::make_unique<input::TavikInp>();
   input::read_input_plain(run_data_unit, namelist_log_unit, *inp);
-  (void)rt::close_unit(namelist_log_unit);
+  support::close_output(namelist_log_unit, listing_unit, "SETUP");
   if (!(inp->ALENGTH > 0.0f)) stop("ERROR: ALENGTH must be positive.");
   SetupPanelArrays& s = setup_panel_arrays;
   s.XOFF = std::move(inp->XOFF);

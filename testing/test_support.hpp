@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -131,6 +132,32 @@ class CapturedUnit {
   int32_t unit_;
   std::filesystem::path file_;
 };
+
+// Files of the folder a run must never leave: "fort.<n>" (a write to a unit
+// the program never opened) and hidden temporaries of its outputs. Empty
+// after every whole-program run, complete or not (a killed run excepted for
+// the temporaries).
+inline std::vector<std::string> stray_files(const std::filesystem::path& dir = ".",
+                                            bool temporaries = true) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("fort.") || (temporaries && name.starts_with(".")) ||
+        name.ends_with(".lock"))
+      found.push_back(name);
+  }
+  return found;
+}
+
+// Every file of the folder and its bytes (sub-folders left out).
+inline std::vector<std::pair<std::string, std::string>> folder_snapshot(
+    const std::filesystem::path& dir = ".") {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) files.emplace_back(e.path().filename().string(), read_all(e.path()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 // What stop_status gives when the routine returns without stopping.
 inline constexpr int32_t no_stop = -1;

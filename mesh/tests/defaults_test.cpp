@@ -140,7 +140,7 @@ TEST(Defaults, WrittenFileReadsBackWithoutBaseline) {
   p.NBX(2) = 30;
   p.BASELINE = 0.5f;
   p.USE_TRANSLATION = true;
-  ASSERT_TRUE(write_default_values(12, "out.inp", p));
+  ASSERT_TRUE(write_default_values(12, "out.inp", p).ok());
   EXPECT_FLOAT_EQ(p.HEEL, 2.0f / 57.29578f);  // memory keeps radians
   for (const auto& l : read_lines("out.inp")) EXPECT_EQ(l.find("BASELINE"), std::string::npos);
   MeshParameters q;

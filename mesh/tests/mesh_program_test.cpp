@@ -3,6 +3,9 @@
 // closed forms) and the error stops on bad input.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -25,10 +28,20 @@ using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
+// Every run, complete or failed, leaves no fort.<n> file, no temporary of
+// an output and no lock file.
 int run_mesh(const std::vector<std::string>& args) {
   std::vector<std::string> argv{TAVIK_MESH_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+  return r.exit_status;
+}
+
+// A shell command line in which "$0" is the program.
+int run_mesh_shell(const std::string& line) {
+  const platform::SpawnResult r = platform::run_program({"/bin/sh", "-c", line, TAVIK_MESH_EXE});
   EXPECT_TRUE(r.started);
   return r.exit_status;
 }
@@ -179,6 +192,80 @@ TEST(MeshProgram, InteractiveRunStopsWhenTheAnswersEnd) {
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, 2);
   EXPECT_TRUE(listing_has("No answer left to read on the input"));
+}
+
+// The files the box barge's run writes, with their bytes.
+std::vector<std::pair<std::string, std::string>> box_barge_outputs() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (std::string f : {"box_barge.ssg", "box_barge_dry.ssg", "box_barge.geo", "box_barge_dry.geo"})
+    files.emplace_back(f, tavik::testing::read_all(f));
+  for (const auto& f : model_files) files.emplace_back(f, tavik::testing::read_all(f));
+  return files;
+}
+
+TEST(MeshProgram, AFullDiskFailsTheRunAndLeavesThePreviousOutputsByteForByte) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const auto previous = box_barge_outputs();
+  int64_t total = 0;
+  for (const auto& [name, bytes] : previous) total += static_cast<int64_t>(bytes.size());
+  // The disk fills: at the last panel model, in the middle of the sheet
+  // file, in the listing, and somewhere amid all the files of the run.
+  const std::string cases[] = {"0:T7373.FEM", "5000:box_barge.ssg", "500:tavik_mesh.lis",
+                               std::to_string(total / 2)};
+  for (const std::string& injected : cases) {
+    SCOPED_TRACE(injected);
+    const bool listing_writable = injected == cases[0] || injected == cases[1];
+    EXPECT_EQ(run_mesh_shell("TAVIK_TEST_DISK_FULL=" + injected +
+                             " \"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt"),
+              2);
+    const std::string err = tavik::testing::read_all("stderr.txt");
+    EXPECT_NE(err.find("ERROR: "), std::string::npos) << err;
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+    // Where the listing could still take it, it names the file and the cause.
+    if (listing_writable) {
+      const std::string file = injected.substr(injected.find(':') + 1);
+      EXPECT_TRUE(listing_has("file '" + file + "': write: No space left on device"));
+    }
+    EXPECT_EQ(box_barge_outputs(), previous);
+    EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+  }
+}
+
+TEST(MeshProgram, AKilledRunsListingHoldsItsLines) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const auto previous = box_barge_outputs();
+  // Interactive, on a pipe whose writer never writes: the run waits for its
+  // first answer until it is killed.
+  ASSERT_EQ(run_mesh_shell("mkfifo answers && exec 3<>answers && timeout -s KILL 1 \"$0\" "
+                           "/INPUT=defaults.inp < answers"),
+            128 + 9);
+  EXPECT_TRUE(listing_has("N E R E T H _ M E S H"));
+  EXPECT_TRUE(listing_has("Give name of pln-file (including extension):"));
+  EXPECT_EQ(box_barge_outputs(), previous);
+}
+
+TEST(MeshProgram, ASecondRunOnTheSameOutputsStopsAtOnce) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const auto previous = box_barge_outputs();
+  {
+    // Another run is writing them: it holds the lock on their stem.
+    const int fd = ::open("box_barge.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(run_mesh_shell("\"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt"), 2);
+    ::close(fd);
+  }
+  EXPECT_TRUE(listing_has("ERROR: Another run is writing the outputs box_barge.*"));
+  EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+  EXPECT_EQ(box_barge_outputs(), previous);
+  EXPECT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
 }
 
 }  // namespace

@@ -173,5 +173,18 @@ TEST_F(Threads, BlasRunsWithTheCountOfItsScope) {
   EXPECT_EQ(loop_threads(), 4);
 }
 
+TEST_F(Threads, NoThreadedBlasInsideAParallelRegion) {
+  set_blas_threads(4);
+  int32_t inside[2] = {0, 0};
+#pragma omp parallel num_threads(2)
+  {
+    const BlasThreads scope;
+    inside[omp_get_thread_num()] = scope.count();
+  }
+  EXPECT_EQ(inside[0], 1);
+  EXPECT_EQ(inside[1], 1);
+  EXPECT_EQ(loop_threads(), loops_);
+}
+
 }  // namespace
 }  // namespace tavik::platform

@@ -4,6 +4,9 @@
 // (including the options this build does not provide).
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -26,10 +29,20 @@ using tavik::testing::write_file;
 
 constexpr double L = 100, B = 10, T = 6.25;
 
+// Every run, complete or failed, leaves no fort.<n> file, no temporary of
+// an output and no lock file.
 int run_setup(const std::vector<std::string>& args = {}) {
   std::vector<std::string> argv{TAVIK_SETUP_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+  return r.exit_status;
+}
+
+// A shell command line in which "$0" is the program.
+int run_setup_shell(const std::string& line) {
+  const platform::SpawnResult r = platform::run_program({"/bin/sh", "-c", line, TAVIK_SETUP_EXE});
   EXPECT_TRUE(r.started);
   return r.exit_status;
 }
@@ -138,6 +151,115 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
     EXPECT_TRUE(has_line("setup.LIS", c.message)) << last_line("setup.LIS");
     EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
   }
+}
+
+// The journals of the Wigley run, with their bytes.
+std::vector<std::pair<std::string, std::string>> journals() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* ext : {".jou1", ".jou1a", ".jou2", ".jou3", ".jou4"})
+    files.emplace_back(std::string("wigley") + ext,
+                       tavik::testing::read_all(std::string("wigley") + ext));
+  return files;
+}
+
+const std::string replacing = "  FILESTATUS = 'REPLACE'\n";
+
+// A coarse hull for the tests of failing and repeated runs: they are about
+// files, not about the flow, and run the program several times.
+void coarse_wigley_mesh() {
+  test::write_ssg("wigley.ssg", 1, {test::wigley_sheet(L, B, T, 16, 6)}, "Wigley hull");
+}
+
+TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
+  TempWorkdir wd;
+  coarse_wigley_mesh();
+  write_file("setup.inp", run_input(replacing));
+  ASSERT_EQ(run_setup(), 0);
+  const auto previous = journals();
+  int64_t total = 0;
+  for (const auto& [name, bytes] : previous) total += static_cast<int64_t>(bytes.size());
+  // Reruns that fail after the journals are open: an option this build
+  // refuses, and a disk that fills in .jou3, in .jou2, in the listing, or
+  // somewhere amid all the files.
+  struct Case {
+    std::string what;
+    std::string extra_input;
+    std::string injected;  // TAVIK_TEST_DISK_FULL, "" for none
+  };
+  const Case cases[] = {
+      {"refused option", "  INFORDER = 0\n", ""},
+      {"full disk in .jou3", "", "0:wigley.jou3"},
+      {"full disk in .jou2", "", "100:wigley.jou2"},
+      {"full disk in the listing", "", "1000:setup.LIS"},
+      {"full disk", "", std::to_string(total / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("setup.inp", run_input(replacing + c.extra_input));
+    const std::string env = c.injected.empty() ? "" : "TAVIK_TEST_DISK_FULL=" + c.injected + " ";
+    EXPECT_EQ(run_setup_shell(env + "\"$0\" 2>stderr.txt"), 2);
+    EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
+    EXPECT_EQ(journals(), previous);
+    EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+    if (!c.injected.empty()) {
+      const std::string err = tavik::testing::read_all("stderr.txt");
+      EXPECT_NE(err.find("ERROR: "), std::string::npos) << err;
+      EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    }
+  }
+}
+
+TEST(SetupProgram, AnEarlierRunsOffBodyFilesGoWithTheNextCompleteRun) {
+  TempWorkdir wd;
+  coarse_wigley_mesh();
+  const std::vector<std::string> stale = {"xoffbody.lis", "wigley.jou1off", "wigley.jou1aoff",
+                                          "wigley.jou2off", "wigley.jou3off", "wigley.jouxoff"};
+  for (const auto& f : stale) write_file(f, "an earlier run's off-body data");
+  write_file("setup.inp", run_input(replacing + "  INFORDER = 0\n"));
+  EXPECT_EQ(run_setup(), 2);  // a failed run changes nothing
+  for (const auto& f : stale) EXPECT_TRUE(fs::exists(f)) << f;
+  write_file("setup.inp", run_input(replacing));
+  EXPECT_EQ(run_setup(), 0);
+  for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+}
+
+TEST(SetupProgram, ASecondRunOnTheSameJournalsStopsAtOnce) {
+  TempWorkdir wd;
+  coarse_wigley_mesh();
+  write_file("setup.inp", run_input(replacing));
+  ASSERT_EQ(run_setup(), 0);
+  const auto previous = journals();
+  {
+    // Another run is writing them: it holds the lock on FILEJOU.
+    const int fd = ::open("wigley.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(run_setup_shell("\"$0\" 2>stderr.txt"), 2);
+    ::close(fd);
+  }
+  EXPECT_TRUE(has_line("setup.LIS", "ERROR: Another run is writing the outputs wigley.*"));
+  EXPECT_TRUE(has_line("stderr.txt", "ERROR: Another run is writing the outputs wigley.*"));
+  EXPECT_EQ(journals(), previous);
+  EXPECT_EQ(run_setup(), 0);
+}
+
+TEST(SetupProgram, AKilledRunsListingHoldsItsLines) {
+  TempWorkdir wd;
+  // Enough panels that the assembly outlasts the wait for its first line.
+  test::write_ssg("wigley.ssg", 1, {test::wigley_sheet(L, B, T, 60, 16)}, "Wigley hull");
+  write_file("setup.inp", run_input(replacing));
+  // Killed as soon as the listing says the equations are being set up; a
+  // listing kept in a buffer would never show that line, and the run would
+  // end on its own (status 0).
+  const int status = run_setup_shell(
+      "\"$0\" & pid=$!; i=0; "
+      "while ! grep -q 'Setting up the boundary integral equation' setup.LIS 2>/dev/null; do "
+      "i=$((i+1)); [ $i -gt 3000 ] && break; sleep 0.01; done; "
+      "kill -9 $pid 2>/dev/null; wait $pid");
+  EXPECT_EQ(status, 128 + 9);
+  EXPECT_TRUE(has_line("setup.LIS", "PRINCIPAL PARTICULARS"));
+  EXPECT_TRUE(has_line("setup.LIS", "Setting up the boundary integral equation ..."));
+  EXPECT_FALSE(fs::exists("wigley.jou1"));  // nothing half-written under a journal's name
 }
 
 TEST(SetupDriverSteps, DepthImagesAndFilterNames) {

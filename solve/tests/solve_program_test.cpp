@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,11 +41,35 @@ std::string last_line(const std::string& file) {
   return "";
 }
 
-// The hull's example folder copied into the working folder and meshed.
+// The hull's example folder, meshed by tavik_mesh once per test program (in
+// a folder of its own, removed at exit) and copied into the working folder.
+class MeshedExamples {
+ public:
+  ~MeshedExamples() {
+    std::error_code ec;
+    for (const auto& [hull, dir] : dirs_) fs::remove_all(dir, ec);
+  }
+  const fs::path& dir(const std::string& hull) {
+    auto it = dirs_.find(hull);
+    if (it != dirs_.end()) return it->second;
+    const fs::path dir = testing::make_unique_dir("solve_mesh_" + hull);
+    for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / hull))
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+    fs::current_path(here);
+    return dirs_.emplace(hull, dir).first->second;
+  }
+
+ private:
+  std::map<std::string, fs::path> dirs_;
+};
+
 void mesh_example(const std::string& hull) {
-  for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / hull))
+  static MeshedExamples meshed;
+  for (const auto& e : fs::directory_iterator(meshed.dir(hull)))
     fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
-  ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
 }
 
 // The example's solver input with members changed or added before its end.
@@ -191,8 +216,11 @@ TEST(SolveExamples, RunStoppedAfterTheSizingKeepsItsDumpAndThreadLines) {
   struct Case {
     int NTHRDS, omp;
   };
-  for (const Case t : {Case{0, 1}, Case{2, 2}, Case{64, 4}}) {
-    for (const std::string hull : {"box_barge", "wigley"}) {
+  // Every thread count on the box barge, the dump on both hulls.
+  const std::pair<std::string, Case> runs[] = {
+      {"box_barge", {0, 1}}, {"box_barge", {2, 2}}, {"box_barge", {64, 4}}, {"wigley", {2, 2}}};
+  for (const auto& [hull, t] : runs) {
+    {
       SCOPED_TRACE(hull + " NTHRDS " + std::to_string(t.NTHRDS));
       TempWorkdir wd("solve_sizing");
       mesh_example(hull);
@@ -298,6 +326,19 @@ TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
     EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), c.line)) << last_line("solve.LIS");
     EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
   }
+}
+
+TEST(SolveExamples, FullDiskAtTheRestartFileIsAnErrorAndKeepsTheOldFile) {
+  TempWorkdir wd("solve_full");
+  mesh_example("box_barge");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  const std::string good = read_all("box_barge.par.restar");
+  setenv("TAVIK_TEST_DISK_FULL", "1000:.restar", 1);
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  unsetenv("TAVIK_TEST_DISK_FULL");
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Not able to write into SAVE file."));
+  EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
+  EXPECT_EQ(read_all("box_barge.par.restar"), good);
 }
 
 TEST(SolveExamples, DeleteFileRemovesOnlyOutputsOfTheRun) {

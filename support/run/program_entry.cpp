@@ -86,6 +86,11 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
     }
   } else {
     rt::discard_outputs();
+    // The ERROR lines of the stop are in the listing, unless it had lost
+    // lines already (a full disk): then standard error says so.
+    if (const rt::IoStatus listing = rt::flush_unit(6); !listing.ok())
+      std::cerr << "ERROR: " << program_name << ": the listing is incomplete: " << listing.message
+                << "\n";
   }
   const rt::IoStatus closed = rt::close_all();
   if (!closed.ok() && status == 0) {

@@ -89,15 +89,24 @@ rt::IoStatus finish_output(int32_t unit, const rt::IoStatus& written) {
 void remove_stale_output(std::string_view name) { rt::remove_at_commit(name); }
 
 void report_output_failure(int32_t listing_unit, std::string_view routine,
-                           const rt::IoStatus& status) {
-  report_lines(listing_unit, {"ERROR: Error detected in " + std::string(routine) + ":",
-                              status.message.empty() ? std::string("output failed")
-                                                     : status.message});
+                           const rt::IoStatus& status, std::string_view what) {
+  std::string reason = status.message.empty() ? std::string("output failed") : status.message;
+  if (!what.empty()) reason = std::string(what) + ": " + reason;
+  report_lines(listing_unit, {"ERROR: Error detected in " + std::string(routine) + ":", reason});
 }
 
 void stop_output_failure(int32_t listing_unit, std::string_view routine,
-                         const rt::IoStatus& status) {
-  report_output_failure(listing_unit, routine, status);
+                         const rt::IoStatus& status, std::string_view what) {
+  report_output_failure(listing_unit, routine, status, what);
+  error_stop();
+}
+
+void stop_write_failure(int32_t listing_unit, std::string_view routine, int32_t unit,
+                        const rt::IoStatus& status) {
+  report_lines(listing_unit,
+               {std::string(routine),
+                "ERROR: Not able to write data to unit:  " + rt::list_directed_value(unit),
+                status.message});
   error_stop();
 }
 

@@ -69,11 +69,19 @@ void drop_output(int32_t unit);
 void remove_stale_output(std::string_view name);
 
 // Writes the failure lines of an output on listing_unit (when it can still
-// take them) and on standard error.
+// take them) and on standard error: "ERROR: Error detected in <routine>:",
+// then "<what>: <the status's message>" (the message alone without what).
 void report_output_failure(int32_t listing_unit, std::string_view routine,
-                           const rt::IoStatus& status);
+                           const rt::IoStatus& status, std::string_view what = {});
 [[noreturn]] void stop_output_failure(int32_t listing_unit, std::string_view routine,
-                                      const rt::IoStatus& status);
+                                      const rt::IoStatus& status, std::string_view what = {});
+
+// The stop of a routine whose write to a result unit failed, in the
+// routine's own words: "<routine>", "ERROR: Not able to write data to unit:
+// <unit>", then the runtime's reason naming the file; on listing_unit and
+// standard error.
+[[noreturn]] void stop_write_failure(int32_t listing_unit, std::string_view routine,
+                                     int32_t unit, const rt::IoStatus& status);
 
 // Takes the run's lock on "<stem>.lock" (created when missing). When another
 // run holds it: "ERROR: Another run is writing the outputs <stem>.* (lock

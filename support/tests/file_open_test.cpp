@@ -143,5 +143,23 @@ TEST_F(FileOpenTest, ScratchNameIsClaimedExclusively) {
   ::unsetenv("TMPDIR");
 }
 
+// A name that cannot be claimed is never handed out: the folder does not
+// exist, or the prefix leaves no room for the random suffix.
+TEST_F(FileOpenTest, ScratchNameThatCannotBeClaimedStopsTheRun) {
+  const std::string cases[] = {dir_.dir().string() + "/no/such/folder",
+                               dir_.dir().string() + "/" + std::string(80, 'd')};
+  for (const std::string& tmpdir : cases) {
+    SCOPED_TRACE(tmpdir);
+    file_open_state = FileOpenState{};
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tavik::testing::stop_status([] { (void)TMPNAM(); }), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error: TMPNAM: "), std::string::npos);
+    EXPECT_FALSE(file_open_state.scratch_name.has_value());
+  }
+  ::unsetenv("TMPDIR");
+  file_open_state = FileOpenState{};
+}
+
 }  // namespace
 }  // namespace tavik::support
