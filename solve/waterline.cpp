@@ -1,5 +1,6 @@
 #include "solve/waterline.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -143,6 +144,9 @@ float segment_force(const waterline_segment& s) {
 float node_z(const rt::FArray<float, 2>* v, int32_t node) {
   return node > 0 && v ? (*v)(3, node) : 0.0f;
 }
+
+// The waterline file is little-endian: the items go out in memory order.
+static_assert(std::endian::native == std::endian::little);
 
 template <class T>
 void put(std::vector<std::byte>& out, T v) {
