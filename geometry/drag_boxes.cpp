@@ -56,11 +56,7 @@ rt::Namelist drag_inp_namelist(DRAG_INP& d) {
 void get_namelist(int32_t message_unit, const std::string& file_name, DRAG_INP& boxes) {
   const std::string name(rt::trim_right(file_name));
   const int32_t unit = input::get_free_unit();
-  rt::OpenSpec open_spec;
-  open_spec.file = name;
-  open_spec.status = rt::FileStatus::Old;
-  open_spec.action = rt::Action::Read;
-  if (!rt::open_unit(unit, open_spec).ok()) {
+  if (!input::open_existing_for_reading(unit, name).ok()) {
     (void)rt::write_list(message_unit, "ERROR: Error detected in 'get_namelist'");
     (void)rt::write_list(message_unit, "Not able to open the drag-box file (FILE_DRAG): " + name);
     support::error_stop();

@@ -8,10 +8,13 @@ namespace {
 constexpr float wet_pressure = 1e-7f;
 
 // C(:, k) -= n(:) * w(k) for every mode k: a rank-one update of C, with
-// w(k) = weight(k) formed on the stack in chunks of modes.
-template <class Weight>
-void subtract_outer(int32_t ndof, const float* __restrict n, Weight weight,
-                    float* __restrict C) {
+// w(k) = weight(k) formed on the stack in chunks of modes. The common mode
+// counts (the rigid modes, with 6 or 12 flexible modes) have the count fixed
+// at compile time, so the update is unrolled and vectorised.
+template <int32_t Fixed, class Weight>
+void subtract_outer_n(int32_t ndof_run, const float* __restrict n, Weight weight,
+                      float* __restrict C) {
+  const int32_t ndof = Fixed > 0 ? Fixed : ndof_run;
   constexpr int32_t chunk = 128;
   float w[chunk];
   for (int32_t k0 = 0; k0 < ndof; k0 += chunk) {
@@ -22,6 +25,16 @@ void subtract_outer(int32_t ndof, const float* __restrict n, Weight weight,
       const float wk = w[k];
       for (int32_t i = 0; i < ndof; ++i) c[i] -= n[i] * wk;
     }
+  }
+}
+
+template <class Weight>
+void subtract_outer(int32_t ndof, const float* n, Weight weight, float* C) {
+  switch (ndof) {
+    case 6: return subtract_outer_n<6>(ndof, n, weight, C);
+    case 12: return subtract_outer_n<12>(ndof, n, weight, C);
+    case 18: return subtract_outer_n<18>(ndof, n, weight, C);
+    default: return subtract_outer_n<0>(ndof, n, weight, C);
   }
 }
 

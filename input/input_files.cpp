@@ -47,6 +47,15 @@ void check_input_exists(std::string_view file_name, int32_t message_unit) {
   support::error_stop();
 }
 
+rt::IoStatus open_existing_for_reading(int32_t unit, std::string_view file_name, rt::Form form) {
+  rt::OpenSpec open_spec;
+  open_spec.file = std::string(file_name);
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.form = form;
+  open_spec.action = rt::Action::Read;
+  return rt::open_unit(unit, open_spec);
+}
+
 void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_name,
                       std::string_view form) {
   const std::string name(rt::trim_right(file_name));
@@ -71,16 +80,12 @@ void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_
     support::error_stop();
   }
 
-  rt::OpenSpec open_spec;
-  open_spec.file = name;
-  open_spec.status = rt::FileStatus::Old;
-  open_spec.form = formatted ? rt::Form::Formatted : rt::Form::Unformatted;
-  open_spec.action = rt::Action::Read;
+  const rt::Form record_form = formatted ? rt::Form::Formatted : rt::Form::Unformatted;
 
   // Only a transient failure is tried again, a few times; any other failure
   // is reported at once rather than waited on.
   int32_t failed = 0;
-  rt::IoStatus st = rt::open_unit(unit, open_spec);
+  rt::IoStatus st = open_existing_for_reading(unit, name, record_form);
   while (!st.ok() && failed + 1 < open_retry_policy.tries && transient_open_failure(name)) {
     if (failed == 0) {
       rt::write_list(message_unit, "Warning detected in OPEN_INPUT_FILES:");
@@ -90,7 +95,7 @@ void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_
     }
     ++failed;
     std::this_thread::sleep_for(std::chrono::milliseconds(open_retry_policy.pause_ms));
-    st = rt::open_unit(unit, open_spec);
+    st = open_existing_for_reading(unit, name, record_form);
   }
   if (!st.ok()) {
     rt::write_list(message_unit, error_head);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "runtime/farray.hpp"
+#include "runtime/units.hpp"
 
 namespace tavik::input {
 
@@ -27,6 +28,11 @@ int32_t get_free_unit();
 // Stops the run with "ERROR: The input file ... does not exist!!!" when the
 // file is missing.
 void check_input_exists(std::string_view file_name, int32_t message_unit);
+
+// Opens an existing file read-only on unit; the status is the caller's to
+// report.
+rt::IoStatus open_existing_for_reading(int32_t unit, std::string_view file_name,
+                                       rt::Form form = rt::Form::Formatted);
 
 // Opens an existing file read-only on unit with form "formatted" or
 // "unformatted" (all lower or all upper case). A missing file, a bad form

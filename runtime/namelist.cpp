@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <complex>
 #include <optional>
+#include <span>
 
 #include "runtime/list_scanner.hpp"
 #include "runtime/numeric_text.hpp"
@@ -340,15 +341,17 @@ class GroupReader {
       bool section = !subscripted;
       for (const Subscript& sub : subs) section = section || sub.section;
       if (!section) cursor = ElementCursor(cursor->next(), 1);
-      return read_record_values(components, *cursor, shown);
+      return read_values(components, *cursor, shown);
     }
-    return read_values(*m, *cursor, shown);
+    const NamelistMember* const member[1] = {m};
+    return read_values(member, *cursor, shown);
   }
 
-  // Values of whole derived-type elements: the components of an element in
-  // their declared order, element after element.
-  bool read_record_values(const std::vector<const NamelistMember*>& components,
-                          ElementCursor& cursor, const std::string& name) {
+  // Values for the elements of a member, or of whole derived-type elements
+  // (the components of an element in their declared order, element after
+  // element).
+  bool read_values(std::span<const NamelistMember* const> components, ElementCursor& cursor,
+                   const std::string& name) {
     scanner_.reset_separator();
     ListValue value;
     size_t c = components.size();  // next component; the size: next element
@@ -360,8 +363,12 @@ class GroupReader {
         case ScanResult::Error:
           fail(IOERR_BAD_VALUE, scanner_.message() + " for member " + name);
           return false;
-        default:
+        default:  // the next object, the group's end or the end of file
           return true;
+      }
+      if (components.size() == 1 && value.repeat > cursor.remaining()) {
+        fail(IOERR_NAMELIST, "too many values for member " + name);
+        return false;
       }
       for (int64_t r = 0; r < value.repeat; ++r) {
         if (c == components.size()) {
@@ -373,34 +380,6 @@ class GroupReader {
           c = 0;
         }
         const NamelistMember& m = *components[c++];
-        if (value.null) continue;
-        if (!detail::store_value(m.type, element_at(m, e), m.text_len, value, true)) {
-          fail(IOERR_BAD_VALUE, "bad value " + std::string(value.text) + " for member " + name);
-          return false;
-        }
-      }
-    }
-  }
-
-  bool read_values(const NamelistMember& m, ElementCursor& cursor, const std::string& name) {
-    scanner_.reset_separator();
-    ListValue value;
-    for (;;) {
-      switch (scanner_.next(value)) {
-        case ScanResult::Value:
-          break;
-        case ScanResult::Error:
-          fail(IOERR_BAD_VALUE, scanner_.message() + " for member " + name);
-          return false;
-        default:  // the next object, the group's end or the end of file
-          return true;
-      }
-      if (value.repeat > cursor.remaining()) {
-        fail(IOERR_NAMELIST, "too many values for member " + name);
-        return false;
-      }
-      for (int64_t r = 0; r < value.repeat; ++r) {
-        const int64_t e = cursor.next();
         if (value.null) continue;
         if (!detail::store_value(m.type, element_at(m, e), m.text_len, value, true)) {
           fail(IOERR_BAD_VALUE, "bad value " + std::string(value.text) + " for member " + name);

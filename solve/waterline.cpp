@@ -1,5 +1,6 @@
 #include "solve/waterline.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +145,9 @@ float node_z(const rt::FArray<float, 2>* v, int32_t node) {
   return node > 0 && v ? (*v)(3, node) : 0.0f;
 }
 
+// The waterline file is little-endian: the items go out in memory order.
+static_assert(std::endian::native == std::endian::little);
+
 template <class T>
 void put(std::vector<std::byte>& out, T v) {
   static_assert(sizeof(T) == 4);
@@ -185,11 +189,7 @@ void GET_WATERLINE_CALM_WATER(int32_t message_unit, const std::string& file_name
   const char* routine = "GET_WATERLINE_CALM_WATER";
   const std::string name(rt::trim_right(file_name));
   const int32_t unit = input::get_free_unit();
-  rt::OpenSpec open_spec;
-  open_spec.file = name;
-  open_spec.status = rt::FileStatus::Old;
-  open_spec.action = rt::Action::Read;
-  if (!rt::open_unit(unit, open_spec).ok())
+  if (!input::open_existing_for_reading(unit, name).ok())
     stop_with(message_unit, routine, "Not able to open input file: " + name);
   auto read_failed = [&](const std::string& what) {
     (void)rt::close_unit(unit);

@@ -204,15 +204,22 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
     const bool blend = !saturated && c >= 2;
     for (int q = 1; q <= 5; ++q)
       (*out.wet_level_values)(q, k) = U * upper[q - 1] + (blend ? S * lower[q - 1] : 0.0f);
-    auto mix = [&](const rt::FArray<float, 3>& v, int d) {
-      return U * v(d, c, slot) + (blend ? S * v(d, c - 1, slot) : 0.0f);
-    };
-    for (int d = 1; d <= 3; ++d) {
-      (*out.wet_vec_a)(d, N + k) = mix(t.va, d);
-      (*out.wet_vec_b)(d, k) = mix(t.vb, d);
-      (*out.wet_vec_c)(d, k) = mix(t.vc, d);
-      (*out.wet_vec_d)(d, k) = mix(t.vd, d);
-      (*out.wet_vec_a_rate)(d, k) = ((*out.wet_vec_a)(d, N + k) - (*out.wet_vec_a)(d, k)) / v_t;
+    // The four vectors of levels c and c - 1 (3 reals each, level after
+    // level, panel after panel), blended into locals before they are stored.
+    const int64_t at = 3 * (int64_t{c - 1} + int64_t{t.nlev} * (slot - 1));
+    const float* const from[4] = {t.va.data() + at, t.vb.data() + at, t.vc.data() + at,
+                                  t.vd.data() + at};
+    float v[4][3];
+    for (int q = 0; q < 4; ++q)
+      for (int d = 0; d < 3; ++d)
+        v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
+    float* const a = out.wet_vec_a->data();
+    float* const rate = out.wet_vec_a_rate->data();
+    float* const to[3] = {out.wet_vec_b->data(), out.wet_vec_c->data(), out.wet_vec_d->data()};
+    for (int d = 0; d < 3; ++d) {
+      a[3 * int64_t{N + k - 1} + d] = v[0][d];
+      for (int q = 0; q < 3; ++q) to[q][3 * int64_t{k - 1} + d] = v[q + 1][d];
+      rate[3 * int64_t{k - 1} + d] = (v[0][d] - a[3 * int64_t{k - 1} + d]) / v_t;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "geometry/sheet_file.hpp"
+#include "geometry/tests/solver_model.hpp"
 #include "runtime/units.hpp"
 #include "testing/test_support.hpp"
 
@@ -42,35 +43,9 @@ Model read_model(const std::string& file, float alength = 1.0f) {
   return r;
 }
 
-using Surface = std::function<void(double s, double t, double& x, double& y, double& z)>;
-struct Sheet {
-  int n1, n2;
-  Surface at;
-};
-
-// A hull sheet file in the current layout, nodes in the writer's layout.
-void write_hull(const std::filesystem::path& file, int isym, const std::vector<Sheet>& sheets) {
-  std::ostringstream o;
-  o << "Version 2.0\ngenerated hull\n  " << isym << "   'o'\n  " << sheets.size()
-    << "\n  0. 0. 0. 0. 0. 0.\n F\n";
-  char line[64];
-  for (const Sheet& sh : sheets) {
-    o << "  " << sh.n1 << "  " << sh.n2 << "   2   1\n";
-    for (int j = 0; j <= sh.n2; ++j)
-      for (int i = 0; i <= sh.n1; ++i) {
-        double x, y, z;
-        sh.at(double(i) / sh.n1, double(j) / sh.n2, x, y, z);
-        std::snprintf(line, sizeof line, " %16.9E %16.9E %16.9E", x, y, z);
-        o << line << "\n";
-      }
-  }
-  o << "   0\n";
-  write_file(file, o.str());
-}
-
-double lin(double a, double b, double s) {
-  return a + (b - a) * s;
-}
+using test::lin;
+using test::Sheet;
+using test::Surface;
 
 // The wetted half cube x, y in [-1, 1], z in [-1, 0] projected radially onto
 // the sphere of radius R: five sheets, normals into the body, no degenerate
@@ -84,19 +59,19 @@ std::vector<Sheet> hemisphere(double R, int k) {
     };
   };
   return {
-      {2 * k, 2 * k, project([](double s, double t, double& x, double& y, double& z) {
+      {2 * k, 2 * k, 2, 1, project([](double s, double t, double& x, double& y, double& z) {
          x = lin(-1, 1, s), y = lin(-1, 1, t), z = -1;
        })},
-      {2 * k, k, project([](double s, double t, double& x, double& y, double& z) {
+      {2 * k, k, 2, 1, project([](double s, double t, double& x, double& y, double& z) {
          x = lin(-1, 1, s), y = 1, z = lin(-1, 0, t);
        })},
-      {2 * k, k, project([](double s, double t, double& x, double& y, double& z) {
+      {2 * k, k, 2, 1, project([](double s, double t, double& x, double& y, double& z) {
          x = lin(-1, 1, s), y = -1, z = lin(0, -1, t);
        })},
-      {2 * k, k, project([](double s, double t, double& x, double& y, double& z) {
+      {2 * k, k, 2, 1, project([](double s, double t, double& x, double& y, double& z) {
          x = 1, y = lin(-1, 1, s), z = lin(0, -1, t);
        })},
-      {2 * k, k, project([](double s, double t, double& x, double& y, double& z) {
+      {2 * k, k, 2, 1, project([](double s, double t, double& x, double& y, double& z) {
          x = -1, y = lin(-1, 1, s), z = lin(-1, 0, t);
        })},
   };
@@ -147,7 +122,7 @@ TEST(Static, HemisphereConvergesAtSecondOrder) {
   const int ks[3] = {5, 10, 20};
   for (int n = 0; n < 3; ++n) {
     const auto file = dir / ("hemisphere_" + std::to_string(ks[n]) + ".ssg");
-    write_hull(file, 0, hemisphere(R, ks[n]));
+    test::write_sheet_file(file, 0, hemisphere(R, ks[n]));
     const Model h = read_model(file.string());
     const StaticParticulars p = STATIC(0, h.m.nsheet, h.pa);
     eV[n] = std::fabs(p.V - V_exact);

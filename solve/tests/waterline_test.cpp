@@ -107,12 +107,12 @@ TEST_F(BoxWaterline, BodyDisplacementFromTheRotation) {
 // FILE_WLDAT read back by a plain little-endian stream reader.
 TEST_F(BoxWaterline, FileReadsBackAsLittleEndianStream) {
   uniform_elevation();
-  rt::OpenSpec spec;
-  spec.file = "wl.dat";
-  spec.status = rt::FileStatus::Replace;
-  spec.form = rt::Form::Unformatted;
-  spec.access = rt::Access::Stream;
-  ASSERT_TRUE(rt::open_unit(40, spec).ok());
+  rt::OpenSpec open_spec;
+  open_spec.file = "wl.dat";
+  open_spec.status = rt::FileStatus::Replace;
+  open_spec.form = rt::Form::Unformatted;
+  open_spec.access = rt::Access::Stream;
+  ASSERT_TRUE(rt::open_unit(40, open_spec).ok());
   write_waterline_step(40, 3, 1.0f, 1025.0f, 9.81f, 100.0f);
   write_waterline_step(40, 3, 2.0f, 1025.0f, 9.81f, 100.0f);
   ASSERT_TRUE(rt::close_unit(40).ok());
