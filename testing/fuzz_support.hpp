@@ -11,21 +11,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "runtime/units.hpp"
 
 namespace tavik::fuzzing {
 
-// The process's scratch folder, made at the first call; tag names the target.
+// The process's scratch folder, made at the first call and removed with
+// everything in it when the process ends; tag names the target.
 inline const std::filesystem::path& work_dir(std::string_view tag) {
-  static const std::filesystem::path dir = [tag] {
+  struct ScratchDir {
+    std::filesystem::path path;
+    ~ScratchDir() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const ScratchDir dir = [tag] {
     std::filesystem::path d = std::filesystem::temp_directory_path() /
                               ("tavik_" + std::string(tag) + "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
-    return d;
+    return ScratchDir{d};
   }();
-  return dir;
+  return dir.path;
 }
 
 inline void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
