@@ -5,16 +5,12 @@
 #include <algorithm>
 #include <ctime>
 #include <new>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "geometry/connectivity.hpp"
-#include "geometry/sheet_continuity.hpp"
 #include "runtime/list_directed.hpp"
 #include "setup/column_influence.hpp"
 #include "setup/equations.hpp"
-#include "setup/journal_records.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/velocity_coefficients.hpp"
 #include "support/run/exit_program.hpp"
@@ -36,13 +32,6 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<floa
 
 [[noreturn]] void stop(int32_t lunit, const std::string& line) {
   rt::write_list(lunit, line);
-  support::error_stop();
-}
-
-void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
-  if (st.ok()) return;
-  rt::write_list(lunit, "SETEQN1");
-  rt::write_list(lunit, "ERROR: Not able to write data to unit: ", unit);
   support::error_stop();
 }
 
@@ -222,7 +211,7 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
     stop(lunit, "ERROR: INFBND = " + std::to_string(INFBND) +
                     " selects no edge equations; the equation set-up with sheet continuity takes 0 or 1.");
   const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
-  SetupPanelArrays& s = setup_panel_arrays;
+  const SetupPanelArrays& s = setup_panel_arrays;
   const bool half = isym != 0;
   rt::FArray<float, 2> amat, rhsmat, amata, rhsmata;
   allocate_matrix(lunit, N, amat);
@@ -297,55 +286,11 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
   work.clear();
   block.clear();
 
-  if (INFBND == 0) {
-    rt::FArray<float, 2> corners;
-    try {
-      corners.allocate(12, N);
-    } catch (const std::bad_alloc&) {
-      stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
-    }
-    for (int32_t k = 1; k <= N; ++k)
-      for (int c = 1; c <= 4; ++c)
-        for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);
-    geometry::FIND_CONNECTIVITY(lunit, isym, nsheet, s.ipanel, s.NP1, s.NP2, s.KP, corners);
-    geometry::write_connectivity_info(s.pcol);
-    geometry::sheet_continuity(lunit, N, isym, s.pcol, s.NP1, amat, amata);
-    geometry::impose_edge_continuity(N, isym, amat, amata, rhsmat, rhsmata);
-    geometry::free_pancon();
-  }
-  const size_t ld = static_cast<size_t>(N);
-#pragma omp parallel for num_threads(threads) schedule(static)
-  for (int32_t k = 1; k <= N; ++k) {
-    scale_row(N, amat.data() + (k - 1), ld, rhsmat.data() + (k - 1), ld);
-    if (isym == 1) scale_row(N, amata.data() + (k - 1), ld, rhsmata.data() + (k - 1), ld);
-  }
-  std::vector<float> row(ld);
-  for (int32_t k = 1; k <= N; ++k) {
-    for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmat(k, m);
-    check_write(write_influence_row(lu1, row), lunit, lu1);
-    if (isym > 0) {
-      for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmata(k, m);
-      check_write(write_influence_row(lu1a, row), lunit, lu1a);
-    }
-  }
+  if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
+  scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN1");
   const float t2 = cpu_seconds();
-
-  std::vector<int32_t> ipvt;
-  try {
-    ipvt.assign(ld, 0);
-  } catch (const std::bad_alloc&) {
-    stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
-  }
-  // The operators are on ".jou1" already; freed before the factorisation.
-  rhsmat.deallocate();
-  std::vector<float> lapack_work;
-  rt::FArray<float, 2> sd;
-  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, lapack_work, sd, amat_names);
-  amat.deallocate();
-  if (half) {
-    rhsmata.deallocate();
-    factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, lapack_work, sd, amata_names);
-  }
+  factorise_systems(lunit, lu1, lu1a, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
+                    amata_names);
   const float t3 = cpu_seconds();
   rt::write_list(lunit, "time spent on panel integral:        ", t1 - t0);
   rt::write_list(lunit, "time spent on boundary condition:    ", t2 - t1);
