@@ -89,8 +89,8 @@ void BM_Seteqn1AdaptiveCubature(benchmark::State& st) { run_setup(st, true, 3); 
 
 }  // namespace
 
-BENCHMARK(BM_SeteqnRows)->ArgsProduct({{1000, 2000}, {8}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Seteqn1FlatPanels)->ArgsProduct({{1000, 2000}, {8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeteqnRows)->ArgsProduct({{1000, 2000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Seteqn1FlatPanels)->ArgsProduct({{1000, 2000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Seteqn1DistanceClasses)
     ->ArgsProduct({{500, 1000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)

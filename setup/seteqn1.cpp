@@ -24,7 +24,7 @@ constexpr float free_term = 6.28318f;
 constexpr float stencil_weights[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
 
 // Panels whose columns are computed at once, per thread.
-constexpr int32_t panels_per_thread = 4;
+constexpr int32_t panels_per_thread = 8;
 // Rows per chunk when the columns are added.
 constexpr int32_t rows_per_chunk = 256;
 
@@ -142,9 +142,10 @@ void add_columns(const Assembly& as, const PanelColumns& pc, bool anti, int32_t 
   }
 }
 
-// Edge condition of an edge-ring coefficient k at (i, j) of a sheet of
-// nu x nv: 1, -2, 1 into the sheet, along the fast index first.
-void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, int32_t nv, rt::FArray<float, 2>& a) {
+// Edge condition of an edge-ring coefficient k at (i, j) of a sheet with
+// nu coefficients along the fast index: 1, -2, 1 into the sheet, along the
+// fast index first (so a sheet's corners take that one).
+void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, rt::FArray<float, 2>& a) {
   int32_t step;
   if (i == 1)
     step = 1;
@@ -152,10 +153,8 @@ void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, int32_t nv, rt::FArra
     step = -1;
   else if (j == 1)
     step = nu;
-  else {
-    (void)nv;
+  else
     step = -nu;
-  }
   a(k, k) = 1.0f;
   a(k, k + step) = -2.0f;
   a(k, k + 2 * step) = 1.0f;
@@ -278,8 +277,8 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
     const int32_t sh = ctx.eq_sheet[k - 1], i = ctx.eq_i[k - 1], j = ctx.eq_j[k - 1];
     const int32_t nu = s.NP1(sh), nv = s.NP2(sh);
     if (i != 1 && i != nu && j != 1 && j != nv) continue;
-    edge_row(k, i, j, nu, nv, amat);
-    if (half) edge_row(k, i, j, nu, nv, amata);
+    edge_row(k, i, j, nu, amat);
+    if (half) edge_row(k, i, j, nu, amata);
   }
   write_velocity_records(ctx, lu4, lunit, threads);
   const float t1 = cpu_seconds();
