@@ -75,7 +75,7 @@ void BM_Format1PE16_8_Unit(benchmark::State& state) {
   for (auto _ : state) {
     if (!open_for(path, FileStatus::Replace, state)) break;
     for (double x : v) write_fmt(kUnit, "(1PE16.8)", x);
-    close_unit(kUnit);
+    (void)close_unit(kUnit);
   }
   std::filesystem::remove(path);
   per_value(state);
@@ -89,7 +89,7 @@ void BM_ListWrite_Unit(benchmark::State& state) {
   for (auto _ : state) {
     if (!open_for(path, FileStatus::Replace, state)) break;
     for (double x : v) write_list(kUnit, x);
-    close_unit(kUnit);
+    (void)close_unit(kUnit);
   }
   std::filesystem::remove(path);
   per_value(state);
@@ -103,12 +103,12 @@ void BM_ListRead_Unit(benchmark::State& state) {
   const std::string path = temp_file("tavik_list_read_bench.txt");
   if (!open_for(path, FileStatus::Replace, state)) return;
   for (double x : v) write_list(kUnit, x);
-  close_unit(kUnit);
+  (void)close_unit(kUnit);
   std::vector<double> back(n);
   for (auto _ : state) {
     if (!open_for(path, FileStatus::Old, state)) break;
     for (double& x : back) read_list(kUnit, x);
-    close_unit(kUnit);
+    (void)close_unit(kUnit);
     benchmark::DoNotOptimize(back.data());
   }
   std::filesystem::remove(path);

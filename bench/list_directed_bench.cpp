@@ -70,7 +70,7 @@ void BM_ListWriteRealsUnit(benchmark::State& state) {
       const OutItem item = make_out_span(v.data() + i, std::min(per_record, v.size() - i));
       write_list_directed(bench_unit, std::span<const OutItem>(&item, 1));
     }
-    close_unit(bench_unit);
+    (void)close_unit(bench_unit);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -82,14 +82,14 @@ void BM_ListReadRealsUnit(benchmark::State& state) {
   open_spec.status = FileStatus::Replace;
   open_unit(bench_unit, open_spec);
   for (const std::string& r : records_of(v)) write_text_record(bench_unit, r);
-  close_unit(bench_unit);
+  (void)close_unit(bench_unit);
   std::vector<float> back(v.size());
   for (auto _ : state) {
     open_spec.status = FileStatus::Old;
     if (!open_unit(bench_unit, open_spec).ok()) state.SkipWithError("open failed");
     const InItem item = make_in_item(back);
     const IoStatus st = read_list_directed(bench_unit, std::span<const InItem>(&item, 1));
-    close_unit(bench_unit);
+    (void)close_unit(bench_unit);
     if (!st.ok() || back != v) state.SkipWithError("read-back differs");
   }
   std::remove(bench_file);

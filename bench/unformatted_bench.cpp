@@ -39,7 +39,7 @@ void BM_TextRecords(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i) write_text_record(60, record);
     rewind_unit(60);
     while (read_text_record(60, line).ok()) benchmark::DoNotOptimize(line.data());
-    close_unit(60, true);
+    (void)close_unit(60, true);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n * (record.size() + 1)));
@@ -55,11 +55,11 @@ void BM_UnformattedRecords(benchmark::State& state) {
   int32_t step_back = 0;
   for (auto _ : state) {
     open_file(61, name, Form::Unformatted);
-    for (int r = 0; r < 10; ++r) write_unf(61, step, values);
+    for (int r = 0; r < 10; ++r) (void)write_unf(61, step, values);
     rewind_unit(61);
     for (int r = 0; r < 10; ++r) read_unf(61, step_back, back);
     benchmark::DoNotOptimize(back.data());
-    close_unit(61, true);
+    (void)close_unit(61, true);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 10 * 2 * n * sizeof(float)));
 }

@@ -9,6 +9,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::geometry {
 namespace {
@@ -260,12 +261,13 @@ void free_pancon() {
   pc.built = false;
 }
 
-void write_connectivity_info(const rt::FArray<float, 2>& xct) {
+void write_connectivity_info(int32_t message_unit, const rt::FArray<float, 2>& xct) {
   const int32_t u = connectivity_info_unit;
   rt::OpenSpec open_spec;
   open_spec.file = "connectivity.info";
   open_spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(u, open_spec).ok()) return;
+  if (const rt::IoStatus opened = rt::open_unit(u, open_spec); !opened.ok())
+    support::stop_output_failure(message_unit, "write_connectivity_info", opened);
   const PanelConnectivity& pc = panel_connectivity;
   auto point = [&](const char* label, int32_t l) {
     rt::write_list(u, label, xct(1, l), xct(2, l), xct(3, l));
@@ -300,7 +302,7 @@ void write_connectivity_info(const rt::FArray<float, 2>& xct) {
       if (r.j > 0) point("    xct(:,j)= ", r.j);
     }
   }
-  rt::close_unit(u);
+  support::close_output(u, message_unit, "write_connectivity_info");
 }
 
 }  // namespace tavik::geometry

@@ -73,7 +73,8 @@ int32_t find_pancon_entry(int32_t k, int32_t& j);
 void free_pancon();
 
 // Writes "connectivity.info" (unit 400) with every record and the
-// collocation points of its panels.
-void write_connectivity_info(const rt::FArray<float, 2>& xct);
+// collocation points of its panels; a file that cannot be written is an
+// error stop reported on message_unit.
+void write_connectivity_info(int32_t message_unit, const rt::FArray<float, 2>& xct);
 
 }  // namespace tavik::geometry

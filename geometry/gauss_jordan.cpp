@@ -5,31 +5,39 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/debug_log.hpp"
 #include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::geometry {
 namespace {
 
-constexpr int32_t debug_log_unit = 123;
 constexpr int32_t print_unit = 6;
-
-[[noreturn]] void singular_stop(std::string_view message) {
-  if (!rt::write_list(debug_log_unit, message).ok())
-    rt::write_list(print_unit, "ERROR: Not able to write into debug.log.");
-  support::error_stop();
-}
 
 }  // namespace
 
+void write_singular_to_debug_log(std::string_view message) {
+  if (rt::is_open(debug_log_unit)) write_debug_log(message);
+}
+
 void gauss_jordan_solve(float* A, int32_t n, int32_t np, float* B, int32_t m) {
+  std::string singular;
+  if (gauss_jordan_try(A, n, np, B, m, singular)) return;
+  write_singular_to_debug_log(singular);
+  rt::write_list(print_unit, "ERROR: Error detected in gauss_jordan_solve: " + singular);
+  support::error_stop();
+}
+
+bool gauss_jordan_try(float* A, int32_t n, int32_t np, float* B, int32_t m,
+                      std::string& singular) {
   auto a = [&](int32_t i, int32_t j) -> float& {
     return A[(i - 1) + static_cast<int64_t>(j - 1) * np];
   };
   auto b = [&](int32_t i, int32_t j) -> float& {
     return B[(i - 1) + static_cast<int64_t>(j - 1) * np];
   };
-  if (n <= 0) return;
+  if (n <= 0) return true;
 
   // Pivot counts per column and pivot row/column per step. Small systems use
   // the stack; larger ones (many flexible modes) the heap.
@@ -59,7 +67,8 @@ void gauss_jordan_solve(float* A, int32_t n, int32_t np, float* B, int32_t m) {
             icol = k;
           }
         } else if (ipiv[k] > 1) {
-          singular_stop("Singular matrix, IPIV(K) > 1");
+          singular = "Singular matrix, IPIV(K) > 1";
+          return false;
         }
       }
     }
@@ -70,7 +79,10 @@ void gauss_jordan_solve(float* A, int32_t n, int32_t np, float* B, int32_t m) {
     }
     indxr[i] = irow;
     indxc[i] = icol;
-    if (a(icol, icol) == 0.0f) singular_stop("Singular matrix, A(I,I) = 0");
+    if (a(icol, icol) == 0.0f) {
+      singular = "Singular matrix, A(I,I) = 0";
+      return false;
+    }
     const float pivinv = 1.0f / a(icol, icol);
     a(icol, icol) = 1.0f;
     for (int32_t l = 1; l <= n; ++l) a(icol, l) *= pivinv;
@@ -87,6 +99,7 @@ void gauss_jordan_solve(float* A, int32_t n, int32_t np, float* B, int32_t m) {
     if (indxr[l] != indxc[l])
       for (int32_t k = 1; k <= n; ++k) std::swap(a(k, indxr[l]), a(k, indxc[l]));
   }
+  return true;
 }
 
 }  // namespace tavik::geometry

@@ -24,7 +24,7 @@ bool row_is_empty(const rt::FArray<float, 2>& m, int32_t r, int32_t n) {
   rt::write_list(unit, "ERROR: Error detected in 'sheet_continuity'");
   rt::write_list(unit, std::string("Singular equation detected '") + name + "' ieqn = ", rec.ieqn);
   rt::write_list(unit, "index of boundary number = ", ip);
-  write_connectivity_info(xct);
+  write_connectivity_info(unit, xct);
   support::error_stop();
 }
 

@@ -23,7 +23,8 @@ namespace {
 // Whether a failed open may succeed when tried again: the file is held by
 // another process or the system is short of a resource for a moment.
 bool transient_open_failure(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO opened for reading would wait for a writer.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     ::close(fd);
     return false;  // the system lets it be read: the obstacle is not a passing one
@@ -85,7 +86,7 @@ void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_
       rt::write_list(message_unit, "Warning detected in OPEN_INPUT_FILES:");
       rt::write_list(message_unit, "Input file: " + name);
       rt::write_list(message_unit, "is opened by another application. We have to wait...");
-      rt::flush_unit(message_unit);
+      (void)rt::flush_unit(message_unit);
     }
     ++failed;
     std::this_thread::sleep_for(std::chrono::milliseconds(open_retry_policy.pause_ms));

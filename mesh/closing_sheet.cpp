@@ -12,6 +12,7 @@
 #include "mesh/smoothing.hpp"
 #include "mesh/wake_sheets.hpp"
 #include "runtime/units.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::mesh {
 
@@ -26,10 +27,7 @@ bool wake_written_for(int32_t hull) {
 
 bool in_table(int32_t type, int32_t deleted) { return type != 2 && type != 4 && deleted == 0; }
 
-void write_error() {
-  free_surface_error({"ERROR: Error detected in finish_free_surface_mesh",
-                      "Not able to write into the sheet file " + free_surface_mesh.file_name});
-}
+[[noreturn]] void write_error() { sheet_file_write_error("finish_free_surface_mesh"); }
 
 }  // namespace
 
@@ -298,7 +296,8 @@ void finish_free_surface_mesh(const PatchData& patches, const MeshParameters& pa
   }
   if (!ok) write_error();
 
-  rt::close_unit(fs.file_unit);
+  const rt::IoStatus closed = support::finish_output(fs.file_unit, rt::IoStatus::success());
+  if (!closed.ok()) sheet_file_write_error("finish_free_surface_mesh", &closed);
   fs.file_unit = 0;
   free_surface_work.release_table();
   hull_grids.release_wet();

@@ -1,5 +1,7 @@
 #include "mesh/defaults.hpp"
 
+#include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "runtime/edit_fields.hpp"
@@ -44,6 +46,7 @@ rt::Namelist default_values_namelist(MeshParameters& p, bool with_baseline, size
       .add("NBZRATIO", p.NBZRATIO)
       .add("C_DIST", p.C_DIST)
       .add("JM1", p.JM1);
+  nl.finite_only();  // every number of the group is a finite quantity
   return nl;
 }
 
@@ -63,8 +66,7 @@ bool replace_with_lines(int32_t unit, const std::string& name,
   if (!rt::open_unit(unit, open_spec).ok()) return false;
   bool ok = true;
   for (const auto& l : lines) ok = ok && rt::write_text_record(unit, l).ok();
-  rt::close_unit(unit);
-  return ok;
+  return rt::close_unit(unit).ok() && ok;
 }
 
 // Appends the assignments of the extension file to the group of the
@@ -86,20 +88,20 @@ bool merge_extension_file(int32_t print_unit, int32_t defaults_unit, int32_t ext
     lines.push_back(line);
   }
   if (!found_end) {
-    rt::close_unit(extension_unit);
+    (void)rt::close_unit(extension_unit);
     rt::write_list(print_unit, "ERROR: Error detected in read_default_values:");
     rt::write_list(print_unit, "No line starting with / ends the group in the defaults file " +
                                    std::string(rt::trim_right(defaults_name)));
     rt::write_list(print_unit, "The extension file cannot be merged");
     detail = "no line ending the group";
-    rt::close_unit(defaults_unit);
+    (void)rt::close_unit(defaults_unit);
     return false;
   }
   for (std::string line; rt::read_text_record(extension_unit, line).ok();)
     lines.push_back(rt::fixed(line, 60));
   lines.emplace_back("/");
-  rt::close_unit(extension_unit);
-  rt::close_unit(defaults_unit);
+  (void)rt::close_unit(extension_unit);
+  (void)rt::close_unit(defaults_unit);
   if (!replace_with_lines(defaults_unit, defaults_name, lines) ||
       !open_old(defaults_unit, defaults_name)) {
     rt::write_list(print_unit, "ERROR: Error detected in read_default_values:");
@@ -154,7 +156,9 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
     }
   }
 
-  const rt::Namelist nl = default_values_namelist(p, true, 200);
+  // The texts are read one character beyond their 200, so that a longer
+  // name is refused instead of being cut without a word.
+  const rt::Namelist nl = default_values_namelist(p, true, 201);
   const rt::NamelistStatus st = nl.read(defaults_unit);
   if (!st.ok()) {
     rt::write_list(print_unit, "Error in namelist");
@@ -163,11 +167,23 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
       result.detail += " (line " + std::to_string(st.line_number) + ": " +
                        std::string(rt::trim(st.line)) + ")";
     rt::write_list(print_unit, result.detail);
-    rt::close_unit(defaults_unit);
+    (void)rt::close_unit(defaults_unit);
     result.error_flag = 1;
     return result;
   }
-  rt::close_unit(defaults_unit);
+  (void)rt::close_unit(defaults_unit);
+  // FILPRE leaves room for the longest extension of the 200-character file names.
+  for (const auto& [name, text, limit] :
+       {std::tuple{"FILNAM", &p.FILNAM, size_t{200}}, std::tuple{"FILPRE", &p.FILPRE, size_t{196}}}) {
+    if (rt::trimmed_length(*text) > limit) {
+      rt::write_list(print_unit, "Error in namelist");
+      result.detail = std::string(name) + " is longer than " + std::to_string(limit) + " characters";
+      rt::write_list(print_unit, result.detail);
+      result.error_flag = 1;
+      return result;
+    }
+    *text = rt::fixed(*text, 200);
+  }
   p.ROTZ /= deg_per_rad;
   p.TRIM /= deg_per_rad;
   p.HEEL /= deg_per_rad;
@@ -194,7 +210,7 @@ float ask_real_default(int32_t input_unit, int32_t print_unit, float def) {
   const std::string line = read_answer(input_unit, print_unit, 80);
   if (rt::trimmed_length(line) == 0) return def;
   float v = 0.0f;
-  if (!rt::read_list_from(line, v).ok()) return def;
+  if (!rt::read_list_from(line, v).ok() || !std::isfinite(v)) return def;
   return v;
 }
 
@@ -289,22 +305,22 @@ void ask_mesh_parameters(int32_t in, int32_t out, int32_t npatch, MeshParameters
   p.KUTTA = ask_int_default(in, out, p.KUTTA);
 }
 
-bool write_default_values(int32_t unit, const std::string& OUTPUT, MeshParameters& p) {
+rt::IoStatus write_default_values(int32_t unit, const std::string& OUTPUT, MeshParameters& p) {
   rt::OpenSpec open_spec;
   open_spec.file = std::string(rt::trim_right(OUTPUT));
   open_spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(unit, open_spec).ok()) return false;
+  if (rt::IoStatus opened = rt::open_unit(unit, open_spec); !opened.ok()) return opened;
   p.ROTZ *= deg_per_rad;
   p.TRIM *= deg_per_rad;
   p.HEEL *= deg_per_rad;
   // The texts go out at 80 characters; the members keep their 200.
   MeshParameters shown = p;
-  const bool ok = default_values_namelist(shown, false, 80).write(unit).ok();
+  const rt::IoStatus written = default_values_namelist(shown, false, 80).write(unit);
   p.ROTZ /= deg_per_rad;
   p.TRIM /= deg_per_rad;
   p.HEEL /= deg_per_rad;
-  rt::close_unit(unit);
-  return ok;
+  const rt::IoStatus closed = rt::close_unit(unit);
+  return written.ok() ? closed : written;
 }
 
 }  // namespace tavik::mesh

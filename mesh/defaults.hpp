@@ -46,7 +46,8 @@ void ask_mesh_parameters(int32_t input_unit, int32_t print_unit, int32_t npatch,
                          MeshParameters& p, MeshRun& run);
 
 // Writes the group (without BASELINE) to OUTPUT on unit; angles in degrees.
-// Returns false when the file cannot be written.
-bool write_default_values(int32_t unit, const std::string& OUTPUT, MeshParameters& p);
+// Returns the failure of the open, a write or the close, naming the file.
+[[nodiscard]] rt::IoStatus write_default_values(int32_t unit, const std::string& OUTPUT,
+                                                MeshParameters& p);
 
 }  // namespace tavik::mesh

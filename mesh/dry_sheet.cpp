@@ -6,6 +6,7 @@
 
 #include "mesh/free_surface.hpp"
 #include "mesh/sheet_writer.hpp"
+#include "support/run/run_outputs.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 
@@ -97,10 +98,7 @@ void write_dry_ssg(int32_t unit, const std::string& file_name, const MeshParamet
   h.ROTZ = place.ROTZ;
   h.ROTATE_FIRST = place.ROTATE_FIRST;
 
-  rt::OpenSpec open_spec;
-  open_spec.file = name;
-  open_spec.status = rt::FileStatus::Replace;
-  rt::IoStatus st = rt::open_unit(unit, open_spec);
+  rt::IoStatus st = support::open_output(unit, name);
   if (st.ok()) st = write_ssg_header(unit, h);
   for (int32_t k = 1; k <= npatch && st.ok(); ++k) {
     if (ptype(k) == 0 || IDELETED(k) == -1) continue;
@@ -109,11 +107,12 @@ void write_dry_ssg(int32_t unit, const std::string& file_name, const MeshParamet
     for (int32_t n = 1; n <= (nx + 1) * (nz + 1) && st.ok(); ++n)
       st = write_ssg_point(unit, t.PX(k, n), t.PY(k, n), t.PZ(k, n));
   }
-  rt::close_unit(unit);
+  st = support::finish_output(unit, st);
   t.release_table();
   g.release_dry();
   if (!st.ok()) {
-    std::remove(name.c_str());
+    support::report_output_failure(print_unit, "write_dry_ssg", st,
+                                   "The dry sheet file " + name + " cannot be written");
     mesh_stage_failed(status, status_free_surface_failed, "write_dry_ssg", false);
   }
 }

@@ -14,6 +14,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::mesh {
 
@@ -21,10 +22,18 @@ void free_surface_error(std::initializer_list<std::string> lines, int32_t status
   for (const std::string& line : lines) rt::write_list(print_unit, line);
   FreeSurfaceMesh& fs = free_surface_mesh;
   if (fs.file_unit != 0) {
-    rt::close_unit(fs.file_unit, /*delete_file=*/true);
+    support::drop_output(fs.file_unit);
     fs.file_unit = 0;
   }
   support::exit_program(status);
+}
+
+void sheet_file_write_error(std::string_view routine, const rt::IoStatus* failure) {
+  FreeSurfaceMesh& fs = free_surface_mesh;
+  const rt::IoStatus kept = failure != nullptr ? *failure : rt::flush_unit(fs.file_unit);
+  support::report_output_failure(print_unit, routine, kept,
+                                 "Not able to write into the sheet file " + fs.file_name);
+  free_surface_error({});
 }
 
 void check_capacity(std::string_view routine, std::string_view what, int64_t count,
@@ -62,10 +71,7 @@ void write_free_sheet(int32_t ni, int32_t nj, bool j_outer, bool j_descending, f
       }
     }
   }
-  if (!ok) {
-    free_surface_error({"ERROR: Error detected in make_free_surface_mesh",
-                        "Not able to write into the sheet file " + fs.file_name});
-  }
+  if (!ok) sheet_file_write_error("make_free_surface_mesh");
   fs.NCOEF.push_back((ni + 1) * (nj + 1));
 }
 
@@ -184,12 +190,12 @@ void make_free_surface_mesh(const SheetFileTarget& target, PatchData& patches,
   free_surface_mesh = FreeSurfaceMesh{};
   FreeSurfaceMesh& fs = free_surface_mesh;
 
-  rt::OpenSpec open_spec;
-  open_spec.file = target.file_name;
-  open_spec.status = rt::FileStatus::Replace;  // an existing file is overwritten
-  if (!rt::open_unit(target.unit, open_spec).ok()) {
+  // The sheet file replaces an existing one only when the run completes.
+  if (const rt::IoStatus opened = support::open_output(target.unit, target.file_name);
+      !opened.ok()) {
     rt::write_list(print_unit, "ERROR: Error detected in make_free_surface_mesh");
-    rt::write_list(print_unit, "Not able to open the sheet file " + target.file_name);
+    rt::write_list(print_unit, "Not able to open the sheet file " + target.file_name + ": " +
+                                   opened.message);
     support::error_stop();
   }
   fs.file_unit = target.unit;

@@ -12,6 +12,7 @@
 #include "mesh/mesh_state.hpp"
 #include "support/run/exit_program.hpp"
 #include "runtime/farray.hpp"
+#include "runtime/io_status.hpp"
 
 namespace tavik::mesh {
 
@@ -49,6 +50,13 @@ float patch_aspect_value(int32_t nx, int32_t nz, const rt::FArray<float, 1>& x,
 // and stops with the status (the error status unless given).
 [[noreturn]] void free_surface_error(std::initializer_list<std::string> lines,
                                      int32_t status = support::error_stop_status);
+
+// A failed write of the sheet file: the ERROR lines name the file and the
+// system's reason (the runtime keeps the unit's first failed write), on the
+// listing and standard error; then free_surface_error. failure: the status
+// of the write, or of the close; without it the unit's kept failure.
+[[noreturn]] void sheet_file_write_error(std::string_view routine,
+                                         const rt::IoStatus* failure = nullptr);
 
 // Stops with an error naming the limit when count exceeds it.
 void check_capacity(std::string_view routine, std::string_view what, int64_t count,

@@ -120,10 +120,7 @@ void write_sheet_file_header(const PatchData& patches, const MeshParameters& par
   header.TRIM = par.TRIM;
   header.ROTZ = par.ROTZ;
   header.ROTATE_FIRST = par.ROTATE_FIRST;
-  if (!write_ssg_header(fs.file_unit, header).ok()) {
-    free_surface_error({"ERROR: Error detected in make_free_surface_mesh",
-                        "Not able to write into the sheet file " + fs.file_name});
-  }
+  if (!write_ssg_header(fs.file_unit, header).ok()) sheet_file_write_error("make_free_surface_mesh");
 }
 
 }  // namespace tavik::mesh

@@ -6,6 +6,7 @@
 
 #include "mesh/mesh_state.hpp"
 #include "mesh/sheet_writer.hpp"
+#include "support/run/run_outputs.hpp"
 #include "runtime/edit_fields.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -95,25 +96,20 @@ void write_geo_file(int32_t sheet_unit, const std::string& sheet_file_name, int3
         P += sh.N1 * sh.N2;
       }
 
-    rt::OpenSpec open_spec;
-    open_spec.file = panel_name;
-    open_spec.status = rt::FileStatus::Replace;
-    rt::IoStatus st = rt::open_unit(panel_unit, open_spec);
+    rt::IoStatus st = support::open_output(panel_unit, panel_name);
     if (st.ok()) st = write_integers_10i7(panel_unit, {S, N, P, 4 * P});
     if (st.ok()) st = rt::write_list(panel_unit, ranges);
     if (st.ok()) st = write_reals_6e13(panel_unit, nodes);
     if (st.ok()) st = write_integers_10i7(panel_unit, corners);
-    rt::close_unit(panel_unit);
+    st = support::finish_output(panel_unit, st);
     if (!st.ok()) {
-      std::remove(panel_name.c_str());
-      rt::write_list(print_unit, "ERROR: Error detected in write_geo_file:");
-      rt::write_list(print_unit, "Panel file " + panel_name + " cannot be written: " + st.message);
+      support::report_output_failure(print_unit, "write_geo_file", st,
+                                     "Panel file " + panel_name + " cannot be written");
       mesh_stage_failed(status, status_writer_failed, "write_geo_file", false);
     }
   } catch (const std::bad_alloc&) {
-    rt::close_unit(sheet_unit);
-    rt::close_unit(panel_unit);
-    std::remove(panel_name.c_str());
+    (void)rt::close_unit(sheet_unit);
+    support::drop_output(panel_unit);
     mesh_stage_failed(status, status_writer_failed, "write_geo_file", true);
   }
 }

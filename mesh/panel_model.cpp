@@ -6,6 +6,7 @@
 #include "geometry/transforms/transforms.hpp"
 #include "mesh/mesh_state.hpp"
 #include "mesh/sheet_writer.hpp"
+#include "support/run/run_outputs.hpp"
 #include "runtime/edit_fields.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -42,27 +43,22 @@ namespace {
 // A model file being written; the first failed write sticks.
 class CardFile {
  public:
-  CardFile(int32_t unit, const std::string& name) : unit_(unit), name_(name) {
-    rt::OpenSpec open_spec;
-    open_spec.file = name;
-    open_spec.status = rt::FileStatus::Replace;
-    st_ = rt::open_unit(unit, open_spec);
+  CardFile(int32_t unit, const std::string& name) : unit_(unit) {
+    st_ = support::open_output(unit, name);
   }
   void card(std::string_view card_name, const std::vector<double>& values) {
     for (const auto& l : card_lines(card_name, values))
       if (st_.ok()) st_ = rt::write_text_record(unit_, l);
   }
-  // Closes the file; a file that failed is removed.
+  // Closes the file, checked; a file that failed is dropped.
   bool close() {
-    rt::close_unit(unit_);
-    if (!st_.ok()) std::remove(name_.c_str());
+    st_ = support::finish_output(unit_, st_);
     return st_.ok();
   }
   const rt::IoStatus& status() const { return st_; }
 
  private:
   int32_t unit_;
-  std::string name_;
   rt::IoStatus st_;
 };
 
@@ -126,15 +122,14 @@ void write_panel_fem(int32_t sheet_unit, const std::string& sheet_file_name, int
     }
     f.card("BNBCD", {1, 6, 4, 4, 4, 4, 4, 4});
     f.card("IEND", {0, 0, 0, 0});
-    const std::string why = f.status().message;
     if (!f.close()) {
-      report_failure("write_panel_fem", "Panel model " + model_name + " cannot be written: " + why);
+      support::report_output_failure(print_unit, "write_panel_fem", f.status(),
+                                     "Panel model " + model_name + " cannot be written");
       mesh_stage_failed(status, status_writer_failed, "write_panel_fem", false);
     }
   } catch (const std::bad_alloc&) {
-    rt::close_unit(sheet_unit);
-    rt::close_unit(model_unit);
-    std::remove(model_name.c_str());
+    (void)rt::close_unit(sheet_unit);
+    support::drop_output(model_unit);
     mesh_stage_failed(status, status_writer_failed, "write_panel_fem", true);
   }
 }
@@ -161,9 +156,9 @@ bool write_hierarchy_t7310(const std::string& sheet_file_name, int32_t model_uni
     if (mirrored) f.card("HIERARCH", {8, h + 3, double(subs[k]), 2, 1, h + 3, 1, 0});
   }
   f.card("IEND", {0, 0, 0, 0});
-  const std::string why = f.status().message;
   if (f.close()) return true;
-  report_failure("write_hierarchy_t7310", "Hierarchy file " + name + " cannot be written: " + why);
+  support::report_output_failure(print_unit, "write_hierarchy_t7310", f.status(),
+                                 "Hierarchy file " + name + " cannot be written");
   return false;
 }
 
@@ -178,9 +173,9 @@ bool write_hierarchy_t7320(const std::string& sheet_file_name, int32_t model_uni
   f.card("HIERARCH", {8, 2, 7301, 1, 1, 2, 1, 0});
   f.card("HIERARCH", {8, 3, 7302, 1, 1, 3, 1, 0});
   f.card("IEND", {0, 0, 0, 0});
-  const std::string why = f.status().message;
   if (f.close()) return true;
-  report_failure("write_hierarchy_t7320", "Hierarchy file " + name + " cannot be written: " + why);
+  support::report_output_failure(print_unit, "write_hierarchy_t7320", f.status(),
+                                 "Hierarchy file " + name + " cannot be written");
   return false;
 }
 

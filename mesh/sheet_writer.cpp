@@ -134,7 +134,7 @@ bool read_ssg_file(int32_t unit, std::string_view file_name, SsgContents& conten
     return false;
   }
   const bool ok = read_ssg_contents(unit, contents, error);
-  rt::close_unit(unit);
+  (void)rt::close_unit(unit);
   return ok;
 }
 

@@ -20,9 +20,9 @@ void pack_items(std::span<const OutItem> items, std::vector<std::byte>& bytes);
 // IOERR_SHORT_RECORD (items filled before stay), fewer is legal.
 IoStatus unpack_items(std::span<const std::byte> bytes, std::span<const InItem> items);
 
-IoStatus write_unformatted(int32_t unit, std::span<const OutItem> items);
+[[nodiscard]] IoStatus write_unformatted(int32_t unit, std::span<const OutItem> items);
 IoStatus read_unformatted(int32_t unit, std::span<const InItem> items);
-IoStatus write_direct(int32_t unit, int64_t rec, std::span<const OutItem> items);
+[[nodiscard]] IoStatus write_direct(int32_t unit, int64_t rec, std::span<const OutItem> items);
 IoStatus read_direct(int32_t unit, int64_t rec, std::span<const InItem> items);
 
 // A record read whole, then taken apart item by item, for records whose
@@ -43,7 +43,7 @@ class RecordReader {
 };
 
 template <class... A>
-IoStatus write_unf(int32_t unit, const A&... args) {
+[[nodiscard]] IoStatus write_unf(int32_t unit, const A&... args) {
   const OutItemArray<sizeof...(A)> list(args...);
   return write_unformatted(unit, list.items());
 }
@@ -53,7 +53,7 @@ IoStatus read_unf(int32_t unit, A&&... args) {
   return read_unformatted(unit, items);
 }
 template <class... A>
-IoStatus write_rec(int32_t unit, int64_t rec, const A&... args) {
+[[nodiscard]] IoStatus write_rec(int32_t unit, int64_t rec, const A&... args) {
   const OutItemArray<sizeof...(A)> list(args...);
   return write_direct(unit, rec, list.items());
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +13,53 @@ namespace tavik::rt::detail {
 
 namespace {
 constexpr size_t kBufferSize = size_t{1} << 16;
+
+struct WriteBudget {
+  std::atomic<int64_t> remaining{-1};  // < 0: no injection
+  std::atomic<int> error_number{ENOSPC};
+};
+WriteBudget& write_budget() {
+  static WriteBudget b;
+  return b;
+}
+}  // namespace
+
+void set_write_budget(int64_t bytes, int error_number) {
+  write_budget().error_number = error_number;
+  write_budget().remaining = bytes;
+}
+
+ssize_t UnitFile::sys_write(const char* data, size_t n, int64_t offset) {
+  if (budgeted_) {
+    WriteBudget& b = write_budget();
+    int64_t left = b.remaining.load();
+    if (left >= 0) {
+      size_t take = 0;
+      do {
+        if (left == 0) {
+          errno = b.error_number.load();
+          return -1;
+        }
+        take = std::min<size_t>(n, static_cast<size_t>(left));
+      } while (!b.remaining.compare_exchange_weak(left, left - static_cast<int64_t>(take)));
+      n = take;
+    }
+  }
+  return seekable_ ? ::pwrite(fd_, data, n, static_cast<off_t>(offset)) : ::write(fd_, data, n);
+}
+
+bool UnitFile::fail_write() {
+  write_failed_ = true;
+  return fail("write");
+}
+
+bool UnitFile::sync() {
+  if (!flush()) return false;
+  if (seekable_ && ::fsync(fd_) != 0) {
+    write_failed_ = true;
+    return fail("sync");
+  }
+  return true;
 }
 
 UnitFile::~UnitFile() {
@@ -32,6 +80,8 @@ void UnitFile::attach(int fd, bool owned) {
   rpos_ = rend_ = wlen_ = 0;
   buf_.assign(kBufferSize, '\0');
   error_.clear();
+  write_failed_ = false;
+  budgeted_ = false;
 }
 
 bool UnitFile::fail(const char* what) {
@@ -60,19 +110,19 @@ void UnitFile::to_idle() {
 }
 
 bool UnitFile::flush() {
+  if (write_failed_) return false;
   if (mode_ != Mode::Write) return true;
   size_t done = 0;
   while (done < wlen_) {
-    const ssize_t n = seekable_ ? ::pwrite(fd_, buf_.data() + done, wlen_ - done,
-                                           static_cast<off_t>(base_ + static_cast<int64_t>(done)))
-                                : ::write(fd_, buf_.data() + done, wlen_ - done);
+    const ssize_t n =
+        sys_write(buf_.data() + done, wlen_ - done, base_ + static_cast<int64_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       // Keep what was not written, so the position stays consistent.
       std::memmove(buf_.data(), buf_.data() + done, wlen_ - done);
       base_ += static_cast<int64_t>(done);
       wlen_ -= done;
-      return fail("write");
+      return fail_write();
     }
     done += static_cast<size_t>(n);
   }
@@ -83,6 +133,7 @@ bool UnitFile::flush() {
 }
 
 bool UnitFile::write(const void* data, size_t n) {
+  if (write_failed_) return false;
   if (mode_ == Mode::Read) to_idle();
   mode_ = Mode::Write;
   const char* p = static_cast<const char*>(data);
@@ -101,13 +152,11 @@ bool UnitFile::write(const void* data, size_t n) {
   // Large blocks go straight to the file.
   size_t done = 0;
   while (done < n) {
-    const ssize_t k = seekable_ ? ::pwrite(fd_, p + done, n - done,
-                                           static_cast<off_t>(base_ + static_cast<int64_t>(done)))
-                                : ::write(fd_, p + done, n - done);
+    const ssize_t k = sys_write(p + done, n - done, base_ + static_cast<int64_t>(done));
     if (k < 0) {
       if (errno == EINTR) continue;
       base_ += static_cast<int64_t>(done);
-      return fail("write");
+      return fail_write();
     }
     done += static_cast<size_t>(k);
   }
@@ -254,8 +303,11 @@ bool UnitFile::truncate(int64_t length) {
 
 bool UnitFile::close() {
   if (fd_ < 0) return true;
-  bool ok = flush();
-  if (owned_ && ::close(fd_) != 0 && ok) ok = fail("close");
+  bool ok = flush() && !write_failed_;
+  if (owned_ && ::close(fd_) != 0 && ok) {
+    write_failed_ = true;
+    ok = fail("close");
+  }
   fd_ = -1;
   buf_.clear();
   buf_.shrink_to_fit();

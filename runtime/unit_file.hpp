@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ class UnitFile {
   // Each returns false on an operating-system failure; error() has the text.
   bool write(const void* data, size_t n);
   bool put(char c) {
-    if (mode_ == Mode::Write && wlen_ < buf_.size()) {
+    if (mode_ == Mode::Write && !write_failed_ && wlen_ < buf_.size()) {
       buf_[wlen_++] = c;
       return true;
     }
@@ -40,7 +41,7 @@ class UnitFile {
   bool flush();
   // n bytes and a line feed.
   bool write_line(const char* data, size_t n) {
-    if (mode_ == Mode::Write && wlen_ + n < buf_.size()) {
+    if (mode_ == Mode::Write && !write_failed_ && wlen_ + n < buf_.size()) {
       std::memcpy(buf_.data() + wlen_, data, n);
       buf_[wlen_ + n] = '\n';
       wlen_ += n + 1;
@@ -65,10 +66,21 @@ class UnitFile {
   bool close();
 
   const std::string& error() const { return error_; }
+  // A write (or flush) that failed makes every later write fail at once and
+  // the close report it: bytes lost once are never papered over by later ones.
+  bool write_failed() const { return write_failed_; }
+  // Counts this file's writes against the injected full disk (see
+  // WriteFailure in units.hpp).
+  void set_budgeted(bool on) { budgeted_ = on; }
+  // Commits the file's data to the storage device (fsync).
+  bool sync();
 
  private:
   enum class Mode { Idle, Read, Write };
   bool fail(const char* what);
+  bool fail_write();
+  // One write(2) or pwrite(2) at the file offset, through the injected limit.
+  ssize_t sys_write(const char* data, size_t n, int64_t offset);
   bool fill();
   void to_idle();  // drops read-ahead, keeps the logical position
 
@@ -82,6 +94,14 @@ class UnitFile {
   size_t rend_ = 0;   // Read: end of valid bytes
   size_t wlen_ = 0;   // Write: bytes waiting to be written at base_
   std::string error_;
+  bool write_failed_ = false;
+  bool budgeted_ = false;
 };
+
+// The injected full disk of the tests: once `bytes` bytes have gone to
+// budgeted files, a write stores what still fits and the next one fails with
+// error_number (ENOSPC), as a file system that has filled up does.
+// bytes < 0 turns the injection off.
+void set_write_budget(int64_t bytes, int error_number);
 
 }  // namespace tavik::rt::detail

@@ -21,8 +21,15 @@
 // - OPEN of a unit already connected to the same file changes nothing; to
 //   another file it closes the first connection, then opens the new one.
 // - A file connected to one unit cannot be connected to a second unit.
-// - A statement on a unit never opened connects it to "fort.N" (status
-//   UNKNOWN), as GNU Fortran does.
+// - A statement on a unit never opened is refused (IOERR_BAD_UNIT), where
+//   GNU Fortran would connect the unit to a file "fort.N": a message meant
+//   for a file the program never opened must not become a stray file.
+// - The first failed write of a unit (a full disk, a lost mount) is kept:
+//   every later write of the unit fails at once with it, and the unit's
+//   close reports it, so one checked close per output sees every failure.
+// - Outputs opened with replace_at_commit while the run holds its outputs
+//   are written to a temporary sibling and renamed into place by
+//   commit_outputs; the run sees them under their own names meanwhile.
 // - Units 0, 5 and 6 are standard error, input and output until a file is
 //   opened on them; after CLOSE of that file they are the standard streams
 //   again (rather than a stray "fort.6"), so late diagnostics stay visible.
@@ -45,6 +52,8 @@ enum class Last { None, Read, Write, EndFile };
 struct Unit {
   int32_t number = 0;
   std::string name;  // as given to OPEN, trailing blanks removed
+  std::string path;  // the file on disk: name, or a pending output's temporary
+  bool flush_each_record = false;
   bool scratch = false;
   bool standard = false;        // preconnected standard stream
   std::FILE* stream = nullptr;  // standard output or error
@@ -60,8 +69,19 @@ struct Unit {
   bool partial = false;  // a non-advancing record is open
 };
 
+// An output the run writes under a temporary name until commit_outputs, or
+// (temp empty) a file of an earlier run that the complete run removes.
+struct PendingOutput {
+  std::string name;
+  std::string temp;
+  std::string error;  // the failure of its close, if any
+};
+
 struct Table {
   std::mutex mutex;
+  bool hold_outputs = false;
+  std::vector<PendingOutput> pending;
+  WriteFailure injected;
   std::unordered_map<int32_t, std::unique_ptr<Unit>> units;
   // The unit the last lookup found: statements mostly repeat on one unit.
   // Reset by every change of `units`.
@@ -128,25 +148,94 @@ bool finish_partial(Unit& u) {
   return u.file.put('\n');
 }
 
-IoStatus os_error(const char* routine, const Unit& u) {
-  return err(IOERR_OS, routine, u.number, u.file.error());
+// "file 'x.ssg': write: No space left on device"
+std::string file_error_text(const Unit& u) {
+  if (u.scratch || u.name.empty()) return u.file.error();
+  return "file '" + u.name + "': " + u.file.error();
 }
 
-bool close_connection(Unit& u, bool remove_file, std::string& error) {
+IoStatus os_error(const char* routine, const Unit& u) {
+  return err(IOERR_OS, routine, u.number, file_error_text(u));
+}
+
+PendingOutput* find_pending(Table& t, std::string_view name) {
+  for (PendingOutput& p : t.pending)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+void forget_pending(Table& t, std::string_view name) {
+  std::erase_if(t.pending, [&](const PendingOutput& p) { return p.name == name; });
+}
+
+// The file a name stands for in this run: a pending output's temporary.
+std::string resolve_name(Table& t, const std::string& name) {
+  if (const PendingOutput* p = find_pending(t, name); p != nullptr && !p->temp.empty())
+    return p->temp;
+  return name;
+}
+
+bool is_pending_path(const Table& t, const std::string& path) {
+  for (const PendingOutput& p : t.pending)
+    if (!p.temp.empty() && p.temp == path) return true;
+  return false;
+}
+
+bool close_connection(Table& t, Unit& u, bool remove_file, std::string& error) {
   bool ok = finish_partial(u);
   if (u.standard) {
     if (u.stream != nullptr && std::fflush(u.stream) != 0) ok = false;
     return ok;
   }
-  if (!u.file.close()) {
-    error = u.file.error();
+  // A pending output reaches the storage device before it may replace the
+  // previous file.
+  const bool pending = is_pending_path(t, u.path);
+  if (pending && !remove_file && !u.file.sync()) {
+    error = file_error_text(u);
     ok = false;
   }
-  if ((remove_file || u.scratch) && ::unlink(u.name.c_str()) != 0 && errno != ENOENT) {
+  if (!u.file.close() && ok) {
+    error = file_error_text(u);
+    ok = false;
+  }
+  if ((remove_file || u.scratch) && ::unlink(u.path.c_str()) != 0 && errno != ENOENT) {
     error = std::string("delete '") + u.name + "': " + std::strerror(errno);
     ok = false;
   }
+  if (pending) {
+    if (remove_file) {
+      forget_pending(t, u.name);
+    } else if (!ok) {
+      if (PendingOutput* p = find_pending(t, u.name)) p->error = error;
+    }
+  }
   return ok;
+}
+
+// A new file beside name, created exclusively under a random hidden name
+// (".<base>.<6 characters>~"), mode 0666 less the umask as for any output.
+int create_temporary_sibling(const std::string& name, std::string& temp) {
+  const size_t slash = name.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  static constexpr char letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[6];
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int rfd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (rfd < 0 || ::read(rfd, random, sizeof random) != static_cast<ssize_t>(sizeof random)) {
+      if (rfd >= 0) ::close(rfd);
+      return -1;
+    }
+    ::close(rfd);
+    std::string suffix;
+    for (unsigned char c : random) suffix += letters[c % (sizeof letters - 1)];
+    temp = dir + "." + base + "." + suffix + "~";
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec);
@@ -158,12 +247,9 @@ Unit* unit_for_transfer(Table& t, int32_t number, Form form, IoStatus& st) {
     return nullptr;
   }
   if (Unit* u = find_unit(t, number)) return u;
-  OpenSpec open_spec;
-  open_spec.file = "fort." + std::to_string(number);
-  open_spec.form = form;
-  st = open_locked(t, number, open_spec);
-  if (!st.ok()) return nullptr;
-  return find_unit(t, number);
+  (void)form;
+  st = IoStatus::error(IOERR_BAD_UNIT, unit_text(number) + ": unit is not open");
+  return nullptr;
 }
 
 bool check_write_action(const Unit& u) {
@@ -206,6 +292,16 @@ IoStatus begin_sequential(Unit& u, bool writing, Form form, const char* routine)
   return IoStatus::success();
 }
 
+// What a file that is not a regular file is, for the messages.
+std::string file_kind_text(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return S_ISREG(mode) ? "a regular file" : "a special file";
+}
+
 int open_flags(Action a) {
   switch (a) {
     case Action::Read:
@@ -232,10 +328,20 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
 
   const bool scratch = open_spec.status == FileStatus::Scratch;
   std::string name(trim_right(open_spec.file));
-  if (!scratch && name.empty()) name = "fort." + std::to_string(unit);
+  if (!scratch && name.empty()) return err(IOERR_BAD_SPEC, R, unit, "no file name given");
+  // A pending output is opened as its temporary; a new output of a run that
+  // holds its outputs gets one.
+  std::string path = scratch ? name : resolve_name(t, name);
+  const bool is_pending = !scratch && path != name;
+  const bool new_output = !scratch && !is_pending && open_spec.replace_at_commit &&
+                          t.hold_outputs;
+  if (new_output && (open_spec.status == FileStatus::Old ||
+                     open_spec.position == Position::Append || open_spec.action == Action::Read))
+    return err(IOERR_BAD_SPEC, R, unit,
+               "an output replaced when the run completes cannot continue '" + name + "'");
 
   struct stat st {};
-  const bool exists = !scratch && ::stat(name.c_str(), &st) == 0;
+  const bool exists = !scratch && ::stat(path.c_str(), &st) == 0;
 
   auto it = t.units.find(unit);
   if (it != t.units.end()) {
@@ -252,6 +358,12 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
     }
   }
   if (exists && S_ISDIR(st.st_mode)) return err(IOERR_OS, R, unit, "'" + name + "' is a directory");
+  // An input is read only from a regular file: a FIFO or a device would
+  // block the program or feed it endless data.
+  const bool input = open_spec.status == FileStatus::Old || open_spec.action == Action::Read;
+  if (exists && input && !S_ISREG(st.st_mode))
+    return err(IOERR_OS, R, unit, "'" + name + "' is " + file_kind_text(st.st_mode) +
+                                      ", not a regular file");
   if (open_spec.status == FileStatus::Old && !exists)
     return err(IOERR_NO_FILE, R, unit, "file '" + name + "' does not exist");
   if (open_spec.status == FileStatus::New && exists)
@@ -260,7 +372,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   // The unit's previous connection ends before the new one is made.
   if (it != t.units.end()) {
     std::string e;
-    close_connection(*it->second, false, e);
+    close_connection(t, *it->second, false, e);
     forget_cached_unit(t);
     t.units.erase(it);
   }
@@ -283,6 +395,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
       return err(IOERR_OS, R, unit, "scratch file in '" + tmpl + "': " + std::strerror(errno));
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     name = tmpl;
+    path = tmpl;
     u->action = Action::ReadWrite;
   } else {
     int create = 0;
@@ -301,16 +414,26 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
       case FileStatus::Scratch:
         break;
     }
-    fd = ::open(name.c_str(), open_flags(open_spec.action) | create | O_CLOEXEC, 0666);
-    if (fd < 0 && open_spec.action == Action::ReadWrite && (errno == EACCES || errno == EROFS) &&
-        open_spec.status != FileStatus::Replace) {
+    if (new_output) {
+      std::string temp;
+      fd = create_temporary_sibling(name, temp);
+      if (fd >= 0) {
+        forget_pending(t, name);
+        t.pending.push_back({name, temp, ""});
+        path = temp;
+      }
+    } else {
+      fd = ::open(path.c_str(), open_flags(open_spec.action) | create | O_CLOEXEC, 0666);
+    }
+    if (fd < 0 && !new_output && open_spec.action == Action::ReadWrite &&
+        (errno == EACCES || errno == EROFS) && open_spec.status != FileStatus::Replace) {
       // A file we may not write to is still readable (or the reverse), as
       // with GNU Fortran when ACTION is not given.
-      fd = ::open(name.c_str(), O_RDONLY | create | O_CLOEXEC, 0666);
+      fd = ::open(path.c_str(), O_RDONLY | create | O_CLOEXEC, 0666);
       if (fd >= 0) {
         u->action = Action::Read;
       } else {
-        fd = ::open(name.c_str(), O_WRONLY | create | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), O_WRONLY | create | O_CLOEXEC, 0666);
         if (fd >= 0) u->action = Action::Write;
       }
     }
@@ -326,7 +449,11 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   u->dev = fst.st_dev;
   u->ino = fst.st_ino;
   u->name = name;
+  u->path = path;
   u->file.attach(fd, true);
+  const WriteFailure& inj = t.injected;
+  u->file.set_budgeted(inj.after_bytes >= 0 && !scratch &&
+                       name.ends_with(inj.file_suffix));
   if (open_spec.position == Position::Append) {
     const int64_t size = u->file.size();
     if (size > 0) u->file.seek(size);
@@ -459,7 +586,7 @@ IoStatus close_unit(int32_t unit, bool delete_file) {
   auto it = t.units.find(unit);
   if (it == t.units.end()) return IoStatus::success();
   std::string e;
-  const bool ok = close_connection(*it->second, delete_file && !it->second->standard, e);
+  const bool ok = close_connection(t, *it->second, delete_file && !it->second->standard, e);
   if (!it->second->standard) {
     forget_cached_unit(t);
     t.units.erase(it);
@@ -468,17 +595,135 @@ IoStatus close_unit(int32_t unit, bool delete_file) {
   return IoStatus::success();
 }
 
-void close_all() {
+IoStatus close_all() {
   Table& t = table();
   std::lock_guard lock(t.mutex);
-  for (auto& [n, u] : t.units) {
+  IoStatus first;
+  // In unit order, so that the failure reported is the same on every run.
+  std::vector<int32_t> numbers;
+  for (const auto& [n, u] : t.units) numbers.push_back(n);
+  std::sort(numbers.begin(), numbers.end());
+  for (int32_t n : numbers) {
     std::string e;
-    close_connection(*u, false, e);
+    if (!close_connection(t, *t.units[n], false, e) && first.ok())
+      first = err(IOERR_OS, "close_all", n, e.empty() ? "flush failed" : e);
   }
   forget_cached_unit(t);
   t.units.clear();
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 && first.ok())
+    first = err(IOERR_OS, "close_all", 6, std::string("standard output: ") + std::strerror(errno));
   std::fflush(stderr);
+  return first;
+}
+
+// ---- outputs replaced when the run completes -----------------------------------
+void hold_outputs() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.hold_outputs = true;
+}
+
+bool outputs_held() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return t.hold_outputs;
+}
+
+namespace {
+// Closes every unit connected to a pending temporary.
+IoStatus close_pending_units(Table& t, bool discard) {
+  IoStatus first;
+  for (auto it = t.units.begin(); it != t.units.end();) {
+    Unit& u = *it->second;
+    if (u.standard || !is_pending_path(t, u.path)) {
+      ++it;
+      continue;
+    }
+    std::string e;
+    if (!close_connection(t, u, discard, e) && !discard && first.ok())
+      first = err(IOERR_OS, "commit_outputs", u.number, e);
+    it = t.units.erase(it);
+  }
+  forget_cached_unit(t);
+  return first;
+}
+
+void remove_temporaries(Table& t) {
+  for (const PendingOutput& p : t.pending)
+    if (!p.temp.empty()) ::unlink(p.temp.c_str());
+  t.pending.clear();
+  t.hold_outputs = false;
+}
+}  // namespace
+
+IoStatus commit_outputs() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  IoStatus st = close_pending_units(t, false);
+  for (const PendingOutput& p : t.pending) {
+    if (st.ok() && !p.error.empty())
+      st = IoStatus::error(IOERR_OS, "commit_outputs: " + p.error);
+  }
+  if (!st.ok()) {
+    remove_temporaries(t);
+    return st;
+  }
+  for (const PendingOutput& p : t.pending) {
+    if (p.temp.empty()) {
+      if (::unlink(p.name.c_str()) != 0 && errno != ENOENT && st.ok())
+        st = IoStatus::error(IOERR_OS, "commit_outputs: cannot remove '" + p.name +
+                                           "': " + std::strerror(errno));
+    } else if (::rename(p.temp.c_str(), p.name.c_str()) != 0 && st.ok()) {
+      st = IoStatus::error(IOERR_OS, "commit_outputs: cannot rename '" + p.temp + "' to '" +
+                                         p.name + "': " + std::strerror(errno));
+    }
+  }
+  remove_temporaries(t);
+  return st;
+}
+
+void discard_outputs() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  (void)close_pending_units(t, true);
+  remove_temporaries(t);
+}
+
+void remove_at_commit(std::string_view name) {
+  const std::string n(trim_right(name));
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  if (!t.hold_outputs) {
+    ::unlink(n.c_str());
+    return;
+  }
+  if (find_pending(t, n) == nullptr) t.pending.push_back({n, "", ""});
+}
+
+std::vector<std::string> pending_outputs() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  std::vector<std::string> names;
+  for (const PendingOutput& p : t.pending)
+    if (!p.temp.empty()) names.push_back(p.name);
+  return names;
+}
+
+IoStatus set_flush_each_record(int32_t unit, bool on) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return err(IOERR_BAD_UNIT, "set_flush_each_record", unit, "unit is not open");
+  u->flush_each_record = on;
+  if (on && u->stream == nullptr && !u->file.flush()) return os_error("set_flush_each_record", *u);
+  return IoStatus::success();
+}
+
+void inject_write_failure(const WriteFailure& failure) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.injected = failure;
+  detail::set_write_budget(failure.after_bytes, failure.error_number);
 }
 
 UnitInfo inquire_unit(int32_t unit) {
@@ -503,15 +748,17 @@ bool is_open(int32_t unit) {
 }
 
 FileInfo inquire_file(std::string_view name) {
-  const std::string n(trim_right(name));
+  const std::string given(trim_right(name));
   FileInfo info;
   struct stat st {};
-  info.exists = !n.empty() && ::stat(n.c_str(), &st) == 0;
   Table& t = table();
   std::lock_guard lock(t.mutex);
+  const std::string n = resolve_name(t, given);
+  info.exists = !n.empty() && ::stat(n.c_str(), &st) == 0;
   for (const auto& [num, u] : t.units) {
     if (u->standard) continue;
-    const bool same = info.exists ? (u->dev == st.st_dev && u->ino == st.st_ino) : u->name == n;
+    const bool same =
+        info.exists ? (u->dev == st.st_dev && u->ino == st.st_ino) : u->name == given;
     if (same) {
       info.opened = true;
       info.unit = num;
@@ -521,8 +768,20 @@ FileInfo inquire_file(std::string_view name) {
   return info;
 }
 
-bool file_exists(std::string_view name) {
+std::string file_kind(std::string_view name) {
   const std::string n(trim_right(name));
+  struct stat st {};
+  if (n.empty() || ::stat(n.c_str(), &st) != 0) return "";
+  return file_kind_text(st.st_mode);
+}
+
+bool file_exists(std::string_view name) {
+  std::string n(trim_right(name));
+  {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    n = resolve_name(t, n);
+  }
   struct stat st {};
   return !n.empty() && ::stat(n.c_str(), &st) == 0;
 }
@@ -625,7 +884,9 @@ IoStatus put_text(int32_t unit, std::string_view text, bool end_record, const ch
   if (end_record && unit >= 0) {
     Unit* const u = find_unit(t, unit);
     if (continues_writing(u)) {
-      if (!u->file.write_line(text.data(), text.size())) return os_error(R, *u);
+      if (!u->file.write_line(text.data(), text.size()) ||
+          (u->flush_each_record && !u->file.flush()))
+        return os_error(R, *u);
       return IoStatus::success();
     }
   }
@@ -645,7 +906,8 @@ IoStatus put_text(int32_t unit, std::string_view text, bool end_record, const ch
   }
   const bool written = end_record ? u->file.write_line(text.data(), text.size())
                                   : u->file.write(text.data(), text.size());
-  if (!written) return os_error(R, *u);
+  if (!written || (end_record && u->flush_each_record && !u->file.flush()))
+    return os_error(R, *u);
   return st;
 }
 }  // namespace

@@ -9,11 +9,34 @@
 // critical section or not) cannot corrupt it.
 //
 // Where the language leaves the runtime free (details in units.cpp): a
-// statement on a unit never opened connects it to "fort.N"; after CLOSE of a
-// file on 0, 5 or 6 the number is the standard stream again; a file may be
-// connected to one unit only (IOERR_ALREADY_OPEN); reopening a unit on its
-// own file changes nothing, on another file it closes the first.
+// statement on a unit never opened is refused (IOERR_BAD_UNIT; no "fort.N"
+// file is ever made); after CLOSE of a file on 0, 5 or 6 the number is the
+// standard stream again; a file may be connected to one unit only
+// (IOERR_ALREADY_OPEN); reopening a unit on its own file changes nothing, on
+// another file it closes the first.
+//
+// Outputs that survive. Every status of a write, flush or close is
+// [[nodiscard]] where dropping it could lose data, and the first failed write
+// of a unit is kept: later writes fail at once with it and the unit's close
+// reports it. So one checked close per output file (close_unit) sees every
+// failure of that file, even of writes whose status the caller passed over
+// (the message lines of a listing). The messages name the file and give the
+// system's reason ("file 'x.ssg': write: No space left on device").
+//
+// Replacing outputs only when the run is complete. Once the run services
+// call hold_outputs(), a file opened with OpenSpec::replace_at_commit is
+// written as a temporary sibling (".<name>.XXXXXX~" in the same folder) and
+// becomes a pending output; the previous file of that name stays untouched.
+// Within the run the name stands for the temporary: opening it again (to
+// read it back), inquire_file and file_exists see the new contents.
+// close_unit checks and syncs it; close_unit(unit, true) drops it, leaving
+// the previous file. commit_outputs() closes what is still open, and only if
+// every pending output was written whole renames them all into place (and
+// removes the files given to remove_at_commit); discard_outputs() removes
+// the temporaries. Without hold_outputs() (a routine used on its own, a unit
+// test) replace_at_commit outputs are written in place.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,6 +63,10 @@ struct OpenSpec {
   Action action = Action::ReadWrite;
   Position position = Position::AsIs;
   int64_t recl = 0;  // direct access: record length in bytes (required > 0)
+  // A result file of the run: while the run holds its outputs it is written
+  // under a temporary name and replaces the file of this name at
+  // commit_outputs (status NEW, REPLACE or UNKNOWN only).
+  bool replace_at_commit = false;
 };
 
 // Parses the words of an OPEN statement ("OLD", "new", "FORMATTED", ...),
@@ -53,12 +80,49 @@ std::optional<Position> parse_position(std::string_view word);
 IoStatus open_unit(int32_t unit, const OpenSpec& open_spec);
 
 // CLOSE: keep the file, or delete it (STATUS='DELETE'); scratch files are
-// always deleted. Closing a unit that is not open is not an error.
-IoStatus close_unit(int32_t unit, bool delete_file = false);
+// always deleted. Closing a unit that is not open is not an error. The
+// status reports a failed flush or close, or any earlier failed write of the
+// unit, naming the file. For a pending output, deleting drops it (the
+// previous file stays).
+[[nodiscard]] IoStatus close_unit(int32_t unit, bool delete_file = false);
 
 // Flushes and closes every unit, deleting scratch files; the preconnected
-// standard streams are flushed and stay usable.
-void close_all();
+// standard streams are flushed and stay usable. The status is the first
+// failure, in unit order.
+[[nodiscard]] IoStatus close_all();
+
+// ---- outputs replaced when the run is complete (see the top of this file) ----
+// From now on replace_at_commit outputs are held pending.
+void hold_outputs();
+bool outputs_held();
+// Closes (checked and synced) every pending output still open; when all
+// were written whole, renames each over the file of its name and removes
+// the files named by remove_at_commit; otherwise removes the temporaries
+// and changes nothing. Ends the hold either way.
+[[nodiscard]] IoStatus commit_outputs();
+// Closes and removes every pending output's temporary; ends the hold.
+void discard_outputs();
+// A file of an earlier run that this run replaces by nothing: removed at
+// commit_outputs (at once when outputs are not held).
+void remove_at_commit(std::string_view name);
+// The names of the outputs now pending.
+std::vector<std::string> pending_outputs();
+
+// After every complete record written to the unit its bytes go to the
+// file (the listing: a killed run's listing keeps its lines).
+IoStatus set_flush_each_record(int32_t unit, bool on);
+
+// Test seam: a file system that fills up. Once after_bytes bytes have gone
+// to files opened from now on whose names end with file_suffix (every file
+// when empty; scratch files and standard streams never), a write stores
+// what still fits and every later one fails with error_number. after_bytes
+// < 0 turns it off.
+struct WriteFailure {
+  int64_t after_bytes = -1;
+  std::string file_suffix;
+  int error_number = ENOSPC;
+};
+void inject_write_failure(const WriteFailure& failure);
 
 // INQUIRE by unit.
 struct UnitInfo {
@@ -81,11 +145,17 @@ struct FileInfo {
 };
 FileInfo inquire_file(std::string_view name);
 bool file_exists(std::string_view name);
+// What the name is: "a regular file", "a directory", "a FIFO (named pipe)",
+// "a character device", ...; "" when there is no such file. Opening an
+// existing file for reading (status OLD or action READ) fails unless it is
+// a regular file.
+std::string file_kind(std::string_view name);
 
 IoStatus rewind_unit(int32_t unit);
 IoStatus backspace_unit(int32_t unit);  // one record back (formatted or unformatted sequential)
-IoStatus endfile_unit(int32_t unit);    // truncates the file at the current position
-IoStatus flush_unit(int32_t unit);
+[[nodiscard]] IoStatus endfile_unit(int32_t unit);  // truncates the file at the current position
+// Writes out the unit's buffer; also reports an earlier failed write.
+[[nodiscard]] IoStatus flush_unit(int32_t unit);
 
 // ---- record transfer (the statement layers above use these) ---------------
 // Formatted sequential: one record without its line terminator. A read of the
@@ -101,17 +171,18 @@ IoStatus write_text_partial(int32_t unit, std::string_view text);
 // Unformatted sequential: one record framed by 4-byte little-endian length
 // markers (records over 2 GiB use the usual sub-record continuation with
 // negative markers).
-IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes);
+[[nodiscard]] IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes);
 IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes);
 
 // Direct access: record rec (1-based) of RECL bytes; a shorter write is padded
 // with zero bytes (unformatted) or blanks (formatted).
-IoStatus write_direct_record(int32_t unit, int64_t rec, std::span<const std::byte> bytes);
+[[nodiscard]] IoStatus write_direct_record(int32_t unit, int64_t rec,
+                                          std::span<const std::byte> bytes);
 IoStatus read_direct_record(int32_t unit, int64_t rec, std::vector<std::byte>& bytes);
 
 // Stream access: bytes at a 1-based position (or at the current one).
-IoStatus write_stream_bytes(int32_t unit, std::span<const std::byte> bytes,
-                            std::optional<int64_t> pos = std::nullopt);
+[[nodiscard]] IoStatus write_stream_bytes(int32_t unit, std::span<const std::byte> bytes,
+                                          std::optional<int64_t> pos = std::nullopt);
 IoStatus read_stream_bytes(int32_t unit, std::span<std::byte> bytes,
                            std::optional<int64_t> pos = std::nullopt);
 

@@ -5,14 +5,15 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <new>
 #include <span>
 #include <string>
 
 #include "geometry/connectivity.hpp"
 #include "geometry/sheet_continuity.hpp"
+#include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "setup/column_influence.hpp"
@@ -20,6 +21,7 @@
 #include "setup/setup_state.hpp"
 #include "setup/velocity_coefficients.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -33,7 +35,12 @@ constexpr float stencil_weights[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
 // keep the block buffers small beside the system matrices.
 constexpr int32_t rows_per_thread = 32;
 
-float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+// Elapsed wall-clock time: the assembly and the factorisation run on many
+// threads, whose processor times would add up to several times the wait.
+using WallClock = std::chrono::steady_clock;
+float seconds_between(WallClock::time_point from, WallClock::time_point to) {
+  return std::chrono::duration<float>(to - from).count();
+}
 
 [[noreturn]] void stop(int32_t lunit, const std::string& line) {
   rt::write_list(lunit, line);
@@ -41,29 +48,17 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<floa
 }
 
 void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit, const char* tag = "SETEQN") {
-  if (st.ok()) return;
-  rt::write_list(lunit, tag);
-  rt::write_list(lunit, "ERROR: Not able to write data to unit: ", unit);
-  support::error_stop();
+  if (!st.ok()) support::stop_write_failure(lunit, tag, unit, st);
 }
 
 
-// The maths library's own threads during one factorisation or inversion. A
-// small system (below 512 unknowns) takes no more threads than its assembly:
-// on a busy machine all of them make it several times slower. Larger systems
-// keep the library's own choice.
-class LapackThreads {
- public:
-  explicit LapackThreads(int32_t N) : saved_(openblas_get_num_threads()) {
-    if (N < 512) openblas_set_num_threads(std::min(saved_, available_threads(N)));
-  }
-  ~LapackThreads() { openblas_set_num_threads(saved_); }
-  LapackThreads(const LapackThreads&) = delete;
-  LapackThreads& operator=(const LapackThreads&) = delete;
-
- private:
-  int saved_;
-};
+// The maths library's threads during one factorisation or inversion. A small
+// system (below 512 unknowns) takes no more threads than its assembly: on a
+// busy machine all of them make it several times slower. Larger systems take
+// the run's count.
+platform::BlasThreads lapack_threads(int32_t N) {
+  return N < 512 ? platform::BlasThreads(available_threads(N)) : platform::BlasThreads();
+}
 
 // ---- one equation row -------------------------------------------------------
 
@@ -193,6 +188,16 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
 
 // ---- factorisation and ".jou2" ------------------------------------------------
 
+}  // namespace
+
+void report_singular_system_causes(int32_t lunit) {
+  rt::write_list(lunit, "       The equations are singular. Likely causes: a bad ISPLINE (the");
+  rt::write_list(lunit, "       spline orders), or a sheet given twice (FILE_FS repeating sheets of");
+  rt::write_list(lunit, "       FILE_SSG, or two sheets of the sheet file on top of each other).");
+}
+
+namespace {
+
 constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteqn.", true,
                                  "ERROR: inversing amat in seteqn"};
 constexpr SystemNames amata_names{"ERROR: error decomposing amata in routine seteqn.", false,
@@ -220,6 +225,7 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
       rt::write_list(lunit, nm.lu_failure, info);
     else
       rt::write_list(lunit, nm.lu_failure);
+    report_singular_system_causes(lunit);
     support::error_stop();
   }
   const size_t nn = static_cast<size_t>(N) * static_cast<size_t>(N);
@@ -399,12 +405,12 @@ void scale_row(int32_t N, float* a, size_t a_stride, float* rhs, size_t rhs_stri
 }
 
 int32_t factorise_matrix(int32_t N, float* a, int32_t* ipvt) {
-  const LapackThreads threads(N);
+  const platform::BlasThreads threads = lapack_threads(N);
   return LAPACKE_sgetrf_work(LAPACK_COL_MAJOR, N, N, a, N, ipvt);
 }
 
 int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<float>& work) {
-  const LapackThreads threads(N);
+  const platform::BlasThreads threads = lapack_threads(N);
   // The blocked inversion needs N times the block size; the minimum (N)
   // would run the unblocked code, several times slower for large N.
   float query = 0.0f;
@@ -436,7 +442,7 @@ void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t 
     for (int c = 1; c <= 4; ++c)
       for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);
   geometry::FIND_CONNECTIVITY(lunit, isym, nsheet, s.ipanel, s.NP1, s.NP2, s.KP, corners);
-  geometry::write_connectivity_info(s.pcol);
+  geometry::write_connectivity_info(lunit, s.pcol);
   geometry::sheet_continuity(lunit, N, isym, s.pcol, s.NP1, amat, amata);
   geometry::impose_edge_continuity(N, isym, amat, amata, rhsmat, rhsmata);
   geometry::free_pancon();
@@ -499,7 +505,7 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
   RowBlock block;
   prepare_block_or_stop(lunit, ctx, threads, block);
 
-  const float t0 = cpu_seconds();
+  const auto t0 = WallClock::now();
   const int32_t B = block_rows(N, threads);
   for (int32_t k0 = 1; k0 <= N; k0 += B) {
     const int32_t k1 = std::min(N, k0 + B - 1);
@@ -521,9 +527,9 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     store_block_rows(N, k0, k1, block.a, amat, threads);
     if (half) store_block_rows(N, k0, k1, block.aa, amata, threads);
   }
-  const float t1 = cpu_seconds();
+  const auto t1 = WallClock::now();
   block = RowBlock{};
-  const float t2 = cpu_seconds();
+  const auto t2 = WallClock::now();
 
   std::vector<int32_t> ipvt;
   try {
@@ -536,8 +542,8 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
   factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, amat_names);
   amat.deallocate();
   if (half) factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, amata_names);
-  const float t3 = cpu_seconds();
-  write_timing(lunit, t1 - t0, t3 - t2);
+  const auto t3 = WallClock::now();
+  write_timing(lunit, seconds_between(t0, t1), seconds_between(t2, t3));
 }
 
 void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
@@ -556,7 +562,7 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
   RowBlock block;
   prepare_block_or_stop(lunit, ctx, threads, block);
 
-  const float t0 = cpu_seconds();
+  const auto t0 = WallClock::now();
   const int32_t B = block_rows(N, threads);
   for (int32_t k0 = 1; k0 <= N; k0 += B) {
     const int32_t k1 = std::min(N, k0 + B - 1);
@@ -569,16 +575,16 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
       store_block_rows(N, k0, k1, block.rhsa, rhsmata, threads);
     }
   }
-  const float t1 = cpu_seconds();
+  const auto t1 = WallClock::now();
   block = RowBlock{};
 
   if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
   scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN");
-  const float t2 = cpu_seconds();
+  const auto t2 = WallClock::now();
   factorise_systems(lunit, lu1, lu1a, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
                     amata_names);
-  const float t3 = cpu_seconds();
-  write_timing(lunit, t1 - t0, t3 - t2);
+  const auto t3 = WallClock::now();
+  write_timing(lunit, seconds_between(t0, t1), seconds_between(t2, t3));
 }
 
 }  // namespace tavik::setup

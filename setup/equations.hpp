@@ -42,6 +42,10 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
                int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
                int32_t INFBND, int32_t INFINVS, float depth);
 
+// The lines that follow the ERROR line of a failed factorisation of the
+// equations or of the base-flow system: the inputs that make them singular.
+void report_singular_system_causes(int32_t lunit);
+
 // ---- the steps both variants share -----------------------------------------
 
 // Threads for an assembly: the run's OpenMP count, but no more than one per

@@ -3,7 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,7 +28,12 @@ constexpr int32_t panels_per_thread = 8;
 // Rows per chunk when the columns are added.
 constexpr int32_t rows_per_chunk = 256;
 
-float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+// The timing lines report wall time, as the row-wise set-up does (CPU time
+// would add up every thread's).
+using WallClock = std::chrono::steady_clock;
+float seconds_between(WallClock::time_point from, WallClock::time_point to) {
+  return std::chrono::duration<float>(to - from).count();
+}
 
 [[noreturn]] void stop(int32_t lunit, const std::string& line) {
   rt::write_list(lunit, line);
@@ -228,7 +233,7 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
   for (auto& w : work)
     if (!w.allocate(N)) stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
 
-  const float t0 = cpu_seconds();
+  const auto t0 = WallClock::now();
   amat.fill(0.0f);
   rhsmat.fill(0.0f);
   if (half) {
@@ -281,19 +286,19 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
     if (half) edge_row(k, i, j, nu, amata);
   }
   write_velocity_records(ctx, lu4, lunit, threads);
-  const float t1 = cpu_seconds();
+  const auto t1 = WallClock::now();
   work.clear();
   block.clear();
 
   if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
   scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN1");
-  const float t2 = cpu_seconds();
+  const auto t2 = WallClock::now();
   factorise_systems(lunit, lu1, lu1a, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
                     amata_names);
-  const float t3 = cpu_seconds();
-  rt::write_list(lunit, "time spent on panel integral:        ", t1 - t0);
-  rt::write_list(lunit, "time spent on boundary condition:    ", t2 - t1);
-  rt::write_list(lunit, "time spent on matrix factorization:  ", t3 - t2);
+  const auto t3 = WallClock::now();
+  rt::write_list(lunit, "time spent on panel integral:        ", seconds_between(t0, t1));
+  rt::write_list(lunit, "time spent on boundary condition:    ", seconds_between(t1, t2));
+  rt::write_list(lunit, "time spent on matrix factorization:  ", seconds_between(t2, t3));
 }
 
 }  // namespace tavik::setup

@@ -7,6 +7,7 @@
 #include "setup/journal_records.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::setup {
 namespace {
@@ -53,11 +54,7 @@ int32_t velocity_record(int32_t isym, float x, float y, float z, int32_t m, floa
 void write_velocity_values(const float* values, int32_t count, int32_t jou4_unit, int32_t lunit) {
   const rt::IoStatus st =
       write_velocity_record(jou4_unit, std::span<const float>(values, static_cast<size_t>(count)));
-  if (!st.ok()) {
-    rt::write_list(lunit, "GETVEL");
-    rt::write_list(lunit, "ERROR: Not able to write data to unit: ", jou4_unit);
-    support::error_stop();
-  }
+  if (!st.ok()) support::stop_write_failure(lunit, "GETVEL", jou4_unit, st);
 }
 
 void GETVEL(int32_t isym, float x, float y, float z, int32_t m, int32_t jou4_unit, float depth,

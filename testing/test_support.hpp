@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,7 +53,7 @@ class TempWorkdir {
     support::named_values = support::NamedValues{};
   }
   ~TempWorkdir() {
-    rt::close_all();
+    (void)rt::close_all();
     std::error_code ec;
     std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(dir_, ec);
@@ -81,6 +86,16 @@ inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+// Replaces line n (1-based) of a text file.
+inline void replace_line(const std::filesystem::path& file, size_t n, const std::string& text) {
+  std::vector<std::string> lines = read_lines(file);
+  ASSERT_LE(n, lines.size()) << file;
+  lines[n - 1] = text;
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  write_file(file, all);
 }
 
 // True when some line contains the text.
@@ -132,6 +147,32 @@ class CapturedUnit {
   std::filesystem::path file_;
 };
 
+// Files of the folder a run must never leave: "fort.<n>" (a write to a unit
+// the program never opened) and hidden temporaries of its outputs. Empty
+// after every whole-program run, complete or not (a killed run excepted for
+// the temporaries).
+inline std::vector<std::string> stray_files(const std::filesystem::path& dir = ".",
+                                            bool temporaries = true) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("fort.") || (temporaries && name.starts_with(".")) ||
+        name.ends_with(".lock"))
+      found.push_back(name);
+  }
+  return found;
+}
+
+// Every file of the folder and its bytes (sub-folders left out).
+inline std::vector<std::pair<std::string, std::string>> folder_snapshot(
+    const std::filesystem::path& dir = ".") {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) files.emplace_back(e.path().filename().string(), read_all(e.path()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // What stop_status gives when the routine returns without stopping.
 inline constexpr int32_t no_stop = -1;
 
@@ -145,5 +186,39 @@ int32_t stop_status(F&& f) {
   }
   return no_stop;
 }
+
+// A FIFO in place of an input, for the tests that a program refuses it. A
+// program that opened it for reading would wait for a writer for ever; so
+// that such a fault fails the test instead of hanging it, the FIFO gets a
+// writer that closes at once after a few seconds (and at the end of the
+// test), which gives a waiting reader the end of the file.
+class FifoInput {
+ public:
+  explicit FifoInput(std::filesystem::path path) : path_(std::move(path)) {
+    std::filesystem::remove(path_);
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0) << path_;
+    watchdog_ = std::thread([this] {
+      for (int i = 0; i < 100 && !done_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      release();
+    });
+  }
+  ~FifoInput() {
+    done_ = true;
+    watchdog_.join();
+  }
+  FifoInput(const FifoInput&) = delete;
+  FifoInput& operator=(const FifoInput&) = delete;
+
+ private:
+  void release() const {
+    // Without a reader the open fails at once (ENXIO): nothing to release.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+  std::filesystem::path path_;
+  std::atomic<bool> done_{false};
+  std::thread watchdog_;
+};
 
 }  // namespace tavik::testing

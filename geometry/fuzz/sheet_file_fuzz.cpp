@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     geometry::read_sheet_file({1.0f, true}, 20, model, pa);
   } catch (const support::ProgramExit&) {
   }
-  rt::close_unit(20);
+  (void)rt::close_unit(20);
   std::remove(file.c_str());
   return 0;
 }

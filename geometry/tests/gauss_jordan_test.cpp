@@ -106,11 +106,19 @@ TEST(GaussJordanSolve, SingularMatrixStopsWithDebugLogMessage) {
   const TempWorkdir wd("geometry");
   const auto& dir = wd.dir();
   CapturedUnit debug_log(123, dir / "debug.log");
+  CapturedUnit listing(6, dir / "run.lis");
   std::vector<float> A = from_rows(3, {1, 2, 3, 0, 0, 0, 4, 5, 6}), B(9, 0.0f);
   EXPECT_EQ(stop_status([&] { gauss_jordan_solve(A.data(), 3, 3, B.data(), 3); }), 2);
   const auto lines = debug_log.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], " Singular matrix, A(I,I) = 0");
+  EXPECT_EQ(listing.lines(), std::vector<std::string>{
+                                 " ERROR: Error detected in gauss_jordan_solve: Singular matrix, "
+                                 "A(I,I) = 0"});
+  std::string singular;
+  A = from_rows(3, {1, 2, 3, 0, 0, 0, 4, 5, 6});
+  EXPECT_FALSE(gauss_jordan_try(A.data(), 3, 3, B.data(), 3, singular));
+  EXPECT_EQ(singular, "Singular matrix, A(I,I) = 0");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "testing/test_support.hpp"
 
@@ -203,12 +205,31 @@ TEST(PanelGeometryPass, TriangleAndGhostValues) {
 }
 
 // Corners 1 = 2 and 3 = 4: T2 = 0 and no normal, so the Jacobian is singular.
-TEST(PanelGeometryPass, CollapsedPanelStops) {
-  SinglePanel t(corners_of({1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}));
-  const tavik::testing::TempWorkdir wd("geometry");
-  tavik::testing::CapturedUnit debug_log(123, wd.dir() / "debug.log");
-  EXPECT_EQ(tavik::testing::stop_status([&] { panel_geometry_pass(9, t.pa); }), 2);
-  EXPECT_EQ(debug_log.lines(), std::vector<std::string>{" Singular matrix, A(I,I) = 0"});
+// The listing names the sheet and the panel; the debug log, when the
+// program keeps one, has the routine's own line; no other file appears.
+TEST(PanelGeometryPass, CollapsedPanelStopsNamingSheetAndPanel) {
+  for (const bool debug_log_open : {true, false}) {
+    SCOPED_TRACE(debug_log_open);
+    SinglePanel t(corners_of({1, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}));
+    const tavik::testing::TempWorkdir wd("geometry");
+    std::optional<tavik::testing::CapturedUnit> debug_log;
+    if (debug_log_open) debug_log.emplace(123, wd.dir() / "debug.log");
+    tavik::testing::CapturedUnit listing(6, wd.dir() / "run.lis");
+    EXPECT_EQ(tavik::testing::stop_status([&] { panel_geometry_pass(9, t.pa); }), 2);
+    const auto lines = listing.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " ERROR: Error detected in panel_geometry_pass:");
+    EXPECT_EQ(lines[1],
+              " The panel Jacobian of sheet 1, panel at position (2,2), is singular: Singular "
+              "matrix, A(I,I) = 0");
+    if (debug_log_open) {
+      EXPECT_EQ(debug_log->lines(), std::vector<std::string>{" Singular matrix, A(I,I) = 0"});
+    }
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(wd.dir()))
+      files.push_back(e.path().filename().string());
+    EXPECT_EQ(files.size(), debug_log_open ? 2u : 1u);
+  }
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ TEST(Printouts, FailedWriteStops) {
   rt::FArray<int32_t, 1> none(1);
   EXPECT_EQ(stop_status([&] { print_grid_info(out_unit, "x", 0, none, none, none, none, none); }),
             2);
-  rt::close_unit(out_unit);
+  (void)rt::close_unit(out_unit);
   EXPECT_EQ(listing.lines(), std::vector<std::string>{" ERROR: Not able to write into file."});
 }
 

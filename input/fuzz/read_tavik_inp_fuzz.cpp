@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const support::ProgramExit& e) {
     if (e.status != support::error_stop_status) __builtin_trap();
   }
-  rt::close_all();
+  (void)rt::close_all();
   return 0;
 }

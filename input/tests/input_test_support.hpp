@@ -34,7 +34,7 @@ inline void reset_input_state() {
 class ListingDir : public tavik::testing::TempWorkdir {
  public:
   explicit ListingDir(const std::string& tag) : TempWorkdir("chk_" + tag) {
-    rt::close_all();  // a listing of an enclosing test folder
+    (void)rt::close_all();  // a listing of an enclosing test folder
     listing_.emplace(6, "listing.txt");
   }
 

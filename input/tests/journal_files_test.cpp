@@ -20,7 +20,7 @@ class JournalFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { tavik::testing::open_output(listing, "run.LIS"); }
   std::vector<std::string> messages() {
-    rt::close_unit(listing);
+    (void)rt::close_unit(listing);
     return read_lines("run.LIS");
   }
   tavik::testing::TempWorkdir dir_;
@@ -33,7 +33,7 @@ TEST_F(JournalFilesTest, BodyJournalsOpenAsASet) {
   EXPECT_EQ(error, 0);
   for (int32_t u : {11, 15, 12}) EXPECT_TRUE(rt::is_open(u));
   for (int32_t u : {13, 14}) EXPECT_FALSE(rt::is_open(u));  // .jou3 and .jou4 need not exist
-  rt::close_all();
+  (void)rt::close_all();
 
   // With the count flag the missing .jou3 stops the run.
   SetUp();
@@ -45,10 +45,20 @@ TEST_F(JournalFilesTest, BodyJournalsOpenAsASet) {
   open_journal_files(listing, 21, 25, 22, 23, 24, "new", 1, "NEW", error);
   EXPECT_EQ(error, 0);
   EXPECT_TRUE(std::filesystem::exists("new.jou4"));
-  rt::close_all();
+  (void)rt::close_all();
   open_journal_files(listing, 21, 25, 22, 23, 24, "absent", 1, "Old", error);
   EXPECT_EQ(error, -1);
   EXPECT_FALSE(rt::is_open(25));  // the first failure ends the set
+  rt::close_all();
+  // The failure names the file and the system's reason.
+  write_file("kept.jou1a", "old");
+  SetUp();
+  open_journal_files(listing, 21, 25, 22, 23, 24, "kept", 1, "NEW", error);
+  EXPECT_EQ(error, -1);
+  const auto lines = messages();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " ERROR: Could not open jou-file kept.jou1a");
+  EXPECT_NE(lines[1].find("'kept.jou1a' already exists"), std::string::npos) << lines[1];
 }
 
 TEST_F(JournalFilesTest, OffBodyJournalsOnlyWhenTheSetUpMadeThem) {
@@ -94,7 +104,7 @@ TEST_F(JournalFilesTest, RestartKeepsTheHeaderAndWholeGroups) {
     INITFIL(listing, 80, "series.dat", 1, c.g, c.h, new_file, "REPLACE");
     EXPECT_EQ(new_file, 0);
     rt::write_text_record(80, "restart");
-    rt::close_unit(80);
+    (void)rt::close_unit(80);
     const auto got = read_lines("series.dat");
     ASSERT_EQ(got.size(), static_cast<size_t>(c.kept + 1));
     EXPECT_EQ(got[static_cast<size_t>(c.kept - 1)], "line " + std::to_string(c.kept));
@@ -107,7 +117,7 @@ TEST_F(JournalFilesTest, NewRunsAndMissingRestartFiles) {
   write_file("forces.dat", "old\n");
   INITFIL(listing, 81, "forces.dat", 0, 1, 3, new_file, "REPLACE");
   EXPECT_EQ(new_file, 1);
-  rt::close_unit(81);
+  (void)rt::close_unit(81);
   EXPECT_TRUE(read_lines("forces.dat").empty());
 
   INITFIL(listing, 82, "motions.dat", 1, 1, 3, new_file, "REPLACE");

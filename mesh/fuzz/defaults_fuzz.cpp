@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   output, rt::fixed(extension_name, 200), p);
     if (r.error_flag == 0) {
       // What was read is written back for the next run, which must read it.
-      if (!mesh::write_default_values(extension_unit, output, p)) __builtin_trap();
+      if (!mesh::write_default_values(extension_unit, output, p).ok()) __builtin_trap();
       mesh::MeshParameters q;
       std::string again = output;
       if (mesh::read_default_values(6, defaults_unit, extension_unit, output, again,

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const mesh::PatchFileResult r = mesh::readgeom(11, d);
     if (r.status == mesh::PatchFileStatus::unreadable && r.detail.empty()) __builtin_trap();
     if (r.status == mesh::PatchFileStatus::ok && d.npatch > mesh::max_patches) __builtin_trap();
-    rt::close_unit(11);
+    (void)rt::close_unit(11);
   }
   std::remove(name.c_str());
   return 0;

@@ -126,7 +126,7 @@ TEST(Defaults, TextPromptShowsALongDefaultCut) {
   const std::string def = rt::fixed(std::string(70, 'a'), 200);
   EXPECT_EQ(ask_text_default(5, 6, def), def);
   EXPECT_EQ(rt::trim_right(ask_text_default(5, 6, def)), "  spaced");
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   const auto lines = read_lines("listing");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "/default=" + std::string(56, 'a') + " .../");
@@ -140,7 +140,7 @@ TEST(Defaults, WrittenFileReadsBackWithoutBaseline) {
   p.NBX(2) = 30;
   p.BASELINE = 0.5f;
   p.USE_TRANSLATION = true;
-  ASSERT_TRUE(write_default_values(12, "out.inp", p));
+  ASSERT_TRUE(write_default_values(12, "out.inp", p).ok());
   EXPECT_FLOAT_EQ(p.HEEL, 2.0f / 57.29578f);  // memory keeps radians
   for (const auto& l : read_lines("out.inp")) EXPECT_EQ(l.find("BASELINE"), std::string::npos);
   MeshParameters q;
@@ -166,7 +166,7 @@ TEST(Defaults, DialogueOffersThePreviousPatchCountForAZero) {
   ask_mesh_parameters(5, 6, 3, p, run);
   EXPECT_EQ(p.NBX(3), 30);
   EXPECT_FALSE(p.ROTATE_FIRST);  // the order prompt offers 0, not the namelist value
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   int body_lines = 0;
   for (const auto& l : read_lines("listing")) body_lines += l.find("Body part no.") != std::string::npos;
   EXPECT_EQ(body_lines, 3);

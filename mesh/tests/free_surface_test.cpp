@@ -178,7 +178,7 @@ TEST(FreeSurfaceMesh, StarboardBeforePortIsAnErrorWithoutSheetFile) {
     make_free_surface_mesh(target, patch_data, mesh_parameters, mesh_run.IDELETED, status);
   });
   EXPECT_EQ(stop, support::error_stop_status);
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   EXPECT_NE(tavik::testing::read_all("mesh.lis").find("ERROR: All the patches making up the port"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("barge.ssg"));

@@ -3,8 +3,13 @@
 // closed forms) and the error stops on bad input.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +30,20 @@ using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
+// Every run, complete or failed, leaves no fort.<n> file, no temporary of
+// an output and no lock file.
 int run_mesh(const std::vector<std::string>& args) {
   std::vector<std::string> argv{TAVIK_MESH_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+  return r.exit_status;
+}
+
+// A shell command line in which "$0" is the program.
+int run_mesh_shell(const std::string& line) {
+  const platform::SpawnResult r = platform::run_program({"/bin/sh", "-c", line, TAVIK_MESH_EXE});
   EXPECT_TRUE(r.started);
   return r.exit_status;
 }
@@ -144,6 +159,94 @@ TEST(MeshProgram, BadInputIsReportedAndStopsWithTheErrorStatus) {
   }
 }
 
+// Replaces the first occurrence of from in the file by to.
+void edit_file(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = tavik::testing::read_all(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  write_file(file, text);
+}
+
+// The bundled box barge spoiled one way at a time: every case stops with
+// status 2 and an ERROR naming the value, the limit or what the name is;
+// no case hangs and none writes a sheet file.
+TEST(MeshProgram, AbsurdInputsStopNamingTheCause) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::vector<std::string> args;  // beyond /MODE=BATCH /INPUT=defaults.inp
+    std::string message;
+  };
+  const auto defaults = [](std::string from, std::string to) {
+    return [=] { edit_file("defaults.inp", from, to); };
+  };
+  const auto pln_line = [](size_t n, std::string text) {
+    return [=] { tavik::testing::replace_line("box_barge.pln", n, text); };
+  };
+  const std::string point1 = "Bad value in the pln-file at the patch 1, curve 1, point 1: ";
+  std::optional<tavik::testing::FifoInput> fifo;
+  const Case cases[] = {
+      {"NaN draft", defaults("DRAFTA = 10.0", "DRAFTA = NaN"), {},
+       "value NaN of member DRAFTA is not a finite number"},
+      {"draft beyond REAL", defaults("DRAFTA = 10.0", "DRAFTA = 1e39"), {},
+       "value 1e39 of member DRAFTA is not a finite number"},
+      {"drafts whose mean overflows",
+       defaults("DRAFTA = 10.0\n  DRAFTF = 10.0", "DRAFTA = 1e38\n  DRAFTF = 1e38"), {},
+       "The loading condition is out of range: DRAFTA + BASELINE ="},
+      {"BASELINE beyond REAL", nullptr, {"/BASELINE=1e300"},
+       "The value of /BASELINE lies beyond the range of REAL numbers."},
+      {"NaN point", pln_line(9, "  100.0  NaN  0.0"), {}, point1 + "a value is not a finite number"},
+      {"infinite point", pln_line(9, "  100.0  0.0  -Infinity"), {},
+       point1 + "a value is not a finite number"},
+      {"point beyond REAL", pln_line(9, "  1e39  0.0  0.0"), {},
+       point1 + "a value is not a finite number"},
+      {"point beyond any hull", pln_line(9, "  1e38  0.0  0.0"), {},
+       point1 + "a coordinate beyond 1.0E+06 m is no hull"},
+      {"negative patch count", pln_line(2, "-3"), {}, "number of patches: -3 is negative"},
+      {"no patch", pln_line(2, "0"), {}, "number of patches: the file holds no patch of a hull"},
+      {"negative curve count", pln_line(7, "-2"), {}, "patch 1 curve count: -2 is negative"},
+      {"negative point count", pln_line(8, "-1"), {}, "patch 1, curve 1 point count: -1 is negative"},
+      {"symmetry flag 2", pln_line(4, "2"), {},
+       "symmetry flag: 2 is neither 0 (whole hull) nor 1 (half hull)"},
+      {"negative NBX", defaults("NBX = 5, 40, 5", "NBX = -5, 40, 5"), {},
+       "NBX(1) = -5 gives patch 1 no panels."},
+      {"NBZ beyond any mesh", defaults("NBZ = 5, 10, 5", "NBZ = 5, 2147483647, 5"), {},
+       "NBZ(2) = 2147483647 is more panels than a patch can take."},
+      {"negative drafts", defaults("DRAFTA = 10.0\n  DRAFTF = 10.0", "DRAFTA = -5.0\n  DRAFTF = -5.0"),
+       {}, "No hull sheet below the waterline"},
+      {"heel of 90 degrees", defaults("KUTTA = 1", "KUTTA = 1, HEEL = 90.0"), {},
+       "No hull sheet below the waterline"},
+      {"a FIFO as the pln-file", [&] { fifo.emplace("box_barge.pln"); }, {},
+       "The pln-file box_barge.pln is a FIFO (named pipe), not a regular file."},
+      {"a folder as the pln-file",
+       [] {
+         fs::remove("box_barge.pln");
+         fs::create_directory("box_barge.pln");
+       },
+       {}, "The pln-file box_barge.pln is a directory, not a regular file."},
+      {"overlong /INPUT", nullptr, {"/INPUT=" + std::string(201, 'd')},
+       "The value of /INPUT is longer than 200 characters."},
+      {"overlong FILNAM", defaults("'box_barge.pln'", "'" + std::string(201, 'p') + "'"), {},
+       "FILNAM is longer than 200 characters"},
+      {"overlong FILPRE", defaults("'box_barge'", "'" + std::string(197, 'p') + "'"), {},
+       "FILPRE is longer than 196 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir dir;
+    copy_example("box_barge");
+    if (c.spoil) c.spoil();
+    std::vector<std::string> args{"/MODE=BATCH", "/INPUT=defaults.inp"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run_mesh(args), 2);
+    EXPECT_TRUE(listing_has(c.message)) << tavik::testing::read_all("tavik_mesh.lis");
+    EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+    EXPECT_FALSE(fs::exists("box_barge_dry.ssg"));
+    fifo.reset();
+  }
+}
+
 TEST(MeshProgram, InteractiveRunTakesItsAnswersFromStandardInput) {
   TempWorkdir dir;
   copy_example("box_barge");
@@ -179,6 +282,80 @@ TEST(MeshProgram, InteractiveRunStopsWhenTheAnswersEnd) {
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, 2);
   EXPECT_TRUE(listing_has("No answer left to read on the input"));
+}
+
+// The files the box barge's run writes, with their bytes.
+std::vector<std::pair<std::string, std::string>> box_barge_outputs() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (std::string f : {"box_barge.ssg", "box_barge_dry.ssg", "box_barge.geo", "box_barge_dry.geo"})
+    files.emplace_back(f, tavik::testing::read_all(f));
+  for (const auto& f : model_files) files.emplace_back(f, tavik::testing::read_all(f));
+  return files;
+}
+
+TEST(MeshProgram, AFullDiskFailsTheRunAndLeavesThePreviousOutputsByteForByte) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const auto previous = box_barge_outputs();
+  int64_t total = 0;
+  for (const auto& [name, bytes] : previous) total += static_cast<int64_t>(bytes.size());
+  // The disk fills: at the last panel model, in the middle of the sheet
+  // file, in the listing, and somewhere amid all the files of the run.
+  const std::string cases[] = {"0:T7373.FEM", "5000:box_barge.ssg", "500:tavik_mesh.lis",
+                               std::to_string(total / 2)};
+  for (const std::string& injected : cases) {
+    SCOPED_TRACE(injected);
+    const bool listing_writable = injected == cases[0] || injected == cases[1];
+    EXPECT_EQ(run_mesh_shell("TAVIK_TEST_DISK_FULL=" + injected +
+                             " \"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt"),
+              2);
+    const std::string err = tavik::testing::read_all("stderr.txt");
+    EXPECT_NE(err.find("ERROR: "), std::string::npos) << err;
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+    // Where the listing could still take it, it names the file and the cause.
+    if (listing_writable) {
+      const std::string file = injected.substr(injected.find(':') + 1);
+      EXPECT_TRUE(listing_has("file '" + file + "': write: No space left on device"));
+    }
+    EXPECT_EQ(box_barge_outputs(), previous);
+    EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+  }
+}
+
+TEST(MeshProgram, AKilledRunsListingHoldsItsLines) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const auto previous = box_barge_outputs();
+  // Interactive, on a pipe whose writer never writes: the run waits for its
+  // first answer until it is killed.
+  ASSERT_EQ(run_mesh_shell("mkfifo answers && exec 3<>answers && timeout -s KILL 1 \"$0\" "
+                           "/INPUT=defaults.inp < answers"),
+            128 + 9);
+  EXPECT_TRUE(listing_has("N E R E T H _ M E S H"));
+  EXPECT_TRUE(listing_has("Give name of pln-file (including extension):"));
+  EXPECT_EQ(box_barge_outputs(), previous);
+}
+
+TEST(MeshProgram, ASecondRunOnTheSameOutputsStopsAtOnce) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const auto previous = box_barge_outputs();
+  {
+    // Another run is writing them: it holds the lock on their stem.
+    const int fd = ::open("box_barge.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(run_mesh_shell("\"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt"), 2);
+    ::close(fd);
+  }
+  EXPECT_TRUE(listing_has("ERROR: Another run is writing the outputs box_barge.*"));
+  EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+  EXPECT_EQ(box_barge_outputs(), previous);
+  EXPECT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ PatchFileResult read_text(const std::string& text, PatchData& d) {
   open_spec.status = rt::FileStatus::Old;
   EXPECT_TRUE(rt::open_unit(11, open_spec).ok());
   const PatchFileResult r = readgeom(11, d);
-  rt::close_unit(11);
+  (void)rt::close_unit(11);
   return r;
 }
 
@@ -90,7 +90,7 @@ TEST(PatchFile, FailuresAreReportedWithTheErrorStatus) {
   PatchFileResult r;
   r.status = PatchFileStatus::too_many_patches;
   EXPECT_EQ(tavik::testing::stop_status([&] { report_patch_file_failure(6, r, 251); }), 2);
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   const auto lines = tavik::testing::read_lines("listing");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " ERROR: Too many patches");

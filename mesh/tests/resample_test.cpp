@@ -171,7 +171,7 @@ TEST(ResamplePolyline, DegenerateLineIsReportedWithPatchAndCurve) {
     resample_polyline(1, line.x, line.y, line.z, 4, line.arc, line.wx, line.wy, line.wz, site);
   });
   EXPECT_EQ(status, support::error_stop_status);
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   const std::string text = tavik::testing::read_all("listing.lis");
   EXPECT_NE(text.find("ERROR:"), std::string::npos) << text;
   EXPECT_NE(text.find("make_wet_hull_mesh"), std::string::npos) << text;

@@ -175,7 +175,7 @@ TEST(FormatUnits, WriteThenReadThroughAFile) {
   EXPECT_EQ(v, (std::vector<double>{7302.0, -1.0, 0.5}));
   // The next read finds the end of the file.
   EXPECT_EQ(read_fmt(61, "(I4)", n).code, IOSTAT_END);
-  close_unit(61, true);
+  (void)close_unit(61, true);
 }
 
 }  // namespace

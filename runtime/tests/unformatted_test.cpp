@@ -43,7 +43,7 @@ class Unformatted : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
-    close_all();
+    (void)close_all();
     set_max_subrecord_length(0);
     fs::current_path(old_);
     fs::remove_all(dir_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,7 @@ class Units : public ::testing::Test {
     ::setenv("TMPDIR", dir_.c_str(), 1);
   }
   void TearDown() override {
-    close_all();
+    (void)close_all();
     fs::current_path(old_);
     if (old_tmpdir_)
       ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
@@ -264,15 +265,18 @@ TEST_F(Units, ReadOnlyFileOpensForReading) {
   EXPECT_EQ(read_all(10), Lines{"data"});
 }
 
-TEST_F(Units, UnitNeverOpenedIsConnectedToFortN) {
-  ASSERT_TRUE(write_text_record(17, "implicit").ok());
-  EXPECT_EQ(inquire_unit(17).name, "fort.17");
-  close_all();
-  EXPECT_EQ(slurp("fort.17"), "implicit\n");
+TEST_F(Units, UnitNeverOpenedIsRefusedAndMakesNoFile) {
   std::string line;
-  EXPECT_EQ(read_text_record(18, line).code, IOSTAT_END);  // an empty fort.18
+  std::vector<std::byte> bytes;
+  EXPECT_EQ(write_text_record(17, "implicit").code, IOERR_BAD_UNIT);
+  EXPECT_EQ(read_text_record(18, line).code, IOERR_BAD_UNIT);
+  EXPECT_EQ(write_binary_record(19, bytes).code, IOERR_BAD_UNIT);
+  EXPECT_EQ(endfile_unit(20).code, IOERR_BAD_UNIT);
+  EXPECT_FALSE(is_open(17));
   EXPECT_EQ(write_text_record(-2, "x").code, IOERR_BAD_UNIT);
   EXPECT_EQ(read_text_record(-2, line).code, IOERR_BAD_UNIT);
+  (void)close_all();
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));  // no fort.N of any kind
 }
 
 TEST_F(Units, PreconnectedStandardStreams) {
@@ -311,7 +315,7 @@ TEST_F(Units, ScratchFilesLiveInTmpdirUntilClosed) {
   EXPECT_EQ(read_all(20), Lines{"kept for a while"});
   ASSERT_TRUE(close_unit(20).ok());
   EXPECT_EQ(files(), 1);
-  close_all();
+  (void)close_all();
   EXPECT_EQ(files(), 0);
 }
 
@@ -322,7 +326,7 @@ TEST_F(Units, CloseAllFlushesAndDeleteOnClose) {
   ASSERT_TRUE(write_text_partial(30, "unfinished").ok());
   ASSERT_TRUE(close_unit(31, /*delete_file=*/true).ok());
   EXPECT_FALSE(fs::exists("drop.txt"));
-  close_all();
+  (void)close_all();
   EXPECT_FALSE(is_open(30));
   EXPECT_EQ(slurp("keep.txt"), "kept\nunfinished\n");
   EXPECT_TRUE(is_open(6));  // the standard streams stay usable
@@ -425,6 +429,199 @@ TEST_F(Units, RecordsFromThreadsStayWhole) {
     ++counts.at(static_cast<size_t>(line[7] - '0'));
   }
   for (int c : counts) EXPECT_EQ(c, kRecords);
+}
+
+// ---- outputs that survive ------------------------------------------------------
+// A full disk, injected: the failure is the system's own ENOSPC text.
+class FullDisk : public Units {
+ protected:
+  void TearDown() override {
+    inject_write_failure({});
+    discard_outputs();
+    Units::TearDown();
+  }
+  static void fill_after(int64_t bytes, std::string suffix = "") {
+    WriteFailure f;
+    f.after_bytes = bytes;
+    f.file_suffix = std::move(suffix);
+    inject_write_failure(f);
+  }
+};
+
+TEST_F(FullDisk, EveryKindOfWriteFailsAndTheCloseReportsItNamingTheFile) {
+  // Each write below goes past the 10 bytes the disk still takes; whichever
+  // statement meets the failure (a write, or only the close of a buffered
+  // file), the close reports it with the file and the system's reason.
+  struct Case {
+    const char* file;
+    Form form;
+    Access access;
+    int64_t recl;
+  };
+  const Case cases[] = {{"a.txt", Form::Formatted, Access::Sequential, 0},
+                        {"b.bin", Form::Unformatted, Access::Sequential, 0},
+                        {"c.dir", Form::Unformatted, Access::Direct, 8},
+                        {"d.str", Form::Unformatted, Access::Stream, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fill_after(10);
+    OpenSpec s = open_spec(c.file, FileStatus::Replace);
+    s.form = c.form;
+    s.access = c.access;
+    s.recl = c.recl;
+    ASSERT_TRUE(open_unit(30, s).ok());
+    const std::vector<std::byte> bytes(8, std::byte{1});
+    for (int64_t k = 1; k <= 3; ++k) {
+      IoStatus st;
+      if (c.form == Form::Formatted) st = write_text_record(30, "12345678");
+      else if (c.access == Access::Sequential) st = write_binary_record(30, bytes);
+      else if (c.access == Access::Direct) st = write_direct_record(30, k, bytes);
+      else st = write_stream_bytes(30, bytes);
+      (void)st;  // buffered: the failure may show only at the close
+    }
+    const IoStatus closed = close_unit(30);
+    EXPECT_EQ(closed.code, IOERR_OS);
+    EXPECT_NE(closed.message.find(std::string("file '") + c.file + "'"), std::string::npos)
+        << closed.message;
+    EXPECT_NE(closed.message.find("No space left on device"), std::string::npos)
+        << closed.message;
+    EXPECT_EQ(fs::file_size(c.file), 10u);  // what fitted, and no more
+  }
+}
+
+TEST_F(FullDisk, FirstFailedWriteSticksUntilTheClose) {
+  fill_after(4, ".lis");
+  ASSERT_TRUE(open_unit(30, open_spec("run.lis", FileStatus::Replace)).ok());
+  ASSERT_TRUE(set_flush_each_record(30, true).ok());
+  ASSERT_TRUE(open_unit(31, open_spec("other.txt", FileStatus::Replace)).ok());
+  ASSERT_TRUE(write_text_record(30, "abc").ok());  // 4 bytes fit
+  EXPECT_EQ(write_text_record(30, "d").code, IOERR_OS);
+  inject_write_failure({});  // space is freed: the lost line stays lost
+  EXPECT_EQ(write_text_record(30, "e").code, IOERR_OS);
+  EXPECT_EQ(flush_unit(30).code, IOERR_OS);
+  EXPECT_EQ(close_unit(30).code, IOERR_OS);
+  EXPECT_EQ(slurp("run.lis"), "abc\n");
+  // A file the suffix does not name was never limited.
+  ASSERT_TRUE(write_text_record(31, "fine").ok());
+  EXPECT_TRUE(close_unit(31).ok());
+  EXPECT_EQ(slurp("other.txt"), "fine\n");
+}
+
+TEST_F(Units, FlushEachRecordPutsEveryLineInTheFileAtOnce) {
+  ASSERT_TRUE(open_unit(30, open_spec("run.lis", FileStatus::Replace)).ok());
+  ASSERT_TRUE(set_flush_each_record(30, true).ok());
+  ASSERT_TRUE(write_text_record(30, "first").ok());
+  EXPECT_EQ(slurp("run.lis"), "first\n");  // still open, nothing buffered
+  ASSERT_TRUE(write_text_partial(30, "pro").ok());
+  ASSERT_TRUE(write_text_record(30, "gress").ok());
+  EXPECT_EQ(slurp("run.lis"), "first\nprogress\n");
+  EXPECT_EQ(set_flush_each_record(99, true).code, IOERR_BAD_UNIT);
+}
+
+class HeldOutputs : public Units {
+ protected:
+  void SetUp() override {
+    Units::SetUp();
+    put("model.ssg", "previous\n");
+    hold_outputs();
+  }
+  void TearDown() override {
+    discard_outputs();
+    Units::TearDown();
+  }
+  static OpenSpec output(const std::string& name) {
+    OpenSpec s = open_spec(name, FileStatus::Replace);
+    s.replace_at_commit = true;
+    return s;
+  }
+  // Every file of the folder (hidden ones too).
+  static std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::current_path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(HeldOutputs, CommitReplacesTheFilesTheRunSawUnderTheirNames) {
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "new").ok());
+  ASSERT_TRUE(close_unit(20).ok());
+  EXPECT_EQ(slurp("model.ssg"), "previous\n");  // other programs see the old file
+  // The run reads back what it wrote, under the name.
+  ASSERT_TRUE(open_unit(21, open_spec("model.ssg", FileStatus::Old)).ok());
+  EXPECT_EQ(read_all(21), Lines{"new"});
+  EXPECT_TRUE(file_exists("model.ssg"));
+  EXPECT_TRUE(inquire_file("model.ssg").opened);
+  // A new output of no earlier file, left open until the commit.
+  ASSERT_TRUE(open_unit(22, output("T1.FEM")).ok());
+  ASSERT_TRUE(write_text_record(22, "cards").ok());
+  EXPECT_FALSE(fs::exists("T1.FEM"));
+  EXPECT_TRUE(file_exists("T1.FEM"));
+  put("stale.jou1off", "old off-body data");
+  remove_at_commit("stale.jou1off");
+  EXPECT_EQ(pending_outputs(), (std::vector<std::string>{"model.ssg", "T1.FEM"}));
+
+  ASSERT_TRUE(commit_outputs().ok());
+  EXPECT_EQ(slurp("model.ssg"), "new\n");
+  EXPECT_EQ(slurp("T1.FEM"), "cards\n");
+  EXPECT_FALSE(is_open(21));
+  EXPECT_EQ(files(), (std::vector<std::string>{"T1.FEM", "model.ssg"}));  // no temporaries
+  EXPECT_FALSE(outputs_held());
+}
+
+TEST_F(HeldOutputs, AFailedRunLeavesThePreviousFilesByteForByte) {
+  put("stale.jou1off", "old off-body data");
+  remove_at_commit("stale.jou1off");
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "half a sheet file").ok());
+  ASSERT_TRUE(open_unit(22, output("T1.FEM")).ok());
+  discard_outputs();
+  EXPECT_EQ(slurp("model.ssg"), "previous\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg", "stale.jou1off"}));
+}
+
+TEST_F(HeldOutputs, ADroppedOutputKeepsThePreviousFile) {
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "rejected").ok());
+  ASSERT_TRUE(close_unit(20, /*delete_file=*/true).ok());
+  EXPECT_TRUE(pending_outputs().empty());
+  ASSERT_TRUE(commit_outputs().ok());
+  EXPECT_EQ(slurp("model.ssg"), "previous\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg"}));
+}
+
+TEST_F(HeldOutputs, OneFailedOutputCommitsNothing) {
+  WriteFailure f;
+  f.after_bytes = 0;
+  f.file_suffix = ".FEM";
+  inject_write_failure(f);
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "new").ok());
+  ASSERT_TRUE(open_unit(22, output("T1.FEM")).ok());
+  ASSERT_TRUE(write_text_record(22, "cards").ok());  // buffered
+  (void)close_unit(22);  // a writer that passed the failure over
+  inject_write_failure({});
+  const IoStatus st = commit_outputs();
+  EXPECT_EQ(st.code, IOERR_OS);
+  EXPECT_NE(st.message.find("T1.FEM"), std::string::npos) << st.message;
+  EXPECT_EQ(slurp("model.ssg"), "previous\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg"}));
+}
+
+TEST_F(HeldOutputs, OutputsCannotContinueAFileAndAreWrittenInPlaceWhenNotHeld) {
+  OpenSpec s = output("model.ssg");
+  s.status = FileStatus::Old;
+  EXPECT_EQ(open_unit(20, s).code, IOERR_BAD_SPEC);
+  s = output("model.ssg");
+  s.position = Position::Append;
+  EXPECT_EQ(open_unit(20, s).code, IOERR_BAD_SPEC);
+  discard_outputs();  // ends the hold
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "in place").ok());
+  ASSERT_TRUE(close_unit(20).ok());
+  EXPECT_EQ(slurp("model.ssg"), "in place\n");
 }
 
 }  // namespace

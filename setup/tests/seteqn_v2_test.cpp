@@ -49,7 +49,7 @@ void run_v2(int32_t isym, int32_t nsheet, int32_t N, int32_t INFBND) {
   open_unit(J2, "run.jou2", true, true);
   open_unit(J4, "run.jou4", true, true);
   seteqn_v2(LIS, J1, J1A, J2, J4, isym, nsheet, N, ispline(), -1, INFBND, 1, -1.0f);
-  for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
+  for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
 }
 
 // The journals of one run read back with the record readers.
@@ -64,13 +64,13 @@ Journals read_journals(int32_t N, int32_t isym) {
     open_unit(J1, name, true, false);
     out.assign(N, std::vector<float>(N));
     for (auto& r : out) EXPECT_TRUE(read_influence_row(J1, r).ok()) << name;
-    rt::close_unit(J1);
+    (void)rt::close_unit(J1);
   };
   rows("run.jou1", j.op);
   if (isym == 1) rows("run.jou1a", j.opa);
   open_unit(J2, "run.jou2", true, false);
   EXPECT_TRUE(read_jou2(J2, N, isym, 1, j.sys).ok());
-  rt::close_unit(J2);
+  (void)rt::close_unit(J2);
   return j;
 }
 

@@ -78,13 +78,13 @@ void read_back_journals() {
     for (int32_t k = 1; k <= N; ++k)
       ASSERT_TRUE(read_influence_row(u, row).ok()) << name << " row " << k;
     expect_end(u, name);
-    rt::close_unit(u);
+    (void)rt::close_unit(u);
   }
   open_old(u, "two.jou2");
   Jou2Systems sys;
   ASSERT_TRUE(read_jou2(u, N, 1, 1, sys).ok());
   expect_end(u, "two.jou2");
-  rt::close_unit(u);
+  (void)rt::close_unit(u);
   for (float v : sys.A) ASSERT_TRUE(std::isfinite(v));
   for (float v : sys.Aa) ASSERT_TRUE(std::isfinite(v));
 
@@ -94,7 +94,7 @@ void read_back_journals() {
   ASSERT_TRUE(base.next(u).ok());
   EXPECT_EQ(base.remaining(), size_t(7) * 4 * N);
   expect_end(u, "two.jou3");
-  rt::close_unit(u);
+  (void)rt::close_unit(u);
 
   // Velocities: a record of 6 reals (symmetric, antisymmetric) per
   // collocation row and hull panel.
@@ -103,7 +103,19 @@ void read_back_journals() {
   for (int32_t r = 1; r <= panels * panels; ++r)
     ASSERT_TRUE(read_velocity_record(u, vel).ok()) << "velocity record " << r;
   expect_end(u, "two.jou4");
-  rt::close_unit(u);
+  (void)rt::close_unit(u);
+}
+
+// The seven base-flow values of every coefficient in a ".jou3" file.
+std::vector<float> base_flow_values(const std::string& name) {
+  constexpr int32_t u = 22;
+  open_old(u, name);
+  rt::RecordReader r;
+  EXPECT_TRUE(r.next(u).ok()) << name;
+  std::vector<float> v(r.remaining() / 4);
+  EXPECT_TRUE(r.get(v).ok());
+  (void)rt::close_unit(u);
+  return v;
 }
 
 TEST(SetupVariants, BothEquationVariantsRunAndWriteTheJournals) {
@@ -162,6 +174,29 @@ TEST(SetupExamples, WigleyExampleListsItsDisplacement) {
   EXPECT_TRUE(grid);
   const double exact = 4.0 / 9.0 * L * B * T;
   EXPECT_NEAR(displacement, exact, 0.01 * exact);
+
+  // The same hull with the base flow by cubature and the filter of its
+  // free-surface sheet.
+  const std::vector<float> by_panels = base_flow_values("wigley.jou3");
+  write_file("variant.inp",
+             "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = 'wigley'\n"
+             "  FILESTATUS = 'replace'\n  INFNMR = 0\n  B_FILTER = T\n  H1 = 2\n  H2 = 2\n/\n");
+  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=variant"}), 0);
+  EXPECT_EQ(last_line("variant.LIS"), " FINISHED: SUCCESS");
+  EXPECT_TRUE(fs::exists("wigley.jou05"));
+  const std::vector<float> by_cubature = base_flow_values("wigley.jou3");
+  ASSERT_EQ(by_cubature.size(), by_panels.size());
+  // The hull's panels are slightly twisted: the bilinear surfaces of the
+  // cubature and the flat panels differ by the twist (observed 2e-4 of each
+  // quantity's largest value).
+  for (size_t c = 0; c < 7; ++c) {
+    double largest = 0, diff = 0;
+    for (size_t k = c; k < by_panels.size(); k += 7) {
+      largest = std::max(largest, double(std::fabs(by_panels[k])));
+      diff = std::max(diff, double(std::fabs(by_panels[k] - by_cubature[k])));
+    }
+    EXPECT_LE(diff, 2e-3 * largest) << "base-flow quantity " << c + 1;
+  }
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 // (including the options this build does not provide).
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "geometry/bspline_filter.hpp"
 #include "platform/process.hpp"
 #include "runtime/text.hpp"
 #include "setup/setup_driver.hpp"
@@ -21,15 +28,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavik::testing::read_lines;
+using tavik::testing::replace_line;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
 constexpr double L = 100, B = 10, T = 6.25;
 
+// Every run, complete or failed, leaves no fort.<n> file, no temporary of
+// an output and no lock file.
 int run_setup(const std::vector<std::string>& args = {}) {
   std::vector<std::string> argv{TAVIK_SETUP_EXE};
   argv.insert(argv.end(), args.begin(), args.end());
   const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+  return r.exit_status;
+}
+
+// A shell command line in which "$0" is the program.
+int run_setup_shell(const std::string& line) {
+  const platform::SpawnResult r = platform::run_program({"/bin/sh", "-c", line, TAVIK_SETUP_EXE});
   EXPECT_TRUE(r.started);
   return r.exit_status;
 }
@@ -105,6 +123,50 @@ TEST(SetupProgram, RunDataFileNamedLikeTheRunIsPreferred) {
   EXPECT_TRUE(has_line("case.LIS", "Cpu time used for creating b-spline filter"));
 }
 
+TEST(SetupProgram, FiltersOfTheFreeSurfaceSheets) {
+  TempWorkdir wd;
+  // the hull and two free-surface sheets of 7 x 7 and 8 x 6 coefficients
+  test::write_ssg("wigley.ssg", 1,
+                  {test::wigley_sheet(L, B, T, 24, 8), test::flat_sheet(60, 0, 5, 5, 5, 5),
+                   test::flat_sheet(-90, 0, 5, 5, 6, 4)},
+                  "Wigley hull and free surface");
+  write_file("setup.inp", run_input("  B_FILTER = T\n  H1 = 2\n  H2 = 2\n"));
+  ASSERT_EQ(run_setup(), 0);
+  EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+
+  // .jou2 ends with the count and the two names, 200 characters each
+  const std::string jou2 = tavik::testing::read_all("wigley.jou2");
+  const std::string names = rt::fixed("wigley.jou05", 200) + rt::fixed("wigley.jou06", 200);
+  ASSERT_GE(jou2.size(), 12u + 408u);
+  EXPECT_EQ(jou2.substr(jou2.size() - 404, 400), names);
+  EXPECT_EQ(jou2.substr(jou2.size() - 420 + 4, 4), std::string("\2\0\0\0", 4));
+
+  // Each file holds its sheet's projection onto the coarse splines: the
+  // trace is the number of coarse functions, (np + h - 3) / h + 2 a side.
+  const struct {
+    const char* file;
+    int32_t n, rank;
+  } filters[] = {{"wigley.jou05", 49, 5 * 5}, {"wigley.jou06", 48, 5 * 4}};
+  for (const auto& f : filters) {
+    SCOPED_TRACE(f.file);
+    geometry::bspline_filter_2d fmat;
+    geometry::read_bspline_filter_2D(6, 90, f.file, fmat);
+    ASSERT_EQ(fmat.ityp, 1);
+    ASSERT_EQ(fmat.n, f.n);
+    double trace = 0;
+    for (int32_t i = 1; i <= f.n; ++i) trace += fmat.f(i, i);
+    EXPECT_NEAR(trace, f.rank, 1e-4 * f.n);  // float least squares, a few hundred epsilons each
+  }
+
+  // A factor outside the table stops at the first free-surface sheet.
+  fs::remove("setup.LIS");
+  write_file("setup.inp", run_input("  FILESTATUS = 'replace'\n  B_FILTER = T\n  H1 = 2\n  H2 = 11\n"));
+  EXPECT_EQ(run_setup(), support::error_stop_status);
+  EXPECT_TRUE(has_line("setup.LIS", "[create_bspline_filter_2D]"));
+  EXPECT_TRUE(has_line("setup.LIS", "ERROR: The requested filter is not implemented, hfac=          11"));
+  EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
+}
+
 TEST(SetupProgram, ErrorStopsNameTheirCause) {
   struct Case {
     const char* what;
@@ -121,11 +183,11 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
        false, "ERROR: File of T7304.FEM not found"},
       {"box control surface", run_input("  INFWADD = 1\n"), false, "is not provided by this build"},
       {"user off-body points", run_input("  NOFFUDF = 1\n  XOFF(1) = 60.\n"), false,
-       "ERROR: The off-body points"},
+       "ERROR: The computation at off-body points"},
       {"edge equations out of range", run_input("  INFORDER = 0\n  INFBND = 5\n"), false,
        "ERROR: INFBND = 5 selects no edge equations"},
       {"mode derivatives", run_input("  IFSBC = 3\n"), false, "(IFSBC = 3) is not provided"},
-      {"basis-flow method", run_input("  INFNMR = 0\n"), false, "INFNMR = 0 is not provided"},
+      {"base-flow method", run_input("  INFNMR = 2\n"), false, "ERROR: INFNMR = 2 has no meaning"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,6 +201,199 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
     EXPECT_TRUE(has_line("setup.LIS", c.message)) << last_line("setup.LIS");
     EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
   }
+}
+
+// The journals of the Wigley run, with their bytes.
+std::vector<std::pair<std::string, std::string>> journals() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* ext : {".jou1", ".jou1a", ".jou2", ".jou3", ".jou4"})
+    files.emplace_back(std::string("wigley") + ext,
+                       tavik::testing::read_all(std::string("wigley") + ext));
+  return files;
+}
+
+const std::string replacing = "  FILESTATUS = 'REPLACE'\n";
+
+// A coarse hull for the tests of failing and repeated runs: they are about
+// files, not about the flow, and run the program several times.
+void coarse_wigley_mesh() {
+  test::write_ssg("wigley.ssg", 1, {test::wigley_sheet(L, B, T, 16, 6)}, "Wigley hull");
+}
+
+TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
+  TempWorkdir wd;
+  coarse_wigley_mesh();
+  write_file("setup.inp", run_input(replacing));
+  ASSERT_EQ(run_setup(), 0);
+  const auto previous = journals();
+  int64_t total = 0;
+  for (const auto& [name, bytes] : previous) total += static_cast<int64_t>(bytes.size());
+  // Reruns that fail after the journals are open: an option this build
+  // refuses, and a disk that fills in .jou3, in .jou2, in the listing, or
+  // somewhere amid all the files.
+  struct Case {
+    std::string what;
+    std::string extra_input;
+    std::string injected;  // TAVIK_TEST_DISK_FULL, "" for none
+  };
+  const Case cases[] = {
+      {"refused option", "  IFSBC = 3\n", ""},
+      {"full disk in .jou3", "", "0:wigley.jou3"},
+      {"full disk in .jou2", "", "100:wigley.jou2"},
+      {"full disk in the listing", "", "1000:setup.LIS"},
+      {"full disk", "", std::to_string(total / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("setup.inp", run_input(replacing + c.extra_input));
+    const std::string env = c.injected.empty() ? "" : "TAVIK_TEST_DISK_FULL=" + c.injected + " ";
+    EXPECT_EQ(run_setup_shell(env + "\"$0\" 2>stderr.txt"), 2);
+    EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
+    EXPECT_EQ(journals(), previous);
+    EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+    if (!c.injected.empty()) {
+      const std::string err = tavik::testing::read_all("stderr.txt");
+      EXPECT_NE(err.find("ERROR: "), std::string::npos) << err;
+      EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    }
+  }
+}
+
+TEST(SetupProgram, AnEarlierRunsOffBodyFilesGoWithTheNextCompleteRun) {
+  TempWorkdir wd;
+  coarse_wigley_mesh();
+  const std::vector<std::string> stale = {"xoffbody.lis", "wigley.jou1off", "wigley.jou1aoff",
+                                          "wigley.jou2off", "wigley.jou3off", "wigley.jouxoff"};
+  for (const auto& f : stale) write_file(f, "an earlier run's off-body data");
+  write_file("setup.inp", run_input(replacing + "  IFSBC = 3\n"));
+  EXPECT_EQ(run_setup(), 2);  // a failed run changes nothing
+  for (const auto& f : stale) EXPECT_TRUE(fs::exists(f)) << f;
+  write_file("setup.inp", run_input(replacing));
+  EXPECT_EQ(run_setup(), 0);
+  for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+}
+
+TEST(SetupProgram, ASecondRunOnTheSameJournalsStopsAtOnce) {
+  TempWorkdir wd;
+  coarse_wigley_mesh();
+  write_file("setup.inp", run_input(replacing));
+  ASSERT_EQ(run_setup(), 0);
+  const auto previous = journals();
+  {
+    // Another run is writing them: it holds the lock on FILEJOU.
+    const int fd = ::open("wigley.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(run_setup_shell("\"$0\" 2>stderr.txt"), 2);
+    ::close(fd);
+  }
+  EXPECT_TRUE(has_line("setup.LIS", "ERROR: Another run is writing the outputs wigley.*"));
+  EXPECT_TRUE(has_line("stderr.txt", "ERROR: Another run is writing the outputs wigley.*"));
+  EXPECT_EQ(journals(), previous);
+  EXPECT_EQ(run_setup(), 0);
+}
+
+TEST(SetupProgram, AKilledRunsListingHoldsItsLines) {
+  TempWorkdir wd;
+  // Enough panels that the assembly outlasts the wait for its first line.
+  test::write_ssg("wigley.ssg", 1, {test::wigley_sheet(L, B, T, 60, 16)}, "Wigley hull");
+  write_file("setup.inp", run_input(replacing));
+  // Killed as soon as the listing says the equations are being set up; a
+  // listing kept in a buffer would never show that line, and the run would
+  // end on its own (status 0).
+  const int status = run_setup_shell(
+      "\"$0\" & pid=$!; i=0; "
+      "while ! grep -q 'Setting up the boundary integral equation' setup.LIS 2>/dev/null; do "
+      "i=$((i+1)); [ $i -gt 3000 ] && break; sleep 0.01; done; "
+      "kill -9 $pid 2>/dev/null; wait $pid");
+  EXPECT_EQ(status, 128 + 9);
+  EXPECT_TRUE(has_line("setup.LIS", "PRINCIPAL PARTICULARS"));
+  EXPECT_TRUE(has_line("setup.LIS", "Setting up the boundary integral equation ..."));
+  EXPECT_FALSE(fs::exists("wigley.jou1"));  // nothing half-written under a journal's name
+}
+
+// Inputs no run can use: each stops with status 2 and an ERROR line that
+// names the value, the file or what the name is, and never hangs.
+TEST(SetupProgram, BadInputsStopNamingTheValue) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::function<void()> spoil;  // changes the mesh or the inputs after they are written
+    std::string message;
+  };
+  const auto node = [](const char* text) { return [=] { replace_line("wigley.ssg", 8, text); }; };
+  std::optional<tavik::testing::FifoInput> fifo;
+  const Case cases[] = {
+      {"NaN sea depth", run_input("  SEA_DEPTH = NaN\n"), nullptr,
+       "ERROR: An error condition occurred during reading line            5"},
+      {"sea depth beyond REAL", run_input("  SEA_DEPTH = 1e39\n"), nullptr,
+       "ERROR: An error condition occurred during reading line            5"},
+      {"sea depth at the draft", run_input("  SEA_DEPTH = 6.25\n"), nullptr,
+       "ERROR: The sea depth SEA_DEPTH ="},
+      {"tiny sea depth", run_input("  SEA_DEPTH = 1e-30\n"), nullptr,
+       "ERROR: The sea depth SEA_DEPTH ="},
+      {"sea depth beyond any sea", run_input("  SEA_DEPTH = 1e38\n"), nullptr,
+       "lies beyond 1.0E+06 m."},
+      {"depth images without end", run_input("  SEA_DEPTH = 50.\n  N_KERNEL = 2000000000\n"),
+       nullptr, "ERROR: The base flow would sum N_KERNEL =  2000000000 depth images,"},
+      {"NaN node", run_input(), node("  nan 0.0 0.0"), "a value is not a finite number"},
+      {"infinite node", run_input(), node("  1.0 -Inf 0.0"), "a value is not a finite number"},
+      {"node beyond any hull", run_input(), node("  1.0e38 0.0 0.0"),
+       "node 1 of sheet 1 lies beyond 1.0E+06 m (line 8)."},
+      {"NaN loading condition", run_input(),
+       [] { replace_line("wigley.ssg", 5, "  0.0  NaN  0.0  0.0  0.0  0.0"); },
+       "cannot read the loading condition (DX, DY, DZ, HEEL, TRIM, ROTZ) (line 5)."},
+      {"negative sheet count", run_input(), [] { replace_line("wigley.ssg", 4, "  -1"); },
+       "negative number of sheets"},
+      {"symmetry flag 2", run_input(), [] { replace_line("wigley.ssg", 3, "  2   'o'"); },
+       "symmetry flag 2 is neither 0 (whole body) nor 1"},
+      {"Kutta record naming a sheet not in the file", run_input(),
+       [] {
+         std::ofstream("wigley.ssg", std::ios::app) << "    1\n      12  9  4      40      41  3  3\n";
+       },
+       "Kutta record 1 names hull sheet 9, outside 1 .. 1"},
+      {"Kutta record with a bad column code", run_input(),
+       [] {
+         std::ofstream("wigley.ssg", std::ios::app) << "    1\n      12  1  4      40      41  7  3\n";
+       },
+       "Kutta record 1 names column code 7, outside 1 .. 4"},
+      {"a folder as the sheet file", run_input(),
+       [] {
+         fs::remove("wigley.ssg");
+         fs::create_directory("wigley.ssg");
+       },
+       "The sheet file wigley.ssg is a directory, not a regular file."},
+      {"a FIFO as the sheet file", run_input(), [&] { fifo.emplace("wigley.ssg"); },
+       "The sheet file wigley.ssg is a FIFO (named pipe), not a regular file."},
+      {"a FIFO as the run input", run_input(), [&] { fifo.emplace("setup.inp"); },
+       "The run data file setup.inp is a FIFO (named pipe), not a regular file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd;
+    wigley_mesh();
+    write_file("setup.inp", c.input);
+    if (c.spoil) c.spoil();
+    EXPECT_EQ(run_setup(), support::error_stop_status);
+    EXPECT_TRUE(has_line("setup.LIS", c.message)) << last_line("setup.LIS");
+    EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
+    fifo.reset();
+  }
+}
+
+TEST(SetupProgram, OverlongRunNameIsRefused) {
+  TempWorkdir wd;
+  wigley_mesh();
+  const std::string run(87, 'r');  // with ".LIS" one more than the 90 a listing name holds
+  write_file(run + ".inp", run_input());
+  EXPECT_EQ(run_setup({"/INPUT=" + run}), support::error_stop_status);
+  EXPECT_FALSE(fs::exists(run + ".LIS"));
+  EXPECT_FALSE(fs::exists(run.substr(0, 90)));  // no listing under a cut name
+  EXPECT_FALSE(fs::exists("wigley.jou1"));
+  const std::string fits(86, 'r');
+  write_file(fits + ".inp", run_input());
+  EXPECT_EQ(run_setup({"/INPUT=" + fits}), 0);
+  EXPECT_TRUE(fs::exists(fits + ".LIS"));
 }
 
 TEST(SetupDriverSteps, DepthImagesAndFilterNames) {

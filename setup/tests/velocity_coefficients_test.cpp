@@ -123,7 +123,7 @@ TEST(GETVEL, WritesOneRecordAndStopsOnAFailedWrite) {
   ASSERT_TRUE(rt::open_unit(14, open_spec).ok());
   GETVEL(1, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 6);
   GETVEL(0, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 6);
-  rt::close_unit(14);
+  (void)rt::close_unit(14);
   const std::string bytes = tavik::testing::read_all("v.jou4");
   EXPECT_EQ(bytes.size(), size_t(8 + 24 + 8 + 12));  // markers + 6 reals, markers + 3 reals
 
@@ -137,7 +137,7 @@ TEST(GETVEL, WritesOneRecordAndStopsOnAFailedWrite) {
   ASSERT_TRUE(rt::open_unit(7, open_spec).ok());
   EXPECT_EQ(tavik::testing::stop_status([&] { GETVEL(0, 0.3f, 0.6f, -0.2f, m, 14, -1.0f, 7); }),
             support::error_stop_status);
-  rt::close_unit(7);
+  (void)rt::close_unit(7);
   const std::string text = tavik::testing::read_all("listing.txt");
   EXPECT_NE(text.find(" GETVEL\n"), std::string::npos) << text;
   EXPECT_NE(text.find("ERROR: Not able to write data to unit:"), std::string::npos);

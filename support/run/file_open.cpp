@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -147,7 +149,12 @@ void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::s
   int64_t recl = 0;
   if (const size_t eq = f.find('='); eq != std::string::npos) {
     int64_t value = 0;
-    if (rt::parse_fortran_integer(f.substr(eq + 1, 4), value)) recl = value;
+    if (!rt::parse_fortran_integer(f.substr(eq + 1, 4), value)) {
+      // The record length cannot be read: a read error of the form word.
+      ierr = io_status_code(rt::IoStatus::error(rt::IOERR_BAD_VALUE, "record length"));
+      return;
+    }
+    recl = value;
     f.replace(eq, std::string::npos, std::string(f.size() - eq, ' '));
   }
   std::string_view form_word = rt::trim_right(f);
@@ -195,6 +202,13 @@ void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::s
   open_spec.recl = recl > 0 ? recl : 0;
   ierr = io_status_code(rt::open_unit(unit, open_spec));
   if (ierr == 0 && m != "APPEND") rt::rewind_unit(unit);
+}
+
+std::string input_file_problem(std::string_view name) {
+  const std::string kind = rt::file_kind(name);
+  if (kind.empty()) return "does not exist";
+  if (kind != "a regular file") return "is " + kind + ", not a regular file";
+  return "cannot be opened for reading";
 }
 
 void OPNOLD(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
@@ -251,20 +265,23 @@ std::string TMPNAM() {
   const std::string base(rt::trim_right(MAKFNM(d, user, digits.substr(6, 4), 80)));
 
   // The name is claimed by creating a file of it exclusively, with a random
-  // suffix, so that no other user can guess it and plant a file first.
-  std::string name = base;
-  if (base.size() + 6 <= 80) {
-    std::string templ = base + "XXXXXX";
-    const int fd = ::mkstemp(templ.data());
-    if (fd >= 0) {
-      ::close(fd);
-      name = templ;
-      file_open_state.scratch_name = rt::fixed(name, 80);
-      std::atexit(remove_scratch_marker);
-      return *file_open_state.scratch_name;
-    }
+  // suffix, so that no other user can guess it and plant a file first. A
+  // name that cannot be claimed is never handed out.
+  if (base.size() + 6 > 80) {
+    ShowMessageBox(102, "TMPNAM: the scratch-file prefix " + base +
+                            " leaves no room for its 6-character random suffix in 80 characters");
+    exit_program(1);
   }
-  file_open_state.scratch_name = rt::fixed(name, 80);
+  std::string templ = base + "XXXXXX";
+  const int fd = ::mkstemp(templ.data());
+  if (fd < 0) {
+    ShowMessageBox(102, "TMPNAM: cannot create a scratch file " + templ + ": " +
+                            std::strerror(errno));
+    exit_program(1);
+  }
+  ::close(fd);
+  file_open_state.scratch_name = rt::fixed(templ, 80);
+  std::atexit(remove_scratch_marker);
   return *file_open_state.scratch_name;
 }
 

@@ -5,10 +5,12 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::support {
 
@@ -58,8 +60,11 @@ int32_t Tefmain(std::string_view program_name, const std::string& command_text) 
 int program_entry(std::string_view program_name, const std::vector<std::string>& args,
                   const MainRoutine& main_routine) {
   int status = 0;
+  inject_disk_full_from_environment();
+  rt::hold_outputs();
   try {
     Tefmain(program_name, build_command_text(program_name, user_command_text(args)));
+    platform::start_threads();
     if (main_routine) main_routine();
     exit_program(0);
   } catch (const ProgramExit& stop) {
@@ -71,7 +76,28 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
     std::cerr << "ERROR: " << program_name << ": unexpected failure\n";
     status = error_stop_status;
   }
-  rt::close_all();
+  // A complete job keeps what it wrote; an error stop leaves the previous
+  // outputs as they were.
+  if (status == 0) {
+    const rt::IoStatus committed = rt::commit_outputs();
+    if (!committed.ok()) {
+      std::cerr << "ERROR: " << program_name << ": " << committed.message << "\n";
+      status = error_stop_status;
+    }
+  } else {
+    rt::discard_outputs();
+    // The ERROR lines of the stop are in the listing, unless it had lost
+    // lines already (a full disk): then standard error says so.
+    if (const rt::IoStatus listing = rt::flush_unit(6); !listing.ok())
+      std::cerr << "ERROR: " << program_name << ": the listing is incomplete: " << listing.message
+                << "\n";
+  }
+  const rt::IoStatus closed = rt::close_all();
+  if (!closed.ok() && status == 0) {
+    std::cerr << "ERROR: " << program_name << ": " << closed.message << "\n";
+    status = error_stop_status;
+  }
+  release_output_locks();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
@@ -80,6 +106,7 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
 
 int program_entry(std::string_view program_name, int argc, char** argv,
                   const MainRoutine& main_routine) {
+  platform::adopt_yielding_wait_policy(argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
   return program_entry(program_name, args, main_routine);

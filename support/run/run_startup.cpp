@@ -11,6 +11,7 @@
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/program_entry.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::support {
 
@@ -63,7 +64,12 @@ void OPNMLG(std::string_view program, int32_t unit) {
     if (rt::inquire_file(trimmed).opened) return;
     OPNFMT(unit, "", trimmed, "", "NEW", ierr);
     if (ierr != 0) open_failure(name, ierr);
+  } else {
+    return;
   }
+  // Each line reaches the file as it is written, so that the listing of a
+  // run that is killed or hangs holds every line written so far.
+  (void)rt::set_flush_each_record(unit, true);
 }
 
 void INPOPN(std::string_view /*program*/, int32_t unit) {
@@ -78,10 +84,20 @@ void INPOPN(std::string_view /*program*/, int32_t unit) {
 void PRGEND(std::string_view /*program*/) {
   int32_t in = 0, out = 0;
   UNITPR(2, in, out);
-  rt::close_unit(out);
-  if (!named_string("INPFILE").empty()) rt::close_unit(in);
+  const rt::IoStatus closed = rt::close_unit(out);
+  if (!named_string("INPFILE").empty()) (void)rt::close_unit(in);
+  if (!closed.ok()) stop_output_failure(-1, "PRGEND", closed);
 }
 
-void write_finished_success(int32_t unit) { rt::write_list(unit, finished_success); }
+void write_finished_success(int32_t unit) {
+  // The listing itself first: a line it lost (a full disk) fails the run
+  // before any output replaces an earlier one.
+  const rt::IoStatus before = rt::flush_unit(unit);
+  if (!before.ok()) stop_output_failure(-1, "write_finished_success", before);
+  commit_run_outputs(unit);
+  rt::IoStatus st = rt::write_list(unit, finished_success);
+  if (st.ok()) st = rt::flush_unit(unit);
+  if (!st.ok()) stop_output_failure(-1, "write_finished_success", st);
+}
 
 }  // namespace tavik::support

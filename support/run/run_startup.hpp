@@ -23,13 +23,19 @@ struct ProgramIdentity {
 // status := -1 on return. A log or input file that cannot be opened stops
 // the run with status 1.
 void PRGINI(const ProgramIdentity& id, int32_t& status);
+// Opens the listing (or message log); each of its lines is flushed to the
+// file as it is written, so a killed run's listing holds them.
 void OPNMLG(std::string_view program, int32_t unit);
 void INPOPN(std::string_view program, int32_t unit);
 void PRGEND(std::string_view program);
 
 // The last line of a complete run in its listing.
 inline constexpr std::string_view finished_success = "FINISHED: SUCCESS";
-// Writes that line (list-directed) on unit.
+// The end of a complete run: checks that the listing (unit) has lost no
+// line, commits the run's pending outputs (run_outputs.hpp), then writes
+// that line (list-directed) and flushes it. Any failure is an error stop
+// with its ERROR lines on standard error (and the listing when it can take
+// them): the line never stands in a listing of a run that lost data.
 void write_finished_success(int32_t unit);
 
 }  // namespace tavik::support

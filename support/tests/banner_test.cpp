@@ -77,7 +77,7 @@ TEST_F(BannerTest, OptionsAndLongTitles) {
 TEST_F(BannerTest, BannerOnTheListingUnit) {
   tavik::testing::open_output(6, "run.LIS");
   BANNER(6, solver("SHORT"));
-  rt::close_unit(6);
+  (void)rt::close_unit(6);
   EXPECT_EQ(masked(tavik::testing::read_lines("run.LIS")),
             tavik::testing::read_lines(std::string(TAVIK_TEST_DATA) + "/banner_short.txt"));
 }

@@ -27,13 +27,13 @@ TEST_F(FileOpenTest, NewFileMovesTheOldOneToBak) {
   OPNFIL(40, "", "x.dat", "", "NEW", "FORMATTED", ierr);
   ASSERT_EQ(ierr, 0);
   rt::write_text_record(40, "second");
-  rt::close_unit(40);
+  (void)rt::close_unit(40);
   EXPECT_EQ(read_all("x.dat.bak"), "first\n");
   EXPECT_EQ(read_all("x.dat"), "second\n");
 
   OPNFIL(40, "", "x", ".dat", "NEW", "FORMATTED", ierr);  // a second run replaces the backup
   ASSERT_EQ(ierr, 0);
-  rt::close_unit(40);
+  (void)rt::close_unit(40);
   EXPECT_EQ(read_all("x.dat.bak"), "second\n");
   EXPECT_EQ(read_all("x.dat"), "");
 
@@ -48,14 +48,14 @@ TEST_F(FileOpenTest, AppendStartsAtTheEndAndOldAtTheStart) {
   OPNFIL(42, "", "a.txt", "", "APPEND", "FORMATTED", ierr);
   ASSERT_EQ(ierr, 0);
   rt::write_text_record(42, "two");
-  rt::close_unit(42);
+  (void)rt::close_unit(42);
   EXPECT_EQ(read_all("a.txt"), "one\ntwo\n");
 
   OPNFIL(42, "", "a.txt", "", "OLD", "FORMATTED", ierr);
   std::string record;
   ASSERT_TRUE(rt::read_text_record(42, record).ok());
   EXPECT_EQ(record, "one");
-  rt::close_unit(42);
+  (void)rt::close_unit(42);
 
   OPNFIL(43, "", "a.txt", "", "READ", "FORMATTED", ierr);
   ASSERT_EQ(ierr, 0);
@@ -95,6 +95,44 @@ TEST_F(FileOpenTest, FormWordsScratchAndUnknownModes) {
   int32_t ist = -9;
   CLSUNI(49, ist);
   EXPECT_EQ(ist, 0);
+}
+
+// An input that is not a regular file is refused at once, never read: a
+// FIFO would block the open for ever, a device would feed endless data.
+TEST_F(FileOpenTest, InputsOpenOnlyFromRegularFiles) {
+  std::filesystem::create_directory("folder.pln");
+  ASSERT_EQ(::mkfifo("pipe.inp", 0600), 0);
+  write_file("plain.inp", "x\n");
+  struct Case {
+    const char* name;
+    int32_t ierr;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"plain.inp", 0, "cannot be opened for reading"},
+      {"folder.pln", 30, "is a directory, not a regular file"},
+      {"pipe.inp", 30, "is a FIFO (named pipe), not a regular file"},
+      {"/dev/zero", 30, "is a character device, not a regular file"},
+      {"missing.inp", 29, "does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* mode : {"OLD", "READ"}) {
+      int32_t ierr = -5;
+      OPNFIL(48, "", c.name, "", mode, "FORMATTED", ierr);
+      EXPECT_EQ(ierr, c.ierr) << mode;
+      rt::close_unit(48);
+    }
+    EXPECT_EQ(input_file_problem(c.name), c.problem);
+  }
+}
+
+TEST_F(FileOpenTest, UnreadableRecordLengthIsAReadError) {
+  int32_t ierr = 0;
+  OPNFIL(49, "", "data.bin", "", "UNKNOWN", "UNFORMATTED=2x4", ierr);
+  EXPECT_EQ(ierr, 64);  // INPUT CONVERSION ERROR
+  EXPECT_FALSE(rt::is_open(49));
+  EXPECT_FALSE(std::filesystem::exists("data.bin"));
 }
 
 TEST_F(FileOpenTest, FailedBakRenameStopsWithStatusOne) {
@@ -141,6 +179,24 @@ TEST_F(FileOpenTest, ScratchNameIsClaimedExclusively) {
   file_open_state = FileOpenState{};
   EXPECT_NE(rt::trim_right(TMPNAM()), name);  // a second claim gets another name
   ::unsetenv("TMPDIR");
+}
+
+// A name that cannot be claimed is never handed out: the folder does not
+// exist, or the prefix leaves no room for the random suffix.
+TEST_F(FileOpenTest, ScratchNameThatCannotBeClaimedStopsTheRun) {
+  const std::string cases[] = {dir_.dir().string() + "/no/such/folder",
+                               dir_.dir().string() + "/" + std::string(80, 'd')};
+  for (const std::string& tmpdir : cases) {
+    SCOPED_TRACE(tmpdir);
+    file_open_state = FileOpenState{};
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(tavik::testing::stop_status([] { (void)TMPNAM(); }), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error: TMPNAM: "), std::string::npos);
+    EXPECT_FALSE(file_open_state.scratch_name.has_value());
+  }
+  ::unsetenv("TMPDIR");
+  file_open_state = FileOpenState{};
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ class MessageTest : public ::testing::Test {
   }
   void start(int32_t nstars, int32_t mstaru) { MESSAG(log_unit, nstars, mstaru); }
   std::vector<std::string> log() {
-    rt::close_unit(log_unit);
+    (void)rt::close_unit(log_unit);
     return read_lines("log.txt");
   }
   std::vector<std::string> print() {
-    rt::close_unit(print_unit);
+    (void)rt::close_unit(print_unit);
     return read_lines("print.txt");
   }
   static std::string line(int i) {
@@ -263,7 +263,7 @@ TEST_F(MessageTest, LogUnitThatIsNotOpenStaysOff) {
   tavik::testing::open_output(77, "late.txt");
   MSGPUT("STILL LOST");
   MSGUSE(1);
-  rt::close_unit(77);
+  (void)rt::close_unit(77);
   EXPECT_TRUE(read_lines("late.txt").empty());
 }
 

@@ -92,7 +92,7 @@ TEST_F(RunStartupTest, BlankListingNameOpensTheMessageLog) {
   PRGINI(identity("PROG"), status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(read_lines("PROG.MLG.bak"), std::vector<std::string>{"old log"});
-  rt::close_unit(40);
+  (void)rt::close_unit(40);
   EXPECT_TRUE(contains(read_lines("PROG.MLG"), "P R O G"));
   std::string program;
   PRGNAM("GET", program);
@@ -106,7 +106,7 @@ TEST_F(RunStartupTest, NoOpenAndAlreadyOpenListings) {
   put("OUTNAME", "NOOPEN");
   int32_t status = 0;
   PRGINI(identity("PROG"), status);
-  rt::close_unit(41);
+  (void)rt::close_unit(41);
   EXPECT_TRUE(contains(read_lines("other.txt"), "P R O G"));
   EXPECT_FALSE(std::filesystem::exists("NOOPEN"));
 
@@ -115,7 +115,7 @@ TEST_F(RunStartupTest, NoOpenAndAlreadyOpenListings) {
   units(5, 42);
   put("OUTNAME", "shared.lis");
   PRGINI(identity("PROG"), status);
-  rt::close_unit(42);
+  (void)rt::close_unit(42);
   const auto shared = read_lines("shared.lis");
   ASSERT_FALSE(shared.empty());
   EXPECT_EQ(shared.front(), "kept");

@@ -1,0 +1,179 @@
+#include "support/run/run_outputs.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::support {
+
+namespace {
+
+struct StemLock {
+  std::string stem;
+  std::string file;
+  int fd = -1;
+};
+
+// The locks this process holds; released at the end of the run.
+std::vector<StemLock>& stem_locks() {
+  static std::vector<StemLock> locks;
+  return locks;
+}
+
+// Lines for the listing (when it still takes them) and standard error.
+void report_lines(int32_t listing_unit, std::initializer_list<std::string> lines) {
+  bool listing_ok = rt::is_open(listing_unit);
+  for (const std::string& line : lines) {
+    std::cerr << line << "\n";
+    if (listing_ok) listing_ok = rt::write_list(listing_unit, line).ok();
+  }
+  std::cerr.flush();
+  if (listing_ok) (void)rt::flush_unit(listing_unit);
+}
+
+}  // namespace
+
+rt::IoStatus open_output(int32_t unit, std::string_view name, rt::Form form, rt::Access access,
+                         int64_t recl) {
+  rt::OpenSpec spec;
+  spec.file = std::string(rt::trim_right(name));
+  spec.status = rt::FileStatus::Replace;
+  spec.form = form;
+  spec.access = access;
+  spec.recl = recl;
+  spec.replace_at_commit = true;
+  return rt::open_unit(unit, spec);
+}
+
+bool close_output_reported(int32_t unit, int32_t listing_unit, std::string_view routine) {
+  const rt::IoStatus st = rt::close_unit(unit);
+  if (st.ok()) return true;
+  report_output_failure(listing_unit, routine, st);
+  return false;
+}
+
+void close_output(int32_t unit, int32_t listing_unit, std::string_view routine) {
+  if (!close_output_reported(unit, listing_unit, routine)) error_stop();
+}
+
+void drop_output(int32_t unit) { (void)rt::close_unit(unit, /*delete_file=*/true); }
+
+rt::IoStatus finish_output(int32_t unit, const rt::IoStatus& written) {
+  if (!written.ok()) {
+    drop_output(unit);
+    return written;
+  }
+  const std::string name = rt::inquire_unit(unit).name;
+  const rt::IoStatus closed = rt::close_unit(unit);
+  if (!closed.ok()) {
+    // A pending output that failed is never committed; one written in place
+    // is removed, so that no later program reads it as good.
+    if (!rt::outputs_held() && !name.empty()) std::remove(name.c_str());
+  }
+  return closed;
+}
+
+void remove_stale_output(std::string_view name) { rt::remove_at_commit(name); }
+
+void report_output_failure(int32_t listing_unit, std::string_view routine,
+                           const rt::IoStatus& status, std::string_view what) {
+  std::string reason = status.message.empty() ? std::string("output failed") : status.message;
+  if (!what.empty()) reason = std::string(what) + ": " + reason;
+  report_lines(listing_unit, {"ERROR: Error detected in " + std::string(routine) + ":", reason});
+}
+
+void stop_output_failure(int32_t listing_unit, std::string_view routine,
+                         const rt::IoStatus& status, std::string_view what) {
+  report_output_failure(listing_unit, routine, status, what);
+  error_stop();
+}
+
+void stop_write_failure(int32_t listing_unit, std::string_view routine, int32_t unit,
+                        const rt::IoStatus& status) {
+  report_lines(listing_unit,
+               {std::string(routine),
+                "ERROR: Not able to write data to unit:  " + rt::list_directed_value(unit),
+                status.message});
+  error_stop();
+}
+
+void lock_output_stem(int32_t listing_unit, std::string_view stem) {
+  const std::string s(rt::trim_right(stem));
+  for (const StemLock& l : stem_locks())
+    if (l.stem == s) return;
+  const std::string file = s + ".lock";
+  auto fail = [&](const std::string& why) {
+    report_lines(listing_unit,
+                 {"ERROR: Error detected in lock_output_stem:",
+                  "The lock file " + file + " of the outputs " + s + ".* " + why});
+    error_stop();
+  };
+  // A finishing run removes its lock file while holding the lock; a lock won
+  // on a file no longer under the name is taken again on the new file.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) fail(std::string("cannot be opened: ") + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e == EWOULDBLOCK) {
+        report_lines(listing_unit,
+                     {"ERROR: Another run is writing the outputs " + s + ".* (lock file " + file +
+                      "); wait until it has ended, or give this run other output names."});
+        error_stop();
+      }
+      fail(std::string("cannot be locked: ") + std::strerror(e));
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      stem_locks().push_back({s, file, fd});
+      return;
+    }
+    ::close(fd);
+  }
+  fail("keeps being replaced by another run");
+}
+
+void release_output_locks() {
+  for (StemLock& l : stem_locks()) {
+    ::unlink(l.file.c_str());
+    ::close(l.fd);
+  }
+  stem_locks().clear();
+}
+
+void commit_run_outputs(int32_t listing_unit) {
+  const rt::IoStatus st = rt::commit_outputs();
+  if (!st.ok()) stop_output_failure(listing_unit, "commit_run_outputs", st);
+}
+
+void inject_disk_full_from_environment() {
+  const char* value = std::getenv(disk_full_variable);
+  if (value == nullptr || *value == '\0') return;
+  const std::string_view text(value);
+  rt::WriteFailure failure;
+  const size_t colon = text.find(':');
+  const std::string_view bytes = text.substr(0, colon);
+  int64_t n = -1;
+  const auto [end, ec] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), n);
+  if (ec != std::errc() || end != bytes.data() + bytes.size() || n < 0) return;
+  failure.after_bytes = n;
+  if (colon != std::string_view::npos) failure.file_suffix = std::string(text.substr(colon + 1));
+  rt::inject_write_failure(failure);
+}
+
+}  // namespace tavik::support
