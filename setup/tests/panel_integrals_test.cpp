@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "influence_test_support.hpp"
 #include "setup/bilinear_panel.hpp"
 #include "setup/cubature.hpp"
 #include "setup/panel_class_quadrature.hpp"
@@ -19,27 +20,11 @@ namespace {
 // A 20-point Gauss product rule as the reference for smooth integrands.
 double gauss20(const std::function<double(double, double)>& f, double xa, double xb, double ya,
                double yb) {
-  // Nodes by Newton on the Legendre polynomial.
-  constexpr int n = 20;
-  std::vector<double> x(n), w(n);
-  for (int i = 0; i < n; ++i) {
-    double z = std::cos(M_PI * (i + 0.75) / (n + 0.5)), dp = 0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = z;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (z * p1 - p0) / (z * z - 1);
-      z -= p1 / dp;
-    }
-    x[i] = z;
-    w[i] = 2 / ((1 - z * z) * dp * dp);
-  }
+  std::vector<double> x, w;
+  testing::gauss_legendre(20, x, w);
   double s = 0;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i)
+  for (size_t j = 0; j < x.size(); ++j)
+    for (size_t i = 0; i < x.size(); ++i)
       s += w[i] * w[j] * f(0.5 * (xa + xb) + 0.5 * (xb - xa) * x[i], 0.5 * (ya + yb) + 0.5 * (yb - ya) * x[j]);
   return s * (xb - xa) * (yb - ya) / 4;
 }

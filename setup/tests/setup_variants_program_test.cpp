@@ -1,9 +1,7 @@
 // Whole runs of tavik_setup with the column-wise equations (INFORDER = 0)
 // and the numerical panel integration (INFMETH > 0): each ends in
 // "FINISHED: SUCCESS" with exit status 0, and a run of the column-wise
-// equations of the same expansion writes the row-wise run's journals (the
-// bundled Wigley hull and box barge, meshed by tavik_mesh as the example
-// script does it).
+// equations of the same expansion writes the row-wise run's journals.
 
 #include <gtest/gtest.h>
 
@@ -78,54 +76,50 @@ double relative_difference(const std::vector<float>& a, const std::vector<float>
   return big > 0 ? diff / big : diff;
 }
 
-// The setup.inp of the example with extra members before its end.
-std::string with_members(const std::string& input, const std::string& extra) {
-  const size_t end = input.rfind('/');
-  return input.substr(0, end) + extra + input.substr(end);
-}
-
-TEST(SetupVariantsProgram, ColumnWiseEquationsOnTheBundledHulls) {
+TEST(SetupVariantsProgram, ColumnWiseEquationsOnAWigleyHullOfTwoSheets) {
   // INFINVS = -1: ".jou2" holds the inverse times the operator, which does
   // not depend on how the rows were scaled; against the row-wise run of the
   // same expansion (INFMETH 0) it agrees to float rounding of the
   // integrals, amplified by the condition of the system (3e-4 of its
-  // largest entry, 1.1e-4 seen). The velocity records are the same records.
-  for (const char* hull : {"wigley", "box_barge"}) {
-    SCOPED_TRACE(hull);
-    TempWorkdir wd;
-    fs::copy(fs::path(TAVIK_EXAMPLES) / hull, wd.dir(), fs::copy_options::recursive);
-    ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
-    const std::string input = read_all("setup.inp");
-    const std::string stem = hull;
-    struct Case {
-      const char* members;
-      bool continuity;
-    };
-    // The row-wise run of the same expansion, then INFBND 1 and 0; the box
-    // barge, a larger model, with sheet continuity only.
-    std::vector<Case> cases = {{"  INFORDER = 0\n  INFBND = 0\n", true}};
-    if (stem == "wigley")
-      cases = {{"  INFORDER = 1\n  INFMETH = 0\n  INFINVS = -1\n", false},
-               {"  INFORDER = 0\n  INFBND = 1\n  INFINVS = -1\n", false},
-               {"  INFORDER = 0\n  INFBND = 0\n", true}};
-    std::vector<float> jou2, jou4;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.members);
-      write_file("setup.inp", with_members(input, c.members));
-      EXPECT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
-      EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
-      EXPECT_EQ(fs::exists("connectivity.info"), c.continuity);
-      fs::remove("connectivity.info");
-      const std::vector<float> j2 = reals_of(stem + ".jou2"), j4 = reals_of(stem + ".jou4");
-      for (float v : j2) ASSERT_TRUE(std::isfinite(v));
-      if (c.continuity) continue;
-      if (jou2.empty()) {
-        jou2 = j2;
-        jou4 = j4;
-      } else {
-        EXPECT_LT(relative_difference(jou2, j2), 3e-4);
-        EXPECT_EQ(j4, jou4);
-      }
+  // largest entry, 1.1e-4 seen on the bundled Wigley hull). The velocity
+  // records are the same records. With INFBND = 0 the two sheets meet at
+  // midship under continuity conditions. (The bundled Wigley hull and box
+  // barge run the same way in 1.5 and 3 s; too long for the sanitizer build.)
+  TempWorkdir wd;
+  const auto half = [](bool fore) {
+    test::Sheet s = test::wigley_sheet(100, 10, 6.25, 16, 5);
+    const auto whole = s.point;
+    s.I = 8;
+    s.point = [whole, fore](int p, int q, double x[3]) { whole(fore ? p + 8 : p, q, x); };
+    return s;
+  };
+  test::write_ssg("two.ssg", 1, {half(false), half(true)}, "Wigley in two sheets");
+  struct Case {
+    const char* members;
+    bool continuity;
+  };
+  const Case cases[] = {{"  INFORDER = 1\n  INFMETH = 0\n  INFINVS = -1\n", false},
+                        {"  INFORDER = 0\n  INFBND = 1\n  INFINVS = -1\n", false},
+                        {"  INFORDER = 0\n  INFBND = 0\n", true}};
+  std::vector<float> jou2, jou4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.members);
+    write_file("setup.inp", std::string("&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'two.ssg'\n"
+                                        "  FILEJOU = 'two'\n  FILESTATUS = 'replace'\n") +
+                                c.members + "/\n");
+    EXPECT_EQ(run({TAVIK_SETUP_EXE}), 0);
+    EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+    EXPECT_EQ(fs::exists("connectivity.info"), c.continuity);
+    fs::remove("connectivity.info");
+    const std::vector<float> j2 = reals_of("two.jou2"), j4 = reals_of("two.jou4");
+    for (float v : j2) ASSERT_TRUE(std::isfinite(v));
+    if (c.continuity) continue;
+    if (jou2.empty()) {
+      jou2 = j2;
+      jou4 = j4;
+    } else {
+      EXPECT_LT(relative_difference(jou2, j2), 3e-4);
+      EXPECT_EQ(j4, jou4);
     }
   }
 }
