@@ -3,9 +3,11 @@
 // their journals: seteqn1 with the double-precision flat panels
 // (INFMETH -1) against seteqn with the same expansion (INFMETH 0), and
 // seteqn1 with the distance-class rules (INFMETH 0) and the adaptive
-// cubature (INFMETH 3), each on 1 and 8 threads.
+// cubature (INFMETH 3), each on 1 and 8 threads. The maths library runs
+// the factorisation on one thread throughout.
 
 #include <benchmark/benchmark.h>
+#include <cblas.h>
 #include <omp.h>
 
 #include <cmath>
@@ -57,6 +59,9 @@ void close_journals() {
 void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
   const int32_t N = build_hull(static_cast<int32_t>(st.range(0)));
   omp_set_num_threads(static_cast<int>(st.range(1)));
+  // The factorisation on one thread in every case: the figures compare the
+  // assemblies.
+  openblas_set_num_threads(1);
   const std::string dir = (std::filesystem::temp_directory_path() / "tavik_seteqn1_bench").string();
   std::filesystem::create_directories(dir);
   rt::FArray<int32_t, 1> isp(rt::Bounds{0, 2});
@@ -84,8 +89,8 @@ void BM_Seteqn1AdaptiveCubature(benchmark::State& st) { run_setup(st, true, 3); 
 
 }  // namespace
 
-BENCHMARK(BM_SeteqnRows)->ArgsProduct({{1000, 2000}, {8}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Seteqn1FlatPanels)->ArgsProduct({{1000, 2000}, {8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeteqnRows)->ArgsProduct({{1000, 2000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Seteqn1FlatPanels)->ArgsProduct({{1000, 2000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Seteqn1DistanceClasses)
     ->ArgsProduct({{500, 1000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)

@@ -40,9 +40,9 @@ float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<floa
   support::error_stop();
 }
 
-void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
+void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit, const char* tag = "SETEQN") {
   if (st.ok()) return;
-  rt::write_list(lunit, "SETEQN");
+  rt::write_list(lunit, tag);
   rt::write_list(lunit, "ERROR: Not able to write data to unit: ", unit);
   support::error_stop();
 }
@@ -421,6 +421,70 @@ int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<
   return LAPACKE_sgetri_work(LAPACK_COL_MAJOR, N, a, N, ipvt, work.data(), lwork);
 }
 
+void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N, rt::FArray<float, 2>& amat,
+                           rt::FArray<float, 2>& amata, rt::FArray<float, 2>& rhsmat,
+                           rt::FArray<float, 2>& rhsmata) {
+  SetupPanelArrays& s = setup_panel_arrays;
+  // The connectivity routines take the corners as 12 values per slot.
+  rt::FArray<float, 2> corners;
+  try {
+    corners.allocate(12, N);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for arrays in seteqn.");
+  }
+  for (int32_t k = 1; k <= N; ++k)
+    for (int c = 1; c <= 4; ++c)
+      for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);
+  geometry::FIND_CONNECTIVITY(lunit, isym, nsheet, s.ipanel, s.NP1, s.NP2, s.KP, corners);
+  geometry::write_connectivity_info(s.pcol);
+  geometry::sheet_continuity(lunit, N, isym, s.pcol, s.NP1, amat, amata);
+  geometry::impose_edge_continuity(N, isym, amat, amata, rhsmat, rhsmata);
+  geometry::free_pancon();
+}
+
+void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t isym, int32_t N,
+                               int32_t threads, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                               rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const char* tag) {
+  const size_t ld = static_cast<size_t>(N);
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int32_t k = 1; k <= N; ++k) {
+    scale_row(N, amat.data() + (k - 1), ld, rhsmat.data() + (k - 1), ld);
+    if (isym == 1) scale_row(N, amata.data() + (k - 1), ld, rhsmata.data() + (k - 1), ld);
+  }
+  std::vector<float> row(ld);
+  for (int32_t k = 1; k <= N; ++k) {
+    for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmat(k, m);
+    check_write(write_influence_row(lu1, row), lunit, lu1, tag);
+    if (isym > 0) {
+      for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmata(k, m);
+      check_write(write_influence_row(lu1a, row), lunit, lu1a, tag);
+    }
+  }
+}
+
+void factorise_systems(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t isym, int32_t N,
+                       int32_t INFINVS, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                       rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const SystemNames& names,
+                       const SystemNames& names_anti) {
+  std::vector<int32_t> ipvt;
+  try {
+    ipvt.assign(static_cast<size_t>(N), 0);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
+  }
+  // The right-hand-side matrices are on ".jou1" already: freed before the
+  // factorisation, whose inversion takes a work array of its blocked size.
+  rhsmat.deallocate();
+  std::vector<float> work;
+  rt::FArray<float, 2> sd;
+  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, names);
+  amat.deallocate();
+  if (isym >= 1) {
+    rhsmata.deallocate();
+    factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, names_anti);
+  }
+}
+
 // ---- the two variants -------------------------------------------------------------
 
 void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
@@ -493,21 +557,6 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
   prepare_block_or_stop(lunit, ctx, threads, block);
 
   const float t0 = cpu_seconds();
-  SetupPanelArrays& s = setup_panel_arrays;
-  if (INFBND == 0) {
-    // The connectivity routines take the corners as 12 values per slot.
-    rt::FArray<float, 2> corners;
-    try {
-      corners.allocate(12, N);
-    } catch (const std::bad_alloc&) {
-      stop(lunit, "ERROR: Insufficient memory for arrays in seteqn.");
-    }
-    for (int32_t k = 1; k <= N; ++k)
-      for (int c = 1; c <= 4; ++c)
-        for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);
-    geometry::FIND_CONNECTIVITY(lunit, isym, nsheet, s.ipanel, s.NP1, s.NP2, s.KP, corners);
-    geometry::write_connectivity_info(s.pcol);
-  }
   const int32_t B = block_rows(N, threads);
   for (int32_t k0 = 1; k0 <= N; k0 += B) {
     const int32_t k1 = std::min(N, k0 + B - 1);
@@ -523,45 +572,11 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
   const float t1 = cpu_seconds();
   block = RowBlock{};
 
-  if (INFBND == 0) {
-    geometry::sheet_continuity(lunit, N, isym, s.pcol, s.NP1, amat, amata);
-    geometry::impose_edge_continuity(N, isym, amat, amata, rhsmat, rhsmata);
-    geometry::free_pancon();
-  }
-  const size_t ld = static_cast<size_t>(N);
-#pragma omp parallel for num_threads(threads) schedule(static)
-  for (int32_t k = 1; k <= N; ++k) {
-    scale_row(N, amat.data() + (k - 1), ld, rhsmat.data() + (k - 1), ld);
-    if (isym == 1) scale_row(N, amata.data() + (k - 1), ld, rhsmata.data() + (k - 1), ld);
-  }
-  std::vector<float> row(ld);
-  for (int32_t k = 1; k <= N; ++k) {
-    for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmat(k, m);
-    check_write(write_influence_row(lu1, row), lunit, lu1);
-    if (isym > 0) {
-      for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmata(k, m);
-      check_write(write_influence_row(lu1a, row), lunit, lu1a);
-    }
-  }
+  if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
+  scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN");
   const float t2 = cpu_seconds();
-
-  std::vector<int32_t> ipvt;
-  try {
-    ipvt.assign(ld, 0);
-  } catch (const std::bad_alloc&) {
-    stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
-  }
-  // The right-hand-side matrices are on ".jou1" already: freed before the
-  // factorisation, whose inversion takes a work array of its blocked size.
-  rhsmat.deallocate();
-  std::vector<float> work;
-  rt::FArray<float, 2> sd;
-  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, amat_names);
-  amat.deallocate();
-  if (isym >= 1) {
-    rhsmata.deallocate();
-    factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, amata_names);
-  }
+  factorise_systems(lunit, lu1, lu1a, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
+                    amata_names);
   const float t3 = cpu_seconds();
   write_timing(lunit, t1 - t0, t3 - t2);
 }

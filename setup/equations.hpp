@@ -115,4 +115,24 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
                          rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
                          std::vector<float>& work, rt::FArray<float, 2>& sd, const SystemNames& nm);
 
+// The steps after the assembly of a system held whole (amat and rhsmat,
+// amata and rhsmata for a half body):
+// the sheet-continuity rows where sheets meet (INFBND = 0), over the edge
+// rows already in amat; the connectivity records are built, written to
+// "connectivity.info" and released;
+void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N, rt::FArray<float, 2>& amat,
+                           rt::FArray<float, 2>& amata, rt::FArray<float, 2>& rhsmat,
+                           rt::FArray<float, 2>& rhsmata);
+// every row divided by the norm of its system row, and the operator rows
+// written to ".jou1" (".jou1a"); tag heads a failed write's error lines;
+void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t isym, int32_t N,
+                               int32_t threads, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                               rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const char* tag);
+// both systems factorised to ".jou2" as INFINVS asks, the operators freed
+// first; the matrices are released.
+void factorise_systems(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t isym, int32_t N,
+                       int32_t INFINVS, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                       rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const SystemNames& names,
+                       const SystemNames& names_anti);
+
 }  // namespace tavik::setup

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "influence_test_support.hpp"
 #include "setup/bilinear_panel.hpp"
 #include "setup/cubature.hpp"
 #include "setup/panel_class_quadrature.hpp"
@@ -19,27 +20,11 @@ namespace {
 // A 20-point Gauss product rule as the reference for smooth integrands.
 double gauss20(const std::function<double(double, double)>& f, double xa, double xb, double ya,
                double yb) {
-  // Nodes by Newton on the Legendre polynomial.
-  constexpr int n = 20;
-  std::vector<double> x(n), w(n);
-  for (int i = 0; i < n; ++i) {
-    double z = std::cos(M_PI * (i + 0.75) / (n + 0.5)), dp = 0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = z;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (z * p1 - p0) / (z * z - 1);
-      z -= p1 / dp;
-    }
-    x[i] = z;
-    w[i] = 2 / ((1 - z * z) * dp * dp);
-  }
+  std::vector<double> x, w;
+  testing::gauss_legendre(20, x, w);
   double s = 0;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i)
+  for (size_t j = 0; j < x.size(); ++j)
+    for (size_t i = 0; i < x.size(); ++i)
       s += w[i] * w[j] * f(0.5 * (xa + xb) + 0.5 * (xb - xa) * x[i], 0.5 * (ya + yb) + 0.5 * (yb - ya) * x[j]);
   return s * (xb - xa) * (yb - ya) / 4;
 }
@@ -211,6 +196,51 @@ TEST(PanelIntegrals, FarFieldOfAPointSource) {
   EXPECT_NEAR(src, area / D, 2e-4 * area / D);
   // The dipole's leading term: the mean area vector (0, 0, 1) along r.
   EXPECT_NEAR(dip, (P.z - m.X0.z) / (D * D * D), 2e-3 * (P.z / (D * D * D)));
+}
+
+TEST(PanelIntegrals, TwistedPanelAgainstRecordedReferences) {
+  // A twisted panel (corners alternately 0.1 above and below z = 0); the
+  // references were computed once with scipy.integrate.dblquad (relative
+  // tolerance 1e-12) over the same map: source, dipole and the source of
+  // the centre spline B5 = (6 - 2 s^2)(6 - 2 t^2), at a point well above
+  // the panel and at one 0.12 above its surface.
+  const BilinearPanelMap m = panel_map_from_corners({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1}, {-0.5, -0.5, 0.1},
+                                                    {-0.5, 0.5, -0.1});
+  struct Case {
+    Vec3d P;
+    double src, dip, b5;
+  };
+  const Case cases[] = {{{0.2, -0.1, 0.6}, 1.370908910714148, 1.5810536396283168, 39.46627949231065},
+                        {{0.3, 0.25, 0.15}, 2.441883193395119, 4.387482089294525, 70.09174268564198}};
+  for (const Case& c : cases)
+    for (int sel = 1; sel <= 3; ++sel) {
+      SCOPED_TRACE(::testing::Message() << "point z " << c.P.z << " sel " << sel);
+      double src = 0, dip = 0;
+      std::array<double, 9> s9{}, d9{};
+      EXPECT_EQ(panel_src_dip_const(sel, m, c.P, src, dip), 0);
+      EXPECT_EQ(panel_src_dip_spline(sel, m, c.P, s9, d9), 0);
+      // The cubatures' relative tolerance 1e-4, with a few times its slack.
+      EXPECT_NEAR(src, c.src, 3e-4 * c.src);
+      EXPECT_NEAR(dip, c.dip, 3e-4 * c.dip);
+      EXPECT_NEAR(s9[4], c.b5, 3e-4 * c.b5);
+    }
+  // The fixed rule of the first point's class: 4 x 4 Gauss on its
+  // sub-squares, good to 1e-5 at that distance.
+  const std::array<Vec3d, 9> samples = panel_sample_points(m);
+  const float side[4] = {1, 1, 1, 1};
+  const double H = panel_size({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1}, {-0.5, -0.5, 0.1}, {-0.5, 0.5, -0.1}, side);
+  const Vec3d P = cases[0].P;
+  const int cls = distance_class(sample_distance(samples, P), H);
+  ASSERT_GE(cls, 1);
+  double src = 0, dip = 0;
+  for_each_class_point(m, cls, [&](const PanelQuadraturePoint& q) {
+    const Vec3d r = P - q.x;
+    const double rr = geometry::norm(r);
+    src += q.weight / rr;
+    dip += q.weight * geometry::dot(r, (1.0 / q.jac) * q.n) / (rr * rr * rr);
+  });
+  EXPECT_NEAR(src, cases[0].src, 1e-5 * cases[0].src);
+  EXPECT_NEAR(dip, cases[0].dip, 1e-5 * cases[0].dip);
 }
 
 // ---- distance classes and fixed rules -----------------------------------------------

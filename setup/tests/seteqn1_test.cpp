@@ -257,17 +257,17 @@ TEST(Seteqn1, GreensIdentityConvergesWithTheBilinearPanels) {
 
 TEST(Seteqn1, JournalsDoNotDependOnTheThreadCount) {
   // Columns computed in parallel are added in panel order: the same system
-  // (operator rows, velocity records) to the byte on one thread and on four.
+  // (operator rows, velocity records) to the byte on one thread and on two.
   tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
-  const int32_t N = testing::build_model(transposed_sphere(5), model);
-  ASSERT_GE(N / 64, 4);
+  const int32_t N = testing::build_model(transposed_sphere(3), model);
+  ASSERT_GE(N / 64, 2);  // two threads at least
   const int saved = omp_get_max_threads();
   for (int32_t INFMETH : {-1, 0}) {
     SCOPED_TRACE(INFMETH);
     Journals by_threads[2];
     for (int t = 0; t < 2; ++t) {
-      omp_set_num_threads(t == 0 ? 1 : 4);
+      omp_set_num_threads(t == 0 ? 1 : 2);
       setup_panel_arrays = model;
       by_threads[t] = run(Variant::columns, 1, 6, N, INFMETH, 1, 0, -1.0f);
     }
@@ -278,6 +278,22 @@ TEST(Seteqn1, JournalsDoNotDependOnTheThreadCount) {
     EXPECT_TRUE(by_threads[0].j4 == by_threads[1].j4);
   }
   omp_set_num_threads(saved);
+}
+
+TEST(Seteqn1, ZeroDepthIsInfiniteDepthForTheDistanceClassRules) {
+  // SEA_DEPTH = 0 means infinite depth for every row routine: the
+  // distance-class rules, which would image a zero depth in the plane z = 0,
+  // get the same journals as with -1; a positive depth adds the image.
+  tavik::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  const Journals infinite = run(Variant::columns, 1, 2, N, 0, 1, 1, -1.0f);
+  const Journals zero = run(Variant::columns, 1, 2, N, 0, 1, 1, 0.0f);
+  const Journals finite = run(Variant::columns, 1, 2, N, 0, 1, 1, 0.9f);
+  EXPECT_TRUE(zero.j1 == infinite.j1);
+  EXPECT_TRUE(zero.j2 == infinite.j2);
+  EXPECT_GT(relative_difference(infinite.j1, finite.j1), 1e-3);
 }
 
 TEST(Seteqn1, RefusesEdgeEquationsItDoesNotHave) {

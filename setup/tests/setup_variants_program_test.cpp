@@ -2,8 +2,7 @@
 // and the numerical panel integration (INFMETH > 0): each ends in
 // "FINISHED: SUCCESS" with exit status 0, and a run of the column-wise
 // equations of the same expansion writes the row-wise run's journals (the
-// bundled Wigley hull and box barge, meshed by tavik_mesh as the example
-// script does it).
+// bundled Wigley hull, meshed by tavik_mesh as the example script does it).
 
 #include <gtest/gtest.h>
 
@@ -84,13 +83,15 @@ std::string with_members(const std::string& input, const std::string& extra) {
   return input.substr(0, end) + extra + input.substr(end);
 }
 
-TEST(SetupVariantsProgram, ColumnWiseEquationsOnTheBundledHulls) {
+TEST(SetupVariantsProgram, ColumnWiseEquationsOnTheBundledWigleyHull) {
   // INFINVS = -1: ".jou2" holds the inverse times the operator, which does
   // not depend on how the rows were scaled; against the row-wise run of the
   // same expansion (INFMETH 0) it agrees to float rounding of the
   // integrals, amplified by the condition of the system (3e-4 of its
   // largest entry, 1.1e-4 seen). The velocity records are the same records.
-  for (const char* hull : {"wigley", "box_barge"}) {
+  // The box barge (2370 coefficients) runs the same way in 3 s, too long
+  // for the sanitizer build; its runs are the example script's.
+  for (const char* hull : {"wigley"}) {
     SCOPED_TRACE(hull);
     TempWorkdir wd;
     fs::copy(fs::path(TAVIK_EXAMPLES) / hull, wd.dir(), fs::copy_options::recursive);
@@ -101,13 +102,10 @@ TEST(SetupVariantsProgram, ColumnWiseEquationsOnTheBundledHulls) {
       const char* members;
       bool continuity;
     };
-    // The row-wise run of the same expansion, then INFBND 1 and 0; the box
-    // barge, a larger model, with sheet continuity only.
-    std::vector<Case> cases = {{"  INFORDER = 0\n  INFBND = 0\n", true}};
-    if (stem == "wigley")
-      cases = {{"  INFORDER = 1\n  INFMETH = 0\n  INFINVS = -1\n", false},
-               {"  INFORDER = 0\n  INFBND = 1\n  INFINVS = -1\n", false},
-               {"  INFORDER = 0\n  INFBND = 0\n", true}};
+    // The row-wise run of the same expansion, then INFBND 1 and 0.
+    const Case cases[] = {{"  INFORDER = 1\n  INFMETH = 0\n  INFINVS = -1\n", false},
+                          {"  INFORDER = 0\n  INFBND = 1\n  INFINVS = -1\n", false},
+                          {"  INFORDER = 0\n  INFBND = 0\n", true}};
     std::vector<float> jou2, jou4;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.members);
