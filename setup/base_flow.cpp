@@ -294,7 +294,7 @@ void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model) {
     support::error_stop();
   }
   // 12.2 the whole hull, so that each mode may break the symmetry
-  if (model.isym == 1) mirror_half_hull(model.ndof, model.nsheet, model.nunk, bs.nbody_bf);
+  if (model.isym == 1) mirror_half_hull(units.listing, model.ndof, model.nsheet, model.nunk, bs.nbody_bf);
   // 12.3 the undisplaced corners
   try {
     m.bf_corners0.allocate(4, 3, bs.nunk_bf);

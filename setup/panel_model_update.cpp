@@ -44,8 +44,16 @@ void compute_panel_geometry(int32_t ndof, int64_t n) {
   }
 }
 
-void mirror_half_hull(int32_t ndof, int32_t nsheet, int32_t nunk, int32_t& nbody_mirrored) {
+void mirror_half_hull(int32_t listing, int32_t ndof, int32_t nsheet, int32_t nunk,
+                      int32_t& nbody_mirrored) {
   SetupPanelArrays& s = setup_panel_arrays;
+  // the model must have been allocated with room for the mirrored half
+  if (s.NP1.extent(1) < 2 * static_cast<int64_t>(nsheet) ||
+      s.ipanel.extent(1) < 2 * static_cast<int64_t>(nunk) ||
+      s.body_list.extent(1) < 2 * static_cast<int64_t>(nunk)) {
+    (void)rt::write_list(listing, "ERROR: The panel model has no room for the mirrored half hull.");
+    support::error_stop();
+  }
   for (int32_t sh = 1; sh <= nsheet; ++sh) {
     s.NP1(nsheet + sh) = s.NP1(sh);
     s.NP2(nsheet + sh) = s.NP2(sh);

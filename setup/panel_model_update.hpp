@@ -21,8 +21,9 @@ void compute_panel_geometry(int32_t ndof, int64_t n);
 // and, where it owns a panel, the corners of k mirrored in y = 0 in reverse
 // order (so that its normal still points into the hull). Then recomputes the
 // geometry of all 2 nunk unknowns and rebuilds body_list over the 2 nsheet
-// sheets.
-//   [in] ndof, nsheet, nunk  [out] nbody_mirrored (the new length of body_list)
-void mirror_half_hull(int32_t ndof, int32_t nsheet, int32_t nunk, int32_t& nbody_mirrored);
+// sheets. A model allocated without that room stops the run.
+//   [in] listing, ndof, nsheet, nunk  [out] nbody_mirrored (the new length of body_list)
+void mirror_half_hull(int32_t listing, int32_t ndof, int32_t nsheet, int32_t nunk,
+                      int32_t& nbody_mirrored);
 
 }  // namespace tavik::setup

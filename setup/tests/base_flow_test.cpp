@@ -196,6 +196,13 @@ TEST_F(BaseFlowTest, HalfBodyWithMirrorEqualsWholeBody) {
 }
 
 TEST_F(BaseFlowTest, MirroredHalfHullWithoutSymmetryGivesTheHalfBodyFlow) {
+  {
+    // a half hull read without the mode step's room cannot be mirrored
+    const SetupScalars sc = load(1, {test::hemisphere_sheet(1.0, 8, 6, true)});
+    int32_t nbody = 0;
+    EXPECT_EQ(tavik::testing::stop_status([&] { mirror_half_hull(6, 6, sc.nsheet, sc.nunk, nbody); }),
+              support::error_stop_status);
+  }
   for (const int32_t INFNMR : {1, 0}) {
     SCOPED_TRACE("INFNMR " + std::to_string(INFNMR));
     // the half sphere with room for its mirror, as the mode step allocates it
@@ -209,7 +216,7 @@ TEST_F(BaseFlowTest, MirroredHalfHullWithoutSymmetryGivesTheHalfBodyFlow) {
     const SetupPanelArrays model = setup_panel_arrays;
 
     int32_t nbody = 0;
-    mirror_half_hull(setup_ndof, half.nsheet, half.nunk, nbody);
+    mirror_half_hull(6, setup_ndof, half.nsheet, half.nunk, nbody);
     ASSERT_EQ(nbody, 2 * half.nbody);
     fill_kernel_records(2 * half.nunk);  // as the base flow of a mode does
     SetupScalars whole = half;
