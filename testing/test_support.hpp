@@ -21,6 +21,7 @@
 #include "support/run/exit_program.hpp"
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::testing {
 
@@ -50,6 +51,7 @@ class TempWorkdir {
   }
   ~TempWorkdir() {
     (void)rt::close_all();
+    support::release_output_locks();
     std::error_code ec;
     std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(dir_, ec);

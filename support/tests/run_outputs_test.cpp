@@ -144,6 +144,20 @@ TEST_F(RunOutputs, ASecondRunOnTheSameStemStopsAtOnce) {
   EXPECT_FALSE(fs::exists("hull.lock"));
 }
 
+TEST_F(RunOutputs, ASecondRunOfTheSameNameLeavesTheFirstOnesListing) {
+  write_file("run.LIS", "the first run's listing, still being written\n");
+  const int fd = ::open("run.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(run(Ending::complete), 2);
+  ::close(fd);
+  EXPECT_NE(err_.find("ERROR: Another run is writing the outputs run.*"), std::string::npos)
+      << err_;
+  EXPECT_EQ(read_all("run.LIS"), "the first run's listing, still being written\n");
+  EXPECT_FALSE(fs::exists("run.LIS.bak"));
+  EXPECT_EQ(read_all("hull.ssg"), "the previous good sheet file\n");
+}
+
 TEST_F(RunOutputs, TheListingHoldsEveryLineWhileTheRunGoesOn) {
   int32_t in = 5, out = listing;
   UNITPR(1, in, out);
