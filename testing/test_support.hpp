@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +152,24 @@ inline std::vector<std::string> stray_files(const std::filesystem::path& dir = "
   }
   return found;
 }
+
+// The lock another run holds on its outputs' stem while it writes them
+// (flock on "<stem>.lock", as the run services take it), for the life of
+// the object.
+class OtherRunLock {
+ public:
+  explicit OtherRunLock(const std::string& stem)
+      : fd_(::open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    EXPECT_GE(fd_, 0) << stem;
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << stem;
+  }
+  ~OtherRunLock() { ::close(fd_); }
+  OtherRunLock(const OtherRunLock&) = delete;
+  OtherRunLock& operator=(const OtherRunLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 // Every file of the folder and its bytes (sub-folders left out).
 inline std::vector<std::pair<std::string, std::string>> folder_snapshot(
