@@ -28,6 +28,15 @@ void size_panel_arrays(PANEL_ARRAYS& pa, const PanelModelSizes& s) {
   pa.panel_jacobian_inv.allocate(3, 3, np);
   pa.centroid_jacobian_inv.allocate(3, 3, np);
   pa.kutta_table.allocate(6, np);
+  pa.pan_nodes.allocate(4 * s.panels);
+  pa.body_flag.allocate(np);
+  pa.mode_sym.allocate(static_cast<int64_t>(s.modes));
+  pa.body_pan.allocate(s.body_entries);
+  pa.body_slot.allocate(s.body_entries);
+  pa.body_area.allocate(s.body_entries);
+  pa.body_xct.allocate(3, s.body_entries);
+  pa.body_nvec.allocate(static_cast<int64_t>(s.modes), s.body_entries);
+  pa.dry_sheet_range.allocate(2 * static_cast<int64_t>(s.dry_sheets));
   pa.body_panel_list.allocate(s.list_sizes[0]);
   pa.body_position_list.allocate(s.list_sizes[1]);
   pa.hull_panel_list.allocate(s.list_sizes[2]);

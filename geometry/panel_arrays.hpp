@@ -48,6 +48,23 @@ struct PANEL_ARRAYS {
   rt::FArray<float, 3> centroid_jacobian_inv;  // (3, 3, pos) inverse of rows dxct/da, dxct/db, n
   rt::FArray<int32_t, 2> kutta_table;  // (6, pos) Kutta record at its position; (1,.) = 0 none
 
+  // The solver's panel model built from the sheets (SSG2GEO) and the dry
+  // geometry (READRYGEO). A position is also the panel-geometry index of the
+  // solver: the sheets' positions first (the mirror half's after the file's
+  // for a half body), then one per dry panel.
+  rt::FArray<int32_t, 1> pan_nodes;  // (4 x panels) corner nodes of panel p at 4(p-1)+1..4p
+  rt::FArray<int32_t, 1> body_flag;  // (pos) 1 for the position of a body panel, else 0
+  rt::FArray<bool, 1> mode_sym;      // (modes) the mode's normal keeps its sign under y -> -y
+
+  // Body-panel list: the wet hull panels of the sheets, then the dry panels.
+  rt::FArray<int32_t, 1> body_pan;   // (entries) panel number of the entry
+  rt::FArray<int32_t, 1> body_slot;  // (entries) position (geometry index) of the entry
+  rt::FArray<float, 1> body_area;    // (entries) panel area, non-dimensional
+  rt::FArray<float, 2> body_xct;     // (3, entries) collocation point, non-dimensional
+  rt::FArray<float, 2> body_nvec;    // (modes, entries) generalized normal
+
+  rt::FArray<int32_t, 1> dry_sheet_range;  // (2 x dry sheets) first and last panel per sheet
+
   // Panel-type lists of global position numbers (sized by the array sizing).
   rt::FArray<int32_t, 1> body_panel_list;     // real panels of hull sheets with MP >= 1
   rt::FArray<int32_t, 1> body_position_list;  // all positions of hull sheets with MP >= 1
@@ -63,6 +80,9 @@ struct PanelModelSizes {
   int64_t nodes = 0;       // size of sheet_nodes
   int64_t positions = 0;   // size of every per-position array
   int32_t modes = 6;       // leading dimension of mode_normal (6 rigid-body + flexible)
+  int64_t panels = 0;        // entries of the corner-node table (4 each)
+  int64_t body_entries = 0;  // entries of the body-panel list
+  int32_t dry_sheets = 0;    // sheets of the dry geometry
   // Lengths of the six panel-type lists, in the order of the members above.
   int64_t list_sizes[6] = {0, 0, 0, 0, 0, 0};
 };

@@ -27,6 +27,11 @@ bool disable_fp_traps(int mask);
 // The traps that are on now.
 int enabled_fp_traps();
 
+// A trapped floating-point operation ends the process with one line on
+// standard error naming the kind ("ERROR: Floating-point halt: invalid
+// operation.") and exit status 2, instead of a bare signal.
+void report_fp_halts();
+
 // The floating-point environment (rounding, raised flags, traps).
 struct FpEnvironment {
   std::fenv_t env;

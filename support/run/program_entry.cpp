@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/command_line.hpp"
@@ -63,6 +64,7 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
   rt::hold_outputs();
   try {
     Tefmain(program_name, build_command_text(program_name, user_command_text(args)));
+    platform::start_threads();
     if (main_routine) main_routine();
     exit_program(0);
   } catch (const ProgramExit& stop) {
@@ -104,6 +106,7 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
 
 int program_entry(std::string_view program_name, int argc, char** argv,
                   const MainRoutine& main_routine) {
+  platform::adopt_yielding_wait_policy(argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
   return program_entry(program_name, args, main_routine);

@@ -4,9 +4,12 @@
 //   1. builds the command text "/NOHEADER /NAME=" + program name + the
 //      user's words (glued to the name, as the programs have always seen it),
 //   2. parses it with the argument file (tefmain),
-//   3. runs the main routine,
+//   3. sets the default thread counts and runs the main routine,
 //   4. takes the stop of exit_program, closes every unit and returns the
 //      exit status for main to return.
+// Before all this, the argc/argv entry gives the OpenMP runtime the programs'
+// yielding wait policy when the user has set none, by starting the executable
+// again once (platform/threads.hpp).
 // A main routine that returns ends the run with status 0. Batch is the only
 // mode: there is no window, message window or menu.
 

@@ -1,0 +1,47 @@
+# cmake -DBLAS_DIR=<folder> -DEXECUTABLES=<file|file|...> -DPROGRAMS=<file|...>
+#       -P check_blas_build.cmake
+#
+# Fails when an executable resolves libopenblas, libblas or liblapack from a
+# folder other than BLAS_DIR, or when a program does not load OpenBLAS from
+# BLAS_DIR at all: with the system's alternatives pointing elsewhere, LAPACKE
+# would otherwise pull in a second OpenBLAS with its own threads.
+
+cmake_minimum_required(VERSION 3.20)
+string(REPLACE "|" ";" executables "${EXECUTABLES}")
+string(REPLACE "|" ";" programs "${PROGRAMS}")
+list(APPEND executables ${programs})
+find_program(LDD ldd REQUIRED)
+set(failures 0)
+foreach(exe ${executables})
+  execute_process(COMMAND ${LDD} ${exe} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(SEND_ERROR "ldd failed on ${exe}: ${err}")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
+  string(REPLACE "\n" ";" lines "${out}")
+  set(has_openblas FALSE)
+  foreach(line ${lines})
+    if(line MATCHES "^[ \t]*(libopenblas[^ ]*|libblas\\.so[^ ]*|liblapack\\.so[^ ]*) => ([^ ]+)")
+      set(soname ${CMAKE_MATCH_1})
+      get_filename_component(dir ${CMAKE_MATCH_2} DIRECTORY)
+      get_filename_component(dir ${dir} REALPATH)
+      get_filename_component(want ${BLAS_DIR} REALPATH)
+      if(NOT dir STREQUAL want)
+        message(SEND_ERROR "${exe}: ${soname} resolves to ${CMAKE_MATCH_2}, not to ${BLAS_DIR}")
+        math(EXPR failures "${failures} + 1")
+      elseif(soname MATCHES "^libopenblas")
+        set(has_openblas TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(NOT has_openblas AND exe IN_LIST programs)
+    message(SEND_ERROR "${exe} does not load libopenblas from ${BLAS_DIR}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+list(LENGTH executables count)
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} BLAS resolution fault(s) in ${count} executables")
+endif()
+message(STATUS "${count} executables resolve OpenBLAS, BLAS and LAPACK from ${BLAS_DIR}")

@@ -1,0 +1,152 @@
+#include "geometry/sheet_mterms.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+
+#include "testing/test_support.hpp"
+
+namespace tavik::geometry {
+namespace {
+
+constexpr float eps = std::numeric_limits<float>::epsilon();
+
+using Field = std::function<std::array<double, 3>(double x, double y, double z)>;
+using Surface = std::function<std::array<double, 3>(double s, double t)>;
+
+// One kind-2 sheet of nu x nv positions over (s, t) in [0, 1]^2 with the
+// relative flow W given as a field: u = v = w = 0, (Ux, Uy, 0) = W; the
+// third component enters as -w, so w = -Wz.
+struct OneSheet {
+  int32_t nu, nv;
+  rt::FArray<int32_t, 1> KP{1}, NP1{1}, NP2{1};
+  rt::FArray<float, 2> xct, mterm;
+  rt::FArray<float, 1> u, v, w, Ux, Uy;
+  OneSheet(int32_t nu_, int32_t nv_, const Surface& at, const Field& W, int32_t kind = 2)
+      : nu(nu_), nv(nv_) {
+    KP(1) = kind, NP1(1) = nu, NP2(1) = nv;
+    const int64_t n = int64_t{nu} * nv;
+    xct.allocate(3, n), mterm.allocate(3, n);
+    for (auto* a : {&u, &v, &w, &Ux, &Uy}) a->allocate(n);
+    for (int32_t j = 1; j <= nv; ++j)
+      for (int32_t k = 1; k <= nu; ++k) {
+        const int64_t g = (j - 1) * int64_t{nu} + k;
+        const auto p = at(double(k - 1) / (nu - 1), double(j - 1) / (nv - 1));
+        for (int d = 0; d < 3; ++d) xct(d + 1, g) = static_cast<float>(p[d]);
+        const auto f = W(p[0], p[1], p[2]);
+        Ux(g) = float(f[0]), Uy(g) = float(f[1]), w(g) = float(-f[2]);
+      }
+  }
+  MtermInputs inputs() const { return {1, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy}; }
+  void run() {
+    MJTERM_KAPPA(6, mterm, inputs());
+    KAPPA_EDGE(mterm, 1, KP, NP1, NP2);
+  }
+  float m(int c, int32_t k, int32_t j) const { return mterm(c, (j - 1) * int64_t{nu} + k); }
+};
+
+Surface flat(int32_t nu, int32_t nv) {
+  return [=](double s, double t) { return std::array<double, 3>{s * (nu - 1), t * (nv - 1), 0}; };
+}
+
+// The flat sheet x = (u, v, 0): a uniform W gives 0; W = (a x, 0, 0) gives
+// (0, 0, -a) on every panel (this W is not divergence-free, so m is not
+// (n . grad) W); the ghost ring stays 0 and the outer ring copies the one
+// inside it.
+TEST(Mterms, FlatSheetAnalyticCases) {
+  const float a = 0.75f;
+  OneSheet uniform(8, 7, flat(8, 7), [](double, double, double) {
+    return std::array<double, 3>{1.5, -0.5, 0.25};
+  });
+  uniform.run();
+  OneSheet linear(8, 7, flat(8, 7), [=](double x, double, double) {
+    return std::array<double, 3>{a * x, 0, 0};
+  });
+  linear.run();
+  for (int32_t j = 2; j <= 6; ++j)
+    for (int32_t k = 2; k <= 7; ++k) {
+      SCOPED_TRACE(::testing::Message() << k << ", " << j);
+      for (int c = 1; c <= 3; ++c) EXPECT_NEAR(uniform.m(c, k, j), 0.0f, 4 * eps);
+      EXPECT_NEAR(linear.m(1, k, j), 0.0f, 16 * eps);
+      EXPECT_NEAR(linear.m(3, k, j), -a, 16 * eps);
+    }
+  EXPECT_EQ(linear.m(3, 1, 1), 0.0f);
+  EXPECT_EQ(linear.m(3, 8, 4), 0.0f);
+}
+
+// Sphere of radius 1 in a uniform stream along x: the double-body
+// disturbance phi = x / (2 r^3) gives W = U - grad phi, curl- and
+// divergence-free, so m = (n . grad) W = -Hess(phi) n exactly. The
+// differences are second order: halving the spacing divides the error at a
+// fixed point by 4 (observed order 2 +- 0.2).
+TEST(Mterms, SphereDoubleBodyFlowSecondOrder) {
+  const Field W = [](double x, double y, double z) {
+    const double r2 = x * x + y * y + z * z, r = std::sqrt(r2), r5 = r2 * r2 * r;
+    // grad (x / (2 r^3)) = (1/2) (e_x / r^3 - 3 x (x, y, z) / r^5)
+    return std::array<double, 3>{1.0 - 0.5 * (1.0 / (r2 * r) - 3 * x * x / r5),
+                                 -0.5 * (-3 * x * y / r5), -0.5 * (-3 * x * z / r5)};
+  };
+  const double th0 = 1.1, ph0 = 0.6, span = 0.6;  // patch around (theta0, phi0)
+  const Surface patch = [=](double s, double t) {
+    const double th = th0 + span * (s - 0.5), ph = ph0 + span * (t - 0.5);
+    return std::array<double, 3>{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph),
+                                 std::cos(th)};
+  };
+  // The exact value at the patch centre.
+  const auto p = patch(0.5, 0.5);
+  const double x = p[0], y = p[1], z = p[2];
+  // Hess(x / (2 r^3)) at r = 1: (1/2)(-3 (d_i1 x_j + d_j1 x_i + d_ij x) + 15 x x_i x_j).
+  double exact[3] = {0, 0, 0};
+  const double xs[3] = {x, y, z}, n[3] = {x, y, z};  // the sheet's normal points outward here
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const double H = 0.5 * (-3 * ((i == 0) * xs[j] + (j == 0) * xs[i] + (i == j) * x) +
+                              15 * x * xs[i] * xs[j]);
+      exact[i] -= H * n[j];
+    }
+  double err[3];
+  const int32_t sizes[3] = {9, 17, 33};
+  for (int r = 0; r < 3; ++r) {
+    OneSheet sh(sizes[r], sizes[r], patch, W);
+    sh.run();
+    const int32_t c = (sizes[r] + 1) / 2;
+    // The parameterisation's normal d/ds x d/dt: outward or inward.
+    const double sign = sh.m(1, c, c) * exact[0] >= 0 ? 1 : -1;
+    err[r] = 0;
+    for (int d = 0; d < 3; ++d) err[r] = std::max(err[r], std::fabs(sign * sh.m(d + 1, c, c) - exact[d]));
+  }
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(::testing::Message() << sizes[r] << " points: error " << err[r] << ", then "
+                                      << err[r + 1] << "; exact " << exact[0] << " " << exact[1]
+                                      << " " << exact[2]);
+    EXPECT_NEAR(std::log2(err[r] / err[r + 1]), 2.0, 0.2);
+  }
+}
+
+TEST(Mterms, StopsOnTooFewPanelsAndSingularSheet) {
+  testing::TempWorkdir work("mterms");
+  testing::CapturedUnit listing(6, "listing");
+  const Field W = [](double, double, double) { return std::array<double, 3>{1, 0, 0}; };
+  OneSheet small(5, 8, flat(5, 8), W);
+  EXPECT_EQ(testing::stop_status([&] { small.run(); }), 2);
+  // Both grid directions along x: dx/du x dx/dv vanishes.
+  OneSheet singular(6, 6, [](double s, double t) { return std::array<double, 3>{s + t, 0, 0}; }, W);
+  EXPECT_EQ(testing::stop_status([&] { singular.run(); }), 2);
+  // Kind-1 sheets are not worked: m stays 0.
+  OneSheet kind1(6, 6, flat(6, 6), [](double x, double, double) {
+    return std::array<double, 3>{x, 0, 0};
+  }, 1);
+  kind1.run();
+  for (float v : kind1.mterm) EXPECT_EQ(v, 0.0f);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(testing::any_line_has(lines, "Two few panels on sheet in order to use Finite Diff."));
+  EXPECT_TRUE(testing::any_line_has(lines, "Singular parameterization detected."));
+  EXPECT_TRUE(testing::any_line_has(lines, "xpos(i,j),i,j = "));
+}
+
+}  // namespace
+}  // namespace tavik::geometry

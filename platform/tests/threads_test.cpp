@@ -1,0 +1,190 @@
+// The one thread pool: the default count from the affinity mask, the
+// environment's counts, a run's NTHRDS, and the maths library running on the
+// OpenMP workers with the count of its scope.
+
+#include "platform/threads.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cblas.h>
+#include <omp.h>
+#include <sched.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavik::platform {
+namespace {
+
+// Sets (or with nullopt removes) environment variables for one test and puts
+// the old values back afterwards.
+class ScopedEnv {
+ public:
+  void set(const char* name, std::optional<std::string> value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    put(name, value);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) put(it->first, it->second);
+  }
+
+ private:
+  static void put(const char* name, const std::optional<std::string>& value) {
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// The counts as they were before a test, restored after it.
+class Threads : public ::testing::Test {
+ protected:
+  void SetUp() override { loops_ = loop_threads(); }
+  void TearDown() override {
+    set_loop_threads(loops_);
+    thread_pool_state = ThreadPoolState{};
+  }
+  int32_t loops_ = 1;
+};
+
+TEST_F(Threads, CoresFollowTheAffinityMask) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(cores_available(), CPU_COUNT(&all));
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+    if (CPU_ISSET(c, &all)) cpus.push_back(c);
+  for (size_t n = 1; n <= cpus.size(); ++n) {
+    SCOPED_TRACE("cores " + std::to_string(n));
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < n; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(cores_available(), static_cast<int32_t>(n));
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
+TEST_F(Threads, EnvironmentCountsKeepTheirMeaning) {
+  struct Case {
+    std::optional<std::string> omp, openblas, goto_;
+    int32_t loops;  // 0: the count set before start_threads stays
+    int32_t blas;   // 0: follows the loops
+  };
+  const int32_t cores = cores_available();
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, std::nullopt, cores, 0},
+      {"5", std::nullopt, std::nullopt, 0, 0},   // the runtime has applied it at its start
+      {"5,2", std::nullopt, std::nullopt, 0, 0},
+      {std::nullopt, "3", std::nullopt, cores, 3},
+      {std::nullopt, std::nullopt, "2", cores, 2},
+      {std::nullopt, "3", "2", cores, 3},          // OpenBLAS's own variable first
+      {std::nullopt, "many", std::nullopt, cores, 0},  // not a count: ignored
+      {"", "0", std::nullopt, cores, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("OMP_NUM_THREADS=" + c.omp.value_or("(unset)") +
+                 " OPENBLAS_NUM_THREADS=" + c.openblas.value_or("(unset)") +
+                 " GOTO_NUM_THREADS=" + c.goto_.value_or("(unset)"));
+    ScopedEnv env;
+    env.set("OMP_NUM_THREADS", c.omp);
+    env.set("OPENBLAS_NUM_THREADS", c.openblas);
+    env.set("GOTO_NUM_THREADS", c.goto_);
+    set_loop_threads(7);
+    start_threads();
+    EXPECT_EQ(loop_threads(), c.loops ? c.loops : 7);
+    EXPECT_EQ(blas_threads(), c.blas ? c.blas : loop_threads());
+  }
+}
+
+TEST_F(Threads, RunCountBoundedByTheMaximum) {
+  // A machine with 16 cores: NTHRDS below 1 runs the loops on one thread and
+  // leaves the maths library its 16; a count at or above 16 sets nothing.
+  struct Case {
+    int32_t NTHRDS, blas_env, omp_threads, blas_threads;
+  };
+  const std::vector<Case> cases = {
+      {-3, 0, 1, 16}, {0, 0, 1, 16}, {1, 0, 1, 16}, {4, 0, 4, 4},
+      {15, 0, 15, 15}, {16, 0, 16, 16}, {64, 0, 16, 16},
+      {4, 2, 4, 2},   {0, 2, 1, 2},   // OPENBLAS_NUM_THREADS=2 stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("NTHRDS " + std::to_string(c.NTHRDS) + " blas " + std::to_string(c.blas_env));
+    set_loop_threads(16);
+    thread_pool_state = ThreadPoolState{};
+    if (c.blas_env) set_blas_threads(c.blas_env);
+    const RunThreads r = set_run_threads(c.NTHRDS);
+    EXPECT_EQ(r.omp_threads, c.omp_threads);
+    EXPECT_EQ(loop_threads(), c.omp_threads);
+    EXPECT_EQ(r.blas_threads, c.blas_threads);
+    EXPECT_EQ(blas_threads(), c.blas_threads);
+  }
+}
+
+TEST_F(Threads, LinkedOpenBlasIsTheChosenBuild) {
+  EXPECT_EQ(blas_runs_on_openmp_pool(), std::string_view(TAVIK_BLAS_DIR).ends_with("openmp"))
+      << TAVIK_BLAS_DIR;
+}
+
+// One BLAS call big enough for OpenBLAS to thread it.
+void multiply() {
+  constexpr int n = 256;
+  std::vector<float> a(n * n, 1.0f), b(n * n, 0.5f), c(n * n);
+  cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0f, a.data(), n, b.data(), n,
+              0.0f, c.data(), n);
+  ASSERT_EQ(c[0], 0.5f * n);
+}
+
+TEST_F(Threads, BlasRunsWithTheCountOfItsScope) {
+  if (!blas_runs_on_openmp_pool()) GTEST_SKIP() << "pthread OpenBLAS: its own pool";
+  set_loop_threads(4);
+  set_blas_threads(3);
+  {
+    const BlasThreads scope;
+    EXPECT_EQ(scope.count(), 3);
+    multiply();
+    // OpenBLAS's OpenMP build takes its count from the OpenMP runtime.
+    EXPECT_EQ(openblas_get_num_threads(), 3);
+  }
+  EXPECT_EQ(loop_threads(), 4);
+  {
+    const BlasThreads small(2);  // a small system: fewer than the count
+    EXPECT_EQ(small.count(), 2);
+    multiply();
+    EXPECT_EQ(openblas_get_num_threads(), 2);
+  }
+  {
+    const BlasThreads none(9);  // never more than the count
+    EXPECT_EQ(none.count(), 3);
+  }
+  set_blas_threads(0);  // follows the loops again
+  {
+    const BlasThreads scope;
+    EXPECT_EQ(scope.count(), 4);
+    multiply();
+    EXPECT_EQ(openblas_get_num_threads(), 4);
+  }
+  EXPECT_EQ(loop_threads(), 4);
+}
+
+TEST_F(Threads, NoThreadedBlasInsideAParallelRegion) {
+  set_blas_threads(4);
+  int32_t inside[2] = {0, 0};
+#pragma omp parallel num_threads(2)
+  {
+    const BlasThreads scope;
+    inside[omp_get_thread_num()] = scope.count();
+  }
+  EXPECT_EQ(inside[0], 1);
+  EXPECT_EQ(inside[1], 1);
+  EXPECT_EQ(loop_threads(), loops_);
+}
+
+}  // namespace
+}  // namespace tavik::platform

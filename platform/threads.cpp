@@ -1,0 +1,133 @@
+#include "platform/threads.hpp"
+
+#include <cblas.h>
+#include <omp.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace tavik::platform {
+
+namespace {
+
+// The programs' policy when the user sets none: workers that find no work
+// sleep at once instead of spinning. Measured on a shared 15-core machine
+// (bench/threads-on-a-shared-machine), it keeps a loaded set-up and the
+// solver's step within a small factor of their idle times, where spinning
+// workers made them several times slower; on an idle machine it costs the
+// step nothing measurable.
+constexpr WaitPolicy programs_wait_policy{"OMP_WAIT_POLICY", "PASSIVE"};
+
+bool is_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && v[0] != '\0';
+}
+
+// A positive count from the environment: the first entry of a list such as
+// OMP_NUM_THREADS=8,2 (the outer level); nullopt when unset or not a count.
+std::optional<int32_t> env_count(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr) return std::nullopt;
+  while (*v == ' ' || *v == '\t') ++v;
+  const char* end = v + std::strlen(v);
+  int32_t n = 0;
+  const auto [p, ec] = std::from_chars(v, end, n);
+  if (ec != std::errc{} || p == v || n < 1) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+WaitPolicy yielding_wait_policy() { return programs_wait_policy; }
+
+void adopt_yielding_wait_policy(char** argv) {
+  if (argv == nullptr || argv[0] == nullptr) return;
+  if (is_set("OMP_WAIT_POLICY") || is_set("GOMP_SPINCOUNT")) return;
+  if (setenv(programs_wait_policy.variable, programs_wait_policy.value, 1) != 0) return;
+  // The same executable again, with the same words; on success this does not
+  // return. Should it fail, the run goes on with the runtime's own policy,
+  // and the variable set above still reaches the programs it starts.
+  execv("/proc/self/exe", argv);
+}
+
+int32_t cores_available() {
+  const long configured = sysconf(_SC_NPROCESSORS_CONF);
+  const int ncpu = static_cast<int>(std::max(configured, 1L)) + 64;
+  cpu_set_t* set = CPU_ALLOC(ncpu);
+  const size_t size = CPU_ALLOC_SIZE(ncpu);
+  int32_t count = 0;
+  if (set != nullptr) {
+    CPU_ZERO_S(size, set);
+    if (sched_getaffinity(0, size, set) == 0) count = CPU_COUNT_S(size, set);
+    CPU_FREE(set);
+  }
+  if (count < 1) count = static_cast<int32_t>(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L));
+  return count;
+}
+
+void start_threads() {
+  if (!env_count("OMP_NUM_THREADS")) omp_set_num_threads(cores_available());
+  std::optional<int32_t> blas = env_count("OPENBLAS_NUM_THREADS");
+  if (!blas) blas = env_count("GOTO_NUM_THREADS");
+  thread_pool_state = ThreadPoolState{};
+  if (blas) thread_pool_state.blas_count = *blas;
+}
+
+int32_t loop_threads() { return omp_get_max_threads(); }
+
+void set_loop_threads(int32_t n) { omp_set_num_threads(std::max(n, 1)); }
+
+int32_t blas_threads() {
+  return thread_pool_state.blas_count > 0 ? thread_pool_state.blas_count : loop_threads();
+}
+
+void set_blas_threads(int32_t n) { thread_pool_state.blas_count = std::max(n, 0); }
+
+bool blas_runs_on_openmp_pool() { return openblas_get_parallel() == 2; }
+
+RunThreads set_run_threads(int32_t NTHRDS) {
+  const int32_t m = loop_threads();
+  const int32_t k = blas_threads();
+  if (NTHRDS < m) set_loop_threads(NTHRDS);
+  const int32_t omp_threads = loop_threads();
+  if (omp_threads == 1) set_blas_threads(k);
+  return {omp_threads, blas_threads()};
+}
+
+BlasThreads::BlasThreads() : BlasThreads(0) {}
+
+BlasThreads::BlasThreads(int32_t at_most)
+    : count_(blas_threads()), saved_loops_(loop_threads()), saved_blas_(0) {
+  if (at_most > 0) count_ = std::min(count_, at_most);
+  count_ = std::max(count_, 1);
+  if (omp_in_parallel()) {
+    // Inside a parallel region the OpenMP build runs BLAS on the calling
+    // thread; nothing here may change counts that other threads read.
+    count_ = 1;
+    saved_loops_ = 1;
+    saved_blas_ = 1;
+    return;
+  }
+  if (blas_runs_on_openmp_pool()) {
+    // The OpenMP build forks each call onto omp_get_max_threads() workers.
+    if (count_ != saved_loops_) omp_set_num_threads(count_);
+  } else {
+    saved_blas_ = openblas_get_num_threads();
+    if (count_ != saved_blas_) openblas_set_num_threads(count_);
+  }
+}
+
+BlasThreads::~BlasThreads() {
+  if (blas_runs_on_openmp_pool()) {
+    if (count_ != saved_loops_) omp_set_num_threads(saved_loops_);
+  } else if (count_ != saved_blas_) {
+    openblas_set_num_threads(saved_blas_);
+  }
+}
+
+}  // namespace tavik::platform

@@ -1,0 +1,114 @@
+#pragma once
+// The one thread pool of a process and how its threads wait.
+//
+// Every program runs its parallel panel loops and its BLAS/LAPACK work on one
+// pool: the OpenMP runtime's. OpenBLAS is linked in its OpenMP build, so a
+// BLAS call outside a parallel region forks onto the same workers as the
+// loops, and there is one count to set. (A BLAS call inside a parallel region
+// runs on the calling thread only; the programs never make one.)
+//
+// Waiting. Idle workers give their cores back. The OpenMP runtime reads its
+// waiting policy (OMP_WAIT_POLICY, GOMP_SPINCOUNT) once, when it loads, before
+// main; so when the user has set neither, the program entry sets the
+// programs' own policy (yielding_wait_policy below) and starts the same
+// executable again, once, with the same words (adopt_yielding_wait_policy).
+// A policy the user sets always wins; the programs a run starts inherit the
+// variable.
+//
+// Counts. At the program entry start_threads() fixes the defaults:
+//   - OpenMP loops: OMP_NUM_THREADS when the user has set it, else the number
+//     of cores the process may run on (its affinity mask, not the machine's
+//     processor count: a job confined by taskset, cgroups or a batch system's
+//     binding gets that many).
+//   - BLAS/LAPACK: OPENBLAS_NUM_THREADS (else GOTO_NUM_THREADS) when set, else
+//     it follows the loop count.
+// A run input's count (the solver's NTHRDS) then goes through
+// set_run_threads(). Code that calls BLAS or LAPACK opens a BlasThreads scope
+// around the calls, so that the maths library's count applies there and the
+// loops keep theirs.
+//
+// All of this runs on the program's main thread, outside parallel regions.
+
+#include <cstdint>
+
+namespace tavik::platform {
+
+// The programs' waiting policy when the user sets none, as the environment
+// variable and value the OpenMP runtime reads at its start.
+struct WaitPolicy {
+  const char* variable;  // "OMP_WAIT_POLICY" or "GOMP_SPINCOUNT"
+  const char* value;
+};
+WaitPolicy yielding_wait_policy();
+
+// At the very start of main, before anything is written or opened: when
+// neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT is set, sets the programs' policy
+// and re-executes /proc/self/exe with argv (the started image then finds the
+// variable set and carries on). Returns when nothing was to be done or the
+// re-execution failed, which leaves the runtime's own policy in effect.
+void adopt_yielding_wait_policy(char** argv);
+
+// The process's thread settings beyond the OpenMP runtime's own.
+struct ThreadPoolState {
+  int32_t blas_count = 0;  // maths library's count; 0: follow the loops' count
+};
+inline ThreadPoolState thread_pool_state;
+
+// Cores the process may run on (sched_getaffinity); at least 1.
+int32_t cores_available();
+
+// Program entry: the default counts above. Call once, before any parallel
+// region; later calls apply the environment's counts again.
+void start_threads();
+
+// The OpenMP loops' count for the next parallel region (omp_get_max_threads).
+int32_t loop_threads();
+// Sets the loops' count; a count below 1 is taken as 1.
+void set_loop_threads(int32_t n);
+
+// The maths library's count: the count given by set_blas_threads or by
+// OPENBLAS_NUM_THREADS / GOTO_NUM_THREADS, else the loops' count.
+int32_t blas_threads();
+// Fixes the maths library's count; a count below 1 lets it follow the loops
+// again.
+void set_blas_threads(int32_t n);
+
+// True when the linked OpenBLAS is its OpenMP build (false for the pthread
+// build, which a benchmark build may select for comparison).
+bool blas_runs_on_openmp_pool();
+
+// The thread counts of a run after set_run_threads.
+struct RunThreads {
+  int32_t omp_threads;   // count of the OpenMP loops
+  int32_t blas_threads;  // count of the maths library
+};
+
+// A run's thread count NTHRDS, bounded by the loops' maximum m (the default
+// count above): NTHRDS < 1 gives 1 loop thread, 1 <= NTHRDS < m gives NTHRDS,
+// NTHRDS >= m keeps m and sets nothing. When the loops end with one thread,
+// the maths library keeps the count it had before (it still uses the cores
+// for a factorisation while the loops run serially).
+RunThreads set_run_threads(int32_t NTHRDS);
+
+// While a BlasThreads object lives, BLAS and LAPACK calls made on this thread
+// run on blas_threads() workers, or fewer when at_most is given (a small
+// system does not pay for waking many). The loops' count comes back when it
+// ends. Open it outside parallel regions only.
+class BlasThreads {
+ public:
+  BlasThreads();
+  explicit BlasThreads(int32_t at_most);
+  ~BlasThreads();
+  BlasThreads(const BlasThreads&) = delete;
+  BlasThreads& operator=(const BlasThreads&) = delete;
+
+  // The count BLAS calls get in this scope.
+  int32_t count() const { return count_; }
+
+ private:
+  int32_t count_;
+  int32_t saved_loops_;
+  int32_t saved_blas_;
+};
+
+}  // namespace tavik::platform

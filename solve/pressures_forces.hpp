@@ -1,0 +1,30 @@
+#pragma once
+// Waterline elevation, pressures, forces, sectional loads and regulation
+// systems of a pass. For a calm-water fixed hull this build leaves their
+// arrays as allocated; options that need them stop the run where they are
+// read.
+
+#include "solve/run_state.hpp"
+
+namespace tavik::solve {
+
+// Panel displacement, velocity and acceleration transfer arrays; a body
+// whose wetted surface moves with it (ILIN = 3) stops here.
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run);
+// Regulation-system input from unit 17.
+void REGSIN(const input::TavikInp& inp, RunState& run);
+void OPEN_LOAD_FILES(const input::TavikInp& inp, RunState& run);
+void INIT_PILOT(const input::TavikInp& inp, RunState& run);
+void WVPR(const input::TavikInp& inp, RunState& run);
+void WVPR_DENSE(const input::TavikInp& inp, RunState& run);
+void WVPROFF(const input::TavikInp& inp, RunState& run);
+void PRESSURES(const input::TavikInp& inp, RunState& run);
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run);
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run);
+void FORCE(const input::TavikInp& inp, RunState& run);
+void LOADS(const input::TavikInp& inp, RunState& run, int32_t group);
+void WRITE_LOADS(const input::TavikInp& inp, RunState& run);
+void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run);
+void REGS_UPDATE(const input::TavikInp& inp, RunState& run);
+
+}  // namespace tavik::solve

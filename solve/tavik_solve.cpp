@@ -1,0 +1,961 @@
+#include "solve/tavik_solve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "geometry/connectivity.hpp"
+#include "geometry/drag_boxes.hpp"
+#include "geometry/dry_geometry.hpp"
+#include "geometry/solver_panel_model.hpp"
+#include "geometry/hydrostatics.hpp"
+#include "geometry/panel_types.hpp"
+#include "geometry/printouts.hpp"
+#include "geometry/sheet_file.hpp"
+#include "input/input_files.hpp"
+#include "input/solver_input.hpp"
+#include "platform/fp_env.hpp"
+#include "platform/threads.hpp"
+#include "runtime/format.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/boundary_value.hpp"
+#include "solve/matrix_preparation.hpp"
+#include "solve/motions.hpp"
+#include "solve/output/restart_file.hpp"
+#include "solve/output/result_output.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/pressures_forces.hpp"
+#include "solve/startup.hpp"
+#include "solve/waves/incident_wave.hpp"
+#include "support/run/command_line.hpp"
+#include "geometry/debug_log.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/file_open.hpp"
+#include "support/run/named_values.hpp"
+#include "support/run/process_services.hpp"
+#include "support/run/run_startup.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+using geometry::debug_array_trace;
+
+
+bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+
+[[noreturn]] void stop(int32_t unit, const std::string& line) {
+  (void)rt::write_list(unit, line);
+  support::error_stop();
+}
+
+const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }
+
+// A listing record that must reach the file.
+template <class... A>
+void listing(RunState& run, const A&... items) {
+  if (!rt::write_list(run.units.listing, items...).ok()) support::error_stop();
+}
+
+void rcij_trace(std::string_view label) {
+  if (!scalars().DEBUGLOG) return;
+  const auto& rcij = solver_panel_arrays.rcij;
+  debug_array_trace(label, {rcij.data(), rcij.size()});
+}
+
+void eul_trace(RunState& run, std::string_view label) {
+  if (scalars().DEBUGLOG) debug_array_trace(label, run.EUL);
+}
+
+// Traces inside the time loop: only with DEBUGLOG on, in output steps.
+bool loop_traces(const RunState& run) {
+  return scalars().DEBUGLOG && run.mstep % scalars().NSTEP_OUTPUT == 0;
+}
+void loop_trace(const RunState& run, std::string_view text) {
+  if (loop_traces(run)) geometry::write_debug_log(text);
+}
+
+// ---- phase 1 ---------------------------------------------------------------
+
+// A path-length check of a name of n characters; the message, when there is
+// one, goes to unit 6.
+void path_length_check(int32_t n, const char* message) {
+  if (input::check_path_length(n) == 0) return;
+  if (message) (void)rt::write_list(6, message);
+  else (void)rt::write_list(6, "ERROR: The path of the working directory and the file name exceed 259 characters.");
+  support::error_stop();
+}
+
+void start_up(RunState& run) {
+  input::set_my_ieee_modes(true, true, true);
+  platform::report_fp_halts();
+  timeinfo_start();
+
+  std::string value(200, ' ');
+  int32_t status = 0;
+  support::GetKnownArg("INPUT", value, status);
+  run.run_name = rt::fixed(rt::trim_right(value).empty() ? std::string_view("solve") : rt::trim_right(value), 200);
+  run.run_length = static_cast<int32_t>(rt::trimmed_length(run.run_name));
+  const std::string run_name(rt::trim_right(run.run_name));
+  const int32_t L = run.run_length;
+
+  set_program_identity(run.identity);
+  int32_t in = run.units.input, out = run.units.listing;
+  support::UNITPR(1, in, out);
+
+  // Path lengths of the input, the listing and its back-up.
+  path_length_check(0, nullptr);
+  if (rt::file_exists(run_name + ".inp")) path_length_check(L + 4, nullptr);
+  std::string listing_name = run_name + ".LIS";
+  support::NAMSTR("PUT", "OUTNAME", listing_name);
+  if (rt::file_exists(run_name + ".LIS")) path_length_check(L + 8, "ERROR: Too long file name of .LIS.bak");
+
+  support::ProgramIdentity pid;
+  pid.PROGRAM = run.identity.name;
+  pid.TITLE = run.identity.title;
+  pid.PROGID = run.identity.version;
+  pid.UPDATE = run.identity.text4;
+  pid.NOTES = run.identity.text5;
+  pid.RELDATE = run.identity.date;
+  pid.HEADER = "SHORT";
+  int32_t prgini_status = 0;
+  support::PRGINI(pid, prgini_status);
+
+  input::check_input_exists(run_name + ".inp", run.units.listing);
+  // The file named exactly like the run is preferred to "<run>.inp".
+  rt::OpenSpec open_spec;
+  open_spec.file = run_name;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  if (!rt::open_unit(run.units.input, open_spec).ok()) {
+    int32_t ierr = 0;
+    support::OPNFIL(run.units.input, " ", run_name, ".inp", "OLD", "FORMATTED", ierr);
+    if (ierr != 0) stop(run.units.listing, "ERROR: Unable to open rundata file");
+  }
+
+  value.assign(3, ' ');
+  support::GetKnownArg("ANIM", value, status);
+  run.animation_type = status == 0 ? value : std::string("vtf");
+
+  // The Morison input capacities are the run input's own (200, 5000, 100, 100).
+
+  path_length_check(L + 8, "ERROR: Too long file name of .log_nml");
+  if (rt::file_exists(run_name + ".log_nml"))
+    path_length_check(L + 12, "ERROR: Too long file name of .log_nml.bak");
+  int32_t ierr = 0;
+  support::OPNFIL(run.units.debug, " ", run_name, ".log_nml", "NEW", "FORMATTED", ierr);
+  if (ierr != 0) stop(run.units.listing, "ERROR: Unable to open log_nml file.");
+
+  for (auto* a : {&run.wave_omega, &run.wave_omega_e, &run.wave_k, &run.wave_ampltd0}) a->allocate(1000);
+}
+
+// ---- phase 2 ---------------------------------------------------------------
+
+void read_input(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  inp.ANIMTYPE = rt::fixed(run.animation_type, 3);
+  input::read_input_solve(run.units.input, run.units.debug, inp, run.mass_properties, run.morison_lt_only);
+  run.animation_type = inp.ANIMTYPE;
+  run.iwave_rec.kind = inp.IWAVE_MODEL;
+  if (given(inp.IROTAVOSEA_FILE))
+    support::stop_not_provided(run.units.listing,
+                               "read_rotavo_start_time: the coupled wind-turbine run (IROTAVOSEA_FILE)");
+}
+
+// ---- phase 3 ---------------------------------------------------------------
+
+void cut_wave_components(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  if (inp.NOMEGA < 1) return;
+  for (auto* a : {&inp.PERIOD, &inp.BETA, &inp.AMPLTD, &inp.PHASE, &run.wave_omega, &run.wave_omega_e,
+                  &run.wave_k, &run.wave_ampltd0})
+    input::shrink_real_array(*a, inp.NOMEGA);
+}
+
+void thread_setup(RunState& run) {
+  const platform::RunThreads t = platform::set_run_threads(scalars().NTHRDS);
+  run.omp_threads = t.omp_threads;
+  run.blas_threads = t.blas_threads;
+}
+
+void run_modes(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  if (scalars().IF2T >= 1)
+    support::stop_not_provided(run.units.listing, "F2T_DRIVER: the frequency-to-time run (IF2T = " +
+                                                      std::to_string(scalars().IF2T) + ")");
+  cut_wave_components(run);
+  thread_setup(run);
+  // The Morison model: the Morison-only run here, else its set-up in phase 4,
+  // the first step that uses it.
+  if (inp.MOR_TOPSEL != 0)
+    support::stop_not_provided(run.units.listing,
+                               std::string(scalars().MORISONLOADONLY ? "run_morison_only" : "init_morison_model") +
+                                   ": the Morison model (MOR_TOPSEL = " + std::to_string(inp.MOR_TOPSEL) + ")");
+  run.point_wave_elevations.allocate(std::max(inp.NWEL, 0) + std::max(inp.NREL, 0) + 1);
+  run.tmax_waves = inp.TMAX;
+  for (int32_t i = 1; i <= inp.IJET; ++i) {
+    const int32_t r = inp.IRUD - inp.IJET + i;
+    if (r < 1 || r > input::max_rudders) break;
+    inp.RUD_CL(r) = inp.JET_VL(i), inp.RUD_AR(r) = inp.JET_AR(i), inp.RUD_XR(r) = inp.JET_XR(i);
+    inp.RUD_YR(r) = inp.JET_YR(i), inp.RUD_ZR(r) = inp.JET_ZR(i);
+    inp.RUD_K1(r) = inp.JET_K1(i), inp.RUD_K2(r) = inp.JET_K2(i), inp.RUD_K3(r) = inp.JET_K3(i);
+    inp.RUD_K4(r) = inp.JET_K4(i), inp.RUD_K5(r) = inp.JET_K5(i);
+    inp.RUD_DRMAX(r) = 0.0f, inp.RUD_RATEMAX(r) = 3.0f;
+  }
+}
+
+// ---- phase 4 ---------------------------------------------------------------
+
+void open_debug_log(RunState& run) {
+  rt::OpenSpec open_spec;
+  open_spec.file = "debug.log";
+  open_spec.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(run.units.debug, open_spec).ok()) stop(run.units.listing, "ERROR: Unable to debug.log file.");
+  (void)rt::write_list(run.units.debug, "Input number of threads", scalars().NTHRDS);
+  (void)rt::write_list(run.units.debug, "OMP THREADS number", run.omp_threads);
+  (void)rt::write_list(run.units.debug, "MKL thread number", run.blas_threads);
+}
+
+void read_sheet_grids(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  const geometry::SheetReadOptions options = geometry::sheet_read_options(inp.ALENGTH);
+  if (!given(inp.FILE_FS)) {
+    input::OPEN_INPUT_FILES(run.units.listing, run.units.sheet, inp.FILE_SSG, "formatted");
+    geometry::read_sheet_file(options, run.units.sheet, run.sheet_model, panel_arrays);
+  } else {
+    geometry::open_read_sheet_file(options, run.units.sheet, std::string(rt::trim_right(inp.FILE_SSG)),
+                                   std::string(rt::trim_right(inp.FILE_FS)), run.sheet_model, panel_arrays);
+  }
+  geometry::report_sheet_file_status(run.units.listing, run.sheet_model);
+  run.nsheet = run.sheet_model.nsheet;
+  run.ntot = static_cast<int32_t>(run.sheet_model.npositions);
+}
+
+void check_panel_types(RunState& run) {
+  const geometry::PanelTypeCounts c = geometry::count_grid_sizes(run.nsheet, panel_arrays);
+  const SOLVER_DIMS& d = solver_dims;
+  const geometry::PanelTypeCounts sized{d.nbodpan, d.nbodtot, d.nkp2pan, d.nkp2tot, d.nfspan, d.nfstot};
+  if (!(c == sized)) {
+    (void)rt::write_list(run.units.listing, "ERROR: Error in computation of panel types");
+    (void)rt::write_list(run.units.listing, "or input error");
+    support::error_stop();
+  }
+  geometry::write_debug_log("nbodpan: ", d.nbodpan);
+  geometry::write_debug_log("nbodtot: ", d.nbodtot);
+  geometry::write_debug_log("nkp2pan: ", d.nkp2pan);
+  geometry::write_debug_log("nkp2tot: ", d.nkp2tot);
+  geometry::write_debug_log("nfspan: ", d.nfspan);
+  geometry::write_debug_log("nfstot: ", d.nfstot);
+  geometry::write_debug_log("skip_inc_fsdat", false);
+}
+
+// The converted geometry of a half body must be mirror-symmetric: the
+// generalized normals of a coefficient and of its mirror image.
+void check_geometry_symmetry(RunState& run) {
+  SolverPanelArrays& s = solver_panel_arrays;
+  if (solver_dims.isym >= 1) {
+    const auto& v = panel_arrays.mode_normal;
+    float sum = 0.0f;
+    float row_max[3] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                        -std::numeric_limits<float>::max()};
+    for (int32_t i = 1; i <= run.ntot; ++i) {
+      const int32_t m = i + run.ntot;
+      s.veldif(1, i) = v(1, i) - v(1, m);
+      s.veldif(2, i) = v(2, i) + v(2, m);
+      s.veldif(3, i) = v(3, i) - v(3, m);
+      for (int r = 1; r <= 3; ++r) {
+        sum += s.veldif(r, i);
+        row_max[r - 1] = std::max(row_max[r - 1], std::fabs(s.veldif(r, i)));
+      }
+    }
+    geometry::write_debug_log("SUM(veldif)              = ", sum);
+    geometry::write_debug_log("MAXVAL(abs(veldif(1,:))) = ", row_max[0]);
+    geometry::write_debug_log("MAXVAL(abs(veldif(2,:))) = ", row_max[1]);
+    geometry::write_debug_log("MAXVAL(abs(veldif(3,:))) = ", row_max[2]);
+  }
+  s.veldif.deallocate();
+}
+
+void read_dry_geometry(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  if (!given(inp.FILE_DRYGEO)) return;
+  input::OPEN_INPUT_FILES(run.units.listing, run.units.dry_geometry, inp.FILE_DRYGEO, "formatted");
+  geometry::write_debug_log("Enter READRYGEO...");
+  rcij_trace("rcij *****   ");
+  geometry::DryGeometryOptions options;
+  options.listing_unit = run.units.listing;
+  options.unit = run.units.dry_geometry;
+  options.ILIN = inp.ILIN;
+  options.nslot_xcorner = run.panel_counts.nslot;
+  options.INCLUDE_GREENWATER = inp.INCLUDE_GREENWATER;
+  options.DEBUGLOG = scalars().DEBUGLOG;
+  options.ALENGTH = inp.ALENGTH;
+  geometry::DryGeometryResult result;
+  geometry::READRYGEO(options, run.panel_counts, result, panel_arrays);
+  solver_dims.npan_dry = result.npan_dry;
+  run.nsheet_out = result.nsheet2 + 2 * run.nsheet;
+  (void)rt::close_unit(run.units.dry_geometry);
+  geometry::write_debug_log("Exit READRYGEO...");
+}
+
+void point_index_sets(RunState& run) {
+  const input::TavikInp& inp = *run.inp;
+  INITINDXREL(inp, run);
+  INITINDXWEL(inp, run);
+  if (inp.NPRESS >= 1)
+    support::stop_not_provided(run.units.listing, "match_pressure_points: the pressure points (NPRESS)");
+}
+
+void regulation_systems(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  run.regulation_unit = 0;
+  if (inp.FILE_REG.empty() || inp.FILE_REG[0] == '0') return;
+  const std::string name(rt::trim_right(inp.FILE_REG));
+  listing(run, " Regulation Systems Input:  " + name);
+  rt::OpenSpec open_spec;
+  open_spec.file = name;
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.action = rt::Action::Read;
+  if (!rt::open_unit(run.units.regulation, open_spec).ok())
+    stop(run.units.listing, "ERROR: Unable to open file: " + name);
+  run.regulation_unit = run.units.regulation;
+  REGSIN(inp, run);
+}
+
+void output_file_counts(RunState& run) {
+  const input::TavikInp& inp = *run.inp;
+  run.nwp_count = run.nstep < run.nwp_first ? 0 : (run.nstep - run.nwp_first) / run.nwp_step + 1;
+  run.nwp_last = run.nwp_first + run.nwp_step * (run.nwp_count - 1);
+  int64_t nodes = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    nodes += int64_t{panel_arrays.NP1(s) - 1} * (panel_arrays.NP2(s) - 1);
+  if (solver_dims.isym == 1) nodes *= 2;
+  run.nnode_out = static_cast<int32_t>(nodes);
+  run.npoint_forces = inp.NPROP + inp.IRUD + run.fin_count + run.aux_force_counts;
+}
+
+void print_particulars(RunState& run, int32_t unit) {
+  const input::TavikInp& inp = *run.inp;
+  geometry::print_grid_info(unit, run.sheet_model.title, run.nsheet, panel_arrays.NP1, panel_arrays.NP2,
+                            panel_arrays.NP, panel_arrays.KP, panel_arrays.MP);
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const float L = inp.ALENGTH;
+  geometry::MassDataReport d;
+  d.n = solver_dims.nmot;
+  d.rho = inp.DENSITY;
+  d.g = inp.GRAV;
+  d.draft = run.particulars.draft;
+  d.beam = run.particulars.beam;
+  d.V = run.particulars.V;
+  d.S = run.particulars.S;
+  d.LCB = run.particulars.LCB;
+  d.TCB = run.particulars.TCB;
+  d.VCB = run.particulars.VCB;
+  d.mass = inp.MASS / (inp.DENSITY * L * L * L);
+  d.xg = inp.XCG / L, d.yg = inp.YCG / L, d.zg = inp.ZCG / L;
+  d.radii[0] = inp.RGYR_X / L, d.radii[1] = inp.RGYR_Y / L, d.radii[2] = inp.RGYR_Z / L;
+  d.mass_matrix = &s.mass_matrix;
+  d.A = &s.restoring_part;
+  d.H = &s.restoring_part_2;
+  d.lc = geometry::LoadingCondition{run.sheet_model.DX,   run.sheet_model.DY,   run.sheet_model.DZ,
+                                    run.sheet_model.HEEL, run.sheet_model.TRIM, run.sheet_model.ROTZ,
+                                    run.sheet_model.ROTATE_FIRST};
+  d.xwl_max = run.sheet_model.xwl_max, d.xwl_min = run.sheet_model.xwl_min;
+  d.ADD_REST = &inp.ADD_REST;
+  static const rt::FArray<float, 2> no_morison_restoring(6, 6);  // no Morison model in this build
+  d.morison = &no_morison_restoring;
+  d.L = L;
+  d.overall_length = run.particulars.length;
+  geometry::print_mass_data(unit, d);
+}
+
+void set_up(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  const int32_t out = run.units.listing;
+  // 1, 2
+  if (inp.IWAVE_MODEL == 9) listing(run, "INFO: SWD (Spectral Wave Data) version is ", "1.0.0-rc1");
+  if (given(inp.FILE_DRAG)) geometry::get_namelist(run.units.debug, inp.FILE_DRAG, run.drag_boxes);
+  // 3, 4
+  open_debug_log(run);
+  SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file}, "solve", inp);
+  // 5 - 8
+  read_sheet_grids(run);
+  geometry::FIND_CONNECTIVITY(out, solver_dims.isym, run.nsheet, panel_arrays.indom, panel_arrays.NP1,
+                              panel_arrays.NP2, panel_arrays.KP, panel_arrays.panel_corners);
+  run.ntot_asym = solver_dims.isym != 0 ? run.ntot : 1;
+  check_panel_types(run);
+  // 9, 10
+  if (solver_dims.nmot < 7) INSLV_NEW(inp, run);
+  else INSLV(inp, run);
+  if (inp.GEOPRESS) support::stop_not_provided(out, "INSLV_NEW: the geometry pressures (GEOPRESS)");
+  // 11 - 16
+  run.nstep = step_count(inp.TSTEP, inp.TMAX);
+  geometry::SSG2GEO(solver_dims.nmot, solver_dims.isym, run.nsheet, panel_arrays, run.panel_counts, run.waterline);
+  solver_dims.npan_dry = 0;
+  run.nsheet_out = 2 * run.nsheet;
+  check_geometry_symmetry(run);
+  read_dry_geometry(run);
+  CALC_DXCT_VEL_DVEL(inp, run);
+  point_index_sets(run);
+  // 17 - 20
+  regulation_systems(run);
+  output_file_counts(run);
+  geometry::write_debug_log("Enter FILES...");
+  rcij_trace("rcij from *****    ");
+  FILES(inp, run);
+  if (offbody_dims.offbody_files_present >= 1) {
+    offbody_dims.NOFFUDF = inp.NOFFUDF;
+    offbody_dims.INFWADD = inp.INFWADD;
+    if ((inp.NOFFUDF >= 1 || inp.INFWADD == 1) && std::abs(inp.IWAVE_MODEL) == 10) {
+      for (const char* line : {"ERROR: Offbody point calculation and", "       wave added resistance calculation are",
+                               "       not supported if FFT method is used ", "       for wave kinematics.",
+                               "       Set iwave_model=3 "})
+        (void)rt::write_list(out, line);
+      support::error_stop();
+    }
+    SET_ARRAYDIMOFF(out, run.units.offbody_points, run.ntot);
+  }
+  if (std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) OPEN_LOAD_FILES(inp, run);
+  rcij_trace("rcij from *****    ");
+  // 21, 22
+  if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) || given(inp.IROTAVOSEA_FILE) ||
+      given(inp.IWAVELEVVREM_FILE) || inp.IWAVE_MODEL != 0) {
+    geometry::write_debug_log("Enter get_waves...");
+    waves::GET_WAVES(inp, run);
+    geometry::write_debug_log("Exit get_waves...");
+  }
+  geometry::write_debug_log("Exit get_waves...");
+  if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO)) WRITE_POINT_PANELS(inp, run);
+  // 23, 24
+  geometry::write_debug_log("Enter STATIC...");
+  rcij_trace("rcij from Inslv    ");
+  run.particulars = geometry::STATIC(solver_dims.isym, run.nsheet, panel_arrays);
+  geometry::write_debug_log("Enter RESTOR...");
+  rcij_trace("rcij from Inslv    ");
+  RESTOR(inp, run);
+  run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
+  // 25 - 28
+  geometry::write_debug_log("Enter PRELIM...");
+  rcij_trace("rcij from *****    ");
+  PRELIM(inp, run);
+  geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
+  rcij_trace("rcij from *****    ");
+  OUTPUT_BFvelocities(inp, run);
+  run.has_free_surface = false;
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    if (panel_arrays.KP(s) == 3) run.has_free_surface = true;
+  if (run.has_free_surface) {
+    geometry::write_debug_log("Enter SETFSC...");
+    rcij_trace("rcij from *****    ");
+    if (inp.SPLINES) SETFSC(inp, run);
+    else SETFSC_BAND(inp, run);
+  }
+  // 29 - 31
+  geometry::write_debug_log("Enter OUTHIST...");
+  rcij_trace("rcij from *****    ");
+  print_particulars(run, out);
+  print_particulars(run, run.units.ship_particulars);
+  geometry::write_debug_log("Enter LOCAL...");
+  rcij_trace("rcij from *****    ");
+  LOCAL(inp, run);
+  if (given(inp.FILEPR)) {
+    geometry::write_debug_log("Enter OUTGEO2...");
+    OUTGEO(inp, run);
+  }
+  // 32, 33
+  geometry::write_debug_log("Enter INIT...");
+  rcij_trace("rcij from *****    ");
+  INIT(inp, run);
+  if (scalars().DEBUGLOG) {
+    eul_trace(run, "EUL from INIT    ");
+    geometry::write_debug_log("Enter INIT_PILOT...");
+    rcij_trace("rcij from *****    ");
+  }
+  INIT_PILOT(inp, run);
+  eul_trace(run, "EUL from Inslv    ");
+}
+
+// ---- phase 5 ---------------------------------------------------------------
+
+// Inertia force of the pass: (M + A) SACC(4) - FTOT, and its first six
+// components in the global axes.
+void inertia_force(RunState& run, int32_t level) {
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t n = solver_dims.nmot;
+  for (int32_t i = 1; i <= n; ++i) {
+    float v = 0.0f;
+    for (int32_t j = 1; j <= n; ++j) v += (s.mass_matrix(i, j) + s.mode_force_a(i, j)) * s.SACC(level, j);
+    s.inertia_force(i) = v - s.FTOT(i);
+  }
+  const auto E = [&](int i, int k) { return run.EUL[static_cast<size_t>((i - 1) + 3 * (k - 1))]; };
+  for (int i = 1; i <= 3; ++i) {
+    float a = 0.0f, b = 0.0f;
+    for (int k = 1; k <= 3; ++k) {
+      a += E(i, k) * s.inertia_force(k);
+      b += E(i, k) * s.inertia_force(3 + k);
+    }
+    s.inertia_force_global(i) = a;
+    s.inertia_force_global(3 + i) = b;
+  }
+}
+
+void initial_state(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  if (inp.ISTART != 0) {
+    READ_RESTART(inp, run);
+    SETEUL(inp, run, 3);
+    listing(run, "Restart after time step no. ", run.first_step);
+  } else {
+    run.first_step = first_step_rule(inp);
+    geometry::write_debug_log("Enter WVPR...");
+    rcij_trace("rcij from *****    ");
+    if (inp.SPLINES) WVPR(inp, run);
+    else WVPR_DENSE(inp, run);
+    if (offbody_dims.nout > 0) {
+      geometry::write_debug_log("Enter WVPROFF...");
+      WVPROFF(inp, run);
+    }
+    SETEUL(inp, run, 3);
+    eul_trace(run, "EUL from SETEUL    ");
+    geometry::write_debug_log("Enter PRESURES...");
+    rcij_trace("rcij from *****    ");
+    PRESSURES(inp, run);
+    eul_trace(run, "EUL from **PRESSURES**   ");
+    if (offbody_dims.nout > 0) {
+      OUTPOINT_INCIDENT(inp, run);
+      OUTPOINT_PRESSURE(inp, run);
+    }
+    geometry::write_debug_log("Enter FORCE...");
+    rcij_trace("rcij from *****    ");
+    if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
+    FORCE(inp, run);
+    rcij_trace("rcij from FORCE    ");
+    eul_trace(run, "EUL from FORCE    ");
+    inertia_force(run, 3);
+    geometry::write_debug_log("Enter OUTPUT...");
+    if (run.first_step == 0) OUTPUT(inp, run, 3);
+  }
+  run.cmf_count = 0;
+  timeinfo_lap();
+  (void)rt::write_fmt(run.units.listing, "(/,9X,A,/)", "Simulation timestep:");
+  run.loop_cpu_start = processor_time();
+  (void)rt::write_list(run.units.debug, "Simulation Starts......");
+}
+
+// ---- phase 6 ---------------------------------------------------------------
+
+bool prescribed_motions(const input::TavikInp& inp) {
+  return given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO);
+}
+
+void step_start(RunState& run) {
+  const input::TavikInp& inp = *run.inp;
+  run.time = static_cast<float>(run.mstep) * inp.TSTEP;
+  if (run.mstep % 90 == 0) (void)rt::write_fmt(run.units.listing, "(I8)", run.mstep);
+  else if (run.mstep % 10 == 0) (void)rt::write_text_partial(run.units.listing, rt::format("(I8)", run.mstep));
+  run.filter_step_flag = inp.KFILTER != 0 && run.mstep % inp.KFILTER == 0 ? 1 : 0;
+  run.step_start_flag = 1;
+  if (run.free_motion_flag == 0) {
+    run.npass = 1;
+  } else if (run.mstep <= 4) {
+    run.npass = 4;
+  } else if (prescribed_motions(inp)) {
+    const bool window = run.time <= inp.TPRESCRIBE ||
+                        (run.time >= inp.TPRESCRIBE_START && std::fabs(run.time - inp.TPRESCRIBE) <= 1e-5f);
+    run.npass = inp.IMSTEP == 0 && window ? 1 : 2;
+  } else {
+    run.npass = 2;
+  }
+  if (loop_traces(run)) geometry::write_debug_log("mstep=", run.npass);
+  run.pass_time = run.time;
+  run.pass_dt = inp.TSTEP;
+  run.ipass = 1;
+  run.new_step_flag = 1;
+}
+
+void motion_trace(RunState& run) {
+  if (!scalars().DEBUGLOG) return;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const input::TavikInp& inp = *run.inp;
+  const float t = run.time / std::sqrt(inp.GRAV);
+  for (int32_t L = 0; L <= 4; ++L) {
+    for (const auto& [label, h] : {std::pair{"SDIS    ", &s.SDIS}, std::pair{"SVEL    ", &s.SVEL},
+                                   std::pair{"SACC    ", &s.SACC}}) {
+      float v[6];
+      for (int j = 1; j <= 6; ++j) v[j - 1] = (*h)(L, j) * (j <= 3 ? inp.ALENGTH : 1.0f);
+      if (!rt::write_fmt(geometry::debug_log_unit, "(A8,F14.6,6E14.6)", label, t, std::span<const float>(v, 6)).ok())
+        geometry::debug_log_write_failed();
+    }
+  }
+}
+
+void pass_opening(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  SolverPanelArrays& s = solver_panel_arrays;
+  if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
+      run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)
+    run.new_step_flag = 0;
+  for (int32_t i = 1; i <= inp.NOMEGA; ++i) {
+    const float r = inp.ISMOOTH == 1 && run.time < run.ramp_time
+                        ? (1.0f - std::cos(3.1415925f * run.time / run.ramp_time)) / 2.0f
+                        : 1.0f;
+    inp.AMPLTD(i) = inp.ISMOOTH == 1 && run.time < run.ramp_time ? r * run.wave_ampltd0(i) : run.wave_ampltd0(i);
+  }
+  s.pass_acc_vec.fill(0.0f);
+  s.pass_acc.fill(0.0f);
+  s.pass_acc_levels.fill(0.0f);
+  if (offbody_dims.nout >= 1) {
+    offbody_arrays.outpt_velocity.fill(0.0f);
+    offbody_arrays.outpt_value_all.fill(0.0f);
+  }
+  loop_trace(run, "Enter MOTION...");
+  MOTION(inp, run);
+  motion_trace(run);
+  SETEUL(inp, run, 4);
+  // With no speed and a linear body the panels and points stay where they are.
+  // The incident wave: calm water has none.
+  if (!waves::iwave_calm(run.iwave_rec)) {
+    loop_trace(run, "Enter IWAVE_AT_PANS...");
+    waves::GET_WAVES(inp, run);
+  }
+}
+
+void pass_physics(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  bool free_surface = false;
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    if (panel_arrays.KP(s) == 3) free_surface = true;
+  if (free_surface) {
+    loop_trace(run, "Enter KINFSC...");
+    KINFSC(inp, run);
+    loop_trace(run, "Enter DYNFSC...");
+    if (inp.SPLINES) DYNFSC(inp, run);
+    else DYNFSC_BAND(inp, run);
+  }
+  loop_trace(run, "Enter BODYBC...");
+  BODYBC(inp, run);
+  loop_trace(run, "Enter MIXBVP...");
+  MIXBVP(inp, run, 0);
+  if (offbody_dims.noff >= 1) OFFBVP(inp, run, 0);
+  if (solver_dims.isym == 1) {
+    MIXBVP(inp, run, 1);
+    if (offbody_dims.noff >= 1) OFFBVP(inp, run, 1);
+  }
+  loop_trace(run, "Enter WVPR...");
+  if (inp.SPLINES) WVPR(inp, run);
+  else WVPR_DENSE(inp, run);
+  if (offbody_dims.nout >= 1) {
+    loop_trace(run, "Enter WVPROFF...");
+    WVPROFF(inp, run);
+  }
+  loop_trace(run, "Enter PRESSURES...");
+  PRESSURES(inp, run);
+  if (offbody_dims.nout >= 1) {
+    OUTPOINT_INCIDENT(inp, run);
+    OUTPOINT_PRESSURE(inp, run);
+  }
+  loop_trace(run, "Enter FORCE...");
+  if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
+  FORCE(inp, run);
+  inertia_force(run, 4);
+  if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
+    loop_trace(run, "Enter LOADS...");
+    const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
+    for (int32_t g = 1; g <= 3; ++g)
+      if (n[g - 1] >= 1) LOADS(inp, run, g);
+    run.wp_window_flag = run.nwp_first <= run.mstep && run.mstep <= run.nwp_last;
+    if (run.mstep % scalars().NSTEP_OUTPUT == 0) WRITE_LOADS(inp, run);
+  }
+}
+
+void step_output(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  if (run.mstep % scalars().NSTEP_OUTPUT == 0) {
+    loop_trace(run, "Enter OUTPUT...");
+    OUTPUT(inp, run, 4);
+    if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run);
+  }
+  if (inp.IRUD != inp.IJET && run.rudder_out_unit != 0) WRITE_RUDDER_OUTPUT(inp, run);
+}
+
+void time_loop(RunState& run) {
+  const int32_t last = run.nstep;
+  for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) time_step(run);
+}
+
+// ---- phase 7 ---------------------------------------------------------------
+
+// Closes every unit from 7 to 999; a file this run opened for writing is
+// deleted when DELETE_FILE marks its unit.
+void closing_sweep(RunState& run) {
+  const input::TavikInp& inp = *run.inp;
+  for (int32_t u = 7; u <= 999; ++u) {
+    if (!rt::is_open(u)) continue;
+    const rt::UnitInfo info = rt::inquire_unit(u);
+    const bool written = info.action != rt::Action::Read;
+    const bool remove = inp.DELETE_FILE(u) && written;
+    if (!rt::close_unit(u, remove).ok() && written)
+      stop(run.units.listing, "ERROR: Not able to close file: " + info.name);
+  }
+}
+
+// The text animation files of the "byu" kind become binary files; each text
+// file is removed after its conversion (a removal that fails is a WARNING).
+void convert_animation_files(RunState& run) {
+  const char* text_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl",
+                               "fkrpres.scl", "radpres.scl", "velnormal.scl"};
+  for (int k = 0; k < 7; ++k) {
+    if (!rt::file_exists(text_files[k])) continue;
+    const int32_t components = k < 3 ? 3 : 1;
+    support::ConvertToBinary(text_files[k], std::string(rt::trim_right(run.anim_file_names[k])), components);
+    if (!support::delete_file(text_files[k]))
+      listing(run, std::string("WARNING: Unable to delete file: ") + text_files[k]);
+  }
+}
+
+void end_of_run(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  const float loop_cpu_end = processor_time();
+  geometry::write_debug_log("Simulation Finished.");
+  listing(run, " simulation time", loop_cpu_end - run.loop_cpu_start);
+  write_constant_memory_flow(inp, run);
+  if (inp.SPACING > 0.0f)
+    for (int32_t k = 1; k <= 5; ++k) side_wave_profile(inp, run, 0, inp.Y_DIS * static_cast<float>(k));
+  SAVE(inp, run, run.nstep);
+  if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok()) support::error_stop();
+  if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
+  if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close();
+  if (inp.USE_DLL) free_force_dll(inp, run);
+  geometry::write_debug_log("Deallocate arrays");
+  SolverPanelArrays& s = solver_panel_arrays;
+  SOLVER_MATRICES& m = solver_matrices;
+  OFFBODY_ARRAYS& o = offbody_arrays;
+  for (auto* a : {&s.neighbour_data_b, &s.neighbour_data_c}) a->deallocate();
+  s.neighbour_index.deallocate();
+  for (auto* a : {&m.A, &m.AA, &m.rmat, &m.rmata, &o.offbody_infl1, &o.offbody_infl2, &o.offbody_infl1_asym,
+                  &o.offbody_infl2_asym, &o.outpt_velocity})
+    a->deallocate();
+  o.outpt_pressure.deallocate();
+  geometry::write_debug_log("releasepancon");
+  geometry::free_pancon();
+  release_sparse_handles();
+  for (auto* a : {&m.fsc_rowindex, &m.fsc_columns}) a->deallocate();
+  for (auto* a : {&m.fsc_values_kin, &m.fsc_values_full, &m.fsc_values_half}) a->deallocate();
+  for (auto* a : {&run.wave_omega_e, &run.wave_omega, &inp.AMPLTD, &inp.BETA, &inp.PERIOD, &inp.PHASE,
+                  &run.wave_k, &run.wave_ampltd0})
+    a->deallocate();
+  if (run.animation_type == "byu") convert_animation_files(run);
+  timeinfo_stop();
+  if (!rt::close_unit(run.units.debug, true).ok()) stop(run.units.listing, "ERROR: Not able to delete debug.log.");
+  closing_sweep(run);
+  support::write_finished_success(run.units.listing);
+  run.point_wave_elevations.deallocate();
+}
+
+}  // namespace
+
+void time_step(RunState& run) {
+  step_start(run);
+  for (run.ipass = 1; run.ipass <= run.npass; ++run.ipass) {
+    if (run.ipass > 1) run.new_step_flag = 0;
+    pass_opening(run);
+    pass_physics(run);
+  }
+  step_output(run);
+  end_of_step(*run.inp, run);
+}
+
+int32_t step_count(float TSTEP, float TMAX) {
+  const float q = (0.1f * TSTEP + TMAX) / TSTEP;
+  return static_cast<int32_t>(q);
+}
+
+int32_t first_step_rule(const input::TavikInp& inp) {
+  const float q = inp.TPRESCRIBE_START / inp.TSTEP;
+  const int32_t n = static_cast<int32_t>(std::round(q));  // halves away from zero
+  const bool files = prescribed_motions(inp);
+  if (!files && !(inp.TPRESCRIBE_START > 0.0f && inp.MODE == -1)) return 0;
+  return n == 0 ? 0 : n - 1;
+}
+
+void check_for_nan(RunState& run) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  for (int32_t j = 1; j <= 6; ++j) {
+    if (std::isnan(s.SDIS(4, j)) || std::isnan(s.force_hist(4, j))) {
+      (void)rt::write_text_record(run.units.listing, " ");
+      (void)rt::write_list(run.units.listing, "ERROR: NaN encountered, execution stopped");
+      support::error_stop();
+    }
+  }
+}
+
+namespace {
+
+// Ages a history of nl levels by one step over all its columns: levels
+// 0 .. nl-2 take levels 1 .. nl-1 (the newest level keeps its value).
+inline void shift_levels(float* h, size_t nl, size_t columns) {
+  if (nl == 5) {
+    // The common case, unrolled: one pass over the array.
+    for (size_t j = 0; j < columns; ++j, h += 5) {
+      h[0] = h[1];
+      h[1] = h[2];
+      h[2] = h[3];
+      h[3] = h[4];
+    }
+    return;
+  }
+  for (size_t j = 0; j < columns; ++j, h += nl)
+    for (size_t l = 0; l + 1 < nl; ++l) h[l] = h[l + 1];
+}
+template <int R>
+void shift_levels(rt::FArray<float, R>& a) {
+  const size_t nl = static_cast<size_t>(a.extent(1));
+  if (nl < 2 || a.size() == 0) return;
+  shift_levels(a.data(), nl, a.size() / nl);
+}
+
+// Three-level history without filter: level 0 := level 1, level 1 := level 2.
+void shift_three(rt::FArray<float, 2>& a) {
+  float* h = a.data();
+  for (size_t j = 0, n = a.size() / 3; j < n; ++j, h += 3) {
+    h[0] = h[1];
+    h[1] = h[2];
+  }
+}
+
+// Three-level history through the time filter:
+// level 0 := level 1 + c ((level 0 + level 2) - 2 level 1), level 1 := level 2.
+void shift_filtered(rt::FArray<float, 2>& a, float c) {
+  float* h = a.data();
+  for (size_t j = 0, n = a.size() / 3; j < n; ++j, h += 3) {
+    h[0] = h[1] + c * ((h[0] + h[2]) - 2.0f * h[1]);
+    h[1] = h[2];
+  }
+}
+
+void shift_bvp_part(SolverPanelArrays& s, bool asym, float c) {
+  auto& phi = asym ? s.potential_hist_asym : s.potential_hist;
+  auto& phic = asym ? s.potential_coef_hist_asym : s.potential_coef_hist;
+  auto& vn = asym ? s.normal_velocity_hist_asym : s.normal_velocity_hist;
+  auto& vnc = asym ? s.normal_velocity_coef_hist_asym : s.normal_velocity_coef_hist;
+  auto& fs = asym ? s.fs_wave_hist_asym : s.fs_wave_hist;
+  auto& fsc = asym ? s.fs_wave_coef_hist_asym : s.fs_wave_coef_hist;
+  auto& contrib = asym ? s.fsc_contrib_hist_asym : s.fsc_contrib_hist;
+  auto& flow = asym ? s.flow_vector_hist_asym : s.flow_vector_hist;
+  shift_three(phic);
+  shift_three(vn);
+  shift_three(vnc);
+  shift_filtered(fs, c);
+  shift_filtered(fsc, c);
+  shift_levels(contrib);
+  shift_levels(phi);
+  shift_levels(flow);
+}
+
+}  // namespace
+
+void end_of_step(const input::TavikInp& inp, RunState& run) {
+  SolverPanelArrays& s = solver_panel_arrays;
+  OFFBODY_ARRAYS& o = offbody_arrays;
+  const OFFBODY_DIMS& od = offbody_dims;
+  const float c = run.time_filter_coef;
+  // 1, 2: symmetric part and the constant memory-flow sums.
+  shift_bvp_part(s, false, c);
+  if (given(inp.FILE_CSTMF) && od.cmf_from_file == 0 && run.mstep > run.cmf_start_step) {
+    ++run.cmf_count;
+    const int64_t n = run.ntot;
+    for (int64_t j = 1; j <= n; ++j) {
+      o.cmf_potential(j) += s.potential_hist(0, j);
+      o.cmf_normal_velocity(j) += s.normal_velocity_hist(0, j);
+      o.cmf_potential_coef(j) += s.potential_coef_hist(0, j);
+      o.cmf_normal_velocity_coef(j) += s.normal_velocity_coef_hist(0, j);
+      o.cmf_fs_wave(j) += s.fs_wave_hist(0, j);
+      o.cmf_fs_wave_coef(j) += s.fs_wave_coef_hist(0, j);
+      for (int k = 1; k <= 3; ++k) o.cmf_flow_vector(k, j) += s.flow_vector_hist(0, k, j);
+    }
+  }
+  // 3: antisymmetric part.
+  const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
+  if (asym) shift_bvp_part(s, true, c);
+  // 4: output and off-body points.
+  if (od.nout >= 1) {
+    for (int part = 0; part < (asym ? 2 : 1); ++part) {
+      auto& vec = part ? o.outpt_vector_hist_asym : o.outpt_vector_hist;
+      auto& sc3 = part ? o.outpt_scalar3_hist_asym : o.outpt_scalar3_hist;
+      auto& sc5 = part ? o.outpt_scalar5_hist_asym : o.outpt_scalar5_hist;
+      auto& off5 = part ? o.offbody_scalar5_hist_asym : o.offbody_scalar5_hist;
+      shift_levels(vec.data(), 5, 3 * static_cast<size_t>(od.nout));
+      for (int32_t i = 1; i <= od.nout; ++i)
+        sc3(0, i) = sc3(1, i) + c * ((sc3(2, i) - 2.0f * sc3(1, i)) + sc3(0, i));
+      shift_levels(sc5);
+      if (od.noff >= 1) shift_levels(off5);
+    }
+  }
+  // 5: geometry-pressure state (the panel positions are refused with GEOPRESS).
+  if (inp.GEOPRESS && o.wetgeo_vec.size() > 0) {
+    const size_t half = o.wetgeo_vec.size() / 2;
+    std::copy(o.wetgeo_vec.data() + half, o.wetgeo_vec.data() + 2 * half, o.wetgeo_vec.data());
+    const size_t halfv = o.wetgeo_val.size() / 2;
+    std::copy(o.wetgeo_val.data() + halfv, o.wetgeo_val.data() + 2 * halfv, o.wetgeo_val.data());
+  }
+  // 6: motion histories and the main routine's five-level vectors.
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+                  &s.body_acc_hist})
+    shift_levels(*h);
+  shift_levels(s.morison_added_mass_hist);
+  for (auto* h : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) shift_levels(h->data(), 5, 1);
+  // 7 - 11.
+  for (int32_t i = 1; i <= inp.NREL; ++i) run.rel_point_values_prev(i) = run.rel_point_values(i);
+  check_for_nan(run);
+  if (run.NRS > 0) REGS_UPDATE(inp, run);
+  if (run.mstep % 100 == 0) SAVE(inp, run, run.mstep);
+  timeinfo_lap(run.nstep - run.first_step);
+}
+
+void write_constant_memory_flow(const input::TavikInp& inp, RunState& run) {
+  if (!given(inp.FILE_CSTMF) || offbody_dims.cmf_from_file != 0) return;
+  OFFBODY_ARRAYS& o = offbody_arrays;
+  const std::string name(rt::trim_right(inp.FILE_CSTMF));
+  if (run.cmf_count == 0) {
+    // No step was summed: an empty file must not be read as averages later.
+    listing(run, "WARNING: no time step lies in the averaging window of the constant memory flow;");
+    listing(run, "         the file " + name + " is removed.");
+    (void)rt::close_unit(run.units.cmf, true);
+    if (rt::file_exists(name) && !support::delete_file(name))
+      listing(run, "WARNING: Unable to delete file: " + name);
+    return;
+  }
+  const float n = static_cast<float>(run.cmf_count);
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
+                  &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+    for (float& v : *a) v /= n;
+  for (float& v : o.cmf_flow_vector) v /= n;
+  listing(run, "");
+  listing(run, "Writing out constant memory flow data...");
+  listing(run, "");
+  const int32_t u = run.units.cmf;
+  const size_t nt = static_cast<size_t>(run.ntot);
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
+                  &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+    if (!rt::write_list(u, std::span<const float>(a->data(), nt)).ok())
+      stop(run.units.listing, "ERROR: Not able to write into file: " + name);
+  if (!rt::write_list(u, std::span<const float>(o.cmf_flow_vector.data(), 3 * nt)).ok())
+    stop(run.units.listing, "ERROR: Not able to write into file: " + name);
+}
+
+void TAVIK_SOLVE() {
+  auto run = std::make_unique<RunState>();
+  start_up(*run);
+  read_input(*run);
+  run_modes(*run);
+  set_up(*run);
+  initial_state(*run);
+  time_loop(*run);
+  end_of_run(*run);
+}
+
+}  // namespace tavik::solve

@@ -1,0 +1,304 @@
+// The solver's sizing: its dump against counts taken from the sheet files by
+// a reader of the test's own, the mode lists of a mode file, the refusal of
+// malformed files before any count is used, the shapes of the conditional and
+// dummy arrays, the allocation-failure stop, and the off-body point file as
+// a GNU Fortran program wrote it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::read_lines;
+using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
+using ::tavik::testing::write_file;
+
+const fs::path geometry_data = fs::path(TAVIK_TEST_DATA) / ".." / ".." / ".." / "geometry" / "tests" / "data";
+
+input::TavikInp run_input(const std::string& ssg, const std::string& fs_file = "0") {
+  input::TavikInp inp;
+  input::preset_tavik_inp(inp);
+  inp.FILE_SSG = rt::fixed(ssg, 200);
+  inp.FILE_FS = rt::fixed(fs_file, 200);
+  inp.MFFB.fill(1);
+  return inp;
+}
+
+// A free-surface sheet file of one 5 x 6 sheet.
+std::string fs_sheet_file(int isym) {
+  std::string t = "free surface\n " + std::to_string(isym) + " 'o'\n 1 0.0 0.0\n 5 6 3 0\n";
+  for (int k = 0; k < 6 * 7; ++k) t += " 1.0 2.0 0.0\n";
+  return t;
+}
+
+long dump_value(const std::vector<std::string>& log, const std::string& label) {
+  for (const auto& l : log)
+    if (l.rfind(" " + label, 0) == 0) return std::stol(l.substr(label.size() + 1));
+  ADD_FAILURE() << "no line " << label;
+  return -1;
+}
+
+struct Expected {
+  int isym;
+  long ntot, nodes, sheets, body_panels, fs_coefs, b;
+};
+
+TEST(SetArrayDim, DumpEqualsTheCountsOfTheSheetFiles) {
+  // Hand counts of the fixtures: box_barge.ssg, a whole body of 5 sheets
+  // (10 x 5, ... panels); its half-body old-layout sibling; and the box with
+  // a free-surface file of one 5 x 6 sheet (7 x 8 coefficients, 6 x 7 nodes).
+  struct Case {
+    std::string ssg, fs;
+    int fs_isym;
+  };
+  const Case cases[] = {{"box_barge.ssg", "0", 0}, {"box_barge_half_old.ssg", "0", 0}, {"box_barge.ssg", "fs.dat", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ssg + " + " + c.fs);
+    TempWorkdir wd("sizing");
+    fs::copy_file(geometry_data / c.ssg, c.ssg);
+    if (c.fs != "0") write_file("fs.dat", fs_sheet_file(c.fs_isym));
+    CapturedUnit listing(6, "listing.txt");
+    CapturedUnit debug(123, "debug.log");
+    input::TavikInp inp = run_input(c.ssg, c.fs);
+    ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), testing::no_stop);
+    const auto log = debug.lines();
+
+    // Independent count: per sheet (NP1 + 2)(NP2 + 2) coefficients and
+    // (NP1 + 1)(NP2 + 1) nodes from the sheet records.
+    long ntot = 0, nodes = 0, sheets = 0;
+    int isym = 0;
+    auto add = [&](const fs::path& file, bool fs_layout) {
+      const auto lines = read_lines(file);
+      size_t at = 0;
+      long n = 0;
+      if (!fs_layout && lines[0].rfind("Version", 0) == 0) {
+        isym = std::stoi(lines[2]);
+        n = std::stol(lines[3]);
+        at = 6;
+      } else {
+        isym = std::stoi(lines[1]);
+        n = std::stol(lines[2]);
+        at = 3;
+      }
+      for (long s = 0; s < n; ++s) {
+        long np1 = 0, np2 = 0;
+        sscanf(lines[at].c_str(), "%ld %ld", &np1, &np2);
+        ntot += (np1 + 2) * (np2 + 2);
+        nodes += (np1 + 1) * (np2 + 1);
+        at += 1 + static_cast<size_t>((np1 + 1) * (np2 + 1));
+      }
+      sheets += n;
+    };
+    add(c.ssg, false);
+    if (c.fs != "0") add("fs.dat", true);
+    const long k = isym == 1 ? 2 : 1;
+    EXPECT_EQ(dump_value(log, "ntot:      "), ntot);
+    EXPECT_EQ(dump_value(log, "nnodes:    "), k * nodes);
+    EXPECT_EQ(dump_value(log, "maxn:      "), k * nodes);
+    EXPECT_EQ(dump_value(log, "maxsh:     "), k * sheets);
+    EXPECT_EQ(dump_value(log, "nmot:      "), 6);
+    EXPECT_EQ(dump_value(log, "ndof:      "), 6);
+    EXPECT_EQ(solver_dims.isym, isym);
+    EXPECT_EQ(sizing_counts.ntot, ntot);
+    // Calm-water arrays exist with their extents.
+    EXPECT_EQ(solver_matrices.A.extent(1), ntot);
+    EXPECT_EQ(solver_panel_arrays.potential_hist.lbound(1), 0);
+    EXPECT_EQ(solver_panel_arrays.potential_hist.ubound(1), 4);
+    EXPECT_EQ(solver_panel_arrays.fsc_contrib_hist.lbound(1), 1);
+    EXPECT_EQ(solver_panel_arrays.potential_hist_asym.extent(2), isym == 1 ? ntot : 1);
+    EXPECT_EQ(solver_matrices.AA.extent(1), isym == 1 ? ntot : 1);
+  }
+}
+
+TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
+  TempWorkdir wd("sizing_modes");
+  fs::copy_file(geometry_data / "box_barge.ssg", "box.ssg");
+  write_file("modes.mtx", "h1\nh2\nh3\nh4\nh5\n 2 1\n");
+  CapturedUnit listing(6, "listing.txt");
+  CapturedUnit debug(123, "debug.log");
+  input::TavikInp inp = run_input("box.ssg");
+  inp.FILE_MTX = rt::fixed("modes.mtx", 200);
+  inp.MFFB(2) = 0;  // sway held: one constraint
+  inp.MFFB(9) = 0;
+  inp.MFFB(10) = 0;  // beyond nmot: not counted
+  ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), testing::no_stop);
+  const auto& s = solver_panel_arrays;
+  EXPECT_EQ(std::vector<int32_t>(s.mode_list_sym.begin(), s.mode_list_sym.end()),
+            (std::vector<int32_t>{1, 3, 5, 7, 8}));
+  EXPECT_EQ(std::vector<int32_t>(s.mode_list_asym.begin(), s.mode_list_asym.end()),
+            (std::vector<int32_t>{2, 4, 6, 9}));
+  EXPECT_EQ(std::vector<int32_t>(s.mode_is_sym.begin(), s.mode_is_sym.end()),
+            (std::vector<int32_t>{-1, 0, -1, 0, -1, 0, -1, -1, 0}));
+  EXPECT_EQ(solver_dims.ndof, 11);
+  EXPECT_EQ(s.flex_shape_vec3.lbound(2), 7);
+  EXPECT_EQ(s.flex_shape_vec3.ubound(2), 9);
+  const auto log = debug.lines();
+  EXPECT_EQ(dump_value(log, "nmot:      "), 9);
+  EXPECT_EQ(dump_value(log, "ndof_aux:  "), 2);
+}
+
+TEST(SetArrayDim, MalformedFilesStopBeforeTheirCountsAreUsed) {
+  struct Case {
+    std::string ssg, mtx, line;
+  };
+  const std::string good = "Version 2.0\ntitle\n 0 'o'\n 1\n 0 0 0 0 0 0\n F\n 1 1 2 1\n"
+                           " 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n";
+  const Case cases[] = {
+      {"Version 2.0\ntitle\n 2 'o'\n 1\n 0 0 0 0 0 0\n F\n", "0", "symmetry flag 2"},
+      {"Version 2.0\ntitle\n 0 'o'\n 2\n 0 0 0 0 0 0\n F\n 1 1 2 1\n 0 0 0\n", "0", "record 9: the file ends early"},
+      {"Version 2.0\ntitle\n 0 'o'\n 1\n 0 0 0 0 0 0\n F\n 1 x 2 1\n", "0", "File bad.ssg, record 7"},
+      {good, "h\nh\nh\nh\nh\n 60 40\n", "more than 100 modes"},
+      {good, "h\nh\n", "File modes.mtx, record 3: the file ends early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempWorkdir wd("sizing_bad");
+    write_file("bad.ssg", c.ssg);
+    if (c.mtx != "0") write_file("modes.mtx", c.mtx);
+    CapturedUnit listing(6, "listing.txt");
+    CapturedUnit debug(123, "debug.log");
+    input::TavikInp inp = run_input("bad.ssg");
+    if (c.mtx != "0") inp.FILE_MTX = rt::fixed("modes.mtx", 200);
+    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), support::error_stop_status);
+    const auto lines = listing.lines();
+    EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in SetArrayDim:"));
+    EXPECT_TRUE(any_line_has(lines, c.line)) << (lines.empty() ? "" : lines.back());
+  }
+}
+
+TEST(SetArrayDim, ConditionsAndFailures) {
+  TempWorkdir wd("sizing_cond");
+  fs::copy_file(geometry_data / "box_barge.ssg", "box.ssg");
+  {
+    CapturedUnit listing(6, "listing.txt");
+    CapturedUnit debug(123, "debug.log");
+    input::TavikInp inp = run_input("box.ssg");
+    inp.INFINVS = -1;
+    inp.IFSBC = 1;
+    inp.NLOAD2 = 3;
+    inp.SPLINES = false;
+    ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), testing::no_stop);
+    EXPECT_FALSE(solver_matrices.ipvta.allocated());
+    EXPECT_FALSE(solver_matrices.rmat.allocated());
+    EXPECT_FALSE(solver_panel_arrays.load_cuts[0].cut_loads.allocated());
+    EXPECT_EQ(solver_panel_arrays.load_cuts[1].cut_loads_parts.extent(3), 40);
+    // Without free-surface sheets the banded operators are empty.
+    EXPECT_EQ(solver_matrices.BMAT.size(), 0u);
+    EXPECT_EQ(solver_dims.nband, 4);
+    EXPECT_EQ(solver_dims.ldbmat, 13);
+  }
+  {
+    // A wrong program name still writes the second half of the dump.
+    CapturedUnit listing(6, "listing2.txt");
+    CapturedUnit debug(123, "debug2.log");
+    input::TavikInp inp = run_input("box.ssg");
+    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "setup", inp); }), support::error_stop_status);
+    EXPECT_TRUE(any_line_has(debug.lines(), "maxsh:"));
+    const auto lines = listing.lines();
+    EXPECT_TRUE(any_line_has(lines, "prog = setup"));
+  }
+  {
+    // The first allocation that does not fit writes the four records.
+    CapturedUnit listing(6, "listing3.txt");
+    CapturedUnit debug(123, "debug3.log");
+    input::TavikInp inp = run_input("box.ssg");
+    sizing_limits.max_bytes = 1000;
+    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), support::error_stop_status);
+    sizing_limits = SizingLimits{};
+    const auto lines = listing.lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3], " ERROR: Detected in SET_ARRAYDIM:");
+    EXPECT_EQ(lines[lines.size() - 2], " Can't Allocate required memory");
+  }
+  bool overflow = false;
+  EXPECT_EQ(checked_byte_size({1 << 30, 1 << 30, 1 << 30}, 4, overflow), 0u);
+  EXPECT_TRUE(overflow);
+  EXPECT_EQ(checked_byte_size({3, -2, 5}, 4, overflow), 0u);
+  EXPECT_FALSE(overflow);
+}
+
+TEST(SET_ARRAYDIMOFF, ReadsTheOffBodyPointFileGnuFortranWrote) {
+  TempWorkdir wd("offbody");
+  fs::copy_file(fs::path(TAVIK_TEST_DATA) / "offbody_half.jouxoff", "x.jouxoff");
+  CapturedUnit listing(6, "listing.txt");
+  rt::OpenSpec open_spec;
+  open_spec.file = "x.jouxoff";
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(90, open_spec).ok());
+  solver_dims = SOLVER_DIMS{};
+  solver_dims.isym = 1;
+  offbody_dims = OFFBODY_DIMS{};
+  offbody_dims.offbody_files_present = 1;
+  offbody_dims.NOFFUDF = 1;  // the file's count replaces it
+  offbody_dims.INFWADD = 1;
+  offbody_arrays = OFFBODY_ARRAYS{};
+  ASSERT_EQ(stop_status([&] { SET_ARRAYDIMOFF(6, 90, 20); }), testing::no_stop);
+  const OFFBODY_DIMS& d = offbody_dims;
+  const OFFBODY_ARRAYS& o = offbody_arrays;
+  EXPECT_EQ(d.nout, 3);
+  EXPECT_EQ(d.NOFFUDF, 2);
+  EXPECT_EQ(d.noff, 2);
+  EXPECT_EQ(d.nstencil, 1);
+  EXPECT_EQ(d.npair, 2);
+  EXPECT_EQ(d.nwadd1, 1);
+  EXPECT_EQ(d.nwadd2, 1);
+  EXPECT_EQ(d.nout_all, 6);
+  EXPECT_EQ(d.noff_anti, 2);
+  EXPECT_EQ(o.outpt_int2(3), 13);
+  EXPECT_EQ(o.outpt_coord(2, 2), 1.0f);
+  EXPECT_EQ(o.outpt_coord(3, 3), -0.75f);
+  EXPECT_EQ(o.user_point_index(1), 2);
+  EXPECT_EQ(o.user_point_index(2), 3);
+  EXPECT_EQ(o.offbody_coord(3, 2), -6.0f);
+  EXPECT_EQ(o.stencil_int2(4, 1), 8);
+  EXPECT_EQ(o.stencil_real(2, 1), 0.375f);
+  EXPECT_EQ(o.stencil_int3(1), 7);
+  EXPECT_EQ(o.stencil_real2(1), 0.75f);
+  EXPECT_EQ(o.pair_int2(2), 4);
+  EXPECT_EQ(o.wadd1_vector(3, 1), 3.0f);
+  EXPECT_EQ(o.wadd2_vector(2, 1), 5.0f);
+  EXPECT_EQ(o.offbody_infl1_asym.extent(1), 2);
+  EXPECT_EQ(o.outpt_velocity.extent(2), 6);
+  EXPECT_FALSE(rt::is_open(90));
+}
+
+TEST(SET_ARRAYDIMOFF, ShortFileIsAnErrorNamingTheRecord) {
+  TempWorkdir wd("offbody_short");
+  // Counts for 3 output points but only one point record.
+  rt::OpenSpec open_spec;
+  open_spec.file = "short.jouxoff";
+  open_spec.status = rt::FileStatus::Replace;
+  open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(90, open_spec).ok());
+  ASSERT_TRUE(rt::write_unf(90, int32_t{3}, int32_t{1}).ok());
+  ASSERT_TRUE(rt::write_unf(90, int32_t{1}, int32_t{2}, int32_t{3}, 1.0f, 2.0f, 3.0f).ok());
+  ASSERT_TRUE(rt::close_unit(90).ok());
+  open_spec.status = rt::FileStatus::Old;
+  ASSERT_TRUE(rt::open_unit(90, open_spec).ok());
+  CapturedUnit listing(6, "listing.txt");
+  solver_dims = SOLVER_DIMS{};
+  offbody_dims = OFFBODY_DIMS{};
+  offbody_dims.offbody_files_present = 1;
+  offbody_dims.NOFFUDF = 1;
+  offbody_arrays = OFFBODY_ARRAYS{};
+  EXPECT_EQ(stop_status([&] { SET_ARRAYDIMOFF(6, 90, 20); }), support::error_stop_status);
+  EXPECT_TRUE(any_line_has(listing.lines(), "short.jouxoff, record 3: the file ends early"));
+}
+
+}  // namespace
+}  // namespace tavik::solve

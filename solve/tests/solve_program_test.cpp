@@ -1,0 +1,355 @@
+// Whole runs of tavik_solve on the bundled hulls, meshed by tavik_mesh: a
+// calm-water fixed hull stays at rest, its listing shows the displacement of
+// the closed forms, a run resumed from its restart file writes the straight
+// run's restart file byte for byte, and the stops of this build end with
+// their ERROR line and status 2.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::read_all;
+using ::tavik::testing::read_lines;
+using ::tavik::testing::TempWorkdir;
+using ::tavik::testing::write_file;
+
+int run(const std::vector<std::string>& argv) {
+  const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started) << argv[0];
+  return r.exit_status;
+}
+
+std::string last_line(const std::string& file) {
+  const auto lines = read_lines(file);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->find_first_not_of(' ') != std::string::npos) return *it;
+  return "";
+}
+
+// The hull's example folder, meshed by tavik_mesh once per test program (in
+// a folder of its own, removed at exit) and copied into the working folder.
+class MeshedExamples {
+ public:
+  ~MeshedExamples() {
+    std::error_code ec;
+    for (const auto& [hull, dir] : dirs_) fs::remove_all(dir, ec);
+  }
+  const fs::path& dir(const std::string& hull) {
+    auto it = dirs_.find(hull);
+    if (it != dirs_.end()) return it->second;
+    const fs::path dir = testing::make_unique_dir("solve_mesh_" + hull);
+    for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / hull))
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+    fs::current_path(here);
+    return dirs_.emplace(hull, dir).first->second;
+  }
+
+ private:
+  std::map<std::string, fs::path> dirs_;
+};
+
+void mesh_example(const std::string& hull) {
+  static MeshedExamples meshed;
+  for (const auto& e : fs::directory_iterator(meshed.dir(hull)))
+    fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// The example's solver input with members changed or added before its end.
+void write_input(const std::string& hull, const std::string& name, const std::string& extra) {
+  std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / "solve.inp");
+  const size_t end = text.rfind('/');
+  text.insert(end, extra + "\n");
+  write_file(name + ".inp", text);
+}
+
+// Unformatted sequential records of a file.
+std::vector<std::vector<char>> records(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::vector<char>> out;
+  int32_t n = 0;
+  while (in.read(reinterpret_cast<char*>(&n), 4)) {
+    std::vector<char> r(static_cast<size_t>(n));
+    in.read(r.data(), n);
+    int32_t tail = 0;
+    in.read(reinterpret_cast<char*>(&tail), 4);
+    EXPECT_EQ(tail, n) << file;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+int32_t first_int(const std::vector<char>& r) {
+  int32_t v = 0;
+  std::memcpy(&v, r.data(), 4);
+  return v;
+}
+
+double listed_displacement(const std::string& listing) {
+  for (const auto& l : read_lines(listing))
+    if (l.find("Displacement") != std::string::npos) return std::stod(l.substr(l.find(':') + 1));
+  return -1;
+}
+
+TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
+  struct Case {
+    std::string hull;
+    double volume;     // closed form of the wetted hull [m^3]
+    double tolerance;  // relative
+  };
+  // Box: L B T exactly (flat panels fit a box). Wigley: (4/9) L B T, within
+  // the 1 % the panel discretisation of the parabolic sections allows.
+  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3}, {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hull);
+    TempWorkdir wd("solve_" + c.hull);
+    mesh_example(c.hull);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+    EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+    EXPECT_NEAR(listed_displacement("solve.LIS"), c.volume, c.tolerance * c.volume);
+    EXPECT_FALSE(fs::exists("debug.log"));
+
+    // time.info: start block, the lap before the loop and one per step (TMAX /
+    // TSTEP = 10 steps), the stop lap, an empty line and the stop stamp.
+    const auto info = read_lines("time.info");
+    ASSERT_GE(info.size(), 8u);
+    EXPECT_EQ(info[0].rfind(" START:  date yyyymmdd = ", 0), 0u);
+    int laps = 0;
+    for (const auto& l : info) laps += l.rfind("L= ", 0) == 0;
+    EXPECT_EQ(laps, 1 + 10 + 1);
+    EXPECT_EQ(info.back().rfind(" STOP :  date yyyymmdd = ", 0), 0u);
+
+    // The restart file holds the last step, and every history of a fixed
+    // hull in calm water is still exactly zero.
+    const auto recs = records(c.hull + ".par.restar");
+    ASSERT_GT(recs.size(), 5u);
+    EXPECT_EQ(first_int(recs[0]), 10);
+    for (size_t r = 1; r < recs.size(); ++r)
+      for (char b : recs[r]) ASSERT_EQ(b, 0) << "record " << r + 1;
+  }
+}
+
+TEST(SolveExamples, ResumedRunWritesTheStraightRunsRestartFile) {
+  TempWorkdir wd("solve_restart");
+  mesh_example("box_barge");
+  // 2N steps in one run.
+  write_input("box_barge", "straight", "  TMAX = 2.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=straight"}), 0);
+  const std::string straight = read_all("box_barge.par.restar");
+  ASSERT_FALSE(straight.empty());
+  // N steps, then resumed to 2N.
+  write_input("box_barge", "first", "  TMAX = 1.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=first"}), 0);
+  write_input("box_barge", "resumed", "  TMAX = 2.0\n  ISTART = 1");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=resumed"}), 0);
+  EXPECT_TRUE(any_line_has(read_lines("resumed.LIS"), "Restart after time step no.           10"));
+  EXPECT_EQ(read_all("box_barge.par.restar"), straight);
+}
+
+// Counts of a sheet file by a reader of its own: coefficients
+// sum (NP1 + 2)(NP2 + 2), nodes sum (NP1 + 1)(NP2 + 1), sheets.
+struct SheetCounts {
+  int isym = 0;
+  long ntot = 0, nodes = 0, sheets = 0, body_panels = 0;
+};
+SheetCounts count_sheet_file(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  SheetCounts c;
+  long n = 0;
+  if (line.rfind("Version", 0) == 0) {
+    std::getline(in, line);  // title
+    std::getline(in, line);
+    std::istringstream(line) >> c.isym;
+    std::getline(in, line);
+    std::istringstream(line) >> n;
+    std::getline(in, line);  // loading condition
+    std::getline(in, line);  // flag
+  } else {
+    std::getline(in, line);
+    std::istringstream(line) >> c.isym;
+    std::getline(in, line);
+    std::istringstream(line) >> n;
+  }
+  for (long s = 0; s < n; ++s) {
+    long np1 = 0, np2 = 0, kp = 0, mp = 0;
+    std::getline(in, line);
+    std::istringstream(line) >> np1 >> np2 >> kp >> mp;
+    c.ntot += (np1 + 2) * (np2 + 2);
+    c.nodes += (np1 + 1) * (np2 + 1);
+    if (kp == 2 && mp == 1) c.body_panels += np1 * np2;
+    for (long k = 0; k < (np1 + 1) * (np2 + 1); ++k) std::getline(in, line);
+  }
+  c.sheets = n;
+  return c;
+}
+
+long dump_value(const std::vector<std::string>& log, const std::string& label) {
+  for (const auto& l : log)
+    if (l.rfind(" " + label, 0) == 0) return std::stol(l.substr(label.size() + 1));
+  ADD_FAILURE() << "no line " << label;
+  return -1;
+}
+
+TEST(SolveExamples, RunStoppedAfterTheSizingKeepsItsDumpAndThreadLines) {
+  // Fixed counts of the environment; NTHRDS then bounds the loops' count.
+  setenv("OMP_NUM_THREADS", "4", 1);
+  setenv("OPENBLAS_NUM_THREADS", "3", 1);
+  struct Case {
+    int NTHRDS, omp;
+  };
+  // Every thread count on the box barge, the dump on both hulls.
+  const std::pair<std::string, Case> runs[] = {
+      {"box_barge", {0, 1}}, {"box_barge", {2, 2}}, {"box_barge", {64, 4}}, {"wigley", {2, 2}}};
+  for (const auto& [hull, t] : runs) {
+    {
+      SCOPED_TRACE(hull + " NTHRDS " + std::to_string(t.NTHRDS));
+      TempWorkdir wd("solve_sizing");
+      mesh_example(hull);
+      write_input(hull, "solve", "  FILE_REG = 'missing.reg'\n  NTHRDS = " + std::to_string(t.NTHRDS));
+      EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+      EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Unable to open file: missing.reg"));
+      ASSERT_TRUE(fs::exists("debug.log"));
+      const auto log = read_lines("debug.log");
+      EXPECT_EQ(dump_value(log, "Input number of threads"), t.NTHRDS);
+      EXPECT_EQ(dump_value(log, "OMP THREADS number"), t.omp);
+      EXPECT_EQ(dump_value(log, "MKL thread number"), 3);
+      const SheetCounts c = count_sheet_file(hull + ".ssg");
+      const long k = c.isym == 1 ? 2 : 1;
+      EXPECT_EQ(dump_value(log, "ntot:      "), c.ntot);
+      EXPECT_EQ(dump_value(log, "nnodes:    "), k * c.nodes);
+      EXPECT_EQ(dump_value(log, "maxsh:     "), k * c.sheets);
+      EXPECT_EQ(dump_value(log, "npan:      "), k * c.body_panels);
+      EXPECT_EQ(dump_value(log, "nbodpan: "), c.body_panels);
+    }
+  }
+  unsetenv("OMP_NUM_THREADS");
+  unsetenv("OPENBLAS_NUM_THREADS");
+}
+
+TEST(SolveExamples, DryGeometryJoinsTheCountsAndTheHalfBodyIsSymmetric) {
+  TempWorkdir wd("solve_dry");
+  mesh_example("box_barge");
+  write_input("box_barge", "solve",
+              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 1\n  DEBUGLOG = T");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  const auto log = read_lines("debug.log");
+  // The first record of the dry-geometry file: sheets, nodes, panels.
+  long sheets = 0, nodes = 0, panels = 0;
+  std::istringstream(read_lines("box_barge_dry.geo")[0]) >> sheets >> nodes >> panels;
+  const SheetCounts c = count_sheet_file("box_barge.ssg");
+  EXPECT_EQ(dump_value(log, "nsheet2:   "), sheets);
+  EXPECT_EQ(dump_value(log, "nnodes_dry:"), nodes);
+  EXPECT_EQ(dump_value(log, "nnodes:    "), nodes + 2 * c.nodes);
+  EXPECT_EQ(dump_value(log, "npan:      "), panels + 2 * c.body_panels);
+  // The mirrored half's generalized normals mirror the file's: surge and
+  // heave components equal, sway opposite, so every difference is zero.
+  for (const char* label : {"MAXVAL(abs(veldif(1,:))) = ", "MAXVAL(abs(veldif(2,:))) = ",
+                            "MAXVAL(abs(veldif(3,:))) = "}) {
+    bool found = false;
+    for (const auto& l : log)
+      if (l.find(label) != std::string::npos) {
+        found = true;
+        EXPECT_EQ(std::stod(l.substr(l.find('=') + 1)), 0.0) << l;
+      }
+    EXPECT_TRUE(found) << label;
+  }
+}
+
+// The box barge with its dry freeboard (100 x 20 x 10 m wet, 5 m dry
+// without deck, ALENGTH 100): the divergence theorem over wet and dry
+// panels gives Vx = Vy = 0.03 and Vz = 0.02 (the open top adds nothing to
+// Vz); the mesh keeps 0.01 m off the ends, 1e-4 of the length, so 0.05 %
+// holds it. Every panel has its mirror partner; the drag boxes are echoed.
+TEST(SolveExamples, NonlinearRunChecksTheDryHullsVolumeAndSymmetry) {
+  TempWorkdir wd("solve_dry_volume");
+  mesh_example("box_barge");
+  write_file("drag.inp",
+             "&DRAG_INP NDRAGBOX = 2,\n DB(1)%X_MIN = -50., DB(1)%X_MAX = 0., DB(1)%CDX = 1.0,\n"
+             " DB(2)%X_MIN = 0., DB(2)%X_MAX = 50., DB(2)%CDY = 0.8 /\n");
+  write_input("box_barge", "solve",
+              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 3\n"
+              "  DEBUGLOG = T\n  FILE_DRAG = 'drag.inp'");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  const auto log = read_lines("debug.log");
+  auto value = [&](const std::string& label) {
+    for (const auto& l : log)
+      if (l.find(label) != std::string::npos) return std::stod(l.substr(l.find(label) + label.size()));
+    ADD_FAILURE() << label;
+    return 0.0;
+  };
+  EXPECT_NEAR(value("Volume X: "), 0.03, 0.0005 * 0.03);
+  EXPECT_NEAR(value("Volume Y: "), 0.03, 0.0005 * 0.03);
+  EXPECT_NEAR(value("Volume Z: "), 0.02, 0.0005 * 0.02);
+  EXPECT_EQ(value("Number of non-symmetric panels "), 0.0);
+  const auto nml = read_lines("solve.log_nml");
+  EXPECT_TRUE(any_line_has(nml, "&DRAG_INP"));
+  EXPECT_TRUE(any_line_has(nml, "DB(2)%CDY= 0.800000012"));
+}
+
+TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
+  struct Case {
+    std::string extra, line;
+  };
+  const Case cases[] = {
+      {"  MOR_TOPSEL = 1", "ERROR: init_morison_model: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
+      {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: slamming (FILE_SLAM) is not provided by this build."},
+      {"  MODE = 0", "ERROR: INSLV_NEW: a free or forced body (MODE = 0) is not provided by this build."},
+      {"  ILIN = 3", "ERROR: CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3) is not provided by this build."},
+      {"  ISTART = 2", "ERROR: Invalid option for ISTART, ISTART = 2"},
+      {"  NSTEP_OUTPUT = 0", "ERROR: Invalid option for NSTEP_OUTPUT, NSTEP_OUTPUT = 0"},
+  };
+  TempWorkdir wd("solve_stops");
+  mesh_example("box_barge");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    write_input("box_barge", "solve", c.extra);
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+    EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), c.line)) << last_line("solve.LIS");
+    EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
+  }
+}
+
+TEST(SolveExamples, FullDiskAtTheRestartFileIsAnErrorAndKeepsTheOldFile) {
+  TempWorkdir wd("solve_full");
+  mesh_example("box_barge");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  const std::string good = read_all("box_barge.par.restar");
+  setenv("TAVIK_TEST_DISK_FULL", "1000:.restar", 1);
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  unsetenv("TAVIK_TEST_DISK_FULL");
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Not able to write into SAVE file."));
+  EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
+  EXPECT_EQ(read_all("box_barge.par.restar"), good);
+}
+
+TEST(SolveExamples, DeleteFileRemovesOnlyOutputsOfTheRun) {
+  TempWorkdir wd("solve_delete");
+  mesh_example("box_barge");
+  // Unit 24 is the ship-particulars file of the run; unit 10 held the sheet file.
+  write_input("box_barge", "solve", "  DELETE_FILE(24) = T\n  DELETE_FILE(10) = T");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  EXPECT_FALSE(fs::exists("box_barge.par"));
+  EXPECT_TRUE(fs::exists("box_barge.ssg"));
+}
+
+}  // namespace
+}  // namespace tavik::solve

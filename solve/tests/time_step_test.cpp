@@ -1,0 +1,271 @@
+// The end of a time step and the restart file: the level moves and the time
+// filter against hand-computed values, the NaN stop, the step rules, and a
+// SAVE read back by READ_RESTART bit for bit (negative zeros and subnormals
+// included).
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "platform/fp_env.hpp"
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/output/restart_file.hpp"
+#include "solve/tavik_solve.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
+
+// The state arrays of a run of ntot coefficients and 6 modes, as the sizing
+// allocates them (isym = 1: both parts).
+void allocate_state(int32_t ntot, int32_t isym) {
+  solver_dims = SOLVER_DIMS{};
+  solver_dims.isym = isym;
+  solver_dims.nunk = (isym == 1 ? 2 : 1) * ntot;
+  offbody_dims = OFFBODY_DIMS{};
+  SolverPanelArrays& s = solver_panel_arrays;
+  s = SolverPanelArrays{};
+  const int32_t na = isym == 1 ? ntot : 1;
+  const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
+  s.potential_hist.allocate(L4, ntot);
+  s.potential_hist_asym.allocate(L4, na);
+  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist, &s.fs_wave_hist,
+                  &s.fs_wave_coef_hist})
+    a->allocate(L2, ntot);
+  for (auto* a : {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
+                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+    a->allocate(L2, na);
+  s.fsc_contrib_hist.allocate(L12, ntot);
+  s.fsc_contrib_hist_asym.allocate(L12, na);
+  s.flow_vector_hist.allocate(L4, 3, ntot);
+  s.flow_vector_hist_asym.allocate(L4, 3, na);
+  for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+                  &s.body_acc_hist})
+    a->allocate(L4, 6);
+  s.morison_added_mass_hist.allocate(L4, 6, 6);
+  s.pressure_state.allocate(solver_dims.nunk);
+}
+
+RunState state_of(int32_t ntot) {
+  RunState run;
+  run.ntot = ntot;
+  run.ntot_asym = solver_dims.isym != 0 ? ntot : 1;
+  run.nstep = 10;
+  input::preset_tavik_inp(*run.inp);
+  return run;
+}
+
+TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
+  TempWorkdir wd("end_of_step");
+  CapturedUnit progress(500, "time.info");
+  allocate_state(2, 1);
+  RunState run = state_of(2);
+  SolverPanelArrays& s = solver_panel_arrays;
+  for (int j = 1; j <= 2; ++j) {
+    // Filter with c = 0.2 on (1, 2, 4): level 0 = 2 + 0.2 (5 - 4) = 2.2, level 1 = 4.
+    s.fs_wave_hist(0, j) = 1, s.fs_wave_hist(1, j) = 2, s.fs_wave_hist(2, j) = 4;
+    s.fs_wave_coef_hist_asym(0, j) = 1, s.fs_wave_coef_hist_asym(1, j) = 2, s.fs_wave_coef_hist_asym(2, j) = 4;
+    for (int l = 0; l <= 2; ++l) s.normal_velocity_hist(l, j) = static_cast<float>(10 * j + l);
+    for (int l = 0; l <= 4; ++l) s.potential_hist(l, j) = static_cast<float>(100 * j + l);
+    s.fsc_contrib_hist(1, j) = 1, s.fsc_contrib_hist(2, j) = 2;
+  }
+  for (int l = 0; l <= 4; ++l) s.SDIS(l, 3) = static_cast<float>(l);
+  run.mstep = 7;
+  end_of_step(*run.inp, run);
+  for (int j = 1; j <= 2; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_FLOAT_EQ(s.fs_wave_hist(0, j), 2.2f);
+    EXPECT_EQ(s.fs_wave_hist(1, j), 4.0f);
+    EXPECT_FLOAT_EQ(s.fs_wave_coef_hist_asym(0, j), 2.2f);
+    EXPECT_EQ(s.normal_velocity_hist(0, j), 10.0f * j + 1);
+    EXPECT_EQ(s.normal_velocity_hist(1, j), 10.0f * j + 2);
+    EXPECT_EQ(s.normal_velocity_hist(2, j), 10.0f * j + 2);
+    for (int l = 0; l <= 3; ++l) EXPECT_EQ(s.potential_hist(l, j), 100.0f * j + l + 1);
+    EXPECT_EQ(s.potential_hist(4, j), 100.0f * j + 4);
+    EXPECT_EQ(s.fsc_contrib_hist(1, j), 2.0f);
+  }
+  for (int l = 0; l <= 3; ++l) EXPECT_EQ(s.SDIS(l, 3), static_cast<float>(l + 1));
+  EXPECT_EQ(s.SDIS(4, 3), 4.0f);
+}
+
+TEST(EndOfStep, NanInARigidBodyModeStopsTheRun) {
+  struct Case {
+    int mode;
+    float value;
+    bool stops;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{3, nan, true}, {6, nan, true}, {1, inf, false}, {3, -inf, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempWorkdir wd("nan");
+    CapturedUnit listing(6, "listing.txt");
+    allocate_state(2, 0);
+    RunState run = state_of(2);
+    solver_panel_arrays.force_hist(4, c.mode) = c.value;
+    const int32_t status = stop_status([&] { check_for_nan(run); });
+    EXPECT_EQ(status, c.stops ? support::error_stop_status : testing::no_stop);
+    EXPECT_EQ(any_line_has(listing.lines(), "ERROR: NaN encountered, execution stopped"), c.stops);
+  }
+}
+
+TEST(StepRules, StepCountAndFirstStep) {
+  // TSTEP = 0.25: an end time within a tenth of a step below a whole step counts it.
+  EXPECT_EQ(step_count(0.25f, 10.0f), 40);
+  EXPECT_EQ(step_count(0.25f, 9.99f), 40);
+  EXPECT_EQ(step_count(0.25f, 10.2f), 40);
+  EXPECT_EQ(step_count(0.25f, 10.25f), 41);
+  input::TavikInp inp;
+  input::preset_tavik_inp(inp);
+  inp.TSTEP = 0.25f;
+  inp.MODE = -1;
+  inp.TPRESCRIBE_START = 1.0f;
+  EXPECT_EQ(first_step_rule(inp), 3);
+  inp.TPRESCRIBE_START = 0.1f;  // less than half a step
+  EXPECT_EQ(first_step_rule(inp), 0);
+  inp.MODE = 0;
+  inp.TPRESCRIBE_START = 1.0f;
+  EXPECT_EQ(first_step_rule(inp), 0);
+  inp.FILEPMOT = rt::fixed("motions.dat", 200);
+  inp.TPRESCRIBE_START = 0.625f;  // 2.5 rounds away from zero
+  EXPECT_EQ(first_step_rule(inp), 2);
+}
+
+TEST(RestartFile, SaveThenReadRestoresEveryBit) {
+  TempWorkdir wd("restart");
+  CapturedUnit listing(6, "listing.txt");
+  for (int isym : {0, 1}) {
+    SCOPED_TRACE(isym);
+    allocate_state(7, isym);
+    RunState run = state_of(7);
+    run.restart_name = rt::fixed("ship.restar", 200);
+    std::mt19937 gen(42 + isym);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::vector<rt::FArray<float, 2>*> arrays;
+    SolverPanelArrays& s = solver_panel_arrays;
+    auto fill = [&](float* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        uint32_t b = bits(gen);
+        if (i % 5 == 1) b = 0x80000000u;                  // -0
+        if (i % 5 == 2) b = (b & 0x807FFFFFu) | 1u;       // subnormal
+        if ((b & 0x7F800000u) == 0x7F800000u) b ^= 1u << 23;  // no Inf or NaN patterns
+        p[i] = std::bit_cast<float>(b);
+      }
+    };
+    for (auto* a : {&s.potential_hist, &s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
+                    &s.fs_wave_hist, &s.fs_wave_coef_hist, &s.fsc_contrib_hist, &s.SDIS, &s.SVEL,
+                    &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
+      arrays.push_back(a);
+    // The antisymmetric part is in the file of a half body only.
+    if (isym == 1)
+      for (auto* a : {&s.potential_hist_asym, &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
+                      &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym,
+                      &s.fsc_contrib_hist_asym})
+        arrays.push_back(a);
+    for (auto* a : arrays) fill(a->data(), a->size());
+    fill(s.pressure_state.data(), s.pressure_state.size());
+    fill(run.x0ssg.data(), 5);
+    fill(run.spring_constants_2.data(), 12);
+    std::vector<std::vector<uint32_t>> saved;
+    auto snapshot = [&] {
+      std::vector<std::vector<uint32_t>> out;
+      for (auto* a : arrays) {
+        std::vector<uint32_t> v(a->size());
+        std::memcpy(v.data(), a->data(), 4 * v.size());
+        out.push_back(v);
+      }
+      std::vector<uint32_t> p(s.pressure_state.size());
+      std::memcpy(p.data(), s.pressure_state.data(), 4 * p.size());
+      out.push_back(p);
+      std::vector<uint32_t> x(5);
+      std::memcpy(x.data(), run.x0ssg.data(), 20);
+      out.push_back(x);
+      return out;
+    };
+    saved = snapshot();
+    SAVE(*run.inp, run, 123);
+    for (auto* a : arrays) a->fill(0.0f);
+    s.pressure_state.fill(0.0f);
+    run.x0ssg.fill(0.0f);
+    // As INSLV_NEW: open the file and read the step number, then the rest.
+    rt::OpenSpec open_spec;
+    open_spec.file = "ship.restar";
+    open_spec.status = rt::FileStatus::Old;
+    open_spec.form = rt::Form::Unformatted;
+    ASSERT_TRUE(rt::open_unit(26, open_spec).ok());
+    int32_t step = 0;
+    ASSERT_TRUE(rt::read_unf(26, step).ok());
+    EXPECT_EQ(step, 123);
+    ASSERT_EQ(stop_status([&] { READ_RESTART(*run.inp, run); }), testing::no_stop);
+    EXPECT_EQ(snapshot(), saved);
+  }
+}
+
+TEST(RestartFile, RestartOfAnotherModelIsRefused) {
+  TempWorkdir wd("restart_other");
+  CapturedUnit listing(6, "listing.txt");
+  allocate_state(7, 0);
+  RunState run = state_of(7);
+  run.restart_name = rt::fixed("ship.restar", 200);
+  SAVE(*run.inp, run, 5);
+  allocate_state(8, 0);  // one coefficient more
+  rt::OpenSpec open_spec;
+  open_spec.file = "ship.restar";
+  open_spec.status = rt::FileStatus::Old;
+  open_spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(26, open_spec).ok());
+  int32_t step = 0;
+  ASSERT_TRUE(rt::read_unf(26, step).ok());
+  EXPECT_EQ(stop_status([&] { READ_RESTART(*run.inp, run); }), support::error_stop_status);
+  EXPECT_TRUE(any_line_has(listing.lines(), "File ship.restar, record 2: it holds"));
+}
+
+TEST(ConstantMemoryFlow, NoStepSummedRemovesTheEmptyFile) {
+  TempWorkdir wd("cmf");
+  CapturedUnit listing(6, "listing.txt");
+  allocate_state(3, 0);
+  RunState run = state_of(3);
+  run.inp->FILE_CSTMF = rt::fixed("flow.cmf", 200);
+  testing::open_output(20, "flow.cmf");
+  run.cmf_count = 0;
+  ASSERT_EQ(stop_status([&] { write_constant_memory_flow(*run.inp, run); }), testing::no_stop);
+  EXPECT_FALSE(std::filesystem::exists("flow.cmf"));
+  EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: no time step lies in the averaging window"));
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+TEST(FloatingPointHalt, NamesTheHaltAndExitsWithTwo) {
+  // An invalid operation under the run's halting ends the process with one
+  // line on standard error, not a bare signal.
+  EXPECT_EXIT(
+      {
+        platform::enable_fp_traps(platform::fp_trap_invalid);
+        platform::report_fp_halts();
+        volatile float zero = 0.0f;
+        volatile float q = zero / zero;
+        (void)q;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "ERROR: Floating-point halt: invalid operation.");
+}
+
+}  // namespace
+}  // namespace tavik::solve

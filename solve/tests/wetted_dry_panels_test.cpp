@@ -1,0 +1,141 @@
+#include "solve/wetted_dry_panels.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using testing::any_line_has;
+using testing::CapturedUnit;
+using testing::TempWorkdir;
+
+constexpr int32_t geo_unit = 41;
+
+// Two dry panels, four levels of 0.5: the level table of level k holds
+// value k everywhere (level 3 a single entry, level 4 none); the vectors
+// of level k are a = (k, 0, 0), b = (0, k, 0), c = d = 0.
+void write_geo_file(int32_t npan_dry) {
+  rt::OpenSpec s;
+  s.file = "dry.geopress";
+  s.status = rt::FileStatus::Replace;
+  s.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
+  const int32_t nlev = 4;
+  std::vector<int32_t> nent = {2, 2, 1, 0};
+  ASSERT_TRUE(rt::write_unf(geo_unit, nlev, npan_dry, 2.0f).ok());
+  ASSERT_TRUE(rt::write_unf(geo_unit, nent).ok());
+  for (int k = 1; k <= nlev; ++k) {
+    std::vector<float> P;
+    for (int e = 0; e < nent[k - 1]; ++e) P.push_back(float(e)), P.push_back(0.0f);
+    ASSERT_TRUE(rt::write_unf(geo_unit, P).ok());
+  }
+  for (int k = 1; k <= nlev; ++k)
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>(5 * nent[k - 1], float(k))).ok());
+  for (int i = 0; i < 2; ++i)
+    for (int k = 1; k <= nlev; ++k) {
+      std::vector<float> v(12, 0.0f);
+      v[0] = float(k);  // a1
+      v[4 + 1] = float(k);  // b2
+      ASSERT_TRUE(rt::write_unf(geo_unit, v).ok());
+    }
+  ASSERT_TRUE(rt::close_unit(geo_unit).ok());
+  s.status = rt::FileStatus::Old;
+  ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
+}
+
+struct DryPanels : ::testing::Test {
+  TempWorkdir work{"wetgeo"};
+  CapturedUnit debug_log{123, "debug.log"};
+  CapturedUnit listing{6, "listing"};
+  rt::FArray<float, 2> xcte{3, 2}, xctm{3, 2}, normals{6, 2};
+  rt::FArray<WetWaveValues, 1> wet{2};
+  std::vector<float> dry_elev = std::vector<float>(4, 0.0f);
+  rt::FArray<float, 2> level{5, 2}, a{3, 4}, a_rate{3, 2}, b{3, 2}, c{3, 2}, d{3, 2};
+  DryPanelPoints pts{0, 2, &xcte, &xctm};
+  WetGeometryStep step{&level, &a, &a_rate, &b, &c, &d};
+
+  // Both panels at z = 0 facing sideways; elevation E = B of the step.
+  void SetUp() override {
+    for (int i = 1; i <= 2; ++i) normals(1, i) = 1.0f, xcte(1, i) = 0.2f;
+  }
+  void step_with(float E0, float E1, bool mem) {
+    write_geo_file(2);
+    get_geo(6, geo_unit, mem, 2);
+    const std::vector<int32_t> f = {0, 0};
+    const std::vector<float> g = {E0, E1};
+    panel_wet_wave_values(pts, IWAVE_REC{}, WaveComponents{}, 0.0f, normals, f, g, wet, dry_elev);
+    get_pgeo(6, pts, geo_unit, 0.5f, wet, dry_elev, step);
+  }
+};
+
+// E = c dz exactly gives the level-c values; E just above dz gives about
+// the level-1 values (S close to 1); in memory and from the file alike.
+TEST_F(DryPanels, LevelsAndInterpolation) {
+  for (bool mem : {true, false}) {
+    SCOPED_TRACE(mem);
+    step_with(1.0f, 0.5001f, mem);
+    EXPECT_EQ(wet(1).wet, 1);
+    EXPECT_FLOAT_EQ(a(1, 2 + 1), 2.0f);  // level 2
+    EXPECT_FLOAT_EQ(b(2, 1), 2.0f);
+    EXPECT_FLOAT_EQ(level(1, 1), 2.0f);
+    EXPECT_NEAR(a(1, 2 + 2), 1.0f, 1e-3f);  // just above level 1
+    EXPECT_FLOAT_EQ(a_rate(1, 1), 2.0f / 0.5f);
+  }
+}
+
+// Above the top level: the warning block once per panel and the top level
+// (its table empty: 0 with a WARNING); a level of one entry gives its value;
+// a panel facing down above the waterline is never wetted.
+TEST_F(DryPanels, SaturationShortTablesAndDownwardPanels) {
+  normals(3, 2) = -1.0f, xcte(3, 2) = 0.1f, xctm(3, 2) = 0.1f;
+  step_with(2.5f, 2.5f, true);
+  EXPECT_EQ(wet(2).wet, 0);
+  EXPECT_FLOAT_EQ(a(1, 2 + 1), 4.0f);
+  EXPECT_EQ(level(1, 1), 0.0f);
+  const auto lines = debug_log.lines();
+  EXPECT_TRUE(any_line_has(lines, " Warning: too high wave elevation in get_geo"));
+  EXPECT_TRUE(any_line_has(lines, "WARNING: empty level table"));
+  step_with(1.5f, 0.0f, true);
+  EXPECT_FLOAT_EQ(level(1, 1), 3.0f);  // level 3: one entry
+}
+
+// At rest without forward speed: the relative flow is the incident one,
+// Delta = -M1 u, T = (M1 a + M2 u) . A - |h|^2 / 2.
+TEST_F(DryPanels, FlowTermsAtRest) {
+  step_with(1.0f, 1.0f, true);
+  wet(1).velocity[0] = 0.5f, wet(1).acceleration[0] = 0.25f;
+  level.fill(0.0f);
+  level(1, 1) = 1.0f;  // h = (Delta_x, 0, 0)
+  const float M1[9] = {2, 0, 0, 0, 1, 0, 0, 0, 1}, M2[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  rt::FArray<float, 2> acc(5, 6), vel(5, 6), dis(5, 6), records(5, 2), modes(6, 2);
+  std::vector<float> flow(2);
+  DryFlowInputs in;
+  in.modal_acc = &acc, in.body_vel = &vel, in.body_dis = &dis, in.M1 = M1, in.M2 = M2;
+  dry_panel_flow_terms(in, pts, wet, step, records, flow, modes);
+  const float A = 2.0f, delta = -2.0f * 0.5f;  // a = (2, 0, 0) at level 2
+  EXPECT_FLOAT_EQ(flow[0], (2.0f * 0.25f + 0.5f) * A - 0.5f * delta * delta);
+  EXPECT_FLOAT_EQ(records(4, 1), -flow[0]);
+  EXPECT_FLOAT_EQ(modes(1, 1), -A);  // surge: phi = (1, 0, 0)
+  EXPECT_FLOAT_EQ(records(2, 1), 2.0f * 0.0f);
+}
+
+TEST(WettedDryPanels, CountMismatchStops) {
+  TempWorkdir work("wetgeo");
+  CapturedUnit debug_log(123, "debug.log");
+  write_geo_file(3);
+  EXPECT_EQ(testing::stop_status([] { get_geo(6, geo_unit, true, 2); }), 2);
+  EXPECT_TRUE(any_line_has(debug_log.lines(), "ERROR: Error found in set_array: npan_dry mismatch"));
+  const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+  float z[3];
+  cross_product_pt(z, x, y);
+  EXPECT_EQ(z[2], 1.0f);
+}
+
+}  // namespace
+}  // namespace tavik::solve
