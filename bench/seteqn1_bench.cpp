@@ -50,7 +50,7 @@ void open_journals(const std::string& dir) {
 }
 
 void close_journals() {
-  for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
+  for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
 }
 
 // range(0) unknowns, range(1) threads; columns selects seteqn1.

@@ -87,7 +87,7 @@ Journals run(Variant v, int32_t isym, int32_t nsheet, int32_t N, int32_t INFMETH
     seteqn_v2(LIS, J1, J1A, J2, J4, isym, nsheet, N, ispline(), INFMETH, INFBND, INFINVS, depth);
   else
     seteqn(LIS, J1, J1A, J2, J4, isym, nsheet, N, ispline(), INFMETH, INFINVS, depth);
-  for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
+  for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
   return {records_of("run.jou1"), records_of("run.jou1a"), records_of("run.jou2"), records_of("run.jou4")};
 }
 
@@ -305,7 +305,7 @@ TEST(Seteqn1, RefusesEdgeEquationsItDoesNotHave) {
     setup_panel_arrays = model;
     EXPECT_EQ(tavik::testing::stop_status([&] { run(Variant::columns, 0, 2, N, -1, INFBND, 1, -1.0f); }),
               support::error_stop_status);
-    for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
+    for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
     const std::string lis = tavik::testing::read_all("run.LIS");
     EXPECT_NE(lis.find(INFBND == 2 ? "ERROR: Not yet available" : "selects no edge equations"), std::string::npos)
         << lis;
