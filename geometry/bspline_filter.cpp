@@ -78,6 +78,8 @@ bool open_filter_file(int32_t unit, const std::string& name, rt::FileStatus stat
   open_spec.status = status;
   open_spec.form = rt::Form::Unformatted;
   open_spec.action = action;
+  // A filter file written replaces the previous one only when the run completes.
+  open_spec.replace_at_commit = action == rt::Action::Write;
   return rt::open_unit(unit, open_spec).ok();
 }
 

@@ -238,16 +238,13 @@ int create_temporary_sibling(const std::string& name, std::string& temp) {
   return -1;
 }
 
-IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec);
-
-// A statement on a unit never opened connects it to "fort.N".
-Unit* unit_for_transfer(Table& t, int32_t number, Form form, IoStatus& st) {
+// The unit of a transfer statement; a unit never opened is refused.
+Unit* unit_for_transfer(Table& t, int32_t number, IoStatus& st) {
   if (number < 0) {
     st = IoStatus::error(IOERR_BAD_UNIT, unit_text(number) + ": unit numbers must not be negative");
     return nullptr;
   }
   if (Unit* u = find_unit(t, number)) return u;
-  (void)form;
   st = IoStatus::error(IOERR_BAD_UNIT, unit_text(number) + ": unit is not open");
   return nullptr;
 }
@@ -835,7 +832,7 @@ IoStatus endfile_unit(int32_t unit) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus st;
-  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
+  Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
   if (u->access == Access::Direct)
     return err(IOERR_WRONG_MODE, R, unit, "unit is open for direct access");
@@ -891,7 +888,7 @@ IoStatus put_text(int32_t unit, std::string_view text, bool end_record, const ch
     }
   }
   IoStatus st;
-  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
+  Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
   if (!u->partial) {
     st = begin_sequential(*u, true, Form::Formatted, R);
@@ -938,7 +935,7 @@ IoStatus read_text_record(int32_t unit, std::string& record) {
   }
   IoStatus st;
   record.clear();
-  Unit* u = unit_for_transfer(t, unit, Form::Formatted, st);
+  Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
   if (u->partial) return err(IOERR_WRONG_MODE, R, unit, "read after a non-advancing write");
   st = begin_sequential(*u, false, Form::Formatted, R);
@@ -958,7 +955,7 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus st;
-  Unit* u = unit_for_transfer(t, unit, Form::Unformatted, st);
+  Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
   st = begin_sequential(*u, true, Form::Unformatted, R);
   if (!st.ok()) return st;
@@ -996,7 +993,7 @@ IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
   std::lock_guard lock(t.mutex);
   IoStatus st;
   bytes.clear();
-  Unit* u = unit_for_transfer(t, unit, Form::Unformatted, st);
+  Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
   st = begin_sequential(*u, false, Form::Unformatted, R);
   if (!st.ok()) return st;

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "support/run/exit_program.hpp"
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::testing {
 
@@ -53,6 +55,7 @@ class TempWorkdir {
   }
   ~TempWorkdir() {
     (void)rt::close_all();
+    support::release_output_locks();
     std::error_code ec;
     std::filesystem::current_path(old_, ec);
     std::filesystem::remove_all(dir_, ec);
@@ -161,6 +164,24 @@ inline std::vector<std::string> stray_files(const std::filesystem::path& dir = "
   }
   return found;
 }
+
+// The lock another run holds on its outputs' stem while it writes them
+// (flock on "<stem>.lock", as the run services take it), for the life of
+// the object.
+class OtherRunLock {
+ public:
+  explicit OtherRunLock(const std::string& stem)
+      : fd_(::open((stem + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    EXPECT_GE(fd_, 0) << stem;
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << stem;
+  }
+  ~OtherRunLock() { ::close(fd_); }
+  OtherRunLock(const OtherRunLock&) = delete;
+  OtherRunLock& operator=(const OtherRunLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 // Every file of the folder and its bytes (sub-folders left out).
 inline std::vector<std::pair<std::string, std::string>> folder_snapshot(

@@ -3,9 +3,6 @@
 // closed forms) and the error stops on bad input.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -383,12 +380,8 @@ TEST(MeshProgram, ASecondRunOnTheSameOutputsStopsAtOnce) {
   ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
   const auto previous = box_barge_outputs();
   {
-    // Another run is writing them: it holds the lock on their stem.
-    const int fd = ::open("box_barge.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const tavik::testing::OtherRunLock other_run("box_barge");  // is writing them
     EXPECT_EQ(run_mesh_shell("\"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt"), 2);
-    ::close(fd);
   }
   EXPECT_TRUE(listing_has("ERROR: Another run is writing the outputs box_barge.*"));
   EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));

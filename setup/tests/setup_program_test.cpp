@@ -4,9 +4,6 @@
 // (including the options this build does not provide).
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -280,12 +277,8 @@ TEST(SetupProgram, ASecondRunOnTheSameJournalsStopsAtOnce) {
   ASSERT_EQ(run_setup(), 0);
   const auto previous = journals();
   {
-    // Another run is writing them: it holds the lock on FILEJOU.
-    const int fd = ::open("wigley.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const tavik::testing::OtherRunLock other_run("wigley");  // is writing them
     EXPECT_EQ(run_setup_shell("\"$0\" 2>stderr.txt"), 2);
-    ::close(fd);
   }
   EXPECT_TRUE(has_line("setup.LIS", "ERROR: Another run is writing the outputs wigley.*"));
   EXPECT_TRUE(has_line("stderr.txt", "ERROR: Another run is writing the outputs wigley.*"));

@@ -124,8 +124,10 @@ void lock_output_stem(int32_t listing_unit, std::string_view stem) {
   // A finishing run removes its lock file while holding the lock; a lock won
   // on a file no longer under the name is taken again on the new file.
   for (int attempt = 0; attempt < 10; ++attempt) {
+    // A folder where no lock file can be made takes no outputs either: their
+    // own opens report it.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fail(std::string("cannot be opened: ") + std::strerror(errno));
+    if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int e = errno;
       ::close(fd);

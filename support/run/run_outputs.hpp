@@ -86,7 +86,9 @@ void report_output_failure(int32_t listing_unit, std::string_view routine,
 // Takes the run's lock on "<stem>.lock" (created when missing). When another
 // run holds it: "ERROR: Another run is writing the outputs <stem>.* (lock
 // file <stem>.lock); ..." on listing_unit and standard error, error stop.
-// A stem locked already by this run is not locked again.
+// A stem locked already by this run is not locked again. Where the lock
+// file cannot be made (no such folder, no write permission) nothing is
+// locked: the outputs' own opens report the folder.
 void lock_output_stem(int32_t listing_unit, std::string_view stem);
 // Releases every lock of the run and removes the lock files (the program
 // entry does this at the end of every run).

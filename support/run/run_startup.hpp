@@ -24,7 +24,9 @@ struct ProgramIdentity {
 // the run with status 1.
 void PRGINI(const ProgramIdentity& id, int32_t& status);
 // Opens the listing (or message log); each of its lines is flushed to the
-// file as it is written, so a killed run's listing holds them.
+// file as it is written, so a killed run's listing holds them. First it
+// takes the run's lock on the listing's stem (run_outputs.hpp), so that a
+// second run of the same name stops before it moves the listing to .bak.
 void OPNMLG(std::string_view program, int32_t unit);
 void INPOPN(std::string_view program, int32_t unit);
 void PRGEND(std::string_view program);

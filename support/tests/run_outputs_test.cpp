@@ -1,9 +1,6 @@
 #include "support/run/run_outputs.hpp"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -129,12 +126,10 @@ TEST_F(RunOutputs, AFullDiskIsAnErrorNamingTheFileAndNeverSuccess) {
 }
 
 TEST_F(RunOutputs, ASecondRunOnTheSameStemStopsAtOnce) {
-  // The first run, still writing: it holds the lock on hull.lock.
-  const int fd = ::open("hull.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(run(Ending::complete), 2);
-  ::close(fd);
+  {
+    const tavik::testing::OtherRunLock first_run("hull");  // still writing
+    EXPECT_EQ(run(Ending::complete), 2);
+  }
   EXPECT_NE(err_.find("ERROR: Another run is writing the outputs hull.*"), std::string::npos)
       << err_;
   EXPECT_TRUE(any_line_has(read_lines("run.LIS"), "Another run is writing the outputs hull.*"));
@@ -142,6 +137,19 @@ TEST_F(RunOutputs, ASecondRunOnTheSameStemStopsAtOnce) {
   // Once it has ended, the next run goes ahead and leaves no lock file.
   EXPECT_EQ(run(Ending::complete), 0);
   EXPECT_FALSE(fs::exists("hull.lock"));
+}
+
+TEST_F(RunOutputs, ASecondRunOfTheSameNameLeavesTheFirstOnesListing) {
+  write_file("run.LIS", "the first run's listing, still being written\n");
+  {
+    const tavik::testing::OtherRunLock first_run("run");
+    EXPECT_EQ(run(Ending::complete), 2);
+  }
+  EXPECT_NE(err_.find("ERROR: Another run is writing the outputs run.*"), std::string::npos)
+      << err_;
+  EXPECT_EQ(read_all("run.LIS"), "the first run's listing, still being written\n");
+  EXPECT_FALSE(fs::exists("run.LIS.bak"));
+  EXPECT_EQ(read_all("hull.ssg"), "the previous good sheet file\n");
 }
 
 TEST_F(RunOutputs, TheListingHoldsEveryLineWhileTheRunGoesOn) {
