@@ -27,18 +27,24 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 else()
   set(_tavik_multiarch x86_64-linux-gnu)
 endif()
-set(TAVIK_BLAS_DIR /usr/lib/${_tavik_multiarch}/openblas-${TAVIK_BLAS}
-    CACHE PATH "Folder of the OpenBLAS build the programs link")
+set(TAVIK_BLAS_DIR "" CACHE PATH
+    "Folder of the OpenBLAS build the programs link (empty: the multiarch folder openblas-<TAVIK_BLAS>)")
+# The folder in use, also after TAVIK_BLAS changes in an existing build.
+if(TAVIK_BLAS_DIR)
+  set(TAVIK_BLAS_LIBDIR ${TAVIK_BLAS_DIR})
+else()
+  set(TAVIK_BLAS_LIBDIR /usr/lib/${_tavik_multiarch}/openblas-${TAVIK_BLAS})
+endif()
 
 set(_tavik_blas_libs)
 foreach(soname liblapack.so.3 libblas.so.3 libopenblas.so.0)
-  if(NOT EXISTS ${TAVIK_BLAS_DIR}/${soname})
+  if(NOT EXISTS ${TAVIK_BLAS_LIBDIR}/${soname})
     message(FATAL_ERROR
-      "OpenBLAS's ${TAVIK_BLAS} build was not found: ${TAVIK_BLAS_DIR}/${soname} is missing. "
+      "OpenBLAS's ${TAVIK_BLAS} build was not found: ${TAVIK_BLAS_LIBDIR}/${soname} is missing. "
       "Install the Debian package libopenblas-${TAVIK_BLAS}-dev (scripts/install-deps does), "
       "or point TAVIK_BLAS_DIR at the folder that holds that build.")
   endif()
-  list(APPEND _tavik_blas_libs ${TAVIK_BLAS_DIR}/${soname})
+  list(APPEND _tavik_blas_libs ${TAVIK_BLAS_LIBDIR}/${soname})
 endforeach()
 
 find_library(TAVIK_LAPACKE_LIB lapacke)
@@ -63,9 +69,8 @@ target_link_libraries(tavik_blas INTERFACE
   ${TAVIK_LAPACKE_LIB}
   "-Wl,--push-state,--no-as-needed" ${_tavik_blas_libs} "-Wl,--pop-state"
   OpenMP::OpenMP_CXX)
-target_link_options(tavik_blas INTERFACE "-Wl,-rpath,${TAVIK_BLAS_DIR}")
-target_compile_definitions(tavik_blas INTERFACE TAVIK_BLAS_DIR="${TAVIK_BLAS_DIR}")
-message(STATUS "BLAS/LAPACK: OpenBLAS ${TAVIK_BLAS} build in ${TAVIK_BLAS_DIR}")
+target_link_options(tavik_blas INTERFACE "-Wl,-rpath,${TAVIK_BLAS_LIBDIR}")
+message(STATUS "BLAS/LAPACK: OpenBLAS ${TAVIK_BLAS} build in ${TAVIK_BLAS_LIBDIR}")
 
 # tavik_register_executable(<target> [PROGRAM])
 #   Records an executable for the BLAS build check; a PROGRAM must load
@@ -81,7 +86,7 @@ endfunction()
 
 # tavik_check_blas_build()
 #   One test that runs ldd on every recorded executable and fails when one
-#   resolves OpenBLAS, BLAS or LAPACK from anywhere but TAVIK_BLAS_DIR. Call it
+#   resolves OpenBLAS, BLAS or LAPACK from anywhere but the chosen folder. Call it
 #   after every folder is added.
 function(tavik_check_blas_build)
   if(NOT TAVIK_TESTS)
@@ -96,6 +101,6 @@ function(tavik_check_blas_build)
     string(REPLACE ";" "|" ${kind} "${${kind}}")
   endforeach()
   add_test(NAME blas_build_check
-    COMMAND ${CMAKE_COMMAND} -DBLAS_DIR=${TAVIK_BLAS_DIR} "-DEXECUTABLES=${EXECUTABLES}"
+    COMMAND ${CMAKE_COMMAND} -DBLAS_DIR=${TAVIK_BLAS_LIBDIR} "-DEXECUTABLES=${EXECUTABLES}"
             "-DPROGRAMS=${PROGRAMS}" -P ${PROJECT_SOURCE_DIR}/cmake/check_blas_build.cmake)
 endfunction()

@@ -17,10 +17,10 @@ namespace {
 
 // The programs' policy when the user sets none: workers that find no work
 // sleep at once instead of spinning. Measured on a shared 15-core machine
-// (bench/threads-on-a-shared-machine), it keeps a loaded set-up and the
-// solver's step within a small factor of their idle times, where spinning
-// workers made them several times slower; on an idle machine it costs the
-// step nothing measurable.
+// (bench/threads-on-a-shared-machine), every spinning setting (a spin of
+// 1000 or 10000, the runtime's default 300000, ACTIVE) made the Wigley set-up
+// and the solver-shaped step slower beside other work, up to twenty times;
+// with sleeping workers both stayed within 1.3 times of their unloaded times.
 constexpr WaitPolicy programs_wait_policy{"OMP_WAIT_POLICY", "PASSIVE"};
 
 bool is_set(const char* name) {

@@ -18,7 +18,7 @@
 // Counts. At the program entry start_threads() fixes the defaults:
 //   - OpenMP loops: OMP_NUM_THREADS when the user has set it, else the number
 //     of cores the process may run on (its affinity mask, not the machine's
-//     processor count: a job confined by taskset, cgroups or a batch system's
+//     processor count: a job confined by taskset, a cpuset or a batch system's
 //     binding gets that many).
 //   - BLAS/LAPACK: OPENBLAS_NUM_THREADS (else GOTO_NUM_THREADS) when set, else
 //     it follows the loop count.

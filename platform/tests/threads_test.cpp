@@ -128,8 +128,8 @@ TEST_F(Threads, RunCountBoundedByTheMaximum) {
 }
 
 TEST_F(Threads, LinkedOpenBlasIsTheChosenBuild) {
-  EXPECT_EQ(blas_runs_on_openmp_pool(), std::string_view(TAVIK_BLAS_DIR).ends_with("openmp"))
-      << TAVIK_BLAS_DIR;
+  EXPECT_EQ(blas_runs_on_openmp_pool(), std::string_view(TAVIK_BLAS_BUILD) == "openmp")
+      << "configured with TAVIK_BLAS=" << TAVIK_BLAS_BUILD;
 }
 
 // One BLAS call big enough for OpenBLAS to thread it.
