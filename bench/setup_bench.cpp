@@ -1,8 +1,10 @@
 // Set-up hot paths for N = 224 .. 4000 unknowns: the LU factorisation and
 // inversion as the equation set-up calls them, against the maths library's
 // own calls on the same matrix (at 224, below 512 unknowns, the set-up takes
-// one thread per 64 rows, the library's own call every thread); and the influence assembly on 1 and 8
-// threads (the rows are identical whatever the thread count).
+// one thread per 64 rows, the library's own call every thread); the influence
+// assembly on 1 and 8 threads (the rows are identical whatever the thread
+// count); and the base flow by cubature (its source system and the flow at the
+// panels) on 1 and 8 threads.
 
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
@@ -11,7 +13,10 @@
 #include <random>
 #include <vector>
 
+#include <omp.h>
+
 #include "bench/system_matrix.hpp"
+#include "setup/basis_flow.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
 #include "setup/setup_state.hpp"
@@ -81,8 +86,46 @@ void BM_Assembly(benchmark::State& st) {
   st.counters["N"] = N;
 }
 
+// A submerged sphere of about n body panels (centre 2 radii below the calm
+// water): the six faces of a cube projected, m panels a side.
+int32_t build_body(int32_t n) {
+  const int32_t m = std::max(1, static_cast<int32_t>(std::lround(std::sqrt(n / 6.0))));
+  SetupPanelArrays s;
+  const int32_t N = testing::build_model(testing::sphere_sheets(m, 1.0, {0, 0, -2.0}), s);
+  s.body_list.allocate(N);
+  int32_t nbody = 0;
+  for (int32_t k = 1; k <= N; ++k)
+    if (s.ipanel(k) != 0) s.body_list(++nbody) = k;
+  setup_panel_arrays = std::move(s);
+  return nbody;
+}
+
+void BM_BaseflowCubature(benchmark::State& st) {
+  const int32_t n = build_body(static_cast<int32_t>(st.range(0)));
+  const int32_t nunk = static_cast<int32_t>(setup_panel_arrays.ipanel.size());
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(st.range(1)));
+  tavik::rt::FArray<float, 1> weight(nunk);
+  for (float& w : weight) w = 1.0f;
+  std::vector<float> A(static_cast<size_t>(n) * n), rhs(n), sigma(n, 1.0f);
+  std::vector<float> phi(nunk), u(nunk), v(nunk), w(nunk);
+  const BaseflowOptions options;
+  for (auto _ : st) {
+    basis_flow_matrix(6, 0, weight, n, A.data(), rhs.data(), 6, options);
+    fstgrd1(6, 0, nunk, sigma.data(), n, phi.data(), u.data(), v.data(), w.data(), 0, -1.0f);
+    benchmark::DoNotOptimize(A.data());
+    benchmark::DoNotOptimize(phi.data());
+  }
+  omp_set_num_threads(saved);
+  st.counters["N"] = n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_BaseflowCubature)
+    ->ArgsProduct({{500, 1000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SetupLuInverse)
     ->Arg(224)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
     ->Unit(benchmark::kMillisecond)

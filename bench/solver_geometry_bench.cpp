@@ -3,7 +3,8 @@
 // update_point_coordinates (nonlinear run, flexible-mode shapes for nmot
 // above 6), panel_mode_sums (hull sum over wet panels) and
 // update_waterline_elevation (one segment per waterline panel; rigid modes
-// only, the flexible-mode shapes are not in this build).
+// only, the flexible-mode shapes are not in this build) and get_pgeo (every
+// dry panel wet, 10 levels of two-entry tables, the tables in memory).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "geometry/panel_mode_sums.hpp"
 #include "geometry/pressure_points.hpp"
 #include "solve/waterline.hpp"
+#include "solve/wetted_dry_panels.hpp"
 
 namespace {
 
@@ -50,6 +52,10 @@ struct Model {
       }
   }
 };
+
+// Bytes get_pgeo touches per panel: the two level vectors of a, b, c, d
+// (2 x 4 x 3 floats), the points, flag, elevation and the 23 results.
+size_t pgeo_bytes(int32_t N) { return size_t(N) * 4 * (24 + 6 + 2 + 23); }
 
 // A memcpy of n bytes, the yardstick of each benchmark.
 void copy_bytes(benchmark::State& state, size_t n) {
@@ -147,6 +153,33 @@ void BM_UpdateWaterlineElevationMemcpy(benchmark::State& state) {
   copy_bytes(state, size_t(waterline_segments(int32_t(state.range(0)))) * 80);
 }
 
+// N wet dry panels in the tables of 10 levels (two entries a level).
+void BM_GetPgeo(benchmark::State& state) {
+  const int32_t N = int32_t(state.range(0)), nlev = 10;
+  solve::WettedGeometryTables& t = solve::wetted_geometry;
+  t = solve::WettedGeometryTables{};
+  t.nlev = nlev, t.dz = 0.01f, t.maxent = 2, t.npan_dry = N;
+  t.nent.allocate(nlev);
+  t.nent.fill(2);
+  t.P.allocate(2, 2, nlev), t.Q.allocate(5, 2, nlev);
+  for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd}) a->allocate(3, nlev, N), a->fill(0.5f);
+  t.P(1, 2, 1) = 1.0f;
+  rt::FArray<float, 2> xcte(3, N), xctm(3, N), level(5, N), a(3, 2 * N), rate(3, N), b(3, N),
+      c(3, N), d(3, N);
+  rt::FArray<solve::WetWaveValues, 1> wet(N);
+  std::vector<float> dry_elev(2 * N);
+  for (int32_t i = 1; i <= N; ++i) wet(i).wet = 1, dry_elev[N + i - 1] = 0.001f * (i % 90);
+  const solve::DryPanelPoints pts{0, N, &xcte, &xctm};
+  const solve::WetGeometryStep step{&level, &a, &rate, &b, &c, &d};
+  for (auto _ : state) {
+    solve::get_pgeo(6, pts, 0, 0.1f, wet, dry_elev, step);
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pgeo_bytes(N)));
+}
+
+void BM_GetPgeoMemcpy(benchmark::State& state) { copy_bytes(state, pgeo_bytes(int32_t(state.range(0)))); }
+
 const std::vector<std::vector<int64_t>> sizes = {{2000, 20000}, {6, 18}};
 BENCHMARK(BM_UpdatePointCoordinates)->ArgsProduct(sizes);
 BENCHMARK(BM_UpdatePointCoordinatesMemcpy)->ArgsProduct(sizes);
@@ -154,6 +187,8 @@ BENCHMARK(BM_PanelModeSums)->ArgsProduct(sizes);
 BENCHMARK(BM_PanelModeSumsMemcpy)->ArgsProduct(sizes);
 BENCHMARK(BM_UpdateWaterlineElevation)->Arg(2000)->Arg(20000);
 BENCHMARK(BM_UpdateWaterlineElevationMemcpy)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_GetPgeo)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_GetPgeoMemcpy)->Arg(2000)->Arg(20000);
 
 }  // namespace
 

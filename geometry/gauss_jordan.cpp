@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/debug_log.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
@@ -12,15 +13,12 @@
 namespace tavik::geometry {
 namespace {
 
-constexpr int32_t debug_log_unit = 123;
 constexpr int32_t print_unit = 6;
 
 }  // namespace
 
 void write_singular_to_debug_log(std::string_view message) {
-  if (!rt::is_open(debug_log_unit)) return;
-  if (!rt::write_list(debug_log_unit, message).ok())
-    rt::write_list(print_unit, "ERROR: Not able to write into debug.log.");
+  if (rt::is_open(debug_log_unit)) write_debug_log(message);
 }
 
 void gauss_jordan_solve(float* A, int32_t n, int32_t np, float* B, int32_t m) {

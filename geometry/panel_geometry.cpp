@@ -1,5 +1,6 @@
 #include "geometry/panel_geometry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -180,6 +181,52 @@ namespace {
 
 }  // namespace
 
+bool real_panel_geometry(const float corners[12], RealPanel& g, std::string& singular) {
+  g = RealPanel{};
+  float local[12] = {};
+  panel_geometry(corners, g.centroid, g.axes, local, g.moments, g.sides);
+  for (int k = 0; k < 4; ++k) {
+    g.xi[k] = local[k];
+    g.eta[k] = local[4 + k];
+  }
+
+  // Generalized normal of the rigid-body modes, moments about the origin.
+  const float nx = g.axes[2], ny = g.axes[5], nz = g.axes[8];
+  const float x = g.centroid[0], y = g.centroid[1], z = g.centroid[2];
+  g.mode_normal[0] = nx;
+  g.mode_normal[1] = ny;
+  g.mode_normal[2] = nz;
+  g.mode_normal[3] = y * nz - z * ny;
+  g.mode_normal[4] = z * nx - x * nz;
+  g.mode_normal[5] = x * ny - y * nx;
+
+  // Side midpoints and the two medians in the panel frame.
+  const float* xi = g.xi;
+  const float* eta = g.eta;
+  const float m12x = (xi[0] + xi[1]) / 2, m12y = (eta[0] + eta[1]) / 2;
+  const float m23x = (xi[1] + xi[2]) / 2, m23y = (eta[1] + eta[2]) / 2;
+  const float m34x = (xi[2] + xi[3]) / 2, m34y = (eta[2] + eta[3]) / 2;
+  const float m41x = (xi[3] + xi[0]) / 2, m41y = (eta[3] + eta[0]) / 2;
+  const float d1x = m12x - m34x, d1y = m12y - m34y;
+  const float d2x = m41x - m23x, d2y = m41y - m23y;
+  g.skew_tan = -(d2x / d2y);
+  g.skew_cos = 1.0f / std::sqrt(1.0f + g.skew_tan * g.skew_tan);
+  g.length_i = std::sqrt(d1x * d1x + d1y * d1y);
+  g.length_j = std::sqrt(d2x * d2x + d2y * d2y);
+
+  V3 T1, T2;
+  mean_edges(corners, T1, T2);
+  const V3 rows[3] = {T1, T2, {nx, ny, nz}};
+  float Z[9] = {};
+  for (int i = 0; i < 3; ++i) {
+    g.jacobian[i + 0] = rows[i].x;
+    g.jacobian[i + 3] = rows[i].y;
+    g.jacobian[i + 6] = rows[i].z;
+  }
+  std::copy(g.jacobian, g.jacobian + 9, g.jacobian_inv);
+  return gauss_jordan_try(g.jacobian_inv, 3, 3, Z, 3, singular);
+}
+
 void panel_geometry_pass(int64_t npositions, PANEL_ARRAYS& pa) {
   const int64_t nmodes = pa.mode_normal.extent(1);
   for (int64_t l = 1; l <= npositions; ++l) {
@@ -199,61 +246,29 @@ void panel_geometry_pass(int64_t npositions, PANEL_ARRAYS& pa) {
       pa.length_i(l) = pa.length_j(l) = 1.0f;
       continue;
     }
-    const float* corners = &pa.panel_corners(1, l);
-    float centroid[3], axes[9], moments[15];
-    float local[12] = {}, sides[4] = {};
-    panel_geometry(corners, centroid, axes, local, moments, sides);
+    RealPanel g;
+    std::string singular;
+    if (!real_panel_geometry(&pa.panel_corners(1, l), g, singular))
+      singular_panel_matrix(pa, l, "panel_geometry_pass", "panel Jacobian", singular);
     for (int i = 1; i <= 3; ++i) {
-      pa.xct(i, l) = centroid[i - 1];
-      for (int j = 1; j <= 3; ++j) pa.panel_axes(i, j, l) = axes[(i - 1) + 3 * (j - 1)];
+      pa.xct(i, l) = g.centroid[i - 1];
+      for (int j = 1; j <= 3; ++j) {
+        pa.panel_axes(i, j, l) = g.axes[(i - 1) + 3 * (j - 1)];
+        pa.panel_jacobian(i, j, l) = g.jacobian[(i - 1) + 3 * (j - 1)];
+        pa.panel_jacobian_inv(i, j, l) = g.jacobian_inv[(i - 1) + 3 * (j - 1)];
+      }
     }
     for (int k = 1; k <= 4; ++k) {
-      pa.corner_xi(k, l) = local[k - 1];
-      pa.corner_eta(k, l) = local[4 + k - 1];
-      pa.side_length(k, l) = sides[k - 1];
+      pa.corner_xi(k, l) = g.xi[k - 1];
+      pa.corner_eta(k, l) = g.eta[k - 1];
+      pa.side_length(k, l) = g.sides[k - 1];
     }
-    for (int k = 1; k <= 15; ++k) pa.panel_moments(k, l) = moments[k - 1];
-
-    // Generalized normal of the rigid-body modes, moments about the origin.
-    const float nx = axes[2], ny = axes[5], nz = axes[8];
-    const float x = centroid[0], y = centroid[1], z = centroid[2];
-    pa.mode_normal(1, l) = nx;
-    pa.mode_normal(2, l) = ny;
-    pa.mode_normal(3, l) = nz;
-    pa.mode_normal(4, l) = y * nz - z * ny;
-    pa.mode_normal(5, l) = z * nx - x * nz;
-    pa.mode_normal(6, l) = x * ny - y * nx;
-
-    // Side midpoints and the two medians in the panel frame.
-    const float* xi = local;
-    const float* eta = local + 4;
-    const float m12x = (xi[0] + xi[1]) / 2, m12y = (eta[0] + eta[1]) / 2;
-    const float m23x = (xi[1] + xi[2]) / 2, m23y = (eta[1] + eta[2]) / 2;
-    const float m34x = (xi[2] + xi[3]) / 2, m34y = (eta[2] + eta[3]) / 2;
-    const float m41x = (xi[3] + xi[0]) / 2, m41y = (eta[3] + eta[0]) / 2;
-    const float d1x = m12x - m34x, d1y = m12y - m34y;
-    const float d2x = m41x - m23x, d2y = m41y - m23y;
-    pa.skew_tan(l) = -(d2x / d2y);
-    pa.skew_cos(l) = 1.0f / std::sqrt(1.0f + pa.skew_tan(l) * pa.skew_tan(l));
-    pa.length_i(l) = std::sqrt(d1x * d1x + d1y * d1y);
-    pa.length_j(l) = std::sqrt(d2x * d2x + d2y * d2y);
-
-    V3 T1, T2;
-    mean_edges(corners, T1, T2);
-    const V3 rows[3] = {T1, T2, {nx, ny, nz}};
-    float J[9], Z[9] = {};
-    for (int i = 0; i < 3; ++i) {
-      J[i + 0] = rows[i].x;
-      J[i + 3] = rows[i].y;
-      J[i + 6] = rows[i].z;
-    }
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) pa.panel_jacobian(i, j, l) = J[(i - 1) + 3 * (j - 1)];
-    std::string singular;
-    if (!gauss_jordan_try(J, 3, 3, Z, 3, singular))
-      singular_panel_matrix(pa, l, "panel_geometry_pass", "panel Jacobian", singular);
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) pa.panel_jacobian_inv(i, j, l) = J[(i - 1) + 3 * (j - 1)];
+    for (int k = 1; k <= 15; ++k) pa.panel_moments(k, l) = g.moments[k - 1];
+    for (int k = 1; k <= 6; ++k) pa.mode_normal(k, l) = g.mode_normal[k - 1];
+    pa.skew_tan(l) = g.skew_tan;
+    pa.skew_cos(l) = g.skew_cos;
+    pa.length_i(l) = g.length_i;
+    pa.length_j(l) = g.length_j;
   }
 }
 

@@ -7,6 +7,7 @@
 // Run once per model, in that order, at the end of the sheet file reader.
 
 #include <cstdint>
+#include <string>
 
 #include "geometry/panel_arrays.hpp"
 
@@ -31,6 +32,27 @@ void mark_real_panels(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
 // written.
 void panel_geometry(const float corners[12], float centroid[3], float axes[9], float local[12],
                     float moments[15], float sides[4]);
+
+// Everything the sheet reader keeps of one real panel, from its corner table
+// (x1..x4, y1..y4, z1..z4): the flat-panel geometry, the rigid-body
+// generalized normal, skew and median lengths, and the Jacobian (rows: the
+// mean edge vectors and the unit normal) with its inverse. A singular
+// Jacobian stops the run.
+struct RealPanel {
+  float centroid[3];        // collocation point, mean of the corners
+  float axes[9];            // column-major, rows e1, t2, n
+  float xi[4], eta[4];      // corners in the panel frame
+  float sides[4];           // side k from corner k to k + 1
+  float moments[15];        // area moments, first the area
+  float mode_normal[6];     // (n, x cross n)
+  float skew_tan, skew_cos;  // skew of the second median and 1 / sqrt(1 + skew^2)
+  float length_i, length_j;  // median lengths
+  float jacobian[9];        // column-major
+  float jacobian_inv[9];    // column-major
+};
+// False, with the reason in singular, when the panel's Jacobian is singular
+// (a degenerate panel: an infinite corner, or corners that coincide).
+[[nodiscard]] bool real_panel_geometry(const float corners[12], RealPanel& g, std::string& singular);
 
 // Ghost positions get the ghost values (zeros, length_i = length_j = 1);
 // real panels their flat-panel geometry, generalized normal, medians and

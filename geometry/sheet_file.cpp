@@ -8,6 +8,7 @@
 #include "geometry/panel_geometry.hpp"
 #include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
+#include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -51,7 +52,8 @@ class SheetFileCursor {
   }
 
   // The same, returning the status instead of stopping: end of file and
-  // unreadable values are the caller's to handle.
+  // unreadable values are the caller's to handle. A number that is not
+  // finite is unreadable.
   template <class... A>
   rt::IoStatus try_read(A&&... items) {
     const std::vector<rt::InItem> list = rt::make_in_list(std::forward<A>(items)...);
@@ -62,6 +64,8 @@ class SheetFileCursor {
     for (;;) {
       const rt::IoStatus st = rt::read_list_directed_records(records, list);
       const bool needs_more = st.end_of_file() || st.code == rt::IOERR_SHORT_RECORD;
+      if (st.ok() && !rt::all_finite(list))
+        return rt::IoStatus::error(rt::IOERR_BAD_VALUE, "a value is not a finite number");
       if (!needs_more) return st;
       if (!next_line(text)) return rt::IoStatus::error(rt::IOSTAT_END, "end of file");
       records.push_back(std::move(text));
@@ -136,13 +140,29 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
   const bool current = m.title.compare(0, 7, "Version") == 0 && m.title.compare(8, 3, "2.0") == 0;
   int32_t nsheet = 0;
   m.marker = " ";
+  // The translation, still in metres, on the line just read.
+  auto check_translation = [&] {
+    for (const float d : {m.DX, m.DY, m.DZ})
+      if (std::fabs(d) > max_hull_coordinate)
+        in.fail("a translation of the loading condition lies beyond " +
+                    hull_coordinate_limit_text(),
+                "");
+  };
+  auto read_symmetry = [&] {
+    in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));
+    if (m.symmetry != 0 && m.symmetry != 1)
+      in.fail("symmetry flag " + std::to_string(m.symmetry) +
+                  " is neither 0 (whole body) nor 1 (half body mirrored in y = 0)",
+              "");
+  };
   if (current) {
     if (!in.next_line(line)) in.fail_at_end("the file ends before the title record");
     m.title = rt::fixed(line, title_length);
-    in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));
+    read_symmetry();
     in.read("the number of sheets", nsheet);
     in.read("the loading condition (DX, DY, DZ, HEEL, TRIM, ROTZ)", m.DX, m.DY, m.DZ, m.HEEL,
             m.TRIM, m.ROTZ);
+    check_translation();
     in.read("ROTATE_FIRST", m.ROTATE_FIRST);
     m.HEEL = m.HEEL * pi_single / 180.0f;
     m.TRIM = m.TRIM * pi_single / 180.0f;
@@ -151,9 +171,10 @@ int32_t read_header(SheetFileCursor& in, ReadState& rs) {
     m.DY /= rs.options.ALENGTH;
     m.DZ /= rs.options.ALENGTH;
   } else {
-    in.read("the symmetry flag and marker", m.symmetry, rt::fixed_text(m.marker, 1));
+    read_symmetry();
     in.read("the number of sheets, DZ, TRIM and DX", nsheet, m.DZ, m.TRIM, m.DX);
     m.DY = m.HEEL = m.ROTZ = 0.0f;
+    check_translation();
     m.ROTATE_FIRST = false;
     m.TRIM = m.TRIM * pi_single / 180.0f;
     m.DX /= rs.options.ALENGTH;
@@ -205,6 +226,11 @@ bool read_sheet(SheetFileCursor& in, ReadState& rs, int32_t K, bool second_file)
   for (int64_t k = 1; k <= sheet_nodes; ++k) {
     float x = 0, y = 0, z = 0;
     in.read("node " + std::to_string(k) + " of " + sheet, x, y, z);
+    for (const float v : {x, y, z})
+      if (std::fabs(v) > max_hull_coordinate)
+        in.fail("node " + std::to_string(k) + " of " + sheet + " lies beyond " +
+                    hull_coordinate_limit_text(),
+                "");
     pa.sheet_nodes(1, first_node + k) = x / rs.options.ALENGTH;
     pa.sheet_nodes(2, first_node + k) = y / rs.options.ALENGTH;
     pa.sheet_nodes(3, first_node + k) = z / rs.options.ALENGTH;
@@ -244,8 +270,10 @@ bool read_sheet(SheetFileCursor& in, ReadState& rs, int32_t K, bool second_file)
 }
 
 // Kutta block: an optional count, then that many records stored at their
-// position numbers.
-void read_kutta_block(SheetFileCursor& in, ReadState& rs) {
+// position numbers. Every field is checked against the model read so far
+// (nsheet sheets): the wake position (the key), the hull sheet, the edge
+// code, the two hull positions and their column codes.
+void read_kutta_block(SheetFileCursor& in, ReadState& rs, int32_t nsheet) {
   PANEL_ARRAYS& pa = rs.pa;
   SheetFileModel& m = rs.model;
   for (int64_t l = 1; l <= m.npositions; ++l) pa.kutta_table(1, l) = 0;
@@ -257,10 +285,20 @@ void read_kutta_block(SheetFileCursor& in, ReadState& rs) {
   for (int32_t r = 1; r <= count; ++r) {
     int32_t pos = 0, v[6] = {};
     in.read("Kutta record " + std::to_string(r), pos, v[0], v[1], v[2], v[3], v[4], v[5]);
-    if (pos < 1 || pos > m.npositions)
-      in.fail("Kutta record " + std::to_string(r) + " names position " + std::to_string(pos) +
-                  ", outside 1 .. " + std::to_string(m.npositions),
-              "");
+    const std::string record = "Kutta record " + std::to_string(r);
+    auto check = [&](int64_t value, int64_t lo, int64_t hi, const char* what) {
+      if (value < lo || value > hi)
+        in.fail(record + " names " + what + " " + std::to_string(value) + ", outside " +
+                    std::to_string(lo) + " .. " + std::to_string(hi),
+                "");
+    };
+    check(pos, 1, m.npositions, "position");
+    check(v[0], 1, nsheet, "hull sheet");
+    check(v[1], 1, 4, "edge code");
+    check(v[2], 1, m.npositions, "hull position");
+    check(v[3], 1, m.npositions, "hull position");
+    check(v[4], 1, 4, "column code");
+    check(v[5], 1, 4, "column code");
     for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, pos) = v[k];
   }
 }
@@ -294,6 +332,10 @@ void open_sheet_file(int32_t unit, const std::string& name) {
 
 }  // namespace
 
+std::string hull_coordinate_limit_text() {
+  return std::string(rt::trim(rt::format("(1PE9.1)", max_hull_coordinate))) + " m";
+}
+
 SheetReadOptions sheet_read_options(float ALENGTH) {
   SheetReadOptions o;
   o.ALENGTH = ALENGTH;
@@ -314,7 +356,7 @@ void read_sheet_file(const SheetReadOptions& options, int32_t unit, SheetFileMod
   }
   for (int32_t K = 1; K <= nsheet; ++K)
     if (!read_sheet(in, rs, K, false)) return;
-  read_kutta_block(in, rs);
+  read_kutta_block(in, rs, nsheet);
   (void)rt::close_unit(unit);
   derive_position_geometry(rs);
 }
@@ -349,7 +391,7 @@ void open_read_sheet_file(const SheetReadOptions& options, int32_t unit,
     }
     for (int32_t K = first_count + 1; K <= first_count + second_count; ++K)
       read_sheet(in2, rs, K, true);
-    read_kutta_block(in2, rs);
+    read_kutta_block(in2, rs, first_count + second_count);
     model.nsheet = first_count + second_count;
     (void)rt::close_unit(unit);
     derive_position_geometry(rs);
@@ -357,6 +399,12 @@ void open_read_sheet_file(const SheetReadOptions& options, int32_t unit,
 }
 
 void report_sheet_file_status(int32_t message_unit, const SheetFileModel& model) {
+  // The warning comes first: a status stop below must not hide it.
+  if (model.few_panels_warning == 1) {
+    rt::write_list(message_unit, "WARNING: Too few elements on some free surface patches.");
+    rt::write_list(message_unit, "         The recommended minimum element number is 5.");
+    rt::write_list(message_unit, std::string(39, ' '));
+  }
   switch (model.status) {
     case sheet_file_ok:
       break;
@@ -379,11 +427,6 @@ void report_sheet_file_status(int32_t message_unit, const SheetFileModel& model)
       rt::write_list(message_unit, "ERROR: Error detected in read_sheet_file:");
       rt::write_list(message_unit, "Unknown status " + std::to_string(model.status));
       support::error_stop();
-  }
-  if (model.few_panels_warning == 1) {
-    rt::write_list(message_unit, "WARNING: Too few elements on some free surface patches.");
-    rt::write_list(message_unit, "         The recommended minimum element number is 5.");
-    rt::write_list(message_unit, std::string(39, ' '));
   }
 }
 

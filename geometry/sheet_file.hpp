@@ -18,6 +18,14 @@
 
 namespace tavik::geometry {
 
+// Largest magnitude of a hull coordinate [m] the readers of patch and sheet
+// files accept: products of up to five lengths (areas, volumes, waterplane
+// and inertia moments) then stay far inside the single-precision range, and
+// no ship comes near it.
+inline constexpr float max_hull_coordinate = 1.0e6f;
+// The limit as the messages name it: "1.0E+06 m".
+std::string hull_coordinate_limit_text();
+
 // Status of a sheet file read.
 enum SheetFileStatus : int32_t {
   sheet_file_ok = 0,

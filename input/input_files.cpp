@@ -23,7 +23,8 @@ namespace {
 // Whether a failed open may succeed when tried again: the file is held by
 // another process or the system is short of a resource for a moment.
 bool transient_open_failure(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO opened for reading would wait for a writer.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) {
     ::close(fd);
     return false;  // the system lets it be read: the obstacle is not a passing one

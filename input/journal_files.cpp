@@ -29,30 +29,44 @@ bool is_old(std::string_view status) {
 // series (INITFIL) grows in place, so that a long run that stops keeps the
 // steps it has written.
 enum class Replace { at_commit, in_place };
-bool open_with_status(int32_t unit, const std::string& name, std::string_view status,
-                      rt::Form form, Replace replace = Replace::in_place) {
+rt::IoStatus open_status(int32_t unit, const std::string& name, std::string_view status,
+                         rt::Form form, Replace replace = Replace::in_place) {
   const std::optional<rt::FileStatus> st = rt::parse_file_status(status);
-  if (!st) return false;
+  if (!st)
+    return rt::IoStatus::error(rt::IOERR_BAD_SPEC,
+                               "unknown file status '" + std::string(rt::trim(status)) + "'");
   rt::OpenSpec open_spec;
   open_spec.file = name;
   open_spec.status = *st;
   open_spec.form = form;
   open_spec.replace_at_commit = replace == Replace::at_commit &&
                                 *st != rt::FileStatus::Old && *st != rt::FileStatus::Scratch;
-  return rt::open_unit(unit, open_spec).ok();
+  return rt::open_unit(unit, open_spec);
+}
+
+bool open_with_status(int32_t unit, const std::string& name, std::string_view status,
+                      rt::Form form) {
+  return open_status(unit, name, status, form).ok();
 }
 
 // Opens the files in order: existing ones for reading with "OLD", else with
-// the status given, stopping at the first failure (error -1).
+// the status given, stopping at the first failure (error -1) with the
+// failure line (what_failed, the file) and the system's reason on the
+// message unit.
 template <size_t N>
 void open_set(int32_t message_unit, const std::array<int32_t, N>& units,
               const std::array<std::string, N>& names, size_t count, std::string_view status,
-              int32_t& error) {
+              std::string_view what_failed, int32_t& error) {
   for (size_t i = 0; i < count; ++i) {
     if (is_old(status)) {
       OPEN_INPUT_FILES(message_unit, units[i], names[i], "unformatted");
-    } else if (!open_with_status(units[i], names[i], status, rt::Form::Unformatted,
-                                 Replace::at_commit)) {
+      continue;
+    }
+    const rt::IoStatus st =
+        open_status(units[i], names[i], status, rt::Form::Unformatted, Replace::at_commit);
+    if (!st.ok()) {
+      rt::write_list(message_unit, std::string(what_failed) + " " + names[i]);
+      rt::write_list(message_unit, st.message);
       error = -1;
       return;
     }
@@ -69,7 +83,8 @@ void open_journal_files(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t
   const std::array<std::string, 5> names{
       journal_name(prefix, ".jou1"), journal_name(prefix, ".jou1a"), journal_name(prefix, ".jou2"),
       journal_name(prefix, ".jou3"), journal_name(prefix, ".jou4")};
-  open_set(message_unit, units, names, count_flag >= 1 ? 5 : 3, status, error);
+  open_set(message_unit, units, names, count_flag >= 1 ? 5 : 3, status,
+           "ERROR: Could not open jou-file", error);
 }
 
 namespace {
@@ -89,7 +104,8 @@ void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int
   const std::array<std::string, 5> names = offbody_journal_names(prefix);
   if (!rt::file_exists(offbody_points_list) && !rt::file_exists(names[4])) return;
   present = 1;
-  open_set(message_unit, units, names, 5, status, error);
+  open_set(message_unit, units, names, 5, status, "ERROR: Could not open offbody point jou-file",
+           error);
 }
 
 void remove_stale_offbody_files(std::string_view prefix) {

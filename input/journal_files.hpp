@@ -11,14 +11,17 @@ namespace tavik::input {
 // count_flag >= 1, .jou3 and .jou4 on the five units, unformatted. Status
 // "OLD" or "old" opens existing files for reading (a missing one stops the
 // run); any other status opens them for writing with it, and error := -1 at
-// the first failure (the later files are not opened).
+// the first failure (the later files are not opened), after the lines
+// "ERROR: Could not open jou-file <name>" and the system's reason on the
+// message unit.
 void open_journal_files(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu3,
                         int32_t lu4, std::string_view prefix, int32_t count_flag,
                         std::string_view status, int32_t& error);
 
 // The off-body journals .jou1off, .jou1aoff, .jou2off, .jou3off, .jouxoff;
 // present := 1 when "xoffbody.lis" or the .jouxoff file exists (and all five
-// were opened), else 0.
+// were opened), else 0. A failed open reports as above, with "ERROR: Could
+// not open offbody point jou-file <name>".
 void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t lu2,
                             int32_t lu3, int32_t lux, std::string_view prefix,
                             std::string_view status, int32_t& error, int32_t& present);

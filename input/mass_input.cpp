@@ -97,6 +97,7 @@ rt::Namelist mass_inp_namelist(TavikInp& run, rt::FArray<int32_t, 1>& ilout9) {
   nl.add("MOM_XY", own.MOM_XY);
   nl.add("MASSMAT", own.MASSMAT);
   nl.add("SECMAT", own.SECMAT);
+  nl.finite_only();  // every number of the group is a finite quantity
   return nl;
 }
 

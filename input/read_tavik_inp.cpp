@@ -151,7 +151,9 @@ InputLines read_input_lines(int32_t input_unit) {
 // Reads growing leading parts of the file, each cut to 260 characters a line
 // and closed by a slash, until one fails: that part's last line is the bad
 // one. Parts that end before the group line are passed over when the file
-// holds the group (lines before the group count but are never the bad one). The copies are kept in memory. When a copy reaches the end of the file
+// holds the group (lines before the group count but are never the bad one);
+// a part that holds the group line and still reaches its end (a quote left
+// open) fails at its last line. The copies are kept in memory. When a copy reaches the end of the file
 // (or a line that cannot be read) and still reads, the search ends and the
 // location the full read gave is reported.
 [[noreturn]] void locate_bad_line(int32_t input_unit, int32_t log_unit, TavikInp& inp,
@@ -159,7 +161,7 @@ InputLines read_input_lines(int32_t input_unit) {
   ReadTavikInpState& state = read_tavik_inp_state;
   const InputLines in = read_input_lines(input_unit);
   const rt::Namelist nl = tavik_inp_namelist(inp);
-  const bool group_in_file = full_read.code != rt::IOSTAT_END;
+  const bool group_in_file = full_read.group_found;
   std::vector<std::string> copy;
   for (size_t i = 1;; ++i) {
     copy.clear();
@@ -178,7 +180,8 @@ InputLines read_input_lines(int32_t input_unit) {
     // A part that stops before the group line does not hold the group yet;
     // that is no fault of its last line while the file goes on and has one.
     const rt::NamelistStatus st = nl.read_lines(copy);
-    const bool before_group = st.code == rt::IOSTAT_END && group_in_file && !stopped_early;
+    const bool before_group =
+        st.code == rt::IOSTAT_END && !st.group_found && group_in_file && !stopped_early;
     if (!st.ok() && !before_group) report_bad_line(log_unit, static_cast<int64_t>(i), state.last_line);
     if (stopped_early) {
       const int64_t line = full_read.line_number > 0 ? full_read.line_number

@@ -692,6 +692,7 @@ rt::Namelist tavik_inp_namelist(TavikInp& inp) {
   nl.add("FILEPMOT_LF", f2t_options.FILEPMOT_LF, 200);
   nl.add("F2T_LF_OMP", solver_input_scalars.F2T_LF_OMP);
   nl.add("F2T_NLHS", solver_input_scalars.F2T_NLHS);
+  nl.finite_only();  // every number of the group is a finite quantity
   return nl;
 }
 

@@ -1,5 +1,7 @@
 #include "mesh/defaults.hpp"
 
+#include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "runtime/edit_fields.hpp"
@@ -44,6 +46,7 @@ rt::Namelist default_values_namelist(MeshParameters& p, bool with_baseline, size
       .add("NBZRATIO", p.NBZRATIO)
       .add("C_DIST", p.C_DIST)
       .add("JM1", p.JM1);
+  nl.finite_only();  // every number of the group is a finite quantity
   return nl;
 }
 
@@ -153,7 +156,9 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
     }
   }
 
-  const rt::Namelist nl = default_values_namelist(p, true, 200);
+  // The texts are read one character beyond their 200, so that a longer
+  // name is refused instead of being cut without a word.
+  const rt::Namelist nl = default_values_namelist(p, true, 201);
   const rt::NamelistStatus st = nl.read(defaults_unit);
   if (!st.ok()) {
     rt::write_list(print_unit, "Error in namelist");
@@ -167,6 +172,18 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
     return result;
   }
   (void)rt::close_unit(defaults_unit);
+  // FILPRE leaves room for the longest extension of the 200-character file names.
+  for (const auto& [name, text, limit] :
+       {std::tuple{"FILNAM", &p.FILNAM, size_t{200}}, std::tuple{"FILPRE", &p.FILPRE, size_t{196}}}) {
+    if (rt::trimmed_length(*text) > limit) {
+      rt::write_list(print_unit, "Error in namelist");
+      result.detail = std::string(name) + " is longer than " + std::to_string(limit) + " characters";
+      rt::write_list(print_unit, result.detail);
+      result.error_flag = 1;
+      return result;
+    }
+    *text = rt::fixed(*text, 200);
+  }
   p.ROTZ /= deg_per_rad;
   p.TRIM /= deg_per_rad;
   p.HEEL /= deg_per_rad;
@@ -193,7 +210,7 @@ float ask_real_default(int32_t input_unit, int32_t print_unit, float def) {
   const std::string line = read_answer(input_unit, print_unit, 80);
   if (rt::trimmed_length(line) == 0) return def;
   float v = 0.0f;
-  if (!rt::read_list_from(line, v).ok()) return def;
+  if (!rt::read_list_from(line, v).ok() || !std::isfinite(v)) return def;
   return v;
 }
 

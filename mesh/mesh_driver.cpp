@@ -65,6 +65,14 @@ void make_mesh_files(PatchData& d, MeshParameters& p, float vertical_reference, 
   const MeshFileNames names = mesh_file_names(p.FILPRE);
   make_free_surface_mesh({sheet_unit, names.ssg}, d, p, run.IDELETED, run.status);
   if (failed(run)) return;
+  if (free_surface_work.NKEPT == 0) {
+    // No wetted patch made a hull sheet: the sheet file holds the free surface alone.
+    rt::write_list(print_unit, "ERROR: Error detected in make_free_surface_mesh:");
+    rt::write_list(print_unit, "No hull sheet below the waterline: no patch has a usable wetted mesh");
+    rt::write_list(print_unit, "at this loading condition. Check the drafts, SINK, HEEL and TRIM.");
+    mesh_stage_failed(run.status, status_free_surface_failed, "make_free_surface_mesh", false);
+    return;
+  }
 
   if (dry) {
     write_dry_ssg(sheet_unit, names.dry_ssg, p, d.npatch, d.ptype, d.ISYM, run.IDELETED,

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "geometry/sheet_file.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "mesh/defaults.hpp"
 #include "mesh/mesh_driver.hpp"
@@ -38,11 +41,19 @@ namespace {
 
 void say(std::string_view line) { rt::write_list(print_unit, line); }
 
+[[noreturn]] void refuse_long_keyword(std::string_view keyword, size_t limit) {
+  say("ERROR: Error detected in mesh_main:");
+  say("The value of /" + std::string(keyword) + " is longer than " + std::to_string(limit) +
+      " characters.");
+  support::error_stop();
+}
+
 // INPUT, OUTPUT and MODE from the command line, with their defaults.
 void read_keywords(MeshRun& run) {
   int32_t st = 0;
   std::string value(200, ' ');
   support::GetKnownArg("INPUT", value, st);
+  if (st == -4) refuse_long_keyword("INPUT", value.size());
   if (st == 0) {
     run.INPUT = value;
     run.extension_name = std::string(200, ' ');
@@ -52,6 +63,7 @@ void read_keywords(MeshRun& run) {
   }
   value.assign(200, ' ');
   support::GetKnownArg("OUTPUT", value, st);
+  if (st == -4) refuse_long_keyword("OUTPUT", value.size());
   run.OUTPUT = st == 0 ? value : run.INPUT;
   std::string mode(5, ' ');
   support::GetKnownArg("MODE", mode, st);
@@ -78,6 +90,51 @@ void apply_drafts(MeshParameters& p, const PatchData& d) {
   p.DRAFTF = p.DRAFTF + p.BASELINE;
   p.TRIM = p.TRIM + std::atan((p.DRAFTF - p.DRAFTA) / (d.xFP - d.xAP));
   p.SINK = p.SINK - (p.DRAFTA + p.DRAFTF) / 2.0f;
+}
+
+// Most panels of a patch in one direction: the grid point counts of a patch,
+// (NBX + 1)(NBZ + 1), then stay far inside the integer range, and no
+// boundary-element mesh comes near it.
+constexpr int32_t max_panels_per_direction = 10000;
+
+[[noreturn]] void refuse(std::string_view line1, std::string_view line2) {
+  say("ERROR: Error detected in mesh_main:");
+  say(line1);
+  say(line2);
+  support::error_stop();
+}
+
+// What no hull can be meshed with: a patch without panels in one direction
+// (it would be left out of the mesh without a word) and a placement whose
+// sums overflow or lie beyond any hull (a draft or BASELINE near the end of
+// the REAL range).
+void check_hull_placement(const MeshParameters& p, int32_t npatch) {
+  for (int32_t k = 1; k <= npatch; ++k) {
+    for (const auto& [name, n] : {std::pair{"NBX", p.NBX(k)}, std::pair{"NBZ", p.NBZ(k)}}) {
+      const std::string given = std::string(name) + "(" + std::to_string(k) + ") = " + std::to_string(n);
+      if (n < 1)
+        refuse(given + " gives patch " + std::to_string(k) + " no panels.",
+               "Every patch needs at least 1 panel in each direction.");
+      if (n > max_panels_per_direction)
+        refuse(given + " is more panels than a patch can take.",
+               "A patch takes at most " + std::to_string(max_panels_per_direction) +
+                   " panels in each direction.");
+    }
+  }
+  const std::pair<const char*, float> lengths[] = {
+      {"DRAFTA + BASELINE", p.DRAFTA}, {"DRAFTF + BASELINE", p.DRAFTF}, {"SINK", p.SINK},
+      {"DX", p.DX}, {"DY", p.DY}, {"DZ", p.DZ}};
+  for (const auto& [name, v] : lengths)
+    if (!(std::fabs(v) <= geometry::max_hull_coordinate))
+      refuse(std::string("The loading condition is out of range: ") + name + " =" +
+                 rt::list_directed_value(v) + ".",
+             "Lengths of the loading condition must be finite and within " +
+                 geometry::hull_coordinate_limit_text() + ".");
+  for (const auto& [name, v] :
+       {std::pair{"TRIM", p.TRIM}, std::pair{"HEEL", p.HEEL}, std::pair{"ROTZ", p.ROTZ}})
+    if (!std::isfinite(v))
+      refuse(std::string("The loading condition is out of range: ") + name + " is not finite.",
+             "Give the angles of the loading condition in degrees.");
 }
 
 [[noreturn]] void report_failed_stage(const MeshRun& run) {
@@ -125,6 +182,11 @@ void mesh_main() {
   int32_t st = 0;
   support::GetKnownArgReal("BASELINE", baseline, st);
   if (st == 0) p.BASELINE = baseline;
+  if (st == -3) {
+    say("ERROR: Error detected in mesh_main:");
+    say("The value of /BASELINE lies beyond the range of REAL numbers.");
+    support::error_stop();
+  }
 
   if (!run.batch()) {
     say("Give name of pln-file (including extension):");
@@ -135,10 +197,15 @@ void mesh_main() {
   }
 
   while (!open_patch_file(p.FILNAM)) {
+    const std::string name(rt::trim_right(p.FILNAM));
+    const std::string problem = support::input_file_problem(name);
     if (run.batch()) {
-      say("ERROR: Pln-file not found");
+      say(problem == "does not exist" ? "ERROR: Pln-file not found"
+                                      : "ERROR: Pln-file cannot be opened");
+      say("The pln-file " + name + " " + problem + ".");
       support::error_stop();
     }
+    say("The pln-file " + name + " " + problem + ".");
     say("Give name of pln-file:");
     p.FILNAM = ask_text_default(input_unit, print_unit, p.FILNAM);
   }
@@ -157,6 +224,7 @@ void mesh_main() {
   }
 
   apply_drafts(p, d);
+  check_hull_placement(p, d.npatch);
   // One run at a time writes the outputs of a stem.
   const std::string ssg = mesh_file_names(p.FILPRE).ssg;
   support::lock_output_stem(print_unit, ssg.substr(0, ssg.size() - 4));

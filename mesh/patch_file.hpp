@@ -16,11 +16,14 @@ enum class PatchFileStatus : int32_t {
   unreadable = 1,        // the file ends early or holds a value of the wrong type
   too_many_patches = 2,  // more than max_patches patches (nothing beyond the count is read)
   no_storage = 3,        // the patch arrays cannot be allocated
+  bad_value = 4,         // a value no hull can have: a negative count, no patch, a symmetry
+                         // flag other than 0 and 1, a coordinate not finite or beyond
+                         // max_hull_coordinate
 };
 
 struct PatchFileResult {
   PatchFileStatus status = PatchFileStatus::ok;
-  std::string detail;  // the record that could not be read
+  std::string detail;  // the record that could not be read, or what is wrong with its value
 };
 
 // Reads the patch file open on patch_unit at its first line into d.

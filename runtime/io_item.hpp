@@ -6,6 +6,7 @@
 // overloads (make_out_item, make_in_item) serves every kind of statement.
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -203,6 +204,43 @@ InItem make_in_item(T& container) {
 template <class T>
 InItem make_in_item(std::span<T> s) {
   return make_in_span(s.data(), s.size());
+}
+
+// Whether the element at p is finite: a real or both parts of a complex
+// value; integers, logicals and texts always are. Readers of values that
+// must be finite refuse the NaN and Infinity that Fortran input accepts.
+inline bool finite_element(ItemType type, const void* p) {
+  switch (type) {
+    case ItemType::Real32: return std::isfinite(*static_cast<const float*>(p));
+    case ItemType::Real64: return std::isfinite(*static_cast<const double*>(p));
+    case ItemType::Complex32: {
+      const auto& c = *static_cast<const std::complex<float>*>(p);
+      return std::isfinite(c.real()) && std::isfinite(c.imag());
+    }
+    case ItemType::Complex64: {
+      const auto& c = *static_cast<const std::complex<double>*>(p);
+      return std::isfinite(c.real()) && std::isfinite(c.imag());
+    }
+    default: return true;
+  }
+}
+
+// Whether every value the items hold is finite.
+inline bool all_finite(std::span<const InItem> items) {
+  for (const InItem& it : items) {
+    size_t size = 0;
+    switch (it.type) {
+      case ItemType::Real32: size = sizeof(float); break;
+      case ItemType::Real64: size = sizeof(double); break;
+      case ItemType::Complex32: size = sizeof(std::complex<float>); break;
+      case ItemType::Complex64: size = sizeof(std::complex<double>); break;
+      default: continue;
+    }
+    const auto* p = static_cast<const std::byte*>(it.data);
+    for (size_t k = 0; k < it.count; ++k)
+      if (!finite_element(it.type, p + k * size)) return false;
+  }
+  return true;
 }
 
 template <class... A>

@@ -40,6 +40,14 @@ std::string subscript_text(const NamelistMember& m, int64_t linear) {
   return s + ")";
 }
 
+// The element as a designator names it: "X", "XS(3)", "DB(2)%X_MAX".
+std::string element_name(const NamelistMember& m, int64_t linear) {
+  if (m.rank == 0) return m.name;
+  const size_t pct = m.name.find('%');
+  if (pct == std::string::npos) return m.name + subscript_text(m, linear);
+  return m.name.substr(0, pct) + subscript_text(m, linear) + m.name.substr(pct);
+}
+
 // ---- reading -------------------------------------------------------------
 
 // One subscript of a designator: a single index or a section lo:hi:step.
@@ -100,8 +108,8 @@ class ElementCursor {
 class GroupReader {
  public:
   GroupReader(const std::string& group, const std::vector<NamelistMember>& members,
-              detail::LineSource& source)
-      : group_(group), members_(members), scanner_(source, true) {}
+              bool finite_only, detail::LineSource& source)
+      : group_(group), members_(members), finite_only_(finite_only), scanner_(source, true) {}
 
   NamelistStatus read() {
     if (!find_group()) return status_;
@@ -162,8 +170,10 @@ class GroupReader {
         const std::string_view name = scanner_.take_name();
         const char after = scanner_.peek();
         if (name.size() == group_.size() && equal_nocase(name, group_) &&
-            (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/'))
+            (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/')) {
+          status_.group_found = true;
           return true;
+        }
       }
     }
   }
@@ -303,6 +313,15 @@ class GroupReader {
       scanner_.skip_blanks();
     }
     const NamelistMember* m = find_member(key);
+    std::vector<const NamelistMember*> components;
+    if (!m && key.find('%') == std::string::npos) {
+      // A whole derived-type element, DB(2) = ...: its components in order.
+      for (const NamelistMember& c : members_)
+        if (c.name.size() > key.size() && c.name.compare(0, key.size(), key) == 0 &&
+            c.name[key.size()] == '%')
+          components.push_back(&c);
+      if (!components.empty()) m = components.front();
+    }
     if (!m) {
       fail(IOERR_NAMELIST, "unknown member " + shown + " of namelist group " + group_);
       return false;
@@ -314,7 +333,53 @@ class GroupReader {
     scanner_.advance();
     std::optional<ElementCursor> cursor = cursor_for(*m, subs, subscripted, shown);
     if (!cursor) return false;
+    if (!components.empty()) {
+      // One element, DB(2) = ..., takes its own components only (as GNU
+      // Fortran reads it); the whole array or a section fills element after
+      // element.
+      bool section = !subscripted;
+      for (const Subscript& sub : subs) section = section || sub.section;
+      if (!section) cursor = ElementCursor(cursor->next(), 1);
+      return read_record_values(components, *cursor, shown);
+    }
     return read_values(*m, *cursor, shown);
+  }
+
+  // Values of whole derived-type elements: the components of an element in
+  // their declared order, element after element.
+  bool read_record_values(const std::vector<const NamelistMember*>& components,
+                          ElementCursor& cursor, const std::string& name) {
+    scanner_.reset_separator();
+    ListValue value;
+    size_t c = components.size();  // next component; the size: next element
+    int64_t e = 0;
+    for (;;) {
+      switch (scanner_.next(value)) {
+        case ScanResult::Value:
+          break;
+        case ScanResult::Error:
+          fail(IOERR_BAD_VALUE, scanner_.message() + " for member " + name);
+          return false;
+        default:
+          return true;
+      }
+      for (int64_t r = 0; r < value.repeat; ++r) {
+        if (c == components.size()) {
+          if (cursor.remaining() < 1) {
+            fail(IOERR_NAMELIST, "too many values for member " + name);
+            return false;
+          }
+          e = cursor.next();
+          c = 0;
+        }
+        const NamelistMember& m = *components[c++];
+        if (value.null) continue;
+        if (!detail::store_value(m.type, element_at(m, e), m.text_len, value, true)) {
+          fail(IOERR_BAD_VALUE, "bad value " + std::string(value.text) + " for member " + name);
+          return false;
+        }
+      }
+    }
   }
 
   bool read_values(const NamelistMember& m, ElementCursor& cursor, const std::string& name) {
@@ -341,12 +406,18 @@ class GroupReader {
           fail(IOERR_BAD_VALUE, "bad value " + std::string(value.text) + " for member " + name);
           return false;
         }
+        if (finite_only_ && !finite_element(m.type, element_at(m, e))) {
+          fail(IOERR_BAD_VALUE, "value " + std::string(value.text) + " of member " +
+                                    element_name(m, e) + " is not a finite number");
+          return false;
+        }
       }
     }
   }
 
   const std::string& group_;
   const std::vector<NamelistMember>& members_;
+  bool finite_only_;
   ListScanner scanner_;
   NamelistStatus status_;
 };
@@ -524,13 +595,13 @@ Namelist& Namelist::add_array(std::string_view name, ItemType type, std::byte* b
 
 NamelistStatus Namelist::read(int32_t unit) const {
   detail::UnitSource source(unit);
-  GroupReader reader(group_, members_, source);
+  GroupReader reader(group_, members_, finite_only_, source);
   return reader.read();
 }
 
 NamelistStatus Namelist::read_lines(std::span<const std::string> lines) const {
   detail::RecordSource source(lines);
-  GroupReader reader(group_, members_, source);
+  GroupReader reader(group_, members_, finite_only_, source);
   return reader.read();
 }
 

@@ -35,6 +35,7 @@ struct NamelistStatus {
   // read took from the unit (0 if it took none).
   int64_t line_number = 0;
   std::string line;          // that line's text
+  bool group_found = false;  // the group's first line was found (its end may still be missing)
   bool ok() const { return code == IOSTAT_OK; }
 };
 
@@ -89,6 +90,14 @@ class Namelist {
                      R, a.bounds().data(), sizeof(S), text_len);
   }
 
+  // From now on a read refuses (IOERR_BAD_VALUE, naming the member) a NaN or
+  // an infinity, or a number beyond the range of its member's type, in any
+  // real or complex member: for groups whose numbers must all be finite.
+  Namelist& finite_only() {
+    finite_only_ = true;
+    return *this;
+  }
+
   // Reads the next group of this name from the unit. Lines before the group
   // are skipped. IOSTAT_END when the file ends before the group starts.
   NamelistStatus read(int32_t unit) const;
@@ -106,6 +115,7 @@ class Namelist {
 
   std::string group_;
   std::vector<NamelistMember> members_;
+  bool finite_only_ = false;
 };
 
 }  // namespace tavik::rt

@@ -292,6 +292,16 @@ IoStatus begin_sequential(Unit& u, bool writing, Form form, const char* routine)
   return IoStatus::success();
 }
 
+// What a file that is not a regular file is, for the messages.
+std::string file_kind_text(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return S_ISREG(mode) ? "a regular file" : "a special file";
+}
+
 int open_flags(Action a) {
   switch (a) {
     case Action::Read:
@@ -348,6 +358,12 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
     }
   }
   if (exists && S_ISDIR(st.st_mode)) return err(IOERR_OS, R, unit, "'" + name + "' is a directory");
+  // An input is read only from a regular file: a FIFO or a device would
+  // block the program or feed it endless data.
+  const bool input = open_spec.status == FileStatus::Old || open_spec.action == Action::Read;
+  if (exists && input && !S_ISREG(st.st_mode))
+    return err(IOERR_OS, R, unit, "'" + name + "' is " + file_kind_text(st.st_mode) +
+                                      ", not a regular file");
   if (open_spec.status == FileStatus::Old && !exists)
     return err(IOERR_NO_FILE, R, unit, "file '" + name + "' does not exist");
   if (open_spec.status == FileStatus::New && exists)
@@ -750,6 +766,13 @@ FileInfo inquire_file(std::string_view name) {
     }
   }
   return info;
+}
+
+std::string file_kind(std::string_view name) {
+  const std::string n(trim_right(name));
+  struct stat st {};
+  if (n.empty() || ::stat(n.c_str(), &st) != 0) return "";
+  return file_kind_text(st.st_mode);
 }
 
 bool file_exists(std::string_view name) {

@@ -145,6 +145,11 @@ struct FileInfo {
 };
 FileInfo inquire_file(std::string_view name);
 bool file_exists(std::string_view name);
+// What the name is: "a regular file", "a directory", "a FIFO (named pipe)",
+// "a character device", ...; "" when there is no such file. Opening an
+// existing file for reading (status OLD or action READ) fails unless it is
+// a regular file.
+std::string file_kind(std::string_view name);
 
 IoStatus rewind_unit(int32_t unit);
 IoStatus backspace_unit(int32_t unit);  // one record back (formatted or unformatted sequential)

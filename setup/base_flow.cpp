@@ -1,6 +1,7 @@
 #include "setup/base_flow.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <new>
 #include <string>
@@ -10,7 +11,11 @@
 
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "setup/basis_flow.hpp"
+#include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
+#include "setup/panel_model_update.hpp"
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
@@ -79,7 +84,7 @@ void image_influence(const KernelPanelView& pv, int32_t q, float x, float y, flo
 ImageSystem images(int32_t isym, int32_t N_KERNEL, float SEA_DEPTH) {
   ImageSystem im;
   im.isym = isym;
-  im.n_kernel = (N_KERNEL > 0 && SEA_DEPTH > 0) ? N_KERNEL : 0;
+  im.n_kernel = depth_image_layers(N_KERNEL, SEA_DEPTH);
   im.depth = SEA_DEPTH;
   return im;
 }
@@ -105,6 +110,17 @@ int32_t flux_entry_source(int32_t e, int32_t n, int32_t nsheet, const BaseflowOp
 }
 
 }  // namespace
+
+int32_t depth_image_layers(int32_t N_KERNEL, float SEA_DEPTH) {
+  return (N_KERNEL > 0 && SEA_DEPTH > 0) ? N_KERNEL : 0;
+}
+
+void check_infnmr(int32_t listing, int32_t INFNMR) {
+  if (INFNMR == 0 || INFNMR == 1) return;
+  basefl_stop(listing, "ERROR: INFNMR = " + std::to_string(INFNMR) +
+                           " has no meaning: the base flow is by cubature (0) or by panel "
+                           "integration (1).");
+}
 
 void basefl_weights(int32_t nunk, int32_t nsheet, int32_t ramp, int32_t IFLUX_DB,
                     rt::FArray<float, 1>& weight) {
@@ -160,20 +176,24 @@ void basefl_matrix(int32_t listing, int32_t isym, const rt::FArray<float, 1>& we
     rhs[j - 1] = weight(p) * s.pgnorm(1, p);
     A[(j - 1) + static_cast<size_t>(j - 1) * n] += two_pi;
   }
-  if (o.NPANFLUX > 0) {
-    if (o.NPANFLUX > o.FPANFLUX->extent(1))
-      basefl_stop(listing, "ERROR: NPANFLUX exceeds the " + std::to_string(o.FPANFLUX->extent(1)) +
-                               " panel-flux entries");
-    for (int32_t e = 1; e <= o.NPANFLUX; ++e) {
-      const int32_t j = flux_entry_source(e, n, nsheet, o);
-      if (j == 0) {
-        rt::write_list(listing, "BASEFL");
-        rt::write_list(listing, "ERROR: Panel-flux entry " + std::to_string(e) +
-                                    " does not address a body panel");
-        support::error_stop();
-      }
-      rhs[j - 1] += (*o.FPANFLUX)(e);
+  add_panel_flux_entries(listing, n, nsheet, o, rhs);
+}
+
+void add_panel_flux_entries(int32_t listing, int32_t n, int32_t nsheet, const BaseflowOptions& o,
+                            float* rhs) {
+  if (o.NPANFLUX <= 0) return;
+  if (o.NPANFLUX > o.FPANFLUX->extent(1))
+    basefl_stop(listing, "ERROR: NPANFLUX exceeds the " + std::to_string(o.FPANFLUX->extent(1)) +
+                             " panel-flux entries");
+  for (int32_t e = 1; e <= o.NPANFLUX; ++e) {
+    const int32_t j = flux_entry_source(e, n, nsheet, o);
+    if (j == 0) {
+      rt::write_list(listing, "BASEFL");
+      rt::write_list(listing, "ERROR: Panel-flux entry " + std::to_string(e) +
+                                  " does not address a body panel");
+      support::error_stop();
     }
+    rhs[j - 1] += (*o.FPANFLUX)(e);
   }
 }
 
@@ -185,8 +205,11 @@ void sleqbf(int32_t listing, int32_t n, float* A, float* b) {
   } catch (const std::bad_alloc&) {
     basefl_stop(listing, "ERROR: Insufficient memory for sleqbf");
   }
-  if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, A, n, ipiv.data()) != 0)
-    basefl_stop(listing, "ERROR: Error decomposing matrix in sleqbf");
+  if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, A, n, ipiv.data()) != 0) {
+    rt::write_list(listing, "ERROR: Error decomposing matrix in sleqbf");
+    report_singular_system_causes(listing);
+    support::error_stop();
+  }
   if (LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, A, n, ipiv.data(), b, n) != 0)
     basefl_stop(listing, "ERROR: Error in back substitution in sleqbf");
 }
@@ -261,11 +284,46 @@ void basefl_derivatives(int32_t nsheet, int32_t nunk, const float* u, const floa
   }
 }
 
+void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model) {
+  SetupMatrixArrays& m = setup_matrix_arrays;
+  BaseflowState& bs = baseflow_state;
+  // 12.1 the mode records replace what the equations wrote to .jou4
+  if (!rt::rewind_unit(units.jou4).ok()) {
+    rt::write_list(units.listing, "BASEFL");
+    rt::write_list(units.listing, "ERROR: Not able to rewind unit: ", units.jou4);
+    support::error_stop();
+  }
+  // 12.2 the whole hull, so that each mode may break the symmetry
+  if (model.isym == 1) mirror_half_hull(model.ndof, model.nsheet, model.nunk, bs.nbody_bf);
+  // 12.3 the undisplaced corners
+  try {
+    m.bf_corners0.allocate(4, 3, bs.nunk_bf);
+  } catch (const std::bad_alloc&) {
+    rt::write_list(units.listing, "ERROR: Insufficient memory for ", "basefl arrays");
+    support::error_stop();
+  }
+  const SetupPanelArrays& s = setup_panel_arrays;
+  std::copy(s.pcorner.begin(), s.pcorner.begin() + static_cast<ptrdiff_t>(m.bf_corners0.size()),
+            m.bf_corners0.begin());
+  // 12.4 heave, roll and pitch: surge, sway and yaw leave the flow unchanged
+  for (int32_t mode = 1; mode <= model.ndof; ++mode) {
+    if (mode == 1 || mode == 2 || mode == 6) continue;
+    stop_not_provided(units.listing, "The base-flow mode derivatives (IFSBC = 3)");
+  }
+}
+
 void basefl(const BaseflowUnits& units, const BaseflowModel& model, const BaseflowOptions& options) {
   SetupMatrixArrays& m = setup_matrix_arrays;
   BaseflowState& bs = baseflow_state;
   const int32_t nunk = model.nunk, nbody = model.nbody;
   const int32_t noffpts = setup_run_state.noffpts;
+
+  if (options.SEA_DEPTH > 0 && options.N_KERNEL > max_depth_images) {
+    rt::write_list(units.listing, "ERROR: The base flow would sum N_KERNEL =", options.N_KERNEL,
+                   "depth images,");
+    basefl_stop(units.listing, "       more than the " + std::to_string(max_depth_images) +
+                                   " any sensible sea depth (SEA_DEPTH) or N_KERNEL needs.");
+  }
 
   // 1. arrays
   const bool mirrored = options.IFSBC == 3 && model.isym == 1;
@@ -301,18 +359,24 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
   basefl_weights(nunk, model.nsheet, model.ntail != 0 ? 1 : 0, options.IFLUX_DB, m.bf_weight);
 
   // 3. matrix and right-hand side
-  if (options.INFNMR != 1)
-    stop_not_provided(units.listing,
-                      "The base flow with INFNMR = " + std::to_string(options.INFNMR));
-  basefl_matrix(units.listing, model.isym, m.bf_weight, nbody, m.bf_amat.data(), m.bf_sigma.data(),
-                model.nsheet, options);
+  check_infnmr(units.listing, options.INFNMR);
+  if (options.INFNMR == 1)
+    basefl_matrix(units.listing, model.isym, m.bf_weight, nbody, m.bf_amat.data(),
+                  m.bf_sigma.data(), model.nsheet, options);
+  else
+    basis_flow_matrix(units.listing, model.isym, m.bf_weight, nbody, m.bf_amat.data(),
+                      m.bf_sigma.data(), model.nsheet, options);
 
   // 4. source strengths
   sleqbf(units.listing, nbody, m.bf_amat.data(), m.bf_sigma.data());
 
   // 5. values at the unknowns
-  basefl_velocity(model.isym, nunk, m.bf_sigma.data(), nbody, m.bf_phi.data(), m.bf_u.data(),
-                  m.bf_v.data(), m.bf_w.data(), options.N_KERNEL, options.SEA_DEPTH);
+  if (options.INFNMR == 1)
+    basefl_velocity(model.isym, nunk, m.bf_sigma.data(), nbody, m.bf_phi.data(), m.bf_u.data(),
+                    m.bf_v.data(), m.bf_w.data(), options.N_KERNEL, options.SEA_DEPTH);
+  else
+    fstgrd1(units.listing, model.isym, nunk, m.bf_sigma.data(), nbody, m.bf_phi.data(),
+            m.bf_u.data(), m.bf_v.data(), m.bf_w.data(), options.N_KERNEL, options.SEA_DEPTH);
 
   // 6. gradient terms on the free surface
   basefl_derivatives(model.nsheet, nunk, m.bf_u.data(), m.bf_v.data(), m.bf_ux.data(),
@@ -344,7 +408,7 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
 
   // 11, 12. mode derivatives
   if (options.IFSBC != 3) return;
-  stop_not_provided(units.listing, "The base-flow mode derivatives (IFSBC = 3)");
+  basefl_mode_step(units, model);
 }
 
 }  // namespace tavik::setup

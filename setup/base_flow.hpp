@@ -36,6 +36,12 @@ struct BaseflowModel {
 };
 
 // Run options of the base flow (namelist members, SEA_DEPTH non-dimensional).
+// Most depth-image steps the base flow sums. A sea depth above the draft
+// of any hull needs a few hundred at most (about five waterline lengths over
+// the depth); more means a depth or N_KERNEL no sensible input gives, and a
+// run that would not end.
+inline constexpr int32_t max_depth_images = 10000;
+
 struct BaseflowOptions {
   int32_t IFLUX_DB = 0;  // 1: every unknown gets weight 1
   int32_t NPANFLUX = 0;  // prescribed panel-flux entries (at most 200)
@@ -43,8 +49,8 @@ struct BaseflowOptions {
   const rt::FArray<int32_t, 1>* IPANFLUX = nullptr;  // (200) interior index within the row, from 1
   const rt::FArray<int32_t, 1>* JPANFLUX = nullptr;  // (200) interior row, from 1
   const rt::FArray<float, 1>* FPANFLUX = nullptr;    // (200) flux added to the entry's source
-  int32_t INFNMR = 1;      // 1: influences by panel integration
-  int32_t N_KERNEL = 0;    // depth-image steps (0: none)
+  int32_t INFNMR = 1;      // 1: influences by panel integration, 0: by cubature
+  int32_t N_KERNEL = 0;    // depth-image steps (0: none), at most max_depth_images
   float SEA_DEPTH = -1.0f; // water depth, non-dim.; > 0 finite
   int32_t IFSBC = 1;       // 3: mode derivatives of the base flow
 };
@@ -55,6 +61,28 @@ struct BaseflowOptions {
 void basefl(const BaseflowUnits& units, const BaseflowModel& model, const BaseflowOptions& options);
 
 // ---- the steps, on the arrays of setup_panel_arrays -------------------------
+
+// Depth-image steps actually taken: N_KERNEL at a finite (positive) depth,
+// none otherwise, whatever N_KERNEL holds.
+int32_t depth_image_layers(int32_t N_KERNEL, float SEA_DEPTH);
+
+// INFNMR chooses how the base-flow influences are taken: 1 panel
+// integration, 0 cubature. Any other value stops the run naming the member.
+void check_infnmr(int32_t listing, int32_t INFNMR);
+
+// Adds each panel-flux entry's flux to the right-hand side of the source on
+// the interior unknown (IPANFLUX, JPANFLUX) of body sheet KPANFLUX; an entry
+// that addresses no source stops the run.
+//   [in] listing, n, nsheet, options  [in,out] rhs (n)
+void add_panel_flux_entries(int32_t listing, int32_t n, int32_t nsheet,
+                            const BaseflowOptions& options, float* rhs);
+
+// The mode step of IFSBC = 3 after the .jou3 record: rewinds .jou4, mirrors a
+// half hull into the whole one (baseflow_state.nbody_bf becomes the new
+// source count) and keeps the undisplaced corners in bf_corners0; the mode
+// loop is not provided by this build.
+//   [in] units, model
+void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model);
 
 // Weights of the flux condition: all 1 with IFLUX_DB = 1, otherwise 1 at the
 // interior unknowns of body sheets (with ramp = 1 rising from the sheet's

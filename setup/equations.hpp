@@ -42,7 +42,15 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
                int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
                int32_t INFBND, int32_t INFINVS, float depth);
 
+// The lines that follow the ERROR line of a failed factorisation of the
+// equations or of the base-flow system: the inputs that make them singular.
+void report_singular_system_causes(int32_t lunit);
+
 // ---- the steps both variants share -----------------------------------------
+
+// Threads for an assembly: the run's OpenMP count, but no more than one per
+// 64 rows, since a small system does not pay for waking them.
+int32_t available_threads(int32_t N);
 
 // What the row assembly needs besides the panel model.
 struct EquationContext {
@@ -95,5 +103,20 @@ int32_t factorise_matrix(int32_t N, float* a, int32_t* ipvt);
 // SGETRI in place from the LU factors, with a work array of the blocked
 // size (grown as needed); LAPACK's info.
 int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<float>& work);
+
+// The failure lines of one system's factorisation.
+struct SystemNames {
+  const char* lu_failure;    // SGETRF failure line (followed by info when flagged)
+  bool lu_failure_with_info;
+  const char* inv_failure;   // SGETRI failure line
+};
+
+// Factorises a (N x N, column-major) and writes what INFINVS asks for to the
+// ".jou2" unit lu2: LU factors and pivots (> 0), the inverse (0), or the
+// inverse times the operator read back from op_unit (< 0, into sd). Errors
+// stop the run with the lines of nm.
+void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N, int32_t INFINVS,
+                         rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
+                         std::vector<float>& work, rt::FArray<float, 2>& sd, const SystemNames& nm);
 
 }  // namespace tavik::setup

@@ -7,15 +7,7 @@
 namespace tavik::setup {
 namespace {
 
-// The spline weight polynomials of the nine stencil positions (eight times
-// the products of the quadratic B-spline pieces, expanded to degree two):
-// constant + au u + av v + buu u^2 + buv u v + bvv v^2.
-constexpr float w_const[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
-constexpr float w_u[9] = {-4, 0, 4, -24, 0, 24, -4, 0, 4};
-constexpr float w_v[9] = {-4, -24, -4, 0, 0, 0, 4, 24, 4};
-constexpr float w_uu[9] = {4, -8, 4, 24, -48, 24, 4, -8, 4};
-constexpr float w_uv[9] = {16, 0, -16, 0, 0, 0, -16, 0, 16};
-constexpr float w_vv[9] = {4, 24, 4, -8, -48, -8, 4, 24, 4};
+using namespace spline_expansion;
 
 struct SplineMap {
   float L1, L2, s, d;

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "geometry/bspline_filter.hpp"
 #include "geometry/panel_arrays.hpp"
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
@@ -24,6 +25,7 @@
 #include "setup/base_flow.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
+#include "setup/seteqn1.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/sheet_header.hpp"
 #include "support/run/command_line.hpp"
@@ -66,11 +68,22 @@ bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::For
 
 // ---- steps 3 to 8 ----------------------------------------------------------
 
+// The run name names the listing "<run>.LIS", which the run services hold in
+// a name of 90 characters: a longer run name would lose the extension.
+constexpr size_t max_run_name_length = support::named_key_length - 4;
+
 std::string run_name_from_command_line() {
   std::string value(200, ' ');
   int32_t status = 0;
   support::GetKnownArg("INPUT", value, status);
   const int32_t n = support::LENTRM(value);
+  if (status == -4 || static_cast<size_t>(n) > max_run_name_length) {
+    // The listing is not open yet: the line goes to standard output.
+    rt::write_list(listing_unit, "ERROR: The run name given by /INPUT is longer than " +
+                                     std::to_string(max_run_name_length) +
+                                     " characters, the most its listing name <run>.LIS allows.");
+    support::error_stop();
+  }
   return n == 0 ? std::string("setup") : value.substr(0, static_cast<size_t>(n));
 }
 
@@ -92,7 +105,10 @@ void open_run_data(const std::string& run) {
   if (open_old(run_data_unit, run)) return;
   int32_t ierr = 0;
   support::OPNFIL(run_data_unit, " ", run + ".inp", "", "OLD", "FORMATTED", ierr);
-  if (ierr != 0) stop("ERROR: Unable to open rundata file");
+  if (ierr != 0) {
+    rt::write_list(listing_unit, "ERROR: Unable to open rundata file");
+    stop("The run data file " + run + ".inp " + support::input_file_problem(run + ".inp") + ".");
+  }
 }
 
 void open_namelist_log() {
@@ -175,6 +191,9 @@ void take_reader_model(const geometry::PANEL_ARRAYS& pa, const geometry::PanelTy
 [[noreturn]] void mesh_open_failure(const std::string& FILE_SSG) {
   rt::write_list(listing_unit, "ERROR: Unable to open mesh ssg file");
   rt::write_list(listing_unit, rt::fixed(FILE_SSG, 200));
+  const std::string name(rt::trim_right(FILE_SSG));
+  rt::write_list(listing_unit, "The sheet file " + name + " " + support::input_file_problem(name) +
+                                   ".");
   support::error_stop();
 }
 
@@ -199,13 +218,13 @@ void open_journals(const input::TavikInp& inp) {
   int32_t error = 0;
   input::open_journal_files(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou3_unit, jou4_unit,
                             rt::trim_right(inp.FILEJOU), 1, rt::trim_right(inp.FILESTATUS), error);
-  if (error < 0) stop("ERROR: Could not open jou-file");
+  if (error < 0) support::error_stop();  // the opener has named the file and the reason
   if (setup_run_state.noffpts > 0) {
     int32_t present = 0;
     input::open_journal_files_off(listing_unit, jou1off_unit, jou1aoff_unit, jou2off_unit,
                                   jou3off_unit, jouxoff_unit, rt::trim_right(inp.FILEJOU),
                                   rt::trim_right(inp.FILESTATUS), error, present);
-    if (error < 0) stop("ERROR: Could not open offbody point jou-file");
+    if (error < 0) support::error_stop();  // the opener has named the file and the reason
   } else {
     input::remove_stale_offbody_files(rt::trim_right(inp.FILEJOU));
   }
@@ -214,8 +233,9 @@ void open_journals(const input::TavikInp& inp) {
 void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH) {
   progress("Setting up the boundary integral equation ...");
   if (inp.INFORDER == 0)
-    stop_not_provided(listing_unit, "The equation set-up with sheet continuity (INFORDER = 0)");
-  if (inp.INFORDER == 1)
+    seteqn1(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou4_unit, sc.isym, sc.nsheet, sc.nunk,
+            inp.ISPLINE, inp.INFMETH, inp.INFBND, inp.INFINVS, SEA_DEPTH);
+  else if (inp.INFORDER == 1)
     seteqn(listing_unit, jou1_unit, jou1a_unit, jou2_unit, jou4_unit, sc.isym, sc.nsheet, sc.nunk,
            inp.ISPLINE, inp.INFMETH, inp.INFINVS, SEA_DEPTH);
   else
@@ -223,7 +243,7 @@ void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, flo
               sc.nunk, inp.ISPLINE, inp.INFMETH, inp.INFBND, inp.INFINVS, SEA_DEPTH);
   if (setup_run_state.noff_pot > 0) {
     progress("Setting up off-body kinematics ...");
-    stop_not_provided(listing_unit, "The off-body equations");
+    stop_not_provided(listing_unit, "The set-up of the off-body equations");
   }
 }
 
@@ -272,13 +292,16 @@ void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
     rt::write_list(listing_unit, "ERROR: Error allocate lufilt,... in setup", 1);
     support::error_stop();
   }
+  geometry::bspline_filter_2d fmat;  // one record, filled anew for every sheet
   int32_t k = 0;
   for (int32_t j = 1; j <= sc.nsheet; ++j) {
     if (s.KP(j) != 3) continue;
     ++k;
     s.lufilt(k) = input::get_free_unit();
     s.filtfile(k) = filter_file_name(inp.FILEJOU, k);
-    stop_not_provided(listing_unit, "The B-spline filter of a free-surface sheet (B_FILTER)");
+    geometry::create_bspline_filter_2D(listing_unit, inp.H1, inp.H2, s.NP1(j), s.NP2(j), -0.001f,
+                                       fmat);
+    geometry::write_bspline_filter_2D(listing_unit, s.lufilt(k), s.filtfile(k), fmat);
   }
   std::vector<std::string> names(s.filtfile.begin(), s.filtfile.end());
   rt::IoStatus written = rt::write_unf(jou2_unit, k);
@@ -408,6 +431,20 @@ void load_panel_model(const std::string& FILE_SSG, const std::string& FILE_FS, f
   fill_kernel_records(sc.nunk);
 }
 
+void check_sea_depth(float SEA_DEPTH, float draft, float ALENGTH) {
+  if (!(SEA_DEPTH > 0.0f)) return;
+  if (SEA_DEPTH * ALENGTH > geometry::max_hull_coordinate) {
+    // Its depth images would lie beyond the REAL range of squared distances.
+    rt::write_list(listing_unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * ALENGTH,
+                   "lies beyond " + geometry::hull_coordinate_limit_text() + ".");
+    stop("       For deep water, please specify this value as -1.");
+  }
+  if (SEA_DEPTH > draft) return;
+  rt::write_list(listing_unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * ALENGTH,
+                 "is not greater than the draft of the hull,", draft * ALENGTH);
+  stop("       The sea bed would cut the hull: give a greater SEA_DEPTH, or -1 for deep water.");
+}
+
 void localise_user_offbody_points(int32_t NOFFUDF, float ALENGTH, const SetupScalars& sc) {
   SetupPanelArrays& s = setup_panel_arrays;
   for (int32_t i = 1; i <= NOFFUDF; ++i) {
@@ -453,6 +490,7 @@ void SETUP() {
   input::read_input_plain(run_data_unit, namelist_log_unit, *inp);
   support::close_output(namelist_log_unit, listing_unit, "SETUP");
   if (!(inp->ALENGTH > 0.0f)) stop("ERROR: ALENGTH must be positive.");
+  check_infnmr(listing_unit, inp->INFNMR);
   SetupPanelArrays& s = setup_panel_arrays;
   s.XOFF = std::move(inp->XOFF);
   s.YOFF = std::move(inp->YOFF);
@@ -487,18 +525,19 @@ void SETUP() {
   pp.VCB = sc.particulars.VCB;
   geometry::LoadingCondition lc{sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first};
   geometry::print_principal_particulars(listing_unit, pp, lc, inp->ALENGTH);
+  check_sea_depth(SEA_DEPTH, sc.particulars.draft, inp->ALENGTH);
 
   // 22 - 24. control surface and off-body points
   setup_run_state.noffpts = 0;
   if (inp->INFWADD == 1) control_surface(*inp, sc);
   if (inp->NOFFUDF > 0 || inp->INFWADD > 0)
-    stop_not_provided(listing_unit, "The off-body points (NOFFUDF > 0 or INFWADD > 0)");
+    stop_not_provided(listing_unit, "The computation at off-body points (NOFFUDF > 0 or INFWADD > 0)");
 
   // 25 - 28. journals, influence equations, base flow
   open_journals(*inp);
   influence_equations(*inp, sc, SEA_DEPTH);
   base_flow(*inp, sc, SEA_DEPTH);
-  if (setup_run_state.noffpts > 0) stop_not_provided(listing_unit, "The off-body point records");
+  if (setup_run_state.noffpts > 0) stop_not_provided(listing_unit, "The writing of the off-body point records");
 
   // 30 - 32. filters, closing, end
   if (inp->B_FILTER) bspline_filters(*inp, sc);

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +86,16 @@ inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+// Replaces line n (1-based) of a text file.
+inline void replace_line(const std::filesystem::path& file, size_t n, const std::string& text) {
+  std::vector<std::string> lines = read_lines(file);
+  ASSERT_LE(n, lines.size()) << file;
+  lines[n - 1] = text;
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  write_file(file, all);
 }
 
 // True when some line contains the text.
@@ -172,5 +186,39 @@ int32_t stop_status(F&& f) {
   }
   return no_stop;
 }
+
+// A FIFO in place of an input, for the tests that a program refuses it. A
+// program that opened it for reading would wait for a writer for ever; so
+// that such a fault fails the test instead of hanging it, the FIFO gets a
+// writer that closes at once after a few seconds (and at the end of the
+// test), which gives a waiting reader the end of the file.
+class FifoInput {
+ public:
+  explicit FifoInput(std::filesystem::path path) : path_(std::move(path)) {
+    std::filesystem::remove(path_);
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0) << path_;
+    watchdog_ = std::thread([this] {
+      for (int i = 0; i < 100 && !done_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      release();
+    });
+  }
+  ~FifoInput() {
+    done_ = true;
+    watchdog_.join();
+  }
+  FifoInput(const FifoInput&) = delete;
+  FifoInput& operator=(const FifoInput&) = delete;
+
+ private:
+  void release() const {
+    // Without a reader the open fails at once (ENXIO): nothing to release.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  }
+  std::filesystem::path path_;
+  std::atomic<bool> done_{false};
+  std::thread watchdog_;
+};
 
 }  // namespace tavik::testing

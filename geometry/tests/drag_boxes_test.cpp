@@ -12,13 +12,13 @@ using testing::CapturedUnit;
 using testing::stop_status;
 using testing::TempWorkdir;
 
-// Two boxes set by components; the echo lists
+// Two boxes, one by components and one as a whole record; the echo lists
 // the group with all 100 records and reads back to the same values.
 TEST(GetNamelist, ReadsAndEchoesTheBoxes) {
   TempWorkdir work("drag");
   testing::write_file("drag.inp",
                       "! two boxes\n&DRAG_INP NDRAGBOX = 2,\n DB(1)%X_MIN = -5., DB(1)%CDX = 1.2,\n"
-                      " DB(2)%CDY = 11., DB(2)%AZ = 15. /\n");
+                      " DB(2) = 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 /\n");
   DRAG_INP d;
   {
     CapturedUnit log(123, "debug.log");
@@ -52,6 +52,7 @@ TEST(GetNamelist, FailuresStop) {
   const Case cases[] = {
       {"&DRAG_INP DB(101)%X_MIN = 1. /\n", "An error condition occurred during reading."},
       {"&DRAG_INP NDRAGBOX = x /\n", "An error condition occurred during reading."},
+      {"&DRAG_INP DB(1) = 16*1. /\n", "An error condition occurred during reading."},
       {"no group here\n", "An end-of-file or end-of-record error condition"},
       {"&DRAG_INP DB(3)%AY = NaN /\n", "DB(3)%AY is not a finite number."},
       {nullptr, "Not able to open the drag-box file (FILE_DRAG): drag.inp"},

@@ -261,6 +261,31 @@ TEST(ReadSheetFile, BadFilesStopWithFileAndLine) {
       {"Kutta position 0", replace("      14  2", "       0  2"), roomy(), "names position 0"},
       {"Kutta position beyond the table", replace("      20  1", "      25  1"), roomy(),
        "names position 25, outside 1 .. 24"},
+      // Every field of a Kutta record lies inside the model read so far.
+      {"Kutta hull sheet 0", replace("      14  2  4", "      14  0  4"), roomy(),
+       "Kutta record 1 names hull sheet 0, outside 1 .. 2 (line 22)."},
+      {"Kutta hull sheet beyond the file", replace("      20  1  4", "      20  3  4"), roomy(),
+       "Kutta record 2 names hull sheet 3, outside 1 .. 2 (line 23)."},
+      {"Kutta edge code 9", replace("      14  2  4", "      14  2  9"), roomy(),
+       "names edge code 9, outside 1 .. 4"},
+      {"Kutta hull position beyond the table", replace("4       6       7", "4       6      99"),
+       roomy(), "names hull position 99, outside 1 .. 24"},
+      {"Kutta column code 0", replace("7  1  1", "7  0  1"), roomy(),
+       "names column code 0, outside 1 .. 4"},
+      // Numbers no mesh holds: not finite, or beyond any hull.
+      {"NaN node", replace("2.000000E+00    2.000000E+00", "NaN    2.000000E+00"), roomy(),
+       "cannot read node 5 of sheet 1 (line 12)."},
+      {"infinite node", replace("4.000000E+00    0.000000E+00", "-Inf    0.000000E+00"), roomy(),
+       "cannot read node 3 of sheet 1 (line 10)."},
+      {"node beyond any hull", replace("2.000000E+00    2.000000E+00", "2.000000E+00    3.0E+38"),
+       roomy(), "node 5 of sheet 1 lies beyond 1.0E+06 m (line 12)."},
+      {"infinite loading condition", replace("  10.0  -2.0", "  10.0  1e39"), roomy(),
+       "cannot read the loading condition (DX, DY, DZ, HEEL, TRIM, ROTZ) (line 5)."},
+      {"loading condition beyond any hull", replace("  10.0  -2.0", "  1e37  -2.0"), roomy(),
+       "a translation of the loading condition lies beyond 1.0E+06 m (line 5)."},
+      {"symmetry flag 2", replace("  1   'o'", "  2   'o'"), roomy(),
+       "symmetry flag 2 is neither 0 (whole body) nor 1 (half body mirrored in y = 0) (line 3)."},
+      {"symmetry flag -1", replace("  1   'o'", " -1   'o'"), roomy(), "symmetry flag -1 is neither"},
       {"more positions than sized", good, small, "more than the panel model holds (20)"},
       {"more nodes than sized", good, few_nodes, "more than the panel model holds (10)"},
   };
@@ -359,7 +384,10 @@ TEST(ReportSheetFileStatus, MessagesOfEachStatus) {
                {2, 0, 2, " ERROR: Too many panels."},
                {3, 0, 2, " ERROR: Too many nodes in first direction."},
                {4, 0, 2, " ERROR: Too few elements on some wet patches."},
-               {0, 1, -1, " WARNING: Too few elements on some free surface patches."}};
+               {0, 1, -1, " WARNING: Too few elements on some free surface patches."},
+               // The warning is not lost to a status stop: it comes first.
+               {1, 1, 2, " WARNING: Too few elements on some free surface patches."},
+               {4, 1, 2, " WARNING: Too few elements on some free surface patches."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     CapturedUnit out(31, dir / "messages.txt");
@@ -370,8 +398,11 @@ TEST(ReportSheetFileStatus, MessagesOfEachStatus) {
     const auto lines = out.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], c.first);
-    if (c.status == 4) {
+    if (c.status == 4 && c.warning == 0) {
       EXPECT_EQ(lines.size(), 4u);
+    }
+    if (c.status != 0 && c.warning != 0) {
+      EXPECT_TRUE(any_line_has(lines, " ERROR: Too ")) << ::testing::PrintToString(lines);
     }
   }
 }

@@ -87,6 +87,18 @@ TEST_F(InputFilesTest, OpenFailuresEndTheRunWithTheirMessages) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], " Error detected in OPEN_INPUT_FILES:");
   EXPECT_EQ(lines[2], " folder.ssg");
+
+  // A FIFO is refused at once too: neither the open nor the check whether
+  // the failure may pass waits for a writer.
+  const tavik::testing::FifoInput fifo("pipe.ssg");
+  SetUp();
+  EXPECT_EQ(stop_status([&] { OPEN_INPUT_FILES(listing, 75, "pipe.ssg", "formatted"); }), 2);
+  const auto fifo_lines = messages();
+  ASSERT_EQ(fifo_lines.size(), 4u);
+  EXPECT_EQ(fifo_lines[2], " pipe.ssg");
+  EXPECT_NE(fifo_lines[3].find("'pipe.ssg' is a FIFO (named pipe), not a regular file"),
+            std::string::npos)
+      << fifo_lines[3];
 }
 
 TEST_F(InputFilesTest, MissingInputFileStops) {

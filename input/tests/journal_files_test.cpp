@@ -49,6 +49,16 @@ TEST_F(JournalFilesTest, BodyJournalsOpenAsASet) {
   open_journal_files(listing, 21, 25, 22, 23, 24, "absent", 1, "Old", error);
   EXPECT_EQ(error, -1);
   EXPECT_FALSE(rt::is_open(25));  // the first failure ends the set
+  rt::close_all();
+  // The failure names the file and the system's reason.
+  write_file("kept.jou1a", "old");
+  SetUp();
+  open_journal_files(listing, 21, 25, 22, 23, 24, "kept", 1, "NEW", error);
+  EXPECT_EQ(error, -1);
+  const auto lines = messages();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " ERROR: Could not open jou-file kept.jou1a");
+  EXPECT_NE(lines[1].find("'kept.jou1a' already exists"), std::string::npos) << lines[1];
 }
 
 TEST_F(JournalFilesTest, OffBodyJournalsOnlyWhenTheSetUpMadeThem) {

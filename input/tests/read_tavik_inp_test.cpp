@@ -132,6 +132,15 @@ TEST(ReadTavikInpBadLine, ReportsTheLineAndItsText) {
       {"missing closing slash on 3 lines", "&TAVIK_INP\nTSTEP = 1.\nTMAX = 2.\n", 4,
        "TMAX = 2."},
       {"no group line", "TSTEP = 1.\n/\n", 1, "TSTEP = 1."},
+      // Lines before the group move the fault, never onto line 1: a group
+      // left open fails past its last line as above, an open quote at its line.
+      {"comment before a group left open", "! run of the week\n&TAVIK_INP\nTSTEP = 1.\nTMAX = 2.\n",
+       5, "TMAX = 2."},
+      {"blank line before a group left open", "\n&TAVIK_INP\nTSTEP = 1.\n", 4, "TSTEP = 1."},
+      {"comment before an open quote",
+       "! run\n\n&TAVIK_INP\nFILE_SSG = 'a.ssg\nTSTEP = 1.\n/\n", 4, "FILE_SSG = 'a.ssg"},
+      {"non-finite value", "! run\n&TAVIK_INP\nTSTEP = 1.\nTMAX = NaN\n/\n", 4, "TMAX = NaN"},
+      {"value beyond REAL", "&TAVIK_INP\nTSTEP = 1e39\n/\n", 2, "TSTEP = 1e39"},
       {"empty file", "", 1, ""},
       // The cut at 260 characters hides the fault: every part reads, and the
       // line the full read stopped at is reported.

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,94 @@ TEST(MeshProgram, BadInputIsReportedAndStopsWithTheErrorStatus) {
     EXPECT_TRUE(listing_has(c.message));
     EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
     EXPECT_FALSE(fs::exists("hull.ssg"));
+  }
+}
+
+// Replaces the first occurrence of from in the file by to.
+void edit_file(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = tavik::testing::read_all(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  write_file(file, text);
+}
+
+// The bundled box barge spoiled one way at a time: every case stops with
+// status 2 and an ERROR naming the value, the limit or what the name is;
+// no case hangs and none writes a sheet file.
+TEST(MeshProgram, AbsurdInputsStopNamingTheCause) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::vector<std::string> args;  // beyond /MODE=BATCH /INPUT=defaults.inp
+    std::string message;
+  };
+  const auto defaults = [](std::string from, std::string to) {
+    return [=] { edit_file("defaults.inp", from, to); };
+  };
+  const auto pln_line = [](size_t n, std::string text) {
+    return [=] { tavik::testing::replace_line("box_barge.pln", n, text); };
+  };
+  const std::string point1 = "Bad value in the pln-file at the patch 1, curve 1, point 1: ";
+  std::optional<tavik::testing::FifoInput> fifo;
+  const Case cases[] = {
+      {"NaN draft", defaults("DRAFTA = 10.0", "DRAFTA = NaN"), {},
+       "value NaN of member DRAFTA is not a finite number"},
+      {"draft beyond REAL", defaults("DRAFTA = 10.0", "DRAFTA = 1e39"), {},
+       "value 1e39 of member DRAFTA is not a finite number"},
+      {"drafts whose mean overflows",
+       defaults("DRAFTA = 10.0\n  DRAFTF = 10.0", "DRAFTA = 1e38\n  DRAFTF = 1e38"), {},
+       "The loading condition is out of range: DRAFTA + BASELINE ="},
+      {"BASELINE beyond REAL", nullptr, {"/BASELINE=1e300"},
+       "The value of /BASELINE lies beyond the range of REAL numbers."},
+      {"NaN point", pln_line(9, "  100.0  NaN  0.0"), {}, point1 + "a value is not a finite number"},
+      {"infinite point", pln_line(9, "  100.0  0.0  -Infinity"), {},
+       point1 + "a value is not a finite number"},
+      {"point beyond REAL", pln_line(9, "  1e39  0.0  0.0"), {},
+       point1 + "a value is not a finite number"},
+      {"point beyond any hull", pln_line(9, "  1e38  0.0  0.0"), {},
+       point1 + "a coordinate beyond 1.0E+06 m is no hull"},
+      {"negative patch count", pln_line(2, "-3"), {}, "number of patches: -3 is negative"},
+      {"no patch", pln_line(2, "0"), {}, "number of patches: the file holds no patch of a hull"},
+      {"negative curve count", pln_line(7, "-2"), {}, "patch 1 curve count: -2 is negative"},
+      {"negative point count", pln_line(8, "-1"), {}, "patch 1, curve 1 point count: -1 is negative"},
+      {"symmetry flag 2", pln_line(4, "2"), {},
+       "symmetry flag: 2 is neither 0 (whole hull) nor 1 (half hull)"},
+      {"negative NBX", defaults("NBX = 5, 40, 5", "NBX = -5, 40, 5"), {},
+       "NBX(1) = -5 gives patch 1 no panels."},
+      {"NBZ beyond any mesh", defaults("NBZ = 5, 10, 5", "NBZ = 5, 2147483647, 5"), {},
+       "NBZ(2) = 2147483647 is more panels than a patch can take."},
+      {"negative drafts", defaults("DRAFTA = 10.0\n  DRAFTF = 10.0", "DRAFTA = -5.0\n  DRAFTF = -5.0"),
+       {}, "No hull sheet below the waterline"},
+      {"heel of 90 degrees", defaults("KUTTA = 1", "KUTTA = 1, HEEL = 90.0"), {},
+       "No hull sheet below the waterline"},
+      {"a FIFO as the pln-file", [&] { fifo.emplace("box_barge.pln"); }, {},
+       "The pln-file box_barge.pln is a FIFO (named pipe), not a regular file."},
+      {"a folder as the pln-file",
+       [] {
+         fs::remove("box_barge.pln");
+         fs::create_directory("box_barge.pln");
+       },
+       {}, "The pln-file box_barge.pln is a directory, not a regular file."},
+      {"overlong /INPUT", nullptr, {"/INPUT=" + std::string(201, 'd')},
+       "The value of /INPUT is longer than 200 characters."},
+      {"overlong FILNAM", defaults("'box_barge.pln'", "'" + std::string(201, 'p') + "'"), {},
+       "FILNAM is longer than 200 characters"},
+      {"overlong FILPRE", defaults("'box_barge'", "'" + std::string(197, 'p') + "'"), {},
+       "FILPRE is longer than 196 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir dir;
+    copy_example("box_barge");
+    if (c.spoil) c.spoil();
+    std::vector<std::string> args{"/MODE=BATCH", "/INPUT=defaults.inp"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(run_mesh(args), 2);
+    EXPECT_TRUE(listing_has(c.message)) << tavik::testing::read_all("tavik_mesh.lis");
+    EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+    EXPECT_FALSE(fs::exists("box_barge_dry.ssg"));
+    fifo.reset();
   }
 }
 

@@ -314,6 +314,54 @@ TEST(NamelistRead, FailuresReportLineAndKeepEarlierValues) {
   }
 }
 
+// A group whose numbers must be finite refuses NaN, infinities and numbers
+// beyond the range of the member's type, naming the member; without the
+// setting the reader takes them as GNU Fortran does.
+TEST(NamelistRead, FiniteOnlyGroupsRefuseNonFiniteNumbers) {
+  struct Case {
+    std::string line;
+    const char* member;  // as the message names it
+  };
+  const Case cases[] = {
+      {"&grp n=2, x=NaN /", "X"},
+      {"&grp x=2., d=-Infinity /", "D"},
+      {"&grp x=1e39 /", "X"},  // beyond REAL: an infinity
+      {"&grp d=1d309 /", "D"},
+      {"&grp xs(3)=+Inf /", "XS(3)"},
+      {"&grp xs=1., 2., nan /", "XS(2)"},  // lower bound 0
+      {"&grp c=(1.0,NaN) /", "C"},
+      {"&grp db(2)%x_max=inf /", "DB(2)%X_MAX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Grp plain;
+    EXPECT_TRUE(plain.read({c.line}).ok());
+    Grp g;
+    g.nml.finite_only();
+    const NamelistStatus st = g.read({"! comment", c.line});
+    EXPECT_EQ(st.code, IOERR_BAD_VALUE);
+    EXPECT_NE(st.message.find(std::string("of member ") + c.member + " is not a finite number"),
+              std::string::npos)
+        << st.message;
+    EXPECT_EQ(st.line_number, 2);
+  }
+  Grp g;
+  g.nml.finite_only();
+  EXPECT_TRUE(g.read({"&grp x=3.4e38, d=1d308, c=(1.,-2.), xs(0)=-1e-45 /"}).ok());
+}
+
+// Whether the group's first line was found tells an unclosed group from a
+// file without the group.
+TEST(NamelistRead, ReportsWhetherTheGroupWasFound) {
+  Grp g;
+  EXPECT_FALSE(g.read({"! only a comment"}).group_found);
+  EXPECT_FALSE(g.read({"&other n=1 /"}).group_found);
+  const NamelistStatus open = g.read({"! comment", "&grp n=1,", " x=2."});
+  EXPECT_EQ(open.code, IOSTAT_END);
+  EXPECT_TRUE(open.group_found);
+  EXPECT_TRUE(g.read({"&grp n=1 /"}).group_found);
+}
+
 // What the writer produces, the reader takes back unchanged.
 TEST(NamelistRoundTrip, WrittenGroupReadsBack) {
   Grp a;
@@ -374,6 +422,40 @@ TEST(NamelistUnit, WriteAndReadThroughAFile) {
   const NamelistStatus again = b.nml.read(unit);
   EXPECT_EQ(again.code, IOSTAT_END);
   EXPECT_TRUE(close_unit(unit, true).ok());
+}
+
+}  // namespace
+}  // namespace tavik::rt
+
+namespace tavik::rt {
+namespace {
+
+// Whole derived-type elements as GNU Fortran reads them (recorded with
+// gfortran 12): DB(2) = 1 2 fills that element's components in order, a
+// third value is an error; DB = 1 2 3 4 fills element after element.
+TEST(NamelistRead, WholeDerivedTypeElements) {
+  struct Case {
+    const char* line;
+    bool ok;
+    std::vector<float> db;  // x_min, x_max of elements 1 to 3
+  };
+  const Case cases[] = {
+      {"&g db(2) = 1 2, db(3)%x_max = 9 /", true, {0, 0, 1, 2, 0, 9}},
+      {"&g db(2) = 1 /", true, {0, 0, 1, 0, 0, 0}},
+      {"&g db = 1 2 3 4 /", true, {1, 2, 3, 4, 0, 0}},
+      {"&g db(1) = 1 2 3 /", false, {1, 2, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FArray<Box, 1> db(3);
+    Namelist nml("g");
+    nml.add_component("db", db, "x_min", &Box::X_MIN).add_component("db", db, "x_max", &Box::X_MAX);
+    EXPECT_EQ(nml.read_lines(std::vector<std::string>{c.line}).ok(), c.ok);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(db(i + 1).X_MIN, c.db[2 * i]);
+      EXPECT_EQ(db(i + 1).X_MAX, c.db[2 * i + 1]);
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "setup/basis_flow.hpp"
+#include "setup/panel_model_update.hpp"
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
 #include "sheet_meshes.hpp"
@@ -38,7 +40,8 @@ class BaseFlowTest : public ::testing::Test {
   }
 
   // Strengths, potential and velocity of the base flow without journals.
-  void solve(const SetupScalars& sc) {
+  void solve(const SetupScalars& sc, int32_t INFNMR = 1, int32_t N_KERNEL = 0,
+             float depth = -1.0f) {
     SetupMatrixArrays& m = setup_matrix_arrays;
     const int n = sc.nbody;
     m.bf_weight.allocate(sc.nunk);
@@ -50,10 +53,20 @@ class BaseFlowTest : public ::testing::Test {
     m.bf_w.allocate(sc.nunk);
     basefl_weights(sc.nunk, sc.nsheet, 0, 0, m.bf_weight);
     BaseflowOptions o;
-    basefl_matrix(6, sc.isym, m.bf_weight, n, m.bf_amat.data(), m.bf_sigma.data(), sc.nsheet, o);
-    sleqbf(6, n, m.bf_amat.data(), m.bf_sigma.data());
-    basefl_velocity(sc.isym, sc.nunk, m.bf_sigma.data(), n, m.bf_phi.data(), m.bf_u.data(),
-                    m.bf_v.data(), m.bf_w.data(), 0, -1.0f);
+    o.N_KERNEL = N_KERNEL;
+    o.SEA_DEPTH = depth;
+    if (INFNMR == 1) {
+      basefl_matrix(6, sc.isym, m.bf_weight, n, m.bf_amat.data(), m.bf_sigma.data(), sc.nsheet, o);
+      sleqbf(6, n, m.bf_amat.data(), m.bf_sigma.data());
+      basefl_velocity(sc.isym, sc.nunk, m.bf_sigma.data(), n, m.bf_phi.data(), m.bf_u.data(),
+                      m.bf_v.data(), m.bf_w.data(), N_KERNEL, depth);
+    } else {
+      basis_flow_matrix(6, sc.isym, m.bf_weight, n, m.bf_amat.data(), m.bf_sigma.data(),
+                        sc.nsheet, o);
+      sleqbf(6, n, m.bf_amat.data(), m.bf_sigma.data());
+      fstgrd1(6, sc.isym, sc.nunk, m.bf_sigma.data(), n, m.bf_phi.data(), m.bf_u.data(),
+              m.bf_v.data(), m.bf_w.data(), N_KERNEL, depth);
+    }
   }
 
   tavik::testing::TempWorkdir wd_{"base_flow"};
@@ -61,6 +74,7 @@ class BaseFlowTest : public ::testing::Test {
 };
 
 struct SphereErrors {
+  double potential = 0; // largest |phi + (a/2) cos(theta)|, a = 1
   double speed = 0;     // largest |relative surface speed - 1.5 sin(theta)|
   double normal = 0;    // largest normal component of the relative velocity
   double net_flux = 0;  // |sum sigma A| / sum |sigma A|
@@ -84,6 +98,7 @@ SphereErrors sphere_errors(const SetupScalars& sc) {
     const double vn = vr[0] * n[0] + vr[1] * n[1] + vr[2] * n[2];
     const double speed = std::sqrt(vr[0] * vr[0] + vr[1] * vr[1] + vr[2] * vr[2]);
     e.speed = std::max(e.speed, std::fabs(speed - 1.5 * sin_theta));
+    e.potential = std::max(e.potential, std::fabs(m.bf_phi(p) + 0.5 * x / r));
     e.normal = std::max(e.normal, std::fabs(vn));
     flux += m.bf_sigma(j) * s.pmom(1, p);
     flux_abs += std::fabs(m.bf_sigma(j) * s.pmom(1, p));
@@ -93,52 +108,141 @@ SphereErrors sphere_errors(const SetupScalars& sc) {
 }
 
 TEST_F(BaseFlowTest, HalfImmersedSphereMatchesPotentialFlowAndConverges) {
-  SphereErrors coarse, fine;
-  for (int level = 0; level < 2; ++level) {
-    const int nphi = level == 0 ? 12 : 24, ntheta = level == 0 ? 6 : 12;
-    SCOPED_TRACE("panels " + std::to_string(nphi) + " x " + std::to_string(ntheta));
-    setup_panel_arrays = SetupPanelArrays{};
-    const SetupScalars sc = load(0, {test::hemisphere_sheet(1.0, nphi, ntheta, false)});
-    solve(sc);
-    (level == 0 ? coarse : fine) = sphere_errors(sc);
+  // Both ways of taking the influences; the sphere's panels are planar, so
+  // they differ only by the cubature's tolerance.
+  std::vector<float> phi_fine[2], u_fine[2];
+  for (const int32_t INFNMR : {1, 0}) {
+    SphereErrors coarse, fine;
+    for (int level = 0; level < 2; ++level) {
+      const int nphi = level == 0 ? 12 : 24, ntheta = level == 0 ? 6 : 12;
+      SCOPED_TRACE("INFNMR " + std::to_string(INFNMR) + ", panels " + std::to_string(nphi) +
+                   " x " + std::to_string(ntheta));
+      setup_panel_arrays = SetupPanelArrays{};
+      const SetupScalars sc = load(0, {test::hemisphere_sheet(1.0, nphi, ntheta, false)});
+      solve(sc, INFNMR);
+      (level == 0 ? coarse : fine) = sphere_errors(sc);
+      const SetupMatrixArrays& m = setup_matrix_arrays;
+      phi_fine[INFNMR].assign(m.bf_phi.begin(), m.bf_phi.end());
+      u_fine[INFNMR].assign(m.bf_u.begin(), m.bf_u.end());
+    }
+    SCOPED_TRACE("INFNMR " + std::to_string(INFNMR));
+    // The normal flux condition holds at the collocation points up to the
+    // single-precision solve (a few hundred epsilons of a unit stream).
+    EXPECT_LT(fine.normal, 1e-4);
+    // Flat panels inscribed in the sphere: the errors fall at first order
+    // with the panel size (observed ratio about 0.5 per halving).
+    EXPECT_LT(fine.speed, 0.03);
+    EXPECT_LT(fine.speed, 0.6 * coarse.speed);
+    EXPECT_LT(fine.potential, 0.6 * coarse.potential);
+    // The sources of the closed double body carry no net flux, to the
+    // single-precision solve.
+    EXPECT_LT(coarse.net_flux, 1e-5);
+    EXPECT_LT(fine.net_flux, 1e-5);
   }
-  // The normal flux condition holds at the collocation points up to the
-  // single-precision solve (a few hundred epsilons of a unit stream).
-  EXPECT_LT(fine.normal, 1e-4);
-  // Flat panels inscribed in the sphere: the speed error falls at first order
-  // with the panel size (observed ratio about 0.5 per halving).
-  EXPECT_LT(fine.speed, 0.03);
-  EXPECT_LT(fine.speed, 0.6 * coarse.speed);
-  // The sources of the closed double body carry no net flux, to the
-  // single-precision solve.
-  EXPECT_LT(coarse.net_flux, 1e-5);
-  EXPECT_LT(fine.net_flux, 1e-5);
+  double dphi = 0, du = 0;
+  for (size_t k = 0; k < phi_fine[0].size(); ++k) {
+    dphi = std::max(dphi, std::fabs(double(phi_fine[0][k]) - phi_fine[1][k]));
+    du = std::max(du, std::fabs(double(u_fine[0][k]) - u_fine[1][k]));
+  }
+  // The flat-panel kernel and the Gauss rules of the cubature route agree to
+  // the rules' accuracy on neighbouring panels, about 1e-4 of the unit flow
+  // (observed 1.5e-4 in phi, 3e-4 in u).
+  EXPECT_LT(dphi, 5e-4);
+  EXPECT_LT(du, 1e-3);
 }
 
 TEST_F(BaseFlowTest, HalfBodyWithMirrorEqualsWholeBody) {
   const int nphi = 8, ntheta = 6;
-  const SetupScalars whole = load(0, {test::hemisphere_sheet(1.0, 2 * nphi, ntheta, false)});
-  solve(whole);
-  const SetupMatrixArrays full = setup_matrix_arrays;
-  const SetupPanelArrays full_model = setup_panel_arrays;
+  struct Case {
+    int32_t INFNMR, N_KERNEL;
+    float depth;
+  };
+  // infinite depth, and a sea bed at z = -3 taken by two image steps
+  const Case cases[] = {{1, 0, -1.0f}, {0, 0, -1.0f}, {1, 2, 3.0f}, {0, 2, 3.0f}};
+  std::vector<float> phi_of[2];  // the half body's potential at finite depth, by INFNMR
+  for (const Case& c : cases) {
+    SCOPED_TRACE("INFNMR " + std::to_string(c.INFNMR) + ", N_KERNEL " + std::to_string(c.N_KERNEL));
+    setup_panel_arrays = SetupPanelArrays{};
+    const SetupScalars whole = load(0, {test::hemisphere_sheet(1.0, 2 * nphi, ntheta, false)});
+    solve(whole, c.INFNMR, c.N_KERNEL, c.depth);
+    const SetupMatrixArrays full = setup_matrix_arrays;
+    const SetupPanelArrays full_model = setup_panel_arrays;
 
-  setup_panel_arrays = SetupPanelArrays{};
-  const SetupScalars half = load(1, {test::hemisphere_sheet(1.0, nphi, ntheta, true)});
-  solve(half);
-  const SetupPanelArrays& s = setup_panel_arrays;
-  const SetupMatrixArrays& m = setup_matrix_arrays;
-  // Unknown (i, j) of the half sheet sits where unknown (i, j) of the whole
-  // sheet does, for the first nphi + 1 positions of each row.
-  for (int j = 2; j <= ntheta + 1; ++j) {
-    for (int i = 2; i <= nphi + 1; ++i) {
-      const int ph = (j - 1) * (nphi + 2) + i, pw = (j - 1) * (2 * nphi + 2) + i;
-      SCOPED_TRACE("panel " + std::to_string(i) + ", " + std::to_string(j));
-      ASSERT_NEAR(s.pcol(2, ph), full_model.pcol(2, pw), 1e-6);
-      // Same flow from two assemblies in single precision.
-      EXPECT_NEAR(m.bf_phi(ph), full.bf_phi(pw), 2e-4);
-      EXPECT_NEAR(m.bf_u(ph), full.bf_u(pw), 2e-4);
-      EXPECT_NEAR(m.bf_v(ph), full.bf_v(pw), 2e-4);
-      EXPECT_NEAR(m.bf_w(ph), full.bf_w(pw), 2e-4);
+    setup_panel_arrays = SetupPanelArrays{};
+    const SetupScalars half = load(1, {test::hemisphere_sheet(1.0, nphi, ntheta, true)});
+    solve(half, c.INFNMR, c.N_KERNEL, c.depth);
+    const SetupPanelArrays& s = setup_panel_arrays;
+    const SetupMatrixArrays& m = setup_matrix_arrays;
+    if (c.N_KERNEL > 0) phi_of[c.INFNMR].assign(m.bf_phi.begin(), m.bf_phi.end());
+    // Unknown (i, j) of the half sheet sits where unknown (i, j) of the whole
+    // sheet does, for the first nphi + 1 positions of each row.
+    for (int j = 2; j <= ntheta + 1; ++j) {
+      for (int i = 2; i <= nphi + 1; ++i) {
+        const int ph = (j - 1) * (nphi + 2) + i, pw = (j - 1) * (2 * nphi + 2) + i;
+        SCOPED_TRACE("panel " + std::to_string(i) + ", " + std::to_string(j));
+        ASSERT_NEAR(s.pcol(2, ph), full_model.pcol(2, pw), 1e-6);
+        // Same flow from two assemblies in single precision.
+        EXPECT_NEAR(m.bf_phi(ph), full.bf_phi(pw), 2e-4);
+        EXPECT_NEAR(m.bf_u(ph), full.bf_u(pw), 2e-4);
+        EXPECT_NEAR(m.bf_v(ph), full.bf_v(pw), 2e-4);
+        EXPECT_NEAR(m.bf_w(ph), full.bf_w(pw), 2e-4);
+      }
+    }
+  }
+  // The sea bed's images by either route: planar panels, so the two agree to
+  // the cubature route's rules (about 1e-4 of the unit flow).
+  ASSERT_EQ(phi_of[0].size(), phi_of[1].size());
+  for (size_t k = 0; k < phi_of[0].size(); ++k) EXPECT_NEAR(phi_of[0][k], phi_of[1][k], 5e-4);
+}
+
+TEST_F(BaseFlowTest, MirroredHalfHullWithoutSymmetryGivesTheHalfBodyFlow) {
+  for (const int32_t INFNMR : {1, 0}) {
+    SCOPED_TRACE("INFNMR " + std::to_string(INFNMR));
+    // the half sphere with room for its mirror, as the mode step allocates it
+    setup_panel_arrays = SetupPanelArrays{};
+    const std::string path = (dir_ / "half.ssg").string();
+    test::write_ssg(path, 1, {test::hemisphere_sheet(1.0, 8, 6, true)});
+    SetupScalars half;
+    load_panel_model(path, "0", 1.0f, 3, half);
+    solve(half, INFNMR);
+    const SetupMatrixArrays flow = setup_matrix_arrays;
+    const SetupPanelArrays model = setup_panel_arrays;
+
+    int32_t nbody = 0;
+    mirror_half_hull(setup_ndof, half.nsheet, half.nunk, nbody);
+    ASSERT_EQ(nbody, 2 * half.nbody);
+    fill_kernel_records(2 * half.nunk);  // as the base flow of a mode does
+    SetupScalars whole = half;
+    whole.isym = 0;
+    whole.nsheet = 2 * half.nsheet;
+    whole.nunk = 2 * half.nunk;
+    whole.nbody = nbody;
+    solve(whole, INFNMR);
+
+    const SetupPanelArrays& s = setup_panel_arrays;
+    const SetupMatrixArrays& m = setup_matrix_arrays;
+    for (int k = 1; k <= half.nunk; ++k) {
+      SCOPED_TRACE("unknown " + std::to_string(k));
+      const int mk = k + half.nunk;
+      ASSERT_EQ(s.ipanel(mk), s.ipanel(k));
+      if (s.ipanel(k) == 0) continue;
+      // the mirror image in y = 0, its normal into the hull, its area kept
+      EXPECT_NEAR(s.pcol(1, mk), model.pcol(1, k), 1e-7);
+      EXPECT_NEAR(s.pcol(2, mk), -model.pcol(2, k), 1e-7);
+      EXPECT_NEAR(s.paxes(3, 1, mk), model.paxes(3, 1, k), 1e-6);
+      EXPECT_NEAR(s.paxes(3, 2, mk), -model.paxes(3, 2, k), 1e-6);
+      EXPECT_NEAR(s.paxes(3, 3, mk), model.paxes(3, 3, k), 1e-6);
+      EXPECT_NEAR(s.pmom(1, mk), model.pmom(1, k), 1e-6 * model.pmom(1, k));
+      // Two assemblies of one flow in single precision: the image of a panel
+      // in y = 0 against the panel itself, a few float epsilons of unit-order
+      // influences summed over the sources.
+      for (const int p : {k, mk}) {
+        const float sy = p == k ? 1.0f : -1.0f;
+        EXPECT_NEAR(m.bf_phi(p), flow.bf_phi(k), 2e-5);
+        EXPECT_NEAR(m.bf_u(p), flow.bf_u(k), 2e-5);
+        EXPECT_NEAR(m.bf_v(p), sy * flow.bf_v(k), 2e-5);
+        EXPECT_NEAR(m.bf_w(p), flow.bf_w(k), 2e-5);
+      }
     }
   }
 }

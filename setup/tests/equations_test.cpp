@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "influence_test_support.hpp"
@@ -393,6 +396,44 @@ TEST(Seteqn, RecordsLayoutEdgeRowsAndFactorsAgainstADirectSolve) {
   EXPECT_NE(listing().find("Time spent on matrix setup:"), std::string::npos);
 }
 
+// The timing lines report the elapsed time of the steps. Busy threads beside
+// the set-up make processor time run several times faster than the clock on
+// the wall: a sum of processor times would exceed the elapsed time.
+TEST(Seteqn, TimingLinesReportElapsedTime) {
+  tavik::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> busy;
+  for (int t = 0; t < 4; ++t)
+    busy.emplace_back([&] {
+      volatile double x = 0;
+      while (!done) x = x + 1.0;
+    });
+  const auto start = std::chrono::steady_clock::now();
+  run_variant(false, 1, 2, N, -1, 1, 0.9f);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  done = true;
+  for (std::thread& t : busy) t.join();
+
+  std::istringstream lines(listing());
+  std::string line;
+  double reported = 0;
+  int found = 0;
+  while (std::getline(lines, line)) {
+    const size_t colon = line.find("Time spent on matrix");
+    if (colon == std::string::npos) continue;
+    reported += std::stod(line.substr(line.find(':') + 1));
+    ++found;
+  }
+  ASSERT_EQ(found, 2);
+  // The printed values carry about 1e-8 s of rounding; the two steps lie
+  // inside the elapsed interval measured here.
+  EXPECT_LE(reported, elapsed + 1e-6) << "elapsed " << elapsed;
+}
+
 TEST(SeteqnV2, WritesTheRecordsOfTheFirstVariant) {
   // INFBND != 0: record for record the same files, for every content of
   // ".jou2" and both row routines, with a bottom and a half body.
@@ -468,7 +509,7 @@ TEST(Seteqn, RefusesWhatItCannotSetUp) {
     int32_t kind, INFMETH;
     const char* message;
   };
-  const Case cases[] = {{2, 1, "INFMETH > 0"}, {4, -1, "kinds 1, 2 and 3 only"}};
+  const Case cases[] = {{4, -1, "kinds 1, 2 and 3 only"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     setup_panel_arrays = model;

@@ -106,6 +106,18 @@ void read_back_journals() {
   (void)rt::close_unit(u);
 }
 
+// The seven base-flow values of every coefficient in a ".jou3" file.
+std::vector<float> base_flow_values(const std::string& name) {
+  constexpr int32_t u = 22;
+  open_old(u, name);
+  rt::RecordReader r;
+  EXPECT_TRUE(r.next(u).ok()) << name;
+  std::vector<float> v(r.remaining() / 4);
+  EXPECT_TRUE(r.get(v).ok());
+  rt::close_unit(u);
+  return v;
+}
+
 TEST(SetupVariants, BothEquationVariantsRunAndWriteTheJournals) {
   struct Case {
     int INFORDER, INFBND;
@@ -162,6 +174,29 @@ TEST(SetupExamples, WigleyExampleListsItsDisplacement) {
   EXPECT_TRUE(grid);
   const double exact = 4.0 / 9.0 * L * B * T;
   EXPECT_NEAR(displacement, exact, 0.01 * exact);
+
+  // The same hull with the base flow by cubature and the filter of its
+  // free-surface sheet.
+  const std::vector<float> by_panels = base_flow_values("wigley.jou3");
+  write_file("variant.inp",
+             "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = 'wigley'\n"
+             "  FILESTATUS = 'replace'\n  INFNMR = 0\n  B_FILTER = T\n  H1 = 2\n  H2 = 2\n/\n");
+  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=variant"}), 0);
+  EXPECT_EQ(last_line("variant.LIS"), " FINISHED: SUCCESS");
+  EXPECT_TRUE(fs::exists("wigley.jou05"));
+  const std::vector<float> by_cubature = base_flow_values("wigley.jou3");
+  ASSERT_EQ(by_cubature.size(), by_panels.size());
+  // The hull's panels are slightly twisted: the bilinear surfaces of the
+  // cubature and the flat panels differ by the twist (observed 2e-4 of each
+  // quantity's largest value).
+  for (size_t c = 0; c < 7; ++c) {
+    double largest = 0, diff = 0;
+    for (size_t k = c; k < by_panels.size(); k += 7) {
+      largest = std::max(largest, double(std::fabs(by_panels[k])));
+      diff = std::max(diff, double(std::fabs(by_panels[k] - by_cubature[k])));
+    }
+    EXPECT_LE(diff, 2e-3 * largest) << "base-flow quantity " << c + 1;
+  }
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "geometry/bspline_filter.hpp"
 #include "platform/process.hpp"
 #include "runtime/text.hpp"
 #include "setup/setup_driver.hpp"
@@ -24,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavik::testing::read_lines;
+using tavik::testing::replace_line;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
@@ -118,6 +123,50 @@ TEST(SetupProgram, RunDataFileNamedLikeTheRunIsPreferred) {
   EXPECT_TRUE(has_line("case.LIS", "Cpu time used for creating b-spline filter"));
 }
 
+TEST(SetupProgram, FiltersOfTheFreeSurfaceSheets) {
+  TempWorkdir wd;
+  // the hull and two free-surface sheets of 7 x 7 and 8 x 6 coefficients
+  test::write_ssg("wigley.ssg", 1,
+                  {test::wigley_sheet(L, B, T, 24, 8), test::flat_sheet(60, 0, 5, 5, 5, 5),
+                   test::flat_sheet(-90, 0, 5, 5, 6, 4)},
+                  "Wigley hull and free surface");
+  write_file("setup.inp", run_input("  B_FILTER = T\n  H1 = 2\n  H2 = 2\n"));
+  ASSERT_EQ(run_setup(), 0);
+  EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+
+  // .jou2 ends with the count and the two names, 200 characters each
+  const std::string jou2 = tavik::testing::read_all("wigley.jou2");
+  const std::string names = rt::fixed("wigley.jou05", 200) + rt::fixed("wigley.jou06", 200);
+  ASSERT_GE(jou2.size(), 12u + 408u);
+  EXPECT_EQ(jou2.substr(jou2.size() - 404, 400), names);
+  EXPECT_EQ(jou2.substr(jou2.size() - 420 + 4, 4), std::string("\2\0\0\0", 4));
+
+  // Each file holds its sheet's projection onto the coarse splines: the
+  // trace is the number of coarse functions, (np + h - 3) / h + 2 a side.
+  const struct {
+    const char* file;
+    int32_t n, rank;
+  } filters[] = {{"wigley.jou05", 49, 5 * 5}, {"wigley.jou06", 48, 5 * 4}};
+  for (const auto& f : filters) {
+    SCOPED_TRACE(f.file);
+    geometry::bspline_filter_2d fmat;
+    geometry::read_bspline_filter_2D(6, 90, f.file, fmat);
+    ASSERT_EQ(fmat.ityp, 1);
+    ASSERT_EQ(fmat.n, f.n);
+    double trace = 0;
+    for (int32_t i = 1; i <= f.n; ++i) trace += fmat.f(i, i);
+    EXPECT_NEAR(trace, f.rank, 1e-4 * f.n);  // float least squares, a few hundred epsilons each
+  }
+
+  // A factor outside the table stops at the first free-surface sheet.
+  fs::remove("setup.LIS");
+  write_file("setup.inp", run_input("  FILESTATUS = 'replace'\n  B_FILTER = T\n  H1 = 2\n  H2 = 11\n"));
+  EXPECT_EQ(run_setup(), support::error_stop_status);
+  EXPECT_TRUE(has_line("setup.LIS", "[create_bspline_filter_2D]"));
+  EXPECT_TRUE(has_line("setup.LIS", "ERROR: The requested filter is not implemented, hfac=          11"));
+  EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
+}
+
 TEST(SetupProgram, ErrorStopsNameTheirCause) {
   struct Case {
     const char* what;
@@ -134,10 +183,11 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
        false, "ERROR: File of T7304.FEM not found"},
       {"box control surface", run_input("  INFWADD = 1\n"), false, "is not provided by this build"},
       {"user off-body points", run_input("  NOFFUDF = 1\n  XOFF(1) = 60.\n"), false,
-       "ERROR: The off-body points"},
-      {"sheet continuity", run_input("  INFORDER = 0\n"), false, "(INFORDER = 0) is not provided"},
+       "ERROR: The computation at off-body points"},
+      {"edge equations out of range", run_input("  INFORDER = 0\n  INFBND = 5\n"), false,
+       "ERROR: INFBND = 5 selects no edge equations"},
       {"mode derivatives", run_input("  IFSBC = 3\n"), false, "(IFSBC = 3) is not provided"},
-      {"basis-flow method", run_input("  INFNMR = 0\n"), false, "INFNMR = 0 is not provided"},
+      {"base-flow method", run_input("  INFNMR = 2\n"), false, "ERROR: INFNMR = 2 has no meaning"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,7 +237,7 @@ TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
     std::string injected;  // TAVIK_TEST_DISK_FULL, "" for none
   };
   const Case cases[] = {
-      {"refused option", "  INFORDER = 0\n", ""},
+      {"refused option", "  IFSBC = 3\n", ""},
       {"full disk in .jou3", "", "0:wigley.jou3"},
       {"full disk in .jou2", "", "100:wigley.jou2"},
       {"full disk in the listing", "", "1000:setup.LIS"},
@@ -215,7 +265,7 @@ TEST(SetupProgram, AnEarlierRunsOffBodyFilesGoWithTheNextCompleteRun) {
   const std::vector<std::string> stale = {"xoffbody.lis", "wigley.jou1off", "wigley.jou1aoff",
                                           "wigley.jou2off", "wigley.jou3off", "wigley.jouxoff"};
   for (const auto& f : stale) write_file(f, "an earlier run's off-body data");
-  write_file("setup.inp", run_input(replacing + "  INFORDER = 0\n"));
+  write_file("setup.inp", run_input(replacing + "  IFSBC = 3\n"));
   EXPECT_EQ(run_setup(), 2);  // a failed run changes nothing
   for (const auto& f : stale) EXPECT_TRUE(fs::exists(f)) << f;
   write_file("setup.inp", run_input(replacing));
@@ -260,6 +310,90 @@ TEST(SetupProgram, AKilledRunsListingHoldsItsLines) {
   EXPECT_TRUE(has_line("setup.LIS", "PRINCIPAL PARTICULARS"));
   EXPECT_TRUE(has_line("setup.LIS", "Setting up the boundary integral equation ..."));
   EXPECT_FALSE(fs::exists("wigley.jou1"));  // nothing half-written under a journal's name
+}
+
+// Inputs no run can use: each stops with status 2 and an ERROR line that
+// names the value, the file or what the name is, and never hangs.
+TEST(SetupProgram, BadInputsStopNamingTheValue) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::function<void()> spoil;  // changes the mesh or the inputs after they are written
+    std::string message;
+  };
+  const auto node = [](const char* text) { return [=] { replace_line("wigley.ssg", 8, text); }; };
+  std::optional<tavik::testing::FifoInput> fifo;
+  const Case cases[] = {
+      {"NaN sea depth", run_input("  SEA_DEPTH = NaN\n"), nullptr,
+       "ERROR: An error condition occurred during reading line            5"},
+      {"sea depth beyond REAL", run_input("  SEA_DEPTH = 1e39\n"), nullptr,
+       "ERROR: An error condition occurred during reading line            5"},
+      {"sea depth at the draft", run_input("  SEA_DEPTH = 6.25\n"), nullptr,
+       "ERROR: The sea depth SEA_DEPTH ="},
+      {"tiny sea depth", run_input("  SEA_DEPTH = 1e-30\n"), nullptr,
+       "ERROR: The sea depth SEA_DEPTH ="},
+      {"sea depth beyond any sea", run_input("  SEA_DEPTH = 1e38\n"), nullptr,
+       "lies beyond 1.0E+06 m."},
+      {"depth images without end", run_input("  SEA_DEPTH = 50.\n  N_KERNEL = 2000000000\n"),
+       nullptr, "ERROR: The base flow would sum N_KERNEL =  2000000000 depth images,"},
+      {"NaN node", run_input(), node("  nan 0.0 0.0"), "a value is not a finite number"},
+      {"infinite node", run_input(), node("  1.0 -Inf 0.0"), "a value is not a finite number"},
+      {"node beyond any hull", run_input(), node("  1.0e38 0.0 0.0"),
+       "node 1 of sheet 1 lies beyond 1.0E+06 m (line 8)."},
+      {"NaN loading condition", run_input(),
+       [] { replace_line("wigley.ssg", 5, "  0.0  NaN  0.0  0.0  0.0  0.0"); },
+       "cannot read the loading condition (DX, DY, DZ, HEEL, TRIM, ROTZ) (line 5)."},
+      {"negative sheet count", run_input(), [] { replace_line("wigley.ssg", 4, "  -1"); },
+       "negative number of sheets"},
+      {"symmetry flag 2", run_input(), [] { replace_line("wigley.ssg", 3, "  2   'o'"); },
+       "symmetry flag 2 is neither 0 (whole body) nor 1"},
+      {"Kutta record naming a sheet not in the file", run_input(),
+       [] {
+         std::ofstream("wigley.ssg", std::ios::app) << "    1\n      12  9  4      40      41  3  3\n";
+       },
+       "Kutta record 1 names hull sheet 9, outside 1 .. 1"},
+      {"Kutta record with a bad column code", run_input(),
+       [] {
+         std::ofstream("wigley.ssg", std::ios::app) << "    1\n      12  1  4      40      41  7  3\n";
+       },
+       "Kutta record 1 names column code 7, outside 1 .. 4"},
+      {"a folder as the sheet file", run_input(),
+       [] {
+         fs::remove("wigley.ssg");
+         fs::create_directory("wigley.ssg");
+       },
+       "The sheet file wigley.ssg is a directory, not a regular file."},
+      {"a FIFO as the sheet file", run_input(), [&] { fifo.emplace("wigley.ssg"); },
+       "The sheet file wigley.ssg is a FIFO (named pipe), not a regular file."},
+      {"a FIFO as the run input", run_input(), [&] { fifo.emplace("setup.inp"); },
+       "The run data file setup.inp is a FIFO (named pipe), not a regular file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd;
+    wigley_mesh();
+    write_file("setup.inp", c.input);
+    if (c.spoil) c.spoil();
+    EXPECT_EQ(run_setup(), support::error_stop_status);
+    EXPECT_TRUE(has_line("setup.LIS", c.message)) << last_line("setup.LIS");
+    EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
+    fifo.reset();
+  }
+}
+
+TEST(SetupProgram, OverlongRunNameIsRefused) {
+  TempWorkdir wd;
+  wigley_mesh();
+  const std::string run(87, 'r');  // with ".LIS" one more than the 90 a listing name holds
+  write_file(run + ".inp", run_input());
+  EXPECT_EQ(run_setup({"/INPUT=" + run}), support::error_stop_status);
+  EXPECT_FALSE(fs::exists(run + ".LIS"));
+  EXPECT_FALSE(fs::exists(run.substr(0, 90)));  // no listing under a cut name
+  EXPECT_FALSE(fs::exists("wigley.jou1"));
+  const std::string fits(86, 'r');
+  write_file(fits + ".inp", run_input());
+  EXPECT_EQ(run_setup({"/INPUT=" + fits}), 0);
+  EXPECT_TRUE(fs::exists(fits + ".LIS"));
 }
 
 TEST(SetupDriverSteps, DepthImagesAndFilterNames) {

@@ -274,6 +274,37 @@ TEST(SolveExamples, DryGeometryJoinsTheCountsAndTheHalfBodyIsSymmetric) {
   }
 }
 
+// The box barge with its dry freeboard (100 x 20 x 10 m wet, 5 m dry
+// without deck, ALENGTH 100): the divergence theorem over wet and dry
+// panels gives Vx = Vy = 0.03 and Vz = 0.02 (the open top adds nothing to
+// Vz); the mesh keeps 0.01 m off the ends, 1e-4 of the length, so 0.05 %
+// holds it. Every panel has its mirror partner; the drag boxes are echoed.
+TEST(SolveExamples, NonlinearRunChecksTheDryHullsVolumeAndSymmetry) {
+  TempWorkdir wd("solve_dry_volume");
+  mesh_example("box_barge");
+  write_file("drag.inp",
+             "&DRAG_INP NDRAGBOX = 2,\n DB(1)%X_MIN = -50., DB(1)%X_MAX = 0., DB(1)%CDX = 1.0,\n"
+             " DB(2)%X_MIN = 0., DB(2)%X_MAX = 50., DB(2)%CDY = 0.8 /\n");
+  write_input("box_barge", "solve",
+              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 3\n"
+              "  DEBUGLOG = T\n  FILE_DRAG = 'drag.inp'");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  const auto log = read_lines("debug.log");
+  auto value = [&](const std::string& label) {
+    for (const auto& l : log)
+      if (l.find(label) != std::string::npos) return std::stod(l.substr(l.find(label) + label.size()));
+    ADD_FAILURE() << label;
+    return 0.0;
+  };
+  EXPECT_NEAR(value("Volume X: "), 0.03, 0.0005 * 0.03);
+  EXPECT_NEAR(value("Volume Y: "), 0.03, 0.0005 * 0.03);
+  EXPECT_NEAR(value("Volume Z: "), 0.02, 0.0005 * 0.02);
+  EXPECT_EQ(value("Number of non-symmetric panels "), 0.0);
+  const auto nml = read_lines("solve.log_nml");
+  EXPECT_TRUE(any_line_has(nml, "&DRAG_INP"));
+  EXPECT_TRUE(any_line_has(nml, "DB(2)%CDY= 0.800000012"));
+}
+
 TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
   struct Case {
     std::string extra, line;

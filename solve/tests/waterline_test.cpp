@@ -187,3 +187,28 @@ TEST(Waterline, CalmWaterFile) {
 
 }  // namespace
 }  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// A panel whose two up nodes are diagonal corners has no edge in the
+// waterline: the counts differ and the run stops.
+TEST(Waterline, DiagonalUpNodesStop) {
+  TempWorkdir work("waterline");
+  CapturedUnit listing(6, "listing");
+  geometry::PANEL_ARRAYS pa;
+  pa.sheet_nodes.allocate(3, 4);
+  pa.sheet_nodes(3, 2) = pa.sheet_nodes(3, 4) = -1.0f;  // nodes 1 and 3 at z = 0
+  pa.pan_nodes.allocate(4);
+  for (int q = 1; q <= 4; ++q) pa.pan_nodes(q) = q;
+  pa.body_pan.allocate(1), pa.body_slot.allocate(1);
+  pa.body_pan(1) = pa.body_slot(1) = 1;
+  pa.xct.allocate(3, 1), pa.mode_normal.allocate(6, 1);
+  EXPECT_EQ(testing::stop_status([&] { MAKE_WATERLINE_Z0(6, 0, {pa, 1, 0}); }), 2);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(testing::any_line_has(lines, "Inconsistency check:"));
+  EXPECT_TRUE(testing::any_line_has(lines, "Number of segments wline%nseg = 1"));
+}
+
+}  // namespace
+}  // namespace tavik::solve

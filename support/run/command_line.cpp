@@ -1,9 +1,9 @@
 #include "support/run/command_line.hpp"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -202,20 +202,20 @@ int32_t StrToReal(const CText& text, double& value) {
   if (!text || text->empty()) return 0;
   if (std::string_view("0123456789.+-").find((*text)[0]) == std::string_view::npos) return 0;
   std::string t = *text;
-  for (char& c : t) {
-    if (c == 'D' || c == 'd') c = 'e';
-  }
-  // A leading plus is the standard conversion's, not the checked one's.
-  size_t start = (t[0] == '+') ? 1 : 0;
-  if (start == 1 && (t.size() == 1 || t[1] == '+' || t[1] == '-')) return 0;
-  double v = 0;
-  const char* first = t.data() + start;
-  const char* last = t.data() + t.size();
-  auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-  if (ptr == first) return 0;
-  if (ec == std::errc::result_out_of_range) return 0;
+  // D or d marks a decimal exponent; in a hexadecimal value it is a digit.
+  const size_t digits = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  const bool hexadecimal = t.size() > digits + 1 && t[digits] == '0' &&
+                           (t[digits + 1] == 'x' || t[digits + 1] == 'X');
+  if (!hexadecimal)
+    for (char& c : t)
+      if (c == 'D' || c == 'd') c = 'e';
+  // The standard conversion: a value too small for a double is 0 (or a
+  // subnormal), one too large is refused below.
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str()) return 0;
   value = v;
-  for (const char* p = ptr; p < last; ++p) {
+  for (const char* p = end; p < t.data() + t.size(); ++p) {
     if (!is_space(*p)) return 0;
   }
   constexpr double largest = std::numeric_limits<double>::max();
@@ -534,17 +534,25 @@ float LookupKnownArgReal(const CText& name, int32_t& status) {
     status = 0;
     return static_cast<float>(a->int_value);
   }
-  if (a->kind == arg_kind_real) {
-    status = 0;
-    return to_single(a->real_value);
+  double v = a->real_value;
+  if (a->kind != arg_kind_real) {
+    if (!a->text) {
+      status = 1;
+      return 0.0f;
+    }
+    v = 0.0;
+    if (!StrToReal(a->text, v)) {
+      status = -1;
+      return to_single(v);
+    }
   }
-  if (!a->text) {
-    status = 1;
+  // A number that single precision cannot hold would become an infinity.
+  if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+    status = -3;
     return 0.0f;
   }
-  double v = 0.0;
-  status = StrToReal(a->text, v) ? 0 : -1;
-  return to_single(v);
+  status = 0;
+  return static_cast<float>(v);
 }
 
 void GetKnownArgReal(std::string_view name, float& value, int32_t& status) {
@@ -553,7 +561,10 @@ void GetKnownArgReal(std::string_view name, float& value, int32_t& status) {
 
 int32_t LookupKnownArgInt(const CText& name, int32_t& status) {
   const ArgEntry* a = lookup_entry(name, status);
-  if (!a) return 0;
+  if (!a) {
+    if (status == 1) status = -99;  // a keyword that was not given
+    return 0;
+  }
   if (a->kind == arg_kind_integer) {
     status = 0;
     return a->int_value;

@@ -100,7 +100,9 @@ int32_t FindArgIndex(std::span<const std::string_view> names, const CText& typed
 // exactly.
 int32_t MatchArgName(const CText& candidate, const CText& typed);
 // 1 and the value when the whole text is one finite number (D or d may
-// mark the exponent), else 0. A text that starts like a number but goes on
+// mark the exponent), else 0. The text is converted as strtod converts it:
+// hexadecimal values (0x1.8p1) are read, and a value too small for a
+// double becomes 0 (1e-400 is 0.0). A text that starts like a number but goes on
 // with something else still leaves the number read in value.
 int32_t StrToReal(const CText& text, double& value);
 // StrToReal of a whole number strictly between -2147483647 and 2147483647.
@@ -116,13 +118,14 @@ void GetKnownArg(std::string_view name, std::string& value, int32_t& status);
 // The value as a single-precision real: a stored integer or real, or the
 // text converted. status 0 found, 1 not given or without value, 2
 // ambiguous, -1 the text is no number (value: what was read before it
-// stopped, 0.0 when nothing).
+// stopped, 0.0 when nothing), -3 a number beyond the single-precision
+// range (value 0.0).
 float LookupKnownArgReal(const CText& name, int32_t& status);
 void GetKnownArgReal(std::string_view name, float& value, int32_t& status);
 
 // The value as an integer: a stored integer, or the text converted with
-// StrToInt. status 0 found, 1 not given or without value, 2 ambiguous, -1
-// the text is no whole number in range (value 0).
+// StrToInt. status 0 found, -99 not given, 1 given without value, 2
+// ambiguous, -1 the text is no whole number in range (value 0).
 int32_t LookupKnownArgInt(const CText& name, int32_t& status);
 void GetKnownArgInt(std::string_view name, int32_t& value, int32_t& status);
 

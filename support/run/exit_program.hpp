@@ -32,7 +32,9 @@ inline constexpr int32_t error_stop_status = 2;
 
 // Stop at an option whose computation this build does not have: writes
 // "ERROR: <what> is not provided by this build." to the unit (the listing),
-// then the error stop. <what> names the option and the input that chose it.
+// then the error stop. <what> names the option and the input that chose it,
+// as the singular subject of that sentence ("The box control surface
+// (INFWADD = 1)", "The computation at off-body points (NOFFUDF > 0)").
 [[noreturn]] void stop_not_provided(int32_t unit, std::string_view what);
 
 // Stop after a failed write or close of an output file: writes

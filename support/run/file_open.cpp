@@ -149,7 +149,12 @@ void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::s
   int64_t recl = 0;
   if (const size_t eq = f.find('='); eq != std::string::npos) {
     int64_t value = 0;
-    if (rt::parse_fortran_integer(f.substr(eq + 1, 4), value)) recl = value;
+    if (!rt::parse_fortran_integer(f.substr(eq + 1, 4), value)) {
+      // The record length cannot be read: a read error of the form word.
+      ierr = io_status_code(rt::IoStatus::error(rt::IOERR_BAD_VALUE, "record length"));
+      return;
+    }
+    recl = value;
     f.replace(eq, std::string::npos, std::string(f.size() - eq, ' '));
   }
   std::string_view form_word = rt::trim_right(f);
@@ -197,6 +202,13 @@ void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::s
   open_spec.recl = recl > 0 ? recl : 0;
   ierr = io_status_code(rt::open_unit(unit, open_spec));
   if (ierr == 0 && m != "APPEND") rt::rewind_unit(unit);
+}
+
+std::string input_file_problem(std::string_view name) {
+  const std::string kind = rt::file_kind(name);
+  if (kind.empty()) return "does not exist";
+  if (kind != "a regular file") return "is " + kind + ", not a regular file";
+  return "cannot be opened for reading";
 }
 
 void OPNOLD(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,

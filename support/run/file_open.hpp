@@ -25,7 +25,8 @@ int32_t io_status_code(const rt::IoStatus& status);
 
 // Opens unit on PREFIX + NAME + EXT; ierr 0 on success, else the status
 // code of the failed open. A mode that is none of the seven words opens
-// nothing and leaves ierr as it came. A failed ".bak" rename stops the run
+// nothing and leaves ierr as it came. A form word whose record length
+// (after "=") cannot be read opens nothing: ierr 64, INPUT CONVERSION ERROR. A failed ".bak" rename stops the run
 // with status 1.
 void OPNFIL(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
             std::string_view mode, std::string_view form, int32_t& ierr);
@@ -38,6 +39,12 @@ void OPNRDF(int32_t unit, std::string_view prefix, std::string_view name, std::s
 // OPNFIL with form "FORMATTED" and mode "NEW" taken as "PRINT".
 void OPNFMT(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,
             std::string_view mode, int32_t& ierr);
+
+// Why an input of this name cannot be opened for reading, as the end of a
+// sentence that starts with the name: "does not exist", "is a directory,
+// not a regular file", "is a FIFO (named pipe), not a regular file", or
+// "cannot be opened for reading" for a regular file the system refuses.
+std::string input_file_problem(std::string_view name);
 
 // prefix, name and extension joined, each trimmed, cut to length characters
 // and blank-padded to it.

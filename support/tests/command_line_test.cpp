@@ -237,7 +237,11 @@ TEST(ArgNumbers, StrToRealAndStrToInt) {
       {"+5", 1, 5.0, 1},       {"-.5", 1, -0.5, 0},       {"7.", 1, 7.0, 1},
       {"12  ", 1, 12.0, 1},    {"3 apples", 0, 3.0, 0},   {"abc", 0, 99, 0},
       {" 1", 0, 99, 0},        {"", 0, 99, 0},            {".", 0, 99, 0},
-      {"+-1", 0, 99, 0},       {"1e400", 0, 99, 0},       {"-inf", 0, -std::numeric_limits<double>::infinity(), 0},
+      {"+-1", 0, 99, 0},       {"-inf", 0, -std::numeric_limits<double>::infinity(), 0},
+      // strtod's conversion: overflow reads as an infinity (refused), underflow
+      // as 0, hexadecimal values with their binary exponent; D is a hex digit.
+      {"1e400", 0, std::numeric_limits<double>::infinity(), 0},
+      {"1e-400", 1, 0.0, 1},   {"0x1.8p1", 1, 3.0, 1},    {"0x1D", 1, 29.0, 1},
       {"2147483646", 1, 2147483646.0, 1},                 {"2147483647", 1, 2147483647.0, 0},
       {"-2147483647", 1, -2147483647.0, 0},
   };
@@ -279,7 +283,7 @@ TEST_F(CommandLine, GetKnownArgStatuses) {
 TEST_F(CommandLine, RealAndIntegerLookups) {
   parse_solver(
       " /BASELINE=2.5 /B2=2.5D0 /B3=abc /B4='3 apples' /EYEDIR-X=0.1 /READ-SUPERELEMENT=7 "
-      "/MIRROR=3 /NFREQS=2.5 /CYCLES /T1=1e60");
+      "/MIRROR=3 /NFREQS=2.5 /CYCLES /T1=1e60 /T2=1e-400 /T3=0x1.8p1 /T4=-1e39 /T5=0x10");
   struct Case {
     const char* name;
     int32_t real_status;
@@ -298,9 +302,15 @@ TEST_F(CommandLine, RealAndIntegerLookups) {
       {"MIRROR", 0, 3.0f, 0, 3},
       {"NFREQS", 0, 2.5f, -1, 0},
       {"CYCLES", 1, 0.0f, 1, 0},
-      {"ABSENT", 1, 0.0f, 1, 0},
+      {"ABSENT", 1, 0.0f, -99, 0},
       {"B", 2, 0.0f, 2, 0},  // BASELINE, B2, B3, B4
-      {"T1", 0, std::numeric_limits<float>::infinity(), -1, 0},
+      // Beyond single precision: refused, not turned into an infinity.
+      {"T1", -3, 0.0f, -1, 0},
+      {"T4", -3, 0.0f, -1, 0},
+      // Converted as strtod converts: underflow to 0, hexadecimal values read.
+      {"T2", 0, 0.0f, 0, 0},
+      {"T3", 0, 3.0f, 0, 3},
+      {"T5", 0, 16.0f, 0, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -97,6 +97,44 @@ TEST_F(FileOpenTest, FormWordsScratchAndUnknownModes) {
   EXPECT_EQ(ist, 0);
 }
 
+// An input that is not a regular file is refused at once, never read: a
+// FIFO would block the open for ever, a device would feed endless data.
+TEST_F(FileOpenTest, InputsOpenOnlyFromRegularFiles) {
+  std::filesystem::create_directory("folder.pln");
+  ASSERT_EQ(::mkfifo("pipe.inp", 0600), 0);
+  write_file("plain.inp", "x\n");
+  struct Case {
+    const char* name;
+    int32_t ierr;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"plain.inp", 0, "cannot be opened for reading"},
+      {"folder.pln", 30, "is a directory, not a regular file"},
+      {"pipe.inp", 30, "is a FIFO (named pipe), not a regular file"},
+      {"/dev/zero", 30, "is a character device, not a regular file"},
+      {"missing.inp", 29, "does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* mode : {"OLD", "READ"}) {
+      int32_t ierr = -5;
+      OPNFIL(48, "", c.name, "", mode, "FORMATTED", ierr);
+      EXPECT_EQ(ierr, c.ierr) << mode;
+      rt::close_unit(48);
+    }
+    EXPECT_EQ(input_file_problem(c.name), c.problem);
+  }
+}
+
+TEST_F(FileOpenTest, UnreadableRecordLengthIsAReadError) {
+  int32_t ierr = 0;
+  OPNFIL(49, "", "data.bin", "", "UNKNOWN", "UNFORMATTED=2x4", ierr);
+  EXPECT_EQ(ierr, 64);  // INPUT CONVERSION ERROR
+  EXPECT_FALSE(rt::is_open(49));
+  EXPECT_FALSE(std::filesystem::exists("data.bin"));
+}
+
 TEST_F(FileOpenTest, FailedBakRenameStopsWithStatusOne) {
   write_file("y.dat", "old\n");
   std::filesystem::create_directories("y.dat.bak/inside");  // a non-empty folder cannot be replaced

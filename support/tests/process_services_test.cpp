@@ -21,7 +21,6 @@ using tavik::testing::write_file;
 
 class ProcessServices : public ::testing::Test {
  protected:
-  void SetUp() override { word_file_state = WordFileState{}; }
   tavik::testing::TempWorkdir wd_{"procsvc"};
 };
 
@@ -90,98 +89,9 @@ TEST_F(ProcessServices, ConvertToBinaryFailuresGoToTheLog) {
   }
 }
 
-TEST_F(ProcessServices, OpenFdModes) {
-  write_file("ten.bin", "0123456789");
-  int32_t err = -1, fd = -1, res = 0;
-  int64_t size = -1;
-
-  OpenFd(fd_read_only, err, fd, size, "ten.bin   ");
-  ASSERT_GT(fd, 0);
-  EXPECT_EQ(err, 0);
-  EXPECT_EQ(size, 2);
-  CloseFd(fd, err, res);
-  EXPECT_EQ(res, 0);
-
-  OpenFd(fd_create_new, err, fd, size, "ten.bin");
-  EXPECT_EQ(fd, -1);
-  EXPECT_EQ(err, EEXIST);
-
-  OpenFd(fd_open_old, err, fd, size, "none.bin");
-  EXPECT_EQ(fd, -1);
-  EXPECT_EQ(err, ENOENT);
-
-  OpenFd(9, err, fd, size, "ten.bin");
-  EXPECT_EQ(fd, -1);
-
-  OpenFd(fd_open_or_create, err, fd, size, std::string(513, 'a'));
-  EXPECT_EQ(fd, -1);
-  EXPECT_EQ(err, 0);
-
-  OpenFd(fd_temporary, err, fd, size, "temp.bin");
-  ASSERT_GT(fd, 0);
-  CloseFd(fd, err, res);
-  EXPECT_FALSE(fs::exists("temp.bin"));
-
-  CloseFd(fd, err, res);  // closed twice
-  EXPECT_EQ(res, -1);
-  EXPECT_EQ(err, EBADF);
-}
-
-TEST_F(ProcessServices, WordTransfersAndByteOrder) {
-  int32_t err = 0, fd = -1, res = 0;
-  int64_t size = 0, done = 0;
-  OpenFd(fd_create_new, err, fd, size, "words.bin");
-  ASSERT_GT(fd, 0);
-  const unsigned char bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  ReadWriteWords(fd, 1, 0, 4, const_cast<unsigned char*>(bytes), err, done);
-  EXPECT_EQ(done, 4);
-  CommitFd(fd, err, res);
-  EXPECT_EQ(res, 0);
-
-  unsigned char buf[12] = {};
-  ReadWriteWords(fd, 0, 2, 3, buf, err, done);  // 3 words at offset 2 of 4
-  EXPECT_EQ(done, 2);
-  EXPECT_EQ(err, 0);
-  EXPECT_EQ(buf[0], 9);
-  EXPECT_EQ(buf[7], 16);
-  CloseFd(fd, err, res);
-
-  OpenFd(fd_read_only, err, fd, size, "words.bin");
-  ASSERT_GT(fd, 0);
-  EXPECT_EQ(size, 4);
-  SetSwapFlag(fd, 1);
-  ReadWriteWords(fd, 0, 0, 1, buf, err, done);
-  EXPECT_EQ(done, 1);
-  EXPECT_EQ(buf[0], 4);
-  EXPECT_EQ(buf[1], 3);
-  EXPECT_EQ(buf[2], 2);
-  EXPECT_EQ(buf[3], 1);
-  ReadWriteWords(fd, 0, -1, 1, buf, err, done);  // the seek fails
-  EXPECT_EQ(err, EINVAL);
-  EXPECT_LT(done, 0);
-  ReadWriteWords(fd, 1, 0, 1, buf, err, done);  // read-only
-  EXPECT_EQ(err, EBADF);
-  EXPECT_LT(done, 0);
-  CloseFd(fd, err, res);
-  SetSwapFlag(500, 1);  // no flag for such a handle: ignored
-}
-
-TEST_F(ProcessServices, RenameWithReplacement) {
-  write_file("a.txt", "A");
-  write_file("b.txt", "B");
-  int32_t err = -1, st = -1;
-  RenameOrRemove("a.txt   ", "b.txt  ", err, st);
-  EXPECT_EQ(st, 0);
-  EXPECT_EQ(read_all("b.txt"), "A");
-  EXPECT_FALSE(fs::exists("a.txt"));
-
-  RenameOrRemove("a.txt", "b.txt", err, st);  // no old file: the new one stays
-  EXPECT_EQ(st, 1);
-  EXPECT_EQ(read_all("b.txt"), "A");
-
-  RenameOrRemove(std::string(513, 'x'), "b.txt", err, st);
-  EXPECT_EQ(st, -17);
-
+TEST_F(ProcessServices, RenameByCharacterWords) {
+  write_file("b.txt", "A");
+  int32_t st = -1;
   const std::vector<int32_t> from = to_char_words("b.txt"), to = to_char_words("c.txt");
   RenameFileChars(from, 5, to, 5, st);
   EXPECT_EQ(st, 0);
@@ -190,17 +100,6 @@ TEST_F(ProcessServices, RenameWithReplacement) {
   EXPECT_EQ(st, 1);
   RenameFileChars(from, 256, to, 5, st);
   EXPECT_EQ(st, -2);
-}
-
-TEST(ErrnoTextTest, PaddedWithNulOrCut) {
-  const std::string expected = std::strerror(ENOENT);
-  std::string text(80, 'x');
-  ErrnoText(ENOENT, text);
-  EXPECT_EQ(text.substr(0, expected.size()), expected);
-  EXPECT_EQ(text.substr(expected.size()), std::string(80 - expected.size(), '\0'));
-  std::string short_text(4, 'x');
-  ErrnoText(ENOENT, short_text);
-  EXPECT_EQ(short_text, expected.substr(0, 4));
 }
 
 }  // namespace

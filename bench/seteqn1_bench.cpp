@@ -1,0 +1,99 @@
+// The column-wise equation set-up (INFORDER = 0) against the row-wise one
+// on one mesh (a panelled sphere of about N unknowns), whole routines with
+// their journals: seteqn1 with the double-precision flat panels
+// (INFMETH -1) against seteqn with the same expansion (INFMETH 0), and
+// seteqn1 with the distance-class rules (INFMETH 0) and the adaptive
+// cubature (INFMETH 3), each on 1 and 8 threads.
+
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/units.hpp"
+#include "setup/equations.hpp"
+#include "setup/seteqn1.hpp"
+#include "setup/setup_state.hpp"
+#include "../setup/tests/influence_test_support.hpp"
+
+namespace {
+
+using namespace tavik::setup;
+namespace rt = tavik::rt;
+
+constexpr int32_t LIS = 7, J1 = 11, J1A = 15, J2 = 12, J4 = 14;
+
+// A sphere of six sheets, m panels a side, about n unknowns; every second
+// sheet with velocity records.
+int32_t build_hull(int32_t n) {
+  const int32_t m = std::max(1, static_cast<int32_t>(std::lround(std::sqrt(n / 6.0))) - 2);
+  std::vector<testing::SheetGrid> sheets = testing::sphere_sheets(m, 1.0);
+  for (size_t k = 0; k < sheets.size(); k += 2) sheets[k].MP = 1;
+  SetupPanelArrays s;
+  const int32_t N = testing::build_model(sheets, s);
+  setup_panel_arrays = std::move(s);
+  return N;
+}
+
+void open_journals(const std::string& dir) {
+  for (const auto& [unit, name] : std::vector<std::pair<int32_t, const char*>>{
+           {LIS, "run.LIS"}, {J1, "run.jou1"}, {J1A, "run.jou1a"}, {J2, "run.jou2"}, {J4, "run.jou4"}}) {
+    rt::OpenSpec spec;
+    spec.file = dir + "/" + name;
+    spec.status = rt::FileStatus::Replace;
+    if (unit != LIS) spec.form = rt::Form::Unformatted;
+    (void)rt::open_unit(unit, spec);
+  }
+}
+
+void close_journals() {
+  for (int32_t u : {LIS, J1, J1A, J2, J4}) rt::close_unit(u);
+}
+
+// range(0) unknowns, range(1) threads; columns selects seteqn1.
+void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
+  const int32_t N = build_hull(static_cast<int32_t>(st.range(0)));
+  omp_set_num_threads(static_cast<int>(st.range(1)));
+  const std::string dir = (std::filesystem::temp_directory_path() / "tavik_seteqn1_bench").string();
+  std::filesystem::create_directories(dir);
+  rt::FArray<int32_t, 1> isp(rt::Bounds{0, 2});
+  isp(0) = isp(1) = isp(2) = 1;
+  for (auto _ : st) {
+    st.PauseTiming();
+    open_journals(dir);
+    st.ResumeTiming();
+    if (columns)
+      seteqn1(LIS, J1, J1A, J2, J4, 0, 6, N, isp, INFMETH, 1, 1, -1.0f);
+    else
+      seteqn(LIS, J1, J1A, J2, J4, 0, 6, N, isp, INFMETH, 1, -1.0f);
+    st.PauseTiming();
+    close_journals();
+    st.ResumeTiming();
+  }
+  st.counters["N"] = N;
+  std::filesystem::remove_all(dir);
+}
+
+void BM_SeteqnRows(benchmark::State& st) { run_setup(st, false, 0); }
+void BM_Seteqn1FlatPanels(benchmark::State& st) { run_setup(st, true, -1); }
+void BM_Seteqn1DistanceClasses(benchmark::State& st) { run_setup(st, true, 0); }
+void BM_Seteqn1AdaptiveCubature(benchmark::State& st) { run_setup(st, true, 3); }
+
+}  // namespace
+
+BENCHMARK(BM_SeteqnRows)->ArgsProduct({{1000, 2000}, {8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Seteqn1FlatPanels)->ArgsProduct({{1000, 2000}, {8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Seteqn1DistanceClasses)
+    ->ArgsProduct({{500, 1000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Seteqn1AdaptiveCubature)
+    ->ArgsProduct({{500, 1000}, {1, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

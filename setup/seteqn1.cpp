@@ -1,0 +1,355 @@
+#include "setup/seteqn1.hpp"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <ctime>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "geometry/connectivity.hpp"
+#include "geometry/sheet_continuity.hpp"
+#include "runtime/list_directed.hpp"
+#include "setup/column_influence.hpp"
+#include "setup/equations.hpp"
+#include "setup/journal_records.hpp"
+#include "setup/setup_state.hpp"
+#include "setup/velocity_coefficients.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::setup {
+namespace {
+
+// The free term of a collocation equation (2 pi to six digits) and the
+// values of the nine basis functions at the panel centre.
+constexpr float free_term = 6.28318f;
+constexpr float stencil_weights[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
+
+// Panels whose columns are computed at once, per thread.
+constexpr int32_t panels_per_thread = 4;
+// Rows per chunk when the columns are added.
+constexpr int32_t rows_per_chunk = 256;
+
+float cpu_seconds() { return static_cast<float>(std::clock()) / static_cast<float>(CLOCKS_PER_SEC); }
+
+[[noreturn]] void stop(int32_t lunit, const std::string& line) {
+  rt::write_list(lunit, line);
+  support::error_stop();
+}
+
+void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit) {
+  if (st.ok()) return;
+  rt::write_list(lunit, "SETEQN1");
+  rt::write_list(lunit, "ERROR: Not able to write data to unit: ", unit);
+  support::error_stop();
+}
+
+constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteqn1.", true,
+                                 "error inversing amat in seteqn1."};
+constexpr SystemNames amata_names{"ERROR: Error decomposing amata in seteqn1.", true,
+                                  "error inversing amata in seteqn1."};
+
+// The columns one panel adds: per pass (direct, then the sea-bed images)
+// its source and dipole with constant density and its 18 spline columns,
+// and the antisymmetric twins for a half body.
+struct PanelColumns {
+  int32_t panel = 0;
+  int32_t passes = 0;
+  int32_t near_failures = 0;   // getic2b's failed near-field cubatures
+  IntegrationFailure failure;  // getic2a's failed integration
+  // [pass][20 or 40 columns][N]: const source, const dipole, spline 1 .. 18,
+  // then the same antisymmetric.
+  std::vector<float> values;
+};
+
+struct Assembly {
+  const EquationContext* ctx;
+  int32_t isym, N, INFMETH;
+  float depth;
+  SplineOrders orders;
+  bool half;  // antisymmetric system held
+  int32_t columns_per_pass() const { return half ? 40 : 20; }
+};
+
+// One call of the row routine for panel k; bed is the image depth of the
+// pass (-1 for the direct one).
+void row_routine(const Assembly& as, int32_t k, float bed, InfluenceColumns& ic) {
+  if (as.INFMETH < 0)
+    getic1d(as.isym, k, as.N, ic, as.orders, stencil_weights, bed);
+  else if (as.INFMETH == 0)
+    // The distance-class routine takes depth 0 as a wall in z = 0; an
+    // infinite depth is passed as -1.
+    getic2b(as.isym, k, as.N, ic, as.depth > 0.0f ? as.depth : -1.0f);
+  else
+    getic2a(as.isym, as.INFMETH, k, as.N, ic, bed);
+}
+
+void compute_columns(const Assembly& as, int32_t k, InfluenceColumns& ic, PanelColumns& pc) {
+  const size_t N = static_cast<size_t>(as.N);
+  const int32_t ncol = as.columns_per_pass();
+  pc.panel = k;
+  pc.passes = (as.depth > 0.0f && as.INFMETH != 0) ? 2 : 1;
+  pc.values.resize(static_cast<size_t>(pc.passes) * ncol * N);
+  pc.near_failures = 0;
+  pc.failure = IntegrationFailure{};
+  for (int32_t pass = 0; pass < pc.passes; ++pass) {
+    row_routine(as, k, pass == 0 ? -1.0f : as.depth, ic);
+    pc.near_failures += ic.near_failures;
+    if (ic.failure.failed) {
+      pc.failure = ic.failure;
+      return;
+    }
+    float* v = pc.values.data() + static_cast<size_t>(pass) * ncol * N;
+    const auto copy = [&](int32_t slot, const rt::FArray<float, 2>& a, int32_t col) {
+      std::copy_n(&a(1, col), N, v + static_cast<size_t>(slot) * N);
+    };
+    copy(0, ic.ic_const, 1);
+    copy(1, ic.ic_const, 7);
+    for (int32_t c = 1; c <= 18; ++c) copy(1 + c, ic.ic_spline, c);
+    if (as.half) {
+      copy(20, ic.ic_const_anti, 1);
+      copy(21, ic.ic_const_anti, 7);
+      for (int32_t c = 1; c <= 18; ++c) copy(21 + c, ic.ic_spline_anti, c);
+    }
+  }
+}
+
+// Adds one panel's columns to rows [m0, m1) (0-based) of one system; anti
+// selects the antisymmetric columns. The free terms of the direct pass
+// follow its columns, as the panel's own row k is reached.
+void add_columns(const Assembly& as, const PanelColumns& pc, bool anti, int32_t m0, int32_t m1,
+                 rt::FArray<float, 2>& amat, rt::FArray<float, 2>& rhsmat) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const size_t N = static_cast<size_t>(as.N);
+  const int32_t k = pc.panel;
+  const bool hull = s.KP(as.ctx->eq_sheet[static_cast<size_t>(k - 1)]) == 2;
+  const int32_t base = anti ? 20 : 0;
+  for (int32_t pass = 0; pass < pc.passes; ++pass) {
+    const float* v = pc.values.data() + static_cast<size_t>(pass) * as.columns_per_pass() * N;
+    const auto col = [&](int32_t slot) { return v + static_cast<size_t>(base + slot) * N; };
+    float* rk = &rhsmat(1, k);
+    if (hull) {
+      for (int n = 1; n <= 9; ++n) {
+        float* a = &amat(1, s.nbr9(n, k));
+        const float* d = col(1 + 9 + n);
+        for (int32_t m = m0; m < m1; ++m) a[m] += d[m];
+      }
+      const float* src = col(0);
+      for (int32_t m = m0; m < m1; ++m) rk[m] += src[m];
+      if (pass == 0 && k - 1 >= m0 && k - 1 < m1)
+        for (int n = 1; n <= 9; ++n) amat(k, s.nbr9(n, k)) += free_term * stencil_weights[n - 1];
+    } else {
+      for (int n = 1; n <= 9; ++n) {
+        float* a = &amat(1, s.nbr9(n, k));
+        const float* src = col(1 + n);
+        for (int32_t m = m0; m < m1; ++m) a[m] -= src[m];
+      }
+      const float* dip = col(1);
+      for (int32_t m = m0; m < m1; ++m) rk[m] -= dip[m];
+      if (pass == 0 && k - 1 >= m0 && k - 1 < m1) rhsmat(k, k) -= free_term;
+    }
+  }
+}
+
+// Edge condition of an edge-ring coefficient k at (i, j) of a sheet of
+// nu x nv: 1, -2, 1 into the sheet, along the fast index first.
+void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, int32_t nv, rt::FArray<float, 2>& a) {
+  int32_t step;
+  if (i == 1)
+    step = 1;
+  else if (i == nu)
+    step = -1;
+  else if (j == 1)
+    step = nu;
+  else {
+    (void)nv;
+    step = -nu;
+  }
+  a(k, k) = 1.0f;
+  a(k, k + step) = -2.0f;
+  a(k, k + 2 * step) = 1.0f;
+}
+
+void allocate_matrix(int32_t lunit, int32_t N, rt::FArray<float, 2>& m) {
+  try {
+    m.allocate(N, N);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
+  }
+}
+
+// The velocity records of the row-wise set-up: for every collocation row in
+// order, one record per velocity panel.
+void write_velocity_records(const EquationContext& ctx, int32_t lu4, int32_t lunit, int32_t threads) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const size_t nv = ctx.velocity_panels.size();
+  if (nv == 0) return;
+  const int32_t N = ctx.N;
+  const size_t rl = static_cast<size_t>(ctx.record_length);
+  const int32_t B = std::max<int32_t>(1, 32 * threads);
+  std::vector<float> buf;
+  try {
+    buf.resize(static_cast<size_t>(B) * nv * rl);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for arrays in seteqn1.");
+  }
+  for (int32_t k0 = 1; k0 <= N; k0 += B) {
+    const int32_t k1 = std::min(N, k0 + B - 1);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int32_t k = k0; k <= k1; ++k) {
+      if (s.ipanel(k) == 0) continue;
+      float* out = buf.data() + static_cast<size_t>(k - k0) * nv * rl;
+      for (size_t v = 0; v < nv; ++v)
+        velocity_record(ctx.isym, s.pcol(1, k), s.pcol(2, k), s.pcol(3, k), ctx.velocity_panels[v],
+                        ctx.depth, out + v * rl);
+    }
+    for (int32_t k = k0; k <= k1; ++k) {
+      if (s.ipanel(k) == 0) continue;
+      const float* out = buf.data() + static_cast<size_t>(k - k0) * nv * rl;
+      for (size_t v = 0; v < nv; ++v) write_velocity_values(out + v * rl, ctx.record_length, lu4, lunit);
+    }
+  }
+}
+
+}  // namespace
+
+void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
+             int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
+             int32_t INFBND, int32_t INFINVS, float depth) {
+  if (INFBND != 0 && INFBND != 1 && INFBND != 2)
+    stop(lunit, "ERROR: INFBND = " + std::to_string(INFBND) +
+                    " selects no edge equations; the equation set-up with sheet continuity takes 0 or 1.");
+  const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
+  SetupPanelArrays& s = setup_panel_arrays;
+  const bool half = isym != 0;
+  rt::FArray<float, 2> amat, rhsmat, amata, rhsmata;
+  allocate_matrix(lunit, N, amat);
+  allocate_matrix(lunit, N, rhsmat);
+  if (half) {
+    allocate_matrix(lunit, N, amata);
+    allocate_matrix(lunit, N, rhsmata);
+  }
+  if (INFBND == 2) stop(lunit, "ERROR: Not yet available");
+  const int32_t threads = available_threads(N);
+  const Assembly as{&ctx, isym, N, INFMETH, depth, ctx.orders, half};
+  const int32_t B = panels_per_thread * threads;
+  std::vector<InfluenceColumns> work(static_cast<size_t>(threads));
+  std::vector<PanelColumns> block(static_cast<size_t>(B));
+  for (auto& w : work)
+    if (!w.allocate(N)) stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
+
+  const float t0 = cpu_seconds();
+  amat.fill(0.0f);
+  rhsmat.fill(0.0f);
+  if (half) {
+    amata.fill(0.0f);
+    rhsmata.fill(0.0f);
+  }
+  // Panels in blocks: their columns at once, then added in panel order,
+  // each thread over its own rows.
+  std::vector<int32_t> panels;
+  for (int32_t k = 1; k <= N; ++k)
+    if (s.ipanel(k) != 0) panels.push_back(k);
+  const int32_t npanels = static_cast<int32_t>(panels.size());
+  for (int32_t b0 = 0; b0 < npanels; b0 += B) {
+    const int32_t nb = std::min(B, npanels - b0);
+    bool out_of_memory = false;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int32_t b = 0; b < nb; ++b) {
+      try {
+        compute_columns(as, panels[static_cast<size_t>(b0 + b)], work[static_cast<size_t>(omp_get_thread_num())],
+                        block[static_cast<size_t>(b)]);
+      } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+        out_of_memory = true;
+      }
+    }
+    if (out_of_memory) stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
+    // Failures are reported in panel order, after the parallel part.
+    for (int32_t b = 0; b < nb; ++b) {
+      const PanelColumns& pc = block[static_cast<size_t>(b)];
+      report_near_failures(lunit, pc.near_failures);
+      if (pc.failure.failed) report_integration_failure(lunit, pc.failure);
+    }
+    const int32_t chunks = (N + rows_per_chunk - 1) / rows_per_chunk;
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int32_t c = 0; c < chunks; ++c) {
+      const int32_t m0 = c * rows_per_chunk, m1 = std::min(N, m0 + rows_per_chunk);
+      for (int32_t b = 0; b < nb; ++b) {
+        add_columns(as, block[static_cast<size_t>(b)], false, m0, m1, amat, rhsmat);
+        if (half) add_columns(as, block[static_cast<size_t>(b)], true, m0, m1, amata, rhsmata);
+      }
+    }
+  }
+  // Edge rows: second differences within the sheet, which the
+  // sheet-continuity conditions then replace where sheets meet.
+  for (int32_t k = 1; k <= N; ++k) {
+    const int32_t sh = ctx.eq_sheet[k - 1], i = ctx.eq_i[k - 1], j = ctx.eq_j[k - 1];
+    const int32_t nu = s.NP1(sh), nv = s.NP2(sh);
+    if (i != 1 && i != nu && j != 1 && j != nv) continue;
+    edge_row(k, i, j, nu, nv, amat);
+    if (half) edge_row(k, i, j, nu, nv, amata);
+  }
+  write_velocity_records(ctx, lu4, lunit, threads);
+  const float t1 = cpu_seconds();
+  work.clear();
+  block.clear();
+
+  if (INFBND == 0) {
+    rt::FArray<float, 2> corners;
+    try {
+      corners.allocate(12, N);
+    } catch (const std::bad_alloc&) {
+      stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
+    }
+    for (int32_t k = 1; k <= N; ++k)
+      for (int c = 1; c <= 4; ++c)
+        for (int d = 1; d <= 3; ++d) corners(4 * (d - 1) + c, k) = s.pcorner(c, d, k);
+    geometry::FIND_CONNECTIVITY(lunit, isym, nsheet, s.ipanel, s.NP1, s.NP2, s.KP, corners);
+    geometry::write_connectivity_info(lunit, s.pcol);
+    geometry::sheet_continuity(lunit, N, isym, s.pcol, s.NP1, amat, amata);
+    geometry::impose_edge_continuity(N, isym, amat, amata, rhsmat, rhsmata);
+    geometry::free_pancon();
+  }
+  const size_t ld = static_cast<size_t>(N);
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int32_t k = 1; k <= N; ++k) {
+    scale_row(N, amat.data() + (k - 1), ld, rhsmat.data() + (k - 1), ld);
+    if (isym == 1) scale_row(N, amata.data() + (k - 1), ld, rhsmata.data() + (k - 1), ld);
+  }
+  std::vector<float> row(ld);
+  for (int32_t k = 1; k <= N; ++k) {
+    for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmat(k, m);
+    check_write(write_influence_row(lu1, row), lunit, lu1);
+    if (isym > 0) {
+      for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmata(k, m);
+      check_write(write_influence_row(lu1a, row), lunit, lu1a);
+    }
+  }
+  const float t2 = cpu_seconds();
+
+  std::vector<int32_t> ipvt;
+  try {
+    ipvt.assign(ld, 0);
+  } catch (const std::bad_alloc&) {
+    stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
+  }
+  // The operators are on ".jou1" already; freed before the factorisation.
+  rhsmat.deallocate();
+  std::vector<float> lapack_work;
+  rt::FArray<float, 2> sd;
+  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, lapack_work, sd, amat_names);
+  amat.deallocate();
+  if (half) {
+    rhsmata.deallocate();
+    factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, lapack_work, sd, amata_names);
+  }
+  const float t3 = cpu_seconds();
+  rt::write_list(lunit, "time spent on panel integral:        ", t1 - t0);
+  rt::write_list(lunit, "time spent on boundary condition:    ", t2 - t1);
+  rt::write_list(lunit, "time spent on matrix factorization:  ", t3 - t2);
+}
+
+}  // namespace tavik::setup

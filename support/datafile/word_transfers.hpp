@@ -1,0 +1,39 @@
+#pragma once
+// Word transfers on MD-files by file number, 1-based pointer and count: the
+// buffered path through the pool, unbuffered direct sectors, the file limit
+// and the high-water mark, and flushing. After an error IERR is negative and
+// every later call does nothing (not even moving IPT).
+
+#include <cstdint>
+
+namespace tavik::support {
+
+// MAWS02 writes NW words of A at word IPT of MD-file IFILE; IPT advances
+// past them. Errors in IERR: -2 bad file number, count or pointer, -219 the
+// file is write-protected, -218 not open, -4 beyond the file limit KMAX
+// (nothing is written: there are no extension files), -5 an unbuffered transfer off a
+// sector boundary, -6 a direct transfer failed, -1 the buffered transfer
+// failed. NW = 0 moves nothing.
+void MAWS02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A);
+// MAWT02 / MAWI02 write NW numbers (of S words, S the file's size code) at
+// number IPT; the whole transfer must lie within KMAX; -8 for a size code
+// below 1. MAWI02 reports -4 for every limit case.
+void MAWT02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A);
+void MAWI02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A);
+// MARS02 reads NW words at word IPT into A; -3 when the read passes the
+// high-water mark MRC. MARD02 / MARI02 read numbers.
+void MARS02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
+void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
+void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
+
+// FLSH02: stores MRC in the first control block and the ten words of the
+// file's allocation account at ISAV (kind 2), writes every modified buffer
+// and commits the file. IERR -1 bad file number, -2 a write failed.
+void FLSH02(int32_t IFILE);
+// CPAK02: a free 19-word control-packet copy at the top of the arena for
+// entry E, linked at the head of its chain; 0 with IERR -2 when none is free.
+int32_t CPAK02(int32_t E);
+// ICOM00: commits a direct file's data to disk; 0 for a sequential unit.
+int32_t ICOM00(int32_t INDU);
+
+}  // namespace tavik::support
