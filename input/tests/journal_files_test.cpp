@@ -49,7 +49,7 @@ TEST_F(JournalFilesTest, BodyJournalsOpenAsASet) {
   open_journal_files(listing, 21, 25, 22, 23, 24, "absent", 1, "Old", error);
   EXPECT_EQ(error, -1);
   EXPECT_FALSE(rt::is_open(25));  // the first failure ends the set
-  rt::close_all();
+  (void)rt::close_all();
   // The failure names the file and the system's reason.
   write_file("kept.jou1a", "old");
   SetUp();

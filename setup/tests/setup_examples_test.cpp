@@ -114,7 +114,7 @@ std::vector<float> base_flow_values(const std::string& name) {
   EXPECT_TRUE(r.next(u).ok()) << name;
   std::vector<float> v(r.remaining() / 4);
   EXPECT_TRUE(r.get(v).ok());
-  rt::close_unit(u);
+  (void)rt::close_unit(u);
   return v;
 }
 

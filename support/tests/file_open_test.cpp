@@ -121,7 +121,7 @@ TEST_F(FileOpenTest, InputsOpenOnlyFromRegularFiles) {
       int32_t ierr = -5;
       OPNFIL(48, "", c.name, "", mode, "FORMATTED", ierr);
       EXPECT_EQ(ierr, c.ierr) << mode;
-      rt::close_unit(48);
+      (void)rt::close_unit(48);
     }
     EXPECT_EQ(input_file_problem(c.name), c.problem);
   }

@@ -204,6 +204,6 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const int status = run(argc, argv);
-  tavik::rt::close_all();
+  (void)tavik::rt::close_all();
   return status;
 }
