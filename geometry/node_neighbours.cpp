@@ -253,10 +253,7 @@ void FIND_NEIGHBOUR(int32_t unit, const NeighbourInputs& in, const NodeNeighbour
              rt::write_list(info, s.w[0], s.w[1], s.w[2], s.w[3]).ok();
       }
   }
-  if (!rt::close_unit(info).ok() || !ok) {
-    (void)rt::write_list(unit, "ERROR: Not able to write into file.");
-    support::error_stop();
-  }
+  if (!rt::close_unit(info).ok() || !ok) support::stop_write_failure(unit);
 }
 
 }  // namespace tavik::geometry

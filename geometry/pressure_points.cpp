@@ -13,10 +13,7 @@ namespace {
 
 constexpr int32_t print_unit = 6;
 
-[[noreturn]] void listing_failed() {
-  (void)rt::write_list(print_unit, "ERROR: Not able to write into file.");
-  support::error_stop();
-}
+[[noreturn]] void listing_failed() { support::stop_write_failure(print_unit); }
 
 }  // namespace
 

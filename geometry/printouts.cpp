@@ -15,10 +15,7 @@ namespace {
 constexpr int32_t print_unit = 6;
 constexpr const char* dashes = "9X,58('-')";
 
-[[noreturn]] void write_failed() {
-  rt::write_list(print_unit, "ERROR: Not able to write into file.");
-  support::error_stop();
-}
+[[noreturn]] void write_failed() { support::stop_write_failure(print_unit); }
 
 void check(const rt::IoStatus& st) {
   if (!st.ok()) write_failed();

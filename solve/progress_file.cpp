@@ -19,10 +19,7 @@ namespace {
 
 constexpr int32_t listing_unit = 6;
 
-[[noreturn]] void write_failure() {
-  (void)rt::write_list(listing_unit, "ERROR: Not able to write into file.");
-  support::error_stop();
-}
+[[noreturn]] void write_failure() { support::stop_write_failure(listing_unit); }
 
 void check(const rt::IoStatus& status) {
   if (!status.ok()) write_failure();

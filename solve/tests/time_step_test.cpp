@@ -57,6 +57,11 @@ void allocate_state(int32_t ntot, int32_t isym) {
     a->allocate(L4, 6);
   s.morison_added_mass_hist.allocate(L4, 6, 6);
   s.pressure_state.allocate(solver_dims.nunk);
+  s.pass_acc.allocate(solver_dims.nunk);
+  s.pass_acc_vec.allocate(3, solver_dims.nunk);
+  s.pass_acc_levels.allocate(5, ntot, 15);
+  for (auto* a : {&s.mass_matrix, &s.mode_force_a}) a->allocate(6, 6);
+  for (auto* a : {&s.FTOT, &s.inertia_force, &s.inertia_force_global}) a->allocate(6);
 }
 
 RunState state_of(int32_t ntot) {
@@ -99,6 +104,38 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   }
   for (int l = 0; l <= 3; ++l) EXPECT_EQ(s.SDIS(l, 3), static_cast<float>(l + 1));
   EXPECT_EQ(s.SDIS(4, 3), 4.0f);
+}
+
+TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
+  // With DEBUGLOG on and NSTEP_OUTPUT = 2: entry traces and "mstep=" in the
+  // even steps only, the motion records in every step (five levels, three
+  // records each).
+  TempWorkdir wd("traces");
+  CapturedUnit progress(500, "time.info");
+  CapturedUnit listing(6, "listing.txt");
+  CapturedUnit debug(123, "debug.log");
+  allocate_state(4, 1);
+  RunState run = state_of(4);
+  run.inp->MODE = -1;
+  run.inp->TSTEP = 0.1f;
+  input::solver_input_scalars.DEBUGLOG = true;
+  input::solver_input_scalars.NSTEP_OUTPUT = 2;
+  for (run.mstep = 1; run.mstep <= 2; ++run.mstep) time_step(run);
+  input::solver_input_scalars = input::SolverInputScalars{};
+  const auto lines = debug.lines();
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (const auto& l : lines) n += l.rfind(text, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(count(" mstep="), 1);
+  EXPECT_EQ(count(" Enter MOTION..."), 1);
+  EXPECT_EQ(count(" Enter BODYBC..."), 1);
+  EXPECT_EQ(count(" Enter MIXBVP..."), 1);
+  EXPECT_EQ(count(" Enter OUTPUT..."), 1);
+  EXPECT_EQ(count(" Enter IWAVE_AT_PANS..."), 0);  // calm water
+  EXPECT_EQ(count("SDIS    "), 10);
+  EXPECT_EQ(count("SACC    "), 10);
 }
 
 TEST(EndOfStep, NanInARigidBodyModeStopsTheRun) {

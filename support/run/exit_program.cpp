@@ -15,4 +15,9 @@ void stop_not_provided(int32_t unit, std::string_view what) {
   error_stop();
 }
 
+void stop_write_failure(int32_t unit) {
+  (void)rt::write_list(unit, "ERROR: Not able to write into file.");
+  error_stop();
+}
+
 }  // namespace tavik::support

@@ -37,4 +37,9 @@ inline constexpr int32_t error_stop_status = 2;
 // (INFWADD = 1)", "The computation at off-body points (NOFFUDF > 0)").
 [[noreturn]] void stop_not_provided(int32_t unit, std::string_view what);
 
+// Stop after a failed write or close of an output file: writes
+// "ERROR: Not able to write into file." to the unit (the listing), then the
+// error stop.
+[[noreturn]] void stop_write_failure(int32_t unit);
+
 }  // namespace tavik::support
