@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "setup/equations.hpp"
 #include "setup/seteqn1.hpp"
@@ -58,10 +59,11 @@ void close_journals() {
 // range(0) unknowns, range(1) threads; columns selects seteqn1.
 void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
   const int32_t N = build_hull(static_cast<int32_t>(st.range(0)));
-  omp_set_num_threads(static_cast<int>(st.range(1)));
+  tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(1)));
   // The factorisation on one thread in every case: the figures compare the
-  // assemblies.
-  openblas_set_num_threads(1);
+  // assemblies. (On OpenBLAS's OpenMP build, openblas_set_num_threads would
+  // set the loops' count too.)
+  tavik::platform::set_blas_threads(1);
   const std::string dir = (std::filesystem::temp_directory_path() / "tavik_seteqn1_bench").string();
   std::filesystem::create_directories(dir);
   rt::FArray<int32_t, 1> isp(rt::Bounds{0, 2});
@@ -80,6 +82,7 @@ void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
   }
   st.counters["N"] = N;
   std::filesystem::remove_all(dir);
+  tavik::platform::set_blas_threads(0);
 }
 
 void BM_SeteqnRows(benchmark::State& st) { run_setup(st, false, 0); }
