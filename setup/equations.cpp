@@ -35,18 +35,6 @@ constexpr float stencil_weights[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
 // keep the block buffers small beside the system matrices.
 constexpr int32_t rows_per_thread = 32;
 
-// Elapsed wall-clock time: the assembly and the factorisation run on many
-// threads, whose processor times would add up to several times the wait.
-using WallClock = std::chrono::steady_clock;
-float seconds_between(WallClock::time_point from, WallClock::time_point to) {
-  return std::chrono::duration<float>(to - from).count();
-}
-
-[[noreturn]] void stop(int32_t lunit, const std::string& line) {
-  rt::write_list(lunit, line);
-  support::error_stop();
-}
-
 void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit, const char* tag = "SETEQN") {
   if (!st.ok()) support::stop_write_failure(lunit, tag, unit, st);
 }
@@ -189,6 +177,15 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
 // ---- factorisation and ".jou2" ------------------------------------------------
 
 }  // namespace
+
+float seconds_between(WallClock::time_point from, WallClock::time_point to) {
+  return std::chrono::duration<float>(to - from).count();
+}
+
+void stop(int32_t lunit, const std::string& line) {
+  rt::write_list(lunit, line);
+  support::error_stop();
+}
 
 void report_singular_system_causes(int32_t lunit) {
   rt::write_list(lunit, "       The equations are singular. Likely causes: a bad ISPLINE (the");

@@ -13,13 +13,24 @@
 // thread count, so the records do not depend on it. The records are written
 // in equation order after each block.
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/farray.hpp"
 #include "setup/influence_rows.hpp"
 
 namespace tavik::setup {
+
+// Elapsed wall-clock time of a set-up step: the assembly and the factorisation
+// run on many threads, whose processor times would add up to several times
+// the wait.
+using WallClock = std::chrono::steady_clock;
+float seconds_between(WallClock::time_point from, WallClock::time_point to);
+
+// One line on the listing, then the error stop.
+[[noreturn]] void stop(int32_t lunit, const std::string& line);
 
 // INFORDER = 1: rows written to ".jou1" (".jou1a") block by block as they are
 // assembled; the right-hand-side operator is never held whole.

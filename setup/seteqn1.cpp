@@ -28,18 +28,6 @@ constexpr int32_t panels_per_thread = 8;
 // Rows per chunk when the columns are added.
 constexpr int32_t rows_per_chunk = 256;
 
-// The timing lines report wall time, as the row-wise set-up does (CPU time
-// would add up every thread's).
-using WallClock = std::chrono::steady_clock;
-float seconds_between(WallClock::time_point from, WallClock::time_point to) {
-  return std::chrono::duration<float>(to - from).count();
-}
-
-[[noreturn]] void stop(int32_t lunit, const std::string& line) {
-  rt::write_list(lunit, line);
-  support::error_stop();
-}
-
 constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteqn1.", true,
                                  "error inversing amat in seteqn1."};
 constexpr SystemNames amata_names{"ERROR: Error decomposing amata in seteqn1.", true,
