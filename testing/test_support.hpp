@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/process.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/message.hpp"
@@ -105,6 +106,22 @@ inline bool any_line_has(const std::vector<std::string>& lines, const std::strin
   for (const auto& l : lines)
     if (l.find(text) != std::string::npos) return true;
   return false;
+}
+
+// The last line of a file that is not blank ("" when there is none).
+inline std::string last_line(const std::filesystem::path& file) {
+  const auto lines = read_lines(file);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->find_first_not_of(' ') != std::string::npos) return *it;
+  return "";
+}
+
+// Runs a program (argv[0] its path) and returns its exit status; a program
+// that cannot be started fails the test.
+inline int run(const std::vector<std::string>& argv) {
+  const platform::SpawnResult r = platform::run_program(argv);
+  EXPECT_TRUE(r.started) << argv[0];
+  return r.exit_status;
 }
 
 #ifdef TAVIK_TEST_DATA

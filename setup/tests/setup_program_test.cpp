@@ -50,17 +50,10 @@ int run_setup_shell(const std::string& line) {
 }
 
 bool has_line(const std::string& file, const std::string& text) {
-  for (const auto& l : read_lines(file))
-    if (l.find(text) != std::string::npos) return true;
-  return false;
+  return tavik::testing::any_line_has(read_lines(file), text);
 }
 
-std::string last_line(const std::string& file) {
-  const auto lines = read_lines(file);
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (it->find_first_not_of(' ') != std::string::npos) return *it;
-  return "";
-}
+using tavik::testing::last_line;
 
 void wigley_mesh() {
   test::write_ssg("wigley.ssg", 1, {test::wigley_sheet(L, B, T, 24, 8)}, "Wigley hull");

@@ -28,18 +28,8 @@ using ::tavik::testing::read_lines;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
 
-int run(const std::vector<std::string>& argv) {
-  const platform::SpawnResult r = platform::run_program(argv);
-  EXPECT_TRUE(r.started) << argv[0];
-  return r.exit_status;
-}
-
-std::string last_line(const std::string& file) {
-  const auto lines = read_lines(file);
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (it->find_first_not_of(' ') != std::string::npos) return *it;
-  return "";
-}
+using ::tavik::testing::last_line;
+using ::tavik::testing::run;
 
 // The hull's example folder, meshed by tavik_mesh once per test program (in
 // a folder of its own, removed at exit) and copied into the working folder.
