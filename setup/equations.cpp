@@ -50,19 +50,10 @@ platform::BlasThreads lapack_threads(int32_t N) {
 
 // ---- one equation row -------------------------------------------------------
 
-// Edge condition of an edge-ring coefficient: 1, -2, 1 into the sheet, along
-// the fast index first (so a sheet's corners take that one).
+// Edge condition of an edge-ring coefficient: 1, -2, 1 into the sheet.
 void edge_condition(int32_t k, int32_t i, int32_t j, int32_t nu, int32_t nv, float* a) {
   // a holds row k with a[m - 1] for column m.
-  int32_t step;
-  if (i == 1)
-    step = 1;
-  else if (i == nu)
-    step = -1;
-  else if (j == 1)
-    step = nu;
-  else
-    step = -nu;
+  const int32_t step = edge_condition_step(i, j, nu);
   (void)nv;
   a[k - 1] = 1.0f;
   a[k + step - 1] = -2.0f;
@@ -177,6 +168,12 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
 // ---- factorisation and ".jou2" ------------------------------------------------
 
 }  // namespace
+
+int32_t edge_condition_step(int32_t i, int32_t j, int32_t nu) {
+  if (i == 1) return 1;
+  if (i == nu) return -1;
+  return j == 1 ? nu : -nu;
+}
 
 float seconds_between(WallClock::time_point from, WallClock::time_point to) {
   return std::chrono::duration<float>(to - from).count();

@@ -29,6 +29,11 @@ namespace tavik::setup {
 using WallClock = std::chrono::steady_clock;
 float seconds_between(WallClock::time_point from, WallClock::time_point to);
 
+// The step from an edge-ring coefficient at (i, j) of a sheet with nu
+// coefficients along the fast index to its neighbour into the sheet, along the
+// fast index first (so a sheet's corners take that one).
+int32_t edge_condition_step(int32_t i, int32_t j, int32_t nu);
+
 // One line on the listing, then the error stop.
 [[noreturn]] void stop(int32_t lunit, const std::string& line);
 

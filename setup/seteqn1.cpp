@@ -139,15 +139,7 @@ void add_columns(const Assembly& as, const PanelColumns& pc, bool anti, int32_t 
 // nu coefficients along the fast index: 1, -2, 1 into the sheet, along the
 // fast index first (so a sheet's corners take that one).
 void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, rt::FArray<float, 2>& a) {
-  int32_t step;
-  if (i == 1)
-    step = 1;
-  else if (i == nu)
-    step = -1;
-  else if (j == 1)
-    step = nu;
-  else
-    step = -nu;
+  const int32_t step = edge_condition_step(i, j, nu);
   a(k, k) = 1.0f;
   a(k, k + step) = -2.0f;
   a(k, k + 2 * step) = 1.0f;
