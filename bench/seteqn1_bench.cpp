@@ -19,6 +19,7 @@
 #include "runtime/units.hpp"
 #include "setup/equations.hpp"
 #include "setup/seteqn1.hpp"
+#include "bench/sphere_hull.hpp"
 #include "setup/setup_state.hpp"
 #include "../setup/tests/influence_test_support.hpp"
 
@@ -28,18 +29,6 @@ using namespace tavik::setup;
 namespace rt = tavik::rt;
 
 constexpr int32_t LIS = 7, J1 = 11, J1A = 15, J2 = 12, J4 = 14;
-
-// A sphere of six sheets, m panels a side, about n unknowns; every second
-// sheet with velocity records.
-int32_t build_hull(int32_t n) {
-  const int32_t m = std::max(1, static_cast<int32_t>(std::lround(std::sqrt(n / 6.0))) - 2);
-  std::vector<testing::SheetGrid> sheets = testing::sphere_sheets(m, 1.0);
-  for (size_t k = 0; k < sheets.size(); k += 2) sheets[k].MP = 1;
-  SetupPanelArrays s;
-  const int32_t N = testing::build_model(sheets, s);
-  setup_panel_arrays = std::move(s);
-  return N;
-}
 
 void open_journals(const std::string& dir) {
   for (const auto& [unit, name] : std::vector<std::pair<int32_t, const char*>>{
@@ -58,7 +47,7 @@ void close_journals() {
 
 // range(0) unknowns, range(1) threads; columns selects seteqn1.
 void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
-  const int32_t N = build_hull(static_cast<int32_t>(st.range(0)));
+  const int32_t N = tavik::bench::build_sphere_hull(static_cast<int32_t>(st.range(0)));
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(1)));
   // The factorisation on one thread in every case: the figures compare the
   // assemblies. (On OpenBLAS's OpenMP build, openblas_set_num_threads would

@@ -19,6 +19,7 @@
 #include "setup/basis_flow.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
+#include "bench/sphere_hull.hpp"
 #include "setup/setup_state.hpp"
 #include "../setup/tests/influence_test_support.hpp"
 
@@ -58,20 +59,8 @@ void BM_LapackLuInverse(benchmark::State& st) {
   }
 }
 
-// A hull of about n unknowns: the six faces of a sphere, m panels a side
-// ((m + 2)^2 unknowns each), half of them with velocity records.
-int32_t build_hull(int32_t n) {
-  const int32_t m = std::max(1, static_cast<int32_t>(std::lround(std::sqrt(n / 6.0))) - 2);
-  std::vector<testing::SheetGrid> sheets = testing::sphere_sheets(m, 1.0);
-  for (size_t k = 0; k < sheets.size(); k += 2) sheets[k].MP = 1;
-  SetupPanelArrays s;
-  const int32_t N = testing::build_model(sheets, s);
-  setup_panel_arrays = std::move(s);
-  return N;
-}
-
 void BM_Assembly(benchmark::State& st) {
-  const int32_t N = build_hull(static_cast<int32_t>(st.range(0)));
+  const int32_t N = tavik::bench::build_sphere_hull(static_cast<int32_t>(st.range(0)));
   const int32_t threads = static_cast<int32_t>(st.range(1));
   tavik::rt::FArray<int32_t, 1> isp(tavik::rt::Bounds{0, 2});
   isp(0) = isp(1) = isp(2) = 1;
