@@ -188,7 +188,12 @@ void point_sets_and_auxiliary_forces(input::TavikInp& inp, RunState& run, const 
 
 // Steps 15, 16, 18: damping ratios, the slamming pressure limit, the
 // nonlinear roll damping.
-void damping_values(input::TavikInp& inp, const Scales& s) {
+void damping_values(input::TavikInp& inp, const Scales& s, int32_t P) {
+  // An absolute damping has its place in the rigid-body ADD_DAMP only.
+  for (int32_t i = 7; i <= std::min(solver_dims.nmot, static_cast<int32_t>(inp.DAMPCOF.size())); ++i)
+    if (inp.DAMPCOF(i) > 1.0f)
+      stop(P, "ERROR: DAMPCOF(" + std::to_string(i) +
+                  ") above 1 is an absolute damping, which a flexible mode cannot take; give a ratio of at most 1.");
   for (int32_t i = 1; i <= std::min(solver_dims.nmot, 6); ++i)
     if (inp.DAMPCOF(i) > 1.0f) {
       inp.ADD_DAMP(i, i) += inp.DAMPCOF(i);
@@ -476,7 +481,7 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   body_points(inp, s, f);                            // 10
   open_restart_file(inp, run);                       // 11
   point_sets_and_auxiliary_forces(inp, run, s, f);   // 12 - 14
-  damping_values(inp, s);                            // 15, 16, 18
+  damping_values(inp, s, P);                         // 15, 16, 18
   run.nwp_first = std::max(1, static_cast<int32_t>((inp.TIMWP1 + 0.1f * inp.TSTEP) / inp.TSTEP));  // 17
   run.nwp_step = std::max(1, static_cast<int32_t>((inp.WPSTEP + 0.1f * inp.TSTEP) / inp.TSTEP));
   interpreted_input.wave_profile_order = 3;

@@ -306,20 +306,25 @@ TEST(InputInterpretation, StopsWithTheirLines) {
   EXPECT_EQ(t.inp.XCG, 0.0f);
 }
 
-// The flexible body's count stops go to debug.log and, mended, the listing.
+// The flexible body's ILIN and count stops go to debug.log and, mended, the
+// listing; an absolute damping of a flexible mode is refused.
 TEST(InputInterpretation, FlexibleBodyStopsReachTheListing) {
   TempWorkdir wd("interp_flex_stops");
   for (auto [member, line] : {std::pair<int, std::string>{1, "ERROR: Invalid option for ILIN, ILIN ="},
-                              std::pair<int, std::string>{2, "ERROR: Too many points for wave elevation given"}}) {
+                              std::pair<int, std::string>{2, "ERROR: Too many points for wave elevation given"},
+                              std::pair<int, std::string>{3, "ERROR: DAMPCOF(7) above 1 is an absolute damping"}}) {
     SCOPED_TRACE(line);
     CapturedUnit listing(6, "listing.txt");
     CapturedUnit debug(123, "debug.log");
     Interpretation t(7);
     if (member == 1) t.inp.ILIN = 2;
-    else t.inp.NWEL = 101;
+    else if (member == 2) t.inp.NWEL = 101;
+    else t.inp.DAMPCOF(7) = 5.0f;
     EXPECT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), line));
-    EXPECT_TRUE(any_line_has(debug.lines(), line));
+    if (member < 3) {
+      EXPECT_TRUE(any_line_has(debug.lines(), line));
+    }
   }
 }
 
