@@ -295,7 +295,9 @@ TEST(SolveExamples, NonlinearRunChecksTheDryHullsVolumeAndSymmetry) {
   EXPECT_TRUE(any_line_has(nml, "DB(2)%CDY= 0.800000012"));
 }
 
-TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
+// Options of later builds and start-up input that cannot run: each ends
+// with its ERROR line and the error status.
+TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine) {
   struct Case {
     std::string extra, line;
   };
@@ -306,6 +308,11 @@ TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
       {"  ILIN = 3", "ERROR: CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3) is not provided by this build."},
       {"  ISTART = 2", "ERROR: Invalid option for ISTART, ISTART = 2"},
       {"  NSTEP_OUTPUT = 0", "ERROR: Invalid option for NSTEP_OUTPUT, NSTEP_OUTPUT = 0"},
+      {"  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN ="},
+      {"  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
+      {"  TMAX = 0.0", "there are none (NOMEGA = 0); give TMAX."},
+      {"  LOUTGLO = F",
+       "ERROR: MASSDATA_INP_RIGID: the mass data from the run input (LOUTGLO = F) is not provided by this build."},
   };
   TempWorkdir wd("solve_stops");
   mesh_example("box_barge");
@@ -318,42 +325,23 @@ TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
   }
 }
 
-// Start-up input that cannot run: each ends with its ERROR line and the
-// error status, and a DEBUGLOG run that stops after the interpretation has
-// its last line in debug.log.
-TEST(SolveExamples, StartUpInputErrorsStopTheRun) {
-  struct Case {
-    std::string extra, line;
-  };
-  const Case cases[] = {
-      {"  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN ="},
-      {"  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
-      {"  TMAX = 0.0", "there are none (NOMEGA = 0); give TMAX."},
-      {"  LOUTGLO = F",
-       "ERROR: MASSDATA_INP_RIGID: the mass data from the run input (LOUTGLO = F) is not provided by this build."},
-  };
-  TempWorkdir wd("solve_startup_stops");
+// A DEBUGLOG run that stops after the interpretation has its last line in
+// debug.log.
+TEST(SolveExamples, InterpretedInputIsLogged) {
+  TempWorkdir wd("solve_logged");
   mesh_example("box_barge");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.extra);
-    write_input("box_barge", "solve", c.extra);
-    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-    EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), c.line)) << last_line("solve.LIS");
-    EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
-  }
   write_input("box_barge", "solve", "  FILE_REG = 'missing.reg'\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(any_line_has(read_lines("debug.log"), "Input read successfully"));
 }
 
-// The restart file of another hull is refused at its first record of
-// another length, naming file and record; the other hull's file stays.
+// The box barge's restart file read by a Wigley run is refused at its first
+// record of another length, naming file and record; the file stays.
 TEST(SolveExamples, RestartFileOfAnotherHullIsRefused) {
   TempWorkdir wd("solve_restart_other");
   mesh_example("box_barge");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
   fs::copy_file("box_barge.par.restar", "other.par.restar");
-  write_input("box_barge", "solve", "  ISTART = 1\n  SHIPPAR = 'other.par'\n  TMAX = 2.0");
   mesh_example("wigley");
   write_input("wigley", "solve", "  ISTART = 1\n  SHIPPAR = 'other.par'\n  TMAX = 2.0");
   const std::string before = read_all("other.par.restar");
