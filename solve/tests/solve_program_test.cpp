@@ -136,6 +136,38 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
   }
 }
 
+// The Wigley hull's mass file gives the matrix about the keel at the aft
+// end; the run moves it to the computational frame (midship, waterline) and
+// reads the body back from it: radii 3.5, 25, 25 m and the centre 3.25 m
+// above the keel, and the pitch inertia about the frame's origin
+// m (ry^2 + 3^2) by the parallel-axis theorem. The listing prints four
+// digits (E10.3), so 0.05 % holds every value.
+TEST(SolveExamples, MassFileReadBackThroughTheComputationalFrame) {
+  TempWorkdir wd("solve_mass");
+  mesh_example("wigley");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  const auto lines = read_lines("solve.LIS");
+  auto number_after = [](const std::string& l, char c) { return std::stod(l.substr(l.find(c) + 1)); };
+  std::vector<double> radii;
+  double vcg = -1, pitch = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("Radii of Gyration") != std::string::npos)
+      for (size_t k = i; k < i + 3 && k < lines.size(); ++k) radii.push_back(number_after(lines[k], ':'));
+    if (lines[i].find("VCG (from keel)") != std::string::npos) vcg = number_after(lines[i], ':');
+    if (lines[i].find("Mass matrix") != std::string::npos && i + 5 < lines.size()) {
+      std::istringstream row(lines[i + 5]);
+      for (int c = 0; c < 5; ++c) row >> pitch;
+    }
+  }
+  const double m = 2.847e6, tol = 5e-4;
+  ASSERT_EQ(radii.size(), 3u);
+  EXPECT_NEAR(radii[0], 3.5, tol * 3.5);
+  EXPECT_NEAR(radii[1], 25.0, tol * 25.0);
+  EXPECT_NEAR(radii[2], 25.0, tol * 25.0);
+  EXPECT_NEAR(vcg, 3.25, tol * 3.25);
+  EXPECT_NEAR(pitch, m * (25.0 * 25.0 + 3.0 * 3.0), tol * m * 634.0);
+}
+
 TEST(SolveExamples, ResumedRunWritesTheStraightRunsRestartFile) {
   TempWorkdir wd("solve_restart");
   mesh_example("box_barge");
