@@ -273,6 +273,8 @@ TEST(InputInterpretation, StopsWithTheirLines) {
       {[](input::TavikInp& i) { i.ILIN = 1; }, "ERROR: Invalid option for ILIN, ILIN = "},
       {[](input::TavikInp& i) { i.ISTART = 2; }, "ERROR: Invalid option for ISTART, ISTART = 2"},
       {[](input::TavikInp& i) { i.NOMEGA = 1001; }, "ERROR: MAXNOMEGA is too small; check config"},
+      {[](input::TavikInp& i) { i.TSTEP = 0.0f; }, "ERROR: The time step TSTEP must be positive"},
+      {[](input::TavikInp& i) { i.NOMEGA = 2, i.PERIOD(1) = 5.0f; }, "ERROR: The wave period PERIOD(2) must be positive"},
       {[](input::TavikInp& i) { i.TIMWP1 = 11.0f; }, "ERROR: The starting time of animation is longer than"},
       {[](input::TavikInp& i) { i.TMAX = 0.0f; }, "there are none (NOMEGA = 0); give TMAX."},
       {[](input::TavikInp& i) { i.NPRESS = 1001; }, "ERROR: Too many points for pressure given        1001"},
