@@ -308,10 +308,6 @@ void point_index_sets(RunState& run) {
   const input::TavikInp& inp = *run.inp;
   INITINDXREL(inp, run.nsheet, solver_dims.isym);
   INITINDXWEL(inp, run.nsheet, solver_dims.isym);
-  // Their nodes are set; the series of these points are a later step's.
-  if (inp.NREL > 0 || inp.NWEL > 0)
-    support::stop_not_provided(run.units.listing,
-                               "OUTPUT: the relative-motion and wave-elevation series (NREL, NWEL)");
   if (inp.NPRESS >= 1)
     support::stop_not_provided(run.units.listing, "match_pressure_points: the pressure points (NPRESS)");
 }
