@@ -217,6 +217,22 @@ TEST(InputInterpretation, FlexibleBodyAgreesWithTheRigidOneAtUnitLength) {
   EXPECT_TRUE(any_line_has(debug.lines(), "Input read successfully"));
 }
 
+// With ALENGTH = 2 the flexible body keeps metres except for the auxiliary
+// forces (and the wave-field origin and load cuts): the centre of gravity
+// stays 50 m, an auxiliary point is halved, the time step takes sqrt(g).
+TEST(InputInterpretation, FlexibleBodyKeepsMetresButForTheAuxiliaryForces) {
+  TempWorkdir wd("interp_flex_units");
+  CapturedUnit listing(6, "listing.txt");
+  CapturedUnit debug(123, "debug.log");
+  Interpretation t(7, 2.0f);
+  t.inp.NAUXI = 1, t.inp.XAUXI(1) = 8.0f;
+  ASSERT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), testing::no_stop);
+  EXPECT_NEAR(t.inp.XCG, 50.0f, 1e-4f);
+  EXPECT_EQ(t.inp.XAUXI(1), 4.0f);
+  EXPECT_FLOAT_EQ(t.inp.TSTEP, 0.1f * std::sqrt(g));
+  EXPECT_FLOAT_EQ(interpreted_input.body_mass, t.inp.MASS / rho);
+}
+
 // TMAX = 0: the run lasts NO_OF_CYCLES encounter periods; the steps of a
 // 10 s wave met at zero speed, 3 periods, 0.1 s steps: 300.
 TEST(InputInterpretation, OpenRunLengthIsTheEncounterPeriods) {
