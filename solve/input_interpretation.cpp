@@ -8,6 +8,7 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/transforms/transforms.hpp"
+#include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/list_directed.hpp"
@@ -30,7 +31,7 @@ constexpr float pi = 3.1415927f;
 constexpr float deg = pi / 180.0f;
 constexpr float largest_real = std::numeric_limits<float>::max();
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+using input::given;
 
 template <class... A>
 [[noreturn]] void stop(int32_t unit, const A&... items) {
