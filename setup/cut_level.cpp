@@ -797,11 +797,7 @@ void gencsmesh_part(int32_t lun) {
 
 // ---- the generator -----------------------------------------------------------
 
-namespace {
-
-// Rings and bottoms of the tracked groups (N1 ring intervals on half the
-// longest ring, smoothing factor fs, growth ratio r).
-void rings_and_bottoms(int32_t lun, int32_t N1, float fs, float r, int32_t ncut) {
+void cs_rings_and_bottoms(int32_t lun, int32_t N1, float fs, float r, int32_t ncut) {
   CsRingDescription& d = cs_rings;
   const std::vector<SegmentChain>& groups = tracked_groups.outlines;
   const int32_t ng = tracked_groups.trk_ngroup();
@@ -879,8 +875,6 @@ void rings_and_bottoms(int32_t lun, int32_t N1, float fs, float r, int32_t ncut)
   }
 }
 
-}  // namespace
-
 void gencsmesh_new(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFACTOR[4],
                    int32_t nsheet, float tdraft) {
   const float r = CSDIMFACTOR[3];
@@ -943,7 +937,7 @@ void gencsmesh_new(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFACTO
   if (tracked_groups.trk_ngroup() == 0)
     cs_error_stop(lun, new_header, {"the mean free surface cuts no hull panel! "});
 
-  rings_and_bottoms(lun, CSNOELM[0], CSDIMFACTOR[1], r, ncut);
+  cs_rings_and_bottoms(lun, CSNOELM[0], CSDIMFACTOR[1], r, ncut);
   write_cs_fem(lun);
   gencsmesh_part(lun);
   d.cs_zlevel.deallocate();

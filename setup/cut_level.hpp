@@ -101,6 +101,11 @@ void respace_ring(int32_t iopen, int32_t n, float* pts);
 // lowest ring, paired point by point with the ring.
 void cs_bottom_spine(int32_t iopen, int32_t npts, const float* ring, float* spine);
 
+// The ring description from the tracked groups: N1 ring intervals on half
+// the longest ring, the smoothing factor fs (CSDIMFACTOR(2)), the growth
+// ratio r and the level count ncut; cs_zlevel must be set.
+void cs_rings_and_bottoms(int32_t lun, int32_t N1, float fs, float r, int32_t ncut);
+
 // "T7304.FEM" from the ring description.
 void write_cs_fem(int32_t lun);
 
