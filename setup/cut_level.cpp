@@ -692,6 +692,24 @@ void cs_bottom_spine(int32_t iopen, int32_t npts, const float* ring, float* spin
 
 // ---- the card file and the model from the rings ----------------------------------
 
+namespace {
+
+// f(row, p, q) for every side from point p to its next point q on rows
+// 1 .. nrows of group g's point rows: an open ring has no side from its last
+// point back to its first.
+template <class F>
+void for_each_ring_side(int32_t g, int32_t nrows, F&& f) {
+  const int32_t P = cs_rings.cs_npts(g);
+  const bool open = cs_rings.cs_ring_open(g) == 1;
+  for (int32_t row = 1; row <= nrows; ++row)
+    for (int32_t p = 1; p <= P; ++p) {
+      if (p == P && open) continue;
+      f(row, p, p == P ? 1 : p + 1);
+    }
+}
+
+}  // namespace
+
 void write_cs_fem(int32_t lun) {
   const CsRingDescription& r = cs_rings;
   CsCardWriter file(lun);
@@ -714,13 +732,10 @@ void write_cs_fem(int32_t lun) {
   // Quadrilaterals between rows l and l + 1 of a block of P points a row.
   auto elements = [&](int32_t first, int32_t rows, int32_t g) {
     const int32_t P = r.cs_npts(g);
-    for (int32_t l = 1; l < rows; ++l)
-      for (int32_t p = 1; p <= P; ++p) {
-        if (p == P && r.cs_ring_open(g) == 1) continue;
-        const int32_t q = p == P ? 1 : p + 1;
-        auto node = [&](int32_t row, int32_t pt) { return first + (row - 1) * P + pt - 1; };
-        file.element(node(l, q), node(l, p), node(l + 1, p), node(l + 1, q), 1.0f);
-      }
+    auto node = [&](int32_t row, int32_t pt) { return first + (row - 1) * P + pt - 1; };
+    for_each_ring_side(g, rows - 1, [&](int32_t l, int32_t p, int32_t q) {
+      file.element(node(l, q), node(l, p), node(l + 1, p), node(l + 1, q), 1.0f);
+    });
   };
   for (int32_t g = 1; g <= r.cs_ngroup; ++g) elements(first_side[g], r.cs_nlevel(g), g);
   for (int32_t g = 1; g <= r.cs_ngroup; ++g) elements(first_bottom[g], r.cs_nrow(g) + 1, g);
@@ -739,11 +754,8 @@ void gencsmesh_part(int32_t lun) {
     cs_error_stop(lun, "ERROR: Detected in gencsmesh: ", {"  Cannot allocate memory for arrays! "});
   ControlSurfaceModel& cs = control_surface_model;
   int32_t j = 0;
-  for (int32_t g = 1; g <= r.cs_ngroup; ++g) {
-    const int32_t P = r.cs_npts(g);
-    for (int32_t k = 1; k <= P; ++k) {
-      if (k == P && r.cs_ring_open(g) == 1) continue;
-      const int32_t q = k == P ? 1 : k + 1;
+  for (int32_t g = 1; g <= r.cs_ngroup; ++g)
+    for_each_ring_side(g, 1, [&](int32_t, int32_t k, int32_t q) {
       const float Ax = r.cs_ring_xy(1, k, 1, g), Ay = r.cs_ring_xy(2, k, 1, g);
       const float dx = r.cs_ring_xy(1, q, 1, g) - Ax, dy = r.cs_ring_xy(2, q, 1, g) - Ay;
       const float L = std::sqrt(dx * dx + dy * dy);
@@ -753,8 +765,7 @@ void gencsmesh_part(int32_t lun) {
       cs.cs_wl_length(j) = L;
       cs.cs_wl_normal(1, j) = dy / L;
       cs.cs_wl_normal(2, j) = -dx / L;
-    }
-  }
+    });
   int32_t k = 0;
   auto panel = [&](const float c1[3], const float c2[3], const float c3[3], const float c4[3]) {
     ++k;
@@ -764,18 +775,14 @@ void gencsmesh_part(int32_t lun) {
   };
   // Panels between rows row and row + 1 of points at(row, point).
   auto strip = [&](int32_t g, int32_t rows, auto at) {
-    const int32_t P = r.cs_npts(g);
-    for (int32_t row = 1; row < rows; ++row)
-      for (int32_t m = 1; m <= P; ++m) {
-        if (m == P && r.cs_ring_open(g) == 1) continue;
-        const int32_t q = m == P ? 1 : m + 1;
-        float c1[3], c2[3], c3[3], c4[3];
-        at(row, m, c1);
-        at(row, q, c2);
-        at(row + 1, q, c3);
-        at(row + 1, m, c4);
-        panel(c1, c2, c3, c4);
-      }
+    for_each_ring_side(g, rows - 1, [&](int32_t row, int32_t m, int32_t q) {
+      float c1[3], c2[3], c3[3], c4[3];
+      at(row, m, c1);
+      at(row, q, c2);
+      at(row + 1, q, c3);
+      at(row + 1, m, c4);
+      panel(c1, c2, c3, c4);
+    });
   };
   for (int32_t g = 1; g <= r.cs_ngroup; ++g)
     strip(g, r.cs_nlevel(g), [&](int32_t l, int32_t p, float c[3]) {
