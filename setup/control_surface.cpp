@@ -1,6 +1,7 @@
 #include "setup/control_surface.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -200,15 +201,39 @@ std::vector<float> geometric_levels(float depth, float r, int32_t n) {
   return z;
 }
 
+namespace {
+
+constexpr const char* box_header = "ERROR: Detected in gencsmesh: ";
+
+void build_box(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r);
+
+}  // namespace
+
 void gencsmesh(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r) {
   if (r < 0.0f)
-    cs_error_stop(lun, "ERROR: Detected in gencsmesh: ",
-                  {"  The growth ratio CSDIMFACTOR(4) of the wall rows is negative! "});
+    cs_error_stop(lun, box_header, {"  The growth ratio CSDIMFACTOR(4) of the wall rows is negative! "});
+  if (CSNOELM[0] < 0 || CSNOELM[1] < 1)
+    cs_error_stop(lun, box_header,
+                  {"  The element counts need CSNOELM(1) >= 0 and CSNOELM(2) >= 1! "});
+  // The model holds (Nw + Nb) Ns panels a quarter, four quarters at most.
+  const int64_t panels = 4 * int64_t(CSNOELM[1] + int64_t(CSNOELM[2])) * (CSNOELM[0] / 2);
+  const int64_t nodes = 4 * (int64_t(CSNOELM[0] / 2) + 1) * (int64_t(CSNOELM[1]) + CSNOELM[2] + 2);
+  try {
+    if (panels > INT32_MAX || nodes > INT32_MAX) throw std::bad_alloc();
+    build_box(lun, box, CSNOELM, r);
+  } catch (const std::bad_alloc&) {
+    cs_error_stop(lun, box_header, {"  Cannot allocate memory for arrays! "});
+  }
+}
+
+namespace {
+
+void build_box(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r) {
   const int32_t Ns = CSNOELM[0] / 2;
   const int32_t Nw = CSNOELM[1];
   const int32_t Nb = CSNOELM[2];
   const int32_t NP = (Nw + Nb) * Ns;
-  const int32_t Q = box.isym == 1 ? 4 / 2 : 4;
+  const int32_t Q = box.isym == 1 ? 2 : 4;
   const float a = box.a, b = box.b;
 
   // 2. waterline points of the first quarter, at equal steps of the angle
@@ -277,8 +302,7 @@ void gencsmesh(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r)
     }
 
   // 7 - 9. the model: the quarter and its mirror copies, placed at the centre
-  if (!allocate_control_surface_model(Q * NP, Q * Ns))
-    cs_error_stop(lun, "ERROR: Detected in gencsmesh: ", {"  Cannot allocate memory for arrays! "});
+  if (!allocate_control_surface_model(Q * NP, Q * Ns)) throw std::bad_alloc();
   ControlSurfaceModel& cs = control_surface_model;
   const float sx[4] = {1, -1, 1, -1}, sy[4] = {1, 1, -1, -1};
   for (int32_t q = 0; q < Q; ++q) {
@@ -337,5 +361,7 @@ void gencsmesh(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r)
                      -wall_side[q]);
   file.finish("gencsmesh");
 }
+
+}  // namespace
 
 }  // namespace tavik::setup

@@ -1,6 +1,7 @@
 #include "setup/cut_level.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 #include <string>
@@ -882,13 +883,32 @@ void cs_rings_and_bottoms(int32_t lun, int32_t N1, float fs, float r, int32_t nc
   }
 }
 
+namespace {
+
+void build_cut_levels(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFACTOR[4],
+                      int32_t nsheet, float tdraft);
+
+}  // namespace
+
 void gencsmesh_new(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFACTOR[4],
                    int32_t nsheet, float tdraft) {
+  try {
+    build_cut_levels(lun, CSNOELM, CSDIMFACTOR, nsheet, tdraft);
+  } catch (const std::bad_alloc&) {
+    cs_error_stop(lun, new_header, {"Cannot allocate memory for arrays! "});
+  }
+}
+
+namespace {
+
+void build_cut_levels(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFACTOR[4],
+                      int32_t nsheet, float tdraft) {
   const float r = CSDIMFACTOR[3];
   if (r > 1.2f)
     cs_error_stop(lun, new_header, {"vertical growth ratio is not allowed to be larger than 1.2!"});
   const int32_t ncut = CSNOELM[1];
   if (ncut < 3) cs_error_stop(lun, new_header, {"cut levels is less than 3! "});
+  if (ncut >= INT32_MAX / 4) throw std::bad_alloc();  // the level arrays hold ncut + 1
   // The layers must have thickness: a growth ratio (not preset) and a depth
   // factor that are positive, and a hull with draft.
   if (!(r > 0.0f))
@@ -920,13 +940,9 @@ void gencsmesh_new(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFACTO
   LevelCut cut;
   LevelCut level1;
   LevelChains chains1;
-  try {
-    cut.seg_normal.allocate(2, maxseg);
-    cut.seg_size.allocate(maxseg);
-    cut.seg_xy.allocate(2, 2, maxseg);
-  } catch (const std::bad_alloc&) {
-    cs_error_stop(lun, new_header, {"Cannot allocate memory for arrays! "});
-  }
+  cut.seg_normal.allocate(2, maxseg);
+  cut.seg_size.allocate(maxseg);
+  cut.seg_xy.allocate(2, 2, maxseg);
   for (int32_t L = 1; L <= ncut + 1; ++L) {
     const float zcut = d.cs_zlevel(L);
     intpan(lun, nsheet, zcut, maxseg, cut);
@@ -950,5 +966,7 @@ void gencsmesh_new(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFACTO
   d.cs_zlevel.deallocate();
   d.cs_nlevel.deallocate();
 }
+
+}  // namespace
 
 }  // namespace tavik::setup

@@ -230,7 +230,7 @@ TEST_F(ControlSurfaceTest, CutLevelsRefuseLayersWithoutThickness) {
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "ERROR: Detected in gencsmesh_new:"));
 }
 
-TEST_F(ControlSurfaceTest, BoxOfNoSizeOrNegativeGrowthStops) {
+TEST_F(ControlSurfaceTest, BoxOfNoSizeNegativeGrowthOrBadCountsStops) {
   const SetupScalars sc = load(1, wigley_with_free_surface());
   const float unset[4] = {0, 0, 0, 0};
   EXPECT_EQ(stop_status([&] { (void)getcsdim(lun, unset, sc.nsheet, sc.isym); }),
@@ -240,7 +240,12 @@ TEST_F(ControlSurfaceTest, BoxOfNoSizeOrNegativeGrowthStops) {
   const CsBox box = getcsdim(lun, grown, sc.nsheet, sc.isym);
   EXPECT_EQ(box.yc, 0.0f);  // a half hull is measured from its centre plane
   EXPECT_EQ(stop_status([&] { gencsmesh(lun, box, CSNOELM, -1.0f); }), support::error_stop_status);
+  const int32_t no_rows[3] = {20, 0, 5}, too_many[3] = {2000000000, 5, 5};
+  EXPECT_EQ(stop_status([&] { gencsmesh(lun, box, no_rows, 1.1f); }), support::error_stop_status);
+  EXPECT_EQ(stop_status([&] { gencsmesh(lun, box, too_many, 1.1f); }), support::error_stop_status);
   const std::vector<std::string> lines = listing();
+  EXPECT_TRUE(tavik::testing::any_line_has(lines, "CSNOELM(2) >= 1"));
+  EXPECT_TRUE(tavik::testing::any_line_has(lines, "Cannot allocate memory for arrays!"));
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "Control surface is too small to hold the wet hull!"));
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "CSDIMFACTOR(4) of the wall rows is negative"));
 }
