@@ -89,11 +89,11 @@ float quad_area(const float c1[3], const float c2[3], const float c3[3], const f
 // ---- error blocks and the card file -------------------------------------------
 
 void cs_error_stop(int32_t lun, std::string_view header,
-                   std::initializer_list<std::string_view> lines) {
+                   std::initializer_list<std::string_view> lines, bool closing_empty_line) {
   rt::write_list(lun);
   rt::write_list(lun, header);
   for (std::string_view l : lines) rt::write_list(lun, l);
-  rt::write_list(lun);
+  if (closing_empty_line) rt::write_list(lun);
   support::error_stop();
 }
 

@@ -74,9 +74,11 @@ float quad_area(const float c1[3], const float c2[3], const float c3[3], const f
 
 // The error block of the control-surface routines on the listing: an empty
 // line, the header ("ERROR: Detected in <routine>: " as the routine spells
-// it), the message lines and an empty line; then the error stop.
+// it), the message lines and (unless the routine's block has none) an empty
+// line; then the error stop.
 [[noreturn]] void cs_error_stop(int32_t lun, std::string_view header,
-                                std::initializer_list<std::string_view> lines);
+                                std::initializer_list<std::string_view> lines,
+                                bool closing_empty_line = true);
 
 // "T7304.FEM" being written: the cards of the control-surface file with
 // their fixed contents. Node and element numbers run on from 1.

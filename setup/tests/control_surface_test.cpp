@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/list_directed.hpp"
 #include "setup/control_surface.hpp"
+#include "setup/control_surface_reader.hpp"
 #include "setup/cut_level.hpp"
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
@@ -294,13 +296,101 @@ TEST_F(ControlSurfaceTest, CardFileIsInInputCoordinates) {
   }
 }
 
+// The elements of a card file as (type, marker, node coordinates): the
+// cards this system writes, read plainly for the reader's half that takes
+// them.
+struct CardElement {
+  int32_t type = 0, marker = 0;
+  std::vector<std::array<float, 3>> nodes;
+};
+std::vector<CardElement> card_elements(const std::string& file) {
+  const std::vector<std::string> lines = read_lines(file);
+  auto fields = [&](size_t i, int n) {  // n values from line i on
+    std::vector<double> v;
+    for (size_t l = i; static_cast<int>(v.size()) < n; ++l)
+      for (size_t c = 8; c + 16 <= lines[l].size() && static_cast<int>(v.size()) < n; c += 16)
+        v.push_back(std::stod(lines[l].substr(c, 16)));
+    return v;
+  };
+  std::vector<std::array<float, 3>> xyz(1);
+  std::vector<CardElement> elements(1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].starts_with("GCOORD")) {
+      const auto v = fields(i, 4);
+      xyz.resize(std::max<size_t>(xyz.size(), size_t(v[0]) + 1));
+      xyz[size_t(v[0])] = {float(v[1]), float(v[2]), float(v[3])};
+    } else if (lines[i].starts_with("GELMNT1")) {
+      const auto v = fields(i, 8);
+      CardElement e;
+      e.type = int32_t(v[2]);
+      for (int c = 4; c < 8; ++c) e.nodes.push_back(xyz[size_t(v[c])]);
+      elements.push_back(e);
+    } else if (lines[i].starts_with("BEUSLO")) {
+      const auto v = fields(i, 12);
+      elements[size_t(v[4])].marker = int32_t(std::lround(v[8] * v[7]));
+    }
+  }
+  elements.erase(elements.begin());
+  return elements;
+}
+
+// The generated surface written with ALENGTH = 100 and a loading condition
+// (offsets, trim and a turn about z) reads back as the same surface: same
+// counts, areas, normals, volume and waterline (the bottom centroids are the
+// reader's plain corner means, not area centroids).
+TEST_F(ControlSurfaceTest, GeneratedSurfaceReadsBackTheSame) {
+  for (bool box : {true, false}) {
+    SCOPED_TRACE(box ? "box" : "cut levels");
+    SetUp();
+    const SetupScalars sc = load(1, wigley_with_free_surface());
+    set_cs_lc_transform(0.5f, 0.0f, 0.0625f, 0.0f, 0.01f, 0.02f, false);
+    set_cs_card_length(100);
+    const float CSDIMFACTOR[4] = {box ? 1.2f : 0.5f, box ? 1.6f : 1.0f, 1.5f, 1.1f};
+    const int32_t CSNOELM[3] = {20, 5, box ? 5 : 1};
+    if (box)
+      gencsmesh(lun, getcsdim(lun, CSDIMFACTOR, sc.nsheet, sc.isym), CSNOELM, CSDIMFACTOR[3]);
+    else
+      gencsmesh_new(lun, CSNOELM, CSDIMFACTOR, sc.nsheet, sc.particulars.draft);
+    const int32_t ncspan = setup_run_state.ncspan, nwlseg = setup_run_state.nwlseg;
+    const Sums made = surface_sums();
+    double area = 0, length = 0;
+    for (int32_t k = 1; k <= ncspan; ++k) area += control_surface_model.cs_pan_area(k);
+    for (int32_t k = 1; k <= nwlseg; ++k) length += control_surface_model.cs_wl_length(k);
+    std::vector<float> normals(control_surface_model.cs_pan_normal.begin(),
+                               control_surface_model.cs_pan_normal.end());
+
+    control_surface_model = ControlSurfaceModel{};
+    CsPanelCollector reader(lun, 100, 1);
+    for (const CardElement& e : card_elements(cs_file_name)) reader.add_element(e.type, e.marker, e.nodes);
+    reader.finish();
+    ASSERT_EQ(setup_run_state.ncspan, ncspan);
+    ASSERT_EQ(setup_run_state.nwlseg, nwlseg);
+    const Sums read = surface_sums();
+    double area2 = 0, length2 = 0;
+    for (int32_t k = 1; k <= ncspan; ++k) area2 += control_surface_model.cs_pan_area(k);
+    for (int32_t k = 1; k <= nwlseg; ++k) length2 += control_surface_model.cs_wl_length(k);
+    // 8 digits in the card file, then single-precision transforms: a few
+    // units of 1e-6 relative
+    EXPECT_NEAR(area2, area, 1e-5 * area);
+    EXPECT_NEAR(length2, length, 1e-5 * length);
+    EXPECT_NEAR(read.Vz, made.Vz, 1e-5 * made.Vz);
+    EXPECT_NEAR(read.Vx, made.Vx, 1e-5 * made.Vz);
+    EXPECT_NEAR(read.Ax, made.Ax, 1e-5 * made.Ax);
+    EXPECT_NEAR(read.Ay, made.Ay, 1e-5 * made.Ax);
+    if (!box) {
+      // the cut-level file keeps the model's panel order
+      for (size_t i = 0; i < normals.size(); ++i)
+        EXPECT_NEAR(control_surface_model.cs_pan_normal.begin()[i], normals[i], 1e-5f) << i;
+    }
+  }
+}
+
 // ---- the cut-level stages on small hand-made cases ----------------------------
 
-TEST(CutLevelRings, RingDescriptionToFileAndModel) {
-  TempWorkdir wd("cs");
-  CapturedUnit listing(lun, "listing.txt");
-  setup_panel_arrays = SetupPanelArrays{};
-  control_surface_model = ControlSurfaceModel{};
+// A ring description: one closed group, 3 levels (0, -0.5, -1), a square
+// ring of 4 points about the origin (side 2), 1 bottom interval to a spine
+// at the centre; written as T7304.FEM.
+void square_ring_surface() {
   // One closed group, 3 levels, a square ring of 4 points, 1 bottom interval.
   CsRingDescription& d = cs_rings;
   d = CsRingDescription{};
@@ -320,8 +410,15 @@ TEST(CutLevelRings, RingDescriptionToFileAndModel) {
       for (int c = 1; c <= 2; ++c) d.cs_ring_xy(c, p, l, 1) = ring[p - 1][c - 1];
   for (int p = 1; p <= 4; ++p)
     for (int c = 1; c <= 2; ++c) d.cs_bottom_xy(c, p, 1, 1) = ring[p - 1][c - 1];
-  // row 2: the spine, a point in the middle
   write_cs_fem(lun);
+}
+
+TEST(CutLevelRings, RingDescriptionToFileAndModel) {
+  TempWorkdir wd("cs");
+  CapturedUnit listing(lun, "listing.txt");
+  setup_panel_arrays = SetupPanelArrays{};
+  control_surface_model = ControlSurfaceModel{};
+  square_ring_surface();
   EXPECT_EQ(file_counts(), std::make_pair(12 + 8, 8 + 4));
   // element 4 wraps from point 4 back to point 1 of the first ring
   const std::vector<std::string> lines = read_lines(cs_file_name);
@@ -335,7 +432,7 @@ TEST(CutLevelRings, RingDescriptionToFileAndModel) {
   gencsmesh_part(lun);
   EXPECT_EQ(setup_run_state.nwlseg, 4);
   EXPECT_EQ(setup_run_state.ncspan, (3 + 1 - 1) * 4);
-  EXPECT_FALSE(d.cs_ring_xy.allocated());
+  EXPECT_FALSE(cs_rings.cs_ring_xy.allocated());
   const ControlSurfaceModel& m = control_surface_model;
   // the square box 2 x 2 x 1 without its top: volume 4 from every direction,
   // waterplane area 4, normals out of it
@@ -347,6 +444,90 @@ TEST(CutLevelRings, RingDescriptionToFileAndModel) {
   EXPECT_NEAR(m.cs_pan_normal(1, 1), 1.0f, 1e-6f);  // the wall x = 1
   EXPECT_NEAR(m.cs_pan_area(1), 1.0f, 1e-6f);       // 2 wide, 0.5 high
   EXPECT_NEAR(m.cs_pan_normal(3, 9), -1.0f, 1e-6f);  // the bottom
+}
+
+// The predefined reader's checks on the square box of square_ring_surface
+// (12 elements of marker +1, input = mesh frame, ALENGTH 1), changed case by
+// case.
+TEST(PredefinedSurface, ElementsAndNodesItTakesAndRefuses) {
+  TempWorkdir wd("cs");
+  setup_panel_arrays = SetupPanelArrays{};
+  control_surface_model = ControlSurfaceModel{};
+  {
+    CapturedUnit listing(lun, "surface.txt");
+    square_ring_surface();
+  }
+  const std::vector<CardElement> base = card_elements(cs_file_name);
+  ASSERT_EQ(base.size(), 12u);
+  struct Case {
+    const char* what;
+    int32_t isym;
+    std::function<void(std::vector<CardElement>&)> change;
+    const char* message;  // nullptr: read whole
+  };
+  auto lift = [](float dz) {  // the top nodes of the first wall panel
+    return [dz](std::vector<CardElement>& e) {
+      for (auto& n : e[0].nodes)
+        if (n[2] == 0) n[2] += dz;
+    };
+  };
+  auto shift_y = [](float dy) {
+    return [dy](std::vector<CardElement>& e) {
+      for (CardElement& el : e)
+        for (auto& n : el.nodes) n[1] += dy;
+    };
+  };
+  const Case cases[] = {
+      {"as written", 0, [](auto&) {}, nullptr},
+      {"type -24", 0, [](auto& e) { for (CardElement& el : e) el.type = -24; }, nullptr},
+      {"an element without pressure is skipped", 0,
+       [](auto& e) { e.push_back(e[0]); e.back().marker = 0; }, nullptr},
+      {"type 28 stops, pressure or not", 0, [](auto& e) { e[3].type = 28; e[3].marker = 0; },
+       "Element type not supported!"},
+      {"node 0.5e-4 above the free surface lies on it", 0, lift(0.5e-4f), nullptr},
+      {"node 2e-4 above the free surface", 0, lift(2e-4f), "Panel node is found above the mean free surface!"},
+      {"half body, y down to -0.5e-4", 1, shift_y(1 - 0.5e-4f), nullptr},
+      {"half body, y down to -2e-4", 1, shift_y(1 - 2e-4f), "node with y<0 is not allowed!"},
+      {"whole body, negative y", 0, shift_y(-5), nullptr},
+      {"no pressure anywhere", 0, [](auto& e) { for (CardElement& el : e) el.marker = 0; },
+       "Waterline segments not found!"},
+      {"a waterline side below the free surface", 0, lift(-3e-4f), "Waterline area not closed!"},
+      {"a bottom panel missing", 0, [](auto& e) { e[8].marker = 0; },
+       "Enclosed volumn within the control surface not equal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CardElement> elements = base;
+    c.change(elements);
+    CapturedUnit listing(lun, "listing.txt");
+    CsPanelCollector reader(lun, 1.0f, c.isym);
+    const int32_t status = stop_status([&] {
+      for (const CardElement& e : elements) reader.add_element(e.type, e.marker, e.nodes);
+      reader.finish();
+    });
+    const std::vector<std::string> lines = listing.lines();
+    if (c.message == nullptr) {
+      EXPECT_EQ(status, tavik::testing::no_stop);
+      EXPECT_EQ(setup_run_state.ncspan, 12);
+      EXPECT_EQ(setup_run_state.nwlseg, 4);
+      EXPECT_TRUE(tavik::testing::any_line_has(lines, "4 waterline segments and"));
+      // a positive marker turns the computed normal to face the fluid
+      EXPECT_NEAR(control_surface_model.cs_pan_normal(1, 1), 1.0f, 1e-6f);
+    } else {
+      EXPECT_EQ(status, support::error_stop_status);
+      EXPECT_TRUE(tavik::testing::any_line_has(lines, "ERROR: Detected in gencs_fromfem:"));
+      EXPECT_TRUE(tavik::testing::any_line_has(lines, c.message)) << c.message;
+    }
+  }
+  // a negative marker keeps it: the surface's normals all point in
+  std::vector<CardElement> inward = base;
+  for (CardElement& e : inward) e.marker = -1;
+  CapturedUnit listing(lun, "listing.txt");
+  CsPanelCollector reader(lun, 1.0f, 0);
+  for (const CardElement& e : inward) reader.add_element(e.type, e.marker, e.nodes);
+  reader.finish();
+  EXPECT_NEAR(control_surface_model.cs_pan_normal(1, 1), -1.0f, 1e-6f);
+  EXPECT_NEAR(control_surface_model.cs_wl_normal(1, 1), -1.0f, 1e-6f);
 }
 
 TEST(CutLevelRings, BottomRowCountAndPointShares) {
