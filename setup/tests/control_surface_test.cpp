@@ -388,27 +388,29 @@ TEST_F(ControlSurfaceTest, GeneratedSurfaceReadsBackTheSame) {
 // ---- the cut-level stages on small hand-made cases ----------------------------
 
 // A ring description: one closed group, 3 levels (0, -0.5, -1), a square
-// ring of 4 points about the origin (side 2), 1 bottom interval to a spine
-// at the centre; written as T7304.FEM.
-void square_ring_surface() {
-  // One closed group, 3 levels, a square ring of 4 points, 1 bottom interval.
+// ring of 4 points (its corners) or 8 (corners and side mid-points) about
+// the origin, side 2, anticlockwise; 1 bottom interval to a spine at the
+// centre; written as T7304.FEM.
+void square_ring_surface(int32_t npts = 4) {
+  const float corners[4][2] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+  const float sides[8][2] = {{1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}};
+  const float(*ring)[2] = npts == 4 ? corners : sides;
   CsRingDescription& d = cs_rings;
   d = CsRingDescription{};
   d.cs_ngroup = 1;
   d.cs_nlevel.resize_fill(3, 1);
-  d.cs_npts.resize_fill(4, 1);
+  d.cs_npts.resize_fill(npts, 1);
   d.cs_ring_open.resize_fill(0, 1);
   d.cs_nrow.resize_fill(1, 1);
   d.cs_zlevel.allocate(3);
   d.cs_zlevel(2) = -0.5f;
   d.cs_zlevel(3) = -1.0f;
-  d.cs_ring_xy.allocate(2, 4, 3, 1);
-  d.cs_bottom_xy.allocate(2, 4, 2, 1);
-  const float ring[4][2] = {{1, -1}, {1, 1}, {-1, 1}, {-1, -1}};  // anticlockwise
+  d.cs_ring_xy.allocate(2, npts, 3, 1);
+  d.cs_bottom_xy.allocate(2, npts, 2, 1);
   for (int l = 1; l <= 3; ++l)
-    for (int p = 1; p <= 4; ++p)
+    for (int p = 1; p <= npts; ++p)
       for (int c = 1; c <= 2; ++c) d.cs_ring_xy(c, p, l, 1) = ring[p - 1][c - 1];
-  for (int p = 1; p <= 4; ++p)
+  for (int p = 1; p <= npts; ++p)
     for (int c = 1; c <= 2; ++c) d.cs_bottom_xy(c, p, 1, 1) = ring[p - 1][c - 1];
   write_cs_fem(lun);
 }
@@ -444,6 +446,16 @@ TEST(CutLevelRings, RingDescriptionToFileAndModel) {
   EXPECT_NEAR(m.cs_pan_normal(1, 1), 1.0f, 1e-6f);  // the wall x = 1
   EXPECT_NEAR(m.cs_pan_area(1), 1.0f, 1e-6f);       // 2 wide, 0.5 high
   EXPECT_NEAR(m.cs_pan_normal(3, 9), -1.0f, 1e-6f);  // the bottom
+
+  // 8 points: 8 segments, 16 side panels (level 1-2 first), 8 on the bottom
+  square_ring_surface(8);
+  gencsmesh_part(lun);
+  EXPECT_EQ(setup_run_state.nwlseg, 8);
+  EXPECT_EQ(setup_run_state.ncspan, 24);
+  EXPECT_NEAR(m.cs_pan_centre(3, 8), -0.25f, 1e-6f);
+  EXPECT_NEAR(m.cs_pan_centre(3, 9), -0.75f, 1e-6f);
+  EXPECT_NEAR(m.cs_pan_centre(3, 17), -1.0f, 1e-6f);
+  EXPECT_NEAR(surface_sums().Vx, 4, 1e-5);
 }
 
 // The predefined reader's checks on the square box of square_ring_surface
