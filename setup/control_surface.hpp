@@ -13,10 +13,10 @@
 // The model is non-dimensional (lengths over ALENGTH) in the mesh frame,
 // z = 0 at the mean free surface; normals point out of the volume the
 // surface encloses (away from the hull). "T7304.FEM" holds input
-// coordinates: the
-// mesh frame turned back with the loading-condition copy and scaled by
-// ALENGTH, what the reader reads; so a surface written by one run and read
-// by the next is the same surface for any ALENGTH and loading condition.
+// coordinates, what the reader reads: the mesh frame turned back with the
+// loading-condition copy and scaled by ALENGTH; so a surface written by one
+// run and read by the next is the same surface for any ALENGTH and loading
+// condition.
 
 #include <cstdint>
 #include <initializer_list>
