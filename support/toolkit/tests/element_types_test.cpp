@@ -17,7 +17,7 @@ TEST(ElementTypes, NodeCountsAtTheTablesBoundaries) {
                        Case{163, 27, 0}, Case{1, 0, -1}, Case{14, 0, -1}, Case{69, 0, -1},
                        Case{71, 0, -1}, Case{99, 0, -1}, Case{164, 0, -1}, Case{0, 0, -1},
                        Case{-15, 0, -1}}) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    SCOPED_TRACE(::testing::Message() << "type " << c.type);
     int32_t nnod = 99, ierr = 99;
     ELTNOD(c.type, nnod, ierr);
     EXPECT_EQ(nnod, c.nnod);

@@ -40,7 +40,7 @@ TEST(MatrixRoutines, PivotOrderIsLapacksOnMatricesWithDistinctColumnMaxima) {
   std::mt19937 rng(7302);
   for (int32_t n : {2, 3, 4, 6, 9, 16}) {
     for (int trial = 0; trial < 5; ++trial) {
-      SCOPED_TRACE(testing::Message() << "n = " << n << ", trial " << trial);
+      SCOPED_TRACE(::testing::Message() << "n = " << n << ", trial " << trial);
       const std::vector<float> a = random_matrix(n, rng);
       std::vector<float> f = a;
       std::vector<int32_t> ipiv(n);
@@ -55,7 +55,7 @@ TEST(MatrixRoutines, PivotOrderIsLapacksOnMatricesWithDistinctColumnMaxima) {
 TEST(MatrixRoutines, InverseTimesMatrixIsTheUnitMatrix) {
   std::mt19937 rng(11);
   for (int32_t n : {1, 2, 4, 7, 12}) {
-    SCOPED_TRACE(testing::Message() << "n = " << n);
+    SCOPED_TRACE(::testing::Message() << "n = " << n);
     std::vector<float> a = random_matrix(n, rng);
     for (int32_t k = 0; k < n; ++k) a[k + k * n] += 2.0f;  // keep it well conditioned
     std::vector<float> ainv(a.size()), w(static_cast<size_t>(n) * (n + 2)), prod(a.size());
@@ -74,7 +74,7 @@ TEST(MatrixRoutines, InverseTimesMatrixIsTheUnitMatrix) {
 TEST(MatrixRoutines, DeterminantOfAProductIsTheProductOfDeterminants) {
   std::mt19937 rng(5);
   for (int32_t n : {2, 3, 5, 8}) {
-    SCOPED_TRACE(testing::Message() << "n = " << n);
+    SCOPED_TRACE(::testing::Message() << "n = " << n);
     const std::vector<float> a = random_matrix(n, rng), b = random_matrix(n, rng);
     std::vector<float> ab(a.size()), w(a.size());
     std::vector<int32_t> ipiv(n);
@@ -145,7 +145,7 @@ TEST(MatrixRoutines, BlockPlacementRefusesABlockOutsideTheMatrix) {
   };
   for (const Case c : {Case{4, 4, 0}, Case{1, 1, 0}, Case{5, 4, -1}, Case{4, 5, -1},
                        Case{0, 1, -1}, Case{1, 0, -1}, Case{-2, 3, -1}}) {
-    SCOPED_TRACE(testing::Message() << "corner (" << c.i0 << ", " << c.j0 << ")");
+    SCOPED_TRACE(::testing::Message() << "corner (" << c.i0 << ", " << c.j0 << ")");
     float b[36];
     std::fill(std::begin(b), std::end(b), -1.0f);
     int32_t ierr = 7;

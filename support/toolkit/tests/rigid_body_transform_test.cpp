@@ -39,7 +39,7 @@ TEST(RigidBodyTransform, ARecordTimesItsInverseRecordIsTheUnitMatrix) {
   std::uniform_real_distribution<float> u(-3.0f, 3.0f);
   for (int trial = 0; trial < 10; ++trial) {
     const float p[6] = {u(rng), u(rng), u(rng), 0, u(rng), 0};
-    SCOPED_TRACE(testing::Message() << "r = (" << p[0] << ", " << p[1] << ", " << p[2]
+    SCOPED_TRACE(::testing::Message() << "r = (" << p[0] << ", " << p[1] << ", " << p[2]
                                     << "), angle " << p[4]);
     Mat6 t{}, ti{}, prod{};
     int32_t iflag = 0;
@@ -62,7 +62,7 @@ TEST(RigidBodyTransform, APointMassTakenToRGetsTheParallelAxisInertia) {
   };
   for (const Case c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 0}, Case{1.5f, -2, 0.5f, 0},
                        Case{-3, 1, 2, 0.7f}}) {
-    SCOPED_TRACE(testing::Message() << "r = (" << c.x << ", " << c.y << ", " << c.z
+    SCOPED_TRACE(::testing::Message() << "r = (" << c.x << ", " << c.y << ", " << c.z
                                     << "), angle " << c.angle);
     Mat6 m6{};
     for (int k = 1; k <= 3; ++k) m6[(k - 1) * 7] = m;
