@@ -39,7 +39,7 @@ class ToolkitTest : public ::testing::Test {
   ToolkitTest() : wd_("toolkit") {
     reset_toolkit_state();
     tavik::testing::open_output(log_unit, (wd_.dir() / "log.txt").string());
-    int32_t in = 5, out = log_unit, nstars = 0, mstaru = 5;
+    int32_t in = 5, out = log_unit, nstars = 5, mstaru = 5;
     UNITPR(1, in, out);
     MESSAG(log_unit, nstars, mstaru);
   }
