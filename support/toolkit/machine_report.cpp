@@ -24,18 +24,21 @@ struct Report {
   }
 };
 
+// A label of the report: "NAME(x)" padded to 16 columns, then ": ".
+std::string label(std::string_view name, std::string_view variable) {
+  std::string text(name);
+  text += '(';
+  text += variable;
+  text += ')';
+  text.resize(16, ' ');
+  return text + ": ";
+}
+
 // The ten model parameters of the default real. The report's double-precision
 // block shows the same values: its variable is a default real too.
 void real_block(Report& r, std::string_view suffix) {
   using F = std::numeric_limits<float>;
-  auto label = [&](std::string_view name) {
-    std::string text(name);
-    text += "(x";
-    text += suffix;
-    text += ')';
-    text.resize(16, ' ');
-    return text + ": ";
-  };
+  const std::string x = "x" + std::string(suffix);
   const int32_t digits = F::digits;
   const float epsilon = F::epsilon();
   const float huge = F::max();
@@ -46,38 +49,30 @@ void real_block(Report& r, std::string_view suffix) {
   const int32_t radix = F::radix;
   const int32_t range = std::min(F::max_exponent10, -F::min_exponent10);
   const int32_t kind = sizeof(float);
-  r.line("(5X,A,I10)", std::string_view(label("DIGITS")), digits);
-  r.line("(5X,A,1PE13.5)", std::string_view(label("EPSILON")), epsilon);
-  r.line("(5X,A,1PE13.5)", std::string_view(label("HUGE")), huge);
-  r.line("(5X,A,1PE13.5)", std::string_view(label("TINY")), tiny);
-  r.line("(5X,A,I10)", std::string_view(label("MAXEXPONENT")), maxexponent);
-  r.line("(5X,A,I10)", std::string_view(label("MINEXPONENT")), minexponent);
-  r.line("(5X,A,I10)", std::string_view(label("PRECISION")), precision);
-  r.line("(5X,A,I10)", std::string_view(label("RADIX")), radix);
-  r.line("(5X,A,I10)", std::string_view(label("RANGE")), range);
-  r.line("(5X,A,I10)", std::string_view(label("KIND")), kind);
+  r.line("(5X,A,I10)", std::string_view(label("DIGITS", x)), digits);
+  r.line("(5X,A,1PE13.5)", std::string_view(label("EPSILON", x)), epsilon);
+  r.line("(5X,A,1PE13.5)", std::string_view(label("HUGE", x)), huge);
+  r.line("(5X,A,1PE13.5)", std::string_view(label("TINY", x)), tiny);
+  r.line("(5X,A,I10)", std::string_view(label("MAXEXPONENT", x)), maxexponent);
+  r.line("(5X,A,I10)", std::string_view(label("MINEXPONENT", x)), minexponent);
+  r.line("(5X,A,I10)", std::string_view(label("PRECISION", x)), precision);
+  r.line("(5X,A,I10)", std::string_view(label("RADIX", x)), radix);
+  r.line("(5X,A,I10)", std::string_view(label("RANGE", x)), range);
+  r.line("(5X,A,I10)", std::string_view(label("KIND", x)), kind);
 }
 
 void integer_block(Report& r, std::string_view title, std::string_view suffix) {
   using I = std::numeric_limits<int32_t>;
-  auto label = [&](std::string_view name) {
-    std::string text(name);
-    text += '(';
-    text += suffix;
-    text += ')';
-    text.resize(16, ' ');
-    return text + ": ";
-  };
   const int32_t digits = I::digits;
   const int32_t huge = I::max();
   const int32_t range = I::digits10;
   const int32_t kind = sizeof(int32_t);
   r.line("(5X)");
   r.line("(5X,A)", title);
-  r.line("(5X,A,I10)", std::string_view(label("DIGITS")), digits);
-  r.line("(5X,A,I20)", std::string_view(label("HUGE")), huge);
-  r.line("(5X,A,I10)", std::string_view(label("RANGE")), range);
-  r.line("(5X,A,I10)", std::string_view(label("KIND")), kind);
+  r.line("(5X,A,I10)", std::string_view(label("DIGITS", suffix)), digits);
+  r.line("(5X,A,I20)", std::string_view(label("HUGE", suffix)), huge);
+  r.line("(5X,A,I10)", std::string_view(label("RANGE", suffix)), range);
+  r.line("(5X,A,I10)", std::string_view(label("KIND", suffix)), kind);
 }
 
 // The largest n up to which every integer survives the round trip through

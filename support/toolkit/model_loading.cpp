@@ -111,6 +111,32 @@ void illegal_filtyp(std::string_view routine, std::string_view filtyp) {
   MSGUSE(5);
 }
 
+// Opens the file of superelement `index` of type `type` in the kind FILTYP:
+// "FEM" PREFIX + fem_name + type + ".FEM" (type < 1: fem_name alone),
+// "QIF"/"QIU" the interface-file name of QIFRNM (type < 1: NAME). False
+// after the failure is reported.
+bool open_superelement_file(std::string_view routine, std::string_view PREFIX,
+                            std::string_view fem_name, std::string_view NAME, int32_t index,
+                            int32_t type, std::string_view FILTYP, int32_t IUNIT, std::string& form,
+                            std::string& fullname) {
+  int32_t iostat = 0;
+  if (is_filtyp(FILTYP, "FEM")) {
+    form = "FORMATTED";
+    DUMRTN("PUT-IDENT", "FEM-FILES", PREFIX, fem_name);
+    QIFOPN(PREFIX, fem_name, type, form, IUNIT, 0, fullname, iostat);
+  } else if (is_filtyp(FILTYP, "QIF") || is_filtyp(FILTYP, "QIU")) {
+    iostat = open_interface_file(PREFIX, NAME, index, type, FILTYP, IUNIT, form, fullname);
+  } else {
+    illegal_filtyp(routine, FILTYP);
+    return false;
+  }
+  if (iostat != 0) {
+    report_cannot_read(iostat, fullname);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- names --------------------------------------------------------------------
@@ -195,22 +221,9 @@ void QIFOPN(std::string_view PREFIX, std::string_view NAME, int32_t N, std::stri
 void QIFREH(std::string_view PREFIX, std::string_view NAME, int32_t ISEL, std::string_view FILTYP,
             std::string_view LOADOPT, int32_t MDF, int32_t IUNIT, int32_t IPRINT, int32_t& IERR) {
   std::string form, fullname;
-  int32_t iostat = 0;
   const bool fem = is_filtyp(FILTYP, "FEM");
-  if (fem) {
-    form = "FORMATTED";
-    DUMRTN("PUT-IDENT", "FEM-FILES", PREFIX, NAME);
-    QIFOPN(PREFIX, ISEL > 0 ? std::string_view("T") : NAME, ISEL > 0 ? ISEL : 0, form, IUNIT, 0,
-           fullname, iostat);
-  } else if (is_filtyp(FILTYP, "QIF") || is_filtyp(FILTYP, "QIU")) {
-    iostat = open_interface_file(PREFIX, NAME, 1, ISEL, FILTYP, IUNIT, form, fullname);
-  } else {
-    illegal_filtyp("QIFREH", FILTYP);
-    IERR = -1;
-    return;
-  }
-  if (iostat != 0) {
-    report_cannot_read(iostat, fullname);
+  if (!open_superelement_file("QIFREH", PREFIX, ISEL > 0 ? std::string_view("T") : NAME, NAME, 1,
+                              ISEL > 0 ? ISEL : 0, FILTYP, IUNIT, form, fullname)) {
     IERR = -1;
     return;
   }
@@ -279,20 +292,8 @@ void QIFRET(std::string_view PREFIX, int32_t ISEL, int32_t ITYP, std::string_vie
   select_database(MDF, iflag);
   const int32_t type = ITYP >= 1 ? ITYP : type_of(ISEL);
   std::string form, fullname;
-  int32_t iostat = 0;
-  if (is_filtyp(FILTYP, "FEM")) {
-    form = "FORMATTED";
-    DUMRTN("PUT-IDENT", "FEM-FILES", PREFIX, "T");
-    QIFOPN(PREFIX, "T", type, form, IUNIT, 0, fullname, iostat);
-  } else if (is_filtyp(FILTYP, "QIF") || is_filtyp(FILTYP, "QIU")) {
-    iostat = open_interface_file(PREFIX, "", ISEL, type, FILTYP, IUNIT, form, fullname);
-  } else {
-    illegal_filtyp("QIFRET", FILTYP);
-    IERR = -1;
-    return;
-  }
-  if (iostat != 0) {
-    report_cannot_read(iostat, fullname);
+  if (!open_superelement_file("QIFRET", PREFIX, "T", "", ISEL, type, FILTYP, IUNIT, form,
+                              fullname)) {
     IERR = -1;
     return;
   }
