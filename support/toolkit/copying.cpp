@@ -161,7 +161,7 @@ int32_t copy_loop(const std::string& group, int32_t& IERR) {
 }
 
 void same_file_report() {
-  layer_line("      *** Impossible file type for operation.");
+  layer_line(" *** Impossible file type for operation.");
   layer_line(rt::format("(A,A,A,I6)", std::string_view("     Input  file:"),
                         std::string_view(form_of(input_slot())), std::string_view(" Unit"),
                         number_of(input_slot())));
