@@ -414,15 +414,6 @@ void GEOELE(int32_t IELM, int32_t& IEXT, int32_t& ITYP, int32_t& NNOD, std::span
 
 namespace {
 
-// QIFGF1's own buffer: the GELREF1 record of the element read last.
-struct ReferenceBuffer {
-  int32_t element = 0;  // 0: nothing read yet
-  std::vector<float> rec = std::vector<float>(420);
-  int32_t nwg = 0;
-  int32_t nodes = -1;  // node count of the element; -1 not looked up yet
-};
-ReferenceBuffer reference_buffer;
-
 const std::string gelref1_options[] = {"MATNO", "ADDNO",  "INTNO", "MINTNO", "STRANO", "STRENO",
                                        "STREPONO", "GEONO", "FIXNO", "ECCNO",  "TRANSNO"};
 constexpr int32_t first_per_node_option = 8;  // GEONO
@@ -431,19 +422,19 @@ constexpr int32_t first_per_node_option = 8;  // GEONO
 
 void QIFGF1(std::string_view OPTION, int32_t IELNO, int32_t MXVAL, int32_t& NVAL,
             std::span<int32_t> IVAL, int32_t& IERR) {
-  ReferenceBuffer& b = reference_buffer;
+  GEOMOD& g = gm();
   NVAL = 0;
   IERR = 0;
   if (IELNO > 0) {
     const std::array<int32_t, 3> iref{IELNO, 0, 0};
-    b.element = 0;
-    b.nodes = -1;
-    if (read_record("GELREF1", iref, 1, b.rec, b.nwg) != 0 || b.nwg < 13) {
+    g.gelref_element = 0;
+    g.gelref_nodes = -1;
+    if (read_record("GELREF1", iref, 1, g.GELREF, g.gelref_nwg) != 0 || g.gelref_nwg < 13) {
       IERR = -1;
       return;
     }
-    b.element = IELNO;
-  } else if (b.element == 0) {
+    g.gelref_element = IELNO;
+  } else if (g.gelref_element == 0) {
     MSGPUT("QIFGF1 called with IELNO = 0, but no data has");
     MSGPUT("been read. Call QIFGF1 with a positive element");
     MSGPUT("number first.");
@@ -469,7 +460,7 @@ void QIFGF1(std::string_view OPTION, int32_t IELNO, int32_t MXVAL, int32_t& NVAL
     NVAL = 0;
   };
   const int32_t value = row + 1;  // GELREF1 value of the option
-  const int32_t f = nearest(b.rec[static_cast<size_t>(value)]);
+  const int32_t f = nearest(g.GELREF[static_cast<size_t>(value)]);
   if (row < first_per_node_option) {
     if (mxval <= 0) return refuse_mxval();
     NVAL = 1;
@@ -483,18 +474,18 @@ void QIFGF1(std::string_view OPTION, int32_t IELNO, int32_t MXVAL, int32_t& NVAL
     IVAL[0] = f;
     return;
   }
-  if (b.nodes < 0) {
+  if (g.gelref_nodes < 0) {
     std::vector<float> elem(16);
     int32_t nwg = 0;
-    const std::array<int32_t, 3> iref{b.element, 0, 0};
+    const std::array<int32_t, 3> iref{g.gelref_element, 0, 0};
     if (read_record("GELMNT1", iref, 1, elem, nwg) != 0 || nwg < 4) {
       IERR = -4;
       return;
     }
     int32_t ierr = 0;
-    ELTNOD(nearest(elem[3]), b.nodes, ierr);
+    ELTNOD(nearest(elem[3]), g.gelref_nodes, ierr);
     if (ierr != 0) {
-      b.nodes = -1;
+      g.gelref_nodes = -1;
       IERR = -5;
       return;
     }
@@ -503,16 +494,16 @@ void QIFGF1(std::string_view OPTION, int32_t IELNO, int32_t MXVAL, int32_t& NVAL
   // per-node options whose values are negative.
   int32_t start = 13;
   for (int32_t r = first_per_node_option; r < row; ++r)
-    if (nearest(b.rec[static_cast<size_t>(r + 1)]) < 0) start += b.nodes;
+    if (nearest(g.GELREF[static_cast<size_t>(r + 1)]) < 0) start += g.gelref_nodes;
   if (mxval <= 0) return refuse_mxval();
-  const int32_t n = std::min(mxval, b.nodes);
-  if (start + n > b.nwg) {  // the record ends before the list
+  const int32_t n = std::min(mxval, g.gelref_nodes);
+  if (start + n > g.gelref_nwg) {  // the record ends before the list
     IERR = -1;
     return;
   }
-  for (int32_t k = 0; k < n; ++k) IVAL[k] = nearest(b.rec[static_cast<size_t>(start + k)]);
+  for (int32_t k = 0; k < n; ++k) IVAL[k] = nearest(g.GELREF[static_cast<size_t>(start + k)]);
   NVAL = n;
-  if (MXVAL < b.nodes) IERR = 1;
+  if (MXVAL < g.gelref_nodes) IERR = 1;
 }
 
 }  // namespace tavik::support

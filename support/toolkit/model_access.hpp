@@ -45,6 +45,10 @@ struct GEOMOD {
   std::array<int32_t, 3> IREF{};
   // The superelement list GEOSIN fills through QIFGLS.
   std::vector<int32_t> SELIST = std::vector<int32_t>(1024);
+  // QIFGF1's own buffer: the GELREF1 record of the element read last (0: none
+  // yet), its length and the element's node count (-1: not looked up yet).
+  std::vector<float> GELREF = std::vector<float>(420);
+  int32_t gelref_element = 0, gelref_nwg = 0, gelref_nodes = -1;
   // GEOLLC's option word: 1 makes GEOSET print the DATE texts; also the load
   // case that the element-load routines read.
   int32_t LLC = 1;
