@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavik::support {
 
@@ -130,9 +131,31 @@ struct ResultSlots {
   }
 };
 
+// A card being written on a sequential output slot in pieces: the words of
+// the record still to come, the values of an unformatted counted record
+// waiting for a whole continuation record, and the text lines to come.
+struct CardInProgress {
+  std::string name = std::string(8, ' ');
+  int32_t kind = 0;          // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
+  int64_t left = 0;          // record words still to come
+  std::vector<float> values; // unformatted counted: values of the next record
+  int32_t next_line = 0, last_line = 0;  // text records cut between lines
+};
+
+// What a sequential input slot keeps of a record cut short, beside RFSAVE:
+// the text lines still to come and their line forms.
+struct CardBeingRead {
+  std::string name = std::string(8, ' ');
+  int32_t kind = 0;          // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
+  int32_t next_line = 0, last_line = 0;
+  int32_t n1 = 0, c1 = 0, c2 = 0;  // text (NREF 1): lines of the first group, characters
+};
+
 struct ResultsLayer {
   DGRDIR dir;
   ResultSlots slots;
+  std::array<CardInProgress, max_slots + 1> writing{};
+  std::array<CardBeingRead, max_slots + 1> reading{};
 };
 inline ResultsLayer results_layer;
 
