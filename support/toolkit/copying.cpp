@@ -39,11 +39,9 @@ bool sequential(int32_t slot) {
   return form_of(slot) == "FORMATTED" || form_of(slot) == "UNFORMATTED";
 }
 
-// Writes a control card (8-character name, values as reals) on the output.
+// Writes a control card (8-character name and its values) on the output.
 int32_t control_card(std::string_view name, std::initializer_list<float> values) {
-  std::vector<float> rec;
-  rec.push_back(static_cast<float>(values.size() + 1));
-  rec.insert(rec.end(), values);
+  std::vector<float> rec(values);
   int32_t nrec = static_cast<int32_t>(rec.size()), iflag = 0;
   PRES73_R(name, nrec, rec, nrec, iflag);
   return iflag;
@@ -185,7 +183,7 @@ void copy_groups(int32_t mode, int32_t& IERR) {
     if (e.IPTAB == 0) continue;
     int32_t iflag = 0;
     if (trimmed(name) != "RVNODDIS" && seq_out && slots().WIDTH[output_slot()] > 16) {
-      if (int32_t f = control_card("FORMAT16", {16.8f}); f < 0) {
+      if (int32_t f = control_card("FORMAT16", {2.0f, 16.8f}); f < 0) {
         IERR = f;
         return;
       }
