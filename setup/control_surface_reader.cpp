@@ -4,9 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "setup/control_surface.hpp"
 #include "setup/setup_state.hpp"
+#include "support/results/result_files.hpp"
+#include "support/run/message.hpp"
+#include "support/toolkit/element_loads.hpp"
+#include "support/toolkit/element_types.hpp"
+#include "support/toolkit/model_access.hpp"
+#include "support/toolkit/model_loading.hpp"
+#include "support/toolkit/toolkit_start.hpp"
 
 namespace tavik::setup {
 
@@ -123,6 +131,86 @@ void CsPanelCollector::finish() {
       m.cs_wl_length(j) = wl_length_[j - 1];
     }
   *this = CsPanelCollector(lun_, ALENGTH_, isym_);  // the working lists go
+}
+
+namespace {
+
+// The model file of the toolkit's scratch database (the first of its eight
+// MD-file units, 12 .. 19).
+constexpr int32_t model_file = 1;
+
+// The toolkit's database and its files closed, so that the units it took
+// are free for the journals and no scratch file stays behind.
+void close_toolkit_files() {
+  int32_t flag = 0;
+  support::CLOS73(1, flag);
+}
+
+[[noreturn]] void toolkit_failure(int32_t lun, std::string_view what, int32_t status) {
+  close_toolkit_files();
+  cs_error_stop(lun, reader_header,
+                {what, "status " + std::to_string(status) +
+                           ": see the toolkit's lines above; check the card file T7304.FEM!"},
+                false);
+}
+
+}  // namespace
+
+void gencs_fromfem(int32_t lun, float ALENGTH, int32_t isym) {
+  setup_run_state.ncspan = 0;
+  setup_run_state.nwlseg = 0;
+  rt::write_list(lun, "        ----------------------------------------------------------");
+  rt::write_list(lun, "        Reading data from predefined control surface T7304.FEM ...");
+  rt::write_list(lun, "        ----------------------------------------------------------");
+  // toolkit messages reach the listing
+  int32_t nstars = 5, mstaru = 5;
+  support::MESSAG(lun, nstars, mstaru);
+  support::MSGDSU(2);
+  int32_t nscr = 100, status = 0;
+  const std::array<int32_t, 2> control_units{7, 8};
+  const std::array<int32_t, 8> md_units{-12, -13, -14, -15, -16, -17, -18, -19};
+  support::QIFTOL(lun, lun, nscr, control_units, 8, md_units, status);
+  if (status != 0) toolkit_failure(lun, "The interface-file toolkit could not be started,", status);
+  support::GEOSIN("", 7304, model_file, input::get_free_unit(), status);
+  if (status != 0) toolkit_failure(lun, "The control surface model T7304.FEM could not be read,", status);
+  support::GEOSET("", model_file, model_file, status);
+  if (status != 0) toolkit_failure(lun, "The control surface model T7304.FEM could not be opened,", status);
+
+  int32_t ntyp = 0;
+  support::GEONSE(ntyp);
+  if (ntyp != 1) {
+    close_toolkit_files();
+    cs_error_stop(lun, reader_header, {"More than one superelements are found in the control surface model!"});
+  }
+  int32_t itnum = 0, nocc = 0, nel = 0, nnod = 0, lmax = 0;
+  support::GEOSEL(1, itnum, nocc, nel, nnod, lmax);
+  if (nocc != 1) {
+    close_toolkit_files();
+    cs_error_stop(lun, reader_header, {"More than one occurences are found in the control surface model!"});
+  }
+  support::GEOCUR(1, 1);
+  CsPanelCollector collector(lun, ALENGTH, isym);
+  std::array<int32_t, support::max_element_nodes> nodes{};
+  std::vector<std::array<float, 3>> xyz;
+  for (int32_t e = 1; e <= nel; ++e) {
+    int32_t iext = 0, type = 0, k = 0;
+    support::GEOELE(e, iext, type, k, nodes);
+    const bool shell = std::abs(type) == 24 || std::abs(type) == 25;
+    int32_t marker = 0;
+    if (shell) support::GEOELL(e, marker);
+    xyz.clear();
+    if (marker != 0)
+      for (int32_t i = 0; i < k; ++i) {
+        std::array<float, 3> p{};
+        int32_t external = 0;
+        support::GEONOD(nodes[i], external, p);
+        xyz.push_back(p);
+      }
+    if (!shell) close_toolkit_files();  // the element's type stops the run
+    collector.add_element(type, marker, xyz);
+  }
+  close_toolkit_files();
+  collector.finish();
 }
 
 }  // namespace tavik::setup

@@ -45,6 +45,14 @@ class CsPanelCollector {
   std::vector<float> wl_length_;
 };
 
+// The predefined control surface "T7304.FEM" of the working directory (input
+// coordinates, metres, a single superelement of shells 24 or 25 that carry
+// the pressure marker in load case 1) read through the interface-file
+// toolkit into the control-surface model; the toolkit's files are closed
+// before it returns. Stops the run with the reader's error block on a model
+// it cannot take.
+void gencs_fromfem(int32_t lun, float ALENGTH, int32_t isym);
+
 // Tolerance, non-dimensional: lying on the mean free surface, and the two
 // closure tests.
 inline constexpr float cs_reader_tolerance = 1.0e-4f;

@@ -24,6 +24,7 @@
 #include "runtime/units.hpp"
 #include "setup/base_flow.hpp"
 #include "setup/control_surface.hpp"
+#include "setup/control_surface_reader.hpp"
 #include "setup/cut_level.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
@@ -207,7 +208,7 @@ void control_surface(const input::TavikInp& inp, const SetupScalars& sc) {
   set_cs_card_length(inp.ALENGTH);
   if (inp.RELOADFEM) {
     if (!rt::file_exists(cs_file_name)) stop("ERROR: File of T7304.FEM not found");
-    stop_not_provided(listing_unit, "The predefined control surface (INFWADD = 1, RELOADFEM)");
+    gencs_fromfem(listing_unit, inp.ALENGTH, sc.isym);
   } else if (inp.CSNOELM(3) <= 1) {
     gencsmesh_new(listing_unit, &inp.CSNOELM(1), &inp.CSDIMFACTOR(1), sc.nsheet,
                   sc.particulars.draft);

@@ -1,7 +1,8 @@
 // Whole runs of tavik_setup that build a control surface (INFWADD = 1) and
 // stop after it (OUTPUTCSONLY) on the Wigley hull placed by a loading
 // condition: both generated routes end complete with "T7304.FEM" in input
-// coordinates and no journal, and a full disk fails the run.
+// coordinates and no journal, the next run reloads the file (RELOADFEM), and
+// a full disk fails the run.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,50 @@ TEST(ControlSurfaceProgram, GeneratedSurfaceOnlyRunsEndComplete) {
     EXPECT_LT(xmin, 0.0);
     EXPECT_GT(xmax, 100.0);
   }
+}
+
+// The number on the reader's listing line that ends with the text.
+int listed_count(const std::string& text) {
+  for (const std::string& l : read_lines("setup.LIS"))
+    if (l.find(text) != std::string::npos) {
+      const size_t end = l.find(text);
+      const size_t start = l.find_last_of(' ', end - 2);
+      return std::stoi(l.substr(start + 1, end - start - 1));
+    }
+  return -1;
+}
+
+// OUTPUTCSONLY, then RELOADFEM of the written file in a second run: the
+// reader takes every element back and finds the waterline (the same surface
+// in numbers is checked in the control-surface tests); a file the toolkit
+// cannot read stops the run naming it.
+TEST(ControlSurfaceProgram, AWrittenSurfaceReloadsInTheNextRun) {
+  for (const std::string& route : {box, cut_levels}) {
+    SCOPED_TRACE(route);
+    TempWorkdir wd;
+    placed_wigley();
+    write_file("setup.inp", run_input(route));
+    ASSERT_EQ(run_setup(), 0);
+    int elements = 0;
+    for (const std::string& l : read_lines("T7304.FEM")) elements += l.starts_with("GELMNT1");
+    write_file("setup.inp", run_input(route + "  RELOADFEM = T\n"));
+    EXPECT_EQ(run_setup(), 0);
+    EXPECT_TRUE(any_line_has(read_lines("setup.LIS"), "Reading data from predefined control surface"));
+    EXPECT_EQ(listed_count("plane surface elements identified!"), elements);
+    if (route == box) {
+      EXPECT_EQ(listed_count("waterline segments and"), 20);  // 2 quarters of 10
+    }
+    EXPECT_GT(listed_count("waterline segments and"), 0);
+    EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+  }
+  TempWorkdir wd;
+  placed_wigley();
+  write_file("T7304.FEM", "not a card file\n");
+  write_file("setup.inp", run_input(box + "  RELOADFEM = T\n"));
+  EXPECT_EQ(run_setup(), support::error_stop_status);
+  const std::vector<std::string> listing = read_lines("setup.LIS");
+  EXPECT_TRUE(any_line_has(listing, "ERROR: Detected in gencs_fromfem:"));
+  EXPECT_TRUE(any_line_has(listing, "T7304.FEM could not be read"));
 }
 
 TEST(ControlSurfaceProgram, AFullDiskFailsTheRunNamingTheCardFile) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
 #include "setup/control_surface.hpp"
 #include "setup/control_surface_reader.hpp"
 #include "setup/cut_level.hpp"
@@ -335,7 +336,8 @@ std::vector<CardElement> card_elements(const std::string& file) {
 }
 
 // The generated surface written with ALENGTH = 100 and a loading condition
-// (offsets, trim and a turn about z) reads back as the same surface: same
+// (offsets, trim and a turn about z) reads back through the interface-file
+// toolkit as the same surface: same
 // counts, areas, normals, volume and waterline (the bottom centroids are the
 // reader's plain corner means, not area centroids).
 TEST_F(ControlSurfaceTest, GeneratedSurfaceReadsBackTheSame) {
@@ -360,9 +362,9 @@ TEST_F(ControlSurfaceTest, GeneratedSurfaceReadsBackTheSame) {
                                control_surface_model.cs_pan_normal.end());
 
     control_surface_model = ControlSurfaceModel{};
-    CsPanelCollector reader(lun, 100, 1);
-    for (const CardElement& e : card_elements(cs_file_name)) reader.add_element(e.type, e.marker, e.nodes);
-    reader.finish();
+    gencs_fromfem(lun, 100, 1);
+    // the toolkit's database and files are closed: the journals' units free
+    for (int32_t u = 7; u <= 20; ++u) EXPECT_FALSE(rt::is_open(u)) << u;
     ASSERT_EQ(setup_run_state.ncspan, ncspan);
     ASSERT_EQ(setup_run_state.nwlseg, nwlseg);
     const Sums read = surface_sums();
