@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "support/results/record_access.hpp"
@@ -57,8 +58,9 @@ void GEOELL(int32_t e, int32_t& marker) {
   const std::array<int32_t, 1> element{e};
   GRES73("GELMNT1", nwg, element, 1, rec, static_cast<int32_t>(rec.size()), flag);
   if ((flag != found && flag != 7304) || nwg < 4) return;
+  // the type as stored may carry a sign, which does not change the kind
   int32_t kind = 0, status = 0;
-  ELTKND(static_cast<int32_t>(std::lround(rec[3])), kind, status);
+  ELTKND(std::abs(static_cast<int32_t>(std::lround(rec[3]))), kind, status);
   if (kind != 2 && kind != 3 && kind != 13 && kind != 5) return;
   // the element's surface loads in the load case, record by record
   const std::array<int32_t, 2> refs{lc, e};

@@ -13,7 +13,8 @@ namespace tavik::support {
 // rejected (kind 0).
 void ELTKND(int32_t t, int32_t& kind, int32_t& status);
 
-// Pressure marker of internal element e in the load case of GEOLLC: for
+// Pressure marker of internal element e in the load case of GEOLLC (the
+// stored type's sign ignored): for
 // shells (kinds 2, 3, 13) NINT(value x side) of its first surface load of
 // load type 3, for solids (kind 5) NINT of the sum of the sides of its type-3
 // loads with a value; 0 for other kinds, a missing element record or no
