@@ -125,6 +125,27 @@ TEST(ControlSurfaceProgram, AWrittenSurfaceReloadsInTheNextRun) {
   EXPECT_TRUE(any_line_has(listing, "T7304.FEM could not be read"));
 }
 
+// The bundled Wigley example as the mesh program meshes it (placed by its
+// loading condition, a free-surface sheet beside it): each generated route,
+// then its file read back.
+TEST(ControlSurfaceProgram, WigleyExampleOnEveryRoute) {
+  TempWorkdir wd;
+  fs::copy(fs::path(TAVIK_EXAMPLES) / "wigley", wd.dir(), fs::copy_options::recursive);
+  ASSERT_EQ(tavik::testing::run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const std::string input = tavik::testing::read_all("setup.inp");
+  for (const std::string& route : {box, cut_levels}) {
+    SCOPED_TRACE(route);
+    const std::string with = "  INFWADD = 1\n  OUTPUTCSONLY = T\n" + route;
+    write_file("setup.inp", input.substr(0, input.rfind('/')) + with + "/\n");
+    EXPECT_EQ(run_setup(), 0);
+    EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+    write_file("setup.inp", input.substr(0, input.rfind('/')) + with + "  RELOADFEM = T\n/\n");
+    EXPECT_EQ(run_setup(), 0);
+    EXPECT_GT(listed_count("plane surface elements identified!"), 0);
+    EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+  }
+}
+
 TEST(ControlSurfaceProgram, AFullDiskFailsTheRunNamingTheCardFile) {
   TempWorkdir wd;
   placed_wigley();

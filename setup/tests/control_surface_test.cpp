@@ -379,6 +379,10 @@ TEST_F(ControlSurfaceTest, GeneratedSurfaceReadsBackTheSame) {
     EXPECT_NEAR(read.Vx, made.Vx, 1e-5 * made.Vz);
     EXPECT_NEAR(read.Ax, made.Ax, 1e-5 * made.Ax);
     EXPECT_NEAR(read.Ay, made.Ay, 1e-5 * made.Ax);
+    // Gauss on the surface as read (corner-mean centroids): -4 pi, centroid
+    // rule as on the generated routes
+    const double src[3] = {0.1, 0.01, -0.02};
+    EXPECT_NEAR(source_flux(src, 1), -4 * M_PI, 0.005 * 4 * M_PI);
     if (!box) {
       // the cut-level file keeps the model's panel order
       for (size_t i = 0; i < normals.size(); ++i)
