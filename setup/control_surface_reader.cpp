@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
@@ -156,7 +157,24 @@ void close_toolkit_files() {
 
 }  // namespace
 
+namespace {
+
+void read_predefined_surface(int32_t lun, float ALENGTH, int32_t isym);
+
+}  // namespace
+
 void gencs_fromfem(int32_t lun, float ALENGTH, int32_t isym) {
+  try {
+    read_predefined_surface(lun, ALENGTH, isym);
+  } catch (const std::bad_alloc&) {
+    close_toolkit_files();
+    cs_error_stop(lun, reader_header, {"Can't Allocate required memory!"});
+  }
+}
+
+namespace {
+
+void read_predefined_surface(int32_t lun, float ALENGTH, int32_t isym) {
   setup_run_state.ncspan = 0;
   setup_run_state.nwlseg = 0;
   rt::write_list(lun, "        ----------------------------------------------------------");
@@ -212,5 +230,7 @@ void gencs_fromfem(int32_t lun, float ALENGTH, int32_t isym) {
   close_toolkit_files();
   collector.finish();
 }
+
+}  // namespace
 
 }  // namespace tavik::setup
