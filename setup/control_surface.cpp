@@ -69,7 +69,9 @@ void quad_centroid(const float c1[3], const float c2[3], const float c3[3], cons
   for (int i = 0; i < 3; ++i) {
     const float G1 = (c1[i] + c2[i] + c4[i]) / 3.0f;
     const float G2 = (c2[i] + c3[i] + c4[i]) / 3.0f;
-    centre[i] = (A1 * G1 + A2 * G2) / (A1 + A2);
+    // a panel of no area (corners on one line) has its corners' mean
+    centre[i] = A1 + A2 > 0 ? (A1 * G1 + A2 * G2) / (A1 + A2)
+                            : (c1[i] + c2[i] + c3[i] + c4[i]) / 4.0f;
   }
 }
 
@@ -79,7 +81,8 @@ void quad_normal(const float c1[3], const float c2[3], const float c3[3], const 
   const float d2[3] = {c3[0] - c1[0], c3[1] - c1[1], c3[2] - c1[2]};
   input::cross_product(d1, d2, normal);
   const float n = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-  for (int i = 0; i < 3; ++i) normal[i] /= n;
+  if (n > 0)  // a panel of no area keeps the zero vector: it adds to no flux
+    for (int i = 0; i < 3; ++i) normal[i] /= n;
 }
 
 float quad_area(const float c1[3], const float c2[3], const float c3[3], const float c4[3]) {

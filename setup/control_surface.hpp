@@ -61,14 +61,21 @@ float triAreaSquared(const float A[2], const float B[2], const float C[2]);
 // The same in three dimensions.
 float triAreaSquared3(const float p1[3], const float p2[3], const float p3[3]);
 // Centroid of the quadrilateral c1..c4 split along c2-c4 into (c1, c2, c4)
-// and (c2, c3, c4), area-weighted.
+// and (c2, c3, c4), area-weighted (the corners' mean for a panel of no area).
 void quad_centroid(const float c1[3], const float c2[3], const float c3[3], const float c4[3],
                    float centre[3]);
-// Unit normal (c4 - c2) x (c3 - c1) / |...|.
+// Unit normal (c4 - c2) x (c3 - c1) / |...| (zero for a panel of no area).
 void quad_normal(const float c1[3], const float c2[3], const float c3[3], const float c4[3],
                  float normal[3]);
 // Area of the same two triangles.
 float quad_area(const float c1[3], const float c2[3], const float c3[3], const float c4[3]);
+
+// Unit normal (dy, -dx) / l on the right of a waterline side (dx, dy) of
+// length l; zero for a side of no length.
+inline void waterline_normal(float dx, float dy, float l, float n[2]) {
+  n[0] = l > 0 ? dy / l : 0.0f;
+  n[1] = l > 0 ? -dx / l : 0.0f;
+}
 
 // ---- error blocks and the card file --------------------------------------
 

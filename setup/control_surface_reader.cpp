@@ -60,7 +60,9 @@ void CsPanelCollector::add_element(int32_t type, int32_t marker,
     const float l = std::sqrt(dx * dx + dy * dy);
     wl_mid_.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
     wl_length_.push_back(l);
-    wl_normal_.push_back({sign * dy / l, sign * -dx / l});
+    float n[2];
+    waterline_normal(dx, dy, l, n);
+    wl_normal_.push_back({sign * n[0], sign * n[1]});
   }
   const float corners = t == 24 ? 4.0f : 3.0f;
   centre_.push_back({sum[0] / corners, sum[1] / corners, sum[2] / corners});

@@ -764,8 +764,7 @@ void gencsmesh_part(int32_t lun) {
       cs.cs_wl_mid(1, j) = Ax + dx / 2;
       cs.cs_wl_mid(2, j) = Ay + dy / 2;
       cs.cs_wl_length(j) = L;
-      cs.cs_wl_normal(1, j) = dy / L;
-      cs.cs_wl_normal(2, j) = -dx / L;
+      waterline_normal(dx, dy, L, &cs.cs_wl_normal(1, j));
     });
   int32_t k = 0;
   auto panel = [&](const float c1[3], const float c2[3], const float c3[3], const float c4[3]) {

@@ -614,6 +614,39 @@ TEST(CutLevelRings, SpinesOfEveryShapeAndSize) {
   }
 }
 
+TEST(PanelGeometry, QuadrilateralCentroidNormalAndArea) {
+  struct Case {
+    const char* what;
+    float c[4][3];
+    float centre[3], normal[3], area;
+  };
+  const Case cases[] = {
+      // a wall of width 1 from z = 0 down to -1, corners as the side panels run
+      {"wall", {{0, 0, 0}, {1, 0, 0}, {1, 0, -1}, {0, 0, -1}}, {0.5f, 0, -0.5f}, {0, -1, 0}, 1},
+      // anticlockwise from above: the normal points down, as on the bottoms
+      {"square", {{0, 0, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}}, {-1, 1, 0}, {0, 0, -1}, 4},
+      // trapezoid, parallel sides 2 (y = 0) and 1 (y = 1): a unit square and a
+      // half-unit triangle, centroid (-7/9, 4/9), towards the longer side
+      {"trapezoid", {{0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {-2, 0, 0}}, {-7.0f / 9, 4.0f / 9, 0}, {0, 0, -1}, 1.5f},
+      // c3 = c4: the triangle (c1, c2, c4)
+      {"triangle", {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 3, 0}}, {1, 1, 0}, {0, 0, -1}, 4.5f},
+      // corners on one line: no area, the corners' mean, no normal; never NaN
+      {"no area", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {1.5f, 0, 0}, {0, 0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float centre[3], normal[3];
+    quad_centroid(c.c[0], c.c[1], c.c[2], c.c[3], centre);
+    quad_normal(c.c[0], c.c[1], c.c[2], c.c[3], normal);
+    // Heron in single precision on sides of a few units: 1e-6 relative
+    EXPECT_NEAR(quad_area(c.c[0], c.c[1], c.c[2], c.c[3]), c.area, 2e-6f * (1 + c.area));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(centre[i], c.centre[i], 2e-6f) << i;
+      EXPECT_NEAR(normal[i], c.normal[i], 1e-6f) << i;
+    }
+  }
+}
+
 // ---- cuts and chains --------------------------------------------------------
 
 // A cut of nseg segments given by their end points and left normals.
