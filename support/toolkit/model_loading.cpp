@@ -906,8 +906,9 @@ void QIFHIR(std::string_view OPT, std::string_view PREFIX, int32_t ISEL, std::st
     int32_t n = 0;
     QIFGLS(1, "ALL", superelement_list_size, list, n, ierr);
     if (ierr != 0) {
-      say("GEOSIN: The model has more superelements than the list of");
-      say_int("superelements holds:", superelement_list_size);
+      if (ierr == 1) say_int("QIFHIR: More superelements than a superelement list holds:",
+                             superelement_list_size);
+      say_int("ERROR FROM UPDATING SUPERELEMENT INDICES, I =", n);
       IERR = -1;
       return;
     }
@@ -966,12 +967,8 @@ void GEOSIN(std::string_view FILNAM, int32_t ISEL, int32_t MDF, int32_t IUNIT, i
   int32_t n = 0;
   if (iflag >= 0) QIFGLS(1, "ALL", superelement_list_size, list, n, ierr);
   if (iflag < 0 || ierr != 0) {
-    if (ierr == 1) {
-      MSGPUT("GEOSIN: The model has more superelements than the list of");
-      MSGADI(1, superelement_list_size);
-      MSGADD(1, "entries holds.");
-      MSGUSE(-1);
-    }
+    if (ierr == 1) say_int("GEOSIN: More superelements than a superelement list holds:",
+                           superelement_list_size);
     say_flag("GEOSIN: Error from QIFGLS, IERR = $$$$", iflag < 0 ? iflag : ierr);
     IERR = -1;
     return;
