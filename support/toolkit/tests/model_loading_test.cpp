@@ -296,6 +296,26 @@ TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
   EXPECT_EQ(xyz[0], 1.0f - 400.0f);  // x_sub = x_top + 400
 }
 
+TEST_F(Loading, ALoadFileJoinsItsSuperelementAndGivesTheHighestLoadCase) {
+  testing::write_file("T301.FEM", first_level_file(301, nodes301, 23, {1, 2, 3}));
+  std::string loads;
+  for (int lc : {1, 4, 2})
+    loads += card("BNLOAD", {double(lc), 0, 0, 0, 2, 6, 1, 0, 0, 0, 0, 0});
+  testing::write_file("L301.FEM", loads + card("IEND", {0, 0, 0, 0}));
+  ASSERT_EQ(start_toolkit(), 0);
+  int32_t ierr = 0;
+  GEOSIN("", -1, 1, 31, ierr);  // only the scratch database
+  ASSERT_EQ(ierr, 0) << log_text();
+  QIFHIR("UPDATE", "", 301, "FORMATTED", 1, 31, 1, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  GEOSET("", 1, 1, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  int32_t itnum = 0, nocc = 0, nelm = 0, nnod = 0, lmax = 0;
+  GEOSEL(1, itnum, nocc, nelm, nnod, lmax);
+  EXPECT_EQ(lmax, 4);
+  EXPECT_EQ(nnod, 3);
+}
+
 TEST_F(Loading, ATypeIndexWithoutEntriesAnswersNothingAndSaysNothing) {
   testing::write_file("T301.FEM", first_level_file(301, nodes301, 23, {1, 2, 3}));
   ASSERT_EQ(load(301), 0) << log_text();
