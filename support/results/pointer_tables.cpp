@@ -298,7 +298,7 @@ void release_old_table(const DirectoryEntry& old, int32_t& IFLAG) {
   }
   if (old.IPHED <= 0) return;
   const int64_t words = name_words + form_length(old) + 1 + table_size(old);
-  REMI03(old.IFTAB, old.IPHED, static_cast<int32_t>(std::min<int64_t>(words, INT32_MAX)));
+  release_whole_sectors(2, old.IFTAB, old.IPHED, words);
   if (dhs.safe.IERR < 0) {
     const bool read_only = dhs.safe.IERR == -219;
     IFLAG = read_only ? rf::ERR_READ_ONLY : rf::ERR_RELEASE_TABLE;

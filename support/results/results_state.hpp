@@ -96,6 +96,9 @@ struct DirectoryEntry {
   int32_t NWALL3 = 0;  // allocated extent of reference 3
   int32_t IWPOS2 = 0;  // reference-2 position of a sequential walk
   int32_t IWPOS3 = 0;  // reference-3 position of a sequential walk
+  // Not stored on the file: the address of the chained (type-5) record last
+  // handed out, which a continuing read by the same references goes on with.
+  int32_t last_record = 0;
 };
 
 // DGRDIR with DGRNAM.

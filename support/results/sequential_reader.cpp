@@ -260,7 +260,8 @@ int32_t packed_size(int32_t chars) { return (chars - 1) / 4 + 2; }
 // NWR counts the words filled. A line that would pass LENREC ends the call
 // with 7304 before it is read.
 bool read_text_lines(CardReader& r, CardBeingRead& st, std::span<float> REC, int64_t p,
-                     int32_t& NWR, int32_t& LENREC, int32_t& IFLAG, bool count_in_word1) {
+                     int32_t& NWR, int32_t& LENREC, int32_t& IFLAG, bool count_in_word1,
+                     int64_t base = 0) {
   while (st.next_line <= st.last_line) {
     const bool first_group = st.kind == text1 && st.next_line <= st.n1;
     const int32_t c = st.kind == text0 ? 72 : first_group ? st.c1 : st.c2;
@@ -276,7 +277,7 @@ bool read_text_lines(CardReader& r, CardBeingRead& st, std::span<float> REC, int
     if (!r.text_line(text, c, st.kind == text0, st.name)) return false;
     if (results_layer.dir.IPRSW >= 1) layer_line("     " + text);
     p += pack_line(REC, p, text);
-    NWR = static_cast<int32_t>(p - 1);
+    NWR = static_cast<int32_t>(base + p - 1);
     if (count_in_word1) set_word(REC, 1, static_cast<float>(NWR));
     ++st.next_line;
   }
@@ -643,7 +644,8 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
   }
   const std::string card = st.name;
   if (st.kind == text0 || st.kind == text1) {
-    if (!read_text_lines(r, st, REC, 1, NWR, LENREC, IFLAG, false)) IFLAG = r.flag();
+    // NWR goes on from the count the caller passes.
+    if (!read_text_lines(r, st, REC, 1, NWR, LENREC, IFLAG, false, std::max(NWR, 0))) IFLAG = r.flag();
     return;
   }
   if (st.kind == counted) {
