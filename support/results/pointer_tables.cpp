@@ -113,10 +113,7 @@ void table_card(const std::string& name, std::span<const int32_t> ITAB, int32_t 
 
 // FORMLEN of an entry's header: 5 compatible, 7 or 9 expanded.
 int32_t form_length(const DirectoryEntry& e) {
-  const int32_t NREF = e.NRTAB % 10;
-  if (NREF == 2) return (e.NWALL < 21474 && e.NWALL2 < 100000) ? 5 : 7;
-  if (NREF == 3) return (e.NWALL < 2148 && e.NWALL2 < 1000 && e.NWALL3 < 1000) ? 5 : 9;
-  return 5;
+  return header_form(e.NRTAB % 10, e.NWALL, e.NWALL2, e.NWALL3);
 }
 
 int64_t table_size(const DirectoryEntry& e) {
@@ -452,6 +449,12 @@ void addressable_table(const std::string& name, std::span<const int32_t> ITAB, i
 }
 
 }  // namespace
+
+int32_t header_form(int32_t NREF, int64_t NWALL, int64_t NWALL2, int64_t NWALL3) {
+  if (NREF == 2) return (NWALL < 21474 && NWALL2 < 100000) ? 5 : 7;
+  if (NREF == 3) return (NWALL < 2148 && NWALL2 < 1000 && NWALL3 < 1000) ? 5 : 9;
+  return 5;
+}
 
 int64_t table_word(int32_t IND, int32_t NREF, std::span<const int32_t> IREF) {
   const DirectoryEntry& e = entry_at(IND);
