@@ -282,6 +282,7 @@ void QIFREH(std::string_view PREFIX, std::string_view NAME, int32_t ISEL, std::s
   }
   int32_t unit = -IUNIT, none = 0;
   SRES73(unit, form, none, "DEFAULT", 0, iflag);
+  select_database(MDF, iflag);
   close_input_unit(IUNIT);
   IERR = 0;
 }

@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "runtime/format.hpp"
+#include "runtime/units.hpp"
+#include "support/results/result_files.hpp"
+#include "support/results/superelements.hpp"
+#include "support/toolkit/copying.hpp"
 #include "support/results/record_access.hpp"
 #include "support/toolkit/element_types.hpp"
 #include "support/toolkit/model_access.hpp"
@@ -314,6 +318,49 @@ TEST_F(Loading, ALoadFileJoinsItsSuperelementAndGivesTheHighestLoadCase) {
   GEOSEL(1, itnum, nocc, nelm, nnod, lmax);
   EXPECT_EQ(lmax, 4);
   EXPECT_EQ(nnod, 3);
+}
+
+TEST_F(Loading, AnUnformattedTopFileIsReadUnderItsInterfaceFileName) {
+  // R5.QIU, the interface file of index 1 and type 5, written unformatted
+  // from a card file by the copier.
+  testing::write_file("T5.FEM", first_level_file(5, nodes301, 23, {1, 2, 3}));
+  ASSERT_EQ(start_toolkit(), 0);
+  rt::OpenSpec in, out;
+  in.file = "T5.FEM";
+  in.status = rt::FileStatus::Old;
+  out.file = "R5.QIU";
+  out.status = rt::FileStatus::Replace;
+  out.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(31, in).ok());
+  ASSERT_TRUE(rt::open_unit(32, out).ok());
+  int32_t nin = 31, nout = 32, iflag = 0, ierr = 0;
+  SRES73(nin, "FORMATTED", nout, "UNFORMATTED", 0, iflag);
+  MRES73(1, ierr);
+  int32_t r1 = -31, r2 = -32;
+  SRES73(r1, "FORMATTED", r2, "UNFORMATTED", 0, iflag);
+  (void)rt::close_unit(31);
+  ASSERT_TRUE(rt::close_unit(32).ok());
+
+  EXPECT_EQ(ierr, rf::END_OF_FILE_DATA);
+  ierr = 0;  // GEOSIN leaves it as it is on success
+  GEOSIN("", -1, 1, 33, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  QIFREH("", "", 5, "QIU", "NONE", 1, 33, 0, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  int32_t ref = 1;
+  CSEL73(ref, iflag);
+  ASSERT_EQ(iflag, 0);
+  std::vector<float> rec(8);
+  int32_t nwg = 0;
+  const std::array<int32_t, 3> first{1, 0, 0};
+  GRES73("IDENT", nwg, first, 0, rec, 8, iflag);
+  EXPECT_EQ(iflag, 0);
+  EXPECT_EQ(rec[2], 5.0f);
+  EXPECT_FALSE(rt::is_open(33));
+  QIFREH("", "", 5, "XYZ", "NONE", 1, 33, 0, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_TRUE(log_has("QIFREH called with illegal FILTYP: XYZ. It must be FEM, QIF or QIU."))
+      << log_text();
 }
 
 TEST_F(Loading, ATypeIndexWithoutEntriesAnswersNothingAndSaysNothing) {
