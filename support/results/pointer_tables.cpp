@@ -113,10 +113,7 @@ void table_card(const std::string& name, std::span<const int32_t> ITAB, int32_t 
 
 // FORMLEN of an entry's header: 5 compatible, 7 or 9 expanded.
 int32_t form_length(const DirectoryEntry& e) {
-  const int32_t NREF = e.NRTAB % 10;
-  if (NREF == 2) return (e.NWALL < 21474 && e.NWALL2 < 100000) ? 5 : 7;
-  if (NREF == 3) return (e.NWALL < 2148 && e.NWALL2 < 1000 && e.NWALL3 < 1000) ? 5 : 9;
-  return 5;
+  return header_form(e.NRTAB % 10, e.NWALL, e.NWALL2, e.NWALL3);
 }
 
 int64_t table_size(const DirectoryEntry& e) {
@@ -298,7 +295,7 @@ void release_old_table(const DirectoryEntry& old, int32_t& IFLAG) {
   }
   if (old.IPHED <= 0) return;
   const int64_t words = name_words + form_length(old) + 1 + table_size(old);
-  REMI03(old.IFTAB, old.IPHED, static_cast<int32_t>(std::min<int64_t>(words, INT32_MAX)));
+  release_whole_sectors(2, old.IFTAB, old.IPHED, words);
   if (dhs.safe.IERR < 0) {
     const bool read_only = dhs.safe.IERR == -219;
     IFLAG = read_only ? rf::ERR_READ_ONLY : rf::ERR_RELEASE_TABLE;
@@ -452,6 +449,12 @@ void addressable_table(const std::string& name, std::span<const int32_t> ITAB, i
 }
 
 }  // namespace
+
+int32_t header_form(int32_t NREF, int64_t NWALL, int64_t NWALL2, int64_t NWALL3) {
+  if (NREF == 2) return (NWALL < 21474 && NWALL2 < 100000) ? 5 : 7;
+  if (NREF == 3) return (NWALL < 2148 && NWALL2 < 1000 && NWALL3 < 1000) ? 5 : 9;
+  return 5;
+}
 
 int64_t table_word(int32_t IND, int32_t NREF, std::span<const int32_t> IREF) {
   const DirectoryEntry& e = entry_at(IND);

@@ -22,6 +22,10 @@ void PTCL73(std::string_view IDGR, int32_t& IFLAG);
 // or updates its extent words.
 void PHED73(std::string_view IDGR, int32_t IND, int32_t NREF, int32_t& IFLAG);
 
+// FORMLEN of a table header for the allocated extents: 5 (compatible form)
+// while the extents fit its packed words, else 7 (two references) or 9.
+int32_t header_form(int32_t NREF, int64_t NWALL, int64_t NWALL2, int64_t NWALL3);
+
 // The table word of references IREF (NREF 0..3) in entry IND's table.
 int64_t table_word(int32_t IND, int32_t NREF, std::span<const int32_t> IREF);
 

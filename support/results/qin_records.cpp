@@ -215,6 +215,7 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
     e.IPSEQ = link == A ? 0 : std::max(link, 0);
     IFLAG = e.IPSEQ > 0 ? rf::CHAIN_MORE : rf::CHAIN_LAST;
   }
+  e.last_record = static_cast<int32_t>(A);
   const int32_t flag = read_record(routine, name, e.IFTAB, A, REC, LENREC, NWR, i, j, k, NREF);
   if (flag != 0) IFLAG = flag;
   if (flag < 0) return;
@@ -263,7 +264,11 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   const int64_t s = slot_index(e, NREF, i, j, k);
   int32_t A = 0;
   if (s < 0) return outside();
-  if (!read_table_word(e, e.IPTAB + s, A)) {
+  // A chained record is continued where the walk handed it out.
+  const bool chained = IREC == 5 && e.last_record > 0 && i == e.IDSEQ && (NREF < 2 || j == e.IWPOS2);
+  if (chained) {
+    A = e.last_record;
+  } else if (!read_table_word(e, e.IPTAB + s, A)) {
     IFLAG = rf::ERR_READ_TABLE;
     layer_line("     Error reading from pointer table. IDGR: " + name);
     layer_error_return(routine, IFLAG);
@@ -680,11 +685,7 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
         if (!read_words(e.IFTAB, int64_t{tw} + at - 1, n, buf.data())) return error(rf::ERR_READ_QIN);
         if (!write_words(e.IFTAB, int64_t{A} + at - 1, n, buf.data())) return error(rf::ERR_WRITE_QIN);
       }
-      if (P == 2) {
-        REMD03(e.IFTAB, tw, L);
-      } else {
-        REMS03(e.IFTAB, tw, L);
-      }
+      release_whole_sectors(P == 2 ? 1 : 0, e.IFTAB, tw, L);
       if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
     }
     tw = A;

@@ -33,6 +33,9 @@ void free_slot(int32_t F) {
   s.RFCARD[static_cast<size_t>(F)] = std::string(8, ' ');
   s.SELREF[static_cast<size_t>(F)] = -1;
   s.SELHDR[static_cast<size_t>(F)] = 0;
+  // A slot placed again starts at the default card width: a width left by
+  // the previous file would misread the next one.
+  s.WIDTH[static_cast<size_t>(F)] = 0;
   results_layer.writing[static_cast<size_t>(F)] = CardInProgress{};
   results_layer.reading[static_cast<size_t>(F)] = CardBeingRead{};
 }

@@ -96,6 +96,9 @@ struct DirectoryEntry {
   int32_t NWALL3 = 0;  // allocated extent of reference 3
   int32_t IWPOS2 = 0;  // reference-2 position of a sequential walk
   int32_t IWPOS3 = 0;  // reference-3 position of a sequential walk
+  // Not stored on the file: the address of the chained (type-5) record last
+  // handed out, which a continuing read by the same references goes on with.
+  int32_t last_record = 0;
 };
 
 // DGRDIR with DGRNAM.
@@ -149,6 +152,10 @@ struct CardBeingRead {
   int32_t kind = 0;          // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
   int32_t next_line = 0, last_line = 0;
   int32_t n1 = 0, c1 = 0, c2 = 0;  // text (NREF 1): lines of the first group, characters
+  // Unformatted counted records: the values of a continuation record read
+  // but not yet handed out (a record longer than the caller's array).
+  std::vector<float> held;
+  size_t held_at = 0;
 };
 
 struct ResultsLayer {

@@ -260,7 +260,8 @@ int32_t packed_size(int32_t chars) { return (chars - 1) / 4 + 2; }
 // NWR counts the words filled. A line that would pass LENREC ends the call
 // with 7304 before it is read.
 bool read_text_lines(CardReader& r, CardBeingRead& st, std::span<float> REC, int64_t p,
-                     int32_t& NWR, int32_t& LENREC, int32_t& IFLAG, bool count_in_word1) {
+                     int32_t& NWR, int32_t& LENREC, int32_t& IFLAG, bool count_in_word1,
+                     int64_t base = 0) {
   while (st.next_line <= st.last_line) {
     const bool first_group = st.kind == text1 && st.next_line <= st.n1;
     const int32_t c = st.kind == text0 ? 72 : first_group ? st.c1 : st.c2;
@@ -276,7 +277,7 @@ bool read_text_lines(CardReader& r, CardBeingRead& st, std::span<float> REC, int
     if (!r.text_line(text, c, st.kind == text0, st.name)) return false;
     if (results_layer.dir.IPRSW >= 1) layer_line("     " + text);
     p += pack_line(REC, p, text);
-    NWR = static_cast<int32_t>(p - 1);
+    NWR = static_cast<int32_t>(base + p - 1);
     if (count_in_word1) set_word(REC, 1, static_cast<float>(NWR));
     ++st.next_line;
   }
@@ -322,31 +323,46 @@ bool read_open_lines(CardReader& r, std::span<float> REC, int64_t p, int32_t& NW
 
 // The unformatted continuation of a counted record: R words in records of
 // RECSZ values (card-layout records of four when RECSZ is 0) into REC from
-// word p. Whole records only; a record that would pass LENREC ends the call.
+// word p. A record longer than what REC still takes is held and handed out
+// in parts, so any LENREC reads the record.
 bool read_counted_records(CardReader& r, std::span<float> REC, int64_t p, int64_t R, int32_t& NWR,
                           int32_t& LENREC, int32_t& IFLAG, std::string_view card, bool count_lenrec) {
   const int32_t slot = r.slot();
+  CardBeingRead& st = state_of(slot);
   const int32_t recsz = results_layer.slots.RECSZ[static_cast<size_t>(slot)];
+  auto cut = [&]() {
+    NWR = static_cast<int32_t>(p - 1);
+    IFLAG = rf::RECORD_CUT;
+    if (count_lenrec && recsz == 0) LENREC = static_cast<int32_t>(p - 1);
+    save_of(slot)[0] = static_cast<float>(R);
+  };
   while (R > 0) {
-    if (recsz > 0) {
+    if (st.held_at < st.held.size()) {
+      const int64_t room = LENREC - (p - 1);
+      if (room <= 0) return cut(), true;
+      const int64_t n = std::min<int64_t>(room, static_cast<int64_t>(st.held.size() - st.held_at));
+      std::copy_n(st.held.begin() + static_cast<std::ptrdiff_t>(st.held_at), n, REC.begin() + (p - 1));
+      st.held_at += static_cast<size_t>(n);
+      p += n;
+      R -= n;
+      if (st.held_at >= st.held.size()) {
+        st.held.clear();
+        st.held_at = 0;
+      }
+    } else if (recsz > 0) {
       const int64_t m = std::min<int64_t>(recsz, R);
       if (p - 1 + m > LENREC) {
-        NWR = static_cast<int32_t>(p - 1);
-        IFLAG = rf::RECORD_CUT;
-        save_of(slot)[0] = static_cast<float>(R);
-        return true;
+        if (p - 1 >= LENREC) return cut(), true;
+        st.held.assign(static_cast<size_t>(m), 0.0f);
+        st.held_at = 0;
+        if (!r.value_record(st.held.data(), m, card)) return false;
+        continue;
       }
       if (!r.value_record(&REC[static_cast<size_t>(p - 1)], m, card)) return false;
       p += m;
       R -= m;
     } else {
-      if (p + 3 > LENREC) {
-        NWR = static_cast<int32_t>(p - 1);
-        IFLAG = rf::RECORD_CUT;
-        if (count_lenrec) LENREC = static_cast<int32_t>(p - 1);
-        save_of(slot)[0] = static_cast<float>(R);
-        return true;
-      }
+      if (p + std::min<int64_t>(4, R) - 1 > LENREC) return cut(), true;
       std::string name;
       std::array<float, 4> x{};
       const CardReader::Got g = r.named_line(name, x);
@@ -433,7 +449,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     IFLAG = r.flag();
     return;
   }
-  state_of(slot).kind = none;
+  state_of(slot) = CardBeingRead{};
   const int32_t iprsw = results_layer.dir.IPRSW;
   while (true) {
     std::string name;
@@ -643,7 +659,8 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
   }
   const std::string card = st.name;
   if (st.kind == text0 || st.kind == text1) {
-    if (!read_text_lines(r, st, REC, 1, NWR, LENREC, IFLAG, false)) IFLAG = r.flag();
+    // NWR goes on from the count the caller passes.
+    if (!read_text_lines(r, st, REC, 1, NWR, LENREC, IFLAG, false, std::max(NWR, 0))) IFLAG = r.flag();
     return;
   }
   if (st.kind == counted) {
@@ -683,7 +700,7 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
       if (IFLAG == rf::RECORD_CUT) save_of(slot)[0] = static_cast<float>(R - n);
       return;
     }
-    if (R > LENREC && recsz > LENREC) {
+    if (LENREC < 1) {
       if (results_layer.dir.IPRSW >= 1) {
         layer_line("     Record is too long to fit in record array.");
         layer_line("     IDGR: " + card + " NWR: " + I(R, 6) + " NREC:" + I(LENREC, 6) + " LENREC:" +

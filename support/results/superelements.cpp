@@ -453,7 +453,7 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
           int32_t h[5] = {};
           if (tw >= 2 && tw <= 3 && read_words(F, int64_t{old} + tw, 5, h)) {
             const int64_t words = tw + h[0] + (h[3] % (1 << 30)) + 1;
-            REMI03(F, old, static_cast<int32_t>(std::min<int64_t>(words, INT32_MAX)));
+            release_whole_sectors(2, F, old, words);
             if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
           }
         }

@@ -282,9 +282,42 @@ void QIFREH(std::string_view PREFIX, std::string_view NAME, int32_t ISEL, std::s
   }
   int32_t unit = -IUNIT, none = 0;
   SRES73(unit, form, none, "DEFAULT", 0, iflag);
+  select_database(MDF, iflag);
   close_input_unit(IUNIT);
   IERR = 0;
 }
+
+namespace {
+
+// Copies the open file on IUNIT (in `form`) into superelement ISEL of the
+// database with MRES73 option `iopt`, registers it, then releases the file's
+// slot, selects the database on both sides and closes the unit. IERR -1
+// when the copy or the registration fails.
+void copy_into_superelement(int32_t IUNIT, const std::string& form, const std::string& fullname,
+                            int32_t MDF, int32_t ISEL, int32_t iopt, int32_t IPRINT,
+                            int32_t& IERR) {
+  int32_t nin = IUNIT, nout = MDF, iflag = 0;
+  SRES73(nin, form, nout, "VETRAK", 0, iflag);
+  if (IPRINT > 0) {
+    MSGPUT("Reading");
+    MSGADD(1, trimmed(fullname));
+    MSGUSE(0);
+  }
+  IERR = 0;
+  if (iflag != rf::NO_FREE_SLOT) {
+    MRES73(iopt, iflag);
+    if (iflag >= 0) PSEL73(ISEL, iflag);
+    int32_t f = 0;
+    RSEL73(f);
+  }
+  if (iflag < 0 || iflag == rf::NO_FREE_SLOT) IERR = -1;
+  int32_t unit = -IUNIT, none = 0, f = 0;
+  SRES73(unit, form, none, "DEFAULT", 0, f);
+  select_database(MDF, f);
+  close_input_unit(IUNIT);
+}
+
+}  // namespace
 
 void QIFRET(std::string_view PREFIX, int32_t ISEL, int32_t ITYP, std::string_view FILTYP,
             int32_t MDF, int32_t IUNIT, int32_t IPRINT, int32_t& IERR) {
@@ -297,25 +330,7 @@ void QIFRET(std::string_view PREFIX, int32_t ISEL, int32_t ITYP, std::string_vie
     IERR = -1;
     return;
   }
-  int32_t nin = IUNIT, nout = MDF;
-  SRES73(nin, form, nout, "VETRAK", 0, iflag);
-  if (IPRINT > 0) {
-    MSGPUT("Reading");
-    MSGADD(1, trimmed(fullname));
-    MSGUSE(0);
-  }
-  IERR = 0;
-  if (iflag != rf::NO_FREE_SLOT) {
-    MRES73(1, iflag);
-    if (iflag >= 0) PSEL73(ISEL, iflag);
-    int32_t f = 0;
-    RSEL73(f);
-  }
-  if (iflag < 0 || iflag == rf::NO_FREE_SLOT) IERR = -1;
-  int32_t unit = -IUNIT, none = 0, f = 0;
-  SRES73(unit, form, none, "DEFAULT", 0, f);
-  select_database(MDF, f);
-  close_input_unit(IUNIT);
+  copy_into_superelement(IUNIT, form, fullname, MDF, ISEL, 1, IPRINT, IERR);
 }
 
 void QIFRLO(std::string_view PREFIX, int32_t ISEL, std::string_view FORM, int32_t MDF,
@@ -339,25 +354,10 @@ void QIFRLO(std::string_view PREFIX, int32_t ISEL, std::string_view FORM, int32_
     IERR = 1;
     return;
   }
+  // The load groups join the superelement's own groups (option 11 keeps its selection).
   int32_t iref = ISEL;
   select_superelement(iref, iflag);
-  int32_t nin = IUNIT, nout = MDF;
-  SRES73(nin, form, nout, "VETRAK", 0, iflag);
-  if (IPRINT > 0) {
-    MSGPUT("Reading");
-    MSGADD(1, trimmed(fullname));
-    MSGUSE(0);
-  }
-  IERR = 0;
-  MRES73(11, iflag);
-  if (iflag >= 0) PSEL73(ISEL, iflag);
-  if (iflag < 0) IERR = -1;
-  int32_t f = 0;
-  RSEL73(f);
-  int32_t unit = -IUNIT, none = 0;
-  SRES73(unit, form, none, "DEFAULT", 0, f);
-  select_database(MDF, f);
-  close_input_unit(IUNIT);
+  copy_into_superelement(IUNIT, form, fullname, MDF, ISEL, 11, IPRINT, IERR);
 }
 
 // ---- hierarchy records ---------------------------------------------------------
@@ -906,8 +906,9 @@ void QIFHIR(std::string_view OPT, std::string_view PREFIX, int32_t ISEL, std::st
     int32_t n = 0;
     QIFGLS(1, "ALL", superelement_list_size, list, n, ierr);
     if (ierr != 0) {
-      say("GEOSIN: The model has more superelements than the list of");
-      say_int("superelements holds:", superelement_list_size);
+      if (ierr == 1) say_int("QIFHIR: More superelements than a superelement list holds:",
+                             superelement_list_size);
+      say_int("ERROR FROM UPDATING SUPERELEMENT INDICES, I =", n);
       IERR = -1;
       return;
     }
@@ -966,12 +967,8 @@ void GEOSIN(std::string_view FILNAM, int32_t ISEL, int32_t MDF, int32_t IUNIT, i
   int32_t n = 0;
   if (iflag >= 0) QIFGLS(1, "ALL", superelement_list_size, list, n, ierr);
   if (iflag < 0 || ierr != 0) {
-    if (ierr == 1) {
-      MSGPUT("GEOSIN: The model has more superelements than the list of");
-      MSGADI(1, superelement_list_size);
-      MSGADD(1, "entries holds.");
-      MSGUSE(-1);
-    }
+    if (ierr == 1) say_int("GEOSIN: More superelements than a superelement list holds:",
+                           superelement_list_size);
     say_flag("GEOSIN: Error from QIFGLS, IERR = $$$$", iflag < 0 ? iflag : ierr);
     IERR = -1;
     return;

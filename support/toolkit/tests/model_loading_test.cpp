@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "runtime/format.hpp"
+#include "runtime/units.hpp"
+#include "support/results/result_files.hpp"
+#include "support/results/superelements.hpp"
+#include "support/toolkit/copying.hpp"
+#include "support/results/record_access.hpp"
 #include "support/toolkit/element_types.hpp"
 #include "support/toolkit/model_access.hpp"
 #include "support/toolkit/model_loading.hpp"
@@ -199,6 +204,57 @@ TEST_F(Loading, ATwoLevelHierarchyPutsEveryNodeWhereItsPlacementsSay) {
   EXPECT_TRUE(testing::stray_files().empty());
 }
 
+TEST_F(Loading, OccurrenceNumbersAFullListAndTheDateTexts) {
+  write_two_level_model();
+  // A DATE record of one 72-character line in the T301 file.
+  std::string date_line = "Made by hand for the toolkit tests";
+  date_line.resize(72, ' ');
+  std::string t301 = testing::read_all("T301.FEM");
+  t301.insert(t301.find("GNODE"), card("DATE", {1, 0, 1, 72}) + date_line + "\n");
+  testing::write_file("T301.FEM", t301);
+  ASSERT_EQ(load(100), 0) << log_text();
+  // Indices in discovery order: 2 (T200), 3 (T301 on the top), 4 and 5
+  // inside the T200. Numbered in walk order 1, 2, 4, 5, 3: the T301 inside
+  // comes first, so the top's own T301 is its second occurrence.
+  std::vector<float> rec(16);
+  for (const auto& [index, occurrence] : std::vector<std::pair<int, int>>{{2, 1}, {4, 1}, {5, 1}, {3, 2}}) {
+    int32_t nwg = 0, iflag = 0;
+    const std::array<int32_t, 3> iref{index, 0, 0};
+    GRES73("HIERARCH", nwg, iref, 1, rec, 16, iflag);
+    ASSERT_EQ(iflag, 0) << index;
+    EXPECT_EQ(rec[3], float(occurrence)) << index;
+  }
+  std::array<int32_t, 3> list{};
+  int32_t n = 0, ierr = 0;
+  QIFGLS(1, "ALL", 3, list, n, ierr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(list, (std::array<int32_t, 3>{1, 2, 4}));
+  // Three first-level superelements do not fit a table of two: an error
+  // that names the limit, never a shortened model.
+  std::array<int32_t, 2> table{};
+  GESLST(1, table, n, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(log_has("The model has more than 2 first-level superelements")) << log_text();
+  // GEOSET printed the DATE text under the heading of its type, once.
+  const auto lines = log();
+  int headings = 0;
+  for (const auto& l : lines) headings += l == " T301.FEM";
+  EXPECT_EQ(headings, 1) << log_text();
+  EXPECT_TRUE(log_has(" Made by hand for the toolkit tests")) << log_text();
+}
+
+TEST_F(Loading, ASuperelementWithMoreSubSuperelementsThanItsRecordHoldsIsRefused) {
+  std::string top = card("IDENT", {2, 900, 0});
+  for (int k = 1; k <= hierarch_buffer_words - 7; ++k)
+    top += card("GELMNT2", gelmnt2(k, 301, rotation_z(0.0, {double(k), 0, 0})));
+  testing::write_file("T900.FEM", top + card("IEND", {0, 0, 0, 0}));
+  EXPECT_EQ(load(900), -1);
+  EXPECT_TRUE(log_has("ERROR FROM CREHIR, SIZE OF RBUF TOO SMALL.")) << log_text();
+  EXPECT_TRUE(log_has("A superelement may hold at most 1016 sub-superelements.")) << log_text();
+}
+
 TEST_F(Loading, ASuperelementFileMissingFailsTheLoad) {
   write_two_level_model();
   fs::remove("T302.FEM");
@@ -215,6 +271,14 @@ TEST_F(Loading, ASingleSuperelementIsItsOwnGlobalFrame) {
   ASSERT_EQ(all.size(), 1u);
   expect_nodes(all.at({1, 1}), nodes301, {});
   for (int k = 0; k < 16; ++k) EXPECT_EQ(geomod.TCUR[k], k % 5 == 0 ? 1.0f : 0.0f);
+  // The hierarchy record made for it: (1, type, occurrence 1, level 1, 1, 1, no subs).
+  std::vector<float> rec(16);
+  int32_t nwg = 0, iflag = 0;
+  const std::array<int32_t, 3> iref{1, 0, 0};
+  GRES73("HIERARCH", nwg, iref, 1, rec, 16, iflag);
+  ASSERT_EQ(iflag, 0);
+  EXPECT_EQ(std::vector<float>(rec.begin(), rec.begin() + nwg),
+            (std::vector<float>{8, 1, 301, 1, 1, 1, 1, 0}));
 }
 
 TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
@@ -234,6 +298,69 @@ TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
   std::array<float, 3> xyz{};
   GEONOD(1, iext, xyz);
   EXPECT_EQ(xyz[0], 1.0f - 400.0f);  // x_sub = x_top + 400
+}
+
+TEST_F(Loading, ALoadFileJoinsItsSuperelementAndGivesTheHighestLoadCase) {
+  testing::write_file("T301.FEM", first_level_file(301, nodes301, 23, {1, 2, 3}));
+  std::string loads;
+  for (int lc : {1, 4, 2})
+    loads += card("BNLOAD", {double(lc), 0, 0, 0, 2, 6, 1, 0, 0, 0, 0, 0});
+  testing::write_file("L301.FEM", loads + card("IEND", {0, 0, 0, 0}));
+  ASSERT_EQ(start_toolkit(), 0);
+  int32_t ierr = 0;
+  GEOSIN("", -1, 1, 31, ierr);  // only the scratch database
+  ASSERT_EQ(ierr, 0) << log_text();
+  QIFHIR("UPDATE", "", 301, "FORMATTED", 1, 31, 1, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  GEOSET("", 1, 1, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  int32_t itnum = 0, nocc = 0, nelm = 0, nnod = 0, lmax = 0;
+  GEOSEL(1, itnum, nocc, nelm, nnod, lmax);
+  EXPECT_EQ(lmax, 4);
+  EXPECT_EQ(nnod, 3);
+}
+
+TEST_F(Loading, AnUnformattedTopFileIsReadUnderItsInterfaceFileName) {
+  // R5.QIU, the interface file of index 1 and type 5, written unformatted
+  // from a card file by the copier.
+  testing::write_file("T5.FEM", first_level_file(5, nodes301, 23, {1, 2, 3}));
+  ASSERT_EQ(start_toolkit(), 0);
+  rt::OpenSpec in, out;
+  in.file = "T5.FEM";
+  in.status = rt::FileStatus::Old;
+  out.file = "R5.QIU";
+  out.status = rt::FileStatus::Replace;
+  out.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(31, in).ok());
+  ASSERT_TRUE(rt::open_unit(32, out).ok());
+  int32_t nin = 31, nout = 32, iflag = 0, ierr = 0;
+  SRES73(nin, "FORMATTED", nout, "UNFORMATTED", 0, iflag);
+  MRES73(1, ierr);
+  int32_t r1 = -31, r2 = -32;
+  SRES73(r1, "FORMATTED", r2, "UNFORMATTED", 0, iflag);
+  (void)rt::close_unit(31);
+  ASSERT_TRUE(rt::close_unit(32).ok());
+
+  EXPECT_EQ(ierr, rf::END_OF_FILE_DATA);
+  ierr = 0;  // GEOSIN leaves it as it is on success
+  GEOSIN("", -1, 1, 33, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  QIFREH("", "", 5, "QIU", "NONE", 1, 33, 0, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  int32_t ref = 1;
+  CSEL73(ref, iflag);
+  ASSERT_EQ(iflag, 0);
+  std::vector<float> rec(8);
+  int32_t nwg = 0;
+  const std::array<int32_t, 3> first{1, 0, 0};
+  GRES73("IDENT", nwg, first, 0, rec, 8, iflag);
+  EXPECT_EQ(iflag, 0);
+  EXPECT_EQ(rec[2], 5.0f);
+  EXPECT_FALSE(rt::is_open(33));
+  QIFREH("", "", 5, "XYZ", "NONE", 1, 33, 0, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_TRUE(log_has("QIFREH called with illegal FILTYP: XYZ. It must be FEM, QIF or QIU."))
+      << log_text();
 }
 
 TEST_F(Loading, ATypeIndexWithoutEntriesAnswersNothingAndSaysNothing) {

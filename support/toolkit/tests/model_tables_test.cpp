@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "runtime/format.hpp"
+#include "runtime/units.hpp"
 #include "support/toolkit/model_access.hpp"
 #include "support/toolkit/model_loading.hpp"
 #include "support/toolkit/tests/toolkit_test_support.hpp"
@@ -63,6 +65,36 @@ TEST_F(OptionWord, StartsAtOneKeepsWhatIsPutAndRefusesOtherWords) {
   EXPECT_EQ(v, 7);
   GEOLLC("SET", v);
   EXPECT_TRUE(log_has("GEOLLC called with illegal value of COPT: SET")) << log_text();
+}
+
+}  // namespace
+}  // namespace tavik::support
+
+namespace tavik::support {
+namespace {
+
+using FormProbe = toolkit_testing::ToolkitTest;
+
+TEST_F(FormProbe, ACardFileAskedForUnformattedIsReadFormattedWithTheTwoLineNotice) {
+  testing::write_file("L7.FEM", rt::format("(A8,1P,4E16.8)", std::string_view("IDENT   "), 1.0f, 7.0f,
+                                           0.0f, 0.0f) + "\n");
+  std::string form = "UNFORMATTED", fullname;
+  int32_t iostat = 9;
+  QIFOPN("", "L", 7, form, 31, 1, fullname, iostat);
+  EXPECT_EQ(iostat, 0);
+  EXPECT_EQ(form, "FORMATTED");
+  EXPECT_TRUE(log_has("L7.FEM is not a UNFORMATTED file.")) << log_text();
+  EXPECT_TRUE(log_has("Trying FORMATTED read instead.")) << log_text();
+  // The unit is left at the first card.
+  std::string name(8, ' ');
+  float v[4];
+  EXPECT_TRUE(rt::read_fmt(31, "(A8,4E16.8)", name, v[0], v[1], v[2], v[3]).ok());
+  EXPECT_EQ(name, "IDENT   ");
+  EXPECT_EQ(v[1], 7.0f);
+
+  form = "FORMATTED";
+  QIFOPN("", "L", 8, form, 32, 1, fullname, iostat);  // no such file
+  EXPECT_NE(iostat, 0);
 }
 
 }  // namespace
