@@ -108,6 +108,7 @@ TEST(ControlSurfaceProgram, AWrittenSurfaceReloadsInTheNextRun) {
     write_file("setup.inp", run_input(route + "  RELOADFEM = T\n"));
     EXPECT_EQ(run_setup(), 0);
     EXPECT_TRUE(any_line_has(read_lines("setup.LIS"), "Reading data from predefined control surface"));
+    EXPECT_FALSE(any_line_has(read_lines("setup.LIS"), "ERROR"));  // the toolkit closed cleanly
     EXPECT_EQ(listed_count("plane surface elements identified!"), elements);
     if (route == box) {
       EXPECT_EQ(listed_count("waterline segments and"), 20);  // 2 quarters of 10
