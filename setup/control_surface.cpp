@@ -70,8 +70,8 @@ void quad_centroid(const float c1[3], const float c2[3], const float c3[3], cons
     const float G1 = (c1[i] + c2[i] + c4[i]) / 3.0f;
     const float G2 = (c2[i] + c3[i] + c4[i]) / 3.0f;
     // a panel of no area (corners on one line) has its corners' mean
-    centre[i] = A1 + A2 > 0 ? (A1 * G1 + A2 * G2) / (A1 + A2)
-                            : (c1[i] + c2[i] + c3[i] + c4[i]) / 4.0f;
+    centre[i] =
+        A1 + A2 > 0 ? (A1 * G1 + A2 * G2) / (A1 + A2) : (c1[i] + c2[i] + c3[i] + c4[i]) / 4.0f;
   }
 }
 
@@ -155,8 +155,7 @@ void for_wet_hull_panels(int32_t nsheet, F&& f) {
 
 CsBox getcsdim(int32_t lun, const float CSDIMFACTOR[4], int32_t nsheet, int32_t isym) {
   const SetupPanelArrays& s = setup_panel_arrays;
-  float xmin = huge_real, xmax = -huge_real, ymax = -huge_real, zmin = huge_real,
-        zmax = -huge_real;
+  float xmin = huge_real, xmax = -huge_real, ymax = -huge_real, zmin = huge_real, zmax = -huge_real;
   float ymin = isym == 1 ? 0.0f : huge_real;
   for_wet_hull_panels(nsheet, [&](int32_t k) {
     xmin = std::min(xmin, s.pcol(1, k));
@@ -196,7 +195,8 @@ std::vector<float> geometric_levels(float depth, float r, int32_t n) {
   std::vector<float> z(static_cast<size_t>(n) + 1, 0.0f);
   if (r == 1.0f) {
     // equal layers: the limit of the series
-    for (int32_t k = 1; k <= n; ++k) z[k] = -(depth * static_cast<float>(k)) / static_cast<float>(n);
+    for (int32_t k = 1; k <= n; ++k)
+      z[k] = -(depth * static_cast<float>(k)) / static_cast<float>(n);
     return z;
   }
   const float d1 = (depth * (r - 1.0f)) / (std::pow(r, n) - 1.0f);
@@ -214,7 +214,8 @@ void build_box(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r)
 
 void gencsmesh(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r) {
   if (r < 0.0f)
-    cs_error_stop(lun, box_header, {"  The growth ratio CSDIMFACTOR(4) of the wall rows is negative! "});
+    cs_error_stop(lun, box_header,
+                  {"  The growth ratio CSDIMFACTOR(4) of the wall rows is negative! "});
   if (CSNOELM[0] < 0 || CSNOELM[1] < 1)
     cs_error_stop(lun, box_header,
                   {"  The element counts need CSNOELM(1) >= 0 and CSNOELM(2) >= 1! "});
@@ -355,8 +356,7 @@ void build_box(int32_t lun, const CsBox& box, const int32_t CSNOELM[3], float r)
   for (int32_t q = 0; q < Q; ++q)
     for (int32_t k = 0; k < Nw; ++k)
       for (int32_t j = 0; j < Ns; ++j)
-        file.element(W(q, k, j + 1), W(q, k, j), W(q, k + 1, j), W(q, k + 1, j + 1),
-                     wall_side[q]);
+        file.element(W(q, k, j + 1), W(q, k, j), W(q, k + 1, j), W(q, k + 1, j + 1), wall_side[q]);
   for (int32_t q = 0; q < Q; ++q)
     for (int32_t m = 0; m < Nb; ++m)
       for (int32_t j = 0; j < Ns; ++j)

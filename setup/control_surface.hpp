@@ -51,7 +51,9 @@ inline ControlSurfaceModel control_surface_model;
 
 // The stored reference length of "T7304.FEM", set with the loading-condition
 // copy on every route.
-inline void set_cs_card_length(float ALENGTH) { control_surface_model.cs_card_length = ALENGTH; }
+inline void set_cs_card_length(float ALENGTH) {
+  control_surface_model.cs_card_length = ALENGTH;
+}
 
 // ---- area and normal routines of the control-surface producers ----------
 

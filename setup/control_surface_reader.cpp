@@ -88,10 +88,10 @@ void CsPanelCollector::finish() {
                    "There shall be panels with their sides align with water line"},
                   false);
   if (area_.empty())
-    cs_error_stop(lun_, reader_header,
-                  {"No valid shell panels found!",
-                   "Make sure dummy hydro pressure is assign with LC No.1!"},
-                  false);
+    cs_error_stop(
+        lun_, reader_header,
+        {"No valid shell panels found!", "Make sure dummy hydro pressure is assign with LC No.1!"},
+        false);
   // Green's theorem: both sums are the enclosed waterplane area.
   float Ax = 0, Ay = 0;
   for (size_t j = 0; j < wl_length_.size(); ++j) {
@@ -99,9 +99,10 @@ void CsPanelCollector::finish() {
     Ay += wl_mid_[j][1] * wl_length_[j] * wl_normal_[j][1];
   }
   if (!(std::fabs((Ax - Ay) / Ax) <= cs_reader_tolerance))
-    cs_error_stop(lun_, reader_header,
-                  {"Waterline area not closed!", "Check the quality of the input control surface model!"},
-                  false);
+    cs_error_stop(
+        lun_, reader_header,
+        {"Waterline area not closed!", "Check the quality of the input control surface model!"},
+        false);
   // The divergence theorem: the enclosed volume from each coordinate.
   float V[3] = {0, 0, 0};
   for (size_t k = 0; k < area_.size(); ++k)
@@ -192,21 +193,25 @@ void read_predefined_surface(int32_t lun, float ALENGTH, int32_t isym) {
   support::QIFTOL(lun, lun, nscr, control_units, 8, md_units, status);
   if (status != 0) toolkit_failure(lun, "The interface-file toolkit could not be started,", status);
   support::GEOSIN("", 7304, model_file, input::get_free_unit(), status);
-  if (status != 0) toolkit_failure(lun, "The control surface model T7304.FEM could not be read,", status);
+  if (status != 0)
+    toolkit_failure(lun, "The control surface model T7304.FEM could not be read,", status);
   support::GEOSET("", model_file, model_file, status);
-  if (status != 0) toolkit_failure(lun, "The control surface model T7304.FEM could not be opened,", status);
+  if (status != 0)
+    toolkit_failure(lun, "The control surface model T7304.FEM could not be opened,", status);
 
   int32_t ntyp = 0;
   support::GEONSE(ntyp);
   if (ntyp != 1) {
     close_toolkit_files();
-    cs_error_stop(lun, reader_header, {"More than one superelements are found in the control surface model!"});
+    cs_error_stop(lun, reader_header,
+                  {"More than one superelements are found in the control surface model!"});
   }
   int32_t itnum = 0, nocc = 0, nel = 0, nnod = 0, lmax = 0;
   support::GEOSEL(1, itnum, nocc, nel, nnod, lmax);
   if (nocc != 1) {
     close_toolkit_files();
-    cs_error_stop(lun, reader_header, {"More than one occurences are found in the control surface model!"});
+    cs_error_stop(lun, reader_header,
+                  {"More than one occurences are found in the control surface model!"});
   }
   support::GEOCUR(1, 1);
   CsPanelCollector collector(lun, ALENGTH, isym);

@@ -20,9 +20,13 @@ constexpr float huge_real = 3.4028235e38f;
 constexpr float tiny_real = 1.17549435e-38f;
 constexpr const char* new_header = "ERROR: Detected in gencsmesh_new:         ";
 
-float dist(float x1, float y1, float x2, float y2) { return std::hypot(x2 - x1, y2 - y1); }
+float dist(float x1, float y1, float x2, float y2) {
+  return std::hypot(x2 - x1, y2 - y1);
+}
 
-float seg_length(const CutSegment& s) { return dist(s[0], s[1], s[2], s[3]); }
+float seg_length(const CutSegment& s) {
+  return dist(s[0], s[1], s[2], s[3]);
+}
 
 // The listing's WARNING block for segments left out at a level.
 void warn_left_out(int32_t lun, const std::string& what, float zcut,
@@ -68,8 +72,8 @@ void intpan(int32_t lun, int32_t nsheet, float zcut, int32_t maxseg, LevelCut& c
         const float x1 = s.pcorner(e, 1, k), y1 = s.pcorner(e, 2, k), z1 = s.pcorner(e, 3, k);
         const float dx = s.pcorner(f, 1, k) - x1, dy = s.pcorner(f, 2, k) - y1,
                     z2 = s.pcorner(f, 3, k), dz = z2 - z1;
-        const bool taken = (z1 <= zcut + eps && z2 >= zcut - eps) ||
-                           (z1 >= zcut - eps && z2 <= zcut + eps);
+        const bool taken =
+            (z1 <= zcut + eps && z2 >= zcut - eps) || (z1 >= zcut - eps && z2 <= zcut + eps);
         if (!taken || !(dz * dz / (dx * dx + dy * dy + dz * dz) > 1.0e-6f)) continue;
         if (npt == 3)
           cs_error_stop(lun, header, {"More than 3 points of a panel cuting a xy plane! "});
@@ -215,7 +219,8 @@ void cleanseg(int32_t lun, LevelCut& cut, LevelChains& ch, float zcut) {
   for (int32_t k = 1; k <= nseg; ++k)
     if (ch.seg_group(k) == 0) unreached.push_back(k);
   if (!unreached.empty())
-    warn_left_out(lun, std::to_string(unreached.size()) + " cut segments that no chain start reaches",
+    warn_left_out(lun,
+                  std::to_string(unreached.size()) + " cut segments that no chain start reaches",
                   zcut, unreached);
 
   // exact in-plane normals on the left of each final direction
@@ -491,8 +496,7 @@ void track_cs_groups(int32_t lun, const LevelCut& cut, const LevelChains& ch, fl
   for (size_t h = 0; h < chains.size(); ++h)
     if (!used[h] && !chains[h].empty())
       dropped.insert(dropped.end(), numbers[h].begin(), numbers[h].end());
-  if (!dropped.empty())
-    warn_left_out(lun, "Cut chains that overlap no ring group", zcut, dropped);
+  if (!dropped.empty()) warn_left_out(lun, "Cut chains that overlap no ring group", zcut, dropped);
 }
 
 // ---- ring points, smoothing, spine ----------------------------------------------
@@ -547,7 +551,8 @@ void cspointsgen(int32_t lun, bool by_area, int32_t noelmhalfwl, int32_t iopen,
   } else {
     float dbest = huge_real;
     for (int32_t k = 0; k < n; ++k) {
-      const float d = dist((chain[k][0] + chain[k][2]) / 2, (chain[k][1] + chain[k][3]) / 2, xmax, Cy);
+      const float d =
+          dist((chain[k][0] + chain[k][2]) / 2, (chain[k][1] + chain[k][3]) / 2, xmax, Cy);
       if (d <= dbest) {
         dbest = d;
         cur = k;
@@ -718,7 +723,8 @@ void write_cs_fem(int32_t lun) {
   for (int32_t g = 1; g <= r.cs_ngroup; ++g) {
     for (int32_t l = 1; l <= r.cs_nlevel(g); ++l)
       for (int32_t p = 1; p <= r.cs_npts(g); ++p) {
-        const int32_t n = file.node(r.cs_ring_xy(1, p, l, g), r.cs_ring_xy(2, p, l, g), r.cs_zlevel(l));
+        const int32_t n =
+            file.node(r.cs_ring_xy(1, p, l, g), r.cs_ring_xy(2, p, l, g), r.cs_zlevel(l));
         if (l == 1 && p == 1) first_side[g] = n;
       }
   }
@@ -830,7 +836,8 @@ void cs_rings_and_bottoms(int32_t lun, int32_t N1, float fs, float r, int32_t nc
   for (int32_t g = 1; g <= ng; ++g) {
     // A group's share of N1 may truncate to 0: one interval on its half ring
     // at least, so that its rings and spine have the points they need.
-    noelmhalfwl[g] = std::max(1, static_cast<int32_t>((ring_len[g] / Lmax) * static_cast<float>(N1)));
+    noelmhalfwl[g] =
+        std::max(1, static_cast<int32_t>((ring_len[g] / Lmax) * static_cast<float>(N1)));
     d.cs_npts(g) = d.cs_ring_open(g) == 1 ? noelmhalfwl[g] + 1 : 2 * noelmhalfwl[g];
     maxpts = std::max(maxpts, d.cs_npts(g));
   }
@@ -876,7 +883,8 @@ void cs_rings_and_bottoms(int32_t lun, int32_t N1, float fs, float r, int32_t nc
         const float Pv = P[2 * (p - 1) + c - 1], Fv = F[2 * (p - 1) + c - 1];
         d.cs_bottom_xy(c, p, 1, g) = Pv;
         for (int32_t k = 1; k <= nr - 1; ++k)
-          d.cs_bottom_xy(c, p, k + 1, g) = Pv + static_cast<float>(k) * ((Fv - Pv) / static_cast<float>(nr));
+          d.cs_bottom_xy(c, p, k + 1, g) =
+              Pv + static_cast<float>(k) * ((Fv - Pv) / static_cast<float>(nr));
         d.cs_bottom_xy(c, p, nr + 1, g) = Fv;
       }
   }
@@ -911,13 +919,15 @@ void build_cut_levels(int32_t lun, const int32_t CSNOELM[3], const float CSDIMFA
   // The layers must have thickness: a growth ratio (not preset) and a depth
   // factor that are positive, and a hull with draft.
   if (!(r > 0.0f))
-    cs_error_stop(lun, new_header,
-                  {"vertical growth ratio CSDIMFACTOR(4) must be greater than 0 (it has no default)!"});
+    cs_error_stop(
+        lun, new_header,
+        {"vertical growth ratio CSDIMFACTOR(4) must be greater than 0 (it has no default)!"});
   if (!(CSDIMFACTOR[2] > 0.0f))
     cs_error_stop(lun, new_header,
                   {"depth factor CSDIMFACTOR(3) must be greater than 0 (it has no default)!"});
   const float D = CSDIMFACTOR[2] * tdraft;
-  if (!(D > 0.0f)) cs_error_stop(lun, new_header, {"the wet hull has no draft to scale the depth by! "});
+  if (!(D > 0.0f))
+    cs_error_stop(lun, new_header, {"the wet hull has no draft to scale the depth by! "});
 
   CsRingDescription& d = cs_rings;
   d = CsRingDescription{};

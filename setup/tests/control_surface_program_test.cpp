@@ -107,7 +107,8 @@ TEST(ControlSurfaceProgram, AWrittenSurfaceReloadsInTheNextRun) {
     for (const std::string& l : read_lines("T7304.FEM")) elements += l.starts_with("GELMNT1");
     write_file("setup.inp", run_input(route + "  RELOADFEM = T\n"));
     EXPECT_EQ(run_setup(), 0);
-    EXPECT_TRUE(any_line_has(read_lines("setup.LIS"), "Reading data from predefined control surface"));
+    EXPECT_TRUE(
+        any_line_has(read_lines("setup.LIS"), "Reading data from predefined control surface"));
     EXPECT_FALSE(any_line_has(read_lines("setup.LIS"), "ERROR"));  // the toolkit closed cleanly
     EXPECT_EQ(listed_count("plane surface elements identified!"), elements);
     if (route == box) {

@@ -5,6 +5,8 @@
 // levels the surface's construction fixes; and the faults of its layer
 // formulas, spines and dropped chains.
 
+#include "setup/control_surface.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,6 @@
 
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
-#include "setup/control_surface.hpp"
 #include "setup/control_surface_reader.hpp"
 #include "setup/cut_level.hpp"
 #include "setup/setup_driver.hpp"
@@ -73,7 +74,8 @@ double source_flux(const double src[3], int32_t isym) {
           r2 += d[c] * d[c];
         }
         const double r3 = r2 * std::sqrt(r2);
-        for (int c = 0; c < 3; ++c) flux -= d[c] / r3 * m.cs_pan_normal(c + 1, k) * m.cs_pan_area(k);
+        for (int c = 0; c < 3; ++c)
+          flux -= d[c] / r3 * m.cs_pan_normal(c + 1, k) * m.cs_pan_area(k);
       }
   return flux;
 }
@@ -121,16 +123,41 @@ TEST_F(ControlSurfaceTest, EveryRouteEnclosesTheHullAndPassesTheFluxOfAUnitSourc
     double src[3];  // inside the hull
   };
   const Case cases[] = {
-      {"box, Wigley half", true, 1, wigley_with_free_surface(), {60, 8, 8}, {1.2f, 1.6f, 1.6f, 1.1f},
+      {"box, Wigley half",
+       true,
+       1,
+       wigley_with_free_surface(),
+       {60, 8, 8},
+       {1.2f, 1.6f, 1.6f, 1.1f},
        {0.1, 0.01, -0.02}},
-      {"box, equal rows, sphere", true, 0, sphere_with_free_surface(false), {60, 8, 8},
-       {1.3f, 1.3f, 1.5f, 1.0f}, {0.05, -0.05, -0.1}},
-      {"cut levels, Wigley half", false, 1, wigley_with_free_surface(), {40, 5, 1},
-       {0.5f, 1.0f, 1.4f, 1.1f}, {0.1, 0.01, -0.02}},
-      {"cut levels, equal layers, sphere", false, 0, sphere_with_free_surface(false), {40, 5, 1},
-       {0.5f, 1.0f, 1.4f, 1.0f}, {0.05, -0.05, -0.1}},
-      {"cut levels by area, smoothed, half sphere", false, 1, sphere_with_free_surface(true),
-       {40, 4, 1}, {0.5f, 3.5f, 1.4f, 0.9f}, {0.05, 0.05, -0.1}},
+      {"box, equal rows, sphere",
+       true,
+       0,
+       sphere_with_free_surface(false),
+       {60, 8, 8},
+       {1.3f, 1.3f, 1.5f, 1.0f},
+       {0.05, -0.05, -0.1}},
+      {"cut levels, Wigley half",
+       false,
+       1,
+       wigley_with_free_surface(),
+       {40, 5, 1},
+       {0.5f, 1.0f, 1.4f, 1.1f},
+       {0.1, 0.01, -0.02}},
+      {"cut levels, equal layers, sphere",
+       false,
+       0,
+       sphere_with_free_surface(false),
+       {40, 5, 1},
+       {0.5f, 1.0f, 1.4f, 1.0f},
+       {0.05, -0.05, -0.1}},
+      {"cut levels by area, smoothed, half sphere",
+       false,
+       1,
+       sphere_with_free_surface(true),
+       {40, 4, 1},
+       {0.5f, 3.5f, 1.4f, 0.9f},
+       {0.05, 0.05, -0.1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,9 +241,13 @@ TEST_F(ControlSurfaceTest, CutLevelsRefuseLayersWithoutThickness) {
     const char* message;
   };
   const Case cases[] = {
-      {{20, 5, 1}, {0.5f, 1, 1.3f, 1.21f}, "vertical growth ratio is not allowed to be larger than 1.2!"},
+      {{20, 5, 1},
+       {0.5f, 1, 1.3f, 1.21f},
+       "vertical growth ratio is not allowed to be larger than 1.2!"},
       {{20, 2, 1}, {0.5f, 1, 1.3f, 1.1f}, "cut levels is less than 3!"},
-      {{20, 5, 1}, {0.5f, 1, 1.3f, 0}, "vertical growth ratio CSDIMFACTOR(4) must be greater than 0"},
+      {{20, 5, 1},
+       {0.5f, 1, 1.3f, 0},
+       "vertical growth ratio CSDIMFACTOR(4) must be greater than 0"},
       {{20, 5, 1}, {0.5f, 1, 1.3f, -0.5f}, "CSDIMFACTOR(4) must be greater than 0"},
       {{20, 5, 1}, {0.5f, 1, 0, 1.1f}, "depth factor CSDIMFACTOR(3) must be greater than 0"},
       {{20, 5, 1}, {0.5f, 5.5f, 1.3f, 1.1f}, "smoothing too much"},
@@ -229,7 +260,8 @@ TEST_F(ControlSurfaceTest, CutLevelsRefuseLayersWithoutThickness) {
               support::error_stop_status);
   }
   const std::vector<std::string> lines = listing();
-  for (const Case& c : cases) EXPECT_TRUE(tavik::testing::any_line_has(lines, c.message)) << c.message;
+  for (const Case& c : cases)
+    EXPECT_TRUE(tavik::testing::any_line_has(lines, c.message)) << c.message;
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "ERROR: Detected in gencsmesh_new:"));
 }
 
@@ -249,8 +281,20 @@ TEST_F(ControlSurfaceTest, BoxOfNoSizeNegativeGrowthOrBadCountsStops) {
   const std::vector<std::string> lines = listing();
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "CSNOELM(2) >= 1"));
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "Cannot allocate memory for arrays!"));
-  EXPECT_TRUE(tavik::testing::any_line_has(lines, "Control surface is too small to hold the wet hull!"));
+  EXPECT_TRUE(
+      tavik::testing::any_line_has(lines, "Control surface is too small to hold the wet hull!"));
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "CSDIMFACTOR(4) of the wall rows is negative"));
+}
+
+// The surface of the loaded hull on the box or the cut-level route, with
+// the default element counts and a depth of 1.5 drafts.
+void generate_surface(bool box, const SetupScalars& sc) {
+  const float CSDIMFACTOR[4] = {box ? 1.2f : 0.5f, box ? 1.6f : 1.0f, 1.5f, 1.1f};
+  const int32_t CSNOELM[3] = {20, 5, box ? 5 : 1};
+  if (box)
+    gencsmesh(lun, getcsdim(lun, CSDIMFACTOR, sc.nsheet, sc.isym), CSNOELM, CSDIMFACTOR[3]);
+  else
+    gencsmesh_new(lun, CSNOELM, CSDIMFACTOR, sc.nsheet, sc.particulars.draft);
 }
 
 // The card file holds input coordinates: mapped back by the loading
@@ -269,12 +313,7 @@ TEST_F(ControlSurfaceTest, CardFileIsInInputCoordinates) {
     SCOPED_TRACE(box ? "box" : "cut levels");
     set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
     set_cs_card_length(ALENGTH);
-    const float CSDIMFACTOR[4] = {box ? 1.2f : 0.5f, box ? 1.6f : 1.0f, 1.5f, 1.1f};
-    const int32_t CSNOELM[3] = {20, 5, box ? 5 : 1};
-    if (box)
-      gencsmesh(lun, getcsdim(lun, CSDIMFACTOR, sc.nsheet, sc.isym), CSNOELM, CSDIMFACTOR[3]);
-    else
-      gencsmesh_new(lun, CSNOELM, CSDIMFACTOR, sc.nsheet, sc.particulars.draft);
+    generate_surface(box, sc);
     float zmin = 1, zmax = -1, xmin = 1, xmax = -1;
     for (const std::string& l : read_lines(cs_file_name)) {
       if (!l.starts_with("GCOORD")) continue;
@@ -347,12 +386,7 @@ TEST_F(ControlSurfaceTest, GeneratedSurfaceReadsBackTheSame) {
     const SetupScalars sc = load(1, wigley_with_free_surface());
     set_cs_lc_transform(0.5f, 0.0f, 0.0625f, 0.0f, 0.01f, 0.02f, false);
     set_cs_card_length(100);
-    const float CSDIMFACTOR[4] = {box ? 1.2f : 0.5f, box ? 1.6f : 1.0f, 1.5f, 1.1f};
-    const int32_t CSNOELM[3] = {20, 5, box ? 5 : 1};
-    if (box)
-      gencsmesh(lun, getcsdim(lun, CSDIMFACTOR, sc.nsheet, sc.isym), CSNOELM, CSDIMFACTOR[3]);
-    else
-      gencsmesh_new(lun, CSNOELM, CSDIMFACTOR, sc.nsheet, sc.particulars.draft);
+    generate_surface(box, sc);
     const int32_t ncspan = setup_run_state.ncspan, nwlseg = setup_run_state.nwlseg;
     const Sums made = surface_sums();
     double area = 0, length = 0;
@@ -433,9 +467,12 @@ TEST(CutLevelRings, RingDescriptionToFileAndModel) {
   int e = 0;
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].starts_with("GELMNT1") && ++e == 4) {
-      EXPECT_EQ(lines[i + 1], "          0.10000000E+01  0.40000000E+01  0.80000000E+01  0.50000000E+01");
+      EXPECT_EQ(lines[i + 1],
+                "          0.10000000E+01  0.40000000E+01  0.80000000E+01  0.50000000E+01");
     }
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("BNBCD"); }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("BNBCD"); }),
+            1);
 
   gencsmesh_part(lun);
   EXPECT_EQ(setup_run_state.nwlseg, 4);
@@ -449,8 +486,8 @@ TEST(CutLevelRings, RingDescriptionToFileAndModel) {
   EXPECT_NEAR(s.Vy, 4, 1e-5);
   EXPECT_NEAR(s.Vz, 4, 1e-5);
   EXPECT_NEAR(s.Ax, 4, 1e-5);
-  EXPECT_NEAR(m.cs_pan_normal(1, 1), 1.0f, 1e-6f);  // the wall x = 1
-  EXPECT_NEAR(m.cs_pan_area(1), 1.0f, 1e-6f);       // 2 wide, 0.5 high
+  EXPECT_NEAR(m.cs_pan_normal(1, 1), 1.0f, 1e-6f);   // the wall x = 1
+  EXPECT_NEAR(m.cs_pan_area(1), 1.0f, 1e-6f);        // 2 wide, 0.5 high
   EXPECT_NEAR(m.cs_pan_normal(3, 9), -1.0f, 1e-6f);  // the bottom
 
   // 8 points: 8 segments, 16 side panels (level 1-2 first), 8 on the bottom
@@ -497,17 +534,33 @@ TEST(PredefinedSurface, ElementsAndNodesItTakesAndRefuses) {
   };
   const Case cases[] = {
       {"as written", 0, [](auto&) {}, nullptr},
-      {"type -24", 0, [](auto& e) { for (CardElement& el : e) el.type = -24; }, nullptr},
+      {"type -24", 0,
+       [](auto& e) {
+         for (CardElement& el : e) el.type = -24;
+       },
+       nullptr},
       {"an element without pressure is skipped", 0,
-       [](auto& e) { e.push_back(e[0]); e.back().marker = 0; }, nullptr},
-      {"type 28 stops, pressure or not", 0, [](auto& e) { e[3].type = 28; e[3].marker = 0; },
+       [](auto& e) {
+         e.push_back(e[0]);
+         e.back().marker = 0;
+       },
+       nullptr},
+      {"type 28 stops, pressure or not", 0,
+       [](auto& e) {
+         e[3].type = 28;
+         e[3].marker = 0;
+       },
        "Element type not supported!"},
       {"node 0.5e-4 above the free surface lies on it", 0, lift(0.5e-4f), nullptr},
-      {"node 2e-4 above the free surface", 0, lift(2e-4f), "Panel node is found above the mean free surface!"},
+      {"node 2e-4 above the free surface", 0, lift(2e-4f),
+       "Panel node is found above the mean free surface!"},
       {"half body, y down to -0.5e-4", 1, shift_y(1 - 0.5e-4f), nullptr},
       {"half body, y down to -2e-4", 1, shift_y(1 - 2e-4f), "node with y<0 is not allowed!"},
       {"whole body, negative y", 0, shift_y(-5), nullptr},
-      {"no pressure anywhere", 0, [](auto& e) { for (CardElement& el : e) el.marker = 0; },
+      {"no pressure anywhere", 0,
+       [](auto& e) {
+         for (CardElement& el : e) el.marker = 0;
+       },
        "Waterline segments not found!"},
       {"a waterline side below the free surface", 0, lift(-3e-4f), "Waterline area not closed!"},
       {"a bottom panel missing", 0, [](auto& e) { e[8].marker = 0; },
@@ -556,7 +609,8 @@ TEST(CutLevelRings, BottomRowCountAndPointShares) {
   auto rectangle = [](float x0, float w, float h) {
     SegmentChain c;
     const float p[5][2] = {{x0 + w, 0}, {x0 + w, h}, {x0, h}, {x0, 0}, {x0 + w, 0}};
-    for (int k = 0; k < 4; ++k) c.push_back({p[k][0], p[k][1] - h / 2, p[k + 1][0], p[k + 1][1] - h / 2});
+    for (int k = 0; k < 4; ++k)
+      c.push_back({p[k][0], p[k][1] - h / 2, p[k + 1][0], p[k + 1][1] - h / 2});
     return c;
   };
   tracked_groups.outlines = {rectangle(0, 2, 1), rectangle(5, 1, 0.5f)};
@@ -584,22 +638,32 @@ TEST(CutLevelRings, SpinesOfEveryShapeAndSize) {
   struct Case {
     const char* what;
     int32_t iopen;
-    std::vector<float> ring;  // x, y pairs
+    std::vector<float> ring;              // x, y pairs
     std::vector<float> spine_x, spine_y;  // expected, empty: only finite
   };
   const Case cases[] = {
       // closed rectangle 4 x 2: hx = 2, ey = 1, g = 4, f = 0.5 from x0 = 1
-      {"closed elongated", 0, {2, 0, 2, 1, 0, 1, -2, 1, -2, 0, -2, -1, 0, -1, 2, -1},
-       {1, 0.5f, 0, -0.5f, -1, -0.5f, 0, 0.5f}, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"closed elongated",
+       0,
+       {2, 0, 2, 1, 0, 1, -2, 1, -2, 0, -2, -1, 0, -1, 2, -1},
+       {1, 0.5f, 0, -0.5f, -1, -0.5f, 0, 0.5f},
+       {0, 0, 0, 0, 0, 0, 0, 0}},
       {"closed round", 0, {1, 0, 0, 1, -1, 0, 0, -1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
       // open, wider than long: gg = 3, f = (2 - 0.5) / 2
-      {"open wide", 1, {0.5f, 0, 0.5f, 2, 0, 2, -0.5f, 2, -0.5f, 0},
-       {0, 0, 0, 0, 0}, {0, 0.75f, 1.5f, 0.75f, 0}},
+      {"open wide",
+       1,
+       {0.5f, 0, 0.5f, 2, 0, 2, -0.5f, 2, -0.5f, 0},
+       {0, 0, 0, 0, 0},
+       {0, 0.75f, 1.5f, 0.75f, 0}},
       {"open, one point", 1, {0.3f, 0}, {0.3f}, {0}},
       {"open wide, two points", 1, {0, 0, 0, 1}, {0, 0}, {0.5f, 0.5f}},
       {"closed wide, four points", 0, {0, -2, 0.1f, 0, 0, 2, -0.1f, 0}, {}, {}},
       {"closed wide, two points", 0, {0, -1, 0, 1}, {}, {}},
-      {"closed wide, ten points", 0, {0, -2, 0.1f, -1, 0.2f, 0, 0.1f, 1, 0, 2, -0.1f, 2, -0.2f, 1, -0.2f, 0, -0.1f, -1, 0, -2}, {}, {}},
+      {"closed wide, ten points",
+       0,
+       {0, -2, 0.1f, -1, 0.2f, 0, 0.1f, 1, 0, 2, -0.1f, 2, -0.2f, 1, -0.2f, 0, -0.1f, -1, 0, -2},
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -627,7 +691,11 @@ TEST(PanelGeometry, QuadrilateralCentroidNormalAndArea) {
       {"square", {{0, 0, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}}, {-1, 1, 0}, {0, 0, -1}, 4},
       // trapezoid, parallel sides 2 (y = 0) and 1 (y = 1): a unit square and a
       // half-unit triangle, centroid (-7/9, 4/9), towards the longer side
-      {"trapezoid", {{0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {-2, 0, 0}}, {-7.0f / 9, 4.0f / 9, 0}, {0, 0, -1}, 1.5f},
+      {"trapezoid",
+       {{0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {-2, 0, 0}},
+       {-7.0f / 9, 4.0f / 9, 0},
+       {0, 0, -1},
+       1.5f},
       // c3 = c4: the triangle (c1, c2, c4)
       {"triangle", {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {0, 3, 0}}, {1, 1, 0}, {0, 0, -1}, 4.5f},
       // corners on one line: no area, the corners' mean, no normal; never NaN
@@ -672,7 +740,9 @@ LevelCut level_cut(const std::vector<CutSegment>& segs) {
 
 // A closed anticlockwise square of side w at (x0, y0), as 4 segments.
 std::vector<CutSegment> square(float x0, float y0, float w) {
-  return {{x0 + w, y0, x0 + w, y0 + w}, {x0 + w, y0 + w, x0, y0 + w}, {x0, y0 + w, x0, y0},
+  return {{x0 + w, y0, x0 + w, y0 + w},
+          {x0 + w, y0 + w, x0, y0 + w},
+          {x0, y0 + w, x0, y0},
           {x0, y0, x0 + w, y0}};
 }
 
@@ -714,7 +784,8 @@ TEST(CutSegments, ChainsThatNoStartReachesAreNamedInAWarning) {
   cleanseg(lun, cut, ch, -0.25f);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(ch.seg_group(k), 0) << k;
   const std::vector<std::string> lines = listing.lines();
-  EXPECT_TRUE(tavik::testing::any_line_has(lines, "WARNING: 4 cut segments that no chain start reaches"));
+  EXPECT_TRUE(
+      tavik::testing::any_line_has(lines, "WARNING: 4 cut segments that no chain start reaches"));
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "-0.25"));
   EXPECT_TRUE(tavik::testing::any_line_has(lines, "segments 1 2 3 4"));
 }
@@ -744,8 +815,8 @@ TEST(CutSegments, SideStatesAgainstALine) {
     int32_t state;
   };
   const Case cases[] = {
-      {{2, 1, 4, 2}, 0},       {{2, 1, 4, 0.05f}, 0}, {{2, -1, 4, -2}, 1},
-      {{2, -1, 4, 0.05f}, 1},  {{2, 0.05f, 4, -0.05f}, 2}, {{5, -1, 5, 1}, 3},
+      {{2, 1, 4, 2}, 0},      {{2, 1, 4, 0.05f}, 0},      {{2, -1, 4, -2}, 1},
+      {{2, -1, 4, 0.05f}, 1}, {{2, 0.05f, 4, -0.05f}, 2}, {{5, -1, 5, 1}, 3},
       {{12, -1, 12, 1}, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(segment_side_test(c.a, b, 10), c.state) << c.a[0] << c.a[1];
@@ -794,7 +865,8 @@ TEST(CutLevelRings, RingPointsDivideTheSweptAreaOrTheLength) {
     EXPECT_NEAR(pts[1], 0.0f, 1e-6f);
     // on a square about its centre both divisions agree: the corners and the
     // side mid-points, each sector of area 0.5
-    const float expect[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    const float expect[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     for (int i = 0; i < 8; ++i) {
       EXPECT_NEAR(pts[2 * i], expect[i][0], 1e-5f) << i;
       EXPECT_NEAR(pts[2 * i + 1], expect[i][1], 1e-5f) << i;

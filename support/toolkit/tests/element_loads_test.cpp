@@ -2,13 +2,14 @@
 // loaded from a card file: shells take their first type-3 surface load
 // (value times side, rounded half away from zero), other kinds none.
 
+#include "support/toolkit/element_loads.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/results/card_format.hpp"
-#include "support/toolkit/element_loads.hpp"
 #include "toolkit_test_support.hpp"
 
 namespace tavik::support {
@@ -21,9 +22,9 @@ TEST(ElementKinds, TableOfTypes) {
     int32_t type, kind, status;
   };
   const Case cases[] = {
-      {24, 2, 0},  {25, 2, 0},  {28, 2, 0},  {3, 1, 0},    {15, 9, 0},  {20, 5, 0},
-      {100, 5, 0}, {163, 5, 0}, {70, 14, 0}, {34, 13, 0},  {2, 0, 0},   {52, 0, 0},
-      {1, 0, -1},  {39, 0, -1}, {71, 0, -1}, {164, 0, -1}, {0, 0, -1},  {-24, 0, -1},
+      {24, 2, 0},  {25, 2, 0},  {28, 2, 0},  {3, 1, 0},    {15, 9, 0}, {20, 5, 0},
+      {100, 5, 0}, {163, 5, 0}, {70, 14, 0}, {34, 13, 0},  {2, 0, 0},  {52, 0, 0},
+      {1, 0, -1},  {39, 0, -1}, {71, 0, -1}, {164, 0, -1}, {0, 0, -1}, {-24, 0, -1},
   };
   for (const Case& c : cases) {
     int32_t kind = -9, status = -9;
@@ -58,14 +59,14 @@ TEST_F(ElementLoads, MarkerOfEachElementInLoadCaseOne) {
   };
   const std::vector<Element> elements = {
       {24, {{3, 1, 1}}, 1},
-      {24, {{3, -1, 1}}, -1},       // the other side faces the fluid
-      {24, {}, 0},                  // no surface load
-      {24, {{2, 1, 1}}, 0},         // no load of type 3
+      {24, {{3, -1, 1}}, -1},                      // the other side faces the fluid
+      {24, {}, 0},                                 // no surface load
+      {24, {{2, 1, 1}}, 0},                        // no load of type 3
       {24, {{2, 1, 1}, {3, 1, 2}, {3, 1, 5}}, 2},  // the first type-3 load of the chain
-      {24, {{3, 1, 2.5f}}, 3},      // halves away from zero
+      {24, {{3, 1, 2.5f}}, 3},                     // halves away from zero
       {25, {{3, 1, -2.5f}}, -3},
-      {-24, {{3, 1, 1}}, 1},        // the stored sign of the type is ignored
-      {15, {{3, 1, 1}}, 0},         // a beam carries no pressure marker
+      {-24, {{3, 1, 1}}, 1},  // the stored sign of the type is ignored
+      {15, {{3, 1, 1}}, 0},   // a beam carries no pressure marker
   };
   for (size_t k = 0; k < elements.size(); ++k) {
     const Element& e = elements[k];
@@ -74,7 +75,8 @@ TEST_F(ElementLoads, MarkerOfEachElementInLoadCaseOne) {
     if (std::abs(e.type) != 15) g.push_back(3);
     if (std::abs(e.type) == 24) g.push_back(4);
     f += card("GELMNT1", g);
-    for (const auto& l : e.loads) f += card("BEUSLO", {1, l[0], 0, 0, n, 1, 0, l[1], l[2], 0, 0, 0});
+    for (const auto& l : e.loads)
+      f += card("BEUSLO", {1, l[0], 0, 0, n, 1, 0, l[1], l[2], 0, 0, 0});
   }
   f += card("IEND", {0, 0, 0, 0});
   testing::write_file("T500.FEM", f);
