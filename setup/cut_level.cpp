@@ -31,8 +31,10 @@ float seg_length(const CutSegment& s) {
 // The listing's WARNING block for segments left out at a level.
 void warn_left_out(int32_t lun, const std::string& what, float zcut,
                    const std::vector<int32_t>& numbers) {
-  rt::write_list(lun, "WARNING: " + what + " at the cut level z =", zcut,
-                 "(non-dimensional) are left out of the control surface:");
+  // the level in input length units below the mean free surface
+  rt::write_list(lun, "WARNING: " + what + " at the cut level z =",
+                 zcut * control_surface_model.cs_card_length,
+                 "are left out of the control surface:");
   std::string line = "        segments";
   for (size_t k = 0; k < numbers.size(); ++k) {
     line += " " + std::to_string(numbers[k]);
