@@ -808,6 +808,49 @@ TEST(CutSegments, ChainOverlappingNoGroupIsNamedInAWarning) {
                                            "WARNING: Cut chains that overlap no ring group"));
 }
 
+TEST(CutSegments, OffsetMovesJointsAwayFromTheBody) {
+  TempWorkdir wd("cs");
+  CapturedUnit listing(lun, "listing.txt");
+  {
+    // one segment on the symmetry plane's side, both ends loose: the start
+    // moves +d along x, the end -d (d = scale x size = 0.5)
+    LevelCut cut = level_cut({{1, 0, -1, 0.1f}});
+    LevelChains ch;
+    cleanseg(lun, cut, ch, -0.1f);
+    offset_chain(cut, ch, 0.5f);
+    EXPECT_FLOAT_EQ(cut.seg_xy(1, 1, 1), 1.5f);
+    EXPECT_FLOAT_EQ(cut.seg_xy(1, 2, 1), -1.5f);
+    EXPECT_FLOAT_EQ(cut.seg_xy(2, 1, 1), 0.0f);
+  }
+  {
+    // a closed square about the origin (body inside): every corner moves out
+    // along its diagonal by d
+    LevelCut cut = level_cut(square(-1, -1, 2));
+    LevelChains ch;
+    cleanseg(lun, cut, ch, -0.1f);
+    offset_chain(cut, ch, 0.5f);
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_NEAR(std::hypot(cut.seg_xy(1, 1, k), cut.seg_xy(2, 1, k)), std::sqrt(2.0f) + 0.5f,
+                  1e-6f)
+          << k;
+  }
+  {
+    // a segment that turns straight back: the normals cancel, the second
+    // segment drops out of its chain and its end stays
+    LevelCut cut = level_cut({{0, 0, 0, 1}, {0, 1, 0, 0}});
+    LevelChains ch;
+    ch.seg_group.resize_fill(1, 2);
+    ch.seg_order.allocate(2);
+    ch.seg_link.resize_fill(-1, 2, 2);
+    ch.seg_link(2, 1) = 2;
+    ch.seg_link(1, 2) = 1;
+    offset_chain(cut, ch, 0.5f);
+    EXPECT_EQ(ch.seg_group(2), 0);
+    EXPECT_FLOAT_EQ(cut.seg_xy(1, 2, 2), 0.0f);
+    EXPECT_FLOAT_EQ(cut.seg_xy(2, 2, 2), 0.0f);
+  }
+}
+
 TEST(CutSegments, SideStatesAgainstALine) {
   const CutSegment b{0, 0, 10, 0};  // along x: its left is +y
   struct Case {
