@@ -769,8 +769,8 @@ void gencsmesh_part(int32_t lun) {
       const float dx = r.cs_ring_xy(1, q, 1, g) - Ax, dy = r.cs_ring_xy(2, q, 1, g) - Ay;
       const float L = std::sqrt(dx * dx + dy * dy);
       ++j;
-      cs.cs_wl_mid(1, j) = Ax + dx / 2;
-      cs.cs_wl_mid(2, j) = Ay + dy / 2;
+      cs.cs_wl_mid(1, j) = (Ax + r.cs_ring_xy(1, q, 1, g)) / 2;
+      cs.cs_wl_mid(2, j) = (Ay + r.cs_ring_xy(2, q, 1, g)) / 2;
       cs.cs_wl_length(j) = L;
       waterline_normal(dx, dy, L, &cs.cs_wl_normal(1, j));
     });
