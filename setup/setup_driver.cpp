@@ -23,6 +23,9 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "setup/base_flow.hpp"
+#include "setup/control_surface.hpp"
+#include "setup/control_surface_reader.hpp"
+#include "setup/cut_level.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
 #include "setup/seteqn1.hpp"
@@ -200,16 +203,26 @@ void take_reader_model(const geometry::PANEL_ARRAYS& pa, const geometry::PanelTy
 // ---- steps 23 to 30 --------------------------------------------------------
 
 void control_surface(const input::TavikInp& inp, const SetupScalars& sc) {
+  // Every route writes "T7304.FEM" in, or reads it from, input coordinates.
+  set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
+  set_cs_card_length(inp.ALENGTH);
   if (inp.RELOADFEM) {
-    if (!rt::file_exists("T7304.FEM")) stop("ERROR: File of T7304.FEM not found");
-    set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
-    stop_not_provided(listing_unit, "The predefined control surface (INFWADD = 1, RELOADFEM)");
+    if (!rt::file_exists(cs_file_name)) stop("ERROR: File of T7304.FEM not found");
+    gencs_fromfem(listing_unit, inp.ALENGTH, sc.isym);
+  } else if (inp.CSNOELM(3) <= 1) {
+    gencsmesh_new(listing_unit, &inp.CSNOELM(1), &inp.CSDIMFACTOR(1), sc.nsheet,
+                  sc.particulars.draft);
+  } else {
+    const CsBox box = getcsdim(listing_unit, &inp.CSDIMFACTOR(1), sc.nsheet, sc.isym);
+    gencsmesh(listing_unit, box, &inp.CSNOELM(1), inp.CSDIMFACTOR(4));
   }
-  if (inp.CSNOELM(3) <= 1) {
-    set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
-    stop_not_provided(listing_unit, "The cut-level control surface (INFWADD = 1, CSNOELM(3) <= 1)");
+  if (input::solver_input_scalars.OUTPUTCSONLY) {
+    rt::write_list(listing_unit, "INFO: Output control surface mesh only.");
+    rt::write_list(listing_unit, "      File of T7304.FEM has been generated.");
+    rt::write_list(listing_unit, "      Tavik SETUP is terminated.");
+    support::write_finished_success(listing_unit);
+    support::exit_program(0);
   }
-  stop_not_provided(listing_unit, "The box control surface (INFWADD = 1)");
 }
 
 void open_journals(const input::TavikInp& inp) {

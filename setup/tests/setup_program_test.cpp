@@ -171,7 +171,9 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
       {"journals exist, status new", run_input(), true, "ERROR: Could not open jou-file"},
       {"control surface from a missing T7304.FEM", run_input("  INFWADD = 1\n  RELOADFEM = T\n"),
        false, "ERROR: File of T7304.FEM not found"},
-      {"box control surface", run_input("  INFWADD = 1\n"), false, "is not provided by this build"},
+      // CSDIMFACTOR has no preset: a box of zero size holds no hull
+      {"box control surface of no size", run_input("  INFWADD = 1\n"), false,
+       "Control surface is too small to hold the wet hull!"},
       {"user off-body points", run_input("  NOFFUDF = 1\n  XOFF(1) = 60.\n"), false,
        "ERROR: The computation at off-body points"},
       {"edge equations out of range", run_input("  INFORDER = 0\n  INFBND = 5\n"), false,
