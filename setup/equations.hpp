@@ -99,6 +99,16 @@ struct RowBlock {
   std::vector<InfluenceRows> rows;  // one per thread
 };
 
+// Sorts the influences of one field point into the rows (each N long): hull
+// columns carry the dipole influence of the unknown potential coefficients
+// (a) and the source integral of the given normal velocity (rhs), the other
+// sheets the source influence of the unknown normal-velocity coefficients and
+// the dipole integral of the given potential; aa and rhsa the antisymmetric
+// rows of a half body. With add set the values (of a bottom image) are added
+// to those already there.
+void sort_columns(const EquationContext& ctx, const InfluenceRows& r, bool add, float* a, float* aa,
+                  float* rhs, float* rhsa);
+
 // Sizes the block for rows rows and threads threads; false when the memory
 // cannot be had.
 bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads, RowBlock& block);

@@ -1,0 +1,121 @@
+#include "setup/offbody_equations.hpp"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "setup/equations.hpp"
+#include "setup/journal_records.hpp"
+#include "setup/offbody_points.hpp"
+#include "setup/velocity_coefficients.hpp"
+#include "support/run/run_outputs.hpp"
+
+namespace tavik::setup {
+
+namespace {
+
+// Points per thread and block: the block's rows are held until written.
+constexpr int32_t points_per_thread = 16;
+
+// The rows of one point into a (coefficient row), aa, rhs (known-value row),
+// rhsa, each N long, and its velocity records into vel.
+void point_rows(const EquationContext& ctx, const float P[3], InfluenceRows& r, float* a, float* aa,
+                float* rhs, float* rhsa, float* vel) {
+  const int32_t N = ctx.N;
+  const bool half = ctx.isym == 1;
+  getic1g(6, ctx.isym, P[0], P[1], P[2], ctx.nsheet, N, r, ctx.orders);
+  sort_columns(ctx, r, false, a, aa, rhs, rhsa);
+  for (size_t v = 0; v < ctx.velocity_panels.size(); ++v)
+    velocity_record(ctx.isym, P[0], P[1], P[2], ctx.velocity_panels[v], ctx.depth,
+                    vel + v * ctx.record_length);
+  if (ctx.depth > 0.0f) {
+    getic1g(6, ctx.isym, P[0], P[1], -P[2] - 2.0f * ctx.depth, ctx.nsheet, N, r, ctx.orders);
+    sort_columns(ctx, r, true, a, aa, rhs, rhsa);
+  }
+  for (int32_t m = 0; m < N; ++m) {
+    a[m] = -a[m];
+    rhs[m] = -rhs[m];
+  }
+  if (half)
+    for (int32_t m = 0; m < N; ++m) {
+      aa[m] = -aa[m];
+      rhsa[m] = -rhsa[m];
+    }
+}
+
+[[noreturn]] void memory_failure(int32_t lunit) {
+  stop(lunit, "Insufficient memory for arrays in seteqn.");
+}
+
+}  // namespace
+
+void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off, int32_t lu4,
+                  int32_t isym, int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE,
+                  float depth, const float* points, int32_t npts) {
+  // INFMETH < 0: the off-body rows are always gathered (getic1g).
+  const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, -1, depth);
+  const bool half = isym == 1;
+  const int32_t threads = std::max(1, std::min(available_threads(N), npts));
+  const int32_t B = std::max(1, std::min(npts, points_per_thread * threads));
+  const size_t n = static_cast<size_t>(N);
+  const size_t per_point_vel = ctx.velocity_panels.size() * ctx.record_length;
+  std::vector<float> a, aa, rhs, rhsa, vel;
+  std::vector<InfluenceRows> rows;
+  try {
+    a.assign(n * B, 0.0f);
+    rhs.assign(n * B, 0.0f);
+    vel.assign(per_point_vel * B, 0.0f);
+    rows.resize(static_cast<size_t>(threads));
+  } catch (const std::bad_alloc&) {
+    memory_failure(lunit);
+  }
+  for (auto& r : rows)
+    if (!r.allocate(N, isym)) memory_failure(lunit);
+  if (half) {
+    try {
+      aa.assign(n * B, 0.0f);
+      rhsa.assign(n * B, 0.0f);
+    } catch (const std::bad_alloc&) {
+      stop(lunit, "Insufficient memory for antisymm. data.");
+    }
+  }
+  auto check = [&](const rt::IoStatus& st, int32_t unit) {
+    if (!st.ok()) support::stop_write_failure(lunit, "SETEQN_OFFBODY", unit, st);
+  };
+
+  for (int32_t i0 = 1; i0 <= npts; i0 += B) {
+    const int32_t i1 = std::min(npts, i0 + B - 1);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int32_t i = i0; i <= i1; ++i) {
+      InfluenceRows& r = rows[static_cast<size_t>(omp_get_thread_num())];
+      const size_t off = static_cast<size_t>(i - i0) * n;
+      point_rows(ctx, points + 3 * static_cast<size_t>(i - 1), r, a.data() + off,
+                 half ? aa.data() + off : nullptr, rhs.data() + off,
+                 half ? rhsa.data() + off : nullptr,
+                 vel.data() + static_cast<size_t>(i - i0) * per_point_vel);
+    }
+    for (int32_t i = i0; i <= i1; ++i) {
+      const size_t off = static_cast<size_t>(i - i0) * n;
+      check(write_influence_row(lu1off, std::span<const float>(rhs.data() + off, n)), lu1off);
+      if (half) check(write_influence_row(lu1aoff, std::span<const float>(rhsa.data() + off, n)), lu1aoff);
+      check(write_influence_row(lu2off, std::span<const float>(a.data() + off, n)), lu2off);
+      if (half) check(write_influence_row(lu2off, std::span<const float>(aa.data() + off, n)), lu2off);
+      const float* v = vel.data() + static_cast<size_t>(i - i0) * per_point_vel;
+      for (size_t p = 0; p < ctx.velocity_panels.size(); ++p)
+        write_velocity_values(v + p * ctx.record_length, ctx.record_length, lu4, lunit);
+    }
+  }
+}
+
+void seteqn_offbody(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off, int32_t lu4,
+                    int32_t isym, int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE,
+                    float depth) {
+  const OffbodySetupData& d = offbody_setup_data;
+  offbody_rows(lunit, lu1off, lu1aoff, lu2off, lu4, isym, nsheet, N, ISPLINE, depth,
+               d.pot_xyz.data(), d.pot_count());
+}
+
+}  // namespace tavik::setup
