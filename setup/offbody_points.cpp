@@ -238,7 +238,17 @@ void invBilinear(const float corners[8], const float P[2], float st[2], int32_t&
   const float N = a3 * b2 - a2 * b3;
   const float O = (b0 - py) * a3 + b3 * (px - a0) + (b2 * a1 - a2 * b1);
   const float Q = (b0 - py) * a1 + (px - a0) * b1;
-  const float t = N != 0.0f ? (std::sqrt(O * O - 4.0f * N * Q) - O) / (2.0f * N) : -Q / O;
+  // The root (sqrt(O^2 - 4 N Q) - O) / (2 N), written as -2 Q / (O + sqrt(..)):
+  // the same root, without the cancellation that ruins it in single
+  // precision when the cell is nearly a parallelogram (N nearly 0).
+  float t = 0;
+  const float root = std::sqrt(O * O - 4.0f * N * Q);
+  if (N == 0.0f)
+    t = -Q / O;
+  else if (O + root != 0.0f)
+    t = -2.0f * Q / (O + root);
+  else
+    t = (root - O) / (2.0f * N);
   fail = 0;
   if (a1 + a3 * t != 0.0f) {
     st[0] = (px - a0 - a2 * t) / (a1 + a3 * t);

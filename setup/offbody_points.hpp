@@ -123,6 +123,9 @@ int32_t checkPointInHull(int32_t nsheet, int32_t isym, const float P[3], float G
 // Local coordinates (s, t) of P in the bilinear cell whose corners 1 .. 4 sit
 // at (s, t) = (0, 0), (1, 0), (1, 1), (0, 1). fail = 1 (and (0, 0)) when the
 // map's s cannot be solved for; a point the map does not reach gives NaN.
+// Of the two roots of the map's quadratic in t the one that tends to the
+// parallelogram's as the cell becomes one, computed so that it keeps its
+// digits there.
 //   [in] corners (x, y of corners 1 .. 4, column-major 2 x 4), P  [out] st, fail
 void invBilinear(const float corners[8], const float P[2], float st[2], int32_t& fail);
 
