@@ -58,7 +58,8 @@ void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off
   // INFMETH < 0: the off-body rows are always gathered (getic1g).
   const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, -1, depth);
   const bool half = isym == 1;
-  const int32_t threads = std::max(1, std::min(available_threads(N), npts));
+  // A thread per 64 rows, as for the collocation rows.
+  const int32_t threads = available_threads(npts);
   const int32_t B = std::max(1, std::min(npts, points_per_thread * threads));
   const size_t n = static_cast<size_t>(N);
   const size_t per_point_vel = ctx.velocity_panels.size() * ctx.record_length;
