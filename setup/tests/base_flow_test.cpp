@@ -334,5 +334,66 @@ TEST_F(BaseFlowTest, SingularSystemAndStrayFluxEntryStopTheRun) {
     EXPECT_EQ(rhs[j - 1], setup_panel_arrays.body_list(j) == unknown ? 0.25f : 0.0f);
 }
 
+// ---- off-body points and the mode step -------------------------------------------
+
+namespace more {
+
+// Double-body flow of the unit sphere moving along +x at unit speed, seen
+// from the sphere: phi = -x / (2 r^3) and its gradient.
+void sphere_flow(double x, double y, double z, double out[4]) {
+  const double r2 = x * x + y * y + z * z, r3 = r2 * std::sqrt(r2), r5 = r3 * r2;
+  out[0] = -x / (2 * r3);
+  out[1] = -1 / (2 * r3) + 3 * x * x / (2 * r5);
+  out[2] = 3 * x * y / (2 * r5);
+  out[3] = 3 * x * z / (2 * r5);
+}
+
+}  // namespace more
+
+TEST_F(BaseFlowTest, OffBodyPointsCarryTheDoubleBodyFlowOfTheSphere) {
+  // Points in the water about the half-immersed sphere (its image in z = 0
+  // makes the whole sphere), whole and half body: potential and velocity
+  // against the closed form, the errors falling with the panel size.
+  std::vector<float> pts;
+  for (int i = 0; i < 10; ++i) {
+    const double r = 1.4 + 0.15 * i, th = 0.3 + 0.25 * i, ph = 0.5 + 0.3 * i;
+    pts.insert(pts.end(), {float(r * std::sin(th) * std::cos(ph)), float(r * std::sin(th) * std::sin(ph)),
+                           float(-r * std::cos(0.5 * th))});
+  }
+  pts.insert(pts.end(), {1.6f, 0.3f, 0.0f});  // on the calm-water plane
+  const int32_t npts = static_cast<int32_t>(pts.size() / 3);
+  for (const int isym : {0, 1}) {
+    double err[2] = {0, 0};
+    for (int level = 0; level < 2; ++level) {
+      SCOPED_TRACE("isym " + std::to_string(isym) + ", level " + std::to_string(level));
+      const int nphi = (level == 0 ? 12 : 24) / (isym == 1 ? 2 : 1), ntheta = level == 0 ? 6 : 12;
+      setup_panel_arrays = SetupPanelArrays{};
+      const SetupScalars sc = load(isym, {test::hemisphere_sheet(1.0, nphi, ntheta, isym == 1)});
+      solve(sc);
+      std::vector<float> phi(npts, 0.0f), u(npts, 0.0f), v(npts, 0.0f), w(npts, 0.0f);
+      double big = 0;
+      FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts, phi.data(),
+                u.data(), v.data(), w.data(), 0, -1.0f);
+      for (int i = 0; i < npts; ++i) {
+        double exact[4];
+        more::sphere_flow(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2], exact);
+        const float got[4] = {phi[i], u[i], v[i], w[i]};
+        if (i == npts - 1) continue;  // the plane's point is for the wall
+        for (int c = 0; c < 4; ++c) {
+          err[level] = std::max(err[level], double(std::fabs(got[c] - exact[c])));
+          big = std::max(big, std::fabs(exact[c]));
+        }
+      }
+      err[level] /= big;
+      EXPECT_EQ(w[npts - 1], 0.0f);  // the calm-water plane is a wall
+    }
+    // The flat panels inscribed in the sphere give the far field a
+    // first-order error in its dipole moment (observed 7 % and 4.4 % of the
+    // largest value at 12 x 6 and 24 x 12 panels).
+    EXPECT_LT(err[1], 0.06) << err[0] << " " << err[1];
+    EXPECT_LT(err[1], 0.75 * err[0]) << err[0] << " " << err[1];
+  }
+}
+
 }  // namespace
 }  // namespace tavik::setup
