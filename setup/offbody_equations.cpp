@@ -17,8 +17,6 @@ namespace tavik::setup {
 
 namespace {
 
-// Points per thread and block: the block's rows are held until written.
-constexpr int32_t points_per_thread = 16;
 
 // The rows of one point into a (coefficient row), aa, rhs (known-value row),
 // rhsa, each N long, and its velocity records into vel.
@@ -52,6 +50,27 @@ void point_rows(const EquationContext& ctx, const float P[3], InfluenceRows& r, 
 
 }  // namespace
 
+int32_t offbody_block_points(int32_t npts, int32_t threads) {
+  return std::max(1, std::min(npts, 16 * threads));
+}
+
+void assemble_offbody_rows(const EquationContext& ctx, const float* points, int32_t i0, int32_t i1,
+                           int32_t threads, RowBlock& b) {
+  const size_t n = static_cast<size_t>(ctx.N);
+  const size_t per_point_vel = ctx.velocity_panels.size() * ctx.record_length;
+  const bool half = ctx.isym == 1;
+  const int32_t nthreads = std::max(1, std::min<int32_t>(threads, static_cast<int32_t>(b.rows.size())));
+#pragma omp parallel for num_threads(nthreads) schedule(dynamic, 1)
+  for (int32_t i = i0; i <= i1; ++i) {
+    InfluenceRows& r = b.rows[static_cast<size_t>(omp_get_thread_num())];
+    const size_t off = static_cast<size_t>(i - i0) * n;
+    point_rows(ctx, points + 3 * static_cast<size_t>(i - 1), r, b.a.data() + off,
+               half ? b.aa.data() + off : nullptr, b.rhs.data() + off,
+               half ? b.rhsa.data() + off : nullptr,
+               b.vel.data() + static_cast<size_t>(i - i0) * per_point_vel);
+  }
+}
+
 void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off, int32_t lu4,
                   int32_t isym, int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE,
                   float depth, const float* points, int32_t npts) {
@@ -60,51 +79,25 @@ void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off
   const bool half = isym == 1;
   // A thread per 64 rows, as for the collocation rows.
   const int32_t threads = available_threads(npts);
-  const int32_t B = std::max(1, std::min(npts, points_per_thread * threads));
+  const int32_t B = offbody_block_points(npts, threads);
+  RowBlock block;
+  if (!prepare_row_block(ctx, B, threads, block)) memory_failure(lunit);
   const size_t n = static_cast<size_t>(N);
   const size_t per_point_vel = ctx.velocity_panels.size() * ctx.record_length;
-  std::vector<float> a, aa, rhs, rhsa, vel;
-  std::vector<InfluenceRows> rows;
-  try {
-    a.assign(n * B, 0.0f);
-    rhs.assign(n * B, 0.0f);
-    vel.assign(per_point_vel * B, 0.0f);
-    rows.resize(static_cast<size_t>(threads));
-  } catch (const std::bad_alloc&) {
-    memory_failure(lunit);
-  }
-  for (auto& r : rows)
-    if (!r.allocate(N, isym)) memory_failure(lunit);
-  if (half) {
-    try {
-      aa.assign(n * B, 0.0f);
-      rhsa.assign(n * B, 0.0f);
-    } catch (const std::bad_alloc&) {
-      stop(lunit, "Insufficient memory for antisymm. data.");
-    }
-  }
   auto check = [&](const rt::IoStatus& st, int32_t unit) {
     if (!st.ok()) support::stop_write_failure(lunit, "SETEQN_OFFBODY", unit, st);
   };
-
   for (int32_t i0 = 1; i0 <= npts; i0 += B) {
     const int32_t i1 = std::min(npts, i0 + B - 1);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (int32_t i = i0; i <= i1; ++i) {
-      InfluenceRows& r = rows[static_cast<size_t>(omp_get_thread_num())];
-      const size_t off = static_cast<size_t>(i - i0) * n;
-      point_rows(ctx, points + 3 * static_cast<size_t>(i - 1), r, a.data() + off,
-                 half ? aa.data() + off : nullptr, rhs.data() + off,
-                 half ? rhsa.data() + off : nullptr,
-                 vel.data() + static_cast<size_t>(i - i0) * per_point_vel);
-    }
+    assemble_offbody_rows(ctx, points, i0, i1, threads, block);
     for (int32_t i = i0; i <= i1; ++i) {
       const size_t off = static_cast<size_t>(i - i0) * n;
-      check(write_influence_row(lu1off, std::span<const float>(rhs.data() + off, n)), lu1off);
-      if (half) check(write_influence_row(lu1aoff, std::span<const float>(rhsa.data() + off, n)), lu1aoff);
-      check(write_influence_row(lu2off, std::span<const float>(a.data() + off, n)), lu2off);
-      if (half) check(write_influence_row(lu2off, std::span<const float>(aa.data() + off, n)), lu2off);
-      const float* v = vel.data() + static_cast<size_t>(i - i0) * per_point_vel;
+      check(write_influence_row(lu1off, std::span<const float>(block.rhs.data() + off, n)), lu1off);
+      if (half)
+        check(write_influence_row(lu1aoff, std::span<const float>(block.rhsa.data() + off, n)), lu1aoff);
+      check(write_influence_row(lu2off, std::span<const float>(block.a.data() + off, n)), lu2off);
+      if (half) check(write_influence_row(lu2off, std::span<const float>(block.aa.data() + off, n)), lu2off);
+      const float* v = block.vel.data() + static_cast<size_t>(i - i0) * per_point_vel;
       for (size_t p = 0; p < ctx.velocity_panels.size(); ++p)
         write_velocity_values(v + p * ctx.record_length, ctx.record_length, lu4, lunit);
     }

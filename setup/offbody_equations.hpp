@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "runtime/farray.hpp"
+#include "setup/equations.hpp"
 
 namespace tavik::setup {
 
@@ -34,5 +35,17 @@ void seteqn_offbody(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2o
 void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off, int32_t lu4,
                   int32_t isym, int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE,
                   float depth, const float* points, int32_t npts);
+
+// Points per block on threads threads: the block's rows are held until they
+// are written.
+int32_t offbody_block_points(int32_t npts, int32_t threads);
+
+// The rows of points i0 .. i1 (1-based) into a block prepared for at least
+// i1 - i0 + 1 rows (prepare_row_block): point i's coefficient row at offset
+// (i - i0) N of a (aa antisymmetric), its known-value row likewise in rhs
+// (rhsa), its velocity records in vel; on up to threads threads, each point by
+// the same serial code.
+void assemble_offbody_rows(const EquationContext& ctx, const float* points, int32_t i0, int32_t i1,
+                           int32_t threads, RowBlock& block);
 
 }  // namespace tavik::setup
