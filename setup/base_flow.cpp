@@ -91,6 +91,16 @@ ImageSystem images(int32_t isym, int32_t N_KERNEL, float SEA_DEPTH) {
   return im;
 }
 
+// The values of entry k = 1 .. n of each array in turn, entry after entry:
+// one journal record.
+std::vector<float> interleaved(int32_t n, std::initializer_list<const rt::FArray<float, 1>*> arrays) {
+  std::vector<float> out;
+  out.reserve(arrays.size() * static_cast<size_t>(std::max(n, 0)));
+  for (int32_t k = 1; k <= n; ++k)
+    for (const rt::FArray<float, 1>* a : arrays) out.push_back((*a)(k));
+  return out;
+}
+
 [[noreturn]] void basefl_stop(int32_t listing, const std::string& line) {
   rt::write_list(listing, line);
   support::error_stop();
@@ -437,30 +447,15 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
   }
 
   // 8. the .jou3 record
-  std::vector<float> record(static_cast<size_t>(7) * std::max(nunk, 0));
-  for (int32_t k = 1; k <= nunk; ++k) {
-    float* r = &record[static_cast<size_t>(7) * (k - 1)];
-    r[0] = m.bf_phi(k);
-    r[1] = m.bf_u(k);
-    r[2] = m.bf_v(k);
-    r[3] = m.bf_w(k);
-    r[4] = m.bf_ux(k);
-    r[5] = m.bf_vy(k);
-    r[6] = m.bf_weight(k);
-  }
+  const std::vector<float> record = interleaved(
+      nunk, {&m.bf_phi, &m.bf_u, &m.bf_v, &m.bf_w, &m.bf_ux, &m.bf_vy, &m.bf_weight});
   if (const rt::IoStatus st = rt::write_unf(units.jou3, record); !st.ok())
     support::stop_write_failure(units.listing, "BASEFL", units.jou3, st);
 
   // 9. the .jou3off record: phi, u, v, w of each off-body point
   if (noffpts > 0) {
-    std::vector<float> off(static_cast<size_t>(4) * noffpts);
-    for (int32_t i = 1; i <= noffpts; ++i) {
-      float* r = &off[static_cast<size_t>(4) * (i - 1)];
-      r[0] = m.bf_off_phi(i);
-      r[1] = m.bf_off_u(i);
-      r[2] = m.bf_off_v(i);
-      r[3] = m.bf_off_w(i);
-    }
+    const std::vector<float> off =
+        interleaved(noffpts, {&m.bf_off_phi, &m.bf_off_u, &m.bf_off_v, &m.bf_off_w});
     if (const rt::IoStatus st = rt::write_unf(units.jou3off, off); !st.ok())
       support::stop_write_failure(units.listing, "BASEFL", units.jou3off, st);
   }

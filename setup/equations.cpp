@@ -366,8 +366,8 @@ bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads
   return true;
 }
 
-void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
-                   RowBlock& b) {
+void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads, RowBlock& b,
+                    const BlockRow& row) {
   const size_t N = static_cast<size_t>(ctx.N);
   const size_t per_row = ctx.velocity_panels.size() * ctx.record_length;
   const bool half = ctx.isym == 1;
@@ -376,11 +376,18 @@ void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t t
   for (int32_t k = k0; k <= k1; ++k) {
     InfluenceRows& r = b.rows[static_cast<size_t>(omp_get_thread_num())];
     const size_t off = static_cast<size_t>(k - k0) * N;
-    if (r.failure.failed) continue;  // the first failure ends the run below
-    assemble_equation(ctx, k, r, b.a.data() + off, half ? b.aa.data() + off : nullptr,
-                      b.rhs.data() + off, half ? b.rhsa.data() + off : nullptr,
-                      b.vel.data() + static_cast<size_t>(k - k0) * per_row);
+    row(k, r, b.a.data() + off, half ? b.aa.data() + off : nullptr, b.rhs.data() + off,
+        half ? b.rhsa.data() + off : nullptr, b.vel.data() + static_cast<size_t>(k - k0) * per_row);
   }
+}
+
+void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
+                   RowBlock& b) {
+  run_block_rows(ctx, k0, k1, threads, b,
+                 [&](int32_t k, InfluenceRows& r, float* a, float* aa, float* rhs, float* rhsa, float* vel) {
+                   if (r.failure.failed) return;  // the first failure ends the run below
+                   assemble_equation(ctx, k, r, a, aa, rhs, rhsa, vel);
+                 });
   for (const InfluenceRows& r : b.rows)
     if (r.failure.failed) report_integration_failure(6, r.failure);
 }

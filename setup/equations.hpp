@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,15 @@ void sort_columns(const EquationContext& ctx, const InfluenceRows& r, bool add, 
 // Sizes the block for rows rows and threads threads; false when the memory
 // cannot be had.
 bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads, RowBlock& block);
+
+// One row k of a block: its thread's work arrays and the row's places in the
+// buffers (aa, rhsa null for a whole body).
+using BlockRow = std::function<void(int32_t k, InfluenceRows& r, float* a, float* aa, float* rhs,
+                                    float* rhsa, float* vel)>;
+// Runs row for k = k0 .. k1 on up to threads threads (dynamic schedule, each
+// row by the same serial code), at the offsets of RowBlock.
+void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads, RowBlock& b,
+                    const BlockRow& row);
 
 // Assembles the rows k0 .. k1 into the block with threads threads (1 runs
 // serially): zeroing, edge conditions, collocation rows with their velocity

@@ -1,7 +1,5 @@
 #include "setup/offbody_equations.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <new>
 #include <span>
@@ -56,19 +54,10 @@ int32_t offbody_block_points(int32_t npts, int32_t threads) {
 
 void assemble_offbody_rows(const EquationContext& ctx, const float* points, int32_t i0, int32_t i1,
                            int32_t threads, RowBlock& b) {
-  const size_t n = static_cast<size_t>(ctx.N);
-  const size_t per_point_vel = ctx.velocity_panels.size() * ctx.record_length;
-  const bool half = ctx.isym == 1;
-  const int32_t nthreads = std::max(1, std::min<int32_t>(threads, static_cast<int32_t>(b.rows.size())));
-#pragma omp parallel for num_threads(nthreads) schedule(dynamic, 1)
-  for (int32_t i = i0; i <= i1; ++i) {
-    InfluenceRows& r = b.rows[static_cast<size_t>(omp_get_thread_num())];
-    const size_t off = static_cast<size_t>(i - i0) * n;
-    point_rows(ctx, points + 3 * static_cast<size_t>(i - 1), r, b.a.data() + off,
-               half ? b.aa.data() + off : nullptr, b.rhs.data() + off,
-               half ? b.rhsa.data() + off : nullptr,
-               b.vel.data() + static_cast<size_t>(i - i0) * per_point_vel);
-  }
+  run_block_rows(ctx, i0, i1, threads, b,
+                 [&](int32_t i, InfluenceRows& r, float* a, float* aa, float* rhs, float* rhsa, float* vel) {
+                   point_rows(ctx, points + 3 * static_cast<size_t>(i - 1), r, a, aa, rhs, rhsa, vel);
+                 });
 }
 
 void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off, int32_t lu4,

@@ -78,11 +78,15 @@ void open_unf(int32_t unit, const std::string& name) {
   ASSERT_TRUE(rt::open_unit(unit, open_spec).ok());
 }
 
-void open_journals() {
+void open_listing(const std::string& name) {
   rt::OpenSpec open_spec;
-  open_spec.file = "run.LIS";
+  open_spec.file = name;
   open_spec.status = rt::FileStatus::Replace;
   ASSERT_TRUE(rt::open_unit(LIS, open_spec).ok());
+}
+
+void open_journals() {
+  open_listing("run.LIS");
   open_unf(J1, "run.jou1");
   open_unf(J1A, "run.jou1a");
   open_unf(J2, "run.jou2");
@@ -270,6 +274,18 @@ std::vector<float> solve_journal(const std::vector<std::string>& op, const std::
   return c;
 }
 
+// Gradient of 1/r of unit sources at (0.2, 0.3, -0.1) and, with strength
+// sign, at its mirror (0.2, -0.3, -0.1).
+P3 source_pair_gradient(double sign, P3 x) {
+  P3 g{0, 0, 0};
+  for (double q : {1.0, -1.0}) {
+    const double dx = x.x - 0.2, dy = x.y - q * 0.3, dz = x.z + 0.1;
+    const double r3 = std::pow(dx * dx + dy * dy + dz * dz, 1.5), w = q > 0 ? 1.0 : sign;
+    g = P3{g.x - w * dx / r3, g.y - w * dy / r3, g.z - w * dz / r3};
+  }
+  return g;
+}
+
 TEST(Seteqn, HalfBodyEqualsWholeBody) {
   // A source pair of equal (symmetric flow) or opposite (antisymmetric flow)
   // strengths at (0.2, +-0.3, -0.1) inside the sphere: the half body's
@@ -296,15 +312,7 @@ TEST(Seteqn, HalfBodyEqualsWholeBody) {
 
   for (double sign : {1.0, -1.0}) {
     SCOPED_TRACE(sign > 0 ? "symmetric" : "antisymmetric");
-    auto grad = [sign](P3 x) {
-      P3 g{0, 0, 0};
-      for (double q : {1.0, -1.0}) {
-        const double dx = x.x - 0.2, dy = x.y - q * 0.3, dz = x.z + 0.1;
-        const double r3 = std::pow(dx * dx + dy * dy + dz * dz, 1.5), w = q > 0 ? 1.0 : sign;
-        g = P3{g.x - w * dx / r3, g.y - w * dy / r3, g.z - w * dz / r3};
-      }
-      return g;
-    };
+    auto grad = [sign](P3 x) { return source_pair_gradient(sign, x); };
     const auto ch = solve_journal(sign > 0 ? h1 : h1a, h2, sign > 0 ? 0 : 2, Nh, normal_velocity(hm, Nh, grad));
     const auto cw = solve_journal(w1, w2, 0, Nw, normal_velocity(wm, Nw, grad));
     double big = 0, diff = 0;
@@ -535,10 +543,7 @@ constexpr int32_t J1OFF = 16, J1AOFF = 17, J2OFF = 18;
 // "off.jou4").
 void run_offbody_rows(int32_t isym, int32_t nsheet, int32_t N, const std::vector<float>& points,
                       float depth = -1.0f) {
-  rt::OpenSpec listing;
-  listing.file = "off.LIS";
-  listing.status = rt::FileStatus::Replace;
-  ASSERT_TRUE(rt::open_unit(LIS, listing).ok());
+  open_listing("off.LIS");
   open_unf(J1OFF, "off.jou1off");
   open_unf(J1AOFF, "off.jou1aoff");
   open_unf(J2OFF, "off.jou2off");
@@ -588,15 +593,7 @@ TEST(SeteqnOffbody, RowsGiveThePotentialInTheFluidByGreensIdentity) {
         }
         return v;
       };
-      auto grad = [sign](P3 x) {
-        P3 g{0, 0, 0};
-        for (double q : {1.0, -1.0}) {
-          const double dx = x.x - 0.2, dy = x.y - q * 0.3, dz = x.z + 0.1;
-          const double r3 = std::pow(dx * dx + dy * dy + dz * dz, 1.5), w = q > 0 ? 1.0 : sign;
-          g = P3{g.x - w * dx / r3, g.y - w * dy / r3, g.z - w * dz / r3};
-        }
-        return g;
-      };
+      auto grad = [sign](P3 x) { return source_pair_gradient(sign, x); };
       double err[2];
       const int32_t n_panels[2] = {4, 8};
       for (int r = 0; r < 2; ++r) {
