@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/threads.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "setup/basis_flow.hpp"
@@ -378,6 +379,18 @@ TEST_F(BaseFlowTest, OffBodyPointsCarryTheDoubleBodyFlowOfTheSphere) {
       double big = 0;
       FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts, phi.data(),
                 u.data(), v.data(), w.data(), 0, -1.0f);
+      {
+        // Each point is summed over the sources in order on one thread: the
+        // same bits on one thread as on several.
+        std::vector<float> p1(npts, 0.0f), u1(npts, 0.0f), v1(npts, 0.0f), w1(npts, 0.0f);
+        platform::set_loop_threads(1);
+        FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts, p1.data(),
+                  u1.data(), v1.data(), w1.data(), 0, -1.0f);
+        platform::start_threads();
+        EXPECT_EQ(p1, phi);
+        EXPECT_EQ(u1, u);
+        EXPECT_EQ(w1, w);
+      }
       for (int i = 0; i < npts; ++i) {
         double exact[4];
         more::sphere_flow(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2], exact);
