@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input/input_files.hpp"
+#include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
@@ -62,8 +63,8 @@ void READ_FT(int32_t file_unit, int32_t lun, const std::string& file_name, ModeS
   int32_t count = 0;
   for (;;) {
     std::string c;
-    const rt::IoStatus st = rt::read_list(file_unit, rt::fixed_text(c, 1));
-    if (st.end_of_file()) break;
+    const rt::IoStatus st = rt::read_fmt(file_unit, "(A1)", rt::fixed_text(c, 1));
+    if (!st.ok()) break;  // the end of the file
     ++count;
   }
   (void)rt::rewind_unit(file_unit);
