@@ -214,14 +214,6 @@ void control_surface(const input::TavikInp& inp, const SetupScalars& sc) {
   stop_not_provided(listing_unit, "The box control surface (INFWADD = 1)");
 }
 
-// The control surface's panels and waterline segments as the off-body
-// points take them: the producer's model with INFWADD = 1, none otherwise.
-ControlSurfacePoints control_surface_points(int32_t INFWADD) {
-  ControlSurfacePoints cs;
-  (void)INFWADD;  // the control surface stops the run before this in this build
-  return cs;
-}
-
 void open_journals(const input::TavikInp& inp) {
   // One run at a time writes the journals of a FILEJOU.
   support::lock_output_stem(listing_unit, rt::trim_right(inp.FILEJOU));
@@ -238,6 +230,14 @@ void open_journals(const input::TavikInp& inp) {
   } else {
     input::remove_stale_offbody_files(rt::trim_right(inp.FILEJOU));
   }
+}
+
+// The control surface's panels and waterline segments as the off-body
+// points take them: the producer's model with INFWADD = 1, none otherwise.
+ControlSurfacePoints control_surface_points(int32_t INFWADD) {
+  ControlSurfacePoints cs;
+  (void)INFWADD;  // the control surface stops the run before this in this build
+  return cs;
 }
 
 void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH) {
