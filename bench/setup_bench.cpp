@@ -104,7 +104,7 @@ void BM_OffbodyRows(benchmark::State& st) {
   const int32_t threads = static_cast<int32_t>(st.range(2));
   const EquationContext ctx = make_equation_context(6, 0, 6, N, all_orders(), -1, -1.0f);
   const std::vector<float> pts = fluid_points(npts);
-  const int32_t B = offbody_block_points(npts, threads);
+  const int32_t B = offbody_block_points(npts, N, threads);
   RowBlock block;
   prepare_row_block(ctx, B, threads, block);
   for (auto _ : st) {

@@ -48,8 +48,12 @@ void point_rows(const EquationContext& ctx, const float P[3], InfluenceRows& r, 
 
 }  // namespace
 
-int32_t offbody_block_points(int32_t npts, int32_t threads) {
-  return std::max(1, std::min(npts, 16 * threads));
+int32_t offbody_block_points(int32_t npts, int32_t N, int32_t threads) {
+  // Few blocks (each ends at a barrier that waits for the slowest thread),
+  // but at most about 16 M reals in the block's four row buffers.
+  const int64_t by_memory = std::max<int64_t>(1, int64_t{4} * 1024 * 1024 / std::max(N, 1));
+  const int64_t b = std::max<int64_t>(threads, std::min<int64_t>(int64_t{64} * threads, by_memory));
+  return static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(npts, b)));
 }
 
 void assemble_offbody_rows(const EquationContext& ctx, const float* points, int32_t i0, int32_t i1,
@@ -68,7 +72,7 @@ void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off
   const bool half = isym == 1;
   // A thread per 64 rows, as for the collocation rows.
   const int32_t threads = available_threads(npts);
-  const int32_t B = offbody_block_points(npts, threads);
+  const int32_t B = offbody_block_points(npts, N, threads);
   RowBlock block;
   if (!prepare_row_block(ctx, B, threads, block)) memory_failure(lunit);
   const size_t n = static_cast<size_t>(N);

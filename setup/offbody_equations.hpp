@@ -36,9 +36,9 @@ void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off
                   int32_t isym, int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE,
                   float depth, const float* points, int32_t npts);
 
-// Points per block on threads threads: the block's rows are held until they
-// are written.
-int32_t offbody_block_points(int32_t npts, int32_t threads);
+// Points per block of N-coefficient rows on threads threads: the block's
+// rows are held until they are written.
+int32_t offbody_block_points(int32_t npts, int32_t N, int32_t threads);
 
 // The rows of points i0 .. i1 (1-based) into a block prepared for at least
 // i1 - i0 + 1 rows (prepare_row_block): point i's coefficient row at offset
