@@ -148,6 +148,27 @@ TEST(ControlSurfaceProgram, WigleyExampleOnEveryRoute) {
   }
 }
 
+// Without OUTPUTCSONLY the run goes on from the surface to its off-body points
+// and ends complete on either generated route: the point list and every
+// off-body journal are written beside the hull's journals.
+TEST(ControlSurfaceProgram, AWholeRunGoesOnToTheSurfacePoints) {
+  TempWorkdir wd;
+  fs::copy(fs::path(TAVIK_EXAMPLES) / "wigley", wd.dir(), fs::copy_options::recursive);
+  ASSERT_EQ(tavik::testing::run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const std::string input = tavik::testing::read_all("setup.inp");
+  for (const std::string& route : {box, cut_levels}) {
+    SCOPED_TRACE(route);
+    write_file("setup.inp", input.substr(0, input.rfind('/')) + "  INFWADD = 1\n" + route + "/\n");
+    EXPECT_EQ(run_setup(), 0);
+    EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+    for (const char* f : {"T7304.FEM", "xoffbody.lis", "wigley.jouxoff", "wigley.jou1off",
+                          "wigley.jou1aoff", "wigley.jou2off", "wigley.jou3off", "wigley.jou1"}) {
+      SCOPED_TRACE(f);
+      EXPECT_TRUE(fs::exists(f) && fs::file_size(f) > 0);
+    }
+  }
+}
+
 TEST(ControlSurfaceProgram, AFullDiskFailsTheRunNamingTheCardFile) {
   TempWorkdir wd;
   placed_wigley();
