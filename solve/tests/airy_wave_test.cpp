@@ -50,7 +50,7 @@ std::vector<Component> set_up(std::vector<Component> cs, double h, bool wave_z =
     d.cos_beta(i) = std::cos(d.beta(i));
     d.sin_beta(i) = std::sin(d.beta(i));
     // The reference takes the values the model holds.
-    cs[j] = {d.amp(i), d.omega(i), d.wave_k(i), d.phase(i), d.beta(i)};
+    cs[j] = {d.amp(i), d.omega(i), d.wave_k(i), d.beta(i), d.phase(i)};
   }
   airy_set_coefficients();
   airy_ramp_off();
