@@ -74,7 +74,7 @@ class WaveTable {
     const float depth = input::solver_input_scalars.SEA_DEPTH * L;
     (void)rt::write_fmt(in_.listing_unit,
                         "(1X,I6,3X,A9,F6.2,5X,E12.5,2X,E12.5,3X,F6.2,6X,G12.5,4X,F12.5,5X,G12.5,7X,G12.5)", i,
-                        std::string("Airy"), period, height, length, speed, encounter, heading, phase, depth);
+                        std::string("Airy     "), period, height, length, speed, encounter, heading, phase, depth);
   }
 
  private:
