@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -46,60 +47,93 @@ std::string sea_file() {
   return s.str();
 }
 
-std::vector<reference::Component> components_non_dimensional() {
+// The two components in the solver's units at the non-dimensional depth h
+// (h < 0 deep water), k of w^2 = k tanh(kh) by Newton's method in double.
+std::vector<reference::Component> components_non_dimensional(double h) {
   std::vector<reference::Component> cs;
   for (auto [T, A, b, e] : {std::tuple{10.0, 1.0, 0.0, 0.0}, std::tuple{8.0, 0.5, 30.0, 45.0}}) {
     const double w = 2 * M_PI / T * std::sqrt(L / g);
-    cs.push_back({A / L, w, w * w, b * M_PI / 180, e * M_PI / 180});
+    double k = w * w;
+    if (h > 0) {
+      k = std::max(w * w, w / std::sqrt(h));
+      for (int i = 0; i < 50; ++i)
+        k -= (k * std::tanh(k * h) - w * w) / (std::tanh(k * h) + k * h / std::pow(std::cosh(k * h), 2));
+    }
+    cs.push_back({A / L, w, k, b * M_PI / 180, e * M_PI / 180});
   }
   return cs;
 }
 
-std::vector<std::vector<double>> rows(const std::string& file) {
-  std::vector<std::vector<double>> out;
-  bool table = false;
+// The rows of the check file's or listing's tables, pass by pass.
+std::vector<std::vector<std::vector<double>>> tables(const std::string& file) {
+  std::vector<std::vector<std::vector<double>>> out;
   for (const auto& l : read_lines(file)) {
     if (l.rfind("  time=", 0) == 0) {
-      table = true;
+      out.emplace_back();
       continue;
     }
-    if (!table) continue;
+    if (out.empty()) continue;
     std::istringstream in(l);
     std::vector<double> v;
     double x;
     while (in >> x) v.push_back(x);
-    if (v.size() >= 9) out.push_back(v);
+    if (v.size() >= 9) out.back().push_back(v);
   }
   return out;
 }
 
+// The reference point of the first pass as the listing gives it
+// ("xmtn= ... ymtn= ... zmtn= ..."), non-dimensional in the solver's frame.
+std::array<double, 3> reference_point(const std::string& listing) {
+  for (const auto& l : read_lines(listing)) {
+    if (l.find("xmtn=") == std::string::npos) continue;
+    std::istringstream in(l);
+    std::string label;
+    std::array<double, 3> p{};
+    in >> label >> p[0] >> label >> p[1] >> label >> p[2];
+    return p;
+  }
+  ADD_FAILURE() << "no reference point in " << listing;
+  return {};
+}
+
 void run_check(const std::string& extra) {
-  write_input("wigley", "check",
-              "  IWAVE_MODEL = -3\n  SEA_DEPTH = -1\n  XMTN = 0.0\n  YMTN = 0.0\n  ZMTN = 0.0\n" + extra);
+  write_input("wigley", "check", "  IWAVE_MODEL = -3\n  XMTN = 30.0\n  YMTN = 2.0\n  ZMTN = -1.5\n" + extra);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=check"}), 0);
   EXPECT_EQ(last_line("check.LIS"), " FINISHED: SUCCESS");
   EXPECT_TRUE(stray_files().empty());
 }
 
-// The check file against the closed forms: its values are written with five
-// decimals (F12.5, G18.5), so each is within half a unit of the fifth
-// decimal plus the float sums' rounding (1e-6 of the unit amplitude scale).
-void expect_closed_forms(const std::vector<std::vector<double>>& r) {
-  ASSERT_EQ(r.size(), 11u);  // TMAX / TSTEP = 10 steps and t = 0
-  const auto cs = components_non_dimensional();
-  for (const auto& row : r) {
-    const double t = row[0] * std::sqrt(g / L);
-    SCOPED_TRACE(row[0]);
-    const auto k = reference::linear_wave(cs, -1, 0, 0, 0, t);
-    const double tol = 0.5e-5 + 1e-6;
-    EXPECT_NEAR(row[1], k.eta, tol);
-    EXPECT_NEAR(row[2], k.u, tol);
-    EXPECT_NEAR(row[3], k.v, tol);
-    EXPECT_NEAR(row[4], k.w, tol);
-    EXPECT_NEAR(row[5], k.ax, tol);
-    EXPECT_NEAR(row[6], k.ay, tol);
-    EXPECT_NEAR(row[7], k.az, tol);
-    EXPECT_NEAR(row[8], k.phi_t, std::max(tol, 0.5e-5 * std::abs(k.phi_t)));
+// The check file against the closed forms, the first pass at the reference
+// point and the second at the still-water level below it: the values are
+// written with five decimals (F12.5, G18.5), so each is within half a unit of
+// the fifth decimal plus the float sums' rounding (1e-6 of the unit scale).
+void expect_closed_forms(const std::string& listing, double h) {
+  const auto passes = tables("tavikAiry.dat");
+  const auto p = reference_point(listing);
+  ASSERT_EQ(passes.size(), std::abs(p[2]) > 1e-6 ? 2u : 1u);
+  const auto cs = components_non_dimensional(h);
+  for (size_t pass = 0; pass < passes.size(); ++pass) {
+    ASSERT_EQ(passes[pass].size(), 11u);  // TMAX / TSTEP = 10 steps and t = 0
+    for (const auto& row : passes[pass]) {
+      const double t = row[0] * std::sqrt(g / L);
+      SCOPED_TRACE(::testing::Message() << "pass " << pass + 1 << " t " << row[0]);
+      const auto k = reference::linear_wave(cs, h, p[0], p[1], pass == 0 ? p[2] : 0.0, t);
+      const double tol = 0.5e-5 + 1e-6;
+      EXPECT_NEAR(row[1], k.eta, tol);
+      EXPECT_NEAR(row[2], k.u, tol);
+      EXPECT_NEAR(row[3], k.v, tol);
+      EXPECT_NEAR(row[4], k.w, tol);
+      EXPECT_NEAR(row[5], k.ax, tol);
+      EXPECT_NEAR(row[6], k.ay, tol);
+      EXPECT_NEAR(row[7], k.az, tol);
+      EXPECT_NEAR(row[8], k.phi_t, std::max(tol, 0.5e-5 * std::abs(k.phi_t)));
+      if (pass == 1) {
+        ASSERT_EQ(row.size(), 11u);
+        EXPECT_NEAR(row[9], k.gx, std::max(tol, 0.5e-5 * std::abs(k.gx)));
+        EXPECT_NEAR(row[10], k.gy, std::max(tol, 0.5e-5 * std::abs(k.gy)));
+      }
+    }
   }
 }
 
@@ -107,13 +141,13 @@ TEST(WaveCheckRun, ComponentAndSeaStateFilesGiveTheClosedForms) {
   TempWorkdir wd("waves_check");
   mesh_example("wigley");
   write_file("comps.dat", v2_file);
-  run_check("  IWAVE_FILE = 'comps.dat'");
-  const auto from_file = rows("tavikAiry.dat");
-  expect_closed_forms(from_file);
+  run_check("  IWAVE_FILE = 'comps.dat'\n  SEA_DEPTH = -1");
+  expect_closed_forms("check.LIS", -1);
+  const auto from_file = tables("tavikAiry.dat")[0];
 
   // The listing's table is dimensional: elevation in metres, d(phi)/dt in
   // m^2/s^2 (g L times the file's values), at the same times.
-  const auto listed = rows("check.LIS");
+  const auto listed = tables("check.LIS")[0];
   ASSERT_EQ(listed.size(), from_file.size());
   for (size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(listed[i][0], from_file[i][0]);
@@ -134,8 +168,29 @@ TEST(WaveCheckRun, ComponentAndSeaStateFilesGiveTheClosedForms) {
   EXPECT_EQ(rows_seen, 2);
 
   write_file("wave.SEA", sea_file());
-  run_check("  IROTAVOSEA_FILE = 'wave.SEA'");
-  expect_closed_forms(rows("tavikAiry.dat"));
+  run_check("  IROTAVOSEA_FILE = 'wave.SEA'\n  SEA_DEPTH = -1");
+  expect_closed_forms("check.LIS", -1);
+}
+
+// Finite depth (kh about 0.6 and 0.9 at 20 m) and shallow water (kh about
+// 0.25 at 3 m), the namelist components as the start-up converts them.
+TEST(WaveCheckRun, FiniteAndShallowWaterFromTheNamelist) {
+  TempWorkdir wd("waves_depth");
+  mesh_example("wigley");
+  const std::string comps =
+      "  NOMEGA = 2\n  PERIOD(1) = 10.0, 8.0\n  AMPLTD(1) = 1.0, 0.5\n  BETA(1) = 0.0, 30.0\n  PHASE(1) = 0.0, 45.0";
+  for (const double depth : {20.0, 3.0}) {
+    SCOPED_TRACE(depth);
+    run_check(comps + "\n  SEA_DEPTH = " + std::to_string(depth));
+    expect_closed_forms("check.LIS", depth / L);
+    // The listed wave lengths satisfy w^2 = g k tanh(k h) to the five digits.
+    for (const auto& l : read_lines("check.LIS")) {
+      if (l.size() < 135 || l.substr(10, 4) != "Airy") continue;
+      const double T = std::stod(l.substr(19, 6)), length = std::stod(l.substr(44, 12));
+      const double k = 2 * M_PI / length, w = 2 * M_PI / T;
+      EXPECT_NEAR(g * k * std::tanh(k * depth) / (w * w), 1.0, 2e-4) << l;
+    }
+  }
 }
 
 TEST(WaveCheckRun, AnAiryRunStepsToItsEnd) {
@@ -159,7 +214,7 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
       {"  IWAVE_MODEL = 10\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = 3\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL =", 2},
-      {"  IWAVE_MODEL = 2\n  SEA_DEPTH = 30.0\n  NOMEGA = 1", "this wave option is not available.", 2},
+      {"  IWAVE_MODEL = 2\n  SEA_DEPTH = 30.0\n  NOMEGA = 1\n  PERIOD(1) = 10.0", "this wave option is not available.", 2},
       {"  IWAVE_MODEL = 3\n  IWAVELEV_FILE = 'elev.dat'",
        "ERROR: get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE) is not provided by "
        "this build.",
