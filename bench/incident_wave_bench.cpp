@@ -73,8 +73,8 @@ void BM_IwaveAtPans(benchmark::State& state) {
     waves::IWAVE_AT_PANS(in, m.rec);
     benchmark::DoNotOptimize(m.rec.row_vel.data());
   }
-  state.counters["ns_per_entry_component"] = benchmark::Counter(
-      double(N) * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_entry_component"] = benchmark::Counter(
+      double(N) * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The anchor: d(phi)/dt and velocity at every entry by the plain formulas.
@@ -99,8 +99,8 @@ void BM_PlainLoopAnchor(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(m.rec.row_vel.data());
   }
-  state.counters["ns_per_entry_component"] = benchmark::Counter(
-      double(N) * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_entry_component"] = benchmark::Counter(
+      double(N) * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // STREAM triad a = b + s c over as many bytes as IWAVE_AT_PANS moves for N

@@ -103,15 +103,19 @@ TEST(WavesAtPanels, EachSheetKindGetsItsQuantitiesAtItsEntriesAndMirrors) {
     float dp, v[3], eta, g[2], sv[3];
     inc_dphidt_velocity_airy(t, x, dp, v);
     inc_elev_grad_airy(t, x[0], x[1], eta, g, sv);
+    // Several entries are summed at once for this short list: the same
+    // sums to float rounding of the amplitude scale.
+    const float tol = 8 * eps * 0.05f;
     if (b.KP(sheet) == 3) {
-      EXPECT_EQ(b.rec.pan_eta(p), eta);
-      EXPECT_EQ(b.rec.pan_grad(2, p), g[1]);
-      EXPECT_EQ(b.rec.row_vel(1, p), sv[0]);
+      EXPECT_NEAR(b.rec.pan_eta(p), eta, tol);
+      EXPECT_NEAR(b.rec.pan_grad(2, p), g[1], tol);
+      EXPECT_NEAR(b.rec.row_vel(1, p), sv[0], tol);
       EXPECT_EQ(b.rec.row_dphidt(p), 7.0f);  // not written at the free surface
     } else {
-      EXPECT_EQ(b.rec.row_dphidt(p), dp);
-      EXPECT_EQ(b.rec.row_vel(3, p), v[2]);
-      EXPECT_EQ(b.rec.pan_eta(p), b.KP(sheet) == 2 ? 7.0f : inc_elevation_airy(t, x));
+      EXPECT_NEAR(b.rec.row_dphidt(p), dp, tol);
+      EXPECT_NEAR(b.rec.row_vel(3, p), v[2], tol);
+      if (b.KP(sheet) == 2) EXPECT_EQ(b.rec.pan_eta(p), 7.0f);
+      else EXPECT_NEAR(b.rec.pan_eta(p), inc_elevation_airy(t, x), tol);
     }
   }
   // The free-surface entries' gradients split by symmetry equal GRADETA's

@@ -11,6 +11,7 @@ struct Vec4 {
   using T = __m128;
   static constexpr int32_t W = 4;
   static T load(const float* p) { return _mm_loadu_ps(p); }
+  static void store(float* p, T a) { _mm_storeu_ps(p, a); }
   static T set1(float a) { return _mm_set1_ps(a); }
   static T zero() { return _mm_setzero_ps(); }
   static T add(T a, T b) { return _mm_add_ps(a, b); }
@@ -37,6 +38,19 @@ struct Vec4 {
 void airy_sums_4wide(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z,
                      AirySums& out) {
   sum_quantities<Vec4>(what, lanes, t, x, y, z, out);
+}
+
+void airy_point_sums_4wide(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
+                           const float* z, AirySums* out) {
+  sum_quantities_at_points<Vec4>(what, lanes, t, x, y, z, out);
+}
+
+int32_t airy_point_block() { return airy_sums_use_8wide() ? 8 : 4; }
+
+void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
+                     const float* z, AirySums* out) {
+  static const auto variant = airy_sums_use_8wide() ? &airy_point_sums_8wide : &airy_point_sums_4wide;
+  variant(what, lanes, t, x, y, z, out);
 }
 
 bool airy_sums_use_8wide() {

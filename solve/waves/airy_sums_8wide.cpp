@@ -12,6 +12,7 @@ struct Vec8 {
   using T = __m256;
   static constexpr int32_t W = 8;
   static T load(const float* p) { return _mm256_loadu_ps(p); }
+  static void store(float* p, T a) { _mm256_storeu_ps(p, a); }
   static T set1(float a) { return _mm256_set1_ps(a); }
   static T zero() { return _mm256_setzero_ps(); }
   static T add(T a, T b) { return _mm256_add_ps(a, b); }
@@ -38,6 +39,11 @@ struct Vec8 {
 void airy_sums_8wide(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z,
                      AirySums& out) {
   sum_quantities<Vec8>(what, lanes, t, x, y, z, out);
+}
+
+void airy_point_sums_8wide(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
+                           const float* z, AirySums* out) {
+  sum_quantities_at_points<Vec8>(what, lanes, t, x, y, z, out);
 }
 
 }  // namespace tavik::waves

@@ -206,6 +206,18 @@ void inc_vel_acc_airy(float t, const float point[3], float vel[3], float acc[3])
   std::copy(s.acc, s.acc + 3, acc);
 }
 
+bool airy_short_list() { return data().ncomp >= 1 && data().ncomp < airy_point_block(); }
+
+void airy_at_points(unsigned what, float t, int32_t count, const float* x, const float* y, const float* z,
+                    AirySums* out) {
+  float px[8] = {}, py[8] = {}, pz[8] = {};
+  AirySums r[8];
+  const int32_t n = std::min(count, airy_point_block());
+  for (int32_t i = 0; i < n; ++i) px[i] = x[i], py[i] = y[i], pz[i] = limited_z(z[i]);
+  airy_point_sums(what, data().lanes, t, px, py, pz, r);
+  std::copy(r, r + n, out);
+}
+
 void airy_elev_vel_acc_dphidt(float t, float x, float y, float z, float& eta, float acc[3], float vel[3],
                               float& phi_t) {
   const AirySums s = data().ncomp < 1 ? AirySums{}

@@ -1,7 +1,9 @@
 #include "solve/waves/waves_at_panels.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -26,6 +28,47 @@ void evaluate_entry(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t p,
     rec.pan_eta(p) = iwave_elevation_pans(x, in.t, rec);
     iwave_dphidt_velocity(x, in.t, rec.row_dphidt(p), vel, rec);
   }
+}
+
+// The Airy wave with a short component list: the active entries of a block
+// of a sheet (rows first + 1 .. first + count) evaluated several at a time.
+void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t first, int32_t count,
+                    solve::IWAVE_REC& rec) {
+  constexpr unsigned hull = airy_dphidt | airy_velocity, surface = airy_elevation | airy_surface;
+  constexpr unsigned other = airy_elevation | airy_dphidt | airy_velocity;
+  if (kind_of_sheet == 3 && in.skip_inc_fsdat) {
+    for (int32_t p = first + 1; p <= first + count; ++p)
+      if ((*in.indom)(p) != 0) evaluate_entry(in, kind_of_sheet, p, rec);
+    return;
+  }
+  const unsigned what = kind_of_sheet == 2 ? hull : kind_of_sheet == 3 ? surface : other;
+  int32_t rows[8];
+  float x[8], y[8], z[8];
+  AirySums r[8];
+  int32_t c = 0;
+  auto flush = [&] {
+    airy_at_points(what, in.t, c, x, y, z, r);
+    for (int32_t i = 0; i < c; ++i) {
+      const int32_t p = rows[i];
+      if (kind_of_sheet != 2) rec.pan_eta(p) = r[i].eta;
+      if (kind_of_sheet == 3) rec.pan_grad(1, p) = r[i].grad[0], rec.pan_grad(2, p) = r[i].grad[1];
+      else rec.row_dphidt(p) = r[i].dphidt;
+      rec.row_vel(1, p) = r[i].vel[0], rec.row_vel(2, p) = r[i].vel[1], rec.row_vel(3, p) = r[i].vel[2];
+    }
+    c = 0;
+  };
+  const int32_t block = airy_point_block();
+  auto add = [&](int32_t p) {
+    rows[c] = p;
+    x[c] = (*in.position)(1, p), y[c] = (*in.position)(2, p), z[c] = (*in.position)(3, p);
+    if (++c == block) flush();
+  };
+  for (int32_t p = first + 1; p <= first + count; ++p) {
+    if ((*in.indom)(p) == 0) continue;
+    add(p);
+    if (in.isym == 1) add(p + in.ntot);
+  }
+  if (c > 0) flush();
 }
 
 // Entry p of the body-nonlinear list: the elevation always, the kinematics
@@ -60,11 +103,21 @@ void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
 
   const bool mirror = in.isym == 1;
   const int32_t threads = in.threads;
+  // A short Airy component list is summed over several entries at once.
+  const bool short_airy = rec.kind == 3 && airy_short_list();
   int32_t offset = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) {
     const int32_t kind_of_sheet = (*in.KP)(s);
     const int32_t count = (*in.NP)(s);
-    if (!(kind_of_sheet == 2 && in.ILIN > 0)) {
+    if (kind_of_sheet == 2 && in.ILIN > 0) {
+      // the body-nonlinear mode evaluates the listed hull entries below
+    } else if (short_airy) {
+      constexpr int32_t block = 64;
+      const int32_t blocks = (count + block - 1) / block;
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
+      for (int32_t b = 0; b < blocks; ++b)
+        evaluate_block(in, kind_of_sheet, offset + b * block, std::min(block, count - b * block), rec);
+    } else {
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
       for (int32_t j = 1; j <= count; ++j) {
         const int32_t p = offset + j;
