@@ -30,19 +30,11 @@ struct Set {
   }
 };
 
-// k of w^2 = k tanh(kh) by Newton's method in double (deep water: w^2).
-double dispersion_root(double w, double h) {
-  double k = h > 0 ? std::max(w * w, w / std::sqrt(h)) : w * w;
-  if (h > 0)
-    for (int i = 0; i < 50; ++i) k -= (k * std::tanh(k * h) - w * w) / (std::tanh(k * h) + k * h / std::pow(std::cosh(k * h), 2));
-  return k;
-}
-
 // Two components at depth h (h < 0 deep).
 Set two_components(double h) {
   Set s;
   for (auto [w, A, b, e] : {std::tuple{2.0, 0.01, 0.5, 0.3}, std::tuple{3.1, 0.004, 2.2, 1.1}}) {
-    const double k = dispersion_root(w, h);
+    const double k = reference::dispersion_root(w, h);
     s.omega.push_back(float(w)), s.k.push_back(float(k)), s.amp.push_back(float(A));
     s.phase.push_back(float(e)), s.beta.push_back(float(b));
   }
@@ -200,7 +192,7 @@ TEST(IncidentKernels, ParallelSumOfALongListAgreesWithTheSerialSum) {
   Set s;
   for (int i = 0; i < parallel_component_count + 37; ++i) {
     const double w = 1.0 + 0.01 * i;
-    const double k = dispersion_root(w, 0.5);
+    const double k = reference::dispersion_root(w, 0.5);
     s.omega.push_back(float(w)), s.k.push_back(float(k)), s.amp.push_back(1e-4f);
     s.phase.push_back(float(0.37 * i)), s.beta.push_back(float(0.11 * i));
   }

@@ -5,6 +5,7 @@
 // theta = k (x cos b + y sin b) - w t + e. Potential
 // phi = (A w / k) cosh k(z+h) / sinh kh sin theta (deep: (A/w) e^kz sin theta).
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct Component {
 struct Kinematics {
   double eta = 0, phi = 0, phi_t = 0, u = 0, v = 0, w = 0, ax = 0, ay = 0, az = 0, gx = 0, gy = 0;
 };
+
+// k of w^2 = k tanh(kh) (g = 1) by Newton's method in double; deep water
+// (h < 0) w^2.
+inline double dispersion_root(double w, double h) {
+  if (h < 0) return w * w;
+  double k = std::max(w * w, w / std::sqrt(h));
+  for (int i = 0; i < 50; ++i)
+    k -= (k * std::tanh(k * h) - w * w) / (std::tanh(k * h) + k * h / std::pow(std::cosh(k * h), 2));
+  return k;
+}
 
 // Depth factors cosh k(z+h)/sinh kh and sinh k(z+h)/sinh kh (both e^kz deep).
 inline void depth_factors(double k, double z, double h, double& ch, double& sh) {

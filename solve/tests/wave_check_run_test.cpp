@@ -48,18 +48,12 @@ std::string sea_file() {
 }
 
 // The two components in the solver's units at the non-dimensional depth h
-// (h < 0 deep water), k of w^2 = k tanh(kh) by Newton's method in double.
+// (h < 0 deep water).
 std::vector<reference::Component> components_non_dimensional(double h) {
   std::vector<reference::Component> cs;
   for (auto [T, A, b, e] : {std::tuple{10.0, 1.0, 0.0, 0.0}, std::tuple{8.0, 0.5, 30.0, 45.0}}) {
     const double w = 2 * M_PI / T * std::sqrt(L / g);
-    double k = w * w;
-    if (h > 0) {
-      k = std::max(w * w, w / std::sqrt(h));
-      for (int i = 0; i < 50; ++i)
-        k -= (k * std::tanh(k * h) - w * w) / (std::tanh(k * h) + k * h / std::pow(std::cosh(k * h), 2));
-    }
-    cs.push_back({A / L, w, k, b * M_PI / 180, e * M_PI / 180});
+    cs.push_back({A / L, w, reference::dispersion_root(w, h), b * M_PI / 180, e * M_PI / 180});
   }
   return cs;
 }

@@ -14,6 +14,7 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/incident_kinematics.hpp"
+#include "solve/tests/linear_wave_reference.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
@@ -28,12 +29,7 @@ constexpr float eps = std::numeric_limits<float>::epsilon();
 struct Components {
   std::vector<float> omega{1.5f, 2.2f}, k, amp{0.01f, 0.004f}, phase{0.3f, 1.0f}, beta{0.6f, 2.5f};
   Components() {
-    for (float w : omega) {
-      double kk = w * w;
-      for (int i = 0; i < 50; ++i)
-        kk -= (kk * std::tanh(kk * 0.4) - w * w) / (std::tanh(kk * 0.4) + kk * 0.4 / std::pow(std::cosh(kk * 0.4), 2));
-      k.push_back(float(kk));
-    }
+    for (float w : omega) k.push_back(float(solve::reference::dispersion_root(w, 0.4)));
   }
   solve::WaveComponents view() const { return {2, omega, k, amp, phase, beta}; }
 };
