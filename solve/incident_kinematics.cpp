@@ -1,50 +1,89 @@
 #include "solve/incident_kinematics.hpp"
 
+#include <immintrin.h>
+#include <omp.h>
+#include <sleef.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <omp.h>
 
 #include "input/tavik_inp.hpp"
 
 namespace tavik::solve {
 namespace {
 
-float limited_z(float z) { return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z; }
-
-// The depth functions of one component at z.
-struct DepthFunctions {
-  float Fh, Fv, Gh, Gv;  // Ch, Sh, Cc, Sc in finite depth; all exp(k z) in deep water
+// Four single-precision values with SLEEF's 1.0-ULP sine, cosine and
+// exponential: the component sums take four components at a time.
+struct F4 {
+  __m128 v;
 };
-
-DepthFunctions depth_functions(float k, float z) {
-  const float h = input::solver_input_scalars.SEA_DEPTH;
-  const float e1 = std::exp(k * z);
-  if (h < 0) return {e1, e1, e1, e1};
-  const float e2 = std::exp(-k * z - 2.0f * h * k), e3 = std::exp(-2.0f * h * k);
-  const float s = e1 + e2, d = e1 - e2;
-  return {s / (1.0f - e3), d / (1.0f - e3), s / (1.0f + e3), d / (1.0f + e3)};
+F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
+F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+F4 operator/(F4 a, F4 b) { return {_mm_div_ps(a.v, b.v)}; }
+F4 operator-(F4 a) { return {_mm_sub_ps(_mm_setzero_ps(), a.v)}; }
+F4& operator+=(F4& a, F4 b) { return a = a + b; }
+F4& operator-=(F4& a, F4 b) { return a = a - b; }
+F4 splat(float a) { return {_mm_set1_ps(a)}; }
+F4 vexp(F4 a) { return {Sleef_expf4_u10(a.v)}; }
+void vsincos(F4 a, F4& s, F4& c) {
+  const Sleef___m128_2 r = Sleef_sincosf4_u10(a.v);
+  s = {r.x}, c = {r.y};
+}
+// The four lanes added pairwise.
+float total(F4 a) {
+  alignas(16) float b[4];
+  _mm_store_ps(b, a.v);
+  return (b[0] + b[1]) + (b[2] + b[3]);
 }
 
-// One component's trigonometric terms: the full phase, or its split a + b.
-struct Phase {
-  float cos_beta, sin_beta;
-  float sin_th, cos_th;  // of theta = a + b
-  float sin_a, cos_a, sin_b, cos_b;
+float limited_z(float z) { return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z; }
+
+// Four components i..i+3 of the list; past its end the padding components
+// have no amplitude (and k = 1, so every depth function stays finite).
+struct Block {
+  F4 omega, k, A, phase, beta;
 };
 
-Phase phase_of(const WaveComponents& c, size_t i, float x, float y, float t, bool split) {
+Block block_of(const WaveComponents& c, size_t i, size_t last) {
+  alignas(16) float w[4] = {0, 0, 0, 0}, k[4] = {1, 1, 1, 1}, A[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0},
+                    b[4] = {0, 0, 0, 0};
+  for (size_t j = 0; j < 4 && i + j < last; ++j)
+    w[j] = c.omega[i + j], k[j] = c.k[i + j], A[j] = c.amplitude[i + j], e[j] = c.phase[i + j],
+    b[j] = c.beta[i + j];
+  return {{_mm_load_ps(w)}, {_mm_load_ps(k)}, {_mm_load_ps(A)}, {_mm_load_ps(e)}, {_mm_load_ps(b)}};
+}
+
+// The depth functions of the block at z.
+struct DepthFunctions {
+  F4 Fh, Fv, Gh, Gv;  // Ch, Sh, Cc, Sc in finite depth; all exp(k z) in deep water
+};
+
+DepthFunctions depth_functions(F4 k, float z) {
+  const float h = input::solver_input_scalars.SEA_DEPTH;
+  const F4 e1 = vexp(k * splat(z));
+  if (h < 0) return {e1, e1, e1, e1};
+  const F4 e2 = vexp(-(k * splat(z)) - splat(2.0f * h) * k), e3 = vexp(-(splat(2.0f * h) * k));
+  const F4 one = splat(1.0f), s = e1 + e2, d = e1 - e2;
+  return {s / (one - e3), d / (one - e3), s / (one + e3), d / (one + e3)};
+}
+
+// The trigonometric terms of a block: the full phase, or its split a + b.
+struct Phase {
+  F4 cos_beta, sin_beta;
+  F4 sin_th, cos_th;  // of theta = a + b
+  F4 sin_a, cos_a, sin_b, cos_b;
+};
+
+Phase phase_of(const Block& c, float x, float y, float t, bool split) {
   Phase p;
-  p.cos_beta = std::cos(c.beta[i]);
-  p.sin_beta = std::sin(c.beta[i]);
-  const float k = c.k[i];
+  vsincos(c.beta, p.sin_beta, p.cos_beta);
   if (split) {
-    const float a = k * x * p.cos_beta - c.omega[i] * t + c.phase[i];
-    const float b = k * y * p.sin_beta;
-    p.sin_a = std::sin(a), p.cos_a = std::cos(a), p.sin_b = std::sin(b), p.cos_b = std::cos(b);
+    vsincos(c.k * splat(x) * p.cos_beta - c.omega * splat(t) + c.phase, p.sin_a, p.cos_a);
+    vsincos(c.k * splat(y) * p.sin_beta, p.sin_b, p.cos_b);
   } else {
-    const float th = k * (x * p.cos_beta + y * p.sin_beta) - c.omega[i] * t + c.phase[i];
-    p.sin_th = std::sin(th), p.cos_th = std::cos(th);
+    vsincos(c.k * (splat(x) * p.cos_beta + splat(y) * p.sin_beta) - c.omega * splat(t) + c.phase, p.sin_th,
+            p.cos_th);
   }
   return p;
 }
@@ -59,29 +98,30 @@ struct Kinematics {
 
 Kinematics part_sums(int part, const WaveComponents& c, size_t first, size_t last, float x, float y, float z,
                      float t) {
-  Kinematics s;
-  for (size_t i = first; i < last; ++i) {
-    const Phase p = phase_of(c, i, x, y, t, part != 0);
-    const DepthFunctions d = depth_functions(c.k[i], z);
-    const float A = c.amplitude[i], wA = c.omega[i] * A;
+  F4 phi_t = splat(0), u = splat(0), v = splat(0), w = splat(0);
+  for (size_t i = first; i < last; i += 4) {
+    const Block b = block_of(c, i, last);
+    const Phase p = phase_of(b, x, y, t, part != 0);
+    const DepthFunctions d = depth_functions(b.k, z);
+    const F4 A = b.A, wA = b.omega * b.A;
     if (part == 0) {
-      s.phi_t -= A * d.Gh * p.cos_th;
-      s.u += wA * d.Fh * p.cos_beta * p.cos_th;
-      s.v += wA * d.Fh * p.sin_beta * p.cos_th;
-      s.w += wA * d.Fv * p.sin_th;
+      phi_t -= A * d.Gh * p.cos_th;
+      u += wA * d.Fh * p.cos_beta * p.cos_th;
+      v += wA * d.Fh * p.sin_beta * p.cos_th;
+      w += wA * d.Fv * p.sin_th;
     } else if (part == 1) {
-      s.phi_t -= A * d.Gh * p.cos_a * p.cos_b;
-      s.u += wA * d.Fh * p.cos_beta * p.cos_a * p.cos_b;
-      s.v -= wA * d.Fh * p.sin_beta * p.sin_a * p.sin_b;
-      s.w += wA * d.Fv * p.sin_a * p.cos_b;
+      phi_t -= A * d.Gh * p.cos_a * p.cos_b;
+      u += wA * d.Fh * p.cos_beta * p.cos_a * p.cos_b;
+      v -= wA * d.Fh * p.sin_beta * p.sin_a * p.sin_b;
+      w += wA * d.Fv * p.sin_a * p.cos_b;
     } else {
-      s.phi_t += A * d.Gh * p.sin_a * p.sin_b;
-      s.u -= wA * d.Fh * p.cos_beta * p.sin_a * p.sin_b;
-      s.v += wA * d.Fh * p.sin_beta * p.cos_a * p.cos_b;
-      s.w += wA * d.Fv * p.cos_a * p.sin_b;
+      phi_t += A * d.Gh * p.sin_a * p.sin_b;
+      u -= wA * d.Fh * p.cos_beta * p.sin_a * p.sin_b;
+      v += wA * d.Fh * p.sin_beta * p.cos_a * p.cos_b;
+      w += wA * d.Fv * p.cos_a * p.sin_b;
     }
   }
-  return s;
+  return {total(phi_t), total(u), total(v), total(w)};
 }
 
 // The finite-depth split parts of a long list: each thread sums a contiguous
@@ -89,7 +129,7 @@ Kinematics part_sums(int part, const WaveComponents& c, size_t first, size_t las
 Kinematics parallel_part_sums(int part, const WaveComponents& c, float x, float y, float z, float t) {
   const size_t n = count_of(c);
   if (c.count < parallel_component_count || omp_in_parallel()) return part_sums(part, c, 0, n, x, y, z, t);
-  Kinematics total;
+  Kinematics total_sums;
 #pragma omp parallel
   {
     const size_t threads = static_cast<size_t>(omp_get_num_threads());
@@ -99,13 +139,13 @@ Kinematics parallel_part_sums(int part, const WaveComponents& c, float x, float 
     const Kinematics mine = part_sums(part, c, first, last, x, y, z, t);
 #pragma omp critical(tavik_incident_component_sums)
     {
-      total.phi_t += mine.phi_t;
-      total.u += mine.u;
-      total.v += mine.v;
-      total.w += mine.w;
+      total_sums.phi_t += mine.phi_t;
+      total_sums.u += mine.u;
+      total_sums.v += mine.v;
+      total_sums.w += mine.w;
     }
   }
-  return total;
+  return total_sums;
 }
 
 Kinematics kinematics(int part, const WaveComponents& c, float x, float y, float z, float t) {
@@ -117,15 +157,16 @@ Kinematics kinematics(int part, const WaveComponents& c, float x, float y, float
 
 // Elevation of the selected part (0 full, 1 symmetric, 2 antisymmetric).
 float elevation(int part, const WaveComponents& c, float x, float y, float t) {
-  float eta = 0.0f;
-  for (size_t i = 0; i < count_of(c); ++i) {
-    const Phase p = phase_of(c, i, x, y, t, part != 0);
-    const float A = c.amplitude[i];
-    if (part == 0) eta += A * p.cos_th;
-    else if (part == 1) eta += A * p.cos_a * p.cos_b;
-    else eta -= A * p.sin_a * p.sin_b;
+  F4 eta = splat(0);
+  const size_t n = count_of(c);
+  for (size_t i = 0; i < n; i += 4) {
+    const Block b = block_of(c, i, n);
+    const Phase p = phase_of(b, x, y, t, part != 0);
+    if (part == 0) eta += b.A * p.cos_th;
+    else if (part == 1) eta += b.A * p.cos_a * p.cos_b;
+    else eta -= b.A * p.sin_a * p.sin_b;
   }
-  return eta;
+  return total(eta);
 }
 
 }  // namespace
@@ -158,16 +199,19 @@ void INCVELPT(float x, float y, float z, float t, const WaveComponents& waves, f
 }
 
 void INCACC(float x, float y, float z, float t, const WaveComponents& waves, float& ax, float& ay, float& az) {
-  ax = ay = az = 0.0f;
   const float zl = limited_z(z);
-  for (size_t i = 0; i < count_of(waves); ++i) {
-    const Phase p = phase_of(waves, i, x, y, t, false);
-    const DepthFunctions d = depth_functions(waves.k[i], zl);
-    const float kA = waves.k[i] * waves.amplitude[i];
-    ax += kA * d.Gh * p.cos_beta * p.sin_th;
-    ay += kA * d.Gh * p.sin_beta * p.sin_th;
-    az -= kA * d.Gv * p.cos_th;
+  F4 sx = splat(0), sy = splat(0), sz = splat(0);
+  const size_t n = count_of(waves);
+  for (size_t i = 0; i < n; i += 4) {
+    const Block b = block_of(waves, i, n);
+    const Phase p = phase_of(b, x, y, t, false);
+    const DepthFunctions d = depth_functions(b.k, zl);
+    const F4 kA = b.k * b.A;
+    sx += kA * d.Gh * p.cos_beta * p.sin_th;
+    sy += kA * d.Gh * p.sin_beta * p.sin_th;
+    sz -= kA * d.Gv * p.cos_th;
   }
+  ax = total(sx), ay = total(sy), az = total(sz);
 }
 
 void INCKINPT(const float p[3], float t, float& phi_t, float q[3], const WaveComponents& waves) {
@@ -203,10 +247,11 @@ void GRADETA(int32_t isym, int32_t m, std::span<const float> points, float t, co
 #pragma omp parallel for schedule(static)
   for (int32_t j = 0; j < m; ++j) {
     const float x = points[3 * static_cast<size_t>(j)], y = points[3 * static_cast<size_t>(j) + 1];
-    float g1 = 0, g2 = 0, g3 = 0, g4 = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const Phase p = phase_of(waves, i, x, y, t, isym != 0);
-      const float kA = waves.k[i] * waves.amplitude[i];
+    F4 g1 = splat(0), g2 = splat(0), g3 = splat(0), g4 = splat(0);
+    for (size_t i = 0; i < n; i += 4) {
+      const Block b = block_of(waves, i, n);
+      const Phase p = phase_of(b, x, y, t, isym != 0);
+      const F4 kA = b.k * b.A;
       if (isym == 0) {
         g1 -= kA * p.cos_beta * p.sin_th;
         g2 -= kA * p.sin_beta * p.sin_th;
@@ -217,7 +262,7 @@ void GRADETA(int32_t isym, int32_t m, std::span<const float> points, float t, co
         g4 -= kA * p.sin_beta * p.sin_a * p.cos_b;
       }
     }
-    G1[j] = g1, G2[j] = g2, G3[j] = g3, G4[j] = g4;
+    G1[j] = total(g1), G2[j] = total(g2), G3[j] = total(g3), G4[j] = total(g4);
   }
 }
 

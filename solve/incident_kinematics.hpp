@@ -11,8 +11,9 @@
 // (SEA_DEPTH < 0) E = exp(k z); finite depth h the exponential forms of
 // cosh k(z+h)/sinh kh (Ch), sinh k(z+h)/sinh kh (Sh), cosh k(z+h)/cosh kh (Cc)
 // and sinh k(z+h)/cosh kh (Sc), finite for any kh. All single precision,
-// non-dimensional (lengths over ALENGTH, g = 1). The kernels read only their
-// arguments, SEA_DEPTH and WAVE_Z: any thread may call them.
+// non-dimensional (lengths over ALENGTH, g = 1), summed four components at a
+// time with SLEEF's vector sine, cosine and exponential. The kernels read
+// only their arguments, SEA_DEPTH and WAVE_Z: any thread may call them.
 
 #include <cstdint>
 #include <span>
