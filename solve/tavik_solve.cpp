@@ -667,7 +667,10 @@ void pass_opening(RunState& run) {
   SETEUL(inp, run, 4);
   // With no speed and a linear body the panels and points stay where they are.
   // The incident wave: calm water has none.
-  if (!waves::iwave_calm(run.iwave_rec)) incident_wave(run);
+  // A body at rest in a linear run sees the same wave in every inner pass of
+  // a step: after the fourth step the first pass evaluates it.
+  const bool same_wave = inp.SPEEDX == 0.0f && inp.ILIN == 0 && run.mstep > 4 && run.ipass > 1;
+  if (!waves::iwave_calm(run.iwave_rec) && !same_wave) incident_wave(run);
 }
 
 void pass_physics(RunState& run) {
