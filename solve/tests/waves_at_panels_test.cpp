@@ -198,5 +198,43 @@ TEST(WavesAtPanels, OutputPointsAndTheirMirrorsFollowTheTravellingFrame) {
   EXPECT_NEAR(SYM_SCAL_OFF(2, b.rec) + ANTI_SCAL_OFF(2, b.rec), SCAL_AT_OFF(2, b.rec), 4 * eps * 0.05f);
 }
 
+// The dispatch table's defaults for kinds without a model routine in this
+// build, and the calm-water test on the kind taken as unsigned.
+TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
+  const Components c;
+  set_up_airy(c);
+  const float p[3] = {0.1f, 0.2f, -0.1f};
+  for (const int32_t kind : {0, 1, 7, 10, -3, 11}) {
+    SCOPED_TRACE(kind);
+    solve::IWAVE_REC rec;
+    rec.kind = kind;
+    float vel[3] = {5, 5, 5}, acc[3] = {5, 5, 5}, dp = 5, eta = 5, grad[2] = {5, 5};
+    iwave_velocity(vel, p, 0.3f, rec);
+    iwave_acceleration(acc, p, 0.3f, rec);
+    EXPECT_EQ(vel[0], 0.0f);
+    EXPECT_EQ(acc[2], 0.0f);
+    iwave_dphidt_velocity(p, 0.3f, dp, vel, rec);
+    iwave_elev_grad(p[0], p[1], eta, grad, vel, 0.3f, rec);
+    EXPECT_EQ(dp, 5.0f);  // untouched
+    EXPECT_EQ(eta, 5.0f);
+    EXPECT_EQ(iwave_potential(p, 0.3f, rec), kind == 1 || kind == 7 ? 1.0e30f : 0.0f);
+    EXPECT_EQ(iwave_elevation_pans(p, 0.3f, rec), 0.0f);
+    EXPECT_EQ(iwave_dynfs_term(p, 0.3f, rec), 0.0f);
+    EXPECT_FALSE(iwave_present(rec));
+    EXPECT_EQ(iwave_calm(rec), kind == 0);
+    EXPECT_EQ(iwave_calm_or_incpl(rec), kind == 0 || kind == 1);
+  }
+  solve::IWAVE_REC airy;
+  airy.kind = 3;
+  EXPECT_TRUE(iwave_present(airy));
+  EXPECT_EQ(iwave_elevation(p, 0.3f, airy), inc_elevation_airy(0.3f, p));
+  float eta, vel[3], acc[3];
+  iwave_elev_vel_acc(p, 0.3f, airy, eta, vel, acc);
+  float v2[3], a2[3];
+  inc_vel_acc_airy(0.3f, p, v2, a2);
+  EXPECT_NEAR(vel[2], v2[2], 4 * eps * 0.05f);
+  EXPECT_NEAR(acc[0], a2[0], 4 * eps * 0.1f);
+}
+
 }  // namespace
 }  // namespace tavik::waves
