@@ -48,10 +48,12 @@ struct Model {
     indom.allocate(N), xyz.allocate(3, N);
     for (int32_t p = 1; p <= N; ++p) {
       indom(p) = 1;
-      xyz(1, p) = 0.001f * (p % 1000), xyz(2, p) = 0.002f * (p / 1000), xyz(3, p) = -0.0001f * (p % 97);
+      xyz(1, p) = 0.001f * (p % 1000), xyz(2, p) = 0.002f * (p / 1000),
+             xyz(3, p) = -0.0001f * (p % 97);
     }
     rec.kind = 3, rec.nrow_pan = N, rec.ncoll_half = N;
-    rec.pan_eta.allocate(N), rec.pan_grad.allocate(2, N), rec.row_dphidt.allocate(N), rec.row_vel.allocate(3, N);
+    rec.pan_eta.allocate(N), rec.pan_grad.allocate(2, N), rec.row_dphidt.allocate(N),
+        rec.row_vel.allocate(3, N);
   }
   waves::PanelWaveInputs inputs(int32_t threads) const {
     waves::PanelWaveInputs in;
@@ -89,7 +91,8 @@ void BM_PlainLoopAnchor(benchmark::State& state) {
       const float x = m.xyz(1, p), y = m.xyz(2, p), z = m.xyz(3, p);
       float dp = 0, u = 0, v = 0, w = 0;
       for (int32_t j = 1; j <= n; ++j) {
-        const float ps = (d.cos_beta(j) * x + d.sin_beta(j) * y) * d.wave_k(j) - d.omega(j) * t + d.phase(j);
+        const float ps =
+            (d.cos_beta(j) * x + d.sin_beta(j) * y) * d.wave_k(j) - d.omega(j) * t + d.phase(j);
         const float c = std::cos(ps), s = std::sin(ps), e = std::exp(d.wave_k(j) * z);
         dp -= d.amp_ramped(j) * c * e;
         u += d.vel_fac_x(j) * c * e, v += d.vel_fac_y(j) * c * e, w += d.vel_fac_z(j) * s * e;
@@ -106,7 +109,8 @@ void BM_PlainLoopAnchor(benchmark::State& state) {
 // STREAM triad a = b + s c over as many bytes as IWAVE_AT_PANS moves for N
 // entries (12 bytes per triad element).
 void BM_StreamTriad(benchmark::State& state) {
-  const int32_t N = static_cast<int32_t>(state.range(0)), threads = static_cast<int32_t>(state.range(1));
+  const int32_t N = static_cast<int32_t>(state.range(0)),
+                threads = static_cast<int32_t>(state.range(1));
   const size_t len = size_t(N) * 32 / 12;
   std::vector<float> a(len), b(len, 1.0f), c(len, 2.0f);
   platform::set_loop_threads(threads);
@@ -127,10 +131,18 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_IwaveAtPans)->Apply(sizes)->ArgNames({"N", "n", "threads"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPans)
+    ->Apply(sizes)
+    ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopAnchor)
     ->ArgsProduct({{8000, 32000}, {1, 4, 64, 512}})
     ->ArgNames({"N", "n"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamTriad)->Args({1000000, 8})->ArgNames({"N", "threads"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamTriad)
+    ->Args({1000000, 8})
+    ->ArgNames({"N", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

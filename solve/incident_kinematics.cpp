@@ -17,15 +17,33 @@ namespace {
 struct F4 {
   __m128 v;
 };
-F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
-F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
-F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-F4 operator/(F4 a, F4 b) { return {_mm_div_ps(a.v, b.v)}; }
-F4 operator-(F4 a) { return {_mm_sub_ps(_mm_setzero_ps(), a.v)}; }
-F4& operator+=(F4& a, F4 b) { return a = a + b; }
-F4& operator-=(F4& a, F4 b) { return a = a - b; }
-F4 splat(float a) { return {_mm_set1_ps(a)}; }
-F4 vexp(F4 a) { return {Sleef_expf4_u10(a.v)}; }
+F4 operator+(F4 a, F4 b) {
+  return {_mm_add_ps(a.v, b.v)};
+}
+F4 operator-(F4 a, F4 b) {
+  return {_mm_sub_ps(a.v, b.v)};
+}
+F4 operator*(F4 a, F4 b) {
+  return {_mm_mul_ps(a.v, b.v)};
+}
+F4 operator/(F4 a, F4 b) {
+  return {_mm_div_ps(a.v, b.v)};
+}
+F4 operator-(F4 a) {
+  return {_mm_sub_ps(_mm_setzero_ps(), a.v)};
+}
+F4& operator+=(F4& a, F4 b) {
+  return a = a + b;
+}
+F4& operator-=(F4& a, F4 b) {
+  return a = a - b;
+}
+F4 splat(float a) {
+  return {_mm_set1_ps(a)};
+}
+F4 vexp(F4 a) {
+  return {Sleef_expf4_u10(a.v)};
+}
 void vsincos(F4 a, F4& s, F4& c) {
   const Sleef___m128_2 r = Sleef_sincosf4_u10(a.v);
   s = {r.x}, c = {r.y};
@@ -37,7 +55,9 @@ float total(F4 a) {
   return (b[0] + b[1]) + (b[2] + b[3]);
 }
 
-float limited_z(float z) { return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z; }
+float limited_z(float z) {
+  return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z;
+}
 
 // Four components i..i+3 of the list; past its end the padding components
 // have no amplitude (and k = 1, so every depth function stays finite).
@@ -46,8 +66,8 @@ struct Block {
 };
 
 Block block_of(const WaveComponents& c, size_t i, size_t last) {
-  alignas(16) float w[4] = {0, 0, 0, 0}, k[4] = {1, 1, 1, 1}, A[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0},
-                    b[4] = {0, 0, 0, 0};
+  alignas(16) float w[4] = {0, 0, 0, 0}, k[4] = {1, 1, 1, 1}, A[4] = {0, 0, 0, 0},
+                    e[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
   for (size_t j = 0; j < 4 && i + j < last; ++j)
     w[j] = c.omega[i + j], k[j] = c.k[i + j], A[j] = c.amplitude[i + j], e[j] = c.phase[i + j],
     b[j] = c.beta[i + j];
@@ -82,13 +102,15 @@ Phase phase_of(const Block& c, float x, float y, float t, bool split) {
     vsincos(c.k * splat(x) * p.cos_beta - c.omega * splat(t) + c.phase, p.sin_a, p.cos_a);
     vsincos(c.k * splat(y) * p.sin_beta, p.sin_b, p.cos_b);
   } else {
-    vsincos(c.k * (splat(x) * p.cos_beta + splat(y) * p.sin_beta) - c.omega * splat(t) + c.phase, p.sin_th,
-            p.cos_th);
+    vsincos(c.k * (splat(x) * p.cos_beta + splat(y) * p.sin_beta) - c.omega * splat(t) + c.phase,
+            p.sin_th, p.cos_th);
   }
   return p;
 }
 
-size_t count_of(const WaveComponents& c) { return static_cast<size_t>(std::max(c.count, 0)); }
+size_t count_of(const WaveComponents& c) {
+  return static_cast<size_t>(std::max(c.count, 0));
+}
 
 // d(phi)/dt and velocity of the selected part (0 full, 1 symmetric, 2
 // antisymmetric), summed over components [first, last).
@@ -96,8 +118,8 @@ struct Kinematics {
   float phi_t = 0, u = 0, v = 0, w = 0;
 };
 
-Kinematics part_sums(int part, const WaveComponents& c, size_t first, size_t last, float x, float y, float z,
-                     float t) {
+Kinematics part_sums(int part, const WaveComponents& c, size_t first, size_t last, float x, float y,
+                     float z, float t) {
   F4 phi_t = splat(0), u = splat(0), v = splat(0), w = splat(0);
   for (size_t i = first; i < last; i += 4) {
     const Block b = block_of(c, i, last);
@@ -126,9 +148,11 @@ Kinematics part_sums(int part, const WaveComponents& c, size_t first, size_t las
 
 // The finite-depth split parts of a long list: each thread sums a contiguous
 // chunk into its own sums, then adds them to the shared ones one at a time.
-Kinematics parallel_part_sums(int part, const WaveComponents& c, float x, float y, float z, float t) {
+Kinematics parallel_part_sums(int part, const WaveComponents& c, float x, float y, float z,
+                              float t) {
   const size_t n = count_of(c);
-  if (c.count < parallel_component_count || omp_in_parallel()) return part_sums(part, c, 0, n, x, y, z, t);
+  if (c.count < parallel_component_count || omp_in_parallel())
+    return part_sums(part, c, 0, n, x, y, z, t);
   Kinematics total_sums;
 #pragma omp parallel
   {
@@ -151,7 +175,8 @@ Kinematics parallel_part_sums(int part, const WaveComponents& c, float x, float 
 Kinematics kinematics(int part, const WaveComponents& c, float x, float y, float z, float t) {
   const float zl = limited_z(z);
   if (c.count <= 0) return {};
-  if (part != 0 && input::solver_input_scalars.SEA_DEPTH >= 0) return parallel_part_sums(part, c, x, y, zl, t);
+  if (part != 0 && input::solver_input_scalars.SEA_DEPTH >= 0)
+    return parallel_part_sums(part, c, x, y, zl, t);
   return part_sums(part, c, 0, count_of(c), x, y, zl, t);
 }
 
@@ -162,16 +187,21 @@ float elevation(int part, const WaveComponents& c, float x, float y, float t) {
   for (size_t i = 0; i < n; i += 4) {
     const Block b = block_of(c, i, n);
     const Phase p = phase_of(b, x, y, t, part != 0);
-    if (part == 0) eta += b.A * p.cos_th;
-    else if (part == 1) eta += b.A * p.cos_a * p.cos_b;
-    else eta -= b.A * p.sin_a * p.sin_b;
+    if (part == 0)
+      eta += b.A * p.cos_th;
+    else if (part == 1)
+      eta += b.A * p.cos_a * p.cos_b;
+    else
+      eta -= b.A * p.sin_a * p.sin_b;
   }
   return total(eta);
 }
 
 }  // namespace
 
-float INCETA(float x, float y, const WaveComponents& waves, float t) { return elevation(0, waves, x, y, t); }
+float INCETA(float x, float y, const WaveComponents& waves, float t) {
+  return elevation(0, waves, x, y, t);
+}
 
 void INCETAS(int32_t isym, float x, float y, float t, const WaveComponents& waves, float& eta) {
   eta = elevation(isym == 0 ? 0 : 1, waves, x, y, t);
@@ -181,24 +211,26 @@ void INCETAA(float x, float y, float t, const WaveComponents& waves, float& eta)
   eta = elevation(2, waves, x, y, t);
 }
 
-void INCVELS(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves, float& u, float& v,
-             float& w) {
+void INCVELS(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves,
+             float& u, float& v, float& w) {
   const Kinematics s = kinematics(isym == 0 ? 0 : 1, waves, x, y, z, t);
   u = s.u, v = s.v, w = s.w;
 }
 
-void INCVELA(float x, float y, float z, float t, const WaveComponents& waves, float& u, float& v, float& w) {
+void INCVELA(float x, float y, float z, float t, const WaveComponents& waves, float& u, float& v,
+             float& w) {
   const Kinematics s = kinematics(2, waves, x, y, z, t);
   u = s.u, v = s.v, w = s.w;
 }
 
-void INCVELPT(float x, float y, float z, float t, const WaveComponents& waves, float& eta, float& u, float& v,
-              float& w) {
+void INCVELPT(float x, float y, float z, float t, const WaveComponents& waves, float& eta, float& u,
+              float& v, float& w) {
   eta = elevation(0, waves, x, y, t);
   INCVELS(0, x, y, z, t, waves, u, v, w);
 }
 
-void INCACC(float x, float y, float z, float t, const WaveComponents& waves, float& ax, float& ay, float& az) {
+void INCACC(float x, float y, float z, float t, const WaveComponents& waves, float& ax, float& ay,
+            float& az) {
   const float zl = limited_z(z);
   F4 sx = splat(0), sy = splat(0), sz = splat(0);
   const size_t n = count_of(waves);
@@ -227,20 +259,21 @@ void ROTXY(float r[2], float alpha) {
   r[1] = r2 * c - r1 * s;
 }
 
-void INCPL(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves, float& phi_t, float& u,
-           float& v, float& w) {
+void INCPL(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves,
+           float& phi_t, float& u, float& v, float& w) {
   const Kinematics s = kinematics(isym == 0 ? 0 : 1, waves, x, y, z, t);
   phi_t = s.phi_t, u = s.u, v = s.v, w = s.w;
 }
 
-void INCPLA(float x, float y, float z, float t, const WaveComponents& waves, float& phi_t, float& u, float& v,
-            float& w) {
+void INCPLA(float x, float y, float z, float t, const WaveComponents& waves, float& phi_t, float& u,
+            float& v, float& w) {
   const Kinematics s = kinematics(2, waves, x, y, z, t);
   phi_t = s.phi_t, u = s.u, v = s.v, w = s.w;
 }
 
-void GRADETA(int32_t isym, int32_t m, std::span<const float> points, float t, const WaveComponents& waves,
-             std::span<float> G1, std::span<float> G2, std::span<float> G3, std::span<float> G4) {
+void GRADETA(int32_t isym, int32_t m, std::span<const float> points, float t,
+             const WaveComponents& waves, std::span<float> G1, std::span<float> G2,
+             std::span<float> G3, std::span<float> G4) {
   for (int32_t j = 0; j < m; ++j) G1[j] = G2[j] = G3[j] = G4[j] = 0.0f;
   if (m <= 0) return;
   const size_t n = count_of(waves);

@@ -34,14 +34,16 @@ void INCETAS(int32_t isym, float x, float y, float t, const WaveComponents& wave
 void INCETAA(float x, float y, float t, const WaveComponents& waves, float& eta);
 
 // Velocity: full (isym 0) or symmetric part; antisymmetric part.
-void INCVELS(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves, float& u, float& v,
+void INCVELS(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves,
+             float& u, float& v, float& w);
+void INCVELA(float x, float y, float z, float t, const WaveComponents& waves, float& u, float& v,
              float& w);
-void INCVELA(float x, float y, float z, float t, const WaveComponents& waves, float& u, float& v, float& w);
 // Full elevation and velocity.
-void INCVELPT(float x, float y, float z, float t, const WaveComponents& waves, float& eta, float& u, float& v,
-              float& w);
+void INCVELPT(float x, float y, float z, float t, const WaveComponents& waves, float& eta, float& u,
+              float& v, float& w);
 // Full local acceleration: (sum k A Cc cos b sin th, sum k A Cc sin b sin th, -sum k A Sc cos th).
-void INCACC(float x, float y, float z, float t, const WaveComponents& waves, float& ax, float& ay, float& az);
+void INCACC(float x, float y, float z, float t, const WaveComponents& waves, float& ax, float& ay,
+            float& az);
 // Full d(phi)/dt and velocity q at the point p.
 void INCKINPT(const float p[3], float t, float& phi_t, float q[3], const WaveComponents& waves);
 // r := (r1 cos alpha + r2 sin alpha, r2 cos alpha - r1 sin alpha).
@@ -50,16 +52,17 @@ void ROTXY(float r[2], float alpha);
 // d(phi)/dt and velocity: full (isym 0) or symmetric part (INCPL);
 // antisymmetric part (INCPLA). Finite-depth split parts of long component
 // lists are summed on the run's threads.
-void INCPL(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves, float& phi_t, float& u,
-           float& v, float& w);
-void INCPLA(float x, float y, float z, float t, const WaveComponents& waves, float& phi_t, float& u, float& v,
-            float& w);
+void INCPL(int32_t isym, float x, float y, float z, float t, const WaveComponents& waves,
+           float& phi_t, float& u, float& v, float& w);
+void INCPLA(float x, float y, float z, float t, const WaveComponents& waves, float& phi_t, float& u,
+            float& v, float& w);
 // Horizontal elevation gradient at m points (x, y, z of point j at
 // 3j-3..3j-1): isym 0 gives (G1, G2) = grad eta and G3 = G4 = 0; otherwise
 // (G1, G2) its symmetric and (G3, G4) its antisymmetric part. Parallel over
 // the points.
-void GRADETA(int32_t isym, int32_t m, std::span<const float> points, float t, const WaveComponents& waves,
-             std::span<float> G1, std::span<float> G2, std::span<float> G3, std::span<float> G4);
+void GRADETA(int32_t isym, int32_t m, std::span<const float> points, float t,
+             const WaveComponents& waves, std::span<float> G1, std::span<float> G2,
+             std::span<float> G3, std::span<float> G4);
 // Dynamic pressure of the incident wave, -phi_t - |u|^2 / 2.
 void INCPRESPT(float x, float y, float z, float t, const WaveComponents& waves, float& p);
 

@@ -5,6 +5,8 @@
 // unit conversions done by hand (radians, rad/s, deep-water k = w^2/g) and
 // the dispersion relation w^2 = k tanh(kh) of the solver's units.
 
+#include "solve/waves/airy_input.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
 #include "solve/waves/airy_check.hpp"
-#include "solve/waves/airy_input.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/namelist_components.hpp"
 #include "testing/test_support.hpp"
@@ -33,7 +34,8 @@ using ::tavik::testing::write_file;
 constexpr float pi = 3.1415927f;
 constexpr double eps = std::numeric_limits<float>::epsilon();
 
-AiryWaveInput input_with(const std::string& member, const std::string& file, float L = 100.0f, float g = 9.81f) {
+AiryWaveInput input_with(const std::string& member, const std::string& file, float L = 100.0f,
+                         float g = 9.81f) {
   AiryWaveInput in;
   in.g = g, in.L = L;
   for (auto* s : {&in.IWAVE_FILE, &in.IWAVELEV_FILE, &in.IROTAVOSEA_FILE, &in.IWAVELEVVREM_FILE,
@@ -95,8 +97,10 @@ TEST(AiryInput, ComponentFileErrorsStopWithTheirLine) {
       {"3\n10 1 0 0\n8 1 0 0\n7 1 0 0\n6 1 0 0\n", "The total number of wave component input is"},
       {"3\n10 1 0 0\n8 1 0 0\n\n\n", "The total number of wave component input is"},
       {"2\n10 1 0 0\n8 x 0 0\n", "Not able to read wave component record 2 of the file c.dat"},
-      {"1\n10 NaN 0 0\n", "wave component record 1 is not a finite number"},
-      {"V2\n1 0 1 0\n", "Not able to read the number of wave components (line 3) of the file c.dat"},
+      {"1\n10 NaN 0 0\n", "wave component record 1 of the file c.dat is not a finite number."},
+      {"1\n0 1 0 0\n", "The period of wave component record 1 of the file c.dat is zero."},
+      {"V2\n1 0 1 0\n",
+       "Not able to read the number of wave components (line 3) of the file c.dat"},
   };
   deep_water();
   for (const auto& c : cases) {
@@ -148,15 +152,22 @@ TEST(AiryInput, SeaStateFileErrorsAndACalmSingleWave) {
     std::string text, line;
     int status;
   } cases[] = {
-      {"dunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n", " Error: funit can not be found in SEA file.", 6},
-      {"funit Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n", "Neither Hz nor rad/s can be found", 6},
-      {"funit  Hz\ndunit  grad\ndconv  naut\ncomponents\n0.1 1 0 0\n", "Neither deg nor rad can be found", 6},
-      {"funit  Hz\ndunit  deg\ndconv  geo\ncomponents\n0.1 1 0 0\n", "Neither naut nor cart can be found", 6},
-      {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\nsource: buoy\n\n", "no wave component was defined", 2},
-      {"funit  Hz\ndunit  deg\ndconv  naut\nComponents\n0.1 1 0 0\n", "no wave component was defined", 2},
+      {"dunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n",
+       " Error: funit can not be found in SEA file.", 6},
+      {"funit Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n",
+       "Neither Hz nor rad/s can be found", 6},
+      {"funit  Hz\ndunit  grad\ndconv  naut\ncomponents\n0.1 1 0 0\n",
+       "Neither deg nor rad can be found", 6},
+      {"funit  Hz\ndunit  deg\ndconv  geo\ncomponents\n0.1 1 0 0\n",
+       "Neither naut nor cart can be found", 6},
+      {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\nsource: buoy\n\n",
+       "no wave component was defined", 2},
+      {"funit  Hz\ndunit  deg\ndconv  naut\nComponents\n0.1 1 0 0\n",
+       "no wave component was defined", 2},
       {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\ncomponents\n0.2 1 0 0\n",
        "A second \"components\" block (line 6)", 2},
-      {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 one 0 0\n", "Not able to read wave component row 1", 2},
+      {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 one 0 0\n",
+       "Not able to read wave component row 1", 2},
   };
   deep_water();
   for (const auto& c : cases) {
@@ -164,7 +175,8 @@ TEST(AiryInput, SeaStateFileErrorsAndACalmSingleWave) {
     TempWorkdir wd("airy_sea_errors");
     CapturedUnit listing(6, "listing");
     write_file("w.SEA", c.text);
-    EXPECT_EQ(stop_status([] { get_waves_airy(input_with("IROTAVOSEA_FILE", "w.SEA")); }), c.status);
+    EXPECT_EQ(stop_status([] { get_waves_airy(input_with("IROTAVOSEA_FILE", "w.SEA")); }),
+              c.status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
   }
   TempWorkdir wd("airy_sea_calm");
@@ -173,7 +185,8 @@ TEST(AiryInput, SeaStateFileErrorsAndACalmSingleWave) {
   get_waves_airy(input_with("IROTAVOSEA_FILE", "w.SEA"));
   EXPECT_EQ(airy_wave_data.ncomp, 0);
   const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude."));
+  EXPECT_TRUE(any_line_has(
+      lines, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude."));
   EXPECT_TRUE(any_line_has(lines, "      1   Airy     "));  // the calm component is still listed
 }
 
@@ -185,12 +198,14 @@ TEST(AiryInput, NamelistComponentsKeepTheDispersionRelationInSolverUnits) {
     SCOPED_TRACE(L);
     input::solver_input_scalars.SEA_DEPTH = 30.0f;
     rt::FArray<float, 1> beta(2), phase(2), period(2), we(2), w(2), amp(2), k(2);
-    beta(1) = 30, beta(2) = 0, phase(1) = 90, phase(2) = 0, period(1) = 10, period(2) = 6, amp(1) = 2, amp(2) = 1;
+    beta(1) = 30, beta(2) = 0, phase(1) = 90, phase(2) = 0, period(1) = 10, period(2) = 6,
+    amp(1) = 2, amp(2) = 1;
     NamelistComponents in{2, 0, L, 9.80665f, 0.0f};
     init_wave_components(in, beta, phase, period, we, w, amp, k);
     const float h = input::solver_input_scalars.SEA_DEPTH;
     EXPECT_FLOAT_EQ(h, 30.0f / L);
-    for (int i = 1; i <= 2; ++i) EXPECT_NEAR(k(i) * std::tanh(k(i) * h) / (w(i) * w(i)), 1.0, 8 * eps);
+    for (int i = 1; i <= 2; ++i)
+      EXPECT_NEAR(k(i) * std::tanh(k(i) * h) / (w(i) * w(i)), 1.0, 8 * eps);
     EXPECT_FLOAT_EQ(amp(1), 2.0f / L);
     EXPECT_FLOAT_EQ(beta(1), 30 * pi / 180);
     EXPECT_FLOAT_EQ(phase(1), pi / 2);

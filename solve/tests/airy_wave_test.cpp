@@ -5,6 +5,8 @@
 // the computed fields satisfy the field equations by central differences;
 // components superpose; a point moving at the phase speed sees one elevation.
 
+#include "solve/waves/airy_wave.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/tests/linear_wave_reference.hpp"
-#include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/wave_number.hpp"
 
@@ -28,8 +29,10 @@ constexpr double eps = std::numeric_limits<float>::epsilon();
 Component component(double A, double w, double h, double beta_deg, double eps_deg) {
   float k = 0;
   int32_t status = 0;
-  if (h > 0) wave_number_sp(static_cast<float>(w), k, 1.0f, static_cast<float>(h), 1e-5f, status);
-  else k = static_cast<float>(w * w);
+  if (h > 0)
+    wave_number_sp(static_cast<float>(w), k, 1.0f, static_cast<float>(h), 1e-5f, status);
+  else
+    k = static_cast<float>(w * w);
   return {A, w, k, beta_deg * M_PI / 180, eps_deg * M_PI / 180};
 }
 
@@ -87,9 +90,20 @@ struct Case {
 
 std::vector<Case> depth_cases() {
   return {
-      {"deep", -1.0, {component(0.01, 3.0, -1, 0, 0), component(0.004, 4.5, -1, 30, 40)}, 0.7, -0.2, -0.05, 1.3},
-      {"finite kh ~ 1", 0.12, {component(0.01, 2.5, 0.12, 180, 10), component(0.003, 3.5, 0.12, -45, 0)}, 0.3, 0.4,
-       -0.06, 2.1},
+      {"deep",
+       -1.0,
+       {component(0.01, 3.0, -1, 0, 0), component(0.004, 4.5, -1, 30, 40)},
+       0.7,
+       -0.2,
+       -0.05,
+       1.3},
+      {"finite kh ~ 1",
+       0.12,
+       {component(0.01, 2.5, 0.12, 180, 10), component(0.003, 3.5, 0.12, -45, 0)},
+       0.3,
+       0.4,
+       -0.06,
+       2.1},
       {"shallow kh ~ 0.2", 0.02, {component(0.001, 0.4, 0.02, 60, 90)}, 1.5, 0.2, -0.015, 3.0},
       {"finite kh ~ 40", 2.0, {component(0.01, 4.5, 2.0, 10, 0)}, 0.1, 0.05, -0.1, 0.4},
   };
@@ -108,7 +122,8 @@ TEST(AiryWave, KinematicsMatchLinearWaveTheoryAtEveryDepth) {
       double ch = 0, sh = 0, ch0 = 0, sh0 = 0;
       solve::reference::depth_factors(q.k, c.z, c.h, ch, sh);
       solve::reference::depth_factors(q.k, 0.0, c.h, ch0, sh0);
-      const double th = std::abs(q.k * (c.x * std::cos(q.beta) + c.y * std::sin(q.beta)) - q.w * c.t + q.eps);
+      const double th =
+          std::abs(q.k * (c.x * std::cos(q.beta) + c.y * std::sin(q.beta)) - q.w * c.t + q.eps);
       const double f = 16 * eps * (1 + th);
       s_eta += f * q.A;
       s_vel += f * q.A * q.w * ch;
@@ -117,8 +132,8 @@ TEST(AiryWave, KinematicsMatchLinearWaveTheoryAtEveryDepth) {
       s_phi += f * q.A * q.w / q.k * ch;
       s_surf += f * q.A * q.w * ch0;
     }
-    const Evaluated e = evaluate(static_cast<float>(c.t), static_cast<float>(c.x), static_cast<float>(c.y),
-                                 static_cast<float>(c.z));
+    const Evaluated e = evaluate(static_cast<float>(c.t), static_cast<float>(c.x),
+                                 static_cast<float>(c.y), static_cast<float>(c.z));
     EXPECT_NEAR(e.eta, ref.eta, s_eta);
     EXPECT_NEAR(e.phi, ref.phi, s_phi);
     EXPECT_NEAR(e.dphidt, ref.phi_t, s_acc + s_eta);
@@ -146,7 +161,8 @@ TEST(AiryWave, FieldsSatisfyTheFieldEquations) {
     double kmax = 0, scale = 0;
     for (const Component& q : cs) kmax = std::max(kmax, q.k);
     const float d = static_cast<float>(0.01 / kmax);
-    const float x = static_cast<float>(c.x), y = static_cast<float>(c.y), z = static_cast<float>(c.z);
+    const float x = static_cast<float>(c.x), y = static_cast<float>(c.y),
+                z = static_cast<float>(c.z);
     const float t = static_cast<float>(c.t);
     auto vel = [&](float px, float py, float pz, float pt, int comp) {
       float v[3];
@@ -162,7 +178,8 @@ TEST(AiryWave, FieldsSatisfyTheFieldEquations) {
     const float p0[3] = {x, y, z};
     float v0[3], a0[3];
     inc_vel_acc_airy(t, p0, v0, a0);
-    for (int k = 0; k < 3; ++k) scale = std::max({scale, std::abs(double(a0[k])), std::abs(double(v0[k])) * kmax});
+    for (int k = 0; k < 3; ++k)
+      scale = std::max({scale, std::abs(double(a0[k])), std::abs(double(v0[k])) * kmax});
     for (const Component& q : cs) scale = std::max(scale, q.A * q.w * q.k);
     const double tol = (1e-4 / 6 + 8 * eps / 0.01) * scale * 4;
     // Continuity: du/dx + dv/dy + dw/dz = 0.
@@ -203,8 +220,8 @@ TEST(AiryWave, TwoComponentsTogetherAreTheSumOfEachAlone) {
   auto values = [&](std::vector<Component> cs) {
     set_up(cs, both.h);
     const Evaluated e = evaluate(t, p[0], p[1], p[2]);
-    return std::vector<float>{e.eta, e.phi, e.dphidt, e.vel[0], e.vel[1], e.vel[2], e.acc[0], e.acc[1], e.acc[2],
-                              e.grad[0], e.grad[1]};
+    return std::vector<float>{e.eta,    e.phi,    e.dphidt, e.vel[0],  e.vel[1], e.vel[2],
+                              e.acc[0], e.acc[1], e.acc[2], e.grad[0], e.grad[1]};
   };
   const auto sum = values(both.components);
   const auto a = values({both.components[0]});
@@ -221,8 +238,8 @@ TEST(AiryWave, PointAtThePhaseSpeedSeesOneElevationAndCrestVelocityPointsAlongTh
   const double cp = cs[0].w / cs[0].k, b = cs[0].beta;
   const float first = inc_elevation_airy(0.0f, std::array<float, 3>{0.1f, 0.2f, 0}.data());
   for (float t : {0.5f, 1.0f, 2.0f}) {
-    const float p[3] = {static_cast<float>(0.1 + cp * t * std::cos(b)), static_cast<float>(0.2 + cp * t * std::sin(b)),
-                        0.0f};
+    const float p[3] = {static_cast<float>(0.1 + cp * t * std::cos(b)),
+                        static_cast<float>(0.2 + cp * t * std::sin(b)), 0.0f};
     EXPECT_NEAR(inc_elevation_airy(t, p), first, 16 * eps * 0.02 * (1 + cs[0].w * t));
   }
   // Under a crest (theta = 0 at the origin, t = 0) u points along (cos b, sin b).
@@ -249,7 +266,8 @@ TEST(AiryWave, RampWaveZAndNoComponents) {
   const struct {
     int32_t ramp_switch;
     float t, R;
-  } ramps[] = {{1, 0.0f, 0.0f}, {1, 5.0f, 0.5f}, {1, 10.0f, 1.0f}, {1, 12.0f, 1.0f}, {0, 0.0f, 1.0f}, {2, 3.0f, 1.0f}};
+  } ramps[] = {{1, 0.0f, 0.0f},  {1, 5.0f, 0.5f}, {1, 10.0f, 1.0f},
+               {1, 12.0f, 1.0f}, {0, 0.0f, 1.0f}, {2, 3.0f, 1.0f}};
   for (const auto& r : ramps) {
     SCOPED_TRACE(r.t);
     inc_ramp_airy(r.ramp_switch, r.t, 10.0f);
@@ -274,7 +292,8 @@ TEST(AiryWave, RampWaveZAndNoComponents) {
   set_up({}, -1);
   EXPECT_FALSE(inc_present_airy());
   const Evaluated z = evaluate(1, 0.2f, 0.1f, -0.1f);
-  for (float q : {z.eta, z.phi, z.dphidt, z.vel[0], z.vel[2], z.acc[2], z.grad[0], z.surf_vel[0]}) EXPECT_EQ(q, 0.0f);
+  for (float q : {z.eta, z.phi, z.dphidt, z.vel[0], z.vel[2], z.acc[2], z.grad[0], z.surf_vel[0]})
+    EXPECT_EQ(q, 0.0f);
 }
 
 // Deep water and a finite depth with kh > 20 agree to rounding; the finite
@@ -287,9 +306,10 @@ TEST(AiryWave, LargeDepthAgreesWithDeepWaterAndStaysFinite) {
     const Evaluated deep = evaluate(0.7f, 0.3f, 0.1f, -0.2f);
     set_up({c}, h);
     const Evaluated fin = evaluate(0.7f, 0.3f, 0.1f, -0.2f);
-    for (auto [a, b] : {std::pair{deep.phi, fin.phi}, std::pair{deep.dphidt, fin.dphidt},
-                        std::pair{deep.vel[0], fin.vel[0]}, std::pair{deep.vel[2], fin.vel[2]},
-                        std::pair{deep.acc[2], fin.acc[2]}, std::pair{deep.surf_vel[0], fin.surf_vel[0]}}) {
+    for (auto [a, b] :
+         {std::pair{deep.phi, fin.phi}, std::pair{deep.dphidt, fin.dphidt},
+          std::pair{deep.vel[0], fin.vel[0]}, std::pair{deep.vel[2], fin.vel[2]},
+          std::pair{deep.acc[2], fin.acc[2]}, std::pair{deep.surf_vel[0], fin.surf_vel[0]}}) {
       EXPECT_TRUE(std::isfinite(b));
       EXPECT_NEAR(a, b, 8 * eps * 0.01);
     }
@@ -300,7 +320,8 @@ TEST(AiryWave, LargeDepthAgreesWithDeepWaterAndStaysFinite) {
 // the wider one where the processor has it.
 TEST(AiryWave, VectorWidthsAgree) {
   std::vector<Component> cs;
-  for (int j = 0; j < 13; ++j) cs.push_back(component(0.01 / (j + 1), 1.0 + 0.3 * j, 0.5, 17.0 * j, 11.0 * j));
+  for (int j = 0; j < 13; ++j)
+    cs.push_back(component(0.01 / (j + 1), 1.0 + 0.3 * j, 0.5, 17.0 * j, 11.0 * j));
   cs = set_up(cs, 0.5);
   if (!airy_sums_use_8wide()) GTEST_SKIP() << "no AVX2 on this processor";
   AirySums a, b;

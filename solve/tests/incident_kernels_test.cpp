@@ -22,10 +22,13 @@ constexpr double eps = std::numeric_limits<float>::epsilon();
 
 struct Set {
   std::vector<float> omega, k, amp, phase, beta;
-  WaveComponents view() const { return {static_cast<int32_t>(omega.size()), omega, k, amp, phase, beta}; }
+  WaveComponents view() const {
+    return {static_cast<int32_t>(omega.size()), omega, k, amp, phase, beta};
+  }
   std::vector<reference::Component> reference() const {
     std::vector<reference::Component> r;
-    for (size_t i = 0; i < omega.size(); ++i) r.push_back({amp[i], omega[i], k[i], beta[i], phase[i]});
+    for (size_t i = 0; i < omega.size(); ++i)
+      r.push_back({amp[i], omega[i], k[i], beta[i], phase[i]});
     return r;
   }
 };
@@ -56,7 +59,8 @@ TEST(IncidentKernels, FullValuesMatchLinearWaveTheory) {
     for (size_t i = 0; i < 2; ++i) {
       double ch = 0, sh = 0;
       reference::depth_factors(s.k[i], z, h, ch, sh);
-      se += s.amp[i], su += s.amp[i] * s.omega[i] * ch, sa += s.amp[i] * s.omega[i] * s.omega[i] * ch;
+      se += s.amp[i], su += s.amp[i] * s.omega[i] * ch,
+          sa += s.amp[i] * s.omega[i] * s.omega[i] * ch;
     }
     const double f = 32 * eps;
     EXPECT_NEAR(INCETA(x, y, c, t), r.eta, f * se);
@@ -203,7 +207,9 @@ TEST(IncidentKernels, ParallelSumOfALongListAgreesWithTheSerialSum) {
   const int32_t n = static_cast<int32_t>(s.omega.size());
   for (int32_t first = 0; first < n; first += 100) {
     const int32_t len = std::min(100, n - first);
-    auto part = [&](const std::vector<float>& a) { return std::span<const float>(a).subspan(first, len); };
+    auto part = [&](const std::vector<float>& a) {
+      return std::span<const float>(a).subspan(first, len);
+    };
     const WaveComponents c{len, part(s.omega), part(s.k), part(s.amp), part(s.phase), part(s.beta)};
     float p, u, v, w;
     INCPL(1, 0.2f, 0.1f, -0.05f, 0.8f, c, p, u, v, w);

@@ -25,7 +25,8 @@ inline double dispersion_root(double w, double h) {
   if (h < 0) return w * w;
   double k = std::max(w * w, w / std::sqrt(h));
   for (int i = 0; i < 50; ++i)
-    k -= (k * std::tanh(k * h) - w * w) / (std::tanh(k * h) + k * h / std::pow(std::cosh(k * h), 2));
+    k -=
+        (k * std::tanh(k * h) - w * w) / (std::tanh(k * h) + k * h / std::pow(std::cosh(k * h), 2));
   return k;
 }
 
@@ -41,7 +42,8 @@ inline void depth_factors(double k, double z, double h, double& ch, double& sh) 
 
 // The wave of the components at (x, y, z) and t; the elevation and its
 // gradient do not depend on z.
-inline Kinematics linear_wave(const std::vector<Component>& cs, double h, double x, double y, double z, double t) {
+inline Kinematics linear_wave(const std::vector<Component>& cs, double h, double x, double y,
+                              double z, double t) {
   Kinematics r;
   for (const Component& c : cs) {
     const double cb = std::cos(c.beta), sb = std::sin(c.beta);

@@ -92,7 +92,8 @@ std::array<double, 3> reference_point(const std::string& listing) {
 }
 
 void run_check(const std::string& extra) {
-  write_input("wigley", "check", "  IWAVE_MODEL = -3\n  XMTN = 30.0\n  YMTN = 2.0\n  ZMTN = -1.5\n" + extra);
+  write_input("wigley", "check",
+              "  IWAVE_MODEL = -3\n  XMTN = 30.0\n  YMTN = 2.0\n  ZMTN = -1.5\n" + extra);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=check"}), 0);
   EXPECT_EQ(last_line("check.LIS"), " FINISHED: SUCCESS");
   EXPECT_TRUE(stray_files().empty());
@@ -172,7 +173,8 @@ TEST(WaveCheckRun, FiniteAndShallowWaterFromTheNamelist) {
   TempWorkdir wd("waves_depth");
   mesh_example("wigley");
   const std::string comps =
-      "  NOMEGA = 2\n  PERIOD(1) = 10.0, 8.0\n  AMPLTD(1) = 1.0, 0.5\n  BETA(1) = 0.0, 30.0\n  PHASE(1) = 0.0, 45.0";
+      "  NOMEGA = 2\n  PERIOD(1) = 10.0, 8.0\n  AMPLTD(1) = 1.0, 0.5\n  BETA(1) = 0.0, 30.0\n  "
+      "PHASE(1) = 0.0, 45.0";
   for (const double depth : {20.0, 3.0}) {
     SCOPED_TRACE(depth);
     run_check(comps + "\n  SEA_DEPTH = " + std::to_string(depth));
@@ -208,13 +210,17 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
       {"  IWAVE_MODEL = 10\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = 3\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL =", 2},
-      {"  IWAVE_MODEL = 2\n  SEA_DEPTH = 30.0\n  NOMEGA = 1\n  PERIOD(1) = 10.0", "this wave option is not available.", 2},
+      {"  IWAVE_MODEL = 2\n  SEA_DEPTH = 30.0\n  NOMEGA = 1\n  PERIOD(1) = 10.0",
+       "this wave option is not available.", 2},
       {"  IWAVE_MODEL = 3\n  IWAVELEV_FILE = 'elev.dat'",
-       "ERROR: get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE) is not provided by "
+       "ERROR: get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE) is "
+       "not provided by "
        "this build.",
        2},
-      {"  IWAVE_MODEL = 3\n  IROTAVOSEA_FILE = 'nofunit.SEA'", "Error: funit can not be found in SEA file.", 6},
-      {"  IWAVE_MODEL = 3\n  IWAVE_FILE = 'short.dat'", "The total number of wave component input is", 2},
+      {"  IWAVE_MODEL = 3\n  IROTAVOSEA_FILE = 'nofunit.SEA'",
+       "Error: funit can not be found in SEA file.", 6},
+      {"  IWAVE_MODEL = 3\n  IWAVE_FILE = 'short.dat'",
+       "The total number of wave component input is", 2},
   };
   TempWorkdir wd("waves_stops");
   mesh_example("wigley");

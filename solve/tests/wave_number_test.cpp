@@ -4,12 +4,12 @@
 // 1e-9 relative (the same stop test, quadratically converged), deep water
 // is exactly w^2/g, shallow water tends to w / sqrt(g h).
 
+#include "solve/waves/wave_number.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "solve/waves/wave_number.hpp"
 
 namespace tavik::waves {
 namespace {
@@ -19,8 +19,8 @@ constexpr float g = 9.80665f;
 TEST(WaveNumber, SatisfiesTheDispersionRelationAtEveryDepth) {
   const struct {
     float omega, h;
-  } cases[] = {{0.05f, 10.0f}, {0.3f, 10.0f}, {0.6283185f, 50.0f}, {1.2f, 5.0f}, {2.0f, 4.0f}, {0.8f, 1000.0f},
-               {-0.6f, 30.0f}};
+  } cases[] = {{0.05f, 10.0f}, {0.3f, 10.0f},   {0.6283185f, 50.0f}, {1.2f, 5.0f},
+               {2.0f, 4.0f},   {0.8f, 1000.0f}, {-0.6f, 30.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "omega " << c.omega << " h " << c.h);
     float k = 0;
@@ -35,7 +35,8 @@ TEST(WaveNumber, SatisfiesTheDispersionRelationAtEveryDepth) {
     }
     EXPECT_GE(status, 1);
     EXPECT_LE(status, 200);
-    EXPECT_NEAR(g * k * std::tanh(double(k) * c.h) / w2, 1.0, 4 * std::numeric_limits<float>::epsilon());
+    EXPECT_NEAR(g * k * std::tanh(double(k) * c.h) / w2, 1.0,
+                4 * std::numeric_limits<float>::epsilon());
     double kd = 0;
     wave_number_dp(c.omega, kd, g, c.h, 1e-5, status);
     EXPECT_NEAR(g * kd * std::tanh(kd * c.h) / w2, 1.0, 1e-9);
@@ -65,7 +66,8 @@ TEST(WaveNumber, LimitsAndStatus) {
     EXPECT_EQ(k, 4.0f);
     EXPECT_EQ(status, 0);
   }
-  for (auto [omega, grav] : {std::pair{0.0f, 9.81f}, std::pair{1.0f, 0.0f}, std::pair{1.0f, -1.0f}}) {
+  for (auto [omega, grav] :
+       {std::pair{0.0f, 9.81f}, std::pair{1.0f, 0.0f}, std::pair{1.0f, -1.0f}}) {
     wave_number_sp(omega, k, grav, 10.0f, 1e-5f, status);
     EXPECT_EQ(k, 0.0f);
     EXPECT_EQ(status, wave_number_none);

@@ -6,6 +6,8 @@
 // sum of the same components); one thread and four give the same bits; the
 // heading rotation turns the horizontal vectors.
 
+#include "solve/waves/waves_at_panels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,7 +20,6 @@
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
-#include "solve/waves/waves_at_panels.hpp"
 
 namespace tavik::waves {
 namespace {
@@ -41,8 +42,10 @@ void set_up_airy(const Components& c) {
   airy_allocate(2, true);
   auto& d = airy_wave_data;
   for (int32_t i = 1; i <= 2; ++i) {
-    d.omega(i) = c.omega[i - 1], d.wave_k(i) = c.k[i - 1], d.amp(i) = c.amp[i - 1], d.phase(i) = c.phase[i - 1];
-    d.beta(i) = c.beta[i - 1], d.cos_beta(i) = std::cos(d.beta(i)), d.sin_beta(i) = std::sin(d.beta(i));
+    d.omega(i) = c.omega[i - 1], d.wave_k(i) = c.k[i - 1], d.amp(i) = c.amp[i - 1],
+    d.phase(i) = c.phase[i - 1];
+    d.beta(i) = c.beta[i - 1], d.cos_beta(i) = std::cos(d.beta(i)),
+    d.sin_beta(i) = std::sin(d.beta(i));
   }
   airy_set_coefficients();
 }
@@ -60,7 +63,8 @@ struct HalfBody {
     NP(1) = NP(2) = NP(3) = 9;
     for (int32_t p = 1; p <= n; ++p) {
       indom(p) = indom(p + n) = (p - 1) % 9 == 4 || p % 9 == 2 ? 1 : 0;
-      const float x = 0.05f * p, y = 0.02f + 0.01f * (p % 5), z = p > 18 ? -0.03f * (p % 4) - 0.01f : 0.0f;
+      const float x = 0.05f * p, y = 0.02f + 0.01f * (p % 5),
+                  z = p > 18 ? -0.03f * (p % 4) - 0.01f : 0.0f;
       xyz(1, p) = xyz(1, p + n) = x;
       xyz(2, p) = y, xyz(2, p + n) = -y;
       xyz(3, p) = xyz(3, p + n) = z;
@@ -110,8 +114,10 @@ TEST(WavesAtPanels, EachSheetKindGetsItsQuantitiesAtItsEntriesAndMirrors) {
     } else {
       EXPECT_NEAR(b.rec.row_dphidt(p), dp, tol);
       EXPECT_NEAR(b.rec.row_vel(3, p), v[2], tol);
-      if (b.KP(sheet) == 2) EXPECT_EQ(b.rec.pan_eta(p), 7.0f);
-      else EXPECT_NEAR(b.rec.pan_eta(p), inc_elevation_airy(t, x), tol);
+      if (b.KP(sheet) == 2)
+        EXPECT_EQ(b.rec.pan_eta(p), 7.0f);
+      else
+        EXPECT_NEAR(b.rec.pan_eta(p), inc_elevation_airy(t, x), tol);
     }
   }
   // The free-surface entries' gradients split by symmetry equal GRADETA's
@@ -134,8 +140,10 @@ TEST(WavesAtPanels, EachSheetKindGetsItsQuantitiesAtItsEntriesAndMirrors) {
   // One thread and four: the same bits.
   HalfBody four;
   IWAVE_AT_PANS(four.inputs(4), four.rec);
-  for (size_t i = 0; i < b.rec.row_vel.size(); ++i) EXPECT_EQ(b.rec.row_vel.data()[i], four.rec.row_vel.data()[i]);
-  for (size_t i = 0; i < b.rec.pan_grad.size(); ++i) EXPECT_EQ(b.rec.pan_grad.data()[i], four.rec.pan_grad.data()[i]);
+  for (size_t i = 0; i < b.rec.row_vel.size(); ++i)
+    EXPECT_EQ(b.rec.row_vel.data()[i], four.rec.row_vel.data()[i]);
+  for (size_t i = 0; i < b.rec.pan_grad.size(); ++i)
+    EXPECT_EQ(b.rec.pan_grad.data()[i], four.rec.pan_grad.data()[i]);
 }
 
 TEST(WavesAtPanels, LinearFreeSurfaceZerosHeadingRotationAndCalmWater) {
@@ -195,7 +203,8 @@ TEST(WavesAtPanels, OutputPointsAndTheirMirrorsFollowTheTravellingFrame) {
   // The symmetric plus antisymmetric part of a point is its full value.
   const Vec3 s = SYM_VEC3_OFF(2, b.rec), a = ANTI_VEC3_OFF(2, b.rec), f = VEC3_AT_OFF(2, b.rec);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(s[k] + a[k], f[k], 4 * eps * 0.05f);
-  EXPECT_NEAR(SYM_SCAL_OFF(2, b.rec) + ANTI_SCAL_OFF(2, b.rec), SCAL_AT_OFF(2, b.rec), 4 * eps * 0.05f);
+  EXPECT_NEAR(SYM_SCAL_OFF(2, b.rec) + ANTI_SCAL_OFF(2, b.rec), SCAL_AT_OFF(2, b.rec),
+              4 * eps * 0.05f);
 }
 
 // The dispatch table's defaults for kinds without a model routine in this

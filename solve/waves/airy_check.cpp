@@ -19,10 +19,12 @@ constexpr const char* check_file = "tavikAiry.dat";
 constexpr const char* routine = "check_waves_airy";
 
 const std::string h1 =
-    "  time=     elev=       vel-x=     vel-y=      vel-z=      acc-x=      acc-y=      acc-z=     dphidt=     ";
+    "  time=     elev=       vel-x=     vel-y=      vel-z=      acc-x=      acc-y=      acc-z=     "
+    "dphidt=     ";
 const std::string h1_file = h1.substr(0, h1.size() - 12) + "dphidt=      ";
 const std::string h2 =
-    "  time=     elev=       vel-x=     vel-y=      vel-z=      acc-x=      acc-y=      acc-z=         "
+    "  time=     elev=       vel-x=     vel-y=      vel-z=      acc-x=      acc-y=      acc-z=     "
+    "    "
     "dphidt=           gradEtaX=          gradEtaY=          ";
 
 // The kinematics of one record, non-dimensional.
@@ -48,25 +50,28 @@ class Writer {
   void row(const Record& r, bool surface) {
     const float t = r.t * sc_.time;
     put(run_.check_unit, surface, t, r, 1.0f, 1.0f, 1.0f, 1.0f);
-    put(run_.wave.listing_unit, surface, t, r, sc_.length, sc_.velocity, sc_.acceleration, sc_.dphidt);
+    put(run_.wave.listing_unit, surface, t, r, sc_.length, sc_.velocity, sc_.acceleration,
+        sc_.dphidt);
   }
   // Motion record: the time, six zero displacements and the elevation [m].
   void motion(const Record& r) {
     if (run_.motion_unit == 0) return;
     const float zero = 0.0f;
-    check(run_.motion_unit, rt::write_fmt(run_.motion_unit, "(F14.6,7ES14.6)", r.t * sc_.time, zero, zero, zero, zero,
-                                          zero, zero, r.eta * sc_.length));
+    check(run_.motion_unit, rt::write_fmt(run_.motion_unit, "(F14.6,7ES14.6)", r.t * sc_.time, zero,
+                                          zero, zero, zero, zero, zero, r.eta * sc_.length));
   }
 
  private:
-  void put(int32_t unit, bool surface, float t, const Record& r, float l, float v, float a, float d) {
+  void put(int32_t unit, bool surface, float t, const Record& r, float l, float v, float a,
+           float d) {
     if (surface)
-      check(unit, rt::write_fmt(unit, "(F14.6,7F12.5,3G18.5)", t, r.eta * l, r.vel[0] * v, r.vel[1] * v,
-                                r.vel[2] * v, r.acc[0] * a, r.acc[1] * a, r.acc[2] * a, r.dphidt * d, r.grad[0],
-                                r.grad[1]));
+      check(unit, rt::write_fmt(unit, "(F14.6,7F12.5,3G18.5)", t, r.eta * l, r.vel[0] * v,
+                                r.vel[1] * v, r.vel[2] * v, r.acc[0] * a, r.acc[1] * a,
+                                r.acc[2] * a, r.dphidt * d, r.grad[0], r.grad[1]));
     else
-      check(unit, rt::write_fmt(unit, "(F14.6,7F12.5,G18.5)", t, r.eta * l, r.vel[0] * v, r.vel[1] * v,
-                                r.vel[2] * v, r.acc[0] * a, r.acc[1] * a, r.acc[2] * a, r.dphidt * d));
+      check(unit,
+            rt::write_fmt(unit, "(F14.6,7F12.5,G18.5)", t, r.eta * l, r.vel[0] * v, r.vel[1] * v,
+                          r.vel[2] * v, r.acc[0] * a, r.acc[1] * a, r.acc[2] * a, r.dphidt * d));
   }
   void check(int32_t unit, const rt::IoStatus& s) {
     if (!s.ok()) support::stop_write_failure(run_.wave.listing_unit, routine, unit, s);

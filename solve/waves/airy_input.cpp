@@ -1,5 +1,6 @@
 #include "solve/waves/airy_input.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string_view>
@@ -23,23 +24,41 @@ constexpr double two_pi_double = 6.2831854820251465;
 constexpr int32_t sea_keyword_status = 6;
 constexpr const char* routine = "get_waves_airy";
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
-std::string name_of(const std::string& name) { return std::string(rt::trim_right(name)); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
+std::string name_of(const std::string& name) {
+  return std::string(rt::trim_right(name));
+}
 
-void line(int32_t unit, std::string_view text) { (void)rt::write_list(unit, text); }
+void line(int32_t unit, std::string_view text) {
+  (void)rt::write_list(unit, text);
+}
 
 [[noreturn]] void stop(int32_t unit, std::string_view text) {
   line(unit, text);
   support::error_stop();
 }
 
-// The ERROR of a file that cannot be read as the grammar asks.
+// The ERROR of a file that does not hold what its grammar asks: the routine,
+// then the sentence naming the file and record.
+[[noreturn]] void stop_in_file(int32_t unit, const std::string& sentence) {
+  line(unit, std::string("ERROR: Error detected in ") + routine + ":");
+  line(unit, sentence);
+  support::error_stop();
+}
+
+// "Not able to read <what> of the file <file>" and the runtime's reason.
 [[noreturn]] void stop_unreadable(int32_t unit, std::string_view what, const std::string& file,
                                   const rt::IoStatus& s) {
-  line(unit, std::string("ERROR: Error detected in ") + routine + ":");
-  line(unit, std::string(what) + " of the file " + file +
-                 (s.end_of_file() ? std::string(": the file ends early") : s.ok() ? std::string() : ": " + s.message));
-  support::error_stop();
+  stop_in_file(unit,
+               "Not able to read " + std::string(what) + " of the file " + file +
+                   (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
+}
+
+// A value that must be a finite number is not.
+[[noreturn]] void stop_not_finite(int32_t unit, std::string_view what, const std::string& file) {
+  stop_in_file(unit, std::string(what) + " of the file " + file + " is not a finite number.");
 }
 
 // The table "WAVE INFORMATION": its header once, before the first row.
@@ -52,9 +71,11 @@ class WaveTable {
     const std::string dashes(134, '-');
     for (const std::string& s :
          {dashes, std::string(45, ' ') + "WAVE INFORMATION" + std::string(72, ' '), dashes,
-          std::string("    WAVE   WAVE      WAVE        WAVE          WAVE          SHIP      WAVE ENCOUNTER        "
+          std::string("    WAVE   WAVE      WAVE        WAVE          WAVE          SHIP      WAVE "
+                      "ENCOUNTER        "
                       "WAVE             WAVE           WATER"),
-          std::string("     NO   THEORY    PERIOD      HEIGHT        LENGTH         SPEED      FREQUENCY           "
+          std::string("     NO   THEORY    PERIOD      HEIGHT        LENGTH         SPEED      "
+                      "FREQUENCY           "
                       "HEADING          PHASE           DEPTH"),
           std::string()})
       (void)rt::write_fmt(in_.listing_unit, "(A)", s);
@@ -72,9 +93,10 @@ class WaveTable {
     const float heading = d.beta(i) * 180.0f / pi;
     const float phase = d.phase(i) * 180.0f / pi;
     const float depth = input::solver_input_scalars.SEA_DEPTH * L;
-    (void)rt::write_fmt(in_.listing_unit,
-                        "(1X,I6,3X,A9,F6.2,5X,E12.5,2X,E12.5,3X,F6.2,6X,G12.5,4X,F12.5,5X,G12.5,7X,G12.5)", i,
-                        std::string("Airy     "), period, height, length, speed, encounter, heading, phase, depth);
+    (void)rt::write_fmt(
+        in_.listing_unit,
+        "(1X,I6,3X,A9,F6.2,5X,E12.5,2X,E12.5,3X,F6.2,6X,G12.5,4X,F12.5,5X,G12.5,7X,G12.5)", i,
+        std::string("Airy     "), period, height, length, speed, encounter, heading, phase, depth);
   }
 
  private:
@@ -88,8 +110,8 @@ void allocate_components(int32_t n, const AiryWaveInput& in, std::string_view so
     airy_allocate(n, input::solver_input_scalars.SEA_DEPTH > 0);
   } catch (const std::bad_alloc&) {
     line(in.listing_unit, std::string("ERROR: Error detected in ") + routine + ":");
-    line(in.listing_unit, "Can't Allocate required memory for " + std::to_string(n) + " wave components of " +
-                              std::string(source));
+    line(in.listing_unit, "Can't Allocate required memory for " + std::to_string(n) +
+                              " wave components of " + std::string(source));
     support::error_stop();
   }
 }
@@ -101,11 +123,18 @@ void store_frequency(int32_t i, float w, const AiryWaveInput& in) {
   AIRY_WAVE_DATA& d = airy_wave_data;
   const float h = input::solver_input_scalars.SEA_DEPTH;
   float k = 0.0f;
-  if (h > 0) wave_number_sp(w, k, in.g, h * in.L, 0.00001f, d.knum_status);
-  else k = w * w / in.g;
+  if (h > 0)
+    wave_number_sp(w, k, in.g, h * in.L, 0.00001f, d.knum_status);
+  else
+    k = w * w / in.g;
   d.wave_k(i) = k * in.L;
   d.omega(i) = w * std::sqrt(in.L / in.g);
   d.omega_e(i) = d.omega(i) - d.wave_k(i) * d.cos_beta(i) * in.U;
+}
+
+void rewind(int32_t out, int32_t u, const std::string& file) {
+  if (const rt::IoStatus s = rt::rewind_unit(u); !s.ok())
+    stop_in_file(out, "Not able to rewind the file " + file + ": " + s.message);
 }
 
 void set_heading(int32_t i, float beta) {
@@ -120,7 +149,8 @@ void set_heading(int32_t i, float beta) {
 void from_namelist(const AiryWaveInput& in, WaveTable& table) {
   AIRY_WAVE_DATA& d = airy_wave_data;
   if (in.capacity < in.n) {
-    (void)rt::write_list(in.listing_unit, "ERROR: The maximum number of wave components is: ", in.capacity);
+    (void)rt::write_list(in.listing_unit,
+                         "ERROR: The maximum number of wave components is: ", in.capacity);
     support::error_stop();
   }
   allocate_components(in.n, in, "the namelist");
@@ -151,19 +181,18 @@ FileHead read_head(const AiryWaveInput& in, const std::string& file) {
   FileHead h;
   std::string first;
   rt::IoStatus s = rt::read_text_record(u, first);
-  if (!s.ok()) stop_unreadable(out, "Not able to read the first line", file, s);
+  if (!s.ok()) stop_unreadable(out, "the first line", file, s);
   first = rt::fixed(first, 256);
-  const std::string_view lead = rt::trim_right(std::string_view(first).substr(first.find_first_not_of(' ') ==
-                                                                                      std::string::npos
-                                                                                  ? first.size()
-                                                                                  : first.find_first_not_of(' ')));
+  const size_t start = std::min(first.find_first_not_of(' '), first.size());
+  const std::string_view lead = rt::trim_right(std::string_view(first).substr(start));
   const std::string_view tag = lead.substr(0, 2);
   if (tag == "V2" || tag == "v2") {
     if (lead.size() > 2) {
-      (void)rt::write_list(out,
-                           "ERROR: New format of Wave components in iwave_file file requires V2 (or v2) at the "
-                           "first line:",
-                           first);
+      (void)rt::write_list(
+          out,
+          "ERROR: New format of Wave components in iwave_file file requires V2 (or v2) at the "
+          "first line:",
+          first);
       support::error_stop();
     }
     h.v2 = true;
@@ -174,19 +203,18 @@ FileHead read_head(const AiryWaveInput& in, const std::string& file) {
   }
   if (h.v2) {
     s = rt::read_list(u, h.s1, h.s2, h.s3, h.s4);
-    if (!s.ok()) stop_unreadable(out, "Not able to read the phase and heading factors (line 2)", file, s);
+    if (!s.ok()) stop_unreadable(out, "the phase and heading factors (line 2)", file, s);
     s = rt::read_list(u, h.n);
-    if (!s.ok()) stop_unreadable(out, "Not able to read the number of wave components (line 3)", file, s);
+    if (!s.ok()) stop_unreadable(out, "the number of wave components (line 3)", file, s);
     h.records = 3;
   } else {
-    if (!rt::rewind_unit(u).ok()) stop_unreadable(out, "Not able to rewind", file, rt::IoStatus{});
+    rewind(out, u, file);
     s = rt::read_list(u, h.n);
-    if (!s.ok()) stop_unreadable(out, "Not able to read the number of wave components (line 1)", file, s);
+    if (!s.ok()) stop_unreadable(out, "the number of wave components (line 1)", file, s);
     h.records = 1;
   }
   for (const double v : {h.s1, h.s2, h.s3, h.s4})
-    if (!std::isfinite(v)) stop_unreadable(out, "A phase or heading factor (line 2) is not a finite number in", file,
-                                           rt::IoStatus{});
+    if (!std::isfinite(v)) stop_not_finite(out, "A phase or heading factor (line 2)", file);
   return h;
 }
 
@@ -196,7 +224,8 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
   const std::string file = name_of(in.IWAVE_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
   FileHead h = read_head(in, file);
-  if (h.n == 0) stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
+  if (h.n == 0)
+    stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
 
   // Count the component records: groups of four values, each from a new record.
   int64_t found = 0;
@@ -205,17 +234,18 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
     const rt::IoStatus s = rt::read_list(u, v[0], v[1], v[2], v[3]);
     if (s.end_of_file()) break;
     if (!s.ok())
-      stop_unreadable(out, "Not able to read wave component record " + std::to_string(found + 1), file, s);
+      stop_unreadable(out, "wave component record " + std::to_string(found + 1), file, s);
     ++found;
   }
   if (found != h.n) {
     line(out, "ERROR: The input numbers of wave component is not consistent.");
     (void)rt::write_list(out, "The specified number of wave component is", h.n);
-    (void)rt::write_list(out, "The total number of wave component input is", static_cast<int32_t>(found));
+    (void)rt::write_list(out, "The total number of wave component input is",
+                         static_cast<int32_t>(found));
     support::error_stop();
   }
   allocate_components(h.n, in, "the wave component file " + file);
-  if (!rt::rewind_unit(u).ok()) stop_unreadable(out, "Not able to rewind", file, rt::IoStatus{});
+  rewind(out, u, file);
   h = read_head(in, file);
 
   for (int32_t i = 1; i <= h.n; ++i) {
@@ -223,11 +253,10 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
     float A = 0, beta = 0, eps = 0;
     const rt::IoStatus s = rt::read_list(u, T, A, beta, eps);
     const std::string record = "wave component record " + std::to_string(i);
-    if (!s.ok()) stop_unreadable(out, "Not able to read " + record, file, s);
-    if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !std::isfinite(eps) || T == 0)
-      stop_unreadable(out, "The period, amplitude, heading or phase of " + record +
-                               " is not a finite number (the period not zero) in",
-                      file, rt::IoStatus{});
+    if (!s.ok()) stop_unreadable(out, record, file, s);
+    if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !std::isfinite(eps))
+      stop_not_finite(out, "The period, amplitude, heading or phase of " + record, file);
+    if (T == 0) stop_in_file(out, "The period of " + record + " of the file " + file + " is zero.");
     float b = pi * static_cast<float>(h.s3 * beta + h.s4) / 180.0f;
     if (in.MODE >= 1) b = pi / 2.0f;
     set_heading(i, b);
@@ -242,13 +271,18 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
 
 // ---- the sea-state file -------------------------------------------------------
 
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool starts(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 std::string_view columns(std::string_view s, size_t from, size_t to) {
   return from - 1 < s.size() ? s.substr(from - 1, to - from + 1) : std::string_view();
 }
-bool blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+bool blank(std::string_view s) {
+  return s.find_first_not_of(" \t") == std::string_view::npos;
+}
 bool descriptive(std::string_view s) {
-  for (const char* p : {"funit", "dunit", "dconv", "seed:", "amp m", "phase", "dir m", "durat", "sourc", "ident"})
+  for (const char* p :
+       {"funit", "dunit", "dconv", "seed:", "amp m", "phase", "dir m", "durat", "sourc", "ident"})
     if (starts(s, p)) return true;
   return false;
 }
@@ -275,24 +309,30 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
   while (next_line(u, s)) {
     if (starts(s, "funit")) {
       has_funit = true;
-      if (columns(s, 8, 9) == "Hz") wf = two_pi_double;
-      else if (columns(s, 8, 12) == "rad/s") wf = 1.0;
+      if (columns(s, 8, 9) == "Hz")
+        wf = two_pi_double;
+      else if (columns(s, 8, 12) == "rad/s")
+        wf = 1.0;
       else {
         line(out, " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.");
         support::exit_program(sea_keyword_status);
       }
     } else if (starts(s, "dunit")) {
       has_dunit = true;
-      if (columns(s, 8, 10) == "deg") xf = 0.017453292f;
-      else if (columns(s, 8, 10) == "rad") xf = 1.0f;
+      if (columns(s, 8, 10) == "deg")
+        xf = 0.017453292f;
+      else if (columns(s, 8, 10) == "rad")
+        xf = 1.0f;
       else {
         line(out, " Error: Neither deg nor rad can be found during reading dunit in SEA file.");
         support::exit_program(sea_keyword_status);
       }
     } else if (starts(s, "dconv")) {
       has_dconv = true;
-      if (columns(s, 8, 11) == "naut") nautical = true;
-      else if (columns(s, 8, 11) == "cart") nautical = false;
+      if (columns(s, 8, 11) == "naut")
+        nautical = true;
+      else if (columns(s, 8, 11) == "cart")
+        nautical = false;
       else {
         line(out, " Error: Neither naut nor cart can be found during reading dconv in SEA file.");
         support::exit_program(sea_keyword_status);
@@ -305,7 +345,7 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
   if (!has_funit || !has_dunit || !has_dconv) support::exit_program(sea_keyword_status);
 
   // Count pass: the rows of the one "components" block.
-  if (!rt::rewind_unit(u).ok()) stop_unreadable(out, "Not able to rewind", file, rt::IoStatus{});
+  rewind(out, u, file);
   int32_t c = -1;
   int32_t line_number = 0;
   while (next_line(u, s)) {
@@ -314,10 +354,9 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
     if (!blank(s) && c >= 0) ++c;
     if (columns(s, 1, 10) == "components") {
       if (c >= 0) {
-        line(out, std::string("ERROR: Error detected in ") + routine + ":");
-        line(out, "A second \"components\" block (line " + std::to_string(line_number) + ") in the SEA file " +
-                      file + "; the file may hold one block of wave components only.");
-        support::error_stop();
+        stop_in_file(out, "A second \"components\" block (line " + std::to_string(line_number) +
+                              ") in the SEA file " + file +
+                              "; the file may hold one block of wave components only.");
       }
       c = 0;
     }
@@ -326,7 +365,7 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
   allocate_components(c, in, "the SEA file " + file);
 
   // Reading pass.
-  if (!rt::rewind_unit(u).ok()) stop_unreadable(out, "Not able to rewind", file, rt::IoStatus{});
+  rewind(out, u, file);
   while (next_line(u, s)) {
     if (columns(s, 1, 10) != "components") continue;
     for (int32_t i = 1; i <= c; ++i) {
@@ -334,10 +373,9 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
       float a = 0, dir = 0, p = 0;
       const rt::IoStatus st = rt::read_list(u, f, a, dir, p);
       const std::string row = "wave component row " + std::to_string(i);
-      if (!st.ok()) stop_unreadable(out, "Not able to read " + row, file, st);
+      if (!st.ok()) stop_unreadable(out, row, file, st);
       if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p))
-        stop_unreadable(out, "The frequency, amplitude, direction or phase of " + row + " is not a finite number in",
-                        file, rt::IoStatus{});
+        stop_not_finite(out, "The frequency, amplitude, direction or phase of " + row, file);
       const float dd = xf * dir;
       float b = nautical ? two_pi - dd : (dd >= 0.0f && dd <= pi ? dd + pi : dd - pi);
       if (in.MODE >= 1) b = pi / 2.0f;
@@ -349,7 +387,8 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
       store_frequency(i, w, in);
       if (c == 1 && std::abs(d.amp(i)) < 0.000001f / (in.L * in.L)) {
         line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
-        line(out, "         Set CALM sea condition directly in TAVIK will improve the performance.");
+        line(out,
+             "         Set CALM sea condition directly in TAVIK will improve the performance.");
         d.ncomp = 0;
       }
       table.row(i);
@@ -373,12 +412,15 @@ void get_waves_airy(const AiryWaveInput& in) {
   } else if (given(in.IROTAVOSEA_FILE)) {
     from_sea_file(in, table);
   } else {
-    if (in.MODE >= 1) stop(in.listing_unit, "Error: It is not allowed to run forced motion with user given wave elevations.");
-    support::stop_not_provided(in.listing_unit,
-                               given(in.IWAVELEV_FILE)
-                                   ? "get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE)"
-                                   : "get_waves_airy: the wave components of the marine simulator's elevation "
-                                     "record (IWAVELEVVREM_FILE)");
+    if (in.MODE >= 1)
+      stop(in.listing_unit,
+           "Error: It is not allowed to run forced motion with user given wave elevations.");
+    support::stop_not_provided(
+        in.listing_unit,
+        given(in.IWAVELEV_FILE)
+            ? "get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE)"
+            : "get_waves_airy: the wave components of the marine simulator's elevation "
+              "record (IWAVELEVVREM_FILE)");
   }
   airy_set_coefficients();
 }

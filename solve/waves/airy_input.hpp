@@ -26,7 +26,8 @@ struct AiryWaveInput {
   float g = 9.80665f;  // GRAV [m/s^2]
   float L = 1.0f;      // ALENGTH [m]
   float U = 0.0f;      // forward speed, non-dimensional
-  std::string IWAVE_FILE, IWAVELEV_FILE, IROTAVOSEA_FILE, IWAVELEVVREM_FILE, FILE_VREMWAVEHEADING;  // "0": none
+  std::string IWAVE_FILE, IWAVELEV_FILE, IROTAVOSEA_FILE, IWAVELEVVREM_FILE,
+      FILE_VREMWAVEHEADING;  // "0": none
   int32_t file_unit = 74, listing_unit = 6, heading_unit = 91;
   int32_t MODE = 0;         // forced-motion mode: 1 to 6 a forced degree of freedom
   int32_t capacity = 1000;  // length of the namelist arrays

@@ -40,16 +40,19 @@ void airy_sums_4wide(unsigned what, const AiryLanes& lanes, float t, float x, fl
   sum_quantities<Vec4>(what, lanes, t, x, y, z, out);
 }
 
-void airy_point_sums_4wide(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
-                           const float* z, AirySums* out) {
+void airy_point_sums_4wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
+                           const float* y, const float* z, AirySums* out) {
   sum_quantities_at_points<Vec4>(what, lanes, t, x, y, z, out);
 }
 
-int32_t airy_point_block() { return airy_sums_use_8wide() ? 8 : 4; }
+int32_t airy_point_block() {
+  return airy_sums_use_8wide() ? 8 : 4;
+}
 
 void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
                      const float* z, AirySums* out) {
-  static const auto variant = airy_sums_use_8wide() ? &airy_point_sums_8wide : &airy_point_sums_4wide;
+  static const auto variant =
+      airy_sums_use_8wide() ? &airy_point_sums_8wide : &airy_point_sums_4wide;
   variant(what, lanes, t, x, y, z, out);
 }
 
@@ -58,7 +61,8 @@ bool airy_sums_use_8wide() {
   return use;
 }
 
-void airy_sums(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z, AirySums& out) {
+void airy_sums(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z,
+               AirySums& out) {
   static const auto variant = airy_sums_use_8wide() ? &airy_sums_8wide : &airy_sums_4wide;
   variant(what, lanes, t, x, y, z, out);
 }

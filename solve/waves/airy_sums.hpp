@@ -12,11 +12,11 @@ namespace tavik::waves {
 
 // The quantities a sum forms; a call asks for any combination.
 enum AiryQuantity : unsigned {
-  airy_elevation = 1u,  // eta = sum A_r cos(ps)
-  airy_dphidt = 2u,     // -sum A_r cos(ps) Ed
-  airy_velocity = 4u,   // R sum (vel_fac_x cos Ec, vel_fac_y cos Ec, vel_fac_z sin Es)
+  airy_elevation = 1u,     // eta = sum A_r cos(ps)
+  airy_dphidt = 2u,        // -sum A_r cos(ps) Ed
+  airy_velocity = 4u,      // R sum (vel_fac_x cos Ec, vel_fac_y cos Ec, vel_fac_z sin Es)
   airy_acceleration = 8u,  // R sum (acc_fac_x sin Ec, acc_fac_y sin Ec, -acc_fac_z cos Es)
-  airy_surface = 16u,   // at z = 0: gradient and velocity with the factor coth(kh)
+  airy_surface = 16u,      // at z = 0: gradient and velocity with the factor coth(kh)
 };
 
 // The padded component data of the sums (structure of arrays, npad entries).
@@ -26,9 +26,9 @@ struct AiryLanes {
   float ramp = 1;       // ramp factor R
   std::vector<float> k, cos_beta, sin_beta, omega, phase, amp_ramped;
   std::vector<float> vel_x, vel_y, vel_z, acc_x, acc_y, acc_z, grad_x, grad_y;
-  std::vector<float> two_kh;        // 2 k h (finite depth)
+  std::vector<float> two_kh;            // 2 k h (finite depth)
   std::vector<float> inv_1mq, inv_1pq;  // 1/(1 - exp(-2kh)), 1/(1 + exp(-2kh)); 1 in deep water
-  std::vector<float> coth_kh;       // (1 + q)/(1 - q); 1 in deep water
+  std::vector<float> coth_kh;           // (1 + q)/(1 - q); 1 in deep water
 };
 
 struct AirySums {
@@ -38,7 +38,8 @@ struct AirySums {
 
 // The sums of the quantities `what` at (x, y, z) (z already limited by
 // WAVE_Z) and time t. Reads the lanes only: safe inside parallel loops.
-void airy_sums(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z, AirySums& out);
+void airy_sums(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z,
+               AirySums& out);
 
 // The instruction-set variants (the dispatcher above picks one once).
 void airy_sums_4wide(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z,
@@ -56,9 +57,9 @@ bool airy_sums_use_8wide();
 int32_t airy_point_block();
 void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
                      const float* z, AirySums* out);
-void airy_point_sums_4wide(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
-                           const float* z, AirySums* out);
-void airy_point_sums_8wide(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
-                           const float* z, AirySums* out);
+void airy_point_sums_4wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
+                           const float* y, const float* z, AirySums* out);
+void airy_point_sums_8wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
+                           const float* y, const float* z, AirySums* out);
 
 }  // namespace tavik::waves

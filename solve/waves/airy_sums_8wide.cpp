@@ -41,8 +41,8 @@ void airy_sums_8wide(unsigned what, const AiryLanes& lanes, float t, float x, fl
   sum_quantities<Vec8>(what, lanes, t, x, y, z, out);
 }
 
-void airy_point_sums_8wide(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
-                           const float* z, AirySums* out) {
+void airy_point_sums_8wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
+                           const float* y, const float* z, AirySums* out) {
   sum_quantities_at_points<Vec8>(what, lanes, t, x, y, z, out);
 }
 

@@ -8,13 +8,19 @@
 namespace tavik::waves {
 namespace {
 
-AIRY_WAVE_DATA& data() { return airy_wave_data; }
+AIRY_WAVE_DATA& data() {
+  return airy_wave_data;
+}
 
-bool finite_depth() { return input::solver_input_scalars.SEA_DEPTH > 0; }
+bool finite_depth() {
+  return input::solver_input_scalars.SEA_DEPTH > 0;
+}
 
 // z of an evaluation point: a point above the still-water level is taken at
 // z = 0 when WAVE_Z is on.
-float limited_z(float z) { return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z; }
+float limited_z(float z) {
+  return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z;
+}
 
 void copy_ramped_amplitudes() {
   AIRY_WAVE_DATA& d = data();
@@ -35,12 +41,14 @@ void airy_allocate(int32_t n, bool finite) {
   AIRY_WAVE_DATA& d = data();
   d.ncomp = n;
   const int32_t m = std::max(n, 0);
-  for (auto* a : {&d.amp, &d.amp_ramped, &d.omega, &d.wave_k, &d.phase, &d.beta, &d.cos_beta, &d.sin_beta,
-                  &d.omega_e, &d.vel_fac_x, &d.vel_fac_y, &d.vel_fac_z, &d.acc_fac_x, &d.acc_fac_y,
-                  &d.acc_fac_z, &d.grad_fac_x, &d.grad_fac_y})
+  for (auto* a : {&d.amp, &d.amp_ramped, &d.omega, &d.wave_k, &d.phase, &d.beta, &d.cos_beta,
+                  &d.sin_beta, &d.omega_e, &d.vel_fac_x, &d.vel_fac_y, &d.vel_fac_z, &d.acc_fac_x,
+                  &d.acc_fac_y, &d.acc_fac_z, &d.grad_fac_x, &d.grad_fac_y})
     a->allocate(m);
-  if (finite) d.exp_2kh.allocate(m);
-  else d.exp_2kh.deallocate();
+  if (finite)
+    d.exp_2kh.allocate(m);
+  else
+    d.exp_2kh.deallocate();
   for (auto* a : {&d.zeta_t, &d.phi_t, &d.kzeta_t, &d.kphi_t}) a->allocate(m);
 }
 
@@ -72,9 +80,9 @@ void airy_set_coefficients() {
   L.finite = finite;
   L.ramp = d.ramp_factor;
   const size_t np = static_cast<size_t>(L.npad);
-  for (auto* v : {&L.k, &L.cos_beta, &L.sin_beta, &L.omega, &L.phase, &L.amp_ramped, &L.vel_x, &L.vel_y, &L.vel_z,
-                  &L.acc_x, &L.acc_y, &L.acc_z, &L.grad_x, &L.grad_y, &L.two_kh, &L.inv_1mq, &L.inv_1pq,
-                  &L.coth_kh})
+  for (auto* v : {&L.k, &L.cos_beta, &L.sin_beta, &L.omega, &L.phase, &L.amp_ramped, &L.vel_x,
+                  &L.vel_y, &L.vel_z, &L.acc_x, &L.acc_y, &L.acc_z, &L.grad_x, &L.grad_y, &L.two_kh,
+                  &L.inv_1mq, &L.inv_1pq, &L.coth_kh})
     v->assign(np, 0.0f);
   for (int32_t i = 1; i <= n; ++i) {
     const size_t j = static_cast<size_t>(i - 1);
@@ -104,7 +112,8 @@ void inc_ramp_airy(int32_t ramp_switch, float t, float T) {
   if (ramp_switch == 1 && t < T) {
     const float R = (1.0f - std::cos(3.1415927f * t / T)) * 0.5f;
     d.ramp_factor = R;
-    for (int32_t j = 1; j <= static_cast<int32_t>(d.amp_ramped.size()); ++j) d.amp_ramped(j) = R * d.amp(j);
+    for (int32_t j = 1; j <= static_cast<int32_t>(d.amp_ramped.size()); ++j)
+      d.amp_ramped(j) = R * d.amp(j);
     copy_ramped_amplitudes();
     return;
   }
@@ -114,8 +123,10 @@ void inc_ramp_airy(int32_t ramp_switch, float t, float T) {
 void airy_ramp_off() {
   AIRY_WAVE_DATA& d = data();
   d.ramp_factor = 1.0f;
-  if (d.amp.allocated()) d.amp_ramped = d.amp;
-  else d.amp_ramped.deallocate();
+  if (d.amp.allocated())
+    d.amp_ramped = d.amp;
+  else
+    d.amp_ramped.deallocate();
   copy_ramped_amplitudes();
 }
 
@@ -139,9 +150,13 @@ void iwave_update_airy(float t) {
   }
 }
 
-int32_t inc_prelim_airy() { return 0; }
+int32_t inc_prelim_airy() {
+  return 0;
+}
 
-bool inc_present_airy() { return data().ncomp > 0; }
+bool inc_present_airy() {
+  return data().ncomp > 0;
+}
 
 float inc_potential_airy(const float point[3]) {
   const AIRY_WAVE_DATA& d = data();
@@ -156,7 +171,8 @@ float inc_potential_airy(const float point[3]) {
       phi += (d.phi_t(j) * std::exp(k * z) * space).real();
     } else {
       // cosh(k(z+h))/sinh(kh) in its exponential form, finite for any kh.
-      const float Ec = (std::exp(k * z) + std::exp(-k * z - 2.0f * k * h)) / (1.0f - std::exp(-2.0f * k * h));
+      const float Ec =
+          (std::exp(k * z) + std::exp(-k * z - 2.0f * k * h)) / (1.0f - std::exp(-2.0f * k * h));
       phi += Ec * (d.phi_t(j) * space).imag() / k;
     }
   }
@@ -174,42 +190,49 @@ float inc_dphidt_airy(float t, const float point[3]) {
 }
 
 void inc_velocity_airy(float vel[3], float t, const float point[3]) {
-  const AirySums s = data().ncomp < 1 ? AirySums{} : sums(airy_velocity, t, point[0], point[1], limited_z(point[2]));
+  const AirySums s = data().ncomp < 1
+                         ? AirySums{}
+                         : sums(airy_velocity, t, point[0], point[1], limited_z(point[2]));
   std::copy(s.vel, s.vel + 3, vel);
 }
 
 void inc_dphidt_velocity_airy(float t, const float point[3], float& dphidt, float vel[3]) {
   const AirySums s = data().ncomp < 1 ? AirySums{}
-                                      : sums(airy_dphidt | airy_velocity, t, point[0], point[1], limited_z(point[2]));
+                                      : sums(airy_dphidt | airy_velocity, t, point[0], point[1],
+                                             limited_z(point[2]));
   dphidt = s.dphidt;
   std::copy(s.vel, s.vel + 3, vel);
 }
 
 void inc_elev_grad_airy(float t, float x, float y, float& eta, float grad[2], float vel[3]) {
-  const AirySums s = data().ncomp < 1 ? AirySums{} : sums(airy_elevation | airy_surface, t, x, y, 0.0f);
+  const AirySums s =
+      data().ncomp < 1 ? AirySums{} : sums(airy_elevation | airy_surface, t, x, y, 0.0f);
   eta = s.eta;
   grad[0] = s.grad[0], grad[1] = s.grad[1];
   std::copy(s.vel, s.vel + 3, vel);
 }
 
 void inc_acceleration_airy(float acc[3], float t, const float point[3]) {
-  const AirySums s =
-      data().ncomp < 1 ? AirySums{} : sums(airy_acceleration, t, point[0], point[1], limited_z(point[2]));
+  const AirySums s = data().ncomp < 1
+                         ? AirySums{}
+                         : sums(airy_acceleration, t, point[0], point[1], limited_z(point[2]));
   std::copy(s.acc, s.acc + 3, acc);
 }
 
 void inc_vel_acc_airy(float t, const float point[3], float vel[3], float acc[3]) {
-  const AirySums s = data().ncomp < 1
-                         ? AirySums{}
-                         : sums(airy_velocity | airy_acceleration, t, point[0], point[1], limited_z(point[2]));
+  const AirySums s = data().ncomp < 1 ? AirySums{}
+                                      : sums(airy_velocity | airy_acceleration, t, point[0],
+                                             point[1], limited_z(point[2]));
   std::copy(s.vel, s.vel + 3, vel);
   std::copy(s.acc, s.acc + 3, acc);
 }
 
-bool airy_short_list() { return data().ncomp >= 1 && data().ncomp < airy_point_block(); }
+bool airy_short_list() {
+  return data().ncomp >= 1 && data().ncomp < airy_point_block();
+}
 
-void airy_at_points(unsigned what, float t, int32_t count, const float* x, const float* y, const float* z,
-                    AirySums* out) {
+void airy_at_points(unsigned what, float t, int32_t count, const float* x, const float* y,
+                    const float* z, AirySums* out) {
   float px[8] = {}, py[8] = {}, pz[8] = {};
   AirySums r[8];
   const int32_t n = std::min(count, airy_point_block());
@@ -218,19 +241,20 @@ void airy_at_points(unsigned what, float t, int32_t count, const float* x, const
   std::copy(r, r + n, out);
 }
 
-void airy_elev_vel_acc_dphidt(float t, float x, float y, float z, float& eta, float acc[3], float vel[3],
-                              float& phi_t) {
-  const AirySums s = data().ncomp < 1 ? AirySums{}
-                                      : sums(airy_elevation | airy_dphidt | airy_velocity | airy_acceleration, t,
-                                             x, y, limited_z(z));
+void airy_elev_vel_acc_dphidt(float t, float x, float y, float z, float& eta, float acc[3],
+                              float vel[3], float& phi_t) {
+  const AirySums s = data().ncomp < 1
+                         ? AirySums{}
+                         : sums(airy_elevation | airy_dphidt | airy_velocity | airy_acceleration, t,
+                                x, y, limited_z(z));
   eta = s.eta;
   phi_t = s.dphidt;
   std::copy(s.vel, s.vel + 3, vel);
   std::copy(s.acc, s.acc + 3, acc);
 }
 
-void airy_surface_kinematics(float t, float x, float y, float& eta, float acc[3], float vel[3], float& phi_t,
-                             float grad_eta[2]) {
+void airy_surface_kinematics(float t, float x, float y, float& eta, float acc[3], float vel[3],
+                             float& phi_t, float grad_eta[2]) {
   const AirySums a =
       data().ncomp < 1 ? AirySums{} : sums(airy_dphidt | airy_acceleration, t, x, y, 0.0f);
   std::copy(a.acc, a.acc + 3, acc);
@@ -238,11 +262,13 @@ void airy_surface_kinematics(float t, float x, float y, float& eta, float acc[3]
   inc_elev_grad_airy(t, x, y, eta, grad_eta, vel);
 }
 
-void get_airy_ncomp(int32_t& n) { n = data().ncomp; }
+void get_airy_ncomp(int32_t& n) {
+  n = data().ncomp;
+}
 
-void get_airy_components(float a, float b, rt::FArray<float, 1>& omega_out, rt::FArray<float, 1>& amp_out,
-                         rt::FArray<float, 1>& beta_out, rt::FArray<float, 1>& phase_out,
-                         rt::FArray<float, 1>& k_out) {
+void get_airy_components(float a, float b, rt::FArray<float, 1>& omega_out,
+                         rt::FArray<float, 1>& amp_out, rt::FArray<float, 1>& beta_out,
+                         rt::FArray<float, 1>& phase_out, rt::FArray<float, 1>& k_out) {
   const AIRY_WAVE_DATA& d = data();
   const float s = std::sqrt(a / b);
   auto fill = [&](rt::FArray<float, 1>& out, auto value) {

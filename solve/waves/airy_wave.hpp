@@ -18,19 +18,19 @@
 namespace tavik::waves {
 
 struct AIRY_WAVE_DATA {
-  int32_t ncomp = 0;        // number of components
-  float ramp_factor = 1;    // current ramp factor R, 0 to 1
-  float ship_speed = 0;     // forward speed U of the encounter frequencies (non-dimensional)
-  int32_t knum_status = 0;  // status of the last wave-number solution of the reader
-  rt::FArray<float, 1> amp;         // amplitude A (for a forced rotational motion: radians)
+  int32_t ncomp = 0;         // number of components
+  float ramp_factor = 1;     // current ramp factor R, 0 to 1
+  float ship_speed = 0;      // forward speed U of the encounter frequencies (non-dimensional)
+  int32_t knum_status = 0;   // status of the last wave-number solution of the reader
+  rt::FArray<float, 1> amp;  // amplitude A (for a forced rotational motion: radians)
   rt::FArray<float, 1> amp_ramped;  // R A, rewritten by every ramp
   rt::FArray<float, 1> omega;       // circular frequency w
   rt::FArray<float, 1> wave_k;      // wave number k
   rt::FArray<float, 1> phase;       // phase e [rad]
   rt::FArray<float, 1> beta;        // heading b, direction of propagation [rad]
   rt::FArray<float, 1> cos_beta, sin_beta;
-  rt::FArray<float, 1> omega_e;     // encounter frequency w - k U cos b
-  rt::FArray<float, 1> exp_2kh;     // exp(-2 k h); allocated only for a finite depth
+  rt::FArray<float, 1> omega_e;  // encounter frequency w - k U cos b
+  rt::FArray<float, 1> exp_2kh;  // exp(-2 k h); allocated only for a finite depth
   rt::FArray<float, 1> vel_fac_x, vel_fac_y, vel_fac_z;  // A w cos b, A w sin b, A w
   rt::FArray<float, 1> acc_fac_x, acc_fac_y, acc_fac_z;  // A w^2 cos b, A w^2 sin b, A w^2
   rt::FArray<float, 1> grad_fac_x, grad_fac_y;           // A k cos b, A k sin b
@@ -78,22 +78,22 @@ void inc_vel_acc_airy(float t, const float point[3], float vel[3], float acc[3])
 bool airy_short_list();
 // The sums `what` (airy_sums.hpp) at count <= airy_point_block() points, z
 // limited by WAVE_Z; out gets count results.
-void airy_at_points(unsigned what, float t, int32_t count, const float* x, const float* y, const float* z,
-                    AirySums* out);
+void airy_at_points(unsigned what, float t, int32_t count, const float* x, const float* y,
+                    const float* z, AirySums* out);
 
 // Elevation, acceleration, velocity and d(phi)/dt at a point in one call.
-void airy_elev_vel_acc_dphidt(float t, float x, float y, float z, float& eta, float acc[3], float vel[3],
-                              float& phi_t);
+void airy_elev_vel_acc_dphidt(float t, float x, float y, float z, float& eta, float acc[3],
+                              float vel[3], float& phi_t);
 // The same at (x, y) of the mean free surface, with the elevation gradient.
-void airy_surface_kinematics(float t, float x, float y, float& eta, float acc[3], float vel[3], float& phi_t,
-                             float grad_eta[2]);
+void airy_surface_kinematics(float t, float x, float y, float& eta, float acc[3], float vel[3],
+                             float& phi_t, float grad_eta[2]);
 
 // Component count and the components scaled for a caller: omega sqrt(a/b),
 // amp_ramped b, beta, phase, wave_k / b (a = g, b = L give rad/s, m, rad, rad,
 // 1/m). The arrays are filled over their own length (at most ncomp).
 void get_airy_ncomp(int32_t& n);
-void get_airy_components(float a, float b, rt::FArray<float, 1>& omega_out, rt::FArray<float, 1>& amp_out,
-                         rt::FArray<float, 1>& beta_out, rt::FArray<float, 1>& phase_out,
-                         rt::FArray<float, 1>& k_out);
+void get_airy_components(float a, float b, rt::FArray<float, 1>& omega_out,
+                         rt::FArray<float, 1>& amp_out, rt::FArray<float, 1>& beta_out,
+                         rt::FArray<float, 1>& phase_out, rt::FArray<float, 1>& k_out);
 
 }  // namespace tavik::waves

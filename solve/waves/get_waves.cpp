@@ -14,7 +14,9 @@
 namespace tavik::waves {
 namespace {
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
 
 void lines(int32_t unit, std::initializer_list<std::string> texts) {
   for (const std::string& t : texts) (void)rt::write_list(unit, t);
@@ -22,8 +24,8 @@ void lines(int32_t unit, std::initializer_list<std::string> texts) {
 
 // Kinds 3, -3, 10 and -10 need components from somewhere.
 void check_consistent_input(const input::TavikInp& inp, int32_t out) {
-  if (inp.NOMEGA != 0 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) || given(inp.IWAVELEVVREM_FILE) ||
-      given(inp.IROTAVOSEA_FILE))
+  if (inp.NOMEGA != 0 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
+      given(inp.IWAVELEVVREM_FILE) || given(inp.IROTAVOSEA_FILE))
     return;
   (void)rt::write_list(out, "ERROR: detected in GET_WAVES");
   (void)rt::write_list(out, "Inconsistent input:");
@@ -53,7 +55,8 @@ void tests_before_setup(const input::TavikInp& inp, int32_t out) {
       lines(out, {"WARNING: iwave_file can be used either for reading stream function data",
                   "         or user specified wave components. However, reading stream",
                   "         function data is not a feature officially supported yet.",
-                  "         Only airy wave, iwave_model=3, is allowed ", "         if user specified wave elevation."});
+                  "         Only airy wave, iwave_model=3, is allowed ",
+                  "         if user specified wave elevation."});
       (void)rt::write_list(out, "         The current wave option is: iwave_model=", kind);
     }
     auto refuse = [&](const char* first, const char* second) {
@@ -62,12 +65,14 @@ void tests_before_setup(const input::TavikInp& inp, int32_t out) {
       support::error_stop();
     };
     if (given(inp.IWAVELEV_FILE))
-      refuse("ERROR: Only airy wave, iwave_model=2 or 3, is allowed ", "       if user specified wave elevation.");
+      refuse("ERROR: Only airy wave, iwave_model=2 or 3, is allowed ",
+             "       if user specified wave elevation.");
     if (given(inp.IWAVELEVVREM_FILE))
       refuse("ERROR: Only airy wave, iwave_model=2 or 3, is allowed ",
              "       if user specified wave elevation from Vrem.");
     if (given(inp.IROTAVOSEA_FILE))
-      refuse("ERROR: Only airy wave, iwave_model=3, is allowed ", "       if user specified Rotavo wave components.");
+      refuse("ERROR: Only airy wave, iwave_model=3, is allowed ",
+             "       if user specified Rotavo wave components.");
   }
 }
 
@@ -77,9 +82,11 @@ AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run)
   a.beta = &inp.BETA, a.amp = &inp.AMPLTD, a.omega = &run.wave_omega, a.omega_e = &run.wave_omega_e;
   a.phase = &inp.PHASE, a.wave_k = &run.wave_k;
   a.g = inp.GRAV, a.L = inp.ALENGTH, a.U = inp.SPEEDX;
-  a.IWAVE_FILE = inp.IWAVE_FILE, a.IWAVELEV_FILE = inp.IWAVELEV_FILE, a.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+  a.IWAVE_FILE = inp.IWAVE_FILE, a.IWAVELEV_FILE = inp.IWAVELEV_FILE,
+  a.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
   a.IWAVELEVVREM_FILE = inp.IWAVELEVVREM_FILE, a.FILE_VREMWAVEHEADING = inp.FILE_VREMWAVEHEADING;
-  a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing, a.heading_unit = run.units.wave_aux_2;
+  a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing,
+  a.heading_unit = run.units.wave_aux_2;
   a.MODE = inp.MODE;
   a.capacity = input::max_wave_components;
   a.taper_ratio = inp.R_TUKEY_WINDOW, a.zero_fill = inp.N_ZEROPADDING;
@@ -103,8 +110,8 @@ void fill_record(const input::TavikInp& inp, solve::RunState& run) {
     rec.row_vel.allocate(3, m);
   } catch (const std::bad_alloc&) {
     lines(run.units.listing, {"ERROR: Error detected in GET_WAVES:",
-                              "Can't Allocate required memory for the incident wave at " + std::to_string(m) +
-                                  " panel entries and output points"});
+                              "Can't Allocate required memory for the incident wave at " +
+                                  std::to_string(m) + " panel entries and output points"});
     support::error_stop();
   }
 }
@@ -114,7 +121,8 @@ void fill_record(const input::TavikInp& inp, solve::RunState& run) {
 void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
   const int32_t out = run.units.listing;
   const int32_t kind = inp.IWAVE_MODEL;
-  const bool accepted = kind >= -10 && kind <= 10 && kind != -8 && kind != -6 && kind != -4 && kind != -2 && kind != -1;
+  const bool accepted = kind >= -10 && kind <= 10 && kind != -8 && kind != -6 && kind != -4 &&
+                        kind != -2 && kind != -1;
   if (!accepted) {
     (void)rt::write_list(out, "ERROR: Error detected in GET_WAVES:");
     (void)rt::write_list(out, "I'm not able to interpret IWAVE_MODEL = ", kind);

@@ -7,15 +7,23 @@ namespace {
 
 constexpr int32_t airy_kind = 3;
 
-void zero3(float v[3]) { v[0] = v[1] = v[2] = 0.0f; }
+void zero3(float v[3]) {
+  v[0] = v[1] = v[2] = 0.0f;
+}
 
 }  // namespace
 
-bool iwave_calm(const IWAVE_REC& rec) { return static_cast<uint32_t>(rec.kind) < 1u; }
+bool iwave_calm(const IWAVE_REC& rec) {
+  return static_cast<uint32_t>(rec.kind) < 1u;
+}
 
-bool iwave_calm_or_incpl(const IWAVE_REC& rec) { return rec.kind == 0 || rec.kind == 1; }
+bool iwave_calm_or_incpl(const IWAVE_REC& rec) {
+  return rec.kind == 0 || rec.kind == 1;
+}
 
-bool iwave_present(const IWAVE_REC& rec) { return rec.kind == airy_kind && inc_present_airy(); }
+bool iwave_present(const IWAVE_REC& rec) {
+  return rec.kind == airy_kind && inc_present_airy();
+}
 
 void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) inc_ramp_airy(ramp_switch, t, ramp_duration);
@@ -25,7 +33,9 @@ void iwave_update(float t, const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) iwave_update_airy(t);
 }
 
-int32_t iwave_prelim(const IWAVE_REC& rec) { return rec.kind == airy_kind ? inc_prelim_airy() : 0; }
+int32_t iwave_prelim(const IWAVE_REC& rec) {
+  return rec.kind == airy_kind ? inc_prelim_airy() : 0;
+}
 
 float iwave_potential(const float point[3], float, const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) return inc_potential_airy(point);
@@ -40,7 +50,8 @@ float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec) 
   return rec.kind == airy_kind ? inc_elevation_airy(t, point) : 0.0f;
 }
 
-void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t, const IWAVE_REC& rec) {
+void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
+                     const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) inc_elev_grad_airy(t, x, y, eta, grad, vel);
 }
 
@@ -54,18 +65,22 @@ void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE
   if (rec.kind == airy_kind) inc_acceleration_airy(acc, t, point);
 }
 
-void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3], const IWAVE_REC& rec) {
+void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3],
+                           const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) inc_dphidt_velocity_airy(t, point, dphidt, vel);
 }
 
-float iwave_dynfs_term(const float[3], float, const IWAVE_REC&) { return 0.0f; }
+float iwave_dynfs_term(const float[3], float, const IWAVE_REC&) {
+  return 0.0f;
+}
 
-void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3], const IWAVE_REC& rec) {
+void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3],
+                   const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) inc_vel_acc_airy(t, point, vel, acc);
 }
 
-void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, float& eta, float vel[3],
-                        float acc[3]) {
+void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, float& eta,
+                        float vel[3], float acc[3]) {
   eta = 0.0f;
   zero3(vel);
   zero3(acc);

@@ -31,14 +31,16 @@ int32_t iwave_prelim(const IWAVE_REC& rec);
 float iwave_potential(const float point[3], float t, const IWAVE_REC& rec);
 float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec);
 float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec);
-void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t, const IWAVE_REC& rec);
+void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
+                     const IWAVE_REC& rec);
 void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC& rec);
 void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE_REC& rec);
-void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3], const IWAVE_REC& rec);
+void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3],
+                           const IWAVE_REC& rec);
 // d(phi)/dt + eta of the dynamic free-surface condition: 0 for the linear kinds.
 float iwave_dynfs_term(const float point[3], float t, const IWAVE_REC& rec);
 void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3], const IWAVE_REC& rec);
-void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, float& eta, float vel[3],
-                        float acc[3]);
+void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, float& eta,
+                        float vel[3], float acc[3]);
 
 }  // namespace tavik::waves

@@ -18,15 +18,21 @@ using Vec2 = std::array<float, 2>;
 using Vec3 = std::array<float, 3>;
 
 namespace mirror_detail {
-inline float half_sum(float a, float b) { return (a + b) * 0.5f; }
-inline float half_diff(float a, float b) { return (a - b) * 0.5f; }
+inline float half_sum(float a, float b) {
+  return (a + b) * 0.5f;
+}
+inline float half_diff(float a, float b) {
+  return (a - b) * 0.5f;
+}
 // The part of a 3-vector at rows r and its mirror rm: sym keeps x and z even.
 inline Vec3 part3(const rt::FArray<float, 2>& v, int32_t r, int32_t rm, bool sym) {
-  if (sym) return {half_sum(v(1, r), v(1, rm)), half_diff(v(2, r), v(2, rm)), half_sum(v(3, r), v(3, rm))};
+  if (sym)
+    return {half_sum(v(1, r), v(1, rm)), half_diff(v(2, r), v(2, rm)), half_sum(v(3, r), v(3, rm))};
   return {half_diff(v(1, r), v(1, rm)), half_sum(v(2, r), v(2, rm)), half_diff(v(3, r), v(3, rm))};
 }
 // The part of the normal velocity a . v, the y and z terms summed first.
-inline float dotn(const rt::FArray<float, 2>& v, int32_t r, int32_t rm, const float a[3], bool sym) {
+inline float dotn(const rt::FArray<float, 2>& v, int32_t r, int32_t rm, const float a[3],
+                  bool sym) {
   const float sx = sym ? v(1, r) + v(1, rm) : v(1, r) - v(1, rm);
   const float sy = sym ? v(2, r) - v(2, rm) : v(2, r) + v(2, rm);
   const float sz = sym ? v(3, r) + v(3, rm) : v(3, r) - v(3, rm);
@@ -86,7 +92,9 @@ inline Vec3 ANTI_VEC3_OFF(int32_t j, const solve::IWAVE_REC& r) {
   const int32_t p = r.nrow_pan + j;
   return mirror_detail::part3(r.row_vel, p, p + r.n_outpt, false);
 }
-inline float SCAL_AT_OFF(int32_t j, const solve::IWAVE_REC& r) { return r.row_dphidt(r.nrow_pan + j); }
+inline float SCAL_AT_OFF(int32_t j, const solve::IWAVE_REC& r) {
+  return r.row_dphidt(r.nrow_pan + j);
+}
 inline Vec3 VEC3_AT_OFF(int32_t j, const solve::IWAVE_REC& r) {
   const int32_t p = r.nrow_pan + j;
   return {r.row_vel(1, p), r.row_vel(2, p), r.row_vel(3, p)};

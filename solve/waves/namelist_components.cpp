@@ -10,18 +10,21 @@
 
 namespace tavik::waves {
 
-void init_wave_components(const NamelistComponents& in, rt::FArray<float, 1>& BETA, rt::FArray<float, 1>& PHASE,
-                          const rt::FArray<float, 1>& PERIOD, rt::FArray<float, 1>& omega_e,
-                          rt::FArray<float, 1>& omega, rt::FArray<float, 1>& AMPLTD, rt::FArray<float, 1>& k) {
+void init_wave_components(const NamelistComponents& in, rt::FArray<float, 1>& BETA,
+                          rt::FArray<float, 1>& PHASE, const rt::FArray<float, 1>& PERIOD,
+                          rt::FArray<float, 1>& omega_e, rt::FArray<float, 1>& omega,
+                          rt::FArray<float, 1>& AMPLTD, rt::FArray<float, 1>& k) {
   float& depth = input::solver_input_scalars.SEA_DEPTH;
   const float L = in.ALENGTH, g = in.GRAV;
   if (in.n >= 1) {
     const WaveComponentInput w{in.n, in.MODE, g, depth, in.SPEEDX};
-    if (const int32_t bad = convert_wave_components(w, PERIOD, BETA, PHASE, AMPLTD, omega, k, omega_e)) {
+    if (const int32_t bad =
+            convert_wave_components(w, PERIOD, BETA, PHASE, AMPLTD, omega, k, omega_e)) {
       (void)rt::write_list(6, "ERROR: Error detected in init_wave_components:");
-      (void)rt::write_list(6, "The wave number of component " + std::to_string(bad) + " (PERIOD = " +
-                                  std::to_string(PERIOD(bad)) + " s) does not settle at SEA_DEPTH = " +
-                                  std::to_string(depth) + " m.");
+      (void)rt::write_list(6, "The wave number of component " + std::to_string(bad) +
+                                  " (PERIOD = " + std::to_string(PERIOD(bad)) +
+                                  " s) does not settle at SEA_DEPTH = " + std::to_string(depth) +
+                                  " m.");
       support::error_stop();
     }
   }

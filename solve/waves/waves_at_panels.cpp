@@ -11,7 +11,8 @@ namespace tavik::waves {
 namespace {
 
 // The wave at entry p (position column c) into row p, by the sheet's kind.
-void evaluate_entry(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t p, solve::IWAVE_REC& rec) {
+void evaluate_entry(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t p,
+                    solve::IWAVE_REC& rec) {
   const float* x = &(*in.position)(1, p);
   float* vel = &rec.row_vel(1, p);
   if (kind_of_sheet == 2) {
@@ -51,9 +52,12 @@ void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t fi
     for (int32_t i = 0; i < c; ++i) {
       const int32_t p = rows[i];
       if (kind_of_sheet != 2) rec.pan_eta(p) = r[i].eta;
-      if (kind_of_sheet == 3) rec.pan_grad(1, p) = r[i].grad[0], rec.pan_grad(2, p) = r[i].grad[1];
-      else rec.row_dphidt(p) = r[i].dphidt;
-      rec.row_vel(1, p) = r[i].vel[0], rec.row_vel(2, p) = r[i].vel[1], rec.row_vel(3, p) = r[i].vel[2];
+      if (kind_of_sheet == 3)
+        rec.pan_grad(1, p) = r[i].grad[0], rec.pan_grad(2, p) = r[i].grad[1];
+      else
+        rec.row_dphidt(p) = r[i].dphidt;
+      rec.row_vel(1, p) = r[i].vel[0], rec.row_vel(2, p) = r[i].vel[1],
+                     rec.row_vel(3, p) = r[i].vel[2];
     }
     c = 0;
   };
@@ -97,7 +101,8 @@ void turn(float& a, float& b, float c, float s) {
 void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
   if (rec.kind == 0) return;
   if (rec.kind == 1)
-    support::stop_not_provided(6, "IWAVE_AT_PANS: the component waves of wave kind 1 at the panels");
+    support::stop_not_provided(6,
+                               "IWAVE_AT_PANS: the component waves of wave kind 1 at the panels");
   iwave_update(in.t, rec);
   iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
 
@@ -116,7 +121,8 @@ void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
       const int32_t blocks = (count + block - 1) / block;
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
       for (int32_t b = 0; b < blocks; ++b)
-        evaluate_block(in, kind_of_sheet, offset + b * block, std::min(block, count - b * block), rec);
+        evaluate_block(in, kind_of_sheet, offset + b * block, std::min(block, count - b * block),
+                       rec);
     } else {
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
       for (int32_t j = 1; j <= count; ++j) {
@@ -132,7 +138,8 @@ void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
   if (in.ILIN > 0) {
     const int32_t listed = static_cast<int32_t>(in.ilin_list.size());
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
-    for (int32_t j = 0; j < listed; ++j) evaluate_listed(in, in.ilin_list[static_cast<size_t>(j)], rec);
+    for (int32_t j = 0; j < listed; ++j)
+      evaluate_listed(in, in.ilin_list[static_cast<size_t>(j)], rec);
   }
 
   if (rec.kind > 0 && in.ILIN == 3) {
@@ -168,7 +175,8 @@ void iwave_update_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) {
     float P[3];
     if (rec.kind >= 1 && rec.kind <= 9) {
       place(x, y, z, P);
-      iwave_dphidt_velocity(P, in.t, rec.row_dphidt(in.nunk + j), &rec.row_vel(1, in.nunk + j), rec);
+      iwave_dphidt_velocity(P, in.t, rec.row_dphidt(in.nunk + j), &rec.row_vel(1, in.nunk + j),
+                            rec);
       if (in.isym > 0) {
         place(x, -y, z, P);
         const int32_t r = in.nunk + in.m + j;
@@ -178,7 +186,8 @@ void iwave_update_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) {
   }
   if (rec.kind > 0 && in.ILIN > 0) {
     const int32_t rows = in.isym == 1 ? 2 * in.m : in.m;
-    for (int32_t r = in.nunk + 1; r <= in.nunk + rows; ++r) turn(rec.row_vel(1, r), rec.row_vel(2, r), c, s);
+    for (int32_t r = in.nunk + 1; r <= in.nunk + rows; ++r)
+      turn(rec.row_vel(1, r), rec.row_vel(2, r), c, s);
   }
 }
 
