@@ -39,6 +39,8 @@ TEST(WaveNumber, SatisfiesTheDispersionRelationAtEveryDepth) {
                 4 * std::numeric_limits<float>::epsilon());
     double kd = 0;
     wave_number_dp(c.omega, kd, g, c.h, 1e-5, status);
+    // The last step was at most 1e-5 of k, so the quadratic convergence
+    // leaves about (1e-5)^2 of it: 1e-9 holds, 1e-12 would not.
     EXPECT_NEAR(g * kd * std::tanh(kd * c.h) / w2, 1.0, 1e-9);
   }
 }
