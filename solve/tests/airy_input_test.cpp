@@ -86,33 +86,6 @@ TEST(AiryInput, ComponentFileFormsFactorsAndForcedMotion) {
   EXPECT_FLOAT_EQ(d.amp(1), pi / 180);
 }
 
-TEST(AiryInput, ComponentFileErrorsStopWithTheirLine) {
-  const struct {
-    std::string text, line;
-  } cases[] = {
-      {"V2 components\n1 0 1 0\n1\n8 1 0 0\n", "requires V2 (or v2) at the first line:"},
-      {"V3\n", "ERROR: V3 format of Wave components is not supported for this wave model"},
-      {"v4\n", "ERROR: V4 format of Wave components is not supported for this wave model"},
-      {"0\n", "ERROR: Calm sea can not be simulated with user specified wave components."},
-      {"3\n10 1 0 0\n8 1 0 0\n7 1 0 0\n6 1 0 0\n", "The total number of wave component input is"},
-      {"3\n10 1 0 0\n8 1 0 0\n\n\n", "The total number of wave component input is"},
-      {"2\n10 1 0 0\n8 x 0 0\n", "Not able to read wave component record 2 of the file c.dat"},
-      {"1\n10 NaN 0 0\n", "wave component record 1 of the file c.dat is not a finite number."},
-      {"1\n0 1 0 0\n", "The period of wave component record 1 of the file c.dat is zero."},
-      {"V2\n1 0 1 0\n",
-       "Not able to read the number of wave components (line 3) of the file c.dat"},
-  };
-  deep_water();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    TempWorkdir wd("airy_errors");
-    CapturedUnit listing(6, "listing");
-    write_file("c.dat", c.text);
-    EXPECT_EQ(stop_status([] { get_waves_airy(input_with("IWAVE_FILE", "c.dat")); }), 2);
-    EXPECT_TRUE(any_line_has(listing.lines(), c.line));
-  }
-}
-
 TEST(AiryInput, SeaStateFileUnitsConventionsAndPhases) {
   deep_water();
   const AIRY_WAVE_DATA& d = airy_wave_data;
@@ -147,38 +120,64 @@ TEST(AiryInput, SeaStateFileUnitsConventionsAndPhases) {
   }
 }
 
-TEST(AiryInput, SeaStateFileErrorsAndACalmSingleWave) {
+// Every error of the two files stops with its line: status 6 for the sea-state
+// file's keywords, 2 for the rest.
+TEST(AiryInput, FileErrorsStopWithTheirLineAndStatus) {
+  const std::string sea = "funit  Hz\ndunit  deg\ndconv  naut\n";
   const struct {
+    const char* member;
     std::string text, line;
     int status;
   } cases[] = {
-      {"dunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n",
+      {"IWAVE_FILE", "V2 components\n1 0 1 0\n1\n8 1 0 0\n",
+       "requires V2 (or v2) at the first line:", 2},
+      {"IWAVE_FILE", "V3\n",
+       "ERROR: V3 format of Wave components is not supported for this wave model", 2},
+      {"IWAVE_FILE", "v4\n",
+       "ERROR: V4 format of Wave components is not supported for this wave model", 2},
+      {"IWAVE_FILE", "0\n",
+       "ERROR: Calm sea can not be simulated with user specified wave components.", 2},
+      {"IWAVE_FILE", "3\n10 1 0 0\n8 1 0 0\n7 1 0 0\n6 1 0 0\n",
+       "The total number of wave component input is", 2},
+      {"IWAVE_FILE", "3\n10 1 0 0\n8 1 0 0\n\n\n", "The total number of wave component input is",
+       2},
+      {"IWAVE_FILE", "2\n10 1 0 0\n8 x 0 0\n",
+       "Not able to read wave component record 2 of the file c.dat", 2},
+      {"IWAVE_FILE", "1\n10 NaN 0 0\n",
+       "wave component record 1 of the file c.dat is not a finite number.", 2},
+      {"IWAVE_FILE", "1\n0 1 0 0\n",
+       "The period of wave component record 1 of the file c.dat is zero.", 2},
+      {"IWAVE_FILE", "V2\n1 0 1 0\n",
+       "Not able to read the number of wave components (line 3) of the file c.dat", 2},
+      {"IROTAVOSEA_FILE", "dunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n",
        " Error: funit can not be found in SEA file.", 6},
-      {"funit Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n",
+      {"IROTAVOSEA_FILE", "funit Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n",
        "Neither Hz nor rad/s can be found", 6},
-      {"funit  Hz\ndunit  grad\ndconv  naut\ncomponents\n0.1 1 0 0\n",
+      {"IROTAVOSEA_FILE", "funit  Hz\ndunit  grad\ndconv  naut\ncomponents\n0.1 1 0 0\n",
        "Neither deg nor rad can be found", 6},
-      {"funit  Hz\ndunit  deg\ndconv  geo\ncomponents\n0.1 1 0 0\n",
+      {"IROTAVOSEA_FILE", "funit  Hz\ndunit  deg\ndconv  geo\ncomponents\n0.1 1 0 0\n",
        "Neither naut nor cart can be found", 6},
-      {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\nsource: buoy\n\n",
-       "no wave component was defined", 2},
-      {"funit  Hz\ndunit  deg\ndconv  naut\nComponents\n0.1 1 0 0\n",
-       "no wave component was defined", 2},
-      {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\ncomponents\n0.2 1 0 0\n",
+      {"IROTAVOSEA_FILE", sea + "components\nsource: buoy\n\n", "no wave component was defined", 2},
+      {"IROTAVOSEA_FILE", sea + "Components\n0.1 1 0 0\n", "no wave component was defined", 2},
+      {"IROTAVOSEA_FILE", sea + "components\n0.1 1 0 0\ncomponents\n0.2 1 0 0\n",
        "A second \"components\" block (line 6)", 2},
-      {"funit  Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 one 0 0\n",
+      {"IROTAVOSEA_FILE", sea + "components\n0.1 one 0 0\n",
        "Not able to read wave component row 1", 2},
   };
   deep_water();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    TempWorkdir wd("airy_sea_errors");
+    TempWorkdir wd("airy_errors");
     CapturedUnit listing(6, "listing");
-    write_file("w.SEA", c.text);
-    EXPECT_EQ(stop_status([] { get_waves_airy(input_with("IROTAVOSEA_FILE", "w.SEA")); }),
-              c.status);
+    const std::string file = std::string(c.member) == "IWAVE_FILE" ? "c.dat" : "w.SEA";
+    write_file(file, c.text);
+    EXPECT_EQ(stop_status([&] { get_waves_airy(input_with(c.member, file)); }), c.status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
   }
+}
+
+TEST(AiryInput, ACalmSingleWaveOfTheSeaStateFile) {
+  deep_water();
   TempWorkdir wd("airy_sea_calm");
   CapturedUnit listing(6, "listing");
   write_file("w.SEA", "funit  Hz\ndunit  deg\ndconv  naut\ncomponents\n0.1 0.0 0 0\n");

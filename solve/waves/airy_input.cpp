@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <string_view>
 
@@ -287,6 +288,19 @@ bool descriptive(std::string_view s) {
   return false;
 }
 
+// Which of the values stands from column 8 of a keyword line; none is the
+// keyword error (status 6).
+size_t keyword_value(std::string_view s, std::initializer_list<std::string_view> values,
+                     int32_t out, const char* error) {
+  size_t i = 0;
+  for (const std::string_view v : values) {
+    if (columns(s, 8, 7 + v.size()) == v) return i;
+    ++i;
+  }
+  line(out, error);
+  support::exit_program(sea_keyword_status);
+}
+
 // The next line of the file, cut to 80 characters; false at the end or a
 // read error.
 bool next_line(int32_t u, std::string& s) {
@@ -309,34 +323,24 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
   while (next_line(u, s)) {
     if (starts(s, "funit")) {
       has_funit = true;
-      if (columns(s, 8, 9) == "Hz")
-        wf = two_pi_double;
-      else if (columns(s, 8, 12) == "rad/s")
-        wf = 1.0;
-      else {
-        line(out, " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.");
-        support::exit_program(sea_keyword_status);
-      }
+      wf = keyword_value(
+               s, {"Hz", "rad/s"}, out,
+               " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.") == 0
+               ? two_pi_double
+               : 1.0;
     } else if (starts(s, "dunit")) {
       has_dunit = true;
-      if (columns(s, 8, 10) == "deg")
-        xf = 0.017453292f;
-      else if (columns(s, 8, 10) == "rad")
-        xf = 1.0f;
-      else {
-        line(out, " Error: Neither deg nor rad can be found during reading dunit in SEA file.");
-        support::exit_program(sea_keyword_status);
-      }
+      xf = keyword_value(
+               s, {"deg", "rad"}, out,
+               " Error: Neither deg nor rad can be found during reading dunit in SEA file.") == 0
+               ? 0.017453292f
+               : 1.0f;
     } else if (starts(s, "dconv")) {
       has_dconv = true;
-      if (columns(s, 8, 11) == "naut")
-        nautical = true;
-      else if (columns(s, 8, 11) == "cart")
-        nautical = false;
-      else {
-        line(out, " Error: Neither naut nor cart can be found during reading dconv in SEA file.");
-        support::exit_program(sea_keyword_status);
-      }
+      nautical =
+          keyword_value(s, {"naut", "cart"}, out,
+                        " Error: Neither naut nor cart can be found during reading dconv in SEA "
+                        "file.") == 0;
     }
   }
   if (!has_funit) line(out, " Error: funit can not be found in SEA file.");
