@@ -41,7 +41,7 @@ void airy_sums_4wide(unsigned what, const AiryLanes& lanes, float t, float x, fl
 }
 
 void airy_point_sums_4wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
-                           const float* y, const float* z, AirySums* out) {
+                           const float* y, const float* z, AiryPointSums& out) {
   sum_quantities_at_points<Vec4>(what, lanes, t, x, y, z, out);
 }
 
@@ -50,7 +50,7 @@ int32_t airy_point_block() {
 }
 
 void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
-                     const float* z, AirySums* out) {
+                     const float* z, AiryPointSums& out) {
   static const auto variant =
       airy_sums_use_8wide() ? &airy_point_sums_8wide : &airy_point_sums_4wide;
   variant(what, lanes, t, x, y, z, out);

@@ -49,6 +49,11 @@ void airy_sums_8wide(unsigned what, const AiryLanes& lanes, float t, float x, fl
 // True when the 8-wide variant runs on this processor.
 bool airy_sums_use_8wide();
 
+// The sums at up to eight points, by quantity.
+struct AiryPointSums {
+  alignas(32) float eta[8], dphidt[8], vel[3][8], acc[3][8], grad[2][8];
+};
+
 // The same sums at airy_point_block() points at once (x, y, z: that many
 // values each, z limited by WAVE_Z), one component after the other: the
 // faster form for lists of fewer components than a vector holds. Supported
@@ -56,10 +61,10 @@ bool airy_sums_use_8wide();
 // d(phi)/dt | velocity; any other forms all but the surface quantities.
 int32_t airy_point_block();
 void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
-                     const float* z, AirySums* out);
+                     const float* z, AiryPointSums& out);
 void airy_point_sums_4wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
-                           const float* y, const float* z, AirySums* out);
+                           const float* y, const float* z, AiryPointSums& out);
 void airy_point_sums_8wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
-                           const float* y, const float* z, AirySums* out);
+                           const float* y, const float* z, AiryPointSums& out);
 
 }  // namespace tavik::waves

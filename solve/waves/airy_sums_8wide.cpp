@@ -42,7 +42,7 @@ void airy_sums_8wide(unsigned what, const AiryLanes& lanes, float t, float x, fl
 }
 
 void airy_point_sums_8wide(unsigned what, const AiryLanes& lanes, float t, const float* x,
-                           const float* y, const float* z, AirySums* out) {
+                           const float* y, const float* z, AiryPointSums& out) {
   sum_quantities_at_points<Vec8>(what, lanes, t, x, y, z, out);
 }
 

@@ -231,14 +231,11 @@ bool airy_short_list() {
   return data().ncomp >= 1 && data().ncomp < airy_point_block();
 }
 
-void airy_at_points(unsigned what, float t, int32_t count, const float* x, const float* y,
-                    const float* z, AirySums* out) {
-  float px[8] = {}, py[8] = {}, pz[8] = {};
-  AirySums r[8];
-  const int32_t n = std::min(count, airy_point_block());
-  for (int32_t i = 0; i < n; ++i) px[i] = x[i], py[i] = y[i], pz[i] = limited_z(z[i]);
-  airy_point_sums(what, data().lanes, t, px, py, pz, r);
-  std::copy(r, r + n, out);
+void airy_at_points(unsigned what, float t, const float* x, const float* y, float* z,
+                    AiryPointSums& out) {
+  if (input::solver_input_scalars.WAVE_Z)
+    for (int32_t i = 0; i < airy_point_block(); ++i) z[i] = std::min(z[i], 0.0f);
+  airy_point_sums(what, data().lanes, t, x, y, z, out);
 }
 
 void airy_elev_vel_acc_dphidt(float t, float x, float y, float z, float& eta, float acc[3],

@@ -76,10 +76,10 @@ void inc_vel_acc_airy(float t, const float point[3], float vel[3], float acc[3])
 // Lists of fewer components than a vector holds are summed at several points
 // at once: true when airy_at_points is the faster form.
 bool airy_short_list();
-// The sums `what` (airy_sums.hpp) at count <= airy_point_block() points, z
-// limited by WAVE_Z; out gets count results.
-void airy_at_points(unsigned what, float t, int32_t count, const float* x, const float* y,
-                    const float* z, AirySums* out);
+// The sums `what` (airy_sums.hpp) at airy_point_block() points (x, y, z
+// that many values each; z is limited by WAVE_Z in place).
+void airy_at_points(unsigned what, float t, const float* x, const float* y, float* z,
+                    AiryPointSums& out);
 
 // Elevation, acceleration, velocity and d(phi)/dt at a point in one call.
 void airy_elev_vel_acc_dphidt(float t, float x, float y, float z, float& eta, float acc[3],

@@ -43,25 +43,26 @@ void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t fi
     return;
   }
   const unsigned what = kind_of_sheet == 2 ? hull : kind_of_sheet == 3 ? surface : other;
+  const int32_t block = airy_point_block();
   int32_t rows[8];
-  float x[8], y[8], z[8];
-  AirySums r[8];
+  alignas(32) float x[8] = {}, y[8] = {}, z[8] = {};
+  AiryPointSums r;
   int32_t c = 0;
   auto flush = [&] {
-    airy_at_points(what, in.t, c, x, y, z, r);
+    for (int32_t i = c; i < block; ++i) x[i] = y[i] = z[i] = 0.0f;
+    airy_at_points(what, in.t, x, y, z, r);
     for (int32_t i = 0; i < c; ++i) {
       const int32_t p = rows[i];
-      if (kind_of_sheet != 2) rec.pan_eta(p) = r[i].eta;
+      if (kind_of_sheet != 2) rec.pan_eta(p) = r.eta[i];
       if (kind_of_sheet == 3)
-        rec.pan_grad(1, p) = r[i].grad[0], rec.pan_grad(2, p) = r[i].grad[1];
+        rec.pan_grad(1, p) = r.grad[0][i], rec.pan_grad(2, p) = r.grad[1][i];
       else
-        rec.row_dphidt(p) = r[i].dphidt;
-      rec.row_vel(1, p) = r[i].vel[0], rec.row_vel(2, p) = r[i].vel[1],
-                     rec.row_vel(3, p) = r[i].vel[2];
+        rec.row_dphidt(p) = r.dphidt[i];
+      rec.row_vel(1, p) = r.vel[0][i], rec.row_vel(2, p) = r.vel[1][i],
+                     rec.row_vel(3, p) = r.vel[2][i];
     }
     c = 0;
   };
-  const int32_t block = airy_point_block();
   auto add = [&](int32_t p) {
     rows[c] = p;
     x[c] = (*in.position)(1, p), y[c] = (*in.position)(2, p), z[c] = (*in.position)(3, p);
