@@ -10,7 +10,7 @@
 namespace tavik::waves {
 namespace {
 
-// The wave at entry p (position column c) into row p, by the sheet's kind.
+// The wave at entry p, at its own position, into row p, by the sheet's kind.
 void evaluate_entry(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t p,
                     solve::IWAVE_REC& rec) {
   const float* x = &(*in.position)(1, p);
@@ -54,12 +54,13 @@ void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t fi
     for (int32_t i = 0; i < c; ++i) {
       const int32_t p = rows[i];
       if (kind_of_sheet != 2) rec.pan_eta(p) = r.eta[i];
-      if (kind_of_sheet == 3)
-        rec.pan_grad(1, p) = r.grad[0][i], rec.pan_grad(2, p) = r.grad[1][i];
-      else
+      if (kind_of_sheet == 3) {
+        rec.pan_grad(1, p) = r.grad[0][i];
+        rec.pan_grad(2, p) = r.grad[1][i];
+      } else {
         rec.row_dphidt(p) = r.dphidt[i];
-      rec.row_vel(1, p) = r.vel[0][i], rec.row_vel(2, p) = r.vel[1][i],
-                     rec.row_vel(3, p) = r.vel[2][i];
+      }
+      for (int k = 0; k < 3; ++k) rec.row_vel(k + 1, p) = r.vel[k][i];
     }
     c = 0;
   };
