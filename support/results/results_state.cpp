@@ -1,6 +1,7 @@
 #include "support/results/results_state.hpp"
 
 #include <bit>
+#include <unordered_map>
 
 #include "support/datafile/dhs_state.hpp"
 #include "support/datafile/packed_text.hpp"
@@ -28,14 +29,17 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
   IFLAG = 0;
 }
 
+// The predefined dictionary by blank-padded name, made once.
 bool dictionary_code(const std::string& name, int32_t& code) {
-  for (const DataGroupSlot& s : DGRDIC()) {
-    if (group_name(s.name) == name) {
-      code = s.code;
-      return true;
-    }
-  }
-  return false;
+  static const std::unordered_map<std::string, int32_t> by_name = [] {
+    std::unordered_map<std::string, int32_t> m;
+    for (const DataGroupSlot& s : DGRDIC()) m.emplace(group_name(s.name), s.code);
+    return m;
+  }();
+  const auto it = by_name.find(name);
+  if (it == by_name.end()) return false;
+  code = it->second;
+  return true;
 }
 
 void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
