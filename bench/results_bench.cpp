@@ -156,6 +156,8 @@ void BM_PlainRead(benchmark::State& state) {
 
 void open_cards(const std::string& file, bool unformatted, bool reading) {
   results_layer = ResultsLayer{};
+  (void)folder();
+  dhs.safe.IW = 99;  // the layer's messages (the end of the file) to /dev/null
   rt::OpenSpec spec;
   spec.file = file;
   spec.status = reading ? rt::FileStatus::Old : rt::FileStatus::Replace;

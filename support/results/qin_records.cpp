@@ -440,7 +440,9 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     i = int64_t{e.NWTAB} + 1;
     if (e.NWALL == 0) return refuse(rf::ERR_CORRUPTED);
     if (i > INT32_MAX - 1) return refuse(rf::ERR_MAX_REFERENCE);
-    if (e.NWALL >= 1 && e.NWALL < i && !grow(static_cast<int32_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL})), 0, 0)) return;
+    if (e.NWALL >= 1 && e.NWALL < i &&
+        !grow(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL}), max_table_size)), 0, 0))
+      return;
     const bool raise = e.NWTAB < i;
     e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
     e.IDSEQ = static_cast<int32_t>(i);
