@@ -26,6 +26,7 @@
 #include "support/results/result_files.hpp"
 #include "support/results/results_state.hpp"
 #include "support/results/superelements.hpp"
+#include "support/results/tests/layer_start.hpp"
 #include "support/results/toolkit_registry.hpp"
 
 namespace {
@@ -57,13 +58,7 @@ void start_afresh() {
   results_layer = ResultsLayer{};
   toolkit_registry = ToolkitRegistry{};
   dhs.safe.IW = 99;
-  dhs.safe.IPSWAL = dhs.safe.IPSWMD = dhs.safe.IPSWCD = dhs.safe.IPSWSA = -1;
-  setup_scratch_registry(100);
-  toolkit_registry.MDUNIT[0] = 1;
-  toolkit_registry.MDUNIT[1] = 12;
-  int32_t NSF = 0, NWR = 0;
-  const int32_t mnws[1] = {1}, mcdfu[2] = {7, 8}, units[1] = {0};
-  OPEN00(100, 1, NSF, NWR, nullptr, mnws, mcdfu, units, nullptr);
+  start_results_layer();
   if (dhs.safe.IERR < 0) std::abort();
 }
 
