@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "support/datafile/accounts.hpp"
@@ -45,7 +46,10 @@ void value_trace(std::string_view name, std::span<const float> REC, int32_t n, i
 // Texts of a record read from a file in the other byte order, turned for
 // the words 1 .. upto of REC (which holds the record from word 1).
 void turn_texts(std::string_view name, int32_t file, std::span<float> REC, int32_t upto) {
-  SWPREC(name, file, std::span<int32_t>(reinterpret_cast<int32_t*>(REC.data()), REC.size()), upto);
+  std::vector<int32_t> w(REC.size());
+  std::memcpy(w.data(), REC.data(), REC.size() * 4);
+  SWPREC(name, file, w, upto);
+  std::memcpy(REC.data(), w.data(), REC.size() * 4);
 }
 
 // The layer's own walk of one step; false when the group is exhausted.
