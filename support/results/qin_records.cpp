@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "support/datafile/accounts.hpp"
@@ -45,7 +47,10 @@ void value_trace(std::string_view name, std::span<const float> REC, int32_t n, i
 // Texts of a record read from a file in the other byte order, turned for
 // the words 1 .. upto of REC (which holds the record from word 1).
 void turn_texts(std::string_view name, int32_t file, std::span<float> REC, int32_t upto) {
-  SWPREC(name, file, std::span<int32_t>(reinterpret_cast<int32_t*>(REC.data()), REC.size()), upto);
+  std::vector<int32_t> w(REC.size());
+  std::memcpy(w.data(), REC.data(), REC.size() * 4);
+  SWPREC(name, file, w, upto);
+  std::memcpy(REC.data(), w.data(), REC.size() * 4);
 }
 
 // The layer's own walk of one step; false when the group is exhausted.
@@ -118,13 +123,17 @@ bool advance(int32_t NREF, int32_t order, int64_t E1, int64_t E2, int64_t E3, in
 int32_t read_record(std::string_view routine, const std::string& name, int32_t file, int64_t A,
                     std::span<float> REC, int32_t LENREC, int32_t& NWR, int64_t i, int64_t j, int64_t k,
                     int32_t NREF) {
-  float count = 0.0f;
-  if (A > file_words(file) || !read_record_words(file, A, 1, &count)) {
+  // The count word and, in the same transfer, as much of the record as the
+  // caller's array and the work buffer take (within the file's words).
+  const int64_t in_file = file_words(file) - A + 1;
+  const int32_t ahead = static_cast<int32_t>(std::clamp<int64_t>(
+      std::min<int64_t>({LENREC, static_cast<int64_t>(dhs.DHSWRK.size()), in_file}), 1, INT32_MAX));
+  if (in_file < 1 || !read_words(file, A, ahead, dhs.DHSWRK.data())) {
     layer_line("     Error reading addressable results file." + name);
     layer_error_return(routine, rf::ERR_READ_QIN);
     return rf::ERR_READ_QIN;
   }
-  const int32_t NWG = nearest(count);
+  const int32_t NWG = nearest(std::bit_cast<float>(dhs.DHSWRK[0]));
   if (NWG < 1 || A + NWG - 1 > file_words(file)) {
     NWR = NWG;
     layer_line("     Record is empty or destroyed. IDGR:" + name);
@@ -139,7 +148,9 @@ int32_t read_record(std::string_view routine, const std::string& name, int32_t f
     flag = rf::RECORD_CUT;
     NWR = LENREC;
   }
-  if (!read_record_words(file, A, NWR, REC.data())) {
+  if (NWR <= ahead && BYTFLG(0, file) <= 0) {
+    std::memcpy(REC.data(), dhs.DHSWRK.data(), static_cast<size_t>(NWR) * 4);
+  } else if (!read_piece(name, file, A, NWG, 1, NWR, REC.data())) {
     layer_line("     Error reading addressable results file." + name);
     layer_error_return(routine, rf::ERR_READ_QIN);
     return rf::ERR_READ_QIN;
@@ -148,6 +159,20 @@ int32_t read_record(std::string_view routine, const std::string& name, int32_t f
 }
 
 }  // namespace
+
+// n words of the record of NWG words at A, from its word IPT, into out. On
+// a file in the other byte order the record is read whole and its texts
+// turned first, so that a record read in parts gives the words of the
+// record read whole.
+bool read_piece(std::string_view name, int32_t file, int64_t A, int32_t NWG, int32_t IPT, int32_t n,
+                float* out) {
+  if (BYTFLG(0, file) <= 0) return read_record_words(file, A + IPT - 1, n, out);
+  std::vector<float> whole(static_cast<size_t>(NWG));
+  if (!read_record_words(file, A, NWG, whole.data())) return false;
+  turn_texts(name, file, whole, NWG);
+  std::copy_n(whole.begin() + (IPT - 1), n, out);
+  return true;
+}
 
 bool read_link(int32_t file, int32_t A, int32_t& link) {
   link = 0;
@@ -219,7 +244,6 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
   const int32_t flag = read_record(routine, name, e.IFTAB, A, REC, LENREC, NWR, i, j, k, NREF);
   if (flag != 0) IFLAG = flag;
   if (flag < 0) return;
-  turn_texts(name, e.IFTAB, REC, NWR);
   if (iprsw >= 4) value_trace(name, REC, NWR);
 }
 
@@ -313,19 +337,7 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
     IFLAG = rf::RECORD_CUT;
     NWR = LENREC;
   }
-  bool ok = true;
-  if (BYTFLG(0, e.IFTAB) > 0) {
-    // Texts of a swapped record are turned as when the record is read whole.
-    std::vector<float> whole(static_cast<size_t>(IPT - 1 + NWR));
-    ok = read_record_words(e.IFTAB, A, static_cast<int32_t>(whole.size()), whole.data());
-    if (ok) {
-      turn_texts(name, e.IFTAB, whole, static_cast<int32_t>(whole.size()));
-      std::copy(whole.begin() + (IPT - 1), whole.end(), REC.begin());
-    }
-  } else {
-    ok = read_record_words(e.IFTAB, A + IPT - 1, NWR, REC.data());
-  }
-  if (!ok) {
+  if (!read_piece(name, e.IFTAB, A, NWG, IPT, NWR, REC.data())) {
     IFLAG = rf::ERR_READ_QIN;
     layer_line("     Error reading from results file. IDGR: " + name + I(IPT, 8) + I(LENREC, 8));
     layer_error_return(routine, IFLAG);
@@ -347,6 +359,7 @@ int32_t record_space(const std::string& name, int32_t file, int32_t NW, int32_t 
     return dhs.safe.IERR < 0 || IP <= 0 ? 0 : IP + links;
   }
   CHNK73(name, 1, 0, file, IP, NW + links, st);
+  if (st == rf::ERR_READ_ONLY) dhs.safe.IERR = -319;  // reported as the file's refusal below
   if (st != 0 || dhs.safe.IERR < 0 || IP <= 0) return 0;
   return IP + links;
 }
@@ -439,7 +452,9 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     i = int64_t{e.NWTAB} + 1;
     if (e.NWALL == 0) return refuse(rf::ERR_CORRUPTED);
     if (i > INT32_MAX - 1) return refuse(rf::ERR_MAX_REFERENCE);
-    if (e.NWALL >= 1 && e.NWALL < i && !grow(static_cast<int32_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL})), 0, 0)) return;
+    if (e.NWALL >= 1 && e.NWALL < i &&
+        !grow(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL}), max_table_size)), 0, 0))
+      return;
     const bool raise = e.NWTAB < i;
     e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
     e.IDSEQ = static_cast<int32_t>(i);

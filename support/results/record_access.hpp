@@ -17,8 +17,9 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
 // use, NREF the group's count of references.
 void GNRC73(std::string_view IDGR, int32_t& NREC, std::span<int32_t, 3> IREF, int32_t& NREF,
             int32_t& IFLAG);
-// RWND73 starts the walk of IDGR again; IWALK (1..3) sets the walk order,
-// 0 leaves it. IFLAG 0, 7303, 7309, or -7308 for a walk order outside 0..3.
+// RWND73 starts the walk of IDGR again; IWALK sets the walk order (1 or 2
+// for two references, 1 to 3 for three), 0 leaves it. IFLAG 0, 7303, 7309,
+// or -7308 for a walk order the group has not (nothing changes then).
 void RWND73(std::string_view IDGR, int32_t IWALK, int32_t& IFLAG);
 
 }  // namespace tavik::support

@@ -66,9 +66,13 @@ class CardReader {
   // A first line or card record: the name and four values. A line of a
   // control card ("IEND", "FORMAT...") is read in its 16-column control
   // fields at any width; a pointer-table card in its 16-column fields.
-  Got first_line(std::string& name, std::array<float, 4>& x) {
-    std::string line;
-    std::vector<std::byte> bytes;
+  Got first_line(std::string& name, std::array<float, 4>& x) { return card_line(name, x, true); }
+
+  // A line or record of a name and four values; a first line of a control
+  // or pointer-table card is read in 16-column fields.
+  Got card_line(std::string& name, std::array<float, 4>& x, bool first) {
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     const Got g = next(line, bytes);
     if (g != Got::ok) return g;
     if (!formatted_) return card_from_record(bytes, name, x) ? Got::ok : Got::error;
@@ -78,31 +82,18 @@ class CardReader {
       refuse_width();
       return Got::error;
     }
-    if (is_control_card(name) || (w == 24 && sixteen_column_pointer_card(line))) w = 16;
+    if (first && (is_control_card(name) || (w == 24 && sixteen_column_pointer_card(line)))) w = 16;
     return fields(line, w, 4, x.data()) ? Got::ok : Got::error;
   }
 
   // A continuation line with its name field (open-ended records).
-  Got named_line(std::string& name, std::array<float, 4>& x) {
-    std::string line;
-    std::vector<std::byte> bytes;
-    const Got g = next(line, bytes);
-    if (g != Got::ok) return g;
-    if (!formatted_) return card_from_record(bytes, name, x) ? Got::ok : Got::error;
-    name = rt::fixed(std::string_view(line).substr(0, std::min<size_t>(line.size(), 8)), 8);
-    const int32_t w = width();
-    if (w == 0) {
-      refuse_width();
-      return Got::error;
-    }
-    return fields(line, w, 4, x.data()) ? Got::ok : Got::error;
-  }
+  Got named_line(std::string& name, std::array<float, 4>& x) { return card_line(name, x, false); }
 
   // count values in continuation lines of the width (8X,4Ew.d), four a line;
   // an end of file inside them is an error naming the card.
   bool values(float* out, int64_t count, int32_t w, std::string_view card) {
-    std::string line;
-    std::vector<std::byte> bytes;
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     for (int64_t at = 0; at < count; at += 4) {
       const Got g = next(line, bytes);
       if (g == Got::error) return false;
@@ -115,8 +106,8 @@ class CardReader {
 
   // One unformatted record of at least count reals.
   bool value_record(float* out, int64_t count, std::string_view card) {
-    std::string line;
-    std::vector<std::byte> bytes;
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     const Got g = next(line, bytes);
     if (g == Got::error) return false;
     if (g == Got::end) return end_inside(card);
@@ -133,8 +124,8 @@ class CardReader {
   // A text line of c characters: (A72) for 72, else (8X,A); unformatted a
   // record of its characters.
   bool text_line(std::string& text, int32_t c, bool full_line, std::string_view card) {
-    std::string line;
-    std::vector<std::byte> bytes;
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     const Got g = next(line, bytes);
     if (g == Got::error) return false;
     if (g == Got::end) return end_inside(card);
@@ -452,6 +443,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
   state_of(slot) = CardBeingRead{};
   const int32_t iprsw = results_layer.dir.IPRSW;
   while (true) {
+    NWR = 0;  // nothing delivered until a card is handed out
     std::string name;
     std::array<float, 4> x{};
     std::string& pending = results_layer.slots.RFCARD[static_cast<size_t>(slot)];
@@ -476,6 +468,11 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       for (float v : x) put_trace_field(line, v);
       layer_line(line);
     }
+    // A line without a name is not a card: skipped before anything is stored.
+    if (name == blank8()) {
+      layer_line("     Unsupported data type ignored." + name);
+      continue;
+    }
     NWR = round_word(x[0]);
     for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k)] = x[static_cast<size_t>(k)];
 
@@ -497,6 +494,9 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       } else if (x1 == 1) {
         IFLAG = rf::END_OF_SUPERELEMENT;
         if (iprsw >= 1) layer_line("     End of superelement results.");
+      } else {
+        // Handed out as it stands: its four values, never a count beyond them.
+        NWR = std::clamp(x1, 0, 4);
       }
       return;
     }
@@ -565,10 +565,6 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
         NWR = 0;
         return;
       }
-    }
-    if (name == blank8()) {
-      layer_line("     Unsupported data type ignored." + name);
-      continue;
     }
     int32_t IND = 0, NREF = 0, IREC = 0;
     IDGR73(name, IND, NREF, IREC, IFLAG);

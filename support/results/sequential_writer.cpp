@@ -20,14 +20,23 @@
 
 namespace tavik::support {
 
+namespace {
+// The name's characters without its trailing blanks (at most 8).
+std::string_view stem(std::string_view name) {
+  name = name.substr(0, std::min<size_t>(name.size(), 8));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+}  // namespace
+
 bool is_wall_group(std::string_view name) {
-  const std::string n = group_name(name);
-  return n == "BNWALO  " || n == "BEWALO1 ";
+  const std::string_view n = stem(name);
+  return n == "BNWALO" || n == "BEWALO1";
 }
 
 bool is_control_card(std::string_view name) {
-  const std::string n = group_name(name);
-  return n == "IEND    " || n.compare(0, 6, "FORMAT") == 0;
+  const std::string_view n = stem(name);
+  return n == "IEND" || n.substr(0, std::min<size_t>(n.size(), 6)) == "FORMAT";
 }
 
 namespace {
@@ -73,7 +82,9 @@ class CardWriter {
   bool card(std::string_view name, int64_t from) {
     std::array<float, 4> v{};
     for (int k = 0; k < 4; ++k) v[static_cast<size_t>(k)] = word(from + k);
-    return record(card_record(name, v));
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
+    put_card_record(name, v, bytes);
+    return record(bytes);
   }
   bool record(const std::vector<std::byte>& bytes) {
     return check(rt::write_binary_record(unit_, bytes));
@@ -153,10 +164,7 @@ std::string unpacked(const CardWriter& w, int64_t p, int32_t k, int32_t& nchar) 
 // The text lines of a card from line `first` on, starting at word p. Lines
 // are judged against the words given before each is written: a line that
 // is not all there ends the piece (7304) with the counters kept.
-void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, int32_t& IFLAG,
-                std::string_view routine) {
-  (void)routine;
-  const int32_t slot = w.slot();
+void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, int32_t& IFLAG) {
   while (card.next_line <= card.last_line) {
     const int32_t k = packed_words(w, p);
     if (k == 0) {
@@ -166,13 +174,10 @@ void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, i
           p > w.avail() || (next_words >= 2 && next_words <= max_packed_words &&
                             p - 1 + next_words > w.avail());
       if (in_next_piece) {
-        // The next line is in the next piece.
+        // The next line is in the next piece; the counters stay with the
+        // output slot (the input slot's saved words may hold a pending card).
         NREC = static_cast<int32_t>(p - 1);
         IFLAG = rf::RECORD_CUT;
-        results_layer.slots.RFSAVE[static_cast<size_t>(results_layer.slots.ISLIN)][2] =
-            static_cast<float>(card.next_line);
-        results_layer.slots.RFSAVE[static_cast<size_t>(results_layer.slots.ISLIN)][3] =
-            static_cast<float>(card.last_line);
         return;
       }
       w.refuse(w.formatted() ? rf::ERR_WRITE_FORMATTED : rf::ERR_WRITE_UNFORMATTED,
@@ -203,7 +208,6 @@ void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, i
     p += k;
     ++card.next_line;
   }
-  (void)slot;
   NREC = static_cast<int32_t>(p - 1);
   card.kind = none;
 }
@@ -261,13 +265,13 @@ bool continue_card(CardWriter& w, CardInProgress& card, int64_t from, int64_t to
 void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
                     std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
-  CardWriter w(routine, REC, NWG);
+  CardWriter w(routine, REC, std::min(NWG, NREC));  // the words this call may write
   const int32_t slot = w.slot();
   CardInProgress& card = results_layer.writing[static_cast<size_t>(slot)];
   card = CardInProgress{};
   card.name = group_name(IDGR);
   results_layer.slots.RFCARD[static_cast<size_t>(slot)] = card.name;
-  const bool control = is_control_card(IDGR);
+  const bool control = is_control_card(card.name);
   int32_t NREF = 0;
   Kind kind = counted;
   int64_t W = round_word(w.word(1));
@@ -290,7 +294,10 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
 
   if (kind == nothing) return;
   if (kind == counted) {
-    const int64_t total = W < 4 ? std::min<int64_t>(given, 4) : W;
+    // Formatted, every word given goes out, also beyond the count (the
+    // panel model's cards carry such words); unformatted, the count rules.
+    int64_t total = W < 4 ? std::min<int64_t>(given, 4) : W;
+    if (w.formatted()) total = std::max(total, given);
     int64_t n = std::min(given, total);
     if (n < total) {
       n = w.formatted() ? (n / 4) * 4 : n;
@@ -373,7 +380,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
     }
     if (!ok) return void(IFLAG = w.flag());
     NREC = static_cast<int32_t>(p - 1);
-    text_lines(w, card, p, NREC, IFLAG, routine);
+    text_lines(w, card, p, NREC, IFLAG);
     if (w.failed()) IFLAG = w.flag();
   }
   if (!w.formatted() && card.name.compare(0, 6, "FORMAT") == 0)
@@ -384,7 +391,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
 void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_t NWG,
                          std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
-  CardWriter w(routine, REC, NWG);
+  CardWriter w(routine, REC, std::min(NWG, NREC));  // the words this call may write
   const int32_t slot = w.slot();
   CardInProgress& card = results_layer.writing[static_cast<size_t>(slot)];
   if (!w.formatted() && group_name(IDGR) == "IRECSIZE") {
@@ -401,7 +408,7 @@ void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_
   }
   if (card.kind == text0 || card.kind == text1) {
     NREC = 0;
-    text_lines(w, card, 1, NREC, IFLAG, routine);
+    text_lines(w, card, 1, NREC, IFLAG);
     if (w.failed()) IFLAG = w.flag();
     return;
   }

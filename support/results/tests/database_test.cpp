@@ -106,6 +106,58 @@ TEST_F(Database, HeaderFormsChangeAtTheirThresholds) {
   finish();
 }
 
+TEST_F(Database, TheFileHoldsTheLayoutOfItsKeyTableListsHeadersAndRecords) {
+  create();
+  ASSERT_EQ(put("GCOORD", {5, 2, 1.5f, -2.25f, 0}), 0);
+  ASSERT_EQ(put("GCOORD", {5, 1, 3, 4, 5}), 0);
+  finish(7301);
+  std::string status = "READ";
+  std::string file = path("db.QIN");
+  MAOP02(1, 1, 12, file, status);
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  auto words = [&](int32_t at, int32_t n) {
+    std::vector<int32_t> w(static_cast<size_t>(n));
+    MARS02(1, at, n, w.data());
+    return w;
+  };
+  // The control area: blocks of a packed 8-character keyword (header 2051)
+  // and a counted data part, up to the "RESULTS" block of 7301.
+  int32_t at = 1, header = 0;
+  for (int guard = 0; guard < 20; ++guard) {
+    const auto b = words(at, 8);
+    ASSERT_EQ(b[0], 2051);
+    if (unpack_text(b, 8) == "RESULTS ") {
+      EXPECT_EQ(b[3], 5);
+      EXPECT_EQ(b[4], 7301);
+      header = b[5];
+      break;
+    }
+    at += 3 + b[3];
+  }
+  ASSERT_GT(header, 0);
+  // The superelement's list: "PTAB", FORMLEN 5, code 1, IPTAB, in use, extent;
+  // table word 0 the reference, slot 1 the GCOORD header.
+  const auto p = words(header, 8);
+  EXPECT_EQ(unpack_text(p, 8), "PTAB    ");
+  EXPECT_EQ(p[3], 5);
+  EXPECT_EQ(p[4], 1);
+  EXPECT_EQ(p[5], header + 8);
+  EXPECT_EQ(words(p[5], 1)[0], 7301);
+  const int32_t g = words(p[5] + 1, 1)[0];
+  // The group: its name, FORMLEN 5, code 21, IPTAB, NWTAB 2, NWALL 2; the
+  // table words point at the records, filed under their node number.
+  const auto h = words(g, 8);
+  EXPECT_EQ(unpack_text(h, 8), "GCOORD  ");
+  EXPECT_EQ((std::vector<int32_t>(h.begin() + 3, h.end())), (std::vector<int32_t>{5, 21, g + 8, 2, 2}));
+  const auto table = words(g + 8, 3);
+  EXPECT_EQ(table[0], 0);
+  const auto r1 = words(table[1], 5), r2 = words(table[2], 5);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r1[0])), 5.0f);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r1[1])), 1.0f);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r2[2])), 1.5f);
+  MACL02(1);
+}
+
 TEST_F(Database, TheTwoHundredAndFirstGroupIsRefused) {
   create();
   int32_t flag = 0;
@@ -237,6 +289,83 @@ TEST_F(Database, ASecondRegistrationOfAReferenceReplacesItsList) {
   iref = 7302;
   CSEL73(iref, flag);
   EXPECT_EQ(flag, rf::REFERENCE_NOT_FOUND);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, RecordsAreFilledInPiecesAndMovedWhenTheyGrow) {
+  create();
+  // A record of 100 words put with its first 40: the space is 100 words.
+  std::vector<float> rec(100);
+  rec[0] = 100;
+  rec[1] = 1;
+  rec[2] = 7;  // GNODE is filed under word 3
+  for (int k = 3; k < 100; ++k) rec[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+  int32_t nrec = 40, flag = 0;
+  PRES73("GNODE", 40, rec, nrec, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  const std::vector<int32_t> ref{7};
+  std::vector<float> rest(rec.begin() + 40, rec.end());
+  nrec = 60;
+  PREM73("GNODE", 100, ref, 1, 41, rest, nrec, flag);
+  EXPECT_EQ(flag, 0) << messages();
+  nrec = 1;
+  PREM73("GNODE", 100, ref, 1, 101, rest, nrec, flag);
+  EXPECT_EQ(flag, rf::POINTER_OUTSIDE);
+  // Growing to 120 words moves the record: word 1 becomes 120, words 2-100
+  // come along, the new words follow.
+  std::vector<float> tail(20, 0.5f);
+  nrec = 20;
+  PREM73("GNODE", 120, ref, 1, 101, tail, nrec, flag);
+  EXPECT_EQ(flag, 0) << messages();
+  // A type-5 record cannot grow.
+  ASSERT_EQ(put("BNLOAD", {7, 1, 0, 0, 0, 2, 10}), 0);
+  nrec = 1;
+  PREM73("BNLOAD", 9, std::vector<int32_t>{1, 2}, 2, 8, tail, nrec, flag);
+  EXPECT_EQ(flag, rf::ERR_TYPE5_GROW);
+  finish();
+  reopen();
+  int32_t iref = 0, nwg = 0;
+  CSEL73(iref, flag);
+  std::vector<float> got(200);
+  GRES73("GNODE", nwg, ref, 1, got, 200, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  ASSERT_EQ(nwg, 120);
+  std::vector<float> want = rec;
+  want[0] = 120;
+  want.insert(want.end(), tail.begin(), tail.end());
+  got.resize(120);
+  EXPECT_EQ(got, want);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
+  create();
+  int32_t flag = 0;
+  PTAB73("PAIR", std::vector<int32_t>{100, 5}, 2, flag);
+  ASSERT_EQ(flag, 0);
+  PTAB73("PAIR", std::vector<int32_t>{100, 5}, 2, flag);
+  EXPECT_EQ(flag, rf::TABLE_EXISTS);
+  for (int i = 1; i <= 80; ++i) ASSERT_EQ(put("PAIR", {3, static_cast<float>(i), 1}), 0);
+  PTAB73("PAIR", std::vector<int32_t>{50, 5}, 2, flag);
+  EXPECT_EQ(flag, rf::REDUCE_IGNORED);
+  // A record beyond the second extent grows the table (7305) and keeps
+  // the records already put.
+  EXPECT_EQ(put("PAIR", {3, 2, 9}), rf::OUTSIDE_TABLE);
+  EXPECT_EQ(entry("PAIR").NWALL2, 9);
+  finish();
+  reopen();
+  int32_t iref = 0, nrec = 0, nref = 0;
+  CSEL73(iref, flag);
+  std::array<int32_t, 3> highest{};
+  GNRC73("PAIR", nrec, highest, nref, flag);
+  EXPECT_EQ(nrec, 81);
+  EXPECT_EQ(highest[0], 80);
+  EXPECT_EQ(highest[1], 9);
+  // Writing to the file opened for reading only.
+  int32_t zero = 0, one = 1;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  EXPECT_EQ(put("PAIR", {3, 3, 2}), rf::ERR_READ_ONLY);
+  EXPECT_EQ(dhs.safe.IERR, 0);
   CLOS73(0, flag);
 }
 
