@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/card_file.hpp"
 #include "mesh/panel_model.hpp"
 #include "runtime/units.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -20,6 +21,7 @@ namespace tavik::mesh {
 namespace {
 
 using namespace tavik::support;
+using geometry::card_lines;
 
 constexpr int32_t unit = 20;
 
