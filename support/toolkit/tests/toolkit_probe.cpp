@@ -39,10 +39,7 @@ constexpr int32_t model_unit = 31;
 constexpr int32_t model_file = 1;
 
 // A real with 9 significant digits, without its leading blanks.
-std::string real(float v) {
-  const std::string field = tavik::rt::format("(1PE16.8)", v);
-  return field.substr(std::min(field.find_first_not_of(' '), field.size()));
-}
+std::string real(float v) { return std::string(tavik::rt::trim(tavik::rt::format("(1PE16.8)", v))); }
 
 int list_model(std::string_view prefix, int32_t isel) {
   tavik::rt::OpenSpec log;
