@@ -137,12 +137,20 @@ TEST_F(ToolkitProbe, ListsTheWigleyModelWhereItsCardsAndPlacementsPutIt) {
   EXPECT_TRUE(testing::stray_files().empty());
 }
 
-TEST_F(ToolkitProbe, ListsOneSuperelementAloneAndRefusesAModelWithAFileMissing) {
+TEST_F(ToolkitProbe, ListsOneSuperelementAloneTheFirstTwoAndRefusesAModelWithAFileMissing) {
   const ProbeRun alone = probe("7301");
   ASSERT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(alone.out.substr(0, alone.out.find('\n')), "TYPE 1 7301 1 451 400");
   const Listing l = parse(alone.out);
   EXPECT_EQ(l.nodes.at({1, 1}), card_coordinates("T7301.FEM"));
+
+  // T7320: the first two superelements alone, with their own hierarchy records.
+  const ProbeRun pair = probe("7320");
+  ASSERT_EQ(pair.status, 0) << pair.err;
+  const Listing p = parse(pair.out);
+  EXPECT_EQ(p.type_number, (std::map<int, int>{{1, 7301}, {2, 7302}}));
+  EXPECT_EQ(p.nodes.size(), 2u);
+  EXPECT_EQ(p.nodes.at({2, 1}), card_coordinates("T7302.FEM"));
 
   fs::remove("T7303.FEM");
   const ProbeRun missing = probe("7310");
