@@ -246,7 +246,10 @@ void MRES73(int32_t IOPT, int32_t& IERR) {
       return fail();
     }
   }
-  if (addressable(out) && IOPT < 10) {
+  // The release of the output's selection would also drop the groups of an
+  // addressable input, which are the ones to copy: it is made only for a
+  // sequential input.
+  if (addressable(out) && IOPT < 10 && !addressable(in)) {
     int32_t f = 0;
     RSEL73(f);
   }
