@@ -389,9 +389,10 @@ void addressable_table(const std::string& name, std::span<const int32_t> ITAB, i
   e.NRTAB = 100 * P + 10 * IREC + NREF;
   e.IFTAB = output_file();
   e.IWALKT = grow ? old.IWALKT : d.IWALK;
-  if (NREF >= 2) {
-    // The product of the extents, in 64 bits.
-    int64_t product = std::max<int64_t>(e.NWALL, 1) * std::max<int64_t>(e.NWALL2, 1);
+  {
+    // The product of the extents, in 64 bits (one extent for one reference).
+    int64_t product = std::max<int64_t>(e.NWALL, 1);
+    if (NREF >= 2) product *= std::max<int64_t>(e.NWALL2, 1);
     if (NREF == 3) product *= std::max<int64_t>(e.NWALL3, 1);
     if (product > max_table_size) {
       IFLAG = rf::ERR_MAX_REFERENCE;

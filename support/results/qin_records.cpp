@@ -139,7 +139,7 @@ int32_t read_record(std::string_view routine, const std::string& name, int32_t f
     flag = rf::RECORD_CUT;
     NWR = LENREC;
   }
-  if (!read_record_words(file, A, NWR, REC.data())) {
+  if (!read_piece(name, file, A, NWG, 1, NWR, REC.data())) {
     layer_line("     Error reading addressable results file." + name);
     layer_error_return(routine, rf::ERR_READ_QIN);
     return rf::ERR_READ_QIN;
@@ -148,6 +148,20 @@ int32_t read_record(std::string_view routine, const std::string& name, int32_t f
 }
 
 }  // namespace
+
+// n words of the record of NWG words at A, from its word IPT, into out. On
+// a file in the other byte order the record is read whole and its texts
+// turned first, so that a record read in parts gives the words of the
+// record read whole.
+bool read_piece(std::string_view name, int32_t file, int64_t A, int32_t NWG, int32_t IPT, int32_t n,
+                float* out) {
+  if (BYTFLG(0, file) <= 0) return read_record_words(file, A + IPT - 1, n, out);
+  std::vector<float> whole(static_cast<size_t>(NWG));
+  if (!read_record_words(file, A, NWG, whole.data())) return false;
+  turn_texts(name, file, whole, NWG);
+  std::copy_n(whole.begin() + (IPT - 1), n, out);
+  return true;
+}
 
 bool read_link(int32_t file, int32_t A, int32_t& link) {
   link = 0;
@@ -219,7 +233,6 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
   const int32_t flag = read_record(routine, name, e.IFTAB, A, REC, LENREC, NWR, i, j, k, NREF);
   if (flag != 0) IFLAG = flag;
   if (flag < 0) return;
-  turn_texts(name, e.IFTAB, REC, NWR);
   if (iprsw >= 4) value_trace(name, REC, NWR);
 }
 
@@ -313,19 +326,7 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
     IFLAG = rf::RECORD_CUT;
     NWR = LENREC;
   }
-  bool ok = true;
-  if (BYTFLG(0, e.IFTAB) > 0) {
-    // Texts of a swapped record are turned as when the record is read whole.
-    std::vector<float> whole(static_cast<size_t>(IPT - 1 + NWR));
-    ok = read_record_words(e.IFTAB, A, static_cast<int32_t>(whole.size()), whole.data());
-    if (ok) {
-      turn_texts(name, e.IFTAB, whole, static_cast<int32_t>(whole.size()));
-      std::copy(whole.begin() + (IPT - 1), whole.end(), REC.begin());
-    }
-  } else {
-    ok = read_record_words(e.IFTAB, A + IPT - 1, NWR, REC.data());
-  }
-  if (!ok) {
+  if (!read_piece(name, e.IFTAB, A, NWG, IPT, NWR, REC.data())) {
     IFLAG = rf::ERR_READ_QIN;
     layer_line("     Error reading from results file. IDGR: " + name + I(IPT, 8) + I(LENREC, 8));
     layer_error_return(routine, IFLAG);
@@ -439,7 +440,9 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     i = int64_t{e.NWTAB} + 1;
     if (e.NWALL == 0) return refuse(rf::ERR_CORRUPTED);
     if (i > INT32_MAX - 1) return refuse(rf::ERR_MAX_REFERENCE);
-    if (e.NWALL >= 1 && e.NWALL < i && !grow(static_cast<int32_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL})), 0, 0)) return;
+    if (e.NWALL >= 1 && e.NWALL < i &&
+        !grow(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL}), max_table_size)), 0, 0))
+      return;
     const bool raise = e.NWTAB < i;
     e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
     e.IDSEQ = static_cast<int32_t>(i);

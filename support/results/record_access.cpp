@@ -117,7 +117,7 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
     return destroyed();
   }
   if (NW < COUNT) IFLAG = rf::RECORD_CUT;
-  if (!read_record_words(e.IFTAB, PTR, n, REC.data())) {
+  if (!read_piece(name, e.IFTAB, PTR, COUNT, 1, n, REC.data())) {
     layer_line("     Error reading from results file.");
     return error(rf::ERR_READ_QIN);
   }
@@ -128,7 +128,6 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
   if (NREFD == 2) same = rec(2) == i && (IREC == 5 ? rec(6) : rec(3)) == j;
   if (NREFD == 3) same = rec(2) == i && rec(3) == j && rec(4) == k;
   if (!same) return destroyed();
-  SWPREC(name, e.IFTAB, std::span<int32_t>(reinterpret_cast<int32_t*>(REC.data()), REC.size()), n);
   if (iprsw >= 3) {
     std::string line = std::string(19, ' ') + name;
     for (int32_t q = 0; q < std::min(n, 4); ++q) put_trace_field(line, REC[static_cast<size_t>(q)]);

@@ -1,6 +1,7 @@
 #include "support/results/results_state.hpp"
 
 #include <bit>
+#include <unordered_map>
 
 #include "support/datafile/dhs_state.hpp"
 #include "support/datafile/packed_text.hpp"
@@ -28,14 +29,17 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
   IFLAG = 0;
 }
 
+// The predefined dictionary by blank-padded name, made once.
 bool dictionary_code(const std::string& name, int32_t& code) {
-  for (const DataGroupSlot& s : DGRDIC()) {
-    if (group_name(s.name) == name) {
-      code = s.code;
-      return true;
-    }
-  }
-  return false;
+  static const std::unordered_map<std::string, int32_t> by_name = [] {
+    std::unordered_map<std::string, int32_t> m;
+    for (const DataGroupSlot& s : DGRDIC()) m.emplace(group_name(s.name), s.code);
+    return m;
+  }();
+  const auto it = by_name.find(name);
+  if (it == by_name.end()) return false;
+  code = it->second;
+  return true;
 }
 
 void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
@@ -44,8 +48,20 @@ void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IRE
                "  IREC:" + I(IREC, 2));
 }
 
-void print_predefined(const std::string& name, int32_t NREF, int32_t IREC) {
-  if (results_layer.dir.IPRSW >= 4)
+// The answer for a name not in the directory: 7309 with the type of its
+// code when it is known, else 7331.
+void not_in_directory(const std::string& name, bool known, int32_t code, int32_t& NREF,
+                      int32_t& IREC, int32_t& IFLAG) {
+  const int32_t iprsw = results_layer.dir.IPRSW;
+  if (!known) {
+    IFLAG = rf::UNKNOWN_GROUP;
+    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + name);
+    return;
+  }
+  NREF = code % 10;
+  IREC = (code % 100) / 10;
+  IFLAG = rf::PREDEFINED_ABSENT;
+  if (iprsw >= 4)
     layer_line("     Predefined data group, IDGR: " + name + "  NREF:" + I(NREF, 2) + "  IREC:" +
                I(IREC, 2));
 }
@@ -75,15 +91,8 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
     return;
   }
   int32_t code = 0;
-  if (dictionary_code(name, code)) {
-    NREF = code % 10;
-    IREC = (code % 100) / 10;
-    IFLAG = rf::PREDEFINED_ABSENT;
-    print_predefined(name, NREF, IREC);
-    return;
-  }
-  IFLAG = rf::UNKNOWN_GROUP;
-  if (d.IPRSW >= 4) layer_line("     Unknown data group type, IDGR: " + name);
+  const bool known = dictionary_code(name, code);
+  not_in_directory(name, known, code, NREF, IREC, IFLAG);
 }
 
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
@@ -110,16 +119,9 @@ void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
     return;
   }
   int32_t code = 0;
-  if (dictionary_code(name, code) || other > 0) {
-    if (!dictionary_code(name, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;
-    NREF = code % 10;
-    IREC = (code % 100) / 10;
-    IFLAG = rf::PREDEFINED_ABSENT;
-    print_predefined(name, NREF, IREC);
-    return;
-  }
-  IFLAG = rf::UNKNOWN_GROUP;
-  if (d.IPRSW >= 4) layer_line("     Unknown data group type, IDGR: " + name);
+  const bool known = dictionary_code(name, code) || other > 0;
+  if (known && !dictionary_code(name, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;
+  not_in_directory(name, known, code, NREF, IREC, IFLAG);
 }
 
 float R1MACH(int32_t I) {

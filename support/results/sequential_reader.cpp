@@ -66,7 +66,11 @@ class CardReader {
   // A first line or card record: the name and four values. A line of a
   // control card ("IEND", "FORMAT...") is read in its 16-column control
   // fields at any width; a pointer-table card in its 16-column fields.
-  Got first_line(std::string& name, std::array<float, 4>& x) {
+  Got first_line(std::string& name, std::array<float, 4>& x) { return card_line(name, x, true); }
+
+  // A line or record of a name and four values; a first line of a control
+  // or pointer-table card is read in 16-column fields.
+  Got card_line(std::string& name, std::array<float, 4>& x, bool first) {
     std::string line;
     std::vector<std::byte> bytes;
     const Got g = next(line, bytes);
@@ -78,25 +82,12 @@ class CardReader {
       refuse_width();
       return Got::error;
     }
-    if (is_control_card(name) || (w == 24 && sixteen_column_pointer_card(line))) w = 16;
+    if (first && (is_control_card(name) || (w == 24 && sixteen_column_pointer_card(line)))) w = 16;
     return fields(line, w, 4, x.data()) ? Got::ok : Got::error;
   }
 
   // A continuation line with its name field (open-ended records).
-  Got named_line(std::string& name, std::array<float, 4>& x) {
-    std::string line;
-    std::vector<std::byte> bytes;
-    const Got g = next(line, bytes);
-    if (g != Got::ok) return g;
-    if (!formatted_) return card_from_record(bytes, name, x) ? Got::ok : Got::error;
-    name = rt::fixed(std::string_view(line).substr(0, std::min<size_t>(line.size(), 8)), 8);
-    const int32_t w = width();
-    if (w == 0) {
-      refuse_width();
-      return Got::error;
-    }
-    return fields(line, w, 4, x.data()) ? Got::ok : Got::error;
-  }
+  Got named_line(std::string& name, std::array<float, 4>& x) { return card_line(name, x, false); }
 
   // count values in continuation lines of the width (8X,4Ew.d), four a line;
   // an end of file inside them is an error naming the card.

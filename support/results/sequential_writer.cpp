@@ -290,7 +290,10 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
 
   if (kind == nothing) return;
   if (kind == counted) {
-    const int64_t total = W < 4 ? std::min<int64_t>(given, 4) : W;
+    // Formatted, every word given goes out, also beyond the count (the
+    // panel model's cards carry such words); unformatted, the count rules.
+    int64_t total = W < 4 ? std::min<int64_t>(given, 4) : W;
+    if (w.formatted()) total = std::max(total, given);
     int64_t n = std::min(given, total);
     if (n < total) {
       n = w.formatted() ? (n / 4) * 4 : n;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "results_test_support.hpp"
+#include "support/results/pointer_tables.hpp"
 
 namespace tavik::support {
 namespace {
@@ -59,6 +60,43 @@ TEST_F(CardLayout, WorkedExamplesLineForLine) {
     SCOPED_TRACE(c.name + " at width " + std::to_string(c.width));
     EXPECT_EQ(written(c.name, c.rec, c.width), c.lines);
   }
+}
+
+TEST_F(CardLayout, PointerTableCardsOnCardFiles) {
+  struct Case {
+    const char* name;
+    int32_t code;
+    std::vector<int32_t> extents;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      // A predefined single-precision group needs no card.
+      {"GCOORD", 21, {100}, {}},
+      {"MYGROUP", 22, {50, 4},
+       {"MYGROUP  -4.00000000E+00  2.20000000E+01  5.00000000E+01  4.00000000E+00"}},
+      // Double precision: -n, the whole code, the extents, 24.16, then the
+      // width card, and the file goes on at width 24.
+      {"DPGROUP", 221, {7},
+       {"DPGROUP  -4.00000000E+00  2.21000000E+02  7.00000000E+00  2.41599998E+01",
+        "FORMAT24            2.00           24.16            0.00            0.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_output_file(path("t.FEM"), false);
+    int32_t flag = 0;
+    PTAB73(c.name, c.extents, c.code, flag);
+    EXPECT_EQ(flag, 0);
+    const int32_t width = results_layer.slots.WIDTH[static_cast<size_t>(results_layer.slots.ISLOUT)];
+    close_output_file();
+    EXPECT_EQ(testing::read_lines(path("t.FEM")), c.lines);
+    EXPECT_EQ(width, c.code >= 200 ? 24 : 16);
+  }
+  // On an unformatted file the predefined group gets its card too.
+  open_output_file(path("t.QIU"), true);
+  int32_t flag = 0;
+  PTAB73("GCOORD", std::vector<int32_t>{100}, 21, flag);
+  close_output_file();
+  EXPECT_EQ(testing::read_all(path("t.QIU")).size(), 32u);
 }
 
 TEST_F(CardLayout, WorkedExampleAsAnUnformattedRecordOf24Bytes) {

@@ -106,6 +106,58 @@ TEST_F(Database, HeaderFormsChangeAtTheirThresholds) {
   finish();
 }
 
+TEST_F(Database, TheFileHoldsTheLayoutOfItsKeyTableListsHeadersAndRecords) {
+  create();
+  ASSERT_EQ(put("GCOORD", {5, 2, 1.5f, -2.25f, 0}), 0);
+  ASSERT_EQ(put("GCOORD", {5, 1, 3, 4, 5}), 0);
+  finish(7301);
+  std::string status = "READ";
+  std::string file = path("db.QIN");
+  MAOP02(1, 1, 12, file, status);
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  auto words = [&](int32_t at, int32_t n) {
+    std::vector<int32_t> w(static_cast<size_t>(n));
+    MARS02(1, at, n, w.data());
+    return w;
+  };
+  // The control area: blocks of a packed 8-character keyword (header 2051)
+  // and a counted data part, up to the "RESULTS" block of 7301.
+  int32_t at = 1, header = 0;
+  for (int guard = 0; guard < 20; ++guard) {
+    const auto b = words(at, 8);
+    ASSERT_EQ(b[0], 2051);
+    if (unpack_text(b, 8) == "RESULTS ") {
+      EXPECT_EQ(b[3], 5);
+      EXPECT_EQ(b[4], 7301);
+      header = b[5];
+      break;
+    }
+    at += 3 + b[3];
+  }
+  ASSERT_GT(header, 0);
+  // The superelement's list: "PTAB", FORMLEN 5, code 1, IPTAB, in use, extent;
+  // table word 0 the reference, slot 1 the GCOORD header.
+  const auto p = words(header, 8);
+  EXPECT_EQ(unpack_text(p, 8), "PTAB    ");
+  EXPECT_EQ(p[3], 5);
+  EXPECT_EQ(p[4], 1);
+  EXPECT_EQ(p[5], header + 8);
+  EXPECT_EQ(words(p[5], 1)[0], 7301);
+  const int32_t g = words(p[5] + 1, 1)[0];
+  // The group: its name, FORMLEN 5, code 21, IPTAB, NWTAB 2, NWALL 2; the
+  // table words point at the records, filed under their node number.
+  const auto h = words(g, 8);
+  EXPECT_EQ(unpack_text(h, 8), "GCOORD  ");
+  EXPECT_EQ((std::vector<int32_t>(h.begin() + 3, h.end())), (std::vector<int32_t>{5, 21, g + 8, 2, 2}));
+  const auto table = words(g + 8, 3);
+  EXPECT_EQ(table[0], 0);
+  const auto r1 = words(table[1], 5), r2 = words(table[2], 5);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r1[0])), 5.0f);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r1[1])), 1.0f);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r2[2])), 1.5f);
+  MACL02(1);
+}
+
 TEST_F(Database, TheTwoHundredAndFirstGroupIsRefused) {
   create();
   int32_t flag = 0;

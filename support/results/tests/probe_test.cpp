@@ -159,6 +159,21 @@ TEST_F(Probe, UnformattedCountedRecordsGoInWholeRecordsOfTheRecordSize) {
   EXPECT_EQ(marker(32 + 8 + 4096), 3888u);
 }
 
+TEST_F(Probe, ADatabaseWrittenElsewhereReadsInBothByteOrders) {
+  // data/qin/make_results_qin.py wrote both files and the records they hold.
+  const std::string data = std::string(TAVIK_TEST_DATA) + "/qin/";
+  const std::string want = testing::read_all(data + "results_expected.txt");
+  for (const char* order : {"le", "be"}) {
+    for (const char* lenrec : {"LENREC=1028", "LENREC=6"}) {
+      SCOPED_TRACE(std::string(order) + " " + lenrec);
+      const std::string file = std::string("results_") + order + ".QIN";
+      std::filesystem::copy_file(data + file, file, std::filesystem::copy_options::overwrite_existing);
+      ASSERT_EQ(probe({lenrec, "read", file}, "/dev/null", "r.out"), 0) << testing::read_all("r.out.err");
+      EXPECT_EQ(testing::read_all("r.out"), want);
+    }
+  }
+}
+
 TEST_F(Probe, BadInputIsRefusedWithStatusTwo) {
   testing::write_file("bad.txt", "GCOORD 40A00000 XYZ\n");
   EXPECT_EQ(probe({"write", "FEM", "f.FEM"}, "bad.txt", "o"), 2);

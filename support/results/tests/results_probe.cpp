@@ -44,6 +44,7 @@
 #include "support/results/result_files.hpp"
 #include "support/results/results_state.hpp"
 #include "support/results/superelements.hpp"
+#include "support/results/tests/layer_start.hpp"
 #include "support/results/toolkit_registry.hpp"
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
@@ -101,13 +102,7 @@ void start_up() {
   int32_t in = 5, out = 0, stars = 5, star_unit = 0;
   UNITPR(1, in, out);
   MESSAG(0, stars, star_unit);
-  dhs.safe.IPSWCD = dhs.safe.IPSWMD = dhs.safe.IPSWAL = dhs.safe.IPSWSA = -1;
-  setup_scratch_registry(100);
-  toolkit_registry.MDUNIT[0] = 1;
-  toolkit_registry.MDUNIT[1] = md_unit;
-  int32_t NSF = 0, NWR = 0;
-  const int32_t MNWS[1] = {1}, MCDFU[2] = {7, 8}, MMDFU[1] = {0};
-  OPEN00(100, 1, NSF, NWR, nullptr, MNWS, MCDFU, MMDFU, nullptr);
+  start_results_layer(md_unit);
 }
 
 std::string name8(std::string_view n) { return group_name(n); }

@@ -17,6 +17,7 @@
 #include "support/results/record_writers.hpp"
 #include "support/results/result_files.hpp"
 #include "support/results/results_state.hpp"
+#include "support/results/tests/layer_start.hpp"
 #include "support/results/toolkit_registry.hpp"
 #include "support/run/named_values.hpp"
 #include "testing/test_support.hpp"
@@ -49,13 +50,7 @@ class ResultsTest : public ::testing::Test {
 
   // The data handling system as the toolkit starts it, MD-file 1 reserved.
   void start_database() {
-    dhs.safe.IPSWAL = dhs.safe.IPSWMD = dhs.safe.IPSWCD = dhs.safe.IPSWSA = -1;
-    setup_scratch_registry(100);
-    toolkit_registry.MDUNIT[0] = 1;
-    toolkit_registry.MDUNIT[1] = 12;
-    int32_t NSF = 0, NWR = 0;
-    const int32_t MNWS[1] = {1}, MCDFU[2] = {7, 8}, MMDFU[1] = {0};
-    OPEN00(100, 1, NSF, NWR, nullptr, MNWS, MCDFU, MMDFU, nullptr);
+    start_results_layer();
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();
   }
 
