@@ -281,6 +281,35 @@ TEST_F(Loading, ASingleSuperelementIsItsOwnGlobalFrame) {
             (std::vector<float>{8, 1, 301, 1, 1, 1, 1, 0}));
 }
 
+TEST_F(Loading, WideCardsAfterAFormat24CardLoadTheSame) {
+  // The T301 file at width 24: a FORMAT24 control card, then 24-column fields.
+  auto wide = [](const std::string& name, const std::vector<double>& values) {
+    std::string out;
+    for (size_t k = 0; k < values.size(); k += 4) {
+      std::string line = k == 0 ? name : std::string();
+      line.resize(8, ' ');
+      for (size_t j = k; j < std::min(values.size(), k + 4); ++j)
+        line += rt::format("(1PE24.16)", static_cast<float>(values[j]));
+      out += line + "\n";
+    }
+    return out;
+  };
+  std::string f = "FORMAT24" + rt::format("(2F16.2)", 2.0f, 24.16f) + "\n";
+  f += wide("IDENT", {1, 301, 0});
+  for (size_t k = 0; k < nodes301.size(); ++k) {
+    f += wide("GNODE", {double(nodes301[k].ext), double(k + 1), 6, 123456});
+    f += wide("GCOORD", {double(k + 1), nodes301[k].x[0], nodes301[k].x[1], nodes301[k].x[2]});
+  }
+  f += wide("GELMNT1", {501, 1, 23, 0, 1, 2, 3});
+  // Back to width 16 before the end card, as the copier writes wide files.
+  f += "FORMAT16" + rt::format("(2F16.2)", 2.0f, 16.8f) + "\n";
+  testing::write_file("T301.FEM", f + "IEND    " + rt::format("(4F16.2)", 0.0f, 0.0f, 0.0f, 0.0f) + "\n");
+  ASSERT_EQ(load(301), 0) << log_text();
+  const auto all = listing();
+  expect_nodes(all.at({1, 1}), nodes301, {});
+  EXPECT_EQ(all.at({1, 1}).elements, (std::vector<std::vector<int>>{{501, 23, 1, 2, 3}}));
+}
+
 TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
   std::string top = card("IDENT", {2, 900, 0});
   for (int k = 1; k <= 400; ++k)
