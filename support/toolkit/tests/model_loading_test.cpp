@@ -310,6 +310,19 @@ TEST_F(Loading, WideCardsAfterAFormat24CardLoadTheSame) {
   EXPECT_EQ(all.at({1, 1}).elements, (std::vector<std::vector<int>>{{501, 23, 1, 2, 3}}));
 }
 
+TEST_F(Loading, ASecondLoadReplacesTheFirstModel) {
+  write_two_level_model();
+  ASSERT_EQ(load(301), 0) << log_text();
+  int32_t ierr = 0;
+  GEOSIN("", 100, 1, 31, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  GEOSET("", 1, 1, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  const auto all = listing();
+  ASSERT_EQ(all.size(), 3u);
+  expect_nodes(all.at({1, 2}), nodes301, {A2});
+}
+
 TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
   std::string top = card("IDENT", {2, 900, 0});
   for (int k = 1; k <= 400; ++k)
