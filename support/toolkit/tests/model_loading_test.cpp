@@ -323,6 +323,20 @@ TEST_F(Loading, ASecondLoadReplacesTheFirstModel) {
   expect_nodes(all.at({1, 2}), nodes301, {A2});
 }
 
+TEST_F(Loading, AHierarchyOfMoreSuperelementsThanTheListHoldsIsRefused) {
+  // A top file that brings its own hierarchy: 1024 first-level
+  // superelements below the top, 1025 with it, one more than GEOSIN's list.
+  constexpr int subs = 1024;
+  std::vector<double> top{8.0 + subs, 1, 950, 1, 2, 0, 0, double(subs)};
+  for (int h = 2; h <= subs + 1; ++h) top.push_back(h);
+  std::string f = card("IDENT", {2, 950, 0}) + card("HIERARCH", top);
+  for (int h = 2; h <= subs + 1; ++h) f += card("HIERARCH", {8, double(h), 301, double(h - 1), 1, double(h), 1, 0});
+  testing::write_file("T950.FEM", f + card("IEND", {0, 0, 0, 0}));
+  EXPECT_EQ(load(950), -1);
+  EXPECT_TRUE(log_has("GEOSIN: More superelements than a superelement list holds: 1024")) << log_text();
+  EXPECT_TRUE(log_has("GEOSIN: Error from QIFGLS")) << log_text();
+}
+
 TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
   std::string top = card("IDENT", {2, 900, 0});
   for (int k = 1; k <= 400; ++k)
