@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "support/datafile/accounts.hpp"
@@ -45,7 +47,10 @@ void value_trace(std::string_view name, std::span<const float> REC, int32_t n, i
 // Texts of a record read from a file in the other byte order, turned for
 // the words 1 .. upto of REC (which holds the record from word 1).
 void turn_texts(std::string_view name, int32_t file, std::span<float> REC, int32_t upto) {
-  SWPREC(name, file, std::span<int32_t>(reinterpret_cast<int32_t*>(REC.data()), REC.size()), upto);
+  std::vector<int32_t> w(REC.size());
+  std::memcpy(w.data(), REC.data(), REC.size() * 4);
+  SWPREC(name, file, w, upto);
+  std::memcpy(REC.data(), w.data(), REC.size() * 4);
 }
 
 // The layer's own walk of one step; false when the group is exhausted.
@@ -118,13 +123,17 @@ bool advance(int32_t NREF, int32_t order, int64_t E1, int64_t E2, int64_t E3, in
 int32_t read_record(std::string_view routine, const std::string& name, int32_t file, int64_t A,
                     std::span<float> REC, int32_t LENREC, int32_t& NWR, int64_t i, int64_t j, int64_t k,
                     int32_t NREF) {
-  float count = 0.0f;
-  if (A > file_words(file) || !read_record_words(file, A, 1, &count)) {
+  // The count word and, in the same transfer, as much of the record as the
+  // caller's array and the work buffer take (within the file's words).
+  const int64_t in_file = file_words(file) - A + 1;
+  const int32_t ahead = static_cast<int32_t>(std::clamp<int64_t>(
+      std::min<int64_t>({LENREC, static_cast<int64_t>(dhs.DHSWRK.size()), in_file}), 1, INT32_MAX));
+  if (in_file < 1 || !read_words(file, A, ahead, dhs.DHSWRK.data())) {
     layer_line("     Error reading addressable results file." + name);
     layer_error_return(routine, rf::ERR_READ_QIN);
     return rf::ERR_READ_QIN;
   }
-  const int32_t NWG = nearest(count);
+  const int32_t NWG = nearest(std::bit_cast<float>(dhs.DHSWRK[0]));
   if (NWG < 1 || A + NWG - 1 > file_words(file)) {
     NWR = NWG;
     layer_line("     Record is empty or destroyed. IDGR:" + name);
@@ -139,7 +148,9 @@ int32_t read_record(std::string_view routine, const std::string& name, int32_t f
     flag = rf::RECORD_CUT;
     NWR = LENREC;
   }
-  if (!read_piece(name, file, A, NWG, 1, NWR, REC.data())) {
+  if (NWR <= ahead && BYTFLG(0, file) <= 0) {
+    std::memcpy(REC.data(), dhs.DHSWRK.data(), static_cast<size_t>(NWR) * 4);
+  } else if (!read_piece(name, file, A, NWG, 1, NWR, REC.data())) {
     layer_line("     Error reading addressable results file." + name);
     layer_error_return(routine, rf::ERR_READ_QIN);
     return rf::ERR_READ_QIN;

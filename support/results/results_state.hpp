@@ -9,6 +9,7 @@
 // IND = 18 * b - 17; its 18 words keep the names below.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -163,6 +164,10 @@ struct ResultsLayer {
   ResultSlots slots;
   std::array<CardInProgress, max_slots + 1> writing{};
   std::array<CardBeingRead, max_slots + 1> reading{};
+  // The line or record last read from a sequential slot (kept between
+  // calls so that a file read card by card reuses one buffer).
+  std::string line_buffer;
+  std::vector<std::byte> byte_buffer;
 };
 inline ResultsLayer results_layer;
 

@@ -71,8 +71,8 @@ class CardReader {
   // A line or record of a name and four values; a first line of a control
   // or pointer-table card is read in 16-column fields.
   Got card_line(std::string& name, std::array<float, 4>& x, bool first) {
-    std::string line;
-    std::vector<std::byte> bytes;
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     const Got g = next(line, bytes);
     if (g != Got::ok) return g;
     if (!formatted_) return card_from_record(bytes, name, x) ? Got::ok : Got::error;
@@ -92,8 +92,8 @@ class CardReader {
   // count values in continuation lines of the width (8X,4Ew.d), four a line;
   // an end of file inside them is an error naming the card.
   bool values(float* out, int64_t count, int32_t w, std::string_view card) {
-    std::string line;
-    std::vector<std::byte> bytes;
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     for (int64_t at = 0; at < count; at += 4) {
       const Got g = next(line, bytes);
       if (g == Got::error) return false;
@@ -106,8 +106,8 @@ class CardReader {
 
   // One unformatted record of at least count reals.
   bool value_record(float* out, int64_t count, std::string_view card) {
-    std::string line;
-    std::vector<std::byte> bytes;
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     const Got g = next(line, bytes);
     if (g == Got::error) return false;
     if (g == Got::end) return end_inside(card);
@@ -124,8 +124,8 @@ class CardReader {
   // A text line of c characters: (A72) for 72, else (8X,A); unformatted a
   // record of its characters.
   bool text_line(std::string& text, int32_t c, bool full_line, std::string_view card) {
-    std::string line;
-    std::vector<std::byte> bytes;
+    std::string& line = results_layer.line_buffer;
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
     const Got g = next(line, bytes);
     if (g == Got::error) return false;
     if (g == Got::end) return end_inside(card);

@@ -153,10 +153,7 @@ std::string unpacked(const CardWriter& w, int64_t p, int32_t k, int32_t& nchar) 
 // The text lines of a card from line `first` on, starting at word p. Lines
 // are judged against the words given before each is written: a line that
 // is not all there ends the piece (7304) with the counters kept.
-void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, int32_t& IFLAG,
-                std::string_view routine) {
-  (void)routine;
-  const int32_t slot = w.slot();
+void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, int32_t& IFLAG) {
   while (card.next_line <= card.last_line) {
     const int32_t k = packed_words(w, p);
     if (k == 0) {
@@ -166,13 +163,10 @@ void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, i
           p > w.avail() || (next_words >= 2 && next_words <= max_packed_words &&
                             p - 1 + next_words > w.avail());
       if (in_next_piece) {
-        // The next line is in the next piece.
+        // The next line is in the next piece; the counters stay with the
+        // output slot (the input slot's saved words may hold a pending card).
         NREC = static_cast<int32_t>(p - 1);
         IFLAG = rf::RECORD_CUT;
-        results_layer.slots.RFSAVE[static_cast<size_t>(results_layer.slots.ISLIN)][2] =
-            static_cast<float>(card.next_line);
-        results_layer.slots.RFSAVE[static_cast<size_t>(results_layer.slots.ISLIN)][3] =
-            static_cast<float>(card.last_line);
         return;
       }
       w.refuse(w.formatted() ? rf::ERR_WRITE_FORMATTED : rf::ERR_WRITE_UNFORMATTED,
@@ -203,7 +197,6 @@ void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, i
     p += k;
     ++card.next_line;
   }
-  (void)slot;
   NREC = static_cast<int32_t>(p - 1);
   card.kind = none;
 }
@@ -261,7 +254,7 @@ bool continue_card(CardWriter& w, CardInProgress& card, int64_t from, int64_t to
 void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
                     std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
-  CardWriter w(routine, REC, NWG);
+  CardWriter w(routine, REC, std::min(NWG, NREC));  // the words this call may write
   const int32_t slot = w.slot();
   CardInProgress& card = results_layer.writing[static_cast<size_t>(slot)];
   card = CardInProgress{};
@@ -376,7 +369,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
     }
     if (!ok) return void(IFLAG = w.flag());
     NREC = static_cast<int32_t>(p - 1);
-    text_lines(w, card, p, NREC, IFLAG, routine);
+    text_lines(w, card, p, NREC, IFLAG);
     if (w.failed()) IFLAG = w.flag();
   }
   if (!w.formatted() && card.name.compare(0, 6, "FORMAT") == 0)
@@ -387,7 +380,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
 void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_t NWG,
                          std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
-  CardWriter w(routine, REC, NWG);
+  CardWriter w(routine, REC, std::min(NWG, NREC));  // the words this call may write
   const int32_t slot = w.slot();
   CardInProgress& card = results_layer.writing[static_cast<size_t>(slot)];
   if (!w.formatted() && group_name(IDGR) == "IRECSIZE") {
@@ -404,7 +397,7 @@ void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_
   }
   if (card.kind == text0 || card.kind == text1) {
     NREC = 0;
-    text_lines(w, card, 1, NREC, IFLAG, routine);
+    text_lines(w, card, 1, NREC, IFLAG);
     if (w.failed()) IFLAG = w.flag();
     return;
   }

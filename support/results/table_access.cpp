@@ -1,6 +1,7 @@
 #include "support/results/table_access.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -72,13 +73,27 @@ bool write_words(int32_t f, int64_t A, int32_t count, const int32_t* words) {
   return dhs.safe.IERR >= 0;
 }
 
+// Record words move through the data handling's work buffer, as integer
+// words, and are copied bit for bit into or out of the caller's reals.
 bool read_record_words(int32_t f, int64_t A, int32_t count, float* words) {
   static_assert(sizeof(float) == sizeof(int32_t));
-  return read_words(f, A, count, reinterpret_cast<int32_t*>(words));
+  std::array<int32_t, 1024>& buf = dhs.DHSWRK;
+  for (int32_t at = 0; at < count; at += static_cast<int32_t>(buf.size())) {
+    const int32_t n = std::min<int32_t>(static_cast<int32_t>(buf.size()), count - at);
+    if (!read_words(f, A + at, n, buf.data())) return false;
+    std::memcpy(words + at, buf.data(), static_cast<size_t>(n) * 4);
+  }
+  return true;
 }
 
 bool write_record_words(int32_t f, int64_t A, int32_t count, const float* words) {
-  return write_words(f, A, count, reinterpret_cast<const int32_t*>(words));
+  std::array<int32_t, 1024>& buf = dhs.DHSWRK;
+  for (int32_t at = 0; at < count; at += static_cast<int32_t>(buf.size())) {
+    const int32_t n = std::min<int32_t>(static_cast<int32_t>(buf.size()), count - at);
+    std::memcpy(buf.data(), words + at, static_cast<size_t>(n) * 4);
+    if (!write_words(f, A + at, n, buf.data())) return false;
+  }
+  return true;
 }
 
 int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int64_t j, int64_t k) {

@@ -2,10 +2,13 @@
 // layout: each is read to a clear flag, never to stale words, a hang or an
 // overrun.
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <fstream>
 
 #include "results_test_support.hpp"
+#include "support/datafile/packed_text.hpp"
 
 namespace tavik::support {
 namespace {
@@ -148,6 +151,48 @@ TEST_F(SequentialFaults, CountedRecordsOfRecordSizeZeroContinueInParts) {
   }
   EXPECT_EQ(flag, rf::PREDEFINED_ABSENT);  // the record is whole; the look-up's flag
   EXPECT_EQ(got, rec);
+  close_input_file();
+}
+
+TEST_F(SequentialFaults, AWriterCutsATextWithoutTouchingTheReadersPendingCard) {
+  // As the file converter does: read from one card file, write to another.
+  testing::write_file(path("in.FEM"),
+                      "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  0.00000000E+00\n"
+                      "GCOORD    1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00\n");
+  open_input_file(path("in.FEM"), false);
+  std::vector<float> rec(16);
+  std::string name;
+  int32_t nwr = 0, lenrec = 16, flag = 0;
+  GREC73(name, nwr, rec, lenrec, flag);  // GNODE; GCOORD is pending
+  ASSERT_EQ(name, "GNODE   ");
+  rt::OpenSpec spec;
+  spec.file = path("out.FEM");
+  spec.status = rt::FileStatus::Replace;
+  ASSERT_TRUE(rt::open_unit(21, spec).ok());
+  int32_t zero = 0, unit = 21;
+  SRES73(zero, "DEFAULT", unit, "FORMATTED", 0, flag);
+  // A TEXT record of two lines written in two pieces.
+  std::vector<float> text{43, 1, 0, 2, 72};
+  for (int line = 0; line < 2; ++line) {
+    std::array<int32_t, 21> w{};
+    std::string t(72, static_cast<char>('a' + line));
+    int32_t nchar = 0, nwords = 0;
+    TXPK73(t, nchar, w, nwords, 1);
+    for (int32_t k = 0; k < nwords; ++k) text.push_back(std::bit_cast<float>(w[static_cast<size_t>(k)]));
+  }
+  int32_t nrec = 30;
+  PRES73("TEXT", 43, text, nrec, flag);
+  ASSERT_EQ(flag, rf::RECORD_CUT);
+  std::vector<float> rest(text.begin() + nrec, text.end());
+  int32_t more = static_cast<int32_t>(rest.size());
+  PREM73("TEXT", more, std::vector<int32_t>{}, 0, 1, rest, more, flag);
+  EXPECT_EQ(flag, 0);
+  (void)rt::close_unit(21);
+  EXPECT_EQ(testing::read_lines(path("out.FEM")).size(), 3u);
+  lenrec = 16;
+  GREC73(name, nwr, rec, lenrec, flag);
+  ASSERT_EQ(name, "GCOORD  ");
+  EXPECT_EQ((std::vector<float>(rec.begin(), rec.begin() + 5)), (std::vector<float>{5, 1, 2, 3, 4}));
   close_input_file();
 }
 
