@@ -1,6 +1,7 @@
 #include "support/results/card_format.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/edit_fields.hpp"
@@ -53,11 +54,18 @@ FieldRead read_fields(std::string_view line, size_t from, int32_t width, int32_t
   return FieldRead::ok;
 }
 
-std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values) {
-  std::vector<std::byte> bytes(24);
-  const std::string n = rt::fixed(name, 8);
-  std::memcpy(bytes.data(), n.data(), 8);
+void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes) {
+  bytes.resize(24);
+  char n[8];
+  std::memset(n, ' ', 8);
+  std::memcpy(n, name.data(), std::min<size_t>(name.size(), 8));
+  std::memcpy(bytes.data(), n, 8);
   std::memcpy(bytes.data() + 8, values.data(), 16);
+}
+
+std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values) {
+  std::vector<std::byte> bytes;
+  put_card_record(name, values, bytes);
   return bytes;
 }
 

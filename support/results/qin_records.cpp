@@ -359,6 +359,7 @@ int32_t record_space(const std::string& name, int32_t file, int32_t NW, int32_t 
     return dhs.safe.IERR < 0 || IP <= 0 ? 0 : IP + links;
   }
   CHNK73(name, 1, 0, file, IP, NW + links, st);
+  if (st == rf::ERR_READ_ONLY) dhs.safe.IERR = -319;  // reported as the file's refusal below
   if (st != 0 || dhs.safe.IERR < 0 || IP <= 0) return 0;
   return IP + links;
 }

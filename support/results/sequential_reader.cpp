@@ -443,6 +443,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
   state_of(slot) = CardBeingRead{};
   const int32_t iprsw = results_layer.dir.IPRSW;
   while (true) {
+    NWR = 0;  // nothing delivered until a card is handed out
     std::string name;
     std::array<float, 4> x{};
     std::string& pending = results_layer.slots.RFCARD[static_cast<size_t>(slot)];
@@ -467,6 +468,11 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       for (float v : x) put_trace_field(line, v);
       layer_line(line);
     }
+    // A line without a name is not a card: skipped before anything is stored.
+    if (name == blank8()) {
+      layer_line("     Unsupported data type ignored." + name);
+      continue;
+    }
     NWR = round_word(x[0]);
     for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k)] = x[static_cast<size_t>(k)];
 
@@ -488,6 +494,9 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       } else if (x1 == 1) {
         IFLAG = rf::END_OF_SUPERELEMENT;
         if (iprsw >= 1) layer_line("     End of superelement results.");
+      } else {
+        // Handed out as it stands: its four values, never a count beyond them.
+        NWR = std::clamp(x1, 0, 4);
       }
       return;
     }
@@ -556,10 +565,6 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
         NWR = 0;
         return;
       }
-    }
-    if (name == blank8()) {
-      layer_line("     Unsupported data type ignored." + name);
-      continue;
     }
     int32_t IND = 0, NREF = 0, IREC = 0;
     IDGR73(name, IND, NREF, IREC, IFLAG);

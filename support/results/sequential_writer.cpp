@@ -20,14 +20,23 @@
 
 namespace tavik::support {
 
+namespace {
+// The name's characters without its trailing blanks (at most 8).
+std::string_view stem(std::string_view name) {
+  name = name.substr(0, std::min<size_t>(name.size(), 8));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+}  // namespace
+
 bool is_wall_group(std::string_view name) {
-  const std::string n = group_name(name);
-  return n == "BNWALO  " || n == "BEWALO1 ";
+  const std::string_view n = stem(name);
+  return n == "BNWALO" || n == "BEWALO1";
 }
 
 bool is_control_card(std::string_view name) {
-  const std::string n = group_name(name);
-  return n == "IEND    " || n.compare(0, 6, "FORMAT") == 0;
+  const std::string_view n = stem(name);
+  return n == "IEND" || n.substr(0, std::min<size_t>(n.size(), 6)) == "FORMAT";
 }
 
 namespace {
@@ -73,7 +82,9 @@ class CardWriter {
   bool card(std::string_view name, int64_t from) {
     std::array<float, 4> v{};
     for (int k = 0; k < 4; ++k) v[static_cast<size_t>(k)] = word(from + k);
-    return record(card_record(name, v));
+    std::vector<std::byte>& bytes = results_layer.byte_buffer;
+    put_card_record(name, v, bytes);
+    return record(bytes);
   }
   bool record(const std::vector<std::byte>& bytes) {
     return check(rt::write_binary_record(unit_, bytes));
@@ -260,7 +271,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   card = CardInProgress{};
   card.name = group_name(IDGR);
   results_layer.slots.RFCARD[static_cast<size_t>(slot)] = card.name;
-  const bool control = is_control_card(IDGR);
+  const bool control = is_control_card(card.name);
   int32_t NREF = 0;
   Kind kind = counted;
   int64_t W = round_word(w.word(1));

@@ -17,21 +17,13 @@
 #include "support/results/results_state.hpp"
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
+#include "support/results/tests/layer_start.hpp"
 #include "testing/fuzz_support.hpp"
 
 using namespace tavik::support;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    tavik::rt::OpenSpec spec;
-    spec.file = "/dev/null";
-    spec.status = tavik::rt::FileStatus::Old;
-    (void)tavik::rt::open_unit(99, spec);
-    int32_t in = 5, out = 99, stars = 5, star_unit = 99;
-    UNITPR(1, in, out);
-    MESSAG(99, stars, star_unit);
-    return true;
-  }();
+  static const bool ready = (quiet_messages(99), true);
   (void)ready;
   if (size < 1) return 0;
   const uint8_t mode = data[0];

@@ -23,21 +23,13 @@
 #include "support/results/toolkit_registry.hpp"
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
+#include "support/results/tests/layer_start.hpp"
 #include "testing/fuzz_support.hpp"
 
 using namespace tavik::support;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    tavik::rt::OpenSpec spec;
-    spec.file = "/dev/null";
-    spec.status = tavik::rt::FileStatus::Old;
-    (void)tavik::rt::open_unit(99, spec);
-    int32_t in = 5, out = 99, stars = 5, star_unit = 99;
-    UNITPR(1, in, out);
-    MESSAG(99, stars, star_unit);
-    return true;
-  }();
+  static const bool ready = (quiet_messages(99), true);
   (void)ready;
   const std::filesystem::path file = tavik::fuzzing::work_dir("results_database") / "f.QIN";
   tavik::fuzzing::write_bytes(file, std::string_view(reinterpret_cast<const char*>(data), size));

@@ -292,6 +292,83 @@ TEST_F(Database, ASecondRegistrationOfAReferenceReplacesItsList) {
   CLOS73(0, flag);
 }
 
+TEST_F(Database, RecordsAreFilledInPiecesAndMovedWhenTheyGrow) {
+  create();
+  // A record of 100 words put with its first 40: the space is 100 words.
+  std::vector<float> rec(100);
+  rec[0] = 100;
+  rec[1] = 1;
+  rec[2] = 7;  // GNODE is filed under word 3
+  for (int k = 3; k < 100; ++k) rec[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+  int32_t nrec = 40, flag = 0;
+  PRES73("GNODE", 40, rec, nrec, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  const std::vector<int32_t> ref{7};
+  std::vector<float> rest(rec.begin() + 40, rec.end());
+  nrec = 60;
+  PREM73("GNODE", 100, ref, 1, 41, rest, nrec, flag);
+  EXPECT_EQ(flag, 0) << messages();
+  nrec = 1;
+  PREM73("GNODE", 100, ref, 1, 101, rest, nrec, flag);
+  EXPECT_EQ(flag, rf::POINTER_OUTSIDE);
+  // Growing to 120 words moves the record: word 1 becomes 120, words 2-100
+  // come along, the new words follow.
+  std::vector<float> tail(20, 0.5f);
+  nrec = 20;
+  PREM73("GNODE", 120, ref, 1, 101, tail, nrec, flag);
+  EXPECT_EQ(flag, 0) << messages();
+  // A type-5 record cannot grow.
+  ASSERT_EQ(put("BNLOAD", {7, 1, 0, 0, 0, 2, 10}), 0);
+  nrec = 1;
+  PREM73("BNLOAD", 9, std::vector<int32_t>{1, 2}, 2, 8, tail, nrec, flag);
+  EXPECT_EQ(flag, rf::ERR_TYPE5_GROW);
+  finish();
+  reopen();
+  int32_t iref = 0, nwg = 0;
+  CSEL73(iref, flag);
+  std::vector<float> got(200);
+  GRES73("GNODE", nwg, ref, 1, got, 200, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  ASSERT_EQ(nwg, 120);
+  std::vector<float> want = rec;
+  want[0] = 120;
+  want.insert(want.end(), tail.begin(), tail.end());
+  got.resize(120);
+  EXPECT_EQ(got, want);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
+  create();
+  int32_t flag = 0;
+  PTAB73("PAIR", std::vector<int32_t>{100, 5}, 2, flag);
+  ASSERT_EQ(flag, 0);
+  PTAB73("PAIR", std::vector<int32_t>{100, 5}, 2, flag);
+  EXPECT_EQ(flag, rf::TABLE_EXISTS);
+  for (int i = 1; i <= 80; ++i) ASSERT_EQ(put("PAIR", {3, static_cast<float>(i), 1}), 0);
+  PTAB73("PAIR", std::vector<int32_t>{50, 5}, 2, flag);
+  EXPECT_EQ(flag, rf::REDUCE_IGNORED);
+  // A record beyond the second extent grows the table (7305) and keeps
+  // the records already put.
+  EXPECT_EQ(put("PAIR", {3, 2, 9}), rf::OUTSIDE_TABLE);
+  EXPECT_EQ(entry("PAIR").NWALL2, 9);
+  finish();
+  reopen();
+  int32_t iref = 0, nrec = 0, nref = 0;
+  CSEL73(iref, flag);
+  std::array<int32_t, 3> highest{};
+  GNRC73("PAIR", nrec, highest, nref, flag);
+  EXPECT_EQ(nrec, 81);
+  EXPECT_EQ(highest[0], 80);
+  EXPECT_EQ(highest[1], 9);
+  // Writing to the file opened for reading only.
+  int32_t zero = 0, one = 1;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  EXPECT_EQ(put("PAIR", {3, 3, 2}), rf::ERR_READ_ONLY);
+  EXPECT_EQ(dhs.safe.IERR, 0);
+  CLOS73(0, flag);
+}
+
 TEST_F(Database, ADamagedControlAreaIsRefusedWithoutEnd) {
   create();
   ASSERT_EQ(put("GCOORD", {5, 1, 1, 2, 3}), 0);

@@ -6,11 +6,27 @@
 
 #include <cstdint>
 
+#include "runtime/units.hpp"
 #include "support/datafile/dhs_state.hpp"
 #include "support/datafile/md_files.hpp"
 #include "support/results/toolkit_registry.hpp"
+#include "support/run/message.hpp"
+#include "support/run/named_values.hpp"
 
 namespace tavik::support {
+
+// Every message of the layer, the data handling and the message module to
+// unit (connected to /dev/null): the fuzz targets and the benchmark.
+inline void quiet_messages(int32_t unit) {
+  rt::OpenSpec spec;
+  spec.file = "/dev/null";
+  spec.status = rt::FileStatus::Old;
+  (void)rt::open_unit(unit, spec);
+  int32_t in = 5, out = unit, stars = 5, star_unit = unit;
+  UNITPR(1, in, out);
+  MESSAG(unit, stars, star_unit);
+  dhs.safe.IW = unit;
+}
 
 inline void start_results_layer(int32_t md_unit = 12) {
   dhs.safe.IPSWCD = dhs.safe.IPSWMD = dhs.safe.IPSWAL = dhs.safe.IPSWSA = -1;
