@@ -1,3 +1,4 @@
+#include "runtime/text.hpp"
 #include "support/toolkit/copying.hpp"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ namespace tavik::support {
 namespace {
 
 using toolkit::nearest;
-using toolkit::trimmed;
 
 constexpr int32_t copy_buffer_words = 1028;
 constexpr int32_t piece_words = 1024;
@@ -31,7 +31,7 @@ ResultSlots& slots() { return results_layer.slots; }
 int32_t input_slot() { return slots().ISLIN; }
 int32_t output_slot() { return slots().ISLOUT; }
 std::string_view form_of(int32_t slot) {
-  return slot >= 1 && slot <= max_slots ? trimmed(slots().RFFORM[slot]) : std::string_view{};
+  return slot >= 1 && slot <= max_slots ? rt::trim_right(slots().RFFORM[slot]) : std::string_view{};
 }
 int32_t number_of(int32_t slot) { return slot >= 1 && slot <= max_slots ? slots().NUMSL[slot] : 0; }
 bool addressable(int32_t slot) { return form_of(slot) == "VETRAK"; }
@@ -175,14 +175,14 @@ void copy_groups(int32_t mode, int32_t& IERR) {
   DGRDIR& dir = results_layer.dir;
   for (int32_t b = 1; b <= dir.NGROUP; ++b) {
     const std::string name = dir.DGRNAM[b];
-    if (trimmed(name).empty()) continue;
+    if (rt::trim_right(name).empty()) continue;
     DirectoryEntry& e = dir.entry[b];
     if (e.IFTAB != infile) continue;
-    const bool hierarchy = trimmed(name) == "HIERARCH" || trimmed(name) == "HSUPTRAN";
+    const bool hierarchy = rt::trim_right(name) == "HIERARCH" || rt::trim_right(name) == "HSUPTRAN";
     if ((mode == 1 && hierarchy) || (mode == 2 && !hierarchy)) continue;
     if (e.IPTAB == 0) continue;
     int32_t iflag = 0;
-    if (trimmed(name) != "RVNODDIS" && seq_out && slots().WIDTH[output_slot()] > 16) {
+    if (rt::trim_right(name) != "RVNODDIS" && seq_out && slots().WIDTH[output_slot()] > 16) {
       if (int32_t f = control_card("FORMAT16", {2.0f, 16.8f}); f < 0) {
         IERR = f;
         return;
@@ -246,7 +246,10 @@ void MRES73(int32_t IOPT, int32_t& IERR) {
       return fail();
     }
   }
-  if (addressable(out) && IOPT < 10) {
+  // The release of the output's selection would also drop the groups of an
+  // addressable input, which are the ones to copy: it is made only for a
+  // sequential input.
+  if (addressable(out) && IOPT < 10 && !addressable(in)) {
     int32_t f = 0;
     RSEL73(f);
   }

@@ -1,3 +1,4 @@
+#include "runtime/text.hpp"
 #include "support/toolkit/model_access.hpp"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ using toolkit::nearest;
 using toolkit::read_record;
 using toolkit::say_flag;
 using toolkit::select_superelement;
-using toolkit::trimmed;
 
 GEOMOD& gm() { return geomod; }
 
@@ -37,11 +37,10 @@ std::span<const int32_t> entries(const std::array<int32_t, model_table_entries +
   return std::span<const int32_t>(table).subspan(1, static_cast<size_t>(gm().NENT));
 }
 
-// Selects superelement `index` (0 and 1: the first on the file); fatal in
-// `routine` with `why` when the selection fails.
+// Selects superelement `index` (0 and 1: the first on the file); the flag.
 int32_t select_or_zero(int32_t index) {
-  int32_t iref = index <= 1 ? 0 : index, iflag = 0;
-  CSEL73(iref, iflag);
+  int32_t iref = std::max(index, 0), iflag = 0;
+  select_superelement(iref, iflag);
   return iflag;
 }
 
@@ -96,7 +95,7 @@ void GEOXPT(std::span<float, 3> XYZ) {
 void GEONSE(int32_t& NTYP) { NTYP = gm().IHIERA[0]; }
 
 void GEOLLC(std::string_view COPT, int32_t& IVAL) {
-  const std::string_view c = trimmed(COPT);
+  const std::string_view c = rt::trim_right(COPT);
   if (c == "GET") {
     IVAL = gm().LLC;
   } else if (c == "PUT") {
@@ -252,7 +251,7 @@ void GEODAT(std::string_view TEXT, int32_t IUNIT, int32_t IHA) {
         const int32_t nw = std::clamp(header % 256, 1, 21);
         for (int32_t k = 0; k < nw && at + k < static_cast<size_t>(nwr); ++k)
           words.push_back(std::bit_cast<int32_t>(rec[at + k]));
-        line(trimmed(unpack_text(words, 80)));
+        line(rt::trim_right(unpack_text(words, 80)));
         at += static_cast<size_t>(nw);
       }
       line("");

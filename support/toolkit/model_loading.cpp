@@ -32,9 +32,7 @@ using toolkit::say;
 using toolkit::say_flag;
 using toolkit::say_int;
 using toolkit::select_database;
-using toolkit::select_files;
 using toolkit::select_superelement;
-using toolkit::trimmed;
 
 // Writes one record on the output slot (the database) and answers its flag.
 int32_t put_record(std::string_view name, std::span<float> rec) {
@@ -48,7 +46,7 @@ int32_t put_record(std::string_view name, std::span<float> rec) {
 void report_cannot_read(int32_t iostat, std::string_view fullname) {
   std::string text(72, ' ');
   IOSTXT(iostat, text);
-  MSGPUT(std::string(trimmed(text)) + "  Cannot read " + std::string(trimmed(fullname)));
+  MSGPUT(std::string(rt::trim_right(text)) + "  Cannot read " + std::string(rt::trim_right(fullname)));
   MSGUSE(2);
 }
 
@@ -80,7 +78,7 @@ int32_t type_of(int32_t isel) {
 }
 
 bool is_filtyp(std::string_view filtyp, std::string_view word) {
-  return trimmed(filtyp) == word;
+  return rt::trim_right(filtyp) == word;
 }
 
 // Opens a ".QIF"/".QIU" file of superelement index i and type n (n < 1: NAME itself).
@@ -88,7 +86,7 @@ int32_t open_interface_file(std::string_view prefix, std::string_view name, int3
                             std::string_view filtyp, int32_t iunit, std::string& form,
                             std::string& fullname) {
   form = is_filtyp(filtyp, "QIU") ? "UNFORMATTED" : "FORMATTED";
-  std::string base(trimmed(name));
+  std::string base(rt::trim_right(name));
   if (n > 0) {
     int32_t ierr = 0;
     base.clear();
@@ -96,11 +94,11 @@ int32_t open_interface_file(std::string_view prefix, std::string_view name, int3
   }
   std::string ext(20, ' ');
   QIFEXT(filtyp, ext);
-  fullname = MAKFNM(prefix, base, trimmed(ext));
+  fullname = MAKFNM(prefix, base, rt::trim_right(ext));
   int32_t iostat = 0;
   DUMRTN("PUT-IDENT", is_filtyp(filtyp, "QIU") ? "RESULT-FILE+QIU" : "RESULT-FILE+QIF", prefix,
          base);
-  OPNOLD(iunit, prefix, base, trimmed(ext), "OLD", form, iostat);
+  OPNOLD(iunit, prefix, base, rt::trim_right(ext), "OLD", form, iostat);
   return iostat;
 }
 
@@ -167,10 +165,10 @@ void QIFRNM(int32_t I, int32_t N, std::string& NAME, int32_t& IERR) {
 
 void QIFOPN(std::string_view PREFIX, std::string_view NAME, int32_t N, std::string& FORM,
             int32_t IUNIT, int32_t IPRINT, std::string& FULLNAME, int32_t& IOSTAT) {
-  std::string name80(trimmed(NAME));
+  std::string name80(rt::trim_right(NAME));
   if (N >= 1) name80 += std::to_string(N);
   FULLNAME = MAKFNM(PREFIX, name80, ".FEM");
-  std::string form(trimmed(FORM));
+  std::string form(rt::trim_right(FORM));
   if (form != "UNFORMATTED") form = "FORMATTED";
   bool switched = false;
   for (;;) {
@@ -201,7 +199,7 @@ void QIFOPN(std::string_view PREFIX, std::string_view NAME, int32_t N, std::stri
     }
     const std::string other = form == "FORMATTED" ? "UNFORMATTED" : "FORMATTED";
     if (IPRINT > 0) {
-      MSGPUT(std::string(trimmed(FULLNAME)));
+      MSGPUT(std::string(rt::trim_right(FULLNAME)));
       MSGADD(1, "is not a");
       MSGADD(1, form);
       MSGADD(1, "file.");
@@ -241,7 +239,7 @@ void QIFREH(std::string_view PREFIX, std::string_view NAME, int32_t ISEL, std::s
   if (iflag == rf::NO_FREE_SLOT) return fail();
   if (IPRINT == 1) {
     MSGPUT("Reading");
-    MSGADD(1, trimmed(fullname));
+    MSGADD(1, rt::trim_right(fullname));
     MSGUSE(0);
   }
   MRES73(2, iflag);
@@ -252,7 +250,7 @@ void QIFREH(std::string_view PREFIX, std::string_view NAME, int32_t ISEL, std::s
     close_input_unit(IUNIT);
     int32_t unit = -IUNIT, none = 0;
     SRES73(unit, form, none, "DEFAULT", 0, iflag);
-    if (trimmed(LOADOPT) == "NONE") {
+    if (rt::trim_right(LOADOPT) == "NONE") {
       select_database(MDF, iflag);
     } else {
       int32_t ierr = 0;
@@ -300,7 +298,7 @@ void copy_into_superelement(int32_t IUNIT, const std::string& form, const std::s
   SRES73(nin, form, nout, "VETRAK", 0, iflag);
   if (IPRINT > 0) {
     MSGPUT("Reading");
-    MSGADD(1, trimmed(fullname));
+    MSGADD(1, rt::trim_right(fullname));
     MSGUSE(0);
   }
   IERR = 0;
@@ -345,7 +343,7 @@ void QIFRLO(std::string_view PREFIX, int32_t ISEL, std::string_view FORM, int32_
     }
     type = ISEL;
   }
-  std::string form(trimmed(FORM)), fullname;
+  std::string form(rt::trim_right(FORM)), fullname;
   int32_t iostat = 0;
   DUMRTN("PUT-IDENT", "FEM-FILES", PREFIX, "L");
   QIFOPN(PREFIX, "L", type, form, IUNIT, IPRINT, fullname, iostat);
@@ -496,7 +494,7 @@ void CRERSU(int32_t ISEL, std::string_view WHEN, int32_t& IERR) {
   select_superelement(iref, iflag);
   if (iflag < 0) return;
   const bool has_data = iflag == 0;
-  const std::string_view when = trimmed(WHEN);
+  const std::string_view when = rt::trim_right(WHEN);
   if ((when == "IFDATA" && !has_data) || (when == "IFEMPTY" && has_data)) {
     IERR = 0;
     return;
@@ -633,7 +631,7 @@ int32_t walk_hierarchy(int32_t IHA, Take take, int32_t& failed) {
 
 void QIFGLS(int32_t IHA, std::string_view SELECT, int32_t MAXN, std::span<int32_t> LIST,
             int32_t& N, int32_t& IERR) {
-  const std::string_view select = trimmed(SELECT);
+  const std::string_view select = rt::trim_right(SELECT);
   const bool all = select == "ALL";
   const bool first_level = select == "FIRST-LEVEL";
   const bool higher = select == "HIGHER-LEVEL";
@@ -723,8 +721,8 @@ void QIFSIN(std::span<const int32_t> LIST, int32_t N, std::string_view MODE,
     IERR = 0;
     return;
   }
-  const bool one = trimmed(MODE) == "ONE";
-  const std::string_view levelsel = trimmed(LEVELSEL);
+  const bool one = rt::trim_right(MODE) == "ONE";
+  const std::string_view levelsel = rt::trim_right(LEVELSEL);
   const std::string when = levelsel == "ALL" ? "ALWAYS" : std::string(levelsel);
   std::vector<int32_t> types;
   types.reserve(64);
@@ -777,7 +775,7 @@ void QIFSIN(std::span<const int32_t> LIST, int32_t N, std::string_view MODE,
         IERR = -1;
         return;
       }
-      if (trimmed(LOADOPT) != "NONE" && is_filtyp(FILTYP, "FEM")) {
+      if (rt::trim_right(LOADOPT) != "NONE" && is_filtyp(FILTYP, "FEM")) {
         QIFRLO(PREFIX, isel, LOADOPT, MDF, IUNIT, -IPRINT, ierr);
         if (ierr < 0) continue;
       }
@@ -791,7 +789,7 @@ void QIFSIN(std::span<const int32_t> LIST, int32_t N, std::string_view MODE,
       }
     }
   }
-  if (trimmed(UPD) == "UPDATE") {
+  if (rt::trim_right(UPD) == "UPDATE") {
     for (int32_t k = 0; k < N; ++k) {
       int32_t iocc = 0, ierr = 0;
       QIFOCC(LIST[k], iocc, ierr);
@@ -900,7 +898,7 @@ void QIFHIR(std::string_view OPT, std::string_view PREFIX, int32_t ISEL, std::st
       return;
     }
   }
-  if (trimmed(OPT) == "UPDATE") {
+  if (rt::trim_right(OPT) == "UPDATE") {
     select_superelement(top, iflag);
     std::vector<int32_t> list(superelement_list_size);
     int32_t n = 0;
@@ -944,8 +942,8 @@ void GEOSIN(std::string_view FILNAM, int32_t ISEL, int32_t MDF, int32_t IUNIT, i
     geosin_state.open = false;
   }
   std::string status = "SCRATCH";
-  OPEN73(MDF, "", name, trimmed(ext), status);
-  if (trimmed(status) == "ERROR") {
+  OPEN73(MDF, "", name, rt::trim_right(ext), status);
+  if (rt::trim_right(status) == "ERROR") {
     MSGPUT("ERROR FROM OPENING SCRATCH QIN FILE");
     MSGUSE(-1);
     IERR = -1;

@@ -8,17 +8,10 @@
 
 namespace tavik::support::toolkit {
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
+void select_database(int32_t mdf, int32_t& iflag) {
+  int32_t nin = mdf, nout = mdf;
+  SRES73(nin, "VETRAK", nout, "VETRAK", 0, iflag);
 }
-
-void select_files(int32_t nin, std::string_view formin, int32_t nout, std::string_view formout,
-                  int32_t& iflag) {
-  SRES73(nin, formin, nout, formout, 0, iflag);
-}
-
-void select_database(int32_t mdf, int32_t& iflag) { select_files(mdf, "VETRAK", mdf, "VETRAK", iflag); }
 
 void select_superelement(int32_t& index, int32_t& iflag) {
   int32_t iref = index == 1 ? 0 : index;

@@ -14,12 +14,7 @@ namespace tavik::support::toolkit {
 // A stored integer: the real rounded to the nearest integer.
 inline int32_t nearest(float v) { return static_cast<int32_t>(std::lround(v)); }
 
-std::string_view trimmed(std::string_view text);
-
-// SRES73 with the given pairs (print switch 0); the flag.
-void select_files(int32_t nin, std::string_view formin, int32_t nout, std::string_view formout,
-                  int32_t& iflag);
-// MD-file mdf as "VETRAK" input and output.
+// MD-file mdf as "VETRAK" input and output (SRES73, print switch 0).
 void select_database(int32_t mdf, int32_t& iflag);
 // CSEL73 of superelement index `index` (the top level, 1, as reference 0,
 // the first superelement on the file); the reference selected comes back.

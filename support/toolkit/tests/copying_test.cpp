@@ -12,6 +12,7 @@
 
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
+#include "support/results/record_access.hpp"
 #include "support/results/record_readers.hpp"
 #include "support/results/result_files.hpp"
 #include "support/results/results_state.hpp"
@@ -148,6 +149,50 @@ TEST_F(Copying, AnUnformattedOutputStartsWithItsRecordSizeAndEndsWithOneIend) {
     if (rec.size() >= 8 && std::string(reinterpret_cast<const char*>(rec.data()), 8) == "IEND    ")
       ++iends;
   EXPECT_EQ(iends, 1);
+}
+
+TEST_F(Copying, ADatabaseCopiedIntoAnotherDatabaseKeepsItsRecords) {
+  ASSERT_EQ(start_toolkit(), 0);
+  testing::write_file("in.FEM", model_cards);
+  std::string status = "NEW";
+  OPEN73(1, "", "first", ".QIN", status);
+  open_old(31, "in.FEM");
+  int32_t nin = 31, nout = 1, iflag = 0, ierr = 0;
+  SRES73(nin, "FORMATTED", nout, "VETRAK", 0, iflag);
+  MRES73(1, ierr);
+  PSEL73(1, iflag);
+  int32_t release = -31, none = 0;
+  SRES73(release, "FORMATTED", none, "DEFAULT", 0, iflag);
+  (void)rt::close_unit(31);
+
+  status = "NEW";
+  OPEN73(2, "", "second", ".QIN", status);
+  ASSERT_NE(status, "ERROR") << log_text();
+  nin = 1;
+  nout = 2;
+  SRES73(nin, "VETRAK", nout, "VETRAK", 0, iflag);
+  int32_t ref = 0;
+  CSEL73(ref, iflag);
+  MRES73(1, ierr);
+  EXPECT_EQ(ierr, 0) << log_text();
+  PSEL73(1, iflag);
+  ASSERT_GE(iflag, 0) << log_text();
+  // Read back from the second database alone.
+  nin = 2;
+  nout = 2;
+  SRES73(nin, "VETRAK", nout, "VETRAK", 0, iflag);
+  ref = 0;
+  CSEL73(ref, iflag);
+  ASSERT_EQ(iflag, 0) << log_text();
+  std::vector<float> rec(8);
+  int32_t nwg = 0;
+  const std::array<int32_t, 3> node2{2, 0, 0};
+  GRES73("GCOORD", nwg, node2, 1, rec, 8, iflag);
+  EXPECT_EQ(iflag, 0);
+  EXPECT_EQ(std::vector<float>(rec.begin(), rec.begin() + nwg), (std::vector<float>{5, 2, 3, 4, 5}));
+  int32_t lmax = 0;
+  QIFMLC(lmax, ierr);
+  EXPECT_EQ(lmax, 3);
 }
 
 TEST_F(Copying, ADatabaseCopiedOntoItselfIsRefused) {

@@ -34,14 +34,16 @@ using toolkit_testing::ToolkitTest;
 
 // ---- a card-file writer of the test's own -----------------------------------
 
-// One card: the name and its values, four to a line, 16-column fields.
-std::string card(const std::string& name, const std::vector<double>& values) {
+// One card: the name and its values, four to a line, in 16-column fields
+// (or 24-column ones after a FORMAT24 card).
+std::string card(const std::string& name, const std::vector<double>& values, int width = 16) {
+  const std::string field = width == 24 ? "(1PE24.16)" : "(1PE16.8)";
   std::string out;
   for (size_t k = 0; k < values.size(); k += 4) {
     std::string line = k == 0 ? name : std::string();
     line.resize(8, ' ');
     for (size_t j = k; j < std::min(values.size(), k + 4); ++j)
-      line += rt::format("(1PE16.8)", static_cast<float>(values[j]));
+      line += rt::format(field, static_cast<float>(values[j]));
     out += line + "\n";
   }
   return out;
@@ -281,6 +283,54 @@ TEST_F(Loading, ASingleSuperelementIsItsOwnGlobalFrame) {
             (std::vector<float>{8, 1, 301, 1, 1, 1, 1, 0}));
 }
 
+TEST_F(Loading, WideCardsAfterAFormat24CardLoadTheSame) {
+  // The T301 file at width 24: a FORMAT24 control card, then 24-column fields.
+  auto wide = [](const std::string& name, const std::vector<double>& values) {
+    return card(name, values, 24);
+  };
+  std::string f = "FORMAT24" + rt::format("(2F16.2)", 2.0f, 24.16f) + "\n";
+  f += wide("IDENT", {1, 301, 0});
+  for (size_t k = 0; k < nodes301.size(); ++k) {
+    f += wide("GNODE", {double(nodes301[k].ext), double(k + 1), 6, 123456});
+    f += wide("GCOORD", {double(k + 1), nodes301[k].x[0], nodes301[k].x[1], nodes301[k].x[2]});
+  }
+  f += wide("GELMNT1", {501, 1, 23, 0, 1, 2, 3});
+  // Back to width 16 before the end card, as the copier writes wide files.
+  f += "FORMAT16" + rt::format("(2F16.2)", 2.0f, 16.8f) + "\n";
+  testing::write_file("T301.FEM", f + "IEND    " + rt::format("(4F16.2)", 0.0f, 0.0f, 0.0f, 0.0f) + "\n");
+  ASSERT_EQ(load(301), 0) << log_text();
+  const auto all = listing();
+  expect_nodes(all.at({1, 1}), nodes301, {});
+  EXPECT_EQ(all.at({1, 1}).elements, (std::vector<std::vector<int>>{{501, 23, 1, 2, 3}}));
+}
+
+TEST_F(Loading, ASecondLoadReplacesTheFirstModel) {
+  write_two_level_model();
+  ASSERT_EQ(load(301), 0) << log_text();
+  int32_t ierr = 0;
+  GEOSIN("", 100, 1, 31, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  GEOSET("", 1, 1, ierr);
+  ASSERT_EQ(ierr, 0) << log_text();
+  const auto all = listing();
+  ASSERT_EQ(all.size(), 3u);
+  expect_nodes(all.at({1, 2}), nodes301, {A2});
+}
+
+TEST_F(Loading, AHierarchyOfMoreSuperelementsThanTheListHoldsIsRefused) {
+  // A top file that brings its own hierarchy: 1024 first-level
+  // superelements below the top, 1025 with it, one more than GEOSIN's list.
+  constexpr int subs = 1024;
+  std::vector<double> top{8.0 + subs, 1, 950, 1, 2, 0, 0, double(subs)};
+  for (int h = 2; h <= subs + 1; ++h) top.push_back(h);
+  std::string f = card("IDENT", {2, 950, 0}) + card("HIERARCH", top);
+  for (int h = 2; h <= subs + 1; ++h) f += card("HIERARCH", {8, double(h), 301, double(h - 1), 1, double(h), 1, 0});
+  testing::write_file("T950.FEM", f + card("IEND", {0, 0, 0, 0}));
+  EXPECT_EQ(load(950), -1);
+  EXPECT_TRUE(log_has("GEOSIN: More superelements than a superelement list holds: 1024")) << log_text();
+  EXPECT_TRUE(log_has("GEOSIN: Error from QIFGLS")) << log_text();
+}
+
 TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
   std::string top = card("IDENT", {2, 900, 0});
   for (int k = 1; k <= 400; ++k)
@@ -325,22 +375,7 @@ TEST_F(Loading, AnUnformattedTopFileIsReadUnderItsInterfaceFileName) {
   // from a card file by the copier.
   testing::write_file("T5.FEM", first_level_file(5, nodes301, 23, {1, 2, 3}));
   ASSERT_EQ(start_toolkit(), 0);
-  rt::OpenSpec in, out;
-  in.file = "T5.FEM";
-  in.status = rt::FileStatus::Old;
-  out.file = "R5.QIU";
-  out.status = rt::FileStatus::Replace;
-  out.form = rt::Form::Unformatted;
-  ASSERT_TRUE(rt::open_unit(31, in).ok());
-  ASSERT_TRUE(rt::open_unit(32, out).ok());
-  int32_t nin = 31, nout = 32, iflag = 0, ierr = 0;
-  SRES73(nin, "FORMATTED", nout, "UNFORMATTED", 0, iflag);
-  MRES73(1, ierr);
-  int32_t r1 = -31, r2 = -32;
-  SRES73(r1, "FORMATTED", r2, "UNFORMATTED", 0, iflag);
-  (void)rt::close_unit(31);
-  ASSERT_TRUE(rt::close_unit(32).ok());
-
+  int32_t ierr = write_unformatted("T5.FEM", "R5.QIU"), iflag = 0;
   EXPECT_EQ(ierr, rf::END_OF_FILE_DATA);
   ierr = 0;  // GEOSIN leaves it as it is on success
   GEOSIN("", -1, 1, 33, ierr);
@@ -428,25 +463,10 @@ TEST_F(Loading, ElementReferenceFieldsSingleAndPerNode) {
 
 class WigleyModel : public Loading {
  protected:
-  void SetUp() override {
-    for (const char* f : {"defaults.inp", "wigley.pln"})
-      fs::copy_file(fs::path(TAVIK_EXAMPLES) / "wigley" / f, f);
-    ASSERT_EQ(testing::run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
-  }
+  void SetUp() override { ASSERT_EQ(toolkit_testing::make_wigley_model(), 0); }
 };
 
-// The card file's own coordinates of type T<type>, in node order.
-std::vector<std::array<float, 3>> card_coordinates(const std::string& file) {
-  std::vector<std::array<float, 3>> xyz;
-  for (const std::string& line : testing::read_lines(file)) {
-    if (!line.starts_with("GCOORD")) continue;
-    float n = 0, x = 0, y = 0, z = 0;
-    std::string name;
-    EXPECT_TRUE(rt::read_fmt_from(line, "(A8,4E16.8)", name, n, x, y, z).ok());
-    xyz.push_back({x, y, z});
-  }
-  return xyz;
-}
+using toolkit_testing::card_coordinates;
 
 TEST_F(WigleyModel, MirroredOccurrencesAreTheFirstOnesWithYNegatedExactly) {
   ASSERT_EQ(load(7310), 0) << log_text();

@@ -39,24 +39,23 @@ constexpr int32_t model_unit = 31;
 constexpr int32_t model_file = 1;
 
 // A real with 9 significant digits, without its leading blanks.
-std::string real(float v) {
-  const std::string field = tavik::rt::format("(1PE16.8)", v);
-  return field.substr(std::min(field.find_first_not_of(' '), field.size()));
-}
+std::string real(float v) { return std::string(tavik::rt::trim(tavik::rt::format("(1PE16.8)", v))); }
 
 int list_model(std::string_view prefix, int32_t isel) {
   tavik::rt::OpenSpec log;
   log.file = "/dev/stderr";
   log.status = tavik::rt::FileStatus::Old;
   log.action = tavik::rt::Action::Write;
-  if (!tavik::rt::open_unit(message_unit, log).ok()) return error_stop_status;
+  // Standard error that cannot be opened as a file (for instance /dev/null)
+  // takes no messages: the module then writes none.
+  const bool log_open = tavik::rt::open_unit(message_unit, log).ok();
   int32_t in = 5, out = error_unit, nstars = 5, mstaru = 5;
   UNITPR(1, in, out);
-  MESSAG(message_unit, nstars, mstaru);
+  MESSAG(log_open ? message_unit : 0, nstars, mstaru);
   int32_t nscr = 100, ierr = 0;
   const std::array<int32_t, 2> iucd{7, 8};
   const std::vector<int32_t> units{-12, -13, -14, -15, -16, -17, -18, -19};
-  QIFTOL(error_unit, message_unit, nscr, iucd, 8, units, ierr);
+  QIFTOL(error_unit, log_open ? message_unit : -1, nscr, iucd, 8, units, ierr);
   if (ierr != 0) return error_stop_status;
   GEOSIN(prefix, isel, model_file, model_unit, ierr);
   if (ierr != 0) return error_stop_status;

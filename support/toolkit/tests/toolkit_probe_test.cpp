@@ -65,45 +65,11 @@ Listing parse(const std::string& out) {
   return l;
 }
 
-std::vector<std::array<float, 3>> card_coordinates(const std::string& file) {
-  std::vector<std::array<float, 3>> xyz;
-  for (const std::string& line : testing::read_lines(file)) {
-    if (!line.starts_with("GCOORD")) continue;
-    std::string name;
-    float n = 0, x = 0, y = 0, z = 0;
-    EXPECT_TRUE(rt::read_fmt_from(line, "(A8,4E16.8)", name, n, x, y, z).ok());
-    xyz.push_back({x, y, z});
-  }
-  return xyz;
-}
+using toolkit_testing::card_coordinates;
 
 class ToolkitProbe : public toolkit_testing::ToolkitTest {
  protected:
-  void SetUp() override {
-    for (const char* f : {"defaults.inp", "wigley.pln"})
-      fs::copy_file(fs::path(TAVIK_EXAMPLES) / "wigley" / f, f);
-    ASSERT_EQ(testing::run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
-  }
-  // Rewrites a card file as an unformatted interface file of the same name.
-  void make_unformatted(const std::string& file) {
-    rt::OpenSpec in, out;
-    in.file = file;
-    in.status = rt::FileStatus::Old;
-    out.file = file + ".u";
-    out.status = rt::FileStatus::Replace;
-    out.form = rt::Form::Unformatted;
-    ASSERT_TRUE(rt::open_unit(31, in).ok());
-    ASSERT_TRUE(rt::open_unit(32, out).ok());
-    int32_t nin = 31, nout = 32, iflag = 0, ierr = 0;
-    SRES73(nin, "FORMATTED", nout, "UNFORMATTED", 0, iflag);
-    MRES73(1, ierr);
-    EXPECT_EQ(ierr, rf::END_OF_FILE_DATA) << log_text();
-    int32_t r1 = -31, r2 = -32;
-    SRES73(r1, "FORMATTED", r2, "UNFORMATTED", 0, iflag);
-    (void)rt::close_unit(31);
-    ASSERT_TRUE(rt::close_unit(32).ok());
-    fs::rename(file + ".u", file);
-  }
+  void SetUp() override { ASSERT_EQ(toolkit_testing::make_wigley_model(), 0); }
 };
 
 bool scratch_database_left() {
@@ -130,19 +96,30 @@ TEST_F(ToolkitProbe, ListsTheWigleyModelWhereItsCardsAndPlacementsPutIt) {
 
   // The same files unformatted give the same listing.
   ASSERT_EQ(start_toolkit(), 0);
-  for (const char* f : {"T7310.FEM", "T7301.FEM", "T7302.FEM", "T7303.FEM"}) make_unformatted(f);
+  for (const std::string f : {"T7310.FEM", "T7301.FEM", "T7302.FEM", "T7303.FEM"}) {
+    ASSERT_EQ(write_unformatted(f, f + ".u"), rf::END_OF_FILE_DATA) << log_text();
+    fs::rename(f + ".u", f);
+  }
   const ProbeRun unformatted = probe("7310");
   ASSERT_EQ(unformatted.status, 0) << unformatted.err;
   EXPECT_EQ(unformatted.out, cards.out);
   EXPECT_TRUE(testing::stray_files().empty());
 }
 
-TEST_F(ToolkitProbe, ListsOneSuperelementAloneAndRefusesAModelWithAFileMissing) {
+TEST_F(ToolkitProbe, ListsOneSuperelementAloneTheFirstTwoAndRefusesAModelWithAFileMissing) {
   const ProbeRun alone = probe("7301");
   ASSERT_EQ(alone.status, 0) << alone.err;
   EXPECT_EQ(alone.out.substr(0, alone.out.find('\n')), "TYPE 1 7301 1 451 400");
   const Listing l = parse(alone.out);
   EXPECT_EQ(l.nodes.at({1, 1}), card_coordinates("T7301.FEM"));
+
+  // T7320: the first two superelements alone, with their own hierarchy records.
+  const ProbeRun pair = probe("7320");
+  ASSERT_EQ(pair.status, 0) << pair.err;
+  const Listing p = parse(pair.out);
+  EXPECT_EQ(p.type_number, (std::map<int, int>{{1, 7301}, {2, 7302}}));
+  EXPECT_EQ(p.nodes.size(), 2u);
+  EXPECT_EQ(p.nodes.at({2, 1}), card_coordinates("T7302.FEM"));
 
   fs::remove("T7303.FEM");
   const ProbeRun missing = probe("7310");
