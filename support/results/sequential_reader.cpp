@@ -68,8 +68,10 @@ class CardReader {
   // fields at any width; a pointer-table card in its 16-column fields.
   Got first_line(std::string& name, std::array<float, 4>& x) { return card_line(name, x, true); }
 
-  // A line or record of a name and four values; a first line of a control
-  // or pointer-table card is read in 16-column fields.
+  // A line or record of a name and four values. A control card is read in
+  // its 16-column fields wherever it stands (also where a continuation line
+  // of an open-ended record could have followed); a first line of a
+  // pointer-table card is read in 16-column fields too.
   Got card_line(std::string& name, std::array<float, 4>& x, bool first) {
     std::string& line = results_layer.line_buffer;
     std::vector<std::byte>& bytes = results_layer.byte_buffer;
@@ -82,7 +84,7 @@ class CardReader {
       refuse_width();
       return Got::error;
     }
-    if (first && (is_control_card(name) || (w == 24 && sixteen_column_pointer_card(line)))) w = 16;
+    if (is_control_card(name) || (first && w == 24 && sixteen_column_pointer_card(line))) w = 16;
     return fields(line, w, 4, x.data()) ? Got::ok : Got::error;
   }
 

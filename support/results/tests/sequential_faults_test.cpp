@@ -66,6 +66,13 @@ TEST_F(SequentialFaults, DamagedAndEdgeCardFiles) {
        "FORMAT24            2.00           24.16            0.00            0.00\n"
        "IEND                1.00            0.00            0.00            0.00\n",
        64, {rf::FORMAT24_READ, rf::END_OF_SUPERELEMENT}, ""},
+      // The card before it may continue on named lines: the IEND line that
+      // ends it is still read in its 16-column control fields.
+      {"an IEND card at width 24 after a record that could continue",
+       "FORMAT24            2.00           24.16            0.00            0.00\n"
+       "GCOORD                       1.0                     2.0                     3.0                     4.0\n"
+       "IEND                0.00            0.00            0.00            0.00\n",
+       64, {rf::FORMAT24_READ, rf::PREDEFINED_ABSENT, rf::END_OF_FILE_DATA}, ""},
       {"a blank line is skipped", "\nIEND                0.00\n", 64, {rf::END_OF_FILE_DATA}, "Unsupported data type ignored."},
       {"the end without IEND", "", 64, {rf::ERR_END_OF_FILE}, "End of result file data."},
       {"a negative record size", "IRECSIZE  2.00000000E+00 -5.00000000E+00\n", 64, {rf::ERR_READ_FORMATTED}, "Record size"},
