@@ -174,6 +174,17 @@ TEST_F(Probe, ADatabaseWrittenElsewhereReadsInBothByteOrders) {
   }
 }
 
+// A record the database holds already is a positive answer: the probe warns,
+// keeps the first record and ends with status 0.
+TEST_F(Probe, ADuplicateRecordIsKeptOnceWithAWarning) {
+  const std::string first = "GCOORD 40A00000 3F800000 3F800000 40000000 40400000\n";
+  testing::write_file("dup.txt", first + "GCOORD 40A00000 3F800000 40800000 40A00000 40C00000\n");
+  EXPECT_EQ(probe({"write", "QIN", "d.QIN"}, "dup.txt", "o"), 0) << testing::read_all("o.err");
+  EXPECT_NE(testing::read_all("o.err").find("WARNING: results_probe: input line 2: GCOORD"), std::string::npos);
+  ASSERT_EQ(probe({"read", "d.QIN"}, "/dev/null", "r"), 0) << testing::read_all("r.err");
+  EXPECT_EQ(testing::read_all("r"), first);
+}
+
 TEST_F(Probe, BadInputIsRefusedWithStatusTwo) {
   testing::write_file("bad.txt", "GCOORD 40A00000 XYZ\n");
   EXPECT_EQ(probe({"write", "FEM", "f.FEM"}, "bad.txt", "o"), 2);

@@ -138,7 +138,13 @@ int write_records(int32_t buf) {
     std::vector<float> part(rec.begin(), rec.begin() + piece);
     PRES73(name, piece, part, piece, flag);
     if (flag < 0) return flag_error("PRES73", flag);
-    if (flag == rf::RECORD_EXISTS) return flag_error("PRES73", flag);
+    if (flag == rf::RECORD_EXISTS) {
+      // A positive answer: the database keeps its first record of these
+      // references and the run goes on without this one.
+      std::cerr << "WARNING: results_probe: " << where << name << " is in the database already ("
+                << flag << "); the line is not written\n";
+      continue;
+    }
     int32_t written = piece;
     const std::vector<int32_t> refs = references_of(name, rec);
     const bool addressable = results_layer.slots.RFFORM[static_cast<size_t>(results_layer.slots.ISLOUT)] == "VETRAK";
