@@ -11,6 +11,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/array_sizing.hpp"
+#include "solve/prescribed_motion.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -301,12 +302,12 @@ void matrix_vector_product(const float* A, int32_t lda, int32_t n, const float* 
 
 void motion_stage(const MotionSystem& sys, const ForcedMotion& forced, const PrescribedWindow& window,
                   int32_t free_motion, MotionClock& clock, MotionHistories& h, MotionState& st,
-                  PrescribedReader reader) {
+                  const PrescribedReader& reader) {
   const float t = clock.time;
   // 1. The prescribed window; steps 1 to 5 are never prescribed.
   if (t >= window.TPRESCRIBE_START && (t <= window.TPRESCRIBE || std::fabs(t - window.TPRESCRIBE) <= 1e-5f) &&
       clock.step > 5) {
-    if (clock.stage_counter == 1 && window.source_given && reader != nullptr) reader(clock, h);
+    if (clock.stage_counter == 1 && window.source_given && reader) reader(clock, h);
     return;
   }
   if (free_motion == 0) {
@@ -333,11 +334,6 @@ void motion_stage(const MotionSystem& sys, const ForcedMotion& forced, const Pre
 }
 
 namespace {
-
-// The prescribed-motion readers are not part of this build.
-void prescribed_reader_not_provided(const MotionClock&, MotionHistories&) {
-  support::stop_not_provided(6, "MOTION: the prescribed motions (FILEPMOT, FILEPMOT_VREM, FILEPMOT_ROTAVO)");
-}
 
 bool given(const std::string& name) {
   const std::string_view v = rt::trim_right(name);
@@ -373,7 +369,25 @@ void MOTION(const input::TavikInp& inp, RunState& run) {
                                 given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO)};
   if (run.ipass == 1) st.rk_stage = 1;
   MotionClock clock{run.mstep, run.ipass, run.pass_dt, run.pass_time, run.time, inp.TSTEP};
-  motion_stage(sys, forced, window, run.free_motion_flag, clock, h, st, prescribed_reader_not_provided);
+  // The first prescribed source given: the general format, Vrem, Rotavo.
+  const auto reader = [&](const MotionClock& c, MotionHistories& hh) {
+    PrescribedContext ctx;
+    ctx.ndof = sys.ndof, ctx.TSTEP = c.TSTEP, ctx.time = c.time, ctx.GRAV = inp.GRAV, ctx.ALENGTH = inp.ALENGTH;
+    ctx.SPEEDX = inp.SPEEDX, ctx.REFSPEEDX = inp.REFSPEEDX, ctx.REFSPEEDY = inp.REFSPEEDY, ctx.r_m = sys.r;
+    ctx.listing = run.units.listing;
+    PrescribedMotions& pm = prescribed_motions;
+    if (given(inp.FILEPMOT)) {
+      ctx.nonlinear = inp.ILIN;
+      prescribed_motion_general(ctx, pm.files, pm.general, hh);
+    } else if (given(inp.FILEPMOT_VREM)) {
+      ctx.nonlinear = inp.ITRANSFORM;
+      prescribed_motion_vrem(ctx, pm.files, pm.vrem, hh);
+    } else {
+      support::stop_not_provided(run.units.listing, "MOTION: the prescribed motions of the wind-turbine program "
+                                                    "(FILEPMOT_ROTAVO)");
+    }
+  };
+  motion_stage(sys, forced, window, run.free_motion_flag, clock, h, st, reader);
   run.pass_dt = clock.TSTEP;
   run.pass_time = clock.time;
 }

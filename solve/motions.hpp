@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "runtime/farray.hpp"
 #include "solve/euler_angles.hpp"
@@ -88,13 +89,13 @@ struct MotionState {
 inline MotionState motion_state;
 
 // What a prescribed-motion reader does at the first stage inside the window.
-using PrescribedReader = void (*)(const MotionClock&, MotionHistories&);
+using PrescribedReader = std::function<void(const MotionClock&, MotionHistories&)>;
 
 // One stage of MOTION over explicit arguments.
 //   [in] sys, forced, window, free_motion (1 free, 0 forced)  [in,out] clock, h, st
 void motion_stage(const MotionSystem& sys, const ForcedMotion& forced, const PrescribedWindow& window,
                   int32_t free_motion, MotionClock& clock, MotionHistories& h, MotionState& st,
-                  PrescribedReader reader);
+                  const PrescribedReader& reader);
 
 // The constraint equations of the fixed rigid-body modes, appended to A
 // (nsys x nsys by columns) from equation ndof + 1; row returns the number of
