@@ -43,8 +43,7 @@ void solve_accelerations(const MotionSystem& sys, MotionHistories& h, const Kine
                          const float* forces, const float* morison, int32_t L) {
   const int32_t ndof = sys.ndof, nsys = sys.nsys;
   const size_t n2 = static_cast<size_t>(nsys) * static_cast<size_t>(nsys);
-  std::vector<float> A(n2, 0.0f), work(n2, 0.0f), b(static_cast<size_t>(nsys), 0.0f),
-      x(static_cast<size_t>(nsys), 0.0f);
+  std::vector<float> A(n2, 0.0f), b(static_cast<size_t>(nsys), 0.0f), x(static_cast<size_t>(nsys), 0.0f);
   auto a = [&](int i, int j) -> float& { return A[static_cast<size_t>((i - 1) + nsys * (j - 1))]; };
   for (int32_t j = 1; j <= ndof; ++j)
     for (int32_t i = 1; i <= ndof; ++i) a(i, j) = (*sys.body_mass)(i, j) + (*sys.added_mass)(i, j);
@@ -55,7 +54,9 @@ void solve_accelerations(const MotionSystem& sys, MotionHistories& h, const Kine
   int32_t neq = ndof;
   CONSTR(ndof, nsys, neq, A.data(), *sys.MFFB, sys.r, km, sys.debuglog);
   if (sys.ILIN != 0) CONSTR_RHS(ndof, nsys, sys.r, h, *sys.MFFB, b.data(), km, sys.debuglog);
-  geometry::gauss_jordan_solve(A.data(), neq, nsys, work.data(), neq);
+  // The inverse alone is needed: no right-hand-side columns ride along in
+  // the elimination (they would be zeros), and x = A^-1 b follows.
+  geometry::gauss_jordan_solve(A.data(), neq, nsys, nullptr, 0);
   matrix_vector_product(A.data(), nsys, neq, b.data(), x.data());
   for (int32_t i = 1; i <= ndof; ++i) h.body_acc(L, i) = x[static_cast<size_t>(i - 1)];
   accel_to_earth(ndof, h, km, L);
