@@ -18,6 +18,7 @@
 #include "solve/array_sizing.hpp"
 #include "solve/auxiliary_forces.hpp"
 #include "solve/mass_data.hpp"
+#include "solve/mass_modes.hpp"
 #include "solve/waterline.hpp"
 #include "solve/waves/wave_components.hpp"
 #include "support/run/exit_program.hpp"
@@ -238,14 +239,56 @@ void load_cuts(input::TavikInp& inp, const Scales& s, const LoadingFrame& f, int
   }
 }
 
+// Step 20, without a mass file: the mass and mode data from the mode file,
+// the point-mass file or the input values; the matrices then go into solver
+// units (over DENSITY and, for the lengths already in solver units, L^3).
+MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
+  const int32_t P = run.units.listing;
+  const int32_t ndof = solver_dims.nmot;
+  if (!s.flexible) {
+    listing_line(P, "WARNING: THIS FEATURE IS NOT OFFICIALLY SUPPORTED BY TAVIK. IT IS SUGGESTED TO USE NERETH "
+                    "GENERATED MASS INPUT.");
+    listing_line(P, "WARNING: CURRENT IMPLEMENTATION IS ONLY VALID FOR A SHIP WITH TRIM ANGLE BUT NOR WITH ANY "
+                    "HEEL ANGLE");
+  }
+  MassDataInput in;
+  in.rigid = !s.flexible;
+  in.listing = P;
+  in.mode_unit = run.units.mode_file;
+  in.ndof = ndof;
+  in.FILE_MTX = inp.FILE_MTX;
+  in.FILE_MASS = inp.FILE_MASS;
+  in.mode_input.FILE_SSG = inp.FILE_SSG;
+  in.mode_input.FILE_DRYGEO = inp.FILE_DRYGEO;
+  in.mode_input.cuts = {CutFamily{inp.NLOAD1, &inp.XLOAD1, &inp.BOXLOAD1, &inp.ZSHEAR1},
+                        CutFamily{inp.NLOAD2, &inp.XLOAD2, &inp.BOXLOAD2, &inp.ZSHEAR2},
+                        CutFamily{inp.NLOAD3, &inp.XLOAD3, &inp.BOXLOAD3, &inp.ZSHEAR3}};
+  for (int32_t i = 1; i <= ndof - 6 && i <= input::shared_input_arrays.FILE_SHAPE.extent(1); ++i)
+    in.mode_input.shape_names.push_back(input::shared_input_arrays.FILE_SHAPE(i));
+  in.mode_input.nmot = ndof;
+  in.frame = f;
+  in.length_unit = s.L;
+  in.input.MASS = inp.MASS;
+  in.input.XCG = inp.XCG, in.input.YCG = inp.YCG, in.input.ZCG = inp.ZCG;
+  for (int32_t i = 1; i <= ndof && i <= run.mass_properties.extent(1); ++i)
+    in.input.gyration_radii.push_back(run.mass_properties(i) / (i <= 6 ? s.L : 1.0f));
+  const MassScalars d = MASSDATA_INP(in, body_matrices);
+  auto& M = solver_panel_arrays.mass_matrix;
+  const float scale = s.rho * s.L * s.L * s.L;
+  for (int32_t j = 1; j <= ndof; ++j)
+    for (int32_t i = 1; i <= ndof; ++i) M(i, j) = body_matrices.body_mass(i, j) / scale;
+  MassFileResult r;
+  r.body_mass = M(1, 1);
+  r.XCG = d.XCG, r.YCG = d.YCG, r.ZCG = d.ZCG;
+  for (size_t k = 0; k < 6 && k < d.gyration_radii.size(); ++k) r.gyration_radii[k] = d.gyration_radii[k];
+  return r;
+}
+
 // Step 20: the mass data.
 void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
   const int32_t P = run.units.listing;
-  if (!inp.LOUTGLO)
-    support::stop_not_provided(P, s.flexible ? "MASSDATA_INP: the mass data of a flexible body from the run input "
-                                               "(LOUTGLO = F)"
-                                             : "MASSDATA_INP_RIGID: the mass data from the run input (LOUTGLO = F)");
-  const MassFileResult r = mass_data_from_mass_file(inp, f, !s.flexible, solver_panel_arrays.mass_matrix);
+  const MassFileResult r = inp.LOUTGLO ? mass_data_from_mass_file(inp, f, !s.flexible, solver_panel_arrays.mass_matrix)
+                                       : mass_and_mode_data(inp, run, s, f);
   interpreted_input.body_mass = r.body_mass;
   interpreted_input.gyration_radii = r.gyration_radii;
   inp.XCG = r.XCG, inp.YCG = r.YCG, inp.ZCG = r.ZCG;

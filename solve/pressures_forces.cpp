@@ -1,6 +1,9 @@
 #include "solve/pressures_forces.hpp"
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/array_sizing.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/panel_motion.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -12,6 +15,9 @@ void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run) {
   if (inp.ILIN == 3)
     support::stop_not_provided(run.units.listing,
                                "CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3)");
+  const PanelMotionSizes sizes{solver_dims.nmot, solver_dims.npan, run.nsheet, solver_dims.nnodes, inp.ILIN,
+                               run.units.listing};
+  CALC_DXCT_VEL_DVEL(sizes, panel_arrays, panel_motion);
 }
 
 void REGSIN(const input::TavikInp&, RunState& run) {

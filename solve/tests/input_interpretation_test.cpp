@@ -297,8 +297,6 @@ TEST(InputInterpretation, StopsWithTheirLines) {
       {[](input::TavikInp& i) { i.NWEL = 101; }, "ERROR: Too many wave elevation points are given         101"},
       {[](input::TavikInp& i) { i.NACCEL = 101; }, "ERROR: Too many points for acceleration given         101"},
       {[](input::TavikInp& i) { i.NREL = 101; }, "ERROR: NREL = 101 exceeds the 100 places of XREL, YREL, ZREL"},
-      {[](input::TavikInp& i) { i.LOUTGLO = false; },
-       "ERROR: MASSDATA_INP_RIGID: the mass data from the run input (LOUTGLO = F) is not provided by this build."},
       {[](input::TavikInp& i) { i.FILE_FAUX_ROTAVO = rt::fixed("rot", 200); },
        "is not provided by this build."},
       {[](input::TavikInp& i) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -128,6 +129,38 @@ TEST(SolveExamples, MassFileReadBackThroughTheComputationalFrame) {
   EXPECT_NEAR(radii[2], 25.0, tol * 25.0);
   EXPECT_NEAR(vcg, 3.25, tol * 3.25);
   EXPECT_NEAR(pitch, m * (25.0 * 25.0 + 3.0 * 3.0), tol * m * 634.0);
+}
+
+// Eight equal point masses at the corners of a box 80 x 6 x 4 m centred at
+// the Wigley hull's centre of gravity (50, 0, 3.25) in the hull system:
+// the listing's comparison gives the closed-form mass, the centre back in the
+// hull system and the radii sqrt(3^2 + 2^2), sqrt(40^2 + 2^2), sqrt(40^2 +
+// 3^2) m. Four decimals of metres are printed; the float sums over the
+// points round at 1e-6 of the pitch inertia (m 40^2), so 1e-3 m holds.
+TEST(SolveExamples, PointMassFileGivesTheClosedFormMassData) {
+  TempWorkdir wd("solve_points");
+  mesh_example("wigley");
+  std::string points = "eight corners\n8\n1 1 1 1\n";
+  for (double x : {10.0, 90.0})
+    for (double y : {-3.0, 3.0})
+      for (double z : {1.25, 5.25}) points += "355875 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+  write_file("corners.mas", points);
+  write_input("wigley", "solve", "  LOUTGLO = F\n  FILE_MASS = 'corners.mas'");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+  const auto lines = read_lines("solve.LIS");
+  auto derived = [&](const std::string& label) {
+    for (const auto& l : lines)
+      if (l.rfind("         " + label, 0) == 0) return std::stod(l.substr(49));
+    return -1.0e9;
+  };
+  EXPECT_TRUE(any_line_has(lines, "Input comparison                inp-file    mas-file"));
+  EXPECT_NEAR(derived("Mass:"), 8 * 355875.0, 1e-4 * 8 * 355875.0);  // printed to 5 digits
+  EXPECT_NEAR(derived("Longitudinal c.o.g."), 50.0, 1e-3);
+  EXPECT_NEAR(derived("Transverse c.o.g."), 0.0, 1e-3);
+  EXPECT_NEAR(derived("Vertical center of gravity"), 3.25, 1e-3);
+  EXPECT_NEAR(derived("Radius of gyration in roll:"), std::sqrt(13.0), 1e-3);
+  EXPECT_NEAR(derived("Radius of gyration in pitch:"), std::sqrt(1604.0), 1e-3);
+  EXPECT_NEAR(derived("Radius of gyration in yaw:"), std::sqrt(1609.0), 1e-3);
 }
 
 TEST(SolveExamples, ResumedRunWritesTheStraightRunsRestartFile) {
@@ -305,8 +338,6 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
       {"  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN ="},
       {"  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
       {"  TMAX = 0.0", "there are none (NOMEGA = 0); give TMAX."},
-      {"  LOUTGLO = F",
-       "ERROR: MASSDATA_INP_RIGID: the mass data from the run input (LOUTGLO = F) is not provided by this build."},
   };
   TempWorkdir wd("solve_stops");
   mesh_example("box_barge");
