@@ -1,7 +1,5 @@
 #include "solve/matrix_preparation.hpp"
 
-#include <suitesparse/umfpack.h>
-
 #include "solve/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -16,20 +14,5 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
 }
 
 void OUTPUT_BFvelocities(const input::TavikInp&, RunState&) {}
-
-void SETFSC(const input::TavikInp&, RunState&) {}
-
-void SETFSC_BAND(const input::TavikInp&, RunState&) {}
-
-void LOCAL(const input::TavikInp&, RunState&) {}
-
-void release_sparse_handles() {
-  for (SparseHandle& h : sparse_handles.handles) {
-    if (!h.created()) continue;
-    if (h.numeric) umfpack_di_free_numeric(&h.numeric);
-    if (h.symbolic) umfpack_di_free_symbolic(&h.symbolic);
-    h = SparseHandle{};
-  }
-}
 
 }  // namespace tavik::solve

@@ -23,6 +23,8 @@
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/boundary_value.hpp"
+#include "solve/free_surface_operators.hpp"
+#include "solve/local_flow.hpp"
 #include "solve/matrix_preparation.hpp"
 #include "solve/motions.hpp"
 #include "solve/output/restart_file.hpp"
