@@ -55,7 +55,7 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
 PivotRecord check_pivots(int32_t part) {
   const FA<int32_t, 1>& p = bvp::pivots(part);
   const int64_t n = p.extent(1);
-  if (n != bvp::system_matrix(part).extent(1)) return PivotRecord::not_read;
+  if (n == 0 || n != bvp::system_matrix(part).extent(1)) return PivotRecord::not_read;
   bool any = false;
   for (int64_t i = 1; i <= n; ++i) {
     if (p(i) == 0) continue;

@@ -97,4 +97,45 @@ inline int32_t build_flat_model(const std::vector<FlatSheet>& sheets) {
   return ntot;
 }
 
+// The per-step state of the model built last (one symmetry part unless isym
+// is 1), zero-filled, as the array sizing allocates it.
+inline void allocate_step_state(int32_t ntot, int32_t isym) {
+  SOLVER_DIMS& d = solver_dims;
+  d.isym = isym;
+  d.nmot = 6, d.nmot_sym = 3, d.nmot_asym = 3;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t na = isym == 1 ? ntot : 1;
+  const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
+  s.potential_hist.allocate(L4, ntot);
+  s.potential_hist_asym.allocate(L4, na);
+  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist, &s.fs_wave_hist,
+                  &s.fs_wave_coef_hist})
+    a->allocate(L2, ntot);
+  for (auto* a : {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
+                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+    a->allocate(L2, na);
+  s.fsc_contrib_hist.allocate(L12, ntot);
+  s.fsc_contrib_hist_asym.allocate(L12, na);
+  s.flow_vector_hist.allocate(L4, 3, ntot);
+  s.flow_vector_hist_asym.allocate(L4, 3, na);
+  for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+                  &s.body_acc_hist, &s.motion_hist_fs})
+    a->allocate(L4, 6);
+  for (auto* a : {&s.local_modes_1, &s.local_modes_2, &s.local_modes_3, &s.local_modes_4, &s.local_modes_5,
+                  &s.local_modes_6, &s.local_modes_7, &s.mterm_modes_1, &s.mterm_modes_3})
+    a->allocate(6, ntot);
+  s.local_flow_vel.allocate(3, 6, ntot);
+  s.local_flow_disp.allocate(3, 6, ntot);
+  for (auto* a : {&s.mode_force_a, &s.mode_force_c, &s.mode_force_d}) a->allocate(6, 6);
+  s.mode_list_sym.allocate(3);
+  s.mode_list_asym.allocate(3);
+  for (int k = 1; k <= 3; ++k) s.mode_list_sym(k) = 2 * k - 1, s.mode_list_asym(k) = 2 * k;
+  SOLVER_MATRICES& m = solver_matrices;
+  m.fs_patch.allocate(ntot);
+  m.solve_vec_1.allocate(ntot);
+  m.solve_vec_2.allocate(ntot);
+  m.solve_vec_1_asym.allocate(na);
+  m.solve_vec_2_asym.allocate(na);
+}
+
 }  // namespace tavik::solve::testing_fs
