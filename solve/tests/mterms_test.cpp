@@ -99,7 +99,8 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
     for (int64_t P = 1; P <= ntot; ++P) {
       if (pa.indom(P) != 1) continue;
       for (int32_t q = 1; q <= solver_dims.nbodpan; ++q) {
-        if (++count != drop) ASSERT_TRUE(rt::write_unf(14, 1.0f, 2.0f, 3.0f).ok());
+        if (++count == drop) continue;
+        ASSERT_TRUE(rt::write_unf(14, 1.0f, 2.0f, 3.0f).ok());
       }
     }
     ASSERT_TRUE(rt::close_unit(14).ok());
