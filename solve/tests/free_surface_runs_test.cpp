@@ -98,11 +98,12 @@ TEST(FreeSurfaceRuns, CalmWaterFixedHullStaysExactlyAtRestWithEitherOperatorSet)
     }
 }
 
-// The box barge (L 100 m, B 20 m, T 10 m) at rest, whole-body journals of
-// the half model. Its heave added mass lies between 0.55 rho V (end effects
-// of a short box) and the two-dimensional value of its section, whose double
-// body is a square: 1.19 rho pi a^2 with a = B/2 = T, that is 0.93 rho B T per
-// metre (strip theory, no end losses). Green's reciprocity makes RLA
+// The box barge (L 100 m, B 20 m, T 10 m) at rest, journals of the half
+// model. Its heave added mass lies between 0.55 rho V (end effects of a
+// short box) and the two-dimensional value of its section (strip theory, no
+// end losses): the double body is a square of side 2a, a = B/2 = T, whose
+// added mass in unbounded fluid is 4.754 rho a^2 (Sedov; C_A = 1.51 on
+// rho pi a^2), half of it 2.377 rho a^2 = 1.19 rho B T per metre. Green's reciprocity makes RLA
 // symmetric to the discretisation error; at zero speed without base flow the
 // damping and restoring parts vanish; no symmetric mode couples with an
 // antisymmetric one; the inverse and the LU factors of the journals give one
@@ -122,7 +123,7 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
     const double rho = 1025, L = 100, B = 20, T = 10, V = L * B * T;
     const double a33 = rla[k][2][2];
     EXPECT_GT(a33, 0.55 * rho * V);
-    EXPECT_LT(a33, 0.93 * rho * B * T * L);
+    EXPECT_LT(a33, 1.19 * rho * B * T * L);
     // Symmetric to 5 % of the larger of the pair (panel discretisation).
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < i; ++j) {
