@@ -3,6 +3,7 @@
 #include <cblas.h>
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -498,6 +499,15 @@ namespace {
 
 bool incident_on(const input::TavikInp& inp, const RunState& run) { return run.free_motion_flag == 1 || inp.MODE < 0; }
 
+// The body condition of this build: the incident wave of the run's own
+// components (or calm water), not the body-nonlinear form.
+void check_body_condition(const input::TavikInp& inp, const RunState& run) {
+  if (!incident_on(inp, run)) return;
+  need_calm_water(run, "the body condition");
+  if (inp.ILIN == 3 && inp.NOMEGA > 0)
+    support::stop_not_provided(listing_unit, "The body-nonlinear incident velocity at the hull (ILIN = 3)");
+}
+
 }  // namespace
 
 float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L) {
@@ -509,9 +519,6 @@ float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int
   else if (inp.IFSBC == -1) b = U * nx;
   if (sheet_mp == 0) return b;
   if (incident_on(inp, run)) {
-    need_calm_water(run, "the body condition");
-    if (inp.ILIN == 3 && inp.NOMEGA > 0)
-      support::stop_not_provided(listing_unit, "The body-nonlinear incident velocity at the hull (ILIN = 3)");
     float p[3];
     earth_position(run, i, false, L, p);
     b -= INCVNS(solver_dims.isym, p[0], p[1], p[2], run.time, run_components(inp, run), nx, ny, nz,
@@ -525,9 +532,6 @@ float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, in
   if (sheet_mp == 0) return 0.0f;
   float v = 0;
   if (incident_on(inp, run)) {
-    need_calm_water(run, "the body condition");
-    if (inp.ILIN == 3 && inp.NOMEGA > 0)
-      support::stop_not_provided(listing_unit, "The body-nonlinear incident velocity at the hull (ILIN = 3)");
     float p[3];
     earth_position(run, i, false, L, p);
     v -= INCVNA(p[0], p[1], p[2], run.time, run_components(inp, run), pa.mode_normal(1, i), pa.mode_normal(2, i),
@@ -542,12 +546,19 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const bool asym = d.isym != 0 && run.ntot_asym == run.ntot;
+  check_body_condition(inp, run);
+  // Every entry is independent: the entries of a sheet are shared over the
+  // threads (a thread per 64 entries at least), identical to a serial run.
+  const int32_t threads = platform::loop_threads();
   for (int32_t part = 0; part < (asym ? 2 : 1); ++part) {
     const int32_t skip = part == 0 ? -1 : 1;
     int64_t o = 0;
     for (int32_t s = 1; s <= run.nsheet; ++s) {
+      const int64_t first = o + 1, last = o + pa.NP(s);
+      const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(pa.NP(s) / 64, 1, threads));
       if (pa.KP(s) == 2)
-        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+#pragma omp parallel for schedule(static) num_threads(nt)
+        for (int64_t i = first; i <= last; ++i) {
           float v = 0;
           if (pa.indom(i) != 0 && run.part_selector != skip)
             v = part == 0 ? BODYBC_SYM(inp, run, i, pa.MP(s), L) : BODYBC_ASYM(inp, run, i, pa.MP(s), L);
@@ -764,6 +775,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
   }
 
   // Panel state of both parts.
+  check_body_condition(inp, run);
   const bool asym = d.isym != 0 && run.ntot_asym == run.ntot;
   for (int32_t part = 0; part < (asym ? 2 : 1); ++part) {
     const int32_t skip = part == 0 ? -1 : 1;

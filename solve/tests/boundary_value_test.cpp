@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/threads.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
@@ -120,6 +121,44 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
   run.inp->IFSBC = 4;  // constant memory flow: no frame term
   BODYBC(*run.inp, run);
   for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), 0.0f);
+}
+
+// The body condition with many wave components shares the hull entries
+// over the threads; every entry is the same number as in a serial run.
+TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
+  const int32_t ntot = build_flat_model({{2, 20, 20, 0.05f, -0.1f}});
+  allocate_step_state(ntot, 0);
+  for (int64_t p = 1; p <= ntot; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  RunState run;
+  run.nsheet = 1;
+  run.ntot = ntot;
+  input::preset_tavik_inp(*run.inp);
+  run.inp->MODE = -1;
+  run.inp->NOMEGA = 200;
+  for (int32_t c = 1; c <= 200; ++c) {
+    run.wave_omega(c) = 0.5f + 0.01f * c;
+    run.wave_k(c) = run.wave_omega(c) * run.wave_omega(c);
+    run.inp->AMPLTD(c) = 0.001f;
+    run.inp->PHASE(c) = 0.1f * c;
+    run.inp->BETA(c) = 0.02f * c;
+  }
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  std::vector<float> serial;
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    BODYBC(*run.inp, run);
+    std::vector<float> v(bvp::bvp_known(0).data(), bvp::bvp_known(0).data() + ntot);
+    if (threads == 1) serial = v;
+    else EXPECT_EQ(v, serial);
+  }
+  platform::set_loop_threads(1);
+  // The entries are the incident normal velocity with its sign turned.
+  const int64_t p = 5 * 22 + 7;
+  const WaveComponents w = run_components(*run.inp, run);
+  EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
+            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p), 0.0f, w, 0.6f,
+                          0.0f, -0.8f, -1, false));
+  input::solver_input_scalars = input::SolverInputScalars{};
 }
 
 // A calm-water start of a fixed hull: the state is exactly zero, the first
