@@ -101,6 +101,7 @@ void BM_UmfpackSolve(benchmark::State& st) {
 
 void BM_FscSetup(benchmark::State& st) {
   RunState run = flat_free_surface(static_cast<int32_t>(st.range(0)));
+  tavik::platform::BlasThreads threads;  // the factorisation's threads, as SETFSC sets them
   for (auto _ : st) prepare_sparse(run);
   const double nnz = solver_dims.nnz_fs, n = solver_dims.nfstot;
   st.counters["nfstot"] = n;
@@ -161,23 +162,8 @@ void BM_ReadBandwidth(benchmark::State& st) {
 }
 
 void BM_BodyCondition(benchmark::State& st) {
-  const int32_t ntot = testing_fs::build_flat_model({{2, 48, 48, 0.02f, -0.1f}});
-  testing_fs::allocate_step_state(ntot, 0);
-  for (int64_t p = 1; p <= ntot; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
   RunState run;
-  run.nsheet = 1;
-  run.ntot = ntot;
-  tavik::input::preset_tavik_inp(*run.inp);
-  run.inp->MODE = -1;
-  run.inp->NOMEGA = 200;
-  for (int32_t c = 1; c <= 200; ++c) {
-    run.wave_omega(c) = 0.5f + 0.01f * c;
-    run.wave_k(c) = run.wave_omega(c) * run.wave_omega(c);
-    run.inp->AMPLTD(c) = 0.001f;
-    run.inp->PHASE(c) = 0.1f * c;
-    run.inp->BETA(c) = 0.02f * c;
-  }
-  tavik::input::solver_input_scalars.SEA_DEPTH = -1;
+  const int32_t ntot = testing_fs::body_condition_case(run, 48);
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
   for (auto _ : st) BODYBC(*run.inp, run);
   st.counters["entries"] = ntot;

@@ -114,22 +114,6 @@ void component_elevation(const WaveComponents& w, float x, float y, float t, flo
   }
 }
 
-// Sheet walk of the free-surface conditions: fn(sheet, row, column, panel,
-// equation) for every panel of every free-surface sheet.
-template <class F>
-void walk_free_surface(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn) {
-  int64_t P = 0;
-  int32_t e = 0;
-  for (int32_t s = 1; s <= nsheet; ++s) {
-    if (pa.KP(s) != 3) {
-      P += pa.NP(s);
-      continue;
-    }
-    for (int32_t r = 1; r <= pa.NP2(s); ++r)
-      for (int32_t c = 1; c <= pa.NP1(s); ++c) fn(s, r, c, ++P, ++e);
-  }
-}
-
 bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t c) {
   return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
 }
@@ -438,61 +422,64 @@ void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(
 
 // ---- body condition --------------------------------------------------------
 
-float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz,
-             float depth, bool wave_z) {
+namespace {
+
+// Depth functions of one component at height z (after the WAVE_Z clip):
+// deep water exp(kz) for both; finite depth h the exponential forms of
+// cosh k(z+h)/sinh kh (horizontal) and sinh k(z+h)/sinh kh (vertical).
+void depth_functions(float k, float z, float depth, float& Fh, float& Fv) {
+  if (depth < 0) {
+    Fh = Fv = std::exp(k * z);
+    return;
+  }
+  const float e1 = std::exp(k * z), e2 = std::exp(-k * z - 2 * depth * k), e3 = std::exp(-2 * depth * k);
+  Fh = (e1 + e2) / (1 - e3);
+  Fv = (e1 - e2) / (1 - e3);
+}
+
+// Sum over the components of the velocity parts dotted with the normal;
+// part(Fh, Fv, cos beta, sin beta, a, b, omega A) gives one component's term,
+// a = k x cos beta - omega t + phase and b = k y sin beta.
+template <class Part>
+float normal_velocity_sum(float x, float y, float z, float t, const WaveComponents& w, float depth, bool wave_z,
+                          Part&& part) {
   if (w.count <= 0) return 0.0f;
   if (wave_z) z = std::min(z, 0.0f);
   float r = 0;
   for (int32_t c = 0; c < w.count; ++c) {
     const size_t k = static_cast<size_t>(c);
     float Fh, Fv;
-    if (depth < 0) {
-      Fh = Fv = std::exp(w.k[k] * z);
-    } else {
-      const float e1 = std::exp(w.k[k] * z), e2 = std::exp(-w.k[k] * z - 2 * depth * w.k[k]);
-      const float e3 = std::exp(-2 * depth * w.k[k]);
-      Fh = (e1 + e2) / (1 - e3);
-      Fv = (e1 - e2) / (1 - e3);
-    }
+    depth_functions(w.k[k], z, depth, Fh, Fv);
     const float cb = std::cos(w.beta[k]), sb = std::sin(w.beta[k]);
-    const float oa = w.omega[k] * w.amplitude[k];
     const float a = w.k[k] * x * cb - w.omega[k] * t + w.phase[k];
     const float b = w.k[k] * y * sb;
-    if (isym == 0) {
-      const float th = a + b;
-      r += oa * (Fh * (nx * cb + ny * sb) * std::cos(th) + Fv * nz * std::sin(th));
-    } else {
-      r += oa * (Fh * nx * cb * std::cos(a) * std::cos(b) - Fh * ny * sb * std::sin(a) * std::sin(b) +
-                 Fv * nz * std::sin(a) * std::cos(b));
-    }
+    r += part(Fh, Fv, cb, sb, a, b, w.omega[k] * w.amplitude[k]);
   }
   return r;
 }
 
+}  // namespace
+
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz,
+             float depth, bool wave_z) {
+  return normal_velocity_sum(x, y, z, t, w, depth, wave_z,
+                             [&](float Fh, float Fv, float cb, float sb, float a, float b, float oa) {
+                               if (isym == 0)
+                                 return oa * (Fh * (nx * cb + ny * sb) * std::cos(a + b) + Fv * nz * std::sin(a + b));
+                               return oa * (Fh * nx * cb * std::cos(a) * std::cos(b) -
+                                            Fh * ny * sb * std::sin(a) * std::sin(b) +
+                                            Fv * nz * std::sin(a) * std::cos(b));
+                             });
+}
+
 float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz, float depth,
              bool wave_z) {
-  if (w.count <= 0) return 0.0f;
-  if (wave_z) z = std::min(z, 0.0f);
-  float r = 0;
-  for (int32_t c = 0; c < w.count; ++c) {
-    const size_t k = static_cast<size_t>(c);
-    float Fh, Fv;
-    if (depth < 0) {
-      Fh = Fv = std::exp(w.k[k] * z);
-    } else {
-      const float e1 = std::exp(w.k[k] * z), e2 = std::exp(-w.k[k] * z - 2 * depth * w.k[k]);
-      const float e3 = std::exp(-2 * depth * w.k[k]);
-      Fh = (e1 + e2) / (1 - e3);
-      Fv = (e1 - e2) / (1 - e3);
-    }
-    const float cb = std::cos(w.beta[k]), sb = std::sin(w.beta[k]);
-    const float oa = w.omega[k] * w.amplitude[k];
-    const float a = w.k[k] * x * cb - w.omega[k] * t + w.phase[k];
-    const float b = w.k[k] * y * sb;
-    r += oa * (-Fh * nx * cb * std::sin(a) * std::sin(b) + Fh * ny * sb * std::cos(a) * std::cos(b) +
-               Fv * nz * std::cos(a) * std::sin(b));
-  }
-  return r;
+  return normal_velocity_sum(x, y, z, t, w, depth, wave_z,
+                             [&](float Fh, float Fv, float cb, float sb, float a, float b, float oa) {
+                               return oa * (-Fh * nx * cb * std::sin(a) * std::sin(b) +
+                                            Fh * ny * sb * std::cos(a) * std::cos(b) +
+                                            Fv * nz * std::cos(a) * std::sin(b));
+                             });
 }
 
 namespace {
@@ -611,64 +598,62 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) 
   }
 }
 
-void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
+namespace {
+
+// (1/4 pi) (MX u1 + MK u2) at the off-body points: u1 the solution
+// coefficients (hull potential, free-surface normal velocity), u2 the known
+// values (hull normal velocity, free-surface potential); kind-1 sheets give 0.
+// unknown(i, kp) and known(i, kp) read entry i of a sheet of kind kp.
+template <class Unknown, class Known>
+void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<float, 2>& MK, Unknown&& unknown,
+                      Known&& known, std::span<float> result) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  OFFBODY_ARRAYS& oa = offbody_arrays;
   const int32_t noff = offbody_dims.noff;
   const size_t n = static_cast<size_t>(run.ntot);
   std::vector<float> u1(n, 0.0f), u2(n, 0.0f), w(static_cast<size_t>(noff));
   int64_t o = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s) {
-    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-      const size_t k = static_cast<size_t>(i - 1);
-      if (pa.KP(s) == 2) {
-        u1[k] = bvp::PHI_COEF(part)(bvp::lev3(L), i);
-        u2[k] = bvp::PHIN_HIST(part)(bvp::lev3(L), i);
-      } else if (pa.KP(s) == 3) {
-        u1[k] = bvp::PHIN_COEF(part)(bvp::lev3(L), i);
-        u2[k] = bvp::PHI_HIST(part)(L, i);
+    const int32_t kp = pa.KP(s);
+    if (kp == 2 || kp == 3)
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        u1[static_cast<size_t>(i - 1)] = unknown(i, kp);
+        u2[static_cast<size_t>(i - 1)] = known(i, kp);
       }
-    }
     o += pa.NP(s);
   }
-  const float alpha = 0.07957747f;
-  const FA<float, 2>& MX = part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym;
-  const FA<float, 2>& MK = part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym;
-  FA<float, 2>& hist = part == 0 ? oa.offbody_scalar5_hist : oa.offbody_scalar5_hist_asym;
+  const float alpha = 0.07957747f;  // 1 / (4 pi)
   platform::BlasThreads threads(run.blas_threads);
-  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, MX.data(), noff, u1.data(), 1, 0.0f, w.data(), 1);
-  for (int32_t j = 1; j <= noff; ++j) hist(L, j) = w[static_cast<size_t>(j - 1)];
+  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, MX.data(), noff, u1.data(), 1, 0.0f, result.data(),
+              1);
   cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, MK.data(), noff, u2.data(), 1, 0.0f, w.data(), 1);
-  for (int32_t j = 1; j <= noff; ++j) hist(L, j) += w[static_cast<size_t>(j - 1)];
+  for (int32_t j = 0; j < noff; ++j) result[static_cast<size_t>(j)] += w[static_cast<size_t>(j)];
+}
+
+}  // namespace
+
+void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  const int32_t noff = offbody_dims.noff;
+  std::vector<float> w(static_cast<size_t>(noff));
+  offbody_products(
+      run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym, part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
+      [&](int64_t i, int32_t kp) {
+        return kp == 2 ? bvp::PHI_COEF(part)(bvp::lev3(L), i) : bvp::PHIN_COEF(part)(bvp::lev3(L), i);
+      },
+      [&](int64_t i, int32_t kp) {
+        return kp == 2 ? bvp::PHIN_HIST(part)(bvp::lev3(L), i) : bvp::PHI_HIST(part)(L, i);
+      },
+      w);
+  FA<float, 2>& hist = part == 0 ? oa.offbody_scalar5_hist : oa.offbody_scalar5_hist_asym;
+  for (int32_t j = 1; j <= noff; ++j) hist(L, j) = w[static_cast<size_t>(j - 1)];
 }
 
 void OFFBVP_CMF(RunState& run, std::span<float> result) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   OFFBODY_ARRAYS& oa = offbody_arrays;
-  const int32_t noff = offbody_dims.noff;
-  const size_t n = static_cast<size_t>(run.ntot);
-  std::vector<float> u1(n, 0.0f), u2(n, 0.0f), w(static_cast<size_t>(noff));
-  int64_t o = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) {
-    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-      const size_t k = static_cast<size_t>(i - 1);
-      if (pa.KP(s) == 2) {
-        u1[k] = oa.cmf_potential_coef(i);
-        u2[k] = oa.cmf_normal_velocity(i);
-      } else if (pa.KP(s) == 3) {
-        u1[k] = oa.cmf_normal_velocity_coef(i);
-        u2[k] = oa.cmf_potential(i);
-      }
-    }
-    o += pa.NP(s);
-  }
-  const float alpha = 0.07957747f;
-  platform::BlasThreads threads(run.blas_threads);
-  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, oa.offbody_infl1.data(), noff, u1.data(), 1, 0.0f,
-              result.data(), 1);
-  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, oa.offbody_infl2.data(), noff, u2.data(), 1, 0.0f,
-              w.data(), 1);
-  for (int32_t j = 0; j < noff; ++j) result[static_cast<size_t>(j)] += w[static_cast<size_t>(j)];
+  offbody_products(
+      run, oa.offbody_infl1, oa.offbody_infl2,
+      [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_potential_coef(i) : oa.cmf_normal_velocity_coef(i); },
+      [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_normal_velocity(i) : oa.cmf_potential(i); }, result);
 }
 
 // ---- initial conditions ----------------------------------------------------

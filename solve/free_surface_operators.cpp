@@ -181,17 +181,8 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
   std::vector<double> kin, full, half;
   const float s = opt.ISCHEME == 1 ? opt.TSTEP : opt.TSTEP / 2.0f;
   FscRow row;
-  int64_t P = 0;
-  int32_t e = 0;
-  for (int32_t k = 1; k <= nsheet; ++k) {
-    if (pa.KP(k) != 3) {
-      P += pa.NP(k);
-      continue;
-    }
-    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
-    for (int32_t r = 1; r <= n2; ++r)
-      for (int32_t c = 1; c <= n1; ++c) {
-        ++P, ++e;
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
+        const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
         row.clear();
         std::array<int32_t, 9> o{};
         for (int q = 0; q < 9; ++q) o[static_cast<size_t>(q)] = static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P);
@@ -235,8 +226,7 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
           half.push_back(x.half);
         }
         rowindex[static_cast<size_t>(e)] = static_cast<int32_t>(columns.size()) + 1;
-      }
-  }
+  });
   // rowindex[e] (0-based) is the 1-based start of row e + 1, rowindex[0] = 1.
   const int32_t nnz = static_cast<int32_t>(columns.size());
   solver_dims.nnz_fs = nnz;
@@ -355,17 +345,8 @@ void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
                                     ", outside the band of the free-surface system."});
     return band(CMAT, kl, i, j);
   };
-  int64_t P = 0;
-  int32_t e = 0;
-  for (int32_t k = 1; k <= nsheet; ++k) {
-    if (pa.KP(k) != 3) {
-      P += pa.NP(k);
-      continue;
-    }
-    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
-    for (int32_t r = 1; r <= n2; ++r)
-      for (int32_t c = 1; c <= n1; ++c) {
-        ++P, ++e;
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
+        const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
         auto off = [&](int q) { return static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P); };
         const bool transom = pa.kutta_table(1, P) != 0 && static_cast<double>(SPEEDX) > 0.1 && ITRANSOM == 1;
         if (transom) {
@@ -384,8 +365,7 @@ void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
         } else {
           for (int q = 0; q < 9; ++q) A(e, e + off(q)) = val[static_cast<size_t>(q)];
         }
-      }
-  }
+  });
 }
 
 void setup_finite_difference(int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
@@ -454,60 +434,49 @@ void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int
     entry(BMAT2, e, e) = 1.0f;
     if (trace) geometry::write_debug_log("b-element:", 2 * kl + 1, e, 1.0f);
   };
-  int64_t P = 0;
-  int32_t e = 0;
-  for (int32_t k = 1; k <= nsheet; ++k) {
-    if (pa.KP(k) != 3) {
-      P += static_cast<int64_t>(pa.NP1(k)) * pa.NP2(k);
-      continue;
+  // Convection entries of row e_row at panel Pp with the velocities of panel
+  // V; a stencil panel Q of the same sheet has the equation e_row + Q - Pp.
+  auto convection = [&](int32_t e_row, int64_t Pp, int64_t V, bool trace) {
+    const float det = fs_jac(1, e_row) * fs_jac(4, e_row) - fs_jac(2, e_row) * fs_jac(3, e_row);
+    if (det == 0.0f)
+      stop_lines(listing_unit, {"ERROR: Error detected in bmat_finite_difference:",
+                                "The free-surface grid at " + panel_name(pa, Pp) +
+                                    " has a zero Jacobian; its panel centres do not span the plane."});
+    const float Vf = s / det;
+    const float p = a_of(V) * fs_jac(4, e_row) - c_of(V) * fs_jac(2, e_row);
+    const float q = a_of(V) * fs_jac(3, e_row) - c_of(V) * fs_jac(1, e_row);
+    for (int m = 1; m <= 3; ++m) {
+      const int32_t i = static_cast<int32_t>(e_row + xi_idx(m, Pp) - Pp);
+      const int32_t j = static_cast<int32_t>(e_row + eta_idx(m, Pp) - Pp);
+      float& bi = entry(BMAT, e_row, i);
+      bi -= Vf * p * xi_w(m, Pp);
+      entry(BMAT2, e_row, i) -= 0.5f * Vf * p * xi_w(m, Pp);
+      if (trace && std::fabs(bi) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - i, i, bi);
+      float& bj = entry(BMAT, e_row, j);
+      bj += Vf * q * eta_w(m, Pp);
+      entry(BMAT2, e_row, j) += 0.5f * Vf * q * eta_w(m, Pp);
+      if (trace && std::fabs(bj) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - j, j, bj);
     }
-    const int64_t first = P;  // panels before this sheet
-    const int32_t e_first = e;
+  };
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
     const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
-    auto eq = [&](int64_t Q) { return static_cast<int32_t>(e_first + (Q - first)); };
-    // Convection entries of row e at panel P with the velocities of panel V.
-    auto convection = [&](int32_t e_row, int64_t Pp, int64_t V, bool trace) {
-      const float det = fs_jac(1, e_row) * fs_jac(4, e_row) - fs_jac(2, e_row) * fs_jac(3, e_row);
-      if (det == 0.0f)
-        stop_lines(listing_unit, {"ERROR: Error detected in bmat_finite_difference:",
-                                  "The free-surface grid at " + panel_name(pa, Pp) +
-                                      " has a zero Jacobian; its panel centres do not span the plane."});
-      const float Vf = s / det;
-      const float p = a_of(V) * fs_jac(4, e_row) - c_of(V) * fs_jac(2, e_row);
-      const float q = a_of(V) * fs_jac(3, e_row) - c_of(V) * fs_jac(1, e_row);
-      for (int m = 1; m <= 3; ++m) {
-        const int32_t i = eq(xi_idx(m, Pp)), j = eq(eta_idx(m, Pp));
-        float& bi = entry(BMAT, e_row, i);
-        bi -= Vf * p * xi_w(m, Pp);
-        entry(BMAT2, e_row, i) -= 0.5f * Vf * p * xi_w(m, Pp);
-        if (trace && std::fabs(bi) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - i, i, bi);
-        float& bj = entry(BMAT, e_row, j);
-        bj += Vf * q * eta_w(m, Pp);
-        entry(BMAT2, e_row, j) += 0.5f * Vf * q * eta_w(m, Pp);
-        if (trace && std::fabs(bj) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - j, j, bj);
+    if (pa.kutta_table(1, P) != 0 && opt.SPEEDX > 0.1f && opt.ITRANSOM == 1) {
+      const int64_t N = transom_neighbour(pa, P, n1);
+      store_transom_point(pa, P, N, td);
+      if (iwave_present(iwave_rec)) {
+        identity_row(e, false);
+      } else {
+        entry(BMAT, e, e) = 0.0f;
+        entry(BMAT2, e, e) = 0.0f;
+        convection(e, P, N, false);
       }
-    };
-    for (int32_t r = 1; r <= n2; ++r)
-      for (int32_t c = 1; c <= n1; ++c) {
-        ++P, ++e;
-        if (pa.kutta_table(1, P) != 0 && opt.SPEEDX > 0.1f && opt.ITRANSOM == 1) {
-          const int64_t N = transom_neighbour(pa, P, n1);
-          store_transom_point(pa, P, N, td);
-          if (iwave_present(iwave_rec)) {
-            identity_row(e, false);
-          } else {
-            entry(BMAT, e, e) = 0.0f;
-            entry(BMAT2, e, e) = 0.0f;
-            convection(e, P, N, false);
-          }
-        } else if (c == 1 || c == n1 || r == 1 || r == n2) {
-          identity_row(e, true);
-        } else {
-          identity_row(e, true);
-          convection(e, P, P, true);
-        }
-      }
-  }
+    } else if (c == 1 || c == n1 || r == 1 || r == n2) {
+      identity_row(e, true);
+    } else {
+      identity_row(e, true);
+      convection(e, P, P, true);
+    }
+  });
 }
 
 namespace {

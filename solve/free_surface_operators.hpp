@@ -29,6 +29,23 @@
 
 namespace tavik::solve {
 
+// Walk of the free-surface sheets in equation order: fn(sheet, row, column,
+// panel P, equation e) for every position of every sheet of kind 3 (ghost
+// ring included), rows outer, columns inner; other sheets only advance P.
+template <class F>
+void walk_free_surface(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn) {
+  int64_t P = 0;
+  int32_t e = 0;
+  for (int32_t s = 1; s <= nsheet; ++s) {
+    if (pa.KP(s) != 3) {
+      P += pa.NP(s);
+      continue;
+    }
+    for (int32_t r = 1; r <= pa.NP2(s); ++r)
+      for (int32_t c = 1; c <= pa.NP1(s); ++c) fn(s, r, c, ++P, ++e);
+  }
+}
+
 // The three sparse factorisations, in the order SETFSC creates them.
 enum class FscHandle : int { full = 0, half = 1, kin = 2 };
 

@@ -126,23 +126,8 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
 // The body condition with many wave components shares the hull entries
 // over the threads; every entry is the same number as in a serial run.
 TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
-  const int32_t ntot = build_flat_model({{2, 20, 20, 0.05f, -0.1f}});
-  allocate_step_state(ntot, 0);
-  for (int64_t p = 1; p <= ntot; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
   RunState run;
-  run.nsheet = 1;
-  run.ntot = ntot;
-  input::preset_tavik_inp(*run.inp);
-  run.inp->MODE = -1;
-  run.inp->NOMEGA = 200;
-  for (int32_t c = 1; c <= 200; ++c) {
-    run.wave_omega(c) = 0.5f + 0.01f * c;
-    run.wave_k(c) = run.wave_omega(c) * run.wave_omega(c);
-    run.inp->AMPLTD(c) = 0.001f;
-    run.inp->PHASE(c) = 0.1f * c;
-    run.inp->BETA(c) = 0.02f * c;
-  }
-  input::solver_input_scalars.SEA_DEPTH = -1;
+  const int32_t ntot = testing_fs::body_condition_case(run, 20);
   std::vector<float> serial;
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
@@ -196,6 +181,39 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
     EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, mode), a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
     EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode), a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
   }
+}
+
+// The off-body potential is (1/4 pi) (X u1 + K u2): hull potential
+// coefficients and free-surface normal-velocity coefficients through X, the
+// known hull normal velocity and free-surface potential through K.
+TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
+  offbody_dims.noff = 2;
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  oa.offbody_infl1.allocate(2, ntot);
+  oa.offbody_infl2.allocate(2, ntot);
+  oa.offbody_scalar5_hist.allocate(rt::Bounds{0, 4}, 2);
+  double expect[2] = {0, 0};
+  for (int64_t p = 1; p <= ntot; ++p) {
+    const bool on_hull = p <= hull;
+    const float u1 = 0.01f * static_cast<float>(p), u2 = 1.0f - 0.002f * static_cast<float>(p);
+    if (on_hull) {
+      bvp::PHI_COEF(0)(bvp::lev3(4), p) = u1;
+      bvp::PHIN_HIST(0)(bvp::lev3(4), p) = u2;
+    } else {
+      bvp::PHIN_COEF(0)(bvp::lev3(4), p) = u1;
+      bvp::PHI_HIST(0)(4, p) = u2;
+    }
+    for (int j = 1; j <= 2; ++j) {
+      oa.offbody_infl1(j, p) = static_cast<float>(j) / static_cast<float>(p);
+      oa.offbody_infl2(j, p) = static_cast<float>(j * p % 7);
+      expect[j - 1] += (oa.offbody_infl1(j, p) * u1 + oa.offbody_infl2(j, p) * u2) / (4 * 3.14159265358979);
+    }
+  }
+  OFFBVP(*run.inp, run, 0, 4);
+  // Float sums of about 100 terms of size 1: 1e-5 relative.
+  for (int j = 1; j <= 2; ++j) EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
+  offbody_dims = OFFBODY_DIMS{};
+  oa = OFFBODY_ARRAYS{};
 }
 
 // The three stored forms of one influence system give one solution: LU

@@ -9,6 +9,7 @@
 
 #include "solve/array_sizing.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/run_state.hpp"
 
 namespace tavik::solve::testing_fs {
 
@@ -136,6 +137,28 @@ inline void allocate_step_state(int32_t ntot, int32_t isym) {
   m.solve_vec_2.allocate(ntot);
   m.solve_vec_1_asym.allocate(na);
   m.solve_vec_2_asym.allocate(na);
+}
+
+// A fixed hull sheet of side x side panels in a sea of 200 components (deep
+// water), the body condition's heaviest case; returns ntot.
+inline int32_t body_condition_case(RunState& run, int32_t side) {
+  const int32_t ntot = build_flat_model({{2, side, side, 1.0f / static_cast<float>(side), -0.1f}});
+  allocate_step_state(ntot, 0);
+  for (int64_t p = 1; p <= ntot; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  run.nsheet = 1;
+  run.ntot = ntot;
+  input::preset_tavik_inp(*run.inp);
+  run.inp->MODE = -1;
+  run.inp->NOMEGA = 200;
+  for (int32_t c = 1; c <= 200; ++c) {
+    run.wave_omega(c) = 0.5f + 0.01f * static_cast<float>(c);
+    run.wave_k(c) = run.wave_omega(c) * run.wave_omega(c);
+    run.inp->AMPLTD(c) = 0.001f;
+    run.inp->PHASE(c) = 0.1f * static_cast<float>(c);
+    run.inp->BETA(c) = 0.02f * static_cast<float>(c);
+  }
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  return ntot;
 }
 
 }  // namespace tavik::solve::testing_fs
