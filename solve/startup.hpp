@@ -16,11 +16,6 @@ void INSLV_NEW(input::TavikInp& inp, RunState& run);
 // The same for a body with flexible modes.
 void INSLV(input::TavikInp& inp, RunState& run);
 
-// Opens the output files of the run: unit 24 on SHIPPAR (replace), the rudder
-// unit (0 without a rudder file), the off-body journals through
-// open_journal_files_off.
-void FILES(input::TavikInp& inp, RunState& run);
-
 // Index lists of the relative-motion and wave-elevation points.
 void INITINDXREL(const input::TavikInp& inp, RunState& run);
 void INITINDXWEL(const input::TavikInp& inp, RunState& run);

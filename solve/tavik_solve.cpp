@@ -29,6 +29,7 @@
 #include "solve/output/result_output.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
+#include "solve/output_files.hpp"
 #include "solve/startup.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/command_line.hpp"

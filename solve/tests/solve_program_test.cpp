@@ -31,8 +31,9 @@ using ::tavik::testing::write_file;
 using ::tavik::testing::last_line;
 using ::tavik::testing::run;
 
-// The hull's example folder, meshed by tavik_mesh once per test program (in
-// a folder of its own, removed at exit) and copied into the working folder.
+// The hull's example folder, meshed by tavik_mesh and set up by tavik_setup
+// once per test program (in a folder of its own, removed at exit) and copied
+// into the working folder.
 class MeshedExamples {
  public:
   ~MeshedExamples() {
@@ -48,6 +49,7 @@ class MeshedExamples {
     const fs::path here = fs::current_path();
     fs::current_path(dir);
     EXPECT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+    EXPECT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
     fs::current_path(here);
     return dirs_.emplace(hull, dir).first->second;
   }
