@@ -1,10 +1,11 @@
-#include "setup/journal_records.hpp"
+#include "input/journal_records.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "runtime/unformatted.hpp"
 
-namespace tavik::setup {
+namespace tavik::input {
 
 namespace {
 
@@ -68,6 +69,36 @@ rt::IoStatus read_pivot_record(int32_t unit, std::span<int32_t> pivots) {
   return {};
 }
 
+rt::IoStatus read_row_records(std::span<const RowFile> files, int64_t rows, int64_t N,
+                              RowReadFailure& failure, int64_t block) {
+  if (rows < 1 || N < 1 || files.empty()) return {};
+  block = std::max<int64_t>(1, std::min(block, rows));
+  const size_t n = static_cast<size_t>(N);
+  std::vector<float> buffer(files.size() * static_cast<size_t>(block) * n);
+  for (int64_t first = 0; first < rows; first += block) {
+    const int64_t count = std::min(block, rows - first);
+    for (int64_t r = 0; r < count; ++r)
+      for (size_t f = 0; f < files.size(); ++f) {
+        float* row = buffer.data() + (f * static_cast<size_t>(block) + static_cast<size_t>(r)) * n;
+        const rt::IoStatus st = read_influence_row(files[f].unit, std::span<float>(row, n));
+        if (!st.ok()) {
+          failure = {f, first + r + 1};
+          return st;
+        }
+      }
+    // Transpose: column j of the block rows, each column written in one run.
+    for (size_t f = 0; f < files.size(); ++f) {
+      const float* b = buffer.data() + f * static_cast<size_t>(block) * n;
+      float* m = files[f].matrix;
+      for (size_t j = 0; j < n; ++j) {
+        float* column = m + j * static_cast<size_t>(rows) + static_cast<size_t>(first);
+        for (int64_t r = 0; r < count; ++r) column[r] = b[static_cast<size_t>(r) * n + j];
+      }
+    }
+  }
+  return {};
+}
+
 rt::IoStatus read_jou2(int32_t unit, int32_t N, int32_t isym, int32_t INFINVS, Jou2Systems& out) {
   const size_t n = N > 0 ? static_cast<size_t>(N) : 0;
   auto one_system = [&](std::vector<float>& a, std::vector<int32_t>& ipvt) {
@@ -82,4 +113,4 @@ rt::IoStatus read_jou2(int32_t unit, int32_t N, int32_t isym, int32_t INFINVS, J
   return one_system(out.Aa, out.ipvta);
 }
 
-}  // namespace tavik::setup
+}  // namespace tavik::input
