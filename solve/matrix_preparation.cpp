@@ -245,7 +245,8 @@ void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan, rt::FArray
     int32_t best = 0;
     float best_d2 = 0.0f;
     for (int32_t j = 1; j <= ntot; ++j) {
-      if (std::fabs(pa.xct(3, j)) > 0.001f) continue;
+      // Ghost panels have no collocation point of their own: real panels only.
+      if (pa.indom(j) == 0 || std::fabs(pa.xct(3, j)) > 0.001f) continue;
       const float dx = x - pa.xct(1, j), dy = y - pa.xct(2, j);
       const float d2 = dx * dx + dy * dy;
       if (best == 0 || d2 < best_d2) best = j, best_d2 = d2;
