@@ -99,6 +99,8 @@ struct RunState {
   std::array<float, 5> x0ssg{}, y0ssg{}, origin_aux{};
   std::array<float, 12> spring_constants_1{}, spring_constants_2{};  // 4 x 3 each
   int32_t spring_data_count = 0;
+  std::array<float, 12> spring_data{};  // 4 x 3, present when spring_data_count > 0
+  rt::FArray<float, 1> rudder_angle{100};  // actual rudder angles [rad]
   rt::FArray<float, 1> rel_point_values{100}, rel_point_values_prev{100};
 };
 

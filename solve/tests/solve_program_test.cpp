@@ -241,7 +241,7 @@ TEST(SolveExamples, DryGeometryJoinsTheCountsAndTheHalfBodyIsSymmetric) {
   TempWorkdir wd("solve_dry");
   mesh_example("box_barge");
   write_input("box_barge", "solve",
-              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 1\n  DEBUGLOG = T");
+              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 3\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   const auto log = read_lines("debug.log");
   // The first record of the dry-geometry file: sheets, nodes, panels.
