@@ -12,6 +12,8 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
+#include "solve/auxiliary_forces.hpp"
+#include "solve/input_interpretation.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/waterline.hpp"
 #include "support/run/exit_program.hpp"
@@ -60,13 +62,11 @@ struct FilesContext {
 
 // A name formed from a member and a suffix. A name beyond the member's 200
 // characters would be cut into another file's name, so it is refused.
-std::string derived_name(const FilesContext& c, std::string_view stem, std::string_view suffix,
-                         std::string_view member) {
+std::string derived_name(int32_t out, std::string_view stem, std::string_view suffix, std::string_view member) {
   std::string name = std::string(rt::trim_right(stem)) + std::string(suffix);
   if (name.size() > name_length)
-    stop_lines(c.out, {"ERROR: Error detected in FILES ",
-                       "The file name formed from " + std::string(member) + " is longer than 200 characters:",
-                       name});
+    stop_lines(out, {"ERROR: Error detected in FILES ",
+                     "The file name formed from " + std::string(member) + " is longer than 200 characters:", name});
   return name;
 }
 
@@ -122,8 +122,10 @@ void detail_panel_dump(const FilesContext& c) {
     header(c.out, rt::write_list(d, "nvec(k)   = ", panel_arrays.mode_normal(1, n.j),
                                  panel_arrays.mode_normal(2, n.j), panel_arrays.mode_normal(3, n.j)));
   }
-  if (solver_dims.isym >= 1)
-    header(c.out, rt::write_list(d, "Symmetric panel: k2 = ", n.k + c.run.panel_counts.npan_grid / 2));
+  if (solver_dims.isym >= 1) {
+    // The body-panel list holds the grid panels of the whole mirrored body first.
+    header(c.out, rt::write_list(d, "Symmetric panel: k2 = ", n.k + c.run.panel_counts.nbody / 2));
+  }
 }
 
 // ---- steps 3, 4, 5: journals, constant memory flow, origin track -------------
@@ -185,8 +187,8 @@ void motion_files(FilesContext& c) {
   u.motion_acc = input::get_free_unit();
   const std::pair<int32_t, std::string> files[3] = {
       {u.motion, base},
-      {u.motion_vel, derived_name(c, base, "_vel", "FILEMOT")},
-      {u.motion_acc, derived_name(c, base, "_acc", "FILEMOT")}};
+      {u.motion_vel, derived_name(c.out, base, "_vel", "FILEMOT")},
+      {u.motion_acc, derived_name(c.out, base, "_acc", "FILEMOT")}};
   for (const auto& [unit, name] : files)
     if (open_series(c, unit, name, c.restart_step, 4))
       tagged_header(c, unit, "title=", "response", rt::trim_right(c.displacement_line), "zone");
@@ -229,7 +231,7 @@ void point_files(FilesContext& c) {
                     inp.NREL);
     if (inp.ILIN != 0 && inp.INCLUDE_GREENWATER) {
       u.deck_heights = 28;
-      open_point_file(c, u.deck_heights, derived_name(c, inp.FILEREL, "_greenwater", "FILEREL"),
+      open_point_file(c, u.deck_heights, derived_name(c.out, inp.FILEREL, "_greenwater", "FILEREL"),
                       {"water heights on deck", "variables=t,x,y,h2", {"water heights on deck"}, 1}, inp.NREL);
     }
   }
@@ -242,7 +244,7 @@ void point_files(FilesContext& c) {
                     {"selected pressures", "variables=t,x,y,z,pressure", {"selected pressures"}, 1}, inp.NPRESS);
     if (inp.TDPRS2 > 0.0f && inp.TDPRS2 > inp.TDPRS1) {
       u.pressure_detail = 81;
-      open_point_file(c, u.pressure_detail, derived_name(c, inp.FILEPRESS, "2", "FILEPRESS"),
+      open_point_file(c, u.pressure_detail, derived_name(c.out, inp.FILEPRESS, "2", "FILEPRESS"),
                       {"detailed selected pressures", "variables=t,x,y,z,p1,p2,...,p15",
                        {"detailed selected pressures"}, 3},
                       inp.NPRESS);
@@ -282,6 +284,11 @@ void point_files(FilesContext& c) {
 
 // ---- step 8: prescribed-motion files --------------------------------------------
 
+struct MotionContext {
+  input::TavikInp& inp;
+  int32_t out;
+};
+
 // The times of a free-format motion file: every data line's first value, in
 // seconds, from the current position to the end of the file.
 struct TimeRange {
@@ -290,24 +297,24 @@ struct TimeRange {
 
 // Reads the first value of the next line into t; false at the end of the
 // file, a stop with the message on a line that holds no number.
-bool read_time(const FilesContext& c, int32_t unit, float& t, std::string_view error) {
+bool read_time(const MotionContext& c, int32_t unit, float& t, std::string_view error) {
   const rt::IoStatus st = rt::read_list(unit, t);
   if (st.end_of_file()) return false;
   if (!st.ok()) stop_lines(c.out, {error});
   return true;
 }
 
-float last_time(const FilesContext& c, int32_t unit, float first, std::string_view error) {
+float last_time(const MotionContext& c, int32_t unit, float first, std::string_view error) {
   float t = first, next = 0;
   while (read_time(c, unit, next, error)) t = next;
   return t;
 }
 
-void open_motion_input(const FilesContext& c, int32_t unit, const std::string& name, std::string_view error) {
+void open_motion_input(const MotionContext& c, int32_t unit, const std::string& name, std::string_view error) {
   if (!input::open_existing_for_reading(unit, name).ok()) stop_lines(c.out, {error, name});
 }
 
-void skip_header_lines(const FilesContext& c, int32_t unit) {
+void skip_header_lines(const MotionContext& c, int32_t unit) {
   std::string record;
   for (int i = 0; i < 3; ++i)
     if (!rt::read_text_record(unit, record).ok())
@@ -318,7 +325,7 @@ float spread(const float t[3]) {
   return std::max({t[0], t[1], t[2]}) - std::min({t[0], t[1], t[2]});
 }
 
-void general_form(FilesContext& c) {
+void general_form(MotionContext& c) {
   input::TavikInp& inp = c.inp;
   OutputFileUnits& u = output_file_units;
   const float to_solver = std::sqrt(inp.GRAV / inp.ALENGTH);
@@ -326,11 +333,11 @@ void general_form(FilesContext& c) {
   std::string base = trimmed(inp.FILEPMOT);
   const std::string ext = base.size() >= 4 ? base.substr(base.size() - 4) : std::string();
   if (ext != ".mot" && ext != ".MOT") {
-    base = derived_name(c, base, ".mot", "FILEPMOT");
+    base = derived_name(c.out, base, ".mot", "FILEPMOT");
     inp.FILEPMOT = rt::fixed(base, name_length);
   }
-  const std::string names[3] = {base, derived_name(c, base, "_vel", "FILEPMOT"),
-                                derived_name(c, base, "_acc", "FILEPMOT")};
+  const std::string names[3] = {base, derived_name(c.out, base, "_vel", "FILEPMOT"),
+                                derived_name(c.out, base, "_acc", "FILEPMOT")};
   const char* open_errors[3] = {"ERROR: Error found in opening mot file", "ERROR: Error found in opening mot_vel file",
                                 "ERROR: Error found in opening mot_acc file"};
   for (int f = 0; f < 3; ++f) {
@@ -380,7 +387,7 @@ void general_form(FilesContext& c) {
   }
 }
 
-void vrem_form(FilesContext& c) {
+void vrem_form(MotionContext& c) {
   input::TavikInp& inp = c.inp;
   OutputFileUnits& u = output_file_units;
   const float to_solver = std::sqrt(inp.GRAV / inp.ALENGTH);
@@ -414,7 +421,7 @@ void vrem_form(FilesContext& c) {
   (void)rt::rewind_unit(unit);
 }
 
-void low_frequency_form(FilesContext& c) {
+void low_frequency_form(MotionContext& c) {
   const input::TavikInp& inp = c.inp;
   OutputFileUnits& u = output_file_units;
   const float to_solver = std::sqrt(inp.GRAV / inp.ALENGTH);
@@ -441,14 +448,19 @@ void low_frequency_form(FilesContext& c) {
   (void)rt::rewind_unit(unit);
 }
 
-void prescribed_motion_files(FilesContext& c) {
-  const input::TavikInp& inp = c.inp;
+}  // namespace
+
+void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit) {
+  MotionContext c{inp, listing_unit};
   if (given(inp.FILEPMOT)) general_form(c);
   if (given(inp.FILEPMOT_VREM)) vrem_form(c);
   if (given(inp.FILEPMOT_ROTAVO))
     support::stop_not_provided(c.out, "FILES: The prescribed motion of the wind-turbine program (FILEPMOT_ROTAVO)");
   if (input::solver_input_scalars.LFMOT_CORR > 0 && given(input::f2t_options.FILEPMOT_LF)) low_frequency_form(c);
 }
+
+namespace {
+
 
 // ---- step 9: animation ------------------------------------------------------------
 
@@ -473,7 +485,7 @@ void animation_start(FilesContext& c) {
     u.animation[0] = 0;
     return;
   }
-  const std::string anim = derived_name(c, inp.FILEWP, ".vtf", "FILEWP");
+  const std::string anim = derived_name(c.out, inp.FILEWP, ".vtf", "FILEWP");
   inp.FILEWP = rt::fixed(anim, name_length);
   const std::string kind(rt::trim_right(run.animation_type));
   if (kind == "vtf") support::stop_not_provided(c.out, "FILES: The VTF animation file (ANIMTYPE = vtf, FILEWP)");
@@ -481,7 +493,7 @@ void animation_start(FilesContext& c) {
 
   static const char* suffixes[7] = {"_totwave.vec", "_incwave.vec", "_radwave.vec", "_totpres.scl",
                                     "_fkrpres.scl", "_radpres.scl", "_velnormal.scl"};
-  for (int i = 0; i < 7; ++i) run.anim_file_names[i] = rt::fixed(derived_name(c, anim, suffixes[i], "FILEWP"), name_length);
+  for (int i = 0; i < 7; ++i) run.anim_file_names[i] = rt::fixed(derived_name(c.out, anim, suffixes[i], "FILEWP"), name_length);
   // The text result files in their opening order, by entry of ANIM_FILE_NAMES.
   static const std::pair<int, const char*> text_files[7] = {{0, "totwave.vec"}, {3, "totpres.scl"},
                                                             {1, "incwave.vec"}, {4, "fkrpres.scl"},
@@ -501,7 +513,7 @@ void animation_start(FilesContext& c) {
   for (int32_t i = 1; i <= inp.IRUD && i <= input::max_rudders; ++i)
     if (i <= inp.IRUD - inp.IJET && inp.IRUD_GLVIEW(i) != 0) ++rudders;
   u.rigid_transform = 27;
-  if (open_series(c, u.rigid_transform, derived_name(c, anim, "_rigidmt.tra", "FILEWP"), c.restart_step, 1, 0)) {
+  if (open_series(c, u.rigid_transform, derived_name(c.out, anim, "_rigidmt.tra", "FILEWP"), c.restart_step, 1, 0)) {
     const int32_t bodies = run.nsheet_out + (inp.ILIN == 3 ? 0 : inp.NSHEET_DRYVIEW) + rudders;
     header(c.out, rt::write_fmt(u.rigid_transform, "(2I8)", run.nwp_count, bodies));
   }
@@ -572,7 +584,7 @@ void force_component_file(FilesContext& c, int32_t k) {
   auto& frc_units = solver_panel_arrays.detfrc_units;
   if (frc_units.size() < 40) frc_units.allocate(40);
   frc_units(k) = input::get_free_unit();
-  const std::string name = derived_name(c, c.inp.DETFRC, force_kinds[k - 1].suffix, "DETFRC");
+  const std::string name = derived_name(c.out, c.inp.DETFRC, force_kinds[k - 1].suffix, "DETFRC");
   if (open_series(c, frc_units(k), name, c.restart_step, 4))
     tagged_header(c, frc_units(k), " title= ", force_kinds[k - 1].title, rt::trim_right(c.force_line), " zone");
 }
@@ -599,6 +611,17 @@ void tagged_series(FilesContext& c, int32_t& unit, const std::string& name, int3
   if (open_series(c, unit, name, c.restart_step, h)) tagged_header(c, unit, "title=", title, variables, "zone");
 }
 
+// The force files of located forces: header, the location count and the
+// positions (dimensional) of the npoints points.
+void located_forces(FilesContext& c, int32_t& unit, const char* suffix, const char* title, int32_t npoints,
+                    const float* xyz) {
+  unit = input::get_free_unit();
+  if (!open_series(c, unit, derived_name(c.out, c.inp.FILEFRC, suffix, "FILEFRC"), c.restart_step, -1)) return;
+  tagged_header(c, unit, "title=", title, "variables =t f_1 f_2 f_3 f_4 f_5 f_6 wav", "zone");
+  header(c.out, rt::write_list(unit, npoints));
+  write_position_record(unit, xyz, npoints, c.inp.ALENGTH);
+}
+
 void single_purpose_files(FilesContext& c) {
   input::TavikInp& inp = c.inp;
   RunState& run = c.run;
@@ -607,7 +630,8 @@ void single_purpose_files(FilesContext& c) {
     u.panel_pressure = 0;
   } else {
     u.panel_pressure = 70;
-    const int32_t panels = run.panel_counts.npan_grid + (inp.ILIN == 3 ? solver_dims.npan_dry : 0);
+    // The grid panels of the body-panel list, with the dry panels in a nonlinear run.
+    const int32_t panels = run.panel_counts.nbody + (inp.ILIN == 3 ? solver_dims.npan_dry : 0);
     if (open_series(c, u.panel_pressure, trimmed(inp.FILEPR), c.restart_step, 1))
       header(c.out, rt::write_fmt(u.panel_pressure, "(A17,I6,I7)", "Panels and steps:", panels, run.nstep));
   }
@@ -660,9 +684,14 @@ void single_purpose_files(FilesContext& c) {
                   "varables=t,vxi,vyi,vzi,pi,..,(i=1,n)");
   }
   if (inp.INFWADD == 1)
-    tagged_series(c, u.wave_added_drift, derived_name(c, inp.FILEFRC, "_wadd", "FILEFRC"), 4,
+    tagged_series(c, u.wave_added_drift, derived_name(c.out, inp.FILEFRC, "_wadd", "FILEFRC"), 4,
                   "Wave added drift forces", "varables=t f_1 f_2 f_3 ... f_nmot wav");
-  if (inp.USE_DLL) support::stop_not_provided(c.out, "FILES: The user force library (USE_DLL)");
+  const AUXILIARY_FORCES& aux = auxiliary_forces;
+  if (aux.nfaux > 0)
+    located_forces(c, u.aux_force, "_faux", "prescribed auxiliary forces", aux.nfaux, &aux.faux_positions(1, 1));
+  if (inp.USE_DLL)
+    located_forces(c, u.dll_force, "_fdll", "External dll forces", inp.NPOSDLL,
+                   &interpreted_input.dll_points(1, 1));
   if (given(inp.FILE_PANDAT)) {
     u.panel_stream = input::get_free_unit();
     open_result(c, u.panel_stream, trimmed(inp.FILE_PANDAT), rt::Form::Unformatted, rt::Access::Stream);
@@ -736,7 +765,8 @@ bool time_series_open() {
   for (int32_t unit : {u.origin_track, u.motion, u.motion_vel, u.motion_acc, u.relative, u.deck_heights, u.pressure,
                        u.pressure_detail, u.pressure_deck, u.acceleration, u.elevation, u.wave_force,
                        u.panel_pressure, u.added_resistance, u.point_force, u.strip_force, u.drift_force,
-                       u.offbody_kinematics, u.wave_added_drift, u.panel_stream, u.waterline_stream,
+                       u.offbody_kinematics, u.wave_added_drift, u.aux_force, u.dll_force, u.panel_stream,
+                       u.waterline_stream,
                        u.rigid_transform})
     if (unit != 0) return true;
   for (int32_t unit : u.animation)
@@ -757,7 +787,7 @@ void FILES(input::TavikInp& inp, RunState& run) {
   origin_track(c);
   motion_files(c);
   point_files(c);
-  prescribed_motion_files(c);
+  prescribed_motion_files(inp, c.out);
   animation_start(c);
   wave_force_file(c);
   force_component_files(c);

@@ -40,6 +40,8 @@ struct OutputFileUnits {
   int32_t drift_force = 0;        // FILEDRF
   int32_t offbody_kinematics = 0; // FILEFRC stem + ".off" (NOFFUDF > 0)
   int32_t wave_added_drift = 0;   // FILEFRC + "_wadd" (INFWADD = 1)
+  int32_t aux_force = 0;          // FILEFRC + "_faux" (prescribed auxiliary forces)
+  int32_t dll_force = 0;          // FILEFRC + "_fdll" (the user force library)
   int32_t panel_stream = 0;       // FILE_PANDAT
   int32_t waterline_stream = 0;   // FILE_WLDAT
   std::array<int32_t, 7> animation{};  // the "byu" text result files ("totwave.vec" on 60)
@@ -65,6 +67,13 @@ NearestPanel nearest_detail_panel(int32_t nsheet, const float point[3]);
 // of each point times scale, 1PE14.6 each, 100 values to a line; no points
 // give one empty line.
 void write_position_record(int32_t unit, const float* xyz, int32_t npoints, float scale);
+
+// Opens the prescribed-motion files of the general form (FILEPMOT, ".mot"
+// appended when it has no such extension, with "_vel" and "_acc"), the Vrem
+// form and the low-frequency motions, reads each once to its end, narrows
+// TPRESCRIBE_START and TPRESCRIBE (solver time) to the files' times and
+// leaves every file at its first data line; messages go to listing_unit.
+void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit);
 
 // True when FILES opened a time series or animation file that the result
 // output writes step by step.
