@@ -1,9 +1,11 @@
 #include "input/journal_records.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
 
 namespace tavik::input {
 
@@ -14,22 +16,22 @@ rt::IoStatus write_values(int32_t unit, std::span<const T> values) {
   return rt::write_unf(unit, values);
 }
 
+// The record straight into the values: journals are little-endian, as the host.
+static_assert(std::endian::native == std::endian::little);
 template <class T>
 rt::IoStatus read_values(int32_t unit, std::span<T> values) {
-  rt::RecordReader reader;
-  rt::IoStatus st = reader.next(unit);
-  if (!st.ok()) return st;
   const size_t expected = values.size() * sizeof(T);
-  if (reader.remaining() < expected)
-    return rt::IoStatus::error(rt::IOERR_SHORT_RECORD,
-                               "journal record of " + std::to_string(reader.remaining()) +
-                                   " bytes, expected " + std::to_string(expected));
-  if (reader.remaining() > expected)
+  size_t length = 0;
+  rt::IoStatus st = rt::read_binary_record_into(unit, std::as_writable_bytes(values), length);
+  if (st.code == rt::IOERR_RECORD_TOO_LONG)
     return rt::IoStatus::error(rt::IOERR_RECORD_TOO_LONG,
-                               "journal record of " + std::to_string(reader.remaining()) +
-                                   " bytes, expected " + std::to_string(expected));
-  if (values.empty()) return {};
-  return reader.get(values);
+                               "journal record of more than the " + std::to_string(expected) + " bytes expected");
+  if (!st.ok()) return st;
+  if (length < expected)
+    return rt::IoStatus::error(rt::IOERR_SHORT_RECORD,
+                               "journal record of " + std::to_string(length) + " bytes, expected " +
+                                   std::to_string(expected));
+  return {};
 }
 
 }  // namespace
@@ -86,14 +88,22 @@ rt::IoStatus read_row_records(std::span<const RowFile> files, int64_t rows, int6
           return st;
         }
       }
-    // Transpose: column j of the block rows, each column written in one run.
+    // Transpose: the block's part of sixteen columns at a time, each column
+    // part written in one run.
     for (size_t f = 0; f < files.size(); ++f) {
       const float* b = buffer.data() + f * static_cast<size_t>(block) * n;
-      float* m = files[f].matrix;
-      for (size_t j = 0; j < n; ++j) {
-        float* column = m + j * static_cast<size_t>(rows) + static_cast<size_t>(first);
-        for (int64_t r = 0; r < count; ++r) column[r] = b[static_cast<size_t>(r) * n + j];
+      float* m = files[f].matrix + static_cast<size_t>(first);
+      const size_t ld = static_cast<size_t>(rows);
+      size_t j = 0;
+      for (; j + 16 <= n; j += 16) {
+        float* c = m + j * ld;
+        for (int64_t r = 0; r < count; ++r) {
+          const float* src = b + static_cast<size_t>(r) * n + j;
+          for (size_t q = 0; q < 16; ++q) c[q * ld + static_cast<size_t>(r)] = src[q];
+        }
       }
+      for (; j < n; ++j)
+        for (int64_t r = 0; r < count; ++r) m[j * ld + static_cast<size_t>(r)] = b[static_cast<size_t>(r) * n + j];
     }
   }
   return {};
