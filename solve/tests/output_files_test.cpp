@@ -121,6 +121,51 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
             "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" + fortran_record(2) + "\n");
 }
 
+// The Wigley hull in calm water, held fixed, passes the start-up and the
+// matrix preparation with every kind of output file requested; the run stops
+// where the result output would write the data lines.
+TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
+  TempWorkdir wd("files_wigley");
+  mesh_example("wigley");
+  write_input("wigley", "solve",
+              "  DEBUGLOG = T\n  IFORM = 0\n  FILEMOT = 'w.mot'\n  FILEFRC = 'w.frc'\n  DETFRC = 'w'\n"
+              "  IFOUT(1) = 1\n  NREL = 1\n  XREL(1) = 50.0\n  FILEREL = 'w.rel'\n  NWEL = 1\n  XWEL(1) = 50.0\n"
+              "  YWEL(1) = 20.0\n  FILEWEL = 'w.wel'");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  const auto log = read_lines("debug.log");
+  EXPECT_TRUE(any_line_has(log, "Input read successfully"));
+  EXPECT_TRUE(any_line_has(log, "Reading boundary integral equation from setup ..."));
+  EXPECT_TRUE(any_line_has(log, "Enter BFSPEED:"));
+  for (const char* f : {"w.mot", "w.frc", "w_inertia.frc", "w.rel", "w.wel"})
+    EXPECT_EQ(read_lines(f).size(), 3u) << f;
+  EXPECT_EQ(read_lines("w.wel")[0], "title=\"selected FS wave elevations\"");
+  EXPECT_EQ(read_lines("w.wel")[1], "variables=t,x,y,z,elevations");
+}
+
+// A run that stores the constant memory flow writes its file at the end; the
+// next run of the same input reads it and leaves it as it was.
+TEST(OutputFiles, ConstantMemoryFlowStoredByOneRunIsReadByTheNext) {
+  TempWorkdir wd("files_cmf");
+  mesh_example("box_barge");
+  const std::string extra = "  TMAX = 20.0\n  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 1";
+  ASSERT_EQ(solve(extra), 0);
+  auto lines = read_lines("solve.LIS");
+  EXPECT_TRUE(any_line_has(lines, "         handled, ibernoulli is forced as 3."));
+  EXPECT_TRUE(any_line_has(lines, "Writing out constant memory flow data..."));
+  const std::string stored = read_all("run.cmf");
+  ASSERT_FALSE(stored.empty());
+  ASSERT_EQ(solve(extra), 0);
+  lines = read_lines("solve.LIS");
+  EXPECT_TRUE(any_line_has(lines, "Reading in constant memory flow data..."));
+  EXPECT_FALSE(any_line_has(lines, "Writing out constant memory flow data..."));
+  EXPECT_EQ(read_all("run.cmf"), stored);
+  // A file cut short stops the reading run naming the list.
+  write_file("run.cmf", stored.substr(0, stored.size() / 2));
+  EXPECT_EQ(solve(extra), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Error detected in READ_CMF"));
+}
+
 // A run resumed from its restart file continues its motion file: the header
 // of the first run stays and no second header is written.
 TEST(OutputFiles, ResumedRunContinuesTheMotionFileUnderItsOneHeader) {
@@ -277,6 +322,8 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
       {0, jou1.size() / 2, "", "Journal file box_barge.jou1, record of row"},
       {0, 0, "  B_FILTER = T", "ERROR: Error in reading data for b-spline"},
       {0, 0, "  IFORM = 2", "ERROR: Invalid option for IFORM, IFORM = 2"},
+      {0, 0, "  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN = "},
+      {0, 0, "  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
       {0, 0, "  FILEWP = 'anim'\n  ANIMTYPE = 'vtf'", "ERROR: FILES: The VTF animation file (ANIMTYPE = vtf, FILEWP) is not provided by this build."},
       {0, 0, "  IFSBC = 2", "ERROR: PRELIM: The m-terms solved on the hull (IFSBC = 2, MTERMS_RHS and MTERMS) is not provided by this build."},
       {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 1\n  TMAX = 0.5",
