@@ -143,6 +143,23 @@ TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
   EXPECT_EQ(read_lines("w.wel")[1], "variables=t,x,y,z,elevations");
 }
 
+// The "byu" animation from a first step moved to the start of the prescribed
+// window: s0 = NINT(0.5 s / 0.1 s) = 5, so (10 - 5) / 1 + 1 = 6 frames; the
+// seven text result files and the rigid-body file carry the frame count.
+TEST(OutputFiles, ByuAnimationStartsAtThePrescribedWindow) {
+  TempWorkdir wd("files_byu");
+  mesh_example("box_barge");
+  EXPECT_EQ(solve("  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  TPRESCRIBE_START = 0.5"), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"),
+                           "INFO: The user input animation starting time is smaller than tprescribe_start."));
+  const std::string header = read_all("totwave.vec");
+  ASSERT_EQ(header.size(), 17u);
+  EXPECT_EQ(header.substr(0, 8), "       6");
+  for (const char* f : {"incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl", "radpres.scl", "velnormal.scl"})
+    EXPECT_EQ(read_all(f), header) << f;
+  EXPECT_EQ(read_all("anim.vtf_rigidmt.tra").substr(0, 8), "       6");
+}
+
 // A run that stores the constant memory flow writes its file at the end; the
 // next run of the same input reads it and leaves it as it was.
 TEST(OutputFiles, ConstantMemoryFlowStoredByOneRunIsReadByTheNext) {
