@@ -16,14 +16,21 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
                      std::span<float> work, std::string_view routine, int32_t listing) {
   const int32_t n = static_cast<int32_t>(b.size());
   const float* S = bvp::system_matrix(part).data();
+  // A zero divided by a negative pivot, or a sum of negative zeros, is -0:
+  // zero data give plain zeros.
+  auto plain_zeros = [&] {
+    for (float& v : x) v += 0.0f;
+  };
   if (INFINVS < 0) {
     cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, S, n, b.data(), 1, 0.0f, x.data(), 1);
+    plain_zeros();
     return;
   }
   const float* M = bvp::RHSMAT(part).data();
   if (INFINVS == 0) {
     cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, work.data(), 1);
     cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, S, n, work.data(), 1, 0.0f, x.data(), 1);
+    plain_zeros();
     return;
   }
   // The back substitution swaps by the pivot record: a record never read
@@ -50,6 +57,7 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
     (void)rt::write_list(listing, "ier = ", static_cast<int32_t>(ier));
     support::error_stop();
   }
+  plain_zeros();
 }
 
 PivotRecord check_pivots(int32_t part) {

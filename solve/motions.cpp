@@ -1,11 +1,18 @@
 #include "solve/motions.hpp"
 
 #include "solve/array_sizing.hpp"
+#include "solve/output_files.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
 
-void MOTION(const input::TavikInp&, RunState&) {}
+void MOTION(const input::TavikInp&, RunState& run) {
+  const OutputFileUnits& u = output_file_units;
+  if (u.prescribed[0] != 0 || u.low_frequency != 0)
+    support::stop_not_provided(run.units.listing,
+                               "MOTION: The motion taken from the prescribed-motion files (FILEPMOT, FILEPMOT_VREM, "
+                               "FILEPMOT_LF)");
+}
 
 void SETEUL(const input::TavikInp&, RunState& run, int32_t level) {
   const auto& SDIS = solver_panel_arrays.SDIS;

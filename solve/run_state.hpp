@@ -83,6 +83,9 @@ struct RunState {
   int32_t regulation_unit = 0;
   int32_t part_selector = 0;  // symmetry-part selector handed to BODYBC (0: both parts)
   int32_t cmf_start_step = 0;
+  int32_t mterms_flag = 0;    // 1 when the m-terms were solved on the hull (IFSBC = 2)
+  float grn_scale = 1.0f;     // green-water scale of the pressure step
+  int32_t geopress_unit = 0;  // unit of FILE_GEOPRESS (GEOPRESS)
   int32_t NRS = 0;  // regulation systems
 
   // Initial state and time loop.
@@ -96,6 +99,8 @@ struct RunState {
   std::array<float, 5> x0ssg{}, y0ssg{}, origin_aux{};
   std::array<float, 12> spring_constants_1{}, spring_constants_2{};  // 4 x 3 each
   int32_t spring_data_count = 0;
+  std::array<float, 12> spring_data{};  // 4 x 3, present when spring_data_count > 0
+  rt::FArray<float, 1> rudder_angle{100};  // actual rudder angles [rad]
   rt::FArray<float, 1> rel_point_values{100}, rel_point_values_prev{100};
 };
 

@@ -25,13 +25,15 @@
 #include "solve/boundary_value.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/local_flow.hpp"
+#include "solve/index_sets.hpp"
+#include "solve/input_interpretation.hpp"
 #include "solve/matrix_preparation.hpp"
 #include "solve/motions.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
-#include "solve/startup.hpp"
+#include "solve/output_files.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/command_line.hpp"
 #include "geometry/debug_log.hpp"
@@ -306,8 +308,8 @@ void read_dry_geometry(RunState& run) {
 
 void point_index_sets(RunState& run) {
   const input::TavikInp& inp = *run.inp;
-  INITINDXREL(inp, run);
-  INITINDXWEL(inp, run);
+  INITINDXREL(inp, run.nsheet, solver_dims.isym);
+  INITINDXWEL(inp, run.nsheet, solver_dims.isym);
   if (inp.NPRESS >= 1)
     support::stop_not_provided(run.units.listing, "match_pressure_points: the pressure points (NPRESS)");
 }
@@ -391,6 +393,7 @@ void set_up(RunState& run) {
   run.ntot_asym = solver_dims.isym != 0 ? run.ntot : 1;
   check_panel_types(run);
   // 9, 10
+  stop_options_of_later_builds(inp, out);
   if (solver_dims.nmot < 7) INSLV_NEW(inp, run);
   else INSLV(inp, run);
   if (inp.GEOPRESS) support::stop_not_provided(out, "INSLV_NEW: the geometry pressures (GEOPRESS)");

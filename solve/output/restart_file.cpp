@@ -1,6 +1,7 @@
 #include "solve/output/restart_file.hpp"
 
-#include <functional>
+#include <algorithm>
+#include <string_view>
 #include <string>
 
 #include "runtime/list_directed.hpp"
@@ -8,6 +9,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
+#include "solve/pilot_arrays.hpp"
 #include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -16,67 +18,125 @@ namespace tavik::solve {
 
 namespace {
 
-// The records after the first, in file order. Each record is a list of
-// contiguous spans; the same list drives the writer and the reader.
-struct RecordSpan {
-  std::byte* data;
-  size_t bytes;
+// A record is a list of pieces: `entries` entries of `stride` 4-byte values
+// each, of which the first `stored` go to the file (the stored levels of a
+// history whose level index runs fastest, or a whole array as one entry).
+struct Piece {
+  std::byte* base;
+  size_t stored, entries, stride;
+  size_t bytes() const { return 4 * stored * entries; }
 };
+// A history whose last level the reader completes from the level before.
+struct LastLevel {
+  float* base;
+  size_t levels, entries;
+};
+
 template <class T, int R>
-RecordSpan span_of(rt::FArray<T, R>& a) {
-  return {reinterpret_cast<std::byte*>(a.data()), a.size() * sizeof(T)};
+Piece whole(rt::FArray<T, R>& a) {
+  return {reinterpret_cast<std::byte*>(a.data()), a.size(), 1, a.size()};
 }
 template <class T, size_t N>
-RecordSpan span_of(std::array<T, N>& a) {
-  return {reinterpret_cast<std::byte*>(a.data()), N * sizeof(T)};
+Piece whole(std::array<T, N>& a) {
+  return {reinterpret_cast<std::byte*>(a.data()), N, 1, N};
+}
+Piece whole(int32_t& v) { return {reinterpret_cast<std::byte*>(&v), 1, 1, 1}; }
+// Levels 1 .. L - 1 of a history of L levels (the first extent) per entry.
+template <int R>
+Piece levels(rt::FArray<float, R>& h) {
+  const size_t L = h.size() ? static_cast<size_t>(h.extent(1)) : 1;
+  return {reinterpret_cast<std::byte*>(h.data()), L - 1, h.size() / L, L};
 }
 
 struct RestartRecord {
-  const char* trace;  // the section's debug.log trace, or nullptr
-  std::vector<RecordSpan> spans;
+  const char* trace;  // the group's debug.log trace, or nullptr
+  std::vector<Piece> pieces;
+  std::vector<LastLevel> completes;
+  size_t bytes() const {
+    size_t n = 0;
+    for (const Piece& p : pieces) n += p.bytes();
+    return n;
+  }
 };
 
+bool is_trace(const RestartRecord& r, std::string_view text) { return r.trace && r.trace == text; }
+
+template <int R>
+RestartRecord history(rt::FArray<float, R>& h, const char* trace = nullptr) {
+  const size_t L = h.size() ? static_cast<size_t>(h.extent(1)) : 1;
+  return {trace, {levels(h)}, {{h.data(), L, h.size() / L}}};
+}
+
+// The records after the first, in file order, under the conditions they
+// are written; the same list drives the writer and the reader.
 std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState& run) {
   SolverPanelArrays& s = solver_panel_arrays;
   OFFBODY_ARRAYS& o = offbody_arrays;
   const OFFBODY_DIMS& od = offbody_dims;
   const bool half = solver_dims.isym == 1;
   std::vector<RestartRecord> r;
-  auto bvp = [&](auto& phi, auto& phi_c, auto& vn, auto& vn_c, auto& fs, auto& fs_c, auto& fsc,
-                 bool first) {
-    r.push_back({first ? "Save velocity potential and spline coefficients" : nullptr,
-                 {span_of(phi), span_of(phi_c)}});
-    r.push_back({first ? "Save normal velocity and spline coefficients" : nullptr,
-                 {span_of(vn), span_of(vn_c)}});
-    r.push_back({first ? "Save free surface wave and spline coefficients" : nullptr,
-                 {span_of(fs), span_of(fs_c)}});
-    r.push_back({first ? "Save free surface conditon contribution" : nullptr, {span_of(fsc)}});
+  auto bvp = [&](auto& phi, auto& phi_c, auto& vn, auto& vn_c, auto& fs, auto& fs_c, auto& fsc, bool first) {
+    r.push_back(history(phi, first ? "Save velocity potential and spline coefficients" : nullptr));
+    r.push_back(history(phi_c));
+    r.push_back(history(vn, first ? "Save normal velocity and spline coefficients" : nullptr));
+    r.push_back(history(vn_c));
+    r.push_back(history(fs, first ? "Save free surface wave and spline coefficients" : nullptr));
+    r.push_back(history(fs_c));
+    r.push_back(history(fsc, first ? "Save free surface conditon contribution" : nullptr));
   };
-  bvp(s.potential_hist, s.potential_coef_hist, s.normal_velocity_hist, s.normal_velocity_coef_hist,
-      s.fs_wave_hist, s.fs_wave_coef_hist, s.fsc_contrib_hist, true);
+  bvp(s.potential_hist, s.potential_coef_hist, s.normal_velocity_hist, s.normal_velocity_coef_hist, s.fs_wave_hist,
+      s.fs_wave_coef_hist, s.fsc_contrib_hist, true);
   if (half) {
     const size_t at = r.size();
     bvp(s.potential_hist_asym, s.potential_coef_hist_asym, s.normal_velocity_hist_asym,
-        s.normal_velocity_coef_hist_asym, s.fs_wave_hist_asym, s.fs_wave_coef_hist_asym,
-        s.fsc_contrib_hist_asym, false);
+        s.normal_velocity_coef_hist_asym, s.fs_wave_hist_asym, s.fs_wave_coef_hist_asym, s.fsc_contrib_hist_asym,
+        false);
     r[at].trace = "Save the same data for the anti-symmetric part";
   }
-  r.push_back({"Save displacement, motion and force",
-               {span_of(s.SDIS), span_of(s.SVEL), span_of(s.sdis_integral_hist), span_of(s.force_hist),
-                span_of(s.body_vel_hist), span_of(s.SACC), span_of(s.body_acc_hist), span_of(run.x0ssg),
-                span_of(run.y0ssg), span_of(run.origin_aux)}});
-  r.push_back({"Save spring constants", {span_of(run.spring_constants_1), span_of(run.spring_constants_2)}});
-  r.push_back({"Save pressure data", {span_of(s.pressure_state)}});
-  if (inp.MOR_TOPSEL > 0)
-    r.push_back({"Save morison related added mass", {span_of(s.morison_added_mass_hist)}});
+  const size_t motions = r.size();
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+                  &s.body_acc_hist})
+    r.push_back(history(*h));
+  r[motions].trace = "Save displacement, motion and force";
+  for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux})
+    r.push_back({nullptr, {{reinterpret_cast<std::byte*>(v->data()), 4, 1, 5}}, {{v->data(), 5, 1}}});
+  r.push_back({"Save spring constants", {whole(run.spring_constants_1)}, {}});
+  r.push_back({nullptr, {whole(run.spring_constants_2)}, {}});
+  r.push_back({"Save pressure data", {whole(s.pressure_state)}, {}});
+  if (inp.IRUD > 0) {
+    PILOT_ARRAYS& p = pilot_arrays;
+    const size_t nr = static_cast<size_t>(std::min(inp.IRUD, static_cast<int32_t>(run.rudder_angle.size())));
+    r.push_back({"Save autopilot",
+                 {whole(p.history_count), {reinterpret_cast<std::byte*>(run.rudder_angle.data()), nr, 1, nr}},
+                 {}});
+    r.push_back({nullptr,
+                 {whole(p.yaw_history), whole(p.sway_history), whole(p.sway_vel_history), whole(p.yaw_rate_history)},
+                 {}});
+  }
+  if (inp.MOR_TOPSEL > 0) {
+    auto& m = s.morison_added_mass_hist;  // 0:4 x 6 x 6, level first
+    for (int32_t k = 0; k < 4; ++k)
+      r.push_back({k == 0 ? "Save morison related added mass" : nullptr,
+                   {{reinterpret_cast<std::byte*>(m.data() + k), 1, m.size() / 5, 5}},
+                   {}});
+    r.back().completes.push_back({m.data(), 5, m.size() / 5});
+  }
+  if (run.spring_data_count > 0) r.push_back({"Save spring data", {whole(run.spring_data)}, {}});
   if (od.nout >= 1) {
-    r.push_back({"Save offbody point started", {span_of(o.outpt_scalar3_hist), span_of(o.outpt_vector_hist),
-                                                span_of(o.outpt_scalar5_hist)}});
-    if (od.noff >= 1) r.push_back({nullptr, {span_of(o.offbody_scalar5_hist)}});
-    if (half) {
-      r.push_back({nullptr, {span_of(o.outpt_scalar3_hist_asym), span_of(o.outpt_vector_hist_asym),
-                             span_of(o.outpt_scalar5_hist_asym)}});
-      if (od.noff >= 1) r.push_back({nullptr, {span_of(o.offbody_scalar5_hist_asym)}});
+    for (int part = 0; part < (half ? 2 : 1); ++part) {
+      auto& a = part ? o.outpt_scalar3_hist_asym : o.outpt_scalar3_hist;
+      auto& b = part ? o.outpt_vector_hist_asym : o.outpt_vector_hist;
+      auto& c = part ? o.outpt_scalar5_hist_asym : o.outpt_scalar5_hist;
+      auto& d = part ? o.offbody_scalar5_hist_asym : o.offbody_scalar5_hist;
+      r.push_back(history(a, part == 0 ? "Save offbody point started" : nullptr));
+      // One record per output point: levels 1 - 4 of each of its 3 components.
+      const size_t per_point = b.size() / static_cast<size_t>(std::max(od.nout, 1));
+      for (int32_t i = 0; i < od.nout; ++i) {
+        float* point = b.data() + static_cast<size_t>(i) * per_point;
+        r.push_back({nullptr, {{reinterpret_cast<std::byte*>(point), 4, 3, 5}}, {{point, 5, 3}}});
+      }
+      r.push_back(history(c));
+      if (od.noff >= 1) r.push_back(history(d));
     }
   }
   return r;
@@ -94,12 +154,22 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
   if (!support::open_output(unit, name, rt::Form::Unformatted).ok()) save_failure(listing);
+  if (trace) geometry::write_debug_log("Save time step", step);
   if (!rt::write_unf(unit, step).ok()) save_failure(listing);
   std::vector<std::byte> bytes;
   for (const RestartRecord& rec : restart_records(inp, run)) {
-    if (trace && rec.trace) geometry::write_debug_log(rec.trace);
+    if (trace && rec.trace) {
+      if (is_trace(rec, "Save autopilot"))
+        geometry::write_debug_log(rec.trace, inp.IRUD, pilot_arrays.history_count);
+      else
+        geometry::write_debug_log(rec.trace);
+    }
     bytes.clear();
-    for (const RecordSpan& sp : rec.spans) bytes.insert(bytes.end(), sp.data, sp.data + sp.bytes);
+    for (const Piece& p : rec.pieces)
+      for (size_t e = 0; e < p.entries; ++e) {
+        const std::byte* from = p.base + 4 * e * p.stride;
+        bytes.insert(bytes.end(), from, from + 4 * p.stored);
+      }
     if (!rt::write_binary_record(unit, bytes).ok()) save_failure(listing);
   }
   if (trace && offbody_dims.nout >= 1) geometry::write_debug_log("Save offbody point finished");
@@ -109,28 +179,31 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
 void READ_RESTART(const input::TavikInp& inp, RunState& run) {
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const std::string name(rt::trim_right(run.restart_name));
+  const bool log = rt::is_open(geometry::debug_log_unit);
   int64_t record = 1;
   std::vector<std::byte> bytes;
   for (const RestartRecord& rec : restart_records(inp, run)) {
     ++record;
+    if (log && is_trace(rec, "Save offbody point started"))
+      geometry::write_debug_log("Read offbody point started");
     const rt::IoStatus s = rt::read_binary_record(unit, bytes);
-    size_t expected = 0;
-    for (const RecordSpan& sp : rec.spans) expected += sp.bytes;
+    const size_t expected = rec.bytes();
     if (!s.ok() || bytes.size() != expected) {
       const std::string why = !s.ok() ? (s.end_of_file() ? std::string("the file ends early") : s.message)
                                       : "it holds " + std::to_string(bytes.size()) + " bytes, this run expects " +
-                                            std::to_string(expected);
+                                            std::to_string(expected) + " (a file of another model or other options?)";
       (void)rt::write_list(listing, "ERROR: Error detected in READ_RESTART:");
       (void)rt::write_list(listing, "File " + name + ", record " + std::to_string(record) + ": " + why);
       support::error_stop();
     }
-    size_t at = 0;
-    for (const RecordSpan& sp : rec.spans) {
-      std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                bytes.begin() + static_cast<std::ptrdiff_t>(at + sp.bytes), sp.data);
-      at += sp.bytes;
-    }
+    const std::byte* from = bytes.data();
+    for (const Piece& p : rec.pieces)
+      for (size_t e = 0; e < p.entries; ++e, from += 4 * p.stored)
+        std::copy(from, from + 4 * p.stored, p.base + 4 * e * p.stride);
+    for (const LastLevel& h : rec.completes)
+      for (size_t e = 0; e < h.entries; ++e) h.base[e * h.levels + h.levels - 1] = h.base[e * h.levels + h.levels - 2];
   }
+  if (log) geometry::write_debug_log("Read offbody point finished");
   (void)rt::close_unit(unit);
 }
 

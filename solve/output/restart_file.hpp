@@ -1,10 +1,14 @@
 #pragma once
 // The restart file <SHIPPAR>.restar: unformatted sequential records, the
-// step number first, then the histories of the boundary-value problem, the
-// motion histories and the main routine's small histories, the pressure
-// state and, when they exist, the Morison added mass and the output- and
-// off-body-point histories. Every array is stored whole, all its levels, so
-// that a run resumed from the file continues bit for bit.
+// step number first, then each history of the boundary-value problem (both
+// symmetry parts of a half body), the seven motion histories and the main
+// routine's three small ones, the spring constants, the pressure state and,
+// when they exist, the autopilot window, the Morison added mass (one record
+// per level), the spring data and the output- and off-body-point histories
+// (one record per output point for its vector history). A history of L
+// levels stores levels 1 to L - 1; at the end of a step the newest level
+// equals the one before, so the reader restores it from that level and a
+// run resumed from the file continues bit for bit.
 //
 // SAVE writes the file as an output of the run: the restart file of an
 // earlier run stays as it was until this run completes, so a failed run never
@@ -20,10 +24,11 @@ namespace tavik::solve {
 // Writes the restart file of the step.
 void SAVE(const input::TavikInp& inp, RunState& run, int32_t step);
 
-// Reads the records after the first from the restart unit (opened by
-// INSLV_NEW, which read the step number) and closes it. A record that is
-// short, long or unreadable ends the run with an ERROR naming the file and
-// the record.
+// Reads the records after the first from the restart unit (opened by the
+// input interpretation, which read the step number), completes the newest
+// level of every history and closes the unit. A record that is short, long
+// or unreadable (a file of another model or other options) ends the run
+// with an ERROR naming the file and the record.
 void READ_RESTART(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

@@ -78,6 +78,24 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
   }
 }
 
+// A half body steps its antisymmetric part with its own right-hand side and
+// solve on the same factors: each part's elevation follows its own vertical
+// velocity.
+TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  operators(true);
+  each_real_fs([&](int64_t p, float x, float) {
+    bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 1.0f + x;
+    bvp::PHIN_HIST(1)(bvp::lev3(3), p) = 2.0f - x;
+  });
+  KINFSC(*run.inp, run);
+  each_real_fs([&](int64_t p, float x, float) {
+    EXPECT_NEAR(bvp::ZETA_HIST(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
+    EXPECT_NEAR(bvp::ZETA_HIST(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
+  });
+}
+
 // The dynamic condition at rest is d(phi)/dt = -zeta (g = 1): the new
 // potential is the last one minus dt times the new elevation.
 TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
@@ -97,6 +115,37 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
     });
     for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHI_HIST(0)(4, p), 0.0f);  // hull values untouched
   }
+}
+
+// A transom panel of the free surface with an incident wave: the dynamic
+// condition prescribes, on the panel's transom edge, the hull potential at
+// the transom point, interpolated between the two hull edge midpoints with
+// the weight the set-up stored. With phi = 2x + y on the hull (exact in its
+// spline) that is 2 x_T + y_T at the transom point.
+TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int64_t P = hull + 8 + 3;     // free surface, column 3 of the first real row
+  const int32_t C = 5 + 2, D = 10 + 2;  // hull panels (2,2) and (2,3): y = 0.05 and 0.15
+  const int32_t rec[6] = {1, 2, C, D, 1, 1};
+  for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
+  run.inp->SPEEDX = 0.5f;
+  run.inp->NOMEGA = 1;  // the run's own components: an incident wave is present
+  SETFSC(*run.inp, run);
+  // Edge 2 of P faces a ghost panel (corners 0): y_b = 0, w = |0 - 0.05| / 0.1.
+  EXPECT_FLOAT_EQ(transom_data.transom_t(P), 0.5f);
+  EXPECT_FLOAT_EQ(transom_data.transom_x(P), 0.1f);
+  EXPECT_FLOAT_EQ(transom_data.transom_z(P), -0.2f);
+  for (int64_t q = 1; q <= hull; ++q) {
+    const int32_t c = static_cast<int32_t>((q - 1) % 5 + 1), r = static_cast<int32_t>((q - 1) / 5 + 1);
+    const float x = h * static_cast<float>(c - 1) - h / 2, y = h * static_cast<float>(r - 1) - h / 2;
+    for (int32_t l = 2; l <= 3; ++l) bvp::PHI_COEF(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
+  }
+  DYNFSC(*run.inp, run);
+  float edge_value = 0;
+  for (int m = 1; m <= 9; ++m)
+    edge_value += edge_value_weights[1][m - 1] * bvp::PHI_COEF(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
+  const float yT = 0.5f * 0.05f + 0.5f * 0.15f;
+  EXPECT_NEAR(edge_value, 2 * transom_data.transom_x(P) + yT, 1e-6f);
 }
 
 // The body condition: the frame term U n_x (IFSBC = -1) at every active hull

@@ -124,11 +124,14 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
     const double a33 = rla[k][2][2];
     EXPECT_GT(a33, 0.55 * rho * V);
     EXPECT_LT(a33, 1.19 * rho * B * T * L);
-    // Symmetric to 5 % of the larger of the pair (panel discretisation).
+    // Symmetric to 5 % of the larger of the pair (panel discretisation), or
+    // to 1e-5 of the pair's diagonal scale for a coupling the box does not
+    // have (roll-yaw, heave-pitch: discretisation noise around zero).
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < i; ++j) {
         const double scale = std::max(std::fabs(rla[k][i][j]), std::fabs(rla[k][j][i]));
-        EXPECT_NEAR(rla[k][i][j], rla[k][j][i], 0.05 * scale + 1e-6 * a33) << i + 1 << "," << j + 1;
+        const double diagonal = std::sqrt(std::fabs(rla[k][i][i] * rla[k][j][j]));
+        EXPECT_NEAR(rla[k][i][j], rla[k][j][i], 0.05 * scale + 1e-5 * diagonal) << i + 1 << "," << j + 1;
         const bool sym_i = i % 2 == 0, sym_j = j % 2 == 0;  // modes 1, 3, 5 symmetric
         if (sym_i != sym_j) {
           EXPECT_EQ(rla[k][i][j], 0.0) << i + 1 << "," << j + 1;

@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "platform/process.hpp"
+#include "solve_examples.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
 namespace {
 
 namespace fs = std::filesystem;
+using test::mesh_example;
+using test::write_input;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;
@@ -30,45 +33,6 @@ using ::tavik::testing::write_file;
 
 using ::tavik::testing::last_line;
 using ::tavik::testing::run;
-
-// The hull's example folder, meshed by tavik_mesh once per test program (in
-// a folder of its own, removed at exit) and copied into the working folder.
-class MeshedExamples {
- public:
-  ~MeshedExamples() {
-    std::error_code ec;
-    for (const auto& [hull, dir] : dirs_) fs::remove_all(dir, ec);
-  }
-  const fs::path& dir(const std::string& hull) {
-    auto it = dirs_.find(hull);
-    if (it != dirs_.end()) return it->second;
-    const fs::path dir = testing::make_unique_dir("solve_mesh_" + hull);
-    for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / hull))
-      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
-    const fs::path here = fs::current_path();
-    fs::current_path(dir);
-    EXPECT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
-    fs::current_path(here);
-    return dirs_.emplace(hull, dir).first->second;
-  }
-
- private:
-  std::map<std::string, fs::path> dirs_;
-};
-
-void mesh_example(const std::string& hull) {
-  static MeshedExamples meshed;
-  for (const auto& e : fs::directory_iterator(meshed.dir(hull)))
-    fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
-}
-
-// The example's solver input with members changed or added before its end.
-void write_input(const std::string& hull, const std::string& name, const std::string& extra) {
-  std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / "solve.inp");
-  const size_t end = text.rfind('/');
-  text.insert(end, extra + "\n");
-  write_file(name + ".inp", text);
-}
 
 // Unformatted sequential records of a file.
 std::vector<std::vector<char>> records(const std::string& file) {
@@ -239,7 +203,7 @@ TEST(SolveExamples, DryGeometryJoinsTheCountsAndTheHalfBodyIsSymmetric) {
   TempWorkdir wd("solve_dry");
   mesh_example("box_barge");
   write_input("box_barge", "solve",
-              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 1\n  DEBUGLOG = T");
+              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 3\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   const auto log = read_lines("debug.log");
   // The first record of the dry-geometry file: sheets, nodes, panels.

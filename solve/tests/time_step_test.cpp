@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
+#include "solve/input_interpretation.hpp"
 #include "solve/output/restart_file.hpp"
+#include "solve/pilot_arrays.hpp"
 #include "solve/tavik_solve.hpp"
 #include "testing/test_support.hpp"
 
@@ -62,6 +65,12 @@ void allocate_state(int32_t ntot, int32_t isym) {
   s.pass_acc_levels.allocate(5, ntot, 15);
   for (auto* a : {&s.mass_matrix, &s.mode_force_a}) a->allocate(6, 6);
   for (auto* a : {&s.FTOT, &s.inertia_force, &s.inertia_force_global}) a->allocate(6);
+}
+
+// The newest level of every entry of a history of `levels` levels (level
+// index fastest) set to the level before.
+void settle_last_level(float* h, size_t levels, size_t size) {
+  for (size_t e = 0; e + levels <= size; e += levels) h[e + levels - 1] = h[e + levels - 2];
 }
 
 RunState state_of(int32_t ntot) {
@@ -213,8 +222,12 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
                       &s.fsc_contrib_hist_asym})
         arrays.push_back(a);
     for (auto* a : arrays) fill(a->data(), a->size());
+    // At the end of a step the newest level equals the one before, which is
+    // the state SAVE keeps and READ_RESTART completes.
+    for (auto* a : arrays) settle_last_level(a->data(), static_cast<size_t>(a->extent(1)), a->size());
     fill(s.pressure_state.data(), s.pressure_state.size());
     fill(run.x0ssg.data(), 5);
+    run.x0ssg[4] = run.x0ssg[3];
     fill(run.spring_constants_2.data(), 12);
     std::vector<std::vector<uint32_t>> saved;
     auto snapshot = [&] {
@@ -249,6 +262,142 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     ASSERT_EQ(stop_status([&] { READ_RESTART(*run.inp, run); }), testing::no_stop);
     EXPECT_EQ(snapshot(), saved);
   }
+}
+
+// Unformatted sequential records of a file: the data lengths between the
+// 4-byte markers (each trailing marker checked against its leading one).
+std::vector<int32_t> record_lengths(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int32_t> out;
+  int32_t n = 0, tail = 0;
+  while (in.read(reinterpret_cast<char*>(&n), 4)) {
+    in.seekg(n, std::ios::cur);
+    in.read(reinterpret_cast<char*>(&tail), 4);
+    EXPECT_EQ(tail, n);
+    out.push_back(n);
+  }
+  return out;
+}
+
+// A half body with rudders, a Morison model, spring data, output and
+// off-body points: every record in the order, under the conditions and with
+// the lengths of the restart layout (record lengths worked out from the
+// counts by hand), and every stored level read back bit for bit.
+TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
+  TempWorkdir wd("restart_all");
+  CapturedUnit listing(6, "listing.txt");
+  const int32_t ns = 4, no = 2, nb = 1, nh = 3, nrud = 2;
+  allocate_state(ns, 1);
+  RunState run = state_of(ns);
+  run.restart_name = rt::fixed("ship.restar", 200);
+  run.inp->IRUD = nrud;
+  run.inp->MOR_TOPSEL = 1;
+  run.spring_data_count = 1;
+  offbody_dims.nout = no, offbody_dims.noff = nb;
+  OFFBODY_ARRAYS& o = offbody_arrays;
+  o = OFFBODY_ARRAYS{};
+  const rt::Bounds L4{0, 4}, L2{0, 2};
+  for (auto* a : {&o.outpt_scalar3_hist, &o.outpt_scalar3_hist_asym}) a->allocate(L2, no);
+  for (auto* a : {&o.outpt_vector_hist, &o.outpt_vector_hist_asym}) a->allocate(L4, 3, no);
+  for (auto* a : {&o.outpt_scalar5_hist, &o.outpt_scalar5_hist_asym}) a->allocate(L4, no);
+  for (auto* a : {&o.offbody_scalar5_hist, &o.offbody_scalar5_hist_asym}) a->allocate(L4, nb);
+  PILOT_ARRAYS& p = pilot_arrays;
+  p = PILOT_ARRAYS{};
+  for (auto* a : {&p.yaw_history, &p.sway_history, &p.sway_vel_history, &p.yaw_rate_history}) a->allocate(nh);
+  p.history_count = 2;
+
+  // Distinct values everywhere; the newest level equal to the one before.
+  SolverPanelArrays& s = solver_panel_arrays;
+  float next = 1.0f;
+  std::vector<std::pair<float*, size_t>> all;  // (data, size) of every restored array
+  auto fill = [&](float* d, size_t n, size_t levels) {
+    for (size_t i = 0; i < n; ++i) d[i] = next++;
+    if (levels > 1) settle_last_level(d, levels, n);
+    all.push_back({d, n});
+  };
+  for (auto* a : {&s.potential_hist, &s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
+                  &s.fs_wave_hist, &s.fs_wave_coef_hist, &s.fsc_contrib_hist, &s.potential_hist_asym,
+                  &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
+                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym, &s.fsc_contrib_hist_asym, &s.SDIS, &s.SVEL,
+                  &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC, &s.body_acc_hist,
+                  &o.outpt_scalar3_hist, &o.outpt_scalar3_hist_asym, &o.outpt_scalar5_hist,
+                  &o.outpt_scalar5_hist_asym, &o.offbody_scalar5_hist, &o.offbody_scalar5_hist_asym})
+    fill(a->data(), a->size(), static_cast<size_t>(a->extent(1)));
+  for (auto* a : {&s.morison_added_mass_hist, &o.outpt_vector_hist, &o.outpt_vector_hist_asym})
+    fill(a->data(), a->size(), 5);
+  for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) fill(v->data(), 5, 5);
+  for (auto* v : {&run.spring_constants_1, &run.spring_constants_2, &run.spring_data}) fill(v->data(), 12, 1);
+  fill(s.pressure_state.data(), s.pressure_state.size(), 1);
+  fill(run.rudder_angle.data(), nrud, 1);
+  for (auto* a : {&p.yaw_history, &p.sway_history, &p.sway_vel_history, &p.yaw_rate_history})
+    fill(a->data(), a->size(), 1);
+  std::vector<std::vector<float>> saved;
+  for (const auto& [d, n] : all) saved.emplace_back(d, d + n);
+
+  SAVE(*run.inp, run, 300);
+  std::vector<int32_t> expect = {4};
+  for (int part = 0; part < 2; ++part)
+    for (int32_t k : {4 * ns, 2 * ns, 2 * ns, 2 * ns, 2 * ns, 2 * ns, ns}) expect.push_back(4 * k);
+  for (int m = 0; m < 7; ++m) expect.push_back(4 * 4 * 6);
+  for (int m = 0; m < 3; ++m) expect.push_back(4 * 4);
+  for (int m = 0; m < 2; ++m) expect.push_back(4 * 12);
+  expect.push_back(4 * 2 * ns);                 // pressures of both halves
+  expect.push_back(4 + 4 * nrud);               // fill count and rudder angles
+  expect.push_back(4 * 4 * nh);                 // the four autopilot histories
+  for (int k = 0; k < 4; ++k) expect.push_back(4 * 36);  // Morison added mass, one level each
+  expect.push_back(4 * 12);                     // spring data
+  for (int part = 0; part < 2; ++part) {
+    expect.push_back(4 * 2 * no);
+    for (int i = 0; i < no; ++i) expect.push_back(4 * 12);
+    expect.push_back(4 * 4 * no);
+    expect.push_back(4 * 4 * nb);
+  }
+  EXPECT_EQ(record_lengths("ship.restar"), expect);
+
+  for (const auto& [d, n] : all) std::fill(d, d + n, 0.0f);
+  p.history_count = 0;
+  run.inp->ISTART = 1;
+  run.inp->SHIPPAR = rt::fixed("ship", 200);
+  ASSERT_EQ(stop_status([&] { open_restart_file(*run.inp, run); }), testing::no_stop);
+  EXPECT_EQ(run.first_step, 300);
+  ASSERT_EQ(stop_status([&] { READ_RESTART(*run.inp, run); }), testing::no_stop);
+  EXPECT_FALSE(rt::is_open(run.units.restart));
+  EXPECT_EQ(p.history_count, 2);
+  for (size_t k = 0; k < all.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(std::vector<float>(all[k].first, all[k].first + all[k].second), saved[k]);
+  }
+
+  // The same file read by a run without rudders: where it expects the first
+  // Morison record it finds the autopilot's, and it stops naming it.
+  run.inp->IRUD = 0;
+  ASSERT_EQ(stop_status([&] { open_restart_file(*run.inp, run); }), testing::no_stop);
+  EXPECT_EQ(stop_status([&] { READ_RESTART(*run.inp, run); }), support::error_stop_status);
+  EXPECT_TRUE(any_line_has(listing.lines(), "File ship.restar, record 29: it holds 12 bytes, this run expects 144"));
+  offbody_dims = OFFBODY_DIMS{};
+  offbody_arrays = OFFBODY_ARRAYS{};
+  pilot_arrays = PILOT_ARRAYS{};
+}
+
+// The first record must be one step number: a missing file stops in the
+// opening, an empty one at record 1.
+TEST(RestartFile, FirstRecordIsTheStepNumber) {
+  TempWorkdir wd("restart_first");
+  CapturedUnit listing(6, "listing.txt");
+  RunState run = state_of(3);
+  run.inp->SHIPPAR = rt::fixed("ship", 200);
+  run.inp->ISTART = 0;
+  open_restart_file(*run.inp, run);
+  EXPECT_EQ(std::string(rt::trim_right(run.restart_name)), "ship.restar");
+  EXPECT_EQ(run.first_step, 0);
+  run.inp->ISTART = 1;
+  EXPECT_EQ(stop_status([&] { open_restart_file(*run.inp, run); }), support::error_stop_status);
+  { std::ofstream("ship.restar", std::ios::binary); }
+  (void)rt::close_unit(run.units.restart);
+  EXPECT_EQ(stop_status([&] { open_restart_file(*run.inp, run); }), support::error_stop_status);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "The following input file does not exist!!!"));
+  EXPECT_TRUE(any_line_has(lines, "File ship.restar, record 1: the file ends early"));
 }
 
 TEST(RestartFile, RestartOfAnotherModelIsRefused) {

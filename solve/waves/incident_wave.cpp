@@ -8,6 +8,10 @@ namespace tavik::waves {
 
 bool iwave_calm(const solve::IWAVE_REC& iwave_rec) { return iwave_rec.kind == 0; }
 
+int32_t iwave_prelim(int32_t, const rt::FArray<int32_t, 1>&, int32_t, int32_t, int32_t, const solve::IWAVE_REC&) {
+  return 0;
+}
+
 namespace {
 
 void wave_kinematics(float result[3], const solve::IWAVE_REC& iwave_rec, const char* what) {

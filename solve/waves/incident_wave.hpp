@@ -9,6 +9,12 @@ namespace tavik::waves {
 // True when the record holds no incident wave (kind 0).
 bool iwave_calm(const solve::IWAVE_REC& iwave_rec);
 
+// Lets the wave model prepare itself once before the matrix preparation
+// (nmot modes, their symmetry marks, the symmetry flag, MODE, a switch of the
+// main program). No wave model of this build needs a preparation: 0.
+int32_t iwave_prelim(int32_t nmot, const rt::FArray<int32_t, 1>& mode_is_sym, int32_t isym, int32_t MODE,
+                     int32_t main_switch, const solve::IWAVE_REC& iwave_rec);
+
 // The incident-wave particle velocity and acceleration at (x, y, z) and
 // time (non-dimensional): zero, then for kinds 1 to 9 the run's wave model,
 // which this build does not have (the run stops as not provided); other

@@ -1,0 +1,547 @@
+#include "solve/input_interpretation.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "geometry/debug_log.hpp"
+#include "geometry/transforms/transforms.hpp"
+#include "input/input_files.hpp"
+#include "input/solver_input.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/auxiliary_forces.hpp"
+#include "solve/mass_data.hpp"
+#include "solve/waterline.hpp"
+#include "solve/waves/wave_components.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+constexpr float pi = 3.1415927f;
+constexpr float deg = pi / 180.0f;
+constexpr float largest_real = std::numeric_limits<float>::max();
+
+bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+
+template <class... A>
+[[noreturn]] void stop(int32_t unit, const A&... items) {
+  (void)rt::write_list(unit, items...);
+  support::error_stop();
+}
+
+// A stop whose message goes to debug.log first (when log is set) and then
+// to the listing.
+template <class... A>
+[[noreturn]] void logged_stop(int32_t listing, bool log, const A&... items) {
+  if (log) geometry::write_debug_log(items...);
+  stop(listing, items...);
+}
+
+void listing_line(int32_t unit, const std::string& line) {
+  if (!rt::write_list(unit, line).ok()) support::error_stop();
+}
+
+// A count beyond the places of its arrays.
+void check_places(int32_t listing, int32_t count, int32_t places, const char* count_name, const char* array) {
+  if (count > places)
+    stop(listing, std::string("ERROR: ") + count_name + " = " + std::to_string(count) + " exceeds the " +
+                      std::to_string(places) + " places of " + array);
+}
+
+// The conventions of the two interpretations.
+struct Scales {
+  bool flexible = false;
+  float L0 = 1;  // ALENGTH: wave-field origin, auxiliary forces, load cuts
+  float L = 1;   // every other length: ALENGTH for a rigid body, 1 with flexible modes
+  float g = 1, rho = 1;
+  float time() const { return std::sqrt(g / L); }   // seconds to solver time
+  float speed() const { return std::sqrt(g * L); }  // m/s to solver speed
+  const char* routine() const { return flexible ? "INSLV" : "INSLV_NEW"; }
+};
+
+void to_frame(float& x, float& y, float& z, const LoadingFrame& f) {
+  geometry::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+}
+
+// Points 1..n of three coordinate arrays over L, then into the frame.
+void move_points(int32_t n, rt::FArray<float, 1>& x, rt::FArray<float, 1>& y, rt::FArray<float, 1>& z, float L,
+                 const LoadingFrame& f, rt::FArray<float, 2>* copy_before = nullptr,
+                 rt::FArray<float, 2>* copy_after = nullptr) {
+  for (int32_t i = 1; i <= n; ++i) {
+    x(i) /= L, y(i) /= L, z(i) /= L;
+    if (copy_before) (*copy_before)(1, i) = x(i), (*copy_before)(2, i) = y(i), (*copy_before)(3, i) = z(i);
+    to_frame(x(i), y(i), z(i), f);
+    if (copy_after) (*copy_after)(1, i) = x(i), (*copy_after)(2, i) = y(i), (*copy_after)(3, i) = z(i);
+  }
+}
+
+// Steps 1 - 3: MODE, ILIN and the free modes.
+void run_control(input::TavikInp& inp, RunState& run, const Scales& s) {
+  const int32_t ndof = solver_dims.nmot;
+  const int32_t P = run.units.listing;
+  if (ndof == 6 && inp.MODE == 7) inp.MODE = -1;
+  if (inp.ILIN == 0) {
+    inp.IPRS2 = 0;
+  } else if (inp.ILIN == 3) {
+    if (inp.IPRS2 == 2) inp.IPRS2 = 1;
+  } else {
+    const char* text = "ERROR: Invalid option for ILIN, ILIN = ";
+    if (s.flexible) {
+      // debug.log in every run and the process's standard output, and the
+      // listing, which holds every other stop of the run.
+      geometry::write_debug_log(text, inp.ILIN);
+      std::fprintf(stdout, " %s%11d\n", text, inp.ILIN);
+      std::fflush(stdout);
+      stop(P, text, inp.ILIN);
+    }
+    logged_stop(P, input::solver_input_scalars.DEBUGLOG, text, inp.ILIN);
+  }
+  if (s.flexible)
+    for (int32_t i = 4; i <= 6; ++i) inp.SDIS0(i) *= deg, inp.SVEL0(i) *= deg;
+  run.free_motion_flag = inp.MODE == 0 ? 1 : 0;
+  interpreted_input.n_free_modes = 0;
+  for (int32_t i = 1; i <= ndof && i <= inp.MFFB.extent(1); ++i) interpreted_input.n_free_modes += inp.MFFB(i) == 0;
+}
+
+// Steps 4 - 8: wave components and the run length.
+void waves_and_run_length(input::TavikInp& inp, RunState& run, const Scales& s) {
+  const int32_t P = run.units.listing;
+  if (inp.IWAVE_MODEL < 8 && inp.NOMEGA > 1000) stop(P, "ERROR: MAXNOMEGA is too small; check config");
+  const int32_t kind = std::abs(inp.IWAVE_MODEL);
+  if (kind == 8 || kind == 9) {
+    inp.X0_SWD /= s.L0;
+    inp.Y0_SWD /= s.L0;
+    inp.T0_SWD *= std::sqrt(s.g / s.L0);
+    listing_line(P, "INFO: Only the first wave heading defined will be used.");
+    if (inp.NOMEGA == 0) inp.BETA(1) *= deg;
+  }
+  const int32_t n = std::min(inp.NOMEGA, static_cast<int32_t>(inp.PERIOD.size()));
+  const waves::WaveComponentInput w{n, inp.MODE, s.g, input::solver_input_scalars.SEA_DEPTH, inp.SPEEDX};
+  if (const int32_t bad = waves::convert_wave_components(w, inp.PERIOD, inp.BETA, inp.PHASE, inp.AMPLTD,
+                                                          run.wave_omega, run.wave_k, run.wave_omega_e)) {
+    (void)rt::write_list(P, std::string("ERROR: Error detected in ") + s.routine() + ":");
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "The wave number of the component of period %g s does not converge at the sea depth %g m.",
+                  static_cast<double>(inp.PERIOD(bad)), static_cast<double>(w.SEA_DEPTH));
+    stop(P, std::string(line));
+  }
+  if (inp.TMAX <= 0.0f) {
+    const waves::RunLength r = waves::run_length_from_encounter(inp.TMAX, inp.NO_OF_CYCLES, n, run.wave_omega_e);
+    if (!r.ok) {
+      (void)rt::write_list(P, std::string("ERROR: Error detected in ") + s.routine() + ":");
+      stop(P, n < 1 ? "TMAX <= 0 takes the run length from the wave components, but there are none (NOMEGA = 0); "
+                      "give TMAX."
+                    : "TMAX <= 0 takes the run length from the encounter periods, but a wave component meets the "
+                      "ship at zero frequency; give TMAX.");
+    }
+    inp.TMAX = r.TMAX;
+  }
+  if (!s.flexible && inp.TIMWP1 > inp.TMAX)
+    stop(P, "ERROR: The starting time of animation is longer than                     tmax.");
+}
+
+// Step 10: centre of gravity and motion reference point.
+void body_points(input::TavikInp& inp, const Scales& s, const LoadingFrame& f) {
+  auto& sc = input::solver_input_scalars;
+  inp.XCG /= s.L, inp.YCG /= s.L, inp.ZCG /= s.L;
+  to_frame(inp.XCG, inp.YCG, inp.ZCG, f);
+  sc.XMTN /= s.L, sc.YMTN /= s.L, sc.ZMTN /= s.L;
+  interpreted_input.motion_ref = {sc.XMTN, sc.YMTN, sc.ZMTN};
+  to_frame(sc.XMTN, sc.YMTN, sc.ZMTN, f);
+}
+
+// Steps 12 - 14: relative-motion, user-library and auxiliary-force points,
+// the auxiliary forces.
+void point_sets_and_auxiliary_forces(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
+  const int32_t P = run.units.listing;
+  check_places(P, inp.NREL, 100, "NREL", "XREL, YREL, ZREL");
+  move_points(inp.NREL, inp.XREL, inp.YREL, inp.ZREL, s.L, f);
+  if (inp.USE_DLL) {
+    check_places(P, inp.NPOSDLL, 10, "NPOSDLL", "XDLL, YDLL, ZDLL");
+    move_points(inp.NPOSDLL, inp.XDLL, inp.YDLL, inp.ZDLL, s.L, f, nullptr, &interpreted_input.dll_points);
+  }
+  if (inp.NAUXI >= 1) {
+    if (inp.NAUXI > max_auxiliary_locations)
+      stop(P,
+           s.flexible ? "ERROR: Too many points for auxiliary force&moments given"
+                      : "ERROR: Too many locations of auxiliary                           forces/moments are given",
+           inp.NAUXI);
+    check_places(P, inp.NAUXI, static_cast<int32_t>(inp.XAUXI.size()), "NAUXI", "XAUXI, YAUXI, ZAUXI");
+    for (int32_t i = 1; i <= inp.NAUXI; ++i) {
+      inp.XAUXI(i) /= s.L0, inp.YAUXI(i) /= s.L0, inp.ZAUXI(i) /= s.L0;
+      if (s.flexible) geometry::rotate_xy(inp.XAUXI(i), inp.ZAUXI(i), f.dx, f.dz, f.trim);
+      else to_frame(inp.XAUXI(i), inp.YAUXI(i), inp.ZAUXI(i), f);
+    }
+  }
+  load_auxiliary_forces(inp, AuxiliaryForceOptions{P, f, s.flexible});
+}
+
+// Steps 15, 16, 18: damping ratios, the slamming pressure limit, the
+// nonlinear roll damping.
+void damping_values(input::TavikInp& inp, const Scales& s) {
+  for (int32_t i = 1; i <= std::min(solver_dims.nmot, 6); ++i)
+    if (inp.DAMPCOF(i) > 1.0f) {
+      inp.ADD_DAMP(i, i) += inp.DAMPCOF(i);
+      inp.DAMPCOF(i) = 0.0f;
+    }
+  if (inp.PRS_SLAM_MAX < largest_real) inp.PRS_SLAM_MAX = inp.PRS_SLAM_MAX / (s.g * s.rho) / s.L;
+  if (inp.ILIN != 0) {
+    inp.VDAMP_NL *= 180.0f / pi;
+    inp.VDAMPP_NL *= 180.0f / pi;
+  } else {
+    inp.VDAMP_NL = 0.0f;
+    inp.VDAMPP_NL = 0.0f;
+  }
+}
+
+// Step 19: the load cuts of the three groups.
+void load_cuts(input::TavikInp& inp, const Scales& s, const LoadingFrame& f, int32_t P) {
+  rt::FArray<float, 2>* points[3] = {&inp.XLOAD1, &inp.XLOAD2, &inp.XLOAD3};
+  rt::FArray<float, 2>* boxes[3] = {&inp.BOXLOAD1, &inp.BOXLOAD2, &inp.BOXLOAD3};
+  rt::FArray<float, 1>* heights[3] = {&inp.ZSHEAR1, &inp.ZSHEAR2, &inp.ZSHEAR3};
+  const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
+  const char* names[3] = {"NLOAD1", "NLOAD2", "NLOAD3"};
+  const bool pair = !s.flexible && !inp.LOUTGLO;
+  for (int g = 0; g < 3; ++g) {
+    check_places(P, n[g], 99, names[g], "the load-cut arrays");
+    for (int32_t m = 1; m <= n[g]; ++m) {
+      std::array<float, 3> p;
+      std::array<float, 6> b;
+      for (int k = 0; k < 3; ++k) p[static_cast<size_t>(k)] = (*points[g])(k + 1, m) / s.L0;
+      for (int k = 0; k < 6; ++k) b[static_cast<size_t>(k)] = (*boxes[g])(k + 1, m) / s.L0;
+      float h = (*heights[g])(m) / s.L0;
+      if (pair) TRANSFORM_POINT_PAIR(p, h, b, f);
+      else TRANSFORM_POINT(p, h, b, f);
+      for (int k = 0; k < 3; ++k) (*points[g])(k + 1, m) = p[static_cast<size_t>(k)];
+      for (int k = 0; k < 6; ++k) (*boxes[g])(k + 1, m) = b[static_cast<size_t>(k)];
+      (*heights[g])(m) = h;
+    }
+  }
+}
+
+// Step 20: the mass data.
+void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
+  const int32_t P = run.units.listing;
+  if (!inp.LOUTGLO)
+    support::stop_not_provided(P, s.flexible ? "MASSDATA_INP: the mass data of a flexible body from the run input "
+                                               "(LOUTGLO = F)"
+                                             : "MASSDATA_INP_RIGID: the mass data from the run input (LOUTGLO = F)");
+  const MassFileResult r = mass_data_from_mass_file(inp, f, !s.flexible, solver_panel_arrays.mass_matrix);
+  interpreted_input.body_mass = r.body_mass;
+  interpreted_input.gyration_radii = r.gyration_radii;
+  inp.XCG = r.XCG, inp.YCG = r.YCG, inp.ZCG = r.ZCG;
+  if (r.body_mass == 0.0f && run.free_motion_flag == 1)
+    stop(P, "ERROR: Zero mass matrix due to improperly specified parameters with mass file and loutglo");
+}
+
+// Step 21: rudders and autopilot.
+void steering(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
+  if (inp.IRUD == 0) return;
+  const int32_t P = run.units.listing;
+  if (inp.SPEEDX == 0.0f) {
+    listing_line(P, "");
+    listing_line(P, "WARNING: Rudder is used at zero forward speed.");
+    listing_line(P, "         Rudder cannot work properly without forward speed.");
+  }
+  const float t = s.time(), L = s.L;
+  inp.COURSE *= deg, inp.ANGLE_DELTA *= deg, inp.YAW_ACCEPT *= deg;
+  inp.TPILOT = t * std::max(inp.TPILOT, inp.TSTEP);
+  inp.TPOSLOG = t * std::max(inp.TPOSLOG, inp.TSTEP);
+  inp.TDRIFT *= t;
+  check_places(P, inp.IRUD, 100, "IRUD", "the rudder arrays");
+  move_points(std::max(inp.IRUD, 0), inp.RUD_XR, inp.RUD_YR, inp.RUD_ZR, L, f, &interpreted_input.rudder_points);
+  for (int32_t r = 1; r <= inp.IRUD; ++r) {
+    inp.RUD_AR(r) /= L * L;
+    inp.RUD_K2(r) *= t;
+    inp.RUD_K3(r) /= L;
+    inp.RUD_K4(r) /= t;
+    inp.RUD_DRMAX(r) *= deg, inp.RUD_ANGLE0(r) *= deg, inp.RUD_DEADBAND(r) *= deg;
+    inp.RUD_RATEMAX(r) = inp.RUD_RATEMAX(r) * deg / t;
+    if (std::fabs(inp.RUD_U(r)) < 1e-4f) inp.RUD_U(r) = 1.2f * inp.SPEEDX / s.speed();
+  }
+  inp.XMTN_RUD /= L, inp.YMTN_RUD /= L, inp.ZMTN_RUD /= L;
+  to_frame(inp.XMTN_RUD, inp.YMTN_RUD, inp.ZMTN_RUD, f);
+}
+
+// Steps 22 - 26: natural periods, propellers, pressure, wave-elevation and
+// acceleration points, the green-water reference.
+void output_points(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
+  const int32_t P = run.units.listing;
+  const int32_t ndof = solver_dims.nmot;
+  // The rigid-body interpretation logs these stops with DEBUGLOG on; the
+  // other writes them to debug.log in every run. Both end on the listing.
+  const bool log = s.flexible || input::solver_input_scalars.DEBUGLOG;
+  interpreted_input.natural_period_option = 0;
+  for (int32_t i = 1; i <= ndof && i <= inp.T_NATURAL.extent(1); ++i)
+    if (std::fabs(inp.T_NATURAL(i)) > 1e-8f) interpreted_input.natural_period_option = 4;
+  check_places(P, inp.NPROP, 6, "NPROP", "XPROP, YPROP, ZPROP");
+  move_points(inp.NPROP, inp.XPROP, inp.YPROP, inp.ZPROP, s.L, f, &interpreted_input.propeller_points);
+  if (inp.NPRESS < 1) {
+    inp.FILEPRESS = rt::fixed("0", 200);
+  } else if (inp.NPRESS > 1000) {
+    logged_stop(P, log, "ERROR: Too many points for pressure given", inp.NPRESS);
+  } else {
+    inp.TDPRS1 *= s.time();
+    inp.TDPRS2 *= s.time();
+    move_points(inp.NPRESS, inp.XPRESS, inp.YPRESS, inp.ZPRESS, s.L, f);
+  }
+  if (inp.NWEL < 1) {
+    inp.FILEWEL = rt::fixed("0", 200);
+  } else if (inp.NWEL > 100) {
+    logged_stop(P, log,
+                s.flexible ? "ERROR: Too many points for wave elevation given"
+                           : "ERROR: Too many wave elevation points are given",
+                inp.NWEL);
+  } else {
+    move_points(inp.NWEL, inp.XWEL, inp.YWEL, inp.ZWEL, s.L, f);
+  }
+  inp.X_GRN = inp.X_GRN / s.L - f.dx;
+  if (inp.NACCEL < 1) {
+    inp.FILEACCEL = rt::fixed("0", 200);
+  } else if (inp.NACCEL > 100) {
+    logged_stop(P, log, "ERROR: Too many points for acceleration given", inp.NACCEL);
+  } else {
+    move_points(inp.NACCEL, inp.XACCEL, inp.YACCEL, inp.ZACCEL, s.L, f);
+  }
+}
+
+// Step 27, first half: the output switches of the options not in use.
+void output_switches(input::TavikInp& inp, const Scales& s) {
+  const int32_t ndof = solver_dims.nmot;
+  bool all_free = inp.MODE == 0;
+  for (int32_t i = 1; i <= ndof && all_free; ++i) all_free = inp.MFFB(i) == 1;
+  auto off = [&](bool when, int32_t first, int32_t last, bool listing = true) {
+    if (!when) return;
+    for (int32_t k = first; k <= last; ++k) {
+      if (listing) inp.ILOUT(k) = 0;
+      inp.IFOUT(k) = 0;
+    }
+  };
+  off(all_free, 3, 3);
+  off(inp.IRUD == 0, 4, 4);
+  off(inp.VDAMP == 0.0f && inp.VDAMP_NL == 0.0f, 5, 5);
+  off(interpreted_input.natural_period_option == 0, 9, 9);
+  off(inp.NPROP == 0, 10, 10);
+  off(ndof == 6, 11, 11);
+  off(!given(inp.FILE_SLAM), 24, 26);
+  off(!inp.GEOPRESS, 27, 29);
+  off(inp.IBERNOULLI != 1, 30, 30);
+  off(inp.IFSBC < 1, 31, 31);
+  off(!inp.MANOEUVRE, 32, 32, false);
+  off(!s.flexible && inp.MOR_TOPSEL == 0, 33, 38, false);
+  off(!given(inp.FILEDRF), 39, 39, false);
+  off(!inp.USE_DLL, 40, 40);
+}
+
+// A 6 x 6 body matrix over the solver scale of its blocks: mass-type
+// entries over rho L^n, damping-type over rho L^n sqrt(g/L), restoring-type
+// over rho g L^(n-1), n = 3, 4, 5 for translation-translation, mixed and
+// rotation-rotation entries.
+enum class MatrixKind { mass, damping, restoring };
+float matrix_scale(MatrixKind kind, int i, int j, const Scales& s) {
+  const bool ti = i <= 3, tj = j <= 3;
+  const float n = ti && tj ? 3.0f : (!ti && !tj ? 5.0f : 4.0f);
+  switch (kind) {
+    case MatrixKind::mass: return s.rho * std::pow(s.L, n);
+    case MatrixKind::damping: return s.rho * std::pow(s.L, n) * s.time();
+    case MatrixKind::restoring: return s.rho * s.g * std::pow(s.L, n - 1.0f);
+  }
+  return 1.0f;
+}
+void scale_matrix6(float* m, int64_t ld, MatrixKind kind, const Scales& s) {
+  for (int j = 1; j <= 6; ++j)
+    for (int i = 1; i <= 6; ++i) m[(i - 1) + ld * (j - 1)] /= matrix_scale(kind, i, j, s);
+}
+
+// Step 27, second half: the final conversions of 10 to 13 of the unit system.
+void final_conversions(input::TavikInp& inp, RunState& run, const Scales& s) {
+  auto& sc = input::solver_input_scalars;
+  const int32_t ndof = solver_dims.nmot;
+  const float t = s.time(), v = s.speed(), L = s.L;
+  // Initial state: translations over L, velocities over the speed scale,
+  // rotations (degrees) to radians first.
+  for (int32_t i = 1; i <= std::min(ndof, 6); ++i) {
+    if (i <= 3) {
+      inp.SDIS0(i) /= L;
+      inp.SVEL0(i) /= v;
+    } else {
+      if (!s.flexible) inp.SDIS0(i) *= deg, inp.SVEL0(i) *= deg;
+      inp.SVEL0(i) /= t;
+    }
+  }
+  if (s.flexible)
+    for (int32_t i = 7; i <= ndof && i <= inp.SVEL0.extent(1); ++i) inp.SVEL0(i) /= t;
+  if (!s.flexible && sc.SEA_DEPTH > 0.0f) sc.SEA_DEPTH /= L;
+  for (float* u : {&inp.SPEEDX, &inp.SPEEDY, &inp.SPEEDR, &inp.REFSPEEDX, &inp.REFSPEEDY}) *u /= v;
+  inp.VISCOSITY = inp.VISCOSITY / v / L;
+  const bool angular_amplitude = inp.MODE >= 4 && inp.MODE <= 6;
+  for (int32_t i = 1; i <= std::min(inp.NOMEGA, static_cast<int32_t>(run.wave_omega.size())); ++i) {
+    run.wave_omega(i) /= t;
+    run.wave_omega_e(i) /= t;
+    if (!angular_amplitude) inp.AMPLTD(i) /= L;  // forced-motion angles keep their value
+    run.wave_k(i) *= L;
+  }
+  for (float* u : {&inp.TSTEP, &inp.TMAX, &inp.TPRESCRIBE, &inp.TPRESCRIBE_START, &inp.TSLAMVIEW1, &inp.TSLAMVIEW2,
+                   &inp.TPROP})
+    *u *= t;
+  inp.UVRSLAM /= v;
+  for (int32_t i = 1; i <= ndof && i <= inp.T_NATURAL.extent(1); ++i) inp.T_NATURAL(i) *= t;
+  if (s.flexible) interpreted_input.body_mass = inp.MASS / s.rho;
+
+  // Body matrices of the run input and the section matrices of the cuts.
+  scale_matrix6(inp.ADD_DAMP.data(), 6, MatrixKind::damping, s);
+  scale_matrix6(inp.ADD_REST.data(), 6, MatrixKind::restoring, s);
+  SolverPanelArrays& sp = solver_panel_arrays;
+  const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
+  for (int g = 0; g < 3; ++g) {
+    if (n[g] < 1) continue;
+    auto& cut = sp.load_cuts[g];
+    const MatrixKind kinds[3] = {MatrixKind::mass, MatrixKind::damping, MatrixKind::restoring};
+    rt::FArray<float, 3>* arrays[3] = {&cut.cut_modes_a, &cut.cut_modes_b, &cut.cut_modes_c};
+    for (int a = 0; a < 3; ++a) {
+      rt::FArray<float, 3>& m = *arrays[a];
+      if (m.size() == 0) continue;
+      const int32_t ncut = static_cast<int32_t>(m.extent(3));
+      const int64_t ld = m.extent(1);
+#pragma omp parallel for schedule(static)
+      for (int32_t c = 1; c <= ncut; ++c) scale_matrix6(&m(1, 1, c), ld, kinds[a], s);
+    }
+  }
+  // Quadratic damping Q(m, i, j) over W_m / (V_i V_j), in parallel over m.
+  rt::FArray<float, 3>& Q = input::shared_input_arrays.ADD_DAMP2;
+  const int32_t nq = std::min(ndof, static_cast<int32_t>(Q.extent(1)));
+#pragma omp parallel for schedule(static)
+  for (int32_t m = 1; m <= nq; ++m) {
+    const float W = s.rho * s.g * std::pow(L, m <= 3 ? 3.0f : 4.0f);
+    for (int32_t j = 1; j <= nq; ++j)
+      for (int32_t i = 1; i <= nq; ++i) {
+        const float Vi = i <= 3 ? v : t, Vj = j <= 3 ? v : t;
+        Q(m, i, j) /= W / (Vi * Vj);
+      }
+  }
+  if (!s.flexible)
+    for (int32_t i = 1; i <= inp.DAMP_FS.extent(1); ++i) inp.DAMP_FS(i) /= t;
+}
+
+// Step 28: slamming dump files and the calm-water waterline.
+void slamming_and_waterline(input::TavikInp& inp, RunState& run, const Scales& s) {
+  const int32_t P = run.units.listing;
+  InterpretedInput& o = interpreted_input;
+  const std::string slam(rt::trim_right(inp.FILE_SLAM));
+  if (slam.rfind("Dump", 0) == 0) {
+    o.slam_dump_unit = input::get_free_unit();
+    if (!support::open_output(o.slam_dump_unit, "yorl2slam", rt::Form::Unformatted).ok())
+      stop(P, "ERROR: Unable to open file: yorl2slam");
+    if (slam == "DumpNoCalc") {
+      o.slam_pos_unit = input::get_free_unit();
+      if (!support::open_output(o.slam_pos_unit, "slam_earth_pos1.dat").ok())
+        stop(P, "ERROR: Unable to open file: slam_earth_pos1.dat");
+    }
+  }
+  o.waterline_unit = 0;
+  if (given(inp.FILE_WLDAT0)) {
+    o.waterline_unit = input::get_free_unit();
+    GET_WATERLINE_CALM_WATER(P, std::string(rt::trim_right(inp.FILE_WLDAT0)), s.rho, s.g, s.L);
+  }
+}
+
+void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
+  const int32_t P = run.units.listing;
+  if (input::solver_input_scalars.NSTEP_OUTPUT < 1)
+    stop(P, "ERROR: Invalid option for NSTEP_OUTPUT, NSTEP_OUTPUT = " +
+                std::to_string(input::solver_input_scalars.NSTEP_OUTPUT));
+  if (inp.ISTART != 0 && inp.ISTART != 1)
+    stop(P, "ERROR: Invalid option for ISTART, ISTART = " + std::to_string(inp.ISTART));
+  interpreted_input = InterpretedInput{};
+  Scales s;
+  s.flexible = flexible;
+  s.L0 = inp.ALENGTH;
+  s.L = flexible ? 1.0f : inp.ALENGTH;
+  s.g = inp.GRAV;
+  s.rho = inp.DENSITY;
+  const LoadingFrame f = loading_frame(run);
+  run_control(inp, run, s);                          // 1 - 3
+  waves_and_run_length(inp, run, s);                 // 4 - 8
+  animation_frame.anim_transform = make_anim_transform(f);  // 9
+  body_points(inp, s, f);                            // 10
+  open_restart_file(inp, run);                       // 11
+  point_sets_and_auxiliary_forces(inp, run, s, f);   // 12 - 14
+  damping_values(inp, s);                            // 15, 16, 18
+  run.nwp_first = std::max(1, static_cast<int32_t>((inp.TIMWP1 + 0.1f * inp.TSTEP) / inp.TSTEP));  // 17
+  run.nwp_step = std::max(1, static_cast<int32_t>((inp.WPSTEP + 0.1f * inp.TSTEP) / inp.TSTEP));
+  interpreted_input.wave_profile_order = 3;
+  run.time_filter_coef = 0.2f;
+  load_cuts(inp, s, f, run.units.listing);           // 19
+  mass_data(inp, run, s, f);                         // 20
+  steering(inp, run, s, f);                          // 21
+  output_points(inp, run, s, f);                     // 22 - 26
+  output_switches(inp, s);                           // 27
+  final_conversions(inp, run, s);
+  slamming_and_waterline(inp, run, s);               // 28
+  if (flexible || input::solver_input_scalars.DEBUGLOG) geometry::write_debug_log("Input read successfully");  // 29
+}
+
+}  // namespace
+
+LoadingFrame loading_frame(const RunState& run) {
+  const geometry::SheetFileModel& m = run.sheet_model;
+  return LoadingFrame{m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST};
+}
+
+void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
+  const std::string r = "INSLV_NEW: ";
+  auto any_nonzero = [](const rt::FArray<float, 1>& a) {
+    for (float v : a)
+      if (v != 0.0f) return true;
+    return false;
+  };
+  if (inp.MODE != -1)
+    support::stop_not_provided(unit, r + "a free or forced body (MODE = " + std::to_string(inp.MODE) + ")");
+  if (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f)
+    support::stop_not_provided(unit, r + "forward speed (SPEEDX, SPEEDY, SPEEDR)");
+  if (any_nonzero(inp.SDIS0) || any_nonzero(inp.SVEL0))
+    support::stop_not_provided(unit, r + "a non-zero initial motion (SDIS0, SVEL0)");
+  if (inp.NLOAD1 > 0 || inp.NLOAD2 > 0 || inp.NLOAD3 > 0)
+    support::stop_not_provided(unit, r + "the load cuts (NLOAD1, NLOAD2, NLOAD3)");
+  if (given(inp.FILE_SLAM)) support::stop_not_provided(unit, r + "slamming (FILE_SLAM)");
+  if (inp.INCLUDE_GREENWATER)
+    support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
+  if (inp.IRUD > 0) support::stop_not_provided(unit, r + "rudders, jets and the autopilot (IRUD)");
+  if (inp.NPROP > 0) support::stop_not_provided(unit, r + "propellers (NPROP)");
+  if (inp.MOM_XZ != 0.0f) support::stop_not_provided(unit, r + "a roll-yaw product of inertia (MOM_XZ)");
+  if (inp.MANOEUVRE) support::stop_not_provided(unit, r + "the manoeuvring quantities (MANOEUVRE)");
+}
+
+void open_restart_file(const input::TavikInp& inp, RunState& run) {
+  run.restart_name = rt::fixed(std::string(rt::trim_right(inp.SHIPPAR)) + ".restar", 200);
+  if (inp.ISTART != 1) return;
+  const std::string name(rt::trim_right(run.restart_name));
+  run.units.restart = input::get_free_unit();
+  input::OPEN_INPUT_FILES(run.units.listing, run.units.restart, name, "unformatted");
+  std::vector<std::byte> bytes;
+  const rt::IoStatus s = rt::read_binary_record(run.units.restart, bytes);
+  if (!s.ok() || bytes.size() != sizeof(int32_t)) {
+    (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
+    stop(run.units.listing,
+         "File " + name + ", record 1: " +
+             (!s.ok() ? (s.end_of_file() ? std::string("the file ends early") : s.message)
+                      : "it holds " + std::to_string(bytes.size()) + " bytes, the step number is 4"));
+  }
+  std::memcpy(&run.first_step, bytes.data(), sizeof(int32_t));
+}
+
+void INSLV_NEW(input::TavikInp& inp, RunState& run) { interpret(inp, run, false); }
+
+void INSLV(input::TavikInp& inp, RunState& run) { interpret(inp, run, true); }
+
+}  // namespace tavik::solve

@@ -1,0 +1,62 @@
+#pragma once
+// Input interpretation: the run's namelist values become the state the
+// solver steps with. Every length, time, speed, force, moment, angle and
+// matrix is brought into the solver's units (lengths over the reference
+// length L, gravity 1, times times sqrt(g/L), angles in radians), every
+// input point into the computational frame of the panel model, the wave
+// components get their frequencies and wave numbers, the auxiliary forces
+// are loaded, the mass data set, the restart file named (and for a restart
+// opened with its first record read) and the output switches cleared for
+// the options not in use. Each conversion runs exactly once per run.
+//
+// INSLV_NEW interprets a rigid body (six modes). INSLV interprets a body
+// with flexible modes: its conversions take the reference length as 1, only
+// gravity and density enter, except for the wave-field origin, the
+// auxiliary forces and the load cuts, which use ALENGTH as INSLV_NEW does.
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/farray.hpp"
+#include "solve/output/frame_transforms.hpp"
+#include "solve/run_state.hpp"
+
+namespace tavik::solve {
+
+// What the interpretation hands to the main routine beyond RunState's own
+// members (free_motion_flag, nwp_first, nwp_step, time_filter_coef,
+// restart_name, first_step).
+struct InterpretedInput {
+  int32_t n_free_modes = 0;        // entries of MFFB(1..ndof) that are 0
+  int32_t wave_profile_order = 3;  // backward-difference order of the relative wave elevation
+  std::array<float, 3> motion_ref{};           // motion reference point, input axes, solver units
+  rt::FArray<float, 2> dll_points{3, 10};      // user-library points, computational frame
+  rt::FArray<float, 2> rudder_points{3, 100};  // rudder positions before the frame move
+  rt::FArray<float, 2> propeller_points{3, 6};  // propeller positions before the frame move
+  float body_mass = 0;                     // non-dimensional mass
+  std::array<float, 6> gyration_radii{};   // signed radii xx, yy, zz, xz, yz, xy (non-dimensional)
+  int32_t natural_period_option = 0;       // 4 when natural periods are given
+  int32_t slam_dump_unit = 0, slam_pos_unit = 0, waterline_unit = 0;
+};
+inline InterpretedInput interpreted_input;
+
+// The loading-condition frame of the sheet file read by the run.
+LoadingFrame loading_frame(const RunState& run);
+
+// The options this build does not interpret beyond the start-up: each
+// stops the run as not provided, naming its member.
+void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit);
+
+// Rigid body: the whole interpretation, in place on inp and the solver's
+// module data.
+void INSLV_NEW(input::TavikInp& inp, RunState& run);
+// Body with flexible modes.
+void INSLV(input::TavikInp& inp, RunState& run);
+
+// The restart step of both: the restart name in every run; for ISTART = 1
+// the file opened on a free unit and its first record (the last completed
+// step) read into run.first_step. A missing file or a first record that is
+// not one 4-byte step number ends the run.
+void open_restart_file(const input::TavikInp& inp, RunState& run);
+
+}  // namespace tavik::solve

@@ -1,0 +1,48 @@
+#pragma once
+// The placement of the panel model at its loading condition, as the output
+// uses it: the load-cut input points in the computational frame (a cut
+// point with the height of its shear centre, and the bounded sides of the
+// cut's box; an open side carries the largest float, over the reference
+// length once the cut has been scaled, and stays open), and the 4 x 4
+// matrix of the animation output.
+
+#include <array>
+
+namespace tavik::solve {
+
+// The frame of the panel model's loading condition: origin of the global
+// frame in the input system (non-dimensional), heel, trim and rotation
+// about z [rad], and the order flag of to_local_coords.
+struct LoadingFrame {
+  float dx = 0, dy = 0, dz = 0;
+  float heel = 0, trim = 0, rotz = 0;
+  bool rotate_first = false;
+};
+
+// The animation output's placement matrix: 16 reals, column after column
+// (entry (r, c) at 4(c - 1) + r - 1), rotation block that of to_local_coords,
+// column 4 the negated origin of the frame (turned by the rotation when the
+// frame moves before it turns), entry (4, 4) = 1.
+struct ANIMATION_FRAME {
+  std::array<float, 16> anim_transform{};
+};
+inline ANIMATION_FRAME animation_frame;
+std::array<float, 16> make_anim_transform(const LoadingFrame& frame);
+
+// Moves the point into the frame; the height becomes the z of the point
+// (x, y of the point before the move, height) in the frame. The box is not
+// used.
+//   [in,out] point, height
+void TRANSFORM_POINT(std::array<float, 3>& point, float& height, const std::array<float, 6>& box,
+                     const LoadingFrame& frame);
+
+// TRANSFORM_POINT, and the box (x low, x high, y low, y high, z low, z high)
+// as its two corners (x low, y low, z low) and (x high, y high, z high): a
+// side counts as open when its magnitude exceeds 1e-6 of the largest side,
+// stands as 0 in the corner and keeps its value; each bounded side takes
+// the coordinate of its moved corner.
+//   [in,out] point, height, box
+void TRANSFORM_POINT_PAIR(std::array<float, 3>& point, float& height, std::array<float, 6>& box,
+                          const LoadingFrame& frame);
+
+}  // namespace tavik::solve
