@@ -19,6 +19,7 @@
 #include "solve/constant_memory_flow.hpp"
 #include "solve/forward_speed.hpp"
 #include "solve/free_surface_damping.hpp"
+#include "solve/mterms.hpp"
 #include "solve/output_point_fields.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -301,8 +302,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
         stop_lines(out, {"ERROR: Offbody point found above the free ", "       surface. This is not allowed in the ",
                          "       linear analysis!"});
   option_checks(inp, out);
-  if (inp.IFSBC == 2)
-    support::stop_not_provided(out, "PRELIM: The m-terms solved on the hull (IFSBC = 2, MTERMS_RHS and MTERMS)");
+  refuse_mterms_without_rows(inp, out);
   if (solver_dims.nmot > 6 && (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f))
     support::stop_not_provided(out, "CALC_DXCT_VEL_DVEL: The mode shapes of a flexible body at forward speed");
 
@@ -333,6 +333,12 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   b.mode_disp = &solver_panel_arrays.local_flow_disp;
   b.mode_dnormal = &solver_panel_arrays.local_flow_vel;
   BFSPEED(b);
+  if (inp.IFSBC == 2) {
+    write_debug_log("Enter MTERMS_RHS...");
+    MTERMS_RHS(14, out, N);
+    write_debug_log("Enter MTERMS...");
+    MTERMS(out);
+  }
   if (inp.IFSBC == 4 && nout > 0 && inp.IBERNOULLI == 3) fold_memory_flow_into_steady_flow();
 
   // 18: the free-surface beach.

@@ -30,7 +30,7 @@ void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing) {
                          "       with INFINVS < 0 (the complete solution operator); choose INFINVS >= 0."});
 }
 
-void MTERMS_RHS(int32_t unit, int32_t listing) {
+void MTERMS_RHS(int32_t unit, int32_t listing, int64_t ntot) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const SolverPanelArrays& s = solver_panel_arrays;
@@ -38,7 +38,6 @@ void MTERMS_RHS(int32_t unit, int32_t listing) {
   rhs.fill(0.0f);
   const int32_t n_hull = d.nbodpan, ndof = d.nmot;
   const bool half = d.isym != 0;
-  const int64_t ntot = pa.indom.extent(1);
   std::vector<float> c(half ? 6 : 3);
   for (int64_t P = 1; P <= ntot; ++P) {
     if (pa.indom(P) == 0) continue;

@@ -16,9 +16,9 @@ namespace tavik::solve {
 void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing);
 
 // mterm_rhs from the velocity-coefficient records of .jou4 on unit, one per
-// real panel and hull point (3 reals, or 6 for a half body: symmetric, then
+// real panel (1..ntot) and hull point (3 reals, or 6 for a half body: symmetric, then
 // antisymmetric). A short or missing record stops naming the journal.
-void MTERMS_RHS(int32_t jou4_unit, int32_t listing);
+void MTERMS_RHS(int32_t jou4_unit, int32_t listing, int64_t ntot);
 
 // Solves the m-term equations of every mode (LAPACK sgetrf/sgetrs) and writes
 // "rmat.txt", "compare_FS.txt" and "compare_B.txt".

@@ -109,7 +109,7 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
     ASSERT_TRUE(rt::open_unit(14, o).ok());
   };
   write_jou4(0);
-  MTERMS_RHS(14, 6);
+  MTERMS_RHS(14, 6, ntot);
   // s = c . d with d = (0.2, 0, 0): 0.2 per hull point; six hull points.
   for (int64_t P = 1; P <= ntot; ++P) {
     const float expect = pa.indom(P) == 1 ? 6 * 0.5f * 0.2f : 0.0f;
@@ -121,7 +121,7 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
   (void)rt::close_unit(14);
   write_jou4(5);
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([] { MTERMS_RHS(14, 6); }), support::error_stop_status);
+  EXPECT_EQ(stop_status([&] { MTERMS_RHS(14, 6, ntot); }), support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in MTERMS_RHS:"));
   (void)rt::close_unit(14);
 }
