@@ -263,6 +263,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   const Journals j{std::string(rt::trim_right(inp.FILEJOU))};
   SOLVER_MATRICES& m = solver_matrices;
   OFFBODY_ARRAYS& o = offbody_arrays;
+  refuse_mterms_without_rows(inp, out);  // before any journal is read
   const int32_t noff = offbody_dims.noff, nout = offbody_dims.nout;
 
   // 1, 2
@@ -302,7 +303,6 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
         stop_lines(out, {"ERROR: Offbody point found above the free ", "       surface. This is not allowed in the ",
                          "       linear analysis!"});
   option_checks(inp, out);
-  refuse_mterms_without_rows(inp, out);
   if (solver_dims.nmot > 6 && (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f))
     support::stop_not_provided(out, "CALC_DXCT_VEL_DVEL: The mode shapes of a flexible body at forward speed");
 
