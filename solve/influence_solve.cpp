@@ -34,16 +34,9 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
     return;
   }
   // The back substitution swaps by the pivot record: a record never read
-  // (all zero) or out of range would write outside x. Zero data has the zero
-  // solution whatever the factors; other data needs a whole record.
+  // (all zero) or out of range would write outside x.
   const PivotRecord record = check_pivots(part);
   if (record != PivotRecord::valid) {
-    bool zero = true;
-    for (float v : b) zero = zero && v == 0.0f;
-    if (zero && record == PivotRecord::not_read) {
-      std::fill(x.begin(), x.end(), 0.0f);
-      return;
-    }
     (void)rt::write_list(listing, "ERROR: Error detected in " + std::string(routine));
     (void)rt::write_list(listing, record == PivotRecord::not_read
                                       ? "The LU factors of the influence system have not been read."

@@ -79,24 +79,6 @@ void check_write(const rt::IoStatus& st) {
   if (!st.ok()) support::stop_write_failure(listing_unit);
 }
 
-// The stored factors of a part must be read and whole before a back
-// substitution: a pivot outside 1..ntot would make the solve write outside
-// its vector. Returns false when the journals' factors have not been read.
-bool factors_usable(int32_t part, int32_t INFINVS) {
-  if (INFINVS <= 0) return true;
-  switch (check_pivots(part)) {
-    case PivotRecord::valid: return true;
-    case PivotRecord::not_read: return false;
-    case PivotRecord::out_of_range:
-      (void)rt::write_list(listing_unit, "ERROR: Error detected in LOCAL:");
-      (void)rt::write_list(listing_unit, std::string("The pivot record of the ") +
-                                             (part == 0 ? "symmetric" : "antisymmetric") +
-                                             " influence system holds a pivot outside 1 .. ntot.");
-      support::error_stop();
-  }
-  return false;
-}
-
 void write_matrix_block(int32_t unit, const char* label, int32_t ndof, const rt::FArray<float, 2>& M) {
   check_write(rt::write_list(unit, label));
   std::vector<float> row(static_cast<size_t>(ndof));
@@ -178,16 +160,6 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
   for (auto* a : {&bvp::potloc1(), &bvp::potloc2(), &bvp::potnm1(), &bvp::potnm2(), &bvp::PLA(), &bvp::PLB(),
                   &bvp::PLC(), &bvp::RLA(), &bvp::RLB(), &bvp::RLC()})
     a->fill(0.0f);
-  const bool sym_ok = factors_usable(0, inp.INFINVS);
-  const bool asym_ok = isym != 1 || factors_usable(1, inp.INFINVS);
-  if (!sym_ok || !asym_ok) {
-    // This build's matrix preparation has not read the journals' factors.
-    (void)rt::write_list(listing_unit,
-                         "WARNING: LOCAL: the influence systems of the journals have not been read;");
-    (void)rt::write_list(listing_unit, "         the local-flow problems are not solved.");
-    return;
-  }
-
   const size_t n = static_cast<size_t>(ntot);
   std::vector<float> b1(n), b2(n), x1(n), x2(n), pv1(n), pv2(n), cH1(n), cH2(n), work(n);
   const LocalFlowReport& rep = local_flow_report;

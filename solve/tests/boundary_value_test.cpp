@@ -38,8 +38,15 @@ struct StepFixture : ::testing::Test {
     run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
     run.inp->TSTEP = 0.05f;
+    // The mixed solve as a complete solution operator: the identity.
+    run.inp->INFINVS = -1;
+    solver_matrices.A.allocate(ntot, ntot);
+    for (int64_t i = 1; i <= ntot; ++i) solver_matrices.A(i, i) = 1.0f;
   }
-  ~StepFixture() override { release_sparse_handles(); }
+  ~StepFixture() override {
+    release_sparse_handles();
+    solver_matrices = SOLVER_MATRICES{};
+  }
   void operators(bool splines) {
     run.inp->SPLINES = splines;
     if (splines) SETFSC(*run.inp, run);
@@ -267,8 +274,7 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
 
 // The three stored forms of one influence system give one solution: LU
 // factors with pivots, the explicit inverse, and the complete operator
-// applied to the data. Factors that were never read stop the run unless the
-// data are zero (zero solution).
+// applied to the data. Factors that were never read stop the run.
 TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   TempWorkdir wd("infl");
   const int32_t n = 12;
@@ -308,10 +314,6 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
     EXPECT_NEAR(xm[static_cast<size_t>(i)], x1[static_cast<size_t>(i)], 2e-6f) << i;
   }
   m.ipvta.fill(0);  // factors never read
-  std::vector<float> zero(static_cast<size_t>(n), 0.0f);
-  x1.assign(static_cast<size_t>(n), 5.0f);
-  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, zero, x1, work, "test", 6); }), testing::no_stop);
-  for (float v : x1) EXPECT_EQ(v, 0.0f);
   CapturedUnit listing(6, "listing.txt");
   EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }), support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));

@@ -1,10 +1,9 @@
 // Whole runs mesh -> set-up -> solve of the bundled hulls with the free
 // surface stepped: the calm water of a fixed hull stays exactly at rest with
 // either operator set, and the local-flow matrices of the ship-parameter
-// file meet the physics of the box barge. The local-flow and forward-speed
-// checks need the journals' influence systems read by the matrix
-// preparation; a build whose preparation does not read them says so in the
-// listing, and those checks are skipped with that reason.
+// file meet the physics of the box barge. The forward-speed check needs the
+// input interpretation's forward speed; a build without it says so in the
+// listing, and the check is skipped with that reason.
 
 #include <gtest/gtest.h>
 
@@ -45,8 +44,6 @@ void prepare(const std::string& hull, const std::string& setup_extra, const std:
   ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
   ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
 }
-
-bool systems_not_read() { return any_line_has(read_lines("solve.LIS"), "have not been read"); }
 
 // The reals of the unformatted record r (1-based) of a file.
 std::vector<float> record_values(const std::string& file, size_t r) {
@@ -116,7 +113,6 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
     TempWorkdir wd(std::string("fs_local_") + std::to_string(k));
     prepare("box_barge", forms[k], forms[k]);
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
-    if (systems_not_read()) GTEST_SKIP() << "the matrix preparation of this build does not read the journals";
     rla[k] = matrix_block("box_barge.par", "RLA:", 6);
     ASSERT_EQ(rla[k].size(), 6u);
     const auto rlb = matrix_block("box_barge.par", "RLB:", 6), rlc = matrix_block("box_barge.par", "RLC:", 6);
@@ -160,7 +156,6 @@ TEST(FreeSurfaceRuns, WigleyAtForwardSpeedStaysBounded) {
     prepare("wigley", "",
             std::string("  SPLINES = ") + splines + "\n  SPEEDX = " + std::to_string(U) + "\n  TMAX = 30.0");
     run({TAVIK_SOLVE_EXE, "/INPUT=solve"});
-    if (systems_not_read()) GTEST_SKIP() << "the matrix preparation of this build does not read the journals";
     if (any_line_has(read_lines("solve.LIS"), "forward speed (SPEEDX, SPEEDY, SPEEDR) is not provided"))
       GTEST_SKIP() << "the input interpretation of this build has no forward speed";
     ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
