@@ -101,7 +101,6 @@ void BM_UmfpackSolve(benchmark::State& st) {
 
 void BM_FscSetup(benchmark::State& st) {
   RunState run = flat_free_surface(static_cast<int32_t>(st.range(0)));
-  tavik::platform::BlasThreads threads;  // the factorisation's threads, as SETFSC sets them
   for (auto _ : st) prepare_sparse(run);
   const double nnz = solver_dims.nnz_fs, n = solver_dims.nfstot;
   st.counters["nfstot"] = n;

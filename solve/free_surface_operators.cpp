@@ -255,6 +255,10 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
   h.row_index.resize(static_cast<size_t>(nnz));
   for (int32_t r = 1; r <= nfstot + 1; ++r) h.col_start[static_cast<size_t>(r - 1)] = m.fsc_rowindex(r) - 1;
   for (int32_t q = 1; q <= nnz; ++q) h.row_index[static_cast<size_t>(q - 1)] = m.fsc_columns(q) - 1;
+  // The frontal matrices of a free-surface grid are small: UMFPACK's BLAS
+  // calls run on one thread (20000 unknowns: 0.3 s on one thread against
+  // 4.8 s of processor time spread over all of them, under load).
+  platform::BlasThreads one_thread(1);
   double control[UMFPACK_CONTROL];
   umfpack_di_defaults(control);
   control[UMFPACK_ORDERING] = UMFPACK_ORDERING_AMD;
@@ -275,6 +279,7 @@ void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& w
   const SparseHandles& h = sparse_handles;
   const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
   const int k = static_cast<int>(which);
+  platform::BlasThreads one_thread(1);  // small fronts, as in the factorisation
   double control[UMFPACK_CONTROL];
   umfpack_di_defaults(control);
   control[UMFPACK_IRSTEP] = 0;
@@ -327,7 +332,6 @@ void SETFSC(const input::TavikInp& inp, RunState& run) {
   allocate_transom_data(panel_arrays.indom.extent(1));
   assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
                     run.spline_weights_dj, fsc_options(inp), run.iwave_rec, transom_data);
-  platform::BlasThreads threads(run.blas_threads);
   factorise_fsc(solver_dims.nfstot, run.units.listing);
 }
 
