@@ -58,45 +58,42 @@ void spline_gradient(const RunState& run, const FA<float, 2>& c, int64_t l, int6
   gy = pa.panel_jacobian_inv(2, 2, i) * dv + pa.panel_jacobian_inv(2, 1, i) * du;
 }
 
+// fn(j) for the modes of a part: every mode of a whole body, the symmetric
+// or the antisymmetric list of a half body.
+template <class F>
+void for_modes_of_part(int32_t part, F&& fn) {
+  const SOLVER_DIMS& d = solver_dims;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  if (d.isym != 1) {
+    for (int32_t j = 1; j <= d.nmot; ++j) fn(j);
+  } else if (part == 0) {
+    for (int32_t k = 1; k <= d.nmot_sym; ++k) fn(s.mode_list_sym(k));
+  } else {
+    for (int32_t k = 1; k <= d.nmot_asym; ++k) fn(s.mode_list_asym(k));
+  }
+}
+
 // The motion sum of a free-surface entry: the local-flow vertical velocity of
 // the modes of a part for the current velocities and displacements.
 float motion_coupling(int32_t part, int64_t i) {
-  const SOLVER_DIMS& d = solver_dims;
-  const SolverPanelArrays& s = solver_panel_arrays;
   float B = 0;
-  auto add = [&](int32_t j) {
+  for_modes_of_part(part, [&](int32_t j) {
     B += bvp::potnm1()(j, i) * bvp::VEL_HIST()(4, j) + bvp::potnm2()(j, i) * bvp::motion_disp_fs()(4, j);
-  };
-  if (d.isym != 1) {
-    for (int32_t j = 1; j <= d.nmot; ++j) add(j);
-  } else if (part == 0) {
-    for (int32_t k = 1; k <= d.nmot_sym; ++k) add(s.mode_list_sym(k));
-  } else {
-    for (int32_t k = 1; k <= d.nmot_asym; ++k) add(s.mode_list_asym(k));
-  }
+  });
   return B;
 }
 
 // Sum over the modes of a part of displacement times the vertical mode shape
 // at the point (x, y, z).
 float body_heave_at(int32_t part, float x, float y, float z) {
-  const SOLVER_DIMS& d = solver_dims;
-  const SolverPanelArrays& s = solver_panel_arrays;
   float B = 0;
-  auto add = [&](int32_t j) {
+  for_modes_of_part(part, [&](int32_t j) {
     const float disp = bvp::DISP_HIST()(4, j);
     if (disp == 0.0f) return;
     float sh[3] = {0, 0, 0};
     SHAPE_AT_POINT(sh, j, x, y, z);
     B += disp * sh[2];
-  };
-  if (d.isym != 1) {
-    for (int32_t j = 1; j <= d.nmot; ++j) add(j);
-  } else if (part == 0) {
-    for (int32_t k = 1; k <= d.nmot_sym; ++k) add(s.mode_list_sym(k));
-  } else {
-    for (int32_t k = 1; k <= d.nmot_asym; ++k) add(s.mode_list_asym(k));
-  }
+  });
   return B;
 }
 
