@@ -987,18 +987,24 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
   return st;
 }
 
-IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
-  static constexpr const char* R = "read_binary_record";
+namespace {
+// The records of a sequential unformatted unit, sub-records joined: place(at,
+// len) gives the memory for bytes at .. at + len of the record (nullptr: the
+// record does not fit; the record is then read past and too_long returned).
+template <class Place>
+IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus too_long) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus st;
-  bytes.clear();
   Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
   st = begin_sequential(*u, false, Form::Unformatted, R);
   if (!st.ok()) return st;
   if (u->access == Access::Stream)
     return err(IOERR_WRONG_MODE, R, unit, "record read on a stream-access unit");
+  size_t at = 0;
+  bool overflow = false;
+  std::vector<std::byte> discard;
   for (bool first = true;; first = false) {
     unsigned char m[4];
     const int64_t got = u->file.read(m, 4);
@@ -1017,18 +1023,23 @@ IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
     if (size >= 0 && static_cast<int64_t>(len) + 4 > size - u->file.tell())
       return err(IOERR_CORRUPT_RECORD, R, unit,
                  "record length " + std::to_string(len) + " exceeds the rest of the file");
-    const size_t at = bytes.size();
     size_t have = 0;
     while (have < len) {
       // Without a known size (a pipe) the record grows as its bytes arrive.
       const size_t step = size >= 0 ? len - have : std::min<size_t>(len - have, size_t{1} << 20);
-      bytes.resize(at + have + step);
-      const int64_t n = u->file.read(bytes.data() + at + have, step);
+      std::byte* dest = overflow ? nullptr : place(at + have, step);
+      if (dest == nullptr) {
+        overflow = true;
+        discard.resize(step);
+        dest = discard.data();
+      }
+      const int64_t n = u->file.read(dest, step);
       if (n < 0) return os_error(R, *u);
       if (static_cast<size_t>(n) != step)
         return err(IOERR_CORRUPT_RECORD, R, unit, "record cut off by the end of the file");
       have += step;
     }
+    at += len;
     if (u->file.read(m, 4) != 4)
       return err(IOERR_CORRUPT_RECORD, R, unit, "trailing record marker missing");
     const int32_t tail = get_le32(m);
@@ -1039,6 +1050,37 @@ IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
                      std::to_string(tail) + ")");
     if (head >= 0) break;
   }
+  if (overflow) return too_long;
+  place(at, 0);  // the record's length
+  return st;
+}
+}  // namespace
+
+IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
+  bytes.clear();
+  return read_record_with(
+      unit, "read_binary_record",
+      [&bytes](size_t at, size_t len) {
+        if (len == 0) return bytes.data();
+        bytes.resize(at + len);
+        return bytes.data() + at;
+      },
+      IoStatus::success());
+}
+
+IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t& length) {
+  length = 0;
+  static constexpr const char* R = "read_binary_record_into";
+  size_t end = 0;
+  IoStatus st = read_record_with(
+      unit, R,
+      [&](size_t at, size_t len) -> std::byte* {
+        end = std::max(end, at + len);
+        return at + len <= dest.size() ? dest.data() + at : nullptr;
+      },
+      err(IOERR_RECORD_TOO_LONG, R, unit,
+          "record longer than the " + std::to_string(dest.size()) + " bytes expected"));
+  if (st.ok()) length = end;
   return st;
 }
 

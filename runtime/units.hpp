@@ -173,6 +173,10 @@ IoStatus write_text_partial(int32_t unit, std::string_view text);
 // negative markers).
 [[nodiscard]] IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes);
 IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes);
+// The next record straight into dest, without an intermediate copy; length
+// := its length in bytes. A record longer than dest is IOERR_RECORD_TOO_LONG
+// (the unit is then left inside the record).
+IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t& length);
 
 // Direct access: record rec (1-based) of RECL bytes; a shorter write is padded
 // with zero bytes (unformatted) or blanks (formatted).

@@ -17,7 +17,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "setup/column_influence.hpp"
-#include "setup/journal_records.hpp"
+#include "input/journal_records.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/velocity_coefficients.hpp"
 #include "support/run/exit_program.hpp"
@@ -197,7 +197,7 @@ void read_operator(int32_t lunit, int32_t unit, int32_t N, rt::FArray<float, 2>&
   rt::rewind_unit(unit);
   std::vector<float> row(static_cast<size_t>(N));
   for (int32_t r = 1; r <= N; ++r) {
-    const rt::IoStatus st = read_influence_row(unit, row);
+    const rt::IoStatus st = input::read_influence_row(unit, row);
     if (!st.ok()) stop(lunit, "ERROR: Not able to read data from unit: " + std::to_string(unit));
     for (int32_t c = 1; c <= N; ++c) sd(r, c) = row[c - 1];
   }
@@ -219,8 +219,8 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
   }
   const size_t nn = static_cast<size_t>(N) * static_cast<size_t>(N);
   if (INFINVS > 0) {
-    check_write(write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
-    check_write(write_pivot_record(lu2, ipvt), lunit, lu2);
+    check_write(input::write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
+    check_write(input::write_pivot_record(lu2, ipvt), lunit, lu2);
     return;
   }
   if (invert_factorised(N, a.data(), ipvt.data(), work) != 0) stop(lunit, nm.inv_failure);
@@ -244,7 +244,7 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
                 0.0f, P.data(), N);
     std::copy(P.begin(), P.end(), a.data());
   }
-  check_write(write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
+  check_write(input::write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
 }
 
 namespace {
@@ -456,10 +456,10 @@ void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t
   std::vector<float> row(ld);
   for (int32_t k = 1; k <= N; ++k) {
     for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmat(k, m);
-    check_write(write_influence_row(lu1, row), lunit, lu1, tag);
+    check_write(input::write_influence_row(lu1, row), lunit, lu1, tag);
     if (isym > 0) {
       for (int32_t m = 1; m <= N; ++m) row[m - 1] = rhsmata(k, m);
-      check_write(write_influence_row(lu1a, row), lunit, lu1a, tag);
+      check_write(input::write_influence_row(lu1a, row), lunit, lu1a, tag);
     }
   }
 }
@@ -515,9 +515,9 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     write_velocity_block(ctx, k0, k1, block, lu4, lunit);
     for (int32_t k = k0; k <= k1; ++k) {
       const size_t off = static_cast<size_t>(k - k0) * N;
-      check_write(write_influence_row(lu1, std::span<const float>(block.rhs.data() + off, N)), lunit, lu1);
+      check_write(input::write_influence_row(lu1, std::span<const float>(block.rhs.data() + off, N)), lunit, lu1);
       if (half)
-        check_write(write_influence_row(lu1a, std::span<const float>(block.rhsa.data() + off, N)), lunit,
+        check_write(input::write_influence_row(lu1a, std::span<const float>(block.rhsa.data() + off, N)), lunit,
                     lu1a);
     }
     store_block_rows(N, k0, k1, block.a, amat, threads);

@@ -4,7 +4,7 @@
 
 #include "runtime/list_directed.hpp"
 #include "setup/influence_kernel.hpp"
-#include "setup/journal_records.hpp"
+#include "input/journal_records.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -53,7 +53,7 @@ int32_t velocity_record(int32_t isym, float x, float y, float z, int32_t m, floa
 
 void write_velocity_values(const float* values, int32_t count, int32_t jou4_unit, int32_t lunit) {
   const rt::IoStatus st =
-      write_velocity_record(jou4_unit, std::span<const float>(values, static_cast<size_t>(count)));
+      input::write_velocity_record(jou4_unit, std::span<const float>(values, static_cast<size_t>(count)));
   if (!st.ok()) support::stop_write_failure(lunit, "GETVEL", jou4_unit, st);
 }
 

@@ -1,8 +1,19 @@
 #pragma once
-// Initial conditions and the free-surface, body and mixed boundary-value
-// steps of a pass. For a calm-water fixed hull every right-hand side is zero
-// and the state stays at rest: this build leaves the histories as they are.
+// The boundary-value problem of a time step and its initial state.
+//
+// Each step: KINFSC advances the free-surface elevation (kinematic
+// condition), DYNFSC (or DYNFSC_BAND) the free-surface potential (dynamic
+// condition), BODYBC sets the normal velocity at the hull, MIXBVP solves the
+// mixed problem of one symmetry part and OFFBVP carries the solution to the
+// off-body points. INIT sets the state at time 0. A half body (isym = 1)
+// runs every condition twice: the symmetric and the antisymmetric part.
+// Non-dimensional throughout (lengths over ALENGTH, g = 1).
 
+#include <cstdint>
+#include <span>
+
+#include "geometry/bspline_filter.hpp"
+#include "solve/incident_kinematics.hpp"
 #include "solve/run_state.hpp"
 
 namespace tavik::solve {
@@ -13,8 +24,39 @@ void KINFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run);
 void BODYBC(const input::TavikInp& inp, RunState& run);
-// One symmetry part: 0 symmetric, 1 antisymmetric.
-void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part);
-void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part);
+// One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
+void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
+void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
+// The off-body potential of the stored constant memory flow.
+void OFFBVP_CMF(RunState& run, std::span<float> result);
+
+// Normal velocity at hull panel i of the symmetric and the antisymmetric
+// problem at time level L.
+float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L);
+float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L);
+
+// Normal velocity u nx + v ny + w nz of the component set at (x, y, z) and
+// time t: the full value (isym 0) or its symmetric part (INCVNS), the
+// antisymmetric part (INCVNA). Deep water for depth < 0; WAVE_Z clips z at 0.
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz,
+             float depth, bool wave_z);
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz, float depth,
+             bool wave_z);
+
+// The run's own wave components (NOMEGA, circular frequencies, wave numbers,
+// current amplitudes, phases, headings).
+WaveComponents run_components(const input::TavikInp& inp, const RunState& run);
+
+// Applies a sheet's B-spline filter to that sheet's own block of the
+// coefficient array (the ncoll coefficients after offset), never to the block
+// at the start of the array.
+void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat, int64_t offset, int32_t ncoll,
+                        std::span<float> coef);
+
+// The starting state of a prescribed-motion file's first record: translations
+// over ALENGTH, angles in radians, translational velocities over sqrt(g L),
+// angular rates (degrees per second) in radians times sqrt(L/g), the solver's
+// time unit. Flexible modes as read.
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm);
 
 }  // namespace tavik::solve

@@ -12,6 +12,7 @@
 #include "runtime/text.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/prescribed_motion.hpp"
+#include "solve/output_files.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -377,6 +378,15 @@ void MOTION(const input::TavikInp& inp, RunState& run) {
     ctx.SPEEDX = inp.SPEEDX, ctx.REFSPEEDX = inp.REFSPEEDX, ctx.REFSPEEDY = inp.REFSPEEDY, ctx.r_m = sys.r;
     ctx.listing = run.units.listing;
     PrescribedMotions& pm = prescribed_motions;
+    const OutputFileUnits& opened = output_file_units;
+    if (opened.low_frequency != 0)
+      support::stop_not_provided(run.units.listing, "MOTION: the low-frequency motions of FILEPMOT_LF");
+    // The start-up opened the files and left each at its first data line.
+    if (pm.files.units[0] == 0) {
+      pm.files.units = opened.prescribed;
+      const std::string base(rt::trim(given(inp.FILEPMOT) ? inp.FILEPMOT : inp.FILEPMOT_VREM));
+      pm.files.names = {base, base + "_vel", base + "_acc"};
+    }
     if (given(inp.FILEPMOT)) {
       ctx.nonlinear = inp.ILIN;
       prescribed_motion_general(ctx, pm.files, pm.general, hh);

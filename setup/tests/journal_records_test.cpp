@@ -3,7 +3,7 @@
 // record layout: the LU factors of ".jou2" against a direct solve of the
 // system they factorise, and the inverse of an INFINVS = 0 run against it.
 
-#include "setup/journal_records.hpp"
+#include "input/journal_records.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -40,7 +40,7 @@ TEST(JournalRecords, OneRecordIsLengthMarkerDataLengthMarker) {
   TempWorkdir wd;
   open("rec.jou", rt::FileStatus::Replace);
   const float row[2] = {1.0f, -2.0f};
-  ASSERT_TRUE(write_influence_row(unit, row).ok());
+  ASSERT_TRUE(input::write_influence_row(unit, row).ok());
   ASSERT_TRUE(rt::close_unit(unit).ok());
   // 8 little-endian, 1.0f, -2.0f, 8
   const unsigned char bytes[16] = {8, 0, 0, 0, 0, 0, 0x80, 0x3f, 0, 0, 0, 0xc0, 8, 0, 0, 0};
@@ -53,23 +53,23 @@ TEST(JournalRecords, ReadersCheckLengthAndPivots) {
   const float m[4] = {4, 3, 2, 1};
   const int32_t good[2] = {2, 2}, bad[2] = {1, 3};
   const float vel[6] = {1, 2, 3, 4, 5, 6};
-  ASSERT_TRUE(write_matrix_record(unit, m).ok());
-  ASSERT_TRUE(write_pivot_record(unit, good).ok());
-  ASSERT_TRUE(write_pivot_record(unit, bad).ok());
-  ASSERT_TRUE(write_velocity_record(unit, vel).ok());
-  ASSERT_TRUE(write_velocity_record(unit, std::span<const float>(vel, 3)).ok());
+  ASSERT_TRUE(input::write_matrix_record(unit, m).ok());
+  ASSERT_TRUE(input::write_pivot_record(unit, good).ok());
+  ASSERT_TRUE(input::write_pivot_record(unit, bad).ok());
+  ASSERT_TRUE(input::write_velocity_record(unit, vel).ok());
+  ASSERT_TRUE(input::write_velocity_record(unit, std::span<const float>(vel, 3)).ok());
   ASSERT_TRUE(rt::rewind_unit(unit).ok());
 
   std::vector<float> a(4);
   std::vector<int32_t> p(2);
-  ASSERT_TRUE(read_matrix_record(unit, a).ok());
+  ASSERT_TRUE(input::read_matrix_record(unit, a).ok());
   EXPECT_EQ(a, std::vector<float>(m, m + 4));
-  ASSERT_TRUE(read_pivot_record(unit, p).ok());
-  EXPECT_EQ(read_pivot_record(unit, p).code, rt::IOERR_BAD_VALUE);  // pivot 3 of 2 rows
+  ASSERT_TRUE(input::read_pivot_record(unit, p).ok());
+  EXPECT_EQ(input::read_pivot_record(unit, p).code, rt::IOERR_BAD_VALUE);  // pivot 3 of 2 rows
   std::vector<float> v3(3), v6(6);
-  EXPECT_EQ(read_velocity_record(unit, v3).code, rt::IOERR_RECORD_TOO_LONG);  // half-body record
-  EXPECT_EQ(read_velocity_record(unit, v6).code, rt::IOERR_SHORT_RECORD);     // whole-body record
-  EXPECT_TRUE(read_velocity_record(unit, v3).end_of_file());
+  EXPECT_EQ(input::read_velocity_record(unit, v3).code, rt::IOERR_RECORD_TOO_LONG);  // half-body record
+  EXPECT_EQ(input::read_velocity_record(unit, v6).code, rt::IOERR_SHORT_RECORD);     // whole-body record
+  EXPECT_TRUE(input::read_velocity_record(unit, v3).end_of_file());
 }
 
 // ---- journals of whole runs ---------------------------------------------------
@@ -172,9 +172,9 @@ struct RunJournals {
 void read_rows(const std::string& name, int n, std::vector<std::vector<float>>& rows) {
   open(name, rt::FileStatus::Old);
   rows.assign(n, std::vector<float>(n));
-  for (int r = 0; r < n; ++r) ASSERT_TRUE(read_influence_row(unit, rows[r]).ok()) << name << " row " << r + 1;
+  for (int r = 0; r < n; ++r) ASSERT_TRUE(input::read_influence_row(unit, rows[r]).ok()) << name << " row " << r + 1;
   std::vector<float> extra(n);
-  EXPECT_TRUE(read_influence_row(unit, extra).end_of_file()) << name;
+  EXPECT_TRUE(input::read_influence_row(unit, extra).end_of_file()) << name;
   ASSERT_TRUE(rt::close_unit(unit).ok());
 }
 
@@ -202,10 +202,10 @@ TEST(JournalsOfARun, FactorsOfHalfAndWholeBodiesSolveTheirSystems) {
     read_rows("lu.jou1", n, B);
     if (c.isym == 1) read_rows("lu.jou1a", n, Ba);
     open("lu.jou2", rt::FileStatus::Old);
-    Jou2Systems lu;
-    ASSERT_TRUE(read_jou2(unit, n, c.isym, 1, lu).ok());
+    input::Jou2Systems lu;
+    ASSERT_TRUE(input::read_jou2(unit, n, c.isym, 1, lu).ok());
     std::vector<float> more(1);
-    EXPECT_TRUE(read_influence_row(unit, more).end_of_file());  // nothing after the systems
+    EXPECT_TRUE(input::read_influence_row(unit, more).end_of_file());  // nothing after the systems
     ASSERT_TRUE(rt::close_unit(unit).ok());
     check_system(lu.A, lu.ipvt, B, edge, n);
     if (c.isym == 1) check_system(lu.Aa, lu.ipvta, Ba, edge, n);
@@ -215,8 +215,8 @@ TEST(JournalsOfARun, FactorsOfHalfAndWholeBodiesSolveTheirSystems) {
                         " INFINVS = 0\n/\n"),
               0);
     open("inv.jou2", rt::FileStatus::Old);
-    Jou2Systems inv;
-    ASSERT_TRUE(read_jou2(unit, n, c.isym, 0, inv).ok());
+    input::Jou2Systems inv;
+    ASSERT_TRUE(input::read_jou2(unit, n, c.isym, 0, inv).ok());
     ASSERT_TRUE(rt::close_unit(unit).ok());
     const std::vector<double> a = matrix_from_lu(lu.A, lu.ipvt, n);
     double worst = 0;

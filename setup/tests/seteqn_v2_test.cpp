@@ -17,7 +17,7 @@
 #include "influence_test_support.hpp"
 #include "runtime/units.hpp"
 #include "setup/equations.hpp"
-#include "setup/journal_records.hpp"
+#include "input/journal_records.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::setup {
@@ -55,7 +55,7 @@ void run_v2(int32_t isym, int32_t nsheet, int32_t N, int32_t INFBND) {
 // The journals of one run read back with the record readers.
 struct Journals {
   std::vector<std::vector<float>> op, opa;  // .jou1, .jou1a rows
-  Jou2Systems sys;
+  input::Jou2Systems sys;
 };
 
 Journals read_journals(int32_t N, int32_t isym) {
@@ -63,13 +63,13 @@ Journals read_journals(int32_t N, int32_t isym) {
   auto rows = [N](const char* name, std::vector<std::vector<float>>& out) {
     open_unit(J1, name, true, false);
     out.assign(N, std::vector<float>(N));
-    for (auto& r : out) EXPECT_TRUE(read_influence_row(J1, r).ok()) << name;
+    for (auto& r : out) EXPECT_TRUE(input::read_influence_row(J1, r).ok()) << name;
     (void)rt::close_unit(J1);
   };
   rows("run.jou1", j.op);
   if (isym == 1) rows("run.jou1a", j.opa);
   open_unit(J2, "run.jou2", true, false);
-  EXPECT_TRUE(read_jou2(J2, N, isym, 1, j.sys).ok());
+  EXPECT_TRUE(input::read_jou2(J2, N, isym, 1, j.sys).ok());
   (void)rt::close_unit(J2);
   return j;
 }

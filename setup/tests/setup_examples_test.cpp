@@ -14,7 +14,7 @@
 #include "platform/process.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "setup/journal_records.hpp"
+#include "input/journal_records.hpp"
 #include "sheet_meshes.hpp"
 #include "testing/test_support.hpp"
 
@@ -66,13 +66,13 @@ void read_back_journals() {
   for (const char* name : {"two.jou1", "two.jou1a"}) {
     open_old(u, name);
     for (int32_t k = 1; k <= N; ++k)
-      ASSERT_TRUE(read_influence_row(u, row).ok()) << name << " row " << k;
+      ASSERT_TRUE(input::read_influence_row(u, row).ok()) << name << " row " << k;
     expect_end(u, name);
     (void)rt::close_unit(u);
   }
   open_old(u, "two.jou2");
-  Jou2Systems sys;
-  ASSERT_TRUE(read_jou2(u, N, 1, 1, sys).ok());
+  input::Jou2Systems sys;
+  ASSERT_TRUE(input::read_jou2(u, N, 1, 1, sys).ok());
   expect_end(u, "two.jou2");
   (void)rt::close_unit(u);
   for (float v : sys.A) ASSERT_TRUE(std::isfinite(v));
@@ -91,7 +91,7 @@ void read_back_journals() {
   open_old(u, "two.jou4");
   std::vector<float> vel(6);
   for (int32_t r = 1; r <= panels * panels; ++r)
-    ASSERT_TRUE(read_velocity_record(u, vel).ok()) << "velocity record " << r;
+    ASSERT_TRUE(input::read_velocity_record(u, vel).ok()) << "velocity record " << r;
   expect_end(u, "two.jou4");
   (void)rt::close_unit(u);
 }

@@ -1,11 +1,16 @@
 #include "solve/output/result_output.hpp"
 
+#include "solve/output_files.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
 
 void RESTOR(const input::TavikInp&, RunState&) {}
-void OUTPUT(const input::TavikInp&, RunState&, int32_t) {}
+void OUTPUT(const input::TavikInp&, RunState& run, int32_t) {
+  if (time_series_open())
+    support::stop_not_provided(run.units.listing,
+                               "OUTPUT: The writing of the time series into the files FILES opened");
+}
 
 void OUTGEO(const input::TavikInp&, RunState& run) {
   support::stop_not_provided(run.units.listing, "OUTGEO: the geometry files (FILEPR)");

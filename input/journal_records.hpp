@@ -17,7 +17,7 @@
 
 #include "runtime/io_status.hpp"
 
-namespace tavik::setup {
+namespace tavik::input {
 
 // One row of N reals (".jou1", ".jou1a", ".jou1off", ".jou1aoff", ".jou2off").
 rt::IoStatus write_influence_row(int32_t unit, std::span<const float> row);
@@ -36,6 +36,25 @@ rt::IoStatus read_matrix_record(int32_t unit, std::span<float> matrix);
 rt::IoStatus read_pivot_record(int32_t unit, std::span<int32_t> pivots);
 rt::IoStatus read_velocity_record(int32_t unit, std::span<float> velocity);
 
+// One row file read into a column-major matrix: record i is row i.
+struct RowFile {
+  int32_t unit = 0;
+  float* matrix = nullptr;  // rows x N, column-major, leading dimension rows
+};
+
+// Reads rows records of N reals from each file, record i of every file in
+// the order given before record i + 1 (".jou1" and ".jou1a" alternate), into
+// row i of its matrix. The rows go through a buffer of block rows and are
+// transposed into the columns a block at a time, so that the matrix is
+// written column by column. failed_file and failed_row (1-based) name the
+// record of a failure.
+struct RowReadFailure {
+  size_t file = 0;
+  int64_t row = 0;
+};
+rt::IoStatus read_row_records(std::span<const RowFile> files, int64_t rows, int64_t N,
+                              RowReadFailure& failure, int64_t block = 64);
+
 // The factorised systems of ".jou2" as the solver reads them.
 struct Jou2Systems {
   std::vector<float> A;        // N x N: LU factors, inverse or inverse times operator
@@ -47,4 +66,4 @@ struct Jou2Systems {
 // flag and INFINVS; the unit is left after them.
 rt::IoStatus read_jou2(int32_t unit, int32_t N, int32_t isym, int32_t INFINVS, Jou2Systems& out);
 
-}  // namespace tavik::setup
+}  // namespace tavik::input

@@ -1,0 +1,181 @@
+// The solver's hot path per stage and symmetry part: the free-surface solves
+// with the sparse factors, the mixed solve with the dense influence system,
+// and the body condition summed over many wave components.
+//
+//   BM_FscSolve/n        our solve (UMFPACK, refinement off) of a flat
+//                        free-surface sheet of about n unknowns;
+//   BM_UmfpackSolve/n    umfpack_di_solve on the same factors with the
+//                        library's default (iterative refinement on);
+//   BM_FscSetup/n        the compressed assembly and the factorisations;
+//                        counter bytes_per_entry: stored bytes / entries;
+//   BM_Mixbvp/n/form     the mixed solve through solve_influence, INFINVS 1
+//                        (LU) or 0 (inverse);
+//   BM_SgemvSgetrs/n     cblas_sgemv + LAPACKE_sgetrs on the same arrays;
+//   BM_ReadBandwidth/n   a streaming read of 16 n^2 bytes, the yardstick of
+//                        the INFINVS = 0 stage (four n x n passes);
+//   BM_BodyCondition/threads  BODYBC on 2400 hull entries with 200 components.
+
+#include <benchmark/benchmark.h>
+#include <cblas.h>
+#include <lapacke.h>
+#include <suitesparse/umfpack.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "bench/system_matrix.hpp"
+#include "platform/threads.hpp"
+#include "solve/boundary_value.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/free_surface_operators.hpp"
+#include "solve/influence_solve.hpp"
+#include "solve/tests/fs_fixture.hpp"
+
+namespace {
+
+using namespace tavik::solve;
+
+// A square-ish free-surface sheet of about n unknowns with a uniform flow.
+tavik::solve::RunState flat_free_surface(int32_t n) {
+  const int32_t side = static_cast<int32_t>(std::sqrt(static_cast<double>(n))) - 2;
+  const int32_t ntot = testing_fs::build_flat_model({{3, side, side, 0.05f, 0.0f}});
+  for (int64_t p = 1; p <= ntot; ++p) bvp::steady_vel_x()(p) = 0.3f;
+  RunState run;
+  run.nsheet = 1;
+  run.ntot = ntot;
+  tavik::input::preset_tavik_inp(*run.inp);
+  run.inp->TSTEP = 0.05f;
+  return run;
+}
+
+void prepare_sparse(RunState& run) {
+  FscOptions o;
+  o.TSTEP = run.inp->TSTEP;
+  o.steady_vel_x = bvp::steady_vel_x().data();
+  o.steady_vel_y = bvp::steady_vel_y().data();
+  o.base_vel_x = bvp::base_vel_x().data();
+  o.base_vel_y = bvp::base_vel_y().data();
+  transom_data = TransomData{};
+  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
+                    run.spline_weights_dj, o, run.iwave_rec, transom_data);
+  factorise_fsc(solver_dims.nfstot, 6);
+}
+
+std::vector<double> rhs_of(int32_t n) {
+  std::vector<double> b(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = std::sin(0.01 * i);
+  return b;
+}
+
+void BM_FscSolve(benchmark::State& st) {
+  RunState run = flat_free_surface(static_cast<int32_t>(st.range(0)));
+  prepare_sparse(run);
+  const std::vector<double> b0 = rhs_of(solver_dims.nfstot);
+  std::vector<double> b, work;
+  for (auto _ : st) {
+    b = b0;
+    fsc_solve(FscHandle::full, b, work, 6);
+    benchmark::DoNotOptimize(b.data());
+  }
+  st.counters["nfstot"] = solver_dims.nfstot;
+  release_sparse_handles();
+}
+
+void BM_UmfpackSolve(benchmark::State& st) {
+  RunState run = flat_free_surface(static_cast<int32_t>(st.range(0)));
+  prepare_sparse(run);
+  const SparseHandles& h = sparse_handles;
+  const std::vector<double> b = rhs_of(solver_dims.nfstot);
+  std::vector<double> x(b.size());
+  double control[UMFPACK_CONTROL];
+  umfpack_di_defaults(control);
+  for (auto _ : st) {
+    umfpack_di_solve(UMFPACK_At, h.col_start.data(), h.row_index.data(), solver_matrices.fsc_values_full.data(),
+                     x.data(), b.data(), h.handles[0].numeric, control, nullptr);
+    benchmark::DoNotOptimize(x.data());
+  }
+  st.counters["nfstot"] = solver_dims.nfstot;
+  release_sparse_handles();
+}
+
+void BM_FscSetup(benchmark::State& st) {
+  RunState run = flat_free_surface(static_cast<int32_t>(st.range(0)));
+  for (auto _ : st) prepare_sparse(run);
+  const double nnz = solver_dims.nnz_fs, n = solver_dims.nfstot;
+  st.counters["nfstot"] = n;
+  st.counters["entries"] = nnz;
+  // Compressed rows (4-byte columns, three 8-byte values, n + 1 row starts)
+  // and the 0-based copy of the pattern kept for the solver.
+  st.counters["bytes_per_entry"] = (nnz * (4 + 3 * 8 + 4) + 2 * 4 * (n + 1)) / nnz;
+  release_sparse_handles();
+}
+
+void load_system(int32_t n, int32_t infinvs) {
+  SOLVER_MATRICES& m = solver_matrices;
+  m = SOLVER_MATRICES{};
+  const std::vector<float> M = tavik::bench::system_matrix(n, 7), S = tavik::bench::system_matrix(n, 11);
+  m.rmat.allocate(n, n);
+  m.A.allocate(n, n);
+  std::copy(M.begin(), M.end(), m.rmat.data());
+  std::copy(S.begin(), S.end(), m.A.data());
+  m.ipvta.allocate(n);
+  LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, m.A.data(), n, m.ipvta.data());
+  if (infinvs == 0) LAPACKE_sgetri(LAPACK_COL_MAJOR, n, m.A.data(), n, m.ipvta.data());
+}
+
+void BM_Mixbvp(benchmark::State& st) {
+  const int32_t n = static_cast<int32_t>(st.range(0)), form = static_cast<int32_t>(st.range(1));
+  load_system(n, form);
+  std::vector<float> b(static_cast<size_t>(n), 1.0f), x(b.size()), work(b.size());
+  tavik::platform::BlasThreads threads;
+  for (auto _ : st) {
+    solve_influence(0, form, b, x, work, "mixbvp", 6);
+    benchmark::DoNotOptimize(x.data());
+  }
+  st.counters["bytes_per_s"] =
+      benchmark::Counter(static_cast<double>(form == 0 ? 2 : 1) * 4.0 * n * n, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_SgemvSgetrs(benchmark::State& st) {
+  const int32_t n = static_cast<int32_t>(st.range(0));
+  load_system(n, 1);
+  const SOLVER_MATRICES& m = solver_matrices;
+  std::vector<float> b(static_cast<size_t>(n), 1.0f), x(b.size());
+  tavik::platform::BlasThreads threads;
+  for (auto _ : st) {
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, m.rmat.data(), n, b.data(), 1, 0.0f, x.data(), 1);
+    LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, m.A.data(), n, m.ipvta.data(), x.data(), n);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+
+void BM_ReadBandwidth(benchmark::State& st) {
+  const int64_t n = st.range(0);
+  std::vector<float> a(static_cast<size_t>(4 * n * n), 1.0f);  // 16 n^2 bytes
+  for (auto _ : st) {
+    float s = std::accumulate(a.begin(), a.end(), 0.0f);
+    benchmark::DoNotOptimize(s);
+  }
+  st.counters["bytes_per_s"] = benchmark::Counter(16.0 * n * n, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_BodyCondition(benchmark::State& st) {
+  RunState run;
+  const int32_t ntot = testing_fs::body_condition_case(run, 48);
+  tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
+  for (auto _ : st) BODYBC(*run.inp, run);
+  st.counters["entries"] = ntot;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FscSolve)->Arg(1428)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UmfpackSolve)->Arg(1428)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FscSetup)->Arg(1428)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mixbvp)->ArgsProduct({{1000, 3000}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SgemvSgetrs)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadBandwidth)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BodyCondition)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

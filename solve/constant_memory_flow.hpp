@@ -1,0 +1,31 @@
+#pragma once
+// The constant memory flow (READ_CMF): a run that stores it checks that the
+// run is long enough for the memory flow to settle and finds the step from
+// which it is averaged; a run that reads it takes the stored solution from
+// the file FILE_CSTMF (seven lists: the potential, the normal velocity, the
+// potential's and the normal velocity's spline coefficients, the
+// free-surface elevation and its coefficients, per panel, then the velocity
+// triple of every panel), written at the end of a storing run.
+
+#include <cstdint>
+#include <string>
+
+namespace tavik::solve {
+
+struct CmfOptions {
+  int32_t listing = 6;
+  int32_t cmf_from_file = 0;  // 1: the file existed and is read; 0: this run stores it
+  int32_t unit = 20;          // the file, opened by FILES
+  std::string name;           // its name, for messages
+  float TSTEP = 0, TMAX = 0;  // time step and run length, non-dimensional
+  float SPEEDX = 0;           // forward speed, non-dimensional
+  int32_t ntot = 0;
+};
+
+// A storing run: the step after which the averaging starts, truncated
+// (TMAX + 0.1 TSTEP - tmin) / TSTEP with tmin = max(8 pi SPEEDX, 100 TSTEP);
+// a run shorter than tmin stops, one shorter than 2 tmin gets a WARNING. A
+// reading run fills the seven arrays and returns cmf_start_step unchanged.
+void READ_CMF(const CmfOptions& o, int32_t& cmf_start_step);
+
+}  // namespace tavik::solve

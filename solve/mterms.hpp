@@ -1,0 +1,27 @@
+#pragma once
+// Forward-speed m-terms on the hull (IFSBC = 2): the m-term of every mode at
+// the hull points is the solution of the right-hand-side influence matrix
+// restricted to the hull points, with the right-hand sides that MTERMS_RHS
+// sums from the velocity coefficients of the set-up journal .jou4.
+
+#include <cstdint>
+
+#include "input/tavik_inp.hpp"
+
+namespace tavik::solve {
+
+// The m-term equations need the rows of RHSMAT, which a journal of the
+// complete solution operator (INFINVS < 0) does not store: the pair is
+// refused naming both members.
+void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing);
+
+// mterm_rhs from the velocity-coefficient records of .jou4 on unit, one per
+// real panel (1..ntot) and hull point (3 reals, or 6 for a half body: symmetric, then
+// antisymmetric). A short or missing record stops naming the journal.
+void MTERMS_RHS(int32_t jou4_unit, int32_t listing, int64_t ntot);
+
+// Solves the m-term equations of every mode (LAPACK sgetrf/sgetrs) and writes
+// "rmat.txt", "compare_FS.txt" and "compare_B.txt".
+void MTERMS(int32_t listing);
+
+}  // namespace tavik::solve

@@ -1,0 +1,387 @@
+#include "solve/boundary_value.hpp"
+
+#include <gtest/gtest.h>
+#include <lapacke.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/threads.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/free_surface_operators.hpp"
+#include "solve/influence_solve.hpp"
+#include "solve/tests/fs_fixture.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
+
+constexpr float h = 0.1f;
+
+struct StepFixture : ::testing::Test {
+  TempWorkdir wd{"bvp"};
+  CapturedUnit debug{123, "debug.log"};
+  int32_t ntot = build_flat_model({{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
+  int32_t hull = panel_arrays.NP(1);
+  RunState run;
+  StepFixture() {
+    allocate_step_state(ntot, 0);
+    run.nsheet = 2;
+    run.ntot = ntot;
+    input::preset_tavik_inp(*run.inp);
+    run.inp->TSTEP = 0.05f;
+    // The mixed solve as a complete solution operator: the identity.
+    run.inp->INFINVS = -1;
+    solver_matrices.A.allocate(ntot, ntot);
+    for (int64_t i = 1; i <= ntot; ++i) solver_matrices.A(i, i) = 1.0f;
+  }
+  ~StepFixture() override {
+    release_sparse_handles();
+    solver_matrices = SOLVER_MATRICES{};
+  }
+  void operators(bool splines) {
+    run.inp->SPLINES = splines;
+    if (splines) SETFSC(*run.inp, run);
+    else SETFSC_BAND(*run.inp, run);
+  }
+  // fn(panel, x, y) for every real free-surface panel.
+  template <class F>
+  void each_real_fs(F&& fn) {
+    for (int64_t p = hull + 1; p <= ntot; ++p)
+      if (panel_arrays.indom(p) == 1) fn(p, panel_arrays.xct(1, p), panel_arrays.xct(2, p));
+  }
+};
+
+// The kinematic condition at rest is d(zeta)/dt = d(phi)/dz: forward Euler
+// adds dt w to the last elevation, the two-level scheme 2 dt w to the one
+// before; the collocation solve returns the entry values exactly (to float
+// rounding of values of size 1).
+TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
+  for (bool splines : {true, false}) {
+    for (int32_t scheme : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "SPLINES " << splines << " ISCHEME " << scheme);
+      operators(splines);
+      run.inp->ISCHEME = scheme;
+      auto w = [](float x, float y) { return 0.3f + x * x - 0.5f * y; };
+      each_real_fs([&](int64_t p, float x, float y) {
+        bvp::PHIN_HIST(0)(bvp::lev3(3), p) = w(x, y);
+        bvp::ZETA_HIST(0)(bvp::lev3(3), p) = 0.0f;
+        bvp::ZETA_HIST(0)(bvp::lev3(2), p) = 0.125f;
+      });
+      KINFSC(*run.inp, run);
+      each_real_fs([&](int64_t p, float x, float y) {
+        const float expect = scheme == 1 ? 0.05f * w(x, y) : 0.125f + 0.1f * w(x, y);
+        EXPECT_NEAR(bvp::ZETA_HIST(0)(bvp::lev3(4), p), expect, 1e-6f) << p;
+      });
+    }
+  }
+}
+
+// A half body steps its antisymmetric part with its own right-hand side and
+// solve on the same factors: each part's elevation follows its own vertical
+// velocity.
+TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  operators(true);
+  each_real_fs([&](int64_t p, float x, float) {
+    bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 1.0f + x;
+    bvp::PHIN_HIST(1)(bvp::lev3(3), p) = 2.0f - x;
+  });
+  KINFSC(*run.inp, run);
+  each_real_fs([&](int64_t p, float x, float) {
+    EXPECT_NEAR(bvp::ZETA_HIST(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
+    EXPECT_NEAR(bvp::ZETA_HIST(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
+  });
+}
+
+// The dynamic condition at rest is d(phi)/dt = -zeta (g = 1): the new
+// potential is the last one minus dt times the new elevation.
+TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
+  for (bool splines : {true, false}) {
+    SCOPED_TRACE(splines);
+    operators(splines);
+    auto phi = [](float x, float y) { return 1.0f - x * y; };
+    auto zeta = [](float x, float) { return 0.2f * x; };
+    each_real_fs([&](int64_t p, float x, float y) {
+      bvp::PHI_HIST(0)(3, p) = phi(x, y);
+      bvp::ZETA_HIST(0)(bvp::lev3(4), p) = zeta(x, y);
+    });
+    if (splines) DYNFSC(*run.inp, run);
+    else DYNFSC_BAND(*run.inp, run);
+    each_real_fs([&](int64_t p, float x, float y) {
+      EXPECT_NEAR(bvp::PHI_HIST(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
+    });
+    for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHI_HIST(0)(4, p), 0.0f);  // hull values untouched
+  }
+}
+
+// A transom panel of the free surface with an incident wave: the dynamic
+// condition prescribes, on the panel's transom edge, the hull potential at
+// the transom point, interpolated between the two hull edge midpoints with
+// the weight the set-up stored. With phi = 2x + y on the hull (exact in its
+// spline) that is 2 x_T + y_T at the transom point.
+TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int64_t P = hull + 8 + 3;     // free surface, column 3 of the first real row
+  const int32_t C = 5 + 2, D = 10 + 2;  // hull panels (2,2) and (2,3): y = 0.05 and 0.15
+  const int32_t rec[6] = {1, 2, C, D, 1, 1};
+  for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
+  run.inp->SPEEDX = 0.5f;
+  run.inp->NOMEGA = 1;  // the run's own components: an incident wave is present
+  SETFSC(*run.inp, run);
+  // Edge 2 of P faces a ghost panel (corners 0): y_b = 0, w = |0 - 0.05| / 0.1.
+  EXPECT_FLOAT_EQ(transom_data.transom_t(P), 0.5f);
+  EXPECT_FLOAT_EQ(transom_data.transom_x(P), 0.1f);
+  EXPECT_FLOAT_EQ(transom_data.transom_z(P), -0.2f);
+  for (int64_t q = 1; q <= hull; ++q) {
+    const int32_t c = static_cast<int32_t>((q - 1) % 5 + 1), r = static_cast<int32_t>((q - 1) / 5 + 1);
+    const float x = h * static_cast<float>(c - 1) - h / 2, y = h * static_cast<float>(r - 1) - h / 2;
+    for (int32_t l = 2; l <= 3; ++l) bvp::PHI_COEF(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
+  }
+  DYNFSC(*run.inp, run);
+  float edge_value = 0;
+  for (int m = 1; m <= 9; ++m)
+    edge_value += edge_value_weights[1][m - 1] * bvp::PHI_COEF(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
+  const float yT = 0.5f * 0.05f + 0.5f * 0.15f;
+  EXPECT_NEAR(edge_value, 2 * transom_data.transom_x(P) + yT, 1e-6f);
+}
+
+// The body condition: the frame term U n_x (IFSBC = -1) at every active hull
+// entry, nothing at inactive ones (their coefficient copy still made), and
+// only the base term on a sheet that carries no incident wave (MP = 0).
+TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
+  const float U = 0.3f;
+  for (int64_t p = 1; p <= ntot; ++p) {
+    bvp::steady_vel_x()(p) = U;
+    panel_arrays.mode_normal(1, p) = 0.6f;
+    bvp::bvp_sol(0)(p) = static_cast<float>(p);
+  }
+  run.inp->IFSBC = -1;
+  BODYBC(*run.inp, run);
+  for (int64_t p = 1; p <= hull; ++p) {
+    const float expect = panel_arrays.indom(p) != 0 ? U * 0.6f : 0.0f;
+    EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), expect) << p;
+    EXPECT_FLOAT_EQ(bvp::bvp_known(0)(p), expect) << p;
+    EXPECT_EQ(bvp::PHIN_COEF(0)(bvp::lev3(4), p), static_cast<float>(p));
+  }
+  for (int64_t p = hull + 1; p <= ntot; ++p) EXPECT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), 0.0f);
+  run.inp->IFSBC = 4;  // constant memory flow: no frame term
+  BODYBC(*run.inp, run);
+  for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), 0.0f);
+}
+
+// The body condition with many wave components shares the hull entries
+// over the threads; every entry is the same number as in a serial run.
+TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
+  RunState run;
+  const int32_t ntot = testing_fs::body_condition_case(run, 20);
+  std::vector<float> serial;
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    BODYBC(*run.inp, run);
+    std::vector<float> v(bvp::bvp_known(0).data(), bvp::bvp_known(0).data() + ntot);
+    if (threads == 1) serial = v;
+    else EXPECT_EQ(v, serial);
+  }
+  platform::set_loop_threads(1);
+  // The entries are the incident normal velocity with its sign turned.
+  const int64_t p = 5 * 22 + 7;
+  const WaveComponents w = run_components(*run.inp, run);
+  EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
+            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p), 0.0f, w, 0.6f,
+                          0.0f, -0.8f, -1, false));
+  input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// A calm-water start of a fixed hull: the state is exactly zero, the first
+// solve included, and level 4 of the displacement holds the start position.
+TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
+  for (int32_t k = 1; k <= 6; ++k) run.inp->SDIS0(k) = 0.01f * static_cast<float>(k);
+  run.inp->MODE = -1;
+  INIT(*run.inp, run);
+  for (int32_t k = 1; k <= 6; ++k) {
+    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, k), 0.01f * k + 0.0f);  // motion reference point at the origin
+    EXPECT_EQ(bvp::DISP_HIST()(4, k), bvp::DISP_HIST()(3, k));
+    EXPECT_EQ(bvp::VEL_HIST()(3, k), 0.0f);
+  }
+  for (int64_t p = 1; p <= ntot; ++p) {
+    for (int32_t l = 0; l <= 4; ++l) ASSERT_EQ(bvp::PHI_HIST(0)(l, p), 0.0f);
+    ASSERT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(3), p), 0.0f);
+  }
+}
+
+// A forced motion starts from its own law x(t) = sum a cos(w t - e) at t = 0:
+// x = sum a cos e and v = sum a w sin e (two components, amplitudes 0.1 and
+// 0.05, for pitch and for heave, which the origin transfer must not reset).
+TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
+  run.inp->NOMEGA = 2;
+  const float a[2] = {0.1f, 0.05f}, w[2] = {0.8f, 1.3f}, e[2] = {0.0f, 0.6f};
+  for (int c = 1; c <= 2; ++c) {
+    run.wave_ampltd0(c) = a[c - 1];
+    run.wave_omega(c) = w[c - 1];
+    run.inp->PHASE(c) = e[c - 1];
+  }
+  for (int32_t mode : {5, 3}) {
+    SCOPED_TRACE(mode);
+    run.inp->MODE = mode;
+    INIT(*run.inp, run);
+    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, mode), a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
+    EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode), a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
+  }
+}
+
+// The off-body potential is (1/4 pi) (X u1 + K u2): hull potential
+// coefficients and free-surface normal-velocity coefficients through X, the
+// known hull normal velocity and free-surface potential through K.
+TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
+  offbody_dims.noff = 2;
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  oa.offbody_infl1.allocate(2, ntot);
+  oa.offbody_infl2.allocate(2, ntot);
+  oa.offbody_scalar5_hist.allocate(rt::Bounds{0, 4}, 2);
+  double expect[2] = {0, 0};
+  for (int64_t p = 1; p <= ntot; ++p) {
+    const bool on_hull = p <= hull;
+    const float u1 = 0.01f * static_cast<float>(p), u2 = 1.0f - 0.002f * static_cast<float>(p);
+    if (on_hull) {
+      bvp::PHI_COEF(0)(bvp::lev3(4), p) = u1;
+      bvp::PHIN_HIST(0)(bvp::lev3(4), p) = u2;
+    } else {
+      bvp::PHIN_COEF(0)(bvp::lev3(4), p) = u1;
+      bvp::PHI_HIST(0)(4, p) = u2;
+    }
+    for (int j = 1; j <= 2; ++j) {
+      oa.offbody_infl1(j, p) = static_cast<float>(j) / static_cast<float>(p);
+      oa.offbody_infl2(j, p) = static_cast<float>(j * p % 7);
+      expect[j - 1] += (oa.offbody_infl1(j, p) * u1 + oa.offbody_infl2(j, p) * u2) / (4 * 3.14159265358979);
+    }
+  }
+  OFFBVP(*run.inp, run, 0, 4);
+  // Float sums of about 100 terms of size 1: 1e-5 relative.
+  for (int j = 1; j <= 2; ++j) EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
+  offbody_dims = OFFBODY_DIMS{};
+  oa = OFFBODY_ARRAYS{};
+}
+
+// The three stored forms of one influence system give one solution: LU
+// factors with pivots, the explicit inverse, and the complete operator
+// applied to the data. Factors that were never read stop the run.
+TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
+  TempWorkdir wd("infl");
+  const int32_t n = 12;
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::vector<float> S(static_cast<size_t>(n * n)), M(static_cast<size_t>(n * n)), b(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i) {
+      S[static_cast<size_t>(i + n * j)] = u(gen) + (i == j ? 8.0f : 0.0f);
+      M[static_cast<size_t>(i + n * j)] = u(gen);
+    }
+  for (float& v : b) v = u(gen);
+  SOLVER_MATRICES& m = solver_matrices;
+  auto load = [&](FA<float, 2>& dst, const std::vector<float>& src) {
+    dst.allocate(n, n);
+    std::copy(src.begin(), src.end(), dst.data());
+  };
+  std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)), xm(static_cast<size_t>(n)),
+      work(static_cast<size_t>(n));
+  load(m.rmat, M);
+  load(m.A, S);
+  m.ipvta.allocate(n);
+  ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, m.A.data(), n, m.ipvta.data()), 0);
+  solve_influence(0, 1, b, x1, work, "test", 6);
+  ASSERT_EQ(LAPACKE_sgetri(LAPACK_COL_MAJOR, n, m.A.data(), n, m.ipvta.data()), 0);
+  solve_influence(0, 0, b, x0, work, "test", 6);
+  // The complete operator is A^-1 RHSMAT.
+  std::vector<float> op(static_cast<size_t>(n * n), 0.0f);
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t k = 0; k < n; ++k) op[static_cast<size_t>(i + n * j)] += m.A(i + 1, k + 1) * M[static_cast<size_t>(k + n * j)];
+  load(m.A, op);
+  solve_influence(0, -1, b, xm, work, "test", 6);
+  // Diagonally dominant (condition below 2): a few float epsilons of |x| ~ 0.2.
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_NEAR(x0[static_cast<size_t>(i)], x1[static_cast<size_t>(i)], 2e-6f) << i;
+    EXPECT_NEAR(xm[static_cast<size_t>(i)], x1[static_cast<size_t>(i)], 2e-6f) << i;
+  }
+  m.ipvta.fill(0);  // factors never read
+  CapturedUnit listing(6, "listing.txt");
+  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }), support::error_stop_status);
+  EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
+  m = SOLVER_MATRICES{};
+}
+
+// Normal velocity of the component set against the closed form of a deep-
+// and finite-water Airy wave, and the half-body split: the symmetric and
+// antisymmetric parts add up to the full value at +y and differ by it at -y
+// (the mirror point with the mirrored normal).
+TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
+  const float om[2] = {0.9f, 1.4f}, k[2] = {0.81f, 1.96f}, A[2] = {0.02f, 0.01f}, e[2] = {0.3f, -1.1f},
+              be[2] = {0.4f, 2.5f};
+  WaveComponents w;
+  w.count = 2;
+  w.omega = om, w.k = k, w.amplitude = A, w.phase = e, w.beta = be;
+  const float x = 0.3f, y = 0.2f, z = -0.15f, t = 1.7f, nx = 0.48f, ny = -0.6f, nz = 0.64f;
+  for (float depth : {-1.0f, 0.7f}) {
+    SCOPED_TRACE(depth);
+    double full = 0;
+    for (int c = 0; c < 2; ++c) {
+      const double th = k[c] * (x * std::cos(be[c]) + y * std::sin(be[c])) - om[c] * t + e[c];
+      const double Fh = depth < 0 ? std::exp(k[c] * z) : std::cosh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      const double Fv = depth < 0 ? std::exp(k[c] * z) : std::sinh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      full += om[c] * A[c] * (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) + Fv * nz * std::sin(th));
+    }
+    // Float sums of terms of size 1e-2: 1e-7 absolute.
+    EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz, depth, false), full, 1e-7);
+    const float s = INCVNS(1, x, y, z, t, w, nx, ny, nz, depth, false);
+    const float a = INCVNA(x, y, z, t, w, nx, ny, nz, depth, false);
+    EXPECT_NEAR(s + a, full, 1e-7);
+    EXPECT_NEAR(s - a, INCVNS(0, x, -y, z, t, w, nx, -ny, nz, depth, false), 1e-7);
+  }
+  // WAVE_Z: a point above the still water takes the kinematics of z = 0.
+  EXPECT_EQ(INCVNS(0, x, y, 0.3f, t, w, nx, ny, nz, -1, true), INCVNS(0, x, y, 0.0f, t, w, nx, ny, nz, -1, false));
+  w.count = 0;
+  EXPECT_EQ(INCVNS(0, x, y, z, t, w, nx, ny, nz, -1, false), 0.0f);
+}
+
+// A free-surface sheet after a hull sheet: its filter acts on its own block
+// of coefficients, the hull block before it stays as it was.
+TEST(SheetFilter, ActsOnTheSheetsOwnBlock) {
+  geometry::bspline_filter_2d f;
+  f.ityp = 1;
+  f.n = f.nval = 4;
+  f.f.allocate(4, 4);
+  for (int i = 1; i <= 4; ++i) f.f(i, i) = 2.0f;
+  std::vector<float> coef = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  apply_sheet_filter(6, f, 3, 4, coef);
+  const std::vector<float> expect = {1, 2, 3, 8, 10, 12, 14, 8, 9};
+  EXPECT_EQ(coef, expect);
+}
+
+// The start state of a prescribed-motion file in the solver's units: an
+// angular rate of 1 degree per second is pi/180 rad per s, times sqrt(L/g)
+// per unit of the solver's time.
+TEST(PrescribedStart, UnitsOfTheFirstRecord) {
+  const float L = 100.0f, g = 9.80665f;
+  std::vector<float> dm = {2.0f, 0, 0, 3.0f, 0, 0, 0.5f}, vm = {1.0f, 0, 0, 1.0f, 0, 0, 0.25f};
+  prescribed_start_units(7, L, g, dm, vm);
+  const double deg = 3.14159265358979 / 180;
+  EXPECT_FLOAT_EQ(dm[0], 0.02f);
+  EXPECT_FLOAT_EQ(dm[3], static_cast<float>(3 * deg));
+  EXPECT_FLOAT_EQ(vm[0], static_cast<float>(1 / std::sqrt(g * L)));
+  EXPECT_FLOAT_EQ(vm[3], static_cast<float>(deg * std::sqrt(L / g)));
+  EXPECT_EQ(dm[6], 0.5f);  // flexible modes as read
+  EXPECT_EQ(vm[6], 0.25f);
+}
+
+}  // namespace
+}  // namespace tavik::solve

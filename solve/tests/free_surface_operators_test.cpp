@@ -1,0 +1,301 @@
+#include "solve/free_surface_operators.hpp"
+
+#include <gtest/gtest.h>
+#include <lapacke.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/sheet_filters.hpp"
+#include "solve/tests/fs_fixture.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using testing_fs::build_flat_model;
+using testing_fs::FlatSheet;
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
+
+// One-dimensional quadratic B-spline (unit spacing) of the coefficient at
+// offset d in {-1, 0, 1} and its derivative, at the local coordinate t.
+float bspline(int d, float t) {
+  const float u = t - static_cast<float>(d);
+  const float a = std::fabs(u);
+  return a <= 0.5f ? 0.75f - u * u : a <= 1.5f ? 0.5f * (1.5f - a) * (1.5f - a) : 0.0f;
+}
+float bspline_dt(int d, float t) {
+  const float u = t - static_cast<float>(d);
+  const float a = std::fabs(u);
+  const float s = u < 0 ? -1.0f : 1.0f;
+  return a <= 0.5f ? -2 * u : a <= 1.5f ? -s * (1.5f - a) : 0.0f;
+}
+
+// The weight rows of the operators are 64 times the tensor-product B-splines:
+// at the centre (values 1, 6, 36; derivatives summing to 0) and at the four
+// edge midpoints (1-D weights 0, 1/2, 1/2 and 0, -1, 1 across the edge).
+TEST(SplineWeights, RowsAreTheBiQuadraticSplinesAtCentreAndEdgeMidpoints) {
+  RunState run;
+  const float mid[4][2] = {{0.5f, 0}, {0, -0.5f}, {-0.5f, 0}, {0, 0.5f}};
+  for (int m = 0; m < 9; ++m) {
+    const int dc = m % 3 - 1, dr = m / 3 - 1;
+    SCOPED_TRACE(m);
+    EXPECT_FLOAT_EQ(run.spline_weights[static_cast<size_t>(m)], 64 * bspline(dc, 0) * bspline(dr, 0));
+    EXPECT_FLOAT_EQ(run.spline_weights_di[static_cast<size_t>(m)], 64 * bspline_dt(dc, 0) * bspline(dr, 0));
+    EXPECT_FLOAT_EQ(run.spline_weights_dj[static_cast<size_t>(m)], 64 * bspline(dc, 0) * bspline_dt(dr, 0));
+    for (int e = 0; e < 4; ++e) {
+      const float t = mid[e][0], s = mid[e][1];
+      EXPECT_FLOAT_EQ(edge_value_weights[e][m], 64 * bspline(dc, t) * bspline(dr, s)) << "edge " << e + 1;
+      EXPECT_FLOAT_EQ(edge_du_weights[e][m], 64 * bspline_dt(dc, t) * bspline(dr, s)) << "edge " << e + 1;
+      EXPECT_FLOAT_EQ(edge_dv_weights[e][m], 64 * bspline(dc, t) * bspline_dt(dr, s)) << "edge " << e + 1;
+    }
+  }
+}
+
+// A hull sheet before the free surface: panel numbers shift, equations do not.
+constexpr float h = 0.1f;
+int32_t hull_then_free_surface() {
+  return build_flat_model({{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
+}
+
+RunState fs_run() {
+  RunState run;
+  run.nsheet = static_cast<int32_t>(panel_arrays.NP.extent(1));
+  run.ntot = static_cast<int32_t>(panel_arrays.indom.extent(1));
+  input::preset_tavik_inp(*run.inp);
+  return run;
+}
+
+// The exact spline coefficients of f = x^2 y^2 + 3 x (system scaling: the
+// value at a centre is sum w c with weights summing to 64): for a quadratic
+// q(x), c = (q(x_c) - q''h^2/8)/8 per direction at the coefficient's own
+// centre x_c.
+float exact_coef(float x, float y) {
+  return ((x * x - h * h / 4) * (y * y - h * h / 4) + 3 * x) / 64;
+}
+float field(float x, float y) { return x * x * y * y + 3 * x; }
+
+// Centre of the coefficient at sheet position (c, r) of the free surface
+// (ghost positions continue the grid).
+void centre(int32_t c, int32_t r, float& x, float& y) {
+  x = h * static_cast<float>(c - 1) - h / 2;
+  y = h * static_cast<float>(r - 1) - h / 2;
+}
+
+// Product of one row of a compressed matrix with a vector of equations.
+double row_times(const rt::FArray<double, 1>& values, int32_t e, const std::vector<double>& v) {
+  const SOLVER_MATRICES& m = solver_matrices;
+  double s = 0;
+  for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
+    s += values(q) * v[static_cast<size_t>(m.fsc_columns(q) - 1)];
+  return s;
+}
+
+struct SparseFixture : ::testing::Test {
+  TempWorkdir wd{"setfsc"};
+  CapturedUnit debug{123, "debug.log"};
+  int32_t ntot = hull_then_free_surface();
+  RunState run = fs_run();
+  int32_t hull_panels = panel_arrays.NP(1);
+  ~SparseFixture() override { release_sparse_handles(); }
+  std::vector<double> exact() const {
+    std::vector<double> v(static_cast<size_t>(solver_dims.nfstot));
+    for (int32_t r = 1; r <= 7; ++r)
+      for (int32_t c = 1; c <= 8; ++c) {
+        float x, y;
+        centre(c, r, x, y);
+        v[static_cast<size_t>((r - 1) * 8 + c - 1)] = exact_coef(x, y);
+      }
+    return v;
+  }
+};
+
+TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
+  SETFSC(*run.inp, run);
+  const SOLVER_MATRICES& m = solver_matrices;
+  const int32_t n = solver_dims.nfstot;
+  ASSERT_EQ(n, 8 * 7);
+  // 9 entries per real row, 2 per ghost-ring row.
+  EXPECT_EQ(solver_dims.nnz_fs, 9 * 6 * 5 + 2 * (8 * 7 - 6 * 5));
+  EXPECT_EQ(m.fsc_rowindex(1), 1);
+  EXPECT_EQ(m.fsc_rowindex(n + 1), solver_dims.nnz_fs + 1);
+  for (int32_t e = 1; e <= n; ++e) {
+    ASSERT_LT(m.fsc_rowindex(e), m.fsc_rowindex(e + 1)) << e;
+    for (int32_t q = m.fsc_rowindex(e) + 1; q < m.fsc_rowindex(e + 1); ++q) ASSERT_LT(m.fsc_columns(q - 1), m.fsc_columns(q));
+  }
+  // No relative flow: the three matrices are one.
+  for (int32_t q = 1; q <= solver_dims.nnz_fs; ++q) {
+    ASSERT_EQ(m.fsc_values_kin(q), m.fsc_values_full(q)) << q;
+    ASSERT_EQ(m.fsc_values_kin(q), m.fsc_values_half(q)) << q;
+  }
+  // Every real row reproduces the bi-quadratic field from its exact spline
+  // coefficients; the tolerance is a few float epsilons of the terms summed.
+  const std::vector<double> c = exact();
+  for (int32_t r = 2; r <= 6; ++r)
+    for (int32_t col = 2; col <= 7; ++col) {
+      float x, y;
+      centre(col, r, x, y);
+      EXPECT_NEAR(row_times(m.fsc_values_kin, (r - 1) * 8 + col, c), field(x, y), 4e-7) << col << "," << r;
+    }
+}
+
+// The sparse collocation solve followed by the panel values returns the
+// right-hand side at the real panels, and each ghost coefficient equals the
+// one it is tied to (the solve is with A, not its transpose).
+TEST_F(SparseFixture, CollocationSolveThenPanelValuesReturnsTheRightHandSide) {
+  SETFSC(*run.inp, run);
+  const int32_t n = solver_dims.nfstot;
+  std::vector<double> b(static_cast<size_t>(n), 0.0), work;
+  for (int32_t r = 2; r <= 6; ++r)
+    for (int32_t c = 2; c <= 7; ++c) {
+      float x, y;
+      centre(c, r, x, y);
+      b[static_cast<size_t>((r - 1) * 8 + c - 1)] = field(x, y);
+    }
+  std::vector<double> x = b;
+  fsc_solve(FscHandle::kin, x, work, 6);
+  std::vector<float> coef(static_cast<size_t>(ntot), 0.0f), values(static_cast<size_t>(ntot));
+  for (int32_t e = 1; e <= n; ++e) coef[static_cast<size_t>(hull_panels + e - 1)] = static_cast<float>(x[static_cast<size_t>(e - 1)]);
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, coef, values);
+  for (int32_t e = 1; e <= n; ++e) {
+    const int32_t r = (e - 1) / 8 + 1, c = (e - 1) % 8 + 1;
+    if (r == 1 || r == 7 || c == 1 || c == 8) {
+      const int32_t inward = c == 1 ? e + 1 : c == 8 ? e - 1 : r == 1 ? e + 8 : e - 8;
+      EXPECT_NEAR(x[static_cast<size_t>(e - 1)], x[static_cast<size_t>(inward - 1)], 1e-12) << e;
+    } else {
+      EXPECT_NEAR(values[static_cast<size_t>(hull_panels + e - 1)], b[static_cast<size_t>(e - 1)], 2e-6) << e;
+    }
+  }
+}
+
+// With a uniform relative flow U along x the convection part of a real row
+// is -s U d/dx of the field, exactly for a quadratic; the half-step operator
+// carries half of it, and ISCHEME other than 1 halves the step.
+TEST_F(SparseFixture, ConvectionRowsAreTheDerivativeAlongTheRelativeFlow) {
+  const float U = 0.7f;
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = U;
+  struct Case {
+    int32_t scheme;
+    float step;  // s of the full-step operator
+  };
+  for (const Case k : {Case{1, 0.05f}, Case{2, 0.025f}}) {
+    SCOPED_TRACE(k.scheme);
+    run.inp->TSTEP = 0.05f;
+    run.inp->ISCHEME = k.scheme;
+    SETFSC(*run.inp, run);
+    const SOLVER_MATRICES& m = solver_matrices;
+    const std::vector<double> c = exact();
+    for (int32_t r = 2; r <= 6; ++r)
+      for (int32_t col = 2; col <= 7; ++col) {
+        float x, y;
+        centre(col, r, x, y);
+        const int32_t e = (r - 1) * 8 + col;
+        const double conv = row_times(m.fsc_values_full, e, c) - row_times(m.fsc_values_kin, e, c);
+        const double half = row_times(m.fsc_values_half, e, c) - row_times(m.fsc_values_kin, e, c);
+        const double dfdx = 2 * x * y * y + 3;
+        // Float entries of size 64 s U / h times coefficients of size 1e-2.
+        EXPECT_NEAR(conv, -k.step * U * dfdx, 2e-6) << col << "," << r;
+        EXPECT_NEAR(half, -0.5 * k.step * U * dfdx, 2e-6) << col << "," << r;
+      }
+  }
+}
+
+// The banded collocation factor and the sparse one solve the same system
+// (the ghost ring tied to the inward neighbour in both).
+TEST_F(SparseFixture, BandedCollocationSolveAgreesWithTheSparseOne) {
+  SETFSC(*run.inp, run);
+  run.inp->SPLINES = false;
+  SETFSC_BAND(*run.inp, run);
+  const int32_t n = solver_dims.nfstot;
+  std::vector<double> b(static_cast<size_t>(n)), work;
+  std::vector<float> bf(static_cast<size_t>(n));
+  for (int32_t e = 1; e <= n; ++e) b[static_cast<size_t>(e - 1)] = bf[static_cast<size_t>(e - 1)] = std::sin(0.37f * e);
+  fsc_solve(FscHandle::kin, b, work, 6);
+  SOLVER_MATRICES& m = solver_matrices;
+  ASSERT_EQ(LAPACKE_sgbtrs(LAPACK_COL_MAJOR, 'N', n, solver_dims.nbandc, solver_dims.nbandc, 1, m.CMAT.data(),
+                           solver_dims.ldcmat, m.ipiv_cmat.data(), bf.data(), n),
+            0);
+  // The single-precision band factors against the double-precision ones:
+  // a few float epsilons of the solution's size (below 1 here).
+  for (int32_t e = 1; e <= n; ++e) EXPECT_NEAR(bf[static_cast<size_t>(e - 1)], b[static_cast<size_t>(e - 1)], 1e-6) << e;
+  EXPECT_FALSE(any_line_has(debug.lines(), "LU-decomposition..."));  // no speed: no convection operators
+}
+
+// BMAT = I + s ((grad Phi - U) . grad xi) D_xi + ...: for a field that is
+// quadratic along x the row of a real panel gives f - s U df/dx exactly.
+TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
+  const float U = 0.5f;
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = U;
+  FscOptions o;
+  o.TSTEP = 0.04f;
+  o.SPEEDX = U;
+  o.steady_vel_x = solver_panel_arrays.fs_term_1.data();
+  o.steady_vel_y = solver_panel_arrays.fs_term_2.data();
+  o.base_vel_x = solver_panel_arrays.baseflow_vel1.data();
+  o.base_vel_y = solver_panel_arrays.baseflow_vel2.data();
+  const SOLVER_DIMS& d = solver_dims;
+  SOLVER_MATRICES& m = solver_matrices;
+  fs_jacobian.allocate(4, d.nfstot);
+  setup_finite_difference(run.nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j,
+                          fs_jacobian);
+  transom_data = TransomData{};
+  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, run.nsheet, panel_arrays, m.BMAT, m.BMAT2, m.fd_index_i,
+                         m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian, run.iwave_rec, transom_data);
+  auto f = [](float x) { return x * x - 2 * x; };
+  for (int32_t r = 2; r <= 6; ++r)
+    for (int32_t c = 2; c <= 7; ++c) {
+      const int32_t e = (r - 1) * 8 + c;
+      double s = 0, s2 = 0;
+      for (int32_t j = std::max(1, e - d.nband); j <= std::min(d.nfstot, e + d.nband); ++j) {
+        float x, y;
+        centre((j - 1) % 8 + 1, (j - 1) / 8 + 1, x, y);
+        s += band(m.BMAT, d.nband, e, j) * f(x);
+        s2 += band(m.BMAT2, d.nband, e, j) * f(x);
+      }
+      float x, y;
+      centre(c, r, x, y);
+      EXPECT_NEAR(s, f(x) - 0.04 * U * (2 * x - 2), 1e-6) << c << "," << r;
+      EXPECT_NEAR(s2, f(x) - 0.02 * U * (2 * x - 2), 1e-6) << c << "," << r;
+    }
+}
+
+// Open divisors and out-of-range codes stop the set-up naming the panel.
+TEST_F(SparseFixture, BadTransomRecordsAndADegenerateGridStopNamingThePanel) {
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int64_t P = hull_panels + 3 * 8 + 2;  // first real column of the free surface
+  const int64_t H = 2 * 5 + 3;                // a real hull panel
+  run.inp->SPEEDX = 0.5f;
+  struct Case {
+    const char* what;
+    int32_t edge, hull_edge;
+    float hull_nz;
+    const char* message;
+  };
+  const Case cases[] = {{"edge code 5", 5, 1, -1.0f, "edge codes are 1 to 4"},
+                        {"hull edge 0", 3, 0, -1.0f, "edges are numbered 1 to 4"},
+                        {"vertical hull normal", 3, 1, 0.0f, "n_z = 0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t rec[6] = {1, c.edge, static_cast<int32_t>(H), static_cast<int32_t>(H), c.hull_edge, c.hull_edge};
+    for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
+    pa.mode_normal(3, H) = c.hull_nz;
+    CapturedUnit listing(6, "listing.txt");
+    EXPECT_EQ(stop_status([&] { SETFSC(*run.inp, run); }), support::error_stop_status);
+    EXPECT_TRUE(any_line_has(listing.lines(), c.message));
+    EXPECT_TRUE(any_line_has(listing.lines(), "panel " + std::to_string(P)));
+  }
+  for (int k = 1; k <= 6; ++k) pa.kutta_table(k, P) = 0;
+  // Every centre of the free surface on one line: the grid spans no area.
+  for (int64_t p = hull_panels + 1; p <= ntot; ++p) pa.xct(2, p) = 0.0f;
+  run.inp->SPLINES = false;
+  CapturedUnit listing(6, "listing.txt");
+  EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run); }), support::error_stop_status);
+  EXPECT_TRUE(any_line_has(listing.lines(), "zero Jacobian"));
+}
+
+}  // namespace
+}  // namespace tavik::solve

@@ -1,0 +1,164 @@
+#pragma once
+// A small flat panel model for the free-surface and boundary-value tests:
+// rectangular sheets of square panels of side h in the plane z = z0, each in
+// its ring of ghost positions, numbered sheet after sheet, first direction
+// fastest, as the sheet reader lays them out.
+
+#include <cstdint>
+#include <vector>
+
+#include "solve/array_sizing.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/run_state.hpp"
+
+namespace tavik::solve::testing_fs {
+
+struct FlatSheet {
+  int32_t kind;    // KP: 2 hull, 3 free surface
+  int32_t n1, n2;  // real panels along the two directions
+  float h = 0.1f;  // panel side
+  float z0 = 0.0f;
+};
+
+// Builds panel_arrays and the free-surface sizes of solver_dims; returns ntot.
+inline int32_t build_flat_model(const std::vector<FlatSheet>& sheets) {
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  pa = geometry::PANEL_ARRAYS{};
+  const int32_t ns = static_cast<int32_t>(sheets.size());
+  int32_t ntot = 0, nfstot = 0, b = 0;
+  for (const FlatSheet& s : sheets) {
+    ntot += (s.n1 + 2) * (s.n2 + 2);
+    if (s.kind == 3) nfstot += (s.n1 + 2) * (s.n2 + 2), b = std::max(b, s.n1);
+  }
+  for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(ns);
+  pa.neighbour_stencil.allocate(9, ntot);
+  pa.indom.allocate(ntot);
+  pa.xct.allocate(3, ntot);
+  pa.panel_jacobian_inv.allocate(3, 3, ntot);
+  pa.centroid_jacobian_inv.allocate(3, 3, ntot);
+  pa.kutta_table.allocate(6, ntot);
+  pa.panel_corners.allocate(12, ntot);
+  pa.mode_normal.allocate(6, ntot);
+  pa.panel_moments.allocate(15, ntot);
+  pa.mode_sym.allocate(6);
+  for (int j = 1; j <= 6; ++j) pa.mode_sym(j) = j == 1 || j == 3 || j == 5;
+  int64_t o = 0;
+  for (int32_t k = 1; k <= ns; ++k) {
+    const FlatSheet& s = sheets[static_cast<size_t>(k - 1)];
+    const int32_t n1 = s.n1 + 2, n2 = s.n2 + 2;
+    pa.NP1(k) = n1, pa.NP2(k) = n2, pa.NP(k) = n1 * n2, pa.KP(k) = s.kind, pa.MP(k) = 1;
+    for (int32_t r = 1; r <= n2; ++r)
+      for (int32_t c = 1; c <= n1; ++c) {
+        const int64_t p = o + static_cast<int64_t>(r - 1) * n1 + c;
+        const bool real = c > 1 && c < n1 && r > 1 && r < n2;
+        pa.indom(p) = real ? 1 : 0;
+        for (int dr = -1; dr <= 1; ++dr)
+          for (int dc = -1; dc <= 1; ++dc) {
+            const int32_t cc = c + dc, rr = r + dr;
+            const int m = 3 * (dr + 1) + (dc + 1) + 1;
+            pa.neighbour_stencil(m, p) =
+                cc >= 1 && cc <= n1 && rr >= 1 && rr <= n2 ? static_cast<int32_t>(o + (rr - 1) * n1 + cc) : 0;
+          }
+        if (!real) continue;
+        const float x = s.h * static_cast<float>(c - 1) - s.h / 2, y = s.h * static_cast<float>(r - 1) - s.h / 2;
+        pa.xct(1, p) = x, pa.xct(2, p) = y, pa.xct(3, p) = s.z0;
+        for (int i = 1; i <= 3; ++i) {
+          pa.panel_jacobian_inv(i, i, p) = i == 3 ? 1.0f : 1.0f / s.h;
+          pa.centroid_jacobian_inv(i, i, p) = i == 3 ? 1.0f : 1.0f / s.h;
+        }
+        // Corners 1..4: (+,+), (+,-), (-,-), (-,+) half sides in (x, y).
+        const float cx[4] = {x + s.h / 2, x + s.h / 2, x - s.h / 2, x - s.h / 2};
+        const float cy[4] = {y + s.h / 2, y - s.h / 2, y - s.h / 2, y + s.h / 2};
+        for (int q = 0; q < 4; ++q) {
+          pa.panel_corners(1 + q, p) = cx[q];
+          pa.panel_corners(5 + q, p) = cy[q];
+          pa.panel_corners(9 + q, p) = s.z0;
+        }
+        pa.mode_normal(3, p) = s.kind == 3 ? 1.0f : -1.0f;
+        pa.panel_moments(1, p) = s.h * s.h;
+      }
+    o += static_cast<int64_t>(n1) * n2;
+  }
+  SOLVER_DIMS& d = solver_dims;
+  d = SOLVER_DIMS{};
+  d.nfstot = nfstot;
+  d.nbandc = b + 3, d.ldcmat = 3 * b + 10;
+  d.nband = 2 * b + 4, d.ldbmat = 6 * b + 13;
+  SolverPanelArrays& sp = solver_panel_arrays;
+  for (auto* a : {&sp.fs_term_1, &sp.fs_term_2, &sp.baseflow_vel1, &sp.baseflow_vel2, &sp.baseflow_vel3,
+                  &sp.kappa_vec_4, &sp.baseflow_7})
+    a->allocate(ntot);
+  SOLVER_MATRICES& m = solver_matrices;
+  m.CMAT.allocate(d.ldcmat, nfstot);
+  m.BMAT.allocate(d.ldbmat, nfstot);
+  m.BMAT2.allocate(d.ldbmat, nfstot);
+  for (auto* a : {&m.ipiv_cmat, &m.ipiv_bmat, &m.ipiv_bmat2}) a->allocate(nfstot);
+  for (auto* a : {&m.fd_index_i, &m.fd_index_j}) a->allocate(3, ntot);
+  for (auto* a : {&m.fd_weight_i, &m.fd_weight_j}) a->allocate(3, ntot);
+  return ntot;
+}
+
+// The per-step state of the model built last (one symmetry part unless isym
+// is 1), zero-filled, as the array sizing allocates it.
+inline void allocate_step_state(int32_t ntot, int32_t isym) {
+  SOLVER_DIMS& d = solver_dims;
+  d.isym = isym;
+  d.nmot = 6, d.nmot_sym = 3, d.nmot_asym = 3;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t na = isym == 1 ? ntot : 1;
+  const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
+  s.potential_hist.allocate(L4, ntot);
+  s.potential_hist_asym.allocate(L4, na);
+  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist, &s.fs_wave_hist,
+                  &s.fs_wave_coef_hist})
+    a->allocate(L2, ntot);
+  for (auto* a : {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
+                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+    a->allocate(L2, na);
+  s.fsc_contrib_hist.allocate(L12, ntot);
+  s.fsc_contrib_hist_asym.allocate(L12, na);
+  s.flow_vector_hist.allocate(L4, 3, ntot);
+  s.flow_vector_hist_asym.allocate(L4, 3, na);
+  for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+                  &s.body_acc_hist, &s.motion_hist_fs})
+    a->allocate(L4, 6);
+  for (auto* a : {&s.local_modes_1, &s.local_modes_2, &s.local_modes_3, &s.local_modes_4, &s.local_modes_5,
+                  &s.local_modes_6, &s.local_modes_7, &s.mterm_modes_1, &s.mterm_modes_3})
+    a->allocate(6, ntot);
+  s.local_flow_vel.allocate(3, 6, ntot);
+  s.local_flow_disp.allocate(3, 6, ntot);
+  for (auto* a : {&s.mode_force_a, &s.mode_force_c, &s.mode_force_d}) a->allocate(6, 6);
+  s.mode_list_sym.allocate(3);
+  s.mode_list_asym.allocate(3);
+  for (int k = 1; k <= 3; ++k) s.mode_list_sym(k) = 2 * k - 1, s.mode_list_asym(k) = 2 * k;
+  SOLVER_MATRICES& m = solver_matrices;
+  m.fs_patch.allocate(ntot);
+  m.solve_vec_1.allocate(ntot);
+  m.solve_vec_2.allocate(ntot);
+  m.solve_vec_1_asym.allocate(na);
+  m.solve_vec_2_asym.allocate(na);
+}
+
+// A fixed hull sheet of side x side panels in a sea of 200 components (deep
+// water), the body condition's heaviest case; returns ntot.
+inline int32_t body_condition_case(RunState& run, int32_t side) {
+  const int32_t ntot = build_flat_model({{2, side, side, 1.0f / static_cast<float>(side), -0.1f}});
+  allocate_step_state(ntot, 0);
+  for (int64_t p = 1; p <= ntot; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  run.nsheet = 1;
+  run.ntot = ntot;
+  input::preset_tavik_inp(*run.inp);
+  run.inp->MODE = -1;
+  run.inp->NOMEGA = 200;
+  for (int32_t c = 1; c <= 200; ++c) {
+    run.wave_omega(c) = 0.5f + 0.01f * static_cast<float>(c);
+    run.wave_k(c) = run.wave_omega(c) * run.wave_omega(c);
+    run.inp->AMPLTD(c) = 0.001f;
+    run.inp->PHASE(c) = 0.1f * static_cast<float>(c);
+    run.inp->BETA(c) = 0.02f * static_cast<float>(c);
+  }
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  return ntot;
+}
+
+}  // namespace tavik::solve::testing_fs

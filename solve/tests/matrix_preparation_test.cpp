@@ -1,0 +1,299 @@
+// The steps of the matrix preparation on a small half box with a free
+// surface beside it: the m-terms of a uniform stream (Ogilvie and Tuck), the
+// free-surface beach, the nearest free-surface panels, and the run-length
+// rule and file of the constant memory flow.
+
+#include "solve/matrix_preparation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "geometry/tests/solver_model.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/constant_memory_flow.hpp"
+#include "solve/forward_speed.hpp"
+#include "solve/free_surface_damping.hpp"
+#include "solve/output_files.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/tavik_solve.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using geometry::test::lin;
+using geometry::test::Sheet;
+using testing::any_line_has;
+using testing::CapturedUnit;
+using testing::stop_status;
+using testing::TempWorkdir;
+
+// Half box x in [-2, 2], y in [0, 1], z in [-1, 0] (bottom, side, bow), and a
+// free-surface patch (MP = 1) of 10 x 4 panels on x in [-4.1, 3.9], y in [1, 3]
+// (no hull centroid lies midway between two of its panel centres).
+std::vector<Sheet> box_with_free_surface() {
+  auto sheets = geometry::test::half_box_sheets();
+  sheets.back() = {10, 4, 3, 1, [](double s, double t, double& x, double& y, double& z) {
+                     x = lin(-4.1, 3.9, s), y = lin(1, 3, t), z = 0;
+                   }};
+  return sheets;
+}
+
+struct Prelim : ::testing::Test {
+  TempWorkdir work{"prelim"};
+  CapturedUnit debug_log{123, "debug.log"};
+  CapturedUnit listing{6, "listing"};
+  geometry::test::SolverModel m;
+  int32_t ntot = 0, nsheet = 0;
+
+  void SetUp() override {
+    geometry::test::write_sheet_file("box.ssg", 1, box_with_free_surface());
+    geometry::test::read_solver_model("box.ssg", m);
+    panel_arrays = m.pa;
+    nsheet = m.file.nsheet;
+    ntot = static_cast<int32_t>(m.file.npositions);
+    solver_dims = SOLVER_DIMS{};
+    solver_dims.isym = 1;
+    SolverPanelArrays& s = solver_panel_arrays;
+    s = SolverPanelArrays{};
+    for (auto* a : {&s.fs_term_1, &s.fs_term_2, &s.baseflow_1, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3,
+                    &s.baseflow_5, &s.baseflow_6, &s.baseflow_7, &s.kappa_vec_4})
+      a->allocate(ntot);
+    s.mterm_modes_1.allocate(6, ntot);
+    s.mterm_modes_2.allocate(6, ntot);
+    solver_matrices = SOLVER_MATRICES{};
+    solver_matrices.fs_patch.allocate(ntot);
+    offbody_arrays = OFFBODY_ARRAYS{};
+    offbody_dims = OFFBODY_DIMS{};
+  }
+
+  // The first panel number of sheet k.
+  int32_t first_panel(int32_t k) const {
+    int32_t p = 1;
+    for (int32_t s = 1; s < k; ++s) p += panel_arrays.NP(s);
+    return p;
+  }
+};
+
+// A uniform stream U along x past a body: the m-terms are (0, 0, 0, 0, U n3,
+// -U n2) (Ogilvie and Tuck, 1969), for the uniform-stream option and for a
+// base-flow option whose base flow is zero, where the curvature terms of the
+// constant relative flow vanish.
+TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
+  const float U = 0.3f;
+  SPEED(U, 0.0f, 0.0f, ntot);
+  for (const int32_t IFSBC : {0, 1}) {
+    SCOPED_TRACE(IFSBC);
+    BfspeedOptions o;
+    o.IFSBC = IFSBC, o.ntot = ntot, o.nsheet = nsheet, o.isym = 1, o.SPEEDX = U;
+    o.IKAPPA = {1, 1, 1};
+    o.FMTERMS = 2.0f;
+    BFSPEED(o);
+    const SolverPanelArrays& s = solver_panel_arrays;
+    int32_t real = 0;
+    for (int32_t i = 1; i <= ntot; ++i) {
+      const float n2 = panel_arrays.mode_normal(2, i), n3 = panel_arrays.mode_normal(3, i);
+      const bool is_real = panel_arrays.indom(i) != 0;
+      real += is_real;
+      const float expected[6] = {0, 0, 0, 0, is_real ? U * n3 : 0.0f, is_real ? -U * n2 : 0.0f};
+      for (int32_t j = 1; j <= 6; ++j) {
+        ASSERT_EQ(s.mterm_modes_1(j, i), expected[j - 1]) << "panel " << i << " mode " << j;
+        ASSERT_EQ(s.mterm_modes_2(j, i), IFSBC == 0 ? expected[j - 1] : 0.0f) << "panel " << i << " mode " << j;
+      }
+      ASSERT_EQ(s.kappa_vec_4(i), 0.0f);
+    }
+    EXPECT_GT(real, 0);
+  }
+}
+
+// The beach: a circular grid with no beach width gets no damping (instead of
+// dividing by E^3 = 0) and a WARNING; a rectangular grid damps towards its
+// outer edges only, the plane of symmetry of a half body included only for a
+// full model; a patch damping replaces the beach.
+TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
+  rt::FArray<float, 1> damp(100);
+  float xmax = 2.0f, xmin = -2.0f;
+  BeachOptions o;
+  o.nsheet = nsheet, o.isym = 1, o.DAMP_FS = &damp;
+  const auto& fs = solver_matrices.fs_patch;
+  const int32_t f0 = first_panel(4);
+  auto free_surface_panels = [&](auto&& check) {
+    for (int32_t p = f0; p < f0 + panel_arrays.NP(4); ++p)
+      if (panel_arrays.indom(p) != 0) check(p, panel_arrays.xct(1, p), panel_arrays.xct(2, p));
+  };
+
+  o.grid_type = 'o', o.BEACH_WIDTH = 0.0f;
+  FSPATCH_INFO(o, xmax, xmin);
+  free_surface_panels([&](int32_t p, float, float) { ASSERT_EQ(fs(p), 0.0f) << p; });
+
+  // Beach width 0.5 of the 2-unit clearance: E = 1, the zone |x -+ xmax| < 1.
+  o.grid_type = 'r', o.BEACH_WIDTH = 0.5f;
+  for (const int32_t isym : {1, 0}) {
+    SCOPED_TRACE(isym);
+    o.isym = isym;
+    FSPATCH_INFO(o, xmax, xmin);
+    for (int32_t p = 1; p < f0; ++p) ASSERT_EQ(fs(p), 0.0f) << "hull panel " << p;
+    float inner_edge = 0.0f;  // damping of the panels next to y = ymin, mid-length
+    free_surface_panels([&](int32_t p, float x, float y) {
+      ASSERT_TRUE(std::isfinite(fs(p))) << p;
+      ASSERT_GE(fs(p), 0.0f) << p;
+      if (std::fabs(x) < 1.0f && y < 1.3f) inner_edge = std::max(inner_edge, fs(p));
+    });
+    if (isym == 1) EXPECT_EQ(inner_edge, 0.0f);
+    else EXPECT_GT(inner_edge, 0.0f);
+  }
+
+  damp(1) = 0.5f;
+  FSPATCH_INFO(o, xmax, xmin);
+  free_surface_panels([&](int32_t p, float, float) { ASSERT_EQ(fs(p), 0.5f) << p; });
+
+  o.grid_type = 'x';
+  EXPECT_EQ(stop_status([&] { FSPATCH_INFO(o, xmax, xmin); }), support::error_stop_status);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "WARNING: Detected in Prelim: the beach of the circular free surface has no width"));
+  EXPECT_TRUE(any_line_has(lines, "No free surface damping has been given on a free surface patch with an index of   1"));
+  EXPECT_TRUE(any_line_has(debug_log.lines(), "Unknonw type of grid"));
+}
+
+// On the regular free-surface grid the nearest panel centre of a point is the
+// cell the point falls in: column floor((x + 4.1) / 0.8), row floor((|y| - 1) / 0.5)
+// of the 10 x 4 panels, clamped to the grid.
+TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
+  const int32_t npan = m.counts.nbody;
+  ASSERT_GT(npan, 0);
+  rt::FArray<int32_t, 1> nearest(npan);
+  find_nearest_fs_panels(1, ntot, npan, nearest);
+  const int32_t f0 = first_panel(4), NP1 = panel_arrays.NP1(4);
+  for (int32_t k = 1; k <= npan; ++k) {
+    const float x = panel_arrays.body_xct(1, k), y = std::fabs(panel_arrays.body_xct(2, k));
+    const int32_t col = std::clamp(static_cast<int32_t>(std::floor((x + 4.1f) / 0.8f)), 0, 9);
+    const int32_t row = std::clamp(static_cast<int32_t>(std::floor((y - 1.0f) / 0.5f)), 0, 3);
+    // Ghost ring: the real panel (col, row) is at column col + 2, row row + 2.
+    ASSERT_EQ(nearest(k), f0 + (row + 1) * NP1 + col + 1) << "geometry panel " << k << " at " << x << ", " << y;
+  }
+  // Without a panel in z = 0 every entry is 0.
+  for (int32_t p = f0; p < f0 + panel_arrays.NP(4); ++p) panel_arrays.xct(3, p) = -1.0f;
+  find_nearest_fs_panels(1, ntot, npan, nearest);
+  for (int32_t k = 1; k <= npan; ++k) ASSERT_EQ(nearest(k), 0);
+}
+
+// Of two panels at the same distance from the detail point the first stays.
+TEST_F(Prelim, DetailPanelOfEqualDistancesIsTheFirst) {
+  // Bottom sheet: panel centres at x = -1.6, -0.8, 0, 0.8, 1.6 along the
+  // first real row; x = -0.4 is as far from -0.8 as from 0.
+  const int32_t NP1 = panel_arrays.NP1(1);
+  const float y = panel_arrays.xct(2, NP1 + 2);
+  const float point[3] = {-0.4f, y, -1.0f};
+  const NearestPanel n = nearest_detail_panel(nsheet, point);
+  EXPECT_EQ(n.j, NP1 + 3);  // second real panel of the first real row
+  EXPECT_EQ(n.k, 2);
+}
+
+// Storing run: tmin = max(8 pi SPEEDX, 100 TSTEP); the averaging starts at
+// the truncated (TMAX + 0.1 TSTEP - tmin) / TSTEP.
+TEST_F(Prelim, ConstantMemoryFlowRunLength) {
+  struct Case {
+    float SPEEDX, TSTEP, TMAX;
+    int32_t status;  // no_stop or the error stop
+    bool warning;
+    int32_t start;
+  };
+  const Case cases[] = {
+      {0.0f, 0.1f, 15.0f, testing::no_stop, true, 50},    // 150 steps: warned
+      {0.0f, 0.1f, 20.0f, testing::no_stop, false, 100},  // 200 steps
+      {0.0f, 0.1f, 10.0f, testing::no_stop, true, 0},     // exactly tmin: int(0.1) = 0
+      {1.0f, 0.05f, 60.0f, testing::no_stop, false, 697},
+      {0.0f, 0.1f, 9.0f, support::error_stop_status, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.TMAX);
+    CapturedUnit out(7, "cmf_listing");
+    CmfOptions o;
+    o.listing = 7, o.TSTEP = c.TSTEP, o.TMAX = c.TMAX, o.SPEEDX = c.SPEEDX, o.ntot = ntot;
+    int32_t start = -1;
+    EXPECT_EQ(stop_status([&] { READ_CMF(o, start); }), c.status);
+    EXPECT_EQ(start, c.start);
+    const auto lines = out.lines();
+    EXPECT_EQ(any_line_has(lines, "WARNING: time step duration might be "), c.warning);
+    EXPECT_EQ(any_line_has(lines, "ERROR: time step duration is too small"), c.status != testing::no_stop);
+  }
+}
+
+// A reading run gets back bit for bit what the end of a storing run wrote;
+// a file that ends early stops naming its list.
+TEST_F(Prelim, ConstantMemoryFlowFileReadsBackWhatTheRunWrote) {
+  OFFBODY_ARRAYS& o = offbody_arrays;
+  auto arrays = [&] {
+    return std::vector<rt::FArray<float, 1>*>{&o.cmf_potential,      &o.cmf_normal_velocity, &o.cmf_potential_coef,
+                                              &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef};
+  };
+  auto allocate = [&] {
+    for (auto* a : arrays()) a->allocate(ntot);
+    o.cmf_flow_vector.allocate(3, ntot);
+  };
+  allocate();
+  // Values of every binary exponent from 2^-20 to 2^20 with full mantissas.
+  int32_t n = 0;
+  auto value = [&n] {
+    ++n;
+    return std::ldexp(std::sin(0.37f * static_cast<float>(n)), n % 41 - 20);
+  };
+  for (auto* a : arrays())
+    for (float& x : *a) x = value();
+  for (float& x : o.cmf_flow_vector) x = value();
+  const OFFBODY_ARRAYS written = o;
+
+  auto inp = std::make_unique<input::TavikInp>();
+  inp->FILE_CSTMF = rt::fixed("memory.cmf", 200);
+  RunState run;
+  run.ntot = ntot;
+  run.cmf_count = 1;
+  rt::OpenSpec spec;
+  spec.file = "memory.cmf";
+  spec.status = rt::FileStatus::Replace;
+  ASSERT_TRUE(rt::open_unit(run.units.cmf, spec).ok());
+  write_constant_memory_flow(*inp, run);
+  ASSERT_TRUE(rt::close_unit(run.units.cmf).ok());
+
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole);
+    if (!whole) {
+      auto lines = testing::read_lines("memory.cmf");
+      std::string text;
+      for (size_t i = 0; i + 1 < lines.size(); ++i) text += lines[i] + "\n";
+      testing::write_file("memory.cmf", text);
+    }
+    offbody_arrays = OFFBODY_ARRAYS{};
+    allocate();
+    spec.status = rt::FileStatus::Old;
+    ASSERT_TRUE(rt::open_unit(20, spec).ok());
+    CapturedUnit out(7, "cmf_listing");
+    CmfOptions c;
+    c.listing = 7, c.cmf_from_file = 1, c.unit = 20, c.name = "memory.cmf", c.ntot = ntot;
+    int32_t start = 5;
+    EXPECT_EQ(stop_status([&] { READ_CMF(c, start); }), whole ? testing::no_stop : support::error_stop_status);
+    (void)rt::close_unit(20);
+    EXPECT_EQ(start, 5);
+    const auto lines = out.lines();
+    if (whole) {
+      for (size_t k = 0; k < 6; ++k)
+        for (int32_t i = 1; i <= ntot; ++i)
+          ASSERT_EQ(std::bit_cast<uint32_t>((*arrays()[k])(i)),
+                    std::bit_cast<uint32_t>((*std::vector<const rt::FArray<float, 1>*>{
+                        &written.cmf_potential, &written.cmf_normal_velocity, &written.cmf_potential_coef,
+                        &written.cmf_normal_velocity_coef, &written.cmf_fs_wave, &written.cmf_fs_wave_coef}[k])(i)))
+              << "list " << k + 1 << " panel " << i;
+      for (size_t i = 0; i < o.cmf_flow_vector.size(); ++i)
+        ASSERT_EQ(o.cmf_flow_vector.data()[i], written.cmf_flow_vector.data()[i]);
+      EXPECT_TRUE(any_line_has(lines, "Reading in constant memory flow data..."));
+    } else {
+      EXPECT_TRUE(any_line_has(lines, "Constant memory flow file memory.cmf, list 7 of 7 (velocity)")) << lines.back();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve

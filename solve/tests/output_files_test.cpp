@@ -1,0 +1,381 @@
+// The output files and the journal reading of whole tavik_solve runs on the
+// bundled box barge: headers byte for byte as the result files lay them out
+// (free-format records as GNU Fortran writes them, recorded once in
+// data/header_records.txt by data/write_header_records.f90), a restarted run
+// that continues its motion file under its one header, the prescribed-motion
+// window, and the stops of bad journals and bad options with their ERROR
+// line and status 2.
+
+#include "solve/output_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "solve_examples.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+namespace fs = std::filesystem;
+using test::mesh_example;
+using test::write_input;
+using testing::any_line_has;
+using testing::CapturedUnit;
+using testing::last_line;
+using testing::read_all;
+using testing::read_lines;
+using testing::run;
+using testing::TempWorkdir;
+using testing::write_file;
+
+const std::string not_provided_output =
+    " ERROR: OUTPUT: The writing of the time series into the files FILES opened is not provided by this build.";
+
+// Line n (1-based) of the GNU Fortran header records.
+std::string fortran_record(size_t n) {
+  const auto lines = read_lines(fs::path(TAVIK_TEST_DATA) / "header_records.txt");
+  return n <= lines.size() ? lines[n - 1] : std::string("(no line)");
+}
+
+int solve(const std::string& extra) {
+  write_input("box_barge", "solve", extra);
+  return run({TAVIK_SOLVE_EXE, "/INPUT=solve"});
+}
+
+TEST(OutputFiles, VariablesLinesAreNeverCut) {
+  struct Case {
+    char letter;
+    int32_t n;
+    size_t length;
+    const char* tail;
+  };
+  // 12 + 3 per one-digit and 4 per two-digit entry + 4 for ",wav".
+  const Case cases[] = {{'d', 6, 12 + 18 + 4, ",d5,d6,wav"}, {'f', 12, 55, ",f10,f11,f12,wav"},
+                        {'f', 49, 12 + 27 + 160 + 4, ",f48,f49,wav"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const std::string line = variables_line(c.letter, c.n);
+    EXPECT_EQ(line.size(), c.length);
+    EXPECT_EQ(line.rfind(" variables=t,", 0), 0u);
+    EXPECT_EQ(line.substr(line.size() - std::strlen(c.tail)), c.tail);
+    EXPECT_EQ(line.find(' ', 1), std::string::npos);
+  }
+}
+
+TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
+  TempWorkdir wd("positions");
+  std::vector<float> p(102);
+  for (int i = 1; i <= 102; ++i) p[i - 1] = (i % 2 ? -1.0f : 1.0f) * 0.37f * static_cast<float>(i * i);
+  const float six[6] = {1.0f, -250.0f, 0.0f, 1.0e-7f, 3.5e12f, -0.0f};
+  {
+    CapturedUnit u(40, "positions.txt");
+    write_position_record(40, p.data(), 34, 1.0f);
+    write_position_record(40, six, 2, 1.0f);
+    write_position_record(40, nullptr, 0, 1.0f);
+    const auto lines = u.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i], fortran_record(8 + i)) << "record line " << i + 1;
+  }
+}
+
+// Every header that FILES writes for the motion, wave-force, force-component,
+// point-force, added-resistance and drift-force files; then the run stops
+// where the result output would write their data lines.
+TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
+  TempWorkdir wd("files_headers");
+  mesh_example("box_barge");
+  ASSERT_EQ(solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  IFOUT(1) = 1\n"
+                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'"),
+            2);
+  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n", f = " variables=t,f1,f2,f3,f4,f5,f6,wav\n";
+  for (const char* name : {"run.mot", "run.mot_vel", "run.mot_acc"})
+    EXPECT_EQ(read_all(name), "title=\"response\"\n" + d + "zone\n") << name;
+  EXPECT_EQ(read_all("run.frc"), "title=\"wave force and moment\"\n" + f + "zone\n");
+  EXPECT_EQ(read_all("run_inertia.frc"), " title= \"Inertia forces\"\n" + f + " zone\n");
+  EXPECT_EQ(read_all("run_hstat.frc"), " title= \"hydrostatic forces on panel model\"\n" + f + " zone\n");
+  // The kinds of options the run does not use stay closed: no slamming.
+  EXPECT_FALSE(fs::exists("run_slam.frc"));
+  EXPECT_EQ(read_all("run.pf"), "title=\"point forces\"\nvariables=t,x,y,z,Fx,Fy,Fz\n" + fortran_record(1) + "\n");
+  EXPECT_EQ(read_all("run.avd"), fortran_record(6) + "\n");
+  EXPECT_EQ(read_all("run.drf"), "title=\"Drift forces\"\nvarables=t f_1 f_2 f_3 ... f_nmot wav\nzone\n");
+
+  // One-line headers; the point files of relative motions and wave elevations.
+  ASSERT_EQ(solve("  IFORM = 1\n  FILEPF = 'one.pf'\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'one.rel'\n"
+                  "  NWEL = 1\n  XWEL(1) = 60.0\n  YWEL(1) = 20.0\n  FILEWEL = 'one.wel'"),
+            2);
+  EXPECT_EQ(read_all("one.pf"), fortran_record(3) + "\n");
+  EXPECT_EQ(read_all("one.rel"), " relative motions\n");
+  EXPECT_EQ(read_all("one.wel"), " Time,incoming and total wave elevations at each wave elevation point defined\n");
+  ASSERT_EQ(solve("  IFORM = 0\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'two.rel'"), 2);
+  EXPECT_EQ(read_all("two.rel"),
+            "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" + fortran_record(2) + "\n");
+}
+
+// The Wigley hull in calm water, held fixed, passes the start-up and the
+// matrix preparation with every kind of output file requested; the run stops
+// where the result output would write the data lines.
+TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
+  TempWorkdir wd("files_wigley");
+  mesh_example("wigley");
+  write_input("wigley", "solve",
+              "  DEBUGLOG = T\n  IFORM = 0\n  FILEMOT = 'w.mot'\n  FILEFRC = 'w.frc'\n  DETFRC = 'w'\n"
+              "  IFOUT(1) = 1\n  NREL = 1\n  XREL(1) = 50.0\n  FILEREL = 'w.rel'\n  NWEL = 1\n  XWEL(1) = 50.0\n"
+              "  YWEL(1) = 20.0\n  FILEWEL = 'w.wel'");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  const auto log = read_lines("debug.log");
+  EXPECT_TRUE(any_line_has(log, "Input read successfully"));
+  EXPECT_TRUE(any_line_has(log, "Reading boundary integral equation from setup ..."));
+  EXPECT_TRUE(any_line_has(log, "Enter BFSPEED:"));
+  for (const char* f : {"w.mot", "w.frc", "w_inertia.frc", "w.rel", "w.wel"})
+    EXPECT_EQ(read_lines(f).size(), 3u) << f;
+  EXPECT_EQ(read_lines("w.wel")[0], "title=\"selected FS wave elevations\"");
+  EXPECT_EQ(read_lines("w.wel")[1], "variables=t,x,y,z,elevations");
+}
+
+// The "byu" animation from a first step moved to the start of the prescribed
+// window: s0 = NINT(0.5 s / 0.1 s) = 5, so (10 - 5) / 1 + 1 = 6 frames; the
+// seven text result files and the rigid-body file carry the frame count.
+TEST(OutputFiles, ByuAnimationStartsAtThePrescribedWindow) {
+  TempWorkdir wd("files_byu");
+  mesh_example("box_barge");
+  EXPECT_EQ(solve("  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  TPRESCRIBE_START = 0.5"), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"),
+                           "INFO: The user input animation starting time is smaller than tprescribe_start."));
+  const std::string header = read_all("totwave.vec");
+  ASSERT_EQ(header.size(), 17u);
+  EXPECT_EQ(header.substr(0, 8), "       6");
+  for (const char* f : {"incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl", "radpres.scl", "velnormal.scl"})
+    EXPECT_EQ(read_all(f), header) << f;
+  EXPECT_EQ(read_all("anim.vtf_rigidmt.tra").substr(0, 8), "       6");
+}
+
+// A run that stores the constant memory flow writes its file at the end; the
+// next run of the same input reads it and leaves it as it was.
+TEST(OutputFiles, ConstantMemoryFlowStoredByOneRunIsReadByTheNext) {
+  TempWorkdir wd("files_cmf");
+  mesh_example("box_barge");
+  const std::string extra = "  TMAX = 20.0\n  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 1";
+  ASSERT_EQ(solve(extra), 0);
+  auto lines = read_lines("solve.LIS");
+  EXPECT_TRUE(any_line_has(lines, "         handled, ibernoulli is forced as 3."));
+  EXPECT_TRUE(any_line_has(lines, "Writing out constant memory flow data..."));
+  const std::string stored = read_all("run.cmf");
+  ASSERT_FALSE(stored.empty());
+  ASSERT_EQ(solve(extra), 0);
+  lines = read_lines("solve.LIS");
+  EXPECT_TRUE(any_line_has(lines, "Reading in constant memory flow data..."));
+  EXPECT_FALSE(any_line_has(lines, "Writing out constant memory flow data..."));
+  EXPECT_EQ(read_all("run.cmf"), stored);
+  // A file cut short stops the reading run naming the list.
+  write_file("run.cmf", stored.substr(0, stored.size() / 2));
+  EXPECT_EQ(solve(extra), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Error detected in READ_CMF"));
+}
+
+// A run resumed from its restart file continues its motion file: the header
+// of the first run stays and no second header is written.
+TEST(OutputFiles, ResumedRunContinuesTheMotionFileUnderItsOneHeader) {
+  TempWorkdir wd("files_restart");
+  mesh_example("box_barge");
+  ASSERT_EQ(solve(""), 0);  // restart file at step 10
+  const std::string header = "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(solve("  ISTART = 1\n  TMAX = 2.0\n  FILEMOT = 'run.mot'"), 2);
+    EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "Restart after time step no."));
+    EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+    EXPECT_EQ(read_all("run.mot"), header);
+  }
+  // Without output files the resumed run completes.
+  EXPECT_EQ(solve("  ISTART = 1\n  TMAX = 2.0"), 0);
+  EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+}
+
+// The time window of the prescribed motions against the files' first and
+// last times (ALENGTH = GRAV: a second is one unit of solver time).
+TEST(OutputFiles, PrescribedMotionWindowFromTheFiles) {
+  TempWorkdir wd("files_pmot");
+  auto motion_file = [](const std::string& name, const std::vector<double>& times, bool header = true) {
+    std::string text = header ? "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n" : "";
+    char line[200];
+    for (double t : times) {
+      std::snprintf(line, sizeof line, " %.7f 0 0 0 0 0 0 0\n", t);
+      text += line;
+    }
+    write_file(name, text);
+  };
+  struct Case {
+    std::vector<double> t_mot, t_vel, t_acc;
+    float start, end;              // TPRESCRIBE_START, TPRESCRIBE given
+    const char* line;              // a listing line the case shows ("" none)
+    int status;                    // no_stop or the error stop
+    float start_after, end_after;  // the window left
+  };
+  constexpr int go = testing::no_stop, stop = support::error_stop_status;
+  const Case cases[] = {
+      {{0, 0.5, 1}, {0.0000005, 0.5, 1}, {0, 0.5, 1}, 0.0f, 1.0f, "", go, 0.0f, 1.0f},
+      {{0, 0.5, 1}, {0.000002, 0.5, 1}, {0, 0.5, 1}, 0.0f, 1.0f,
+       "ERROR: Inconsistent starting time step from prescribed mot file", stop, 0, 0},
+      {{0.25, 0.5, 1}, {0.25, 0.5, 1}, {0.25, 0.5, 1}, 0.0f, 1.0f,
+       "WARNING: The first time step in prescribed motion file is larger than the", go, 0.25f, 1.0f},
+      {{1.5, 2}, {1.5, 2}, {1.5, 2}, 0.0f, 1.0f, "ERROR: The first time step in prescribed motion file is longer than",
+       stop, 0, 0},
+      {{0, 0.5}, {0, 0.5}, {0, 0.5}, 0.0f, 1.0f,
+       "WARNING: The last time step in prescribed motion file is shorter than the user", go, 0.0f, 0.5f},
+      {{0, 0.5}, {0, 0.5}, {0, 0.5}, 0.75f, 1.0f,
+       "ERROR: The last time step in prescribed motion file is shorter than user", stop, 0, 0},
+      {{0, 1}, {0, 1}, {0, 1.000003}, 0.0f, 1.0f, "ERROR: Inconsistent maximum time step from prescribed mot file",
+       stop, 0, 0},
+      {{}, {0, 1}, {0, 1}, 0.0f, 1.0f, "ERROR: Error reading data from prescribed mot file", stop, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    motion_file("case.mot", c.t_mot);
+    if (c.t_mot.empty()) write_file("case.mot", "title=\"response\"\nzone\n");  // two lines only
+    motion_file("case.mot_vel", c.t_vel);
+    motion_file("case.mot_acc", c.t_acc);
+    input::TavikInp inp;
+    input::preset_tavik_inp(inp);
+    inp.ALENGTH = inp.GRAV = 1.0f;
+    inp.TMAX = 1.0f;
+    inp.TPRESCRIBE_START = c.start, inp.TPRESCRIBE = c.end;
+    inp.FILEPMOT = rt::fixed("case", 200);
+    output_file_units = OutputFileUnits{};
+    int status = 0;
+    std::vector<std::string> lines;
+    {
+      CapturedUnit listing(6, "listing");
+      status = testing::stop_status([&] { prescribed_motion_files(inp, 6); });
+      lines = listing.lines();
+    }
+    EXPECT_EQ(status, c.status);
+    if (*c.line) EXPECT_TRUE(any_line_has(lines, c.line)) << (lines.empty() ? "" : lines.back());
+    else EXPECT_TRUE(lines.empty()) << lines.front();
+    if (status == go) {
+      EXPECT_EQ(rt::trim_right(inp.FILEPMOT), "case.mot");
+      EXPECT_EQ(inp.TPRESCRIBE_START, c.start_after);
+      EXPECT_EQ(inp.TPRESCRIBE, c.end_after);
+      EXPECT_EQ(inp.ILOUT(3), 1);
+      // Each file waits at its first data line.
+      const double first[3] = {c.t_mot[0], c.t_vel[0], c.t_acc[0]};
+      for (int f = 0; f < 3; ++f) {
+        float t = -1.0f;
+        ASSERT_TRUE(rt::read_list(output_file_units.prescribed[f], t).ok());
+        EXPECT_EQ(t, static_cast<float>(first[f]));
+      }
+    }
+    for (int32_t u : output_file_units.prescribed)
+      if (u != 0) (void)rt::close_unit(u);
+  }
+
+  // A Vrem file after the general form takes the first unit and narrows the
+  // window again; a name ending in .MOT keeps it, and a missing velocity
+  // file is named.
+  motion_file("case.mot", {0, 1});
+  motion_file("case.mot_vel", {0, 1});
+  motion_file("case.mot_acc", {0, 1});
+  motion_file("case.vrem", {0.5, 0.75}, false);
+  input::TavikInp inp;
+  input::preset_tavik_inp(inp);
+  inp.ALENGTH = inp.GRAV = 1.0f;
+  inp.TMAX = 1.0f, inp.TPRESCRIBE = 1.0f;
+  inp.FILEPMOT = rt::fixed("case.mot", 200);
+  inp.FILEPMOT_VREM = rt::fixed("case.vrem", 200);
+  output_file_units = OutputFileUnits{};
+  {
+    CapturedUnit listing(6, "listing");
+    EXPECT_EQ(testing::stop_status([&] { prescribed_motion_files(inp, 6); }), go);
+    EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: The first time step in prescribed Vrem motion file is larger"));
+  }
+  EXPECT_EQ(inp.TPRESCRIBE_START, 0.5f);
+  EXPECT_EQ(inp.TPRESCRIBE, 0.75f);
+  EXPECT_EQ(rt::inquire_unit(output_file_units.prescribed[0]).name.find("case.vrem") != std::string::npos, true);
+  (void)rt::close_all();
+  fs::rename("case.mot", "other.MOT");
+  inp.FILEPMOT = rt::fixed("other.MOT", 200);
+  inp.FILEPMOT_VREM = rt::fixed("0", 200);
+  CapturedUnit listing(6, "listing");
+  EXPECT_EQ(testing::stop_status([&] { prescribed_motion_files(inp, 6); }), stop);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "ERROR: Error found in opening mot_vel file"));
+  EXPECT_TRUE(any_line_has(lines, "other.MOT_vel"));
+}
+
+// Journals that do not belong to the run stop it naming file and record;
+// every stop of the output files ends with its ERROR line and status 2.
+TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
+  TempWorkdir wd("files_stops");
+  mesh_example("box_barge");
+  const std::string jou2 = read_all("box_barge.jou2"), jou1 = read_all("box_barge.jou1");
+  // .jou2: record 1 the matrix (N x N reals), record 2 the N pivots.
+  int32_t bytes = 0;
+  std::memcpy(&bytes, jou2.data(), 4);
+  const size_t first_pivot = 4 + static_cast<size_t>(bytes) + 4 + 4;
+  int32_t N = 0;
+  std::memcpy(&N, jou2.data() + first_pivot - 4, 4);
+  N /= 4;
+  ASSERT_GT(N, 0);
+  struct Case {
+    int32_t pivot;  // put in place of pivot 1 (0: leave the pivots)
+    size_t jou1_bytes;  // .jou1 cut to this length (0: whole)
+    std::string extra;
+    std::string line;
+  };
+  const Case cases[] = {
+      {0, 0, "", ""},  // the journals as written: the run completes
+      {N, 0, "", ""},  // a pivot equal to the order is good
+      {N + 1, 0, "", "Pivot vector out of bounds..."},
+      {0, jou1.size() / 2, "", "Journal file box_barge.jou1, record of row"},
+      {0, 0, "  B_FILTER = T", "ERROR: Error in reading data for b-spline"},
+      {0, 0, "  IFORM = 2", "ERROR: Invalid option for IFORM, IFORM = 2"},
+      {0, 0, "  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN = "},
+      {0, 0, "  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
+      {0, 0, "  FILEWP = 'anim'\n  ANIMTYPE = 'vtf'", "ERROR: FILES: The VTF animation file (ANIMTYPE = vtf, FILEWP) is not provided by this build."},
+      {0, 0, "  IFSBC = 2\n  INFINVS = -1", "ERROR: IFSBC = 2 needs the right-hand-side influence rows"},
+      {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 1\n  TMAX = 0.5",
+       "ERROR: time step duration is too small"},
+      {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 0", "ERROR: Steady flow should be considered, if "},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    std::string j2 = jou2, j1 = jou1;
+    if (c.pivot != 0) std::memcpy(j2.data() + first_pivot, &c.pivot, 4);
+    if (c.jou1_bytes != 0) j1.resize(c.jou1_bytes);
+    write_file("box_barge.jou2", j2);
+    write_file("box_barge.jou1", j1);
+    const int status = solve(c.extra);
+    if (c.line.empty()) {
+      EXPECT_EQ(status, 0);
+      continue;
+    }
+    EXPECT_EQ(status, 2);
+    const auto lines = read_lines("solve.LIS");
+    EXPECT_TRUE(any_line_has(lines, c.line)) << last_line("solve.LIS");
+    EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
+  }
+  // A pivot of 0 names the vector with its values.
+  std::string j2 = jou2;
+  const int32_t zero = 0;
+  std::memcpy(j2.data() + first_pivot, &zero, 4);
+  write_file("box_barge.jou2", j2);
+  write_file("box_barge.jou1", jou1);
+  EXPECT_EQ(solve(""), 2);
+  const auto lines = read_lines("solve.LIS");
+  EXPECT_TRUE(any_line_has(lines, "Strange data from program setup."));
+  EXPECT_TRUE(any_line_has(lines, "Pivot vector ipvta =            0 "));
+}
+
+}  // namespace
+}  // namespace tavik::solve
