@@ -62,17 +62,20 @@ void start_afresh() {
   if (dhs.safe.IERR < 0) std::abort();
 }
 
-std::vector<float> gcoord(int32_t node) {
+// The record of a node, made in the caller's array as a program would
+// (no allocation of the benchmark's own in the times).
+void gcoord(int32_t node, std::vector<float>& rec) {
   const float x = static_cast<float>(node);
-  return {5.0f, x, 0.25f * x, -1.5f * x, 1.0f / x};
+  rec.assign({5.0f, x, 0.25f * x, -1.5f * x, 1.0f / x});
 }
 
 void write_database(const std::string& file) {
   std::string status = "NEW";
   OPEN73(1, "", file, "", status);
   int32_t flag = 0;
+  std::vector<float> rec(5);
   for (int32_t n = 1; n <= database_records; ++n) {
-    std::vector<float> rec = gcoord(n);
+    gcoord(n, rec);
     int32_t nrec = 5;
     PRES73("GCOORD", 5, rec, nrec, flag);
     if (flag < 0) std::abort();
@@ -173,7 +176,7 @@ void write_cards(const std::string& file, bool unformatted) {
   int32_t flag = 0;
   std::vector<float> rec(5);
   for (int32_t n = 1; n <= card_records; ++n) {
-    rec = gcoord(n);
+    gcoord(n, rec);
     int32_t nrec = 5;
     PRES73("GCOORD", 5, rec, nrec, flag);
   }

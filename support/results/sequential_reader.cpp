@@ -33,7 +33,10 @@ int32_t round_word(float v) {
   return static_cast<int32_t>(std::lround(v));
 }
 
-std::string blank8() { return std::string(8, ' '); }
+const std::string& blank8() {
+  static const std::string blank(8, ' ');
+  return blank;
+}
 
 // One call's view of the input slot: its unit, form and width, and the
 // reads of lines and records with their failures.
