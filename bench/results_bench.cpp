@@ -1,7 +1,8 @@
 // The results layer beside the plain calls it competes with:
 //   - 10^4 GCOORD records into a results database (tables completed, the
-//     superelement registered, the file closed) against 4 KB pwrites of a
-//     file of its size, and GREC73 over them against its pread;
+//     superelement registered, the file closed and committed) against 4 KB
+//     pwrites of a file of its size (with and without the fsync of the
+//     close), and GREC73 over them against its pread;
 //   - 2.5·10^5 GCOORD cards written with PRES73 and read with GREC73
 //     (formatted at width 16), and the same as unformatted records.
 // Counters: us_per_record (per line or record). GNU Fortran's side for the
@@ -138,6 +139,24 @@ void BM_PlainWrite(benchmark::State& state) {
   }
 }
 
+// The same pwrites followed by the one fsync with which closing a results
+// database commits it: the like-for-like reference of the database's time.
+void BM_PlainWriteCommitted(benchmark::State& state) {
+  start_afresh();
+  const std::string qin = (folder() / "size.QIN").string();
+  write_database(qin);
+  const size_t bytes = fs::file_size(qin);
+  const std::string file = (folder() / "plain.bin").string();
+  std::vector<char> block(4096, 7);
+  for (auto _ : state) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (size_t at = 0; at < bytes; at += block.size())
+      if (::pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)) < 0) std::abort();
+    if (::fsync(fd) != 0) std::abort();
+    ::close(fd);
+  }
+}
+
 void BM_PlainRead(benchmark::State& state) {
   start_afresh();
   const std::string qin = (folder() / "size.QIN").string();
@@ -217,6 +236,7 @@ void BM_CardsRead(benchmark::State& state) {
 
 BENCHMARK(BM_DatabaseWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWriteCommitted)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DatabaseRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CardsWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
