@@ -123,25 +123,11 @@ void BM_DatabaseRead(benchmark::State& state) {
       1e-6 * database_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Plain 4 KB pwrites and preads of a file as large as the database.
-void BM_PlainWrite(benchmark::State& state) {
-  start_afresh();
-  const std::string qin = (folder() / "size.QIN").string();
-  write_database(qin);
-  const size_t bytes = fs::file_size(qin);
-  const std::string file = (folder() / "plain.bin").string();
-  std::vector<char> block(4096, 7);
-  for (auto _ : state) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    for (size_t at = 0; at < bytes; at += block.size())
-      if (::pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)) < 0) std::abort();
-    ::close(fd);
-  }
-}
-
-// The same pwrites followed by the one fsync with which closing a results
+// Plain 4 KB pwrites and preads of a file as large as the database. With
+// range 1 the pwrites end with the one fsync with which closing a results
 // database commits it: the like-for-like reference of the database's time.
-void BM_PlainWriteCommitted(benchmark::State& state) {
+void BM_PlainWrite(benchmark::State& state) {
+  const bool commit = state.range(0) != 0;
   start_afresh();
   const std::string qin = (folder() / "size.QIN").string();
   write_database(qin);
@@ -152,7 +138,7 @@ void BM_PlainWriteCommitted(benchmark::State& state) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     for (size_t at = 0; at < bytes; at += block.size())
       if (::pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)) < 0) std::abort();
-    if (::fsync(fd) != 0) std::abort();
+    if (commit && ::fsync(fd) != 0) std::abort();
     ::close(fd);
   }
 }
@@ -235,8 +221,7 @@ void BM_CardsRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DatabaseWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainWriteCommitted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DatabaseRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CardsWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
