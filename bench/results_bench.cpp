@@ -1,7 +1,8 @@
 // The results layer beside the plain calls it competes with:
 //   - 10^4 GCOORD records into a results database (tables completed, the
-//     superelement registered, the file closed) against 4 KB pwrites of a
-//     file of its size, and GREC73 over them against its pread;
+//     superelement registered, the file closed and committed) against 4 KB
+//     pwrites of a file of its size (with and without the fsync of the
+//     close), and GREC73 over them against its pread;
 //   - 2.5·10^5 GCOORD cards written with PRES73 and read with GREC73
 //     (formatted at width 16), and the same as unformatted records.
 // Counters: us_per_record (per line or record). GNU Fortran's side for the
@@ -62,17 +63,20 @@ void start_afresh() {
   if (dhs.safe.IERR < 0) std::abort();
 }
 
-std::vector<float> gcoord(int32_t node) {
+// The record of a node, made in the caller's array as a program would
+// (no allocation of the benchmark's own in the times).
+void gcoord(int32_t node, std::vector<float>& rec) {
   const float x = static_cast<float>(node);
-  return {5.0f, x, 0.25f * x, -1.5f * x, 1.0f / x};
+  rec.assign({5.0f, x, 0.25f * x, -1.5f * x, 1.0f / x});
 }
 
 void write_database(const std::string& file) {
   std::string status = "NEW";
   OPEN73(1, "", file, "", status);
   int32_t flag = 0;
+  std::vector<float> rec(5);
   for (int32_t n = 1; n <= database_records; ++n) {
-    std::vector<float> rec = gcoord(n);
+    gcoord(n, rec);
     int32_t nrec = 5;
     PRES73("GCOORD", 5, rec, nrec, flag);
     if (flag < 0) std::abort();
@@ -119,8 +123,11 @@ void BM_DatabaseRead(benchmark::State& state) {
       1e-6 * database_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Plain 4 KB pwrites and preads of a file as large as the database.
+// Plain 4 KB pwrites and preads of a file as large as the database. With
+// range 1 the pwrites end with the one fsync with which closing a results
+// database commits it: the like-for-like reference of the database's time.
 void BM_PlainWrite(benchmark::State& state) {
+  const bool commit = state.range(0) != 0;
   start_afresh();
   const std::string qin = (folder() / "size.QIN").string();
   write_database(qin);
@@ -131,6 +138,7 @@ void BM_PlainWrite(benchmark::State& state) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     for (size_t at = 0; at < bytes; at += block.size())
       if (::pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)) < 0) std::abort();
+    if (commit && ::fsync(fd) != 0) std::abort();
     ::close(fd);
   }
 }
@@ -173,7 +181,7 @@ void write_cards(const std::string& file, bool unformatted) {
   int32_t flag = 0;
   std::vector<float> rec(5);
   for (int32_t n = 1; n <= card_records; ++n) {
-    rec = gcoord(n);
+    gcoord(n, rec);
     int32_t nrec = 5;
     PRES73("GCOORD", 5, rec, nrec, flag);
   }
@@ -213,7 +221,7 @@ void BM_CardsRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DatabaseWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DatabaseRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CardsWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

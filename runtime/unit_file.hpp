@@ -62,6 +62,9 @@ class UnitFile {
   bool seek(int64_t offset);
   // Size of the file including bytes still in the buffer; -1 if unknown.
   int64_t size();
+  // Bytes already read ahead and not yet handed out: that many are known to
+  // be in the file without asking the system.
+  size_t buffered() const { return mode_ == Mode::Read ? rend_ - rpos_ : 0; }
   bool truncate(int64_t length);
   bool close();
 

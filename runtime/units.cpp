@@ -969,6 +969,16 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
   // the last has a negative leading marker, every one but the first a
   // negative trailing marker.
   const size_t limit = static_cast<size_t>(t.max_subrecord);
+  if (bytes.size() <= std::min<size_t>(limit, 256)) {
+    // A short record goes to the buffer in one piece with its markers.
+    unsigned char whole[256 + 8];
+    const auto l = static_cast<int32_t>(bytes.size());
+    put_le32(whole, l);
+    if (!bytes.empty()) std::memcpy(whole + 4, bytes.data(), bytes.size());
+    put_le32(whole + 4 + bytes.size(), l);
+    if (!u->file.write(whole, bytes.size() + 8)) return os_error(R, *u);
+    return st;
+  }
   size_t done = 0;
   bool first = true;
   do {
@@ -1019,8 +1029,11 @@ IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus t
     if (head == INT32_MIN) return err(IOERR_CORRUPT_RECORD, R, unit, "bad record marker");
     const size_t len = static_cast<size_t>(head < 0 ? -int64_t{head} : head);
     // A corrupt length must not make us allocate more than the file holds.
-    const int64_t size = u->file.size();
-    if (size >= 0 && static_cast<int64_t>(len) + 4 > size - u->file.tell())
+    // A record and its trailing marker inside the read-ahead are in the file;
+    // only a longer one costs the system call for the file's size.
+    const bool in_buffer = len + 4 <= u->file.buffered();
+    const int64_t size = in_buffer ? 0 : u->file.size();
+    if (!in_buffer && size >= 0 && static_cast<int64_t>(len) + 4 > size - u->file.tell())
       return err(IOERR_CORRUPT_RECORD, R, unit,
                  "record length " + std::to_string(len) + " exceeds the rest of the file");
     size_t have = 0;

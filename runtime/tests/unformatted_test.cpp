@@ -216,6 +216,24 @@ TEST_F(Unformatted, CorruptFilesAreReportedNotTrusted) {
     EXPECT_EQ(st.code, IOERR_CORRUPT_RECORD) << st.message;
     ASSERT_TRUE(close_unit(10).ok());
   }
+  // A damaged length after records already read ahead is refused the same
+  // way, and the good records before it are still delivered.
+  std::string good;
+  for (int32_t k = 1; k <= 100; ++k) good += le32(4) + le32(k) + le32(4);
+  put("c.bin", good + le32(0x7ffffff0) + le32(1) + le32(0x7ffffff0));
+  ASSERT_TRUE(open(10, "c.bin", FileStatus::Old).ok());
+  for (int32_t k = 1; k <= 100; ++k) {
+    int32_t v = 0;
+    ASSERT_TRUE(read_unf(10, v).ok());
+    ASSERT_EQ(v, k);
+  }
+  {
+    int32_t v = 0;
+    const IoStatus st = read_unf(10, v);
+    EXPECT_EQ(st.code, IOERR_CORRUPT_RECORD);
+    EXPECT_NE(st.message.find("exceeds the rest of the file"), std::string::npos) << st.message;
+  }
+  ASSERT_TRUE(close_unit(10).ok());
   // Backspace checks the leading marker against the trailing one.
   put("c.bin", le32(4) + le32(1) + le32(8));
   ASSERT_TRUE(open(10, "c.bin", FileStatus::Old).ok());

@@ -27,6 +27,15 @@ int32_t table_size() { return dhs.fil.HTAB > 0 ? W(dhs.fil.HTAB + 2) : 0; }
 int32_t& table(int32_t h) { return W(dhs.fil.HTAB + 4 + h); }
 int32_t& pk(int32_t E, int off) { return W(E + off); }
 
+// a mod m for a word address and a buffer or table size. Addresses and
+// sizes fit 32 bits: the remainder is taken in 32 bits, several times
+// quicker than a 64-bit division, and the same number.
+int64_t remainder_of(int64_t a, int64_t m) {
+  if (a >= 0 && a <= UINT32_MAX && m > 0 && m <= UINT32_MAX)
+    return static_cast<uint32_t>(a) % static_cast<uint32_t>(m);
+  return a % m;
+}
+
 bool is_prime_candidate(int64_t t) {
   const int64_t limit = std::llround(std::sqrt(static_cast<double>(t))) + 1;
   for (int64_t d = 3; d <= limit && d < t; d += 2)
@@ -74,7 +83,7 @@ void stamp(int32_t X) {
 }
 
 int32_t hash_entry_index(int32_t E, int64_t LAD) {
-  return static_cast<int32_t>((static_cast<int64_t>(E) + LAD) % table_size());
+  return static_cast<int32_t>(remainder_of(static_cast<int64_t>(E) + LAD, table_size()));
 }
 
 void hash_add(int32_t X, int32_t E, int32_t LAD) {
@@ -317,7 +326,7 @@ int32_t IBTS02(int32_t E, int64_t IP, int32_t unused, int64_t& NW) {
     dhs.safe.IERR = -255;
     return 0;
   }
-  const int64_t w = IP % f.NWR;
+  const int64_t w = remainder_of(IP, f.NWR);
   const int64_t LAD = IP - w;
   const int32_t h = hash_entry_index(E, LAD);
   const int32_t e = table(h);
@@ -675,7 +684,7 @@ int32_t load_sector(int32_t E, int32_t LAD, bool read, int32_t& failure) {
 
 bool sector_aligned(int32_t E, int64_t ip) {
   const int32_t sector = pk(E, pkt::SECTOR);
-  if (ip % dhs.fil.NWR != 0) return false;
+  if (remainder_of(ip, dhs.fil.NWR) != 0) return false;
   return sector <= 1 || ip % sector == 0;
 }
 
@@ -719,7 +728,7 @@ int32_t IBRD02(int32_t E, int32_t N, int32_t* A, int64_t& IP) {
   }
   int64_t remaining = N, ia = 0;
   while (remaining > 0) {
-    const int64_t w = ip % nwr;
+    const int64_t w = remainder_of(ip, nwr);
     const int64_t LAD = ip - w;
     int64_t range = remaining;
     int32_t X = IBTS02(E, ip, 0, range);
@@ -799,7 +808,7 @@ int32_t IBWT02(int32_t E, int32_t N, const int32_t* A, int64_t& IP) {
   int64_t ip = IP - 1;
   int64_t remaining = N, ia = 0;
   while (remaining > 0) {
-    const int64_t w = ip % nwr;
+    const int64_t w = remainder_of(ip, nwr);
     const int64_t LAD = ip - w;
     int64_t range = remaining + w;
     int32_t X = IBTS02(E, ip, 0, range);

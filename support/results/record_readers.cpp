@@ -18,11 +18,12 @@ enum class Form { addressable, sequential, other };
 
 Form input_form(std::string_view routine, int32_t& IFLAG) {
   const int32_t in = results_layer.slots.ISLIN;
-  const std::string form = in >= 1 ? results_layer.slots.RFFORM[static_cast<size_t>(in)] : std::string();
+  static const std::string none;
+  const std::string_view form = in >= 1 ? results_layer.slots.RFFORM[static_cast<size_t>(in)] : none;
   if (form == "VETRAK") return Form::addressable;
   if (form == "FORMATTED" || form == "UNFORMATTED") return Form::sequential;
   IFLAG = rf::ERR_FILE_TYPE;
-  layer_line("     Impossible file type for operation. " + form);
+  layer_line("     Impossible file type for operation. " + std::string(form));
   layer_error_return(routine, IFLAG);
   return Form::other;
 }

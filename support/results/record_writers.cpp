@@ -12,15 +12,16 @@ namespace tavik::support {
 
 namespace {
 
-std::string output_form() {
+const std::string& output_form() {
+  static const std::string none;
   const int32_t out = results_layer.slots.ISLOUT;
-  return out >= 1 ? results_layer.slots.RFFORM[static_cast<size_t>(out)] : std::string();
+  return out >= 1 ? results_layer.slots.RFFORM[static_cast<size_t>(out)] : none;
 }
 
 void put(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG, std::span<const float> REC,
          int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
-  const std::string form = output_form();
+  const std::string_view form = output_form();
   if (form == "VETRAK") return put_addressable(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
   if (form == "FORMATTED" || form == "UNFORMATTED") return put_sequential(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
   IFLAG = rf::ERR_FILE_TYPE;
@@ -32,11 +33,11 @@ void put_more(std::string_view routine, bool twin, std::string_view IDGR, int32_
               std::span<const int32_t> IREF, int32_t NREF, int32_t IPREC, std::span<const float> REC,
               int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
-  const std::string form = output_form();
+  const std::string_view form = output_form();
   if (form == "VETRAK") return put_more_addressable(routine, twin, IDGR, NWG, IREF, NREF, IPREC, REC, NREC, IFLAG);
   if (form == "FORMATTED" || form == "UNFORMATTED") return put_more_sequential(routine, IDGR, NWG, REC, NREC, IFLAG);
   IFLAG = rf::ERR_FILE_TYPE;
-  layer_line("     Impossible file type for operation. " + form);
+  layer_line("     Impossible file type for operation. " + std::string(form));
   layer_error_return(routine, IFLAG);
 }
 

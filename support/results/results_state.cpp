@@ -1,6 +1,8 @@
 #include "support/results/results_state.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <unordered_map>
 
 #include "support/datafile/dhs_state.hpp"
@@ -29,16 +31,37 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
   IFLAG = 0;
 }
 
-// The predefined dictionary by blank-padded name, made once.
+// The eight characters of a blank-padded name as one key.
+uint64_t name_key(const std::string& name) {
+  uint64_t key = 0;
+  std::memcpy(&key, name.data(), std::min<size_t>(name.size(), sizeof key));
+  return key;
+}
+
+// The predefined dictionary by blank-padded name, made once. A file read or
+// written card by card asks for the same name again and again: the last
+// answer is kept (per thread) and given without a search.
 bool dictionary_code(const std::string& name, int32_t& code) {
-  static const std::unordered_map<std::string, int32_t> by_name = [] {
-    std::unordered_map<std::string, int32_t> m;
-    for (const DataGroupSlot& s : DGRDIC()) m.emplace(group_name(s.name), s.code);
+  static const std::unordered_map<uint64_t, int32_t> by_name = [] {
+    std::unordered_map<uint64_t, int32_t> m;
+    for (const DataGroupSlot& s : DGRDIC()) m.emplace(name_key(group_name(s.name)), s.code);
     return m;
   }();
-  const auto it = by_name.find(name);
-  if (it == by_name.end()) return false;
-  code = it->second;
+  struct Last {
+    uint64_t key = 0;
+    bool known = false;
+    int32_t code = 0;
+    bool valid = false;
+  };
+  thread_local Last last;
+  if (name.size() != 8) return false;  // the dictionary holds padded names only
+  const uint64_t key = name_key(name);
+  if (!last.valid || last.key != key) {
+    const auto it = by_name.find(key);
+    last = Last{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
+  }
+  if (!last.known) return false;
+  code = last.code;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,5 +189,14 @@ float R1MACH(int32_t I);
 
 // A name blank-padded (or cut) to the 8 characters of a data-group name.
 std::string group_name(std::string_view name);
+// Whether name is the blank-padded eight-character name `padded`: one
+// comparison of eight bytes (cards are told apart by name record after record).
+inline bool is_name(std::string_view name, const char (&padded)[9]) {
+  if (name.size() != 8) return false;
+  uint64_t a = 0, b = 0;
+  std::memcpy(&a, name.data(), 8);
+  std::memcpy(&b, padded, 8);
+  return a == b;
+}
 
 }  // namespace tavik::support

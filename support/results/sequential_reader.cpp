@@ -33,7 +33,10 @@ int32_t round_word(float v) {
   return static_cast<int32_t>(std::lround(v));
 }
 
-std::string blank8() { return std::string(8, ' '); }
+const std::string& blank8() {
+  static const std::string blank(8, ' ');
+  return blank;
+}
 
 // One call's view of the input slot: its unit, form and width, and the
 // reads of lines and records with their failures.
@@ -42,7 +45,7 @@ class CardReader {
   explicit CardReader(std::string_view routine, bool twin) : routine_(routine), twin_(twin) {
     slot_ = results_layer.slots.ISLIN;
     unit_ = results_layer.slots.NUMSL[static_cast<size_t>(slot_)];
-    formatted_ = results_layer.slots.RFFORM[static_cast<size_t>(slot_)] == "FORMATTED";
+    formatted_ = std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(slot_)]) == "FORMATTED";
   }
   int32_t slot() const { return slot_; }
   bool formatted() const { return formatted_; }
@@ -300,7 +303,7 @@ bool read_open_lines(CardReader& r, std::span<float> REC, int64_t p, int32_t& NW
       state_of(slot).kind = none;
       return true;
     }
-    if (name != blank8()) {
+    if (!is_name(name, "        ")) {
       results_layer.slots.RFCARD[static_cast<size_t>(slot)] = name;
       save_of(slot) = x;
       state_of(slot).kind = none;
@@ -361,7 +364,7 @@ bool read_counted_records(CardReader& r, std::span<float> REC, int64_t p, int64_
       const CardReader::Got g = r.named_line(name, x);
       if (g == CardReader::Got::error) return false;
       if (g == CardReader::Got::end) return r.end_inside(card);
-      if (name != blank8()) {
+      if (!is_name(name, "        ")) {
         results_layer.slots.RFCARD[static_cast<size_t>(slot)] = name;
         save_of(slot) = x;
         return r.end_inside(card);
@@ -449,7 +452,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     std::string name;
     std::array<float, 4> x{};
     std::string& pending = results_layer.slots.RFCARD[static_cast<size_t>(slot)];
-    if (pending != blank8()) {
+    if (!is_name(pending, "        ")) {
       name = pending;
       x = save_of(slot);
       pending = blank8();
@@ -471,7 +474,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       layer_line(line);
     }
     // A line without a name is not a card: skipped before anything is stored.
-    if (name == blank8()) {
+    if (is_name(name, "        ")) {
       layer_line("     Unsupported data type ignored." + name);
       continue;
     }
@@ -488,7 +491,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
         continue;
       }
     }
-    if (name == "IEND    ") {
+    if (is_name(name, "IEND    ")) {
       const int32_t x1 = round_word(x[0]);
       if (x1 == 0 || x1 == 2 || x1 == 4) {
         IFLAG = rf::END_OF_FILE_DATA;
@@ -502,12 +505,12 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       }
       return;
     }
-    if (name == "ENDFILE ") {
+    if (is_name(name, "ENDFILE ")) {
       layer_line("     End of result file data.");
       IFLAG = rf::ERR_END_OF_FILE;
       return;
     }
-    if (name == "IRECSIZE") {
+    if (is_name(name, "IRECSIZE")) {
       const int32_t size = round_word(x[1]);
       if (size < 0) {
         r.refuse(r.formatted() ? rf::ERR_READ_FORMATTED : rf::ERR_READ_UNFORMATTED,
@@ -518,7 +521,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       results_layer.slots.RECSZ[static_cast<size_t>(slot)] = size;
       continue;
     }
-    if (name == "TEXT    " || name == "DATE    ") {
+    if (is_name(name, "TEXT    ") || is_name(name, "DATE    ")) {
       if (iprsw >= 1) layer_line(std::string(19, ' ') + name);
       for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
       REC[0] = 5.0f;
@@ -535,7 +538,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     if (is_wall_group(name)) {
       for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
       const int64_t A = round_word(x[2]), B = round_word(x[3]);
-      const int64_t K = name == "BNWALO  " ? (A + 1) * B : (3 * A + 4) * B + 1;
+      const int64_t K = is_name(name, "BNWALO  ") ? (A + 1) * B : (3 * A + 4) * B + 1;
       if (K < 0 || K > INT32_MAX - 5) {
         r.refuse(r.formatted() ? rf::ERR_READ_FORMATTED : rf::ERR_READ_UNFORMATTED,
                  "     Counts of the record are not valid. IDGR: " + name);
@@ -556,7 +559,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       return;
     }
     if (name.compare(0, 6, "FORMAT") == 0) {
-      const int32_t form = name == "FORMAT16" ? 16 : name == "FORMAT24" ? 24 : static_cast<int32_t>(x[1]);
+      const int32_t form = is_name(name, "FORMAT16") ? 16 : is_name(name, "FORMAT24") ? 24 : static_cast<int32_t>(x[1]);
       if (form <= 16) {
         results_layer.slots.WIDTH[static_cast<size_t>(slot)] = 16;
         continue;

@@ -55,7 +55,7 @@ class CardWriter {
       : routine_(routine), rec_(rec) {
     slot_ = results_layer.slots.ISLOUT;
     unit_ = results_layer.slots.NUMSL[static_cast<size_t>(slot_)];
-    formatted_ = results_layer.slots.RFFORM[static_cast<size_t>(slot_)] == "FORMATTED";
+    formatted_ = std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(slot_)]) == "FORMATTED";
     width_ = card_width(results_layer.slots.WIDTH[static_cast<size_t>(slot_)]);
     avail_ = std::clamp<int64_t>(given, 0, static_cast<int64_t>(rec.size()));
   }
@@ -275,7 +275,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   int32_t NREF = 0;
   Kind kind = counted;
   int64_t W = round_word(w.word(1));
-  if (!w.formatted() && card.name == "IRECSIZE") {
+  if (!w.formatted() && is_name(card.name, "IRECSIZE")) {
     results_layer.slots.RECSZ[static_cast<size_t>(slot)] = round_word(w.word(2));
   } else if (!w.formatted() && control) {
     W = 4;
@@ -385,7 +385,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   }
   if (!w.formatted() && card.name.compare(0, 6, "FORMAT") == 0)
     results_layer.slots.WIDTH[static_cast<size_t>(slot)] = static_cast<int32_t>(w.word(2));
-  if (twin && card.name == "IEND    ") results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
+  if (twin && is_name(card.name, "IEND    ")) results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
 }
 
 void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_t NWG,
