@@ -218,68 +218,46 @@ void open_point_file(const FilesContext& c, int32_t unit, const std::string& nam
   }
 }
 
+// The point file named by a member: unit and point count 0 when the name is
+// "0"; otherwise opened on the fixed unit (0: a free unit). True when opened.
+bool point_file(const FilesContext& c, const std::string& name, int32_t& count, int32_t& unit, int32_t fixed_unit,
+                const PointFile& f) {
+  if (!given(name)) {
+    unit = 0;
+    count = 0;
+    return false;
+  }
+  unit = fixed_unit != 0 ? fixed_unit : input::get_free_unit();
+  open_point_file(c, unit, trimmed(name), f, count);
+  return true;
+}
+
 void point_files(FilesContext& c) {
   input::TavikInp& inp = c.inp;
   OutputFileUnits& u = output_file_units;
-  if (!given(inp.FILEREL)) {
-    u.relative = 0;
-    inp.NREL = 0;
-  } else {
-    u.relative = 25;
-    open_point_file(c, u.relative, trimmed(inp.FILEREL),
-                    {"relative motions", "variables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc", {"relative motions"}, 1},
-                    inp.NREL);
-    if (inp.ILIN != 0 && inp.INCLUDE_GREENWATER) {
-      u.deck_heights = 28;
-      open_point_file(c, u.deck_heights, derived_name(c.out, inp.FILEREL, "_greenwater", "FILEREL"),
-                      {"water heights on deck", "variables=t,x,y,h2", {"water heights on deck"}, 1}, inp.NREL);
-    }
+  if (point_file(c, inp.FILEREL, inp.NREL, u.relative, 25,
+                 {"relative motions", "variables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc", {"relative motions"}, 1}) &&
+      inp.ILIN != 0 && inp.INCLUDE_GREENWATER) {
+    u.deck_heights = 28;
+    open_point_file(c, u.deck_heights, derived_name(c.out, inp.FILEREL, "_greenwater", "FILEREL"),
+                    {"water heights on deck", "variables=t,x,y,h2", {"water heights on deck"}, 1}, inp.NREL);
   }
-  if (!given(inp.FILEPRESS)) {
-    u.pressure = 0;
-    inp.NPRESS = 0;
-  } else {
-    u.pressure = 72;
-    open_point_file(c, u.pressure, trimmed(inp.FILEPRESS),
-                    {"selected pressures", "variables=t,x,y,z,pressure", {"selected pressures"}, 1}, inp.NPRESS);
-    if (inp.TDPRS2 > 0.0f && inp.TDPRS2 > inp.TDPRS1) {
-      u.pressure_detail = 81;
-      open_point_file(c, u.pressure_detail, derived_name(c.out, inp.FILEPRESS, "2", "FILEPRESS"),
-                      {"detailed selected pressures", "variables=t,x,y,z,p1,p2,...,p15",
-                       {"detailed selected pressures"}, 3},
-                      inp.NPRESS);
-    }
+  if (point_file(c, inp.FILEPRESS, inp.NPRESS, u.pressure, 72,
+                 {"selected pressures", "variables=t,x,y,z,pressure", {"selected pressures"}, 1}) &&
+      inp.TDPRS2 > 0.0f && inp.TDPRS2 > inp.TDPRS1) {
+    u.pressure_detail = 81;
+    open_point_file(c, u.pressure_detail, derived_name(c.out, inp.FILEPRESS, "2", "FILEPRESS"),
+                    {"detailed selected pressures", "variables=t,x,y,z,p1,p2,...,p15", {"detailed selected pressures"}, 3},
+                    inp.NPRESS);
   }
-  if (!given(inp.FILEPRESS_GRN)) {
-    u.pressure_deck = 0;
-    inp.NPRESS_GRN = 0;
-  } else {
-    u.pressure_deck = 79;
-    open_point_file(c, u.pressure_deck, trimmed(inp.FILEPRESS_GRN),
-                    {"selected pressures on deck", "variables=t,x,y,z,pressure,water height",
-                     {"selected pressures on deck"}, 1},
-                    inp.NPRESS_GRN);
-  }
-  if (!given(inp.FILEACCEL)) {
-    u.acceleration = 0;
-    inp.NACCEL = 0;
-  } else {
-    u.acceleration = input::get_free_unit();
-    open_point_file(c, u.acceleration, trimmed(inp.FILEACCEL),
-                    {"selected accelerations", "variables=t,x,y,z,accelerations",
-                     {"selected accelerations", "t,accelerations(1:3)"}, 1},
-                    inp.NACCEL);
-  }
-  if (!given(inp.FILEWEL)) {
-    u.elevation = 0;
-    inp.NWEL = 0;
-  } else {
-    u.elevation = 80;
-    open_point_file(c, u.elevation, trimmed(inp.FILEWEL),
-                    {"selected FS wave elevations", "variables=t,x,y,z,elevations",
-                     {"Time,incoming and total wave elevations at each wave elevation point defined"}, 1},
-                    inp.NWEL);
-  }
+  point_file(c, inp.FILEPRESS_GRN, inp.NPRESS_GRN, u.pressure_deck, 79,
+             {"selected pressures on deck", "variables=t,x,y,z,pressure,water height", {"selected pressures on deck"}, 1});
+  point_file(c, inp.FILEACCEL, inp.NACCEL, u.acceleration, 0,
+             {"selected accelerations", "variables=t,x,y,z,accelerations",
+              {"selected accelerations", "t,accelerations(1:3)"}, 1});
+  point_file(c, inp.FILEWEL, inp.NWEL, u.elevation, 80,
+             {"selected FS wave elevations", "variables=t,x,y,z,elevations",
+              {"Time,incoming and total wave elevations at each wave elevation point defined"}, 1});
 }
 
 // ---- step 8: prescribed-motion files --------------------------------------------
@@ -287,12 +265,6 @@ void point_files(FilesContext& c) {
 struct MotionContext {
   input::TavikInp& inp;
   int32_t out;
-};
-
-// The times of a free-format motion file: every data line's first value, in
-// seconds, from the current position to the end of the file.
-struct TimeRange {
-  float first = 0, last = 0;
 };
 
 // Reads the first value of the next line into t; false at the end of the
