@@ -293,6 +293,31 @@ void skip_header_lines(const MotionContext& c, int32_t unit) {
       stop_lines(c.out, {"ERROR: Error reading data from prescribed mot file"});
 }
 
+// The window against a file's first time t1 (solver time): a file that
+// starts after the run stops it; one that starts after TPRESCRIBE_START moves
+// the start to t1.
+void window_start(MotionContext& c, float t1, std::initializer_list<std::string_view> too_late,
+                  std::initializer_list<std::string_view> moved) {
+  if (t1 > c.inp.TMAX) stop_lines(c.out, too_late);
+  if (t1 > c.inp.TPRESCRIBE_START) {
+    for (std::string_view l : moved) note(c.out, l);
+    note(c.out, "         Set tprescribe_start the same  as the first time step in the file");
+    c.inp.TPRESCRIBE_START = t1;
+  }
+}
+
+// The window against a file's last time t2: an end after it moves to t2; a
+// start after it stops the run.
+void window_end(MotionContext& c, float t2, std::initializer_list<std::string_view> shortened,
+                std::initializer_list<std::string_view> before_start) {
+  if (c.inp.TPRESCRIBE > t2) {
+    for (std::string_view l : shortened) note(c.out, l);
+    note(c.out, "         Thus tprescribe is reset the same as the last time step.");
+    c.inp.TPRESCRIBE = t2;
+  }
+  if (c.inp.TPRESCRIBE_START > t2) stop_lines(c.out, before_start);
+}
+
 float spread(const float t[3]) {
   return std::max({t[0], t[1], t[2]}) - std::min({t[0], t[1], t[2]});
 }
@@ -327,32 +352,21 @@ void general_form(MotionContext& c) {
     times_record(first);
     support::error_stop();
   }
-  const float t1 = first[0] * to_solver;
-  if (t1 > inp.TMAX)
-    stop_lines(c.out, {"ERROR: The first time step in prescribed motion file is longer than",
-                       "       the simulation length."});
-  if (t1 > inp.TPRESCRIBE_START) {
-    note(c.out, "WARNING: The first time step in prescribed motion file is larger than the");
-    note(c.out, "         user specified starting time.");
-    note(c.out, "         Set tprescribe_start the same  as the first time step in the file");
-    inp.TPRESCRIBE_START = t1;
-  }
+  window_start(c, first[0] * to_solver,
+               {"ERROR: The first time step in prescribed motion file is longer than", "       the simulation length."},
+               {"WARNING: The first time step in prescribed motion file is larger than the",
+                "         user specified starting time."});
   for (int f = 0; f < 3; ++f) last[f] = last_time(c, u.prescribed[f], first[f], read_error);
   if (spread(last) > 1.0e-6f) {
     note(c.out, "ERROR: Inconsistent maximum time step from prescribed mot file");
     times_record(last);
     support::error_stop();
   }
-  const float t2 = last[0] * to_solver;
-  if (inp.TPRESCRIBE > t2) {
-    note(c.out, "WARNING: The last time step in prescribed motion file is shorter than the user");
-    note(c.out, "         specified tprescribe.");
-    note(c.out, "         Thus tprescribe is reset the same as the last time step.");
-    inp.TPRESCRIBE = t2;
-  }
-  if (inp.TPRESCRIBE_START > t2)
-    stop_lines(c.out, {"ERROR: The last time step in prescribed motion file is shorter than user",
-                       "       specified starting time for prescribed motions."});
+  window_end(c, last[0] * to_solver,
+             {"WARNING: The last time step in prescribed motion file is shorter than the user",
+              "         specified tprescribe."},
+             {"ERROR: The last time step in prescribed motion file is shorter than user",
+              "       specified starting time for prescribed motions."});
   for (int f = 0; f < 3; ++f) {
     (void)rt::rewind_unit(u.prescribed[f]);
     skip_header_lines(c, u.prescribed[f]);
@@ -370,26 +384,16 @@ void vrem_form(MotionContext& c) {
   float first = 0;
   if (!read_time(c, unit, first, "ERROR: Error reading data from prescribed Vrem mot file"))
     stop_lines(c.out, {"ERROR: Error reading data from prescribed Vrem mot file"});
-  const float t1 = first * to_solver;
-  if (t1 > inp.TMAX)
-    stop_lines(c.out, {"ERROR: The first time step in prescribed Vrem motion file is longer than",
-                       "       the simulation length."});
-  if (t1 > inp.TPRESCRIBE_START) {
-    note(c.out, "WARNING: The first time step in prescribed Vrem motion file is larger than the");
-    note(c.out, "         user specified starting time.");
-    note(c.out, "         Set tprescribe_start the same  as the first time step in the file");
-    inp.TPRESCRIBE_START = t1;
-  }
-  const float t2 = last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver;
-  if (inp.TPRESCRIBE > t2) {
-    note(c.out, "WARNING: The last time step in prescribed Vrem motion file is shorter than");
-    note(c.out, "         the user specified tprescribe.");
-    note(c.out, "         Thus tprescribe is reset the same as the last time step.");
-    inp.TPRESCRIBE = t2;
-  }
-  if (inp.TPRESCRIBE_START > t2)
-    stop_lines(c.out, {"ERROR: The last time step in prescribed Vrem motion file is shorter than",
-                       "       the user specified starting time  for prescribed Vrem motions."});
+  window_start(c, first * to_solver,
+               {"ERROR: The first time step in prescribed Vrem motion file is longer than",
+                "       the simulation length."},
+               {"WARNING: The first time step in prescribed Vrem motion file is larger than the",
+                "         user specified starting time."});
+  window_end(c, last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver,
+             {"WARNING: The last time step in prescribed Vrem motion file is shorter than",
+              "         the user specified tprescribe."},
+             {"ERROR: The last time step in prescribed Vrem motion file is shorter than",
+              "       the user specified starting time  for prescribed Vrem motions."});
   (void)rt::rewind_unit(unit);
 }
 
