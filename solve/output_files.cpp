@@ -14,6 +14,8 @@
 #include "solve/array_sizing.hpp"
 #include "solve/auxiliary_forces.hpp"
 #include "solve/input_interpretation.hpp"
+#include "solve/morison_data.hpp"
+#include "solve/tavik_solve.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/waterline.hpp"
 #include "support/run/exit_program.hpp"
@@ -611,7 +613,17 @@ void single_purpose_files(FilesContext& c) {
     if (open_series(c, u.panel_pressure, trimmed(inp.FILEPR), c.restart_step, 1))
       header(c.out, rt::write_fmt(u.panel_pressure, "(A17,I6,I7)", "Panels and steps:", panels, run.nstep));
   }
-  // The Morison result file: the Morison model stops the run before FILES in this build.
+  const MORISON_DATA& mor = morison_data;
+  if (inp.MOR_TOPSEL != 0 && given(inp.FILEPR) && mor.f2t_variant == 0) {
+    u.morison = 69;
+    if (open_series(c, u.morison, derived_name(c.out, inp.FILEPR, "Morison", "FILEPR"), c.restart_step, 1)) {
+      const int32_t elements = mor.PAE_NELEM + 2 * mor.ANC_NELEM + mor.TLP_NELEM;
+      header(c.out, rt::write_fmt(u.morison, "(A54,2I6,I7)", "2D Morison Elements, Pressure Area Elements and steps:",
+                                  mor.nelem_2d, elements, run.nstep - first_step_rule(inp)));
+    }
+  } else {
+    u.morison = 0;
+  }
   if (!given(inp.FILEAVD)) {
     u.added_resistance = 0;
   } else {
@@ -740,7 +752,7 @@ bool time_series_open() {
   const OutputFileUnits& u = output_file_units;
   for (int32_t unit : {u.origin_track, u.motion, u.motion_vel, u.motion_acc, u.relative, u.deck_heights, u.pressure,
                        u.pressure_detail, u.pressure_deck, u.acceleration, u.elevation, u.wave_force,
-                       u.panel_pressure, u.added_resistance, u.point_force, u.strip_force, u.drift_force,
+                       u.panel_pressure, u.morison, u.added_resistance, u.point_force, u.strip_force, u.drift_force,
                        u.offbody_kinematics, u.wave_added_drift, u.aux_force, u.dll_force, u.panel_stream,
                        u.waterline_stream,
                        u.rigid_transform})

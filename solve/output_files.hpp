@@ -34,6 +34,7 @@ struct OutputFileUnits {
   int32_t elevation = 0;          // FILEWEL (unit 80)
   int32_t wave_force = 0;         // FILEFRC (unit 50)
   int32_t panel_pressure = 0;     // FILEPR (unit 70)
+  int32_t morison = 0;            // FILEPR + "Morison" (unit 69)
   int32_t added_resistance = 0;   // FILEAVD (unit 71)
   int32_t point_force = 0;        // FILEPF (unit 76)
   int32_t strip_force = 0;        // "strip_force"

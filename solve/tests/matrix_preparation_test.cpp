@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "geometry/tests/solver_model.hpp"
+#include "input/journal_records.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/constant_memory_flow.hpp"
@@ -106,6 +107,54 @@ TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
       ASSERT_EQ(s.kappa_vec_4(i), 0.0f);
     }
     EXPECT_GT(real, 0);
+  }
+}
+
+// IFSBC 3: the velocity-coefficient vectors of every mode but surge, sway and
+// yaw, one ".jou4" record each (three for six modes), and the base velocity
+// at the run's speed; a file that ends early stops naming the mode.
+TEST_F(Prelim, VelocityCoefficientsOfOption3) {
+  SolverPanelArrays& s = solver_panel_arrays;
+  s.ifsbc3_modes.allocate(3, ntot, 6);
+  s.ifsbc3_vec3.allocate(3, ntot);
+  for (auto* a : {&s.kappa_vec_1, &s.kappa_vec_2, &s.kappa_vec_3}) a->allocate(ntot);
+  for (int32_t i = 1; i <= ntot; ++i) s.baseflow_vel1(i) = 1.0f, s.baseflow_vel2(i) = -2.0f, s.baseflow_vel3(i) = 0.5f;
+  for (const int32_t records : {3, 2}) {
+    SCOPED_TRACE(records);
+    rt::OpenSpec spec;
+    spec.file = "x.jou4";
+    spec.status = rt::FileStatus::Replace;
+    spec.form = rt::Form::Unformatted;
+    ASSERT_TRUE(rt::open_unit(14, spec).ok());
+    for (const int32_t mode : std::vector<int32_t>{3, 4, 5}) {
+      if (mode - 2 > records) break;
+      std::vector<float> r(3 * static_cast<size_t>(ntot));
+      for (size_t k = 0; k < r.size(); ++k) r[k] = static_cast<float>(1000 * mode) + static_cast<float>(k);
+      ASSERT_TRUE(input::write_influence_row(14, r).ok());
+    }
+    ASSERT_TRUE(rt::rewind_unit(14).ok());
+    BfspeedOptions o;
+    o.IFSBC = 3, o.ntot = ntot, o.nsheet = nsheet, o.isym = 1, o.SPEEDX = 2.0f, o.jou4_name = "x.jou4";
+    const int status = stop_status([&] { BFSPEED(o); });
+    (void)rt::close_unit(14);
+    if (records == 2) {
+      EXPECT_EQ(status, support::error_stop_status);
+      EXPECT_TRUE(any_line_has(listing.lines(), "Journal file x.jou4, record of mode 5: the file ends early"));
+      continue;
+    }
+    ASSERT_EQ(status, testing::no_stop);
+    for (int32_t j = 1; j <= 6; ++j)
+      for (int32_t i = 1; i <= ntot; ++i)
+        for (int32_t k = 1; k <= 3; ++k) {
+          const bool read = j >= 3 && j <= 5;
+          const float expected = read ? static_cast<float>(1000 * j + 3 * (i - 1) + (k - 1)) : 0.0f;
+          ASSERT_EQ(s.ifsbc3_modes(k, i, j), expected) << k << ", " << i << ", " << j;
+        }
+    for (int32_t i = 1; i <= ntot; ++i) {
+      ASSERT_EQ(s.ifsbc3_vec3(1, i), 2.0f);
+      ASSERT_EQ(s.ifsbc3_vec3(2, i), -4.0f);
+      ASSERT_EQ(s.kappa_vec_3(i), 1.0f);
+    }
   }
 }
 
