@@ -107,7 +107,10 @@ void tagged_header(const FilesContext& c, int32_t unit, std::string_view title_p
 void detail_panel_dump(const FilesContext& c) {
   const input::TavikInp& inp = c.inp;
   OutputFileUnits& u = output_file_units;
-  const float p[3] = {inp.XCT_PDET(1), inp.XCT_PDET(2), inp.XCT_PDET(3)};
+  // The point is given in metres, as every point of the input; the panel
+  // centres are non-dimensional.
+  const float L = inp.ALENGTH;
+  const float p[3] = {inp.XCT_PDET(1) / L, inp.XCT_PDET(2) / L, inp.XCT_PDET(3) / L};
   const NearestPanel n = nearest_detail_panel(c.run.nsheet, p);
   u.detail_real_panel = n.k;
   u.detail_panel = n.j;
@@ -118,7 +121,6 @@ void detail_panel_dump(const FilesContext& c) {
   header(c.out, rt::write_list(d, "Panel: k  = ", n.k));
   header(c.out, rt::write_list(d, "Panel: j  = ", n.j));
   if (n.j >= 1) {
-    const float L = inp.ALENGTH;
     header(c.out, rt::write_list(d, "xct(k)    = ", panel_arrays.xct(1, n.j) * L, panel_arrays.xct(2, n.j) * L,
                                  panel_arrays.xct(3, n.j) * L));
     header(c.out, rt::write_list(d, "nvec(k)   = ", panel_arrays.mode_normal(1, n.j),

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +183,26 @@ TEST(OutputFiles, ConstantMemoryFlowStoredByOneRunIsReadByTheNext) {
   write_file("run.cmf", stored.substr(0, stored.size() / 2));
   EXPECT_EQ(solve(extra), 2);
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Error detected in READ_CMF"));
+}
+
+// The detailed panel dump of a complete run names the hull panel nearest to
+// the point given in metres: the bottom panel under (10 m, 2 m, -12 m) of the
+// box barge (T = 10 m), whose centre lies within a panel of the point.
+TEST(OutputFiles, DetailedPanelDumpOfTheNearestPanel) {
+  TempWorkdir wd("files_detail");
+  mesh_example("box_barge");
+  ASSERT_EQ(solve("  NTIME_PDET = 0\n  XCT_PDET = 10.0, 2.0, -12.0"), 0);
+  const auto lines = read_lines("detail.pan");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " Detailed panel data at ntime =            0");
+  float x = 0, y = 0, z = 0;
+  ASSERT_EQ(std::sscanf(lines[3].c_str(), " xct(k)    = %f %f %f", &x, &y, &z), 3) << lines[3];
+  EXPECT_FLOAT_EQ(z, -10.0f);
+  EXPECT_NEAR(x, 10.0f, 10.0f);
+  EXPECT_NEAR(y, 2.0f, 5.0f);
+  float nx = 0, ny = 0, nz = 0;
+  ASSERT_EQ(std::sscanf(lines[4].c_str(), " nvec(k)   = %f %f %f", &nx, &ny, &nz), 3) << lines[4];
+  EXPECT_FLOAT_EQ(std::fabs(nz), 1.0f);
 }
 
 // A run resumed from its restart file continues its motion file: the header
