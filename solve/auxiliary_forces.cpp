@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/transforms/transforms.hpp"
+#include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -16,7 +17,7 @@ namespace tavik::solve {
 
 namespace {
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+using input::given;
 
 [[noreturn]] void stop_lines(int32_t unit, std::initializer_list<std::string> lines) {
   for (const std::string& l : lines) (void)rt::write_list(unit, l);
@@ -111,7 +112,7 @@ void own_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
     header_error("the locations");
   if (!rt::read_list(a.unit, a.faux_input_system, a.faux_no_motion, a.faux_moments).ok())
     header_error("the three flags");
-  const bool prescribed = given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO);
+  const bool prescribed = input::any_motion_file_given(inp);
   const bool moments_on_rhs = o.flexible ? !prescribed : a.faux_no_motion == 0;
   if (a.faux_moments != 0 && a.faux_input_system >= 1 && moments_on_rhs)
     stop_lines(o.listing, {"ERROR: Auxiliary moments given in input system can not be used on RHS of motion equation."});

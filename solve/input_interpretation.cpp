@@ -8,6 +8,7 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/transforms/transforms.hpp"
+#include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/list_directed.hpp"
@@ -30,7 +31,7 @@ constexpr float pi = 3.1415927f;
 constexpr float deg = pi / 180.0f;
 constexpr float largest_real = std::numeric_limits<float>::max();
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+using input::given;
 
 template <class... A>
 [[noreturn]] void stop(int32_t unit, const A&... items) {
@@ -116,6 +117,9 @@ void run_control(input::TavikInp& inp, RunState& run, const Scales& s) {
 void waves_and_run_length(input::TavikInp& inp, RunState& run, const Scales& s) {
   const int32_t P = run.units.listing;
   if (inp.IWAVE_MODEL < 8 && inp.NOMEGA > 1000) stop(P, "ERROR: MAXNOMEGA is too small; check config");
+  for (int32_t i = 1; i <= std::min(inp.NOMEGA, static_cast<int32_t>(inp.PERIOD.size())); ++i)
+    if (!(inp.PERIOD(i) > 0.0f))
+      stop(P, "ERROR: The wave period PERIOD(" + std::to_string(i) + ") must be positive, PERIOD = ", inp.PERIOD(i));
   const int32_t kind = std::abs(inp.IWAVE_MODEL);
   if (kind == 8 || kind == 9) {
     inp.X0_SWD /= s.L0;
@@ -188,7 +192,12 @@ void point_sets_and_auxiliary_forces(input::TavikInp& inp, RunState& run, const 
 
 // Steps 15, 16, 18: damping ratios, the slamming pressure limit, the
 // nonlinear roll damping.
-void damping_values(input::TavikInp& inp, const Scales& s) {
+void damping_values(input::TavikInp& inp, const Scales& s, int32_t P) {
+  // An absolute damping has its place in the rigid-body ADD_DAMP only.
+  for (int32_t i = 7; i <= std::min(solver_dims.nmot, static_cast<int32_t>(inp.DAMPCOF.size())); ++i)
+    if (inp.DAMPCOF(i) > 1.0f)
+      stop(P, "ERROR: DAMPCOF(" + std::to_string(i) +
+                  ") above 1 is an absolute damping, which a flexible mode cannot take; give a ratio of at most 1.");
   for (int32_t i = 1; i <= std::min(solver_dims.nmot, 6); ++i)
     if (inp.DAMPCOF(i) > 1.0f) {
       inp.ADD_DAMP(i, i) += inp.DAMPCOF(i);
@@ -455,6 +464,14 @@ void slamming_and_waterline(input::TavikInp& inp, RunState& run, const Scales& s
   }
 }
 
+// max(1, trunc((T + 0.1 TSTEP) / TSTEP)): the step of a time T [s]; a time
+// beyond the steps a count can hold takes the largest count.
+int32_t steps_of(float T, float TSTEP) {
+  const float q = (T + 0.1f * TSTEP) / TSTEP;
+  if (!(q < 2147483520.0f)) return INT32_MAX;
+  return std::max(1, static_cast<int32_t>(q));
+}
+
 void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   const int32_t P = run.units.listing;
   if (input::solver_input_scalars.NSTEP_OUTPUT < 1)
@@ -462,6 +479,8 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
                 std::to_string(input::solver_input_scalars.NSTEP_OUTPUT));
   if (inp.ISTART != 0 && inp.ISTART != 1)
     stop(P, "ERROR: Invalid option for ISTART, ISTART = " + std::to_string(inp.ISTART));
+  // Every step count divides by it.
+  if (!(inp.TSTEP > 0.0f)) stop(P, "ERROR: The time step TSTEP must be positive, TSTEP = ", inp.TSTEP);
   interpreted_input = InterpretedInput{};
   Scales s;
   s.flexible = flexible;
@@ -476,9 +495,9 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   body_points(inp, s, f);                            // 10
   open_restart_file(inp, run);                       // 11
   point_sets_and_auxiliary_forces(inp, run, s, f);   // 12 - 14
-  damping_values(inp, s);                            // 15, 16, 18
-  run.nwp_first = std::max(1, static_cast<int32_t>((inp.TIMWP1 + 0.1f * inp.TSTEP) / inp.TSTEP));  // 17
-  run.nwp_step = std::max(1, static_cast<int32_t>((inp.WPSTEP + 0.1f * inp.TSTEP) / inp.TSTEP));
+  damping_values(inp, s, P);                         // 15, 16, 18
+  run.nwp_first = steps_of(inp.TIMWP1, inp.TSTEP);  // 17
+  run.nwp_step = steps_of(inp.WPSTEP, inp.TSTEP);
   interpreted_input.wave_profile_order = 3;
   run.time_filter_coef = 0.2f;
   load_cuts(inp, s, f, run.units.listing);           // 19

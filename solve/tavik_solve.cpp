@@ -358,8 +358,10 @@ void print_particulars(RunState& run, int32_t unit) {
   d.TCB = run.particulars.TCB;
   d.VCB = run.particulars.VCB;
   d.mass = inp.MASS / (inp.DENSITY * L * L * L);
-  d.xg = inp.XCG / L, d.yg = inp.YCG / L, d.zg = inp.ZCG / L;
-  d.radii[0] = inp.RGYR_X / L, d.radii[1] = inp.RGYR_Y / L, d.radii[2] = inp.RGYR_Z / L;
+  // The centre of gravity and the radii as the input interpretation left
+  // them: non-dimensional, in the computational frame.
+  d.xg = inp.XCG, d.yg = inp.YCG, d.zg = inp.ZCG;
+  for (int k = 0; k < 3; ++k) d.radii[k] = interpreted_input.gyration_radii[static_cast<size_t>(k)];
   d.mass_matrix = &s.mass_matrix;
   d.A = &s.restoring_part;
   d.H = &s.restoring_part_2;

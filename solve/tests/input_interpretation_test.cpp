@@ -217,6 +217,22 @@ TEST(InputInterpretation, FlexibleBodyAgreesWithTheRigidOneAtUnitLength) {
   EXPECT_TRUE(any_line_has(debug.lines(), "Input read successfully"));
 }
 
+// With ALENGTH = 2 the flexible body keeps metres except for the auxiliary
+// forces (and the wave-field origin and load cuts): the centre of gravity
+// stays 50 m, an auxiliary point is halved, the time step takes sqrt(g).
+TEST(InputInterpretation, FlexibleBodyKeepsMetresButForTheAuxiliaryForces) {
+  TempWorkdir wd("interp_flex_units");
+  CapturedUnit listing(6, "listing.txt");
+  CapturedUnit debug(123, "debug.log");
+  Interpretation t(7, 2.0f);
+  t.inp.NAUXI = 1, t.inp.XAUXI(1) = 8.0f;
+  ASSERT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), testing::no_stop);
+  EXPECT_NEAR(t.inp.XCG, 50.0f, 1e-4f);
+  EXPECT_EQ(t.inp.XAUXI(1), 4.0f);
+  EXPECT_FLOAT_EQ(t.inp.TSTEP, 0.1f * std::sqrt(g));
+  EXPECT_FLOAT_EQ(interpreted_input.body_mass, t.inp.MASS / rho);
+}
+
 // TMAX = 0: the run lasts NO_OF_CYCLES encounter periods; the steps of a
 // 10 s wave met at zero speed, 3 periods, 0.1 s steps: 300.
 TEST(InputInterpretation, OpenRunLengthIsTheEncounterPeriods) {
@@ -273,6 +289,8 @@ TEST(InputInterpretation, StopsWithTheirLines) {
       {[](input::TavikInp& i) { i.ILIN = 1; }, "ERROR: Invalid option for ILIN, ILIN = "},
       {[](input::TavikInp& i) { i.ISTART = 2; }, "ERROR: Invalid option for ISTART, ISTART = 2"},
       {[](input::TavikInp& i) { i.NOMEGA = 1001; }, "ERROR: MAXNOMEGA is too small; check config"},
+      {[](input::TavikInp& i) { i.TSTEP = 0.0f; }, "ERROR: The time step TSTEP must be positive"},
+      {[](input::TavikInp& i) { i.NOMEGA = 2, i.PERIOD(1) = 5.0f; }, "ERROR: The wave period PERIOD(2) must be positive"},
       {[](input::TavikInp& i) { i.TIMWP1 = 11.0f; }, "ERROR: The starting time of animation is longer than"},
       {[](input::TavikInp& i) { i.TMAX = 0.0f; }, "there are none (NOMEGA = 0); give TMAX."},
       {[](input::TavikInp& i) { i.NPRESS = 1001; }, "ERROR: Too many points for pressure given        1001"},
@@ -306,20 +324,25 @@ TEST(InputInterpretation, StopsWithTheirLines) {
   EXPECT_EQ(t.inp.XCG, 0.0f);
 }
 
-// The flexible body's count stops go to debug.log and, mended, the listing.
+// The flexible body's ILIN and count stops go to debug.log and, mended, the
+// listing; an absolute damping of a flexible mode is refused.
 TEST(InputInterpretation, FlexibleBodyStopsReachTheListing) {
   TempWorkdir wd("interp_flex_stops");
   for (auto [member, line] : {std::pair<int, std::string>{1, "ERROR: Invalid option for ILIN, ILIN ="},
-                              std::pair<int, std::string>{2, "ERROR: Too many points for wave elevation given"}}) {
+                              std::pair<int, std::string>{2, "ERROR: Too many points for wave elevation given"},
+                              std::pair<int, std::string>{3, "ERROR: DAMPCOF(7) above 1 is an absolute damping"}}) {
     SCOPED_TRACE(line);
     CapturedUnit listing(6, "listing.txt");
     CapturedUnit debug(123, "debug.log");
     Interpretation t(7);
     if (member == 1) t.inp.ILIN = 2;
-    else t.inp.NWEL = 101;
+    else if (member == 2) t.inp.NWEL = 101;
+    else t.inp.DAMPCOF(7) = 5.0f;
     EXPECT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), line));
-    EXPECT_TRUE(any_line_has(debug.lines(), line));
+    if (member < 3) {
+      EXPECT_TRUE(any_line_has(debug.lines(), line));
+    }
   }
 }
 

@@ -100,6 +100,38 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
   }
 }
 
+// The Wigley hull's mass file gives the matrix about the keel at the aft
+// end; the run moves it to the computational frame (midship, waterline) and
+// reads the body back from it: radii 3.5, 25, 25 m and the centre 3.25 m
+// above the keel, and the pitch inertia about the frame's origin
+// m (ry^2 + 3^2) by the parallel-axis theorem. The listing prints four
+// digits (E10.3), so 0.05 % holds every value.
+TEST(SolveExamples, MassFileReadBackThroughTheComputationalFrame) {
+  TempWorkdir wd("solve_mass");
+  mesh_example("wigley");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  const auto lines = read_lines("solve.LIS");
+  auto number_after = [](const std::string& l, char c) { return std::stod(l.substr(l.find(c) + 1)); };
+  std::vector<double> radii;
+  double vcg = -1, pitch = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("Radii of Gyration") != std::string::npos)
+      for (size_t k = i; k < i + 3 && k < lines.size(); ++k) radii.push_back(number_after(lines[k], ':'));
+    if (lines[i].find("VCG (from keel)") != std::string::npos) vcg = number_after(lines[i], ':');
+    if (lines[i].find("Mass matrix") != std::string::npos && i + 5 < lines.size()) {
+      std::istringstream row(lines[i + 5]);
+      for (int c = 0; c < 5; ++c) row >> pitch;
+    }
+  }
+  const double m = 2.847e6, tol = 5e-4;
+  ASSERT_EQ(radii.size(), 3u);
+  EXPECT_NEAR(radii[0], 3.5, tol * 3.5);
+  EXPECT_NEAR(radii[1], 25.0, tol * 25.0);
+  EXPECT_NEAR(radii[2], 25.0, tol * 25.0);
+  EXPECT_NEAR(vcg, 3.25, tol * 3.25);
+  EXPECT_NEAR(pitch, m * (25.0 * 25.0 + 3.0 * 3.0), tol * m * 634.0);
+}
+
 TEST(SolveExamples, ResumedRunWritesTheStraightRunsRestartFile) {
   TempWorkdir wd("solve_restart");
   mesh_example("box_barge");
@@ -259,7 +291,9 @@ TEST(SolveExamples, NonlinearRunChecksTheDryHullsVolumeAndSymmetry) {
   EXPECT_TRUE(any_line_has(nml, "DB(2)%CDY= 0.800000012"));
 }
 
-TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
+// Options of later builds and start-up input that cannot run: each ends
+// with its ERROR line and the error status.
+TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine) {
   struct Case {
     std::string extra, line;
   };
@@ -270,6 +304,11 @@ TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
       {"  ILIN = 3", "ERROR: CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3) is not provided by this build."},
       {"  ISTART = 2", "ERROR: Invalid option for ISTART, ISTART = 2"},
       {"  NSTEP_OUTPUT = 0", "ERROR: Invalid option for NSTEP_OUTPUT, NSTEP_OUTPUT = 0"},
+      {"  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN ="},
+      {"  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
+      {"  TMAX = 0.0", "there are none (NOMEGA = 0); give TMAX."},
+      {"  LOUTGLO = F",
+       "ERROR: MASSDATA_INP_RIGID: the mass data from the run input (LOUTGLO = F) is not provided by this build."},
   };
   TempWorkdir wd("solve_stops");
   mesh_example("box_barge");
@@ -280,6 +319,31 @@ TEST(SolveExamples, OptionsOfLaterBuildsStopWithTheirErrorLine) {
     EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), c.line)) << last_line("solve.LIS");
     EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
   }
+}
+
+// A DEBUGLOG run that stops after the interpretation has its last line in
+// debug.log.
+TEST(SolveExamples, InterpretedInputIsLogged) {
+  TempWorkdir wd("solve_logged");
+  mesh_example("box_barge");
+  write_input("box_barge", "solve", "  FILE_REG = 'missing.reg'\n  DEBUGLOG = T");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("debug.log"), "Input read successfully"));
+}
+
+// The box barge's restart file read by a Wigley run is refused at its first
+// record of another length, naming file and record; the file stays.
+TEST(SolveExamples, RestartFileOfAnotherHullIsRefused) {
+  TempWorkdir wd("solve_restart_other");
+  mesh_example("box_barge");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  fs::copy_file("box_barge.par.restar", "other.par.restar");
+  mesh_example("wigley");
+  write_input("wigley", "solve", "  ISTART = 1\n  SHIPPAR = 'other.par'\n  TMAX = 2.0");
+  const std::string before = read_all("other.par.restar");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "File other.par.restar, record 2: it holds"));
+  EXPECT_EQ(read_all("other.par.restar"), before);
 }
 
 TEST(SolveExamples, FullDiskAtTheRestartFileIsAnErrorAndKeepsTheOldFile) {
