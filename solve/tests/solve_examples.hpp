@@ -47,7 +47,8 @@ inline void mesh_example(const std::string& hull) {
 }
 
 // The example's solver input with members changed or added before its end.
-inline void write_input(const std::string& hull, const std::string& name, const std::string& extra) {
+inline void write_input(const std::string& hull, const std::string& name,
+                        const std::string& extra) {
   std::string text = testing::read_all(fs::path(TAVIK_EXAMPLES) / hull / "solve.inp");
   const size_t end = text.rfind('/');
   text.insert(end, extra + "\n");
