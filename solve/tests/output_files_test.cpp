@@ -131,6 +131,7 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   EXPECT_EQ(read_all("one.wel"),
             " Time,incoming and total wave elevations at each wave elevation point defined\n");
   ASSERT_EQ(solve("  IFORM = 0\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'two.rel'"), 2);
+  EXPECT_EQ(testing::stray_files(), std::vector<std::string>{});
   EXPECT_EQ(read_all("two.rel"),
             "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" +
                 fortran_record(2) + "\n");
@@ -465,6 +466,7 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
     const auto lines = read_lines("solve.LIS");
     EXPECT_TRUE(any_line_has(lines, c.line)) << last_line("solve.LIS");
     EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
+    EXPECT_EQ(testing::stray_files(), std::vector<std::string>{});
   }
   // A pivot of 0 names the vector with its values.
   std::string j2 = jou2;
