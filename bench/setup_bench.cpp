@@ -3,8 +3,11 @@
 // own calls on the same matrix (at 224, below 512 unknowns, the set-up takes
 // one thread per 64 rows, the library's own call every thread); the influence
 // assembly on 1 and 8 threads (the rows are identical whatever the thread
-// count); and the base flow by cubature (its source system and the flow at the
-// panels) on 1 and 8 threads.
+// count); the base flow by cubature (its source system and the flow at the
+// panels) on 1 and 8 threads; and for off-body points on the same sphere the
+// influence rows of 10000 evaluation points (against the collocation rows:
+// the counters "rows/s") and the base flow at 10000 points, on 1 and 8
+// threads.
 
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
@@ -16,9 +19,11 @@
 #include <omp.h>
 
 #include "bench/system_matrix.hpp"
+#include "setup/base_flow.hpp"
 #include "setup/basis_flow.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
+#include "setup/offbody_equations.hpp"
 #include "bench/sphere_hull.hpp"
 #include "setup/setup_state.hpp"
 #include "../setup/tests/influence_test_support.hpp"
@@ -73,7 +78,68 @@ void BM_Assembly(benchmark::State& st) {
     benchmark::DoNotOptimize(block.a.data());
   }
   st.counters["N"] = N;
+  st.counters["rows/s"] = benchmark::Counter(N, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// npts points in the fluid about the unit sphere, radii 1.3 to 3.
+std::vector<float> fluid_points(int32_t npts) {
+  std::vector<float> p;
+  for (int32_t i = 0; i < npts; ++i) {
+    const double r = 1.3 + 1.7 * (i % 97) / 97.0, th = M_PI * (i % 89) / 89.0, ph = 0.37 * i;
+    p.insert(p.end(), {float(r * std::sin(th) * std::cos(ph)), float(r * std::sin(th) * std::sin(ph)),
+                       float(r * std::cos(th))});
+  }
+  return p;
+}
+
+tavik::rt::FArray<int32_t, 1> all_orders() {
+  tavik::rt::FArray<int32_t, 1> isp(tavik::rt::Bounds{0, 2});
+  isp(0) = isp(1) = isp(2) = 1;
+  return isp;
+}
+
+void BM_OffbodyRows(benchmark::State& st) {
+  const int32_t N = tavik::bench::build_sphere_hull(static_cast<int32_t>(st.range(0)));
+  const int32_t npts = static_cast<int32_t>(st.range(1));
+  const int32_t threads = static_cast<int32_t>(st.range(2));
+  const EquationContext ctx = make_equation_context(6, 0, 6, N, all_orders(), -1, -1.0f);
+  const std::vector<float> pts = fluid_points(npts);
+  const int32_t B = offbody_block_points(npts, N, threads);
+  RowBlock block;
+  prepare_row_block(ctx, B, threads, block);
+  for (auto _ : st) {
+    for (int32_t i0 = 1; i0 <= npts; i0 += B)
+      assemble_offbody_rows(ctx, pts.data(), i0, std::min(npts, i0 + B - 1), threads, block);
+    benchmark::DoNotOptimize(block.a.data());
+  }
+  st.counters["N"] = N;
+  st.counters["rows/s"] = benchmark::Counter(npts, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_FSTGRDOFF(benchmark::State& st) {
+  const int32_t N = tavik::bench::build_sphere_hull(static_cast<int32_t>(st.range(0)));
+  const int32_t npts = static_cast<int32_t>(st.range(1));
+  SetupPanelArrays& s = setup_panel_arrays;
+  s.body_list.allocate(N);
+  std::vector<float> sigma;
+  int32_t n = 0;
+  for (int32_t k = 1; k <= N; ++k)
+    if (s.ipanel(k) != 0) {
+      s.body_list(++n) = k;
+      sigma.push_back(0.01f * static_cast<float>(k % 13));
+    }
+  const std::vector<float> pts = fluid_points(npts);
+  std::vector<float> phi(npts), u(npts), v(npts), w(npts);
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(st.range(2)));
+  for (auto _ : st) {
+    FSTGRDOFF(6, 0, sigma.data(), n, pts.data(), npts, phi.data(), u.data(), v.data(), w.data(), 0, -1.0f);
+    benchmark::DoNotOptimize(phi.data());
+  }
+  omp_set_num_threads(saved);
+  st.counters["sources"] = n;
+}
+
 
 // A submerged sphere of about n body panels (centre 2 radii below the calm
 // water): the six faces of a cube projected, m panels a side.
@@ -127,5 +193,7 @@ BENCHMARK(BM_Assembly)
     ->ArgsProduct({{500, 1000, 2000, 4000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_OffbodyRows)->ArgsProduct({{2000}, {10000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FSTGRDOFF)->ArgsProduct({{2000}, {10000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "geometry/card_file.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "mesh/mesh_state.hpp"
 #include "mesh/sheet_writer.hpp"
@@ -24,43 +25,9 @@ std::string panel_model_file_name(std::string_view sheet_file_name, int32_t n) {
   return out;
 }
 
-std::vector<std::string> card_lines(std::string_view name, const std::vector<double>& values) {
-  std::vector<std::string> lines;
-  std::string line = rt::fixed(name, 8);
-  for (size_t k = 0; k < values.size(); ++k) {
-    rt::put_real_e(line, values[k], 16, 8, 0, 1);
-    if ((k + 1) % 4 == 0 || k + 1 == values.size()) {
-      lines.push_back(line);
-      line = std::string(8, ' ');
-    }
-  }
-  if (values.empty()) lines.push_back(line);
-  return lines;
-}
-
 namespace {
 
-// A model file being written; the first failed write sticks.
-class CardFile {
- public:
-  CardFile(int32_t unit, const std::string& name) : unit_(unit) {
-    st_ = support::open_output(unit, name);
-  }
-  void card(std::string_view card_name, const std::vector<double>& values) {
-    for (const auto& l : card_lines(card_name, values))
-      if (st_.ok()) st_ = rt::write_text_record(unit_, l);
-  }
-  // Closes the file, checked; a file that failed is dropped.
-  bool close() {
-    st_ = support::finish_output(unit_, st_);
-    return st_.ok();
-  }
-  const rt::IoStatus& status() const { return st_; }
-
- private:
-  int32_t unit_;
-  rt::IoStatus st_;
-};
+using geometry::CardFile;
 
 void report_failure(std::string_view routine, const std::string& what) {
   rt::write_list(print_unit, "ERROR: Error detected in " + std::string(routine) + ":");

@@ -20,10 +20,6 @@ inline constexpr int32_t free_surface_sheet_type = 3;
 // its last "/" or "\").
 std::string panel_model_file_name(std::string_view sheet_file_name, int32_t n);
 
-// One card: the name in 8 columns and four values per line, continuation
-// lines indented by 8 blanks; every value 1PE16.8.
-std::vector<std::string> card_lines(std::string_view name, const std::vector<double>& values);
-
 // Writes T<n>.FEM from the sheets of sheet_type in the sheet file.
 //   [in] place: the loading condition the nodes are brought back from
 //   [out] status: -3 when storage or a file fails, unchanged otherwise

@@ -15,6 +15,8 @@
 #include "setup/basis_flow.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
+#include "setup/mode_step.hpp"
+#include "setup/offbody_points.hpp"
 #include "setup/panel_model_update.hpp"
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
@@ -87,6 +89,16 @@ ImageSystem images(int32_t isym, int32_t N_KERNEL, float SEA_DEPTH) {
   im.n_kernel = depth_image_layers(N_KERNEL, SEA_DEPTH);
   im.depth = SEA_DEPTH;
   return im;
+}
+
+// The values of entry k = 1 .. n of each array in turn, entry after entry:
+// one journal record.
+std::vector<float> interleaved(int32_t n, std::initializer_list<const rt::FArray<float, 1>*> arrays) {
+  std::vector<float> out;
+  out.reserve(arrays.size() * static_cast<size_t>(std::max(n, 0)));
+  for (int32_t k = 1; k <= n; ++k)
+    for (const rt::FArray<float, 1>* a : arrays) out.push_back((*a)(k));
+  return out;
 }
 
 [[noreturn]] void basefl_stop(int32_t listing, const std::string& line) {
@@ -214,6 +226,38 @@ void sleqbf(int32_t listing, int32_t n, float* A, float* b) {
     basefl_stop(listing, "ERROR: Error in back substitution in sleqbf");
 }
 
+namespace {
+
+// Potential and velocity at (x, y, z) of the n sources of body_list with
+// strengths sigma and their images; the source on panel self (0: none) adds
+// its own normal jump 2 pi sigma n. Summed over the sources in list order.
+void flow_at(const KernelPanelView& pv, const ImageSystem& im, float x, float y, float z,
+             const float* sigma, int32_t n, int32_t self, float out[4]) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  float sp = 0, su = 0, sv = 0, sw = 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t q = s.body_list(k);
+    float f = 0, vel[3];
+    image_influence(pv, q, x, y, z, im, f, vel);
+    const float sk = sigma[k - 1];
+    sp += sk * f;
+    su += sk * vel[0];
+    sv += sk * vel[1];
+    sw += sk * vel[2];
+    if (q == self) {
+      su += two_pi * sk * s.paxes(3, 1, q);
+      sv += two_pi * sk * s.paxes(3, 2, q);
+      sw += two_pi * sk * s.paxes(3, 3, q);
+    }
+  }
+  out[0] = sp;
+  out[1] = su;
+  out[2] = sv;
+  out[3] = sw;
+}
+
+}  // namespace
+
 void basefl_velocity(int32_t isym, int32_t nunk, const float* sigma, int32_t n, float* phi,
                      float* u, float* v, float* w, int32_t N_KERNEL, float SEA_DEPTH) {
   const SetupPanelArrays& s = setup_panel_arrays;
@@ -221,29 +265,35 @@ void basefl_velocity(int32_t isym, int32_t nunk, const float* sigma, int32_t n, 
   const ImageSystem im = images(isym, N_KERNEL, SEA_DEPTH);
 #pragma omp parallel for schedule(dynamic, 8)
   for (int32_t p = 1; p <= nunk; ++p) {
-    float sp = 0, su = 0, sv = 0, sw = 0;
-    if (s.ipanel(p) != 0) {
-      const float x = s.pcol(1, p), y = s.pcol(2, p), z = s.pcol(3, p);
-      for (int32_t k = 1; k <= n; ++k) {
-        const int32_t q = s.body_list(k);
-        float f = 0, vel[3];
-        image_influence(pv, q, x, y, z, im, f, vel);
-        const float sk = sigma[k - 1];
-        sp += sk * f;
-        su += sk * vel[0];
-        sv += sk * vel[1];
-        sw += sk * vel[2];
-        if (q == p) {
-          su += two_pi * sk * s.paxes(3, 1, p);
-          sv += two_pi * sk * s.paxes(3, 2, p);
-          sw += two_pi * sk * s.paxes(3, 3, p);
-        }
-      }
-    }
-    phi[p - 1] = sp;
-    u[p - 1] = su;
-    v[p - 1] = sv;
-    w[p - 1] = sw;
+    float r[4] = {0, 0, 0, 0};
+    if (s.ipanel(p) != 0) flow_at(pv, im, s.pcol(1, p), s.pcol(2, p), s.pcol(3, p), sigma, n, p, r);
+    phi[p - 1] = r[0];
+    u[p - 1] = r[1];
+    v[p - 1] = r[2];
+    w[p - 1] = r[3];
+  }
+}
+
+void FSTGRDOFF(int32_t listing, int32_t isym, const float* sigma, int32_t n, const float* points,
+               int32_t npts, float* phi, float* u, float* v, float* w, int32_t N_KERNEL,
+               float SEA_DEPTH) {
+  const KernelPanelView pv = kernel_view();
+  const ImageSystem im = images(isym, N_KERNEL, SEA_DEPTH);
+  std::vector<float> xyz;
+  try {
+    xyz.assign(points, points + 3 * static_cast<size_t>(std::max(npts, 0)));
+  } catch (const std::bad_alloc&) {
+    basefl_stop(listing, "Insufficient memory for arrays in FSTGRDOFF.");
+  }
+#pragma omp parallel for schedule(dynamic, 8)
+  for (int32_t k = 1; k <= npts; ++k) {
+    const float* P = &xyz[3 * static_cast<size_t>(k - 1)];
+    float r[4];
+    flow_at(pv, im, P[0], P[1], P[2], sigma, n, 0, r);
+    phi[k - 1] += r[0];
+    u[k - 1] += r[1];
+    v[k - 1] += r[2];
+    w[k - 1] += r[3];
   }
 }
 
@@ -284,7 +334,8 @@ void basefl_derivatives(int32_t nsheet, int32_t nunk, const float* u, const floa
   }
 }
 
-void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model) {
+void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model,
+                      const BaseflowOptions& options) {
   SetupMatrixArrays& m = setup_matrix_arrays;
   BaseflowState& bs = baseflow_state;
   // 12.1 the mode records replace what the equations wrote to .jou4
@@ -308,7 +359,12 @@ void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model) {
   // 12.4 heave, roll and pitch: surge, sway and yaw leave the flow unchanged
   for (int32_t mode = 1; mode <= model.ndof; ++mode) {
     if (mode == 1 || mode == 2 || mode == 6) continue;
-    stop_not_provided(units.listing, "The base-flow mode derivatives (IFSBC = 3)");
+    displace_panels_mode(units.listing, bs.nunk_bf, mode, m.bf_corners0);
+    compute_panel_geometry(model.ndof, bs.nunk_bf);
+    basefl_mode(units.listing, bs.nsheet_bf, bs.nunk_bf, model.ntail, bs.nbody_bf, options);
+    rt::write_list(units.listing, " mode", mode);
+    basefl_mode_record(units.listing, model.isym, units.jou3, units.jou4, bs.nbody_bf,
+                       m.bf_u.data(), m.bf_v.data(), m.bf_w.data(), model.nunk);
   }
 }
 
@@ -383,22 +439,26 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
                      m.bf_uvxy.data(), m.bf_vy.data());
 
   // 7. off-body points
-  if (noffpts > 0) stop_not_provided(units.listing, "The base flow at off-body points");
+  if (noffpts > 0) {
+    for (auto* a : {&m.bf_off_phi, &m.bf_off_u, &m.bf_off_v, &m.bf_off_w}) a->fill(0.0f);
+    FSTGRDOFF(units.listing, model.isym, m.bf_sigma.data(), nbody, offbody_setup_data.off_xyz.data(),
+              noffpts, m.bf_off_phi.data(), m.bf_off_u.data(), m.bf_off_v.data(),
+              m.bf_off_w.data(), options.N_KERNEL, options.SEA_DEPTH);
+  }
 
   // 8. the .jou3 record
-  std::vector<float> record(static_cast<size_t>(7) * std::max(nunk, 0));
-  for (int32_t k = 1; k <= nunk; ++k) {
-    float* r = &record[static_cast<size_t>(7) * (k - 1)];
-    r[0] = m.bf_phi(k);
-    r[1] = m.bf_u(k);
-    r[2] = m.bf_v(k);
-    r[3] = m.bf_w(k);
-    r[4] = m.bf_ux(k);
-    r[5] = m.bf_vy(k);
-    r[6] = m.bf_weight(k);
-  }
+  const std::vector<float> record = interleaved(
+      nunk, {&m.bf_phi, &m.bf_u, &m.bf_v, &m.bf_w, &m.bf_ux, &m.bf_vy, &m.bf_weight});
   if (const rt::IoStatus st = rt::write_unf(units.jou3, record); !st.ok())
     support::stop_write_failure(units.listing, "BASEFL", units.jou3, st);
+
+  // 9. the .jou3off record: phi, u, v, w of each off-body point
+  if (noffpts > 0) {
+    const std::vector<float> off =
+        interleaved(noffpts, {&m.bf_off_phi, &m.bf_off_u, &m.bf_off_v, &m.bf_off_w});
+    if (const rt::IoStatus st = rt::write_unf(units.jou3off, off); !st.ok())
+      support::stop_write_failure(units.listing, "BASEFL", units.jou3off, st);
+  }
 
   // 10. off-body arrays are not kept
   m.bf_off_phi.deallocate();
@@ -408,7 +468,7 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
 
   // 11, 12. mode derivatives
   if (options.IFSBC != 3) return;
-  basefl_mode_step(units, model);
+  basefl_mode_step(units, model, options);
 }
 
 }  // namespace tavik::setup

@@ -79,10 +79,13 @@ void add_panel_flux_entries(int32_t listing, int32_t n, int32_t nsheet,
 
 // The mode step of IFSBC = 3 after the .jou3 record: rewinds .jou4, mirrors a
 // half hull into the whole one (baseflow_state.nbody_bf becomes the new
-// source count) and keeps the undisplaced corners in bf_corners0; the mode
-// loop is not provided by this build.
-//   [in] units, model
-void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model);
+// source count), keeps the undisplaced corners in bf_corners0 and, for heave,
+// roll and pitch, solves the base flow of the hull displaced along the mode
+// and writes the mode's velocity-derivative record to .jou4 (" mode" and the
+// mode number on the listing). The model stays displaced by the last mode.
+//   [in] units, model, options
+void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model,
+                      const BaseflowOptions& options);
 
 // Weights of the flux condition: all 1 with IFLUX_DB = 1, otherwise 1 at the
 // interior unknowns of body sheets (with ramp = 1 rising from the sheet's
@@ -110,6 +113,16 @@ void sleqbf(int32_t listing, int32_t n, float* A, float* b);
 //   [in] isym, nunk, sigma (n), n, N_KERNEL, SEA_DEPTH  [out] phi, u, v, w (nunk)
 void basefl_velocity(int32_t isym, int32_t nunk, const float* sigma, int32_t n, float* phi,
                      float* u, float* v, float* w, int32_t N_KERNEL, float SEA_DEPTH);
+
+// The base flow at off-body points: potential and velocity of the n sources
+// with their images (no self term) added to phi, u, v, w (set to 0 by the
+// caller) at each of the npts points (3 reals each). In parallel over the
+// points, each summed over the sources in order.
+//   [in] listing, isym, sigma (n), n, points, npts, N_KERNEL, SEA_DEPTH
+//   [in,out] phi, u, v, w (npts)
+void FSTGRDOFF(int32_t listing, int32_t isym, const float* sigma, int32_t n, const float* points,
+               int32_t npts, float* phi, float* u, float* v, float* w, int32_t N_KERNEL,
+               float SEA_DEPTH);
 
 // Velocity-gradient terms at the interior unknowns of free-surface sheets from
 // grid differences of u and v and the panel Jacobian; 0 elsewhere.

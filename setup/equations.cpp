@@ -60,49 +60,6 @@ void edge_condition(int32_t k, int32_t i, int32_t j, int32_t nu, int32_t nv, flo
   a[k + 2 * step - 1] = 1.0f;
 }
 
-// Sorts the influences of one field point into the row: hull columns carry
-// the dipole influence of the unknown potential coefficients and the source
-// integral of the given normal velocity, the other sheets the source
-// influence of the unknown normal-velocity coefficients and the dipole
-// integral of the given potential. With add set the image's values are
-// added to those already there.
-void sort_columns(const EquationContext& ctx, const InfluenceRows& r, bool add, float* a, float* aa,
-                  float* rhs, float* rhsa) {
-  const SetupPanelArrays& s = setup_panel_arrays;
-  const bool half = ctx.isym == 1;
-  int32_t o = 0;
-  for (int32_t t = 1; t <= ctx.nsheet; ++t) {
-    const int32_t kind = s.KP(t);
-    const int32_t n = s.NP(t);
-    if (kind == 1 || kind == 3) {
-      for (int32_t m = o + 1; m <= o + n; ++m) {
-        const float bv = r.pmom(m, 7), av = -r.crow(m, 1);
-        rhs[m - 1] = add ? rhs[m - 1] + bv : bv;
-        a[m - 1] = add ? a[m - 1] + av : av;
-        if (half) {
-          const float bva = r.pmoma(m, 7), ava = -r.crowa(m, 1);
-          rhsa[m - 1] = add ? rhsa[m - 1] + bva : bva;
-          aa[m - 1] = add ? aa[m - 1] + ava : ava;
-        }
-      }
-    } else if (kind == 2) {
-      for (int32_t m = o + 1; m <= o + n; ++m) {
-        const float av = r.crow(m, 7), bv = -r.pmom(m, 1);
-        a[m - 1] = add ? a[m - 1] + av : av;
-        rhs[m - 1] = add ? rhs[m - 1] + bv : bv;
-        if (half) {
-          const float ava = r.crowa(m, 7), bva = -r.pmoma(m, 1);
-          aa[m - 1] = add ? aa[m - 1] + ava : ava;
-          rhsa[m - 1] = add ? rhsa[m - 1] + bva : bva;
-        }
-      }
-    } else {
-      continue;  // no columns, and the offset is not advanced
-    }
-    o += n;
-  }
-}
-
 // kself: the equation whose collocation point (or its image) is the field
 // point, for the numerical integration's self panel.
 void row_routine(const EquationContext& ctx, int32_t kself, float x, float y, float z, InfluenceRows& r) {
@@ -173,6 +130,43 @@ int32_t edge_condition_step(int32_t i, int32_t j, int32_t nu) {
   if (i == 1) return 1;
   if (i == nu) return -1;
   return j == 1 ? nu : -nu;
+}
+
+void sort_columns(const EquationContext& ctx, const InfluenceRows& r, bool add, float* a, float* aa,
+                  float* rhs, float* rhsa) {
+  const SetupPanelArrays& s = setup_panel_arrays;
+  const bool half = ctx.isym == 1;
+  int32_t o = 0;
+  for (int32_t t = 1; t <= ctx.nsheet; ++t) {
+    const int32_t kind = s.KP(t);
+    const int32_t n = s.NP(t);
+    if (kind == 1 || kind == 3) {
+      for (int32_t m = o + 1; m <= o + n; ++m) {
+        const float bv = r.pmom(m, 7), av = -r.crow(m, 1);
+        rhs[m - 1] = add ? rhs[m - 1] + bv : bv;
+        a[m - 1] = add ? a[m - 1] + av : av;
+        if (half) {
+          const float bva = r.pmoma(m, 7), ava = -r.crowa(m, 1);
+          rhsa[m - 1] = add ? rhsa[m - 1] + bva : bva;
+          aa[m - 1] = add ? aa[m - 1] + ava : ava;
+        }
+      }
+    } else if (kind == 2) {
+      for (int32_t m = o + 1; m <= o + n; ++m) {
+        const float av = r.crow(m, 7), bv = -r.pmom(m, 1);
+        a[m - 1] = add ? a[m - 1] + av : av;
+        rhs[m - 1] = add ? rhs[m - 1] + bv : bv;
+        if (half) {
+          const float ava = r.crowa(m, 7), bva = -r.pmoma(m, 1);
+          aa[m - 1] = add ? aa[m - 1] + ava : ava;
+          rhsa[m - 1] = add ? rhsa[m - 1] + bva : bva;
+        }
+      }
+    } else {
+      continue;  // no columns, and the offset is not advanced
+    }
+    o += n;
+  }
 }
 
 float seconds_between(WallClock::time_point from, WallClock::time_point to) {
@@ -372,8 +366,8 @@ bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads
   return true;
 }
 
-void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
-                   RowBlock& b) {
+void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads, RowBlock& b,
+                    const BlockRow& row) {
   const size_t N = static_cast<size_t>(ctx.N);
   const size_t per_row = ctx.velocity_panels.size() * ctx.record_length;
   const bool half = ctx.isym == 1;
@@ -382,11 +376,18 @@ void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t t
   for (int32_t k = k0; k <= k1; ++k) {
     InfluenceRows& r = b.rows[static_cast<size_t>(omp_get_thread_num())];
     const size_t off = static_cast<size_t>(k - k0) * N;
-    if (r.failure.failed) continue;  // the first failure ends the run below
-    assemble_equation(ctx, k, r, b.a.data() + off, half ? b.aa.data() + off : nullptr,
-                      b.rhs.data() + off, half ? b.rhsa.data() + off : nullptr,
-                      b.vel.data() + static_cast<size_t>(k - k0) * per_row);
+    row(k, r, b.a.data() + off, half ? b.aa.data() + off : nullptr, b.rhs.data() + off,
+        half ? b.rhsa.data() + off : nullptr, b.vel.data() + static_cast<size_t>(k - k0) * per_row);
   }
+}
+
+void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
+                   RowBlock& b) {
+  run_block_rows(ctx, k0, k1, threads, b,
+                 [&](int32_t k, InfluenceRows& r, float* a, float* aa, float* rhs, float* rhsa, float* vel) {
+                   if (r.failure.failed) return;  // the first failure ends the run below
+                   assemble_equation(ctx, k, r, a, aa, rhs, rhsa, vel);
+                 });
   for (const InfluenceRows& r : b.rows)
     if (r.failure.failed) report_integration_failure(6, r.failure);
 }

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,9 +100,28 @@ struct RowBlock {
   std::vector<InfluenceRows> rows;  // one per thread
 };
 
+// Sorts the influences of one field point into the rows (each N long): hull
+// columns carry the dipole influence of the unknown potential coefficients
+// (a) and the source integral of the given normal velocity (rhs), the other
+// sheets the source influence of the unknown normal-velocity coefficients and
+// the dipole integral of the given potential; aa and rhsa the antisymmetric
+// rows of a half body. With add set the values (of a bottom image) are added
+// to those already there.
+void sort_columns(const EquationContext& ctx, const InfluenceRows& r, bool add, float* a, float* aa,
+                  float* rhs, float* rhsa);
+
 // Sizes the block for rows rows and threads threads; false when the memory
 // cannot be had.
 bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads, RowBlock& block);
+
+// One row k of a block: its thread's work arrays and the row's places in the
+// buffers (aa, rhsa null for a whole body).
+using BlockRow = std::function<void(int32_t k, InfluenceRows& r, float* a, float* aa, float* rhs,
+                                    float* rhsa, float* vel)>;
+// Runs row for k = k0 .. k1 on up to threads threads (dynamic schedule, each
+// row by the same serial code), at the offsets of RowBlock.
+void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads, RowBlock& b,
+                    const BlockRow& row);
 
 // Assembles the rows k0 .. k1 into the block with threads threads (1 runs
 // serially): zeroing, edge conditions, collocation rows with their velocity

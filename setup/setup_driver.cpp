@@ -23,8 +23,13 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "setup/base_flow.hpp"
+#include "setup/control_surface.hpp"
+#include "setup/control_surface_reader.hpp"
+#include "setup/cut_level.hpp"
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
+#include "setup/offbody_equations.hpp"
+#include "setup/offbody_points.hpp"
 #include "setup/seteqn1.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/sheet_header.hpp"
@@ -200,16 +205,26 @@ void take_reader_model(const geometry::PANEL_ARRAYS& pa, const geometry::PanelTy
 // ---- steps 23 to 30 --------------------------------------------------------
 
 void control_surface(const input::TavikInp& inp, const SetupScalars& sc) {
+  // Every route writes "T7304.FEM" in, or reads it from, input coordinates.
+  set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
+  set_cs_card_length(inp.ALENGTH);
   if (inp.RELOADFEM) {
-    if (!rt::file_exists("T7304.FEM")) stop("ERROR: File of T7304.FEM not found");
-    set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
-    stop_not_provided(listing_unit, "The predefined control surface (INFWADD = 1, RELOADFEM)");
+    if (!rt::file_exists(cs_file_name)) stop("ERROR: File of T7304.FEM not found");
+    gencs_fromfem(listing_unit, inp.ALENGTH, sc.isym);
+  } else if (inp.CSNOELM(3) <= 1) {
+    gencsmesh_new(listing_unit, &inp.CSNOELM(1), &inp.CSDIMFACTOR(1), sc.nsheet,
+                  sc.particulars.draft);
+  } else {
+    const CsBox box = getcsdim(listing_unit, &inp.CSDIMFACTOR(1), sc.nsheet, sc.isym);
+    gencsmesh(listing_unit, box, &inp.CSNOELM(1), inp.CSDIMFACTOR(4));
   }
-  if (inp.CSNOELM(3) <= 1) {
-    set_cs_lc_transform(sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first);
-    stop_not_provided(listing_unit, "The cut-level control surface (INFWADD = 1, CSNOELM(3) <= 1)");
+  if (input::solver_input_scalars.OUTPUTCSONLY) {
+    rt::write_list(listing_unit, "INFO: Output control surface mesh only.");
+    rt::write_list(listing_unit, "      File of T7304.FEM has been generated.");
+    rt::write_list(listing_unit, "      Tavik SETUP is terminated.");
+    support::write_finished_success(listing_unit);
+    support::exit_program(0);
   }
-  stop_not_provided(listing_unit, "The box control surface (INFWADD = 1)");
 }
 
 void open_journals(const input::TavikInp& inp) {
@@ -230,6 +245,23 @@ void open_journals(const input::TavikInp& inp) {
   }
 }
 
+// The control surface's panels and waterline segments as the off-body
+// points take them: the producer's model with INFWADD = 1, none otherwise.
+ControlSurfacePoints control_surface_points(int32_t INFWADD) {
+  ControlSurfacePoints cs;
+  if (INFWADD != 1) return cs;
+  const ControlSurfaceModel& m = control_surface_model;
+  cs.ncspan = setup_run_state.ncspan;
+  cs.nwlseg = setup_run_state.nwlseg;
+  cs.cs_pan_centre = m.cs_pan_centre.data();
+  cs.cs_pan_normal = m.cs_pan_normal.data();
+  cs.cs_pan_area = m.cs_pan_area.data();
+  cs.cs_wl_mid = m.cs_wl_mid.data();
+  cs.cs_wl_normal = m.cs_wl_normal.data();
+  cs.cs_wl_length = m.cs_wl_length.data();
+  return cs;
+}
+
 void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH) {
   progress("Setting up the boundary integral equation ...");
   if (inp.INFORDER == 0)
@@ -243,7 +275,8 @@ void influence_equations(const input::TavikInp& inp, const SetupScalars& sc, flo
               sc.nunk, inp.ISPLINE, inp.INFMETH, inp.INFBND, inp.INFINVS, SEA_DEPTH);
   if (setup_run_state.noff_pot > 0) {
     progress("Setting up off-body kinematics ...");
-    stop_not_provided(listing_unit, "The set-up of the off-body equations");
+    seteqn_offbody(listing_unit, jou1off_unit, jou1aoff_unit, jou2off_unit, jou4_unit, sc.isym,
+                   sc.nsheet, sc.nunk, inp.ISPLINE, SEA_DEPTH);
   }
 }
 
@@ -530,16 +563,19 @@ void SETUP() {
   // 22 - 24. control surface and off-body points
   setup_run_state.noffpts = 0;
   if (inp->INFWADD == 1) control_surface(*inp, sc);
-  if (inp->NOFFUDF > 0 || inp->INFWADD > 0)
-    stop_not_provided(listing_unit,
-                      "The computation at off-body points (NOFFUDF > 0 or INFWADD > 0)");
+  const ControlSurfacePoints cs = control_surface_points(inp->INFWADD);
+  if (inp->NOFFUDF > 0 || inp->INFWADD > 0) {
+    write_xoffbody_lis(inp->INFWADD, sc.wl_xmax, sc.wl_xmin, inp->NOFFUDF, inp->DIFFGRIDSIZE,
+                       inp->FSDISRATIO, cs);
+    OffbodyPoint_Setup(listing_unit, sc.nsheet, sc.nunk, sc.isym, inp->INFWADD, inp->NOFFUDF, cs);
+  }
 
   // 25 - 28. journals, influence equations, base flow
   open_journals(*inp);
   influence_equations(*inp, sc, SEA_DEPTH);
   base_flow(*inp, sc, SEA_DEPTH);
   if (setup_run_state.noffpts > 0)
-    stop_not_provided(listing_unit, "The writing of the off-body point records");
+    writexoffwcs(jouxoff_unit, inp->INFWADD, sc.isym, inp->NOFFUDF, cs);
 
   // 30 - 32. filters, closing, end
   if (inp->B_FILTER) bspline_filters(*inp, sc);

@@ -286,8 +286,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
 
   // 1, 2
   if (!waves::iwave_calm(run.iwave_rec))
-    (void)waves::iwave_prelim(solver_dims.nmot, solver_panel_arrays.mode_is_sym, solver_dims.isym,
-                              inp.MODE, 0, run.iwave_rec);
+    (void)waves::iwave_prelim(run.iwave_rec);
   run.part_selector = 0;
   write_debug_log("Reading boundary integral equation from setup ...");
 

@@ -17,6 +17,7 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/progress_file.hpp"
+#include "solve/waves/iwave_rec.hpp"
 
 namespace tavik::solve {
 
@@ -27,12 +28,6 @@ struct SolverUnits {
   int32_t regulation = 17, morison = 18, cmf = 20, ship_particulars = 24, restart = 26;
   int32_t load_files = 30, wave_input = 74, wind_turbine = 92, offbody_points = 90;
   int32_t wave_aux_1 = 23, wave_aux_2 = 91, progress = 500;
-};
-
-// The incident-wave record: its first integer is the wave kind (0 calm water,
-// 10 the FFT wave, 9 the SWD wave).
-struct IWAVE_REC {
-  int32_t kind = 0;
 };
 
 struct RunState {
@@ -55,6 +50,7 @@ struct RunState {
   rt::FArray<float, 1> wave_omega{1000}, wave_omega_e{1000}, wave_k{1000}, wave_ampltd0{1000};
   rt::FArray<float, 1> point_wave_elevations;  // NWEL + NREL + 1
   float tmax_waves = 0;  // copy of TMAX taken after the run modes [s]
+  float rotavo_start_time = 0;  // start of the wind-turbine program's simulation [s]; 0 without its file
 
   // 64 times the value weights and first-derivative weights (along the second
   // and the first index) of the nine bi-quadratic B-splines at a panel centre,

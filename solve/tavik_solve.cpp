@@ -32,7 +32,9 @@
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
 #include "solve/output_files.hpp"
+#include "solve/waves/get_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/waves_at_panels.hpp"
 #include "support/run/command_line.hpp"
 #include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
@@ -163,9 +165,12 @@ void read_input(RunState& run) {
   input::read_input_solve(run.units.input, run.units.debug, inp, run.mass_properties, run.morison_lt_only);
   run.animation_type = inp.ANIMTYPE;
   run.iwave_rec.kind = inp.IWAVE_MODEL;
-  if (given(inp.IROTAVOSEA_FILE))
+  // The start time of the wind-turbine program's simulation is 0 without its
+  // position file.
+  if (given(inp.FILE_ROTAVOLOCATIONS))
     support::stop_not_provided(run.units.listing,
-                               "read_rotavo_start_time: the coupled wind-turbine run (IROTAVOSEA_FILE)");
+                               "read_rotavo_start_time: the wind-turbine program's position file (FILE_ROTAVOLOCATIONS)");
+  run.rotavo_start_time = 0.0f;
 }
 
 // ---- phase 3 ---------------------------------------------------------------
@@ -598,6 +603,47 @@ void motion_trace(RunState& run) {
   }
 }
 
+// The incident wave of the step at the panel entries and the output points.
+// The panels and points stay at their body-fixed places here (no speed, a
+// linear body), so the entries' earth-fixed positions are their collocation
+// points and the travelling frame's path is SPEEDX t.
+void incident_wave(RunState& run) {
+  const input::TavikInp& inp = *run.inp;
+  waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
+  loop_trace(run, "Enter IWAVE_AT_PANS...");
+  waves::PanelWaveInputs p;
+  p.nunk = solver_dims.nunk;
+  p.ntot = sizing_counts.ntot;
+  p.isym = solver_dims.isym;
+  p.nsheet = run.nsheet;
+  p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
+  p.xct = &panel_arrays.xct, p.position = &panel_arrays.xct;
+  p.level = 4;
+  p.ILIN = inp.ILIN;
+  p.SDIS = &solver_panel_arrays.SDIS;
+  p.t = run.time;
+  p.ISMOOTH = inp.ISMOOTH;
+  p.ramp_duration = run.ramp_time;
+  p.skip_inc_fsdat = scalars().linear_fs_kinematics;
+  p.threads = run.omp_threads;
+  waves::IWAVE_AT_PANS(p, run.iwave_rec);
+  if (offbody_dims.nout >= 1) {
+    waves::PointWaveInputs q;
+    q.nunk = solver_dims.nunk;
+    q.isym = solver_dims.isym;
+    q.points = &offbody_arrays.outpt_coord;
+    q.m = offbody_dims.nout;
+    q.level = 4;
+    q.ILIN = inp.ILIN;
+    q.SDIS = &solver_panel_arrays.SDIS;
+    q.XPATH = inp.SPEEDX * run.time;
+    q.t = run.time;
+    q.ISMOOTH = inp.ISMOOTH;
+    q.ramp_duration = run.ramp_time;
+    waves::iwave_update_points(q, run.iwave_rec);
+  }
+}
+
 void pass_opening(RunState& run) {
   input::TavikInp& inp = *run.inp;
   SolverPanelArrays& s = solver_panel_arrays;
@@ -623,10 +669,10 @@ void pass_opening(RunState& run) {
   SETEUL(inp, run, 4);
   // With no speed and a linear body the panels and points stay where they are.
   // The incident wave: calm water has none.
-  if (!waves::iwave_calm(run.iwave_rec)) {
-    loop_trace(run, "Enter IWAVE_AT_PANS...");
-    waves::GET_WAVES(inp, run);
-  }
+  // A body at rest in a linear run sees the same wave in every inner pass of
+  // a step: after the fourth step the first pass evaluates it.
+  const bool same_wave = inp.SPEEDX == 0.0f && inp.ILIN == 0 && run.mstep > 4 && run.ipass > 1;
+  if (!waves::iwave_calm(run.iwave_rec) && !same_wave) incident_wave(run);
 }
 
 void pass_physics(RunState& run) {

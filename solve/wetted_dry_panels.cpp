@@ -149,8 +149,9 @@ void panel_wet_wave_values(const DryPanelPoints& pts, const IWAVE_REC& iwave_rec
       INCVELS(0, x, y, z, time, waves, w.velocity[0], w.velocity[1], w.velocity[2]);
       INCACC(x, y, z, time, waves, w.acceleration[0], w.acceleration[1], w.acceleration[2]);
     } else {
-      waves::iwave_velocity(w.velocity, x, y, z, time, iwave_rec);
-      waves::iwave_acceleration(w.acceleration, x, y, z, time, iwave_rec);
+      const float point[3] = {x, y, z};
+      waves::iwave_velocity(w.velocity, point, time, iwave_rec);
+      waves::iwave_acceleration(w.acceleration, point, time, iwave_rec);
     }
   }
 }

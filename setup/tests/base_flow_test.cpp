@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <string>
 
+#include "platform/threads.hpp"
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
 #include "setup/basis_flow.hpp"
+#include "setup/mode_step.hpp"
 #include "setup/panel_model_update.hpp"
 #include "setup/setup_driver.hpp"
 #include "setup/setup_state.hpp"
@@ -332,6 +337,185 @@ TEST_F(BaseFlowTest, SingularSystemAndStrayFluxEntryStopTheRun) {
   const int unknown = 2 * 10 + 3 + 1;  // row 3, position 4 of a sheet with NP1 = 10
   for (int j = 1; j <= sc.nbody; ++j)
     EXPECT_EQ(rhs[j - 1], setup_panel_arrays.body_list(j) == unknown ? 0.25f : 0.0f);
+}
+
+// ---- off-body points and the mode step -------------------------------------------
+
+namespace more {
+
+// Double-body flow of the unit sphere moving along +x at unit speed, seen
+// from the sphere: phi = -x / (2 r^3) and its gradient.
+void sphere_flow(double x, double y, double z, double out[4]) {
+  const double r2 = x * x + y * y + z * z, r3 = r2 * std::sqrt(r2), r5 = r3 * r2;
+  out[0] = -x / (2 * r3);
+  out[1] = -1 / (2 * r3) + 3 * x * x / (2 * r5);
+  out[2] = 3 * x * y / (2 * r5);
+  out[3] = 3 * x * z / (2 * r5);
+}
+
+}  // namespace more
+
+TEST_F(BaseFlowTest, OffBodyPointsCarryTheDoubleBodyFlowOfTheSphere) {
+  // Points in the water about the half-immersed sphere (its image in z = 0
+  // makes the whole sphere), whole and half body: potential and velocity
+  // against the closed form, the errors falling with the panel size.
+  std::vector<float> pts;
+  for (int i = 0; i < 10; ++i) {
+    const double r = 1.4 + 0.15 * i, th = 0.3 + 0.25 * i, ph = 0.5 + 0.3 * i;
+    pts.insert(pts.end(), {float(r * std::sin(th) * std::cos(ph)), float(r * std::sin(th) * std::sin(ph)),
+                           float(-r * std::cos(0.5 * th))});
+  }
+  pts.insert(pts.end(), {1.6f, 0.3f, 0.0f});  // on the calm-water plane
+  const int32_t npts = static_cast<int32_t>(pts.size() / 3);
+  for (const int isym : {0, 1}) {
+    double err[2] = {0, 0};
+    for (int level = 0; level < 2; ++level) {
+      SCOPED_TRACE("isym " + std::to_string(isym) + ", level " + std::to_string(level));
+      const int nphi = (level == 0 ? 12 : 24) / (isym == 1 ? 2 : 1), ntheta = level == 0 ? 6 : 12;
+      setup_panel_arrays = SetupPanelArrays{};
+      const SetupScalars sc = load(isym, {test::hemisphere_sheet(1.0, nphi, ntheta, isym == 1)});
+      solve(sc);
+      std::vector<float> phi(npts, 0.0f), u(npts, 0.0f), v(npts, 0.0f), w(npts, 0.0f);
+      double big = 0;
+      FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts, phi.data(),
+                u.data(), v.data(), w.data(), 0, -1.0f);
+      {
+        // Each point is summed over the sources in order on one thread: the
+        // same bits on one thread as on several.
+        std::vector<float> p1(npts, 0.0f), u1(npts, 0.0f), v1(npts, 0.0f), w1(npts, 0.0f);
+        platform::set_loop_threads(1);
+        FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts, p1.data(),
+                  u1.data(), v1.data(), w1.data(), 0, -1.0f);
+        platform::start_threads();
+        EXPECT_EQ(p1, phi);
+        EXPECT_EQ(u1, u);
+        EXPECT_EQ(w1, w);
+      }
+      for (int i = 0; i < npts; ++i) {
+        double exact[4];
+        more::sphere_flow(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2], exact);
+        const float got[4] = {phi[i], u[i], v[i], w[i]};
+        if (i == npts - 1) continue;  // the plane's point is for the wall
+        for (int c = 0; c < 4; ++c) {
+          err[level] = std::max(err[level], double(std::fabs(got[c] - exact[c])));
+          big = std::max(big, std::fabs(exact[c]));
+        }
+      }
+      err[level] /= big;
+      EXPECT_EQ(w[npts - 1], 0.0f);  // the calm-water plane is a wall
+    }
+    // The flat panels inscribed in the sphere give the far field a
+    // first-order error in its dipole moment (observed 7 % and 4.4 % of the
+    // largest value at 12 x 6 and 24 x 12 panels).
+    EXPECT_LT(err[1], 0.06) << err[0] << " " << err[1];
+    EXPECT_LT(err[1], 0.75 * err[0]) << err[0] << " " << err[1];
+  }
+}
+
+// A sphere of radius 1 about (0, 0, -2), six cube faces of n x n panels
+// projected on it, normals into the body; every node moved by move.
+std::vector<test::Sheet> submerged_sphere(int n, const std::function<void(double[3])>& move) {
+  struct Face {
+    double o[3], u[3], v[3];
+  };
+  static const Face faces[6] = {{{1, -1, -1}, {0, 2, 0}, {0, 0, 2}},  {{-1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
+                                {{-1, 1, -1}, {0, 0, 2}, {2, 0, 0}},  {{-1, -1, -1}, {2, 0, 0}, {0, 0, 2}},
+                                {{-1, -1, 1}, {2, 0, 0}, {0, 2, 0}},  {{-1, -1, -1}, {0, 2, 0}, {2, 0, 0}}};
+  std::vector<test::Sheet> sheets;
+  for (const Face& f : faces) {
+    test::Sheet s;
+    s.I = s.J = n;
+    s.point = [f, n, move](int p, int q, double x[3]) {
+      // u x v points out: the first direction along v turns the normal in.
+      const double a = std::tan((double(q) / n - 0.5) * M_PI / 2) * 0.5 + 0.5;
+      const double b = std::tan((double(p) / n - 0.5) * M_PI / 2) * 0.5 + 0.5;
+      double r = 0;
+      for (int c = 0; c < 3; ++c) {
+        x[c] = f.o[c] + a * f.u[c] + b * f.v[c];
+        r += x[c] * x[c];
+      }
+      for (int c = 0; c < 3; ++c) x[c] /= std::sqrt(r);
+      x[2] -= 2.0;
+      move(x);
+    };
+    sheets.push_back(s);
+  }
+  return sheets;
+}
+
+TEST_F(BaseFlowTest, ModeRecordsAreDifferenceQuotientsOfDisplacedHulls) {
+  // Heave, roll and pitch of a submerged sphere (no corner reaches the water
+  // line, so nothing is clipped): each ".jou4" record equals (the base flow
+  // of the hull meshed displaced by eps times the mode - that of the hull) /
+  // eps at every source, eps = 0.05.
+  const int n = 5;
+  const std::string path = (dir_ / "sphere.ssg").string();
+  test::write_ssg(path, 0, submerged_sphere(n, [](double*) {}));
+  SetupScalars sc;
+  load_panel_model(path, "0", 1.0f, 3, sc);
+  auto open_unf = [&](int32_t unit, const std::string& name) {
+    rt::OpenSpec spec;
+    spec.file = (dir_ / name).string();
+    spec.status = rt::FileStatus::Replace;
+    spec.form = rt::Form::Unformatted;
+    ASSERT_TRUE(rt::open_unit(unit, spec).ok());
+  };
+  open_unf(13, "s.jou3");
+  open_unf(14, "s.jou4");
+  BaseflowUnits units;
+  BaseflowModel model;
+  model.nsheet = sc.nsheet;
+  model.nunk = sc.nunk;
+  model.nbody = sc.nbody;
+  BaseflowOptions options;
+  options.IFSBC = 3;
+  basefl(units, model, options);
+  EXPECT_EQ(mode_step_state.eps, 0.05f);
+  ASSERT_TRUE(rt::rewind_unit(13).ok());
+  std::vector<float> base(7 * static_cast<size_t>(sc.nunk));
+  ASSERT_TRUE(rt::read_unf(13, base).ok());
+  ASSERT_TRUE(rt::rewind_unit(14).ok());
+  std::vector<std::vector<float>> records(3, std::vector<float>(3 * static_cast<size_t>(sc.nunk)));
+  for (auto& r : records) ASSERT_TRUE(rt::read_unf(14, r).ok());
+  rt::RecordReader more;
+  EXPECT_TRUE(more.next(14).end_of_file());
+  (void)rt::close_unit(13);
+  (void)rt::close_unit(14);
+
+  const float eps = 0.05f;
+  const int modes[3] = {3, 4, 5};
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE("mode " + std::to_string(modes[r]));
+    const int m = modes[r];
+    test::write_ssg(path, 0, submerged_sphere(n, [m, eps](double x[3]) {
+                      const double X = x[0], Y = x[1], Z = x[2];
+                      if (m == 3) x[2] = Z + eps;
+                      if (m == 4) x[1] = Y - eps * Z, x[2] = Z + eps * Y;
+                      if (m == 5) x[0] = X + eps * Z, x[2] = Z - eps * X;
+                    }));
+    setup_panel_arrays = SetupPanelArrays{};
+    setup_matrix_arrays = SetupMatrixArrays{};
+    SetupScalars moved;
+    load_panel_model(path, "0", 1.0f, 1, moved);
+    solve(moved);
+    const SetupPanelArrays& s = setup_panel_arrays;
+    const SetupMatrixArrays& a = setup_matrix_arrays;
+    double big = 0, diff = 0;
+    for (int j = 1; j <= moved.nbody; ++j) {
+      const int k = s.body_list(j);
+      const double q[3] = {(a.bf_u(k) - base[7 * (k - 1) + 1]) / eps, (a.bf_v(k) - base[7 * (k - 1) + 2]) / eps,
+                           (a.bf_w(k) - base[7 * (k - 1) + 3]) / eps};
+      for (int c = 0; c < 3; ++c) {
+        big = std::max(big, std::fabs(q[c]));
+        diff = std::max(diff, std::fabs(q[c] - records[r][3 * (k - 1) + c]));
+      }
+    }
+    // The two displaced hulls differ by the rounding of their corners (float
+    // against double nodes), a few 1e-7 in the velocities, 20 times that
+    // in a quotient over eps.
+    EXPECT_GT(big, 0.01);
+    EXPECT_LT(diff, 2e-5 + 1e-4 * big) << "largest quotient " << big;
+  }
 }
 
 }  // namespace

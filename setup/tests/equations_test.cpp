@@ -5,6 +5,7 @@
 // the parallel assembly against the serial one.
 
 #include "setup/equations.hpp"
+#include "setup/offbody_equations.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "influence_test_support.hpp"
+#include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
@@ -76,11 +78,15 @@ void open_unf(int32_t unit, const std::string& name) {
   ASSERT_TRUE(rt::open_unit(unit, open_spec).ok());
 }
 
-void open_journals() {
+void open_listing(const std::string& name) {
   rt::OpenSpec open_spec;
-  open_spec.file = "run.LIS";
+  open_spec.file = name;
   open_spec.status = rt::FileStatus::Replace;
   ASSERT_TRUE(rt::open_unit(LIS, open_spec).ok());
+}
+
+void open_journals() {
+  open_listing("run.LIS");
   open_unf(J1, "run.jou1");
   open_unf(J1A, "run.jou1a");
   open_unf(J2, "run.jou2");
@@ -268,6 +274,18 @@ std::vector<float> solve_journal(const std::vector<std::string>& op, const std::
   return c;
 }
 
+// Gradient of 1/r of unit sources at (0.2, 0.3, -0.1) and, with strength
+// sign, at its mirror (0.2, -0.3, -0.1).
+P3 source_pair_gradient(double sign, P3 x) {
+  P3 g{0, 0, 0};
+  for (double q : {1.0, -1.0}) {
+    const double dx = x.x - 0.2, dy = x.y - q * 0.3, dz = x.z + 0.1;
+    const double r3 = std::pow(dx * dx + dy * dy + dz * dz, 1.5), w = q > 0 ? 1.0 : sign;
+    g = P3{g.x - w * dx / r3, g.y - w * dy / r3, g.z - w * dz / r3};
+  }
+  return g;
+}
+
 TEST(Seteqn, HalfBodyEqualsWholeBody) {
   // A source pair of equal (symmetric flow) or opposite (antisymmetric flow)
   // strengths at (0.2, +-0.3, -0.1) inside the sphere: the half body's
@@ -294,15 +312,7 @@ TEST(Seteqn, HalfBodyEqualsWholeBody) {
 
   for (double sign : {1.0, -1.0}) {
     SCOPED_TRACE(sign > 0 ? "symmetric" : "antisymmetric");
-    auto grad = [sign](P3 x) {
-      P3 g{0, 0, 0};
-      for (double q : {1.0, -1.0}) {
-        const double dx = x.x - 0.2, dy = x.y - q * 0.3, dz = x.z + 0.1;
-        const double r3 = std::pow(dx * dx + dy * dy + dz * dz, 1.5), w = q > 0 ? 1.0 : sign;
-        g = P3{g.x - w * dx / r3, g.y - w * dy / r3, g.z - w * dz / r3};
-      }
-      return g;
-    };
+    auto grad = [sign](P3 x) { return source_pair_gradient(sign, x); };
     const auto ch = solve_journal(sign > 0 ? h1 : h1a, h2, sign > 0 ? 0 : 2, Nh, normal_velocity(hm, Nh, grad));
     const auto cw = solve_journal(w1, w2, 0, Nw, normal_velocity(wm, Nw, grad));
     double big = 0, diff = 0;
@@ -522,6 +532,135 @@ TEST(Seteqn, RefusesWhatItCannotSetUp) {
     EXPECT_NE(listing().find(c.message), std::string::npos) << listing();
     EXPECT_TRUE(tavik::testing::read_all("run.jou2").empty());
   }
+}
+
+// ---- the off-body rows -------------------------------------------------------------
+
+constexpr int32_t J1OFF = 16, J1AOFF = 17, J2OFF = 18;
+
+// The off-body rows of the points on setup_panel_arrays, written to
+// "off.jou1off", "off.jou1aoff" and "off.jou2off" (velocity records to
+// "off.jou4").
+void run_offbody_rows(int32_t isym, int32_t nsheet, int32_t N, const std::vector<float>& points,
+                      float depth = -1.0f) {
+  open_listing("off.LIS");
+  open_unf(J1OFF, "off.jou1off");
+  open_unf(J1AOFF, "off.jou1aoff");
+  open_unf(J2OFF, "off.jou2off");
+  open_unf(J4, "off.jou4");
+  offbody_rows(LIS, J1OFF, J1AOFF, J2OFF, J4, isym, nsheet, N, ispline(), depth, points.data(),
+               static_cast<int32_t>(points.size() / 3));
+  for (int32_t u : {LIS, J1OFF, J1AOFF, J2OFF, J4}) (void)rt::close_unit(u);
+}
+
+double dot(const std::string& row, const std::vector<float>& v) {
+  const auto r = values_of<float>(row);
+  double sum = 0;
+  for (size_t m = 0; m < v.size(); ++m) sum += double(r[m]) * v[m];
+  return sum;
+}
+
+// Points in the fluid about the unit sphere, at radii 1.3 to 2.5.
+std::vector<float> fluid_points() {
+  std::vector<float> p;
+  for (int i = 0; i < 8; ++i) {
+    const double r = 1.3 + 0.17 * i, th = 0.4 + 0.3 * i, ph = 0.9 * i + 0.2;
+    p.insert(p.end(), {float(r * std::sin(th) * std::cos(ph)), float(std::fabs(r * std::sin(th) * std::sin(ph))),
+                       float(r * std::cos(th))});
+  }
+  return p;
+}
+
+TEST(SeteqnOffbody, RowsGiveThePotentialInTheFluidByGreensIdentity) {
+  // Exterior Neumann problem on the closed unit sphere with the normal
+  // velocity of a source pair inside (equal strengths: symmetric flow,
+  // opposite: antisymmetric): (".jou2off" row . solved coefficients +
+  // ".jou1off" row . given values) / 4 pi is the potential at points in the
+  // fluid, for the whole sphere and the half of a half body, and its error
+  // falls as the panels shrink.
+  tavik::testing::TempWorkdir dir;
+  const std::vector<float> pts = fluid_points();
+  const int32_t npts = static_cast<int32_t>(pts.size() / 3);
+  for (const int32_t isym : {0, 1}) {
+    for (double sign : {1.0, -1.0}) {
+      if (isym == 0 && sign < 0) continue;  // a whole body has one problem
+      SCOPED_TRACE(::testing::Message() << "isym " << isym << " sign " << sign);
+      auto phi = [sign](double x, double y, double z) {
+        double v = 0;
+        for (double q : {1.0, -1.0}) {
+          const double dx = x - 0.2, dy = y - q * 0.3, dz = z + 0.1;
+          v += (q > 0 ? 1.0 : sign) / std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        return v;
+      };
+      auto grad = [sign](P3 x) { return source_pair_gradient(sign, x); };
+      double err[2];
+      const int32_t n_panels[2] = {4, 8};
+      for (int r = 0; r < 2; ++r) {
+        std::vector<SheetGrid> sheets;
+        if (isym == 1) {
+          sheets = half_sphere(n_panels[r]);
+        } else {
+          for (const SheetGrid& g : testing::sphere_sheets(n_panels[r], 1.0)) sheets.push_back(transposed(g));
+        }
+        SetupPanelArrays model;
+        const int32_t N = testing::build_model(sheets, model);
+        const int32_t nsheet = static_cast<int32_t>(sheets.size());
+        setup_panel_arrays = model;
+        run_variant(false, isym, nsheet, N, -1, 1, -1.0f);
+        run_offbody_rows(isym, nsheet, N, pts);
+        const bool anti = sign < 0;
+        const auto op = records_of(anti ? "run.jou1a" : "run.jou1");
+        const auto j2 = records_of("run.jou2");
+        const std::vector<float> g = normal_velocity(model, N, grad);
+        const std::vector<float> c = solve_journal(op, j2, anti ? 2 : 0, N, g);
+        const auto known = records_of(anti ? "off.jou1aoff" : "off.jou1off");
+        const auto coef = records_of("off.jou2off");
+        ASSERT_EQ(known.size(), size_t(npts));
+        ASSERT_EQ(coef.size(), size_t(npts) * (isym == 1 ? 2 : 1));
+        EXPECT_EQ(records_of("off.jou1aoff").size(), isym == 1 ? size_t(npts) : 0u);
+        double e = 0, big = 0;
+        for (int32_t i = 0; i < npts; ++i) {
+          const size_t row = isym == 1 ? 2 * i + (anti ? 1 : 0) : i;
+          const double value = (dot(coef[row], c) + dot(known[i], g)) / (4 * M_PI);
+          const double exact = phi(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+          e = std::max(e, std::fabs(value - exact));
+          big = std::max(big, std::fabs(exact));
+        }
+        err[r] = e / big;
+      }
+      SCOPED_TRACE(::testing::Message() << "errors " << err[0] << " " << err[1]);
+      // Observed 0.9 to 1.2 % with 8 panels along a face edge, about four
+      // times less than with 4: the order of the collocation potential.
+      EXPECT_LT(err[1], 0.02);
+      EXPECT_GT(std::log2(err[0] / err[1]), 1.5);
+    }
+  }
+}
+
+TEST(SeteqnOffbody, RecordsDoNotDependOnTheThreadCount) {
+  // The rows of many points on 1 and on 4 threads, with the velocity
+  // records of a hull sheet and the sea-bed image: byte for byte the same.
+  tavik::testing::TempWorkdir dir;
+  SetupPanelArrays model;
+  const int32_t N = testing::build_model(hull_and_free_surface(), model);
+  setup_panel_arrays = model;
+  std::vector<float> pts;
+  for (int i = 0; i < 200; ++i) pts.insert(pts.end(), {-0.9f + 0.009f * i, 0.5f + 0.002f * i, -0.6f - 0.001f * i});
+  std::vector<std::string> first;
+  for (const int threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    run_offbody_rows(1, 2, N, pts, 3.0f);
+    std::vector<std::string> files;
+    for (const char* f : {"off.jou1off", "off.jou1aoff", "off.jou2off", "off.jou4"})
+      files.push_back(tavik::testing::read_all(f));
+    EXPECT_FALSE(files[3].empty());
+    if (first.empty())
+      first = files;
+    else
+      EXPECT_EQ(files, first);
+  }
+  platform::start_threads();
 }
 
 }  // namespace

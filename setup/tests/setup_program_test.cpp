@@ -171,12 +171,14 @@ TEST(SetupProgram, ErrorStopsNameTheirCause) {
       {"journals exist, status new", run_input(), true, "ERROR: Could not open jou-file"},
       {"control surface from a missing T7304.FEM", run_input("  INFWADD = 1\n  RELOADFEM = T\n"),
        false, "ERROR: File of T7304.FEM not found"},
-      {"box control surface", run_input("  INFWADD = 1\n"), false, "is not provided by this build"},
-      {"user off-body points", run_input("  NOFFUDF = 1\n  XOFF(1) = 60.\n"), false,
-       "ERROR: The computation at off-body points"},
+      // CSDIMFACTOR has no preset: a box of zero size holds no hull
+      {"box control surface of no size", run_input("  INFWADD = 1\n"), false,
+       "Control surface is too small to hold the wet hull!"},
+      {"off-body point on the surface beyond the free-surface mesh",
+       run_input("  NOFFUDF = 1\n  XOFF(1) = 60.\n"), false,
+       "  offbody point on the free surface not enclosed by a free surface panel "},
       {"edge equations out of range", run_input("  INFORDER = 0\n  INFBND = 5\n"), false,
        "ERROR: INFBND = 5 selects no edge equations"},
-      {"mode derivatives", run_input("  IFSBC = 3\n"), false, "(IFSBC = 3) is not provided"},
       {"base-flow method", run_input("  INFNMR = 2\n"), false, "ERROR: INFNMR = 2 has no meaning"},
   };
   for (const Case& c : cases) {
@@ -218,8 +220,8 @@ TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
   const auto previous = journals();
   int64_t total = 0;
   for (const auto& [name, bytes] : previous) total += static_cast<int64_t>(bytes.size());
-  // Reruns that fail after the journals are open: an option this build
-  // refuses, and a disk that fills in .jou3, in .jou2, in the listing, or
+  // Reruns that fail after the journals are open: an input the equations
+  // refuse, and a disk that fills in .jou3, in .jou2, in the listing, or
   // somewhere amid all the files.
   struct Case {
     std::string what;
@@ -227,7 +229,7 @@ TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
     std::string injected;  // TAVIK_TEST_DISK_FULL, "" for none
   };
   const Case cases[] = {
-      {"refused option", "  IFSBC = 3\n", ""},
+      {"refused input", "  INFORDER = 0\n  INFBND = 5\n", ""},
       {"full disk in .jou3", "", "0:wigley.jou3"},
       {"full disk in .jou2", "", "100:wigley.jou2"},
       {"full disk in the listing", "", "1000:setup.LIS"},
@@ -255,7 +257,7 @@ TEST(SetupProgram, AnEarlierRunsOffBodyFilesGoWithTheNextCompleteRun) {
   const std::vector<std::string> stale = {"xoffbody.lis", "wigley.jou1off", "wigley.jou1aoff",
                                           "wigley.jou2off", "wigley.jou3off", "wigley.jouxoff"};
   for (const auto& f : stale) write_file(f, "an earlier run's off-body data");
-  write_file("setup.inp", run_input(replacing + "  IFSBC = 3\n"));
+  write_file("setup.inp", run_input(replacing + "  INFORDER = 0\n  INFBND = 5\n"));
   EXPECT_EQ(run_setup(), 2);  // a failed run changes nothing
   for (const auto& f : stale) EXPECT_TRUE(fs::exists(f)) << f;
   write_file("setup.inp", run_input(replacing));

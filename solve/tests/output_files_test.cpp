@@ -21,15 +21,13 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve_examples.hpp"
+#include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
 namespace {
 
 namespace fs = std::filesystem;
-using test::mesh_example;
-using test::write_input;
 using testing::any_line_has;
 using testing::CapturedUnit;
 using testing::last_line;

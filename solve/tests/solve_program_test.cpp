@@ -16,15 +16,13 @@
 #include <vector>
 
 #include "platform/process.hpp"
-#include "solve_examples.hpp"
+#include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
 namespace {
 
 namespace fs = std::filesystem;
-using test::mesh_example;
-using test::write_input;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;

@@ -1,41 +1,94 @@
 #include "solve/waves/incident_wave.hpp"
 
-#include <string>
-
-#include "support/run/exit_program.hpp"
+#include "solve/waves/airy_wave.hpp"
 
 namespace tavik::waves {
-
-bool iwave_calm(const solve::IWAVE_REC& iwave_rec) { return iwave_rec.kind == 0; }
-
-int32_t iwave_prelim(int32_t, const rt::FArray<int32_t, 1>&, int32_t, int32_t, int32_t, const solve::IWAVE_REC&) {
-  return 0;
-}
-
 namespace {
 
-void wave_kinematics(float result[3], const solve::IWAVE_REC& iwave_rec, const char* what) {
-  result[0] = result[1] = result[2] = 0.0f;
-  if (iwave_rec.kind >= 1 && iwave_rec.kind <= 9)
-    support::stop_not_provided(6, std::string(what) + " of the incident wave (IWAVE_MODEL = " +
-                                      std::to_string(iwave_rec.kind) + ")");
+constexpr int32_t airy_kind = 3;
+
+void zero3(float v[3]) {
+  v[0] = v[1] = v[2] = 0.0f;
 }
 
 }  // namespace
 
-void iwave_velocity(float result[3], float, float, float, float, const solve::IWAVE_REC& iwave_rec) {
-  wave_kinematics(result, iwave_rec, "The particle velocity");
+bool iwave_calm(const IWAVE_REC& rec) {
+  return static_cast<uint32_t>(rec.kind) < 1u;
 }
 
-void iwave_acceleration(float result[3], float, float, float, float,
-                        const solve::IWAVE_REC& iwave_rec) {
-  wave_kinematics(result, iwave_rec, "The particle acceleration");
+bool iwave_calm_or_incpl(const IWAVE_REC& rec) {
+  return rec.kind == 0 || rec.kind == 1;
 }
 
-void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
-  support::stop_not_provided(run.units.listing,
-                             "GET_WAVES: the incident wave (IWAVE_MODEL = " + std::to_string(inp.IWAVE_MODEL) +
-                                 ", NOMEGA = " + std::to_string(inp.NOMEGA) + ")");
+bool iwave_present(const IWAVE_REC& rec) {
+  return rec.kind == airy_kind && inc_present_airy();
+}
+
+void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_REC& rec) {
+  if (rec.kind == airy_kind) inc_ramp_airy(ramp_switch, t, ramp_duration);
+}
+
+void iwave_update(float t, const IWAVE_REC& rec) {
+  if (rec.kind == airy_kind) iwave_update_airy(t);
+}
+
+int32_t iwave_prelim(const IWAVE_REC& rec) {
+  return rec.kind == airy_kind ? inc_prelim_airy() : 0;
+}
+
+float iwave_potential(const float point[3], float, const IWAVE_REC& rec) {
+  if (rec.kind == airy_kind) return inc_potential_airy(point);
+  return rec.kind == 1 || rec.kind == 7 ? 1.0e30f : 0.0f;
+}
+
+float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec) {
+  return rec.kind == airy_kind ? inc_elevation_airy(t, point) : 0.0f;
+}
+
+float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec) {
+  return rec.kind == airy_kind ? inc_elevation_airy(t, point) : 0.0f;
+}
+
+void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
+                     const IWAVE_REC& rec) {
+  if (rec.kind == airy_kind) inc_elev_grad_airy(t, x, y, eta, grad, vel);
+}
+
+void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC& rec) {
+  zero3(vel);
+  if (rec.kind == airy_kind) inc_velocity_airy(vel, t, point);
+}
+
+void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE_REC& rec) {
+  zero3(acc);
+  if (rec.kind == airy_kind) inc_acceleration_airy(acc, t, point);
+}
+
+void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3],
+                           const IWAVE_REC& rec) {
+  if (rec.kind == airy_kind) inc_dphidt_velocity_airy(t, point, dphidt, vel);
+}
+
+float iwave_dynfs_term(const float[3], float, const IWAVE_REC&) {
+  return 0.0f;
+}
+
+void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3],
+                   const IWAVE_REC& rec) {
+  if (rec.kind == airy_kind) inc_vel_acc_airy(t, point, vel, acc);
+}
+
+void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, float& eta,
+                        float vel[3], float acc[3]) {
+  eta = 0.0f;
+  zero3(vel);
+  zero3(acc);
+  if (rec.kind == airy_kind) {
+    eta = inc_elevation_airy(t, point);
+    inc_velocity_airy(vel, t, point);
+    inc_acceleration_airy(acc, t, point);
+  }
 }
 
 }  // namespace tavik::waves

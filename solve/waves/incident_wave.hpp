@@ -1,30 +1,46 @@
 #pragma once
-// Dispatch of the incident wave. This build has calm water only: every
-// other wave input stops the run where the wave input is read.
+// The one interface to every incident-wave model: operations that take the
+// run's record last, switch on its kind and call the model's routine. A kind
+// without a routine gets its row's default: 0.0 (1.0e30 marks a missing
+// potential), zeros for the velocity and acceleration, untouched outputs for
+// the combined evaluations. This build has the Airy model (kind 3); GET_WAVES
+// stops every other kind before it can reach the record.
+//
+// Points are (x, y, z) earth-fixed and non-dimensional, z up from the
+// still-water level; t is the non-dimensional time. The evaluations only read
+// model data (safe in parallel loops); iwave_ramp and iwave_update write it.
 
-#include "solve/run_state.hpp"
+#include <cstdint>
+
+#include "solve/waves/iwave_rec.hpp"
 
 namespace tavik::waves {
 
-// True when the record holds no incident wave (kind 0).
-bool iwave_calm(const solve::IWAVE_REC& iwave_rec);
+using solve::IWAVE_REC;
 
-// Lets the wave model prepare itself once before the matrix preparation
-// (nmot modes, their symmetry marks, the symmetry flag, MODE, a switch of the
-// main program). No wave model of this build needs a preparation: 0.
-int32_t iwave_prelim(int32_t nmot, const rt::FArray<int32_t, 1>& mode_is_sym, int32_t isym, int32_t MODE,
-                     int32_t main_switch, const solve::IWAVE_REC& iwave_rec);
+// True exactly when the kind is 0 (the kind taken as unsigned and below 1).
+bool iwave_calm(const IWAVE_REC& rec);
+// True for kinds 0 and 1.
+bool iwave_calm_or_incpl(const IWAVE_REC& rec);
+bool iwave_present(const IWAVE_REC& rec);
+void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_REC& rec);
+void iwave_update(float t, const IWAVE_REC& rec);
+// The five in-arguments of the matrix preparation are not read; returns 0.
+int32_t iwave_prelim(const IWAVE_REC& rec);
 
-// The incident-wave particle velocity and acceleration at (x, y, z) and
-// time (non-dimensional): zero, then for kinds 1 to 9 the run's wave model,
-// which this build does not have (the run stops as not provided); other
-// kinds leave the zero.
-void iwave_velocity(float result[3], float x, float y, float z, float time,
-                    const solve::IWAVE_REC& iwave_rec);
-void iwave_acceleration(float result[3], float x, float y, float z, float time,
-                        const solve::IWAVE_REC& iwave_rec);
-
-// Validates IWAVE_MODEL and the wave input and fills the wave record.
-void GET_WAVES(const input::TavikInp& inp, solve::RunState& run);
+float iwave_potential(const float point[3], float t, const IWAVE_REC& rec);
+float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec);
+float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec);
+void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
+                     const IWAVE_REC& rec);
+void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC& rec);
+void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE_REC& rec);
+void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3],
+                           const IWAVE_REC& rec);
+// d(phi)/dt + eta of the dynamic free-surface condition: 0 for the linear kinds.
+float iwave_dynfs_term(const float point[3], float t, const IWAVE_REC& rec);
+void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3], const IWAVE_REC& rec);
+void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, float& eta,
+                        float vel[3], float acc[3]);
 
 }  // namespace tavik::waves

@@ -594,6 +594,24 @@ void REMS03(int32_t IFILE, int32_t IP, int32_t NW) { release(0, IFILE, IP, NW); 
 void REMD03(int32_t IFILE, int32_t IP, int32_t NW) { release(1, IFILE, IP, NW); }
 void REMI03(int32_t IFILE, int32_t IP, int32_t NW) { release(2, IFILE, IP, NW); }
 
+void release_whole_sectors(int kind, int32_t IFILE, int64_t IP, int64_t NW) {
+  if (dhs.safe.IERR < 0 || IFILE < 1 || IFILE > dhs.safe.NMD || NW < 1) return;
+  const int64_t SL = std::abs(NWSI02(IFILE));
+  if (SL == 0) return;
+  const int64_t first = ((IP - 2 + SL) / SL) * SL + 1;        // the first sector start at or after IP
+  const int64_t end = ((IP + NW - 1) / SL) * SL + 1;           // the sector start at or before the end
+  if (end - first < SL || first > INT32_MAX || end - first > INT32_MAX) return;
+  const int32_t ip = static_cast<int32_t>(first), nw = static_cast<int32_t>(end - first);
+  if (kind == 1) {
+    REMD03(IFILE, ip, nw);
+  } else if (kind == 2) {
+    REMI03(IFILE, ip, nw);
+  } else {
+    REMS03(IFILE, ip, nw);
+  }
+  if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
+}
+
 void ALOP03(int32_t NWR, const int32_t* MMDFU, const int32_t* KMAX) {
   SAFE& s = dhs.safe;
   if (s.IERR < 0) return;

@@ -66,6 +66,12 @@ void REMS03(int32_t IFILE, int32_t IP, int32_t NW);
 void REMD03(int32_t IFILE, int32_t IP, int32_t NW);
 void REMI03(int32_t IFILE, int32_t IP, int32_t NW);
 
+// Gives back the whole sectors that lie inside the area of NW numbers at IP
+// (REMS03 for kind 0, REMD03 for 1, REMI03 for 2): a record area carved
+// from a shared sector cannot be given back alone, so what is below one
+// sector stays allocated. A warning (IERR > 0) is cleared.
+void release_whole_sectors(int kind, int32_t IFILE, int64_t IP, int64_t NW);
+
 // ALOP03 lays out CD-array 10 at a fresh start: files with MMDFU[i] > 0 get
 // an account of kind 1 with IPL2 = KMAX[i] + 1. ALRE03 adjusts the limits
 // after a restart.

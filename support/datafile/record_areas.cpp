@@ -59,7 +59,9 @@ void CHNK73(std::string_view NAME, int32_t NGR, int32_t IDUM, int32_t IFILE, int
       for (int32_t k = 1; k <= std::min(c.NCH, 50); ++k) {
         const size_t i = static_cast<size_t>(k - 1);
         if (c.LEFT[i] > 0) {
-          REMS03(c.file, c.START[i], c.LEFT[i]);
+          // The rest of a chunk begins inside a sector: only its whole
+          // sectors can go back.
+          release_whole_sectors(0, c.file, c.START[i], c.LEFT[i]);
           if (chunk_failed(NAME, c.file, c.LEFT[i], ISTAT)) return;
           c.START[i] = 0;
           c.LEFT[i] = 0;

@@ -1,0 +1,432 @@
+#include "solve/waves/airy_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <new>
+#include <string_view>
+
+#include "input/input_files.hpp"
+#include "input/tavik_inp.hpp"
+#include "runtime/format.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/wave_number.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::waves {
+namespace {
+
+constexpr float pi = 3.1415927f;
+constexpr float two_pi = 6.2831855f;
+constexpr double two_pi_double = 6.2831854820251465;
+constexpr int32_t sea_keyword_status = 6;
+constexpr const char* routine = "get_waves_airy";
+
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
+std::string name_of(const std::string& name) {
+  return std::string(rt::trim_right(name));
+}
+
+void line(int32_t unit, std::string_view text) {
+  (void)rt::write_list(unit, text);
+}
+
+[[noreturn]] void stop(int32_t unit, std::string_view text) {
+  line(unit, text);
+  support::error_stop();
+}
+
+// The ERROR of a file that does not hold what its grammar asks: the routine,
+// then the sentence naming the file and record.
+[[noreturn]] void stop_in_file(int32_t unit, const std::string& sentence) {
+  line(unit, std::string("ERROR: Error detected in ") + routine + ":");
+  line(unit, sentence);
+  support::error_stop();
+}
+
+// "Not able to read <what> of the file <file>" and the runtime's reason.
+[[noreturn]] void stop_unreadable(int32_t unit, std::string_view what, const std::string& file,
+                                  const rt::IoStatus& s) {
+  stop_in_file(unit,
+               "Not able to read " + std::string(what) + " of the file " + file +
+                   (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
+}
+
+// A value that must be a finite number is not.
+[[noreturn]] void stop_not_finite(int32_t unit, std::string_view what, const std::string& file) {
+  stop_in_file(unit, std::string(what) + " of the file " + file + " is not a finite number.");
+}
+
+// The table "WAVE INFORMATION": its header once, before the first row.
+class WaveTable {
+ public:
+  WaveTable(const AiryWaveInput& in) : in_(in), on_(in.quiet == 0) {}
+  void header() {
+    if (!on_ || written_) return;
+    written_ = true;
+    const std::string dashes(134, '-');
+    for (const std::string& s :
+         {dashes, std::string(45, ' ') + "WAVE INFORMATION" + std::string(72, ' '), dashes,
+          std::string("    WAVE   WAVE      WAVE        WAVE          WAVE          SHIP      WAVE "
+                      "ENCOUNTER        "
+                      "WAVE             WAVE           WATER"),
+          std::string("     NO   THEORY    PERIOD      HEIGHT        LENGTH         SPEED      "
+                      "FREQUENCY           "
+                      "HEADING          PHASE           DEPTH"),
+          std::string()})
+      (void)rt::write_fmt(in_.listing_unit, "(A)", s);
+  }
+  void row(int32_t i) {
+    if (!on_) return;
+    header();
+    const AIRY_WAVE_DATA& d = airy_wave_data;
+    const float L = in_.L, g = in_.g;
+    const float period = two_pi / d.omega(i) * std::sqrt(L / g);
+    const float height = 2.0f * d.amp(i) * L;
+    const float length = two_pi / d.wave_k(i) * L;
+    const float speed = d.ship_speed * std::sqrt(g * L);
+    const float encounter = d.omega_e(i) * std::sqrt(g / L);
+    const float heading = d.beta(i) * 180.0f / pi;
+    const float phase = d.phase(i) * 180.0f / pi;
+    const float depth = input::solver_input_scalars.SEA_DEPTH * L;
+    (void)rt::write_fmt(
+        in_.listing_unit,
+        "(1X,I6,3X,A9,F6.2,5X,E12.5,2X,E12.5,3X,F6.2,6X,G12.5,4X,F12.5,5X,G12.5,7X,G12.5)", i,
+        std::string("Airy     "), period, height, length, speed, encounter, heading, phase, depth);
+  }
+
+ private:
+  const AiryWaveInput& in_;
+  bool on_;
+  bool written_ = false;
+};
+
+void allocate_components(int32_t n, const AiryWaveInput& in, std::string_view source) {
+  try {
+    airy_allocate(n, input::solver_input_scalars.SEA_DEPTH > 0);
+  } catch (const std::bad_alloc&) {
+    line(in.listing_unit, std::string("ERROR: Error detected in ") + routine + ":");
+    line(in.listing_unit, "Can't Allocate required memory for " + std::to_string(n) +
+                              " wave components of " + std::string(source));
+    support::error_stop();
+  }
+}
+
+// Wave number, frequency and encounter frequency of component i from the
+// dimensional frequency w [rad/s]: k from the dispersion relation at the
+// dimensional depth, then the solver's units.
+void store_frequency(int32_t i, float w, const AiryWaveInput& in) {
+  AIRY_WAVE_DATA& d = airy_wave_data;
+  const float h = input::solver_input_scalars.SEA_DEPTH;
+  float k = 0.0f;
+  if (h > 0)
+    wave_number_sp(w, k, in.g, h * in.L, 0.00001f, d.knum_status);
+  else
+    k = w * w / in.g;
+  d.wave_k(i) = k * in.L;
+  d.omega(i) = w * std::sqrt(in.L / in.g);
+  d.omega_e(i) = d.omega(i) - d.wave_k(i) * d.cos_beta(i) * in.U;
+}
+
+void rewind(int32_t out, int32_t u, const std::string& file) {
+  if (const rt::IoStatus s = rt::rewind_unit(u); !s.ok())
+    stop_in_file(out, "Not able to rewind the file " + file + ": " + s.message);
+}
+
+void set_heading(int32_t i, float beta) {
+  AIRY_WAVE_DATA& d = airy_wave_data;
+  d.beta(i) = beta;
+  d.sin_beta(i) = std::sin(beta);
+  d.cos_beta(i) = std::cos(beta);
+}
+
+// ---- the namelist arrays ----------------------------------------------------
+
+void from_namelist(const AiryWaveInput& in, WaveTable& table) {
+  AIRY_WAVE_DATA& d = airy_wave_data;
+  if (in.capacity < in.n) {
+    (void)rt::write_list(in.listing_unit,
+                         "ERROR: The maximum number of wave components is: ", in.capacity);
+    support::error_stop();
+  }
+  allocate_components(in.n, in, "the namelist");
+  for (int32_t i = 1; i <= in.n; ++i) {
+    d.amp(i) = (*in.amp)(i);
+    d.omega(i) = (*in.omega)(i);
+    d.omega_e(i) = (*in.omega_e)(i);
+    d.phase(i) = (*in.phase)(i);
+    d.wave_k(i) = (*in.wave_k)(i);
+    set_heading(i, (*in.beta)(i));
+    table.row(i);
+  }
+}
+
+// ---- the component file -------------------------------------------------------
+
+struct FileHead {
+  bool v2 = false;
+  double s1 = 1, s2 = 0, s3 = 1, s4 = 0;  // phase factor and offset, heading factor and offset
+  int32_t n = 0;
+  int32_t records = 0;  // records of the head
+};
+
+// Reads the head from the start of the file: the form, the four factors and
+// the component count.
+FileHead read_head(const AiryWaveInput& in, const std::string& file) {
+  const int32_t u = in.file_unit, out = in.listing_unit;
+  FileHead h;
+  std::string first;
+  rt::IoStatus s = rt::read_text_record(u, first);
+  if (!s.ok()) stop_unreadable(out, "the first line", file, s);
+  first = rt::fixed(first, 256);
+  const size_t start = std::min(first.find_first_not_of(' '), first.size());
+  const std::string_view lead = rt::trim_right(std::string_view(first).substr(start));
+  const std::string_view tag = lead.substr(0, 2);
+  if (tag == "V2" || tag == "v2") {
+    if (lead.size() > 2) {
+      (void)rt::write_list(
+          out,
+          "ERROR: New format of Wave components in iwave_file file requires V2 (or v2) at the "
+          "first line:",
+          first);
+      support::error_stop();
+    }
+    h.v2 = true;
+  } else if (tag == "V3" || tag == "v3") {
+    stop(out, "ERROR: V3 format of Wave components is not supported for this wave model");
+  } else if (tag == "V4" || tag == "v4") {
+    stop(out, "ERROR: V4 format of Wave components is not supported for this wave model");
+  }
+  if (h.v2) {
+    s = rt::read_list(u, h.s1, h.s2, h.s3, h.s4);
+    if (!s.ok()) stop_unreadable(out, "the phase and heading factors (line 2)", file, s);
+    s = rt::read_list(u, h.n);
+    if (!s.ok()) stop_unreadable(out, "the number of wave components (line 3)", file, s);
+    h.records = 3;
+  } else {
+    rewind(out, u, file);
+    s = rt::read_list(u, h.n);
+    if (!s.ok()) stop_unreadable(out, "the number of wave components (line 1)", file, s);
+    h.records = 1;
+  }
+  for (const double v : {h.s1, h.s2, h.s3, h.s4})
+    if (!std::isfinite(v)) stop_not_finite(out, "A phase or heading factor (line 2)", file);
+  return h;
+}
+
+void from_component_file(const AiryWaveInput& in, WaveTable& table) {
+  AIRY_WAVE_DATA& d = airy_wave_data;
+  const int32_t u = in.file_unit, out = in.listing_unit;
+  const std::string file = name_of(in.IWAVE_FILE);
+  input::OPEN_INPUT_FILES(out, u, file, "formatted");
+  FileHead h = read_head(in, file);
+  if (h.n == 0)
+    stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
+
+  // Count the component records: groups of four values, each from a new record.
+  int64_t found = 0;
+  for (int64_t reads = 0; reads < 10000000; ++reads) {
+    double v[4];
+    const rt::IoStatus s = rt::read_list(u, v[0], v[1], v[2], v[3]);
+    if (s.end_of_file()) break;
+    if (!s.ok())
+      stop_unreadable(out, "wave component record " + std::to_string(found + 1), file, s);
+    ++found;
+  }
+  if (found != h.n) {
+    line(out, "ERROR: The input numbers of wave component is not consistent.");
+    (void)rt::write_list(out, "The specified number of wave component is", h.n);
+    (void)rt::write_list(out, "The total number of wave component input is",
+                         static_cast<int32_t>(found));
+    support::error_stop();
+  }
+  allocate_components(h.n, in, "the wave component file " + file);
+  rewind(out, u, file);
+  h = read_head(in, file);
+
+  for (int32_t i = 1; i <= h.n; ++i) {
+    double T = 0;
+    float A = 0, beta = 0, eps = 0;
+    const rt::IoStatus s = rt::read_list(u, T, A, beta, eps);
+    const std::string record = "wave component record " + std::to_string(i);
+    if (!s.ok()) stop_unreadable(out, record, file, s);
+    if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !std::isfinite(eps))
+      stop_not_finite(out, "The period, amplitude, heading or phase of " + record, file);
+    if (T == 0) stop_in_file(out, "The period of " + record + " of the file " + file + " is zero.");
+    float b = pi * static_cast<float>(h.s3 * beta + h.s4) / 180.0f;
+    if (in.MODE >= 1) b = pi / 2.0f;
+    set_heading(i, b);
+    const float w = static_cast<float>(two_pi_double / T);
+    d.phase(i) = pi * static_cast<float>(h.s1 * eps + h.s2) / 180.0f;
+    d.amp(i) = in.MODE >= 4 && in.MODE <= 6 ? A * pi / 180.0f : A / in.L;
+    store_frequency(i, w, in);
+    table.row(i);
+  }
+  (void)rt::close_unit(u);  // an input file: its close status is not needed
+}
+
+// ---- the sea-state file -------------------------------------------------------
+
+bool starts(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
+std::string_view columns(std::string_view s, size_t from, size_t to) {
+  return from - 1 < s.size() ? s.substr(from - 1, to - from + 1) : std::string_view();
+}
+bool blank(std::string_view s) {
+  return s.find_first_not_of(" \t") == std::string_view::npos;
+}
+bool descriptive(std::string_view s) {
+  for (const char* p :
+       {"funit", "dunit", "dconv", "seed:", "amp m", "phase", "dir m", "durat", "sourc", "ident"})
+    if (starts(s, p)) return true;
+  return false;
+}
+
+// Which of the values stands from column 8 of a keyword line; none is the
+// keyword error (status 6).
+size_t keyword_value(std::string_view s, std::initializer_list<std::string_view> values,
+                     int32_t out, const char* error) {
+  size_t i = 0;
+  for (const std::string_view v : values) {
+    if (columns(s, 8, 7 + v.size()) == v) return i;
+    ++i;
+  }
+  line(out, error);
+  support::exit_program(sea_keyword_status);
+}
+
+// The next line of the file, cut to 80 characters; false at the end or a
+// read error.
+bool next_line(int32_t u, std::string& s) {
+  if (!rt::read_text_record(u, s).ok()) return false;
+  if (s.size() > 80) s.resize(80);
+  return true;
+}
+
+void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
+  AIRY_WAVE_DATA& d = airy_wave_data;
+  const int32_t u = in.file_unit, out = in.listing_unit;
+  const std::string file = name_of(in.IROTAVOSEA_FILE);
+  input::OPEN_INPUT_FILES(out, u, file, "formatted");
+
+  // Keyword pass.
+  double wf = 0;
+  float xf = 0;
+  bool nautical = false, has_funit = false, has_dunit = false, has_dconv = false;
+  std::string s;
+  while (next_line(u, s)) {
+    if (starts(s, "funit")) {
+      has_funit = true;
+      wf = keyword_value(
+               s, {"Hz", "rad/s"}, out,
+               " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.") == 0
+               ? two_pi_double
+               : 1.0;
+    } else if (starts(s, "dunit")) {
+      has_dunit = true;
+      xf = keyword_value(
+               s, {"deg", "rad"}, out,
+               " Error: Neither deg nor rad can be found during reading dunit in SEA file.") == 0
+               ? 0.017453292f
+               : 1.0f;
+    } else if (starts(s, "dconv")) {
+      has_dconv = true;
+      nautical =
+          keyword_value(s, {"naut", "cart"}, out,
+                        " Error: Neither naut nor cart can be found during reading dconv in SEA "
+                        "file.") == 0;
+    }
+  }
+  if (!has_funit) line(out, " Error: funit can not be found in SEA file.");
+  if (!has_dunit) line(out, " Error: dunit can not be found in SEA file.");
+  if (!has_dconv) line(out, " Error: dconv can not be found in SEA file.");
+  if (!has_funit || !has_dunit || !has_dconv) support::exit_program(sea_keyword_status);
+
+  // Count pass: the rows of the one "components" block.
+  rewind(out, u, file);
+  int32_t c = -1;
+  int32_t line_number = 0;
+  while (next_line(u, s)) {
+    ++line_number;
+    if (descriptive(s)) continue;
+    if (!blank(s) && c >= 0) ++c;
+    if (columns(s, 1, 10) == "components") {
+      if (c >= 0) {
+        stop_in_file(out, "A second \"components\" block (line " + std::to_string(line_number) +
+                              ") in the SEA file " + file +
+                              "; the file may hold one block of wave components only.");
+      }
+      c = 0;
+    }
+  }
+  if (c <= 0) stop(out, "ERROR: no wave component was defined in SEA file.");
+  allocate_components(c, in, "the SEA file " + file);
+
+  // Reading pass.
+  rewind(out, u, file);
+  while (next_line(u, s)) {
+    if (columns(s, 1, 10) != "components") continue;
+    for (int32_t i = 1; i <= c; ++i) {
+      double f = 0;
+      float a = 0, dir = 0, p = 0;
+      const rt::IoStatus st = rt::read_list(u, f, a, dir, p);
+      const std::string row = "wave component row " + std::to_string(i);
+      if (!st.ok()) stop_unreadable(out, row, file, st);
+      if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p))
+        stop_not_finite(out, "The frequency, amplitude, direction or phase of " + row, file);
+      const float dd = xf * dir;
+      float b = nautical ? two_pi - dd : (dd >= 0.0f && dd <= pi ? dd + pi : dd - pi);
+      if (in.MODE >= 1) b = pi / 2.0f;
+      set_heading(i, b);
+      const float w = static_cast<float>(f * wf);
+      const float q = in.t0 != 0.0f ? std::fmod(w * in.t0 + p, two_pi) : p;
+      d.phase(i) = q < 0.0f ? -q : two_pi - q;
+      d.amp(i) = a / in.L;
+      store_frequency(i, w, in);
+      if (c == 1 && std::abs(d.amp(i)) < 0.000001f / (in.L * in.L)) {
+        line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
+        line(out,
+             "         Set CALM sea condition directly in TAVIK will improve the performance.");
+        d.ncomp = 0;
+      }
+      table.row(i);
+    }
+    break;
+  }
+  (void)rt::close_unit(u);  // an input file: its close status is not needed
+}
+
+}  // namespace
+
+void get_waves_airy(const AiryWaveInput& in) {
+  WaveTable table(in);
+  if (!given(in.IWAVELEVVREM_FILE)) table.header();
+  airy_wave_data.ship_speed = in.U;
+  if (!given(in.IWAVE_FILE) && !given(in.IWAVELEV_FILE) && !given(in.IROTAVOSEA_FILE) &&
+      !given(in.IWAVELEVVREM_FILE)) {
+    from_namelist(in, table);
+  } else if (given(in.IWAVE_FILE)) {
+    from_component_file(in, table);
+  } else if (given(in.IROTAVOSEA_FILE)) {
+    from_sea_file(in, table);
+  } else {
+    if (in.MODE >= 1)
+      stop(in.listing_unit,
+           "Error: It is not allowed to run forced motion with user given wave elevations.");
+    support::stop_not_provided(
+        in.listing_unit,
+        given(in.IWAVELEV_FILE)
+            ? "get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE)"
+            : "get_waves_airy: the wave components of the marine simulator's elevation "
+              "record (IWAVELEVVREM_FILE)");
+  }
+  airy_set_coefficients();
+}
+
+}  // namespace tavik::waves

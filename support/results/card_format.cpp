@@ -1,0 +1,78 @@
+#include "support/results/card_format.hpp"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/edit_fields.hpp"
+#include "runtime/numeric_text.hpp"
+#include "runtime/text.hpp"
+
+namespace tavik::support {
+
+int32_t card_width(int32_t WIDTH) {
+  if (WIDTH <= 16) return 16;
+  return WIDTH == 24 ? 24 : 0;
+}
+
+void put_value_field(std::string& line, float value, int32_t width) {
+  rt::put_real_e(line, static_cast<double>(value), width, width == 24 ? 16 : 8, 0, 1);
+}
+
+void put_control_field(std::string& line, float value) {
+  rt::put_real_f(line, static_cast<double>(value), 16, 2);
+}
+
+void put_short_control_field(std::string& line, float value) {
+  line.append(8, ' ');
+  rt::put_real_f(line, static_cast<double>(value), 8, 2);
+}
+
+void put_trace_field(std::string& line, float value) {
+  rt::put_real_e(line, static_cast<double>(value), 16, 8);
+}
+
+std::string card_line(std::string_view name, std::span<const float> values, int32_t width) {
+  std::string line = rt::fixed(name, 8);
+  line.reserve(8 + values.size() * static_cast<size_t>(width));
+  for (float v : values) put_value_field(line, v, width);
+  return line;
+}
+
+FieldRead read_fields(std::string_view line, size_t from, int32_t width, int32_t count,
+                      float* values) {
+  const int decimals = width == 24 ? 16 : 8;
+  for (int32_t k = 0; k < count; ++k) {
+    const size_t at = from + static_cast<size_t>(k) * static_cast<size_t>(width);
+    std::string_view field =
+        at < line.size() ? line.substr(at, static_cast<size_t>(width)) : std::string_view();
+    float v = 0.0f;
+    if (!rt::parse_fortran_real(field, v, decimals)) return FieldRead::bad_text;
+    if (!std::isfinite(v)) return FieldRead::overflow;
+    values[k] = v;
+  }
+  return FieldRead::ok;
+}
+
+void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes) {
+  bytes.resize(24);
+  char n[8];
+  std::memset(n, ' ', 8);
+  std::memcpy(n, name.data(), std::min<size_t>(name.size(), 8));
+  std::memcpy(bytes.data(), n, 8);
+  std::memcpy(bytes.data() + 8, values.data(), 16);
+}
+
+std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values) {
+  std::vector<std::byte> bytes;
+  put_card_record(name, values, bytes);
+  return bytes;
+}
+
+std::vector<std::byte> value_record(std::span<const float> values) {
+  std::vector<std::byte> bytes(values.size() * 4);
+  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace tavik::support

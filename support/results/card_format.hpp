@@ -1,0 +1,50 @@
+#pragma once
+// The card layout of interface files: value fields of 16 or 24 columns
+// (1PE16.8, 1PE24.16), control fields (F16.2), card lines of a name and up
+// to four fields, and their reading back. Unformatted cards are records of
+// an 8-character name and four 4-byte reals.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/io_status.hpp"
+
+namespace tavik::support {
+
+// The card width of a slot's WIDTH word: 16 for values up to 16, 24 for 24,
+// 0 for any other (no ordinary card is written or read).
+int32_t card_width(int32_t WIDTH);
+
+// Appends one value field of the width (16 or 24 columns).
+void put_value_field(std::string& line, float value, int32_t width);
+// Appends one 16-column control field with two decimals ("            1.00").
+void put_control_field(std::string& line, float value);
+// Appends the twin's control field: eight blanks and an F8.2 field.
+void put_short_control_field(std::string& line, float value);
+
+// Appends one E16.8 field of a trace line.
+void put_trace_field(std::string& line, float value);
+
+// A card line: the 8-character name field (blank for a continuation line)
+// and the values in value fields of the width.
+std::string card_line(std::string_view name, std::span<const float> values, int32_t width);
+
+// The outcome of reading fields of a line.
+enum class FieldRead { ok, bad_text, overflow };
+// Reads count (0..4) value fields of the width from column `from` (0-based)
+// of line into values; missing or blank fields read as zero. A value whose
+// text overflows single precision, or is not finite, gives overflow.
+FieldRead read_fields(std::string_view line, size_t from, int32_t width, int32_t count,
+                      float* values);
+
+// An unformatted card record: the name (8 bytes) and four reals.
+std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values);
+// The same into a buffer the caller keeps (no allocation once it has grown).
+void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes);
+// The bytes of count reals.
+std::vector<std::byte> value_record(std::span<const float> values);
+
+}  // namespace tavik::support

@@ -1,0 +1,730 @@
+// Records of data groups on addressable results files: walking a group's
+// pointer table (GREC73), reading a record from a given word (GREM73),
+// putting records with their tables made and grown as needed (PRES73) and
+// extending them (PREM73).
+
+#include "support/results/qin_records.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "support/datafile/accounts.hpp"
+#include "support/datafile/catalogue.hpp"
+#include "support/datafile/cd_storage.hpp"
+#include "support/datafile/dhs_state.hpp"
+#include "support/datafile/record_areas.hpp"
+#include "support/datafile/word_transfers.hpp"
+#include "support/results/card_format.hpp"
+#include "support/results/control_area.hpp"
+#include "support/results/layer_messages.hpp"
+#include "support/results/pointer_tables.hpp"
+#include "support/results/table_access.hpp"
+
+namespace tavik::support {
+
+namespace {
+
+constexpr int32_t link_words = 1;  // the link in front of a chained record
+
+int32_t ref_at(std::span<const int32_t> r, size_t k) { return k < r.size() ? r[k] : 0; }
+
+std::string refs_text(int64_t i, int64_t j, int64_t k, int32_t nref) {
+  std::string t = I(i, 8);
+  if (nref >= 2) t += I(j, 8);
+  if (nref >= 3) t += I(k, 8);
+  return t;
+}
+
+void value_trace(std::string_view name, std::span<const float> REC, int32_t n, int indent = 19) {
+  std::string line = std::string(static_cast<size_t>(indent), ' ') + group_name(name);
+  for (int32_t k = 0; k < std::min(n, 4); ++k) put_trace_field(line, REC[static_cast<size_t>(k)]);
+  layer_line(line);
+}
+
+// Texts of a record read from a file in the other byte order, turned for
+// the words 1 .. upto of REC (which holds the record from word 1).
+void turn_texts(std::string_view name, int32_t file, std::span<float> REC, int32_t upto) {
+  std::vector<int32_t> w(REC.size());
+  std::memcpy(w.data(), REC.data(), REC.size() * 4);
+  SWPREC(name, file, w, upto);
+  std::memcpy(REC.data(), w.data(), REC.size() * 4);
+}
+
+// The layer's own walk of one step; false when the group is exhausted.
+bool advance(int32_t NREF, int32_t order, int64_t E1, int64_t E2, int64_t E3, int64_t& i, int64_t& j,
+             int64_t& k, int64_t NWTAB) {
+  if (NREF <= 1) {
+    ++i;
+    return i <= NWTAB;
+  }
+  if (NREF == 2) {
+    if (order == 2) {
+      if (j == 0) {
+        i = 1;
+        j = 1;
+      } else if (i < E1) {
+        ++i;
+      } else if (j >= E2) {
+        return false;
+      } else {
+        i = 1;
+        ++j;
+      }
+    } else {
+      if (i == 0) {
+        i = 1;
+        j = 1;
+      } else if (j < E2) {
+        ++j;
+      } else if (i >= E1) {
+        return false;
+      } else {
+        ++i;
+        j = 1;
+      }
+    }
+    return true;
+  }
+  // Three references: the fastest runs first; order 1 k, j, i; order 2 k,
+  // i, j; order 3 i, j, k.
+  const bool start = order == 1 ? i == 0 : j == 0;
+  if (start) {
+    i = j = k = 1;
+    return true;
+  }
+  int64_t* r[3];
+  int64_t e[3];
+  if (order == 1) {
+    r[0] = &k, r[1] = &j, r[2] = &i;
+    e[0] = E3, e[1] = E2, e[2] = E1;
+  } else if (order == 2) {
+    r[0] = &k, r[1] = &i, r[2] = &j;
+    e[0] = E3, e[1] = E1, e[2] = E2;
+  } else {
+    r[0] = &i, r[1] = &j, r[2] = &k;
+    e[0] = E1, e[1] = E2, e[2] = E3;
+  }
+  for (int q = 0; q < 3; ++q) {
+    if (*r[q] < e[q]) {
+      ++*r[q];
+      return true;
+    }
+    if (q == 2) return false;
+    *r[q] = 1;
+  }
+  return false;
+}
+
+// The record at A into REC: count word first, then up to LENREC words.
+// Returns 0, 7304 or a negative flag (with its lines).
+int32_t read_record(std::string_view routine, const std::string& name, int32_t file, int64_t A,
+                    std::span<float> REC, int32_t LENREC, int32_t& NWR, int64_t i, int64_t j, int64_t k,
+                    int32_t NREF) {
+  // The count word and, in the same transfer, as much of the record as the
+  // caller's array and the work buffer take (within the file's words).
+  const int64_t in_file = file_words(file) - A + 1;
+  const int32_t ahead = static_cast<int32_t>(std::clamp<int64_t>(
+      std::min<int64_t>({LENREC, static_cast<int64_t>(dhs.DHSWRK.size()), in_file}), 1, INT32_MAX));
+  if (in_file < 1 || !read_words(file, A, ahead, dhs.DHSWRK.data())) {
+    layer_line("     Error reading addressable results file." + name);
+    layer_error_return(routine, rf::ERR_READ_QIN);
+    return rf::ERR_READ_QIN;
+  }
+  const int32_t NWG = nearest(std::bit_cast<float>(dhs.DHSWRK[0]));
+  if (NWG < 1 || A + NWG - 1 > file_words(file)) {
+    NWR = NWG;
+    layer_line("     Record is empty or destroyed. IDGR:" + name);
+    layer_line("     POINTER:" + I(A, 12) + " NWG:" + I(NWG, 8));
+    layer_line("     NREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+    layer_error_return(routine, rf::ERR_RECORD_DESTROYED);
+    return rf::ERR_RECORD_DESTROYED;
+  }
+  int32_t flag = 0;
+  NWR = NWG;
+  if (NWG > LENREC) {
+    flag = rf::RECORD_CUT;
+    NWR = LENREC;
+  }
+  if (NWR <= ahead && BYTFLG(0, file) <= 0) {
+    std::memcpy(REC.data(), dhs.DHSWRK.data(), static_cast<size_t>(NWR) * 4);
+  } else if (!read_piece(name, file, A, NWG, 1, NWR, REC.data())) {
+    layer_line("     Error reading addressable results file." + name);
+    layer_error_return(routine, rf::ERR_READ_QIN);
+    return rf::ERR_READ_QIN;
+  }
+  return flag;
+}
+
+}  // namespace
+
+// n words of the record of NWG words at A, from its word IPT, into out. On
+// a file in the other byte order the record is read whole and its texts
+// turned first, so that a record read in parts gives the words of the
+// record read whole.
+bool read_piece(std::string_view name, int32_t file, int64_t A, int32_t NWG, int32_t IPT, int32_t n,
+                float* out) {
+  if (BYTFLG(0, file) <= 0) return read_record_words(file, A + IPT - 1, n, out);
+  std::vector<float> whole(static_cast<size_t>(NWG));
+  if (!read_record_words(file, A, NWG, whole.data())) return false;
+  turn_texts(name, file, whole, NWG);
+  std::copy_n(whole.begin() + (IPT - 1), n, out);
+  return true;
+}
+
+bool read_link(int32_t file, int32_t A, int32_t& link) {
+  link = 0;
+  return A > link_words && read_words(file, A - link_words, 1, &link);
+}
+
+void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,
+                     std::span<float> REC, int32_t LENREC, int32_t& IFLAG) {
+  const std::string name = group_name(IDGR);
+  const int32_t iprsw = results_layer.dir.IPRSW;
+  if (iprsw >= 4) layer_line("     " + std::string(routine) + ", IDGR: " + name);
+  int32_t IND = 0, NREF = 0, IREC = 0;
+  IDGR73(name, IND, NREF, IREC, IFLAG);
+  if (IND == 0) {
+    IFLAG = rf::PREDEFINED_ABSENT;
+    if (iprsw >= 1) layer_line("     Pointer table does not exist. IDGR: " + name);
+    return;
+  }
+  DirectoryEntry& e = entry_at(IND);
+  IFLAG = 0;
+  int64_t A = 0;
+  if (IREC == 5 && e.IPSEQ > 0) A = e.IPSEQ;
+  int64_t i = e.IDSEQ, j = e.IWPOS2, k = e.IWPOS3;
+  if (A == 0) {
+    if (NREF >= 2 && e.NWALL < 1) {
+      IFLAG = rf::TABLE_TEMPORARY;
+      if (iprsw >= 1) layer_line("     Pointer table is temporary and not completed." + name);
+      return;
+    }
+    const int32_t order = std::clamp(e.IWALKT, 1, NREF == 3 ? 3 : 2);
+    while (true) {
+      if (!advance(NREF, order, e.NWALL, e.NWALL2, e.NWALL3, i, j, k, e.NWTAB)) {
+        e.IDSEQ = e.IWPOS2 = e.IWPOS3 = 0;
+        e.IPSEQ = 0;
+        IFLAG = rf::END_OF_GROUP;
+        if (iprsw >= 1) layer_line("     End of data group type." + name);
+        return;
+      }
+      e.IDSEQ = static_cast<int32_t>(i);
+      e.IWPOS2 = static_cast<int32_t>(j);
+      e.IWPOS3 = static_cast<int32_t>(k);
+      const int64_t s = slot_index(e, NREF, i, j, k);
+      int32_t word = 0;
+      if (s < 0 || !read_table_word(e, e.IPTAB + s, word)) {
+        IFLAG = rf::ERR_READ_TABLE;
+        layer_line("     Error reading pointer table.");
+        layer_error_return(routine, IFLAG);
+        return;
+      }
+      if (word > 0) {
+        A = word;
+        break;
+      }
+    }
+  }
+  if (IREC == 5) {
+    int32_t link = 0;
+    if (!read_link(e.IFTAB, static_cast<int32_t>(A), link)) {
+      IFLAG = rf::ERR_READ_QIN;
+      layer_line("     Error reading addressable results file." + name);
+      layer_error_return(routine, IFLAG);
+      return;
+    }
+    // A link back to the record itself would hand it out without end.
+    e.IPSEQ = link == A ? 0 : std::max(link, 0);
+    IFLAG = e.IPSEQ > 0 ? rf::CHAIN_MORE : rf::CHAIN_LAST;
+  }
+  e.last_record = static_cast<int32_t>(A);
+  const int32_t flag = read_record(routine, name, e.IFTAB, A, REC, LENREC, NWR, i, j, k, NREF);
+  if (flag != 0) IFLAG = flag;
+  if (flag < 0) return;
+  if (iprsw >= 4) value_trace(name, REC, NWR);
+}
+
+void get_more_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,
+                          std::span<const int32_t> IREF, int32_t NREF, int32_t IPT,
+                          std::span<float> REC, int32_t LENREC, int32_t& IFLAG) {
+  const std::string name = group_name(IDGR);
+  const int32_t iprsw = results_layer.dir.IPRSW;
+  if (iprsw >= 4) layer_line("     GREM73, IDGR: " + name + refs_text(ref_at(IREF, 0), ref_at(IREF, 1), ref_at(IREF, 2), NREF));
+  int32_t IND = 0, nref = 0, IREC = 0, look = 0;
+  IDGR73(name, IND, nref, IREC, look);
+  if (IND == 0) {
+    IFLAG = rf::PREDEFINED_ABSENT;
+    if (iprsw >= 1) layer_line("     Pointer table does not exist, IDGR: " + name);
+    return;
+  }
+  DirectoryEntry& e = entry_at(IND);
+  const int64_t i = ref_at(IREF, 0), j = ref_at(IREF, 1), k = ref_at(IREF, 2);
+  auto outside = [&]() {
+    IFLAG = rf::OUTSIDE_TABLE;
+    if (iprsw >= 1)
+      layer_line("     Reference outside pointer table. IDGR: " + name + " NREF:" + I(NREF, 4) + " IREF:" +
+                 refs_text(i, j, k, NREF));
+  };
+  if (NREF < 0 || NREF > 3) return outside();
+  if (IPT < 1) {
+    IFLAG = rf::POINTER_OUTSIDE;
+    if (iprsw >= 1) layer_line("     Pointer is outside record size. " + name + I(i, 8) + I(IPT, 8));
+    return;
+  }
+  if (NREF <= 1) {
+    if (i < 1 || i > e.NWTAB || e.NWTAB == 0) return outside();
+  } else {
+    if (e.NWALL < 1) {
+      IFLAG = rf::TABLE_TEMPORARY;
+      if (iprsw >= 1) layer_line("     Pointer table is temporary and not completed." + name);
+      return;
+    }
+    if (i < 1 || i > e.NWALL || j < 1 || j > e.NWALL2) return outside();
+    if (NREF == 3 && (k < 1 || k > e.NWALL3)) return outside();
+  }
+  const int64_t s = slot_index(e, NREF, i, j, k);
+  int32_t A = 0;
+  if (s < 0) return outside();
+  // A chained record is continued where the walk handed it out.
+  const bool chained = IREC == 5 && e.last_record > 0 && i == e.IDSEQ && (NREF < 2 || j == e.IWPOS2);
+  if (chained) {
+    A = e.last_record;
+  } else if (!read_table_word(e, e.IPTAB + s, A)) {
+    IFLAG = rf::ERR_READ_TABLE;
+    layer_line("     Error reading from pointer table. IDGR: " + name);
+    layer_error_return(routine, IFLAG);
+    return;
+  }
+  e.IDSEQ = static_cast<int32_t>(i);
+  if (NREF >= 2) e.IWPOS2 = static_cast<int32_t>(j);
+  if (NREF >= 3) e.IWPOS3 = static_cast<int32_t>(k);
+  if (A <= 0) {
+    IFLAG = rf::NO_RECORD;
+    if (iprsw >= 1)
+      layer_line("     Record does not exist. IDGR: " + name + " NREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+    return;
+  }
+  float count = 0.0f;
+  if (!read_record_words(e.IFTAB, A, 1, &count)) {
+    IFLAG = rf::ERR_READ_QIN;
+    layer_line("     Error reading from results file. IDGR: " + name + I(IPT, 8) + I(LENREC, 8));
+    layer_error_return(routine, IFLAG);
+    return;
+  }
+  const int32_t NWG = nearest(count);
+  if (NWG < 1 || A + int64_t{NWG} - 1 > file_words(e.IFTAB)) {
+    NWR = NWG;
+    IFLAG = rf::ERR_RECORD_DESTROYED;
+    layer_line("     Record is empty or destroyed. IDGR:" + name);
+    layer_line("     POINTER:" + I(A, 12) + " NWG:" + I(NWG, 8));
+    layer_line("     NREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+    layer_error_return(routine, IFLAG);
+    return;
+  }
+  if (NWG < IPT) {
+    NWR = NWG;
+    IFLAG = rf::POINTER_OUTSIDE;
+    if (iprsw >= 1) layer_line("     Pointer is outside record size. " + name + I(i, 8) + I(IPT, 8));
+    return;
+  }
+  IFLAG = look == rf::PREDEFINED_ABSENT || look == rf::UNKNOWN_GROUP ? 0 : look;
+  const int32_t count_left = NWG - IPT + 1;
+  NWR = count_left;
+  if (count_left > LENREC) {
+    IFLAG = rf::RECORD_CUT;
+    NWR = LENREC;
+  }
+  if (!read_piece(name, e.IFTAB, A, NWG, IPT, NWR, REC.data())) {
+    IFLAG = rf::ERR_READ_QIN;
+    layer_line("     Error reading from results file. IDGR: " + name + I(IPT, 8) + I(LENREC, 8));
+    layer_error_return(routine, IFLAG);
+    return;
+  }
+  if (iprsw >= 4) value_trace(name, REC, NWR);
+}
+
+namespace {
+
+// Space for a record of NW words on the output file (after `links` link
+// words for a chained record): the address of its first word, 0 on failure.
+int32_t record_space(const std::string& name, int32_t file, int32_t NW, int32_t links, int32_t P) {
+  int32_t IP = 0, st = 0;
+  if (P == 2) {
+    int32_t f = file;
+    IP = IAMD03(f, NW + links);
+    if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
+    return dhs.safe.IERR < 0 || IP <= 0 ? 0 : IP + links;
+  }
+  CHNK73(name, 1, 0, file, IP, NW + links, st);
+  if (st == rf::ERR_READ_ONLY) dhs.safe.IERR = -319;  // reported as the file's refusal below
+  if (st != 0 || dhs.safe.IERR < 0 || IP <= 0) return 0;
+  return IP + links;
+}
+
+int32_t write_failure(std::string_view what, int32_t flag) {
+  SAFE& s = dhs.safe;
+  if (s.IERR == -219 || s.IERR == -319) {
+    layer_line("     Writing is not allowed on this file.");
+    s.IERR = 0;
+    return rf::ERR_READ_ONLY;
+  }
+  layer_line(what);
+  return flag;
+}
+
+void put_error_return(std::string_view routine, int32_t flag, const std::string& name, int32_t NREF,
+                      int64_t i, int64_t j, int64_t k) {
+  layer_line(" *** ERROR RETURN FROM " + std::string(routine) + ", ERROR FLAG =" + I(flag, 6) + I(dhs.safe.IERR, 6));
+  if (results_layer.dir.IPRSW >= 0)
+    layer_line("     Pointer table error. IDGR:" + name + I(NREF, 8) + refs_text(i, j, k, NREF));
+}
+
+}  // namespace
+
+void put_addressable(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
+                     std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
+  const std::string name = group_name(IDGR);
+  const int32_t iprsw = results_layer.dir.IPRSW;
+  const int32_t given = static_cast<int32_t>(std::min<int64_t>(std::max(NWG, 0), static_cast<int64_t>(REC.size())));
+  auto word = [&](int32_t n) { return n >= 1 && n <= given ? REC[static_cast<size_t>(n - 1)] : 0.0f; };
+  int32_t IND = 0, NREF = 0, IREC = 0, look = 0;
+  IDGO73(name, IND, NREF, IREC, look);
+  if (look == rf::UNKNOWN_GROUP) NREF = 1;
+  if (look == rf::PREDEFINED_ABSENT || look == rf::UNKNOWN_GROUP) {
+    const int32_t code = (IREC == 0 || IREC == 1) ? 10 * IREC + NREF : IREC == 4 ? 40 + NREF : 10 * IREC + NREF;
+    const std::array<int32_t, 3> unknown{-1, 0, 0};
+    int32_t flag = 0;
+    PTAB73(name, unknown, code, flag);
+    if (flag < 0) {
+      IFLAG = flag;
+      put_error_return(routine, flag, name, NREF, 0, 0, 0);
+      return;
+    }
+    IDGO73(name, IND, NREF, IREC, look);
+    if (dhs.safe.IERR < 0 || IND == 0) {
+      IFLAG = IND == 0 ? rf::ERR_CREATE_TABLE : rf::ERR_WRITE_TABLE;
+      put_error_return(routine, IFLAG, name, NREF, 0, 0, 0);
+      return;
+    }
+  }
+  DirectoryEntry& e = entry_at(IND);
+  if (twin && word(1) < 0.0f && NREF >= 1) return;
+  int64_t i = 0, j = 0, k = 0;
+  auto refuse = [&](int32_t flag) {
+    IFLAG = flag;
+    if (flag == rf::ERR_REFERENCE_ZERO)
+      layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) + "  IREF:" + refs_text(i, j, k, NREF));
+    if (flag == rf::ERR_CORRUPTED) report_corrupted(name, e);
+    put_error_return(routine, flag, name, NREF, i, j, k);
+  };
+  if (NREF < 0 || NREF > 3 || e.NWALL < -1) return refuse(rf::ERR_CORRUPTED);
+  auto grow = [&](int32_t e1, int32_t e2, int32_t e3) {
+    const std::array<int32_t, 3> ext{e1, e2, e3};
+    int32_t flag = 0;
+    PTAB73(name, std::span<const int32_t>(ext.data(), static_cast<size_t>(std::max(NREF, 1))), e.NRTAB, flag);
+    if (flag < 0 || dhs.safe.IERR < 0) {
+      IFLAG = flag < 0 ? flag : rf::ERR_WRITE_TABLE;
+      put_error_return(routine, IFLAG, name, NREF, i, j, k);
+      return false;
+    }
+    IFLAG = rf::OUTSIDE_TABLE;
+    if (iprsw > 0) layer_line("     Pointer table extended. " + name + I(NREF, 8));
+    return true;
+  };
+  auto raise_header = [&](bool raise) {
+    if (!raise || e.NWALL < 0) return true;
+    int32_t flag = 0;
+    PHED73(name, IND, NREF, flag);
+    if (flag < 0) {
+      IFLAG = flag;
+      put_error_return(routine, flag, name, NREF, i, j, k);
+      return false;
+    }
+    return true;
+  };
+  int64_t S = 0;
+  bool memory_list = false;
+  if (NREF == 0) {
+    if (iprsw > 1) layer_line("     PRES73, IDGR: " + name);
+    i = int64_t{e.NWTAB} + 1;
+    if (e.NWALL == 0) return refuse(rf::ERR_CORRUPTED);
+    if (i > INT32_MAX - 1) return refuse(rf::ERR_MAX_REFERENCE);
+    if (e.NWALL >= 1 && e.NWALL < i &&
+        !grow(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL}), max_table_size)), 0, 0))
+      return;
+    const bool raise = e.NWTAB < i;
+    e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
+    e.IDSEQ = static_cast<int32_t>(i);
+    if (!raise_header(raise)) return;
+    S = e.IPTAB + i;
+  } else if (NREF == 1) {
+    i = nearest(IREC == 3 ? word(3) : word(2));
+    if (iprsw > 3) layer_line("     PRES73, IDGR: " + name + I(i, 8));
+    if (i < 1) return refuse(rf::ERR_REFERENCE_ZERO);
+    S = e.IPTAB + i;
+    if (e.NWALL == -1) {
+      if (i > e.NWTAB) {
+        int32_t ip = static_cast<int32_t>(e.IPTAB + e.NWTAB + 1);
+        CDAC01(e.IATAB, ip, static_cast<int32_t>(i - e.NWTAB), 0);
+      }
+    } else {
+      if (e.NWALL < i && !grow(static_cast<int32_t>(i), 0, 0)) return;
+      const bool raise = e.NWTAB < i;
+      e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
+      if (!raise_header(raise)) return;
+      S = e.IPTAB + i;
+    }
+    e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
+    e.IDSEQ = static_cast<int32_t>(i);
+  } else {
+    i = nearest(word(2));
+    j = nearest(IREC == 5 && NREF == 2 ? word(6) : word(3));
+    k = NREF == 3 ? nearest(word(4)) : 0;
+    if (iprsw > 3) layer_line("     PRES73, IDGR: " + name + refs_text(i, j, k, NREF));
+    if (i < 1 || j < 1 || (NREF == 3 && k < 1)) return refuse(rf::ERR_REFERENCE_ZERO);
+    if (e.NWALL == -1) {
+      memory_list = true;
+      S = e.IPTAB + 1 + e.IDSEQ;
+      ++e.IDSEQ;
+      e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
+      e.NWTAB2 = std::max<int32_t>(e.NWTAB2, static_cast<int32_t>(j));
+      if (NREF == 3) e.NWTAB3 = std::max<int32_t>(e.NWTAB3, static_cast<int32_t>(k));
+    } else {
+      if ((i > e.NWALL || j > e.NWALL2 || (NREF == 3 && k > e.NWALL3)) &&
+          !grow(static_cast<int32_t>(std::max<int64_t>(e.NWALL, i)), static_cast<int32_t>(std::max<int64_t>(e.NWALL2, j)),
+                static_cast<int32_t>(std::max<int64_t>(e.NWALL3, k))))
+        return;
+      const bool raise = i > e.NWTAB || j > e.NWTAB2 || (NREF == 3 && k > e.NWTAB3);
+      e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
+      e.NWTAB2 = std::max<int32_t>(e.NWTAB2, static_cast<int32_t>(j));
+      if (NREF == 3) e.NWTAB3 = std::max<int32_t>(e.NWTAB3, static_cast<int32_t>(k));
+      if (!raise_header(raise)) return;
+      S = e.IPTAB + slot_index(e, NREF, i, j, k);
+      e.IDSEQ = static_cast<int32_t>(i);
+      e.IWPOS2 = static_cast<int32_t>(j);
+      e.IWPOS3 = static_cast<int32_t>(k);
+    }
+  }
+  int32_t tw = 0;
+  const bool under_construction = e.NWALL == -1;
+  if (under_construction) {
+    e.IPSEQ = static_cast<int32_t>(S);
+    if (NREF == 1 && i <= e.NWTAB && !memory_list) {
+      if (!read_table_word(e, S, tw)) return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
+    }
+  } else if (!read_table_word(e, S, tw)) {
+    return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
+  }
+  const int32_t P = std::max(1, e.NRTAB / 100);
+  const int32_t W = std::max(nearest(word(1)), NWG);
+  if (W < 1) return refuse(rf::ERR_RECORD_DESTROYED);
+  int32_t A = 0;
+  if (IREC == 5) {
+    if (tw > 0 && (!under_construction || NREF == 1)) {
+      int32_t last = tw, link = 0;
+      for (int64_t steps = 0;; ++steps) {
+        if (!read_link(e.IFTAB, last, link)) return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
+        if (link <= 0) break;
+        if (link == last || steps > 100000000) return refuse(rf::ERR_HEADER);
+        last = link;
+      }
+      A = record_space(name, e.IFTAB, W, link_words, P);
+      if (A == 0) return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+      const int32_t zero = 0;
+      if (!write_words(e.IFTAB, last - link_words, 1, &A) || !write_words(e.IFTAB, A - link_words, 1, &zero))
+        return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
+      e.IPSEQ = last - link_words;
+    } else if (tw < 0 && NREF == 1) {
+      IFLAG = rf::RECORD_EXISTS;
+      return;
+    } else {
+      A = record_space(name, e.IFTAB, W, link_words, P);
+      if (A == 0) return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+      const int32_t zero = 0;
+      if (!write_table_word(e, S, A) || !write_words(e.IFTAB, A - link_words, 1, &zero))
+        return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
+    }
+  } else {
+    if (tw > 0) {
+      IFLAG = rf::RECORD_EXISTS;
+      if (iprsw >= 0) {
+        layer_line("     Record is already established. IDGR:" + name + I(NREF, 8) + refs_text(i, j, k, NREF));
+        layer_line(std::string(20, ' ') + I(IND, 16) + I(e.IATAB, 16) + I(e.IFTAB, 16) + I(S, 16) + I(tw, 16));
+      }
+      return;
+    }
+    if (tw < 0) return refuse(rf::ERR_CORRUPTED);
+    A = record_space(name, e.IFTAB, W, 0, P);
+    if (A == 0) return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+    if (!write_table_word(e, S, A)) return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
+  }
+  int32_t N = std::min(given, NREC);
+  if (NREC < given) IFLAG = rf::RECORD_CUT;
+  N = std::max(N, 0);
+  if (!write_record_words(e.IFTAB, A, N, REC.data()))
+    return refuse(write_failure("     Error writing to addressable results file.", rf::ERR_WRITE_QIN));
+  NREC = N;
+}
+
+void put_more_addressable(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
+                          std::span<const int32_t> IREF, int32_t NREF, int32_t IPREC,
+                          std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
+  const std::string name = group_name(IDGR);
+  const int32_t iprsw = results_layer.dir.IPRSW;
+  int32_t IND = 0, nref = 0, IREC = 0, look = 0;
+  IDGO73(name, IND, nref, IREC, look);
+  if (IND == 0) {
+    IFLAG = rf::PREDEFINED_ABSENT;
+    layer_line("     Pointer table does not exist, IDGR:" + name);
+    return;
+  }
+  DirectoryEntry& e = entry_at(IND);
+  int64_t i = ref_at(IREF, 0), j = ref_at(IREF, 1), k = ref_at(IREF, 2);
+  auto error = [&](int32_t flag) {
+    IFLAG = flag;
+    layer_error_return(routine, flag);
+  };
+  auto outside = [&]() {
+    IFLAG = rf::OUTSIDE_TABLE;
+    if (iprsw > 0)
+      layer_line("     Reference outside pointer table. IDGR:" + name + " NIREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+  };
+  if (NREF < 0 || NREF > 3 || e.NWALL < -1) {
+    report_corrupted(name, e);
+    return error(rf::ERR_CORRUPTED);
+  }
+  if (IPREC < 1) {
+    IFLAG = rf::POINTER_OUTSIDE;
+    return;
+  }
+  int64_t S = 0;
+  if (e.NWALL >= 1) {
+    if (NREF <= 1) {
+      if (e.NWTAB == 0) return outside();
+      if (NREF == 0 && i == 0) {
+        i = e.IDSEQ;
+      } else if (i < 1) {
+        if (twin) return outside();
+        layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) + "  IREF:" + refs_text(i, j, k, NREF));
+        return error(rf::ERR_REFERENCE_ZERO);
+      }
+      if (i > e.NWTAB) return outside();
+      S = e.IPTAB + i;
+      e.IDSEQ = static_cast<int32_t>(i);
+    } else {
+      if (i < 1 || j < 1 || (NREF == 3 && k < 1)) {
+        if (twin) return outside();
+        layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) + "  IREF:" + refs_text(i, j, k, NREF));
+        return error(rf::ERR_REFERENCE_ZERO);
+      }
+      if (NREF == 2 && (i > e.NWALL || j > e.NWALL2)) {
+        if (twin) return outside();
+        const std::array<int32_t, 3> ext{static_cast<int32_t>(std::max<int64_t>(e.NWALL, i)),
+                                         static_cast<int32_t>(std::max<int64_t>(e.NWALL2, j)), 0};
+        int32_t flag = 0;
+        PTAB73(name, std::span<const int32_t>(ext.data(), 2), e.NRTAB, flag);
+        if (flag < 0) return error(flag);
+        IFLAG = rf::OUTSIDE_TABLE;
+        if (iprsw > 0) layer_line("     Reference outside pointer table. IDGR:" + name + " NIREF:" + I(NREF, 4));
+      }
+      if (NREF == 3 && (i > e.NWALL || j > e.NWALL2 || k > e.NWALL3)) return outside();
+      if (i > e.NWTAB || j > e.NWTAB2 || (NREF == 3 && k > e.NWTAB3)) {
+        e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
+        e.NWTAB2 = std::max<int32_t>(e.NWTAB2, static_cast<int32_t>(j));
+        if (NREF == 3) e.NWTAB3 = std::max<int32_t>(e.NWTAB3, static_cast<int32_t>(k));
+        int32_t flag = 0;
+        PHED73(name, IND, NREF, flag);
+        if (flag < 0) return error(flag);
+      }
+      S = e.IPTAB + slot_index(e, NREF, i, j, k);
+      e.IDSEQ = static_cast<int32_t>(i);
+      e.IWPOS2 = static_cast<int32_t>(j);
+      e.IWPOS3 = static_cast<int32_t>(k);
+    }
+  } else if (e.NWALL == -1) {
+    if (NREF == 1) {
+      if (i < 1 || i > e.NWTAB) return outside();
+      S = e.IPTAB + i;
+    } else if (NREF == 0) {
+      S = e.IPTAB + e.IDSEQ;
+    } else {
+      S = e.IPSEQ;
+    }
+  } else {
+    return outside();
+  }
+  int32_t tw = 0;
+  if (!read_table_word(e, S, tw)) {
+    layer_line("     Error reading from pointer table.");
+    return error(rf::ERR_READ_TABLE);
+  }
+  if (tw < 0) {
+    IFLAG = rf::NO_RECORD;
+    if (iprsw > 0) layer_line("     Record does not exist. IDGR:" + name + " NIREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+    return;
+  }
+  int32_t L = 0;
+  if (tw > 0) {
+    float count = 0.0f;
+    if (!read_record_words(e.IFTAB, tw, 1, &count)) {
+      layer_line("     Error reading from results file.");
+      return error(rf::ERR_READ_QIN);
+    }
+    L = nearest(count);
+  }
+  const int32_t P = std::max(1, e.NRTAB / 100);
+  if (L < NWG) {
+    if (IREC == 5) {
+      layer_line("     Data group type 5. IDGR: " + name + " cannot be extended by PREM73");
+      layer_line(std::string(24, ' ') + "NWR: " + I(L, 8) + " NWG: " + I(NWG, 8));
+      return error(rf::ERR_TYPE5_GROW);
+    }
+    const int32_t A = record_space(name, e.IFTAB, NWG, 0, P);
+    if (A == 0) {
+      layer_line("     Error in allocation of result file record.");
+      return error(write_failure("", rf::ERR_ALLOC_RECORD));
+    }
+    if (!write_table_word(e, S, A)) {
+      layer_line("     Error writing to pointer table.");
+      return error(write_failure("", rf::ERR_WRITE_TABLE));
+    }
+    if (tw > 0 && L >= 1) {
+      const float count = static_cast<float>(NWG);
+      if (!write_record_words(e.IFTAB, A, 1, &count)) return error(rf::ERR_WRITE_QIN);
+      std::array<int32_t, 300> buf{};
+      for (int32_t at = 2; at <= L; at += 300) {
+        const int32_t n = std::min(300, L - at + 1);
+        if (!read_words(e.IFTAB, int64_t{tw} + at - 1, n, buf.data())) return error(rf::ERR_READ_QIN);
+        if (!write_words(e.IFTAB, int64_t{A} + at - 1, n, buf.data())) return error(rf::ERR_WRITE_QIN);
+      }
+      release_whole_sectors(P == 2 ? 1 : 0, e.IFTAB, tw, L);
+      if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
+    }
+    tw = A;
+    L = NWG;
+  }
+  if (L < IPREC) {
+    IFLAG = rf::POINTER_OUTSIDE;
+    if (iprsw > 0) {
+      layer_line("     Pointer is outside record size. IDGR:" + name + " NIREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+      layer_line(std::string(36, ' ') + " IPREC:" + I(IPREC, 8) + " NREC:" + I(NREC, 8) + " NWR: " + I(L, 8));
+    }
+    return;
+  }
+  int32_t N = L - IPREC + 1;
+  const int32_t given = static_cast<int32_t>(std::min<int64_t>(NREC, static_cast<int64_t>(REC.size())));
+  if (given < N) {
+    IFLAG = rf::RECORD_CUT;
+    N = std::max(given, 0);
+  }
+  if (!write_record_words(e.IFTAB, int64_t{tw} + IPREC - 1, N, REC.data())) {
+    layer_line("     Error writing to addressable results file.");
+    return error(write_failure("", rf::ERR_WRITE_QIN));
+  }
+  NREC = N;
+}
+
+}  // namespace tavik::support

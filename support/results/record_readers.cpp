@@ -1,0 +1,75 @@
+// The record readers: the slot's form chooses the addressable or the
+// sequential branch.
+
+#include "support/results/record_readers.hpp"
+
+#include <algorithm>
+
+#include "support/results/layer_messages.hpp"
+#include "support/results/qin_records.hpp"
+#include "support/results/results_state.hpp"
+#include "support/results/sequential_io.hpp"
+
+namespace tavik::support {
+
+namespace {
+
+enum class Form { addressable, sequential, other };
+
+Form input_form(std::string_view routine, int32_t& IFLAG) {
+  const int32_t in = results_layer.slots.ISLIN;
+  const std::string form = in >= 1 ? results_layer.slots.RFFORM[static_cast<size_t>(in)] : std::string();
+  if (form == "VETRAK") return Form::addressable;
+  if (form == "FORMATTED" || form == "UNFORMATTED") return Form::sequential;
+  IFLAG = rf::ERR_FILE_TYPE;
+  layer_line("     Impossible file type for operation. " + form);
+  layer_error_return(routine, IFLAG);
+  return Form::other;
+}
+
+int32_t capacity(std::span<float> REC, int32_t LENREC) {
+  return static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
+}
+
+void get(std::string_view routine, bool twin, std::string& IDGR, int32_t& NWR, std::span<float> REC,
+         int32_t& LENREC, int32_t& IFLAG) {
+  IFLAG = 0;
+  const Form f = input_form(routine, IFLAG);
+  if (f == Form::addressable) return get_addressable(routine, IDGR, NWR, REC, capacity(REC, LENREC), IFLAG);
+  if (f == Form::sequential) get_sequential(routine, twin, IDGR, NWR, REC, LENREC, IFLAG);
+}
+
+void get_more(std::string_view routine, std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF,
+              int32_t NREF, int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+  int32_t IND = 0, nref = 0, irec = 0;
+  IDGR73(IDGR, IND, nref, irec, IFLAG);
+  if (input_form(routine, IFLAG) == Form::other) return;
+  const int32_t in = results_layer.slots.ISLIN;
+  if (results_layer.slots.RFFORM[static_cast<size_t>(in)] == "VETRAK") {
+    IFLAG = 0;
+    return get_more_addressable(routine, IDGR, NWR, IREF, NREF, IPT, REC, capacity(REC, LENREC), IFLAG);
+  }
+  get_more_sequential(routine, IDGR, NWR, IPT, REC, LENREC, IFLAG);
+}
+
+}  // namespace
+
+void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+  get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
+}
+
+void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+  get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
+}
+
+void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF, int32_t IPT,
+            std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+  get_more("GREM73", IDGR, NWR, IREF, NREF, IPT, REC, LENREC, IFLAG);
+}
+
+void GREM73_R(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,
+              int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+  get_more("GREM73_R", IDGR, NWR, IREF, NREF, IPT, REC, LENREC, IFLAG);
+}
+
+}  // namespace tavik::support

@@ -1,0 +1,134 @@
+#include "support/results/results_state.hpp"
+
+#include <bit>
+#include <unordered_map>
+
+#include "support/datafile/dhs_state.hpp"
+#include "support/datafile/packed_text.hpp"
+#include "support/results/layer_messages.hpp"
+
+namespace tavik::support {
+
+std::string group_name(std::string_view name) {
+  std::string out(name.substr(0, std::min<size_t>(name.size(), 8)));
+  out.resize(8, ' ');
+  return out;
+}
+
+namespace {
+
+int32_t slot_file(int32_t slot) {
+  return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
+}
+
+void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
+  const DirectoryEntry& e = results_layer.dir.entry[static_cast<size_t>(b)];
+  IND = index_of_entry(b);
+  NREF = e.NRTAB % 10;
+  IREC = (e.NRTAB % 100) / 10;
+  IFLAG = 0;
+}
+
+// The predefined dictionary by blank-padded name, made once.
+bool dictionary_code(const std::string& name, int32_t& code) {
+  static const std::unordered_map<std::string, int32_t> by_name = [] {
+    std::unordered_map<std::string, int32_t> m;
+    for (const DataGroupSlot& s : DGRDIC()) m.emplace(group_name(s.name), s.code);
+    return m;
+  }();
+  const auto it = by_name.find(name);
+  if (it == by_name.end()) return false;
+  code = it->second;
+  return true;
+}
+
+void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
+  if (results_layer.dir.IPRSW >= 4)
+    layer_line("     Pointer table, IDGR: " + name + "  IND:" + I(IND, 4) + "  NREF:" + I(NREF, 2) +
+               "  IREC:" + I(IREC, 2));
+}
+
+// The answer for a name not in the directory: 7309 with the type of its
+// code when it is known, else 7331.
+void not_in_directory(const std::string& name, bool known, int32_t code, int32_t& NREF,
+                      int32_t& IREC, int32_t& IFLAG) {
+  const int32_t iprsw = results_layer.dir.IPRSW;
+  if (!known) {
+    IFLAG = rf::UNKNOWN_GROUP;
+    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + name);
+    return;
+  }
+  NREF = code % 10;
+  IREC = (code % 100) / 10;
+  IFLAG = rf::PREDEFINED_ABSENT;
+  if (iprsw >= 4)
+    layer_line("     Predefined data group, IDGR: " + name + "  NREF:" + I(NREF, 2) + "  IREC:" +
+               I(IREC, 2));
+}
+
+}  // namespace
+
+void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
+  IND = NREF = IREC = IFLAG = 0;
+  DGRDIR& d = results_layer.dir;
+  const std::string name = group_name(IDGR);
+  const int32_t fin = slot_file(results_layer.slots.ISLIN);
+  const int32_t fout = slot_file(results_layer.slots.ISLOUT);
+  auto matches = [&](int32_t b, int32_t file) {
+    return d.DGRNAM[static_cast<size_t>(b)] == name &&
+           d.entry[static_cast<size_t>(b)].IFTAB == file;
+  };
+  int32_t hit = 0;
+  if (d.ILSTIN > 0 && d.ILSTIN <= max_groups && matches(d.ILSTIN, fin)) hit = d.ILSTIN;
+  for (int32_t b = 1; hit == 0 && b <= d.NGROUP; ++b)
+    if (matches(b, fin)) hit = b;
+  for (int32_t b = 1; hit == 0 && b <= d.NGROUP; ++b)
+    if (matches(b, fout)) hit = b;
+  if (hit > 0) {
+    found_entry(hit, IND, NREF, IREC, IFLAG);
+    d.ILSTIN = hit;
+    print_found(name, IND, NREF, IREC);
+    return;
+  }
+  int32_t code = 0;
+  const bool known = dictionary_code(name, code);
+  not_in_directory(name, known, code, NREF, IREC, IFLAG);
+}
+
+void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
+  IND = NREF = IREC = IFLAG = 0;
+  DGRDIR& d = results_layer.dir;
+  const std::string name = group_name(IDGR);
+  const int32_t fout = slot_file(results_layer.slots.ISLOUT);
+  auto named = [&](int32_t b) { return d.DGRNAM[static_cast<size_t>(b)] == name; };
+  int32_t hit = 0, other = 0;
+  if (d.ILSTOU > 0 && d.ILSTOU <= max_groups && named(d.ILSTOU) &&
+      d.entry[static_cast<size_t>(d.ILSTOU)].IFTAB == fout)
+    hit = d.ILSTOU;
+  for (int32_t b = 1; hit == 0 && b <= d.NGROUP; ++b) {
+    if (!named(b)) continue;
+    if (d.entry[static_cast<size_t>(b)].IFTAB == fout)
+      hit = b;
+    else
+      other = b;
+  }
+  if (hit > 0) {
+    found_entry(hit, IND, NREF, IREC, IFLAG);
+    d.ILSTOU = hit;
+    print_found(name, IND, NREF, IREC);
+    return;
+  }
+  int32_t code = 0;
+  const bool known = dictionary_code(name, code) || other > 0;
+  if (known && !dictionary_code(name, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;
+  not_in_directory(name, known, code, NREF, IREC, IFLAG);
+}
+
+float R1MACH(int32_t I) {
+  static constexpr uint32_t bits[] = {0x00800001u, 0x7F000000u, 0x33800000u, 0x34000000u,
+                                      0x3E9A2099u};
+  if (I < 1 || I > 5) return 0.0f;
+  return std::bit_cast<float>(bits[I - 1]);
+}
+
+}  // namespace tavik::support

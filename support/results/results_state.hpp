@@ -1,0 +1,192 @@
+#pragma once
+// The results layer's process-wide state: the data-group directory DGRDIR
+// (with the names DGRNAM), the results-file slots RFCUR, RFFORM, RFCARD,
+// SELREF, SELHDR, WIDTH and RFSAVE, and the status codes every routine of
+// the layer returns. One instance, `results_layer`, is seen by every routine;
+// tests start afresh by assigning ResultsLayer{} after closing their files.
+//
+// A directory entry b (1..200) is handed to callers as its index
+// IND = 18 * b - 17; its 18 words keep the names below.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavik::support {
+
+// Status codes of the results layer (flags, the last argument of every routine).
+namespace rf {
+inline constexpr int32_t END_OF_FILE_DATA = 7301;      // end of results data (sequential)
+inline constexpr int32_t END_OF_SUPERELEMENT = 7302;   // end of one superelement's results
+inline constexpr int32_t END_OF_GROUP = 7303;          // no (more) records in the group
+inline constexpr int32_t RECORD_CUT = 7304;            // record longer than the caller's array
+inline constexpr int32_t OUTSIDE_TABLE = 7305;         // reference outside the pointer table
+inline constexpr int32_t NO_RECORD = 7306;             // record does not exist
+inline constexpr int32_t RECORD_EXISTS = 7307;         // record already established
+inline constexpr int32_t IMPOSSIBLE_TYPE = 7308;       // impossible file type (copying)
+inline constexpr int32_t PREDEFINED_ABSENT = 7309;     // group absent but predefined
+inline constexpr int32_t TABLE_EXISTS = 7310;          // table exists or has the size
+inline constexpr int32_t TABLE_TEMPORARY = 7321;       // table temporary, not completed
+inline constexpr int32_t UNKNOWN_GROUP = 7331;         // unknown data-group name
+inline constexpr int32_t POINTER_OUTSIDE = 7332;       // pointer outside the record size
+inline constexpr int32_t REDUCE_IGNORED = 7333;        // table reduction ignored
+inline constexpr int32_t EMPTY_HEADER_SKIPPED = 7337;  // empty group header skipped
+inline constexpr int32_t NO_RESULTS = 7341;            // addressable input without results
+inline constexpr int32_t REFERENCE_REPLACED = 7342;    // superelement list replaced
+inline constexpr int32_t REFERENCE_NOT_FOUND = 7345;   // superelement not on the file
+inline constexpr int32_t CHAIN_MORE = 7351;            // type-5 record, more follow
+inline constexpr int32_t CHAIN_LAST = 7352;            // type-5 record, last of its chain
+inline constexpr int32_t FORMAT24_READ = 7354;         // a "FORMAT24" card was read
+inline constexpr int32_t NO_FREE_SLOT = 7399;          // no free results-file slot
+
+inline constexpr int32_t ERR_END_OF_FILE = -7301;      // "ENDFILE" or physical end of file
+inline constexpr int32_t ERR_TOO_LONG = -7304;         // record too long for the array
+inline constexpr int32_t ERR_FILE_TYPE = -7308;        // impossible file type
+inline constexpr int32_t ERR_SCRATCH = -7311;          // scratch array not available/located
+inline constexpr int32_t ERR_CREATE_TABLE = -7312;     // failure to create a pointer table
+inline constexpr int32_t ERR_ALLOC_TABLE = -7313;      // allocation of a pointer table
+inline constexpr int32_t ERR_WRITE_TABLE = -7314;      // writing a pointer table
+inline constexpr int32_t ERR_WRITE_QIN = -7315;        // writing the addressable file
+inline constexpr int32_t ERR_WRITE_FORMATTED = -7316;  // writing a formatted file
+inline constexpr int32_t ERR_WRITE_UNFORMATTED = -7317;// writing an unformatted file
+inline constexpr int32_t ERR_ALLOC_RECORD = -7318;     // allocation of a record
+inline constexpr int32_t ERR_READ_ONLY = -7319;        // writing not allowed
+inline constexpr int32_t ERR_RELEASE_TABLE = -7322;    // releasing a pointer table
+inline constexpr int32_t ERR_READ_TABLE = -7324;       // reading a pointer table
+inline constexpr int32_t ERR_READ_QIN = -7325;         // reading the addressable file
+inline constexpr int32_t ERR_READ_FORMATTED = -7326;   // reading a formatted file
+inline constexpr int32_t ERR_READ_UNFORMATTED = -7327; // reading an unformatted file
+inline constexpr int32_t ERR_TOO_MANY_GROUPS = -7334;  // more than 200 data groups
+inline constexpr int32_t ERR_MAX_REFERENCE = -7335;    // maximum reference value exceeded
+inline constexpr int32_t ERR_REFERENCE_ZERO = -7336;   // reference zero or negative
+inline constexpr int32_t ERR_CORRUPTED = -7337;        // table or header empty/corrupted
+inline constexpr int32_t ERR_EXTEND = -7339;           // extending a record
+inline constexpr int32_t ERR_KEY_TABLE = -7344;        // file key table cannot be updated
+inline constexpr int32_t ERR_SE_NOT_FOUND = -7346;     // superelement data not found
+inline constexpr int32_t ERR_CLOSE = -7349;            // closing a results file
+inline constexpr int32_t ERR_TYPE5_GROW = -7353;       // a type-5 record cannot grow
+inline constexpr int32_t ERR_RECORD_DESTROYED = -7356; // record empty or destroyed
+inline constexpr int32_t ERR_HEADER = -7399;           // table header unusable / chaining
+}  // namespace rf
+
+// The largest product of pointer-table extents.
+inline constexpr int64_t max_table_size = 2147300000;
+inline constexpr int32_t max_groups = 200;
+inline constexpr int32_t max_slots = 10;
+
+// One directory entry: the pointer-table header words 1-8 and the rest.
+struct DirectoryEntry {
+  int32_t IATAB = 0;   // CD-array of a table under construction; 0 = on the file
+  int32_t IPTAB = 0;   // table base: the word of reference k1 is IPTAB + k1
+  int32_t NWTAB = 0;   // highest reference-1 value in use
+  int32_t NWALL = 0;   // allocated extent of reference 1; -1 = under construction
+  int32_t IDSEQ = 0;   // list length under construction, else walk position
+  int32_t IFTAB = 0;   // MD-file that holds the group
+  int32_t NRTAB = 0;   // the group's code 100 P + 10 IREC + NREF
+  int32_t IPSEQ = 0;   // last table position filled / walk (chain) pointer
+  int32_t IWALKT = 0;  // walk order of this group
+  int32_t IPHED = 0;   // file address of the group's header; 0 = none
+  int32_t IPSLST = 0;  // file address of its slot in the superelement list
+  int32_t IRSUP = 0;   // superelement the group belongs to
+  int32_t NWTAB2 = 0;  // highest reference-2 value in use
+  int32_t NWTAB3 = 0;  // highest reference-3 value in use
+  int32_t NWALL2 = 0;  // allocated extent of reference 2
+  int32_t NWALL3 = 0;  // allocated extent of reference 3
+  int32_t IWPOS2 = 0;  // reference-2 position of a sequential walk
+  int32_t IWPOS3 = 0;  // reference-3 position of a sequential walk
+  // Not stored on the file: the address of the chained (type-5) record last
+  // handed out, which a continuing read by the same references goes on with.
+  int32_t last_record = 0;
+};
+
+// DGRDIR with DGRNAM.
+struct DGRDIR {
+  int32_t IPRSW = 0;   // print switch given to SRES73 (-1 .. 4 used)
+  int32_t ILSTIN = 0;  // entry of the last successful IDGR73
+  int32_t IWALK = 1;   // walk order given to groups created or restored
+  int32_t ILSTOU = 0;  // entry of the last successful IDGO73
+  int32_t ICDPT = 0;   // the layer's own CD-array for pointer tables (7 or 45)
+  int32_t NGROUP = 0;  // entries in use, 0 .. 200
+  std::array<DirectoryEntry, max_groups + 1> entry{};  // 1-based; [0] unused
+  std::array<std::string, max_groups + 1> DGRNAM;      // 8 characters each
+  DGRDIR() { DGRNAM.fill(std::string(8, ' ')); }
+};
+
+// The results-file slots (1-based; index 0 unused).
+struct ResultSlots {
+  int32_t ISLIN = 0;   // slot of the current input file
+  int32_t ISLOUT = 0;  // slot of the current output file
+  std::array<int32_t, max_slots + 1> NUMSL{};  // MD-file or unit; 0 = free
+  std::array<int32_t, max_slots + 1> RECSZ{};  // unformatted record size [words]
+  std::array<std::string, max_slots + 1> RFFORM;  // "VETRAK", "FORMATTED", "UNFORMATTED", blank
+  std::array<std::string, max_slots + 1> RFCARD;  // card read ahead (8 characters)
+  std::array<int32_t, max_slots + 1> SELREF{};    // selected superelement; -1 none
+  std::array<int32_t, max_slots + 1> SELHDR{};    // its PTAB header address
+  std::array<int32_t, max_slots + 1> WIDTH{};     // card width 16 or 24 (0 = 16)
+  std::array<std::array<float, 4>, max_slots + 1> RFSAVE{};  // words kept between calls
+  bool started = false;  // the first SRES73 freed every slot
+  ResultSlots() {
+    RFFORM.fill(std::string());
+    RFCARD.fill(std::string(8, ' '));
+    SELREF.fill(-1);
+  }
+};
+
+// A card being written on a sequential output slot in pieces: the words of
+// the record still to come, the values of an unformatted counted record
+// waiting for a whole continuation record, and the text lines to come.
+struct CardInProgress {
+  std::string name = std::string(8, ' ');
+  int32_t kind = 0;          // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
+  int64_t left = 0;          // record words still to come
+  std::vector<float> values; // unformatted counted: values of the next record
+  int32_t next_line = 0, last_line = 0;  // text records cut between lines
+};
+
+// What a sequential input slot keeps of a record cut short, beside RFSAVE:
+// the text lines still to come and their line forms.
+struct CardBeingRead {
+  std::string name = std::string(8, ' ');
+  int32_t kind = 0;          // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
+  int32_t next_line = 0, last_line = 0;
+  int32_t n1 = 0, c1 = 0, c2 = 0;  // text (NREF 1): lines of the first group, characters
+  // Unformatted counted records: the values of a continuation record read
+  // but not yet handed out (a record longer than the caller's array).
+  std::vector<float> held;
+  size_t held_at = 0;
+};
+
+struct ResultsLayer {
+  DGRDIR dir;
+  ResultSlots slots;
+  std::array<CardInProgress, max_slots + 1> writing{};
+  std::array<CardBeingRead, max_slots + 1> reading{};
+  // The line or record last read from a sequential slot (kept between
+  // calls so that a file read card by card reuses one buffer).
+  std::string line_buffer;
+  std::vector<std::byte> byte_buffer;
+};
+inline ResultsLayer results_layer;
+
+// The index IND of entry b and back.
+inline constexpr int32_t index_of_entry(int32_t b) { return 18 * b - 17; }
+inline constexpr int32_t entry_of_index(int32_t IND) { return (IND + 17) / 18; }
+
+// IDGR73: the name look-up of readers (input slot's file first, then the
+// output slot's, then the dictionary). IFLAG 0 found (IND > 0), 7309
+// predefined but absent (IND 0, NREF and IREC from DGRDIC), 7331 unknown.
+void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG);
+// IDGO73: the look-up of writers (the output slot's file only, then the
+// dictionary, then the same name on another file: 7309 with its type).
+void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG);
+
+// R1MACH: machine constant I (1..5) with its exact bit pattern; 0 outside.
+float R1MACH(int32_t I);
+
+// A name blank-padded (or cut) to the 8 characters of a data-group name.
+std::string group_name(std::string_view name);
+
+}  // namespace tavik::support

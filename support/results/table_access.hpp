@@ -1,0 +1,43 @@
+#pragma once
+// Word access shared by the addressable routines of the results layer:
+// directory entries by index, table words in memory (CD-arrays) or on the
+// file, the data handling's failure codes turned into the layer's flags.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "support/results/results_state.hpp"
+
+namespace tavik::support {
+
+DirectoryEntry& entry_at(int32_t IND);
+std::string& name_at(int32_t IND);
+// The file number of the current output (input) slot; 0 when none.
+int32_t output_file();
+int32_t input_file();
+bool output_is_addressable();
+bool input_is_addressable();
+
+// One table word of entry e at address A: from its CD-array while the table
+// is in memory, else from its file. False when the transfer failed.
+bool read_table_word(const DirectoryEntry& e, int64_t A, int32_t& word);
+bool write_table_word(const DirectoryEntry& e, int64_t A, int32_t word);
+// count words at A of MD-file f into / from words (pieces of at most 300).
+bool read_words(int32_t f, int64_t A, int32_t count, int32_t* words);
+bool write_words(int32_t f, int64_t A, int32_t count, const int32_t* words);
+bool read_record_words(int32_t f, int64_t A, int32_t count, float* words);
+bool write_record_words(int32_t f, int64_t A, int32_t count, const float* words);
+
+// The table index of references (i, j, k) for NREF references, in 64 bits;
+// -1 when a reference lies outside 1 .. its extent.
+int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int64_t j, int64_t k);
+
+// The lines of a corrupted table: the name and the eight header words.
+void report_corrupted(std::string_view name, const DirectoryEntry& e);
+
+// Rounds a record word to the nearest integer, saturating.
+int32_t nearest(float v);
+
+}  // namespace tavik::support

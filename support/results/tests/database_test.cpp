@@ -1,0 +1,403 @@
+// Results databases: pointer tables on the file and in memory, their header
+// forms and limits, superelement selection, walks and chains.
+
+#include <array>
+
+#include "results_test_support.hpp"
+#include "support/datafile/packed_text.hpp"
+#include "support/datafile/word_transfers.hpp"
+#include "support/results/pointer_tables.hpp"
+#include "support/results/record_access.hpp"
+#include "support/results/superelements.hpp"
+
+namespace tavik::support {
+namespace {
+
+using namespace results_testing;
+
+class Database : public ResultsTest {
+ protected:
+  void SetUp() override { start_database(); }
+  void create(const std::string& name = "db.QIN") {
+    std::string status = "NEW";
+    OPEN73(1, "", path(name), "", status);
+    ASSERT_NE(status, "ERROR") << messages();
+  }
+  void reopen(const std::string& name = "db.QIN") {
+    std::string status = "READ";
+    OPEN73(1, "", path(name), "", status);
+    ASSERT_EQ(status, "RESULTS") << messages();
+  }
+  void finish(int32_t iref = 1) {
+    int32_t flag = 0;
+    const DGRDIR& d = results_layer.dir;
+    for (int32_t b = 1; b <= d.NGROUP; ++b)
+      if (d.entry[static_cast<size_t>(b)].NWALL < 0) PTCL73(d.DGRNAM[static_cast<size_t>(b)], flag);
+    PSEL73(iref, flag);
+    ASSERT_GE(flag, 0) << messages();
+    RSEL73(flag);
+    CLOS73(0, flag);
+    ASSERT_EQ(flag, 0) << messages();
+  }
+  const DirectoryEntry& entry(const std::string& name) {
+    int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
+    IDGR73(name, IND, NREF, IREC, flag);
+    EXPECT_GT(IND, 0) << name;
+    return results_layer.dir.entry[static_cast<size_t>(entry_of_index(IND))];
+  }
+  // FORMLEN of a group's header on the file.
+  int32_t formlen(const std::string& name) {
+    const DirectoryEntry& e = entry(name);
+    int32_t w = 0, ip = e.IPHED + 3;
+    MARS02(e.IFTAB, ip, 1, &w);
+    return w;
+  }
+  // The records of a walk in the given order.
+  std::vector<std::vector<float>> walk(const std::string& name, int32_t order, std::vector<int32_t>* flags = nullptr) {
+    int32_t flag = 0;
+    RWND73(name, order, flag);
+    std::vector<std::vector<float>> out;
+    for (int guard = 0; guard < 100; ++guard) {
+      std::string n = name;
+      std::vector<float> rec(64);
+      int32_t nwr = 0, lenrec = 64;
+      GREC73(n, nwr, rec, lenrec, flag);
+      if (flag == rf::END_OF_GROUP || flag < 0) break;
+      if (flags) flags->push_back(flag);
+      out.emplace_back(rec.begin(), rec.begin() + nwr);
+    }
+    return out;
+  }
+};
+
+TEST_F(Database, HeaderFormsChangeAtTheirThresholds) {
+  // The packed words hold 5 and 5 decimal digits (two references) or 4, 3
+  // and 3 (three) below 2^31.
+  EXPECT_EQ(header_form(2, 21473, 99999, 0), 5);
+  EXPECT_EQ(header_form(2, 21474, 1, 0), 7);
+  EXPECT_EQ(header_form(2, 1, 100000, 0), 7);
+  EXPECT_EQ(header_form(3, 2147, 999, 999), 5);
+  EXPECT_EQ(header_form(3, 2148, 1, 1), 9);
+  create();
+  struct Case {
+    const char* name;
+    int32_t code;
+    std::vector<int32_t> extents;
+    int32_t formlen;
+  };
+  // Tables small enough to make: their headers on the file.
+  const std::vector<Case> cases = {
+      {"TWOA", 2, {200, 99}, 5},       {"TWOB", 2, {21474, 1}, 7},      {"TWOC", 2, {1, 100000}, 7},
+      {"THREEA", 3, {2000, 10, 10}, 5}, {"THREEB", 3, {10, 1000, 1}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t flag = 0;
+    PTAB73(c.name, c.extents, c.code, flag);
+    ASSERT_EQ(flag, 0) << messages();
+    EXPECT_EQ(formlen(c.name), c.formlen);
+  }
+  // A product beyond 2147300000 is refused and the directory unchanged.
+  const int32_t before = results_layer.dir.NGROUP;
+  int32_t flag = 0;
+  PTAB73("HUGE", std::vector<int32_t>{60000, 60000}, 2, flag);
+  EXPECT_EQ(flag, rf::ERR_MAX_REFERENCE);
+  EXPECT_EQ(results_layer.dir.NGROUP, before);
+  finish();
+}
+
+TEST_F(Database, TheFileHoldsTheLayoutOfItsKeyTableListsHeadersAndRecords) {
+  create();
+  ASSERT_EQ(put("GCOORD", {5, 2, 1.5f, -2.25f, 0}), 0);
+  ASSERT_EQ(put("GCOORD", {5, 1, 3, 4, 5}), 0);
+  finish(7301);
+  std::string status = "READ";
+  std::string file = path("db.QIN");
+  MAOP02(1, 1, 12, file, status);
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  auto words = [&](int32_t at, int32_t n) {
+    std::vector<int32_t> w(static_cast<size_t>(n));
+    MARS02(1, at, n, w.data());
+    return w;
+  };
+  // The control area: blocks of a packed 8-character keyword (header 2051)
+  // and a counted data part, up to the "RESULTS" block of 7301.
+  int32_t at = 1, header = 0;
+  for (int guard = 0; guard < 20; ++guard) {
+    const auto b = words(at, 8);
+    ASSERT_EQ(b[0], 2051);
+    if (unpack_text(b, 8) == "RESULTS ") {
+      EXPECT_EQ(b[3], 5);
+      EXPECT_EQ(b[4], 7301);
+      header = b[5];
+      break;
+    }
+    at += 3 + b[3];
+  }
+  ASSERT_GT(header, 0);
+  // The superelement's list: "PTAB", FORMLEN 5, code 1, IPTAB, in use, extent;
+  // table word 0 the reference, slot 1 the GCOORD header.
+  const auto p = words(header, 8);
+  EXPECT_EQ(unpack_text(p, 8), "PTAB    ");
+  EXPECT_EQ(p[3], 5);
+  EXPECT_EQ(p[4], 1);
+  EXPECT_EQ(p[5], header + 8);
+  EXPECT_EQ(words(p[5], 1)[0], 7301);
+  const int32_t g = words(p[5] + 1, 1)[0];
+  // The group: its name, FORMLEN 5, code 21, IPTAB, NWTAB 2, NWALL 2; the
+  // table words point at the records, filed under their node number.
+  const auto h = words(g, 8);
+  EXPECT_EQ(unpack_text(h, 8), "GCOORD  ");
+  EXPECT_EQ((std::vector<int32_t>(h.begin() + 3, h.end())), (std::vector<int32_t>{5, 21, g + 8, 2, 2}));
+  const auto table = words(g + 8, 3);
+  EXPECT_EQ(table[0], 0);
+  const auto r1 = words(table[1], 5), r2 = words(table[2], 5);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r1[0])), 5.0f);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r1[1])), 1.0f);
+  EXPECT_EQ(bits(static_cast<uint32_t>(r2[2])), 1.5f);
+  MACL02(1);
+}
+
+TEST_F(Database, TheTwoHundredAndFirstGroupIsRefused) {
+  create();
+  int32_t flag = 0;
+  for (int k = 1; k <= 200; ++k) {
+    PTAB73("G" + std::to_string(k), std::vector<int32_t>{1}, 1, flag);
+    ASSERT_EQ(flag, 0) << k;
+  }
+  PTAB73("G201", std::vector<int32_t>{1}, 1, flag);
+  EXPECT_EQ(flag, rf::ERR_TOO_MANY_GROUPS);
+  EXPECT_EQ(results_layer.dir.NGROUP, 200);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, WalkOrdersOfTwoAndThreeReferences) {
+  create();
+  int32_t flag = 0;
+  PTAB73("PAIR", std::vector<int32_t>{2, 3}, 2, flag);
+  ASSERT_EQ(flag, 0);
+  ASSERT_EQ(put("PAIR", {3, 1, 2}), 0);
+  ASSERT_EQ(put("PAIR", {3, 2, 1}), 0);
+  PTAB73("TRIPLE", std::vector<int32_t>{2, 2, 2}, 3, flag);
+  ASSERT_EQ(put("TRIPLE", {4, 1, 2, 1}), 0);
+  ASSERT_EQ(put("TRIPLE", {4, 2, 1, 1}), 0);
+  ASSERT_EQ(put("TRIPLE", {4, 1, 1, 2}), 0);
+  finish();
+  reopen();
+  int32_t iref = 0;
+  CSEL73(iref, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  EXPECT_EQ(iref, 1);
+  using R = std::vector<std::vector<float>>;
+  EXPECT_EQ(walk("PAIR", 1), (R{{3, 1, 2}, {3, 2, 1}}));
+  EXPECT_EQ(walk("PAIR", 2), (R{{3, 2, 1}, {3, 1, 2}}));
+  // After a pass ended with 7303 the next call starts again.
+  EXPECT_EQ(walk("PAIR", 0), (R{{3, 2, 1}, {3, 1, 2}}));
+  EXPECT_EQ(walk("TRIPLE", 1), (R{{4, 1, 1, 2}, {4, 1, 2, 1}, {4, 2, 1, 1}}));  // k fastest, then j
+  EXPECT_EQ(walk("TRIPLE", 2), (R{{4, 1, 1, 2}, {4, 2, 1, 1}, {4, 1, 2, 1}}));  // k, then i
+  EXPECT_EQ(walk("TRIPLE", 3), (R{{4, 2, 1, 1}, {4, 1, 2, 1}, {4, 1, 1, 2}}));  // i, then j
+  // Walk orders outside the group's range are refused, not walked.
+  RWND73("PAIR", 3, flag);
+  EXPECT_EQ(flag, rf::ERR_FILE_TYPE);
+  RWND73("TRIPLE", 4, flag);
+  EXPECT_EQ(flag, rf::ERR_FILE_TYPE);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, ChainedRecordsComeBackInTheirSequence) {
+  create();
+  ASSERT_EQ(put("BNLOAD", {7, 1, 0, 0, 0, 2, 10}), 0);
+  ASSERT_EQ(put("BNLOAD", {7, 1, 0, 0, 0, 2, 20}), 0);
+  ASSERT_EQ(put("BNLOAD", {7, 1, 0, 0, 0, 2, 30}), 0);
+  ASSERT_EQ(put("BNLOAD", {7, 2, 0, 0, 0, 1, 40}), 0);
+  finish();
+  reopen();
+  int32_t iref = 0, flag = 0;
+  CSEL73(iref, flag);
+  std::vector<int32_t> flags;
+  const auto recs = walk("BNLOAD", 1, &flags);
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(recs[0][6], 10);
+  EXPECT_EQ(recs[1][6], 20);
+  EXPECT_EQ(recs[2][6], 30);
+  EXPECT_EQ(recs[3][6], 40);
+  EXPECT_EQ(flags, (std::vector<int32_t>{rf::CHAIN_MORE, rf::CHAIN_MORE, rf::CHAIN_LAST, rf::CHAIN_LAST}));
+  int32_t nrec = 0, nref = 0;
+  std::array<int32_t, 3> highest{};
+  GNRC73("BNLOAD", nrec, highest, nref, flag);
+  EXPECT_EQ(nrec, 4);
+  EXPECT_EQ(highest[0], 2);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, RecordsByReferenceInPartsGiveTheWordsOfTheWholeRecord) {
+  create();
+  std::vector<float> rec{20};
+  for (int k = 2; k <= 20; ++k) rec.push_back(static_cast<float>(k));
+  rec[2] = 5;  // GNODE is filed under word 3
+  ASSERT_EQ(put("GNODE", rec), 0);
+  finish();
+  reopen();
+  int32_t iref = 0, flag = 0, nwg = 0;
+  CSEL73(iref, flag);
+  std::vector<float> out(8);
+  GRES73("GNODE", nwg, std::vector<int32_t>{5}, 1, out, 8, flag);
+  EXPECT_EQ(flag, rf::RECORD_CUT);
+  EXPECT_EQ(nwg, 8);
+  EXPECT_EQ(out[0], 20);
+  std::string name = "GNODE";
+  std::vector<float> rest(20);
+  int32_t lenrec = 20;
+  GREM73(name, nwg, std::vector<int32_t>{5}, 1, 9, rest, lenrec, flag);
+  EXPECT_EQ(flag, 0);
+  ASSERT_EQ(nwg, 12);
+  EXPECT_EQ(rest[11], 20);
+  GREM73(name, nwg, std::vector<int32_t>{5}, 1, 21, rest, lenrec, flag);
+  EXPECT_EQ(flag, rf::POINTER_OUTSIDE);
+  // Calls that would read before the record are refused.
+  GREM73(name, nwg, std::vector<int32_t>{5}, 1, 0, rest, lenrec, flag);
+  EXPECT_EQ(flag, rf::POINTER_OUTSIDE);
+  GREM73(name, nwg, std::vector<int32_t>{5, 1, 1, 1}, 4, 1, rest, lenrec, flag);
+  EXPECT_EQ(flag, rf::OUTSIDE_TABLE);
+  GRES73("GNODE", nwg, std::vector<int32_t>{6}, 1, out, 8, flag);
+  EXPECT_EQ(flag, rf::OUTSIDE_TABLE);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, ASecondRegistrationOfAReferenceReplacesItsList) {
+  create();
+  ASSERT_EQ(put("GCOORD", {5, 1, 1, 2, 3}), 0);
+  finish(7301);
+  std::string status = "OLD";
+  OPEN73(1, "", path("db.QIN"), "", status);
+  int32_t zero = 0, one = 1, flag = 0;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  ASSERT_EQ(put("GCOORD", {5, 1, 9, 9, 9}), 0);
+  int32_t f = 0;
+  PTCL73("GCOORD", f);
+  PSEL73(7301, f);
+  EXPECT_EQ(f, rf::REFERENCE_REPLACED);
+  RSEL73(f);
+  CLOS73(0, f);
+  reopen();
+  int32_t iref = 7301;
+  CSEL73(iref, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  const auto recs = walk("GCOORD", 1);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0][2], 9);
+  iref = 7302;
+  CSEL73(iref, flag);
+  EXPECT_EQ(flag, rf::REFERENCE_NOT_FOUND);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, RecordsAreFilledInPiecesAndMovedWhenTheyGrow) {
+  create();
+  // A record of 100 words put with its first 40: the space is 100 words.
+  std::vector<float> rec(100);
+  rec[0] = 100;
+  rec[1] = 1;
+  rec[2] = 7;  // GNODE is filed under word 3
+  for (int k = 3; k < 100; ++k) rec[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+  int32_t nrec = 40, flag = 0;
+  PRES73("GNODE", 40, rec, nrec, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  const std::vector<int32_t> ref{7};
+  std::vector<float> rest(rec.begin() + 40, rec.end());
+  nrec = 60;
+  PREM73("GNODE", 100, ref, 1, 41, rest, nrec, flag);
+  EXPECT_EQ(flag, 0) << messages();
+  nrec = 1;
+  PREM73("GNODE", 100, ref, 1, 101, rest, nrec, flag);
+  EXPECT_EQ(flag, rf::POINTER_OUTSIDE);
+  // Growing to 120 words moves the record: word 1 becomes 120, words 2-100
+  // come along, the new words follow.
+  std::vector<float> tail(20, 0.5f);
+  nrec = 20;
+  PREM73("GNODE", 120, ref, 1, 101, tail, nrec, flag);
+  EXPECT_EQ(flag, 0) << messages();
+  // A type-5 record cannot grow.
+  ASSERT_EQ(put("BNLOAD", {7, 1, 0, 0, 0, 2, 10}), 0);
+  nrec = 1;
+  PREM73("BNLOAD", 9, std::vector<int32_t>{1, 2}, 2, 8, tail, nrec, flag);
+  EXPECT_EQ(flag, rf::ERR_TYPE5_GROW);
+  finish();
+  reopen();
+  int32_t iref = 0, nwg = 0;
+  CSEL73(iref, flag);
+  std::vector<float> got(200);
+  GRES73("GNODE", nwg, ref, 1, got, 200, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  ASSERT_EQ(nwg, 120);
+  std::vector<float> want = rec;
+  want[0] = 120;
+  want.insert(want.end(), tail.begin(), tail.end());
+  got.resize(120);
+  EXPECT_EQ(got, want);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
+  create();
+  int32_t flag = 0;
+  PTAB73("PAIR", std::vector<int32_t>{100, 5}, 2, flag);
+  ASSERT_EQ(flag, 0);
+  PTAB73("PAIR", std::vector<int32_t>{100, 5}, 2, flag);
+  EXPECT_EQ(flag, rf::TABLE_EXISTS);
+  for (int i = 1; i <= 80; ++i) ASSERT_EQ(put("PAIR", {3, static_cast<float>(i), 1}), 0);
+  PTAB73("PAIR", std::vector<int32_t>{50, 5}, 2, flag);
+  EXPECT_EQ(flag, rf::REDUCE_IGNORED);
+  // A record beyond the second extent grows the table (7305) and keeps
+  // the records already put.
+  EXPECT_EQ(put("PAIR", {3, 2, 9}), rf::OUTSIDE_TABLE);
+  EXPECT_EQ(entry("PAIR").NWALL2, 9);
+  finish();
+  reopen();
+  int32_t iref = 0, nrec = 0, nref = 0;
+  CSEL73(iref, flag);
+  std::array<int32_t, 3> highest{};
+  GNRC73("PAIR", nrec, highest, nref, flag);
+  EXPECT_EQ(nrec, 81);
+  EXPECT_EQ(highest[0], 80);
+  EXPECT_EQ(highest[1], 9);
+  // Writing to the file opened for reading only.
+  int32_t zero = 0, one = 1;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  EXPECT_EQ(put("PAIR", {3, 3, 2}), rf::ERR_READ_ONLY);
+  EXPECT_EQ(dhs.safe.IERR, 0);
+  CLOS73(0, flag);
+}
+
+TEST_F(Database, ADamagedControlAreaIsRefusedWithoutEnd) {
+  create();
+  ASSERT_EQ(put("GCOORD", {5, 1, 1, 2, 3}), 0);
+  finish();
+  // An "IEXT" block that points back to word 1 makes a loop.
+  {
+    std::string status = "OLD";
+    OPEN73(1, "", path("db.QIN"), "", status);
+    int32_t iext[8] = {0, 0, 0, 5, 0, 1, 0, 0};
+    const std::array<int32_t, 3> kw = pack_keyword("IEXT    ");
+    std::copy(kw.begin(), kw.end(), iext);
+    // Find the "RESULTS" block and put the loop in its place.
+    int32_t ip = 1, head[6] = {};
+    for (int guard = 0; guard < 100; ++guard) {
+      int32_t at = ip;
+      MARS02(1, at, 6, head);
+      if (unpack_text(head, 8) == "RESULTS ") break;
+      ip += 3 + head[3];
+    }
+    int32_t at = ip;
+    MAWS02(1, at, 8, iext);
+    int32_t flag = 0;
+    CLOS73(0, flag);
+  }
+  std::string status = "READ";
+  OPEN73(1, "", path("db.QIN"), "", status);
+  EXPECT_EQ(status, "ERROR");
+  EXPECT_NE(messages().find("returns to a block"), std::string::npos) << messages();
+}
+
+}  // namespace
+}  // namespace tavik::support
