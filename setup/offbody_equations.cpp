@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "setup/equations.hpp"
-#include "setup/journal_records.hpp"
+#include "input/journal_records.hpp"
 #include "setup/offbody_points.hpp"
 #include "setup/velocity_coefficients.hpp"
 #include "support/run/run_outputs.hpp"
@@ -85,11 +85,11 @@ void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off
     assemble_offbody_rows(ctx, points, i0, i1, threads, block);
     for (int32_t i = i0; i <= i1; ++i) {
       const size_t off = static_cast<size_t>(i - i0) * n;
-      check(write_influence_row(lu1off, std::span<const float>(block.rhs.data() + off, n)), lu1off);
+      check(input::write_influence_row(lu1off, std::span<const float>(block.rhs.data() + off, n)), lu1off);
       if (half)
-        check(write_influence_row(lu1aoff, std::span<const float>(block.rhsa.data() + off, n)), lu1aoff);
-      check(write_influence_row(lu2off, std::span<const float>(block.a.data() + off, n)), lu2off);
-      if (half) check(write_influence_row(lu2off, std::span<const float>(block.aa.data() + off, n)), lu2off);
+        check(input::write_influence_row(lu1aoff, std::span<const float>(block.rhsa.data() + off, n)), lu1aoff);
+      check(input::write_influence_row(lu2off, std::span<const float>(block.a.data() + off, n)), lu2off);
+      if (half) check(input::write_influence_row(lu2off, std::span<const float>(block.aa.data() + off, n)), lu2off);
       const float* v = block.vel.data() + static_cast<size_t>(i - i0) * per_point_vel;
       for (size_t p = 0; p < ctx.velocity_panels.size(); ++p)
         write_velocity_values(v + p * ctx.record_length, ctx.record_length, lu4, lunit);
