@@ -726,6 +726,11 @@ void single_purpose_files(FilesContext& c) {
     tagged_series(c, u.drift_force, trimmed(inp.FILEDRF), 4, "Drift forces",
                   "varables=t f_1 f_2 f_3 ... f_nmot wav");
   if (inp.NOFFUDF > 0) {
+    // Named after the wave force file: without it the name would be ".off".
+    if (!given(inp.FILEFRC))
+      stop_lines(c.out, {"ERROR: Error detected in FILES ",
+                         "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,",
+                         "which is not given."});
     const std::string frc = trimmed(inp.FILEFRC);
     const std::string stem = frc.substr(0, frc.size() >= 4 ? frc.size() - 4 : 0);
     tagged_series(c, u.offbody_kinematics, stem + ".off", 4, "Offbody kinematics",

@@ -221,6 +221,34 @@ TEST(OutputFiles, DetailedPanelDumpOfTheNearestPanel) {
   EXPECT_FLOAT_EQ(std::fabs(nz), 1.0f);
 }
 
+// Off-body points of the set-up: the matrix preparation reads their rows
+// (".jou2off" symmetric and antisymmetric rows alternating) and the base flow
+// of the output points; a ".jou2off" cut short stops naming file and row.
+TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
+  TempWorkdir wd("files_offbody");
+  mesh_example("wigley");
+  write_file("setup.inp",
+             "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = 'wigley'\n"
+             "  FILESTATUS = 'replace'\n  NOFFUDF = 4\n  XOFF = 10.0, 10.0, 10.0, 0.0\n"
+             "  YOFF = 20.0, -20.0, 20.0, 15.0\n  ZOFF = -23.75, 6.25, 5.75, 3.25\n/\n");
+  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+  write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
+  write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  EXPECT_EQ(read_all("w.off"), "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone\n");
+  const auto log = read_lines("debug.log");
+  EXPECT_TRUE(any_line_has(log, "Reading off-body kinematics ..."));
+  EXPECT_TRUE(any_line_has(log, "Enter BFSPEEDOFF:"));
+  const std::string rows = read_all("wigley.jou2off");
+  write_file("wigley.jou2off", rows.substr(0, rows.size() - 8));
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "Journal file wigley.jou2off, record of row"))
+      << last_line("solve.LIS");
+}
+
 // A run resumed from its restart file continues its motion file: the header
 // of the first run stays and no second header is written.
 TEST(OutputFiles, ResumedRunContinuesTheMotionFileUnderItsOneHeader) {
