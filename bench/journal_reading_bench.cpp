@@ -33,7 +33,8 @@ fs::path scratch() {
     fs::create_directories(d);
     std::atexit([] {
       std::error_code ec;
-      fs::remove_all(fs::temp_directory_path() / ("tavik_journal_bench_" + std::to_string(::getpid())), ec);
+      fs::remove_all(
+          fs::temp_directory_path() / ("tavik_journal_bench_" + std::to_string(::getpid())), ec);
     });
     return d;
   }();
@@ -68,7 +69,8 @@ std::string journals(int64_t N) {
   for (int64_t i = 0; i < N; ++i) ipvt[i] = static_cast<int32_t>(i + 1);
   open_unit(40, stem + ".jou2", rt::FileStatus::Replace);
   for (int k = 0; k < 2; ++k)
-    if (!input::write_matrix_record(40, A).ok() || !input::write_pivot_record(40, ipvt).ok()) std::abort();
+    if (!input::write_matrix_record(40, A).ok() || !input::write_pivot_record(40, ipvt).ok())
+      std::abort();
   if (!rt::close_unit(40).ok()) std::abort();
   return made.emplace(N, stem).first->second;
 }
@@ -110,7 +112,8 @@ void BM_PlainReadOfTheJournals(benchmark::State& state) {
     size_t at = 0;
     for (const char* s : {".jou1", ".jou1a", ".jou2"}) {
       const int fd = ::open((stem + s).c_str(), O_RDONLY);
-      for (ssize_t got; (got = ::read(fd, buffer.data() + at, total - at)) > 0;) at += static_cast<size_t>(got);
+      for (ssize_t got; (got = ::read(fd, buffer.data() + at, total - at)) > 0;)
+        at += static_cast<size_t>(got);
       ::close(fd);
     }
     benchmark::DoNotOptimize(buffer.data());
@@ -121,7 +124,11 @@ void BM_PlainReadOfTheJournals(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainReadOfTheJournals)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadOfTheJournals)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrelimJournalReading)
     ->Args({2000, 64})
     ->Args({4000, 64})

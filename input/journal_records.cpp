@@ -24,8 +24,9 @@ rt::IoStatus read_values(int32_t unit, std::span<T> values) {
   size_t length = 0;
   rt::IoStatus st = rt::read_binary_record_into(unit, std::as_writable_bytes(values), length);
   if (st.code == rt::IOERR_RECORD_TOO_LONG)
-    return rt::IoStatus::error(rt::IOERR_RECORD_TOO_LONG,
-                               "journal record of more than the " + std::to_string(expected) + " bytes expected");
+    return rt::IoStatus::error(
+        rt::IOERR_RECORD_TOO_LONG,
+        "journal record of more than the " + std::to_string(expected) + " bytes expected");
   if (!st.ok()) return st;
   if (length < expected)
     return rt::IoStatus::error(rt::IOERR_SHORT_RECORD,
@@ -49,7 +50,9 @@ rt::IoStatus write_velocity_record(int32_t unit, std::span<const float> velocity
   return write_values(unit, velocity);
 }
 
-rt::IoStatus read_influence_row(int32_t unit, std::span<float> row) { return read_values(unit, row); }
+rt::IoStatus read_influence_row(int32_t unit, std::span<float> row) {
+  return read_values(unit, row);
+}
 rt::IoStatus read_matrix_record(int32_t unit, std::span<float> matrix) {
   return read_values(unit, matrix);
 }
@@ -63,10 +66,9 @@ rt::IoStatus read_pivot_record(int32_t unit, std::span<int32_t> pivots) {
   const auto n = static_cast<int64_t>(pivots.size());
   for (int64_t i = 0; i < n; ++i) {
     if (pivots[i] < 1 || pivots[i] > n)
-      return rt::IoStatus::error(rt::IOERR_BAD_VALUE,
-                                 "pivot " + std::to_string(i + 1) + " = " +
-                                     std::to_string(pivots[i]) + " outside 1 .. " +
-                                     std::to_string(n));
+      return rt::IoStatus::error(rt::IOERR_BAD_VALUE, "pivot " + std::to_string(i + 1) + " = " +
+                                                          std::to_string(pivots[i]) +
+                                                          " outside 1 .. " + std::to_string(n));
   }
   return {};
 }
@@ -103,7 +105,8 @@ rt::IoStatus read_row_records(std::span<const RowFile> files, int64_t rows, int6
         }
       }
       for (; j < n; ++j)
-        for (int64_t r = 0; r < count; ++r) m[j * ld + static_cast<size_t>(r)] = b[static_cast<size_t>(r) * n + j];
+        for (int64_t r = 0; r < count; ++r)
+          m[j * ld + static_cast<size_t>(r)] = b[static_cast<size_t>(r) * n + j];
     }
   }
   return {};

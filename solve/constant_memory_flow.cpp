@@ -62,26 +62,32 @@ void reading_run(const CmfOptions& o) {
     const rt::IoStatus st = rt::read_list(o.unit, values);
     const rt::InItem item = rt::make_in_item(values);
     std::string reason;
-    if (st.end_of_file()) reason = "the file ends before its " + std::to_string(lists[k].count) + " values";
-    else if (!st.ok()) reason = st.message;
-    else if (!rt::all_finite(std::span<const rt::InItem>(&item, 1))) reason = "a value is not a finite number";
+    if (st.end_of_file())
+      reason = "the file ends before its " + std::to_string(lists[k].count) + " values";
+    else if (!st.ok())
+      reason = st.message;
+    else if (!rt::all_finite(std::span<const rt::InItem>(&item, 1)))
+      reason = "a value is not a finite number";
     if (reason.empty()) continue;
     listing_line(o.listing, "ERROR: Error detected in READ_CMF");
-    listing_line(o.listing, "Constant memory flow file " + o.name + ", list " + std::to_string(k + 1) + " of 7 (" +
-                                lists[k].what + "): " + reason);
+    listing_line(o.listing, "Constant memory flow file " + o.name + ", list " +
+                                std::to_string(k + 1) + " of 7 (" + lists[k].what + "): " + reason);
     support::error_stop();
   }
   if (offbody_dims.noff > 0)
-    support::stop_not_provided(o.listing,
-                               "OFFBVP_CMF: The constant memory flow at the off-body points (a reading run with "
-                               "off-body points)");
+    support::stop_not_provided(
+        o.listing,
+        "OFFBVP_CMF: The constant memory flow at the off-body points (a reading run with "
+        "off-body points)");
 }
 
 }  // namespace
 
 void READ_CMF(const CmfOptions& o, int32_t& cmf_start_step) {
-  if (o.cmf_from_file == 0) storing_run(o, cmf_start_step);
-  else reading_run(o);
+  if (o.cmf_from_file == 0)
+    storing_run(o, cmf_start_step);
+  else
+    reading_run(o);
 }
 
 }  // namespace tavik::solve

@@ -51,7 +51,8 @@ void uniform_stream(const BfspeedOptions& o) {
     if (panel_arrays.indom(i) == 0) continue;
     const float n[3] = {panel_arrays.mode_normal(1, i), panel_arrays.mode_normal(2, i),
                         panel_arrays.mode_normal(3, i)};
-    uniform_stream_mterms(o.nmot, n, s.fs_term_1(i), s.fs_term_2(i), o.mode_dnormal, i, &s.mterm_modes_1(1, i));
+    uniform_stream_mterms(o.nmot, n, s.fs_term_1(i), s.fs_term_2(i), o.mode_dnormal, i,
+                          &s.mterm_modes_1(1, i));
     for (int32_t j = 1; j <= o.nmot; ++j) s.mterm_modes_2(j, i) = s.mterm_modes_1(j, i);
   }
 }
@@ -85,8 +86,8 @@ void kappa_terms(const BfspeedOptions& o) {
     s.mterm_modes_1(5, i) += z * m1 - x * m3;
     s.mterm_modes_1(6, i) += x * m2 - y * m1;
     for (int32_t j = 7; j <= o.nmot; ++j)
-      s.mterm_modes_1(j, i) +=
-          (*o.mode_disp)(1, j, i) * m1 + (*o.mode_disp)(2, j, i) * m2 + (*o.mode_disp)(3, j, i) * m3;
+      s.mterm_modes_1(j, i) += (*o.mode_disp)(1, j, i) * m1 + (*o.mode_disp)(2, j, i) * m2 +
+                               (*o.mode_disp)(3, j, i) * m3;
   }
   if (o.FMTERMS < 1.0f) return;
   for (int32_t i = 1; i <= o.ntot; ++i) {
@@ -95,7 +96,8 @@ void kappa_terms(const BfspeedOptions& o) {
     const float n[3] = {pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
     const float a = Ux * n[2], b = n[0] * Uy - n[1] * Ux;
     // IEEE quotients: x/0 is infinite and exceeds the limit, 0/0 does not.
-    const float r5 = std::fabs(s.mterm_modes_1(5, i) / a), r6 = std::fabs(s.mterm_modes_1(6, i) / b);
+    const float r5 = std::fabs(s.mterm_modes_1(5, i) / a),
+                r6 = std::fabs(s.mterm_modes_1(6, i) / b);
     if (r5 > o.FMTERMS || r6 > o.FMTERMS)
       uniform_stream_mterms(o.nmot, n, Ux, Uy, o.mode_dnormal, i, &s.mterm_modes_1(1, i));
   }
@@ -133,8 +135,8 @@ void base_flow(const BfspeedOptions& o) {
     s.mterm_modes_1(5, i) = nz * W[0] - nx * W[2];
     s.mterm_modes_1(6, i) = nx * W[1] - ny * W[0];
     for (int32_t j = 7; j <= o.nmot; ++j)
-      s.mterm_modes_1(j, i) = (*o.mode_dnormal)(1, j, i) * W[0] + (*o.mode_dnormal)(2, j, i) * W[1] +
-                              (*o.mode_dnormal)(3, j, i) * W[2];
+      s.mterm_modes_1(j, i) = (*o.mode_dnormal)(1, j, i) * W[0] +
+                              (*o.mode_dnormal)(2, j, i) * W[1] + (*o.mode_dnormal)(3, j, i) * W[2];
     for (int32_t j = 1; j <= o.nmot; ++j) s.mterm_modes_2(j, i) = 0.0f;
     s.kappa_vec_4(i) = -Ux * u - Uy * v + (u * u + v * v + w * w) / 2.0f;
     if (o.IFSBC == 4) {
@@ -152,11 +154,14 @@ void velocity_coefficients(const BfspeedOptions& o) {
   const size_t n3 = 3 * static_cast<size_t>(std::max(o.ntot, 0));
   for (int32_t j = 1; j <= o.nmot; ++j) {
     if (j == 1 || j == 2 || j == 6) continue;
-    const rt::IoStatus st = input::read_influence_row(o.jou4_unit, std::span<float>(&s.ifsbc3_modes(1, 1, j), n3));
+    const rt::IoStatus st =
+        input::read_influence_row(o.jou4_unit, std::span<float>(&s.ifsbc3_modes(1, 1, j), n3));
     if (!st.ok()) {
       (void)rt::write_list(o.listing, "ERROR: Error detected in BFSPEED");
-      (void)rt::write_list(o.listing, "Journal file " + o.jou4_name + ", record of mode " + std::to_string(j) +
-                                          ": " + (st.end_of_file() ? std::string("the file ends early") : st.message));
+      (void)rt::write_list(
+          o.listing, "Journal file " + o.jou4_name + ", record of mode " + std::to_string(j) +
+                         ": " +
+                         (st.end_of_file() ? std::string("the file ends early") : st.message));
       support::error_stop();
     }
   }
@@ -179,9 +184,12 @@ void velocity_coefficients(const BfspeedOptions& o) {
 }  // namespace
 
 void BFSPEED(const BfspeedOptions& o) {
-  if (o.IFSBC <= 0) uniform_stream(o);
-  else if (o.IFSBC == 1 || o.IFSBC == 2 || o.IFSBC == 4) base_flow(o);
-  else velocity_coefficients(o);
+  if (o.IFSBC <= 0)
+    uniform_stream(o);
+  else if (o.IFSBC == 1 || o.IFSBC == 2 || o.IFSBC == 4)
+    base_flow(o);
+  else
+    velocity_coefficients(o);
 }
 
 }  // namespace tavik::solve

@@ -29,14 +29,14 @@ namespace tavik::solve {
 void SPEED(float SPEEDX, float SPEEDY, float SPEEDR, int32_t ntot);
 
 struct BfspeedOptions {
-  int32_t nmot = 6;       // modes: 6 rigid-body + flexible
-  int32_t IFSBC = 0;      // free-surface condition option
-  int32_t ntot = 0;       // panels, ghost rings included
+  int32_t nmot = 6;   // modes: 6 rigid-body + flexible
+  int32_t IFSBC = 0;  // free-surface condition option
+  int32_t ntot = 0;   // panels, ghost rings included
   int32_t nsheet = 0;
-  int32_t isym = 0;       // 1 = half body
+  int32_t isym = 0;  // 1 = half body
   int32_t listing = 6;
-  float SPEEDX = 0;       // forward speed, non-dimensional
-  float FMTERMS = 0;      // m-term ratio limit (>= 1 switches the test on)
+  float SPEEDX = 0;                 // forward speed, non-dimensional
+  float FMTERMS = 0;                // m-term ratio limit (>= 1 switches the test on)
   std::array<int32_t, 3> IKAPPA{};  // switches of the three curvature components
   int32_t jou4_unit = 14;           // velocity coefficients (IFSBC 3 or above 4)
   std::string jou4_name;            // its file name, for messages

@@ -21,7 +21,9 @@ void listing_line(int32_t unit, const A&... items) {
 }
 
 // (E - d)^2 / E^3 inside the zone d < E of an edge at distance d, else 0.
-float zone(float E, float d) { return d < E ? (E - d) * (E - d) / (E * E * E) : 0.0f; }
+float zone(float E, float d) {
+  return d < E ? (E - d) * (E - d) / (E * E * E) : 0.0f;
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ void FSPATCH_INFO(const BeachOptions& o, float& hull_xmax, float& hull_xmin) {
       listing_line(o.listing, "");
       listing_line(o.listing, "WARNING: Detected in Prelim:    ");
       if (!rt::write_fmt(o.listing, "(A,I3)",
-                         "          No free surface damping has been given on a free surface patch with an index of ",
+                         "          No free surface damping has been given on a free surface patch "
+                         "with an index of ",
                          pa.MP(k))
                .ok())
         support::stop_write_failure(o.listing);
@@ -49,7 +52,9 @@ void FSPATCH_INFO(const BeachOptions& o, float& hull_xmax, float& hull_xmin) {
       ++count;
     }
   }
-  if (count > 0) listing_line(o.listing, "The number of free surface patches with ", "non-zero damping is: ", count);
+  if (count > 0)
+    listing_line(o.listing, "The number of free surface patches with ",
+                 "non-zero damping is: ", count);
 
   // 2. Extent of the free surface.
   const float big = std::numeric_limits<float>::max();
@@ -68,7 +73,8 @@ void FSPATCH_INFO(const BeachOptions& o, float& hull_xmax, float& hull_xmin) {
 
   // 3, 4. Hull centre and beach widths.
   const float xc = (hull_xmax + hull_xmin) / 2.0f;
-  if (std::fabs(hull_xmax) > 1.0e14f || std::fabs(hull_xmin) > 1.0e14f) hull_xmax = hull_xmin = 0.0f;
+  if (std::fabs(hull_xmax) > 1.0e14f || std::fabs(hull_xmin) > 1.0e14f)
+    hull_xmax = hull_xmin = 0.0f;
   const float E = std::min(xmax - hull_xmax, hull_xmin - xmin) * o.BEACH_WIDTH;
   const float R0 = (xmax - xc) - E;
 
@@ -101,8 +107,11 @@ void FSPATCH_INFO(const BeachOptions& o, float& hull_xmax, float& hull_xmin) {
     for (int32_t k = 1; k <= o.nsheet; ++k) has_free_surface = has_free_surface || pa.KP(k) == 3;
     if (has_free_surface) {
       listing_line(o.listing, "");
-      listing_line(o.listing, "WARNING: Detected in Prelim: the beach of the circular free surface has no width");
-      listing_line(o.listing, "         (BEACH_WIDTH = ", o.BEACH_WIDTH, "); no beach damping is applied.");
+      listing_line(
+          o.listing,
+          "WARNING: Detected in Prelim: the beach of the circular free surface has no width");
+      listing_line(o.listing, "         (BEACH_WIDTH = ", o.BEACH_WIDTH,
+                   "); no beach damping is applied.");
     }
   }
 

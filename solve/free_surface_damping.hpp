@@ -14,10 +14,10 @@ namespace tavik::solve {
 
 struct BeachOptions {
   int32_t listing = 6;
-  int32_t isym = 0;        // 1 = half body: no beach along the plane of symmetry
+  int32_t isym = 0;  // 1 = half body: no beach along the plane of symmetry
   int32_t nsheet = 0;
-  char grid_type = 'r';    // of the free surface: 'r', 'o' or 'c'
-  float BEACH_WIDTH = 0;   // beach width as a fraction of the hull-to-edge clearance
+  char grid_type = 'r';   // of the free surface: 'r', 'o' or 'c'
+  float BEACH_WIDTH = 0;  // beach width as a fraction of the hull-to-edge clearance
   const rt::FArray<float, 1>* DAMP_FS = nullptr;  // damping per patch MP; 0 = not given
 };
 

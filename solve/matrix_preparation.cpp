@@ -32,7 +32,9 @@ namespace {
 
 using geometry::write_debug_log;
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
 
 [[noreturn]] void stop_lines(int32_t unit, std::initializer_list<std::string_view> lines) {
   for (std::string_view l : lines) (void)rt::write_list(unit, l);
@@ -50,26 +52,30 @@ struct Journals {
 };
 
 // A journal record that could not be read: the run stops naming file and record.
-[[noreturn]] void journal_record_failed(int32_t out, const std::string& file, const std::string& record,
-                                        const rt::IoStatus& st) {
-  stop_lines(out, {"ERROR: Error detected in PRELIM", "Journal file " + file + ", " + record + ": " + read_failure(st),
+[[noreturn]] void journal_record_failed(int32_t out, const std::string& file,
+                                        const std::string& record, const rt::IoStatus& st) {
+  stop_lines(out, {"ERROR: Error detected in PRELIM",
+                   "Journal file " + file + ", " + record + ": " + read_failure(st),
                    "Probably mismatch between geometry in", "setup and solve...."});
 }
 
 // Rows of column-major matrices from row files read together.
-void read_rows(int32_t out, std::span<const input::RowFile> files, std::span<const std::string> names,
-               int64_t rows, int64_t N) {
+void read_rows(int32_t out, std::span<const input::RowFile> files,
+               std::span<const std::string> names, int64_t rows, int64_t N) {
   input::RowReadFailure failure;
   const rt::IoStatus st = input::read_row_records(files, rows, N, failure);
-  if (!st.ok()) journal_record_failed(out, names[failure.file], "record of row " + std::to_string(failure.row), st);
+  if (!st.ok())
+    journal_record_failed(out, names[failure.file], "record of row " + std::to_string(failure.row),
+                          st);
 }
 
 // A system matrix and, for LU factors, its pivot vector with every pivot in 1 .. N.
-void read_system(int32_t out, const std::string& file, int64_t N, int32_t INFINVS, rt::FArray<float, 2>& A,
-                 rt::FArray<int32_t, 1>& ipvt, const char* pivot_name) {
+void read_system(int32_t out, const std::string& file, int64_t N, int32_t INFINVS,
+                 rt::FArray<float, 2>& A, rt::FArray<int32_t, 1>& ipvt, const char* pivot_name) {
   const size_t n = static_cast<size_t>(N);
   rt::IoStatus st = input::read_matrix_record(12, std::span<float>(A.data(), n * n));
-  if (!st.ok()) journal_record_failed(out, file, std::string("record of the matrix of ") + pivot_name, st);
+  if (!st.ok())
+    journal_record_failed(out, file, std::string("record of the matrix of ") + pivot_name, st);
   if (INFINVS <= 0) return;
   st = input::read_pivot_record(12, std::span<int32_t>(ipvt.data(), n));
   if (st.code == rt::IOERR_BAD_VALUE) {
@@ -81,25 +87,29 @@ void read_system(int32_t out, const std::string& file, int64_t N, int32_t INFINV
                          std::span<const int32_t>(ipvt.data(), n));
     support::error_stop();
   }
-  if (!st.ok()) journal_record_failed(out, file, std::string("record of the pivot vector ") + pivot_name, st);
+  if (!st.ok())
+    journal_record_failed(out, file, std::string("record of the pivot vector ") + pivot_name, st);
 }
 
 void option_checks(const input::TavikInp& inp, int32_t out) {
   const int32_t read_flag = offbody_dims.cmf_from_file;
   const bool storing = given(inp.FILE_CSTMF) && read_flag == 0;
   if (storing && inp.NOMEGA != 0)
-    stop_lines(out, {"ERROR: Only a calm sea run is allowed,if the ", "       constant memory flow solution is to be",
-                     "       stored!"});
+    stop_lines(out, {"ERROR: Only a calm sea run is allowed,if the ",
+                     "       constant memory flow solution is to be", "       stored!"});
   if (storing && inp.MSTEADY == 0)
-    stop_lines(out, {"ERROR: Steady flow should be considered, if ", "       the constant memory flow solution is ",
-                     "       to be stored!"});
+    stop_lines(out, {"ERROR: Steady flow should be considered, if ",
+                     "       the constant memory flow solution is ", "       to be stored!"});
   if (inp.IFSBC == 4) {
-    if (storing) stop_lines(out, {"ERROR: Constant memory flow data is required,", "       when ifsbc=4."});
-    if (inp.MSTEADY == 1) stop_lines(out, {"ERROR: Steady flow should not be included,", "       when ifsbc=4."});
+    if (storing)
+      stop_lines(out, {"ERROR: Constant memory flow data is required,", "       when ifsbc=4."});
+    if (inp.MSTEADY == 1)
+      stop_lines(out, {"ERROR: Steady flow should not be included,", "       when ifsbc=4."});
   }
   if (inp.IFSBC == 1 && offbody_dims.INFWADD == 1 && read_flag == 0 && inp.MSTEADY == 1)
-    stop_lines(out, {"ERROR: Constant memory flow is combined,", "       with its first order quantity, drift",
-                     "       force cannot be computed."});
+    stop_lines(out,
+               {"ERROR: Constant memory flow is combined,",
+                "       with its first order quantity, drift", "       force cannot be computed."});
 }
 
 // The base flow per unit forward speed at the output points (".jou3off").
@@ -108,17 +118,21 @@ void output_point_base_flow(const input::TavikInp& inp, const Journals& j, int32
   const int32_t n = offbody_dims.nout;
   std::vector<float> record(4 * static_cast<size_t>(n));
   const rt::IoStatus st = input::read_influence_row(89, record);
-  if (!st.ok()) journal_record_failed(out, j.name(".jou3off"), "record of the output points' base flow", st);
+  if (!st.ok())
+    journal_record_failed(out, j.name(".jou3off"), "record of the output points' base flow", st);
   for (int32_t i = 1; i <= n; ++i) {
     const size_t r = 4 * static_cast<size_t>(i - 1);
     o.outpt_bf_value(i) = record[r], o.outpt_bf_u(i) = record[r + 1];
     o.outpt_bf_v(i) = record[r + 2], o.outpt_bf_w(i) = record[r + 3];
   }
   write_debug_log("Enter BFSPEEDOFF:");
-  auto span_of = [n](rt::FArray<float, 1>& a) { return std::span<float>(a.data(), static_cast<size_t>(n)); };
-  const OutputPointSteadyFlow flow{span_of(o.outpt_bf_value), span_of(o.outpt_bf_u), span_of(o.outpt_bf_v),
-                                   span_of(o.outpt_bf_w), span_of(o.outpt_bf_bernoulli), &o.outpt_bf_velocity,
-                                   &o.outpt_bf_bernoulli_hist, span_of(o.cmf_outpt_scalar_b)};
+  auto span_of = [n](rt::FArray<float, 1>& a) {
+    return std::span<float>(a.data(), static_cast<size_t>(n));
+  };
+  const OutputPointSteadyFlow flow{span_of(o.outpt_bf_value),     span_of(o.outpt_bf_u),
+                                   span_of(o.outpt_bf_v),         span_of(o.outpt_bf_w),
+                                   span_of(o.outpt_bf_bernoulli), &o.outpt_bf_velocity,
+                                   &o.outpt_bf_bernoulli_hist,    span_of(o.cmf_outpt_scalar_b)};
   BFSPEEDOFF(inp.IFSBC, inp.SPEEDX, inp.SPEEDY, solver_dims.isym, inp.IBERNOULLI, n, flow);
 }
 
@@ -132,7 +146,8 @@ void panel_base_flow(const input::TavikInp& inp, const Journals& j, int32_t out,
     if (!st.ok()) journal_record_failed(out, j.name(".jou3"), "record of the base flow", st);
     for (int32_t i = 1; i <= ntot; ++i) {
       const float* r = record.data() + 7 * static_cast<size_t>(i - 1);
-      s.baseflow_1(i) = r[0], s.baseflow_vel1(i) = r[1], s.baseflow_vel2(i) = r[2], s.baseflow_vel3(i) = r[3];
+      s.baseflow_1(i) = r[0], s.baseflow_vel1(i) = r[1], s.baseflow_vel2(i) = r[2],
+      s.baseflow_vel3(i) = r[3];
       s.baseflow_5(i) = r[4], s.baseflow_6(i) = r[5], s.baseflow_7(i) = r[6];
     }
     return;
@@ -177,14 +192,16 @@ void fold_memory_flow_into_steady_flow() {
 // The filter list at the end of ".jou2": the count, then the names.
 void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out) {
   auto bspline_error = [&](const std::string& detail) {
-    stop_lines(out, {"ERROR: Error in reading data for b-spline", "the error might be in SETUP module that b_filter",
+    stop_lines(out, {"ERROR: Error in reading data for b-spline",
+                     "the error might be in SETUP module that b_filter",
                      "is set to be false and in SOLVE b-spline filter ", "is used",
                      "Journal file " + j.name(".jou2") + ": " + detail});
   };
   int32_t nf = 0;
   rt::RecordReader reader;
   rt::IoStatus st = reader.next(12);
-  if (st.ok() && reader.remaining() != sizeof(int32_t)) bspline_error("the record of the filter count is not one integer");
+  if (st.ok() && reader.remaining() != sizeof(int32_t))
+    bspline_error("the record of the filter count is not one integer");
   if (st.ok()) st = reader.get(std::span<int32_t>(&nf, 1));
   if (!st.ok()) bspline_error("record of the filter count: " + read_failure(st));
   SolverPanelArrays& s = solver_panel_arrays;
@@ -196,12 +213,14 @@ void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out) {
   std::vector<std::string> names(static_cast<size_t>(nf));
   st = reader.next(12);
   if (st.ok() && reader.remaining() != names.size() * 200)
-    bspline_error("the record of the filter names does not hold " + std::to_string(nf) + " names of 200 characters");
+    bspline_error("the record of the filter names does not hold " + std::to_string(nf) +
+                  " names of 200 characters");
   if (st.ok()) st = reader.take(rt::InItem{rt::ItemType::Text, names.data(), names.size(), 200});
   if (!st.ok()) bspline_error("record of the filter names: " + read_failure(st));
   for (int32_t l = 1; l <= nf; ++l) s.filter_sheet_file(l) = names[static_cast<size_t>(l - 1)];
   if (inp.MEM_FILTER)
-    support::stop_not_provided(out, "PRELIM: The filters held in memory (MEM_FILTER with B_FILTER)");
+    support::stop_not_provided(out,
+                               "PRELIM: The filters held in memory (MEM_FILTER with B_FILTER)");
 }
 
 // Running numbers of the real panels of the body sheets (coef_number_a) and
@@ -237,7 +256,8 @@ void dry_flags(int32_t npan, int32_t npan_grid) {
 
 }  // namespace
 
-void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan, rt::FArray<int32_t, 1>& nearest) {
+void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan,
+                            rt::FArray<int32_t, 1>& nearest) {
   const auto& pa = panel_arrays;
   for (int32_t k = 1; k <= npan; ++k) {
     const float x = pa.body_xct(1, k);
@@ -276,7 +296,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   if (inp.INFINVS >= 0) {
     std::vector<input::RowFile> files{{run.units.journal1, m.rmat.data()}};
     std::vector<std::string> names{j.name(".jou1")};
-    if (half) files.push_back({run.units.journal1a, m.rmata.data()}), names.push_back(j.name(".jou1a"));
+    if (half)
+      files.push_back({run.units.journal1a, m.rmata.data()}), names.push_back(j.name(".jou1a"));
     read_rows(out, files, names, N, N);
   }
   read_system(out, j.name(".jou2"), N, inp.INFINVS, m.A, m.ipvta, "ipvta");
@@ -287,11 +308,13 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
     write_debug_log("Reading off-body kinematics ...");
     std::vector<input::RowFile> files{{86, o.offbody_infl1.data()}};
     std::vector<std::string> names{j.name(".jou1off")};
-    if (half) files.push_back({87, o.offbody_infl1_asym.data()}), names.push_back(j.name(".jou1aoff"));
+    if (half)
+      files.push_back({87, o.offbody_infl1_asym.data()}), names.push_back(j.name(".jou1aoff"));
     read_rows(out, files, names, noff, N);
     files = {{88, o.offbody_infl2.data()}};
     names = {j.name(".jou2off")};
-    if (half) files.push_back({88, o.offbody_infl2_asym.data()}), names.push_back(j.name(".jou2off"));
+    if (half)
+      files.push_back({88, o.offbody_infl2_asym.data()}), names.push_back(j.name(".jou2off"));
     read_rows(out, files, names, noff, N);
   }
 
@@ -299,11 +322,12 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   if (nout > 0 && inp.ILIN == 0)
     for (int32_t p = 1; p <= nout; ++p)
       if (o.outpt_coord(3, p) > 0.0f)
-        stop_lines(out, {"ERROR: Offbody point found above the free ", "       surface. This is not allowed in the ",
-                         "       linear analysis!"});
+        stop_lines(out, {"ERROR: Offbody point found above the free ",
+                         "       surface. This is not allowed in the ", "       linear analysis!"});
   option_checks(inp, out);
   if (solver_dims.nmot > 6 && (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f))
-    support::stop_not_provided(out, "CALC_DXCT_VEL_DVEL: The mode shapes of a flexible body at forward speed");
+    support::stop_not_provided(
+        out, "CALC_DXCT_VEL_DVEL: The mode shapes of a flexible body at forward speed");
 
   // 10 - 12: steady velocity, output-point base flow, constant memory flow.
   write_debug_log("Enter SPEED:");
@@ -325,7 +349,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   panel_base_flow(inp, j, out, N);
   write_debug_log("Enter BFSPEED:");
   BfspeedOptions b;
-  b.nmot = solver_dims.nmot, b.IFSBC = inp.IFSBC, b.ntot = N, b.nsheet = run.nsheet, b.isym = solver_dims.isym;
+  b.nmot = solver_dims.nmot, b.IFSBC = inp.IFSBC, b.ntot = N, b.nsheet = run.nsheet,
+  b.isym = solver_dims.isym;
   b.listing = out, b.SPEEDX = inp.SPEEDX, b.FMTERMS = inp.FMTERMS;
   b.IKAPPA = {inp.IKAPPA(1), inp.IKAPPA(2), inp.IKAPPA(3)};
   b.jou4_name = j.name(".jou4");
@@ -371,10 +396,12 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   rt::FArray<int32_t, 2> node_panel(4, std::max<int64_t>(s.neighbour_index.extent(2), 1));
   geometry::FIND_NEIGHBOUR(out, ni, {&s.neighbour_index, &node_panel, &s.neighbour_data_b});
   for (int64_t i = 1; i <= s.neighbour_data_c.extent(2); ++i)
-    for (int32_t q = 1; q <= 4; ++q) s.neighbour_data_c(q, i) = static_cast<float>(node_panel(q, i));
+    for (int32_t q = 1; q <= 4; ++q)
+      s.neighbour_data_c(q, i) = static_cast<float>(node_panel(q, i));
   output_numbering(run.nsheet);
   if (inp.INCLUDE_GREENWATER)
-    support::stop_not_provided(out, "SET_GREENWATER_PANEL: The green water on deck (INCLUDE_GREENWATER)");
+    support::stop_not_provided(
+        out, "SET_GREENWATER_PANEL: The green water on deck (INCLUDE_GREENWATER)");
   run.grn_scale = 1.0f;
   const int32_t npan = solver_dims.npan;
   find_nearest_fs_panels(solver_dims.isym, N, npan, o.panel_int_a);

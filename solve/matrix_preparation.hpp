@@ -21,9 +21,11 @@ namespace tavik::solve {
 void PRELIM(const input::TavikInp& inp, RunState& run);
 
 // For each of the npan geometry panels (centroid y mirrored to y >= 0 for a
-// half body) the nearest of the ntot panels lying in z = 0 (|z| <= 0.001),
-// the first of equal distances; 0 when no panel lies there.
-void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan, rt::FArray<int32_t, 1>& nearest);
+// half body) the nearest real panel, among the ntot, lying in z = 0
+// (|z| <= 0.001), the first of equal distances; 0 when no panel lies there.
+void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan,
+                            rt::FArray<int32_t, 1>& nearest);
+
 void OUTPUT_BFvelocities(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

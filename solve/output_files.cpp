@@ -14,7 +14,9 @@
 #include "solve/array_sizing.hpp"
 #include "solve/auxiliary_forces.hpp"
 #include "solve/input_interpretation.hpp"
+#include "solve/morison_data.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/tavik_solve.hpp"
 #include "solve/waterline.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -25,9 +27,13 @@ namespace {
 
 constexpr size_t name_length = 200;  // file-name members and names formed from them
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
 
-std::string trimmed(const std::string& s) { return std::string(rt::trim_right(s)); }
+std::string trimmed(const std::string& s) {
+  return std::string(rt::trim_right(s));
+}
 
 [[noreturn]] void stop_lines(int32_t unit, std::initializer_list<std::string_view> lines) {
   for (std::string_view l : lines) (void)rt::write_list(unit, l);
@@ -62,11 +68,14 @@ struct FilesContext {
 
 // A name formed from a member and a suffix. A name beyond the member's 200
 // characters would be cut into another file's name, so it is refused.
-std::string derived_name(int32_t out, std::string_view stem, std::string_view suffix, std::string_view member) {
+std::string derived_name(int32_t out, std::string_view stem, std::string_view suffix,
+                         std::string_view member) {
   std::string name = std::string(rt::trim_right(stem)) + std::string(suffix);
   if (name.size() > name_length)
     stop_lines(out, {"ERROR: Error detected in FILES ",
-                     "The file name formed from " + std::string(member) + " is longer than 200 characters:", name});
+                     "The file name formed from " + std::string(member) +
+                         " is longer than 200 characters:",
+                     name});
   return name;
 }
 
@@ -105,7 +114,10 @@ void tagged_header(const FilesContext& c, int32_t unit, std::string_view title_p
 void detail_panel_dump(const FilesContext& c) {
   const input::TavikInp& inp = c.inp;
   OutputFileUnits& u = output_file_units;
-  const float p[3] = {inp.XCT_PDET(1), inp.XCT_PDET(2), inp.XCT_PDET(3)};
+  // The point is given in metres, as every point of the input; the panel
+  // centres are non-dimensional.
+  const float L = inp.ALENGTH;
+  const float p[3] = {inp.XCT_PDET(1) / L, inp.XCT_PDET(2) / L, inp.XCT_PDET(3) / L};
   const NearestPanel n = nearest_detail_panel(c.run.nsheet, p);
   u.detail_real_panel = n.k;
   u.detail_panel = n.j;
@@ -116,11 +128,11 @@ void detail_panel_dump(const FilesContext& c) {
   header(c.out, rt::write_list(d, "Panel: k  = ", n.k));
   header(c.out, rt::write_list(d, "Panel: j  = ", n.j));
   if (n.j >= 1) {
-    const float L = inp.ALENGTH;
-    header(c.out, rt::write_list(d, "xct(k)    = ", panel_arrays.xct(1, n.j) * L, panel_arrays.xct(2, n.j) * L,
-                                 panel_arrays.xct(3, n.j) * L));
-    header(c.out, rt::write_list(d, "nvec(k)   = ", panel_arrays.mode_normal(1, n.j),
-                                 panel_arrays.mode_normal(2, n.j), panel_arrays.mode_normal(3, n.j)));
+    header(c.out, rt::write_list(d, "xct(k)    = ", panel_arrays.xct(1, n.j) * L,
+                                 panel_arrays.xct(2, n.j) * L, panel_arrays.xct(3, n.j) * L));
+    header(c.out,
+           rt::write_list(d, "nvec(k)   = ", panel_arrays.mode_normal(1, n.j),
+                          panel_arrays.mode_normal(2, n.j), panel_arrays.mode_normal(3, n.j)));
   }
   if (solver_dims.isym >= 1) {
     // The body-panel list holds the grid panels of the whole mirrored body first.
@@ -133,11 +145,12 @@ void detail_panel_dump(const FilesContext& c) {
 void journal_files(FilesContext& c) {
   int32_t error = 0;
   const SolverUnits& su = c.run.units;
-  input::open_journal_files(c.out, su.journal1, su.journal1a, 12, 13, 14, rt::trim_right(c.inp.FILEJOU),
-                            c.inp.IFSBC, "OLD", error);
+  input::open_journal_files(c.out, su.journal1, su.journal1a, 12, 13, 14,
+                            rt::trim_right(c.inp.FILEJOU), c.inp.IFSBC, "OLD", error);
   if (error < 0) stop_lines(c.out, {"ERROR: Could not open jou-file"});
-  input::open_journal_files_off(c.out, 86, 87, 88, 89, su.offbody_points, rt::trim_right(c.inp.FILEJOU), "OLD",
-                                error, offbody_dims.offbody_files_present);
+  input::open_journal_files_off(c.out, 86, 87, 88, 89, su.offbody_points,
+                                rt::trim_right(c.inp.FILEJOU), "OLD", error,
+                                offbody_dims.offbody_files_present);
   if (error < 0) stop_lines(c.out, {"ERROR: Could not open jou-file", "       for offbody points"});
 }
 
@@ -159,7 +172,9 @@ void constant_memory_flow_file(FilesContext& c) {
     offbody_dims.cmf_from_file = 0;
     st = support::open_output(unit, name);
   }
-  if (!st.ok()) stop_lines(c.out, {"ERROR: Error detected in FILES ", "Not able to to open: " + name, st.message});
+  if (!st.ok())
+    stop_lines(c.out,
+               {"ERROR: Error detected in FILES ", "Not able to to open: " + name, st.message});
 }
 
 void origin_track(FilesContext& c) {
@@ -204,8 +219,8 @@ struct PointFile {
   int32_t one_line_count;                  // h of IFORM = 1
 };
 
-void open_point_file(const FilesContext& c, int32_t unit, const std::string& name, const PointFile& f,
-                     int32_t npoints) {
+void open_point_file(const FilesContext& c, int32_t unit, const std::string& name,
+                     const PointFile& f, int32_t npoints) {
   const bool tagged = c.inp.IFORM == 0;
   const int32_t h = tagged ? 3 : f.one_line_count;
   if (!open_series(c, unit, name, c.restart_step + 1, h)) return;
@@ -218,68 +233,60 @@ void open_point_file(const FilesContext& c, int32_t unit, const std::string& nam
   }
 }
 
+// The point file named by a member: unit and point count 0 when the name is
+// "0"; otherwise opened on the fixed unit (0: a free unit). True when opened.
+bool point_file(const FilesContext& c, const std::string& name, int32_t& count, int32_t& unit,
+                int32_t fixed_unit, const PointFile& f) {
+  if (!given(name)) {
+    unit = 0;
+    count = 0;
+    return false;
+  }
+  unit = fixed_unit != 0 ? fixed_unit : input::get_free_unit();
+  open_point_file(c, unit, trimmed(name), f, count);
+  return true;
+}
+
 void point_files(FilesContext& c) {
   input::TavikInp& inp = c.inp;
   OutputFileUnits& u = output_file_units;
-  if (!given(inp.FILEREL)) {
-    u.relative = 0;
-    inp.NREL = 0;
-  } else {
-    u.relative = 25;
-    open_point_file(c, u.relative, trimmed(inp.FILEREL),
-                    {"relative motions", "variables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc", {"relative motions"}, 1},
+  if (point_file(c, inp.FILEREL, inp.NREL, u.relative, 25,
+                 {"relative motions",
+                  "variables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc",
+                  {"relative motions"},
+                  1}) &&
+      inp.ILIN != 0 && inp.INCLUDE_GREENWATER) {
+    u.deck_heights = 28;
+    open_point_file(c, u.deck_heights, derived_name(c.out, inp.FILEREL, "_greenwater", "FILEREL"),
+                    {"water heights on deck", "variables=t,x,y,h2", {"water heights on deck"}, 1},
                     inp.NREL);
-    if (inp.ILIN != 0 && inp.INCLUDE_GREENWATER) {
-      u.deck_heights = 28;
-      open_point_file(c, u.deck_heights, derived_name(c.out, inp.FILEREL, "_greenwater", "FILEREL"),
-                      {"water heights on deck", "variables=t,x,y,h2", {"water heights on deck"}, 1}, inp.NREL);
-    }
   }
-  if (!given(inp.FILEPRESS)) {
-    u.pressure = 0;
-    inp.NPRESS = 0;
-  } else {
-    u.pressure = 72;
-    open_point_file(c, u.pressure, trimmed(inp.FILEPRESS),
-                    {"selected pressures", "variables=t,x,y,z,pressure", {"selected pressures"}, 1}, inp.NPRESS);
-    if (inp.TDPRS2 > 0.0f && inp.TDPRS2 > inp.TDPRS1) {
-      u.pressure_detail = 81;
-      open_point_file(c, u.pressure_detail, derived_name(c.out, inp.FILEPRESS, "2", "FILEPRESS"),
-                      {"detailed selected pressures", "variables=t,x,y,z,p1,p2,...,p15",
-                       {"detailed selected pressures"}, 3},
-                      inp.NPRESS);
-    }
+  if (point_file(c, inp.FILEPRESS, inp.NPRESS, u.pressure, 72,
+                 {"selected pressures", "variables=t,x,y,z,pressure", {"selected pressures"}, 1}) &&
+      inp.TDPRS2 > 0.0f && inp.TDPRS2 > inp.TDPRS1) {
+    u.pressure_detail = 81;
+    open_point_file(c, u.pressure_detail, derived_name(c.out, inp.FILEPRESS, "2", "FILEPRESS"),
+                    {"detailed selected pressures",
+                     "variables=t,x,y,z,p1,p2,...,p15",
+                     {"detailed selected pressures"},
+                     3},
+                    inp.NPRESS);
   }
-  if (!given(inp.FILEPRESS_GRN)) {
-    u.pressure_deck = 0;
-    inp.NPRESS_GRN = 0;
-  } else {
-    u.pressure_deck = 79;
-    open_point_file(c, u.pressure_deck, trimmed(inp.FILEPRESS_GRN),
-                    {"selected pressures on deck", "variables=t,x,y,z,pressure,water height",
-                     {"selected pressures on deck"}, 1},
-                    inp.NPRESS_GRN);
-  }
-  if (!given(inp.FILEACCEL)) {
-    u.acceleration = 0;
-    inp.NACCEL = 0;
-  } else {
-    u.acceleration = input::get_free_unit();
-    open_point_file(c, u.acceleration, trimmed(inp.FILEACCEL),
-                    {"selected accelerations", "variables=t,x,y,z,accelerations",
-                     {"selected accelerations", "t,accelerations(1:3)"}, 1},
-                    inp.NACCEL);
-  }
-  if (!given(inp.FILEWEL)) {
-    u.elevation = 0;
-    inp.NWEL = 0;
-  } else {
-    u.elevation = 80;
-    open_point_file(c, u.elevation, trimmed(inp.FILEWEL),
-                    {"selected FS wave elevations", "variables=t,x,y,z,elevations",
-                     {"Time,incoming and total wave elevations at each wave elevation point defined"}, 1},
-                    inp.NWEL);
-  }
+  point_file(c, inp.FILEPRESS_GRN, inp.NPRESS_GRN, u.pressure_deck, 79,
+             {"selected pressures on deck",
+              "variables=t,x,y,z,pressure,water height",
+              {"selected pressures on deck"},
+              1});
+  point_file(c, inp.FILEACCEL, inp.NACCEL, u.acceleration, 0,
+             {"selected accelerations",
+              "variables=t,x,y,z,accelerations",
+              {"selected accelerations", "t,accelerations(1:3)"},
+              1});
+  point_file(c, inp.FILEWEL, inp.NWEL, u.elevation, 80,
+             {"selected FS wave elevations",
+              "variables=t,x,y,z,elevations",
+              {"Time,incoming and total wave elevations at each wave elevation point defined"},
+              1});
 }
 
 // ---- step 8: prescribed-motion files --------------------------------------------
@@ -287,12 +294,6 @@ void point_files(FilesContext& c) {
 struct MotionContext {
   input::TavikInp& inp;
   int32_t out;
-};
-
-// The times of a free-format motion file: every data line's first value, in
-// seconds, from the current position to the end of the file.
-struct TimeRange {
-  float first = 0, last = 0;
 };
 
 // Reads the first value of the next line into t; false at the end of the
@@ -310,7 +311,8 @@ float last_time(const MotionContext& c, int32_t unit, float first, std::string_v
   return t;
 }
 
-void open_motion_input(const MotionContext& c, int32_t unit, const std::string& name, std::string_view error) {
+void open_motion_input(const MotionContext& c, int32_t unit, const std::string& name,
+                       std::string_view error) {
   if (!input::open_existing_for_reading(unit, name).ok()) stop_lines(c.out, {error, name});
 }
 
@@ -319,6 +321,31 @@ void skip_header_lines(const MotionContext& c, int32_t unit) {
   for (int i = 0; i < 3; ++i)
     if (!rt::read_text_record(unit, record).ok())
       stop_lines(c.out, {"ERROR: Error reading data from prescribed mot file"});
+}
+
+// The window against a file's first time t1 (solver time): a file that
+// starts after the run stops it; one that starts after TPRESCRIBE_START moves
+// the start to t1.
+void window_start(MotionContext& c, float t1, std::initializer_list<std::string_view> too_late,
+                  std::initializer_list<std::string_view> moved) {
+  if (t1 > c.inp.TMAX) stop_lines(c.out, too_late);
+  if (t1 > c.inp.TPRESCRIBE_START) {
+    for (std::string_view l : moved) note(c.out, l);
+    note(c.out, "         Set tprescribe_start the same  as the first time step in the file");
+    c.inp.TPRESCRIBE_START = t1;
+  }
+}
+
+// The window against a file's last time t2: an end after it moves to t2; a
+// start after it stops the run.
+void window_end(MotionContext& c, float t2, std::initializer_list<std::string_view> shortened,
+                std::initializer_list<std::string_view> before_start) {
+  if (c.inp.TPRESCRIBE > t2) {
+    for (std::string_view l : shortened) note(c.out, l);
+    note(c.out, "         Thus tprescribe is reset the same as the last time step.");
+    c.inp.TPRESCRIBE = t2;
+  }
+  if (c.inp.TPRESCRIBE_START > t2) stop_lines(c.out, before_start);
 }
 
 float spread(const float t[3]) {
@@ -338,7 +365,8 @@ void general_form(MotionContext& c) {
   }
   const std::string names[3] = {base, derived_name(c.out, base, "_vel", "FILEPMOT"),
                                 derived_name(c.out, base, "_acc", "FILEPMOT")};
-  const char* open_errors[3] = {"ERROR: Error found in opening mot file", "ERROR: Error found in opening mot_vel file",
+  const char* open_errors[3] = {"ERROR: Error found in opening mot file",
+                                "ERROR: Error found in opening mot_vel file",
                                 "ERROR: Error found in opening mot_acc file"};
   for (int f = 0; f < 3; ++f) {
     u.prescribed[f] = input::get_free_unit();
@@ -349,38 +377,30 @@ void general_form(MotionContext& c) {
   float first[3], last[3];
   for (int f = 0; f < 3; ++f)
     if (!read_time(c, u.prescribed[f], first[f], read_error)) stop_lines(c.out, {read_error});
-  auto times_record = [&](const float t[3]) { note(c.out, "t= ", t[0], " , ", t[1], " or", t[2], "  ???"); };
+  auto times_record = [&](const float t[3]) {
+    note(c.out, "t= ", t[0], " , ", t[1], " or", t[2], "  ???");
+  };
   if (spread(first) > 1.0e-6f) {
     note(c.out, "ERROR: Inconsistent starting time step from prescribed mot file");
     times_record(first);
     support::error_stop();
   }
-  const float t1 = first[0] * to_solver;
-  if (t1 > inp.TMAX)
-    stop_lines(c.out, {"ERROR: The first time step in prescribed motion file is longer than",
-                       "       the simulation length."});
-  if (t1 > inp.TPRESCRIBE_START) {
-    note(c.out, "WARNING: The first time step in prescribed motion file is larger than the");
-    note(c.out, "         user specified starting time.");
-    note(c.out, "         Set tprescribe_start the same  as the first time step in the file");
-    inp.TPRESCRIBE_START = t1;
-  }
+  window_start(c, first[0] * to_solver,
+               {"ERROR: The first time step in prescribed motion file is longer than",
+                "       the simulation length."},
+               {"WARNING: The first time step in prescribed motion file is larger than the",
+                "         user specified starting time."});
   for (int f = 0; f < 3; ++f) last[f] = last_time(c, u.prescribed[f], first[f], read_error);
   if (spread(last) > 1.0e-6f) {
     note(c.out, "ERROR: Inconsistent maximum time step from prescribed mot file");
     times_record(last);
     support::error_stop();
   }
-  const float t2 = last[0] * to_solver;
-  if (inp.TPRESCRIBE > t2) {
-    note(c.out, "WARNING: The last time step in prescribed motion file is shorter than the user");
-    note(c.out, "         specified tprescribe.");
-    note(c.out, "         Thus tprescribe is reset the same as the last time step.");
-    inp.TPRESCRIBE = t2;
-  }
-  if (inp.TPRESCRIBE_START > t2)
-    stop_lines(c.out, {"ERROR: The last time step in prescribed motion file is shorter than user",
-                       "       specified starting time for prescribed motions."});
+  window_end(c, last[0] * to_solver,
+             {"WARNING: The last time step in prescribed motion file is shorter than the user",
+              "         specified tprescribe."},
+             {"ERROR: The last time step in prescribed motion file is shorter than user",
+              "       specified starting time for prescribed motions."});
   for (int f = 0; f < 3; ++f) {
     (void)rt::rewind_unit(u.prescribed[f]);
     skip_header_lines(c, u.prescribed[f]);
@@ -394,30 +414,23 @@ void vrem_form(MotionContext& c) {
   inp.ILOUT(3) = 1;
   u.prescribed[0] = input::get_free_unit();
   const int32_t unit = u.prescribed[0];
-  open_motion_input(c, unit, trimmed(inp.FILEPMOT_VREM), "ERROR: Error found in opening prescribed Vrem motion files.");
+  open_motion_input(c, unit, trimmed(inp.FILEPMOT_VREM),
+                    "ERROR: Error found in opening prescribed Vrem motion files.");
   float first = 0;
   if (!read_time(c, unit, first, "ERROR: Error reading data from prescribed Vrem mot file"))
     stop_lines(c.out, {"ERROR: Error reading data from prescribed Vrem mot file"});
-  const float t1 = first * to_solver;
-  if (t1 > inp.TMAX)
-    stop_lines(c.out, {"ERROR: The first time step in prescribed Vrem motion file is longer than",
-                       "       the simulation length."});
-  if (t1 > inp.TPRESCRIBE_START) {
-    note(c.out, "WARNING: The first time step in prescribed Vrem motion file is larger than the");
-    note(c.out, "         user specified starting time.");
-    note(c.out, "         Set tprescribe_start the same  as the first time step in the file");
-    inp.TPRESCRIBE_START = t1;
-  }
-  const float t2 = last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver;
-  if (inp.TPRESCRIBE > t2) {
-    note(c.out, "WARNING: The last time step in prescribed Vrem motion file is shorter than");
-    note(c.out, "         the user specified tprescribe.");
-    note(c.out, "         Thus tprescribe is reset the same as the last time step.");
-    inp.TPRESCRIBE = t2;
-  }
-  if (inp.TPRESCRIBE_START > t2)
-    stop_lines(c.out, {"ERROR: The last time step in prescribed Vrem motion file is shorter than",
-                       "       the user specified starting time  for prescribed Vrem motions."});
+  window_start(c, first * to_solver,
+               {"ERROR: The first time step in prescribed Vrem motion file is longer than",
+                "       the simulation length."},
+               {"WARNING: The first time step in prescribed Vrem motion file is larger than the",
+                "         user specified starting time."});
+  window_end(
+      c,
+      last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver,
+      {"WARNING: The last time step in prescribed Vrem motion file is shorter than",
+       "         the user specified tprescribe."},
+      {"ERROR: The last time step in prescribed Vrem motion file is shorter than",
+       "       the user specified starting time  for prescribed Vrem motions."});
   (void)rt::rewind_unit(unit);
 }
 
@@ -434,17 +447,26 @@ void low_frequency_form(MotionContext& c) {
     stop_lines(c.out, {"ERROR: Error reading data from Low frequency motion files."});
   const float t1 = first * to_solver;
   if (t1 > inp.TMAX)
-    note(c.out, "WARNING: The starting time in  prescribed low frequency motion file is longer than the total "
-                "simulation time. 0 LF motion is applied.");
+    note(c.out,
+         "WARNING: The starting time in  prescribed low frequency motion file is longer than the "
+         "total "
+         "simulation time. 0 LF motion is applied.");
   if (t1 > inp.TPRESCRIBE_START)
-    note(c.out, "WARNING: The starting time in prescribed  low frequency motion file is larger than the user "
-                "specified  starting time for prescribed motions.0 LF motion is applied  for those smaller time "
-                "steps.");
-  const float t2 = last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver;
+    note(c.out,
+         "WARNING: The starting time in prescribed  low frequency motion file is larger than the "
+         "user "
+         "specified  starting time for prescribed motions.0 LF motion is applied  for those "
+         "smaller time "
+         "steps.");
+  const float t2 =
+      last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver;
   if (inp.TPRESCRIBE > t2)
-    note(c.out, "WARNING: The last time step in prescribed low frequency motion file is smaller than the user "
-                "specified  ending time for prescribed motions.0 LF motion is applied for  those larger time "
-                "steps.");
+    note(c.out,
+         "WARNING: The last time step in prescribed low frequency motion file is smaller than the "
+         "user "
+         "specified  ending time for prescribed motions.0 LF motion is applied for  those larger "
+         "time "
+         "steps.");
   (void)rt::rewind_unit(unit);
 }
 
@@ -455,12 +477,13 @@ void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit) {
   if (given(inp.FILEPMOT)) general_form(c);
   if (given(inp.FILEPMOT_VREM)) vrem_form(c);
   if (given(inp.FILEPMOT_ROTAVO))
-    support::stop_not_provided(c.out, "FILES: The prescribed motion of the wind-turbine program (FILEPMOT_ROTAVO)");
-  if (input::solver_input_scalars.LFMOT_CORR > 0 && given(input::f2t_options.FILEPMOT_LF)) low_frequency_form(c);
+    support::stop_not_provided(
+        c.out, "FILES: The prescribed motion of the wind-turbine program (FILEPMOT_ROTAVO)");
+  if (input::solver_input_scalars.LFMOT_CORR > 0 && given(input::f2t_options.FILEPMOT_LF))
+    low_frequency_form(c);
 }
 
 namespace {
-
 
 // ---- step 9: animation ------------------------------------------------------------
 
@@ -488,17 +511,19 @@ void animation_start(FilesContext& c) {
   const std::string anim = derived_name(c.out, inp.FILEWP, ".vtf", "FILEWP");
   inp.FILEWP = rt::fixed(anim, name_length);
   const std::string kind(rt::trim_right(run.animation_type));
-  if (kind == "vtf") support::stop_not_provided(c.out, "FILES: The VTF animation file (ANIMTYPE = vtf, FILEWP)");
+  if (kind == "vtf")
+    support::stop_not_provided(c.out, "FILES: The VTF animation file (ANIMTYPE = vtf, FILEWP)");
   if (kind != "byu") return;
 
-  static const char* suffixes[7] = {"_totwave.vec", "_incwave.vec", "_radwave.vec", "_totpres.scl",
+  static const char* suffixes[7] = {"_totwave.vec", "_incwave.vec", "_radwave.vec",  "_totpres.scl",
                                     "_fkrpres.scl", "_radpres.scl", "_velnormal.scl"};
-  for (int i = 0; i < 7; ++i) run.anim_file_names[i] = rt::fixed(derived_name(c.out, anim, suffixes[i], "FILEWP"), name_length);
+  for (int i = 0; i < 7; ++i)
+    run.anim_file_names[i] =
+        rt::fixed(derived_name(c.out, anim, suffixes[i], "FILEWP"), name_length);
   // The text result files in their opening order, by entry of ANIM_FILE_NAMES.
-  static const std::pair<int, const char*> text_files[7] = {{0, "totwave.vec"}, {3, "totpres.scl"},
-                                                            {1, "incwave.vec"}, {4, "fkrpres.scl"},
-                                                            {2, "radwave.vec"}, {5, "radpres.scl"},
-                                                            {6, "velnormal.scl"}};
+  static const std::pair<int, const char*> text_files[7] = {
+      {0, "totwave.vec"}, {3, "totpres.scl"}, {1, "incwave.vec"},  {4, "fkrpres.scl"},
+      {2, "radwave.vec"}, {5, "radpres.scl"}, {6, "velnormal.scl"}};
   int32_t fresh = 0;
   for (const auto& [entry, name] : text_files) {
     const int32_t unit = entry == 0 ? 60 : input::get_free_unit();
@@ -513,7 +538,8 @@ void animation_start(FilesContext& c) {
   for (int32_t i = 1; i <= inp.IRUD && i <= input::max_rudders; ++i)
     if (i <= inp.IRUD - inp.IJET && inp.IRUD_GLVIEW(i) != 0) ++rudders;
   u.rigid_transform = 27;
-  if (open_series(c, u.rigid_transform, derived_name(c.out, anim, "_rigidmt.tra", "FILEWP"), c.restart_step, 1, 0)) {
+  if (open_series(c, u.rigid_transform, derived_name(c.out, anim, "_rigidmt.tra", "FILEWP"),
+                  c.restart_step, 1, 0)) {
     const int32_t bodies = run.nsheet_out + (inp.ILIN == 3 ? 0 : inp.NSHEET_DRYVIEW) + rudders;
     header(c.out, rt::write_fmt(u.rigid_transform, "(2I8)", run.nwp_count, bodies));
   }
@@ -529,7 +555,8 @@ void wave_force_file(FilesContext& c) {
   }
   u.wave_force = 50;
   if (open_series(c, u.wave_force, trimmed(c.inp.FILEFRC), c.restart_step, 4))
-    tagged_header(c, u.wave_force, "title=", "wave force and moment", rt::trim_right(c.force_line), "zone");
+    tagged_header(c, u.wave_force, "title=", "wave force and moment", rt::trim_right(c.force_line),
+                  "zone");
 }
 
 struct ForceKind {
@@ -586,7 +613,8 @@ void force_component_file(FilesContext& c, int32_t k) {
   frc_units(k) = input::get_free_unit();
   const std::string name = derived_name(c.out, c.inp.DETFRC, force_kinds[k - 1].suffix, "DETFRC");
   if (open_series(c, frc_units(k), name, c.restart_step, 4))
-    tagged_header(c, frc_units(k), " title= ", force_kinds[k - 1].title, rt::trim_right(c.force_line), " zone");
+    tagged_header(c, frc_units(k), " title= ", force_kinds[k - 1].title,
+                  rt::trim_right(c.force_line), " zone");
 }
 
 void force_component_files(FilesContext& c) {
@@ -605,18 +633,21 @@ void force_component_files(FilesContext& c) {
 
 // ---- step 12: single-purpose files --------------------------------------------
 
-void tagged_series(FilesContext& c, int32_t& unit, const std::string& name, int32_t h, const char* title,
-                   const char* variables) {
+void tagged_series(FilesContext& c, int32_t& unit, const std::string& name, int32_t h,
+                   const char* title, const char* variables) {
   unit = input::get_free_unit();
-  if (open_series(c, unit, name, c.restart_step, h)) tagged_header(c, unit, "title=", title, variables, "zone");
+  if (open_series(c, unit, name, c.restart_step, h))
+    tagged_header(c, unit, "title=", title, variables, "zone");
 }
 
 // The force files of located forces: header, the location count and the
 // positions (dimensional) of the npoints points.
-void located_forces(FilesContext& c, int32_t& unit, const char* suffix, const char* title, int32_t npoints,
-                    const float* xyz) {
+void located_forces(FilesContext& c, int32_t& unit, const char* suffix, const char* title,
+                    int32_t npoints, const float* xyz) {
   unit = input::get_free_unit();
-  if (!open_series(c, unit, derived_name(c.out, c.inp.FILEFRC, suffix, "FILEFRC"), c.restart_step, -1)) return;
+  if (!open_series(c, unit, derived_name(c.out, c.inp.FILEFRC, suffix, "FILEFRC"), c.restart_step,
+                   -1))
+    return;
   tagged_header(c, unit, "title=", title, "variables =t f_1 f_2 f_3 f_4 f_5 f_6 wav", "zone");
   header(c.out, rt::write_list(unit, npoints));
   write_position_record(unit, xyz, npoints, c.inp.ALENGTH);
@@ -633,9 +664,22 @@ void single_purpose_files(FilesContext& c) {
     // The grid panels of the body-panel list, with the dry panels in a nonlinear run.
     const int32_t panels = run.panel_counts.nbody + (inp.ILIN == 3 ? solver_dims.npan_dry : 0);
     if (open_series(c, u.panel_pressure, trimmed(inp.FILEPR), c.restart_step, 1))
-      header(c.out, rt::write_fmt(u.panel_pressure, "(A17,I6,I7)", "Panels and steps:", panels, run.nstep));
+      header(c.out, rt::write_fmt(u.panel_pressure, "(A17,I6,I7)", "Panels and steps:", panels,
+                                  run.nstep));
   }
-  // The Morison result file: the Morison model stops the run before FILES in this build.
+  const MORISON_DATA& mor = morison_data;
+  if (inp.MOR_TOPSEL != 0 && given(inp.FILEPR) && mor.f2t_variant == 0) {
+    u.morison = 69;
+    if (open_series(c, u.morison, derived_name(c.out, inp.FILEPR, "Morison", "FILEPR"),
+                    c.restart_step, 1)) {
+      const int32_t elements = mor.PAE_NELEM + 2 * mor.ANC_NELEM + mor.TLP_NELEM;
+      header(c.out, rt::write_fmt(u.morison, "(A54,2I6,I7)",
+                                  "2D Morison Elements, Pressure Area Elements and steps:",
+                                  mor.nelem_2d, elements, run.nstep - first_step_rule(inp)));
+    }
+  } else {
+    u.morison = 0;
+  }
   if (!given(inp.FILEAVD)) {
     u.added_resistance = 0;
   } else {
@@ -652,7 +696,8 @@ void single_purpose_files(FilesContext& c) {
       if (tagged) {
         header(c.out, rt::write_text_record(u.point_force, "title=\"point forces\""));
         header(c.out, rt::write_text_record(u.point_force, "variables=t,x,y,z,Fx,Fy,Fz"));
-        header(c.out, rt::write_list(u.point_force, "zone i=", run.npoint_forces, " j=", run.nstep));
+        header(c.out,
+               rt::write_list(u.point_force, "zone i=", run.npoint_forces, " j=", run.nstep));
       } else {
         header(c.out, rt::write_list(u.point_force, "point forces"));
       }
@@ -672,12 +717,20 @@ void single_purpose_files(FilesContext& c) {
   if (inp.STRIP_LOAD) {
     u.strip_force = input::get_free_unit();
     open_result(c, u.strip_force, "strip_force");
-    tagged_header(c, u.strip_force, "title=", "strip forces", "varables=t Fx1 Fy1 Fz1 ... Fxn Fyn Fzn", "zone");
+    tagged_header(c, u.strip_force, "title=", "strip forces",
+                  "varables=t Fx1 Fy1 Fz1 ... Fxn Fyn Fzn", "zone");
   }
-  if (!given(inp.FILEDRF)) u.drift_force = 0;
+  if (!given(inp.FILEDRF))
+    u.drift_force = 0;
   else
-    tagged_series(c, u.drift_force, trimmed(inp.FILEDRF), 4, "Drift forces", "varables=t f_1 f_2 f_3 ... f_nmot wav");
+    tagged_series(c, u.drift_force, trimmed(inp.FILEDRF), 4, "Drift forces",
+                  "varables=t f_1 f_2 f_3 ... f_nmot wav");
   if (inp.NOFFUDF > 0) {
+    // Named after the wave force file: without it the name would be ".off".
+    if (!given(inp.FILEFRC))
+      stop_lines(c.out, {"ERROR: Error detected in FILES ",
+                         "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,",
+                         "which is not given."});
     const std::string frc = trimmed(inp.FILEFRC);
     const std::string stem = frc.substr(0, frc.size() >= 4 ? frc.size() - 4 : 0);
     tagged_series(c, u.offbody_kinematics, stem + ".off", 4, "Offbody kinematics",
@@ -688,22 +741,26 @@ void single_purpose_files(FilesContext& c) {
                   "Wave added drift forces", "varables=t f_1 f_2 f_3 ... f_nmot wav");
   const AUXILIARY_FORCES& aux = auxiliary_forces;
   if (aux.nfaux > 0)
-    located_forces(c, u.aux_force, "_faux", "prescribed auxiliary forces", aux.nfaux, &aux.faux_positions(1, 1));
+    located_forces(c, u.aux_force, "_faux", "prescribed auxiliary forces", aux.nfaux,
+                   &aux.faux_positions(1, 1));
   if (inp.USE_DLL)
     located_forces(c, u.dll_force, "_fdll", "External dll forces", inp.NPOSDLL,
                    &interpreted_input.dll_points(1, 1));
   if (given(inp.FILE_PANDAT)) {
     u.panel_stream = input::get_free_unit();
-    open_result(c, u.panel_stream, trimmed(inp.FILE_PANDAT), rt::Form::Unformatted, rt::Access::Stream);
+    open_result(c, u.panel_stream, trimmed(inp.FILE_PANDAT), rt::Form::Unformatted,
+                rt::Access::Stream);
   }
   if (!given(inp.FILE_WLDAT)) {
     u.waterline_stream = 0;
   } else {
     u.waterline_stream = input::get_free_unit();
-    open_result(c, u.waterline_stream, trimmed(inp.FILE_WLDAT), rt::Form::Unformatted, rt::Access::Stream);
+    open_result(c, u.waterline_stream, trimmed(inp.FILE_WLDAT), rt::Form::Unformatted,
+                rt::Access::Stream);
   }
   if (given(inp.FILE_WLDAT) || given(inp.FILEDRF))
-    MAKE_WATERLINE_Z0(c.out, run.nsheet, WaterlineModel{panel_arrays, run.panel_counts.nbody, solver_dims.isym});
+    MAKE_WATERLINE_Z0(c.out, run.nsheet,
+                      WaterlineModel{panel_arrays, run.panel_counts.nbody, solver_dims.isym});
 }
 
 // Options of FILES that later steps of this build do not have.
@@ -738,7 +795,8 @@ NearestPanel nearest_detail_panel(int32_t nsheet, const float point[3]) {
       const int32_t p = a + i;
       if (pa.indom(p) == 0) continue;
       ++c;
-      const float dx = pa.xct(1, p) - point[0], dy = pa.xct(2, p) - point[1], dz = pa.xct(3, p) - point[2];
+      const float dx = pa.xct(1, p) - point[0], dy = pa.xct(2, p) - point[1],
+                  dz = pa.xct(3, p) - point[2];
       const float d2 = dx * dx + dy * dy + dz * dz;
       if (d2 < best_d2) {
         best_d2 = d2;
@@ -757,16 +815,18 @@ void write_position_record(int32_t unit, const float* xyz, int32_t npoints, floa
     if (!rt::write_text_record(unit, "").ok()) support::stop_write_failure(6);
     return;
   }
-  if (!rt::write_fmt(unit, "(1P100E14.6)", std::span<const float>(v)).ok()) support::stop_write_failure(6);
+  if (!rt::write_fmt(unit, "(1P100E14.6)", std::span<const float>(v)).ok())
+    support::stop_write_failure(6);
 }
 
 bool time_series_open() {
   const OutputFileUnits& u = output_file_units;
-  for (int32_t unit : {u.origin_track, u.motion, u.motion_vel, u.motion_acc, u.relative, u.deck_heights, u.pressure,
-                       u.pressure_detail, u.pressure_deck, u.acceleration, u.elevation, u.wave_force,
-                       u.panel_pressure, u.added_resistance, u.point_force, u.strip_force, u.drift_force,
-                       u.offbody_kinematics, u.wave_added_drift, u.aux_force, u.dll_force, u.panel_stream,
-                       u.waterline_stream,
+  for (int32_t unit : {u.origin_track,   u.motion,       u.motion_vel,         u.motion_acc,
+                       u.relative,       u.deck_heights, u.pressure,           u.pressure_detail,
+                       u.pressure_deck,  u.acceleration, u.elevation,          u.wave_force,
+                       u.panel_pressure, u.morison,      u.added_resistance,   u.point_force,
+                       u.strip_force,    u.drift_force,  u.offbody_kinematics, u.wave_added_drift,
+                       u.aux_force,      u.dll_force,    u.panel_stream,       u.waterline_stream,
                        u.rigid_transform})
     if (unit != 0) return true;
   for (int32_t unit : u.animation)

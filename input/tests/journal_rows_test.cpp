@@ -28,7 +28,9 @@ void open(int32_t unit, const std::string& name, rt::FileStatus status) {
 void write_rows(const std::string& name, const std::vector<float>& m, int64_t rows, int64_t n) {
   open(30, name, rt::FileStatus::Replace);
   for (int64_t i = 0; i < rows; ++i)
-    ASSERT_TRUE(write_influence_row(30, std::span<const float>(m.data() + i * n, static_cast<size_t>(n))).ok());
+    ASSERT_TRUE(
+        write_influence_row(30, std::span<const float>(m.data() + i * n, static_cast<size_t>(n)))
+            .ok());
   ASSERT_TRUE(rt::close_unit(30).ok());
 }
 
@@ -77,7 +79,8 @@ TEST(JournalRows, AShortOrMissingRecordNamesFileAndRow) {
     int64_t row;
     int code;
   };
-  const Case cases[] = {{n, 1, 5, rt::IOSTAT_END}, {n + 1, 0, 1, rt::IOERR_SHORT_RECORD},
+  const Case cases[] = {{n, 1, 5, rt::IOSTAT_END},
+                        {n + 1, 0, 1, rt::IOERR_SHORT_RECORD},
                         {n - 1, 0, 1, rt::IOERR_RECORD_TOO_LONG}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);

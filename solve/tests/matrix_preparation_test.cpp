@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "geometry/tests/solver_model.hpp"
+#include "input/journal_records.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/constant_memory_flow.hpp"
@@ -59,8 +60,8 @@ struct Prelim : ::testing::Test {
     solver_dims.isym = 1;
     SolverPanelArrays& s = solver_panel_arrays;
     s = SolverPanelArrays{};
-    for (auto* a : {&s.fs_term_1, &s.fs_term_2, &s.baseflow_1, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3,
-                    &s.baseflow_5, &s.baseflow_6, &s.baseflow_7, &s.kappa_vec_4})
+    for (auto* a : {&s.fs_term_1, &s.fs_term_2, &s.baseflow_1, &s.baseflow_vel1, &s.baseflow_vel2,
+                    &s.baseflow_vel3, &s.baseflow_5, &s.baseflow_6, &s.baseflow_7, &s.kappa_vec_4})
       a->allocate(ntot);
     s.mterm_modes_1.allocate(6, ntot);
     s.mterm_modes_2.allocate(6, ntot);
@@ -101,11 +102,64 @@ TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
       const float expected[6] = {0, 0, 0, 0, is_real ? U * n3 : 0.0f, is_real ? -U * n2 : 0.0f};
       for (int32_t j = 1; j <= 6; ++j) {
         ASSERT_EQ(s.mterm_modes_1(j, i), expected[j - 1]) << "panel " << i << " mode " << j;
-        ASSERT_EQ(s.mterm_modes_2(j, i), IFSBC == 0 ? expected[j - 1] : 0.0f) << "panel " << i << " mode " << j;
+        ASSERT_EQ(s.mterm_modes_2(j, i), IFSBC == 0 ? expected[j - 1] : 0.0f)
+            << "panel " << i << " mode " << j;
       }
       ASSERT_EQ(s.kappa_vec_4(i), 0.0f);
     }
     EXPECT_GT(real, 0);
+  }
+}
+
+// IFSBC 3: the velocity-coefficient vectors of every mode but surge, sway and
+// yaw, one ".jou4" record each (three for six modes), and the base velocity
+// at the run's speed; a file that ends early stops naming the mode.
+TEST_F(Prelim, VelocityCoefficientsOfOption3) {
+  SolverPanelArrays& s = solver_panel_arrays;
+  s.ifsbc3_modes.allocate(3, ntot, 6);
+  s.ifsbc3_vec3.allocate(3, ntot);
+  for (auto* a : {&s.kappa_vec_1, &s.kappa_vec_2, &s.kappa_vec_3}) a->allocate(ntot);
+  for (int32_t i = 1; i <= ntot; ++i)
+    s.baseflow_vel1(i) = 1.0f, s.baseflow_vel2(i) = -2.0f, s.baseflow_vel3(i) = 0.5f;
+  for (const int32_t records : {3, 2}) {
+    SCOPED_TRACE(records);
+    rt::OpenSpec spec;
+    spec.file = "x.jou4";
+    spec.status = rt::FileStatus::Replace;
+    spec.form = rt::Form::Unformatted;
+    ASSERT_TRUE(rt::open_unit(14, spec).ok());
+    for (const int32_t mode : std::vector<int32_t>{3, 4, 5}) {
+      if (mode - 2 > records) break;
+      std::vector<float> r(3 * static_cast<size_t>(ntot));
+      for (size_t k = 0; k < r.size(); ++k)
+        r[k] = static_cast<float>(1000 * mode) + static_cast<float>(k);
+      ASSERT_TRUE(input::write_influence_row(14, r).ok());
+    }
+    ASSERT_TRUE(rt::rewind_unit(14).ok());
+    BfspeedOptions o;
+    o.IFSBC = 3, o.ntot = ntot, o.nsheet = nsheet, o.isym = 1, o.SPEEDX = 2.0f,
+    o.jou4_name = "x.jou4";
+    const int status = stop_status([&] { BFSPEED(o); });
+    (void)rt::close_unit(14);
+    if (records == 2) {
+      EXPECT_EQ(status, support::error_stop_status);
+      EXPECT_TRUE(any_line_has(listing.lines(),
+                               "Journal file x.jou4, record of mode 5: the file ends early"));
+      continue;
+    }
+    ASSERT_EQ(status, testing::no_stop);
+    for (int32_t j = 1; j <= 6; ++j)
+      for (int32_t i = 1; i <= ntot; ++i)
+        for (int32_t k = 1; k <= 3; ++k) {
+          const bool read = j >= 3 && j <= 5;
+          const float expected = read ? static_cast<float>(1000 * j + 3 * (i - 1) + (k - 1)) : 0.0f;
+          ASSERT_EQ(s.ifsbc3_modes(k, i, j), expected) << k << ", " << i << ", " << j;
+        }
+    for (int32_t i = 1; i <= ntot; ++i) {
+      ASSERT_EQ(s.ifsbc3_vec3(1, i), 2.0f);
+      ASSERT_EQ(s.ifsbc3_vec3(2, i), -4.0f);
+      ASSERT_EQ(s.kappa_vec_3(i), 1.0f);
+    }
   }
 }
 
@@ -142,8 +196,10 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
       ASSERT_GE(fs(p), 0.0f) << p;
       if (std::fabs(x) < 1.0f && y < 1.3f) inner_edge = std::max(inner_edge, fs(p));
     });
-    if (isym == 1) EXPECT_EQ(inner_edge, 0.0f);
-    else EXPECT_GT(inner_edge, 0.0f);
+    if (isym == 1)
+      EXPECT_EQ(inner_edge, 0.0f);
+    else
+      EXPECT_GT(inner_edge, 0.0f);
   }
 
   damp(1) = 0.5f;
@@ -153,8 +209,11 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   o.grid_type = 'x';
   EXPECT_EQ(stop_status([&] { FSPATCH_INFO(o, xmax, xmin); }), support::error_stop_status);
   const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "WARNING: Detected in Prelim: the beach of the circular free surface has no width"));
-  EXPECT_TRUE(any_line_has(lines, "No free surface damping has been given on a free surface patch with an index of   1"));
+  EXPECT_TRUE(any_line_has(
+      lines, "WARNING: Detected in Prelim: the beach of the circular free surface has no width"));
+  EXPECT_TRUE(any_line_has(
+      lines,
+      "No free surface damping has been given on a free surface patch with an index of   1"));
   EXPECT_TRUE(any_line_has(debug_log.lines(), "Unknonw type of grid"));
 }
 
@@ -172,7 +231,8 @@ TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
     const int32_t col = std::clamp(static_cast<int32_t>(std::floor((x + 4.1f) / 0.8f)), 0, 9);
     const int32_t row = std::clamp(static_cast<int32_t>(std::floor((y - 1.0f) / 0.5f)), 0, 3);
     // Ghost ring: the real panel (col, row) is at column col + 2, row row + 2.
-    ASSERT_EQ(nearest(k), f0 + (row + 1) * NP1 + col + 1) << "geometry panel " << k << " at " << x << ", " << y;
+    ASSERT_EQ(nearest(k), f0 + (row + 1) * NP1 + col + 1)
+        << "geometry panel " << k << " at " << x << ", " << y;
   }
   // Without a panel in z = 0 every entry is 0.
   for (int32_t p = f0; p < f0 + panel_arrays.NP(4); ++p) panel_arrays.xct(3, p) = -1.0f;
@@ -218,7 +278,8 @@ TEST_F(Prelim, ConstantMemoryFlowRunLength) {
     EXPECT_EQ(start, c.start);
     const auto lines = out.lines();
     EXPECT_EQ(any_line_has(lines, "WARNING: time step duration might be "), c.warning);
-    EXPECT_EQ(any_line_has(lines, "ERROR: time step duration is too small"), c.status != testing::no_stop);
+    EXPECT_EQ(any_line_has(lines, "ERROR: time step duration is too small"),
+              c.status != testing::no_stop);
   }
 }
 
@@ -227,8 +288,9 @@ TEST_F(Prelim, ConstantMemoryFlowRunLength) {
 TEST_F(Prelim, ConstantMemoryFlowFileReadsBackWhatTheRunWrote) {
   OFFBODY_ARRAYS& o = offbody_arrays;
   auto arrays = [&] {
-    return std::vector<rt::FArray<float, 1>*>{&o.cmf_potential,      &o.cmf_normal_velocity, &o.cmf_potential_coef,
-                                              &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef};
+    return std::vector<rt::FArray<float, 1>*>{&o.cmf_potential,      &o.cmf_normal_velocity,
+                                              &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
+                                              &o.cmf_fs_wave,        &o.cmf_fs_wave_coef};
   };
   auto allocate = [&] {
     for (auto* a : arrays()) a->allocate(ntot);
@@ -274,7 +336,8 @@ TEST_F(Prelim, ConstantMemoryFlowFileReadsBackWhatTheRunWrote) {
     CmfOptions c;
     c.listing = 7, c.cmf_from_file = 1, c.unit = 20, c.name = "memory.cmf", c.ntot = ntot;
     int32_t start = 5;
-    EXPECT_EQ(stop_status([&] { READ_CMF(c, start); }), whole ? testing::no_stop : support::error_stop_status);
+    EXPECT_EQ(stop_status([&] { READ_CMF(c, start); }),
+              whole ? testing::no_stop : support::error_stop_status);
     (void)rt::close_unit(20);
     EXPECT_EQ(start, 5);
     const auto lines = out.lines();
@@ -283,14 +346,17 @@ TEST_F(Prelim, ConstantMemoryFlowFileReadsBackWhatTheRunWrote) {
         for (int32_t i = 1; i <= ntot; ++i)
           ASSERT_EQ(std::bit_cast<uint32_t>((*arrays()[k])(i)),
                     std::bit_cast<uint32_t>((*std::vector<const rt::FArray<float, 1>*>{
-                        &written.cmf_potential, &written.cmf_normal_velocity, &written.cmf_potential_coef,
-                        &written.cmf_normal_velocity_coef, &written.cmf_fs_wave, &written.cmf_fs_wave_coef}[k])(i)))
+                        &written.cmf_potential, &written.cmf_normal_velocity,
+                        &written.cmf_potential_coef, &written.cmf_normal_velocity_coef,
+                        &written.cmf_fs_wave, &written.cmf_fs_wave_coef}[k])(i)))
               << "list " << k + 1 << " panel " << i;
       for (size_t i = 0; i < o.cmf_flow_vector.size(); ++i)
         ASSERT_EQ(o.cmf_flow_vector.data()[i], written.cmf_flow_vector.data()[i]);
       EXPECT_TRUE(any_line_has(lines, "Reading in constant memory flow data..."));
     } else {
-      EXPECT_TRUE(any_line_has(lines, "Constant memory flow file memory.cmf, list 7 of 7 (velocity)")) << lines.back();
+      EXPECT_TRUE(
+          any_line_has(lines, "Constant memory flow file memory.cmf, list 7 of 7 (velocity)"))
+          << lines.back();
     }
   }
 }

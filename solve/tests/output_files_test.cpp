@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,15 +21,13 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve_examples.hpp"
+#include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
 namespace {
 
 namespace fs = std::filesystem;
-using test::mesh_example;
-using test::write_input;
 using testing::any_line_has;
 using testing::CapturedUnit;
 using testing::last_line;
@@ -38,7 +38,8 @@ using testing::TempWorkdir;
 using testing::write_file;
 
 const std::string not_provided_output =
-    " ERROR: OUTPUT: The writing of the time series into the files FILES opened is not provided by this build.";
+    " ERROR: OUTPUT: The writing of the time series into the files FILES opened is not provided by "
+    "this build.";
 
 // Line n (1-based) of the GNU Fortran header records.
 std::string fortran_record(size_t n) {
@@ -59,7 +60,8 @@ TEST(OutputFiles, VariablesLinesAreNeverCut) {
     const char* tail;
   };
   // 12 + 3 per one-digit and 4 per two-digit entry + 4 for ",wav".
-  const Case cases[] = {{'d', 6, 12 + 18 + 4, ",d5,d6,wav"}, {'f', 12, 55, ",f10,f11,f12,wav"},
+  const Case cases[] = {{'d', 6, 12 + 18 + 4, ",d5,d6,wav"},
+                        {'f', 12, 55, ",f10,f11,f12,wav"},
                         {'f', 49, 12 + 27 + 160 + 4, ",f48,f49,wav"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
@@ -74,7 +76,8 @@ TEST(OutputFiles, VariablesLinesAreNeverCut) {
 TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
   TempWorkdir wd("positions");
   std::vector<float> p(102);
-  for (int i = 1; i <= 102; ++i) p[i - 1] = (i % 2 ? -1.0f : 1.0f) * 0.37f * static_cast<float>(i * i);
+  for (int i = 1; i <= 102; ++i)
+    p[i - 1] = (i % 2 ? -1.0f : 1.0f) * 0.37f * static_cast<float>(i * i);
   const float six[6] = {1.0f, -250.0f, 0.0f, 1.0e-7f, 3.5e12f, -0.0f};
   {
     CapturedUnit u(40, "positions.txt");
@@ -83,7 +86,8 @@ TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
     write_position_record(40, nullptr, 0, 1.0f);
     const auto lines = u.lines();
     ASSERT_EQ(lines.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i], fortran_record(8 + i)) << "record line " << i + 1;
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(lines[i], fortran_record(8 + i)) << "record line " << i + 1;
   }
 }
 
@@ -93,32 +97,42 @@ TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
 TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   TempWorkdir wd("files_headers");
   mesh_example("box_barge");
-  ASSERT_EQ(solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  IFOUT(1) = 1\n"
+  ASSERT_EQ(solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  "
+                  "IFOUT(1) = 1\n"
                   "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'"),
             2);
   EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
-  const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n", f = " variables=t,f1,f2,f3,f4,f5,f6,wav\n";
+  const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n",
+                    f = " variables=t,f1,f2,f3,f4,f5,f6,wav\n";
   for (const char* name : {"run.mot", "run.mot_vel", "run.mot_acc"})
     EXPECT_EQ(read_all(name), "title=\"response\"\n" + d + "zone\n") << name;
   EXPECT_EQ(read_all("run.frc"), "title=\"wave force and moment\"\n" + f + "zone\n");
   EXPECT_EQ(read_all("run_inertia.frc"), " title= \"Inertia forces\"\n" + f + " zone\n");
-  EXPECT_EQ(read_all("run_hstat.frc"), " title= \"hydrostatic forces on panel model\"\n" + f + " zone\n");
+  EXPECT_EQ(read_all("run_hstat.frc"),
+            " title= \"hydrostatic forces on panel model\"\n" + f + " zone\n");
   // The kinds of options the run does not use stay closed: no slamming.
   EXPECT_FALSE(fs::exists("run_slam.frc"));
-  EXPECT_EQ(read_all("run.pf"), "title=\"point forces\"\nvariables=t,x,y,z,Fx,Fy,Fz\n" + fortran_record(1) + "\n");
+  EXPECT_EQ(read_all("run.pf"),
+            "title=\"point forces\"\nvariables=t,x,y,z,Fx,Fy,Fz\n" + fortran_record(1) + "\n");
   EXPECT_EQ(read_all("run.avd"), fortran_record(6) + "\n");
-  EXPECT_EQ(read_all("run.drf"), "title=\"Drift forces\"\nvarables=t f_1 f_2 f_3 ... f_nmot wav\nzone\n");
+  EXPECT_EQ(read_all("run.drf"),
+            "title=\"Drift forces\"\nvarables=t f_1 f_2 f_3 ... f_nmot wav\nzone\n");
 
   // One-line headers; the point files of relative motions and wave elevations.
-  ASSERT_EQ(solve("  IFORM = 1\n  FILEPF = 'one.pf'\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'one.rel'\n"
-                  "  NWEL = 1\n  XWEL(1) = 60.0\n  YWEL(1) = 20.0\n  FILEWEL = 'one.wel'"),
-            2);
+  ASSERT_EQ(
+      solve(
+          "  IFORM = 1\n  FILEPF = 'one.pf'\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'one.rel'\n"
+          "  NWEL = 1\n  XWEL(1) = 60.0\n  YWEL(1) = 20.0\n  FILEWEL = 'one.wel'"),
+      2);
   EXPECT_EQ(read_all("one.pf"), fortran_record(3) + "\n");
   EXPECT_EQ(read_all("one.rel"), " relative motions\n");
-  EXPECT_EQ(read_all("one.wel"), " Time,incoming and total wave elevations at each wave elevation point defined\n");
+  EXPECT_EQ(read_all("one.wel"),
+            " Time,incoming and total wave elevations at each wave elevation point defined\n");
   ASSERT_EQ(solve("  IFORM = 0\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'two.rel'"), 2);
+  EXPECT_EQ(testing::stray_files(), std::vector<std::string>{});
   EXPECT_EQ(read_all("two.rel"),
-            "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" + fortran_record(2) + "\n");
+            "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" +
+                fortran_record(2) + "\n");
 }
 
 // The Wigley hull in calm water, held fixed, passes the start-up and the
@@ -127,10 +141,12 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
 TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
   TempWorkdir wd("files_wigley");
   mesh_example("wigley");
-  write_input("wigley", "solve",
-              "  DEBUGLOG = T\n  IFORM = 0\n  FILEMOT = 'w.mot'\n  FILEFRC = 'w.frc'\n  DETFRC = 'w'\n"
-              "  IFOUT(1) = 1\n  NREL = 1\n  XREL(1) = 50.0\n  FILEREL = 'w.rel'\n  NWEL = 1\n  XWEL(1) = 50.0\n"
-              "  YWEL(1) = 20.0\n  FILEWEL = 'w.wel'");
+  write_input(
+      "wigley", "solve",
+      "  DEBUGLOG = T\n  IFORM = 0\n  FILEMOT = 'w.mot'\n  FILEFRC = 'w.frc'\n  DETFRC = 'w'\n"
+      "  IFOUT(1) = 1\n  NREL = 1\n  XREL(1) = 50.0\n  FILEREL = 'w.rel'\n  NWEL = 1\n  XWEL(1) = "
+      "50.0\n"
+      "  YWEL(1) = 20.0\n  FILEWEL = 'w.wel'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
   const auto log = read_lines("debug.log");
@@ -150,12 +166,14 @@ TEST(OutputFiles, ByuAnimationStartsAtThePrescribedWindow) {
   TempWorkdir wd("files_byu");
   mesh_example("box_barge");
   EXPECT_EQ(solve("  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  TPRESCRIBE_START = 0.5"), 2);
-  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"),
-                           "INFO: The user input animation starting time is smaller than tprescribe_start."));
+  EXPECT_TRUE(any_line_has(
+      read_lines("solve.LIS"),
+      "INFO: The user input animation starting time is smaller than tprescribe_start."));
   const std::string header = read_all("totwave.vec");
   ASSERT_EQ(header.size(), 17u);
   EXPECT_EQ(header.substr(0, 8), "       6");
-  for (const char* f : {"incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl", "radpres.scl", "velnormal.scl"})
+  for (const char* f :
+       {"incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl", "radpres.scl", "velnormal.scl"})
     EXPECT_EQ(read_all(f), header) << f;
   EXPECT_EQ(read_all("anim.vtf_rigidmt.tra").substr(0, 8), "       6");
 }
@@ -183,6 +201,54 @@ TEST(OutputFiles, ConstantMemoryFlowStoredByOneRunIsReadByTheNext) {
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Error detected in READ_CMF"));
 }
 
+// The detailed panel dump of a complete run names the hull panel nearest to
+// the point given in metres: the bottom panel under (10 m, 2 m, -12 m) of the
+// box barge (T = 10 m), whose centre lies within a panel of the point.
+TEST(OutputFiles, DetailedPanelDumpOfTheNearestPanel) {
+  TempWorkdir wd("files_detail");
+  mesh_example("box_barge");
+  ASSERT_EQ(solve("  NTIME_PDET = 0\n  XCT_PDET = 10.0, 2.0, -12.0"), 0);
+  const auto lines = read_lines("detail.pan");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " Detailed panel data at ntime =            0");
+  float x = 0, y = 0, z = 0;
+  ASSERT_EQ(std::sscanf(lines[3].c_str(), " xct(k)    = %f %f %f", &x, &y, &z), 3) << lines[3];
+  EXPECT_FLOAT_EQ(z, -10.0f);
+  EXPECT_NEAR(x, 10.0f, 10.0f);
+  EXPECT_NEAR(y, 2.0f, 5.0f);
+  float nx = 0, ny = 0, nz = 0;
+  ASSERT_EQ(std::sscanf(lines[4].c_str(), " nvec(k)   = %f %f %f", &nx, &ny, &nz), 3) << lines[4];
+  EXPECT_FLOAT_EQ(std::fabs(nz), 1.0f);
+}
+
+// Off-body points of the set-up: the matrix preparation reads their rows
+// (".jou2off" symmetric and antisymmetric rows alternating) and the base flow
+// of the output points; a ".jou2off" cut short stops naming file and row.
+TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
+  TempWorkdir wd("files_offbody");
+  mesh_example("wigley");
+  write_file("setup.inp",
+             "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = 'wigley'\n"
+             "  FILESTATUS = 'replace'\n  NOFFUDF = 4\n  XOFF = 10.0, 10.0, 10.0, 0.0\n"
+             "  YOFF = 20.0, -20.0, 20.0, 15.0\n  ZOFF = -23.75, 6.25, 5.75, 3.25\n/\n");
+  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+  write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
+  write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  EXPECT_EQ(read_all("w.off"), "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone\n");
+  const auto log = read_lines("debug.log");
+  EXPECT_TRUE(any_line_has(log, "Reading off-body kinematics ..."));
+  EXPECT_TRUE(any_line_has(log, "Enter BFSPEEDOFF:"));
+  const std::string rows = read_all("wigley.jou2off");
+  write_file("wigley.jou2off", rows.substr(0, rows.size() - 8));
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "Journal file wigley.jou2off, record of row"))
+      << last_line("solve.LIS");
+}
+
 // A run resumed from its restart file continues its motion file: the header
 // of the first run stays and no second header is written.
 TEST(OutputFiles, ResumedRunContinuesTheMotionFileUnderItsOneHeader) {
@@ -206,8 +272,10 @@ TEST(OutputFiles, ResumedRunContinuesTheMotionFileUnderItsOneHeader) {
 // last times (ALENGTH = GRAV: a second is one unit of solver time).
 TEST(OutputFiles, PrescribedMotionWindowFromTheFiles) {
   TempWorkdir wd("files_pmot");
-  auto motion_file = [](const std::string& name, const std::vector<double>& times, bool header = true) {
-    std::string text = header ? "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n" : "";
+  auto motion_file = [](const std::string& name, const std::vector<double>& times,
+                        bool header = true) {
+    std::string text =
+        header ? "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n" : "";
     char line[200];
     for (double t : times) {
       std::snprintf(line, sizeof line, " %.7f 0 0 0 0 0 0 0\n", t);
@@ -223,22 +291,25 @@ TEST(OutputFiles, PrescribedMotionWindowFromTheFiles) {
     float start_after, end_after;  // the window left
   };
   constexpr int go = testing::no_stop, stop = support::error_stop_status;
+  // clang-format off
   const Case cases[] = {
       {{0, 0.5, 1}, {0.0000005, 0.5, 1}, {0, 0.5, 1}, 0.0f, 1.0f, "", go, 0.0f, 1.0f},
       {{0, 0.5, 1}, {0.000002, 0.5, 1}, {0, 0.5, 1}, 0.0f, 1.0f,
        "ERROR: Inconsistent starting time step from prescribed mot file", stop, 0, 0},
       {{0.25, 0.5, 1}, {0.25, 0.5, 1}, {0.25, 0.5, 1}, 0.0f, 1.0f,
        "WARNING: The first time step in prescribed motion file is larger than the", go, 0.25f, 1.0f},
-      {{1.5, 2}, {1.5, 2}, {1.5, 2}, 0.0f, 1.0f, "ERROR: The first time step in prescribed motion file is longer than",
-       stop, 0, 0},
+      {{1.5, 2}, {1.5, 2}, {1.5, 2}, 0.0f, 1.0f,
+       "ERROR: The first time step in prescribed motion file is longer than", stop, 0, 0},
       {{0, 0.5}, {0, 0.5}, {0, 0.5}, 0.0f, 1.0f,
        "WARNING: The last time step in prescribed motion file is shorter than the user", go, 0.0f, 0.5f},
       {{0, 0.5}, {0, 0.5}, {0, 0.5}, 0.75f, 1.0f,
        "ERROR: The last time step in prescribed motion file is shorter than user", stop, 0, 0},
-      {{0, 1}, {0, 1}, {0, 1.000003}, 0.0f, 1.0f, "ERROR: Inconsistent maximum time step from prescribed mot file",
-       stop, 0, 0},
-      {{}, {0, 1}, {0, 1}, 0.0f, 1.0f, "ERROR: Error reading data from prescribed mot file", stop, 0, 0},
+      {{0, 1}, {0, 1}, {0, 1.000003}, 0.0f, 1.0f,
+       "ERROR: Inconsistent maximum time step from prescribed mot file", stop, 0, 0},
+      {{}, {0, 1}, {0, 1}, 0.0f, 1.0f,
+       "ERROR: Error reading data from prescribed mot file", stop, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     motion_file("case.mot", c.t_mot);
@@ -260,8 +331,10 @@ TEST(OutputFiles, PrescribedMotionWindowFromTheFiles) {
       lines = listing.lines();
     }
     EXPECT_EQ(status, c.status);
-    if (*c.line) EXPECT_TRUE(any_line_has(lines, c.line)) << (lines.empty() ? "" : lines.back());
-    else EXPECT_TRUE(lines.empty()) << lines.front();
+    if (*c.line)
+      EXPECT_TRUE(any_line_has(lines, c.line)) << (lines.empty() ? "" : lines.back());
+    else
+      EXPECT_TRUE(lines.empty()) << lines.front();
     if (status == go) {
       EXPECT_EQ(rt::trim_right(inp.FILEPMOT), "case.mot");
       EXPECT_EQ(inp.TPRESCRIBE_START, c.start_after);
@@ -296,11 +369,14 @@ TEST(OutputFiles, PrescribedMotionWindowFromTheFiles) {
   {
     CapturedUnit listing(6, "listing");
     EXPECT_EQ(testing::stop_status([&] { prescribed_motion_files(inp, 6); }), go);
-    EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: The first time step in prescribed Vrem motion file is larger"));
+    EXPECT_TRUE(any_line_has(
+        listing.lines(), "WARNING: The first time step in prescribed Vrem motion file is larger"));
   }
   EXPECT_EQ(inp.TPRESCRIBE_START, 0.5f);
   EXPECT_EQ(inp.TPRESCRIBE, 0.75f);
-  EXPECT_EQ(rt::inquire_unit(output_file_units.prescribed[0]).name.find("case.vrem") != std::string::npos, true);
+  EXPECT_EQ(
+      rt::inquire_unit(output_file_units.prescribed[0]).name.find("case.vrem") != std::string::npos,
+      true);
   (void)rt::close_all();
   fs::rename("case.mot", "other.MOT");
   inp.FILEPMOT = rt::fixed("other.MOT", 200);
@@ -327,7 +403,7 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
   N /= 4;
   ASSERT_GT(N, 0);
   struct Case {
-    int32_t pivot;  // put in place of pivot 1 (0: leave the pivots)
+    int32_t pivot;      // put in place of pivot 1 (0: leave the pivots)
     size_t jou1_bytes;  // .jou1 cut to this length (0: whole)
     std::string extra;
     std::string line;
@@ -345,7 +421,8 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
       {0, 0, "  IFSBC = 2\n  INFINVS = -1", "ERROR: IFSBC = 2 needs the right-hand-side influence rows"},
       {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 1\n  TMAX = 0.5",
        "ERROR: time step duration is too small"},
-      {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 0", "ERROR: Steady flow should be considered, if "},
+      {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 0",
+       "ERROR: Steady flow should be considered, if "},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -364,6 +441,7 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
     const auto lines = read_lines("solve.LIS");
     EXPECT_TRUE(any_line_has(lines, c.line)) << last_line("solve.LIS");
     EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
+    EXPECT_EQ(testing::stray_files(), std::vector<std::string>{});
   }
   // A pivot of 0 names the vector with its values.
   std::string j2 = jou2;

@@ -1,7 +1,9 @@
 #pragma once
-// The bundled hulls for whole runs of tavik_solve: each example folder is
-// meshed by tavik_mesh and set up by tavik_setup once per test program and
-// copied into the test's working folder.
+// The bundled hulls for the solver's whole-program tests: meshed by
+// tavik_mesh and set up by tavik_setup once per test program and copied into
+// the working folder, and their solver input with members changed or added.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
@@ -9,9 +11,13 @@
 
 #include "testing/test_support.hpp"
 
-namespace tavik::solve::test {
+namespace tavik::solve {
 
+namespace examples_detail {
 namespace fs = std::filesystem;
+using ::tavik::testing::read_all;
+using ::tavik::testing::run;
+using ::tavik::testing::write_file;
 
 // The hull's example folder, meshed by tavik_mesh and set up by tavik_setup
 // once per test program (in a folder of its own, removed at exit) and copied
@@ -30,8 +36,8 @@ class MeshedExamples {
       fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
     const fs::path here = fs::current_path();
     fs::current_path(dir);
-    EXPECT_EQ(testing::run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
-    EXPECT_EQ(testing::run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+    EXPECT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+    EXPECT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
     fs::current_path(here);
     return dirs_.emplace(hull, dir).first->second;
   }
@@ -47,16 +53,22 @@ inline void mesh_example(const std::string& hull) {
 }
 
 // The example's solver input with members changed or added before its end.
-inline void write_input(const std::string& hull, const std::string& name, const std::string& extra) {
-  std::string text = testing::read_all(fs::path(TAVIK_EXAMPLES) / hull / "solve.inp");
+inline void write_input(const std::string& hull, const std::string& name,
+                        const std::string& extra) {
+  std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / "solve.inp");
   const size_t end = text.rfind('/');
   text.insert(end, extra + "\n");
-  testing::write_file(name + ".inp", text);
+  write_file(name + ".inp", text);
 }
 
-}  // namespace tavik::solve::test
+}  // namespace examples_detail
 
-namespace tavik::solve {
-using test::mesh_example;
-using test::write_input;
+using examples_detail::mesh_example;
+using examples_detail::write_input;
+
 }  // namespace tavik::solve
+
+namespace tavik::solve::test {
+using examples_detail::mesh_example;
+using examples_detail::write_input;
+}  // namespace tavik::solve::test
