@@ -237,7 +237,9 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  // The local flow at the points is the first step of the run that cannot take them.
+  EXPECT_EQ(last_line("solve.LIS"),
+            " ERROR: The local flow at the off-body points (LOCALOFF) is not provided by this build.");
   EXPECT_EQ(read_all("w.off"), "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone\n");
   const auto log = read_lines("debug.log");
   EXPECT_TRUE(any_line_has(log, "Reading off-body kinematics ..."));
