@@ -437,6 +437,8 @@ void set_up(RunState& run) {
     geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run);
     geometry::write_debug_log("Exit get_waves...");
+    // The full amplitudes, which every pass ramps into AMPLTD.
+    for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
   }
   geometry::write_debug_log("Exit get_waves...");
   if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO)) WRITE_POINT_PANELS(inp, run);
