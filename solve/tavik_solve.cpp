@@ -31,6 +31,7 @@
 #include "solve/output/result_output.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
+#include "solve/rotavo.hpp"
 #include "solve/startup.hpp"
 #include "solve/waves/get_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -165,12 +166,13 @@ void read_input(RunState& run) {
   input::read_input_solve(run.units.input, run.units.debug, inp, run.mass_properties, run.morison_lt_only);
   run.animation_type = inp.ANIMTYPE;
   run.iwave_rec.kind = inp.IWAVE_MODEL;
-  // The start time of the wind-turbine program's simulation is 0 without its
-  // position file.
-  if (given(inp.FILE_ROTAVOLOCATIONS))
-    support::stop_not_provided(run.units.listing,
-                               "read_rotavo_start_time: the wind-turbine program's position file (FILE_ROTAVOLOCATIONS)");
+  // The start time of the wind-turbine program's simulation, for its wave
+  // components: the last line of its position file, 0 without it.
   run.rotavo_start_time = 0.0f;
+  if (given(inp.IROTAVOSEA_FILE)) {
+    read_rotavo_start_time(run.units.listing, inp, scalars().ROTAVONEWPOS);
+    run.rotavo_start_time = static_cast<float>(rotavo_prescribed.start_time);
+  }
 }
 
 // ---- phase 3 ---------------------------------------------------------------
