@@ -222,6 +222,16 @@ constexpr const char* motion_location_error = "ERROR: Error during reading motio
 
 }  // namespace
 
+bool read_rotavo_motion_step(int32_t unit, int32_t positions, int32_t values, std::vector<float>& first) {
+  if (!read_floats(unit, first, static_cast<size_t>(values))) return false;
+  std::vector<float> skipped;
+  for (int32_t j = 2; j <= positions; ++j)
+    if (!read_floats(unit, skipped, static_cast<size_t>(values))) return false;
+  for (float v : first)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
 void check_rotavo_times(int32_t print_unit, const input::TavikInp& inp, std::array<int32_t, 3>& data_units) {
   ROTAVOPRESCRIBED& m = rotavo_prescribed;
   m.motion.DIMENS.fill(0);

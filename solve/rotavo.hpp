@@ -46,6 +46,10 @@ struct ROTAVOPRESCRIBED {
 };
 inline ROTAVOPRESCRIBED rotavo_prescribed;
 
+// One step of a motion data set (values floats per record): the first
+// position's record into first, the records of the further positions read past.
+bool read_rotavo_motion_step(int32_t unit, int32_t positions, int32_t values, std::vector<float>& first);
+
 // Reads the headers of sets 78, 79, 80, reads their data files through
 // once, checks that the three agree in start, end and step, and returns in
 // data_units the units on which the data files stay open at their first record.
