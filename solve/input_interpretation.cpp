@@ -567,8 +567,16 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
       if (v != 0.0f) return true;
     return false;
   };
-  if (inp.MODE != -1)
-    support::stop_not_provided(unit, r + "a free or forced body (MODE = " + std::to_string(inp.MODE) + ")");
+  // A forced body moves by its prescribed harmonic motion and needs no
+  // forces; a free body needs the hydrodynamic forces of a later build.
+  if (inp.MODE == 0) support::stop_not_provided(unit, r + "a free body (MODE = 0)");
+  const int32_t last_mode = solver_dims.nmot == 6 ? 7 : solver_dims.nmot;  // 7 on a rigid body is the fixed body
+  if (inp.MODE < -1 || inp.MODE > last_mode) stop(unit, "ERROR: Invalid option for MODE, MODE = ", inp.MODE);
+  // The wind-turbine program's records hold the six rigid-body modes; read
+  // for another count of modes they would be misaligned.
+  if (given(inp.FILEPMOT_ROTAVO) && solver_dims.nmot != 6)
+    stop(unit, "ERROR: The Rotavo prescribed motions (FILEPMOT_ROTAVO) need a rigid body of 6 modes; ndof =",
+         solver_dims.nmot);
   if (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f)
     support::stop_not_provided(unit, r + "forward speed (SPEEDX, SPEEDY, SPEEDR)");
   if (any_nonzero(inp.SDIS0) || any_nonzero(inp.SVEL0))

@@ -394,8 +394,8 @@ void MOTION(const input::TavikInp& inp, RunState& run) {
       ctx.nonlinear = inp.ITRANSFORM;
       prescribed_motion_vrem(ctx, pm.files, pm.vrem, hh);
     } else {
-      support::stop_not_provided(run.units.listing, "MOTION: the prescribed motions of the wind-turbine program "
-                                                    "(FILEPMOT_ROTAVO)");
+      ctx.nonlinear = inp.ITRANSFORM;
+      prescribed_motion_rotavo(ctx, pm.files, pm.rotavo, hh);
     }
   };
   motion_stage(sys, forced, window, run.free_motion_flag, clock, h, st, reader);

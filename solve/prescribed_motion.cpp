@@ -5,6 +5,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/rotavo.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -20,10 +21,13 @@ V3 cross(const V3& a, const V3& b) {
 // The record kinds of the conversion to solver units.
 enum class Kind { displacement, velocity, acceleration };
 
-void to_solver_units(const PrescribedContext& c, Kind kind, std::vector<float>& x) {
+// Angles in degrees (general format, Vrem) or radians (Rotavo).
+void to_solver_units(const PrescribedContext& c, Kind kind, std::vector<float>& x, float angle_unit = deg) {
   const float g = c.GRAV, L = c.ALENGTH;
   const float trans = kind == Kind::displacement ? 1.0f / L : kind == Kind::velocity ? 1.0f / std::sqrt(g * L) : 1.0f / g;
-  const float ang = kind == Kind::displacement ? deg : kind == Kind::velocity ? deg * std::sqrt(L / g) : deg * L / g;
+  const float ang = kind == Kind::displacement ? angle_unit
+                    : kind == Kind::velocity   ? angle_unit * std::sqrt(L / g)
+                                               : angle_unit * L / g;
   for (size_t i = 0; i < x.size() && i < 6; ++i) x[i] *= i < 3 ? trans : ang;
 }
 
@@ -67,20 +71,33 @@ bool vrem_record(const PrescribedContext& c, const PrescribedFiles& f, Prescribe
   return true;
 }
 
-void convert_current(const PrescribedContext& c, PrescribedReaderState& st) {
-  to_solver_units(c, Kind::displacement, st.cur_d);
-  to_solver_units(c, Kind::velocity, st.cur_v);
-  to_solver_units(c, Kind::acceleration, st.cur_a);
+// Record k of the Rotavo sets (k = records consumed) at MIN + k STEP.
+bool rotavo_record(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st, float& t) {
+  ROTAVOPRESCRIBED& m = rotavo_prescribed;
+  const int32_t positions = m.motion.DIMENS[1], values = m.motion.DIMENS[0];
+  std::vector<float>* out[3] = {&st.cur_d, &st.cur_v, &st.cur_a};
+  for (size_t k = 0; k < 3; ++k) {
+    if (!read_rotavo_motion_step(f.rotavo_units[k], positions, values, *out[k])) return false;
+    out[k]->resize(static_cast<size_t>(c.ndof));
+  }
+  t = m.motion.start + static_cast<float>(st.started ? m.records_consumed++ : 0) * m.motion.step;
+  return true;
+}
+
+void convert_current(const PrescribedContext& c, PrescribedReaderState& st, float angle_unit) {
+  to_solver_units(c, Kind::displacement, st.cur_d, angle_unit);
+  to_solver_units(c, Kind::velocity, st.cur_v, angle_unit);
+  to_solver_units(c, Kind::acceleration, st.cur_a, angle_unit);
 }
 
 // Steps 1 and 2: start, read forward to the time, interpolate.
 void advance(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st, RecordReader read,
-             const std::string& name) {
+             const std::string& name, float angle_unit = deg) {
   const float scale = std::sqrt(c.GRAV / c.ALENGTH);
   if (!st.started) {
     float t = 0;
     if (!read(c, f, st, t)) unreadable(c, name);
-    convert_current(c, st);
+    convert_current(c, st, angle_unit);
     st.t_c = t * scale;
     st.t_p = st.t_c - scale;
     st.prev_d = st.cur_d, st.prev_v = st.cur_v, st.prev_a = st.cur_a;
@@ -91,7 +108,7 @@ void advance(const PrescribedContext& c, const PrescribedFiles& f, PrescribedRea
     st.t_p = st.t_c;
     float t = 0;
     if (!read(c, f, st, t)) unreadable(c, name);
-    convert_current(c, st);
+    convert_current(c, st, angle_unit);
     st.t_c = t * scale;
   }
   const float w = (st.t_c - c.time) / (st.t_c - st.t_p);
@@ -120,6 +137,27 @@ Rotations rotations(const PrescribedContext& c, const std::vector<float>& d) {
                {-st, sf * ct, cf * ct}},
               {{1, sf * std::tan(th), cf * std::tan(th)}, {0, cf, -sf}, {0, sf / ct, cf / ct}}};
   return r;
+}
+
+// K (Euler-angle rates to body angular velocity) and its time derivative
+// for the rates phi' and theta', at zero angles in the linear case.
+struct RateMatrices {
+  float K[3][3], Kdot[3][3];
+};
+
+RateMatrices rate_matrices(const PrescribedContext& c, const std::vector<float>& d, float dph, float dth) {
+  const bool lin = c.nonlinear != 3;
+  const float ph = lin ? 0.0f : d[3], th = lin ? 0.0f : d[4];
+  const float sf = std::sin(ph), cf = std::cos(ph), st = std::sin(th), ct = std::cos(th);
+  return {{{1, 0, -st}, {0, cf, sf * ct}, {0, -sf, cf * ct}},
+          {{0, 0, -ct * dth},
+           {0, -sf * dph, cf * ct * dph - sf * st * dth},
+           {0, -cf * dph, -sf * ct * dph - cf * st * dth}}};
+}
+
+V3 times_transposed(const float M[3][3], const V3& x) {
+  return {M[0][0] * x[0] + M[1][0] * x[1] + M[2][0] * x[2], M[0][1] * x[0] + M[1][1] * x[1] + M[2][1] * x[2],
+          M[0][2] * x[0] + M[1][2] * x[1] + M[2][2] * x[2]};
 }
 
 V3 times(const float M[3][3], const V3& x) {
@@ -211,6 +249,44 @@ void prescribed_motion_vrem(const PrescribedContext& c, const PrescribedFiles& f
   const V3 mv = times(rot.R, {v[0], v[1], v[2]}), er = times(rot.E, {v[3], v[4], v[5]});
   for (int i = 0; i < 3; ++i) h.motion_vel(4, i + 1) = mv[static_cast<size_t>(i)], h.motion_vel(4, i + 4) = er[static_cast<size_t>(i)];
   for (int j = 1; j <= 6; ++j) h.body_acc(4, j) = a[static_cast<size_t>(j - 1)];
+}
+
+void prescribed_motion_rotavo(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
+                              MotionHistories& h) {
+  if (!st.started) rotavo_prescribed.records_consumed = 1;
+  advance(c, f, st, rotavo_record, f.rotavo_name, 1.0f);
+  track(c, h);
+  const auto& d = st.d;
+  const auto& v = st.v;
+  const auto& a = st.a;
+  const V3 r = rotavo_prescribed.motion_location, w{v[3], v[4], v[5]}, al{a[3], a[4], a[5]};
+  const float ph = d[3], th = d[4], ps = d[5];
+  const Rotations rot = rotations(c, d);
+  for (int j = 4; j <= 6; ++j) h.sdis(4, j) = d[static_cast<size_t>(j - 1)];
+  if (c.nonlinear != 3) {
+    h.sdis(4, 1) = d[0] - h.track_x[4] - r[0] - th * r[2] + ps * r[1];
+    h.sdis(4, 2) = d[1] - h.track_y[4] - r[1] - ps * r[0] + ph * r[2] - c.SPEEDX * h.motion_disp_integral(4, 6);
+    h.sdis(4, 3) = d[2] - r[2] - ph * r[1] + th * r[0];
+  } else {
+    const V3 Rr = times(rot.R, r);
+    h.sdis(4, 1) = d[0] - h.track_x[4] - Rr[0];
+    h.sdis(4, 2) = d[1] - h.track_y[4] - Rr[1];
+    h.sdis(4, 3) = d[2] - Rr[2];
+  }
+  reference_speed_terms(c, h);
+  const V3 wr = cross(w, r);
+  for (int i = 0; i < 3; ++i) h.motion_vel(4, i + 1) = v[static_cast<size_t>(i)] - wr[static_cast<size_t>(i)];
+  for (int32_t j = 4; j <= c.ndof; ++j) h.motion_vel(4, j) = v[static_cast<size_t>(j - 1)];
+  const RateMatrices km = rate_matrices(c, d, v[3], v[4]);
+  const V3 bv = times_transposed(rot.R, {h.motion_vel(4, 1), h.motion_vel(4, 2), h.motion_vel(4, 3)});
+  const V3 bw = times(km.K, w), ba = times_transposed(rot.R, {a[0], a[1], a[2]});
+  const V3 ka = times(km.K, al), kw = times(km.Kdot, w);
+  for (int i = 0; i < 3; ++i) {
+    const size_t u = static_cast<size_t>(i);
+    h.body_vel(4, i + 1) = bv[u], h.body_vel(4, i + 4) = bw[u];
+    h.body_acc(4, i + 1) = ba[u], h.body_acc(4, i + 4) = ka[u] + kw[u];
+  }
+  for (int j = 1; j <= 6; ++j) h.motion_acc(4, j) = a[static_cast<size_t>(j - 1)];
 }
 
 }  // namespace tavik::solve

@@ -7,7 +7,10 @@
 //   general format: three text files (motions, velocities, accelerations of
 //                   the reference point), three header lines each;
 //   Vrem:           one text file of the body origin's motions, velocities
-//                   and accelerations in each record.
+//                   and accelerations in each record;
+//   Rotavo:         the wind-turbine program's binary data sets of the
+//                   motions, their rates and second derivatives at its
+//                   motion location (radians, Euler-angle rates).
 
 #include <array>
 #include <cstdint>
@@ -45,11 +48,13 @@ struct PrescribedContext {
 struct PrescribedFiles {
   std::array<int32_t, 3> units{0, 0, 0};
   std::array<std::string, 3> names;
+  std::array<int32_t, 3> rotavo_units{0, 0, 0};  // data files of sets 78, 79, 80
+  std::string rotavo_name;                       // their prefix, for the messages
 };
 
 struct PrescribedMotions {
   PrescribedFiles files;
-  PrescribedReaderState general, vrem;
+  PrescribedReaderState general, vrem, rotavo;
 };
 inline PrescribedMotions prescribed_motions;
 
@@ -59,5 +64,9 @@ void prescribed_motion_general(const PrescribedContext& ctx, const PrescribedFil
 // Level 4 of the histories from the Vrem file at ctx.time.
 void prescribed_motion_vrem(const PrescribedContext& ctx, const PrescribedFiles& files,
                             PrescribedReaderState& st, MotionHistories& h);
+// Level 4 of the histories from the Rotavo data sets at ctx.time; the
+// times, positions per step and motion location come from rotavo_prescribed.
+void prescribed_motion_rotavo(const PrescribedContext& ctx, const PrescribedFiles& files,
+                              PrescribedReaderState& st, MotionHistories& h);
 
 }  // namespace tavik::solve

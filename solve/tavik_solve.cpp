@@ -34,6 +34,7 @@
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
 #include "solve/output_files.hpp"
+#include "solve/rotavo.hpp"
 #include "solve/waves/get_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
@@ -167,12 +168,13 @@ void read_input(RunState& run) {
   input::read_input_solve(run.units.input, run.units.debug, inp, run.mass_properties, run.morison_lt_only);
   run.animation_type = inp.ANIMTYPE;
   run.iwave_rec.kind = inp.IWAVE_MODEL;
-  // The start time of the wind-turbine program's simulation is 0 without its
-  // position file.
-  if (given(inp.FILE_ROTAVOLOCATIONS))
-    support::stop_not_provided(run.units.listing,
-                               "read_rotavo_start_time: the wind-turbine program's position file (FILE_ROTAVOLOCATIONS)");
+  // The start time of the wind-turbine program's simulation, for its wave
+  // components: the last line of its position file, 0 without it.
   run.rotavo_start_time = 0.0f;
+  if (given(inp.IROTAVOSEA_FILE)) {
+    read_rotavo_start_time(run.units.listing, inp, scalars().ROTAVONEWPOS);
+    run.rotavo_start_time = static_cast<float>(rotavo_prescribed.start_time);
+  }
 }
 
 // ---- phase 3 ---------------------------------------------------------------
@@ -439,6 +441,8 @@ void set_up(RunState& run) {
     geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run);
     geometry::write_debug_log("Exit get_waves...");
+    // The full amplitudes, which every pass ramps into AMPLTD.
+    for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
   }
   geometry::write_debug_log("Exit get_waves...");
   if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO)) WRITE_POINT_PANELS(inp, run);

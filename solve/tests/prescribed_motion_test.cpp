@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "input/input_files.hpp"
+#include "runtime/units.hpp"
+#include "solve/rotavo.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -111,6 +115,93 @@ TEST(PrescribedMotion, VremGivesTheOriginsMotionRelativeToTheTrack) {
   EXPECT_EQ(h.body_vel(4, 1), 1.0f);
   EXPECT_EQ(h.motion_vel(4, 1), 1.0f);
   (void)rt::close_unit(140);
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The turbine program's three motion sets, records every 0.5 s, two
+// positions per step (the second, 999s, is read past): the motion location
+// moves by 2t m in x, pitches as 0.1 t rad and surges at 2 m/s with a
+// pitch rate of 0.1 rad/s; g = L = 1, so solver units are the file's.
+PrescribedFiles open_rotavo(int steps) {
+  PrescribedFiles f;
+  f.rotavo_name = "run";
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = "run.$" + std::to_string(78 + k);
+    std::ofstream out(name, std::ios::binary);
+    auto put = [&](float v) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &v, 4);
+      for (int b = 0; b < 4; ++b) out.put(static_cast<char>(bits >> (8 * b) & 0xffu));
+    };
+    for (int s = 0; s < steps; ++s) {
+      const float t = 0.5f * static_cast<float>(s);
+      const float rec[3][6] = {{2 * t, 0, 0, 0, 0.1f * t, 0}, {2, 0, 0, 0, 0.1f, 0}, {0, 0, 0, 0, 0, 0}};
+      for (float v : rec[k]) put(v);
+      for (int i = 0; i < 6; ++i) put(999.0f);
+    }
+    out.close();
+    rt::OpenSpec spec;
+    spec.file = name, spec.status = rt::FileStatus::Old, spec.form = rt::Form::Unformatted;
+    spec.access = rt::Access::Stream, spec.action = rt::Action::Read;
+    f.rotavo_units[static_cast<size_t>(k)] = 150 + k;
+    EXPECT_TRUE(rt::open_unit(150 + k, spec).ok());
+  }
+  rotavo_prescribed = {};
+  rotavo_prescribed.motion.NDIMENS = 3;
+  rotavo_prescribed.motion.DIMENS = {6, 2, steps};
+  rotavo_prescribed.motion.start = 0.0f, rotavo_prescribed.motion.step = 0.5f;
+  rotavo_prescribed.motion_location = {1.0f, 0.0f, 0.0f};
+  return f;
+}
+
+// Linear in time, so the interpolation is exact. Linear transfer from the
+// location (1, 0, 0): sdis1 = 2t - 1, sdis3 = theta; nonlinear: the origin
+// is the location less R r_l, the pitched point (cos theta, 0, -sin theta).
+// Velocities: omega x r_l = (0, 0, -0.1) leaves the surge at 2 and gives the
+// origin a heave rate of 0.1; the body pitch rate q = K theta' = cos(phi) 0.1.
+TEST(PrescribedMotion, RotavoSetsCarryTheLocationToTheOrigin) {
+  TempWorkdir wd("prescribed_rotavo");
+  for (int nonlinear : {0, 3}) {
+    SCOPED_TRACE(nonlinear);
+    const PrescribedFiles f = open_rotavo(6);
+    PrescribedReaderState st;
+    Histories hs;
+    MotionHistories h = hs.h();
+    for (float t : {0.0f, 0.25f, 1.0f, 1.75f}) {
+      SCOPED_TRACE(t);
+      PrescribedContext c = linear_context(t);
+      c.nonlinear = nonlinear;
+      prescribed_motion_rotavo(c, f, st, h);
+      const float th = 0.1f * t;
+      const float x = nonlinear ? std::cos(th) : 1.0f, z = nonlinear ? -std::sin(th) : -th;
+      EXPECT_NEAR(h.sdis(4, 1), 2.0f * t - x, 16 * eps);
+      EXPECT_NEAR(h.sdis(4, 3), -z, 16 * eps);
+      EXPECT_NEAR(h.sdis(4, 5), th, 4 * eps);
+      EXPECT_NEAR(h.motion_vel(4, 1), 2.0f, 4 * eps);
+      EXPECT_NEAR(h.motion_vel(4, 3), 0.1f, 4 * eps);
+      EXPECT_NEAR(h.body_vel(4, 5), 0.1f, 4 * eps);
+      for (int j = 1; j <= 6; ++j) EXPECT_EQ(h.motion_acc(4, j), 0.0f);
+    }
+    for (int32_t u : f.rotavo_units) (void)rt::close_unit(u);
+  }
+}
+
+// Past the last record the search stops the run naming the sets and the time.
+TEST(PrescribedMotion, RotavoReadPastTheEndStops) {
+  TempWorkdir wd("prescribed_rotavo_end");
+  const PrescribedFiles f = open_rotavo(2);
+  PrescribedReaderState st;
+  Histories hs;
+  MotionHistories h = hs.h();
+  CapturedUnit listing(6, "listing");
+  EXPECT_EQ(stop_status([&] { prescribed_motion_rotavo(linear_context(3.0f), f, st, h); }), 2);
+  for (int32_t u : f.rotavo_units) (void)rt::close_unit(u);
+  EXPECT_TRUE(any_line_has(listing.lines(), "in file: run"));
 }
 
 }  // namespace

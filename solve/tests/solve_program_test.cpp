@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -180,6 +181,54 @@ TEST(SolveExamples, ResumedRunWritesTheStraightRunsRestartFile) {
   EXPECT_EQ(read_all("box_barge.par.restar"), straight);
 }
 
+// Forced heave of the box barge in calm water, one component without ramp:
+// the restart file's displacement and velocity histories (levels 0 - 3 are
+// the last four steps) are a cos(phi - w t) and a w sin(phi - w t) of the
+// closed form, in solver units (lengths over L, times over sqrt(L/g), so
+// w t is the same product in both). Every other mode stays at rest.
+TEST(SolveExamples, ForcedHeaveLeavesTheHarmonicMotionInTheRestartFile) {
+  TempWorkdir wd("solve_forced_heave");
+  mesh_example("box_barge");
+  const double L = 100.0, g = 9.80665, amplitude = 0.5, period = 8.0, phase = 30.0, dt = 0.1;
+  write_input("box_barge", "heave",
+              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
+  EXPECT_EQ(last_line("heave.LIS"), " FINISHED: SUCCESS");
+  const auto recs = records("box_barge.par.restar");
+  ASSERT_GT(recs.size(), 10u);
+  const int32_t nstep = first_int(recs[0]);
+  ASSERT_EQ(nstep, 10);
+  // The motion group: seven histories of 4 levels x 6 modes, then the
+  // three track records of 4 levels.
+  size_t at = 0;
+  for (size_t r = 1; r + 9 < recs.size() && at == 0; ++r) {
+    bool group = true;
+    for (size_t k = 0; k < 7; ++k) group = group && recs[r + k].size() == 4 * 4 * 6;
+    for (size_t k = 7; k < 10; ++k) group = group && recs[r + k].size() == 4 * 4;
+    if (group) at = r;
+  }
+  ASSERT_NE(at, 0u);
+  auto value = [&](size_t rec, int level, int mode) {
+    float v = 0;
+    std::memcpy(&v, recs[rec].data() + 4 * (level + 4 * (mode - 1)), 4);
+    return static_cast<double>(v);
+  };
+  const double a = amplitude / L, w = 2 * M_PI / period * std::sqrt(L / g), phi = phase * M_PI / 180;
+  // Single precision: the phase w t carries a few float epsilons of the
+  // time; a 16-epsilon band of the amplitude holds both histories.
+  const double eps = std::numeric_limits<float>::epsilon();
+  for (int level = 0; level <= 3; ++level) {
+    const double t = (nstep - 3 + level) * dt * std::sqrt(g / L);
+    SCOPED_TRACE("level " + std::to_string(level) + ", t = " + std::to_string(t));
+    EXPECT_NEAR(value(at, level, 3), a * std::cos(phi - w * t), 16 * eps * a);
+    EXPECT_NEAR(value(at + 1, level, 3), a * w * std::sin(phi - w * t), 16 * eps * a * w);
+    for (int mode : {1, 2, 4, 5, 6}) {
+      EXPECT_EQ(value(at, level, mode), 0.0) << "mode " << mode;
+      EXPECT_EQ(value(at + 1, level, mode), 0.0) << "mode " << mode;
+    }
+  }
+}
+
 // Counts of a sheet file by a reader of its own: coefficients
 // sum (NP1 + 2)(NP2 + 2), nodes sum (NP1 + 1)(NP2 + 1), sheets.
 struct SheetCounts {
@@ -331,7 +380,9 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
   const Case cases[] = {
       {"  MOR_TOPSEL = 1", "ERROR: init_morison_model: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
       {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: slamming (FILE_SLAM) is not provided by this build."},
-      {"  MODE = 0", "ERROR: INSLV_NEW: a free or forced body (MODE = 0) is not provided by this build."},
+      {"  MODE = 0", "ERROR: INSLV_NEW: a free body (MODE = 0) is not provided by this build."},
+      {"  MODE = 8", "ERROR: Invalid option for MODE, MODE ="},
+      {"  MODE = -2", "ERROR: Invalid option for MODE, MODE ="},
       {"  ILIN = 3", "ERROR: CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3) is not provided by this build."},
       {"  ISTART = 2", "ERROR: Invalid option for ISTART, ISTART = 2"},
       {"  NSTEP_OUTPUT = 0", "ERROR: Invalid option for NSTEP_OUTPUT, NSTEP_OUTPUT = 0"},
