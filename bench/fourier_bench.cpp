@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fourier/fourier_extra.hpp"
+#include "fourier/fourier_records.hpp"
 #include "fourier/harmonic_fit.hpp"
 
 namespace {
@@ -41,7 +41,7 @@ void set_counters(benchmark::State& st) {
 void BM_Fourint(benchmark::State& st) {
   const auto nsig = static_cast<int32_t>(st.range(0)), n = static_cast<int32_t>(st.range(1)),
              k = static_cast<int32_t>(st.range(2));
-  fourier::fourier_extra = {};
+  fourier::fourier_scalars = {};
   Series s(nsig, n, k);
   rt::FArray<float, 2> r(2 * k + 1, nsig);
   int32_t flag = 0;

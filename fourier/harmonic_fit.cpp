@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fourier/fourier_extra.hpp"
+#include "fourier/fourier_records.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "support/run/command_line.hpp"
@@ -42,8 +42,8 @@ void print_extra_coefficients(int32_t unit, int32_t M, int32_t K, int32_t NSIG, 
     for (const float& v : row) items.push_back(rt::make_out_item(v));
     (void)rt::write_formatted(unit, "(6E13.5)", items);
   };
-  for (int32_t e = 1; e <= fourier_extra.NEXTRA; ++e) {
-    const float period = two_pi_f / fourier_extra.EXTRA[static_cast<size_t>(e - 1)];
+  for (int32_t e = 1; e <= fourier_scalars.NEXTRA; ++e) {
+    const float period = two_pi_f / fourier_scalars.EXTRA[static_cast<size_t>(e - 1)];
     (void)rt::write_list(unit, "Period:", period, "s  Real parts");
     print_row(M + e - 1);
     (void)rt::write_list(unit, "Period:", period, "s  Imaginary parts");
@@ -145,7 +145,7 @@ void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const fl
              const rt::FArray<float, 2>& x, int32_t I1, int32_t I2, rt::FArray<float, 2>& r, bool mean_given,
              int32_t& error_flag) {
   error_flag = 0;
-  const int32_t K = M + fourier_extra.NEXTRA;
+  const int32_t K = M + fourier_scalars.NEXTRA;
   const int32_t N = 2 * K;
   std::vector<float> Omega, A, B, mean;
   std::vector<lapack_int> pivots;
@@ -170,7 +170,7 @@ void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const fl
     mean[static_cast<size_t>(j - 1)] = r(2 * M + 1, j);
   }
   std::copy(omega, omega + M, Omega.begin());
-  std::copy(fourier_extra.EXTRA.begin(), fourier_extra.EXTRA.begin() + fourier_extra.NEXTRA, Omega.begin() + M);
+  std::copy(fourier_scalars.EXTRA.begin(), fourier_scalars.EXTRA.begin() + fourier_scalars.NEXTRA, Omega.begin() + M);
 
   fourint_right_hand_sides(K, NSIG, Omega.data(), t, x, mean.data(), I1, I2, B.data());
   fourint_normal_matrix(N, K, Omega.data(), t[I1 - 1], t[I2 - 1], A.data());
@@ -190,18 +190,18 @@ void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const fl
       r(M + k, j) = b[K + k - 1];
     }
   }
-  if (NSIG < 100 && fourier_extra.NEXTRA > 0) print_extra_coefficients(unit, M, K, NSIG, B);
+  if (NSIG < 100 && fourier_scalars.NEXTRA > 0) print_extra_coefficients(unit, M, K, NSIG, B);
 }
 
 void read_extra_periods() {
-  fourier_extra.NEXTRA = 0;
+  fourier_scalars.NEXTRA = 0;
   for (int32_t n = 1; n <= max_extra_frequencies; ++n) {
     float period = 0.0f;
     int32_t status = 0;
     support::GetKnownArgReal("T" + std::to_string(n), period, status);
     if (status != 0) continue;
-    fourier_extra.EXTRA[static_cast<size_t>(fourier_extra.NEXTRA)] = two_pi_f / period;
-    ++fourier_extra.NEXTRA;
+    fourier_scalars.EXTRA[static_cast<size_t>(fourier_scalars.NEXTRA)] = two_pi_f / period;
+    ++fourier_scalars.NEXTRA;
   }
 }
 

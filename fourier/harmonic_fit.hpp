@@ -3,7 +3,7 @@
 //
 // Over the window [t(I1), t(I2)] the mean-removed signal is fitted by
 // sum_k a_k cos(w_k t) + b_k sin(w_k t) at the caller's frequencies followed by
-// the run's extra frequencies (fourier_extra), which absorb energy such as a
+// the run's extra frequencies (fourier_scalars), which absorb energy such as a
 // decaying transient at a natural period so that it does not leak into the
 // caller's coefficients; only the caller's coefficients are returned. The
 // normal matrix holds the exact integrals of the basis products over the

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "fourier/fourier_extra.hpp"
+#include "fourier/fourier_records.hpp"
 #include "support/run/command_line.hpp"
 #include "testing/test_support.hpp"
 
@@ -38,8 +38,8 @@ struct Fit {
 
 class HarmonicFit : public ::testing::Test {
  protected:
-  void SetUp() override { fourier_extra = {}; }
-  void TearDown() override { fourier_extra = {}; }
+  void SetUp() override { fourier_scalars = {}; }
+  void TearDown() override { fourier_scalars = {}; }
   tavik::testing::TempWorkdir dir_{"fourint"};
   tavik::testing::CapturedUnit listing_{6, "listing.txt"};
 };
@@ -141,9 +141,9 @@ TEST_F(HarmonicFit, WholePeriodsMatchTheDiscreteFourierTransform) {
 TEST_F(HarmonicFit, ExtraFrequencyKeepsADecayingTransientOut) {
   const float w = static_cast<float>(two_pi / 10.0), wn = static_cast<float>(two_pi / 15.0);
   auto error_of_fit = [&](int32_t nextra) {
-    fourier_extra = {};
-    fourier_extra.NEXTRA = nextra;
-    fourier_extra.EXTRA[0] = wn;
+    fourier_scalars = {};
+    fourier_scalars.NEXTRA = nextra;
+    fourier_scalars.EXTRA[0] = wn;
     Fit f({w}, 1, 1041, 0.05f, 0.0f);
     for (int32_t i = 1; i <= 1041; ++i) {
       const double ti = f.t[static_cast<size_t>(i - 1)];
@@ -170,8 +170,8 @@ TEST_F(HarmonicFit, SingleSampleWindowIsASingularFitAndExtraCoefficientsPrint) {
   EXPECT_GT(f.error_flag, 0);
   EXPECT_EQ(f.r(1, 1), 42.0f);  // nothing solved, the coefficient rows kept
 
-  fourier_extra.NEXTRA = 1;
-  fourier_extra.EXTRA[0] = 0.25f;
+  fourier_scalars.NEXTRA = 1;
+  fourier_scalars.EXTRA[0] = 0.25f;
   Fit g({0.5f}, 7, 200, 0.1f, 0.0f);
   for (int32_t j = 1; j <= 7; ++j)
     for (int32_t i = 1; i <= 200; ++i) g.x(j, i) = std::sin(0.25f * g.t[static_cast<size_t>(i - 1)]) * j;
@@ -195,11 +195,11 @@ TEST(ExtraPeriods, KeywordsArePackedInOrder) {
   support::parsed_argument_list.out = &out;
   ASSERT_EQ(support::ParseArgText("/T2=10 /T5 /T7=4"), 0);
   read_extra_periods();
-  EXPECT_EQ(fourier_extra.NEXTRA, 2);
-  EXPECT_FLOAT_EQ(fourier_extra.EXTRA[0], 0.62831855f);
-  EXPECT_FLOAT_EQ(fourier_extra.EXTRA[1], 6.2831855f / 4.0f);
+  EXPECT_EQ(fourier_scalars.NEXTRA, 2);
+  EXPECT_FLOAT_EQ(fourier_scalars.EXTRA[0], 0.62831855f);
+  EXPECT_FLOAT_EQ(fourier_scalars.EXTRA[1], 6.2831855f / 4.0f);
   support::parsed_argument_list = {};
-  fourier_extra = {};
+  fourier_scalars = {};
 }
 
 }  // namespace
