@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/farray.hpp"
 
@@ -63,11 +64,39 @@ struct FourierScalars {
   bool do_motion_means = false;   // motion analysis on
   int32_t ndetail_freqs = 0;      // frequencies per heading of the detailed diffraction pressures
   int32_t nsteps_required = 0;    // time steps of the current analysis window
+  float pi = 3.1415925f;          // the program's pi, one unit in the last place below the nearest float
 };
 
 inline FourierScalars fourier_scalars;
 
+// One solver run of the analysis: the members the harmonic analyses read and
+// write. Wave components are indexed from 1 (component i at [i - 1]).
+struct FourierDataset {
+  std::string run_name;      // the run's input file; "0" excludes the run
+  int32_t ILIN = 0;          // > 0: nonlinear run
+  int32_t MODE = 0;          // 0 free, -1 restrained, 1..6 forced mode
+  int32_t KFILTER = 0;       // the solver's filter interval [steps]
+  int32_t MSTEADY = 0;       // steady-flow switch of the run
+  int32_t IFSBC = 0;         // free-surface condition switch of the run
+  bool WADD_FILTER = false;  // thin the added-resistance record around the filter steps
+  float required_length = 0.0f;  // record length the analysis window must span [s]
+  int32_t coef_offset = 0;   // 1: the frequency list starts with a guard frequency
+  int32_t nfit = 0;          // analysis frequencies; 0 until the first analysis builds them
+  std::vector<float> fit_freqs;  // analysis frequencies [rad/s]
+  int32_t ncomp = 0;         // wave components
+  std::vector<float> comp_omega_e;      // absolute encounter frequency [rad/s]
+  std::vector<float> comp_sign;         // sign of the encounter frequency before it was made positive
+  std::vector<float> comp_period;       // [s]
+  std::vector<float> comp_amp;          // wave amplitude [m] (forced runs: motion amplitude)
+  std::vector<float> comp_phase;        // fitted phase [rad]
+  std::vector<float> comp_phase_input;  // input phase [rad]
+};
+
+// The dataset table; dataset n is fourier_datasets[n - 1].
+inline std::vector<FourierDataset> fourier_datasets;
+
 struct FourierArrays {
+  rt::FArray<float, 2> coef_6dof;  // (2 nfit + 1, signals): the coefficients of the last fit
   // Run level.
   rt::FArray<int32_t, 1> current_sets;  // datasets of the current speed and heading
   rt::FArray<float, 1> outfreqs;        // frequencies of the results interface file [rad/s]
