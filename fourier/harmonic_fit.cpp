@@ -160,15 +160,18 @@ void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const fl
     support::exit_program(2);
   }
 
-  for (int32_t j = 1; j <= NSIG; ++j) {
-    if (!mean_given) {
-      // Plain average of the window's samples, not weighted by the steps.
-      float sum = 0.0f;
-      for (int32_t i = I1; i <= I2; ++i) sum += x(j, i);
-      r(2 * M + 1, j) = sum / static_cast<float>(I2 - I1 + 1);
+  if (!mean_given) {
+    // Plain average of the window's samples, not weighted by the steps; each
+    // signal summed in time order, the record read in its own order.
+    std::fill(mean.begin(), mean.end(), 0.0f);
+    for (int32_t i = I1; i <= I2; ++i) {
+      const float* sample = x.data() + static_cast<size_t>(i - 1) * NSIG;
+      for (int32_t j = 0; j < NSIG; ++j) mean[static_cast<size_t>(j)] += sample[j];
     }
-    mean[static_cast<size_t>(j - 1)] = r(2 * M + 1, j);
+    for (int32_t j = 1; j <= NSIG; ++j)
+      r(2 * M + 1, j) = mean[static_cast<size_t>(j - 1)] / static_cast<float>(I2 - I1 + 1);
   }
+  for (int32_t j = 1; j <= NSIG; ++j) mean[static_cast<size_t>(j - 1)] = r(2 * M + 1, j);
   std::copy(omega, omega + M, Omega.begin());
   std::copy(fourier_scalars.EXTRA.begin(), fourier_scalars.EXTRA.begin() + fourier_scalars.NEXTRA, Omega.begin() + M);
 
