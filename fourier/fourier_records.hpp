@@ -26,6 +26,7 @@ inline constexpr int32_t geometry_unit = 17;        // panel geometry <pressure 
 inline constexpr int32_t load_interface_unit = 90;  // <input>_loadG1.QIF
 inline constexpr int32_t results_interface_unit = 101;  // <input>G1.QIF
 inline constexpr int32_t first_result_unit = 103;   // plain result files from here upward
+inline constexpr int32_t mean_file_unit = 106;      // <input>.mean: the mean motions, forces and loads
 
 struct FourierScalars {
   // Analysis parameters (keywords or FOURIER_PARAMETERS).
@@ -73,6 +74,7 @@ inline FourierScalars fourier_scalars;
 // write. Wave components are indexed from 1 (component i at [i - 1]).
 struct FourierDataset {
   std::string run_name;      // the run's input file; "0" excludes the run
+  std::string FILEMOT = "0";  // motion series (with "_vel" and "_acc" companions); "0": none
   int32_t ILIN = 0;          // > 0: nonlinear run
   int32_t MODE = 0;          // 0 free, -1 restrained, 1..6 forced mode
   int32_t KFILTER = 0;       // the solver's filter interval [steps]

@@ -11,31 +11,18 @@
 
 #include "fourier/fourier_records.hpp"
 #include "runtime/format.hpp"
+#include "fourier/tests/series_files.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier {
 namespace {
 
+using testing::write_motion_series;
+
 using tavik::testing::any_line_has;
 using tavik::testing::stop_status;
 
 constexpr double pi = std::numbers::pi;
-
-// A motion series as the solver writes it: three head lines, then per step
-// (F14.6,1P,100E14.6) with t, six components and the wave elevation.
-void write_motion_series(const std::string& name, int32_t steps, float dt,
-                         const std::function<std::array<double, 7>(double)>& at) {
-  std::string text = "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
-  for (int32_t i = 0; i < steps; ++i) {
-    const float t = dt * static_cast<float>(i);
-    const std::array<double, 7> v = at(t);
-    text += rt::format("(F14.6,1P,100E14.6)", t, static_cast<float>(v[0]), static_cast<float>(v[1]),
-                       static_cast<float>(v[2]), static_cast<float>(v[3]), static_cast<float>(v[4]),
-                       static_cast<float>(v[5]), static_cast<float>(v[6])) +
-            "\n";
-  }
-  tavik::testing::write_file(name, text);
-}
 
 class RecordAnalysis : public ::testing::Test {
  protected:

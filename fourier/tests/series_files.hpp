@@ -1,0 +1,30 @@
+#pragma once
+// Synthetic solver series in the solver's own record layouts, for the
+// analyses' tests.
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "runtime/format.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::fourier::testing {
+
+// A motion series as the solver writes it: three head lines, then per step
+// (F14.6,1P,100E14.6) with t, six components and the wave elevation.
+inline void write_motion_series(const std::string& name, int32_t steps, float dt,
+                                const std::function<std::array<double, 7>(double)>& at) {
+  std::string text = "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
+  for (int32_t i = 0; i < steps; ++i) {
+    const float t = dt * static_cast<float>(i);
+    const std::array<double, 7> v = at(t);
+    text += rt::format("(F14.6,1P,100E14.6)", t, static_cast<float>(v[0]), static_cast<float>(v[1]),
+                       static_cast<float>(v[2]), static_cast<float>(v[3]), static_cast<float>(v[4]),
+                       static_cast<float>(v[5]), static_cast<float>(v[6])) +
+            "\n";
+  }
+  tavik::testing::write_file(name, text);
+}
+
+}  // namespace tavik::fourier::testing
