@@ -11,11 +11,12 @@
 
 namespace tavik::fourier::testing {
 
-// A motion series as the solver writes it: three head lines, then per step
-// (F14.6,1P,100E14.6) with t, six components and the wave elevation.
-inline void write_motion_series(const std::string& name, int32_t steps, float dt,
-                                const std::function<std::array<double, 7>(double)>& at) {
-  std::string text = "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
+// A series of six rigid-body components as the solver writes its motion
+// and force series: three head lines, then per step (F14.6,1P,100E14.6)
+// with t, the six components and the wave elevation.
+inline void write_six_component_series(const std::string& name, const std::string& head, int32_t steps,
+                                       float dt, const std::function<std::array<double, 7>(double)>& at) {
+  std::string text = head;
   for (int32_t i = 0; i < steps; ++i) {
     const float t = dt * static_cast<float>(i);
     const std::array<double, 7> v = at(t);
@@ -25,6 +26,18 @@ inline void write_motion_series(const std::string& name, int32_t steps, float dt
             "\n";
   }
   tavik::testing::write_file(name, text);
+}
+
+inline void write_motion_series(const std::string& name, int32_t steps, float dt,
+                                const std::function<std::array<double, 7>(double)>& at) {
+  write_six_component_series(name, "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n", steps, dt,
+                             at);
+}
+
+inline void write_force_series(const std::string& name, int32_t steps, float dt,
+                               const std::function<std::array<double, 7>(double)>& at) {
+  write_six_component_series(name, "title=\"wave force and moment\"\n variables=t,f1,f2,f3,f4,f5,f6,wav\nzone\n",
+                             steps, dt, at);
 }
 
 }  // namespace tavik::fourier::testing
