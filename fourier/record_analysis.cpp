@@ -1,6 +1,7 @@
 #include "fourier/record_analysis.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -33,8 +34,13 @@ bool skip_records(int32_t unit, int32_t n) {
   return true;
 }
 
+// One record of the window; a record holding a NaN or an infinity is as
+// unreadable as a short one, so no such value reaches the fit.
 bool read_sample(int32_t unit, Sample& s) {
-  return rt::read_list(unit, s.t, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5], s.v[6]).ok();
+  const std::array<rt::InItem, 8> items{rt::make_in_item(s.t),    rt::make_in_item(s.v[0]), rt::make_in_item(s.v[1]),
+                                        rt::make_in_item(s.v[2]), rt::make_in_item(s.v[3]), rt::make_in_item(s.v[4]),
+                                        rt::make_in_item(s.v[5]), rt::make_in_item(s.v[6])};
+  return rt::read_list_directed(unit, items).ok() && rt::all_finite(items);
 }
 
 // First pass: the step of the first two records and the number of records.

@@ -96,7 +96,14 @@ TEST_F(RecordAnalysis, MissingOrShortRecords) {
   // A wave record with a single time: no step, no window.
   write_motion_series("one", 1, 0.1f, [](double) { return std::array<double, 7>{}; });
   EXPECT_EQ(stop_status([&] { analysis_6dof(1, "one", 3, false, {}, error_flag); }), 1);
+  // A NaN in the window is an unreadable record, not a number for the fit.
+  write_motion_series("nan", 1001, 0.1f, [](double t) {
+    return std::array<double, 7>{0, 0, t > 90 ? std::nan("") : 0.0, 0, 0, 0, 0};
+  });
+  analysis_6dof(1, "nan", 3, false, {}, error_flag);
+  EXPECT_EQ(error_flag, 1);
   const auto lines = listing_.lines();
+  EXPECT_TRUE(any_line_has(lines, "Error reading:nan for dataset"));
   EXPECT_TRUE(any_line_has(lines, "absent not found for dataset"));
   EXPECT_TRUE(any_line_has(lines, "ERROR: Time record too short!"));
 }
