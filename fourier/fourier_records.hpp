@@ -78,6 +78,7 @@ struct FourierDataset {
   std::string FILEFRC = "0";  // total-force series; its name + "_wadd" the added-resistance series
   std::string DETFRC = "0";   // prefix of the per-component force series; "0": none
   int32_t run_kind = 3;       // 1 forced oscillation, 2 restrained body in waves, 3 free body in waves
+  bool calm_sea = false;      // the run has no waves (its one component is artificial)
   int32_t ILIN = 0;          // > 0: nonlinear run
   int32_t MODE = 0;          // 0 free, -1 restrained, 1..6 forced mode
   int32_t KFILTER = 0;       // the solver's filter interval [steps]

@@ -112,7 +112,9 @@ void print_incoming_wave(int32_t dataset, FourierDataset& d) {
                         static_cast<int32_t>(std::lround(input_deg)), amplitude,
                         static_cast<int32_t>(std::lround(phase_deg)));
     d.comp_phase[ii] = phase_deg * pi / 180.0f;
-    if (d.ILIN > 0) d.comp_amp[ii] = amplitude;
+    // A nonlinear wave run takes the wave it really had; a forced or calm-sea
+    // run has none, and its amplitude is what its results are divided by.
+    if (d.ILIN > 0 && d.run_kind != 1 && !d.calm_sea) d.comp_amp[ii] = amplitude;
   }
 }
 

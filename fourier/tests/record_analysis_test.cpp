@@ -81,6 +81,15 @@ TEST_F(RecordAnalysis, HarmonicsOfAMotionSeriesInTheSolversLayout) {
   EXPECT_NEAR(c(3, 7), -0.5 * std::sin(phase), 3e-5);
   EXPECT_NEAR(d.comp_phase[0], phase, 1e-4);
   EXPECT_EQ(d.comp_amp[0], 1.0f);  // a linear run keeps the input amplitude
+  // A nonlinear wave run takes the fitted wave amplitude; a forced run keeps
+  // its motion amplitude, which its added mass is divided by.
+  for (const int32_t kind : {3, 1}) {
+    fourier_datasets[0].ILIN = 1;
+    fourier_datasets[0].run_kind = kind;
+    fourier_datasets[0].comp_amp = {1.0f};
+    analysis_6dof(1, "motions", 3, true, {0, 0, -0.1f, 0, 1.5f, 0}, error_flag);
+    EXPECT_NEAR(fourier_datasets[0].comp_amp[0], kind == 1 ? 1.0f : 0.5f, 3e-5f) << "run kind " << kind;
+  }
   const auto lines = listing_.lines();
   EXPECT_TRUE(any_line_has(lines, "  10.00000   1.00000     0   0.50000    30"));
   EXPECT_TRUE(any_line_has(lines, "Completed"));
