@@ -95,6 +95,34 @@ TEST_F(RecordAnalysis, HarmonicsOfAMotionSeriesInTheSolversLayout) {
   EXPECT_TRUE(any_line_has(lines, "Completed"));
 }
 
+// The added-resistance record thinned around the solver's filter steps
+// (KFILTER 4: records 4, 5, 8, 9, ... dropped) leaves unevenly spaced
+// samples, each with its own time: the fit of a sinusoid then carries the
+// trapezoidal error of the 3-step gaps, (w 3 dt)^2 / 12 = 3e-3 of a third of
+// the window, which largely cancels: 5e-4, where a sample given another's
+// time would be off by w dt = 6e-2. With KFILTER 2 the thinning is announced
+// as not applied.
+TEST_F(RecordAnalysis, AddedResistanceRecordThinnedAroundFilterSteps) {
+  write_motion_series("run_wadd", 1001, 0.1f, [&](double t) {
+    return std::array<double, 7>{-40.0 + 3.0 * std::sin(omega * t), 0, 0, 0, 0, 0, 0.5 * std::cos(omega * t)};
+  });
+  for (const int32_t kfilter : {4, 2}) {
+    SCOPED_TRACE(kfilter);
+    SetUp();
+    FourierDataset& d = fourier_datasets[0];
+    d.KFILTER = kfilter;
+    d.WADD_FILTER = true;
+    int32_t error_flag = -1;
+    analysis_6dof(1, "run_wadd", 3, true, {-40.0f, 0, 0, 0, 0, 0}, error_flag);
+    ASSERT_EQ(error_flag, 0);
+    EXPECT_NEAR(fourier_arrays.coef_6dof(3, 1), 3.0, 5e-4 * 3.0);
+    EXPECT_NEAR(fourier_arrays.coef_6dof(1, 1), 0.0, 5e-4 * 3.0);
+  }
+  const auto lines = listing_.lines();
+  // Record I0 = 500 is a filter step (a multiple of 4): no first-sample line.
+  EXPECT_TRUE(any_line_has(lines, "INFO: wadd_filter will be applied only if the filter interval"));
+}
+
 TEST_F(RecordAnalysis, MissingOrShortRecords) {
   int32_t error_flag = -1;
   analysis_6dof(1, "absent", 3, false, {}, error_flag);
