@@ -24,11 +24,13 @@ struct Series {
   std::vector<float> omega, t;
   rt::FArray<float, 2> x;
   Series(int32_t nsig, int32_t n, int32_t k) : x(nsig, n) {
-    for (int32_t i = 0; i < k; ++i) omega.push_back(0.2f + 1.3f * static_cast<float>(i) / static_cast<float>(k));
+    for (int32_t i = 0; i < k; ++i)
+      omega.push_back(0.2f + 1.3f * static_cast<float>(i) / static_cast<float>(k));
     for (int32_t i = 0; i < n; ++i) t.push_back(0.05f * static_cast<float>(i));
     for (int32_t i = 1; i <= n; ++i)
       for (int32_t j = 1; j <= nsig; ++j)
-        x(j, i) = 10.0f + std::sin(0.37f * t[static_cast<size_t>(i - 1)] + 0.01f * static_cast<float>(j));
+        x(j, i) =
+            10.0f + std::sin(0.37f * t[static_cast<size_t>(i - 1)] + 0.01f * static_cast<float>(j));
   }
 };
 
@@ -58,7 +60,8 @@ void BM_LiteralLoop(benchmark::State& st) {
   Series s(nsig, n, k);
   std::vector<float> a(static_cast<size_t>(4) * k * k), b(static_cast<size_t>(2) * k * nsig);
   for (auto _ : st) {
-    fourier::fourint_normal_equations(2 * k, k, nsig, s.omega.data(), s.t.data(), s.x, 1, n, a.data(), b.data());
+    fourier::fourint_normal_equations(2 * k, k, nsig, s.omega.data(), s.t.data(), s.x, 1, n,
+                                      a.data(), b.data());
     benchmark::DoNotOptimize(b.data());
   }
   set_counters(st);
@@ -71,8 +74,8 @@ void BM_FftwR2c(benchmark::State& st) {
   // The record holds the signals interleaved (signal fastest): the plan reads
   // them with stride NSIG, as the fit does.
   int dims[1] = {n};
-  fftwf_plan plan = fftwf_plan_many_dft_r2c(1, dims, nsig, s.x.data(), nullptr, nsig, 1, out.data(), nullptr, 1,
-                                            n / 2 + 1, FFTW_ESTIMATE);
+  fftwf_plan plan = fftwf_plan_many_dft_r2c(1, dims, nsig, s.x.data(), nullptr, nsig, 1, out.data(),
+                                            nullptr, 1, n / 2 + 1, FFTW_ESTIMATE);
   for (auto _ : st) {
     fftwf_execute(plan);
     benchmark::DoNotOptimize(out.data());

@@ -33,16 +33,19 @@ std::array<float, 6> row_of(const rt::FArray<float, 1>& v) {
   return r;
 }
 
-float fitted_mean(const FourierDataset& d, int32_t j) { return fourier_arrays.coef_6dof(2 * d.nfit + 1, j); }
+float fitted_mean(const FourierDataset& d, int32_t j) {
+  return fourier_arrays.coef_6dof(2 * d.nfit + 1, j);
+}
 
-void write_mean_line(const FourierDataset& d, const std::string& label, int32_t j1, int32_t j2, int32_t j3) {
-  const rt::IoStatus st =
-      rt::write_fmt(mean_file_unit, "(A,1P,3E12.3)", label, fitted_mean(d, j1), fitted_mean(d, j2), fitted_mean(d, j3));
+void write_mean_line(const FourierDataset& d, const std::string& label, int32_t j1, int32_t j2,
+                     int32_t j3) {
+  const rt::IoStatus st = rt::write_fmt(mean_file_unit, "(A,1P,3E12.3)", label, fitted_mean(d, j1),
+                                        fitted_mean(d, j2), fitted_mean(d, j3));
   if (!st.ok()) support::stop_write_failure(print_unit);
 }
 
-bool analyse(int32_t dataset, const std::string& file, bool means_given, const std::array<float, 6>& means,
-             int32_t& error_flag) {
+bool analyse(int32_t dataset, const std::string& file, bool means_given,
+             const std::array<float, 6>& means, int32_t& error_flag) {
   analysis_6dof(dataset, file, force_header_lines, means_given, means, error_flag);
   if (error_flag == 0) return true;
   fourier_arrays.coef_6dof.deallocate();
@@ -73,13 +76,14 @@ std::string radscat_name(const std::string& DETFRC) {
   return blank == std::string::npos ? field : field.substr(0, blank) + "_radscat.frc";
 }
 
-void forced_oscillation(int32_t dataset, const FourierDataset& d, int32_t period_offset, bool means_given,
-                        int32_t& error_flag) {
+void forced_oscillation(int32_t dataset, const FourierDataset& d, int32_t period_offset,
+                        bool means_given, int32_t& error_flag) {
   FourierArrays& f = fourier_arrays;
   const int32_t m = d.MODE;
   if (m < 1 || m > 6) {
     // The matrices hold a column per rigid-body mode only.
-    (void)rt::write_list(print_unit, "ERROR: Forced mode", m, "of dataset", dataset, "is no rigid-body mode (1 to 6)");
+    (void)rt::write_list(print_unit, "ERROR: Forced mode", m, "of dataset", dataset,
+                         "is no rigid-body mode (1 to 6)");
     f.coef_6dof.deallocate();
     error_flag = 1;
     return;
@@ -102,7 +106,8 @@ void forced_oscillation(int32_t dataset, const FourierDataset& d, int32_t period
       }
     return;
   }
-  if (!analyse(dataset, radscat_name(d.DETFRC), means_given, row_of(f.force_mean), error_flag)) return;
+  if (!analyse(dataset, radscat_name(d.DETFRC), means_given, row_of(f.force_mean), error_flag))
+    return;
   radiation_coefficients(d, period_offset, [&](int32_t i, int32_t p, float a, float b) {
     f.added_mass(i, p, m) = a;
     f.damping(i, p, m) = b;
@@ -121,7 +126,8 @@ void restrained_body(const FourierDataset& d, int32_t period_offset, bool means_
     for (int32_t j = 1; j <= 6; ++j) {
       const Coefficients c = coefficients(d, k, j);
       const complex_f amplitude(c.a / d.comp_amp[kk], -d.comp_sign[kk] * c.b / d.comp_amp[kk]);
-      fourier_arrays.exc_force(j, period_offset + k) = amplitude * std::polar(1.0f, -d.comp_phase[kk]);
+      fourier_arrays.exc_force(j, period_offset + k) =
+          amplitude * std::polar(1.0f, -d.comp_phase[kk]);
     }
   }
   add_means(d, means_given);
@@ -153,10 +159,12 @@ void free_body(int32_t dataset, const FourierDataset& d, int32_t period_offset, 
 
 }  // namespace
 
-void analyse_rigid_motions(int32_t dataset, int32_t period_offset, bool means_given, int32_t& error_flag) {
+void analyse_rigid_motions(int32_t dataset, int32_t period_offset, bool means_given,
+                           int32_t& error_flag) {
   error_flag = 0;
   const FourierDataset& d = fourier_datasets.at(static_cast<size_t>(dataset - 1));
-  if (!analyse(dataset, d.FILEFRC, means_given, row_of(fourier_arrays.force_mean), error_flag)) return;
+  if (!analyse(dataset, d.FILEFRC, means_given, row_of(fourier_arrays.force_mean), error_flag))
+    return;
   switch (d.run_kind) {
     case 1:
       forced_oscillation(dataset, d, period_offset, means_given, error_flag);

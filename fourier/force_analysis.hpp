@@ -14,6 +14,7 @@ namespace tavik::fourier {
 //   [in] dataset (1-based), period_offset, means_given (the mean arrays hold
 //        the calm-sea means, imposed on every fit and left unchanged)
 //   [out] error_flag: 0, or non-zero after the first record that failed
-void analyse_rigid_motions(int32_t dataset, int32_t period_offset, bool means_given, int32_t& error_flag);
+void analyse_rigid_motions(int32_t dataset, int32_t period_offset, bool means_given,
+                           int32_t& error_flag);
 
 }  // namespace tavik::fourier

@@ -23,7 +23,8 @@ std::string build_date(std::string_view compiler_date) {
   if (compiler_date.size() < 11) return std::string(11, ' ');
   std::string day(compiler_date.substr(4, 2));
   if (day[0] == ' ') day[0] = '0';
-  return day + "-" + rt::to_upper(compiler_date.substr(0, 3)) + "-" + std::string(compiler_date.substr(7, 4));
+  return day + "-" + rt::to_upper(compiler_date.substr(0, 3)) + "-" +
+         std::string(compiler_date.substr(7, 4));
 }
 
 // The value of INPUT, or "fourier" when it is absent or blank.
@@ -57,8 +58,8 @@ void fourier_main() {
   std::string listing = run_name + ".LIS";
   support::NAMSTR("PUT", "OUTNAME", listing);
   int32_t status = 0;
-  support::PRGINI({rt::trim_right(id.name), rt::trim_right(id.title), id.version, id.text1, id.text2, id.date,
-                   "SHORT"},
+  support::PRGINI({rt::trim_right(id.name), rt::trim_right(id.title), id.version, id.text1,
+                   id.text2, id.date, "SHORT"},
                   status);
   // The echo of every run's input; a run that cannot write it loses only
   // the echo, as the solver-input reader reports its own failures.

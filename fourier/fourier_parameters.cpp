@@ -73,14 +73,16 @@ bool open_exact_or_inp(int32_t unit, const std::string& name) {
   return ierr >= 0;
 }
 
-void read_namelist(int32_t input_unit, int32_t print_unit, const std::string& run_name, FourierScalars& s) {
+void read_namelist(int32_t input_unit, int32_t print_unit, const std::string& run_name,
+                   FourierScalars& s) {
   input::check_input_exists(run_name + ".inp", print_unit);
   if (!open_exact_or_inp(input_unit, run_name)) {
     (void)rt::write_list(print_unit, "ERROR: Unable to open input file", run_name);
     support::error_stop();
   }
   rt::FArray<float, 1> extra(max_extra_frequencies);
-  for (int32_t i = 1; i <= max_extra_frequencies; ++i) extra(i) = s.EXTRA[static_cast<size_t>(i - 1)];
+  for (int32_t i = 1; i <= max_extra_frequencies; ++i)
+    extra(i) = s.EXTRA[static_cast<size_t>(i - 1)];
   s.RAO_USE = rt::fixed(s.RAO_USE, rao_use_length);
   rt::Namelist group("FOURIER_PARAMETERS");
   group.add("IMIRR", s.IMIRR)
@@ -107,10 +109,12 @@ void read_namelist(int32_t input_unit, int32_t print_unit, const std::string& ru
   }
   upper_rao_use(s);
   // The count follows the list, whatever the file gave: up to the first zero.
-  for (int32_t i = 1; i <= max_extra_frequencies; ++i) s.EXTRA[static_cast<size_t>(i - 1)] = extra(i);
-  s.NEXTRA = extra(max_extra_frequencies) > 0.0f
-                 ? max_extra_frequencies
-                 : static_cast<int32_t>(std::find(s.EXTRA.begin(), s.EXTRA.end(), 0.0f) - s.EXTRA.begin());
+  for (int32_t i = 1; i <= max_extra_frequencies; ++i)
+    s.EXTRA[static_cast<size_t>(i - 1)] = extra(i);
+  s.NEXTRA =
+      extra(max_extra_frequencies) > 0.0f
+          ? max_extra_frequencies
+          : static_cast<int32_t>(std::find(s.EXTRA.begin(), s.EXTRA.end(), 0.0f) - s.EXTRA.begin());
   (void)rt::close_unit(input_unit);
 }
 
@@ -120,9 +124,12 @@ void echo_arguments(int32_t print_unit, const std::string& run_name, const std::
   (void)rt::write_list(print_unit, "input=" + std::string(rt::trim_right(run_name)));
   (void)rt::write_list(print_unit, "runs=" + std::string(rt::trim_right(runs)));
   (void)rt::write_list(print_unit, " ");
-  if (rao_use == "DIS") (void)rt::write_list(print_unit, "Rigid body motions from displacement time records");
-  if (rao_use == "VEL") (void)rt::write_list(print_unit, "Rigid body motions from velocity time records");
-  if (rao_use == "ACC") (void)rt::write_list(print_unit, "Rigid body motions from acceleration time records");
+  if (rao_use == "DIS")
+    (void)rt::write_list(print_unit, "Rigid body motions from displacement time records");
+  if (rao_use == "VEL")
+    (void)rt::write_list(print_unit, "Rigid body motions from velocity time records");
+  if (rao_use == "ACC")
+    (void)rt::write_list(print_unit, "Rigid body motions from acceleration time records");
   (void)rt::write_list(print_unit);
 }
 

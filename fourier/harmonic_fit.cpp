@@ -28,15 +28,21 @@ constexpr int32_t signal_block = 512;
 
 // Integral of cos(s t) over [T1, T2] divided by s, halved: the building block
 // of every matrix entry, (sin(s T2) - sin(s T1)) / (2 s).
-float half_sin_difference(float s, float T1, float T2) { return (std::sin(s * T2) - std::sin(s * T1)) / (2.0f * s); }
+float half_sin_difference(float s, float T1, float T2) {
+  return (std::sin(s * T2) - std::sin(s * T1)) / (2.0f * s);
+}
 // (cos(s T1) - cos(s T2)) / (2 s).
-float half_cos_difference(float s, float T1, float T2) { return (std::cos(s * T1) - std::cos(s * T2)) / (2.0f * s); }
+float half_cos_difference(float s, float T1, float T2) {
+  return (std::cos(s * T1) - std::cos(s * T2)) / (2.0f * s);
+}
 
-void print_extra_coefficients(int32_t unit, int32_t M, int32_t K, int32_t NSIG, const std::vector<float>& B) {
+void print_extra_coefficients(int32_t unit, int32_t M, int32_t K, int32_t NSIG,
+                              const std::vector<float>& B) {
   const int32_t N = 2 * K;
   std::vector<float> row(static_cast<size_t>(NSIG));
   auto print_row = [&](int32_t index) {
-    for (int32_t j = 0; j < NSIG; ++j) row[static_cast<size_t>(j)] = B[static_cast<size_t>(j) * N + index];
+    for (int32_t j = 0; j < NSIG; ++j)
+      row[static_cast<size_t>(j)] = B[static_cast<size_t>(j) * N + index];
     std::vector<rt::OutItem> items;
     items.reserve(row.size());
     for (const float& v : row) items.push_back(rt::make_out_item(v));
@@ -53,8 +59,11 @@ void print_extra_coefficients(int32_t unit, int32_t M, int32_t K, int32_t NSIG, 
 
 }  // namespace
 
-void fourint_normal_matrix(int32_t L, int32_t K, const float* Omega, float T1, float T2, float* matrix) {
-  auto A = [&](int32_t i, int32_t j) -> float& { return matrix[static_cast<size_t>(j - 1) * L + (i - 1)]; };
+void fourint_normal_matrix(int32_t L, int32_t K, const float* Omega, float T1, float T2,
+                           float* matrix) {
+  auto A = [&](int32_t i, int32_t j) -> float& {
+    return matrix[static_cast<size_t>(j - 1) * L + (i - 1)];
+  };
   const float h = (T2 - T1) / 2.0f;
   for (int32_t p = 1; p <= K; ++p) {
     for (int32_t q = 1; q <= K; ++q) {
@@ -79,9 +88,9 @@ void fourint_normal_matrix(int32_t L, int32_t K, const float* Omega, float T1, f
   }
 }
 
-void fourint_normal_equations(int32_t L, int32_t K, int32_t NSIG, const float* Omega, const float* t,
-                              const rt::FArray<float, 2>& x, int32_t I1, int32_t I2, float* matrix,
-                              float* rhs) {
+void fourint_normal_equations(int32_t L, int32_t K, int32_t NSIG, const float* Omega,
+                              const float* t, const rt::FArray<float, 2>& x, int32_t I1, int32_t I2,
+                              float* matrix, float* rhs) {
   for (int32_t j = 1; j <= NSIG; ++j) {
     float* b = rhs + static_cast<size_t>(j - 1) * L;
     for (int32_t k = 1; k <= K; ++k) {
@@ -101,8 +110,8 @@ void fourint_normal_equations(int32_t L, int32_t K, int32_t NSIG, const float* O
 }
 
 void fourint_right_hand_sides(int32_t K, int32_t NSIG, const float* Omega, const float* t,
-                              const rt::FArray<float, 2>& x, const float* mean, int32_t I1, int32_t I2,
-                              float* B) {
+                              const rt::FArray<float, 2>& x, const float* mean, int32_t I1,
+                              int32_t I2, float* B) {
   // x is NSIG x samples with lower bounds 1 (the caller's record layout).
   const int32_t N = 2 * K;
   std::fill(B, B + static_cast<size_t>(N) * NSIG, 0.0f);
@@ -135,15 +144,15 @@ void fourint_right_hand_sides(int32_t K, int32_t NSIG, const float* Omega, const
         float* out = w.data() + static_cast<size_t>(m) * nj;
         for (int32_t jj = 0; jj < nj; ++jj) out[jj] = in[jj] - mean[j0 + jj - 1];
       }
-      cblas_sgemm(CblasColMajor, CblasTrans, CblasTrans, N, nj, ns, 1.0f, table.data(), ns, w.data(), nj, 1.0f,
-                  B + static_cast<size_t>(j0 - 1) * N, N);
+      cblas_sgemm(CblasColMajor, CblasTrans, CblasTrans, N, nj, ns, 1.0f, table.data(), ns,
+                  w.data(), nj, 1.0f, B + static_cast<size_t>(j0 - 1) * N, N);
     }
   }
 }
 
 void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const float* t,
-             const rt::FArray<float, 2>& x, int32_t I1, int32_t I2, rt::FArray<float, 2>& r, bool mean_given,
-             int32_t& error_flag) {
+             const rt::FArray<float, 2>& x, int32_t I1, int32_t I2, rt::FArray<float, 2>& r,
+             bool mean_given, int32_t& error_flag) {
   error_flag = 0;
   const int32_t K = M + fourier_scalars.NEXTRA;
   const int32_t N = 2 * K;
@@ -173,7 +182,8 @@ void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const fl
   }
   for (int32_t j = 1; j <= NSIG; ++j) mean[static_cast<size_t>(j - 1)] = r(2 * M + 1, j);
   std::copy(omega, omega + M, Omega.begin());
-  std::copy(fourier_scalars.EXTRA.begin(), fourier_scalars.EXTRA.begin() + fourier_scalars.NEXTRA, Omega.begin() + M);
+  std::copy(fourier_scalars.EXTRA.begin(), fourier_scalars.EXTRA.begin() + fourier_scalars.NEXTRA,
+            Omega.begin() + M);
 
   fourint_right_hand_sides(K, NSIG, Omega.data(), t, x, mean.data(), I1, I2, B.data());
   fourint_normal_matrix(N, K, Omega.data(), t[I1 - 1], t[I2 - 1], A.data());
@@ -183,7 +193,8 @@ void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const fl
     (void)rt::write_list(unit, "ERROR: Error decomposing matrix in fourint");
     return;
   }
-  error_flag = LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', N, NSIG, A.data(), N, pivots.data(), B.data(), N);
+  error_flag =
+      LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', N, NSIG, A.data(), N, pivots.data(), B.data(), N);
   if (error_flag != 0) (void)rt::write_list(unit, "ERROR: Error in back substitution in fourint");
 
   for (int32_t j = 1; j <= NSIG; ++j) {

@@ -26,25 +26,26 @@ namespace tavik::fourier {
 // The fourth-from-last argument of the historical routine is not read, so it
 // is not taken. The frequencies must be non-zero and pairwise different.
 void fourint(int32_t unit, int32_t M, int32_t NSIG, const float* omega, const float* t,
-             const rt::FArray<float, 2>& x, int32_t I1, int32_t I2, rt::FArray<float, 2>& r, bool mean_given,
-             int32_t& error_flag);
+             const rt::FArray<float, 2>& x, int32_t I1, int32_t I2, rt::FArray<float, 2>& r,
+             bool mean_given, int32_t& error_flag);
 
 // The normal equations of the fit on the data as passed (no mean removed, no
 // extra frequencies appended): matrix (L x 2K) and right-hand sides
 // (L x NSIG) with leading dimension L, by the literal per-sample loop.
-void fourint_normal_equations(int32_t L, int32_t K, int32_t NSIG, const float* Omega, const float* t,
-                              const rt::FArray<float, 2>& x, int32_t I1, int32_t I2, float* matrix,
-                              float* rhs);
+void fourint_normal_equations(int32_t L, int32_t K, int32_t NSIG, const float* Omega,
+                              const float* t, const rt::FArray<float, 2>& x, int32_t I1, int32_t I2,
+                              float* matrix, float* rhs);
 
 // Exact window integrals of the basis products (2K x 2K, leading dimension L).
-void fourint_normal_matrix(int32_t L, int32_t K, const float* Omega, float T1, float T2, float* matrix);
+void fourint_normal_matrix(int32_t L, int32_t K, const float* Omega, float T1, float T2,
+                           float* matrix);
 
 // The trapezoidal right-hand sides B(2K, NSIG) (leading dimension 2K) of the
 // mean-removed samples: one weighted cosine/sine table shared by every signal
 // and one matrix product per block of signals.
 void fourint_right_hand_sides(int32_t K, int32_t NSIG, const float* Omega, const float* t,
-                              const rt::FArray<float, 2>& x, const float* mean, int32_t I1, int32_t I2,
-                              float* B);
+                              const rt::FArray<float, 2>& x, const float* mean, int32_t I1,
+                              int32_t I2, float* B);
 
 // Rebuilds the extra-frequency list from the keywords T1 .. T10 (periods [s]),
 // packed in keyword order; a period is stored as 2 pi / T unchecked.

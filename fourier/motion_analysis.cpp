@@ -42,15 +42,21 @@ complex_f motion_from(Record r, complex_f H, float omega, complex_f H_dis) {
   return -H / w2;
 }
 
-bool analyse_record(int32_t dataset, int32_t period_offset, bool means_given, Record r, int32_t& error_flag) {
+bool analyse_record(int32_t dataset, int32_t period_offset, bool means_given, Record r,
+                    int32_t& error_flag) {
   FourierDataset& d = fourier_datasets.at(static_cast<size_t>(dataset - 1));
   FourierArrays& f = fourier_arrays;
   static constexpr const char* suffix[] = {"", "_vel", "_acc"};
-  static constexpr const char* label[] = {"Mean displacements: ", "Mean velocities:    ", "Mean accelerations: "};
+  static constexpr const char* label[] = {
+      "Mean displacements: ", "Mean velocities:    ", "Mean accelerations: "};
   static constexpr const char* use[] = {"DIS", "VEL", "ACC"};
   const auto ri = static_cast<size_t>(r);
-  rt::FArray<float, 1>& mean = r == Record::displacement ? f.mean_disp : r == Record::velocity ? f.mean_vel : f.mean_acc;
-  rt::FArray<complex_f, 2>& rao = r == Record::displacement ? f.disp_rao : r == Record::velocity ? f.vel_rao : f.acc_rao;
+  rt::FArray<float, 1>& mean = r == Record::displacement ? f.mean_disp
+                               : r == Record::velocity   ? f.mean_vel
+                                                         : f.mean_acc;
+  rt::FArray<complex_f, 2>& rao = r == Record::displacement ? f.disp_rao
+                                  : r == Record::velocity   ? f.vel_rao
+                                                            : f.acc_rao;
 
   std::array<float, 6> given{};
   for (int32_t j = 1; j <= 6; ++j) given[static_cast<size_t>(j - 1)] = mean(j);
@@ -68,16 +74,17 @@ bool analyse_record(int32_t dataset, int32_t period_offset, bool means_given, Re
       const complex_f H = transfer_function(d, k, j);
       rao(j, p) = H;
       if (!reported) continue;
-      f.motion_rao(j, p) = r == Record::displacement ? H : motion_from(r, H, omega, f.disp_rao(j, p));
+      f.motion_rao(j, p) =
+          r == Record::displacement ? H : motion_from(r, H, omega, f.disp_rao(j, p));
     }
   }
   const int32_t mean_row = 2 * d.nfit + 1;
   if (!means_given)
     for (int32_t j = 1; j <= 6; ++j) mean(j) += f.coef_6dof(mean_row, j);
-  const rt::IoStatus written = rt::write_fmt(mean_file_unit, "(A20,1P,6E12.3)", std::string(label[ri]),
-                                             f.coef_6dof(mean_row, 1), f.coef_6dof(mean_row, 2),
-                                             f.coef_6dof(mean_row, 3), f.coef_6dof(mean_row, 4),
-                                             f.coef_6dof(mean_row, 5), f.coef_6dof(mean_row, 6));
+  const rt::IoStatus written =
+      rt::write_fmt(mean_file_unit, "(A20,1P,6E12.3)", std::string(label[ri]),
+                    f.coef_6dof(mean_row, 1), f.coef_6dof(mean_row, 2), f.coef_6dof(mean_row, 3),
+                    f.coef_6dof(mean_row, 4), f.coef_6dof(mean_row, 5), f.coef_6dof(mean_row, 6));
   f.coef_6dof.deallocate();
   if (!written.ok()) support::stop_write_failure(print_unit);
   return true;
@@ -85,7 +92,8 @@ bool analyse_record(int32_t dataset, int32_t period_offset, bool means_given, Re
 
 }  // namespace
 
-void analyse_motion_means(int32_t dataset, int32_t period_offset, bool means_given, int32_t& error_flag) {
+void analyse_motion_means(int32_t dataset, int32_t period_offset, bool means_given,
+                          int32_t& error_flag) {
   error_flag = 0;
   for (const Record r : {Record::displacement, Record::velocity, Record::acceleration})
     if (!analyse_record(dataset, period_offset, means_given, r, error_flag)) return;

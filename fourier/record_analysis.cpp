@@ -37,8 +37,9 @@ bool skip_records(int32_t unit, int32_t n) {
 // One record of the window; a record holding a NaN or an infinity is as
 // unreadable as a short one, so no such value reaches the fit.
 bool read_sample(int32_t unit, Sample& s) {
-  const std::array<rt::InItem, 8> items{rt::make_in_item(s.t),    rt::make_in_item(s.v[0]), rt::make_in_item(s.v[1]),
-                                        rt::make_in_item(s.v[2]), rt::make_in_item(s.v[3]), rt::make_in_item(s.v[4]),
+  const std::array<rt::InItem, 8> items{rt::make_in_item(s.t),    rt::make_in_item(s.v[0]),
+                                        rt::make_in_item(s.v[1]), rt::make_in_item(s.v[2]),
+                                        rt::make_in_item(s.v[3]), rt::make_in_item(s.v[4]),
                                         rt::make_in_item(s.v[5]), rt::make_in_item(s.v[6])};
   return rt::read_list_directed(unit, items).ok() && rt::all_finite(items);
 }
@@ -87,7 +88,8 @@ void build_frequency_list(FourierDataset& d, float omega_min, float omega_max) {
     d.fit_freqs.clear();
     if (d.coef_offset == 1) d.fit_freqs.push_back(std::max(2.0f * w[0] - w[1], omega_min));
     d.fit_freqs.insert(d.fit_freqs.end(), w.begin(), w.begin() + n);
-    d.fit_freqs.push_back(std::min(2.0f * w[static_cast<size_t>(n - 1)] - w[static_cast<size_t>(n - 2)], omega_max));
+    d.fit_freqs.push_back(
+        std::min(2.0f * w[static_cast<size_t>(n - 1)] - w[static_cast<size_t>(n - 2)], omega_max));
   }
   d.nfit = static_cast<int32_t>(d.fit_freqs.size());
 }
@@ -125,8 +127,8 @@ void print_incoming_wave(int32_t dataset, FourierDataset& d) {
 
 }  // namespace
 
-void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header_lines, bool means_given,
-                   const std::array<float, 6>& means, int32_t& error_flag) {
+void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header_lines,
+                   bool means_given, const std::array<float, 6>& means, int32_t& error_flag) {
   FourierDataset& d = fourier_datasets.at(static_cast<size_t>(dataset - 1));
   FourierScalars& s = fourier_scalars;
   const std::string name(rt::trim_right(file_name));
@@ -148,7 +150,9 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
 
   // With fewer than two records (or no time step) no window fits either.
   const float steps = dt > 0.0f ? d.required_length / dt + 1.0f : 0.0f;
-  const int32_t nreq = dt > 0.0f && steps < static_cast<float>(max_records) ? static_cast<int32_t>(steps) : max_records;
+  const int32_t nreq = dt > 0.0f && steps < static_cast<float>(max_records)
+                           ? static_cast<int32_t>(steps)
+                           : max_records;
   s.nsteps_required = nreq;
   if (nreq >= nrec) {
     (void)rt::write_list(print_unit, "Required length of time record is ", d.required_length);
@@ -164,7 +168,8 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
   const bool wadd_by_steady = d.MSTEADY != 0 && d.IFSBC == 1;
   const bool filtering = wadd_record && d.KFILTER >= 3 && (wadd_by_steady || d.WADD_FILTER);
   if (wadd_record && d.WADD_FILTER && d.KFILTER <= 2) {
-    (void)rt::write_list(print_unit, "INFO: wadd_filter will be applied only if the filter interval");
+    (void)rt::write_list(print_unit,
+                         "INFO: wadd_filter will be applied only if the filter interval");
     (void)rt::write_list(print_unit, "      in Tavik analysis is higher than 2.");
   }
   std::vector<Sample> samples;
@@ -173,7 +178,8 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
   } catch (const std::bad_alloc&) {
     stop_no_memory();
   }
-  const bool read = rt::rewind_unit(series_unit).ok() && skip_records(series_unit, header_lines + std::max(I0 - 1, 0)) &&
+  const bool read = rt::rewind_unit(series_unit).ok() &&
+                    skip_records(series_unit, header_lines + std::max(I0 - 1, 0)) &&
                     read_window(series_unit, d, I0, v, filtering, !wadd_by_steady, samples);
   (void)rt::close_unit(series_unit);
   if (!read || samples.empty()) {
@@ -183,7 +189,8 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
   }
 
   const float t_first = samples.front().t, t_last = samples.back().t;
-  (void)rt::write_list(print_unit, " Analysis of time series from time ", t_first, "  to  time ", t_last);
+  (void)rt::write_list(print_unit, " Analysis of time series from time ", t_first, "  to  time ",
+                       t_last);
   const float two_pi = 2.0f * s.pi;
   const float omega_min = two_pi / (t_last - t_first);
   const float omega_max = two_pi / (static_cast<float>(nf) * dt);
@@ -208,15 +215,16 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
     stop_no_memory();
   }
   if (means_given)
-    for (int32_t j = 1; j <= 6; ++j) fourier_arrays.coef_6dof(2 * d.nfit + 1, j) = means[static_cast<size_t>(j - 1)];
+    for (int32_t j = 1; j <= 6; ++j)
+      fourier_arrays.coef_6dof(2 * d.nfit + 1, j) = means[static_cast<size_t>(j - 1)];
   for (int32_t i = 1; i <= n; ++i) {
     const Sample& smp = samples[static_cast<size_t>(i - 1)];
     t[static_cast<size_t>(i - 1)] = smp.t;
     for (int32_t j = 1; j <= nsignals; ++j) x(j, i) = smp.v[static_cast<size_t>(j - 1)];
   }
   int32_t fit_error = 0;
-  fourint(print_unit, d.nfit, nsignals, d.fit_freqs.data(), t.data(), x, 1, n, fourier_arrays.coef_6dof,
-          means_given, fit_error);
+  fourint(print_unit, d.nfit, nsignals, d.fit_freqs.data(), t.data(), x, 1, n,
+          fourier_arrays.coef_6dof, means_given, fit_error);
   print_incoming_wave(dataset, d);
   if (fit_error != 0) {
     error_flag = 1;

@@ -22,7 +22,7 @@ inline constexpr int32_t series_unit = 18;
 //   [in] means_given, means: imposed means of components 1..6
 //   [out] error_flag: 0; 1 file missing, a record unreadable or the fit failed
 // A record shorter than the required window stops the run (status 1).
-void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header_lines, bool means_given,
-                   const std::array<float, 6>& means, int32_t& error_flag);
+void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header_lines,
+                   bool means_given, const std::array<float, 6>& means, int32_t& error_flag);
 
 }  // namespace tavik::fourier

@@ -14,8 +14,8 @@
 namespace tavik::fourier {
 namespace {
 
-using testing::write_force_series;
 using tavik::testing::any_line_has;
+using testing::write_force_series;
 
 constexpr double pi = std::numbers::pi;
 
@@ -25,16 +25,9 @@ class ForceAnalysis : public ::testing::Test {
   void SetUp() override {
     fourier_scalars = {};
     fourier_arrays = {};
-    FourierDataset d;
+    FourierDataset d = testing::one_component_run(static_cast<float>(omega),
+                                                  static_cast<float>(amplitude), 8.0f, 39.95f);
     d.FILEFRC = "run.frc";
-    d.required_length = 39.95f;
-    d.ncomp = 1;
-    d.comp_omega_e = {static_cast<float>(omega)};
-    d.comp_sign = {1.0f};
-    d.comp_period = {8.0f};
-    d.comp_amp = {static_cast<float>(amplitude)};
-    d.comp_phase = {0.0f};
-    d.comp_phase_input = {0.0f};
     fourier_datasets = {d};
     FourierArrays& f = fourier_arrays;
     f.force_mean.resize_fill(0.0f, 6);
@@ -71,7 +64,8 @@ TEST_F(ForceAnalysis, ForcedHeaveGivesAddedMassAndDamping) {
   auto heave_force = [&](double am, double bd, double mean) {
     return [=, this](double t) {
       std::array<double, 7> v{};
-      v[2] = mean + amplitude * (am * omega * omega * std::cos(omega * t) + bd * omega * std::sin(omega * t));
+      v[2] = mean + amplitude * (am * omega * omega * std::cos(omega * t) +
+                                 bd * omega * std::sin(omega * t));
       v[4] = 0.1 * v[2];  // a pitch moment of the same motion
       return v;
     };
@@ -96,7 +90,8 @@ TEST_F(ForceAnalysis, ForcedHeaveGivesAddedMassAndDamping) {
     EXPECT_NEAR(f.damping(3, 1, 3), radscat ? b_radscat : b, 1e-4 * a);
     EXPECT_EQ(f.added_mass(3, 1, 2), 0.0f);
   }
-  EXPECT_TRUE(any_line_has(listing_.lines(), "Added mass and damping will be taken from total force"));
+  EXPECT_TRUE(
+      any_line_has(listing_.lines(), "Added mass and damping will be taken from total force"));
 }
 
 // A restrained body: the exciting force per unit wave amplitude, referred
@@ -123,7 +118,8 @@ TEST_F(ForceAnalysis, ExcitingForceOfARestrainedBodyAndItsMeanLine) {
     ASSERT_EQ(error_flag, 0);
     // a - i s b of X A cos(w t + q) is X A e^(i s q); the fitted wave phase is s p.
     const std::complex<double> expect = std::polar(X, sign * force_phase - sign * wave_phase);
-    EXPECT_NEAR(std::abs(std::complex<double>(fourier_arrays.exc_force(1, 1)) - expect), 0.0, 1e-4 * X);
+    EXPECT_NEAR(std::abs(std::complex<double>(fourier_arrays.exc_force(1, 1)) - expect), 0.0,
+                1e-4 * X);
     const auto lines = mean_file.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 23), "Mean horizontal force: ");
@@ -134,7 +130,8 @@ TEST_F(ForceAnalysis, ExcitingForceOfARestrainedBodyAndItsMeanLine) {
 
 TEST_F(ForceAnalysis, FreeBodyDriftForcePerSquaredAmplitude) {
   write_force_series("run.frc", 801, 0.1f, [](double) { return std::array<double, 7>{}; });
-  write_force_series("run.frc_wadd", 801, 0.1f, [](double) { return std::array<double, 7>{-80.0, 4.0, 0, 0, 0, 12.0, 0}; });
+  write_force_series("run.frc_wadd", 801, 0.1f,
+                     [](double) { return std::array<double, 7>{-80.0, 4.0, 0, 0, 0, 12.0, 0}; });
   fourier_scalars.wadd_switch = 1;
   tavik::testing::CapturedUnit mean_file(mean_file_unit, "run.mean");
   int32_t error_flag = -1;

@@ -48,7 +48,8 @@ class FourierParameters : public ::testing::Test {
 
 TEST_F(FourierParameters, KeywordsOverTheDefaultsAndTheRunListOfTheRunName) {
   write_file("case.inp", "run1.inp\n");
-  ASSERT_EQ(read("/NFREQS=202 /LOAD_NFREQS=-1 /T2=10 /T5=4 /USE=dis /LENGTH_SCALE=2.5 /FILTER=3"), -1);
+  ASSERT_EQ(read("/NFREQS=202 /LOAD_NFREQS=-1 /T2=10 /T5=4 /USE=dis /LENGTH_SCALE=2.5 /FILTER=3"),
+            -1);
   const FourierScalars& s = fourier_scalars;
   EXPECT_EQ(s.NFREQS, 201);
   EXPECT_EQ(s.NFREQS_LOAD, -1);

@@ -27,12 +27,15 @@ struct Fit {
   int32_t error_flag = -99;
 
   Fit(std::vector<float> w, int32_t nsig, int32_t nsamples, float dt, float t0)
-      : omega(std::move(w)), x(nsig, nsamples), r(2 * static_cast<int32_t>(omega.size()) + 1, nsig) {
+      : omega(std::move(w)),
+        x(nsig, nsamples),
+        r(2 * static_cast<int32_t>(omega.size()) + 1, nsig) {
     for (int32_t i = 0; i < nsamples; ++i) t.push_back(t0 + dt * static_cast<float>(i));
   }
   int32_t M() const { return static_cast<int32_t>(omega.size()); }
   void run(int32_t I1, int32_t I2, bool mean_given = false) {
-    fourint(6, M(), static_cast<int32_t>(x.extent(1)), omega.data(), t.data(), x, I1, I2, r, mean_given, error_flag);
+    fourint(6, M(), static_cast<int32_t>(x.extent(1)), omega.data(), t.data(), x, I1, I2, r,
+            mean_given, error_flag);
   }
 };
 
@@ -60,7 +63,8 @@ TEST_F(HarmonicFit, SeriesOfTheBasisComesBackOverAnyWindow) {
     for (int32_t i = 1; i <= 1400; ++i) {
       const double ti = f.t[static_cast<size_t>(i - 1)];
       double s = c;
-      for (size_t k = 0; k < 3; ++k) s += a[k] * std::cos(f.omega[k] * ti) + b[k] * std::sin(f.omega[k] * ti);
+      for (size_t k = 0; k < 3; ++k)
+        s += a[k] * std::cos(f.omega[k] * ti) + b[k] * std::sin(f.omega[k] * ti);
       f.x(1, i) = static_cast<float>(s);
       f.x(2, i) = static_cast<float>(2.0 * s);
     }
@@ -122,9 +126,11 @@ TEST_F(HarmonicFit, WholePeriodsMatchTheDiscreteFourierTransform) {
     fftw_execute(plan);
     for (size_t k = 0; k < bins.size(); ++k) {
       SCOPED_TRACE(::testing::Message() << "signal " << j << " bin " << bins[k]);
-      const std::complex<double> X(out[static_cast<size_t>(bins[k])][0], out[static_cast<size_t>(bins[k])][1]);
+      const std::complex<double> X(out[static_cast<size_t>(bins[k])][0],
+                                   out[static_cast<size_t>(bins[k])][1]);
       const std::complex<double> expect =
-          2.0 / N * X * std::exp(std::complex<double>(0, -omega[k] * static_cast<double>(f.t[I1 - 1])));
+          2.0 / N * X *
+          std::exp(std::complex<double>(0, -omega[k] * static_cast<double>(f.t[I1 - 1])));
       const int32_t row = static_cast<int32_t>(k) + 1;
       EXPECT_NEAR(f.r(row, j), expect.real(), 2e-5);
       EXPECT_NEAR(f.r(f.M() + row, j), -expect.imag(), 2e-5);
@@ -174,7 +180,8 @@ TEST_F(HarmonicFit, SingleSampleWindowIsASingularFitAndExtraCoefficientsPrint) {
   fourier_scalars.EXTRA[0] = 0.25f;
   Fit g({0.5f}, 7, 200, 0.1f, 0.0f);
   for (int32_t j = 1; j <= 7; ++j)
-    for (int32_t i = 1; i <= 200; ++i) g.x(j, i) = std::sin(0.25f * g.t[static_cast<size_t>(i - 1)]) * j;
+    for (int32_t i = 1; i <= 200; ++i)
+      g.x(j, i) = std::sin(0.25f * g.t[static_cast<size_t>(i - 1)]) * j;
   for (int32_t j = 1; j <= 7; ++j) g.r(3, j) = 0.0f;
   g.run(1, 200, true);
   EXPECT_EQ(g.error_flag, 0);

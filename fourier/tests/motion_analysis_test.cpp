@@ -14,8 +14,8 @@
 namespace tavik::fourier {
 namespace {
 
-using testing::write_motion_series;
 using tavik::testing::any_line_has;
+using testing::write_motion_series;
 
 constexpr double pi = std::numbers::pi;
 
@@ -24,20 +24,16 @@ class MotionAnalysis : public ::testing::Test {
   void SetUp() override {
     fourier_scalars = {};
     fourier_arrays = {};
-    FourierDataset d;
+    // 400 steps: the window is 40 s, five periods.
+    FourierDataset d =
+        testing::one_component_run(static_cast<float>(omega), static_cast<float>(wave),
+                                   static_cast<float>(2 * pi / omega), 39.95f);
     d.FILEMOT = "barge.mot";
-    d.required_length = 39.95f;  // 400 steps: the window is 40 s, five periods
-    d.ncomp = 1;
-    d.comp_omega_e = {static_cast<float>(omega)};
-    d.comp_sign = {1.0f};
-    d.comp_period = {static_cast<float>(2 * pi / omega)};
-    d.comp_amp = {static_cast<float>(wave)};
-    d.comp_phase = {0.0f};
-    d.comp_phase_input = {0.0f};
     fourier_datasets = {d};
     FourierArrays& f = fourier_arrays;
     for (auto* mean : {&f.mean_disp, &f.mean_vel, &f.mean_acc}) mean->resize_fill(0.0f, 6);
-    for (auto* rao : {&f.motion_rao, &f.disp_rao, &f.vel_rao, &f.acc_rao}) rao->resize_fill({}, 6, 2);
+    for (auto* rao : {&f.motion_rao, &f.disp_rao, &f.vel_rao, &f.acc_rao})
+      rao->resize_fill({}, 6, 2);
   }
   void TearDown() override {
     (void)rt::close_unit(mean_file_unit);
@@ -55,9 +51,12 @@ class MotionAnalysis : public ::testing::Test {
       const double w = omega;
       auto part = [&](double amp, double ph, double mean) {
         switch (derivative) {
-          case 0: return mean + amp * std::cos(w * t + ph);
-          case 1: return -w * amp * std::sin(w * t + ph);
-          default: return -w * w * amp * std::cos(w * t + ph);
+          case 0:
+            return mean + amp * std::cos(w * t + ph);
+          case 1:
+            return -w * amp * std::sin(w * t + ph);
+          default:
+            return -w * w * amp * std::cos(w * t + ph);
         }
       };
       v[2] = part(heave, heave_phase, -0.05);
@@ -96,8 +95,10 @@ TEST_F(MotionAnalysis, ConsistentRecordsGiveOneMotionTransferFunction) {
     analyse_motion_means(1, 1, false, error_flag);
     ASSERT_EQ(error_flag, 0);
     const FourierArrays& f = fourier_arrays;
-    EXPECT_NEAR(std::abs(std::complex<double>(f.motion_rao(3, 2)) - heave_rao), 0.0, 2e-4 * std::abs(heave_rao));
-    EXPECT_NEAR(std::abs(std::complex<double>(f.motion_rao(5, 2)) - pitch_rao), 0.0, 2e-4 * std::abs(pitch_rao));
+    EXPECT_NEAR(std::abs(std::complex<double>(f.motion_rao(3, 2)) - heave_rao), 0.0,
+                2e-4 * std::abs(heave_rao));
+    EXPECT_NEAR(std::abs(std::complex<double>(f.motion_rao(5, 2)) - pitch_rao), 0.0,
+                2e-4 * std::abs(pitch_rao));
     EXPECT_EQ(f.motion_rao(3, 1), complex_f{});  // the column before the offset is not touched
     EXPECT_NEAR(f.mean_disp(3), -0.05f, 1.05 * heave / 401);
     EXPECT_NEAR(f.mean_disp(5), 0.3f, 1.05 * pitch / 401);

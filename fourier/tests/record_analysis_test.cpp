@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
-#include "runtime/format.hpp"
 #include "fourier/tests/series_files.hpp"
+#include "runtime/format.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier {
@@ -29,15 +29,7 @@ class RecordAnalysis : public ::testing::Test {
   void SetUp() override {
     fourier_scalars = {};
     fourier_arrays = {};
-    FourierDataset d;
-    d.required_length = 50.0f;
-    d.ncomp = 1;
-    d.comp_omega_e = {omega};
-    d.comp_sign = {1.0f};
-    d.comp_period = {10.0f};
-    d.comp_amp = {1.0f};
-    d.comp_phase = {0.0f};
-    d.comp_phase_input = {0.0f};
+    FourierDataset d = testing::one_component_run(omega, 1.0f, 10.0f, 50.0f);
     fourier_datasets = {d};
   }
   void TearDown() override {
@@ -61,8 +53,8 @@ TEST_F(RecordAnalysis, HarmonicsOfAMotionSeriesInTheSolversLayout) {
   const double phase = 30.0 * pi / 180.0;
   write_motion_series("motions", 1001, 0.1f, [&](double t) {
     const double w = omega;
-    return std::array<double, 7>{0.0, 0.0, -0.1 + 0.8 * std::cos(w * t - phase), 0.0, 1.5, 0.0,
-                                 0.5 * std::cos(w * t + phase)};
+    return std::array<double, 7>{0.0, 0.0, -0.1 + 0.8 * std::cos(w * t - phase), 0.0,
+                                 1.5, 0.0, 0.5 * std::cos(w * t + phase)};
   });
   int32_t error_flag = -1;
   analysis_6dof(1, "motions", 3, true, {0, 0, -0.1f, 0, 1.5f, 0}, error_flag);
@@ -72,10 +64,11 @@ TEST_F(RecordAnalysis, HarmonicsOfAMotionSeriesInTheSolversLayout) {
   EXPECT_FLOAT_EQ(d.fit_freqs[1], 1.5f * omega);
   EXPECT_EQ(fourier_scalars.nsteps_required, 501);
   const rt::FArray<float, 2>& c = fourier_arrays.coef_6dof;
-  EXPECT_NEAR(c(1, 3), 0.8 * std::cos(phase), 3e-5);   // a cos(w t - p) = a cos p cos wt + a sin p sin wt
+  EXPECT_NEAR(c(1, 3), 0.8 * std::cos(phase),
+              3e-5);  // a cos(w t - p) = a cos p cos wt + a sin p sin wt
   EXPECT_NEAR(c(3, 3), 0.8 * std::sin(phase), 3e-5);
-  EXPECT_NEAR(c(2, 3), 0.0, 3e-5);                     // nothing at 1.5 w
-  EXPECT_EQ(c(5, 3), -0.1f);                           // the given mean
+  EXPECT_NEAR(c(2, 3), 0.0, 3e-5);  // nothing at 1.5 w
+  EXPECT_EQ(c(5, 3), -0.1f);        // the given mean
   EXPECT_NEAR(c(1, 5), 0.0, 3e-5);
   EXPECT_NEAR(c(1, 7), 0.5 * std::cos(phase), 3e-5);
   EXPECT_NEAR(c(3, 7), -0.5 * std::sin(phase), 3e-5);
@@ -88,7 +81,8 @@ TEST_F(RecordAnalysis, HarmonicsOfAMotionSeriesInTheSolversLayout) {
     fourier_datasets[0].run_kind = kind;
     fourier_datasets[0].comp_amp = {1.0f};
     analysis_6dof(1, "motions", 3, true, {0, 0, -0.1f, 0, 1.5f, 0}, error_flag);
-    EXPECT_NEAR(fourier_datasets[0].comp_amp[0], kind == 1 ? 1.0f : 0.5f, 3e-5f) << "run kind " << kind;
+    EXPECT_NEAR(fourier_datasets[0].comp_amp[0], kind == 1 ? 1.0f : 0.5f, 3e-5f)
+        << "run kind " << kind;
   }
   const auto lines = listing_.lines();
   EXPECT_TRUE(any_line_has(lines, "  10.00000   1.00000     0   0.50000    30"));
@@ -104,7 +98,8 @@ TEST_F(RecordAnalysis, HarmonicsOfAMotionSeriesInTheSolversLayout) {
 // as not applied.
 TEST_F(RecordAnalysis, AddedResistanceRecordThinnedAroundFilterSteps) {
   write_motion_series("run_wadd", 1001, 0.1f, [&](double t) {
-    return std::array<double, 7>{-40.0 + 3.0 * std::sin(omega * t), 0, 0, 0, 0, 0, 0.5 * std::cos(omega * t)};
+    return std::array<double, 7>{-40.0 + 3.0 * std::sin(omega * t), 0, 0, 0, 0, 0,
+                                 0.5 * std::cos(omega * t)};
   });
   for (const int32_t kfilter : {4, 2}) {
     SCOPED_TRACE(kfilter);
