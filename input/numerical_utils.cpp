@@ -41,9 +41,7 @@ void amplitude_phase(complex_f z, double& amplitude, float& phase) {
   const double re = z.real();
   const double im = z.imag();
   amplitude = std::sqrt(re * re + im * im);
-  float degrees = 0.0f;
-  if (amplitude >= amplitude_floor) degrees = std::atan2(z.imag(), z.real()) * (180.0f / pi_f);
-  phase = degrees * (pi_f / 180.0f);
+  phase = vector_angle_deg(z) * (pi_f / 180.0f);
 }
 
 void unwrap_phases(float& phi1, float& phi2) {
@@ -395,6 +393,36 @@ int32_t count_words(std::string_view text) {
     if (t[i] == ' ' && t[i + 1] != ' ') ++count;
   }
   return count;
+}
+
+void WAVNUM(float omega, float& k, float g, float h, float tol, int32_t& count) {
+  constexpr int32_t no_wave = 1000;
+  constexpr int32_t max_steps = 200;
+  const float tolerance = std::max(tol, 1.0e-5f);
+  if (omega == 0.0f || g <= 0.0f) {
+    k = 0.0f;
+    count = no_wave;
+    return;
+  }
+  const float k0 = omega * omega / g;
+  k = k0;
+  count = 0;
+  if (h <= 0.0f || k0 * h >= 20.0f) return;
+  // From k0 every step is positive, so the signed ratio is the stop test.
+  float step = 0.0f;
+  do {
+    const float t = std::tanh(k * h);
+    step = (k0 / k - t) / ((1.0f - t * t) * h + k0 / (k * k));
+    k += step;
+    ++count;
+  } while (step / k > tolerance && count < max_steps);
+}
+
+float vector_angle_deg(complex_f z) {
+  const double x = z.real();
+  const double y = z.imag();
+  if (std::sqrt(x * x + y * y) < amplitude_floor) return 0.0f;
+  return std::atan2(z.imag(), z.real()) * 180.0f / pi_f;
 }
 
 }  // namespace tavik::input

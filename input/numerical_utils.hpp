@@ -1,7 +1,8 @@
 #pragma once
 // Small numerical routines shared by the solver's subsystems: table and grid
 // interpolation (real and complex, by parts or by amplitude and phase), an
-// index-carrying sort and the cross product.
+// index-carrying sort, the cross product, the finite-depth wave number and the
+// argument of a complex value in degrees.
 //
 // Every routine is re-entrant: nothing is kept between calls and only the
 // arguments are written, so the frequency-to-time transfer may call the
@@ -106,5 +107,17 @@ void interpolate_2d(std::span<double> out, std::span<const double> x_in, std::sp
 // Number of words of a text of 1024 characters: the places i = 1..1023 where
 // character i is a blank and character i+1 is not.
 int32_t count_words(std::string_view text);
+
+// Wave number k [1/m] of a wave of circular frequency omega [rad/s] in water of
+// depth h [m] under gravity g [m/s2], by Newton steps on omega^2 = g k tanh(k h)
+// from the deep-water value omega^2/g, stopping when the relative step is at
+// most max(tol, 1e-5) or after 200 steps. count: the steps made; 0 for deep
+// water (h <= 0 or k0 h >= 20, k = omega^2/g); 1000 with k = 0 when no wave
+// exists (omega = 0 or g <= 0).
+void WAVNUM(float omega, float& k, float g, float h, float tol, int32_t& count);
+
+// Argument of z in degrees, in (-180, 180]; 0 when |z| (in double precision)
+// is below 1e-10. The degrees are taken with pi as 3.1415927.
+float vector_angle_deg(complex_f z);
 
 }  // namespace tavik::input

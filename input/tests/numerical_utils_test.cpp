@@ -300,3 +300,68 @@ TEST(SmallUtilities, CrossProductAngleWordsNearlyEqual) {
 
 }  // namespace
 }  // namespace tavik::input
+
+namespace tavik::input {
+namespace {
+
+// Bracketed root of omega^2 = g k tanh(k h) in double precision: the
+// independent value WAVNUM's single-precision Newton steps must reach.
+double dispersion_root(double omega, double g, double h) {
+  double lo = 0.0, hi = 10.0 * omega * omega / g + 10.0 / h;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (g * mid * std::tanh(mid * h) < omega * omega ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+TEST(WaveNumber, NewtonStepsReachTheDispersionRoot) {
+  struct Case {
+    float omega, h;
+  };
+  for (const Case c : {Case{0.3f, 10.f}, Case{0.5f, 50.f}, Case{1.0f, 5.f}, Case{2.0f, 3.f}, Case{0.05f, 200.f}}) {
+    SCOPED_TRACE(::testing::Message() << "omega " << c.omega << " h " << c.h);
+    float k = -1.f;
+    int32_t count = -1;
+    WAVNUM(c.omega, k, 9.81f, c.h, 0.f, count);
+    const double exact = dispersion_root(c.omega, 9.81, c.h);
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, 200);
+    // Stop test 1e-5 on the relative step; Newton converges quadratically, so
+    // the error left is far below the last step.
+    EXPECT_NEAR(k, exact, 2e-5 * exact);
+  }
+}
+
+TEST(WaveNumber, DeepAndShallowLimitsAndNoWave) {
+  float k = 0.f;
+  int32_t count = -1;
+  // k0 h = 4 / 9.81 * 60 > 20: deep water, k = omega^2 / g, no steps.
+  WAVNUM(2.0f, k, 9.81f, 60.f, 1e-6f, count);
+  EXPECT_EQ(count, 0);
+  EXPECT_FLOAT_EQ(k, 4.0f / 9.81f);
+  WAVNUM(2.0f, k, 9.81f, 0.f, 1e-6f, count);  // no depth given: deep water
+  EXPECT_EQ(count, 0);
+  // Shallow water, k h = 0.01: k -> omega / sqrt(g h) to O((kh)^2 / 6).
+  const float h = 1.f, omega = 0.01f * std::sqrt(9.81f * h);
+  WAVNUM(omega, k, 9.81f, h, 0.f, count);
+  EXPECT_NEAR(k, omega / std::sqrt(9.81f * h), 1e-4 * 0.01);
+  for (const auto& [w, g] : {std::pair{0.f, 9.81f}, std::pair{1.f, 0.f}, std::pair{1.f, -9.81f}}) {
+    WAVNUM(w, k, g, 10.f, 0.f, count);
+    EXPECT_EQ(count, 1000);
+    EXPECT_EQ(k, 0.f);
+  }
+}
+
+TEST(VectorAngle, QuadrantsHalfTurnAndVanishingValue) {
+  EXPECT_FLOAT_EQ(vector_angle_deg({1.f, 1.f}), 45.f);
+  EXPECT_FLOAT_EQ(vector_angle_deg({-1.f, 1.f}), 135.f);
+  EXPECT_FLOAT_EQ(vector_angle_deg({0.f, -2.f}), -90.f);
+  // The half turn is +180 (atan2 of +0), inside (-180, 180] by pi = 3.1415927.
+  EXPECT_NEAR(vector_angle_deg({-1.f, 0.f}), 180.f, 2e-5f);
+  EXPECT_GT(vector_angle_deg({-1.f, 0.f}), 0.f);
+  EXPECT_EQ(vector_angle_deg({1e-11f, -1e-11f}), 0.f);
+}
+
+}  // namespace
+}  // namespace tavik::input
