@@ -7,6 +7,7 @@
 #include "geometry/transforms/transforms.hpp"
 #include "runtime/text.hpp"
 #include "support/run/command_line.hpp"
+#include "support/run/banner.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
@@ -17,15 +18,6 @@ namespace tavik::fourier {
 namespace {
 
 constexpr size_t run_name_length = 96;
-
-// "Mmm dd yyyy" (the compiler's date) as DD-MON-YYYY.
-std::string build_date(std::string_view compiler_date) {
-  if (compiler_date.size() < 11) return std::string(11, ' ');
-  std::string day(compiler_date.substr(4, 2));
-  if (day[0] == ' ') day[0] = '0';
-  return day + "-" + rt::to_upper(compiler_date.substr(0, 3)) + "-" +
-         std::string(compiler_date.substr(7, 4));
-}
 
 // The value of INPUT, or "fourier" when it is absent or blank.
 std::string run_name_from_keywords() {
@@ -44,7 +36,7 @@ FourierIdentity fourier_ident() {
           rt::fixed(geometry::get_version_text(), 10),
           std::string(10, ' '),
           std::string(100, ' '),
-          rt::fixed(build_date(__DATE__), 11)};
+          rt::fixed(support::build_date_text(__DATE__), 11)};
 }
 
 void fourier_main() {

@@ -14,6 +14,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/run/banner.hpp"
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
@@ -22,19 +23,10 @@
 
 namespace tavik::mesh {
 
-std::string build_date_text(const char* compiler_date) {
-  // "Jun 20 2025" -> "20-JUN-2025"
-  const std::string d(compiler_date);
-  if (d.size() < 11) return std::string(11, ' ');
-  std::string day = d.substr(4, 2);
-  if (day[0] == ' ') day[0] = '0';
-  return day + "-" + rt::to_upper(d.substr(0, 3)) + "-" + d.substr(7, 4);
-}
-
 MeshIdentity mesh_ident() {
   return {rt::fixed("NERETH_MESH", 11), rt::fixed("Mesh generation for Nereth", 100),
           rt::fixed(geometry::get_version_text(), 10), std::string(10, ' '),
-          std::string(100, ' '), rt::fixed(build_date_text(__DATE__), 11)};
+          std::string(100, ' '), rt::fixed(support::build_date_text(__DATE__), 11)};
 }
 
 namespace {

@@ -20,8 +20,6 @@ struct MeshIdentity {
 };
 MeshIdentity mesh_ident();
 
-// The build date DD-MON-YYYY from a compiler date text "Mmm dd yyyy".
-std::string build_date_text(const char* compiler_date);
 
 // The run; returns after "FINISHED: SUCCESS", stops through exit_program on
 // every error (status 2).

@@ -34,6 +34,7 @@
 #include "setup/setup_state.hpp"
 #include "setup/sheet_header.hpp"
 #include "support/run/command_line.hpp"
+#include "support/run/banner.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/run_outputs.hpp"
@@ -357,15 +358,6 @@ void close_journals() {
 
 // ---- public steps -------------------------------------------------------------
 
-std::string build_date_text(std::string_view compiler_date) {
-  // "Mmm dd yyyy", the day blank-padded
-  std::string month(compiler_date.substr(0, 3));
-  support::UPCASE(month, 3);
-  std::string day(compiler_date.substr(4, 2));
-  if (day[0] == ' ') day[0] = '0';
-  return day + "-" + month + "-" + std::string(compiler_date.substr(7, 4));
-}
-
 SetupIdentity setup_ident() {
   SetupIdentity id;
   id.program = "TAVIK_SETUP";
@@ -373,7 +365,7 @@ SetupIdentity setup_ident() {
   id.version = rt::fixed(geometry::get_version_text(), 10);
   id.update = std::string(10, ' ');
   id.notes = std::string(100, ' ');
-  id.date = build_date_text(__DATE__);
+  id.date = support::build_date_text(__DATE__);
   return id;
 }
 

@@ -26,8 +26,6 @@ struct SetupIdentity {
 };
 SetupIdentity setup_ident();
 
-// "DD-MON-YYYY" from a compiler date "Mmm dd yyyy" (the form of __DATE__).
-std::string build_date_text(std::string_view compiler_date);
 
 // Variables of the driver, passed by reference to the steps.
 struct SetupScalars {

@@ -1,5 +1,7 @@
 #include "solve/progress_file.hpp"
 
+#include "support/run/banner.hpp"
+
 #include <time.h>
 
 #include <chrono>
@@ -141,11 +143,8 @@ void set_program_identity(ProgramIdentityTexts& id, const char* compiler_date) {
   id.version = rt::fixed(geometry::get_version_text(), 10);
   id.text4 = std::string(10, ' ');
   id.text5 = std::string(100, ' ');
-  // "Mmm dd yyyy": the day as its two characters, a blank before a single digit.
-  const std::string_view cd(compiler_date);
-  std::string month(cd.substr(0, 3));
-  support::UPCASE(month, 3);
-  id.date = std::string(cd.substr(4, 2)) + "-" + month + "-" + std::string(cd.substr(7, 4));
+  // The day as its two characters, a blank before a single digit.
+  id.date = support::build_date_text(compiler_date, true);
 }
 
 }  // namespace tavik::solve

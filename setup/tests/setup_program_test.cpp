@@ -395,7 +395,6 @@ TEST(SetupDriverSteps, DepthImagesAndFilterNames) {
   EXPECT_EQ(n_kernel_for_depth(100.0f, 1.0f, 0), 1);
   EXPECT_EQ(rt::trim_right(filter_file_name("run", 1)), "run.jou05");
   EXPECT_EQ(rt::trim_right(filter_file_name("run", 7)), "run.jou11");
-  EXPECT_EQ(build_date_text("Mar  7 2025"), "07-MAR-2025");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/run/banner.hpp"
 
+#include <cctype>
+
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -436,6 +438,15 @@ std::string TIMSTR() {
 std::string DATNOW() {
   const std::tm tm = local_now();
   return std::to_string(tm.tm_year + 1900) + two_digits(tm.tm_mon + 1) + two_digits(tm.tm_mday);
+}
+
+std::string build_date_text(std::string_view compiler_date, bool keep_blank) {
+  if (compiler_date.size() < 11) return std::string(11, ' ');
+  std::string day(compiler_date.substr(4, 2));
+  if (day[0] == ' ' && !keep_blank) day[0] = '0';
+  std::string month(compiler_date.substr(0, 3));
+  for (char& c : month) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return day + "-" + month + "-" + std::string(compiler_date.substr(7, 4));
 }
 
 }  // namespace tavik::support

@@ -34,5 +34,10 @@ void MONDAT(std::string_view date, std::string& text);
 std::string DATSTR();  // DD-MON-YYYY (11 characters)
 std::string TIMSTR();  // hh:mm:ss
 std::string DATNOW();  // YYYYMMDD
+// The build day DD-MON-YYYY of a compiler date "Mmm dd yyyy" (the form of
+// __DATE__, the day blank-padded): the day zero-padded, or as its two
+// characters (a blank before a single digit) with keep_blank; 11 blanks for
+// a shorter text.
+std::string build_date_text(std::string_view compiler_date, bool keep_blank = false);
 
 }  // namespace tavik::support

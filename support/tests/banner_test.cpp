@@ -129,5 +129,14 @@ TEST(Dates, ConversionsAndDayNumbers) {
   EXPECT_TRUE(std::regex_match(DATNOW(), std::regex("[0-9]{8}")));
 }
 
+// The build day of a compiler date: zero-padded for the mesh, set-up and
+// Fourier programs, the blank kept for the solver; a short text gives blanks.
+TEST(BuildDate, CompilerDatesBecomeBuildDays) {
+  EXPECT_EQ(build_date_text("Mar  7 2025"), "07-MAR-2025");
+  EXPECT_EQ(build_date_text("Mar  7 2025", true), " 7-MAR-2025");
+  EXPECT_EQ(build_date_text("Dec 19 2026"), "19-DEC-2026");
+  EXPECT_EQ(build_date_text("Dec 19"), std::string(11, ' '));
+}
+
 }  // namespace
 }  // namespace tavik::support
