@@ -29,6 +29,5 @@ void side_wave_profile(const input::TavikInp&, RunState& run, int32_t, float) {
 }
 
 void vtf_global_loads(const input::TavikInp&, RunState&) {}
-void vtf_close() {}
 
 }  // namespace tavik::solve

@@ -4,6 +4,7 @@
 // is refused where the output files are opened (FILES), so this build has
 // none of their records to write.
 
+#include "solve/output/vtf/vtf_writer.hpp"
 #include "solve/run_state.hpp"
 
 namespace tavik::solve {
@@ -18,6 +19,5 @@ void write_offbody_kinematics(const input::TavikInp& inp, RunState& run);
 void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run);
 void side_wave_profile(const input::TavikInp& inp, RunState& run, int32_t unit, float y_dis);
 void vtf_global_loads(const input::TavikInp& inp, RunState& run);
-void vtf_close();
 
 }  // namespace tavik::solve
