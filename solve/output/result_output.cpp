@@ -5,7 +5,6 @@
 
 namespace tavik::solve {
 
-void RESTOR(const input::TavikInp&, RunState&) {}
 void OUTPUT(const input::TavikInp&, RunState& run, int32_t) {
   if (time_series_open())
     support::stop_not_provided(run.units.listing,
