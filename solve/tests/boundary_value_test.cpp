@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
 #include "solve/tests/fs_fixture.hpp"
+#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -199,6 +202,91 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
             0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p), 0.0f, w, 0.6f,
                           0.0f, -0.8f, -1, false));
+  input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// The same two deep-water waves as the run's own components (kind 0) and as
+// the Airy wave model (kind 3) give one body condition, one incident
+// convective term of the free surface with a steady base flow (IFSCOND = 1)
+// and one quadratic term (ILIN_SURF = 1), in both parts of a half body: the
+// component kernels and the record filled by the incident wave at the
+// panels are two evaluations of one linear wave. Tolerance: a few float
+// epsilons of the velocity scale omega A (0.0015).
+TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
+  testing_fs::mirror_entries(ntot);
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  for (int64_t p = 1; p <= ntot; ++p) {
+    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(2, p) = 0.48f;
+    panel_arrays.mode_normal(3, p) = panel_arrays.KP(1) == 2 && p <= hull ? -0.64f : 1.0f;
+    bvp::base_vel_x()(p) = 0.3f, bvp::base_vel_y()(p) = -0.1f * panel_arrays.xct(2, p);
+  }
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 1;
+  inp.NOMEGA = 2;
+  const float omega[2] = {1.5f, 2.2f}, amp[2] = {0.001f, 0.0004f}, phase[2] = {0.3f, 1.0f}, beta[2] = {2.6f, 0.5f};
+  for (int32_t c = 1; c <= 2; ++c) {
+    run.wave_omega(c) = omega[c - 1], run.wave_k(c) = omega[c - 1] * omega[c - 1];
+    inp.AMPLTD(c) = amp[c - 1], inp.PHASE(c) = phase[c - 1], inp.BETA(c) = beta[c - 1];
+  }
+  run.time = 0.7f;
+  operators(true);
+  struct Result {
+    std::vector<float> body[2], conv[2], quad[2];
+  };
+  const auto evaluate = [&]() {
+    Result r;
+    DYNFSC(inp, run);
+    BODYBC(inp, run);
+    for (int part = 0; part < 2; ++part) {
+      r.body[part].assign(bvp::bvp_known(part).data(), bvp::bvp_known(part).data() + hull);
+      for (int64_t p = hull + 1; p <= ntot; ++p) {
+        if (panel_arrays.indom(p) != 1) continue;
+        r.conv[part].push_back(bvp::INC_CONV(part)(bvp::levc(4), p));
+        r.quad[part].push_back(DYNFSC_QUAD(inp, run, part, p));
+      }
+    }
+    return r;
+  };
+  const Result own = evaluate();
+  waves::airy_wave_data = waves::AIRY_WAVE_DATA{};
+  waves::airy_allocate(2, false);
+  for (int32_t c = 1; c <= 2; ++c) {
+    auto& a = waves::airy_wave_data;
+    a.omega(c) = omega[c - 1], a.wave_k(c) = omega[c - 1] * omega[c - 1], a.amp(c) = amp[c - 1];
+    a.phase(c) = phase[c - 1], a.beta(c) = beta[c - 1];
+    a.cos_beta(c) = std::cos(beta[c - 1]), a.sin_beta(c) = std::sin(beta[c - 1]);
+  }
+  waves::airy_set_coefficients();
+  IWAVE_REC& rec = run.iwave_rec;
+  rec.kind = 3, rec.nrow_pan = 2 * ntot, rec.ncoll_half = ntot;
+  rec.pan_eta.resize_fill(0.0f, 2 * ntot);
+  rec.pan_grad.resize_fill(0.0f, 2, 2 * ntot);
+  rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
+  rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
+  inp.NOMEGA = 0;  // the record alone carries the waves
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), rec);
+  const Result model = evaluate();
+  const float tol = 4e-7f;
+  for (int part = 0; part < 2; ++part) {
+    SCOPED_TRACE(part == 0 ? "symmetric part" : "antisymmetric part");
+    ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
+    float largest = 0;
+    for (int64_t i = 0; i < hull; ++i) {
+      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)], tol) << i + 1;
+      largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
+    }
+    EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
+    float conv = 0;
+    for (size_t k = 0; k < own.conv[part].size(); ++k) {
+      conv = std::max(conv, std::fabs(own.conv[part][k]));
+      EXPECT_NEAR(own.conv[part][k], model.conv[part][k], tol) << k;
+      EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
+    }
+    EXPECT_GT(conv, 1e-5f);
+  }
+  run.iwave_rec = IWAVE_REC{};
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
