@@ -116,6 +116,30 @@ bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t 
   return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
 }
 
+// The B-spline filter of the f-th free-surface sheet on that sheet's own
+// coefficients (the ncoll after offset): the filter kept in memory, or read
+// from its file and released again.
+void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t ncoll, std::span<float> coef) {
+  const SolverPanelArrays& sp = solver_panel_arrays;
+  auto& kept = bvp::bspline_filter_solve.records;
+  const bool listed = inp.MEM_FILTER ? static_cast<size_t>(f) <= kept.size()
+                                     : static_cast<size_t>(f) <= sp.filter_sheet_flag.size() && sp.filter_sheet_flag(f) != 0;
+  if (!listed) {
+    (void)rt::write_list(listing_unit, "ERROR: Error detected in the free-surface filter:");
+    (void)rt::write_list(listing_unit, "The set-up's filter list has no B-spline filter for free-surface sheet " +
+                                           std::to_string(f) + ".");
+    support::error_stop();
+  }
+  if (inp.MEM_FILTER) {
+    apply_sheet_filter(listing_unit, kept[static_cast<size_t>(f - 1)], offset, ncoll, coef);
+    return;
+  }
+  geometry::bspline_filter_2d fmat;
+  geometry::read_bspline_filter_2D(listing_unit, sp.filter_sheet_flag(f), sp.filter_sheet_file(f), fmat);
+  apply_sheet_filter(listing_unit, fmat, offset, ncoll, coef);
+  geometry::destroy_bspline_filter_2D(listing_unit, fmat);
+}
+
 // The free-surface coefficients of a pass from the solution (rows 1..nfstot)
 // into BVP_SOL, smoothed in a filter step, evaluated into BVP_KNOWN.
 void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::span<const float> sol) {
@@ -123,6 +147,7 @@ void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::sp
   FA<float, 1>& x = bvp::bvp_sol(part);
   int64_t o = 0;
   int64_t k = 0;
+  int32_t fs_sheet = 0;  // free-surface sheets so far: the number of a sheet's filter
   for (int32_t s = 1; s <= run.nsheet; ++s) {
     const int64_t n = pa.NP(s);
     if (pa.KP(s) == 1 || pa.KP(s) == 2) {
@@ -130,11 +155,12 @@ void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::sp
     } else if (pa.KP(s) == 3) {
       for (int64_t i = 1; i <= n; ++i) x(o + i) = sol[static_cast<size_t>(k + i - 1)];
       k += n;
+      ++fs_sheet;
       if (run.filter_step_flag == 1) {
-        if (inp.B_FILTER)
-          support::stop_not_provided(listing_unit, "The B-spline filter of the free surface (B_FILTER)");
         std::span<float> c(x.data(), static_cast<size_t>(x.extent(1)));
-        if (inp.FILTER_3P)
+        if (inp.B_FILTER)
+          filter_sheet(inp, fs_sheet, o, static_cast<int32_t>(n), c);
+        else if (inp.FILTER_3P)
           geometry::sheet_spline_coefficients_filtered(o, pa.NP1(s), pa.NP2(s), c, inp.DAMP_FILTER);
         else
           geometry::sheet_spline_coefficients(o, pa.NP1(s), pa.NP2(s), c);

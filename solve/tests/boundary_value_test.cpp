@@ -13,6 +13,8 @@
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
 #include "solve/tests/fs_fixture.hpp"
+#include "input/input_files.hpp"
+#include "runtime/text.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
@@ -453,6 +455,59 @@ TEST(SheetFilter, ActsOnTheSheetsOwnBlock) {
   apply_sheet_filter(6, f, 3, 4, coef);
   const std::vector<float> expect = {1, 2, 3, 8, 10, 12, 14, 8, 9};
   EXPECT_EQ(coef, expect);
+}
+
+// A filter step with the B-spline filter of a free-surface sheet that follows
+// a hull sheet: the new elevation coefficients of that sheet are projected
+// onto the coarse splines, so the filter leaves them as they are (F is a
+// projection, F F = F), while the unfiltered step's coefficients are not such
+// a fixed point; the hull block stays zero. The filter is read from its file
+// around the use (MEM_FILTER false) or once and kept (true): one answer.
+TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
+  operators(true);
+  const int32_t n1 = panel_arrays.NP1(2), n2 = panel_arrays.NP2(2), nfs = panel_arrays.NP(2);
+  geometry::bspline_filter_2d F;
+  geometry::create_bspline_filter_2D(6, 2, 2, n1, n2, -1.0f, F);
+  const int32_t unit = input::get_free_unit();
+  geometry::write_bspline_filter_2D(6, unit, "fs.jou05", F);
+  SolverPanelArrays& sp = solver_panel_arrays;
+  sp.filter_sheet_flag.allocate(2);
+  sp.filter_sheet_file.allocate(2);
+  sp.filter_sheet_flag(1) = unit;
+  sp.filter_sheet_file(1) = rt::fixed("fs.jou05", 200);
+  const auto step = [&](bool filter, bool memory) {
+    run.inp->B_FILTER = filter, run.inp->MEM_FILTER = memory;
+    run.filter_step_flag = 1;
+    bvp::bspline_filter_solve.records.assign(1, F);
+    each_real_fs([&](int64_t p, float x, float y) {
+      bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
+    });
+    KINFSC(*run.inp, run);
+    std::vector<float> c(static_cast<size_t>(ntot));
+    for (int64_t i = 1; i <= ntot; ++i) c[static_cast<size_t>(i - 1)] = bvp::ZETA_COEF(0)(bvp::lev3(4), i);
+    return c;
+  };
+  const auto projected = [&](std::vector<float> c) {
+    geometry::apply_bspline_filter_2D(6, F, nfs, std::span<float>(c).subspan(static_cast<size_t>(hull)));
+    return c;
+  };
+  const std::vector<float> raw = step(false, false), read = step(true, false), kept = step(true, true);
+  EXPECT_EQ(read, kept);
+  float scale = 0, raw_change = 0;
+  const std::vector<float> again = projected(read), raw_again = projected(raw);
+  for (size_t i = 0; i < read.size(); ++i) {
+    scale = std::max(scale, std::fabs(read[i]));
+    raw_change = std::max(raw_change, std::fabs(raw_again[i] - raw[i]));
+  }
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (static_cast<int64_t>(i) < hull) {
+      EXPECT_EQ(read[i], 0.0f) << i + 1;
+    }
+    // A float projection applied once more: a few epsilons of the field.
+    EXPECT_NEAR(again[i], read[i], 1e-5f * scale) << i + 1;
+  }
+  EXPECT_GT(raw_change, 1e-3f * scale);
+  bvp::bspline_filter_solve = {};
 }
 
 // The start state of a prescribed-motion file in the solver's units: an

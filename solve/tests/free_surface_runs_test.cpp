@@ -203,6 +203,26 @@ TEST(FreeSurfaceRuns, WigleyInAiryHeadSeasReachesItsHarmonicState) {
   EXPECT_LT(change, 0.2f * largest);
 }
 
+// The set-up's B-spline filter of the Wigley free surface (H1 = H2 = 2) in
+// the filter steps of a run in waves: held in memory or read from its
+// journal around every use, one answer, and the run finishes.
+TEST(FreeSurfaceRuns, WigleyFilterStepsHeldInMemoryOrReadAgainAgree) {
+  std::vector<float> phi[2];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "MEM_FILTER T" : "MEM_FILTER F");
+    TempWorkdir wd(std::string("fs_filter_") + std::to_string(k));
+    prepare("wigley", "  B_FILTER = T\n  H1 = 2\n  H2 = 2",
+            std::string("  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+                        "  B_FILTER = T\n  KFILTER = 2\n  TSTEP = 0.4\n  TMAX = 8.0\n  MEM_FILTER = ") +
+                (k == 0 ? "T" : "F"));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+    ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+    phi[k] = last_potentials("wigley.par.restar");
+  }
+  ASSERT_FALSE(phi[0].empty());
+  EXPECT_EQ(phi[0], phi[1]);
+}
+
 // The fixed Wigley hull at Fn 0.3 in calm water, 300 steps with either
 // operator set: the wave it makes stays finite and bounded (the potential
 // below the hull's U L, in the solver's units 0.3).
