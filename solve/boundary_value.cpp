@@ -18,6 +18,7 @@
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
 #include "solve/mode_shapes.hpp"
+#include "solve/output_files.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 #include "support/run/exit_program.hpp"
@@ -956,6 +957,82 @@ void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<f
   }
 }
 
+namespace {
+
+// One list-directed record of a prescribed-motion file: a time, n values
+// (kept) and `extra` further values; false when it cannot be read or holds a
+// value that is not finite.
+bool read_start_record(int32_t unit, size_t n, size_t extra, std::vector<float>& values) {
+  std::vector<float> rec(1 + n + extra);
+  if (!rt::read_list(unit, rec).ok()) return false;
+  for (float v : rec)
+    if (!std::isfinite(v)) return false;
+  values.assign(rec.begin() + 1, rec.end());
+  return true;
+}
+
+[[noreturn]] void unreadable_start(const std::string& file) {
+  (void)rt::write_list(listing_unit, "Error detected in INIT:");
+  (void)rt::write_list(listing_unit, "ERROR: The first record of the prescribed motion cannot be read from: " +
+                                         std::string(rt::trim_right(file)));
+  support::error_stop();
+}
+
+// The start of a prescribed motion (general format, then Vrem; each one given
+// overwrites level 3): the first record of the file in the solver's units,
+// tested against SDIS0 and SVEL0, carried from the motion reference point to
+// the body origin. The prescribed motion itself reads its files from their
+// start again.
+void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
+  const bool general = !rt::equal_padded(inp.FILEPMOT, "0"), vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0");
+  if (!rt::equal_padded(inp.FILEPMOT_ROTAVO, "0"))
+    support::stop_not_provided(listing_unit, "INIT: The start of the wind-turbine program's prescribed motion");
+  const size_t n = static_cast<size_t>(ndof);
+  const auto& units = output_file_units.prescribed;
+  for (int source = 0; source < 2; ++source) {
+    std::vector<float> dm, vm;
+    if (source == 0) {
+      if (!general) continue;
+      if (!read_start_record(units[0], n, 1, dm)) unreadable_start(inp.FILEPMOT);
+      if (!read_start_record(units[1], n, 1, vm)) unreadable_start(inp.FILEPMOT);
+      dm.resize(n), vm.resize(n);
+    } else {
+      if (!vrem) continue;
+      std::vector<float> all;
+      if (!read_start_record(units[0], 2 * n, n, all)) unreadable_start(inp.FILEPMOT_VREM);
+      dm.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+      vm.assign(all.begin() + static_cast<std::ptrdiff_t>(n), all.begin() + static_cast<std::ptrdiff_t>(2 * n));
+    }
+    prescribed_start_units(ndof, inp.ALENGTH, inp.GRAV, dm, vm);
+    for (int32_t k = 1; k <= ndof; ++k) {
+      const size_t j = static_cast<size_t>(k - 1);
+      if (std::fabs(inp.SDIS0(k) - dm[j]) > 1e-5f || std::fabs(inp.SVEL0(k) - vm[j]) > 1e-5f) {
+        (void)rt::write_list(listing_unit, "Error detected in INIT:");
+        (void)rt::write_list(listing_unit, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files.");
+        (void)rt::write_list(listing_unit, "Please adjust your input");
+        (void)rt::write_list(listing_unit, "sdis0 = ", std::span<const float>(inp.SDIS0.data(), n));
+        (void)rt::write_list(listing_unit, "dm    = ", std::span<const float>(dm));
+        (void)rt::write_list(listing_unit, "svel0 = ", std::span<const float>(inp.SVEL0.data(), n));
+        (void)rt::write_list(listing_unit, "vm    = ", std::span<const float>(vm));
+        support::error_stop();
+      }
+    }
+    // From the motion reference point r to the body origin: x - r x (phi, theta, psi).
+    const float X = scalars().XMTN, Y = scalars().YMTN, Z = scalars().ZMTN;
+    const auto transfer = [&](const std::vector<float>& m, FA<float, 2>& h) {
+      const float a = ndof >= 4 ? m[3] : 0.0f, b = ndof >= 5 ? m[4] : 0.0f, c = ndof >= 6 ? m[5] : 0.0f;
+      h(3, 1) = m[0] - Z * b + Y * c;
+      h(3, 2) = m[1] - X * c + Z * a;
+      h(3, 3) = m[2] + X * b - Y * a;
+      for (int32_t k = 4; k <= ndof; ++k) h(3, k) = m[static_cast<size_t>(k - 1)];
+    };
+    transfer(dm, bvp::DISP_HIST());
+    transfer(vm, bvp::VEL_HIST());
+  }
+}
+
+}  // namespace
+
 void INIT(const input::TavikInp& inp, RunState& run) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
@@ -986,10 +1063,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
     DISP(3, inp.MODE) = x0;
     VEL(3, inp.MODE) = v0;
   }
-  const bool prescribed = inp.TPRESCRIBE > 0 && (!rt::equal_padded(inp.FILEPMOT, "0") ||
-                                                 !rt::equal_padded(inp.FILEPMOT_VREM, "0") ||
-                                                 !rt::equal_padded(inp.FILEPMOT_ROTAVO, "0"));
-  if (prescribed) support::stop_not_provided(listing_unit, "The prescribed-motion start (TPRESCRIBE > 0)");
+  if (inp.TPRESCRIBE > 0) prescribed_start(inp, ndof);
 
   // Body rotation from the start angles and the origin moved by the rotation
   // about the motion reference point.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/threads.hpp"
@@ -15,6 +17,7 @@
 #include "solve/tests/fs_fixture.hpp"
 #include "input/input_files.hpp"
 #include "runtime/text.hpp"
+#include "solve/output_files.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
@@ -508,6 +511,89 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
   }
   EXPECT_GT(raw_change, 1e-3f * scale);
   bvp::bspline_filter_solve = {};
+}
+
+// The start of a prescribed motion from the general-format files (L = 100 m):
+// the first records, in metres, degrees and their rates, give level 3 of the
+// motion state carried from the motion reference point r to the body origin
+// (x - r x angles, the same for the velocities with the rates), once they
+// agree with SDIS0 and SVEL0 in the solver's units; a roll of 2 degrees
+// passes against an input roll of 2 degrees, a first displacement 2e-5 off
+// stops with the error block, 1e-5 off passes; the Vrem file's one record
+// serves alike.
+TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
+  CapturedUnit listing{6, "start.LIS"};
+  input::TavikInp& inp = *run.inp;
+  const float L = 100.0f, g = 9.80665f, deg = 0.7853982f / 45.0f, vel = std::sqrt(g * L);
+  inp.ALENGTH = L, inp.GRAV = g, inp.MODE = -1, inp.TPRESCRIBE = 5.0f;
+  input::solver_input_scalars.XMTN = 0.1f, input::solver_input_scalars.YMTN = 0.02f;
+  input::solver_input_scalars.ZMTN = -0.05f;
+  // Degrees of freedom: surge 1 m, heave -0.5 m, roll 2 deg, pitch 1 deg, yaw 0.5 deg;
+  // rates 0.2 m/s surge, 0.3 deg/s roll.
+  const float d[6] = {1.0f, 0.0f, -0.5f, 2.0f, 1.0f, 0.5f}, v[6] = {0.2f, 0, 0, 0.3f, 0, 0};
+  const auto solver_units = [&](int k, bool velocity) {
+    const float x = velocity ? v[k] : d[k];
+    if (k < 3) return velocity ? x / vel : x / L;
+    return velocity ? x * deg * std::sqrt(L / g) : x * deg;
+  };
+  struct Case {
+    const char* form;
+    float offset;  // added to SDIS0(1), non-dimensional
+    int32_t status;
+  };
+  for (const Case& c : {Case{"general", 0.0f, testing::no_stop}, Case{"general", 1e-5f * 0.9f, testing::no_stop},
+                        Case{"general", 2e-5f, support::error_stop_status}, Case{"vrem", 0.0f, testing::no_stop}}) {
+    SCOPED_TRACE(::testing::Message() << c.form << " offset " << c.offset);
+    const bool vrem = std::string(c.form) == "vrem";
+    std::ostringstream dl, vl;
+    dl << "0.0";
+    vl << "0.0";
+    for (int k = 0; k < 6; ++k) dl << " " << d[k], vl << " " << v[k];
+    if (vrem) {
+      ::tavik::testing::write_file("run.vrem", dl.str() + vl.str().substr(3) + " 0 0 0 0 0 0\n");
+    } else {
+      ::tavik::testing::write_file("run.mot", dl.str() + " 9.0\n");
+      ::tavik::testing::write_file("run.mot_vel", vl.str() + " 9.0\n");
+    }
+    inp.FILEPMOT = rt::fixed(vrem ? "0" : "run.mot", 200);
+    inp.FILEPMOT_VREM = rt::fixed(vrem ? "run.vrem" : "0", 200);
+    auto& units = output_file_units.prescribed;
+    units = {150, 151, 0};
+    ASSERT_TRUE(input::open_existing_for_reading(150, vrem ? "run.vrem" : "run.mot").ok());
+    if (!vrem) {
+      ASSERT_TRUE(input::open_existing_for_reading(151, "run.mot_vel").ok());
+    }
+    for (int k = 1; k <= 6; ++k) {
+      inp.SDIS0(k) = solver_units(k - 1, false);
+      inp.SVEL0(k) = solver_units(k - 1, true);
+    }
+    inp.SDIS0(1) += c.offset;
+    const float sdis0_1 = inp.SDIS0(1);
+    EXPECT_EQ(stop_status([&] { INIT(inp, run); }), c.status);
+    (void)rt::close_unit(150);
+    (void)rt::close_unit(151);
+    if (c.status != testing::no_stop) {
+      (void)rt::flush_unit(6);
+      const auto lines = ::tavik::testing::read_lines("start.LIS");
+      EXPECT_TRUE(any_line_has(lines, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
+      EXPECT_TRUE(any_line_has(lines, "dm    = "));
+      continue;
+    }
+    // Velocities: the file's rates carried to the origin: u - (r x w).
+    const float X = 0.1f, Y = 0.02f, Z = -0.05f;
+    const float p = solver_units(3, true);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 1), solver_units(0, true), 1e-7f);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 2), Z * p, 1e-7f);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 3), -Y * p, 1e-7f);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
+    for (int k = 4; k <= 6; ++k) EXPECT_NEAR(bvp::DISP_HIST()(3, k), solver_units(k - 1, false), 1e-7f) << k;
+    // The origin: SDIS0 moved by the rotation about r (small angles, ILIN = 0).
+    const float a = solver_units(3, false), b = solver_units(4, false), cc = solver_units(5, false);
+    EXPECT_NEAR(bvp::DISP_HIST()(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);
+    EXPECT_NEAR(bvp::DISP_HIST()(3, 3), solver_units(2, false) + X * b - Y * a, 1e-7f);
+  }
+  input::solver_input_scalars = input::SolverInputScalars{};
+  output_file_units = OutputFileUnits{};
 }
 
 // The start state of a prescribed-motion file in the solver's units: an
