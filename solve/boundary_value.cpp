@@ -675,64 +675,18 @@ void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(
 
 // ---- body condition --------------------------------------------------------
 
-namespace {
-
-// Depth functions of one component at height z (after the WAVE_Z clip):
-// deep water exp(kz) for both; finite depth h the exponential forms of
-// cosh k(z+h)/sinh kh (horizontal) and sinh k(z+h)/sinh kh (vertical).
-void depth_functions(float k, float z, float depth, float& Fh, float& Fv) {
-  if (depth < 0) {
-    Fh = Fv = std::exp(k * z);
-    return;
-  }
-  const float e1 = std::exp(k * z), e2 = std::exp(-k * z - 2 * depth * k), e3 = std::exp(-2 * depth * k);
-  Fh = (e1 + e2) / (1 - e3);
-  Fv = (e1 - e2) / (1 - e3);
-}
-
-// Sum over the components of the velocity parts dotted with the normal;
-// part(Fh, Fv, cos beta, sin beta, a, b, omega A) gives one component's term,
-// a = k x cos beta - omega t + phase and b = k y sin beta.
-template <class Part>
-float normal_velocity_sum(float x, float y, float z, float t, const WaveComponents& w, float depth, bool wave_z,
-                          Part&& part) {
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz) {
   if (w.count <= 0) return 0.0f;
-  if (wave_z) z = std::min(z, 0.0f);
-  float r = 0;
-  for (int32_t c = 0; c < w.count; ++c) {
-    const size_t k = static_cast<size_t>(c);
-    float Fh, Fv;
-    depth_functions(w.k[k], z, depth, Fh, Fv);
-    const float cb = std::cos(w.beta[k]), sb = std::sin(w.beta[k]);
-    const float a = w.k[k] * x * cb - w.omega[k] * t + w.phase[k];
-    const float b = w.k[k] * y * sb;
-    r += part(Fh, Fv, cb, sb, a, b, w.omega[k] * w.amplitude[k]);
-  }
-  return r;
+  float u, v, wz;
+  INCVELS(isym, x, y, z, t, w, u, v, wz);
+  return u * nx + v * ny + wz * nz;
 }
 
-}  // namespace
-
-float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz,
-             float depth, bool wave_z) {
-  return normal_velocity_sum(x, y, z, t, w, depth, wave_z,
-                             [&](float Fh, float Fv, float cb, float sb, float a, float b, float oa) {
-                               if (isym == 0)
-                                 return oa * (Fh * (nx * cb + ny * sb) * std::cos(a + b) + Fv * nz * std::sin(a + b));
-                               return oa * (Fh * nx * cb * std::cos(a) * std::cos(b) -
-                                            Fh * ny * sb * std::sin(a) * std::sin(b) +
-                                            Fv * nz * std::sin(a) * std::cos(b));
-                             });
-}
-
-float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz, float depth,
-             bool wave_z) {
-  return normal_velocity_sum(x, y, z, t, w, depth, wave_z,
-                             [&](float Fh, float Fv, float cb, float sb, float a, float b, float oa) {
-                               return oa * (-Fh * nx * cb * std::sin(a) * std::sin(b) +
-                                            Fh * ny * sb * std::cos(a) * std::cos(b) +
-                                            Fv * nz * std::cos(a) * std::sin(b));
-                             });
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz) {
+  if (w.count <= 0) return 0.0f;
+  float u, v, wz;
+  INCVELA(x, y, z, t, w, u, v, wz);
+  return u * nx + v * ny + wz * nz;
 }
 
 namespace {
@@ -755,10 +709,8 @@ float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, 
   if (inp.ILIN != 3) {
     float p[3];
     earth_position(run, i, false, L, p);
-    const float depth = scalars().SEA_DEPTH;
-    const bool wave_z = scalars().WAVE_Z;
-    return part == 0 ? INCVNS(isym, p[0], p[1], p[2], run.time, w, N[0], N[1], N[2], depth, wave_z)
-                     : INCVNA(p[0], p[1], p[2], run.time, w, N[0], N[1], N[2], depth, wave_z);
+    return part == 0 ? INCVNS(isym, p[0], p[1], p[2], run.time, w, N[0], N[1], N[2])
+                     : INCVNA(p[0], p[1], p[2], run.time, w, N[0], N[1], N[2]);
   }
   // Body-nonlinear mode: the velocity at the entry below the still-water
   // level, turned into the yawed axes, at the entry and at its mirror image.
@@ -798,28 +750,41 @@ namespace {
 void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
-  const bool asym = d.isym != 0 && run.ntot_asym == run.ntot;
-  // Every entry is independent: the entries of a sheet are shared over the
-  // threads (a thread per 64 entries at least), identical to a serial run.
-  const int32_t threads = platform::loop_threads();
-  for (int32_t part = 0; part < (asym ? 2 : 1); ++part) {
-    const int32_t skip = part == 0 ? -1 : 1;
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      const int64_t first = o + 1, last = o + pa.NP(s);
-      const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(pa.NP(s) / 64, 1, threads));
-      if (pa.KP(s) == 2)
-#pragma omp parallel for schedule(static) num_threads(nt)
-        for (int64_t i = first; i <= last; ++i) {
-          float v = 0;
-          if (pa.indom(i) != 0 && run.part_selector != skip)
-            v = part == 0 ? BODYBC_SYM(inp, run, i, pa.MP(s), L) : BODYBC_ASYM(inp, run, i, pa.MP(s), L);
-          v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
-          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = v;
-          bvp::bvp_known(part)(i) = v;
-          if (L == 4) bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  // A first pass over the hull entries stores the zeros of the inactive ones
+  // and the coefficient copies, and lists the active entries with their
+  // sheet attribute: the costly ones, shared evenly over the threads in one
+  // parallel region, both parts of an entry in one iteration. Every entry is
+  // independent, so the numbers are those of a serial run.
+  struct Active {
+    int64_t i;
+    int32_t mp;
+  };
+  std::vector<Active> active;
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    if (pa.KP(s) == 2)
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        if (pa.indom(i) != 0) active.push_back({i, pa.MP(s)});
+        for (int32_t part = 0; part < parts; ++part) {
+          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
+          bvp::bvp_known(part)(i) = 0.0f;
+          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
         }
-      o += pa.NP(s);
+      }
+    o += pa.NP(s);
+  }
+  const int64_t n = static_cast<int64_t>(active.size());
+  const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(n / 64, 1, platform::loop_threads()));
+#pragma omp parallel for schedule(static) num_threads(nt)
+  for (int64_t k = 0; k < n; ++k) {
+    const Active e = active[static_cast<size_t>(k)];
+    for (int32_t part = 0; part < parts; ++part) {
+      if (run.part_selector == (part == 0 ? -1 : 1)) continue;
+      float v = part == 0 ? BODYBC_SYM(inp, run, e.i, e.mp, L) : BODYBC_ASYM(inp, run, e.i, e.mp, L);
+      v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
+      bvp::PHIN_HIST(part)(bvp::lev3(L), e.i) = v;
+      bvp::bvp_known(part)(e.i) = v;
     }
   }
 }

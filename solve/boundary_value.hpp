@@ -53,11 +53,10 @@ float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, in
 
 // Normal velocity u nx + v ny + w nz of the component set at (x, y, z) and
 // time t: the full value (isym 0) or its symmetric part (INCVNS), the
-// antisymmetric part (INCVNA). Deep water for depth < 0; WAVE_Z clips z at 0.
-float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz,
-             float depth, bool wave_z);
-float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz, float depth,
-             bool wave_z);
+// antisymmetric part (INCVNA): the velocity kernels' sums dotted with the
+// normal. Deep water for SEA_DEPTH < 0; WAVE_Z clips z at 0.
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz);
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz);
 
 // The run's own wave components (NOMEGA, circular frequencies, wave numbers,
 // current amplitudes, phases, headings).

@@ -206,7 +206,7 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   const WaveComponents w = run_components(*run.inp, run);
   EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
             0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p), 0.0f, w, 0.6f,
-                          0.0f, -0.8f, -1, false));
+                          0.0f, -0.8f));
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
@@ -424,8 +424,10 @@ TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
   w.count = 2;
   w.omega = om, w.k = k, w.amplitude = A, w.phase = e, w.beta = be;
   const float x = 0.3f, y = 0.2f, z = -0.15f, t = 1.7f, nx = 0.48f, ny = -0.6f, nz = 0.64f;
+  input::SolverInputScalars& sc = input::solver_input_scalars;
   for (float depth : {-1.0f, 0.7f}) {
     SCOPED_TRACE(depth);
+    sc.SEA_DEPTH = depth, sc.WAVE_Z = false;
     double full = 0;
     for (int c = 0; c < 2; ++c) {
       const double th = k[c] * (x * std::cos(be[c]) + y * std::sin(be[c])) - om[c] * t + e[c];
@@ -434,16 +436,20 @@ TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
       full += om[c] * A[c] * (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) + Fv * nz * std::sin(th));
     }
     // Float sums of terms of size 1e-2: 1e-7 absolute.
-    EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz, depth, false), full, 1e-7);
-    const float s = INCVNS(1, x, y, z, t, w, nx, ny, nz, depth, false);
-    const float a = INCVNA(x, y, z, t, w, nx, ny, nz, depth, false);
+    EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz), full, 1e-7);
+    const float s = INCVNS(1, x, y, z, t, w, nx, ny, nz);
+    const float a = INCVNA(x, y, z, t, w, nx, ny, nz);
     EXPECT_NEAR(s + a, full, 1e-7);
-    EXPECT_NEAR(s - a, INCVNS(0, x, -y, z, t, w, nx, -ny, nz, depth, false), 1e-7);
+    EXPECT_NEAR(s - a, INCVNS(0, x, -y, z, t, w, nx, -ny, nz), 1e-7);
   }
   // WAVE_Z: a point above the still water takes the kinematics of z = 0.
-  EXPECT_EQ(INCVNS(0, x, y, 0.3f, t, w, nx, ny, nz, -1, true), INCVNS(0, x, y, 0.0f, t, w, nx, ny, nz, -1, false));
+  sc.SEA_DEPTH = -1;
+  const float at_zero = INCVNS(0, x, y, 0.0f, t, w, nx, ny, nz);
+  sc.WAVE_Z = true;
+  EXPECT_EQ(INCVNS(0, x, y, 0.3f, t, w, nx, ny, nz), at_zero);
   w.count = 0;
-  EXPECT_EQ(INCVNS(0, x, y, z, t, w, nx, ny, nz, -1, false), 0.0f);
+  EXPECT_EQ(INCVNS(0, x, y, z, t, w, nx, ny, nz), 0.0f);
+  sc = input::SolverInputScalars{};
 }
 
 // A free-surface sheet after a hull sheet: its filter acts on its own block
