@@ -617,22 +617,7 @@ void incident_wave(RunState& run) {
   const input::TavikInp& inp = *run.inp;
   waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
   loop_trace(run, "Enter IWAVE_AT_PANS...");
-  waves::PanelWaveInputs p;
-  p.nunk = solver_dims.nunk;
-  p.ntot = sizing_counts.ntot;
-  p.isym = solver_dims.isym;
-  p.nsheet = run.nsheet;
-  p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
-  p.xct = &panel_arrays.xct, p.position = &panel_arrays.xct;
-  p.level = 4;
-  p.ILIN = inp.ILIN;
-  p.SDIS = &solver_panel_arrays.SDIS;
-  p.t = run.time;
-  p.ISMOOTH = inp.ISMOOTH;
-  p.ramp_duration = run.ramp_time;
-  p.skip_inc_fsdat = scalars().linear_fs_kinematics;
-  p.threads = run.omp_threads;
-  waves::IWAVE_AT_PANS(p, run.iwave_rec);
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), run.iwave_rec);
   if (offbody_dims.nout >= 1) {
     waves::PointWaveInputs q;
     q.nunk = solver_dims.nunk;
