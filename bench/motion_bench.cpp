@@ -1,7 +1,8 @@
 // One predictor-corrector step of the equations of motion with ndof modes
 // (26 in the run this is sized for: 6 rigid and 20 flexible) and three fixed
 // translations, and the dense free-surface filter apply against the
-// cblas_sgemv it calls, on the same n x n matrix in the same run.
+// cblas_sgemv it calls, on the same n x n matrix in the same run; beside
+// them the dense passes of one Wigley step that the motion step is weighed against.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -52,6 +53,25 @@ void BM_MotionPredictorCorrector(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MotionPredictorCorrector)->Arg(6)->Arg(26)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the motion step's cost: the eight dense matrix-vector
+// passes of one Wigley time step (1932 unknowns), each a cblas_sgemv over
+// the step's system matrix. MOTION at ndof 26 is to stay under 1 % of it.
+void BM_WigleyStepDensePasses(benchmark::State& state) {
+  const int32_t n = 1932;
+  std::vector<float> a(static_cast<size_t>(n) * n), x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i)
+      a[static_cast<size_t>(j) * n + i] = i == j ? 1.0f : 0.5f / static_cast<float>(n + i - j);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 8; ++pass) {
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+      x.swap(y);
+    }
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_WigleyStepDensePasses)->Unit(benchmark::kMicrosecond);
 
 geometry::bspline_filter_2d dense_filter(int32_t n) {
   geometry::bspline_filter_2d f;
