@@ -13,6 +13,7 @@
 #include "geometry/hydrostatics.hpp"
 #include "runtime/text.hpp"
 #include "solve/mode_file.hpp"
+#include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -25,6 +26,7 @@ using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
+using testing_rotavo::write_floats;
 
 // The value after the label on the listing line that starts with it.
 std::string after(const std::vector<std::string>& lines, const std::string& label) {
@@ -63,16 +65,6 @@ TEST(MotionPrograms, ModeFileWrittenForTheRunIsAccepted) {
     if (l.rfind("         Mass:", 0) == 0) {
       EXPECT_NEAR(std::stod(l.substr(49)), mass, 1e-4 * mass);  // printed to five digits
     }
-}
-
-// 32-bit floats least significant byte first, as the turbine program writes them.
-void write_floats(const std::string& name, const std::vector<float>& v) {
-  std::ofstream out(name, std::ios::binary);
-  for (float f : v) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, 4);
-    for (int k = 0; k < 4; ++k) out.put(static_cast<char>(bits >> (8 * k) & 0xffu));
-  }
 }
 
 // The turbine's motion sets (0.5 s to 1.5 s) with their locations file,

@@ -15,6 +15,7 @@
 #include "solve/input_interpretation.hpp"
 #include "solve/output_files.hpp"
 #include "solve/prescribed_motion.hpp"
+#include "solve/tests/rotavo_data_sets.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -26,17 +27,7 @@ using ::tavik::testing::no_stop;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
-
-// A data file as the turbine program writes it: 32-bit floats, least
-// significant byte first, whatever the host's order.
-void write_floats(const std::string& name, const std::vector<float>& v) {
-  std::ofstream out(name, std::ios::binary);
-  for (float f : v) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, 4);
-    for (int k = 0; k < 4; ++k) out.put(static_cast<char>(bits >> (8 * k) & 0xffu));
-  }
-}
+using testing_rotavo::write_floats;
 
 // Record r (0-based) of a motion set: six values 100 set + 10 r + c.
 std::vector<float> motion_records(int set, int records) {
