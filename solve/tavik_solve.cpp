@@ -657,7 +657,13 @@ void pass_opening(RunState& run) {
   loop_trace(run, "Enter MOTION...");
   MOTION(inp, run);
   motion_trace(run);
-  SETEUL(inp, run, 4);
+  // Vrem and turbine motions inside their window carry the transfer rule of
+  // ITRANSFORM: their rotation is built by that rule too.
+  const bool file_rotation = given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO);
+  if (file_rotation && inp.TPRESCRIBE_START <= run.time && run.time <= inp.TPRESCRIBE && run.mstep > 5)
+    SETEUL2(inp, run, 4);
+  else
+    SETEUL(inp, run, 4);
   // With no speed and a linear body the panels and points stay where they are.
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
