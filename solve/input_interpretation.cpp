@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_mode_sums.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
@@ -588,7 +589,9 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
     support::stop_not_provided(unit, r + "a non-zero initial motion (SDIS0, SVEL0)");
   if (inp.NLOAD1 > 0 || inp.NLOAD2 > 0 || inp.NLOAD3 > 0)
     support::stop_not_provided(unit, r + "the load cuts (NLOAD1, NLOAD2, NLOAD3)");
-  if (given(inp.FILE_SLAM)) support::stop_not_provided(unit, r + "slamming (FILE_SLAM)");
+  // "DumpNoCalc" writes the slamming dump without slamming pressures.
+  if (geometry::slamming_computed(inp.FILE_SLAM))
+    support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");
   if (inp.INCLUDE_GREENWATER)
     support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
   if (inp.IRUD > 0) support::stop_not_provided(unit, r + "rudders, jets and the autopilot (IRUD)");
