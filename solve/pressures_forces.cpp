@@ -35,7 +35,6 @@ void WVPROFF(const input::TavikInp&, RunState&) {}
 void PRESSURES(const input::TavikInp&, RunState&) {}
 void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&) {}
 void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&) {}
-void FORCE(const input::TavikInp&, RunState&) {}
 void LOADS(const input::TavikInp&, RunState&, int32_t) {}
 void WRITE_LOADS(const input::TavikInp&, RunState&) {}
 void WRITE_RUDDER_OUTPUT(const input::TavikInp&, RunState&) {}

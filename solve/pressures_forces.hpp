@@ -21,7 +21,6 @@ void WVPROFF(const input::TavikInp& inp, RunState& run);
 void PRESSURES(const input::TavikInp& inp, RunState& run);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run);
-void FORCE(const input::TavikInp& inp, RunState& run);
 void LOADS(const input::TavikInp& inp, RunState& run, int32_t group);
 void WRITE_LOADS(const input::TavikInp& inp, RunState& run);
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run);
