@@ -25,6 +25,7 @@
 #include "solve/input_interpretation.hpp"
 #include "solve/mass_modes.hpp"
 #include "solve/motions.hpp"
+#include "solve/tests/rigid_body_arrays.hpp"
 #include "platform/threads.hpp"
 
 namespace {
@@ -37,17 +38,8 @@ RunState& free_body() {
   static bool ready = false;
   if (ready) return run;
   ready = true;
-  solver_dims = SOLVER_DIMS{};
+  test::allocate_rigid_body_arrays();
   SolverPanelArrays& s = solver_panel_arrays;
-  const rt::Bounds L4{0, 4};
-  for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist})
-    a->allocate(L4, 6);
-  for (auto* a : {&s.mass_matrix, &s.mode_force_a, &s.mode_force_c, &s.mode_force_d, &s.restoring_part_2})
-    a->allocate(6, 6);
-  for (auto* a : {&s.FTOT, &s.fpress, &s.FG, &s.FV, &s.FINERT, &s.Fregs}) a->allocate(6);
-  s.force_mode_4.allocate(6, 4), s.force_mode_100.allocate(100, 6), s.force_mode_6.allocate(6, 6);
-  s.force_mode_vecs.allocate(6, 6);
   s.add_damp2_modes.allocate(6, 6, 6);
   for (int i = 1; i <= 6; ++i) {
     s.mass_matrix(i, i) = 0.002f, s.mode_force_a(i, i) = 0.001f, s.add_damp2_modes(i, i, i) = 0.01f;
