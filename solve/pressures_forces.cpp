@@ -58,7 +58,6 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
 
 void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&, int32_t) {}
 void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&, int32_t) {}
-void FORCE(const input::TavikInp&, RunState&) {}
 void LOADS(const input::TavikInp&, RunState&, int32_t) {}
 void WRITE_LOADS(const input::TavikInp&, RunState&) {}
 void WRITE_RUDDER_OUTPUT(const input::TavikInp&, RunState&) {}

@@ -25,7 +25,6 @@ void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, int32_t IT
 void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
-void FORCE(const input::TavikInp& inp, RunState& run);
 void LOADS(const input::TavikInp& inp, RunState& run, int32_t group);
 void WRITE_LOADS(const input::TavikInp& inp, RunState& run);
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run);
