@@ -581,8 +581,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
     support::stop_not_provided(unit, r + "forward speed (SPEEDX, SPEEDY, SPEEDR)");
   if (any_nonzero(inp.SDIS0) || any_nonzero(inp.SVEL0))
     support::stop_not_provided(unit, r + "a non-zero initial motion (SDIS0, SVEL0)");
-  if (inp.NLOAD1 > 0 || inp.NLOAD2 > 0 || inp.NLOAD3 > 0)
-    support::stop_not_provided(unit, r + "the load cuts (NLOAD1, NLOAD2, NLOAD3)");
   if (given(inp.FILE_SLAM)) support::stop_not_provided(unit, r + "slamming (FILE_SLAM)");
   if (inp.INCLUDE_GREENWATER)
     support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");

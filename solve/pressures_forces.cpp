@@ -24,10 +24,6 @@ void REGSIN(const input::TavikInp&, RunState& run) {
   support::stop_not_provided(run.units.listing, "REGSIN: the regulation systems (FILE_REG)");
 }
 
-void OPEN_LOAD_FILES(const input::TavikInp&, RunState& run) {
-  support::stop_not_provided(run.units.listing, "OPEN_LOAD_FILES: the sectional-load files (NLOAD1 to NLOAD3)");
-}
-
 void INIT_PILOT(const input::TavikInp&, RunState&) {}
 void WVPR(const input::TavikInp&, RunState&) {}
 void WVPR_DENSE(const input::TavikInp&, RunState&) {}
@@ -36,8 +32,6 @@ void PRESSURES(const input::TavikInp&, RunState&) {}
 void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&) {}
 void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&) {}
 void FORCE(const input::TavikInp&, RunState&) {}
-void LOADS(const input::TavikInp&, RunState&, int32_t) {}
-void WRITE_LOADS(const input::TavikInp&, RunState&) {}
 void WRITE_RUDDER_OUTPUT(const input::TavikInp&, RunState&) {}
 void REGS_UPDATE(const input::TavikInp&, RunState&) {}
 

@@ -35,6 +35,7 @@
 #include "solve/pressures_forces.hpp"
 #include "solve/output_files.hpp"
 #include "solve/rotavo.hpp"
+#include "solve/sectional_loads.hpp"
 #include "solve/waves/get_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
