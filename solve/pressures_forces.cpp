@@ -24,7 +24,6 @@ void REGSIN(const input::TavikInp&, RunState& run) {
   support::stop_not_provided(run.units.listing, "REGSIN: the regulation systems (FILE_REG)");
 }
 
-void INIT_PILOT(const input::TavikInp&, RunState&) {}
 void WVPR(const input::TavikInp&, RunState&) {}
 void WVPR_DENSE(const input::TavikInp&, RunState&) {}
 void WVPROFF(const input::TavikInp&, RunState&) {}
@@ -32,7 +31,6 @@ void PRESSURES(const input::TavikInp&, RunState&) {}
 void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&) {}
 void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&) {}
 void FORCE(const input::TavikInp&, RunState&) {}
-void WRITE_RUDDER_OUTPUT(const input::TavikInp&, RunState&) {}
 void REGS_UPDATE(const input::TavikInp&, RunState&) {}
 
 }  // namespace tavik::solve

@@ -13,7 +13,6 @@ namespace tavik::solve {
 void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run);
 // Regulation-system input from unit 17.
 void REGSIN(const input::TavikInp& inp, RunState& run);
-void INIT_PILOT(const input::TavikInp& inp, RunState& run);
 void WVPR(const input::TavikInp& inp, RunState& run);
 void WVPR_DENSE(const input::TavikInp& inp, RunState& run);
 void WVPROFF(const input::TavikInp& inp, RunState& run);
@@ -21,7 +20,6 @@ void PRESSURES(const input::TavikInp& inp, RunState& run);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run);
 void FORCE(const input::TavikInp& inp, RunState& run);
-void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run);
 void REGS_UPDATE(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

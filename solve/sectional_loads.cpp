@@ -10,6 +10,7 @@
 #include "solve/array_sizing.hpp"
 #include "solve/auxiliary_forces.hpp"
 #include "solve/input_interpretation.hpp"
+#include "solve/mass_modes.hpp"
 #include "solve/motions.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/waterline.hpp"
@@ -111,15 +112,6 @@ inline float component_pressure(const LoadPressures& p, int32_t npan, int32_t i,
   return r ? r[4] : 0.0f;
 }
 
-// The unit pressure load of point i about the cut: A (n, r x n).
-inline void unit_pressure_load(const LoadBodyPoints& b, int32_t i, const CutFrame& c, float g[6]) {
-  const float* n = b.normal + b.ld_normal * (i - 1);
-  const float A = b.area[i - 1];
-  const float F[3] = {A * n[0], A * n[1], A * n[2]};
-  const float zero[3] = {0, 0, 0};
-  transfer(F, zero, b.coords + 3 * static_cast<int64_t>(i - 1), c, g);
-}
-
 // Subtracts every entry of the list that lies in the box from the component.
 void point_loads(const PointLoadList& list, const float* box, const LoadBoxPlacement& placement,
                  const CutFrame& c, std::array<float, 6>& into) {
@@ -198,54 +190,24 @@ void flexible_terms(const LoadMotion& m, const LoadCutGroup& group, int32_t cut,
   }
 }
 
-// Steps 2 and 3: the pressures of the points in the box.
-void pressure_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const float* box,
-                    const CutFrame& c, CutLoads& L) {
-  const LoadBodyPoints& b = in.points;
-  const LoadPressures& p = in.pressures;
-  const SectionalLoadOptions& o = in.options;
-  const int32_t npan = b.npan;
-  const bool nonlinear = o.ILIN == 3;
-  // Pressure components 1, 2, 3, 4, 5, 7, 13, 14 and the load component each
-  // goes into.
-  static constexpr int from[8] = {1, 2, 3, 4, 5, 7, 13, 14};
-  static constexpr int to[8] = {local_added_mass, local_damping, local_stiffness, memory_flow_sym,
-                                memory_flow_asym,  bsflow,        phit,            pvel};
-  auto slamming = [&](int32_t i, const float g[6]) {
-    const float* r = record(p, npan, i, 9);
-    if (!r) return;
-    subtract(L[slam], g, r[4]);
-    subtract(L[pla_slam], g, -r[3]);
-  };
-  for (int32_t i = 1; i <= b.nwet; ++i) {
-    if (!in_box(frame.mapped.data() + 3 * static_cast<int64_t>(i - 1), box)) continue;
-    float g[6];
-    unit_pressure_load(b, i, c, g);
-    subtract(L[hydrostatic], g, at_or_zero(p.hydrostatic, i));
-    subtract(L[fpress], g, p.panel_total ? p.panel_total[b.panel[i - 1] - 1] : 0.0f);
-    subtract(L[froude_krylov], g, at_or_zero(p.froude_krylov, i));
-    if (nonlinear) slamming(i, g);
-    for (int k = 0; k < 8; ++k) subtract(L[static_cast<size_t>(to[k])], g, component_pressure(p, npan, i, from[k]));
-    // The quadratic cross term is formed for the quadratic Bernoulli pressure only.
-    if (o.IBERNOULLI == 1) subtract(L[fcpltm], g, component_pressure(p, npan, i, 12));
+// Steps 2, 3 and 7: the point loads of the body points in the box, summed
+// about the body origin slot by slot and then taken to the cut.
+void body_point_loads(const LoadPointFrame& frame, const float* box, const CutFrame& c, CutLoads& L) {
+  const size_t width = 6 * static_cast<size_t>(frame.nslot);
+  std::array<float, 6 * max_load_slots> sum{};
+  const size_t npan = frame.mapped.size() / 3;
+  for (size_t i = 0; i < npan; ++i) {
+    if (!in_box(frame.mapped.data() + 3 * i, box)) continue;
+    const float* v = frame.loads.data() + width * i;
+    for (size_t k = 0; k < width; ++k) sum[k] += v[k];
   }
-  if (!nonlinear) return;
-  for (int32_t i = b.nwet + 1; i <= npan; ++i) {
-    if (!in_box(frame.mapped.data() + 3 * static_cast<int64_t>(i - 1), box)) continue;
-    float g[6];
-    unit_pressure_load(b, i, c, g);
-    subtract(L[fpress], g, p.panel_total ? p.panel_total[b.panel[i - 1] - 1] : 0.0f);
-    subtract(L[hydrostatic], g, at_or_zero(p.hydrostatic, i));
-    subtract(L[froude_krylov], g, at_or_zero(p.froude_krylov, i));
-    slamming(i, g);
-    if (o.GEOPRESS) {
-      // Each wetted-geometry component holds the pressure of the force of its name.
-      const int32_t d = i - b.nwet;
-      subtract(L[geoprs], g, at_or_zero(p.geo_second, d));
-      subtract(L[totgeoprs], g, at_or_zero(p.geo_first, d));
-    }
-    if (o.INCLUDE_GREENWATER) subtract(L[greenwater], g, at_or_zero(p.greenwater, i));
-    if (o.IBERNOULLI == 1) subtract(L[fcpltm], g, component_pressure(p, npan, i, 12));
+  for (int32_t s = 0; s < frame.nslot; ++s) {
+    const float* F = sum.data() + 6 * s;
+    std::array<float, 6>& out = L[static_cast<size_t>(frame.slot_component[static_cast<size_t>(s)])];
+    out[0] += F[0], out[1] += F[1], out[2] += F[2];
+    out[3] += F[3] - (c.yc * F[2] - c.zs * F[1]);
+    out[4] += F[4] - (c.zc * F[0] - c.xc * F[2]);
+    out[5] += F[5] - (c.xc * F[1] - c.yc * F[0]);
   }
 }
 
@@ -258,7 +220,7 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
   const CutFrame c{C[0], C[1], C[2], group.zshear[cut - 1]};
   const SectionalLoadOptions& o = in.options;
   const LoadBoxPlacement& pl = in.placement;
-  pressure_loads(in, frame, box, c, L);
+  body_point_loads(frame, box, c, L);
   inertia_and_gravity(in, group, cut, L);
   flexible_terms(in.motion, group, cut, L);
   // Towing force at the motion reference point.
@@ -267,14 +229,6 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
     float g[6];
     transfer(in.towing.data(), in.towing.data() + 3, r.data(), c, g);
     subtract(L[towing], g, 1.0f);
-  }
-  // Viscous roll damping, spread over the points by their roll lever.
-  if (frame.roll_lever_sum != 0.0f) {
-    const LoadBodyPoints& b = in.points;
-    for (int32_t i = 1; i <= b.npan; ++i)
-      if (in_box(frame.mapped.data() + 3 * static_cast<int64_t>(i - 1), box))
-        L[viscous][3] -= in.viscous_roll * b.area[i - 1] * std::abs(b.normal[b.ld_normal * (i - 1) + 3]) /
-                         frame.roll_lever_sum;
   }
   point_loads(in.rudders, box, pl, c, L[rudder]);
   if (o.ILIN == 0 && o.waterline_file) waterline_force_in_cut(C, c.zs, box, pl, L[waterline].data());
@@ -316,18 +270,83 @@ void loads_cross_product(float out[3], const float a[3], const float b[3]) {
 
 void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame) {
   const LoadBodyPoints& b = in.points;
-  const LoadBoxPlacement& p = in.placement;
-  frame.mapped.resize(3 * static_cast<size_t>(std::max(b.npan, 0)));
+  const LoadPressures& p = in.pressures;
+  const SectionalLoadOptions& o = in.options;
+  const LoadBoxPlacement& pl = in.placement;
+  const int32_t npan = std::max(b.npan, 0);
+  const bool nonlinear = o.ILIN == 3;
+  // The load components the body points feed in this run.
+  std::vector<int> slots = {hydrostatic, fpress, froude_krylov, local_added_mass, local_damping, local_stiffness,
+                            memory_flow_sym, memory_flow_asym, bsflow, phit, pvel, viscous};
+  // The quadratic cross term is formed for the quadratic Bernoulli pressure only.
+  if (o.IBERNOULLI == 1) slots.push_back(fcpltm);
+  if (nonlinear) slots.insert(slots.end(), {slam, pla_slam});
+  if (nonlinear && o.GEOPRESS) slots.insert(slots.end(), {geoprs, totgeoprs});
+  if (nonlinear && o.INCLUDE_GREENWATER) slots.push_back(greenwater);
+  frame.nslot = static_cast<int32_t>(slots.size());
+  for (size_t s = 0; s < slots.size(); ++s) frame.slot_component[s] = slots[s];
+  const size_t width = 6 * slots.size();
+  frame.mapped.assign(3 * static_cast<size_t>(npan), 0.0f);
+  frame.loads.assign(width * static_cast<size_t>(npan), 0.0f);
   float S = 0;
-  for (int32_t i = 1; i <= b.npan; ++i) {
+  for (int32_t i = 1; i <= npan; ++i) S += b.area[i - 1] * std::abs(b.normal[b.ld_normal * (i - 1) + 3]);
+  for (int32_t i = 1; i <= npan; ++i) {
     const float* P = b.coords + 3 * static_cast<int64_t>(i - 1);
     float x = P[0], y = P[1], z = P[2];
-    geometry::to_global_coords(x, y, z, p.x0, p.y0, p.z0, p.a1, p.a2, p.a3, p.order);
+    geometry::to_global_coords(x, y, z, pl.x0, pl.y0, pl.z0, pl.a1, pl.a2, pl.a3, pl.order);
     float* m = frame.mapped.data() + 3 * static_cast<size_t>(i - 1);
     m[0] = x, m[1] = y, m[2] = z;
-    S += b.area[i - 1] * std::abs(b.normal[b.ld_normal * (i - 1) + 3]);
+    // The load of a unit pressure: A (n, P x n) about the body origin.
+    const float* n = b.normal + b.ld_normal * (i - 1);
+    const float A = b.area[i - 1];
+    const float F[3] = {A * n[0], A * n[1], A * n[2]};
+    const float u[6] = {F[0], F[1], F[2], P[1] * F[2] - P[2] * F[1], P[2] * F[0] - P[0] * F[2],
+                        P[0] * F[1] - P[1] * F[0]};
+    const bool wet = i <= b.nwet;
+    const float total = p.panel_total ? p.panel_total[b.panel[i - 1] - 1] : 0.0f;
+    float* v = frame.loads.data() + width * static_cast<size_t>(i - 1);
+    for (size_t s = 0; s < slots.size(); ++s) {
+      float* out = v + 6 * s;
+      const int c = slots[s];
+      if (c == viscous) {
+        // The viscous roll moment, spread over the points by their roll lever.
+        if (S != 0.0f) out[3] = -in.viscous_roll * A * std::abs(n[3]) / S;
+        continue;
+      }
+      if (!wet && !nonlinear) continue;  // a linear run integrates the wet points only
+      float pressure = 0;
+      switch (c) {
+        case hydrostatic: pressure = at_or_zero(p.hydrostatic, i); break;
+        case fpress: pressure = total; break;
+        case froude_krylov: pressure = at_or_zero(p.froude_krylov, i); break;
+        case local_added_mass: pressure = wet ? component_pressure(p, npan, i, 1) : 0.0f; break;
+        case local_damping: pressure = wet ? component_pressure(p, npan, i, 2) : 0.0f; break;
+        case local_stiffness: pressure = wet ? component_pressure(p, npan, i, 3) : 0.0f; break;
+        case memory_flow_sym: pressure = wet ? component_pressure(p, npan, i, 4) : 0.0f; break;
+        case memory_flow_asym: pressure = wet ? component_pressure(p, npan, i, 5) : 0.0f; break;
+        case bsflow: pressure = wet ? component_pressure(p, npan, i, 7) : 0.0f; break;
+        case phit: pressure = wet ? component_pressure(p, npan, i, 13) : 0.0f; break;
+        case pvel: pressure = wet ? component_pressure(p, npan, i, 14) : 0.0f; break;
+        case fcpltm: pressure = component_pressure(p, npan, i, 12); break;
+        // Slamming: the pressure without its acceleration part is subtracted,
+        // the acceleration part (fourth value) added.
+        case slam: pressure = component_pressure(p, npan, i, 9); break;
+        case pla_slam: {
+          const float* r = record(p, npan, i, 9);
+          pressure = r ? -r[3] : 0.0f;
+          break;
+        }
+        // Each wetted-geometry component holds the pressure of the force of
+        // its name: the geometry pressure the second value, the total
+        // geometry pressure the first.
+        case geoprs: pressure = wet ? 0.0f : at_or_zero(p.geo_second, i - b.nwet); break;
+        case totgeoprs: pressure = wet ? 0.0f : at_or_zero(p.geo_first, i - b.nwet); break;
+        case greenwater: pressure = wet ? 0.0f : at_or_zero(p.greenwater, i); break;
+        default: break;
+      }
+      for (int l = 0; l < 6; ++l) out[l] = -pressure * u[l];
+    }
   }
-  frame.roll_lever_sum = S;
 }
 
 void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const LoadCutGroup& group,
@@ -480,9 +499,17 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
   g.points = points[k]->data();
   g.boxes = boxes[k]->data();
   g.zshear = heights[k]->data();
-  g.mass = cuts.cut_modes_a.data();
-  g.damping = cuts.cut_modes_b.data();
-  g.stiffness = cuts.cut_modes_c.data();
+  // The group's cut matrices of the mass and mode data, in solver units;
+  // the sizing's arrays (zero) when the run gave none.
+  const BodyMatrices& bm = body_matrices;
+  const size_t d = static_cast<size_t>(k);
+  const int64_t need = 6 * static_cast<int64_t>(ndof) * g.ncut;
+  auto pick = [&](const rt::FArray<float, 3>& own, const rt::FArray<float, 3>& sized) {
+    return static_cast<int64_t>(own.size()) == need ? own.data() : sized.data();
+  };
+  g.mass = pick(bm.cut_mass[d], cuts.cut_modes_a);
+  g.damping = pick(bm.cut_damping[d], cuts.cut_modes_b);
+  g.stiffness = pick(bm.cut_stiffness[d], cuts.cut_modes_c);
   LOADS(in, st.frame, g, LoadCutResults{cuts.cut_loads.data(), cuts.cut_loads_parts.data()}, run.omp_threads);
 }
 

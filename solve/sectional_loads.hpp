@@ -124,11 +124,15 @@ struct SectionalLoadInputs {
   PointLoadList auxiliary;
 };
 
-// The body points mapped into the hull input frame, once per step for every
-// cut of every group, and the roll lever sum of the viscous roll moment.
+// The body points once per step for every cut of every group: mapped into
+// the hull input frame, and the loads each point gives the load components
+// it feeds (its slots), subtracted and about the body origin.
+inline constexpr int32_t max_load_slots = 20;
 struct LoadPointFrame {
   std::vector<float> mapped;  // 3 x npan
-  float roll_lever_sum = 0;   // sum of A |n(4)| over every body point
+  int32_t nslot = 0;
+  std::array<int, max_load_slots> slot_component{};  // load component of each slot
+  std::vector<float> loads;                          // 6 x nslot x npan
 };
 void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame);
 

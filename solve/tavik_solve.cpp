@@ -36,6 +36,7 @@
 #include "solve/output_files.hpp"
 #include "solve/rotavo.hpp"
 #include "solve/sectional_loads.hpp"
+#include "solve/steering.hpp"
 #include "solve/waves/get_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
