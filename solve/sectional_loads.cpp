@@ -13,6 +13,7 @@
 #include "solve/mass_modes.hpp"
 #include "solve/motions.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/steering.hpp"
 #include "solve/waterline.hpp"
 
 namespace tavik::solve {
@@ -471,6 +472,16 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
   if (inp.USE_DLL && inp.NPOSDLL > 0 && sp.FDLL.size() > 0) {
     in.library = PointLoadList{inp.NPOSDLL, interpreted_input.dll_points.data(), sp.FDLL.data(),
                                sp.FDLL.extent(1), 1, 6};
+  }
+  // Rudders and jets: the forces of the latest PILOT call at the entries' points.
+  if (inp.IRUD > 0 && rudder_state.Frud.size() > 0) {
+    st.rudder_points.resize(3 * static_cast<size_t>(inp.IRUD));
+    for (int32_t r = 1; r <= inp.IRUD; ++r) {
+      float* q = st.rudder_points.data() + 3 * (r - 1);
+      q[0] = inp.RUD_XR(r), q[1] = inp.RUD_YR(r), q[2] = inp.RUD_ZR(r);
+    }
+    in.rudders = PointLoadList{inp.IRUD, st.rudder_points.data(), rudder_state.Frud.data(), 1,
+                               rudder_state.Frud.extent(1), 3};
   }
   const AUXILIARY_FORCES& af = auxiliary_forces;
   if (af.nfaux >= 1 && af.nfaux_steps >= 1) {

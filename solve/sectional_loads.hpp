@@ -166,6 +166,7 @@ struct SectionalLoadState {
   int32_t mapped_step = -1;   // step whose points frame holds
   LoadPointFrame frame;
   std::vector<float> auxiliary;  // 6 x naux at the step's time
+  std::vector<float> rudder_points;  // 3 x IRUD
 };
 inline SectionalLoadState sectional_load_state;
 

@@ -15,6 +15,7 @@
 #include "solve/array_sizing.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/mass_modes.hpp"
+#include "solve/mode_shapes.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -429,6 +430,8 @@ void INIT_PILOT(const input::TavikInp&, RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.IRUD > 0 && inp.MODE_PILOT == 3)
     support::stop_not_provided(run.units.listing, "INIT_PILOT: the adaptive rudder (MODE_PILOT = 3)");
+  if (inp.IRUD > 0 && inp.IRUD_WAVE > 0)
+    support::stop_not_provided(run.units.listing, "INIT_PILOT: the incident-wave velocity at the rudders (IRUD_WAVE)");
   const int32_t n = solver_dims.nmot;
   rudder_state.Frud.allocate(max_rudder_entries, n);
   const SolverPanelArrays& sp = solver_panel_arrays;
@@ -438,6 +441,19 @@ void INIT_PILOT(const input::TavikInp&, RunState& run) {
   const PilotBodyMatrices body{square(body_matrices.body_mass), square(sp.mode_force_a), square(sp.mode_force_c),
                                square(sp.mode_force_d)};
   INIT_PILOT(pilot_settings(inp, run), rudder_table(inp), body, pilot_arrays, rudder_state, run.rudder_angle);
+}
+
+void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t first_stage) {
+  const SolverPanelArrays& sp = solver_panel_arrays;
+  const PilotMotion m{&sp.SDIS, &sp.SVEL, &sp.body_vel_hist, &sp.sdis_integral_hist,
+                      run.x0ssg[static_cast<size_t>(level)], run.y0ssg[static_cast<size_t>(level)], level};
+  const PilotModeShape shape = [](int32_t j, const std::array<float, 3>& p) {
+    std::array<float, 3> s{};
+    SHAPE_AT_POINT(s.data(), j, p[0], p[1], p[2]);
+    return s;
+  };
+  PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, pilot_arrays, rudder_state,
+        run.rudder_angle, rudder_state.Frud, {}, shape);
 }
 
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run) {

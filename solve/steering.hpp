@@ -131,6 +131,9 @@ PilotSettings pilot_settings(const input::TavikInp& inp, const RunState& run);
 // The program's calls: once before the time loop; once a step after the
 // result output.
 void INIT_PILOT(const input::TavikInp& inp, RunState& run);
+// The force assembly's call at history level (3 initial, 4 in the loop);
+// the forces are left in rudder_state.Frud.
+void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t first_stage);
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve
