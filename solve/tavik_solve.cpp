@@ -37,6 +37,8 @@
 #include "solve/pressures_forces.hpp"
 #include "solve/output_files.hpp"
 #include "solve/rotavo.hpp"
+#include "solve/sectional_loads.hpp"
+#include "solve/steering.hpp"
 #include "solve/waves/get_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
