@@ -45,7 +45,7 @@ RunState& free_body() {
     s.mass_matrix(i, i) = 0.002f, s.mode_force_a(i, i) = 0.001f, s.add_damp2_modes(i, i, i) = 0.01f;
     s.body_vel_hist(4, i) = 0.01f * static_cast<float>(i), s.SDIS(4, i) = 0.001f * static_cast<float>(i);
   }
-  s.restoring_part_2(3, 3) = 0.2f, s.restoring_part_2(4, 4) = s.restoring_part_2(5, 5) = 0.001f;
+  s.restoring_matrix(3, 3) = 0.2f, s.restoring_matrix(4, 4) = s.restoring_matrix(5, 5) = 0.001f;
   motion_state.euler.m.rot_body_to_earth = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   motion_state.euler.m.rot_earth_to_body = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   input::preset_tavik_inp(*run.inp);

@@ -52,7 +52,7 @@ ForceMatrices force_matrices(const input::TavikInp& inp) {
   ForceMatrices m;
   m.M = &s.mass_matrix;
   m.A = &s.mode_force_a;
-  m.C_hs = &s.restoring_part_2;
+  m.C_hs = &s.restoring_matrix;
   m.RLB = &s.mode_force_c;
   m.RLC = &s.mode_force_d;
   m.ADD_REST = &inp.ADD_REST;

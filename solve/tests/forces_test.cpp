@@ -42,7 +42,7 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   interpreted_input.body_mass = V;
   run.particulars.V = V;
   inp.XCG = xB, inp.YCG = yB, inp.ZCG = -0.01f;  // B lies at -0.05
-  s.restoring_part_2(4, 4) = s.restoring_part_2(5, 5) = 0.001f;
+  s.restoring_matrix(4, 4) = s.restoring_matrix(5, 5) = 0.001f;
   for (int i = 1; i <= 6; ++i) s.mass_matrix(i, i) = V;
   FORCE(inp, run, 2);
   for (int i = 1; i <= 6; ++i) {
