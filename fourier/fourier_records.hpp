@@ -66,6 +66,10 @@ struct FourierScalars {
   int32_t ndetail_freqs = 0;      // frequencies per heading of the detailed diffraction pressures
   int32_t nsteps_required = 0;    // time steps of the current analysis window
   float pi = 3.1415925f;  // the program's pi, one unit in the last place below the nearest float
+
+  // ---- Members of the point-quantity and sectional-load analyses ----
+  int32_t nsteps_required_dataset = 0;  // the dataset whose window nsteps_required is
+  // ---- end of the analyses' members ----
 };
 
 inline FourierScalars fourier_scalars;
@@ -96,6 +100,33 @@ struct FourierDataset {
   std::vector<float> comp_amp;      // wave amplitude [m] (forced runs: motion amplitude)
   std::vector<float> comp_phase;    // fitted phase [rad]
   std::vector<float> comp_phase_input;  // input phase [rad]
+
+  // ---- Members of the point-quantity, sectional-load and table analyses ----
+  std::string FILEPR = "0";          // panel-pressure series of the load transfer
+  std::string FILEPRESS = "0";       // pressures at the selected points
+  std::string FILEPF = "0";          // point-force series
+  std::string FILEREL = "0";         // relative-motion series
+  std::string FILLD = "0";           // prefix of the sectional-load series
+  std::string FILEWEL = "0";         // wave-elevation series
+  std::string offbody_file = "0";    // off-body kinematics series
+  std::string dll_force_file = "0";  // external-library force series
+  float ALENGTH = 1.0f;              // reference length [m]
+  float GRAV = 9.81f;                // [m/s^2]
+  float DENSITY = 1025.0f;           // [kg/m^3]
+  int32_t IFORM = 1;                 // series layout: 0 a line per point, 1 a record per step
+  float XMTN = 0.0f, YMTN = 0.0f, ZMTN = 0.0f;  // motion reference point [m]
+  int32_t NLOAD1 = 0, NLOAD2 = 0, NLOAD3 = 0;   // load cuts normal to x, y, z
+  std::array<int32_t, 5> ILOUT{};  // 1: the part load series exists (inertia, gravity,
+                                   // hydrostatic, Froude-Krylov, radiation/diffraction)
+  int32_t nrel_points = 0;         // relative-motion points
+  int32_t nwel_points = 0;         // wave-elevation points
+  int32_t noff_points = 0;         // off-body points
+  int32_t npres_points = 0;        // selected pressure points
+  rt::FArray<float, 2> pres_points;  // (3, npres_points) selected pressure points [m]
+  int32_t nptforce_points = 0;       // point-force points
+  int32_t ndll_forces = 0;           // external-library force points
+  int32_t nsheets = 0;               // sheets of the run's sheet file
+  // ---- end of the analyses' members ----
 };
 
 // The dataset table; dataset n is fourier_datasets[n - 1].
@@ -152,6 +183,12 @@ struct FourierArrays {
   rt::FArray<complex_f, 2> ptforce_res;
   rt::FArray<float, 1> dllforce_mean;
   rt::FArray<complex_f, 2> dllforce_res;
+
+  // ---- Members of the point-quantity analyses and the result tables ----
+  std::vector<std::string> shippar_lines;  // 80-character lines of the shippar file
+  rt::FArray<float, 1> diff_freqs;         // (periods) diffraction-pressure frequencies [rad/s]
+  rt::FArray<complex_f, 3> diff_press;     // (panel, heading, period) per unit wave amplitude
+  // ---- end of the analyses' members ----
 };
 
 inline FourierArrays fourier_arrays;
