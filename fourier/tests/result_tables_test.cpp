@@ -171,7 +171,7 @@ TEST_F(ResultTables, DiffractionPressures) {
   ASSERT_EQ(p5.size(), 6u);
   // The imaginary part, 2 sin(-179.6 deg) = -1.39628E-02, carries the
   // float rounding of the polar form in its fifth digit.
-  EXPECT_EQ(p5[1].substr(0, 84),
+  EXPECT_EQ(p5[1].substr(0, 86),
             "  0.125664E+02  0.180000E+03  1     2  2.000000E+00 -1.796000E+02 -1.999951E+00 -1.396");
   EXPECT_EQ(p5[5].substr(28, 9), "  1     3");
 }
