@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
-
 #include <unistd.h>
 
 #include <array>

@@ -19,10 +19,13 @@ void checked(int32_t unit, const rt::IoStatus& st, const char* routine) {
 }
 
 std::string rule(int32_t indent, int32_t length) {
-  return std::string(static_cast<size_t>(indent), ' ') + std::string(static_cast<size_t>(length), '-');
+  return std::string(static_cast<size_t>(indent), ' ') +
+         std::string(static_cast<size_t>(length), '-');
 }
 
-std::string blanks(int32_t n) { return std::string(static_cast<size_t>(n), ' '); }
+std::string blanks(int32_t n) {
+  return std::string(static_cast<size_t>(n), ' ');
+}
 
 // Amplitude: the modulus in double precision, rounded to single.
 float amplitude_of(complex_f z) {
@@ -31,9 +34,13 @@ float amplitude_of(complex_f z) {
 }
 
 // Degrees rounded to the nearest integer, halves away from zero.
-int32_t rounded(float degrees) { return static_cast<int32_t>(std::lround(degrees)); }
+int32_t rounded(float degrees) {
+  return static_cast<int32_t>(std::lround(degrees));
+}
 
-float degrees_of(float radians) { return 180.0f * radians / fourier_scalars.pi; }
+float degrees_of(float radians) {
+  return 180.0f * radians / fourier_scalars.pi;
+}
 
 struct Table {
   int32_t empty_lines;
@@ -73,8 +80,8 @@ class MotionPrinter {
     const FourierArrays& f = fourier_arrays;
     for (int32_t i = 1; i <= ncomp_; ++i) {
       const int32_t j = offset_ + i, q = f.entry_column(j);
-      std::string row = rt::format("(4X,F7.3,I6,F9.3)", speed_, rounded(degrees_of(heading_)),
-                                   f.entry_period(j));
+      std::string row =
+          rt::format("(4X,F7.3,I6,F9.3)", speed_, rounded(degrees_of(heading_)), f.entry_period(j));
       for (const int32_t m : t.modes) {
         const complex_f v = (*t.values)(m, q);
         row += rt::format("(ES11.3,I5)", amplitude_of(v), rounded(input::vector_angle_deg(v)));
@@ -92,21 +99,36 @@ class MotionPrinter {
       int32_t c[3];
     };
     static const Forced tables[6] = {
-        {4, "ADDED MASS AND DAMPING DUE TO SURGE", "     A11       A31       A51       B11       B31       B51  ",
-         "  M         M         ML       M/T       M/T       ML/T", {1, 3, 5}},
-        {2, "ADDED MASS AND DAMPING DUE TO SWAY ", "     A22       A42       A62       B22       B42       B62  ",
-         "  M        ML         ML       M/T       ML/T      ML/T", {2, 4, 6}},
-        {2, "ADDED MASS AND DAMPING DUE TO HEAVE", "     A13       A33       A53       B13       B33       B53  ",
-         "  M         M         ML       M/T       M/T       ML/T", {1, 3, 5}},
-        {2, "ADDED MASS AND DAMPING DUE TO ROLL (in radians)",
+        {4,
+         "ADDED MASS AND DAMPING DUE TO SURGE",
+         "     A11       A31       A51       B11       B31       B51  ",
+         "  M         M         ML       M/T       M/T       ML/T",
+         {1, 3, 5}},
+        {2,
+         "ADDED MASS AND DAMPING DUE TO SWAY ",
+         "     A22       A42       A62       B22       B42       B62  ",
+         "  M        ML         ML       M/T       ML/T      ML/T",
+         {2, 4, 6}},
+        {2,
+         "ADDED MASS AND DAMPING DUE TO HEAVE",
+         "     A13       A33       A53       B13       B33       B53  ",
+         "  M         M         ML       M/T       M/T       ML/T",
+         {1, 3, 5}},
+        {2,
+         "ADDED MASS AND DAMPING DUE TO ROLL (in radians)",
          "     A24       A44       A64       B24       B44       B64  ",
-         "  ML       ML2       ML2       ML/T      ML2/T     ML2/T", {2, 4, 6}},
-        {2, "ADDED MASS AND DAMPING DUE TO PITCH (in radians)",
+         "  ML       ML2       ML2       ML/T      ML2/T     ML2/T",
+         {2, 4, 6}},
+        {2,
+         "ADDED MASS AND DAMPING DUE TO PITCH (in radians)",
          "     A15       A35       A55       B15       B35       B55  ",
-         "  ML        ML       ML2       ML/T      ML/T      ML2/T", {1, 3, 5}},
-        {2, "ADDED MASS AND DAMPING DUE TO YAW (in radians)",
+         "  ML        ML       ML2       ML/T      ML/T      ML2/T",
+         {1, 3, 5}},
+        {2,
+         "ADDED MASS AND DAMPING DUE TO YAW (in radians)",
          "     A26       A46       A66       B26       B46       B66  ",
-         "  ML       ML2       ML2       ML/T      ML2/T     ML2/T", {2, 4, 6}},
+         "  ML       ML2       ML2       ML/T      ML2/T     ML2/T",
+         {2, 4, 6}},
     };
     const int32_t m = mode >= 2 && mode <= 6 ? mode : 1;
     const Forced& t = tables[m - 1];
@@ -160,30 +182,60 @@ void print_motion_amplitudes(int32_t unit, float speed, float heading, int32_t n
     const std::string c135 = "|M1|    <M1     |M3|    <M3     |M5|    <M5";
     const std::string c246 = "|M2|    <M2     |M4|    <M4     |M6|    <M6";
     const Table tables[6] = {
-        {4, blanks(23) + "MOTION AMPLITUDES IN SURGE-HEAVE-PITCH", c135,
-         " L/L    deg      L/L    deg     deg/L   deg", &f.disp_rao, {1, 3, 5}},
-        {2, blanks(25) + "MOTION AMPLITUDES IN SWAY-ROLL-YAW", c246,
-         " L/L    deg     deg/L   deg     deg/L   deg", &f.disp_rao, {2, 4, 6}},
-        {2, blanks(23) + "VELOCITY AMPLITUDES IN SURGE-HEAVE-PITCH", c135,
-         "L/TL    deg     L/TL    deg    deg/TL   deg", &f.vel_rao, {1, 3, 5}},
-        {2, blanks(25) + "VELOCITY AMPLITUDES IN SWAY-ROLL-YAW", c246,
-         "L/TL    deg    deg/TL   deg    deg/TL   deg", &f.vel_rao, {2, 4, 6}},
-        {2, blanks(23) + "ACCELERATION AMPLITUDES IN SURGE-HEAVE-PITCH", c135,
-         "1/T2    deg     1/T2    deg   deg/T2L   deg", &f.acc_rao, {1, 3, 5}},
-        {2, blanks(25) + "ACCELERATION AMPLITUDES IN SWAY-ROLL-YAW", c246,
-         "1/T2    deg   deg/T2L   deg    deg/T2L   deg", &f.acc_rao, {2, 4, 6}},
+        {4,
+         blanks(23) + "MOTION AMPLITUDES IN SURGE-HEAVE-PITCH",
+         c135,
+         " L/L    deg      L/L    deg     deg/L   deg",
+         &f.disp_rao,
+         {1, 3, 5}},
+        {2,
+         blanks(25) + "MOTION AMPLITUDES IN SWAY-ROLL-YAW",
+         c246,
+         " L/L    deg     deg/L   deg     deg/L   deg",
+         &f.disp_rao,
+         {2, 4, 6}},
+        {2,
+         blanks(23) + "VELOCITY AMPLITUDES IN SURGE-HEAVE-PITCH",
+         c135,
+         "L/TL    deg     L/TL    deg    deg/TL   deg",
+         &f.vel_rao,
+         {1, 3, 5}},
+        {2,
+         blanks(25) + "VELOCITY AMPLITUDES IN SWAY-ROLL-YAW",
+         c246,
+         "L/TL    deg    deg/TL   deg    deg/TL   deg",
+         &f.vel_rao,
+         {2, 4, 6}},
+        {2,
+         blanks(23) + "ACCELERATION AMPLITUDES IN SURGE-HEAVE-PITCH",
+         c135,
+         "1/T2    deg     1/T2    deg   deg/T2L   deg",
+         &f.acc_rao,
+         {1, 3, 5}},
+        {2,
+         blanks(25) + "ACCELERATION AMPLITUDES IN SWAY-ROLL-YAW",
+         c246,
+         "1/T2    deg   deg/T2L   deg    deg/T2L   deg",
+         &f.acc_rao,
+         {2, 4, 6}},
     };
     for (const Table& t : tables) p.complex_table(t, at);
   } else if (run_kind == 2) {
     if (!s.do_rigid_motions || !f.exc_force.allocated()) return;
     const std::string wrt = blanks(14) + "Moments wrt : (x,y,z) = (";
     const Table tables[2] = {
-        {2, blanks(24) + "EXCITING FORCES IN SURGE-HEAVE-PITCH",
-         "|X1|    <X1     |X3|    <X3     |X5|    <X5", "M/T2    deg     M/T2    deg    M/LT2   deg",
-         &f.exc_force, {1, 3, 5}},
-        {2, blanks(26) + "EXCITING FORCES IN SWAY-ROLL-YAW",
-         "|X2|    <X2     |X4|    <X4     |X6|    <X6", "M/T2    deg    M/LT2    deg    M/LT2   deg",
-         &f.exc_force, {2, 4, 6}},
+        {2,
+         blanks(24) + "EXCITING FORCES IN SURGE-HEAVE-PITCH",
+         "|X1|    <X1     |X3|    <X3     |X5|    <X5",
+         "M/T2    deg     M/T2    deg    M/LT2   deg",
+         &f.exc_force,
+         {1, 3, 5}},
+        {2,
+         blanks(26) + "EXCITING FORCES IN SWAY-ROLL-YAW",
+         "|X2|    <X2     |X4|    <X4     |X6|    <X6",
+         "M/T2    deg    M/LT2    deg    M/LT2   deg",
+         &f.exc_force,
+         {2, 4, 6}},
     };
     for (const Table& t : tables) p.complex_table(t, wrt);
   } else {
@@ -224,18 +276,19 @@ void print_diffraction_pressures(float DENSITY, float GRAV) {
   for (int32_t p = 1; p <= N; ++p) {
     const float T = two_pi / f.diff_freqs(p);
     for (int32_t h = 1; h <= H; ++h) {
-      const float beta = h <= static_cast<int32_t>(f.headings.size()) ? degrees_of(f.headings(h)) : 0.0f;
+      const float beta =
+          h <= static_cast<int32_t>(f.headings.size()) ? degrees_of(f.headings(h)) : 0.0f;
       for (int32_t k = 1; k <= P; ++k) {
         const complex_f z = f.diff_press(k, h, p);
         const float amplitude = amplitude_of(z);
         const float phase = input::vector_angle_deg(z);
         if (table)
-          line(prout_unit, rt::format("(10X,F8.3,1X,F8.3,1X,I6,1X,I12,6X,ES12.3,2X,I6,2X,ES12.3,2X,ES12.3)",
-                                      T, beta, 1, k, amplitude, rounded(phase), z.real(), z.imag()));
+          line(prout_unit,
+               rt::format("(10X,F8.3,1X,F8.3,1X,I6,1X,I12,6X,ES12.3,2X,I6,2X,ES12.3,2X,ES12.3)", T,
+                          beta, 1, k, amplitude, rounded(phase), z.real(), z.imag()));
         if (lines_5pd)
-          line(pressure_5p_unit,
-               rt::format("(E14.6,E14.6,I3,I6,4ES14.6)", T, beta, 1, k, amplitude / u, phase,
-                          z.real() / u, z.imag() / u));
+          line(pressure_5p_unit, rt::format("(E14.6,E14.6,I3,I6,4ES14.6)", T, beta, 1, k,
+                                            amplitude / u, phase, z.real() / u, z.imag() / u));
       }
     }
   }

@@ -38,7 +38,7 @@ constexpr std::array<LoadKind, 6> load_kinds{{
 constexpr std::array<const char*, 3> direction_tags{"_x", "_y", "_z"};
 
 struct LoadArrays {
-  rt::FArray<float, 3>& mean;      // (direction, component, cut)
+  rt::FArray<float, 3>& mean;     // (direction, component, cut)
   rt::FArray<complex_f, 4>& rao;  // (direction, component, cut, entry)
 };
 
@@ -58,9 +58,9 @@ SeriesLayout load_layout(int32_t IFORM, int32_t ncut) {
 }
 
 void write_mean_line(int32_t d, int32_t k, int32_t c, float mean) {
-  const rt::IoStatus st = rt::write_fmt(mean_file_unit, "(A4,I2,A11,I3,A13,I2,A13,1P,E12.3)",
-                                        "Cut:", d, "  Section: ", k, "  Component:", c,
-                                        "  Mean load: ", mean);
+  const rt::IoStatus st =
+      rt::write_fmt(mean_file_unit, "(A4,I2,A11,I3,A13,I2,A13,1P,E12.3)", "Cut:", d,
+                    "  Section: ", k, "  Component:", c, "  Mean load: ", mean);
   if (!st.ok()) support::stop_write_failure(print_unit);
 }
 

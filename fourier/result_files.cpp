@@ -32,7 +32,8 @@ void write_title_block(int32_t unit) {
   const FourierArrays& f = fourier_arrays;
   const int32_t T = fourier_datasets.empty() ? 0 : fourier_datasets.front().nsheets + 35;
   const auto n = std::min(static_cast<size_t>(std::max(T, 0)), f.shippar_lines.size());
-  for (size_t i = 0; i < n; ++i) checked(unit, rt::write_fmt(unit, "(A)", rt::fixed(f.shippar_lines[i], 80)));
+  for (size_t i = 0; i < n; ++i)
+    checked(unit, rt::write_fmt(unit, "(A)", rt::fixed(f.shippar_lines[i], 80)));
 }
 
 void open_titled(int32_t unit, const std::string& name) {
@@ -60,7 +61,8 @@ void open_result_files(const std::string& run_name) {
     static constexpr const char* parts[] = {".ld_inertia", ".ld_gravity", ".ld_hydsta", ".ld_fk",
                                             ".ld_rad"};
     for (size_t p = 0; p < 5; ++p)
-      if (first != nullptr && first->ILOUT[p] == 1) open_titled(load_part_units[p], stem + parts[p]);
+      if (first != nullptr && first->ILOUT[p] == 1)
+        open_titled(load_part_units[p], stem + parts[p]);
   }
   if (s.common_nrelmot > 0) open_titled(relout_unit, stem + ".relout");
   if (s.common_nwelev > 0) open_titled(welout_unit, stem + ".welout");
@@ -75,7 +77,8 @@ void open_result_files(const std::string& run_name) {
 }
 
 void close_result_files() {
-  for (const int32_t unit : result_files.units) support::close_output(unit, print_unit, "close_result_files");
+  for (const int32_t unit : result_files.units)
+    support::close_output(unit, print_unit, "close_result_files");
   result_files = {};
 }
 

@@ -13,14 +13,14 @@
 namespace tavik::fourier {
 
 // Units of the result files (the .mean unit is mean_file_unit).
-inline constexpr int32_t fmout_unit = 103;    // motion amplitudes, steady results
-inline constexpr int32_t relout_unit = 104;   // relative motions
-inline constexpr int32_t prout_unit = 105;    // selected and diffraction pressures
-inline constexpr int32_t ptfor_unit = 107;    // point forces
-inline constexpr int32_t dllout_unit = 108;   // external-library forces
-inline constexpr int32_t ldout_unit = 110;    // total sectional loads
-inline constexpr int32_t welout_unit = 112;   // wave elevations
-inline constexpr int32_t offout_unit = 113;   // off-body fluid kinematics
+inline constexpr int32_t fmout_unit = 103;        // motion amplitudes, steady results
+inline constexpr int32_t relout_unit = 104;       // relative motions
+inline constexpr int32_t prout_unit = 105;        // selected and diffraction pressures
+inline constexpr int32_t ptfor_unit = 107;        // point forces
+inline constexpr int32_t dllout_unit = 108;       // external-library forces
+inline constexpr int32_t ldout_unit = 110;        // total sectional loads
+inline constexpr int32_t welout_unit = 112;       // wave elevations
+inline constexpr int32_t offout_unit = 113;       // off-body fluid kinematics
 inline constexpr int32_t pressure_5p_unit = 114;  // .5pr or .5pd panel pressures
 // Sectional-load parts: inertia, gravity, hydrostatic, Froude-Krylov,
 // radiation/diffraction.

@@ -112,8 +112,8 @@ struct Motion {
 
 // Motion samples 1..S+1 from step first, every stride-th: exactly as many as
 // the pressure window holds. False after an unreadable or short series.
-bool read_motion_samples(const std::string& name, int32_t first, int32_t stride,
-                         int32_t samples, std::vector<Motion>& m, int32_t& error_flag) {
+bool read_motion_samples(const std::string& name, int32_t first, int32_t stride, int32_t samples,
+                         std::vector<Motion>& m, int32_t& error_flag) {
   if (!open_series(pressure_motion_unit, name, error_flag)) return false;
   std::string head;
   bool ok = true;
@@ -138,17 +138,17 @@ bool read_motion_samples(const std::string& name, int32_t first, int32_t stride,
 }
 
 // Raises every pressure sample by rho g times its point's displaced height.
-void remove_hydrostatics(SeriesWindow& w, const std::vector<Motion>& m, const rt::FArray<float, 2>& xyz,
-                         int32_t ILIN, float rho, float g) {
+void remove_hydrostatics(SeriesWindow& w, const std::vector<Motion>& m,
+                         const rt::FArray<float, 2>& xyz, int32_t ILIN, float rho, float g) {
   const float deg = fourier_scalars.pi / 180.0f;
   const float rg = rho * g;
   for (int32_t k = 1; k <= static_cast<int32_t>(m.size()); ++k) {
     const Motion& z = m[static_cast<size_t>(k - 1)];
     for (int32_t c = 1; c <= static_cast<int32_t>(w.x.extent(1)); ++c) {
       const float x = xyz(1, c), y = xyz(2, c), zc = xyz(3, c);
-      const float height = ILIN != 0
-                               ? zc + z.heave + y * std::sin(z.roll * deg) - x * std::sin(z.pitch * deg)
-                               : zc + z.heave + (y * z.roll - x * z.pitch) * deg;
+      const float height =
+          ILIN != 0 ? zc + z.heave + y * std::sin(z.roll * deg) - x * std::sin(z.pitch * deg)
+                    : zc + z.heave + (y * z.roll - x * z.pitch) * deg;
       w.x(c, k) += rg * height;
     }
   }

@@ -42,12 +42,12 @@ StepRead read_step(int32_t unit, const SeriesLayout& L, float& t, float* values,
   for (int32_t j = 0; j < L.lines; ++j) {
     const rt::InItem point_values{rt::ItemType::Real32, values + static_cast<size_t>(j) * L.values,
                                   static_cast<size_t>(L.values)};
-    const std::array<rt::InItem, 3> items{
-        time,
-        L.coordinates > 0 ? rt::InItem{rt::ItemType::Real32, passed_over.data(),
-                                       static_cast<size_t>(L.coordinates)}
-                          : point_values,
-        point_values};
+    const std::array<rt::InItem, 3> items{time,
+                                          L.coordinates > 0
+                                              ? rt::InItem{rt::ItemType::Real32, passed_over.data(),
+                                                           static_cast<size_t>(L.coordinates)}
+                                              : point_values,
+                                          point_values};
     const std::span<const rt::InItem> list(items.data(), L.coordinates > 0 ? 3 : 2);
     const StepRead r = status_of(rt::read_list_directed(unit, list), list);
     if (r != StepRead::ok) return r;
@@ -61,9 +61,7 @@ StepRead read_step(int32_t unit, const SeriesLayout& L, float& t, float* values,
 class StepRing {
  public:
   explicit StepRing(int32_t channels) : channels_(static_cast<size_t>(channels)) {}
-  void set_capacity(int64_t steps) {
-    capacity_ = static_cast<size_t>(std::max<int64_t>(steps, 1));
-  }
+  void set_capacity(int64_t steps) { capacity_ = static_cast<size_t>(std::max<int64_t>(steps, 1)); }
   bool capacity_known() const { return capacity_ > 0; }
   // Storage of step n (1-based) and of its time.
   float* slot(int64_t n, float*& time) {
@@ -158,8 +156,8 @@ WindowRead read_series_window(int32_t unit, const SeriesLayout& L, int32_t datas
   return WindowRead::ok;
 }
 
-int32_t fit_series_window(int32_t dataset, const SeriesWindow& w, int32_t stride,
-                          bool means_given, const std::function<float(int32_t)>& given_mean) {
+int32_t fit_series_window(int32_t dataset, const SeriesWindow& w, int32_t stride, bool means_given,
+                          const std::function<float(int32_t)>& given_mean) {
   FourierDataset& d = fourier_datasets.at(static_cast<size_t>(dataset - 1));
   FourierScalars& s = fourier_scalars;
   const auto C = static_cast<int32_t>(w.x.extent(1));

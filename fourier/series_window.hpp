@@ -54,7 +54,7 @@ WindowRead read_series_window(int32_t unit, const SeriesLayout& layout, int32_t 
 // caller to take and release; with means_given row 2 nfit + 1 holds
 // given_mean(channel) and is imposed. Returns the fit's error code (the
 // coefficients are released after a failure).
-int32_t fit_series_window(int32_t dataset, const SeriesWindow& w, int32_t stride,
-                          bool means_given, const std::function<float(int32_t)>& given_mean);
+int32_t fit_series_window(int32_t dataset, const SeriesWindow& w, int32_t stride, bool means_given,
+                          const std::function<float(int32_t)>& given_mean);
 
 }  // namespace tavik::fourier

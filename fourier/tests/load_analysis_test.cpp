@@ -61,9 +61,10 @@ class GlobalLoads : public ::testing::Test {
   // (F14.6) and six loads per cut (1PE20.10), two cuts a line (IFORM 1), or
   // a line per cut with the cut point (IFORM 0) after three head lines.
   void write_loads(const std::string& name, int32_t IFORM, int ncut, int steps, const Load& L) {
-    std::string text = IFORM == 0 ? " TITLE= \"" + name +
-                                        "\"\n VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6\n ZONE I= 3 J= 1\n"
-                                  : " TITLE= \"" + rt::fixed(name, 200) + "\"\n";
+    std::string text = IFORM == 0
+                           ? " TITLE= \"" + name +
+                                 "\"\n VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6\n ZONE I= 3 J= 1\n"
+                           : " TITLE= \"" + rt::fixed(name, 200) + "\"\n";
     for (int i = 0; i < steps; ++i) {
       const double t = 0.1 * i;
       std::vector<float> v;
@@ -84,8 +85,8 @@ class GlobalLoads : public ::testing::Test {
     }
     tavik::testing::write_file(name, text);
   }
-  void expect_loads(const rt::FArray<complex_f, 4>& rao, const rt::FArray<float, 3>& mean,
-                    int d, int ncut, const Load& L, int column) {
+  void expect_loads(const rt::FArray<complex_f, 4>& rao, const rt::FArray<float, 3>& mean, int d,
+                    int ncut, const Load& L, int column) {
     for (int k = 1; k <= ncut; ++k)
       for (int c = 1; c <= 6; ++c) {
         SCOPED_TRACE(testing_trace(d, k, c));
@@ -129,8 +130,9 @@ TEST_F(GlobalLoads, TotalAndPartLoadsOfThreeCuts) {
   expect_loads(f.gload_part_res[2], f.gload_part_mean[2], 1, 3, hydrostatic, 2);
   EXPECT_EQ(f.gload_res(2, 1, 1, 2), complex_f{});  // no y-cuts
   const auto lines = listing_.lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("Analysis for dataset no.") != l.npos; }),
+  EXPECT_EQ(std::count_if(
+                lines.begin(), lines.end(),
+                [](const std::string& l) { return l.find("Analysis for dataset no.") != l.npos; }),
             2);
   EXPECT_TRUE(any_line_has(lines, "File: run_x_inertia.ld" + std::string(213 - 16, ' ')));
   EXPECT_TRUE(any_line_has(lines, "Analysis of total global loads in direction"));

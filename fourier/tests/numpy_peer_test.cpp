@@ -107,8 +107,8 @@ class NumpyPeer : public ::testing::Test {
   // known values (tol_known of the largest of them: the window spans the
   // components' periods to within 0.1 %, whose plain mean leaks that much).
   template <class Ours>
-  void compare(const std::string& series, int channels, Ours ours,
-               const std::vector<double>& phi, double tol_known = 1e-3) {
+  void compare(const std::string& series, int channels, Ours ours, const std::vector<double>& phi,
+               double tol_known = 1e-3) {
     const Rows peer = read_rows(series + ".peer");
     const Rows known = read_rows(series + ".known");
     ASSERT_GE(static_cast<int>(peer.size()), channels);
@@ -116,8 +116,9 @@ class NumpyPeer : public ::testing::Test {
     double peer_max = 0, known_max = 0;
     for (int c = 0; c < channels; ++c)
       for (int k = 0; k < 3; ++k) {
-        peer_max = std::max(peer_max, std::abs(peer_rao(peer[static_cast<size_t>(c)], k,
-                                                        amplitudes[k], phi[static_cast<size_t>(k)])));
+        peer_max =
+            std::max(peer_max, std::abs(peer_rao(peer[static_cast<size_t>(c)], k, amplitudes[k],
+                                                 phi[static_cast<size_t>(k)])));
         known_max = std::max(known_max, std::abs(known_rao(known[static_cast<size_t>(c)], k)));
       }
     for (int c = 0; c < channels; ++c)
@@ -125,8 +126,8 @@ class NumpyPeer : public ::testing::Test {
         SCOPED_TRACE(series + " channel " + std::to_string(c + 1) + " component " +
                      std::to_string(k + 1));
         const cd got = ours(c + 1, k + 1);
-        const cd p = peer_rao(peer[static_cast<size_t>(c)], k, amplitudes[k],
-                              phi[static_cast<size_t>(k)]);
+        const cd p =
+            peer_rao(peer[static_cast<size_t>(c)], k, amplitudes[k], phi[static_cast<size_t>(k)]);
         EXPECT_LE(std::abs(got - p), 1e-4 * peer_max) << got << " peer " << p;
         EXPECT_LE(std::abs(got - known_rao(known[static_cast<size_t>(c)], k)),
                   tol_known * known_max)
@@ -154,9 +155,11 @@ TEST_F(NumpyPeer, FreeBodyMotions) {
   const Rows peer = read_rows("free_mot.peer");
   std::vector<double> phi;
   for (int k = 0; k < 3; ++k) phi.push_back(peer_wave_phase(peer[6], k));
-  compare("free_mot", 6, [&](int c, int k) { return cd(f.disp_rao(c, k)); }, phi);
+  compare(
+      "free_mot", 6, [&](int c, int k) { return cd(f.disp_rao(c, k)); }, phi);
   // The reported motions come from the accelerations: -H_acc / w^2.
-  compare("free_mot", 6, [&](int c, int k) { return cd(f.motion_rao(c, k)); }, phi);
+  compare(
+      "free_mot", 6, [&](int c, int k) { return cd(f.motion_rao(c, k)); }, phi);
   const Rows known = read_rows("free_mot.known");
   for (int c = 1; c <= 6; ++c) {
     SCOPED_TRACE(c);
@@ -182,7 +185,8 @@ TEST_F(NumpyPeer, RestrainedBodyAndForcedHeave) {
   const Rows peer = read_rows("fixed_frc.peer");
   std::vector<double> phi;
   for (int k = 0; k < 3; ++k) phi.push_back(peer_wave_phase(peer[6], k));
-  compare("fixed_frc", 6, [&](int c, int k) { return cd(f.exc_force(c, k)); }, phi);
+  compare(
+      "fixed_frc", 6, [&](int c, int k) { return cd(f.exc_force(c, k)); }, phi);
 
   SetUp();
   FourierDataset& h = fourier_datasets[0];
@@ -206,7 +210,8 @@ TEST_F(NumpyPeer, RestrainedBodyAndForcedHeave) {
     const double b_peer = hp[2][static_cast<size_t>(1 + fit_count + 1 + k - 1)] / (0.5 * w);
     const cd ab = known_rao(hk[2], k - 1);
     EXPECT_NEAR(f.added_mass(3, k, 3), a_peer, 1e-4 * std::abs(a_peer));
-    EXPECT_NEAR(f.damping(3, k, 3), b_peer, 1e-4 * ab.real() * w);  // 1e-4 of the largest coefficient
+    EXPECT_NEAR(f.damping(3, k, 3), b_peer,
+                1e-4 * ab.real() * w);  // 1e-4 of the largest coefficient
     EXPECT_NEAR(f.added_mass(3, k, 3), ab.real(), 1e-3 * ab.real());
     EXPECT_NEAR(f.damping(3, k, 3), ab.imag(), 1e-3 * ab.real() * w);
   }
@@ -225,7 +230,8 @@ TEST_F(NumpyPeer, PressuresAndSectionalLoads) {
   int32_t error = -1;
   analyse_point_quantity(PointQuantity::selected_pressures, 1, 0, false, false, error);
   ASSERT_EQ(error, 0);
-  compare("fixed_prs", 10, [&](int c, int k) { return cd(f.prpoint_res(c, k)); }, input_phases());
+  compare(
+      "fixed_prs", 10, [&](int c, int k) { return cd(f.prpoint_res(c, k)); }, input_phases());
   const Rows pk = read_rows("fixed_prs.known");
   for (int c = 1; c <= 10; ++c)
     EXPECT_NEAR(f.prpoint_mean(c), pk[static_cast<size_t>(c - 1)][0],
@@ -237,9 +243,10 @@ TEST_F(NumpyPeer, PressuresAndSectionalLoads) {
   f.gload_res.allocate(3, 6, 3, 3);
   analyse_global_loads(1, 0, false, error);
   ASSERT_EQ(error, 0);
-  compare("free_x_total.ld", 18,
-          [&](int s, int k) { return cd(f.gload_res(1, (s - 1) % 6 + 1, (s - 1) / 6 + 1, k)); },
-          input_phases());
+  compare(
+      "free_x_total.ld", 18,
+      [&](int s, int k) { return cd(f.gload_res(1, (s - 1) % 6 + 1, (s - 1) / 6 + 1, k)); },
+      input_phases());
 }
 
 // A calm-sea run: its one artificial component (amplitude 1, phase 0) and
@@ -267,7 +274,8 @@ TEST_F(NumpyPeer, CalmSeaMeans) {
   for (int c = 1; c <= 2; ++c) {
     SCOPED_TRACE(c);
     EXPECT_NEAR(f.relmot_mean(c), peer[static_cast<size_t>(c - 1)][0], 1e-4 * 1e-3 + 1e-7);
-    EXPECT_NEAR(f.relmot_mean(c), known[static_cast<size_t>(c - 1)][0], 3e-3 * 1e-3);  // leak of the wobble
+    EXPECT_NEAR(f.relmot_mean(c), known[static_cast<size_t>(c - 1)][0],
+                3e-3 * 1e-3);  // leak of the wobble
     // The wobble of 1e-3 at the artificial component: a - i b of the fit.
     const cd p = peer_rao(peer[static_cast<size_t>(c - 1)], 0, 1.0, 0.0, 2, 0);
     EXPECT_LE(std::abs(cd(f.relmot_res(c, 1)) - p), 1e-4 * 1e-3);

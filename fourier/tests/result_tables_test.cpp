@@ -83,8 +83,8 @@ TEST_F(ResultTables, ResultFilesByTheKindsOfResultsOfTheRun) {
   fourier_datasets[0].run_kind = 2;
   open_result_files("cuts");
   close_result_files();
-  for (const char* ext : {".ldout", ".ld_inertia", ".ld_gravity", ".ld_hydsta", ".ld_fk",
-                          ".ld_rad", ".prout"})
+  for (const char* ext :
+       {".ldout", ".ld_inertia", ".ld_gravity", ".ld_hydsta", ".ld_fk", ".ld_rad", ".prout"})
     EXPECT_EQ(read_lines(std::string("cuts") + ext).size(), 38u) << ext;
   EXPECT_TRUE(read_lines("cuts.5pd").empty());
   EXPECT_FALSE(std::filesystem::exists("cuts.relout"));
@@ -139,8 +139,10 @@ TEST_F(ResultTables, AddedMassAndDampingOfAForcedRoll) {
   close_result_files();
   const std::vector<std::string> lines = read_lines("forced.fmout");
   ASSERT_EQ(lines.size(), 39u + 2u + 10u + 1u);
-  EXPECT_EQ(lines[41 + 1], std::string(20, ' ') + "ADDED MASS AND DAMPING DUE TO ROLL (in radians)");
-  EXPECT_EQ(lines[41 + 10], "      2.000  0.500  0.00E+00  1.23E+03  0.00E+00  0.00E+00  0.00E+00 -5.00E-01");
+  EXPECT_EQ(lines[41 + 1],
+            std::string(20, ' ') + "ADDED MASS AND DAMPING DUE TO ROLL (in radians)");
+  EXPECT_EQ(lines[41 + 10],
+            "      2.000  0.500  0.00E+00  1.23E+03  0.00E+00  0.00E+00  0.00E+00 -5.00E-01");
 }
 
 // Two periods, one heading of 180 degrees, three panels: six rows on .prout
@@ -165,14 +167,16 @@ TEST_F(ResultTables, DiffractionPressures) {
   const std::vector<std::string> prout = read_lines("fixed.prout");
   ASSERT_EQ(prout.size(), 38u + 9u + 6u + 1u);
   EXPECT_EQ(prout[38 + 5], std::string(26, ' ') + "  Diffraction PRESSURES              ");
-  EXPECT_EQ(prout[38 + 10].substr(0, 47), std::string(10, ' ') + "  12.566  180.000      1            2");
+  EXPECT_EQ(prout[38 + 10].substr(0, 47),
+            std::string(10, ' ') + "  12.566  180.000      1            2");
   EXPECT_EQ(prout.back(), "       " + std::string(87, '-'));
   const std::vector<std::string> p5 = read_lines("fixed.5pd");
   ASSERT_EQ(p5.size(), 6u);
   // The imaginary part, 2 sin(-179.6 deg) = -1.39628E-02, carries the
   // float rounding of the polar form in its fifth digit.
-  EXPECT_EQ(p5[1].substr(0, 86),
-            "  0.125664E+02  0.180000E+03  1     2  2.000000E+00 -1.796000E+02 -1.999951E+00 -1.396");
+  EXPECT_EQ(
+      p5[1].substr(0, 86),
+      "  0.125664E+02  0.180000E+03  1     2  2.000000E+00 -1.796000E+02 -1.999951E+00 -1.396");
   EXPECT_EQ(p5[5].substr(28, 9), "  1     3");
 }
 
@@ -187,8 +191,9 @@ TEST_F(ResultTables, CalmSeaRunWithFailingAnalyses) {
   d.FILEFRC = "absent";
   d.FILEREL = "calm_rel";
   d.nrel_points = 1;
-  testing::write_record_series("calm_rel", " relative motions\n", 1001, 0.1f, 7, 8,
-                               [](double t) { return std::vector<double>{-0.25 + 1e-3 * std::sin(0.5 * t)}; });
+  testing::write_record_series("calm_rel", " relative motions\n", 1001, 0.1f, 7, 8, [](double t) {
+    return std::vector<double>{-0.25 + 1e-3 * std::sin(0.5 * t)};
+  });
   FourierScalars& s = fourier_scalars;
   s.do_motion_means = s.do_rigid_motions = true;
   s.common_nrelmot = 1;

@@ -238,11 +238,10 @@ class PressureWithoutHydrostatics : public SeriesAnalysis {
   // motion_lead steps before the pressures and runs extra steps after them.
   void write_run(const std::string& pressures, int32_t steps, int32_t motion_lead,
                  int32_t extra_motions, bool exact, const std::string& head) {
-    testing::write_motion_series("mot", steps + motion_lead + extra_motions, dt,
-                                 [&](double t) {
-                                   const Motion m = motion(t - motion_lead * dt);
-                                   return std::array<double, 7>{0, 0, m.heave, m.roll, m.pitch, 0, 0};
-                                 });
+    testing::write_motion_series("mot", steps + motion_lead + extra_motions, dt, [&](double t) {
+      const Motion m = motion(t - motion_lead * dt);
+      return std::array<double, 7>{0, 0, m.heave, m.roll, m.pitch, 0, 0};
+    });
     std::string text = head;
     for (int32_t i = 0; i < steps; ++i) {
       const double t = dt * i;

@@ -2,12 +2,12 @@
 // Synthetic solver series in the solver's own record layouts, for the
 // analyses' tests.
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <span>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "fourier/fourier_records.hpp"
 #include "runtime/format.hpp"
