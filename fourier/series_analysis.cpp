@@ -209,67 +209,60 @@ void analyse_point_quantity(PointQuantity q, int32_t dataset, int32_t period_off
   const FourierDataset& d = fourier_datasets.at(static_cast<size_t>(dataset - 1));
   FourierArrays& f = fourier_arrays;
   const int32_t u = point_series_unit;
-  const bool per_point = d.IFORM == 0;
-  // The layouts are those the solver writes: a line per point (IFORM 0)
-  // holds the time, the point's coordinates and its values; a record per
-  // step (IFORM 1) the time and every point's values.
-  switch (q) {
-    case PointQuantity::relative_motions:
-      // t, x, y, zrel, then the elevations and hull motions of the point.
-      if (per_point)
-        return analysis(u, d.FILEREL, 1, 3, d.nrel_points, 2, {f.relmot_mean, f.relmot_res},
-                        period_offset, dataset, means_given, error_flag);
-      return analysis_ld(u, d.FILEREL, d.nrel_points, 1, {f.relmot_mean, f.relmot_res},
-                         period_offset, dataset, means_given, error_flag);
-    case PointQuantity::wave_elevations:
-      // Two channels per point in both layouts: the incident and the total elevation.
-      if (per_point)
-        return analysis(u, d.FILEWEL, 2, 3, d.nwel_points, 2, {f.welev_mean, f.welev_res},
-                        period_offset, dataset, means_given, error_flag);
-      return analysis_ld(u, d.FILEWEL, 2 * d.nwel_points, 1, {f.welev_mean, f.welev_res},
-                         period_offset, dataset, means_given, error_flag);
-    case PointQuantity::fluid_kinematics:
-      // Per point the three velocity components and the pressure, no coordinates.
-      if (per_point)
-        return analysis(u, d.offbody_file, 4, 3, d.noff_points, 0, {f.offbody_mean, f.offbody_res},
-                        period_offset, dataset, means_given, error_flag);
-      return analysis_ld(u, d.offbody_file, 4 * d.noff_points, 3, {f.offbody_mean, f.offbody_res},
-                         period_offset, dataset, means_given, error_flag);
-    case PointQuantity::selected_pressures:
-      if (per_point)
-        return analysis(u, d.FILEPRESS, 1, 3, d.npres_points, 3, {f.prpoint_mean, f.prpoint_res},
-                        period_offset, dataset, means_given, error_flag);
-      if (remove_hydrostatics)
-        return analysis_ld_pressure(u, d.FILEPRESS, d.FILEMOT, d.npres_points, 1,
-                                    {f.prpoint_mean, f.prpoint_res}, period_offset, dataset, 0,
-                                    means_given, d.DENSITY, d.GRAV, error_flag);
-      return analysis_ld(u, d.FILEPRESS, d.npres_points, 1, {f.prpoint_mean, f.prpoint_res},
-                         period_offset, dataset, means_given, error_flag);
-    case PointQuantity::load_pressures: {
-      const int32_t panels = fourier_scalars.npanels;
-      if (remove_hydrostatics)
-        return analysis_ld_pressure(u, d.FILEPR, d.FILEMOT, panels, 1, {f.panel_mean, f.panel_res},
-                                    period_offset, dataset, 1, means_given, d.DENSITY, d.GRAV,
-                                    error_flag);
-      return analysis_ld(u, d.FILEPR, panels, 1, {f.panel_mean, f.panel_res}, period_offset,
-                         dataset, means_given, error_flag);
-    }
-    case PointQuantity::point_forces:
-      if (per_point)
-        return analysis(u, d.FILEPF, 3, 3, d.nptforce_points, 3, {f.ptforce_mean, f.ptforce_res},
-                        period_offset, dataset, means_given, error_flag);
-      return analysis_ld(u, d.FILEPF, 3 * d.nptforce_points, 1, {f.ptforce_mean, f.ptforce_res},
-                         period_offset, dataset, means_given, error_flag);
-    case PointQuantity::dll_forces: {
-      // Head: title, variables, zone, the point count and the points'
-      // positions, 100 values a line; then per step the time, six values per
-      // point and the wave elevation, whatever IFORM.
-      const int32_t position_lines = std::max(1, (3 * d.ndll_forces + 99) / 100);
-      return analysis_ld(u, d.dll_force_file, 6 * d.ndll_forces, 4 + position_lines,
-                         {f.dllforce_mean, f.dllforce_res}, period_offset, dataset, means_given,
-                         error_flag);
-    }
+  if (q == PointQuantity::load_pressures) {
+    // A record per step of every panel's pressure, after one head line.
+    const int32_t panels = fourier_scalars.npanels;
+    if (remove_hydrostatics)
+      return analysis_ld_pressure(u, d.FILEPR, d.FILEMOT, panels, 1, {f.panel_mean, f.panel_res},
+                                  period_offset, dataset, 1, means_given, d.DENSITY, d.GRAV,
+                                  error_flag);
+    return analysis_ld(u, d.FILEPR, panels, 1, {f.panel_mean, f.panel_res}, period_offset, dataset,
+                       means_given, error_flag);
   }
+  if (q == PointQuantity::dll_forces) {
+    // Head: title, variables, zone, the point count and the points'
+    // positions, 100 values a line; then per step the time, six values per
+    // point and the wave elevation, whatever IFORM.
+    const int32_t position_lines = std::max(1, (3 * d.ndll_forces + 99) / 100);
+    return analysis_ld(u, d.dll_force_file, 6 * d.ndll_forces, 4 + position_lines,
+                       {f.dllforce_mean, f.dllforce_res}, period_offset, dataset, means_given,
+                       error_flag);
+  }
+  // The other series as the solver writes them: a line per point and step
+  // (IFORM 0) of the time, the point's coordinates and its values after
+  // three head lines; or a record per step (IFORM 1) of the time and every
+  // point's values.
+  struct PointSeries {
+    const std::string& file;
+    int32_t points;       // the run's own points
+    int32_t values;       // channels per point
+    int32_t coordinates;  // coordinates before the values on a point's line
+    int32_t record_head;  // head lines of the record-per-step layout
+    SeriesResults results;
+  };
+  const PointSeries s = [&]() -> PointSeries {
+    switch (q) {
+      case PointQuantity::relative_motions:  // x, y, zrel, then the point's elevations and motions
+        return {d.FILEREL, d.nrel_points, 1, 2, 1, {f.relmot_mean, f.relmot_res}};
+      case PointQuantity::wave_elevations:  // the incident and the total elevation
+        return {d.FILEWEL, d.nwel_points, 2, 2, 1, {f.welev_mean, f.welev_res}};
+      case PointQuantity::fluid_kinematics:  // three velocity components and the pressure
+        return {d.offbody_file, d.noff_points, 4, 0, 3, {f.offbody_mean, f.offbody_res}};
+      case PointQuantity::selected_pressures:
+        return {d.FILEPRESS, d.npres_points, 1, 3, 1, {f.prpoint_mean, f.prpoint_res}};
+      default:  // point forces: Fx, Fy, Fz
+        return {d.FILEPF, d.nptforce_points, 3, 3, 1, {f.ptforce_mean, f.ptforce_res}};
+    }
+  }();
+  if (d.IFORM == 0)
+    return analysis(u, s.file, s.values, 3, s.points, s.coordinates, s.results, period_offset,
+                    dataset, means_given, error_flag);
+  if (q == PointQuantity::selected_pressures && remove_hydrostatics)
+    return analysis_ld_pressure(u, s.file, d.FILEMOT, s.points, s.record_head, s.results,
+                                period_offset, dataset, 0, means_given, d.DENSITY, d.GRAV,
+                                error_flag);
+  analysis_ld(u, s.file, s.values * s.points, s.record_head, s.results, period_offset, dataset,
+              means_given, error_flag);
 }
 
 }  // namespace tavik::fourier
