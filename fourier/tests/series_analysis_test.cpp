@@ -321,3 +321,42 @@ TEST_F(PressureWithoutHydrostatics, SelectedPointsOfALinearRun) {
 
 }  // namespace
 }  // namespace tavik::fourier
+
+namespace tavik::fourier {
+namespace {
+
+// A constant roll of 1 degree under zero pressures: the analysis leaves the
+// mean rho g (z + y pi/180) in a linear run and rho g (z + y sin(pi/180))
+// in a nonlinear one. At y = 50 m the two differ by rho g y (pi/180)^3 / 6 =
+// 0.45 Pa on 8.8e3 Pa; the plain float mean of 630 such samples (a sum up
+// to 5.5e6, float steps of 0.5) keeps a few hundredths of a pascal.
+TEST_F(PressureWithoutHydrostatics, ConstantRollLinearAndExact) {
+  testing::write_motion_series("roll", 1001, dt,
+                               [](double) { return std::array<double, 7>{0, 0, 0, 1.0, 0, 0, 0}; });
+  testing::write_record_series("zero", " selected pressures\n", 1001, dt, 7, 8,
+                               [](double) { return std::vector<double>{0.0}; });
+  const float pi_f = 3.1415925f;
+  for (const int32_t ILIN : {0, 1}) {
+    SCOPED_TRACE(ILIN);
+    reset();
+    FourierDataset& d = fourier_datasets[0];
+    d.FILEPRESS = "zero";
+    d.FILEMOT = "roll";
+    d.ILIN = ILIN;
+    d.npres_points = 1;
+    d.pres_points.allocate(3, 1);
+    d.pres_points(1, 1) = 7.0f;
+    d.pres_points(2, 1) = 50.0f;
+    d.pres_points(3, 1) = 0.0f;
+    allocate(fourier_arrays.prpoint_mean, fourier_arrays.prpoint_res, 1);
+    int32_t error_flag = -1;
+    analyse_point_quantity(PointQuantity::selected_pressures, 1, 0, false, true, error_flag);
+    ASSERT_EQ(error_flag, 0);
+    const float r = pi_f / 180.0f;
+    const double height = ILIN != 0 ? 50.0 * std::sin(r) : 50.0 * r;
+    EXPECT_NEAR(fourier_arrays.prpoint_mean(1), rho * g * height, 0.1);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::fourier
