@@ -247,10 +247,10 @@ void print_motion_amplitudes(int32_t unit, float speed, float heading, int32_t n
 void print_diffraction_pressures(float DENSITY, float GRAV) {
   const FourierArrays& f = fourier_arrays;
   const FourierScalars& s = fourier_scalars;
-  if (!f.diff_press.allocated() || !f.diff_freqs.allocated()) return;
-  const auto N = static_cast<int32_t>(f.diff_freqs.size());
-  const auto H = static_cast<int32_t>(f.diff_press.extent(2));
-  const auto P = static_cast<int32_t>(f.diff_press.extent(1));
+  if (!f.detail_pressures.allocated() || !f.detail_freqs.allocated()) return;
+  const auto N = static_cast<int32_t>(f.detail_freqs.size());
+  const auto H = static_cast<int32_t>(f.detail_pressures.extent(2));
+  const auto P = static_cast<int32_t>(f.detail_pressures.extent(1));
   const float u = DENSITY * GRAV;
   const float two_pi = 2.0f * s.pi;
   constexpr const char* routine = "print_diffraction_pressures";
@@ -274,12 +274,12 @@ void print_diffraction_pressures(float DENSITY, float GRAV) {
     (void)rt::write_list(print_unit,
                          "WARNING: No .5pd file is open: the diffraction pressures go to no file");
   for (int32_t p = 1; p <= N; ++p) {
-    const float T = two_pi / f.diff_freqs(p);
+    const float T = two_pi / f.detail_freqs(p);
     for (int32_t h = 1; h <= H; ++h) {
       const float beta =
           h <= static_cast<int32_t>(f.headings.size()) ? degrees_of(f.headings(h)) : 0.0f;
       for (int32_t k = 1; k <= P; ++k) {
-        const complex_f z = f.diff_press(k, h, p);
+        const complex_f z = f.detail_pressures(k, h, p);
         const float amplitude = amplitude_of(z);
         const float phase = input::vector_angle_deg(z);
         if (table)

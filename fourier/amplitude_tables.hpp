@@ -20,7 +20,7 @@ void print_motion_amplitudes(int32_t unit, float speed, float heading, int32_t n
                              int32_t period_offset, float XMTN, float YMTN, float ZMTN,
                              int32_t run_kind, int32_t MODE, float GRAV);
 
-// The speed's diffraction pressures diff_press (panel, heading, period) of
+// The speed's diffraction pressures detail_pressures (panel, heading, period) of
 // the load-transfer panels: a table on .prout when selected pressures are
 // analysed, and lines normalised by DENSITY GRAV on .5pd when that file is
 // open (otherwise a WARNING on the listing).

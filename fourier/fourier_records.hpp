@@ -116,12 +116,13 @@ struct FourierDataset {
   int32_t IFORM = 1;                 // series layout: 0 a line per point, 1 a record per step
   float XMTN = 0.0f, YMTN = 0.0f, ZMTN = 0.0f;  // motion reference point [m]
   int32_t NLOAD1 = 0, NLOAD2 = 0, NLOAD3 = 0;   // load cuts normal to x, y, z
-  std::array<int32_t, 5> ILOUT{};  // 1: the part load series exists (inertia, gravity,
-                                   // hydrostatic, Froude-Krylov, radiation/diffraction)
-  int32_t nrel_points = 0;         // relative-motion points
-  int32_t nwel_points = 0;         // wave-elevation points
-  int32_t noff_points = 0;         // off-body points
-  int32_t npres_points = 0;        // selected pressure points
+  // 1: the part load series exists (inertia, gravity, hydrostatic,
+  // Froude-Krylov, radiation/diffraction).
+  std::array<int32_t, 5> ILOUT{};
+  int32_t nrel_points = 0;           // relative-motion points
+  int32_t nwel_points = 0;           // wave-elevation points
+  int32_t noff_points = 0;           // off-body points
+  int32_t npres_points = 0;          // selected pressure points
   rt::FArray<float, 2> pres_points;  // (3, npres_points) selected pressure points [m]
   int32_t nptforce_points = 0;       // point-force points
   int32_t ndll_forces = 0;           // external-library force points
@@ -185,9 +186,9 @@ struct FourierArrays {
   rt::FArray<complex_f, 2> dllforce_res;
 
   // ---- Members of the point-quantity analyses and the result tables ----
-  std::vector<std::string> shippar_lines;  // 80-character lines of the shippar file
-  rt::FArray<float, 1> diff_freqs;         // (periods) diffraction-pressure frequencies [rad/s]
-  rt::FArray<complex_f, 3> diff_press;     // (panel, heading, period) per unit wave amplitude
+  std::vector<std::string> shippar_lines;     // 80-character lines of the shippar file
+  rt::FArray<float, 1> detail_freqs;          // (periods) diffraction-pressure frequencies [rad/s]
+  rt::FArray<complex_f, 3> detail_pressures;  // (panel, heading, period) per unit wave amplitude
   // ---- end of the analyses' members ----
 };
 

@@ -155,12 +155,13 @@ TEST_F(ResultTables, DiffractionPressures) {
   fourier_datasets[0].run_kind = 2;
   f.headings.allocate(1);
   f.headings(1) = fourier_scalars.pi;
-  f.diff_freqs.allocate(2);
-  f.diff_freqs(1) = 0.5f;
-  f.diff_freqs(2) = 1.0f;
-  f.diff_press.allocate(3, 1, 2);
+  f.detail_freqs.allocate(2);
+  f.detail_freqs(1) = 0.5f;
+  f.detail_freqs(2) = 1.0f;
+  f.detail_pressures.allocate(3, 1, 2);
   const float u = 1025.0f * 9.81f;
-  f.diff_press(2, 1, 1) = std::polar(2.0f * u, static_cast<float>(-179.6 * std::numbers::pi / 180));
+  f.detail_pressures(2, 1, 1) =
+      std::polar(2.0f * u, static_cast<float>(-179.6 * std::numbers::pi / 180));
   open_result_files("fixed");
   print_diffraction_pressures(1025.0f, 9.81f);
   close_result_files();
