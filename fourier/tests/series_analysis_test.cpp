@@ -42,6 +42,10 @@ class SeriesAnalysis : public ::testing::Test {
     // its own, not the one of dataset 1, which had no motion analysis.
     fourier_datasets = {testing::one_component_run(w, A, 10.0f, 50.0f),
                         testing::one_component_run(w, A, 10.0f, 0.6f)};
+    for (FourierDataset& d : fourier_datasets) {
+      d.DENSITY = 1025.0f;
+      d.GRAV = 9.81f;
+    }
     fourier_scalars.nsteps_required = 7;
     fourier_scalars.nsteps_required_dataset = 2;
   }
