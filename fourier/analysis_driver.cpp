@@ -83,31 +83,39 @@ void analyse_dataset(int32_t ispeed, int32_t dataset, int32_t entry_offset, int3
 
   // The point quantities in their fixed order, each in the layout its
   // series has; the pressures without their hydrostatic part when asked.
-  const auto run = [&](SeriesQuantity q, PointQuantity quantity) {
-    if (q.count <= 0) return;
-    int32_t status = 0;
-    analyse_point_quantity(quantity, dataset, entry_offset, calm_flag == -1, s.HS_REMOVED, status);
-    report(q, status);
+  struct Point {
+    SeriesQuantity q;
+    PointQuantity quantity;
   };
-  run({s.common_nrelmot, d.FILEREL, a.relmot_mean, a.relmot_res,
-       "Analysis of rel. motions completed"},
-      PointQuantity::relative_motions);
-  run({s.common_nwelev, d.FILEWEL, a.welev_mean, a.welev_res, "Analysis of wel. motions completed"},
-      PointQuantity::wave_elevations);
-  run({s.common_noffbody, d.offbody_file, a.offbody_mean, a.offbody_res,
-       "Analysis of fluid kinematics completed"},
-      PointQuantity::fluid_kinematics);
-  run({s.common_npress, d.FILEPRESS, a.prpoint_mean, a.prpoint_res,
-       "Analysis of pressures completed"},
-      PointQuantity::selected_pressures);
-  run({s.npanels, d.FILEPR, a.panel_mean, a.panel_res, "Load transfer analysis completed"},
-      PointQuantity::load_pressures);
-  run({s.common_nptforce, d.FILEPF, a.ptforce_mean, a.ptforce_res,
-       "Analysis of point forces completed"},
-      PointQuantity::point_forces);
-  run({s.common_ndllforce, d.dll_force_file, a.dllforce_mean, a.dllforce_res,
-       "Analysis of external dll forces completed"},
-      PointQuantity::dll_forces);
+  Point points[] = {
+      {{s.common_nrelmot, d.FILEREL, a.relmot_mean, a.relmot_res,
+        "Analysis of rel. motions completed"},
+       PointQuantity::relative_motions},
+      {{s.common_nwelev, d.FILEWEL, a.welev_mean, a.welev_res,
+        "Analysis of wel. motions completed"},
+       PointQuantity::wave_elevations},
+      {{s.common_noffbody, d.offbody_file, a.offbody_mean, a.offbody_res,
+        "Analysis of fluid kinematics completed"},
+       PointQuantity::fluid_kinematics},
+      {{s.common_npress, d.FILEPRESS, a.prpoint_mean, a.prpoint_res,
+        "Analysis of pressures completed"},
+       PointQuantity::selected_pressures},
+      {{s.npanels, d.FILEPR, a.panel_mean, a.panel_res, "Load transfer analysis completed"},
+       PointQuantity::load_pressures},
+      {{s.common_nptforce, d.FILEPF, a.ptforce_mean, a.ptforce_res,
+        "Analysis of point forces completed"},
+       PointQuantity::point_forces},
+      {{s.common_ndllforce, d.dll_force_file, a.dllforce_mean, a.dllforce_res,
+        "Analysis of external dll forces completed"},
+       PointQuantity::dll_forces},
+  };
+  for (Point& p : points) {
+    if (p.q.count <= 0) continue;
+    int32_t status = 0;
+    analyse_point_quantity(p.quantity, dataset, entry_offset, calm_flag == -1, s.HS_REMOVED,
+                           status);
+    report(p.q, status);
+  }
 }
 
 }  // namespace tavik::fourier
