@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fourier/tests/solver_runs.hpp"
@@ -118,6 +120,39 @@ TEST(FourierProgram, CalmSeaMeansAndTheMotionTables) {
   EXPECT_NEAR(m3, 0.8f, 1e-3f * 0.8f);
   EXPECT_EQ(p3, 17);
   EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+}
+
+// Relative motions of two points written a line per point and step (t, x,
+// y, zrel, then the point's elevations and motions), as the solver writes
+// them with IFORM 0: both runs' series are analysed to their end and
+// .relout is opened with the title block (nsheets + 35 = 36 lines).
+TEST(FourierProgram, RelativeMotionsInThePerPointLayout) {
+  TempWorkdir dir("fourier_program_relative");
+  write_barge_files();
+  for (const auto& [name, T] : {std::pair<std::string, double>{"t8", 8.0}, {"t12", 12.0}}) {
+    write_free_run(name, T, 0.4,
+                   " IFORM = 0, NREL = 2, XREL = 10.0, -10.0, YREL = 2*0.0, ZREL = 2*0.0,\n"
+                   " FILEREL = '" +
+                       name + ".rel'\n");
+    const double w = 2 * std::numbers::pi / T;
+    testing::write_point_series(
+        name + ".rel", 4001, 0.1f, {{10.0f, 0.0f}, {-10.0f, 0.0f}}, [&](double t, size_t p) {
+          const double zrel = 0.3 * std::cos(w * t + (p == 0 ? 0.5 : -0.5));
+          return std::vector<double>{zrel, 0.5 * std::cos(w * t), 0.0, 0.0, 0.0, 0.0};
+        });
+  }
+  write_file("barge.inp", "t8.inp\nt12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge"}), 0);
+  const auto lines = read_lines("barge.LIS");
+  EXPECT_EQ(last_line("barge.LIS"), " FINISHED: SUCCESS");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.find("Analysis of rel. motions completed") !=
+                                   std::string::npos;
+                          }),
+            2);
+  EXPECT_FALSE(any_line_has(lines, "Error reading"));
+  EXPECT_EQ(read_lines("barge.relout").size(), 36u);
 }
 
 TEST(FourierProgram, MissingRunListStopsWithItsName) {
