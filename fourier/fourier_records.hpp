@@ -73,6 +73,10 @@ struct FourierScalars {
   bool DRY_PRESS = false;    // the solver's dry-panel pressure switch
   int32_t NPOSDLL = 0;       // positions of the user force library
   bool HS_INCLUDED = false;  // the solver kept the hydrostatic pressure in its pressure output
+
+  // ---- Members of the point-quantity and sectional-load analyses ----
+  int32_t nsteps_required_dataset = 0;  // the dataset whose window nsteps_required is
+  // ---- end of the analyses' members ----
 };
 
 inline FourierScalars fourier_scalars;
@@ -236,6 +240,7 @@ struct FourierArrays {
   rt::FArray<complex_f, 2> ptforce_res;
   rt::FArray<float, 1> dllforce_mean;
   rt::FArray<complex_f, 2> dllforce_res;
+
 };
 
 inline FourierArrays fourier_arrays;
