@@ -1,14 +1,161 @@
 #include "solve/output/result_output.hpp"
 
+#include <array>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "input/solver_input.hpp"
+#include "runtime/format.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/boundary_value.hpp"
+#include "solve/incident_kinematics.hpp"
 #include "solve/output_files.hpp"
+#include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
 
-void OUTPUT(const input::TavikInp&, RunState& run, int32_t) {
-  if (time_series_open())
+namespace {
+
+using Vec3 = std::array<float, 3>;
+
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// The first series FILES opened whose records this build does not write, or
+// nothing when every open series is one OUTPUT writes.
+std::optional<std::string_view> series_not_written() {
+  const OutputFileUnits& u = output_file_units;
+  const std::pair<int32_t, std::string_view> series[] = {
+      {u.relative, "the relative motions (FILEREL)"},
+      {u.deck_heights, "the deck heights (FILEREL)"},
+      {u.pressure, "the point pressures (FILEPRESS)"},
+      {u.pressure_detail, "the point pressures (FILEPRESS)"},
+      {u.pressure_deck, "the deck pressures (FILEPRESS_GRN)"},
+      {u.acceleration, "the point accelerations (FILEACCEL)"},
+      {u.elevation, "the wave elevations (FILEWEL)"},
+      {u.wave_force, "the total wave force (FILEFRC)"},
+      {u.panel_pressure, "the panel pressures (FILEPR)"},
+      {u.morison, "the Morison results (FILEPR)"},
+      {u.added_resistance, "the sensor listing (FILEAVD)"},
+      {u.point_force, "the point forces (FILEPF)"},
+      {u.strip_force, "the strip forces"},
+      {u.drift_force, "the drift forces (FILEDRF)"},
+      {u.offbody_kinematics, "the off-body kinematics (NOFFUDF)"},
+      {u.wave_added_drift, "the added resistance (INFWADD)"},
+      {u.aux_force, "the auxiliary forces (FILE_FAUX)"},
+      {u.dll_force, "the user-library forces (USE_DLL)"},
+      {u.panel_stream, "the panel data (FILE_PANDAT)"},
+      {u.waterline_stream, "the waterline data (FILE_WLDAT)"},
+      {u.rigid_transform, "the animation files (FILEWP)"}};
+  for (const auto& [unit, what] : series)
+    if (unit != 0) return what;
+  for (int32_t unit : u.animation)
+    if (unit != 0) return "the animation files (FILEWP)";
+  for (int32_t unit : solver_panel_arrays.detfrc_units)
+    if (unit != 0) return "the force components (DETFRC)";
+  return std::nullopt;
+}
+
+// A failed series write names the file it failed on.
+[[noreturn]] void series_write_failure(int32_t unit, int32_t listing) {
+  (void)rt::write_list(listing, "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".");
+  support::error_stop();
+}
+
+// One record of a series: the time, then the values, 100 to a line.
+void write_series_line(int32_t unit, int32_t listing, float t, const std::vector<float>& values) {
+  if (!rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(values)).ok())
+    series_write_failure(unit, listing);
+}
+
+// The reference elevation of the series ("wav"), non-dimensional: the
+// forced mode's displacement in a forced-oscillation run, else the incident
+// wave at the ship origin.
+float reference_elevation(const input::TavikInp& inp, const RunState& run, int32_t it) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  if (inp.MODE >= 1) return s.SDIS(it, inp.MODE);
+  const float x = run.x0ssg[static_cast<size_t>(it)];
+  if (waves::iwave_calm(run.iwave_rec)) return INCETA(x, 0.0f, run_components(inp, run), run.time);
+  const float p[3] = {x, 0.0f, 0.0f};
+  return waves::iwave_elevation(p, run.time, run.iwave_rec);
+}
+
+// The motion series FILEMOT and its "_vel" and "_acc" companions at the
+// motion reference point, dimensional (angles in degrees).
+void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_t it, float wav) {
+  const OutputFileUnits& u = output_file_units;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const auto& sc = input::solver_input_scalars;
+  const int32_t n = solver_dims.nmot, listing = run.units.listing;
+  const float L = inp.ALENGTH, g = inp.GRAV, T = std::sqrt(L / g), V = std::sqrt(g * L);
+  const float deg = 57.295776f, t = run.time;
+  const Vec3 r{sc.XMTN, sc.YMTN, sc.ZMTN};
+  const size_t lvl = static_cast<size_t>(it);
+
+  // Displacement of the reference point with linear rotations.
+  const float s1 = s.SDIS(it, 1), s2 = s.SDIS(it, 2), s3 = s.SDIS(it, 3);
+  const float th4 = s.SDIS(it, 4), th5 = s.SDIS(it, 5), th6 = s.SDIS(it, 6);
+  std::vector<float> d(static_cast<size_t>(n) + 1);
+  d[0] = inp.MFFB(1) != 0 ? run.x0ssg[lvl] + s1 + r[2] * th5 - r[1] * th6 : inp.SDIS0(1) + run.x0ssg[lvl];
+  if (inp.MODE <= 1) d[0] -= t * inp.REFSPEEDX;
+  if (inp.MODE >= 2) d[0] = 0.0f;
+  d[1] = inp.MFFB(2) != 0
+             ? run.y0ssg[lvl] + s2 + r[0] * th6 - r[2] * th4 + inp.SPEEDX * s.sdis_integral_hist(it, 6)
+             : inp.SDIS0(2) + run.y0ssg[lvl];
+  d[1] -= t * inp.REFSPEEDY;
+  d[2] = inp.MFFB(3) != 0 ? s3 + r[1] * th4 - r[0] * th5 : inp.SDIS0(3);
+  for (int k = 0; k < 3; ++k) d[static_cast<size_t>(k)] *= L;
+  for (int32_t k = 4; k <= 6; ++k) d[static_cast<size_t>(k - 1)] = s.SDIS(it, k) * deg;
+  for (int32_t k = 7; k <= n; ++k) d[static_cast<size_t>(k - 1)] = inp.MFFB(k) != 0 ? s.SDIS(it, k) : inp.SDIS0(k);
+  d[static_cast<size_t>(n)] = wav * L;
+  write_series_line(u.motion, listing, T * t, d);
+
+  // Velocity and acceleration of the reference point (rigid-body part). A
+  // forced harmonic motion leaves its acceleration in the body-axis history
+  // alone (the earth-axis one is formed only for a free body).
+  const FA<float, 2>& acc = run.free_motion_flag == 0 && inp.MODE >= 1 ? s.body_acc_hist : s.SACC;
+  const Vec3 w{s.SVEL(it, 4), s.SVEL(it, 5), s.SVEL(it, 6)};
+  const Vec3 a{acc(it, 4), acc(it, 5), acc(it, 6)};
+  const Vec3 wr = cross(w, r), ar = cross(a, r);
+  std::vector<float> v(static_cast<size_t>(n) + 1), b(static_cast<size_t>(n) + 1);
+  for (int32_t k = 1; k <= 3; ++k) {
+    v[static_cast<size_t>(k - 1)] = (s.SVEL(it, k) + wr[static_cast<size_t>(k - 1)]) * V;
+    b[static_cast<size_t>(k - 1)] = (acc(it, k) + ar[static_cast<size_t>(k - 1)]) * g;
+  }
+  for (int32_t k = 4; k <= n; ++k) {
+    const float rot = k <= 6 ? deg : 1.0f;
+    v[static_cast<size_t>(k - 1)] = s.SVEL(it, k) * rot / T;
+    b[static_cast<size_t>(k - 1)] = acc(it, k) * rot * g / L;
+  }
+  v[static_cast<size_t>(n)] = b[static_cast<size_t>(n)] = wav * L;
+  if (u.motion_vel != 0) write_series_line(u.motion_vel, listing, T * t, v);
+  if (u.motion_acc != 0) write_series_line(u.motion_acc, listing, T * t, b);
+}
+
+}  // namespace
+
+void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
+  if (const auto missing = series_not_written())
     support::stop_not_provided(run.units.listing,
-                               "OUTPUT: The writing of the time series into the files FILES opened");
+                               "OUTPUT: The writing of " + std::string(*missing) + " into its file");
+  if (inp.ILIN == 3)
+    support::stop_not_provided(run.units.listing, "OUTPUT: The series of a body-exact run (ILIN = 3)");
+  const OutputFileUnits& u = output_file_units;
+  const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);
+  const size_t lvl = static_cast<size_t>(it);
+  if (u.origin_track != 0 &&
+      !rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L).ok())
+    series_write_failure(u.origin_track, run.units.listing);
+  if (u.motion != 0) write_motion_series(inp, run, it, reference_elevation(inp, run, it));
 }
 
 void OUTGEO(const input::TavikInp&, RunState& run) {

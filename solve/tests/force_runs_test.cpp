@@ -58,7 +58,7 @@ TEST(ForceLibraryRuns, BareNameIsTheWorkingFoldersLibrary) {
   // a build without the time-series writers stops there, at its output.
   if (status != 0) {
     EXPECT_EQ(status, 2);
-    EXPECT_NE(listing.find("ERROR: OUTPUT: The writing of the time series"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("ERROR: OUTPUT: The writing of "), std::string::npos) << listing;
   }
   const std::string real = fs::canonical("libuserforce.so").string();
   EXPECT_NE(listing.find("INFO: Loading the user force library " + real), std::string::npos) << listing;

@@ -37,9 +37,12 @@ using testing::run;
 using testing::TempWorkdir;
 using testing::write_file;
 
-const std::string not_provided_output =
-    " ERROR: OUTPUT: The writing of the time series into the files FILES opened is not provided by "
-    "this build.";
+// The stop of a run at its first output step, at a series whose records
+// this build does not write.
+bool stops_at_unwritten_series(const std::string& line) {
+  return line.rfind(" ERROR: OUTPUT: The writing of ", 0) == 0 &&
+         line.find(" into its file is not provided by this build.") != std::string::npos;
+}
 
 // Line n (1-based) of the GNU Fortran header records.
 std::string fortran_record(size_t n) {
@@ -101,7 +104,7 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
                   "IFOUT(1) = 1\n"
                   "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'"),
             2);
-  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n",
                     f = " variables=t,f1,f2,f3,f4,f5,f6,wav\n";
   for (const char* name : {"run.mot", "run.mot_vel", "run.mot_acc"})
@@ -148,7 +151,7 @@ TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
       "50.0\n"
       "  YWEL(1) = 20.0\n  FILEWEL = 'w.wel'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-  EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
+  EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const auto log = read_lines("debug.log");
   EXPECT_TRUE(any_line_has(log, "Input read successfully"));
   EXPECT_TRUE(any_line_has(log, "Reading boundary integral equation from setup ..."));
@@ -238,9 +241,7 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   // The local flow reaches the points; the run stops at its first output step.
-  EXPECT_EQ(last_line("solve.LIS"),
-            " ERROR: OUTPUT: The writing of the time series into the files FILES opened is not "
-            "provided by this build.");
+  EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   EXPECT_EQ(read_all("w.off"), "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone\n");
   const auto log = read_lines("debug.log");
   EXPECT_TRUE(any_line_has(log, "Reading off-body kinematics ..."));
@@ -254,22 +255,27 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
 }
 
 // A run resumed from its restart file continues its motion file: the header
-// of the first run stays and no second header is written.
+// and the lines of the first run (the start and steps 1 to 10) stay, no
+// second header is written, and every resumed step adds its line.
 TEST(OutputFiles, ResumedRunContinuesTheMotionFileUnderItsOneHeader) {
   TempWorkdir wd("files_restart");
   mesh_example("box_barge");
-  ASSERT_EQ(solve(""), 0);  // restart file at step 10
+  ASSERT_EQ(solve("  FILEMOT = 'run.mot'"), 0);  // restart file at step 10
   const std::string header = "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
-    EXPECT_EQ(solve("  ISTART = 1\n  TMAX = 2.0\n  FILEMOT = 'run.mot'"), 2);
+    const std::string tmax = pass == 0 ? "2.0" : "3.0";
+    EXPECT_EQ(solve("  ISTART = 1\n  TMAX = " + tmax + "\n  FILEMOT = 'run.mot'"), 0);
     EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "Restart after time step no."));
-    EXPECT_EQ(last_line("solve.LIS"), not_provided_output);
-    EXPECT_EQ(read_all("run.mot"), header);
+    EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+    const std::string text = read_all("run.mot");
+    ASSERT_EQ(text.rfind(header, 0), 0u);
+    EXPECT_EQ(text.find("title="), text.rfind("title="));
+    const auto lines = read_lines("run.mot");
+    ASSERT_EQ(lines.size(), 3u + 11u + 10u * static_cast<size_t>(pass + 1));
+    for (size_t l = 3; l < lines.size(); ++l)
+      EXPECT_NEAR(std::stod(lines[l].substr(0, 14)), 0.1 * static_cast<double>(l - 3), 1e-5) << lines[l];
   }
-  // Without output files the resumed run completes.
-  EXPECT_EQ(solve("  ISTART = 1\n  TMAX = 2.0"), 0);
-  EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
 }
 
 // The time window of the prescribed motions against the files' first and

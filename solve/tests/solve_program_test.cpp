@@ -263,9 +263,38 @@ TEST(SolveExamples, ForcedHeaveLeavesTheHarmonicMotionInTheRestartFile) {
   mesh_example("box_barge");
   const double L = 100.0, g = 9.80665, amplitude = 0.5, period = 8.0, phase = 30.0, dt = 0.1;
   write_input("box_barge", "heave",
-              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0");
+              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n"
+              "  FILEMOT = 'mot'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
   EXPECT_EQ(last_line("heave.LIS"), " FINISHED: SUCCESS");
+
+  // The motion series of every step (and of the start before the loop):
+  // heave a cos(phi - w t), its velocity a w sin(phi - w t) and acceleration
+  // -a w^2 cos(phi - w t) in metres and seconds, the other modes 0 and the
+  // reference elevation "wav" the forced heave itself; E14.6 keeps 7 digits.
+  {
+    const double wd = 2 * M_PI / period, ph = phase * M_PI / 180;
+    const std::string files[3] = {"mot", "mot_vel", "mot_acc"};
+    for (int f = 0; f < 3; ++f) {
+      SCOPED_TRACE(files[f]);
+      const auto lines = read_lines(files[f]);
+      ASSERT_EQ(lines.size(), 3u + 11u);
+      EXPECT_EQ(lines[0], "title=\"response\"");
+      EXPECT_EQ(lines[1], " variables=t,d1,d2,d3,d4,d5,d6,wav");
+      for (size_t l = 4; l < lines.size(); ++l) {  // the start's acceleration is not formed
+        std::istringstream in(lines[l]);
+        std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+        ASSERT_EQ(v.size(), 8u) << lines[l];
+        const double t = static_cast<double>(l - 3) * dt, arg = ph - wd * t;
+        const double expected[3] = {amplitude * std::cos(arg), amplitude * wd * std::sin(arg),
+                                    -amplitude * wd * wd * std::cos(arg)};
+        EXPECT_NEAR(v[0], t, 1e-6);
+        EXPECT_NEAR(v[3], expected[f], 2e-6 * amplitude) << "t = " << t;
+        for (int k : {1, 2, 4, 5, 6}) EXPECT_EQ(v[static_cast<size_t>(k)], 0.0);
+        EXPECT_NEAR(v[7], amplitude * std::cos(arg), 2e-6 * amplitude);
+      }
+    }
+  }
   const auto recs = records("box_barge.par.restar");
   ASSERT_GT(recs.size(), 10u);
   const int32_t nstep = first_int(recs[0]);
