@@ -117,6 +117,20 @@ bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t 
   return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
 }
 
+// fn(sheet, row, column, entry, row of the free-surface system) for every
+// free-surface entry: the transom entries first on this thread (their set-up
+// is checked as they are met), then the others shared over the threads.
+template <class F>
+void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn) {
+  walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
+  });
+  walk_free_surface_parallel(pa, nsheet, platform::loop_threads(),
+                             [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+                               if (!is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
+                             });
+}
+
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
 // coefficients (the ncoll after offset): the filter kept in memory, or read
 // from its file and released again.
@@ -348,87 +362,103 @@ float mirror_part(int32_t part, float fp, float fm) {
   return part == 0 ? (fp + fm) / 2 : (fp - fm) / 2;
 }
 
-}  // namespace
-
-void KINFSC(const input::TavikInp& inp, RunState& run) {
+// The right-hand side of the kinematic condition of one pass, rows
+// 1..nfstot, with the incident elevation gradient GI of the step.
+void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part, const IncidentGradient& GI,
+                   std::span<float> rhs) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
-  const int32_t nfstot = d.nfstot;
-  if (inp.ILIN_SURF == 6)
-    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
-  for (int32_t j = 1; j <= d.nmot; ++j)
-    bvp::motion_disp_fs()(4, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(4, j);
-  // The incident elevation gradient, when a term of the step reads it.
-  const bool gradient = inp.IFSCOND == 1 || inp.ILIN_SURF > 1;
-  const IncidentGradient GI = gradient ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
-  const bool incident_term = gradient && incident_on(inp, run) && inp.IFSCOND == 1;
+  const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
   const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3, inc = inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5;
-  if (inc) need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
   const float dt = inp.TSTEP;
   const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
   const float u = bvp::VEL_HIST()(4, 1), v = bvp::VEL_HIST()(4, 2), r_yaw = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
-  std::vector<float> rhs(static_cast<size_t>(nfstot));
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  const FA<float, 2>& zc = bvp::ZETA_COEF(part);
+  const FA<float, 2>& zc_other = bvp::ZETA_COEF(1 - part < parts ? 1 - part : part);
+  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
+  const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    float& out = rhs[static_cast<size_t>(k - 1)];
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
+      out = kinematic_transom(inp, run, part, i);
+      return;
+    }
+    if (ring_panel(pa, s, r, c)) {
+      out = 0.0f;
+      return;
+    }
+    float zx, zy;
+    spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
+    float E = 0;
+    float ox = 0, oy = 0;  // the gradient of the other part of a half body
+    if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
+    // The symmetric (s) and antisymmetric (a) parts of the elevation
+    // gradient; this pass's own part is (zx, zy).
+    const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
+    const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
+    if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
+      // Convected elevation: the body's horizontal motion carries the grid.
+      const float x = pa.xct(1, i), y = pa.xct(2, i);
+      E += d.isym == 1 ? zx * (u - y * r_yaw) + oy * (v + x * r_yaw) : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
+    }
+    if (quad || inc) {
+      const SurfaceIncident w = surface_incident(inp, run, GI, i);
+      if (quad) {
+        // Quadratic velocity-slope term: the total slope times the total
+        // horizontal velocity (incident plus disturbance, newest level).
+        const auto& gs = bvp::GRAD15(0);
+        const auto& ga = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+        const float usx = gs(4, 1, i), usy = gs(4, 2, i);
+        const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
+        const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
+        const float fp = -((zsx + sax + w.gx) * (w.u + usx + uax) + (zsy + say + w.gy) * (w.v + usy + uay));
+        const float fm = -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
+        E += mirror_part(part, fp, fm);
+      } else {
+        // Incident-wave surface correction of the linear kinds.
+        E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
+      }
+    }
+    float I = 0;
+    if (incident_term) {
+      const size_t e = static_cast<size_t>(i - 1);
+      I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
+                    : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
+    }
+    const float nu = solver_matrices.fs_patch(i);
+    const float F = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
+                    (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
+                    nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
+    float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
+    zeta += step * motion_coupling(part, i);
+    out = zeta;
+  };
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
+}
+
+bool reads_incident_gradient(const input::TavikInp& inp) { return inp.IFSCOND == 1 || inp.ILIN_SURF > 1; }
+
+}  // namespace
+
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part, std::span<float> rhs) {
+  kinematic_rhs(inp, run, part, reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{},
+                rhs);
+}
+
+void KINFSC(const input::TavikInp& inp, RunState& run) {
+  const SOLVER_DIMS& d = solver_dims;
+  if (inp.ILIN_SURF == 6)
+    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
+  if (inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5)
+    need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
+  for (int32_t j = 1; j <= d.nmot; ++j)
+    bvp::motion_disp_fs()(4, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(4, j);
+  // The incident elevation gradient, when a term of the step reads it.
+  const IncidentGradient GI = reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
+  std::vector<float> rhs(static_cast<size_t>(d.nfstot));
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   for (int32_t part = 0; part < parts; ++part) {
-    const FA<float, 2>& zc = bvp::ZETA_COEF(part);
-    const FA<float, 2>& zc_other = bvp::ZETA_COEF(1 - part < parts ? 1 - part : part);
-    const FA<float, 2>& zh = bvp::ZETA_HIST(part);
-    walk_free_surface(pa, run.nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-      float& out = rhs[static_cast<size_t>(k - 1)];
-      if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-        out = kinematic_transom(inp, run, part, i);
-        return;
-      }
-      if (ring_panel(pa, s, r, c)) {
-        out = 0.0f;
-        return;
-      }
-      float zx, zy;
-      spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
-      float E = 0;
-      float ox = 0, oy = 0;  // the gradient of the other part of a half body
-      if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
-      // The symmetric (s) and antisymmetric (a) parts of the elevation
-      // gradient; this pass's own part is (zx, zy).
-      const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
-      const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
-      if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
-        // Convected elevation: the body's horizontal motion carries the grid.
-        const float x = pa.xct(1, i), y = pa.xct(2, i);
-        E += d.isym == 1 ? zx * (u - y * r_yaw) + oy * (v + x * r_yaw) : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
-      }
-      if (quad || inc) {
-        const SurfaceIncident w = surface_incident(inp, run, GI, i);
-        if (quad) {
-          // Quadratic velocity-slope term: the total slope times the total
-          // horizontal velocity (incident plus disturbance, newest level).
-          const auto& gs = bvp::GRAD15(0);
-          const auto& ga = bvp::GRAD15(d.isym == 1 ? 1 : 0);
-          const float usx = gs(4, 1, i), usy = gs(4, 2, i);
-          const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
-          const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
-          const float fp = -((zsx + sax + w.gx) * (w.u + usx + uax) + (zsy + say + w.gy) * (w.v + usy + uay));
-          const float fm = -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
-          E += mirror_part(part, fp, fm);
-        } else {
-          // Incident-wave surface correction of the linear kinds.
-          E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
-        }
-      }
-      float I = 0;
-      if (incident_term) {
-        const size_t e = static_cast<size_t>(i - 1);
-        I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
-                      : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
-      }
-      const float nu = solver_matrices.fs_patch(i);
-      const float F = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
-                      (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
-                      nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
-      float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
-      zeta += step * motion_coupling(part, i);
-      out = zeta;
-    });
+    kinematic_rhs(inp, run, part, GI, rhs);
     if (inp.SPLINES) {
       sparse_solve(FscHandle::kin, rhs);
     } else {
@@ -571,11 +601,12 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, i
   return mirror_part(part, Dp, at(true));
 }
 
-void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
+// The right-hand side of the dynamic condition of one pass, rows
+// 1..nfstot; the incident convective term of the entries goes to level 4 of
+// the pass's INC_CONV.
+void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool banded, std::span<float> rhs) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
-  if (inp.ILIN_SURF == 6)
-    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
   // The incident convective term with the steady base flow.
   const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
   // The quadratic term: on the still-water level (ILIN_SURF 1, 3, and 5 with
@@ -583,65 +614,75 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   // free surface (ILIN_SURF 5 with the sparse ones).
   const bool quad = inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 || (banded && inp.ILIN_SURF == 5);
   const bool quad_surf = !banded && inp.ILIN_SURF == 5;
-  if (quad_surf) need_linear_wave_kind(run, "The incident velocity on the displaced free surface (ILIN_SURF = 5)");
   const float dt = inp.TSTEP;
   const float u1 = bvp::VEL_HIST()(4, 1), u2 = bvp::VEL_HIST()(4, 2), om = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
+  const FA<float, 2>& pc = bvp::PHI_COEF(part);
+  const FA<float, 2>& ph = bvp::PHI_HIST(part);
+  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
+  FA<float, 2>& ic = bvp::INC_CONV(part);
+  const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    float& out = rhs[static_cast<size_t>(k - 1)];
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
+      out = dynamic_transom(inp, run, part, i, pa.NP1(s));
+      return;
+    }
+    if (ring_panel(pa, s, r, c)) {
+      out = 0.0f;
+      return;
+    }
+    float a2 = 0.0f;
+    if (incident_conv) {
+      float uI, vI;
+      incident_horizontal_velocity(inp, run, part, i, uI, vI);
+      a2 = -(uI * bvp::base_vel_x()(i) + vI * bvp::base_vel_y()(i));
+    }
+    ic(bvp::levc(4), i) = a2;
+    float L = 0;
+    if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
+      const float x = pa.xct(1, i), y = pa.xct(2, i);
+      const auto& GS = bvp::GRAD15(0);
+      const auto& GA = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+      if (d.isym != 1) L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
+      else if (part == 0) L = u1 * GS(3, 1, i) - om * y * GA(3, 1, i) + (u2 + om * x) * GA(3, 2, i);
+      else L = u1 * GA(3, 1, i) - om * y * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
+    }
+    float Q = 0, D = 0;
+    if (quad) {
+      Q = DYNFSC_QUAD(inp, run, part, i);
+      D = incident_dynfs_residual(inp, run, part, i, false);
+    } else if (quad_surf) {
+      Q = DYNFSC_QUAD_SURF(inp, run, part, i);
+      D = incident_dynfs_residual(inp, run, part, i, true);
+    }
+    const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
+    const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
+    const float a1 = ic(bvp::levc(3), i);
+    if (inp.ISCHEME == 1) {
+      out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
+    } else {
+      float px, py;
+      spline_gradient(run, pc, bvp::lev3(3), i, px, py);
+      const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
+      const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
+      out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
+    }
+  };
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
+}
+
+void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  if (inp.ILIN_SURF == 6)
+    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
+  if (!banded && inp.ILIN_SURF == 5)
+    need_linear_wave_kind(run, "The incident velocity on the displaced free surface (ILIN_SURF = 5)");
   std::vector<float> rhs(static_cast<size_t>(d.nfstot));
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
   const bool second = mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
   for (int32_t part = 0; part < parts; ++part) {
-    const FA<float, 2>& pc = bvp::PHI_COEF(part);
-    const FA<float, 2>& ph = bvp::PHI_HIST(part);
-    const FA<float, 2>& zh = bvp::ZETA_HIST(part);
-    FA<float, 2>& ic = bvp::INC_CONV(part);
-    walk_free_surface(pa, run.nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-      float& out = rhs[static_cast<size_t>(k - 1)];
-      if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-        out = dynamic_transom(inp, run, part, i, pa.NP1(s));
-        return;
-      }
-      if (ring_panel(pa, s, r, c)) {
-        out = 0.0f;
-        return;
-      }
-      float a2 = 0.0f;
-      if (incident_conv) {
-        float uI, vI;
-        incident_horizontal_velocity(inp, run, part, i, uI, vI);
-        a2 = -(uI * bvp::base_vel_x()(i) + vI * bvp::base_vel_y()(i));
-      }
-      ic(bvp::levc(4), i) = a2;
-      float L = 0;
-      if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
-        const float x = pa.xct(1, i), y = pa.xct(2, i);
-        const auto& GS = bvp::GRAD15(0);
-        const auto& GA = bvp::GRAD15(d.isym == 1 ? 1 : 0);
-        if (d.isym != 1) L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
-        else if (part == 0) L = u1 * GS(3, 1, i) - om * y * GA(3, 1, i) + (u2 + om * x) * GA(3, 2, i);
-        else L = u1 * GA(3, 1, i) - om * y * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
-      }
-      float Q = 0, D = 0;
-      if (quad) {
-        Q = DYNFSC_QUAD(inp, run, part, i);
-        D = incident_dynfs_residual(inp, run, part, i, false);
-      } else if (quad_surf) {
-        Q = DYNFSC_QUAD_SURF(inp, run, part, i);
-        D = incident_dynfs_residual(inp, run, part, i, true);
-      }
-      const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
-      const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
-      const float a1 = ic(bvp::levc(3), i);
-      if (inp.ISCHEME == 1) {
-        out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
-      } else {
-        float px, py;
-        spline_gradient(run, pc, bvp::lev3(3), i, px, py);
-        const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
-        const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
-        out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
-      }
-    });
+    dynamic_rhs(inp, run, part, banded, rhs);
     if (!banded) {
       sparse_solve(second ? FscHandle::half : FscHandle::full, rhs);
     } else {
@@ -669,6 +710,10 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
 }
 
 }  // namespace
+
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool banded, std::span<float> rhs) {
+  dynamic_rhs(inp, run, part, banded, rhs);
+}
 
 void DYNFSC(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, false); }
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, true); }

@@ -25,6 +25,14 @@ void KINFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run);
 void BODYBC(const input::TavikInp& inp, RunState& run);
+// The right-hand sides of the kinematic and the dynamic condition of one
+// pass (part 0 symmetric or whole body, 1 antisymmetric), rows 1..nfstot of
+// the free-surface system, as KINFSC and DYNFSC form them before their
+// solves: the entries of each sheet shared over the threads (transom entries
+// on the calling thread), the numbers those of a serial run. DYNFSC_RHS also
+// stores the incident convective term of the entries (level 4 of INC_CONV).
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part, std::span<float> rhs);
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool banded, std::span<float> rhs);
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);

@@ -295,6 +295,35 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
+// The right-hand sides of both free-surface conditions with many wave
+// components share each sheet's entries over the threads; every row, and the
+// stored incident convective term, is the same number as in a serial run.
+TEST(FreeSurfaceConditions, ThreadsGiveTheSerialRunsNumbers) {
+  RunState run;
+  testing_fs::free_surface_condition_case(run, 24);
+  const size_t nfs = static_cast<size_t>(solver_dims.nfstot);
+  std::vector<float> serial[4];
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    for (int part = 0; part < 2; ++part) {
+      std::vector<float> kin(nfs), dyn(nfs);
+      KINFSC_RHS(*run.inp, run, part, kin);
+      DYNFSC_RHS(*run.inp, run, part, false, dyn);
+      if (threads == 1) {
+        serial[2 * part] = kin, serial[2 * part + 1] = dyn;
+        float largest = 0;
+        for (float x : kin) largest = std::max(largest, std::fabs(x));
+        EXPECT_GT(largest, 0.0f);
+      } else {
+        EXPECT_EQ(kin, serial[2 * part]) << "part " << part;
+        EXPECT_EQ(dyn, serial[2 * part + 1]) << "part " << part;
+      }
+    }
+  }
+  platform::set_loop_threads(1);
+  input::solver_input_scalars = input::SolverInputScalars{};
+}
+
 // A calm-water start of a fixed hull: the state is exactly zero, the first
 // solve included, and level 4 of the displacement holds the start position.
 TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
