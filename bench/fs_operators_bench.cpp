@@ -172,24 +172,27 @@ void BM_BodyCondition(benchmark::State& st) {
   st.counters["entries"] = ntot;
 }
 
-void BM_KinematicRhs(benchmark::State& st) {
+// Both passes of one condition's right-hand side, rhs(part, rows), on the
+// free-surface case with st.range(0) threads.
+template <class Rhs>
+void free_surface_rhs(benchmark::State& st, Rhs&& rhs_of) {
   RunState run;
   testing_fs::free_surface_condition_case(run, 50);
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
   std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
   for (auto _ : st)
-    for (int part = 0; part < 2; ++part) KINFSC_RHS(*run.inp, run, part, rhs);
+    for (int part = 0; part < 2; ++part) rhs_of(run, part, rhs);
   st.counters["entries"] = solver_dims.nfstot;
 }
 
+void BM_KinematicRhs(benchmark::State& st) {
+  free_surface_rhs(st, [](RunState& run, int part, std::vector<float>& rhs) { KINFSC_RHS(*run.inp, run, part, rhs); });
+}
+
 void BM_DynamicRhs(benchmark::State& st) {
-  RunState run;
-  testing_fs::free_surface_condition_case(run, 50);
-  tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
-  std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
-  for (auto _ : st)
-    for (int part = 0; part < 2; ++part) DYNFSC_RHS(*run.inp, run, part, false, rhs);
-  st.counters["entries"] = solver_dims.nfstot;
+  free_surface_rhs(st, [](RunState& run, int part, std::vector<float>& rhs) {
+    DYNFSC_RHS(*run.inp, run, part, false, rhs);
+  });
 }
 
 }  // namespace
