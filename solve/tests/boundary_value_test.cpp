@@ -211,9 +211,11 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
 }
 
 // The same two deep-water waves as the run's own components (kind 0) and as
-// the Airy wave model (kind 3) give one body condition, one incident
-// convective term of the free surface with a steady base flow (IFSCOND = 1)
-// and one quadratic term (ILIN_SURF = 1), in both parts of a half body: the
+// the Airy wave model (kind 3) give one body condition, one kinematic
+// right-hand side with the incident slope in the base flow (IFSCOND = 1) and
+// the quadratic slope term, one incident convective term of the dynamic
+// condition and one quadratic term (ILIN_SURF = 3), in both parts of a half
+// body: the
 // component kernels and the record filled by the incident wave at the
 // panels are two evaluations of one linear wave. Tolerance: a few float
 // epsilons of the velocity scale omega A (0.0015).
@@ -228,7 +230,7 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
     bvp::base_vel_x()(p) = 0.3f, bvp::base_vel_y()(p) = -0.1f * panel_arrays.xct(2, p);
   }
   input::TavikInp& inp = *run.inp;
-  inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 1;
+  inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 3;
   inp.NOMEGA = 2;
   const float omega[2] = {1.5f, 2.2f}, amp[2] = {0.001f, 0.0004f}, phase[2] = {0.3f, 1.0f}, beta[2] = {2.6f, 0.5f};
   for (int32_t c = 1; c <= 2; ++c) {
@@ -238,13 +240,15 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   run.time = 0.7f;
   operators(true);
   struct Result {
-    std::vector<float> body[2], conv[2], quad[2];
+    std::vector<float> body[2], conv[2], quad[2], kin[2];
   };
   const auto evaluate = [&]() {
     Result r;
     DYNFSC(inp, run);
     BODYBC(inp, run);
     for (int part = 0; part < 2; ++part) {
+      r.kin[part].resize(static_cast<size_t>(solver_dims.nfstot));
+      KINFSC_RHS(inp, run, part, r.kin[part]);
       r.body[part].assign(bvp::bvp_known(part).data(), bvp::bvp_known(part).data() + hull);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         if (panel_arrays.indom(p) != 1) continue;
@@ -290,6 +294,12 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
       EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
     }
     EXPECT_GT(conv, 1e-5f);
+    float kin = 0;
+    for (size_t k = 0; k < own.kin[part].size(); ++k) {
+      kin = std::max(kin, std::fabs(own.kin[part][k]));
+      EXPECT_NEAR(own.kin[part][k], model.kin[part][k], tol * inp.TSTEP) << k;
+    }
+    EXPECT_GT(kin, 1e-7f);
   }
   run.iwave_rec = IWAVE_REC{};
   input::solver_input_scalars = input::SolverInputScalars{};
