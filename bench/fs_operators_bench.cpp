@@ -186,7 +186,9 @@ void free_surface_rhs(benchmark::State& st, Rhs&& rhs_of) {
 }
 
 void BM_KinematicRhs(benchmark::State& st) {
-  free_surface_rhs(st, [](RunState& run, int part, std::vector<float>& rhs) { KINFSC_RHS(*run.inp, run, part, rhs); });
+  free_surface_rhs(st, [](RunState& run, int part, std::vector<float>& rhs) {
+    KINFSC_RHS(*run.inp, run, part, rhs);
+  });
 }
 
 void BM_DynamicRhs(benchmark::State& st) {

@@ -51,7 +51,8 @@ void walk_free_surface(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn)
 // threads (a thread per 64 positions at least, contiguous blocks): fn must
 // write only what belongs to its own position and must not stop the run.
 template <class F>
-void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t threads, F&& fn) {
+void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t threads,
+                                F&& fn) {
   int64_t P = 0;
   int32_t e = 0;
   for (int32_t s = 1; s <= nsheet; ++s) {

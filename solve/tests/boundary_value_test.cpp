@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "input/input_files.hpp"
 #include "platform/threads.hpp"
+#include "runtime/text.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
-#include "solve/tests/fs_fixture.hpp"
-#include "input/input_files.hpp"
-#include "runtime/text.hpp"
 #include "solve/output_files.hpp"
+#include "solve/tests/fs_fixture.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
@@ -205,8 +205,8 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   const int64_t p = 5 * 22 + 7;
   const WaveComponents w = run_components(*run.inp, run);
   EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
-            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p), 0.0f, w, 0.6f,
-                          0.0f, -0.8f));
+            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p),
+                          0.0f, w, 0.6f, 0.0f, -0.8f));
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
@@ -232,7 +232,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   input::TavikInp& inp = *run.inp;
   inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 3;
   inp.NOMEGA = 2;
-  const float omega[2] = {1.5f, 2.2f}, amp[2] = {0.001f, 0.0004f}, phase[2] = {0.3f, 1.0f}, beta[2] = {2.6f, 0.5f};
+  const float omega[2] = {1.5f, 2.2f}, amp[2] = {0.001f, 0.0004f}, phase[2] = {0.3f, 1.0f},
+              beta[2] = {2.6f, 0.5f};
   for (int32_t c = 1; c <= 2; ++c) {
     run.wave_omega(c) = omega[c - 1], run.wave_k(c) = omega[c - 1] * omega[c - 1];
     inp.AMPLTD(c) = amp[c - 1], inp.PHASE(c) = phase[c - 1], inp.BETA(c) = beta[c - 1];
@@ -283,7 +284,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
     ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
     float largest = 0;
     for (int64_t i = 0; i < hull; ++i) {
-      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)], tol) << i + 1;
+      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)],
+                  tol)
+          << i + 1;
       largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
     }
     EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
@@ -532,14 +535,17 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
     });
     KINFSC(*run.inp, run);
     std::vector<float> c(static_cast<size_t>(ntot));
-    for (int64_t i = 1; i <= ntot; ++i) c[static_cast<size_t>(i - 1)] = bvp::ZETA_COEF(0)(bvp::lev3(4), i);
+    for (int64_t i = 1; i <= ntot; ++i)
+      c[static_cast<size_t>(i - 1)] = bvp::ZETA_COEF(0)(bvp::lev3(4), i);
     return c;
   };
   const auto projected = [&](std::vector<float> c) {
-    geometry::apply_bspline_filter_2D(6, F, nfs, std::span<float>(c).subspan(static_cast<size_t>(hull)));
+    geometry::apply_bspline_filter_2D(6, F, nfs,
+                                      std::span<float>(c).subspan(static_cast<size_t>(hull)));
     return c;
   };
-  const std::vector<float> raw = step(false, false), read = step(true, false), kept = step(true, true);
+  const std::vector<float> raw = step(false, false), read = step(true, false),
+                           kept = step(true, true);
   EXPECT_EQ(read, kept);
   float scale = 0, raw_change = 0;
   const std::vector<float> again = projected(read), raw_again = projected(raw);
@@ -586,8 +592,9 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     float offset;  // added to SDIS0(1), non-dimensional
     int32_t status;
   };
-  for (const Case& c : {Case{"general", 0.0f, testing::no_stop}, Case{"general", 1e-5f * 0.9f, testing::no_stop},
-                        Case{"general", 2e-5f, support::error_stop_status}, Case{"vrem", 0.0f, testing::no_stop}}) {
+  for (const Case& c :
+       {Case{"general", 0.0f, testing::no_stop}, Case{"general", 1e-5f * 0.9f, testing::no_stop},
+        Case{"general", 2e-5f, support::error_stop_status}, Case{"vrem", 0.0f, testing::no_stop}}) {
     SCOPED_TRACE(::testing::Message() << c.form << " offset " << c.offset);
     const bool vrem = std::string(c.form) == "vrem";
     std::ostringstream dl, vl;
@@ -620,7 +627,8 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     if (c.status != testing::no_stop) {
       (void)rt::flush_unit(6);
       const auto lines = ::tavik::testing::read_lines("start.LIS");
-      EXPECT_TRUE(any_line_has(lines, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
+      EXPECT_TRUE(any_line_has(
+          lines, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
       EXPECT_TRUE(any_line_has(lines, "dm    = "));
       continue;
     }
@@ -631,7 +639,8 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     EXPECT_NEAR(bvp::VEL_HIST()(3, 2), Z * p, 1e-7f);
     EXPECT_NEAR(bvp::VEL_HIST()(3, 3), -Y * p, 1e-7f);
     EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
-    for (int k = 4; k <= 6; ++k) EXPECT_NEAR(bvp::DISP_HIST()(3, k), solver_units(k - 1, false), 1e-7f) << k;
+    for (int k = 4; k <= 6; ++k)
+      EXPECT_NEAR(bvp::DISP_HIST()(3, k), solver_units(k - 1, false), 1e-7f) << k;
     // The origin: SDIS0 moved by the rotation about r (small angles, ILIN = 0).
     const float a = solver_units(3, false), b = solver_units(4, false), cc = solver_units(5, false);
     EXPECT_NEAR(bvp::DISP_HIST()(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);

@@ -184,7 +184,8 @@ inline int32_t body_condition_case(RunState& run, int32_t side) {
 // terms ILIN_SURF = 3): a hull sheet of 10 x 10 panels and a free-surface
 // sheet of side x side panels; returns ntot.
 inline int32_t free_surface_condition_case(RunState& run, int32_t side) {
-  const int32_t ntot = build_flat_model({{2, 10, 10, 0.02f, -0.1f}, {3, side, side, 1.0f / static_cast<float>(side), 0.0f}});
+  const int32_t ntot = build_flat_model(
+      {{2, 10, 10, 0.02f, -0.1f}, {3, side, side, 1.0f / static_cast<float>(side), 0.0f}});
   mirror_entries(ntot);
   allocate_step_state(ntot, 1);
   for (int64_t p = 1; p <= ntot; ++p) {
