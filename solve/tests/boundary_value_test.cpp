@@ -374,6 +374,31 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
   }
 }
 
+// A free body in the body-nonlinear mode starts yawed (SDIS0(6) = 0.3 rad):
+// its first body condition sees the incident velocity turned by the start
+// yaw of level 3, the position the first wave evaluation takes too (level 4
+// is still 0 for a body that is not held fixed).
+TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = 0, inp.ILIN = 3, inp.NOMEGA = 1;
+  run.free_motion_flag = 1;
+  run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
+  inp.AMPLTD(1) = 0.01f, inp.PHASE(1) = 0.4f, inp.BETA(1) = 0.7f;
+  inp.SDIS0(6) = 0.3f;
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  for (int64_t p = 1; p <= hull; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  INIT(inp, run);
+  const int64_t p = 5 + 2;  // an active hull entry
+  ASSERT_EQ(panel_arrays.indom(p), 1);
+  float r[2], w;
+  INCVELS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), std::min(panel_arrays.xct(3, p), 0.0f), 0.0f,
+          run_components(inp, run), r[0], r[1], w);
+  ROTXY(r, 0.3f);
+  EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
+  EXPECT_EQ(bvp::DISP_HIST()(4, 6), 0.0f);
+  input::solver_input_scalars = input::SolverInputScalars{};
+}
+
 // The off-body potential is (1/4 pi) (X u1 + K u2): hull potential
 // coefficients and free-surface normal-velocity coefficients through X, the
 // known hull normal velocity and free-surface potential through K.
