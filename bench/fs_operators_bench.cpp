@@ -14,6 +14,10 @@
 //   BM_ReadBandwidth/n   a streaming read of 16 n^2 bytes, the yardstick of
 //                        the INFINVS = 0 stage (four n x n passes);
 //   BM_BodyCondition/threads  BODYBC on 2400 hull entries with 200 components.
+//   BM_KinematicRhs/threads, BM_DynamicRhs/threads  the right-hand sides of
+//                        both passes of KINFSC and DYNFSC of a half body, 2704
+//                        free-surface entries, 200 components, the incident
+//                        gradient, convective and quadratic terms on.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -168,6 +172,31 @@ void BM_BodyCondition(benchmark::State& st) {
   st.counters["entries"] = ntot;
 }
 
+// Both passes of one condition's right-hand side, rhs(part, rows), on the
+// free-surface case with st.range(0) threads.
+template <class Rhs>
+void free_surface_rhs(benchmark::State& st, Rhs&& rhs_of) {
+  RunState run;
+  testing_fs::free_surface_condition_case(run, 50);
+  tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
+  std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
+  for (auto _ : st)
+    for (int part = 0; part < 2; ++part) rhs_of(run, part, rhs);
+  st.counters["entries"] = solver_dims.nfstot;
+}
+
+void BM_KinematicRhs(benchmark::State& st) {
+  free_surface_rhs(st, [](RunState& run, int part, std::vector<float>& rhs) {
+    KINFSC_RHS(*run.inp, run, part, rhs);
+  });
+}
+
+void BM_DynamicRhs(benchmark::State& st) {
+  free_surface_rhs(st, [](RunState& run, int part, std::vector<float>& rhs) {
+    DYNFSC_RHS(*run.inp, run, part, false, rhs);
+  });
+}
+
 }  // namespace
 
 BENCHMARK(BM_FscSolve)->Arg(1428)->Arg(20000)->Unit(benchmark::kMicrosecond);
@@ -177,5 +206,7 @@ BENCHMARK(BM_Mixbvp)->ArgsProduct({{1000, 3000}, {1, 0}})->Unit(benchmark::kMicr
 BENCHMARK(BM_SgemvSgetrs)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadBandwidth)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BodyCondition)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KinematicRhs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DynamicRhs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -93,18 +93,24 @@ float body_heave_at(int32_t part, float x, float y, float z) {
   return B;
 }
 
-bool incident_on(const input::TavikInp& inp, const RunState& run) { return run.free_motion_flag == 1 || inp.MODE < 0; }
+bool incident_on(const input::TavikInp& inp, const RunState& run) {
+  return run.free_motion_flag == 1 || inp.MODE < 0;
+}
 
 // The wave models whose velocity must be evaluated off the still-water level
 // (extreme-wave file, stream function, HOSM and SWD fields, kinds 6 to 9)
 // come with their own models.
 void need_linear_wave_kind(const RunState& run, const char* what) {
   const int32_t kind = run.iwave_rec.kind;
-  if (kind >= 6 && kind <= 9) support::stop_not_provided(listing_unit, std::string(what) + " of wave kind " + std::to_string(kind));
+  if (kind >= 6 && kind <= 9)
+    support::stop_not_provided(listing_unit,
+                               std::string(what) + " of wave kind " + std::to_string(kind));
 }
 
 // The current yaw angle of the body [rad].
-float current_yaw() { return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f; }
+float current_yaw() {
+  return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f;
+}
 
 // (u, v) of a velocity turned through the angle a into the axes yawed by a.
 void turn(float& u, float& v, float a) {
@@ -117,18 +123,37 @@ bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t 
   return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
 }
 
+// fn(sheet, row, column, entry, row of the free-surface system) for every
+// free-surface entry: the transom entries first on this thread (their set-up
+// is checked as they are met), then the others shared over the threads.
+template <class F>
+void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa,
+                              int32_t nsheet, F&& fn) {
+  walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
+  });
+  walk_free_surface_parallel(pa, nsheet, platform::loop_threads(),
+                             [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+                               if (!is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM))
+                                 fn(s, r, c, i, k);
+                             });
+}
+
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
 // coefficients (the ncoll after offset): the filter kept in memory, or read
 // from its file and released again.
-void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t ncoll, std::span<float> coef) {
+void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t ncoll,
+                  std::span<float> coef) {
   const SolverPanelArrays& sp = solver_panel_arrays;
   auto& kept = bvp::bspline_filter_solve.records;
   const bool listed = inp.MEM_FILTER ? static_cast<size_t>(f) <= kept.size()
-                                     : static_cast<size_t>(f) <= sp.filter_sheet_flag.size() && sp.filter_sheet_flag(f) != 0;
+                                     : static_cast<size_t>(f) <= sp.filter_sheet_flag.size() &&
+                                           sp.filter_sheet_flag(f) != 0;
   if (!listed) {
     (void)rt::write_list(listing_unit, "ERROR: Error detected in the free-surface filter:");
-    (void)rt::write_list(listing_unit, "The set-up's filter list has no B-spline filter for free-surface sheet " +
-                                           std::to_string(f) + ".");
+    (void)rt::write_list(listing_unit,
+                         "The set-up's filter list has no B-spline filter for free-surface sheet " +
+                             std::to_string(f) + ".");
     support::error_stop();
   }
   if (inp.MEM_FILTER) {
@@ -136,7 +161,8 @@ void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t
     return;
   }
   geometry::bspline_filter_2d fmat;
-  geometry::read_bspline_filter_2D(listing_unit, sp.filter_sheet_flag(f), sp.filter_sheet_file(f), fmat);
+  geometry::read_bspline_filter_2D(listing_unit, sp.filter_sheet_flag(f), sp.filter_sheet_file(f),
+                                   fmat);
   apply_sheet_filter(listing_unit, fmat, offset, ncoll, coef);
   geometry::destroy_bspline_filter_2D(listing_unit, fmat);
 }
@@ -211,19 +237,24 @@ float kinematic_transom(const input::TavikInp& inp, const RunState& run, int32_t
     // The transom point's earth-fixed horizontal position.
     float X = run.x0ssg[4] + x, Y = run.y0ssg[4] + y;
     if (inp.ILIN != 0) {
-      const auto R = [&](int r, int c) { return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))]; };
+      const auto R = [&](int r, int c) {
+        return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))];
+      };
       X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + bvp::DISP_HIST()(4, 1);
       Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + bvp::DISP_HIST()(4, 2);
     }
     const bool half = solver_dims.isym == 1;
     if (waves::iwave_calm(run.iwave_rec)) {
       const WaveComponents w = run_components(inp, run);
-      if (part == 0) INCETAS(half ? 1 : 0, X, Y, run.time, w, eta);
-      else INCETAA(X, Y, run.time, w, eta);
+      if (part == 0)
+        INCETAS(half ? 1 : 0, X, Y, run.time, w, eta);
+      else
+        INCETAA(X, Y, run.time, w, eta);
     } else {
       const float p[3] = {X, Y, 0}, pm[3] = {X, -Y, 0};
       const float e = waves::iwave_elevation(p, run.time, run.iwave_rec);
-      if (!half) eta = e;
+      if (!half)
+        eta = e;
       else {
         const float em = waves::iwave_elevation(pm, run.time, run.iwave_rec);
         eta = part == 0 ? (e + em) / 2 : (e - em) / 2;
@@ -266,12 +297,15 @@ struct IncidentGradient {
 IncidentGradient incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const bool half = solver_dims.isym == 1;
-  IncidentGradient g{std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n)),
-                     std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n))};
+  IncidentGradient g{
+      std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n)),
+      std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n))};
   if (waves::iwave_calm(run.iwave_rec)) {
     std::vector<float> points(3 * static_cast<size_t>(n));
-    for (int64_t i = 1; i <= n; ++i) earth_position(run, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
-    GRADETA(solver_dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax, g.ay);
+    for (int64_t i = 1; i <= n; ++i)
+      earth_position(run, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
+    GRADETA(solver_dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax,
+            g.ay);
     if (inp.ILIN == 3) {
       const float psi = current_yaw();
       for (size_t i = 0; i < g.sx.size(); ++i) {
@@ -304,12 +338,12 @@ IncidentGradient incident_gradient(const input::TavikInp& inp, const RunState& r
 // free-surface entry (+y) and at its mirror image (-y), each at its own
 // position, in body axes.
 struct SurfaceIncident {
-  float u = 0, v = 0, gx = 0, gy = 0;     // at the entry
+  float u = 0, v = 0, gx = 0, gy = 0;      // at the entry
   float um = 0, vm = 0, gxm = 0, gym = 0;  // at the mirror image
 };
 
-SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run, const IncidentGradient& g,
-                                 int64_t i) {
+SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run,
+                                 const IncidentGradient& g, int64_t i) {
   SurfaceIncident d;
   if (!incident_on(inp, run)) return d;
   const size_t k = static_cast<size_t>(i - 1);
@@ -332,10 +366,12 @@ SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run
   }
   const IWAVE_REC& rec = run.iwave_rec;
   const int32_t r = static_cast<int32_t>(i);
-  d.u = rec.row_vel(1, r), d.v = rec.row_vel(2, r), d.gx = rec.pan_grad(1, r), d.gy = rec.pan_grad(2, r);
+  d.u = rec.row_vel(1, r), d.v = rec.row_vel(2, r), d.gx = rec.pan_grad(1, r),
+  d.gy = rec.pan_grad(2, r);
   if (half) {
     const int32_t m = r + rec.ncoll_half;
-    d.um = rec.row_vel(1, m), d.vm = rec.row_vel(2, m), d.gxm = rec.pan_grad(1, m), d.gym = rec.pan_grad(2, m);
+    d.um = rec.row_vel(1, m), d.vm = rec.row_vel(2, m), d.gxm = rec.pan_grad(1, m),
+    d.gym = rec.pan_grad(2, m);
   }
   return d;
 }
@@ -348,87 +384,115 @@ float mirror_part(int32_t part, float fp, float fm) {
   return part == 0 ? (fp + fm) / 2 : (fp - fm) / 2;
 }
 
-}  // namespace
-
-void KINFSC(const input::TavikInp& inp, RunState& run) {
+// The right-hand side of the kinematic condition of one pass, rows
+// 1..nfstot, with the incident elevation gradient GI of the step.
+void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part,
+                   const IncidentGradient& GI, std::span<float> rhs) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
-  const int32_t nfstot = d.nfstot;
+  const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
+  const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3,
+             inc = inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5;
+  const float dt = inp.TSTEP;
+  const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
+  const float u = bvp::VEL_HIST()(4, 1), v = bvp::VEL_HIST()(4, 2),
+              r_yaw = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  const FA<float, 2>& zc = bvp::ZETA_COEF(part);
+  const FA<float, 2>& zc_other = bvp::ZETA_COEF(1 - part < parts ? 1 - part : part);
+  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
+  const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    float& out = rhs[static_cast<size_t>(k - 1)];
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
+      out = kinematic_transom(inp, run, part, i);
+      return;
+    }
+    if (ring_panel(pa, s, r, c)) {
+      out = 0.0f;
+      return;
+    }
+    float zx, zy;
+    spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
+    float E = 0;
+    float ox = 0, oy = 0;  // the gradient of the other part of a half body
+    if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
+    // The symmetric (s) and antisymmetric (a) parts of the elevation
+    // gradient; this pass's own part is (zx, zy).
+    const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
+    const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
+    if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
+      // Convected elevation: the body's horizontal motion carries the grid.
+      const float x = pa.xct(1, i), y = pa.xct(2, i);
+      E += d.isym == 1 ? zx * (u - y * r_yaw) + oy * (v + x * r_yaw)
+                       : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
+    }
+    if (quad || inc) {
+      const SurfaceIncident w = surface_incident(inp, run, GI, i);
+      if (quad) {
+        // Quadratic velocity-slope term: the total slope times the total
+        // horizontal velocity (incident plus disturbance, newest level).
+        const auto& gs = bvp::GRAD15(0);
+        const auto& ga = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+        const float usx = gs(4, 1, i), usy = gs(4, 2, i);
+        const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
+        const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
+        const float fp =
+            -((zsx + sax + w.gx) * (w.u + usx + uax) + (zsy + say + w.gy) * (w.v + usy + uay));
+        const float fm =
+            -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
+        E += mirror_part(part, fp, fm);
+      } else {
+        // Incident-wave surface correction of the linear kinds.
+        E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
+      }
+    }
+    float I = 0;
+    if (incident_term) {
+      const size_t e = static_cast<size_t>(i - 1);
+      I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
+                    : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
+    }
+    const float nu = solver_matrices.fs_patch(i);
+    const float F = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
+                    (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy +
+                    bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
+                    nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
+    float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
+    zeta += step * motion_coupling(part, i);
+    out = zeta;
+  };
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
+}
+
+bool reads_incident_gradient(const input::TavikInp& inp) {
+  return inp.IFSCOND == 1 || inp.ILIN_SURF > 1;
+}
+
+}  // namespace
+
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
+                std::span<float> rhs) {
+  kinematic_rhs(
+      inp, run, part,
+      reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{},
+      rhs);
+}
+
+void KINFSC(const input::TavikInp& inp, RunState& run) {
+  const SOLVER_DIMS& d = solver_dims;
   if (inp.ILIN_SURF == 6)
     support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
+  if (inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5)
+    need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
   for (int32_t j = 1; j <= d.nmot; ++j)
     bvp::motion_disp_fs()(4, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(4, j);
   // The incident elevation gradient, when a term of the step reads it.
-  const bool gradient = inp.IFSCOND == 1 || inp.ILIN_SURF > 1;
-  const IncidentGradient GI = gradient ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
-  const bool incident_term = gradient && incident_on(inp, run) && inp.IFSCOND == 1;
-  const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3, inc = inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5;
-  if (inc) need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
-  const float dt = inp.TSTEP;
-  const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
-  const float u = bvp::VEL_HIST()(4, 1), v = bvp::VEL_HIST()(4, 2), r_yaw = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
-  std::vector<float> rhs(static_cast<size_t>(nfstot));
+  const IncidentGradient GI =
+      reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
+  std::vector<float> rhs(static_cast<size_t>(d.nfstot));
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   for (int32_t part = 0; part < parts; ++part) {
-    const FA<float, 2>& zc = bvp::ZETA_COEF(part);
-    const FA<float, 2>& zc_other = bvp::ZETA_COEF(1 - part < parts ? 1 - part : part);
-    const FA<float, 2>& zh = bvp::ZETA_HIST(part);
-    walk_free_surface(pa, run.nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-      float& out = rhs[static_cast<size_t>(k - 1)];
-      if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-        out = kinematic_transom(inp, run, part, i);
-        return;
-      }
-      if (ring_panel(pa, s, r, c)) {
-        out = 0.0f;
-        return;
-      }
-      float zx, zy;
-      spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
-      float E = 0;
-      float ox = 0, oy = 0;  // the gradient of the other part of a half body
-      if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
-      // The symmetric (s) and antisymmetric (a) parts of the elevation
-      // gradient; this pass's own part is (zx, zy).
-      const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
-      const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
-      if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
-        // Convected elevation: the body's horizontal motion carries the grid.
-        const float x = pa.xct(1, i), y = pa.xct(2, i);
-        E += d.isym == 1 ? zx * (u - y * r_yaw) + oy * (v + x * r_yaw) : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
-      }
-      if (quad || inc) {
-        const SurfaceIncident w = surface_incident(inp, run, GI, i);
-        if (quad) {
-          // Quadratic velocity-slope term: the total slope times the total
-          // horizontal velocity (incident plus disturbance, newest level).
-          const auto& gs = bvp::GRAD15(0);
-          const auto& ga = bvp::GRAD15(d.isym == 1 ? 1 : 0);
-          const float usx = gs(4, 1, i), usy = gs(4, 2, i);
-          const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
-          const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
-          const float fp = -((zsx + sax + w.gx) * (w.u + usx + uax) + (zsy + say + w.gy) * (w.v + usy + uay));
-          const float fm = -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
-          E += mirror_part(part, fp, fm);
-        } else {
-          // Incident-wave surface correction of the linear kinds.
-          E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
-        }
-      }
-      float I = 0;
-      if (incident_term) {
-        const size_t e = static_cast<size_t>(i - 1);
-        I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
-                      : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
-      }
-      const float nu = solver_matrices.fs_patch(i);
-      const float F = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
-                      (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
-                      nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
-      float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
-      zeta += step * motion_coupling(part, i);
-      out = zeta;
-    });
+    kinematic_rhs(inp, run, part, GI, rhs);
     if (inp.SPLINES) {
       sparse_solve(FscHandle::kin, rhs);
     } else {
@@ -476,15 +540,17 @@ float dynamic_transom(const input::TavikInp& inp, const RunState& run, int32_t p
 // pass of a part: the component set's full value or part, or the part of the
 // wave model's velocity stored for the step; turned by the yaw in the
 // body-nonlinear mode.
-void incident_horizontal_velocity(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i,
-                                  float& uI, float& vI) {
+void incident_horizontal_velocity(const input::TavikInp& inp, const RunState& run, int32_t part,
+                                  int64_t i, float& uI, float& vI) {
   const int32_t isym = solver_dims.isym;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
     float p[3], wI;
     earth_position(run, i, false, 4, p);
-    if (part == 0) INCVELS(isym, p[0], p[1], p[2], run.time, w, uI, vI, wI);
-    else INCVELA(p[0], p[1], 0.0f, run.time, w, uI, vI, wI);
+    if (part == 0)
+      INCVELS(isym, p[0], p[1], p[2], run.time, w, uI, vI, wI);
+    else
+      INCVELA(p[0], p[1], 0.0f, run.time, w, uI, vI, wI);
     if (inp.ILIN == 3) turn(uI, vI, current_yaw());
     return;
   }
@@ -500,7 +566,8 @@ void incident_horizontal_velocity(const input::TavikInp& inp, const RunState& ru
 
 // The full incident velocity at free-surface entry i (mirror: its image at
 // i + n), in body axes; zero while the incident wave is off.
-std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunState& run, int64_t i, bool mirror) {
+std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunState& run,
+                                          int64_t i, bool mirror) {
   std::array<float, 3> q{0, 0, 0};
   if (!incident_on(inp, run)) return q;
   if (waves::iwave_calm(run.iwave_rec)) {
@@ -524,9 +591,12 @@ float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, int32_t part,
   // The vertical local-flow velocity of the body motion, by symmetry class.
   float ss = 0, sa = 0;
   for (int32_t j = 1; j <= d.nmot; ++j) {
-    const float sj = bvp::v1loc()(3, j, i) * bvp::VEL_HIST()(4, j) + bvp::v2loc()(3, j, i) * bvp::DISP_HIST()(4, j);
-    if (d.isym == 1 && !pa.mode_sym(j)) sa += sj;
-    else ss += sj;
+    const float sj = bvp::v1loc()(3, j, i) * bvp::VEL_HIST()(4, j) +
+                     bvp::v2loc()(3, j, i) * bvp::DISP_HIST()(4, j);
+    if (d.isym == 1 && !pa.mode_sym(j))
+      sa += sj;
+    else
+      ss += sj;
   }
   const auto q = [](const std::array<float, 3>& V, float s) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + (V[2] + s) * (V[2] + s));
@@ -538,7 +608,9 @@ float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, int32_t part,
 }
 
 float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
-  const auto q = [](const std::array<float, 3>& V) { return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]); };
+  const auto q = [](const std::array<float, 3>& V) {
+    return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
+  };
   const float qp = q(incident_velocity_at(inp, run, i, false));
   if (solver_dims.isym != 1) return part == 0 ? qp : 0.0f;
   return mirror_part(part, qp, q(incident_velocity_at(inp, run, i, true)));
@@ -550,13 +622,14 @@ namespace {
 // free-surface entry i (0 for the linear wave kinds): on the still-water
 // level, or on the displaced free surface (elevation parts zs and za of the
 // new level added to the incident elevation).
-float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i,
-                              bool on_surface) {
+float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, int32_t part,
+                              int64_t i, bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
   if (on_surface && (rec.kind < 5 || rec.kind > 9)) return 0.0f;
   const bool half = solver_dims.isym == 1;
-  const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i), za = half ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
+  const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i),
+              za = half ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
   const auto at = [&](bool mirror) {
     float p[3];
     earth_position(run, i, mirror, 4, p);
@@ -571,11 +644,13 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, i
   return mirror_part(part, Dp, at(true));
 }
 
-void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
+// The right-hand side of the dynamic condition of one pass, rows
+// 1..nfstot; the incident convective term of the entries goes to level 4 of
+// the pass's INC_CONV.
+void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
+                 std::span<float> rhs) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
-  if (inp.ILIN_SURF == 6)
-    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
   // The incident convective term with the steady base flow.
   const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
   // The quadratic term: on the still-water level (ILIN_SURF 1, 3, and 5 with
@@ -583,65 +658,80 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   // free surface (ILIN_SURF 5 with the sparse ones).
   const bool quad = inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 || (banded && inp.ILIN_SURF == 5);
   const bool quad_surf = !banded && inp.ILIN_SURF == 5;
-  if (quad_surf) need_linear_wave_kind(run, "The incident velocity on the displaced free surface (ILIN_SURF = 5)");
   const float dt = inp.TSTEP;
-  const float u1 = bvp::VEL_HIST()(4, 1), u2 = bvp::VEL_HIST()(4, 2), om = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
+  const float u1 = bvp::VEL_HIST()(4, 1), u2 = bvp::VEL_HIST()(4, 2),
+              om = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
+  const FA<float, 2>& pc = bvp::PHI_COEF(part);
+  const FA<float, 2>& ph = bvp::PHI_HIST(part);
+  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
+  FA<float, 2>& ic = bvp::INC_CONV(part);
+  const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    float& out = rhs[static_cast<size_t>(k - 1)];
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
+      out = dynamic_transom(inp, run, part, i, pa.NP1(s));
+      return;
+    }
+    if (ring_panel(pa, s, r, c)) {
+      out = 0.0f;
+      return;
+    }
+    float a2 = 0.0f;
+    if (incident_conv) {
+      float uI, vI;
+      incident_horizontal_velocity(inp, run, part, i, uI, vI);
+      a2 = -(uI * bvp::base_vel_x()(i) + vI * bvp::base_vel_y()(i));
+    }
+    ic(bvp::levc(4), i) = a2;
+    float L = 0;
+    if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
+      const float x = pa.xct(1, i), y = pa.xct(2, i);
+      const auto& GS = bvp::GRAD15(0);
+      const auto& GA = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+      if (d.isym != 1)
+        L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
+      else if (part == 0)
+        L = u1 * GS(3, 1, i) - om * y * GA(3, 1, i) + (u2 + om * x) * GA(3, 2, i);
+      else
+        L = u1 * GA(3, 1, i) - om * y * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
+    }
+    float Q = 0, D = 0;
+    if (quad) {
+      Q = DYNFSC_QUAD(inp, run, part, i);
+      D = incident_dynfs_residual(inp, run, part, i, false);
+    } else if (quad_surf) {
+      Q = DYNFSC_QUAD_SURF(inp, run, part, i);
+      D = incident_dynfs_residual(inp, run, part, i, true);
+    }
+    const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
+    const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
+    const float a1 = ic(bvp::levc(3), i);
+    if (inp.ISCHEME == 1) {
+      out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
+    } else {
+      float px, py;
+      spline_gradient(run, pc, bvp::lev3(3), i, px, py);
+      const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
+      const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
+      out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
+    }
+  };
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
+}
+
+void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  if (inp.ILIN_SURF == 6)
+    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
+  if (!banded && inp.ILIN_SURF == 5)
+    need_linear_wave_kind(run,
+                          "The incident velocity on the displaced free surface (ILIN_SURF = 5)");
   std::vector<float> rhs(static_cast<size_t>(d.nfstot));
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
   const bool second = mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
   for (int32_t part = 0; part < parts; ++part) {
-    const FA<float, 2>& pc = bvp::PHI_COEF(part);
-    const FA<float, 2>& ph = bvp::PHI_HIST(part);
-    const FA<float, 2>& zh = bvp::ZETA_HIST(part);
-    FA<float, 2>& ic = bvp::INC_CONV(part);
-    walk_free_surface(pa, run.nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-      float& out = rhs[static_cast<size_t>(k - 1)];
-      if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-        out = dynamic_transom(inp, run, part, i, pa.NP1(s));
-        return;
-      }
-      if (ring_panel(pa, s, r, c)) {
-        out = 0.0f;
-        return;
-      }
-      float a2 = 0.0f;
-      if (incident_conv) {
-        float uI, vI;
-        incident_horizontal_velocity(inp, run, part, i, uI, vI);
-        a2 = -(uI * bvp::base_vel_x()(i) + vI * bvp::base_vel_y()(i));
-      }
-      ic(bvp::levc(4), i) = a2;
-      float L = 0;
-      if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
-        const float x = pa.xct(1, i), y = pa.xct(2, i);
-        const auto& GS = bvp::GRAD15(0);
-        const auto& GA = bvp::GRAD15(d.isym == 1 ? 1 : 0);
-        if (d.isym != 1) L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
-        else if (part == 0) L = u1 * GS(3, 1, i) - om * y * GA(3, 1, i) + (u2 + om * x) * GA(3, 2, i);
-        else L = u1 * GA(3, 1, i) - om * y * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
-      }
-      float Q = 0, D = 0;
-      if (quad) {
-        Q = DYNFSC_QUAD(inp, run, part, i);
-        D = incident_dynfs_residual(inp, run, part, i, false);
-      } else if (quad_surf) {
-        Q = DYNFSC_QUAD_SURF(inp, run, part, i);
-        D = incident_dynfs_residual(inp, run, part, i, true);
-      }
-      const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
-      const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
-      const float a1 = ic(bvp::levc(3), i);
-      if (inp.ISCHEME == 1) {
-        out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
-      } else {
-        float px, py;
-        spline_gradient(run, pc, bvp::lev3(3), i, px, py);
-        const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
-        const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
-        out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
-      }
-    });
+    dynamic_rhs(inp, run, part, banded, rhs);
     if (!banded) {
       sparse_solve(second ? FscHandle::half : FscHandle::full, rhs);
     } else {
@@ -670,19 +760,26 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
 
 }  // namespace
 
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
+                std::span<float> rhs) {
+  dynamic_rhs(inp, run, part, banded, rhs);
+}
+
 void DYNFSC(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, false); }
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, true); }
 
 // ---- body condition --------------------------------------------------------
 
-float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz) {
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx,
+             float ny, float nz) {
   if (w.count <= 0) return 0.0f;
   float u, v, wz;
   INCVELS(isym, x, y, z, t, w, u, v, wz);
   return u * nx + v * ny + wz * nz;
 }
 
-float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz) {
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny,
+             float nz) {
   if (w.count <= 0) return 0.0f;
   float u, v, wz;
   INCVELA(x, y, z, t, w, u, v, wz);
@@ -693,7 +790,8 @@ namespace {
 
 // The incident wave's normal velocity at hull entry i, the whole value or
 // the part of a half body (part 0 symmetric, 1 antisymmetric), at level L.
-float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t part, int32_t L) {
+float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, int64_t i,
+                               int32_t part, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t isym = solver_dims.isym;
   const float N[3] = {pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
@@ -733,14 +831,17 @@ float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const float U = bvp::steady_vel_x()(i);
   float b = 0;
-  if (inp.MSTEADY == 1 && inp.IFSBC == 1) b = (1 - bvp::base_factor()(i)) * U * pa.mode_normal(1, i);
-  else if (inp.IFSBC == -1) b = U * pa.mode_normal(1, i);
+  if (inp.MSTEADY == 1 && inp.IFSBC == 1)
+    b = (1 - bvp::base_factor()(i)) * U * pa.mode_normal(1, i);
+  else if (inp.IFSBC == -1)
+    b = U * pa.mode_normal(1, i);
   if (sheet_mp == 0) return b;
   if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, i, 0, L);
   return b;
 }
 
-float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L) {
+float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp,
+                  int32_t L) {
   if (sheet_mp == 0) return 0.0f;
   return incident_on(inp, run) ? -incident_normal_velocity(inp, run, i, 1, L) : 0.0f;
 }
@@ -781,7 +882,8 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
     const Active e = active[static_cast<size_t>(k)];
     for (int32_t part = 0; part < parts; ++part) {
       if (run.part_selector == (part == 0 ? -1 : 1)) continue;
-      float v = part == 0 ? BODYBC_SYM(inp, run, e.i, e.mp, L) : BODYBC_ASYM(inp, run, e.i, e.mp, L);
+      float v =
+          part == 0 ? BODYBC_SYM(inp, run, e.i, e.mp, L) : BODYBC_ASYM(inp, run, e.i, e.mp, L);
       v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
       bvp::PHIN_HIST(part)(bvp::lev3(L), e.i) = v;
       bvp::bvp_known(part)(e.i) = v;
@@ -888,7 +990,8 @@ void OFFBVP_CMF(RunState& run, std::span<float> result) {
 
 // ---- initial conditions ----------------------------------------------------
 
-waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run, int32_t L) {
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
+                                         int32_t L) {
   waves::PanelWaveInputs p;
   p.nunk = solver_dims.nunk;
   p.ntot = sizing_counts.ntot;
@@ -938,8 +1041,9 @@ bool read_start_record(int32_t unit, size_t n, size_t extra, std::vector<float>&
 
 [[noreturn]] void unreadable_start(const std::string& file) {
   (void)rt::write_list(listing_unit, "Error detected in INIT:");
-  (void)rt::write_list(listing_unit, "ERROR: The first record of the prescribed motion cannot be read from: " +
-                                         std::string(rt::trim_right(file)));
+  (void)rt::write_list(listing_unit,
+                       "ERROR: The first record of the prescribed motion cannot be read from: " +
+                           std::string(rt::trim_right(file)));
   support::error_stop();
 }
 
@@ -949,9 +1053,11 @@ bool read_start_record(int32_t unit, size_t n, size_t extra, std::vector<float>&
 // the body origin. The prescribed motion itself reads its files from their
 // start again.
 void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
-  const bool general = !rt::equal_padded(inp.FILEPMOT, "0"), vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0");
+  const bool general = !rt::equal_padded(inp.FILEPMOT, "0"),
+             vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0");
   if (!rt::equal_padded(inp.FILEPMOT_ROTAVO, "0"))
-    support::stop_not_provided(listing_unit, "INIT: The start of the wind-turbine program's prescribed motion");
+    support::stop_not_provided(listing_unit,
+                               "INIT: The start of the wind-turbine program's prescribed motion");
   const size_t n = static_cast<size_t>(ndof);
   const auto& units = output_file_units.prescribed;
   for (int source = 0; source < 2; ++source) {
@@ -966,14 +1072,17 @@ void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
       std::vector<float> all;
       if (!read_start_record(units[0], 2 * n, n, all)) unreadable_start(inp.FILEPMOT_VREM);
       dm.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
-      vm.assign(all.begin() + static_cast<std::ptrdiff_t>(n), all.begin() + static_cast<std::ptrdiff_t>(2 * n));
+      vm.assign(all.begin() + static_cast<std::ptrdiff_t>(n),
+                all.begin() + static_cast<std::ptrdiff_t>(2 * n));
     }
     prescribed_start_units(ndof, inp.ALENGTH, inp.GRAV, dm, vm);
     for (int32_t k = 1; k <= ndof; ++k) {
       const size_t j = static_cast<size_t>(k - 1);
       if (std::fabs(inp.SDIS0(k) - dm[j]) > 1e-5f || std::fabs(inp.SVEL0(k) - vm[j]) > 1e-5f) {
         (void)rt::write_list(listing_unit, "Error detected in INIT:");
-        (void)rt::write_list(listing_unit, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files.");
+        (void)rt::write_list(
+            listing_unit,
+            "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files.");
         (void)rt::write_list(listing_unit, "Please adjust your input");
         (void)rt::write_list(listing_unit, "sdis0 = ", std::span<const float>(inp.SDIS0.data(), n));
         (void)rt::write_list(listing_unit, "dm    = ", std::span<const float>(dm));
@@ -985,7 +1094,8 @@ void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
     // From the motion reference point r to the body origin: x - r x (phi, theta, psi).
     const float X = scalars().XMTN, Y = scalars().YMTN, Z = scalars().ZMTN;
     const auto transfer = [&](const std::vector<float>& m, FA<float, 2>& h) {
-      const float a = ndof >= 4 ? m[3] : 0.0f, b = ndof >= 5 ? m[4] : 0.0f, c = ndof >= 6 ? m[5] : 0.0f;
+      const float a = ndof >= 4 ? m[3] : 0.0f, b = ndof >= 5 ? m[4] : 0.0f,
+                  c = ndof >= 6 ? m[5] : 0.0f;
       h(3, 1) = m[0] - Z * b + Y * c;
       h(3, 2) = m[1] - X * c + Z * a;
       h(3, 3) = m[2] + X * b - Y * a;

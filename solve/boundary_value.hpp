@@ -25,6 +25,16 @@ void KINFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run);
 void BODYBC(const input::TavikInp& inp, RunState& run);
+// The right-hand sides of the kinematic and the dynamic condition of one
+// pass (part 0 symmetric or whole body, 1 antisymmetric), rows 1..nfstot of
+// the free-surface system, as KINFSC and DYNFSC form them before their
+// solves: the entries of each sheet shared over the threads (transom entries
+// on the calling thread), the numbers those of a serial run. DYNFSC_RHS also
+// stores the incident convective term of the entries (level 4 of INC_CONV).
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
+                std::span<float> rhs);
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
+                std::span<float> rhs);
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
@@ -35,7 +45,8 @@ void OFFBVP_CMF(RunState& run, std::span<float> result);
 // displacement of level L (3 at the start, 4 in a step). The entries stay at
 // their body-fixed collocation points here: the panels do not move with the
 // body in this build and the travelling frame starts at the origin.
-waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run, int32_t L);
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
+                                         int32_t L);
 
 // The quadratic term of the dynamic condition at free-surface entry i for
 // the pass of a part (0 symmetric or whole body, 1 antisymmetric):
@@ -55,8 +66,10 @@ float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, in
 // time t: the full value (isym 0) or its symmetric part (INCVNS), the
 // antisymmetric part (INCVNA): the velocity kernels' sums dotted with the
 // normal. Deep water for SEA_DEPTH < 0; WAVE_Z clips z at 0.
-float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz);
-float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz);
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx,
+             float ny, float nz);
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny,
+             float nz);
 
 // The run's own wave components (NOMEGA, circular frequencies, wave numbers,
 // current amplitudes, phases, headings).

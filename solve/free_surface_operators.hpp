@@ -18,6 +18,7 @@
 // order, ghost rings included; panel P of free-surface sheet s has the
 // equation P minus the panels of the other sheets before it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,26 @@ void walk_free_surface(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn)
     }
     for (int32_t r = 1; r <= pa.NP2(s); ++r)
       for (int32_t c = 1; c <= pa.NP1(s); ++c) fn(s, r, c, ++P, ++e);
+  }
+}
+
+// The same walk with the positions of each sheet shared over up to `threads`
+// threads (a thread per 64 positions at least, contiguous blocks): fn must
+// write only what belongs to its own position and must not stop the run.
+template <class F>
+void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t threads,
+                                F&& fn) {
+  int64_t P = 0;
+  int32_t e = 0;
+  for (int32_t s = 1; s <= nsheet; ++s) {
+    const int32_t n1 = pa.NP1(s), n = pa.NP(s);
+    if (pa.KP(s) == 3) {
+      const int32_t nt = std::clamp(n / 64, 1, std::max(threads, 1));
+#pragma omp parallel for schedule(static) num_threads(nt)
+      for (int32_t j = 0; j < n; ++j) fn(s, j / n1 + 1, j % n1 + 1, P + j + 1, e + j + 1);
+      e += n;
+    }
+    P += n;
   }
 }
 

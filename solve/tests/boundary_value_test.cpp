@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "input/input_files.hpp"
 #include "platform/threads.hpp"
+#include "runtime/text.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
-#include "solve/tests/fs_fixture.hpp"
-#include "input/input_files.hpp"
-#include "runtime/text.hpp"
 #include "solve/output_files.hpp"
+#include "solve/tests/fs_fixture.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
@@ -205,15 +205,17 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   const int64_t p = 5 * 22 + 7;
   const WaveComponents w = run_components(*run.inp, run);
   EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
-            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p), 0.0f, w, 0.6f,
-                          0.0f, -0.8f));
+            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p),
+                          0.0f, w, 0.6f, 0.0f, -0.8f));
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
 // The same two deep-water waves as the run's own components (kind 0) and as
-// the Airy wave model (kind 3) give one body condition, one incident
-// convective term of the free surface with a steady base flow (IFSCOND = 1)
-// and one quadratic term (ILIN_SURF = 1), in both parts of a half body: the
+// the Airy wave model (kind 3) give one body condition, one kinematic
+// right-hand side with the incident slope in the base flow (IFSCOND = 1) and
+// the quadratic slope term, one incident convective term of the dynamic
+// condition and one quadratic term (ILIN_SURF = 3), in both parts of a half
+// body: the
 // component kernels and the record filled by the incident wave at the
 // panels are two evaluations of one linear wave. Tolerance: a few float
 // epsilons of the velocity scale omega A (0.0015).
@@ -228,9 +230,10 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
     bvp::base_vel_x()(p) = 0.3f, bvp::base_vel_y()(p) = -0.1f * panel_arrays.xct(2, p);
   }
   input::TavikInp& inp = *run.inp;
-  inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 1;
+  inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 3;
   inp.NOMEGA = 2;
-  const float omega[2] = {1.5f, 2.2f}, amp[2] = {0.001f, 0.0004f}, phase[2] = {0.3f, 1.0f}, beta[2] = {2.6f, 0.5f};
+  const float omega[2] = {1.5f, 2.2f}, amp[2] = {0.001f, 0.0004f}, phase[2] = {0.3f, 1.0f},
+              beta[2] = {2.6f, 0.5f};
   for (int32_t c = 1; c <= 2; ++c) {
     run.wave_omega(c) = omega[c - 1], run.wave_k(c) = omega[c - 1] * omega[c - 1];
     inp.AMPLTD(c) = amp[c - 1], inp.PHASE(c) = phase[c - 1], inp.BETA(c) = beta[c - 1];
@@ -238,13 +241,15 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   run.time = 0.7f;
   operators(true);
   struct Result {
-    std::vector<float> body[2], conv[2], quad[2];
+    std::vector<float> body[2], conv[2], quad[2], kin[2];
   };
   const auto evaluate = [&]() {
     Result r;
     DYNFSC(inp, run);
     BODYBC(inp, run);
     for (int part = 0; part < 2; ++part) {
+      r.kin[part].resize(static_cast<size_t>(solver_dims.nfstot));
+      KINFSC_RHS(inp, run, part, r.kin[part]);
       r.body[part].assign(bvp::bvp_known(part).data(), bvp::bvp_known(part).data() + hull);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         if (panel_arrays.indom(p) != 1) continue;
@@ -279,7 +284,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
     ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
     float largest = 0;
     for (int64_t i = 0; i < hull; ++i) {
-      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)], tol) << i + 1;
+      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)],
+                  tol)
+          << i + 1;
       largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
     }
     EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
@@ -290,8 +297,43 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
       EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
     }
     EXPECT_GT(conv, 1e-5f);
+    float kin = 0;
+    for (size_t k = 0; k < own.kin[part].size(); ++k) {
+      kin = std::max(kin, std::fabs(own.kin[part][k]));
+      EXPECT_NEAR(own.kin[part][k], model.kin[part][k], tol * inp.TSTEP) << k;
+    }
+    EXPECT_GT(kin, 1e-7f);
   }
   run.iwave_rec = IWAVE_REC{};
+  input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// The right-hand sides of both free-surface conditions with many wave
+// components share each sheet's entries over the threads; every row, and the
+// stored incident convective term, is the same number as in a serial run.
+TEST(FreeSurfaceConditions, ThreadsGiveTheSerialRunsNumbers) {
+  RunState run;
+  testing_fs::free_surface_condition_case(run, 24);
+  const size_t nfs = static_cast<size_t>(solver_dims.nfstot);
+  std::vector<float> serial[4];
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    for (int part = 0; part < 2; ++part) {
+      std::vector<float> kin(nfs), dyn(nfs);
+      KINFSC_RHS(*run.inp, run, part, kin);
+      DYNFSC_RHS(*run.inp, run, part, false, dyn);
+      if (threads == 1) {
+        serial[2 * part] = kin, serial[2 * part + 1] = dyn;
+        float largest = 0;
+        for (float x : kin) largest = std::max(largest, std::fabs(x));
+        EXPECT_GT(largest, 0.0f);
+      } else {
+        EXPECT_EQ(kin, serial[2 * part]) << "part " << part;
+        EXPECT_EQ(dyn, serial[2 * part + 1]) << "part " << part;
+      }
+    }
+  }
+  platform::set_loop_threads(1);
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
@@ -330,6 +372,31 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
     EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, mode), a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
     EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode), a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
   }
+}
+
+// A free body in the body-nonlinear mode starts yawed (SDIS0(6) = 0.3 rad):
+// its first body condition sees the incident velocity turned by the start
+// yaw of level 3, the position the first wave evaluation takes too (level 4
+// is still 0 for a body that is not held fixed).
+TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = 0, inp.ILIN = 3, inp.NOMEGA = 1;
+  run.free_motion_flag = 1;
+  run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
+  inp.AMPLTD(1) = 0.01f, inp.PHASE(1) = 0.4f, inp.BETA(1) = 0.7f;
+  inp.SDIS0(6) = 0.3f;
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  for (int64_t p = 1; p <= hull; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  INIT(inp, run);
+  const int64_t p = 5 + 2;  // an active hull entry
+  ASSERT_EQ(panel_arrays.indom(p), 1);
+  float r[2], w;
+  INCVELS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), std::min(panel_arrays.xct(3, p), 0.0f), 0.0f,
+          run_components(inp, run), r[0], r[1], w);
+  ROTXY(r, 0.3f);
+  EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
+  EXPECT_EQ(bvp::DISP_HIST()(4, 6), 0.0f);
+  input::solver_input_scalars = input::SolverInputScalars{};
 }
 
 // The off-body potential is (1/4 pi) (X u1 + K u2): hull potential
@@ -493,14 +560,17 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
     });
     KINFSC(*run.inp, run);
     std::vector<float> c(static_cast<size_t>(ntot));
-    for (int64_t i = 1; i <= ntot; ++i) c[static_cast<size_t>(i - 1)] = bvp::ZETA_COEF(0)(bvp::lev3(4), i);
+    for (int64_t i = 1; i <= ntot; ++i)
+      c[static_cast<size_t>(i - 1)] = bvp::ZETA_COEF(0)(bvp::lev3(4), i);
     return c;
   };
   const auto projected = [&](std::vector<float> c) {
-    geometry::apply_bspline_filter_2D(6, F, nfs, std::span<float>(c).subspan(static_cast<size_t>(hull)));
+    geometry::apply_bspline_filter_2D(6, F, nfs,
+                                      std::span<float>(c).subspan(static_cast<size_t>(hull)));
     return c;
   };
-  const std::vector<float> raw = step(false, false), read = step(true, false), kept = step(true, true);
+  const std::vector<float> raw = step(false, false), read = step(true, false),
+                           kept = step(true, true);
   EXPECT_EQ(read, kept);
   float scale = 0, raw_change = 0;
   const std::vector<float> again = projected(read), raw_again = projected(raw);
@@ -547,8 +617,9 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     float offset;  // added to SDIS0(1), non-dimensional
     int32_t status;
   };
-  for (const Case& c : {Case{"general", 0.0f, testing::no_stop}, Case{"general", 1e-5f * 0.9f, testing::no_stop},
-                        Case{"general", 2e-5f, support::error_stop_status}, Case{"vrem", 0.0f, testing::no_stop}}) {
+  for (const Case& c :
+       {Case{"general", 0.0f, testing::no_stop}, Case{"general", 1e-5f * 0.9f, testing::no_stop},
+        Case{"general", 2e-5f, support::error_stop_status}, Case{"vrem", 0.0f, testing::no_stop}}) {
     SCOPED_TRACE(::testing::Message() << c.form << " offset " << c.offset);
     const bool vrem = std::string(c.form) == "vrem";
     std::ostringstream dl, vl;
@@ -581,7 +652,8 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     if (c.status != testing::no_stop) {
       (void)rt::flush_unit(6);
       const auto lines = ::tavik::testing::read_lines("start.LIS");
-      EXPECT_TRUE(any_line_has(lines, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
+      EXPECT_TRUE(any_line_has(
+          lines, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
       EXPECT_TRUE(any_line_has(lines, "dm    = "));
       continue;
     }
@@ -592,7 +664,8 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     EXPECT_NEAR(bvp::VEL_HIST()(3, 2), Z * p, 1e-7f);
     EXPECT_NEAR(bvp::VEL_HIST()(3, 3), -Y * p, 1e-7f);
     EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
-    for (int k = 4; k <= 6; ++k) EXPECT_NEAR(bvp::DISP_HIST()(3, k), solver_units(k - 1, false), 1e-7f) << k;
+    for (int k = 4; k <= 6; ++k)
+      EXPECT_NEAR(bvp::DISP_HIST()(3, k), solver_units(k - 1, false), 1e-7f) << k;
     // The origin: SDIS0 moved by the rotation about r (small angles, ILIN = 0).
     const float a = solver_units(3, false), b = solver_units(4, false), cc = solver_units(5, false);
     EXPECT_NEAR(bvp::DISP_HIST()(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);

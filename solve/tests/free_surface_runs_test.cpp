@@ -173,7 +173,8 @@ TEST(FreeSurfaceRuns, WigleyInAiryHeadSeasReachesItsHarmonicState) {
     std::ostringstream extra;
     extra.precision(8);
     extra << "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = " << T
-          << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n  TMAX = " << periods[k] * T;
+          << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n  TMAX = "
+          << periods[k] * T;
     prepare("wigley", "", extra.str());
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
     ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
@@ -210,10 +211,12 @@ TEST(FreeSurfaceRuns, WigleyFilterStepsHeldInMemoryOrReadAgainAgree) {
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k == 0 ? "MEM_FILTER T" : "MEM_FILTER F");
     TempWorkdir wd(std::string("fs_filter_") + std::to_string(k));
-    prepare("wigley", "  B_FILTER = T\n  H1 = 2\n  H2 = 2",
-            std::string("  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
-                        "  B_FILTER = T\n  KFILTER = 2\n  TSTEP = 0.4\n  TMAX = 8.0\n  MEM_FILTER = ") +
-                (k == 0 ? "T" : "F"));
+    prepare(
+        "wigley", "  B_FILTER = T\n  H1 = 2\n  H2 = 2",
+        std::string("  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  "
+                    "BETA(1) = 180.0\n"
+                    "  B_FILTER = T\n  KFILTER = 2\n  TSTEP = 0.4\n  TMAX = 8.0\n  MEM_FILTER = ") +
+            (k == 0 ? "T" : "F"));
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
     ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
     phi[k] = last_potentials("wigley.par.restar");

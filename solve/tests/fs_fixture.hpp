@@ -179,4 +179,37 @@ inline int32_t body_condition_case(RunState& run, int32_t side) {
   return ntot;
 }
 
+// A half body in a sea of 200 components with the incident-wave terms of the
+// free-surface conditions on (a steady base flow, IFSCOND = 1, the quadratic
+// terms ILIN_SURF = 3): a hull sheet of 10 x 10 panels and a free-surface
+// sheet of side x side panels; returns ntot.
+inline int32_t free_surface_condition_case(RunState& run, int32_t side) {
+  const int32_t ntot = build_flat_model(
+      {{2, 10, 10, 0.02f, -0.1f}, {3, side, side, 1.0f / static_cast<float>(side), 0.0f}});
+  mirror_entries(ntot);
+  allocate_step_state(ntot, 1);
+  for (int64_t p = 1; p <= ntot; ++p) {
+    solver_panel_arrays.baseflow_vel1(p) = 0.1f;
+    solver_panel_arrays.baseflow_vel2(p) = 0.05f * panel_arrays.xct(2, p);
+    solver_panel_arrays.fs_term_1(p) = 0.2f;
+  }
+  run.nsheet = 2;
+  run.ntot = ntot;
+  run.ntot_asym = ntot;
+  input::preset_tavik_inp(*run.inp);
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 3, inp.TSTEP = 0.05f;
+  inp.NOMEGA = 200;
+  for (int32_t c = 1; c <= 200; ++c) {
+    run.wave_omega(c) = 0.5f + 0.01f * static_cast<float>(c);
+    run.wave_k(c) = run.wave_omega(c) * run.wave_omega(c);
+    inp.AMPLTD(c) = 0.001f;
+    inp.PHASE(c) = 0.1f * static_cast<float>(c);
+    inp.BETA(c) = 0.02f * static_cast<float>(c);
+  }
+  run.time = 0.3f;
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  return ntot;
+}
+
 }  // namespace tavik::solve::testing_fs
