@@ -372,8 +372,8 @@ void print_particulars(RunState& run, int32_t unit) {
   d.xg = inp.XCG, d.yg = inp.YCG, d.zg = inp.ZCG;
   for (int k = 0; k < 3; ++k) d.radii[k] = interpreted_input.gyration_radii[static_cast<size_t>(k)];
   d.mass_matrix = &s.mass_matrix;
-  d.A = &s.restoring_part;
-  d.H = &s.restoring_part_2;
+  d.A = &s.gravity_matrix;
+  d.H = &s.restoring_matrix;
   d.lc = geometry::LoadingCondition{run.sheet_model.DX,   run.sheet_model.DY,   run.sheet_model.DZ,
                                     run.sheet_model.HEEL, run.sheet_model.TRIM, run.sheet_model.ROTZ,
                                     run.sheet_model.ROTATE_FIRST};
