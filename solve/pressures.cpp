@@ -364,7 +364,7 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const 
   emit();
 }
 
-bool greenwater_substeps(float TSTEP, const DeckFlowSteps& flow) {
+void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing) {
   float dt = TSTEP;
   int32_t n = 1;
   const float smallest = TSTEP * smallest_greenwater_substep;
@@ -374,12 +374,17 @@ bool greenwater_substeps(float TSTEP, const DeckFlowSteps& flow) {
     float dtmax = flow.advance(dt);
     while (dt <= dtmax) {
       flow.accept(dt);
-      if (++k > n) return true;
+      if (++k > n) return;
       dtmax = flow.advance(dt);
     }
     dt *= 0.5f;
     n = 2 * (n - k + 1);
-    if (dt < smallest) return false;
+    if (dt < smallest) {
+      (void)rt::write_list(listing, "ERROR: Error detected in PRESSURES: the green-water flow on deck needs a "
+                                    "sub-step below TSTEP * 2**-20; dt = ",
+                           dt);
+      support::error_stop();
+    }
   }
 }
 

@@ -107,14 +107,14 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const 
 // largest stable sub-step; accept(dt) keeps the working copy and adds the
 // sub-step's result to the step average; restart() starts a pass from the
 // last accepted state. A rejected sub-step halves the sub-step (and doubles
-// the count still to go). Returns false, having accepted nothing further,
-// when the sub-step would fall below TSTEP * 2^-20.
+// the count still to go). A sub-step that would fall below TSTEP * 2^-20
+// stops the run with an ERROR line on the listing unit (status 2).
 struct DeckFlowSteps {
   std::function<float(float dt)> advance;
   std::function<void(float dt)> accept;
   std::function<void()> restart;
 };
-bool greenwater_substeps(float TSTEP, const DeckFlowSteps& flow);
+void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing);
 inline constexpr float smallest_greenwater_substep = 1.0f / 1048576.0f;  // times TSTEP
 
 }  // namespace tavik::solve

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "solve/body_kinematics.hpp"
 #include "solve/pressures.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
@@ -145,6 +147,95 @@ TEST(PressureStep, ForcedHeaveMovesTheHydrostaticForceAndTheLocalFlowIsTheAddedM
       EXPECT_NEAR(frla[n][3], scale * a33 * acc, 2e-3 * scale * a33 * a * w * w);
     }
     EXPECT_NEAR(flocal[n][3], -frla[n][3], 64 * eps * scale * a33 * a * w * w);
+  }
+}
+
+// The incident-wave (Froude-Krylov) force on the fixed box in a regular wave
+// of amplitude a, wave number k (deep water), along x, elevation a cos(kx -
+// wt) about the midship origin: the bottom gives
+// F3 = rho g a e^(-kT) B (2/k) sin(kL/2) cos(wt), the end walls
+// F1 = -rho g a B (1 - e^(-kT))/k 2 sin(kL/2) sin(wt). The panels sum the
+// pressure at their centres: the midpoint rule's (k dx)^2/24 of 2.5 m panels
+// is 3e-4, so 1e-3 of the heave amplitude holds both.
+TEST(PressureStep, FroudeKrylovForceOnTheBoxInARegularWave) {
+  TempWorkdir wd("pressures_wave");
+  mesh_example("box_barge");
+  const double period = 11.319, amplitude = 1.0, B = 20, T = 10, dt = 0.1;
+  write_input("box_barge", "wave",
+              "  DEBUGLOG = T\n  TMAX = 0.5\n  NOMEGA = 1\n  PERIOD(1) = 11.319\n  AMPLTD(1) = 1.0\n"
+              "  BETA(1) = 0.0\n  PHASE(1) = 0.0");
+  ASSERT_EQ(run_keeping_debug_log("wave"), 2) << last_line("wave.LIS");
+  const auto fk = force_lines("FK");
+  ASSERT_EQ(fk.size(), 6u);
+  const double w = 2 * M_PI / period, k = w * w / g;
+  const double F3 = rho * g * amplitude * std::exp(-k * T) * B * (2 / k) * std::sin(k * L / 2) / (L * L * L);
+  const double F1 = -rho * g * amplitude * B * (1 - std::exp(-k * T)) / k * 2 * std::sin(k * L / 2) / (L * L * L);
+  for (size_t n = 0; n < fk.size(); ++n) {
+    const double t = static_cast<double>(n) * dt;
+    SCOPED_TRACE("t = " + std::to_string(t));
+    EXPECT_NEAR(fk[n][3], F3 * std::cos(w * t), 1e-3 * F3);
+    EXPECT_NEAR(fk[n][1], F1 * std::sin(w * t), 1e-3 * F3);
+    EXPECT_NEAR(fk[n][2], 0.0, 1e-5 * F3);
+  }
+}
+
+// Green water on deck: the sub-steps of a step cover it exactly whatever the
+// flow solver's stable sub-step, a rejection at sub-step k of n leaves
+// 2 (n - k + 1) halves to go, and a flow that is never stable stops the run
+// once the sub-step would fall below TSTEP 2^-20 (after 21 halvings).
+TEST(PressureStep, GreenWaterSubStepsCoverTheStepAndStopBelowTheSmallest) {
+  struct Case {
+    const char* name;
+    std::vector<float> stable;  // largest stable sub-step returned by each call (the last repeats)
+    int accepted;               // sub-steps accepted
+    int restarts;               // passes started
+  };
+  const float TSTEP = 0.1f;
+  const Case cases[] = {
+      {"stable at once", {1.0f}, 1, 1},
+      {"first try rejected", {0.06f}, 2, 2},
+      // n = 1 -> rejected: n = 2 of 0.05; the first accepted, the second
+      // rejected (k = 2): n = 2 (2 - 2 + 1) = 2 of 0.025.
+      {"rejected at sub-step 2 of 2", {0.06f, 0.06f, 0.03f}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t call = 0;
+    int accepted = 0, restarts = 0;
+    double covered = 0;
+    DeckFlowSteps flow{[&](float) { return c.stable[std::min(call++, c.stable.size() - 1)]; },
+                       [&](float dt) { ++accepted, covered += dt; }, [&] { ++restarts; }};
+    greenwater_substeps(TSTEP, flow, 6);
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(restarts, c.restarts);
+    // Halves and quarters of TSTEP add up exactly in binary.
+    EXPECT_NEAR(covered, TSTEP, 4 * std::numeric_limits<float>::epsilon() * TSTEP);
+  }
+  TempWorkdir wd("pressures_grn");
+  testing::CapturedUnit listing(6, "listing.txt");
+  int restarts = 0;
+  DeckFlowSteps never{[](float) { return 0.0f; }, [](float) {}, [&] { ++restarts; }};
+  EXPECT_EQ(testing::stop_status([&] { greenwater_substeps(TSTEP, never, 6); }), 2);
+  EXPECT_EQ(restarts, 21);
+  EXPECT_TRUE(testing::any_line_has(listing.lines(), "ERROR: Error detected in PRESSURES: the green-water flow"));
+}
+
+// The backward differences of the potential rate are exact for polynomials
+// of their order minus one (order 3: quadratics ... order 5: quartics), order
+// 1 and 2 for straight lines; the initial state takes p4 / dt.
+TEST(PressureStep, BackwardRatesAreExactForPolynomialsOfTheirOrder) {
+  const float dt = 0.5f;
+  for (int order = 1; order <= 5; ++order) {
+    const int degree = order <= 2 ? 1 : order - 1;
+    float p[5];
+    auto f = [&](double t) { return std::pow(t, degree) + 0.5 * t; };
+    auto df = [&](double t) { return degree * std::pow(t, degree - 1) + 0.5; };
+    for (int L = 0; L <= 4; ++L) p[L] = static_cast<float>(f((L - 4) * dt + 2.0));
+    SCOPED_TRACE("order " + std::to_string(order));
+    // Differences of values near 3 at dt = 0.5: a few float epsilons times
+    // 3^degree over dt.
+    EXPECT_NEAR(backward_rate(p, order, 2, dt), df(2.0), 64 * std::numeric_limits<float>::epsilon() * 16 / dt);
+    EXPECT_EQ(backward_rate(p, order, 1, dt), p[3] / dt);
   }
 }
 
