@@ -34,10 +34,11 @@ void trace(int32_t step, const char* text) {
   if (debug_lines(step)) geometry::write_debug_log(text);
 }
 
-std::span<const float> history_level(const FA<float, 2>& h, int32_t level, int32_t ndof, std::vector<float>& v) {
-  v.resize(static_cast<size_t>(ndof));
-  for (int32_t k = 1; k <= ndof; ++k) v[static_cast<size_t>(k - 1)] = h(level, k);
-  return v;
+// Column c of the call's motion: level `level` of history h.
+std::span<const float> history_level(const FA<float, 2>& h, int32_t level, int32_t ndof, int32_t c) {
+  FA<float, 2>& m = pressure_vectors.motion_now;
+  for (int32_t k = 1; k <= ndof; ++k) m(k, c) = h(level, k);
+  return {&m(1, c), static_cast<size_t>(ndof)};
 }
 
 void zero(FA<float, 1>& v) { v.fill(0.0f); }
@@ -103,9 +104,8 @@ void point_positions(int32_t ndof, int32_t npan, int32_t level) {
 void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32_t npan, int32_t nwet,
                                  int32_t level) {
   const SolverPanelArrays& s = solver_panel_arrays;
-  std::vector<float> acc, vel, disp;
-  std::vector<float> z(static_cast<size_t>(npan));
-  for (int32_t i = 1; i <= npan; ++i) z[static_cast<size_t>(i - 1)] = pressure_vectors.point_wave_coords(3, i);
+  FA<float, 1>& z = pressure_vectors.point_height;
+  for (int32_t i = 1; i <= npan; ++i) z(i) = pressure_vectors.point_wave_coords(3, i);
   geometry::PanelPressureInputs in;
   in.ndof = ndof;
   in.npan = npan;
@@ -118,10 +118,10 @@ void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32
   in.v1loc = &bvp::v1loc(), in.v2loc = &bvp::v2loc();
   in.steady_vel_x = &bvp::steady_vel_x(), in.steady_vel_y = &bvp::steady_vel_y();
   in.base_vel_x = &bvp::base_vel_x(), in.base_vel_y = &bvp::base_vel_y(), in.base_vel_z = &bvp::base_vel_z();
-  in.acc = history_level(s.body_acc_hist, level, ndof, acc);
-  in.vel = history_level(s.SVEL, level, ndof, vel);
-  in.disp = history_level(s.SDIS, level, ndof, disp);
-  in.point_z = z;
+  in.acc = history_level(s.body_acc_hist, level, ndof, 1);
+  in.vel = history_level(s.SVEL, level, ndof, 2);
+  in.disp = history_level(s.SDIS, level, ndof, 3);
+  in.point_z = all(z);
   in.slamming = geometry::slamming_computed(inp.FILE_SLAM);
   in.slam_pressure = all(pressure_vectors.panel_slam_pressure);
   in.slam_modal = &pressure_vectors.panel_slam_modal;
@@ -178,6 +178,8 @@ void size_pressure_vectors(int32_t ndof, int32_t npan) {
   p.panel_slam_pressure.allocate(npan);
   p.panel_slam_modal.allocate(ndof, npan);
   p.point_wave_coords.allocate(3, npan);
+  p.point_height.allocate(npan);
+  p.motion_now.allocate(ndof, 3);
 }
 
 void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<const float> vector, float rho_g) {
@@ -422,30 +424,41 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   const FA<float, 1>& Q = pressure::panel_total_pressure();
   const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
   const FA<float, 1>& fk = pressure::point_froude_krylov_pressure();
+  // Every vector of a point at once: the point's pressures times its
+  // generalised normal and area, one pass over the modes.
+  float* const vectors[] = {s.fpress.data(),   s.FHS.data(),      s.FK.data(),       pv.phit.data(),
+                            pv.pvel.data(),     pv.fcpltm.data(),  s.flocal_1.data(), s.flocal_2.data(),
+                            s.flocal_3.data(),  pv.memory_flow_sym.data(), pv.bsflow.data(),
+                            pv.memory_flow_asym.data()};
+  constexpr int hull_vectors = 12, any_point_vectors = 6;
   auto point_terms = [&](int32_t i, float area, bool hull) {
-    add_point(s.fpress, Q(pa.body_pan(i)), pa, i, area, ndof);
-    add_point(s.FHS, hs(i), pa, i, area, ndof);
-    add_point(s.FK, fk(i), pa, i, area, ndof);
-    add_point(pv.phit, C(5, i, pc::rate_sum), pa, i, area, ndof);
-    add_point(pv.pvel, C(5, i, pc::velocity_sum), pa, i, area, ndof);
-    if (inp.IBERNOULLI == 1) add_point(pv.fcpltm, C(5, i, pc::cross_term), pa, i, area, ndof);
-    if (!hull) return;
-    add_point(s.flocal_1, C(5, i, pc::local_acc), pa, i, area, ndof);
-    add_point(s.flocal_2, C(5, i, pc::local_vel), pa, i, area, ndof);
-    add_point(s.flocal_3, C(5, i, pc::local_disp), pa, i, area, ndof);
-    add_point(pv.memory_flow_sym, C(5, i, pc::memory_sym), pa, i, area, ndof);
-    add_point(pv.bsflow, C(5, i, pc::base_flow), pa, i, area, ndof);
+    const float p[hull_vectors] = {Q(pa.body_pan(i)),
+                                   hs(i),
+                                   fk(i),
+                                   C(5, i, pc::rate_sum),
+                                   C(5, i, pc::velocity_sum),
+                                   inp.IBERNOULLI == 1 ? C(5, i, pc::cross_term) : 0.0f,
+                                   C(5, i, pc::local_acc),
+                                   C(5, i, pc::local_vel),
+                                   C(5, i, pc::local_disp),
+                                   C(5, i, pc::memory_sym),
+                                   C(5, i, pc::base_flow),
+                                   isym == 1 ? C(5, i, pc::memory_asym) : 0.0f};
+    const int nv = hull ? hull_vectors : any_point_vectors;
+    const float* n = &pa.body_nvec(1, i);
+    for (int v = 0; v < nv; ++v) {
+      float* __restrict out = vectors[v];
+      const float pv_area = p[v] * area;
+      for (int32_t k = 0; k < ndof; ++k) out[k] += pv_area * n[k];
+    }
   };
   if (isym != 1) {
     for (int32_t i = 1; i <= nwet; ++i) point_terms(i, pa.body_area(i), true);
   } else {
     for (int32_t i = 1; i <= nwet / 2; ++i) {
-      const int32_t m = i + call.M;
       const float area = pa.body_area(i);
       point_terms(i, area, true);
-      point_terms(m, area, true);
-      add_point(pv.memory_flow_asym, C(5, i, pc::memory_asym), pa, i, area, ndof);
-      add_point(pv.memory_flow_asym, C(5, m, pc::memory_asym), pa, m, area, ndof);
+      point_terms(i + call.M, area, true);
     }
   }
   if (inp.ILIN == 3)
