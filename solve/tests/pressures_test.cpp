@@ -150,6 +150,34 @@ TEST(PressureStep, ForcedHeaveMovesTheHydrostaticForceAndTheLocalFlowIsTheAddedM
   }
 }
 
+// Forced pitch of the box, theta = theta0 cos(w t) (1 degree): the hydrostatic
+// force stays rho g V along the earth vertical, so the body axes see
+// F1 = -rho g V theta, and its moment about the waterline midship origin is
+// the buoyancy's about the moved centre of buoyancy, M5 = -rho g (I_L + V z_B)
+// theta with I_L = B L^3 / 12 and z_B = -T/2 (linear theory on the mean
+// hull). The panels' midpoint rule of x^2 over 2.5 m panels and the meshed
+// volume hold 2e-3.
+TEST(PressureStep, ForcedPitchTurnsTheBuoyancyAboutTheCentreOfBuoyancy) {
+  TempWorkdir wd("pressures_pitch");
+  mesh_example("box_barge");
+  const double theta0 = M_PI / 180, period = 8.0, dt = 0.1, B = 20, T = 10;
+  write_input("box_barge", "pitch",
+              "  MODE = 5\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  PHASE(1) = 0.0\n  DEBUGLOG = T\n"
+              "  TMAX = 0.5");
+  ASSERT_EQ(run_keeping_debug_log("pitch"), 2) << last_line("pitch.LIS");
+  const auto fhs = force_lines("FHS");
+  ASSERT_EQ(fhs.size(), 6u);
+  const double V = L * B * T, IL = B * L * L * L / 12, w = 2 * M_PI / period;
+  const double F1 = -rho * g * V * theta0 / (L * L * L);
+  const double M5 = -rho * g * (IL + V * (-T / 2)) * theta0 / (L * L * L * L);
+  for (size_t n = 0; n < fhs.size(); ++n) {
+    const double c = std::cos(w * static_cast<double>(n) * dt);
+    SCOPED_TRACE("step " + std::to_string(n));
+    EXPECT_NEAR(fhs[n][1], F1 * c, 2e-3 * std::fabs(F1));
+    EXPECT_NEAR(fhs[n][5], M5 * c, 2e-3 * std::fabs(M5));
+  }
+}
+
 // The incident-wave (Froude-Krylov) force on the fixed box in a regular wave
 // of amplitude a, wave number k (deep water), along x, elevation a cos(kx -
 // wt) about the midship origin: the bottom gives
