@@ -178,6 +178,19 @@ TEST(PressureStep, ForcedPitchTurnsTheBuoyancyAboutTheCentreOfBuoyancy) {
   }
 }
 
+// The slamming dump without slamming pressures needs the nonlinear run: a
+// linear run stops at its first pressure step with the error on debug.log
+// and the listing, status 2, and writes no dump record.
+TEST(PressureStep, SlammingDumpOfALinearRunStopsAtThePressureStep) {
+  TempWorkdir wd("pressures_dump");
+  mesh_example("box_barge");
+  write_input("box_barge", "dump", "  FILE_SLAM = 'DumpNoCalc'");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dump"}), 2);
+  EXPECT_TRUE(testing::any_line_has(read_lines("dump.LIS"), "ERROR: Error detected in PRESSURES"));
+  EXPECT_TRUE(testing::any_line_has(read_lines("debug.log"), "ilin should be 3 if you want slamming."));
+  EXPECT_FALSE(std::filesystem::exists("yorl2slam"));
+}
+
 // The incident-wave (Froude-Krylov) force on the fixed box in a regular wave
 // of amplitude a, wave number k (deep water), along x, elevation a cos(kx -
 // wt) about the midship origin: the bottom gives
