@@ -3,16 +3,23 @@
 // matrix (identity here), the rate in the moving frame by the backward
 // difference, the records of the point and its mirror image for the
 // symmetric and the antisymmetric problem; and the base flow of the
-// displaced body.
+// displaced body; the slamming dump's record layout.
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "geometry/panel_mode_sums.hpp"
+#include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/body_kinematics.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -110,6 +117,46 @@ TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   EXPECT_EQ(s.kappa_vec_1(5), 1.0f + 0.5f - 2.0f);
   EXPECT_EQ(s.kappa_vec_2(5), 2.0f - 1.0f - 4.0f);
   EXPECT_EQ(s.kappa_vec_3(5), 3.0f + 2.0f - 8.0f);
+}
+
+// The slamming dump's records for the outside slamming program: the header
+// of counts at the initial call only, then eight records a call, each of the
+// length its contents give (4-byte values, texts of 200 characters).
+TEST(BodyKinematics, SlammingDumpRecordsOfACall) {
+  testing::TempWorkdir wd("slam_dump");
+  RunState run;
+  input::preset_tavik_inp(*run.inp);
+  one_panel_sheet(run, 2);
+  solver_dims.npan_dry = 0;
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  pa.sheet_nodes.allocate(3, 4), pa.body_pan.allocate(2), pa.pan_nodes.allocate(4 * 2);
+  pa.panel_moments.allocate(15, 18), pa.mode_normal.allocate(6, 18);
+  SolverPanelArrays& s = solver_panel_arrays;
+  for (auto* a : {&s.SDIS, &s.SVEL, &s.SACC}) a->allocate(rt::Bounds{0, 4}, 6);
+  run.inp->NOMEGA = 0;
+  rt::OpenSpec spec;
+  spec.file = "dump.bin", spec.status = rt::FileStatus::Replace, spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(140, spec).ok());
+  PressureCall call;
+  call.IT = 1;
+  write_slamming_dump(*run.inp, run, call, 140);
+  call.IT = 2;
+  write_slamming_dump(*run.inp, run, call, 140);
+  ASSERT_TRUE(rt::close_unit(140).ok());
+  const std::string bytes = testing::read_all("dump.bin");
+  std::vector<int32_t> lengths;
+  for (size_t at = 0; at + 4 <= bytes.size();) {
+    int32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    lengths.push_back(n);
+    at += 8 + static_cast<size_t>(n);
+  }
+  // nnodes 4, points 2, panels 2, positions 18, 6 modes, no wave components.
+  const int32_t call_records[8] = {4 + 12 * 4, 4 * 2, 4 * 2, 16 * 2, 12 * 18, 4 * 18, 4 * 6 * 18,
+                                   12 + 3 * 4 * 5 * 6 + 600 + 12 + 36 + 8};
+  ASSERT_EQ(lengths.size(), 17u);
+  EXPECT_EQ(lengths[0], 20);
+  for (size_t r = 0; r < 16; ++r) EXPECT_EQ(lengths[1 + r], call_records[r % 8]) << "record " << r + 2;
 }
 
 }  // namespace
