@@ -39,11 +39,14 @@ void body_of_wigley_size(solve::RunState& run) {
   for (int32_t i = 1; i <= npan; ++i) {
     const int32_t g = 1 + (i - 1) * 2 % ntot;
     pa.body_pan(i) = i, pa.body_slot(i) = i <= npan / 2 ? g : ntot + g, pa.body_area(i) = 1e-3f;
-    for (int d = 1; d <= 3; ++d) pa.body_xct(d, i) = 0.01f * std::sin(0.1f * static_cast<float>(i + d));
-    for (int32_t k = 1; k <= ndof; ++k) pa.body_nvec(k, i) = std::cos(0.3f * static_cast<float>(i * k));
+    for (int d = 1; d <= 3; ++d)
+      pa.body_xct(d, i) = 0.01f * std::sin(0.1f * static_cast<float>(i + d));
+    for (int32_t k = 1; k <= ndof; ++k)
+      pa.body_nvec(k, i) = std::cos(0.3f * static_cast<float>(i * k));
   }
   solve::SolverPanelArrays& s = solver_panel_arrays;
-  for (auto* a : {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
+  for (auto* a :
+       {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
     a->allocate(ndof, ntot);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = std::sin(0.01f * static_cast<float>(e));
   }
@@ -57,11 +60,12 @@ void body_of_wigley_size(solve::RunState& run) {
     a->allocate(rt::Bounds{0, 4}, ndof);
     a->fill(0.001f);
   }
-  s.pass_acc.allocate(2 * ntot), s.pass_acc_vec.allocate(3, 2 * ntot), s.pass_acc_levels.allocate(5, npan, 15);
+  s.pass_acc.allocate(2 * ntot), s.pass_acc_vec.allocate(3, 2 * ntot),
+      s.pass_acc_levels.allocate(5, npan, 15);
   for (auto* a : {&s.panel_pres_a, &s.panel_pres_b, &s.panel_pres_c}) a->allocate(npan);
   s.mode_force_a.allocate(ndof, ndof), s.mode_force_a.fill(0.01f);
-  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw,
-                  &s.FM_OSC})
+  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo,
+                  &s.fgrw, &s.FM_OSC})
     a->allocate(ndof);
   solve::panel_motion.DXCT.allocate(3, ndof, 2 * ntot);
   solve::panel_motion.DXCT.fill(0.1f);
@@ -85,12 +89,14 @@ BENCHMARK(BM_Pressures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Eight products y = A x of order N = 1932, the dense passes of one step.
 void BM_EightSgemv(benchmark::State& state) {
   const int n = ntot;
-  std::vector<float> A(static_cast<size_t>(n) * n), x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
+  std::vector<float> A(static_cast<size_t>(n) * n), x(static_cast<size_t>(n), 1.0f),
+      y(static_cast<size_t>(n));
   for (size_t e = 0; e < A.size(); ++e) A[e] = 1e-3f * static_cast<float>(e % 97);
   platform::BlasThreads threads(1);
   for (auto _ : state) {
     for (int k = 0; k < 8; ++k)
-      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, A.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, A.data(), n, x.data(), 1, 0.0f, y.data(),
+                  1);
     benchmark::DoNotOptimize(y.data());
   }
 }

@@ -20,8 +20,12 @@ namespace {
 using V3 = std::array<float, 3>;
 
 // Kind k of the kind tables (1 incident wave ... 5 constant memory flow).
-int64_t kind(const FA<float, 3>& V, int32_t k) { return V.lbound(1) + k - 1; }
-int64_t kind(const FA<float, 2>& R, int32_t k) { return R.lbound(1) + k - 1; }
+int64_t kind(const FA<float, 3>& V, int32_t k) {
+  return V.lbound(1) + k - 1;
+}
+int64_t kind(const FA<float, 2>& R, int32_t k) {
+  return R.lbound(1) + k - 1;
+}
 
 void add_velocity(int32_t col, const V3& v) {
   FA<float, 2>& T = offbody_arrays.outpt_velocity;
@@ -35,8 +39,12 @@ void add_kind_velocity(int32_t k, int32_t col, const V3& v) {
   FA<float, 3>& V = offbody_arrays.outpt_bf_velocity;
   for (int d = 1; d <= 3; ++d) V(kind(V, k), d, col) += v[static_cast<size_t>(d - 1)];
 }
-V3 mirrored(const V3& v) { return {v[0], -v[1], v[2]}; }
-V3 anti_mirrored(const V3& v) { return {-v[0], v[1], -v[2]}; }
+V3 mirrored(const V3& v) {
+  return {v[0], -v[1], v[2]};
+}
+V3 anti_mirrored(const V3& v) {
+  return {-v[0], v[1], -v[2]};
+}
 
 // Interpolation of one problem's potential and velocity to the output points
 // at the current level.
@@ -52,7 +60,8 @@ void interpolate_memory_flow(const RunState& run, int32_t part, int32_t level) {
   for (int32_t j = 1; j <= od.noff; ++j) f[static_cast<size_t>(j - 1)] = off(level, j);
   for (int32_t i = 1; i <= od.nout; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
-    value[k] = pot(level, i), dx[k] = vel(level, 1, i), dy[k] = vel(level, 2, i), dz[k] = vel(level, 3, i);
+    value[k] = pot(level, i), dx[k] = vel(level, 1, i), dy[k] = vel(level, 2, i),
+    dz[k] = vel(level, 3, i);
   }
   rt::FArray<float, 2> G(3, n);
   for (int32_t p = 1; p <= n; ++p) {
@@ -62,7 +71,8 @@ void interpolate_memory_flow(const RunState& run, int32_t part, int32_t level) {
   fd_weights_by_neighbour(f, od.noff, value, dx, dy, dz, od.nout, q, G, n, solver_dims.isym, part);
   for (int32_t i = 1; i <= od.nout; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
-    pot(level, i) = value[k], vel(level, 1, i) = dx[k], vel(level, 2, i) = dy[k], vel(level, 3, i) = dz[k];
+    pot(level, i) = value[k], vel(level, 1, i) = dx[k], vel(level, 2, i) = dy[k],
+               vel(level, 3, i) = dz[k];
   }
 }
 
@@ -85,7 +95,8 @@ void WVPROFF(const input::TavikInp& inp, const RunState& run, const OutputPointC
   FA<float, 2>& R = o.outpt_bf_bernoulli_hist;
   interpolate_memory_flow(run, 0, level);
   for (int32_t i = 1; i <= nout; ++i) {
-    const V3 v{o.outpt_vector_hist(level, 1, i), o.outpt_vector_hist(level, 2, i), o.outpt_vector_hist(level, 3, i)};
+    const V3 v{o.outpt_vector_hist(level, 1, i), o.outpt_vector_hist(level, 2, i),
+               o.outpt_vector_hist(level, 3, i)};
     const V3 w{o.cmf_outpt_vector(1, i), o.cmf_outpt_vector(2, i), o.cmf_outpt_vector(3, i)};
     const V3 r{v[0] - w[0], v[1] - w[1], v[2] - w[2]};
     const int32_t m = i + nout;
@@ -129,7 +140,8 @@ void WVPROFF(const input::TavikInp& inp, const RunState& run, const OutputPointC
   }
 }
 
-void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, const OutputPointCall& call) {
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run,
+                       const OutputPointCall& call) {
   OFFBODY_ARRAYS& o = offbody_arrays;
   const OFFBODY_DIMS& od = offbody_dims;
   const int32_t nout = od.nout, isym = solver_dims.isym;
@@ -144,7 +156,8 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, const Ou
   const bool iprs4 = inp.IPRSTERM(4);
   auto pressure_of = [&](int32_t i, float r, const V3& u) {
     return -r - u[0] * (o.outpt_bf_u(i) + o.cmf_outpt_vector(1, i)) -
-           u[1] * (o.outpt_bf_v(i) + o.cmf_outpt_vector(2, i)) - u[2] * (o.outpt_bf_w(i) + o.cmf_outpt_vector(3, i));
+           u[1] * (o.outpt_bf_v(i) + o.cmf_outpt_vector(2, i)) -
+           u[2] * (o.outpt_bf_w(i) + o.cmf_outpt_vector(3, i));
   };
   for (int32_t i = 1; i <= nout; ++i) {
     const float x = o.outpt_coord(1, i) + run.x0ssg[k], y = o.outpt_coord(2, i) + run.y0ssg[k];
@@ -156,8 +169,10 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, const Ou
         INCPL(isym, x, y, z, call.time, w, r, u[0], u[1], u[2]);
         p = -r;  // the legacy components' linear pressure
       } else {
-        r = isym == 1 ? waves::SYM_SCAL_OFF(i, run.iwave_rec) : waves::SCAL_AT_OFF(i, run.iwave_rec);
-        u = isym == 1 ? waves::SYM_VEC3_OFF(i, run.iwave_rec) : waves::VEC3_AT_OFF(i, run.iwave_rec);
+        r = isym == 1 ? waves::SYM_SCAL_OFF(i, run.iwave_rec)
+                      : waves::SCAL_AT_OFF(i, run.iwave_rec);
+        u = isym == 1 ? waves::SYM_VEC3_OFF(i, run.iwave_rec)
+                      : waves::VEC3_AT_OFF(i, run.iwave_rec);
         p = pressure_of(i, r, u);
       }
       o.outpt_incident1(i) = p;
@@ -203,7 +218,8 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, const Ou
   }
 }
 
-void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, const OutputPointCall& call) {
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run,
+                       const OutputPointCall& call) {
   (void)run;
   OFFBODY_ARRAYS& o = offbody_arrays;
   const OFFBODY_DIMS& od = offbody_dims;
@@ -241,8 +257,10 @@ void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, const Ou
       // antisymmetric (2, 4, 6) sums.
       float P[2] = {0, 0};
       for (int32_t md = 1; md <= 6; ++md) {
-        const float a = s.body_acc_hist(L, md), v = frame(e.frame_velocity, md), x = frame(e.frame_motion, md);
-        P[(md - 1) % 2] += a * o.outpt_local[8](md, i) + v * o.outpt_local[9](md, i) + x * o.outpt_local[10](md, i);
+        const float a = s.body_acc_hist(L, md), v = frame(e.frame_velocity, md),
+                    x = frame(e.frame_motion, md);
+        P[(md - 1) % 2] += a * o.outpt_local[8](md, i) + v * o.outpt_local[9](md, i) +
+                           x * o.outpt_local[10](md, i);
       }
       o.outpt_pressure(i) += P[0] + P[1];
       if (mirror) o.outpt_pressure(m) += P[0] - P[1];
@@ -251,13 +269,16 @@ void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, const Ou
       float Rp[2] = {0, 0};
       V3 Vp[2] = {V3{0, 0, 0}, V3{0, 0, 0}};
       for (int32_t md = 1; md <= 6; ++md) {
-        const float a = s.body_acc_hist(L, md), v = frame(e.frame_velocity, md), x = frame(e.frame_motion, md);
+        const float a = s.body_acc_hist(L, md), v = frame(e.frame_velocity, md),
+                    x = frame(e.frame_motion, md);
         const int h = (md - 1) % 2;
         const float Ra = o.outpt_local[0](md, i), Rv = o.outpt_local[4](md, i);
         const V3 Vv{o.outpt_local[1](md, i), o.outpt_local[2](md, i), o.outpt_local[3](md, i)};
         const V3 Vx{o.outpt_local[5](md, i), o.outpt_local[6](md, i), o.outpt_local[7](md, i)};
         Rp[h] += (Rv - U * Vv[0] - W * Vv[1]) * v + Ra * a - (U * Vx[0] + W * Vx[1]) * x;
-        for (int d = 0; d < 3; ++d) Vp[h][static_cast<size_t>(d)] += Vv[static_cast<size_t>(d)] * v + Vx[static_cast<size_t>(d)] * x;
+        for (int d = 0; d < 3; ++d)
+          Vp[h][static_cast<size_t>(d)] +=
+              Vv[static_cast<size_t>(d)] * v + Vx[static_cast<size_t>(d)] * x;
       }
       const V3 Vi{Vp[0][0] + Vp[1][0], Vp[0][1] + Vp[1][1], Vp[0][2] + Vp[1][2]};
       o.outpt_value_all(i) += Rp[0] + Rp[1];
@@ -290,7 +311,8 @@ void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, const Ou
           rate += R(kind(R, kd), col);
           for (int d = 1; d <= 3; ++d) v[static_cast<size_t>(d - 1)] += KV(kind(KV, kd), d, col);
         }
-        for (int d = 1; d <= 3; ++d) steady[static_cast<size_t>(d - 1)] = KV(kind(KV, 4), d, col) + KV(kind(KV, 5), d, col);
+        for (int d = 1; d <= 3; ++d)
+          steady[static_cast<size_t>(d - 1)] = KV(kind(KV, 4), d, col) + KV(kind(KV, 5), d, col);
         o.outpt_value_all(col) = rate;
         for (int d = 1; d <= 3; ++d) T(d, col) = v[static_cast<size_t>(d - 1)];
         o.outpt_pressure(col) = -(rate + steady[0] * v[0] + steady[1] * v[1] + steady[2] * v[2]);

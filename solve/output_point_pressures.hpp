@@ -45,7 +45,9 @@ struct OutputPointCall {
 };
 
 void WVPROFF(const input::TavikInp& inp, const RunState& run, const OutputPointCall& call);
-void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, const OutputPointCall& call);
-void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, const OutputPointCall& call);
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run,
+                       const OutputPointCall& call);
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run,
+                       const OutputPointCall& call);
 
 }  // namespace tavik::solve

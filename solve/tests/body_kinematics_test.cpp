@@ -5,6 +5,8 @@
 // symmetric and the antisymmetric problem; and the base flow of the
 // displaced body; the slamming dump's record layout.
 
+#include "solve/body_kinematics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,7 +17,6 @@
 #include "geometry/panel_mode_sums.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
-#include "solve/body_kinematics.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
@@ -65,14 +66,17 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   // times the unit derivatives along the two directions (the stencils'
   // weights); normal velocity 1 (2); potential levels L (2L): the order-3
   // rate 1 / dt (2 / dt).
-  for (int32_t m = 1; m <= 9; ++m) s.potential_coef_hist(2, m) = m, s.potential_coef_hist_asym(2, m) = 2.0f * m;
+  for (int32_t m = 1; m <= 9; ++m)
+    s.potential_coef_hist(2, m) = m, s.potential_coef_hist_asym(2, m) = 2.0f * m;
   s.normal_velocity_hist(2, 5) = 1.0f, s.normal_velocity_hist_asym(2, 5) = 2.0f;
   for (int L = 0; L <= 4; ++L) s.potential_hist(L, 5) = L, s.potential_hist_asym(L, 5) = 2.0f * L;
   s.fs_term_1(5) = 0.5f;  // frame velocity along x: the rate less 0.5 vx
   const float dt = 0.25f;
   WVPR(*run.inp, run, KinematicsCall{2, 3, dt, 1});
   const FA<float, 3>& C = pressure::pressure_components();
-  auto record = [&](int32_t i, int32_t c) { return std::array<float, 4>{C(1, i, c), C(2, i, c), C(3, i, c), C(4, i, c)}; };
+  auto record = [&](int32_t i, int32_t c) {
+    return std::array<float, 4>{C(1, i, c), C(2, i, c), C(3, i, c), C(4, i, c)};
+  };
   const float t = 1.0f / dt - 0.5f * 64.0f;
   EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{64, 192, 1, t}));
   EXPECT_EQ(record(2, pc::memory_sym), (std::array<float, 4>{64, -192, 1, t}));
@@ -96,8 +100,8 @@ TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   one_panel_sheet(run, 2);
   SolverPanelArrays& s = solver_panel_arrays;
   s.ifsbc3_vec3.allocate(3, 9), s.ifsbc3_modes.allocate(3, 9, 6);
-  for (auto* a : {&s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3, &s.kappa_vec_1, &s.kappa_vec_2,
-                  &s.kappa_vec_3})
+  for (auto* a : {&s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3, &s.kappa_vec_1,
+                  &s.kappa_vec_2, &s.kappa_vec_3})
     a->allocate(9);
   s.SDIS.allocate(rt::Bounds{0, 4}, 6);
   s.mode_is_sym.allocate(6);
@@ -110,7 +114,8 @@ TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   // with change (8, 16, 32).
   s.SDIS(3, 3) = 0.5f, s.SDIS(3, 2) = 0.25f;
   const float h[3] = {1, 2, 4}, w[3] = {8, 16, 32};
-  for (int d = 1; d <= 3; ++d) s.ifsbc3_modes(d, 5, 3) = h[d - 1], s.ifsbc3_modes(d, 5, 2) = w[d - 1];
+  for (int d = 1; d <= 3; ++d)
+    s.ifsbc3_modes(d, 5, 3) = h[d - 1], s.ifsbc3_modes(d, 5, 2) = w[d - 1];
   DEFORM_PANEL_GEOMETRY(run, 1);
   EXPECT_EQ(bvp::base_vel_x()(5), 1.0f + 0.5f + 2.0f);
   EXPECT_EQ(bvp::base_vel_y()(5), 2.0f + 1.0f + 4.0f);
@@ -152,11 +157,13 @@ TEST(BodyKinematics, SlammingDumpRecordsOfACall) {
     at += 8 + static_cast<size_t>(n);
   }
   // nnodes 4, points 2, panels 2, positions 18, 6 modes, no wave components.
-  const int32_t call_records[8] = {4 + 12 * 4, 4 * 2, 4 * 2, 16 * 2, 12 * 18, 4 * 18, 4 * 6 * 18,
-                                   12 + 3 * 4 * 5 * 6 + 600 + 12 + 36 + 8};
+  const int32_t call_records[8] = {
+      4 + 12 * 4, 4 * 2,  4 * 2,      16 * 2,
+      12 * 18,    4 * 18, 4 * 6 * 18, 12 + 3 * 4 * 5 * 6 + 600 + 12 + 36 + 8};
   ASSERT_EQ(lengths.size(), 17u);
   EXPECT_EQ(lengths[0], 20);
-  for (size_t r = 0; r < 16; ++r) EXPECT_EQ(lengths[1 + r], call_records[r % 8]) << "record " << r + 2;
+  for (size_t r = 0; r < 16; ++r)
+    EXPECT_EQ(lengths[1 + r], call_records[r % 8]) << "record " << r + 2;
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 // mirrored run gives both columns the same pressure when the antisymmetric
 // parts are zero and the two columns differ by twice them otherwise.
 
+#include "solve/output_point_pressures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "solve/array_sizing.hpp"
 #include "solve/motions.hpp"
-#include "solve/output_point_pressures.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -34,11 +35,12 @@ struct OutputPoints : ::testing::Test {
     OFFBODY_ARRAYS& o = offbody_arrays;
     o = OFFBODY_ARRAYS{};
     const rt::Bounds L4{0, 4}, L2{0, 2};
-    o.outpt_pressure.allocate(nall), o.outpt_value_all.allocate(nall), o.outpt_velocity.allocate(3, nall);
+    o.outpt_pressure.allocate(nall), o.outpt_value_all.allocate(nall),
+        o.outpt_velocity.allocate(3, nall);
     o.outpt_bf_velocity.allocate(L4, 3, nall), o.outpt_bf_bernoulli_hist.allocate(L4, nall);
     o.outpt_scalar3_hist.allocate(L2, nout), o.outpt_scalar3_hist_asym.allocate(L2, nout);
-    for (auto* a : {&o.outpt_incident1, &o.outpt_incident2, &o.outpt_incident1_asym, &o.outpt_bf_u, &o.outpt_bf_v,
-                    &o.outpt_bf_w})
+    for (auto* a : {&o.outpt_incident1, &o.outpt_incident2, &o.outpt_incident1_asym, &o.outpt_bf_u,
+                    &o.outpt_bf_v, &o.outpt_bf_w})
       a->allocate(nout);
     o.cmf_outpt_vector.allocate(3, nout);
     o.outpt_coord.allocate(3, nout);
@@ -56,7 +58,8 @@ TEST_F(OutputPoints, PressureFormsAndTheHydrostaticTerm) {
     float p1, p2;  // pressure of the kinematics point and of the other
   };
   // Memory-flow term 0.25 (level 2), incident pressure 0.125 at both points.
-  const Case cases[] = {{0, 0.25f + 0.125f + 0.5f, 0.25f + 0.125f}, {1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}};
+  const Case cases[] = {
+      {0, 0.25f + 0.125f + 0.5f, 0.25f + 0.125f}, {1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("IBERNOULLI " + std::to_string(c.IBERNOULLI));
     allocate(0);
@@ -65,7 +68,8 @@ TEST_F(OutputPoints, PressureFormsAndTheHydrostaticTerm) {
     OUTPOINT_INCIDENT(*run.inp, run, call);  // calm water: incident values zero, hydrostatic -z
     OFFBODY_ARRAYS& o = offbody_arrays;
     EXPECT_EQ(o.outpt_incident2(1), 0.5f);
-    for (int32_t i = 1; i <= nout; ++i) o.outpt_scalar3_hist(2, i) = 0.25f, o.outpt_incident1(i) = 0.125f;
+    for (int32_t i = 1; i <= nout; ++i)
+      o.outpt_scalar3_hist(2, i) = 0.25f, o.outpt_incident1(i) = 0.125f;
     OUTPOINT_PRESSURE(*run.inp, run, call);
     EXPECT_EQ(o.outpt_pressure(1), c.p1);
     EXPECT_EQ(o.outpt_pressure(2), c.p2);
@@ -85,7 +89,8 @@ TEST_F(OutputPoints, MirrorColumnsDifferByTheAntisymmetricParts) {
     o.outpt_scalar3_hist(2, i) = 0.25f, o.outpt_incident1(i) = 0.125f, o.outpt_incident2(i) = 0.5f;
   }
   OUTPOINT_PRESSURE(*run.inp, run, call);
-  for (int32_t i = 1; i <= nout; ++i) EXPECT_EQ(o.outpt_pressure(i), o.outpt_pressure(i + nout)) << i;
+  for (int32_t i = 1; i <= nout; ++i)
+    EXPECT_EQ(o.outpt_pressure(i), o.outpt_pressure(i + nout)) << i;
   EXPECT_EQ(o.outpt_pressure(1), 0.25f + 1.0f + 0.125f + 0.5f);
   for (int32_t i = 1; i <= nout; ++i) {
     o.outpt_local[8](2, i) = 3.0f;
@@ -93,7 +98,8 @@ TEST_F(OutputPoints, MirrorColumnsDifferByTheAntisymmetricParts) {
   }
   OUTPOINT_PRESSURE(*run.inp, run, call);
   const float anti = 0.75f + 0.0625f + 0.03125f;  // 3 x 0.25, memory flow, incident wave
-  for (int32_t i = 1; i <= nout; ++i) EXPECT_EQ(o.outpt_pressure(i) - o.outpt_pressure(i + nout), 2 * anti) << i;
+  for (int32_t i = 1; i <= nout; ++i)
+    EXPECT_EQ(o.outpt_pressure(i) - o.outpt_pressure(i + nout), 2 * anti) << i;
 }
 
 }  // namespace

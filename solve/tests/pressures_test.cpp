@@ -4,6 +4,8 @@
 // forced heave by rho g Awp per metre and the local-flow force equal to
 // -RLA a; and the pressure step's own routines on small cases.
 
+#include "solve/pressures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "solve/body_kinematics.hpp"
-#include "solve/pressures.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -85,7 +86,8 @@ TEST(PressureStep, ArchimedesOverTheWettedHullAtRestInCalmWater) {
   // Box: L B T to the 1e-3 the meshed box's listed displacement holds (the
   // pressure integral gives 2e-4). Wigley: (4/9) L B T within the 1 % the
   // parabolic sections' panels allow.
-  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3}, {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
+  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3},
+                        {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hull);
     TempWorkdir wd("pressures_" + c.hull);
@@ -100,10 +102,13 @@ TEST(PressureStep, ArchimedesOverTheWettedHullAtRestInCalmWater) {
       SCOPED_TRACE("line " + std::to_string(n));
       ASSERT_EQ(fhs[n].size(), 7u);
       EXPECT_NEAR(fhs[n][3], F3, c.tolerance * F3);
-      for (int k : {1, 2, 4, 5, 6}) EXPECT_NEAR(fhs[n][static_cast<size_t>(k)], 0.0, 1e-4 * F3) << "mode " << k;
-      for (int k = 1; k <= 6; ++k) EXPECT_EQ(fpress[n][static_cast<size_t>(k)], fhs[n][static_cast<size_t>(k)]);
+      for (int k : {1, 2, 4, 5, 6})
+        EXPECT_NEAR(fhs[n][static_cast<size_t>(k)], 0.0, 1e-4 * F3) << "mode " << k;
+      for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(fpress[n][static_cast<size_t>(k)], fhs[n][static_cast<size_t>(k)]);
       for (const char* label : {"FM", "FK", "Flocal", "frla"})
-        for (size_t k = 1; k <= 6; ++k) EXPECT_EQ(force_lines(label)[n][k], 0.0) << label << " mode " << k;
+        for (size_t k = 1; k <= 6; ++k)
+          EXPECT_EQ(force_lines(label)[n][k], 0.0) << label << " mode " << k;
     }
   }
 }
@@ -117,7 +122,8 @@ TEST(PressureStep, ForcedHeaveMovesTheHydrostaticForceAndTheLocalFlowIsTheAddedM
   mesh_example("box_barge");
   const double amplitude = 0.5, period = 8.0, phase = 30.0, dt = 0.1, B = 20, T = 10;
   write_input("box_barge", "heave",
-              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n  DEBUGLOG = T");
+              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n "
+              " DEBUGLOG = T");
   // A complete run first: its ship-parameter file lists RLA.
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
   const auto RLA = matrix_block("box_barge.par", "RLA:");
@@ -127,7 +133,8 @@ TEST(PressureStep, ForcedHeaveMovesTheHydrostaticForceAndTheLocalFlowIsTheAddedM
   ASSERT_EQ(flocal.size(), fhs.size());
   ASSERT_EQ(RLA.size(), 6u);
   const double a33 = RLA[2][2] / (rho * L * L * L);  // solver units
-  const double a = amplitude / L, w = 2 * M_PI / period * std::sqrt(L / g), phi = phase * M_PI / 180;
+  const double a = amplitude / L, w = 2 * M_PI / period * std::sqrt(L / g),
+               phi = phase * M_PI / 180;
   const double eps = std::numeric_limits<float>::epsilon();
   const double scale = rho * g;
   const double V = L * B * T / (L * L * L), Awp = L * B / (L * L);
@@ -162,7 +169,8 @@ TEST(PressureStep, ForcedPitchTurnsTheBuoyancyAboutTheCentreOfBuoyancy) {
   mesh_example("box_barge");
   const double theta0 = M_PI / 180, period = 8.0, dt = 0.1, B = 20, T = 10;
   write_input("box_barge", "pitch",
-              "  MODE = 5\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  PHASE(1) = 0.0\n  DEBUGLOG = T\n"
+              "  MODE = 5\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  PHASE(1) = 0.0\n  "
+              "DEBUGLOG = T\n"
               "  TMAX = 0.5");
   ASSERT_EQ(run_keeping_debug_log("pitch"), 2) << last_line("pitch.LIS");
   const auto fhs = force_lines("FHS");
@@ -187,7 +195,8 @@ TEST(PressureStep, SlammingDumpOfALinearRunStopsAtThePressureStep) {
   write_input("box_barge", "dump", "  FILE_SLAM = 'DumpNoCalc'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dump"}), 2);
   EXPECT_TRUE(testing::any_line_has(read_lines("dump.LIS"), "ERROR: Error detected in PRESSURES"));
-  EXPECT_TRUE(testing::any_line_has(read_lines("debug.log"), "ilin should be 3 if you want slamming."));
+  EXPECT_TRUE(
+      testing::any_line_has(read_lines("debug.log"), "ilin should be 3 if you want slamming."));
   EXPECT_FALSE(std::filesystem::exists("yorl2slam"));
 }
 
@@ -202,15 +211,18 @@ TEST(PressureStep, FroudeKrylovForceOnTheBoxInARegularWave) {
   TempWorkdir wd("pressures_wave");
   mesh_example("box_barge");
   const double period = 11.319, amplitude = 1.0, B = 20, T = 10, dt = 0.1;
-  write_input("box_barge", "wave",
-              "  DEBUGLOG = T\n  TMAX = 0.5\n  NOMEGA = 1\n  PERIOD(1) = 11.319\n  AMPLTD(1) = 1.0\n"
-              "  BETA(1) = 0.0\n  PHASE(1) = 0.0");
+  write_input(
+      "box_barge", "wave",
+      "  DEBUGLOG = T\n  TMAX = 0.5\n  NOMEGA = 1\n  PERIOD(1) = 11.319\n  AMPLTD(1) = 1.0\n"
+      "  BETA(1) = 0.0\n  PHASE(1) = 0.0");
   ASSERT_EQ(run_keeping_debug_log("wave"), 2) << last_line("wave.LIS");
   const auto fk = force_lines("FK");
   ASSERT_EQ(fk.size(), 6u);
   const double w = 2 * M_PI / period, k = w * w / g;
-  const double F3 = rho * g * amplitude * std::exp(-k * T) * B * (2 / k) * std::sin(k * L / 2) / (L * L * L);
-  const double F1 = -rho * g * amplitude * B * (1 - std::exp(-k * T)) / k * 2 * std::sin(k * L / 2) / (L * L * L);
+  const double F3 =
+      rho * g * amplitude * std::exp(-k * T) * B * (2 / k) * std::sin(k * L / 2) / (L * L * L);
+  const double F1 =
+      -rho * g * amplitude * B * (1 - std::exp(-k * T)) / k * 2 * std::sin(k * L / 2) / (L * L * L);
   for (size_t n = 0; n < fk.size(); ++n) {
     const double t = static_cast<double>(n) * dt;
     SCOPED_TRACE("t = " + std::to_string(t));
@@ -258,7 +270,8 @@ TEST(PressureStep, GreenWaterSubStepsCoverTheStepAndStopBelowTheSmallest) {
   DeckFlowSteps never{[](float) { return 0.0f; }, [](float) {}, [&] { ++restarts; }};
   EXPECT_EQ(testing::stop_status([&] { greenwater_substeps(TSTEP, never, 6); }), 2);
   EXPECT_EQ(restarts, 21);
-  EXPECT_TRUE(testing::any_line_has(listing.lines(), "ERROR: Error detected in PRESSURES: the green-water flow"));
+  EXPECT_TRUE(testing::any_line_has(listing.lines(),
+                                    "ERROR: Error detected in PRESSURES: the green-water flow"));
 }
 
 // The backward differences of the potential rate are exact for polynomials
@@ -275,7 +288,8 @@ TEST(PressureStep, BackwardRatesAreExactForPolynomialsOfTheirOrder) {
     SCOPED_TRACE("order " + std::to_string(order));
     // Differences of values near 3 at dt = 0.5: a few float epsilons times
     // 3^degree over dt.
-    EXPECT_NEAR(backward_rate(p, order, 2, dt), df(2.0), 64 * std::numeric_limits<float>::epsilon() * 16 / dt);
+    EXPECT_NEAR(backward_rate(p, order, 2, dt), df(2.0),
+                64 * std::numeric_limits<float>::epsilon() * 16 / dt);
     EXPECT_EQ(backward_rate(p, order, 1, dt), p[3] / dt);
   }
 }
