@@ -1,7 +1,8 @@
 // One predictor-corrector step of the equations of motion with ndof modes
 // (26 in the run this is sized for: 6 rigid and 20 flexible) and three fixed
-// translations, and the dense free-surface filter apply against the
-// cblas_sgemv it calls, on the same n x n matrix in the same run.
+// translations, with the system of the previous stage and with a new one, and the dense free-surface filter apply against the
+// cblas_sgemv it calls, on the same n x n matrix in the same run; beside
+// them the dense passes of one Wigley step that the motion step is weighed against.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -52,6 +53,43 @@ void BM_MotionPredictorCorrector(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MotionPredictorCorrector)->Arg(6)->Arg(26)->Unit(benchmark::kMicrosecond);
+
+// The same step of a nonlinear run, whose added mass changes at every stage:
+// each stage inverts its system afresh.
+void BM_MotionPredictorCorrectorNewSystem(benchmark::State& state) {
+  MotionCase c(static_cast<int32_t>(state.range(0)));
+  solve::MotionHistories h{c.sdis, c.vel, c.acc, c.body_vel, c.body_acc, c.integral, c.forces, c.tx, c.ty, c.surge};
+  float change = 0.0f;
+  for (auto _ : state) {
+    for (int32_t stage = 1; stage <= 2; ++stage) {
+      change = change > 0.5f ? 0.0f : change + 1.0e-3f;
+      c.added(1, 1) = change;
+      solve::MotionClock clock{10, stage, 0.01f, 0.1f, 0.1f, 0.01f};
+      solve::motion_stage(c.sys, {}, {}, 1, clock, h, c.st, nullptr);
+    }
+    benchmark::DoNotOptimize(c.sdis.data());
+  }
+}
+BENCHMARK(BM_MotionPredictorCorrectorNewSystem)->Arg(26)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the motion step's cost: the eight dense matrix-vector
+// passes of one Wigley time step (1932 unknowns), each a cblas_sgemv over
+// the step's system matrix. MOTION at ndof 26 is to stay under 1 % of it.
+void BM_WigleyStepDensePasses(benchmark::State& state) {
+  const int32_t n = 1932;
+  std::vector<float> a(static_cast<size_t>(n) * n), x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i)
+      a[static_cast<size_t>(j) * n + i] = i == j ? 1.0f : 0.5f / static_cast<float>(n + i - j);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 8; ++pass) {
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+      x.swap(y);
+    }
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_WigleyStepDensePasses)->Unit(benchmark::kMicrosecond);
 
 geometry::bspline_filter_2d dense_filter(int32_t n) {
   geometry::bspline_filter_2d f;

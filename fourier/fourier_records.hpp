@@ -66,24 +66,96 @@ struct FourierScalars {
   int32_t ndetail_freqs = 0;      // frequencies per heading of the detailed diffraction pressures
   int32_t nsteps_required = 0;    // time steps of the current analysis window
   float pi = 3.1415925f;  // the program's pi, one unit in the last place below the nearest float
+
+  // Values of the runs' input kept program-wide by the dataset reader (the
+  // last run read wins).
+  int32_t INFWADD = 0;       // 1: wave added-resistance analysis
+  bool DRY_PRESS = false;    // the solver's dry-panel pressure switch
+  int32_t NPOSDLL = 0;       // positions of the user force library
+  bool HS_INCLUDED = false;  // the solver kept the hydrostatic pressure in its pressure output
 };
 
 inline FourierScalars fourier_scalars;
 
-// One solver run of the analysis: the members the harmonic analyses read and
-// write. Wave components are indexed from 1 (component i at [i - 1]).
+// One solver run of the analysis. Wave components are indexed from 1
+// (component i at [i - 1]); point lists are (3, points) arrays. File names
+// are 200 characters, blank-padded; "0" means the run has no such file.
+// The per-component lists keep the names the analyses use: comp_period
+// (the run's periods), comp_amp (amplitudes), comp_phase (phases, radians
+// after the check), comp_phase_input (phases in radians as input),
+// comp_omega_e (absolute encounter frequencies), comp_sign (their signs);
+// required_length is the shortest record that resolves the frequencies and
+// coef_offset is 1 when two encounter frequencies lie closer together than
+// the lowest one.
 struct FourierDataset {
-  std::string run_name;       // the run's input file; "0" excludes the run
-  std::string FILEMOT = "0";  // motion series (with "_vel" and "_acc" companions); "0": none
+  std::string title;            // title of the sheet file (80 characters)
+  std::string run_name;         // the run's input file; "0" excludes the run
+  std::string FILE_SSG = "0";   // sheet file; "0" when missing or corrupt
+  std::string FILEPR = "0";     // all-panel pressure series (its "_geo" the panel geometry)
+  std::string FILEPRESS = "0";  // pressures at the selected points
+  std::string FILEMOT = "0";    // motion series (with "_vel" and "_acc" companions); "0": none
   std::string FILEFRC = "0";  // total-force series; its name + "_wadd" the added-resistance series
+  std::string FILEPF = "0";   // point-force series
+  std::string SHIPPAR = "0";  // ship-parameter file of the solver
+  std::string FILEREL = "0";  // relative-motion series
+  std::string FILLD = "0";    // prefix of the sectional-load series
   std::string DETFRC = "0";   // prefix of the per-component force series; "0": none
+  std::string FILEWEL = "0";  // wave-elevation series
+  std::string offbody_file = "0";    // off-body kinematics series
+  std::string dll_force_file = "0";  // user-library force series
+  float ALENGTH = 0.0f;              // reference length [m]
+  float GRAV = 0.0f;                 // acceleration of gravity [m/s^2]
+  float DENSITY = 0.0f;              // water density [kg/m^3]
   int32_t run_kind = 3;   // 1 forced oscillation, 2 restrained body in waves, 3 free body in waves
   bool calm_sea = false;  // the run has no waves (its one component is artificial)
   int32_t ILIN = 0;       // > 0: nonlinear run
+  int32_t IFORM = 1;      // layout of the solver's series: 0 titled, 1 plain columns
   int32_t MODE = 0;       // 0 free, -1 restrained, 1..6 forced mode
-  int32_t KFILTER = 0;    // the solver's filter interval [steps]
-  int32_t MSTEADY = 0;    // steady-flow switch of the run
-  int32_t IFSBC = 0;      // free-surface condition switch of the run
+  float xcg = 0.0f, ycg = 0.0f, zcg = 0.0f;     // centre of gravity [m]
+  float xcb = 0.0f, ycb = 0.0f, zcb = 0.0f;     // centre of buoyancy [m]
+  float XMTN = 0.0f, YMTN = 0.0f, ZMTN = 0.0f;  // motion reference point [m]
+  // Placement of the mesh (loading condition) from the sheet file [m, deg].
+  float lc_dz = 0.0f, lc_trim = 0.0f, lc_dx = 0.0f, lc_dy = 0.0f, lc_heel = 0.0f, lc_rotz = 0.0f;
+  bool lc_rotate_first = false;      // rotate before shifting
+  float wllen = 0.0f;                // total length [m]
+  float displ = 0.0f;                // displacement [m^3]
+  float warea = 0.0f;                // wetted-surface area [m^2]
+  float waterplane_area = 0.0f;      // [m^2]
+  float wght = 0.0f;                 // mass [kg]
+  float beam = 0.0f;                 // maximum waterline beam [m]
+  bool USE_DLL = false;              // user force library in use
+  float SPEEDX = 0.0f;               // forward speed [m/s]
+  float depth = -1.0f;               // water depth; negative: deep water [m]
+  std::vector<float> wave_headings;  // per component: degrees as read, radians after the check
+  std::vector<float> omegas;         // per component: wave frequency 2 pi / T [rad/s]
+  int32_t NLOAD1 = 0, NLOAD2 = 0, NLOAD3 = 0;  // cuts of the three cut groups (normals x, y, z)
+  std::array<int32_t, 5> ILOUT{};              // sectional-load parts written: inertia, gravity,
+                                               // hydrostatic, Froude-Krylov, radiation/diffraction
+  rt::FArray<float, 2> cut_points1, cut_points2, cut_points3;  // (3, max(cuts, 1)) [m]
+  int32_t nrel_points = 0;
+  rt::FArray<float, 2> rel_points;  // relative-motion points (3, n) [m]
+  int32_t nwel_points = 0;
+  rt::FArray<float, 2> wel_points;  // wave-elevation points (3, n) [m]
+  int32_t noff_points = 0;
+  rt::FArray<float, 2> off_points;  // off-body points (3, n) [m]
+  int32_t npres_points = 0;
+  rt::FArray<float, 2> pres_points;    // selected pressure points (3, n) [m]
+  rt::FArray<int32_t, 1> pres_panel;   // panel matched to each point
+  rt::FArray<float, 2> pres_centroid;  // (3, n) that panel's centroid [m]
+  rt::FArray<float, 2> pres_normal;    // (3, n) its unit normal
+  rt::FArray<float, 1> pres_area;      // its area [m^2]
+  rt::FArray<float, 3> pres_corners;   // (4 corners, 3 coordinates, n) [m]
+  int32_t nptforce_points = 0;
+  rt::FArray<float, 2> ptforce_points;  // rudder points, then (0, +-beam/2, 0) (3, n) [m]
+  int32_t ndll_forces = 0;
+  rt::FArray<float, 2> dll_points;              // user-library force positions (3, n) [m]
+  rt::FArray<int32_t, 1> dll_flags;             // their identifiers
+  int32_t nsheets = 0;                          // sheets of the sheet file
+  rt::FArray<float, 2> mass_matrix{6, 6};       // from the ship-parameter file
+  rt::FArray<float, 2> restoring_matrix{6, 6};  // from the ship-parameter file
+  int32_t KFILTER = 0;                          // the solver's filter interval [steps]
+  int32_t MSTEADY = 0;                          // steady-flow switch of the run
+  int32_t IFSBC = 0;                            // free-surface condition switch of the run
   bool WADD_FILTER = false;         // thin the added-resistance record around the filter steps
   float required_length = 0.0f;     // record length the analysis window must span [s]
   int32_t coef_offset = 0;          // 1: the frequency list starts with a guard frequency
@@ -101,6 +173,15 @@ struct FourierDataset {
 // The dataset table; dataset n is fourier_datasets[n - 1].
 inline std::vector<FourierDataset> fourier_datasets;
 
+// The runs of one forward speed, in dataset order.
+struct SpeedGroup {
+  float speed = 0.0f;              // [m/s]
+  int32_t nwave = 0;               // wave runs of the speed
+  std::vector<int32_t> wave_runs;  // their dataset numbers (first nwave)
+  int32_t calm_run = 0;            // dataset number of the calm-sea run; 0: none
+};
+inline std::vector<SpeedGroup> speed_groups;  // ascending speeds
+
 struct FourierArrays {
   rt::FArray<float, 2> coef_6dof;  // (2 nfit + 1, signals): the coefficients of the last fit
   // Run level.
@@ -113,6 +194,9 @@ struct FourierArrays {
   rt::FArray<float, 1> entry_period;     // [s]
   rt::FArray<int32_t, 1> entry_column;   // result column of each entry
   rt::FArray<int32_t, 1> entry_mode;     // forced mode of each entry's run
+  rt::FArray<float, 1> detail_freqs;     // diffraction-pressure collection: frequencies [rad/s]
+  rt::FArray<complex_f, 3> detail_pressures;  // (panels, headings, frequencies)
+  std::vector<std::string> shippar_lines;     // head of the last ship-parameter file read (80 ch.)
 
   // Forces and motions (six rigid-body modes).
   rt::FArray<float, 1> force_mean;      // (6) mean force and moment [N, N m]

@@ -49,6 +49,13 @@ bool gauss_jordan_try(float* A, int32_t n, int32_t np, float* B, int32_t m,
     large_store.resize(3 * static_cast<size_t>(n));
     store = large_store.data();
   }
+  float small_factor[small];
+  std::vector<float> large_factor;
+  float* factor = small_factor;  // the pivot column's entries of one step
+  if (n > small) {
+    large_factor.resize(static_cast<size_t>(n));
+    factor = large_factor.data();
+  }
   int32_t* ipiv = store - 1;       // ipiv[1..n]
   int32_t* indxr = store + n - 1;  // indxr[1..n]
   int32_t* indxc = store + 2 * n - 1;
@@ -56,20 +63,34 @@ bool gauss_jordan_try(float* A, int32_t n, int32_t np, float* B, int32_t m,
   for (int32_t j = 1; j <= n; ++j) ipiv[j] = 0;
   int32_t irow = 1, icol = 1;
   for (int32_t i = 1; i <= n; ++i) {
-    float big = 0.0f;
-    for (int32_t j = 1; j <= n; ++j) {
-      if (ipiv[j] == 1) continue;
-      for (int32_t k = 1; k <= n; ++k) {
-        if (ipiv[k] == 0) {
-          if (std::fabs(a(j, k)) >= big) {
-            big = std::fabs(a(j, k));
-            irow = j;
-            icol = k;
-          }
-        } else if (ipiv[k] > 1) {
+    // The pivot: the largest magnitude among the rows and columns not yet
+    // pivoted; of equal ones the last in row-major order (highest row, then
+    // highest column). Searched column by column down contiguous storage.
+    bool open_row = false;
+    for (int32_t j = 1; j <= n; ++j) open_row = open_row || ipiv[j] != 1;
+    if (open_row)
+      for (int32_t k = 1; k <= n; ++k)
+        if (ipiv[k] > 1) {
           singular = "Singular matrix, IPIV(K) > 1";
           return false;
         }
+    float big = 0.0f;
+    int32_t best_row = 0;
+    for (int32_t k = 1; k <= n; ++k) {
+      if (ipiv[k] != 0) continue;
+      const float* col = &a(1, k);
+      float col_big = -1.0f;
+      int32_t col_row = 0;
+      for (int32_t j = 1; j <= n; ++j) {
+        const float v = std::fabs(col[j - 1]);
+        if (ipiv[j] != 1 && v >= col_big) col_big = v, col_row = j;
+      }
+      if (col_row == 0) continue;  // no finite entry in an open row
+      if (best_row == 0 ? col_big >= big : col_big > big || (col_big == big && col_row >= best_row)) {
+        big = col_big;
+        best_row = col_row;
+        irow = col_row;
+        icol = k;
       }
     }
     ++ipiv[icol];
@@ -87,13 +108,20 @@ bool gauss_jordan_try(float* A, int32_t n, int32_t np, float* B, int32_t m,
     a(icol, icol) = 1.0f;
     for (int32_t l = 1; l <= n; ++l) a(icol, l) *= pivinv;
     for (int32_t l = 1; l <= m; ++l) b(icol, l) *= pivinv;
+    // Eliminate the pivot column from every other row. Column by column the
+    // update runs down contiguous storage; each entry takes the same single
+    // update as row by row, so the result does not change.
     for (int32_t ll = 1; ll <= n; ++ll) {
-      if (ll == icol) continue;
-      const float dum = a(ll, icol);
-      a(ll, icol) = 0.0f;
-      for (int32_t l = 1; l <= n; ++l) a(ll, l) -= a(icol, l) * dum;
-      for (int32_t l = 1; l <= m; ++l) b(ll, l) -= b(icol, l) * dum;
+      factor[ll - 1] = a(ll, icol);
+      if (ll != icol) a(ll, icol) = 0.0f;
     }
+    const int32_t pr = icol - 1;  // the pivot row keeps its values
+    auto eliminate = [&](float* col, float p) {
+      for (int32_t ll = 0; ll < pr; ++ll) col[ll] -= p * factor[ll];
+      for (int32_t ll = pr + 1; ll < n; ++ll) col[ll] -= p * factor[ll];
+    };
+    for (int32_t l = 1; l <= n; ++l) eliminate(&a(1, l), a(icol, l));
+    for (int32_t l = 1; l <= m; ++l) eliminate(&b(1, l), b(icol, l));
   }
   for (int32_t l = n; l >= 1; --l) {
     if (indxr[l] != indxc[l])

@@ -592,6 +592,45 @@ IoStatus close_unit(int32_t unit, bool delete_file) {
   return IoStatus::success();
 }
 
+IoStatus commit_output(int32_t unit) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  auto it = t.units.find(unit);
+  if (unit < 0 || it == t.units.end() || it->second->standard)
+    return err(IOERR_BAD_UNIT, "commit_output", unit, "no output file is connected");
+  Unit& u = *it->second;
+  const bool pending = is_pending_path(t, u.path);
+  const std::string name = u.name, temp = u.path;
+  std::string e;
+  const bool ok = close_connection(t, u, false, e);
+  forget_cached_unit(t);
+  t.units.erase(it);
+  if (!pending) {
+    if (!ok) return err(IOERR_OS, "commit_output", unit, e.empty() ? "flush failed" : e);
+    return IoStatus::success();
+  }
+  // The new contents replace the previous file now, or not at all.
+  forget_pending(t, name);
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return err(IOERR_OS, "commit_output", unit, e.empty() ? "flush failed" : e);
+  }
+  if (::rename(temp.c_str(), name.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return err(IOERR_OS, "commit_output", unit,
+               "cannot rename '" + temp + "' to '" + name + "': " + reason);
+  }
+  // The rename itself reaches the device with its directory.
+  const size_t slash = name.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+  return IoStatus::success();
+}
+
 IoStatus close_all() {
   Table& t = table();
   std::lock_guard lock(t.mutex);

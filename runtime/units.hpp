@@ -100,6 +100,12 @@ bool outputs_held();
 // the files named by remove_at_commit; otherwise removes the temporaries
 // and changes nothing. Ends the hold either way.
 [[nodiscard]] IoStatus commit_outputs();
+// Closes one output, checked and synced, and when it is pending renames it
+// over the file of its name at once (a file rewritten during the run, whose
+// every complete version must survive a later failure: the restart file).
+// A failure removes the new contents and keeps the previous file. The other
+// pending outputs wait for commit_outputs.
+[[nodiscard]] IoStatus commit_output(int32_t unit);
 // Closes and removes every pending output's temporary; ends the hold.
 void discard_outputs();
 // A file of an earlier run that this run replaces by nothing: removed at

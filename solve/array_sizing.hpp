@@ -115,7 +115,10 @@ struct SolverPanelArrays {
   FA<float, 2> pass_acc_vec;               // 3 x nunk
   FA<float, 3> pass_acc_levels;            // 5 x npan x 15
   // Per-mode matrices, nmot x nmot (add_damp2_modes nmot^3).
-  FA<float, 2> mass_matrix, restoring_part, restoring_part_2, rcij, rcij_b, mode_force_a,
+  // restoring_matrix (also named hydrostatic_restoring): the hydrostatic
+  // restoring of the mean wetted hull; gravity_matrix: that of the body's
+  // weight in body axes (both from RESTOR, divided by rho g).
+  FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij, rcij_b, mode_force_a,
       mode_force_c, mode_force_d, panel_mode_matrix;
   FA<float, 3> add_damp2_modes;
   // Per-mode vectors, nmot.

@@ -11,6 +11,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/rotavo.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -220,15 +221,32 @@ void vrem_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   (void)rt::close_unit(unit);
 }
 
+// The wind-turbine program's tower-end and mooring-line forces: records and
+// positions from its data sets, then into solver units like the Vrem forces.
+void rotavo_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
+  AUXILIARY_FORCES& a = auxiliary_forces;
+  a.faux_input_system = 0, a.faux_no_motion = 0, a.faux_moments = 1;
+  read_rotavo_forces(o.listing, inp, max_auxiliary_locations, a.nfaux, a.nfaux_steps);
+  read_rotavo_motions(o.listing, inp, inp.ALENGTH, a.nfaux, max_auxiliary_locations, a.faux_positions);
+  // Positions read from the locations file stand in the input axes, as the
+  // NAUXI points did before the start-up moved them: into the same frame.
+  const std::string name(rt::trim_right(inp.FILE_ROTAVOLOCATIONS));
+  if (given(inp.FILE_ROTAVOLOCATIONS) && rt::file_exists(name)) {
+    const LoadingFrame& f = o.frame;
+    for (int32_t j = 1; j <= a.nfaux; ++j)
+      geometry::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx, f.dy,
+                                f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  }
+  scale_records(inp.ALENGTH, inp.GRAV, inp.DENSITY, true);
+}
+
 }  // namespace
 
 void load_auxiliary_forces(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   auxiliary_forces = AUXILIARY_FORCES{};
   if (given(inp.FILE_FAUX)) own_file(inp, o);
   else if (given(inp.FILE_FAUX_VREM)) vrem_file(inp, o);
-  else if (given(inp.FILE_FAUX_ROTAVO) && !o.flexible)
-    support::stop_not_provided(o.listing, "read_rotavo_forces: the prescribed auxiliary forces of the "
-                                          "wind-turbine program (FILE_FAUX_ROTAVO)");
+  else if (given(inp.FILE_FAUX_ROTAVO) && !o.flexible) rotavo_file(inp, o);
 }
 
 }  // namespace tavik::solve

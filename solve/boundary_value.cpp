@@ -4,6 +4,7 @@
 #include <lapacke.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
 #include "solve/mode_shapes.hpp"
+#include "solve/output_files.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/mirror_parts.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -27,13 +30,6 @@ namespace {
 constexpr int32_t listing_unit = 6;
 
 const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }
-
-// Wave-model kinematics at the panels (every wave kind but calm water) come
-// with the wave models; this build's kinds stop where the wave is read.
-void need_calm_water(const RunState& run, const char* step) {
-  if (!waves::iwave_calm(run.iwave_rec))
-    support::stop_not_provided(listing_unit, std::string("The wave-model kinematics of ") + step);
-}
 
 // Earth-fixed position of panel i (mirror = its image in y = 0) at level L:
 // the body-fixed collocation point carried by the travelling frame.
@@ -97,22 +93,52 @@ float body_heave_at(int32_t part, float x, float y, float z) {
   return B;
 }
 
-// Elevation of the component set at (x, y) and t, full or split into the
-// parts of a half body. Stand-in until the wave kernels provide it.
-void component_elevation(const WaveComponents& w, float x, float y, float t, float& full, float& sym, float& asym) {
-  full = sym = asym = 0;
-  for (int32_t c = 0; c < w.count; ++c) {
-    const size_t k = static_cast<size_t>(c);
-    const float a = w.k[k] * x * std::cos(w.beta[k]) - w.omega[k] * t + w.phase[k];
-    const float b = w.k[k] * y * std::sin(w.beta[k]);
-    full += w.amplitude[k] * std::cos(a + b);
-    sym += w.amplitude[k] * std::cos(a) * std::cos(b);
-    asym -= w.amplitude[k] * std::sin(a) * std::sin(b);
-  }
+bool incident_on(const input::TavikInp& inp, const RunState& run) { return run.free_motion_flag == 1 || inp.MODE < 0; }
+
+// The wave models whose velocity must be evaluated off the still-water level
+// (extreme-wave file, stream function, HOSM and SWD fields, kinds 6 to 9)
+// come with their own models.
+void need_linear_wave_kind(const RunState& run, const char* what) {
+  const int32_t kind = run.iwave_rec.kind;
+  if (kind >= 6 && kind <= 9) support::stop_not_provided(listing_unit, std::string(what) + " of wave kind " + std::to_string(kind));
+}
+
+// The current yaw angle of the body [rad].
+float current_yaw() { return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f; }
+
+// (u, v) of a velocity turned through the angle a into the axes yawed by a.
+void turn(float& u, float& v, float a) {
+  float r[2] = {u, v};
+  ROTXY(r, a);
+  u = r[0], v = r[1];
 }
 
 bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t c) {
   return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
+}
+
+// The B-spline filter of the f-th free-surface sheet on that sheet's own
+// coefficients (the ncoll after offset): the filter kept in memory, or read
+// from its file and released again.
+void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t ncoll, std::span<float> coef) {
+  const SolverPanelArrays& sp = solver_panel_arrays;
+  auto& kept = bvp::bspline_filter_solve.records;
+  const bool listed = inp.MEM_FILTER ? static_cast<size_t>(f) <= kept.size()
+                                     : static_cast<size_t>(f) <= sp.filter_sheet_flag.size() && sp.filter_sheet_flag(f) != 0;
+  if (!listed) {
+    (void)rt::write_list(listing_unit, "ERROR: Error detected in the free-surface filter:");
+    (void)rt::write_list(listing_unit, "The set-up's filter list has no B-spline filter for free-surface sheet " +
+                                           std::to_string(f) + ".");
+    support::error_stop();
+  }
+  if (inp.MEM_FILTER) {
+    apply_sheet_filter(listing_unit, kept[static_cast<size_t>(f - 1)], offset, ncoll, coef);
+    return;
+  }
+  geometry::bspline_filter_2d fmat;
+  geometry::read_bspline_filter_2D(listing_unit, sp.filter_sheet_flag(f), sp.filter_sheet_file(f), fmat);
+  apply_sheet_filter(listing_unit, fmat, offset, ncoll, coef);
+  geometry::destroy_bspline_filter_2D(listing_unit, fmat);
 }
 
 // The free-surface coefficients of a pass from the solution (rows 1..nfstot)
@@ -122,6 +148,7 @@ void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::sp
   FA<float, 1>& x = bvp::bvp_sol(part);
   int64_t o = 0;
   int64_t k = 0;
+  int32_t fs_sheet = 0;  // free-surface sheets so far: the number of a sheet's filter
   for (int32_t s = 1; s <= run.nsheet; ++s) {
     const int64_t n = pa.NP(s);
     if (pa.KP(s) == 1 || pa.KP(s) == 2) {
@@ -129,11 +156,12 @@ void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::sp
     } else if (pa.KP(s) == 3) {
       for (int64_t i = 1; i <= n; ++i) x(o + i) = sol[static_cast<size_t>(k + i - 1)];
       k += n;
+      ++fs_sheet;
       if (run.filter_step_flag == 1) {
-        if (inp.B_FILTER)
-          support::stop_not_provided(listing_unit, "The B-spline filter of the free surface (B_FILTER)");
         std::span<float> c(x.data(), static_cast<size_t>(x.extent(1)));
-        if (inp.FILTER_3P)
+        if (inp.B_FILTER)
+          filter_sheet(inp, fs_sheet, o, static_cast<int32_t>(n), c);
+        else if (inp.FILTER_3P)
           geometry::sheet_spline_coefficients_filtered(o, pa.NP1(s), pa.NP2(s), c, inp.DAMP_FILTER);
         else
           geometry::sheet_spline_coefficients(o, pa.NP1(s), pa.NP2(s), c);
@@ -171,17 +199,36 @@ void sparse_solve(FscHandle h, std::vector<float>& rhs) {
 
 // ---- kinematic condition ---------------------------------------------------
 
+// The right-hand side of a transom entry of the kinematic condition: the
+// body's vertical motion at the transom point less the incident elevation
+// there, plus the transom height in the symmetric pass.
 float kinematic_transom(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
   const TransomData& td = transom_data;
   const float x = td.transom_x(i), y = td.transom_y(i), z = td.transom_z(i);
   const float B = body_heave_at(part, x, y, z);
   float eta = 0;
-  if (run.free_motion_flag == 1 || inp.MODE < 0) {
-    need_calm_water(run, "the transom condition");
-    const WaveComponents w = run_components(inp, run);
-    float full, sym, asym;
-    component_elevation(w, run.x0ssg[4] + x, run.y0ssg[4] + y, run.time, full, sym, asym);
-    eta = solver_dims.isym == 1 ? (part == 0 ? sym : asym) : full;
+  if (incident_on(inp, run)) {
+    // The transom point's earth-fixed horizontal position.
+    float X = run.x0ssg[4] + x, Y = run.y0ssg[4] + y;
+    if (inp.ILIN != 0) {
+      const auto R = [&](int r, int c) { return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))]; };
+      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + bvp::DISP_HIST()(4, 1);
+      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + bvp::DISP_HIST()(4, 2);
+    }
+    const bool half = solver_dims.isym == 1;
+    if (waves::iwave_calm(run.iwave_rec)) {
+      const WaveComponents w = run_components(inp, run);
+      if (part == 0) INCETAS(half ? 1 : 0, X, Y, run.time, w, eta);
+      else INCETAA(X, Y, run.time, w, eta);
+    } else {
+      const float p[3] = {X, Y, 0}, pm[3] = {X, -Y, 0};
+      const float e = waves::iwave_elevation(p, run.time, run.iwave_rec);
+      if (!half) eta = e;
+      else {
+        const float em = waves::iwave_elevation(pm, run.time, run.iwave_rec);
+        eta = part == 0 ? (e + em) / 2 : (e - em) / 2;
+      }
+    }
   }
   return part == 0 ? B - eta + z : B - eta;
 }
@@ -206,6 +253,103 @@ void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat
                                                                         static_cast<size_t>(ncoll)));
 }
 
+namespace {
+
+// The incident elevation gradient at the free-surface entries 1..n, split
+// into the parts of a half body (the antisymmetric part 0 for a whole body):
+// the component set's gradient by GRADETA, or the wave model's gradient of
+// the step from the record.
+struct IncidentGradient {
+  std::vector<float> sx, sy, ax, ay;
+};
+
+IncidentGradient incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const bool half = solver_dims.isym == 1;
+  IncidentGradient g{std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n)),
+                     std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n))};
+  if (waves::iwave_calm(run.iwave_rec)) {
+    std::vector<float> points(3 * static_cast<size_t>(n));
+    for (int64_t i = 1; i <= n; ++i) earth_position(run, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
+    GRADETA(solver_dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax, g.ay);
+    if (inp.ILIN == 3) {
+      const float psi = current_yaw();
+      for (size_t i = 0; i < g.sx.size(); ++i) {
+        turn(g.sx[i], g.sy[i], psi);
+        turn(g.ax[i], g.ay[i], psi);
+      }
+    }
+    return g;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    if (pa.KP(s) == 3)
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        const int32_t r = static_cast<int32_t>(i);
+        if (half) {
+          const waves::Vec2 vs = waves::SYM_VEC2(r, rec), va = waves::ANTI_VEC2(r, rec);
+          g.sx[k] = vs[0], g.sy[k] = vs[1], g.ax[k] = va[0], g.ay[k] = va[1];
+        } else {
+          g.sx[k] = rec.pan_grad(1, r), g.sy[k] = rec.pan_grad(2, r);
+        }
+      }
+    o += pa.NP(s);
+  }
+  return g;
+}
+
+// The incident wave's horizontal velocity and elevation gradient at a
+// free-surface entry (+y) and at its mirror image (-y), each at its own
+// position, in body axes.
+struct SurfaceIncident {
+  float u = 0, v = 0, gx = 0, gy = 0;     // at the entry
+  float um = 0, vm = 0, gxm = 0, gym = 0;  // at the mirror image
+};
+
+SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run, const IncidentGradient& g,
+                                 int64_t i) {
+  SurfaceIncident d;
+  if (!incident_on(inp, run)) return d;
+  const size_t k = static_cast<size_t>(i - 1);
+  const bool half = solver_dims.isym == 1;
+  if (waves::iwave_calm(run.iwave_rec)) {
+    const WaveComponents w = run_components(inp, run);
+    const float psi = current_yaw();
+    float p[3], wz;
+    earth_position(run, i, false, 4, p);
+    INCVELS(0, p[0], p[1], p[2], run.time, w, d.u, d.v, wz);
+    turn(d.u, d.v, psi);
+    d.gx = g.sx[k] + g.ax[k], d.gy = g.sy[k] + g.ay[k];
+    if (half) {
+      earth_position(run, i, true, 4, p);
+      INCVELS(0, p[0], p[1], p[2], run.time, w, d.um, d.vm, wz);
+      turn(d.um, d.vm, psi);
+      d.gxm = g.sx[k] - g.ax[k], d.gym = g.ay[k] - g.sy[k];
+    }
+    return d;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  const int32_t r = static_cast<int32_t>(i);
+  d.u = rec.row_vel(1, r), d.v = rec.row_vel(2, r), d.gx = rec.pan_grad(1, r), d.gy = rec.pan_grad(2, r);
+  if (half) {
+    const int32_t m = r + rec.ncoll_half;
+    d.um = rec.row_vel(1, m), d.vm = rec.row_vel(2, m), d.gxm = rec.pan_grad(1, m), d.gym = rec.pan_grad(2, m);
+  }
+  return d;
+}
+
+// The part of a half body of a quantity f evaluated at the entry (fp) and at
+// its mirror image (fm): the mean in the symmetric pass, half the difference
+// in the antisymmetric one; a whole body takes fp.
+float mirror_part(int32_t part, float fp, float fm) {
+  if (solver_dims.isym != 1) return fp;
+  return part == 0 ? (fp + fm) / 2 : (fp - fm) / 2;
+}
+
+}  // namespace
+
 void KINFSC(const input::TavikInp& inp, RunState& run) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
@@ -214,10 +358,12 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
     support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
   for (int32_t j = 1; j <= d.nmot; ++j)
     bvp::motion_disp_fs()(4, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(4, j);
+  // The incident elevation gradient, when a term of the step reads it.
   const bool gradient = inp.IFSCOND == 1 || inp.ILIN_SURF > 1;
-  const WaveComponents w = run_components(inp, run);
-  if (gradient && (w.count > 0 || !waves::iwave_calm(run.iwave_rec)))
-    support::stop_not_provided(listing_unit, "The incident elevation gradient at the free surface (IFSCOND = 1 or ILIN_SURF > 1)");
+  const IncidentGradient GI = gradient ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
+  const bool incident_term = gradient && incident_on(inp, run) && inp.IFSCOND == 1;
+  const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3, inc = inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5;
+  if (inc) need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
   const float dt = inp.TSTEP;
   const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
   const float u = bvp::VEL_HIST()(4, 1), v = bvp::VEL_HIST()(4, 2), r_yaw = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
@@ -242,34 +388,43 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
       float E = 0;
       float ox = 0, oy = 0;  // the gradient of the other part of a half body
       if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
+      // The symmetric (s) and antisymmetric (a) parts of the elevation
+      // gradient; this pass's own part is (zx, zy).
+      const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
+      const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
       if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
         // Convected elevation: the body's horizontal motion carries the grid.
         const float x = pa.xct(1, i), y = pa.xct(2, i);
         E += d.isym == 1 ? zx * (u - y * r_yaw) + oy * (v + x * r_yaw) : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
       }
-      if (inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3) {
-        // Quadratic slope term with the disturbance velocity of the newest
-        // level (calm water: no incident velocity or slope).
-        const auto& g = bvp::GRAD15(part);
-        if (d.isym != 1) {
-          E += -(zx * g(4, 1, i) + zy * g(4, 2, i));
+      if (quad || inc) {
+        const SurfaceIncident w = surface_incident(inp, run, GI, i);
+        if (quad) {
+          // Quadratic velocity-slope term: the total slope times the total
+          // horizontal velocity (incident plus disturbance, newest level).
+          const auto& gs = bvp::GRAD15(0);
+          const auto& ga = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+          const float usx = gs(4, 1, i), usy = gs(4, 2, i);
+          const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
+          const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
+          const float fp = -((zsx + sax + w.gx) * (w.u + usx + uax) + (zsy + say + w.gy) * (w.v + usy + uay));
+          const float fm = -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
+          E += mirror_part(part, fp, fm);
         } else {
-          const auto& go = bvp::GRAD15(1 - part);
-          // The entry (+y) and its mirror (-y) from the symmetric (s) and
-          // antisymmetric (a) parts; this pass's own part is (zx, zy).
-          const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
-          const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
-          const float usx = part == 0 ? g(4, 1, i) : go(4, 1, i), usy = part == 0 ? g(4, 2, i) : go(4, 2, i);
-          const float uax = part == 0 ? go(4, 1, i) : g(4, 1, i), uay = part == 0 ? go(4, 2, i) : g(4, 2, i);
-          const float fp = -((zsx + zax) * (usx + uax) + (zsy + zay) * (usy + uay));
-          const float fm = -((zsx - zax) * (usx - uax) + (zay - zsy) * (uay - usy));
-          E += part == 0 ? (fp + fm) / 2 : (fp - fm) / 2;
+          // Incident-wave surface correction of the linear kinds.
+          E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
         }
+      }
+      float I = 0;
+      if (incident_term) {
+        const size_t e = static_cast<size_t>(i - 1);
+        I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
+                      : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
       }
       const float nu = solver_matrices.fs_patch(i);
       const float F = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
                       (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
-                      nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + E;
+                      nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
       float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
       zeta += step * motion_coupling(part, i);
       out = zeta;
@@ -317,17 +472,118 @@ float dynamic_transom(const input::TavikInp& inp, const RunState& run, int32_t p
   return transom_data.transom_z(i) + bvp::steady_dyn()(transom_neighbour(pa, i, n1));
 }
 
+// The incident wave's horizontal velocity at free-surface entry i for the
+// pass of a part: the component set's full value or part, or the part of the
+// wave model's velocity stored for the step; turned by the yaw in the
+// body-nonlinear mode.
+void incident_horizontal_velocity(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i,
+                                  float& uI, float& vI) {
+  const int32_t isym = solver_dims.isym;
+  if (waves::iwave_calm(run.iwave_rec)) {
+    const WaveComponents w = run_components(inp, run);
+    float p[3], wI;
+    earth_position(run, i, false, 4, p);
+    if (part == 0) INCVELS(isym, p[0], p[1], p[2], run.time, w, uI, vI, wI);
+    else INCVELA(p[0], p[1], 0.0f, run.time, w, uI, vI, wI);
+    if (inp.ILIN == 3) turn(uI, vI, current_yaw());
+    return;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  const int32_t r = static_cast<int32_t>(i);
+  if (isym == 1) {
+    const waves::Vec3 q = part == 0 ? waves::SYM_VEC3(r, rec) : waves::ANTI_VEC3(r, rec);
+    uI = q[0], vI = q[1];
+  } else {
+    uI = rec.row_vel(1, r), vI = rec.row_vel(2, r);
+  }
+}
+
+// The full incident velocity at free-surface entry i (mirror: its image at
+// i + n), in body axes; zero while the incident wave is off.
+std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunState& run, int64_t i, bool mirror) {
+  std::array<float, 3> q{0, 0, 0};
+  if (!incident_on(inp, run)) return q;
+  if (waves::iwave_calm(run.iwave_rec)) {
+    float p[3];
+    earth_position(run, i, mirror, 4, p);
+    INCVELS(0, p[0], p[1], p[2], run.time, run_components(inp, run), q[0], q[1], q[2]);
+    turn(q[0], q[1], current_yaw());
+    return q;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  if (rec.kind >= 10) return q;  // the FFT wave gives no velocity on the displaced surface
+  const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
+  return {rec.row_vel(1, r), rec.row_vel(2, r), rec.row_vel(3, r)};
+}
+
+}  // namespace
+
+float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  // The vertical local-flow velocity of the body motion, by symmetry class.
+  float ss = 0, sa = 0;
+  for (int32_t j = 1; j <= d.nmot; ++j) {
+    const float sj = bvp::v1loc()(3, j, i) * bvp::VEL_HIST()(4, j) + bvp::v2loc()(3, j, i) * bvp::DISP_HIST()(4, j);
+    if (d.isym == 1 && !pa.mode_sym(j)) sa += sj;
+    else ss += sj;
+  }
+  const auto q = [](const std::array<float, 3>& V, float s) {
+    return -0.5f * (V[0] * V[0] + V[1] * V[1] + (V[2] + s) * (V[2] + s));
+  };
+  const float qp = q(incident_velocity_at(inp, run, i, false), ss + sa);
+  if (d.isym != 1) return part == 0 ? qp : 0.0f;
+  const float qm = q(incident_velocity_at(inp, run, i, true), ss - sa);
+  return mirror_part(part, qp, qm);
+}
+
+float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
+  const auto q = [](const std::array<float, 3>& V) { return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]); };
+  const float qp = q(incident_velocity_at(inp, run, i, false));
+  if (solver_dims.isym != 1) return part == 0 ? qp : 0.0f;
+  return mirror_part(part, qp, q(incident_velocity_at(inp, run, i, true)));
+}
+
+namespace {
+
+// The incident-wave residual d(phi)/dt + eta of the dynamic condition at
+// free-surface entry i (0 for the linear wave kinds): on the still-water
+// level, or on the displaced free surface (elevation parts zs and za of the
+// new level added to the incident elevation).
+float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i,
+                              bool on_surface) {
+  const IWAVE_REC& rec = run.iwave_rec;
+  if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
+  if (on_surface && (rec.kind < 5 || rec.kind > 9)) return 0.0f;
+  const bool half = solver_dims.isym == 1;
+  const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i), za = half ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
+  const auto at = [&](bool mirror) {
+    float p[3];
+    earth_position(run, i, mirror, 4, p);
+    if (on_surface) {
+      const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
+      p[2] = (mirror ? zs - za : zs + za) + rec.pan_eta(r);
+    }
+    return waves::iwave_dynfs_term(p, run.time, rec);
+  };
+  const float Dp = at(false);
+  if (!half) return part == 0 ? Dp : 0.0f;
+  return mirror_part(part, Dp, at(true));
+}
+
 void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   if (inp.ILIN_SURF == 6)
     support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
-  const WaveComponents w = run_components(inp, run);
-  const bool incident_conv = inp.MODE <= 0 && (inp.IFSCOND == 1 || inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 ||
-                                               inp.ILIN_SURF == 5);
-  const bool quad = inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 || inp.ILIN_SURF == 5;
-  if ((incident_conv || quad) && (w.count > 0 || !waves::iwave_calm(run.iwave_rec)))
-    support::stop_not_provided(listing_unit, "The incident-wave terms of the dynamic condition (IFSCOND = 1 or ILIN_SURF > 0)");
+  // The incident convective term with the steady base flow.
+  const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
+  // The quadratic term: on the still-water level (ILIN_SURF 1, 3, and 5 with
+  // the banded operators), or with the incident velocity on the displaced
+  // free surface (ILIN_SURF 5 with the sparse ones).
+  const bool quad = inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 || (banded && inp.ILIN_SURF == 5);
+  const bool quad_surf = !banded && inp.ILIN_SURF == 5;
+  if (quad_surf) need_linear_wave_kind(run, "The incident velocity on the displaced free surface (ILIN_SURF = 5)");
   const float dt = inp.TSTEP;
   const float u1 = bvp::VEL_HIST()(4, 1), u2 = bvp::VEL_HIST()(4, 2), om = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
   std::vector<float> rhs(static_cast<size_t>(d.nfstot));
@@ -349,7 +605,12 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
         out = 0.0f;
         return;
       }
-      const float a2 = 0.0f;  // incident convective term: no incident wave reaches here
+      float a2 = 0.0f;
+      if (incident_conv) {
+        float uI, vI;
+        incident_horizontal_velocity(inp, run, part, i, uI, vI);
+        a2 = -(uI * bvp::base_vel_x()(i) + vI * bvp::base_vel_y()(i));
+      }
       ic(bvp::levc(4), i) = a2;
       float L = 0;
       if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
@@ -360,30 +621,25 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
         else if (part == 0) L = u1 * GS(3, 1, i) - om * y * GA(3, 1, i) + (u2 + om * x) * GA(3, 2, i);
         else L = u1 * GA(3, 1, i) - om * y * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
       }
-      float Q = 0;
+      float Q = 0, D = 0;
       if (quad) {
-        // -1/2 |V_I + (0, 0, s)|^2 with the local-flow vertical velocity s of
-        // the body motion (no incident velocity in calm water).
-        float ss = 0, sa = 0;
-        for (int32_t j = 1; j <= d.nmot; ++j) {
-          const float sj = bvp::v1loc()(3, j, i) * bvp::VEL_HIST()(4, j) + bvp::v2loc()(3, j, i) * bvp::DISP_HIST()(4, j);
-          if (d.isym == 1 && !pa.mode_sym(j)) sa += sj;
-          else ss += sj;
-        }
-        const float qp = -0.5f * (ss + sa) * (ss + sa), qm = -0.5f * (ss - sa) * (ss - sa);
-        Q = d.isym != 1 ? qp : part == 0 ? (qp + qm) / 2 : (qp - qm) / 2;
+        Q = DYNFSC_QUAD(inp, run, part, i);
+        D = incident_dynfs_residual(inp, run, part, i, false);
+      } else if (quad_surf) {
+        Q = DYNFSC_QUAD_SURF(inp, run, part, i);
+        D = incident_dynfs_residual(inp, run, part, i, true);
       }
       const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
       const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
       const float a1 = ic(bvp::levc(3), i);
       if (inp.ISCHEME == 1) {
-        out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q);
+        out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
       } else {
         float px, py;
         spline_gradient(run, pc, bvp::lev3(3), i, px, py);
         const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
         const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
-        out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q);
+        out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
       }
     });
     if (!banded) {
@@ -419,109 +675,74 @@ void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(
 
 // ---- body condition --------------------------------------------------------
 
-namespace {
-
-// Depth functions of one component at height z (after the WAVE_Z clip):
-// deep water exp(kz) for both; finite depth h the exponential forms of
-// cosh k(z+h)/sinh kh (horizontal) and sinh k(z+h)/sinh kh (vertical).
-void depth_functions(float k, float z, float depth, float& Fh, float& Fv) {
-  if (depth < 0) {
-    Fh = Fv = std::exp(k * z);
-    return;
-  }
-  const float e1 = std::exp(k * z), e2 = std::exp(-k * z - 2 * depth * k), e3 = std::exp(-2 * depth * k);
-  Fh = (e1 + e2) / (1 - e3);
-  Fv = (e1 - e2) / (1 - e3);
-}
-
-// Sum over the components of the velocity parts dotted with the normal;
-// part(Fh, Fv, cos beta, sin beta, a, b, omega A) gives one component's term,
-// a = k x cos beta - omega t + phase and b = k y sin beta.
-template <class Part>
-float normal_velocity_sum(float x, float y, float z, float t, const WaveComponents& w, float depth, bool wave_z,
-                          Part&& part) {
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz) {
   if (w.count <= 0) return 0.0f;
-  if (wave_z) z = std::min(z, 0.0f);
-  float r = 0;
-  for (int32_t c = 0; c < w.count; ++c) {
-    const size_t k = static_cast<size_t>(c);
-    float Fh, Fv;
-    depth_functions(w.k[k], z, depth, Fh, Fv);
-    const float cb = std::cos(w.beta[k]), sb = std::sin(w.beta[k]);
-    const float a = w.k[k] * x * cb - w.omega[k] * t + w.phase[k];
-    const float b = w.k[k] * y * sb;
-    r += part(Fh, Fv, cb, sb, a, b, w.omega[k] * w.amplitude[k]);
-  }
-  return r;
+  float u, v, wz;
+  INCVELS(isym, x, y, z, t, w, u, v, wz);
+  return u * nx + v * ny + wz * nz;
 }
 
-}  // namespace
-
-float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz,
-             float depth, bool wave_z) {
-  return normal_velocity_sum(x, y, z, t, w, depth, wave_z,
-                             [&](float Fh, float Fv, float cb, float sb, float a, float b, float oa) {
-                               if (isym == 0)
-                                 return oa * (Fh * (nx * cb + ny * sb) * std::cos(a + b) + Fv * nz * std::sin(a + b));
-                               return oa * (Fh * nx * cb * std::cos(a) * std::cos(b) -
-                                            Fh * ny * sb * std::sin(a) * std::sin(b) +
-                                            Fv * nz * std::sin(a) * std::cos(b));
-                             });
-}
-
-float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz, float depth,
-             bool wave_z) {
-  return normal_velocity_sum(x, y, z, t, w, depth, wave_z,
-                             [&](float Fh, float Fv, float cb, float sb, float a, float b, float oa) {
-                               return oa * (-Fh * nx * cb * std::sin(a) * std::sin(b) +
-                                            Fh * ny * sb * std::cos(a) * std::cos(b) +
-                                            Fv * nz * std::cos(a) * std::sin(b));
-                             });
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz) {
+  if (w.count <= 0) return 0.0f;
+  float u, v, wz;
+  INCVELA(x, y, z, t, w, u, v, wz);
+  return u * nx + v * ny + wz * nz;
 }
 
 namespace {
 
-bool incident_on(const input::TavikInp& inp, const RunState& run) { return run.free_motion_flag == 1 || inp.MODE < 0; }
-
-// The body condition of this build: the incident wave of the run's own
-// components (or calm water), not the body-nonlinear form.
-void check_body_condition(const input::TavikInp& inp, const RunState& run) {
-  if (!incident_on(inp, run)) return;
-  need_calm_water(run, "the body condition");
-  if (inp.ILIN == 3 && inp.NOMEGA > 0)
-    support::stop_not_provided(listing_unit, "The body-nonlinear incident velocity at the hull (ILIN = 3)");
+// The incident wave's normal velocity at hull entry i, the whole value or
+// the part of a half body (part 0 symmetric, 1 antisymmetric), at level L.
+float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t part, int32_t L) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int32_t isym = solver_dims.isym;
+  const float N[3] = {pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
+  const IWAVE_REC& rec = run.iwave_rec;
+  if (!waves::iwave_calm(rec)) {
+    // The wave model's velocity of the step (turned by the yaw already in
+    // the body-nonlinear mode).
+    const int32_t r = static_cast<int32_t>(i);
+    if (isym != 0) return part == 0 ? waves::SYM_DOTN(r, N, rec) : waves::ANTI_DOTN(r, N, rec);
+    return rec.row_vel(1, r) * N[0] + rec.row_vel(2, r) * N[1] + rec.row_vel(3, r) * N[2];
+  }
+  const WaveComponents w = run_components(inp, run);
+  if (inp.ILIN != 3) {
+    float p[3];
+    earth_position(run, i, false, L, p);
+    return part == 0 ? INCVNS(isym, p[0], p[1], p[2], run.time, w, N[0], N[1], N[2])
+                     : INCVNA(p[0], p[1], p[2], run.time, w, N[0], N[1], N[2]);
+  }
+  // Body-nonlinear mode: the velocity at the entry below the still-water
+  // level, turned into the yawed axes, at the entry and at its mirror image.
+  const float psi = bvp::DISP_HIST()(L, 6);
+  const auto h_at = [&](bool mirror) {
+    float p[3], u, v, wz;
+    earth_position(run, i, mirror, L, p);
+    INCVELS(0, p[0], p[1], std::min(p[2], 0.0f), run.time, w, u, v, wz);
+    turn(u, v, psi);
+    return u * N[0] + (mirror ? -v : v) * N[1] + wz * N[2];
+  };
+  const float h = h_at(false);
+  if (isym != 1) return h;
+  return mirror_part(part, h, h_at(true));
 }
 
 }  // namespace
 
 float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const float nx = pa.mode_normal(1, i), ny = pa.mode_normal(2, i), nz = pa.mode_normal(3, i);
   const float U = bvp::steady_vel_x()(i);
   float b = 0;
-  if (inp.MSTEADY == 1 && inp.IFSBC == 1) b = (1 - bvp::base_factor()(i)) * U * nx;
-  else if (inp.IFSBC == -1) b = U * nx;
+  if (inp.MSTEADY == 1 && inp.IFSBC == 1) b = (1 - bvp::base_factor()(i)) * U * pa.mode_normal(1, i);
+  else if (inp.IFSBC == -1) b = U * pa.mode_normal(1, i);
   if (sheet_mp == 0) return b;
-  if (incident_on(inp, run)) {
-    float p[3];
-    earth_position(run, i, false, L, p);
-    b -= INCVNS(solver_dims.isym, p[0], p[1], p[2], run.time, run_components(inp, run), nx, ny, nz,
-                scalars().SEA_DEPTH, scalars().WAVE_Z);
-  }
+  if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, i, 0, L);
   return b;
 }
 
 float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   if (sheet_mp == 0) return 0.0f;
-  float v = 0;
-  if (incident_on(inp, run)) {
-    float p[3];
-    earth_position(run, i, false, L, p);
-    v -= INCVNA(p[0], p[1], p[2], run.time, run_components(inp, run), pa.mode_normal(1, i), pa.mode_normal(2, i),
-                pa.mode_normal(3, i), scalars().SEA_DEPTH, scalars().WAVE_Z);
-  }
-  return v;
+  return incident_on(inp, run) ? -incident_normal_velocity(inp, run, i, 1, L) : 0.0f;
 }
 
 namespace {
@@ -529,29 +750,41 @@ namespace {
 void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
-  const bool asym = d.isym != 0 && run.ntot_asym == run.ntot;
-  check_body_condition(inp, run);
-  // Every entry is independent: the entries of a sheet are shared over the
-  // threads (a thread per 64 entries at least), identical to a serial run.
-  const int32_t threads = platform::loop_threads();
-  for (int32_t part = 0; part < (asym ? 2 : 1); ++part) {
-    const int32_t skip = part == 0 ? -1 : 1;
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      const int64_t first = o + 1, last = o + pa.NP(s);
-      const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(pa.NP(s) / 64, 1, threads));
-      if (pa.KP(s) == 2)
-#pragma omp parallel for schedule(static) num_threads(nt)
-        for (int64_t i = first; i <= last; ++i) {
-          float v = 0;
-          if (pa.indom(i) != 0 && run.part_selector != skip)
-            v = part == 0 ? BODYBC_SYM(inp, run, i, pa.MP(s), L) : BODYBC_ASYM(inp, run, i, pa.MP(s), L);
-          v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
-          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = v;
-          bvp::bvp_known(part)(i) = v;
-          if (L == 4) bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  // A first pass over the hull entries stores the zeros of the inactive ones
+  // and the coefficient copies, and lists the active entries with their
+  // sheet attribute: the costly ones, shared evenly over the threads in one
+  // parallel region, both parts of an entry in one iteration. Every entry is
+  // independent, so the numbers are those of a serial run.
+  struct Active {
+    int64_t i;
+    int32_t mp;
+  };
+  std::vector<Active> active;
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    if (pa.KP(s) == 2)
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        if (pa.indom(i) != 0) active.push_back({i, pa.MP(s)});
+        for (int32_t part = 0; part < parts; ++part) {
+          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
+          bvp::bvp_known(part)(i) = 0.0f;
+          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
         }
-      o += pa.NP(s);
+      }
+    o += pa.NP(s);
+  }
+  const int64_t n = static_cast<int64_t>(active.size());
+  const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(n / 64, 1, platform::loop_threads()));
+#pragma omp parallel for schedule(static) num_threads(nt)
+  for (int64_t k = 0; k < n; ++k) {
+    const Active e = active[static_cast<size_t>(k)];
+    for (int32_t part = 0; part < parts; ++part) {
+      if (run.part_selector == (part == 0 ? -1 : 1)) continue;
+      float v = part == 0 ? BODYBC_SYM(inp, run, e.i, e.mp, L) : BODYBC_ASYM(inp, run, e.i, e.mp, L);
+      v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
+      bvp::PHIN_HIST(part)(bvp::lev3(L), e.i) = v;
+      bvp::bvp_known(part)(e.i) = v;
     }
   }
 }
@@ -655,6 +888,25 @@ void OFFBVP_CMF(RunState& run, std::span<float> result) {
 
 // ---- initial conditions ----------------------------------------------------
 
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run, int32_t L) {
+  waves::PanelWaveInputs p;
+  p.nunk = solver_dims.nunk;
+  p.ntot = sizing_counts.ntot;
+  p.isym = solver_dims.isym;
+  p.nsheet = run.nsheet;
+  p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
+  p.xct = &panel_arrays.xct, p.position = &panel_arrays.xct;
+  p.level = L;
+  p.ILIN = inp.ILIN;
+  p.SDIS = &solver_panel_arrays.SDIS;
+  p.t = run.time;
+  p.ISMOOTH = inp.ISMOOTH;
+  p.ramp_duration = run.ramp_time;
+  p.skip_inc_fsdat = scalars().linear_fs_kinematics;
+  p.threads = run.omp_threads;
+  return p;
+}
+
 void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm) {
   const float deg = 0.7853982f / 45.0f;
   const float vel = std::sqrt(GRAV * ALENGTH), time = std::sqrt(ALENGTH / GRAV);
@@ -669,6 +921,82 @@ void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<f
     }
   }
 }
+
+namespace {
+
+// One list-directed record of a prescribed-motion file: a time, n values
+// (kept) and `extra` further values; false when it cannot be read or holds a
+// value that is not finite.
+bool read_start_record(int32_t unit, size_t n, size_t extra, std::vector<float>& values) {
+  std::vector<float> rec(1 + n + extra);
+  if (!rt::read_list(unit, rec).ok()) return false;
+  for (float v : rec)
+    if (!std::isfinite(v)) return false;
+  values.assign(rec.begin() + 1, rec.end());
+  return true;
+}
+
+[[noreturn]] void unreadable_start(const std::string& file) {
+  (void)rt::write_list(listing_unit, "Error detected in INIT:");
+  (void)rt::write_list(listing_unit, "ERROR: The first record of the prescribed motion cannot be read from: " +
+                                         std::string(rt::trim_right(file)));
+  support::error_stop();
+}
+
+// The start of a prescribed motion (general format, then Vrem; each one given
+// overwrites level 3): the first record of the file in the solver's units,
+// tested against SDIS0 and SVEL0, carried from the motion reference point to
+// the body origin. The prescribed motion itself reads its files from their
+// start again.
+void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
+  const bool general = !rt::equal_padded(inp.FILEPMOT, "0"), vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0");
+  if (!rt::equal_padded(inp.FILEPMOT_ROTAVO, "0"))
+    support::stop_not_provided(listing_unit, "INIT: The start of the wind-turbine program's prescribed motion");
+  const size_t n = static_cast<size_t>(ndof);
+  const auto& units = output_file_units.prescribed;
+  for (int source = 0; source < 2; ++source) {
+    std::vector<float> dm, vm;
+    if (source == 0) {
+      if (!general) continue;
+      if (!read_start_record(units[0], n, 1, dm)) unreadable_start(inp.FILEPMOT);
+      if (!read_start_record(units[1], n, 1, vm)) unreadable_start(inp.FILEPMOT);
+      dm.resize(n), vm.resize(n);
+    } else {
+      if (!vrem) continue;
+      std::vector<float> all;
+      if (!read_start_record(units[0], 2 * n, n, all)) unreadable_start(inp.FILEPMOT_VREM);
+      dm.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+      vm.assign(all.begin() + static_cast<std::ptrdiff_t>(n), all.begin() + static_cast<std::ptrdiff_t>(2 * n));
+    }
+    prescribed_start_units(ndof, inp.ALENGTH, inp.GRAV, dm, vm);
+    for (int32_t k = 1; k <= ndof; ++k) {
+      const size_t j = static_cast<size_t>(k - 1);
+      if (std::fabs(inp.SDIS0(k) - dm[j]) > 1e-5f || std::fabs(inp.SVEL0(k) - vm[j]) > 1e-5f) {
+        (void)rt::write_list(listing_unit, "Error detected in INIT:");
+        (void)rt::write_list(listing_unit, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files.");
+        (void)rt::write_list(listing_unit, "Please adjust your input");
+        (void)rt::write_list(listing_unit, "sdis0 = ", std::span<const float>(inp.SDIS0.data(), n));
+        (void)rt::write_list(listing_unit, "dm    = ", std::span<const float>(dm));
+        (void)rt::write_list(listing_unit, "svel0 = ", std::span<const float>(inp.SVEL0.data(), n));
+        (void)rt::write_list(listing_unit, "vm    = ", std::span<const float>(vm));
+        support::error_stop();
+      }
+    }
+    // From the motion reference point r to the body origin: x - r x (phi, theta, psi).
+    const float X = scalars().XMTN, Y = scalars().YMTN, Z = scalars().ZMTN;
+    const auto transfer = [&](const std::vector<float>& m, FA<float, 2>& h) {
+      const float a = ndof >= 4 ? m[3] : 0.0f, b = ndof >= 5 ? m[4] : 0.0f, c = ndof >= 6 ? m[5] : 0.0f;
+      h(3, 1) = m[0] - Z * b + Y * c;
+      h(3, 2) = m[1] - X * c + Z * a;
+      h(3, 3) = m[2] + X * b - Y * a;
+      for (int32_t k = 4; k <= ndof; ++k) h(3, k) = m[static_cast<size_t>(k - 1)];
+    };
+    transfer(dm, bvp::DISP_HIST());
+    transfer(vm, bvp::VEL_HIST());
+  }
+}
+
+}  // namespace
 
 void INIT(const input::TavikInp& inp, RunState& run) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
@@ -700,10 +1028,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
     DISP(3, inp.MODE) = x0;
     VEL(3, inp.MODE) = v0;
   }
-  const bool prescribed = inp.TPRESCRIBE > 0 && (!rt::equal_padded(inp.FILEPMOT, "0") ||
-                                                 !rt::equal_padded(inp.FILEPMOT_VREM, "0") ||
-                                                 !rt::equal_padded(inp.FILEPMOT_ROTAVO, "0"));
-  if (prescribed) support::stop_not_provided(listing_unit, "The prescribed-motion start (TPRESCRIBE > 0)");
+  if (inp.TPRESCRIBE > 0) prescribed_start(inp, ndof);
 
   // Body rotation from the start angles and the origin moved by the rotation
   // about the motion reference point.
@@ -753,11 +1078,11 @@ void INIT(const input::TavikInp& inp, RunState& run) {
   // at the start position of level 3.
   if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
-    need_calm_water(run, "the initial state");
+    waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
+    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 3), run.iwave_rec);
   }
 
   // Panel state of both parts.
-  check_body_condition(inp, run);
   const bool asym = d.isym != 0 && run.ntot_asym == run.ntot;
   for (int32_t part = 0; part < (asym ? 2 : 1); ++part) {
     const int32_t skip = part == 0 ? -1 : 1;

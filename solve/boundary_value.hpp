@@ -15,6 +15,7 @@
 #include "geometry/bspline_filter.hpp"
 #include "solve/incident_kinematics.hpp"
 #include "solve/run_state.hpp"
+#include "solve/waves/waves_at_panels.hpp"
 
 namespace tavik::solve {
 
@@ -30,6 +31,21 @@ void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L =
 // The off-body potential of the stored constant memory flow.
 void OFFBVP_CMF(RunState& run, std::span<float> result);
 
+// The incident wave at the panel entries at the run's time, with the body
+// displacement of level L (3 at the start, 4 in a step). The entries stay at
+// their body-fixed collocation points here: the panels do not move with the
+// body in this build and the travelling frame starts at the origin.
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run, int32_t L);
+
+// The quadratic term of the dynamic condition at free-surface entry i for
+// the pass of a part (0 symmetric or whole body, 1 antisymmetric):
+// -|V_I + (0, 0, s)|^2 / 2 with the incident velocity V_I on the still-water
+// level and the local-flow vertical velocity s of the body motion
+// (DYNFSC_QUAD); -|V_I|^2 / 2 alone, for the incident velocity on the
+// displaced free surface (DYNFSC_QUAD_SURF).
+float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i);
+float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i);
+
 // Normal velocity at hull panel i of the symmetric and the antisymmetric
 // problem at time level L.
 float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L);
@@ -37,11 +53,10 @@ float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, in
 
 // Normal velocity u nx + v ny + w nz of the component set at (x, y, z) and
 // time t: the full value (isym 0) or its symmetric part (INCVNS), the
-// antisymmetric part (INCVNA). Deep water for depth < 0; WAVE_Z clips z at 0.
-float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz,
-             float depth, bool wave_z);
-float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz, float depth,
-             bool wave_z);
+// antisymmetric part (INCVNA): the velocity kernels' sums dotted with the
+// normal. Deep water for SEA_DEPTH < 0; WAVE_Z clips z at 0.
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz);
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny, float nz);
 
 // The run's own wave components (NOMEGA, circular frequencies, wave numbers,
 // current amplitudes, phases, headings).

@@ -9,6 +9,9 @@
 // levels 2..4 at index 0..2, and the free-surface condition contribution its
 // levels 3..4 at index 1..2 (the restart file writes the lower ones).
 
+#include <vector>
+
+#include "geometry/bspline_filter.hpp"
 #include "geometry/panel_arrays.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/panel_model.hpp"
@@ -100,5 +103,15 @@ struct MotionIntegratorFlags {
   int32_t MOTION_STAGE = 1;
 };
 inline MotionIntegratorFlags motion_integrator_flags;
+
+// The B-spline filters of the free-surface sheets, one per free-surface sheet
+// in sheet order (their units and files are filter_sheet_flag and
+// filter_sheet_file of the panel arrays). With MEM_FILTER the matrix
+// preparation reads them once and they are kept for the run; otherwise the
+// free-surface steps read each one around its use.
+struct BsplineFilterSolve {
+  std::vector<geometry::bspline_filter_2d> records;
+};
+inline BsplineFilterSolve bspline_filter_solve;
 
 }  // namespace tavik::solve::bvp

@@ -587,8 +587,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
         unit, r + "the banded free-surface operators (SPLINES = F) at forward speed");
   if (any_nonzero(inp.SDIS0) || any_nonzero(inp.SVEL0))
     support::stop_not_provided(unit, r + "a non-zero initial motion (SDIS0, SVEL0)");
-  if (inp.NLOAD1 > 0 || inp.NLOAD2 > 0 || inp.NLOAD3 > 0)
-    support::stop_not_provided(unit, r + "the load cuts (NLOAD1, NLOAD2, NLOAD3)");
   // "DumpNoCalc" writes the slamming dump without slamming pressures.
   if (geometry::slamming_computed(inp.FILE_SLAM))
     support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");

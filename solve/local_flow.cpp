@@ -324,7 +324,8 @@ void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float,
   platform::BlasThreads threads(run.blas_threads);
   for (int32_t J = 1; J <= 6; ++J) {
     // Hull sheets: solution and known normal velocity (the generalised normal,
-    // the m-term); free-surface sheets: solution, known potential zero.
+    // the m-term) where the problems prescribed it, on the body; free-surface
+    // sheets: solution, known potential zero.
     std::fill(g1.begin(), g1.end(), 0.0f), std::fill(g2.begin(), g2.end(), 0.0f);
     std::fill(g3.begin(), g3.end(), 0.0f), std::fill(g4.begin(), g4.end(), 0.0f);
     int64_t o = 0;
@@ -334,7 +335,7 @@ void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float,
         for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
           const size_t k = static_cast<size_t>(i - 1);
           g1[k] = x_vel(J, i), g3[k] = x_disp(J, i);
-          if (kp == 2) g2[k] = pa.mode_normal(J, i), g4[k] = bvp::mterm()(J, i);
+          if (kp == 2 && pa.MP(s) == 1) g2[k] = pa.mode_normal(J, i), g4[k] = bvp::mterm()(J, i);
         }
       o += pa.NP(s);
     }

@@ -16,6 +16,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
+#include "solve/bvp_arrays.hpp"
 #include "solve/constant_memory_flow.hpp"
 #include "solve/forward_speed.hpp"
 #include "solve/free_surface_damping.hpp"
@@ -219,9 +220,13 @@ void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out) {
   if (st.ok()) st = reader.take(rt::InItem{rt::ItemType::Text, names.data(), names.size(), 200});
   if (!st.ok()) bspline_error("record of the filter names: " + read_failure(st));
   for (int32_t l = 1; l <= nf; ++l) s.filter_sheet_file(l) = names[static_cast<size_t>(l - 1)];
-  if (inp.MEM_FILTER)
-    support::stop_not_provided(out,
-                               "PRELIM: The filters held in memory (MEM_FILTER with B_FILTER)");
+  if (inp.MEM_FILTER) {
+    auto& kept = bvp::bspline_filter_solve.records;
+    kept.assign(static_cast<size_t>(nf), geometry::bspline_filter_2d{});
+    for (int32_t l = 1; l <= nf; ++l)
+      geometry::read_bspline_filter_2D(out, s.filter_sheet_flag(l), s.filter_sheet_file(l),
+                                       kept[static_cast<size_t>(l - 1)]);
+  }
 }
 
 // Running numbers of the real panels of the body sheets (coef_number_a) and

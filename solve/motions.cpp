@@ -3,7 +3,9 @@
 #include <cblas.h>
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/debug_log.hpp"
@@ -40,8 +42,9 @@ bool fixed(const rt::FArray<int32_t, 1>& MFFB, int32_t j) { return j <= MFFB.ext
 
 // Assembles (M + A) with its constraints and the right-hand side, solves, and
 // stores the accelerations at level L of body_acc and motion_acc.
-void solve_accelerations(const MotionSystem& sys, MotionHistories& h, const KinematicMatrices& km,
-                         const float* forces, const float* morison, int32_t L) {
+void solve_accelerations(const MotionSystem& sys, MotionHistories& h, MotionState& st, const float* forces,
+                         const float* morison, int32_t L) {
+  const KinematicMatrices& km = st.euler.m;
   const int32_t ndof = sys.ndof, nsys = sys.nsys;
   const size_t n2 = static_cast<size_t>(nsys) * static_cast<size_t>(nsys);
   std::vector<float> A(n2, 0.0f), b(static_cast<size_t>(nsys), 0.0f), x(static_cast<size_t>(nsys), 0.0f);
@@ -56,8 +59,20 @@ void solve_accelerations(const MotionSystem& sys, MotionHistories& h, const Kine
   CONSTR(ndof, nsys, neq, A.data(), *sys.MFFB, sys.r, km, sys.debuglog);
   if (sys.ILIN != 0) CONSTR_RHS(ndof, nsys, sys.r, h, *sys.MFFB, b.data(), km, sys.debuglog);
   // The inverse alone is needed: no right-hand-side columns ride along in
-  // the elimination (they would be zeros), and x = A^-1 b follows.
-  geometry::gauss_jordan_solve(A.data(), neq, nsys, nullptr, 0);
+  // the elimination (they would be zeros), and x = A^-1 b follows. A linear
+  // run, or a body whose added mass and attitude did not change, meets the
+  // same system stage after stage: its inverse is taken again.
+  const bool same = neq == st.inverted_equations && A.size() == st.inverted_system.size() &&
+                    std::memcmp(A.data(), st.inverted_system.data(), A.size() * sizeof(float)) == 0;
+  if (same) {
+    A = st.system_inverse;
+  } else {
+    std::vector<float> system = A;
+    geometry::gauss_jordan_solve(A.data(), neq, nsys, nullptr, 0);
+    st.inverted_system = std::move(system);
+    st.inverted_equations = neq;
+    st.system_inverse = A;
+  }
   matrix_vector_product(A.data(), nsys, neq, b.data(), x.data());
   for (int32_t i = 1; i <= ndof; ++i) h.body_acc(L, i) = x[static_cast<size_t>(i - 1)];
   accel_to_earth(ndof, h, km, L);
@@ -92,7 +107,7 @@ void motion_rk4(const MotionSystem& sys, MotionHistories& h, MotionState& st, fl
   for (int32_t i = 1; i <= ndof; ++i) f[static_cast<size_t>(i - 1)] = (*sys.FTOT)(i);
   // The Morison added mass of the latest evaluation is level 4 of its history.
   std::vector<float> buf;
-  solve_accelerations(sys, h, st.euler.m, f.data(), morison_level(sys, 4, buf), L);
+  solve_accelerations(sys, h, st, f.data(), morison_level(sys, 4, buf), L);
   auto &D = h.sdis, &V = h.motion_vel, &I = h.motion_disp_integral;
   auto &KA = st.rk_stage_acc, &KV = st.rk_stage_vel, &KD = st.rk_stage_disp;
   const float hh = dt / 2.0f;
@@ -152,7 +167,7 @@ void motion_abm4(const MotionSystem& sys, MotionHistories& h, MotionState& st, i
   const int32_t L = predictor ? 3 : 4;
   std::vector<float> f(static_cast<size_t>(ndof)), buf;
   for (int32_t i = 1; i <= ndof; ++i) f[static_cast<size_t>(i - 1)] = h.force_history(L, i);
-  solve_accelerations(sys, h, st.euler.m, f.data(), morison_level(sys, L, buf), L);
+  solve_accelerations(sys, h, st, f.data(), morison_level(sys, L, buf), L);
   auto &D = h.sdis, &V = h.motion_vel, &I = h.motion_disp_integral, &a = h.motion_acc;
   const float c = dt / 24.0f, U = sys.SPEEDX;
   auto cpsi = [&](int l) { return std::cos(D(l, 6)); };
@@ -414,7 +429,5 @@ void SETEUL2(const input::TavikInp& inp, RunState& run, int32_t level) {
   set_euler_level(euler_inputs(inp, inp.ITRANSFORM), level, s.SDIS, s.SVEL, nullptr, motion_state.euler);
   run.EUL = motion_state.euler.m.rot_body_to_earth;
 }
-
-void free_force_dll(const input::TavikInp&, RunState&) {}
 
 }  // namespace tavik::solve

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "runtime/farray.hpp"
 #include "solve/euler_angles.hpp"
@@ -85,6 +86,10 @@ struct MotionState {
   FA2 rk_stage_acc, rk_stage_vel, rk_stage_disp;  // 0:3 x ndof
   std::array<float, 4> track_vel_x{}, track_vel_y{}, surge_vel_stage{};
   EulerState euler;  // the kinematic matrices of the latest SETEUL
+  // The last system inverted and its inverse (nsys x nsys by columns, neq
+  // equations): a stage whose system is the same bit for bit reuses it.
+  std::vector<float> inverted_system, system_inverse;
+  int32_t inverted_equations = 0;
 };
 inline MotionState motion_state;
 
@@ -119,6 +124,5 @@ void SETEUL(const input::TavikInp& inp, RunState& run, int32_t level);
 // The same inside a Vrem or Rotavo prescribed window: ITRANSFORM decides in
 // place of ILIN and the body-axis velocities stay as the reader set them.
 void SETEUL2(const input::TavikInp& inp, RunState& run, int32_t level);
-void free_force_dll(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "geometry/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "runtime/format.hpp"
@@ -16,6 +17,8 @@
 #include "solve/input_interpretation.hpp"
 #include "solve/morison_data.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/prescribed_motion.hpp"
+#include "solve/rotavo.hpp"
 #include "solve/tavik_solve.hpp"
 #include "solve/waterline.hpp"
 #include "support/run/exit_program.hpp"
@@ -470,15 +473,50 @@ void low_frequency_form(MotionContext& c) {
   (void)rt::rewind_unit(unit);
 }
 
+// The turbine program's motion sets 78, 79, 80: checked against each other,
+// left open at their first record for the motion step, the point their
+// motions act at, and the window narrowed to their times.
+void rotavo_form(MotionContext& c, const LoadingFrame& frame) {
+  input::TavikInp& inp = c.inp;
+  const float to_solver = std::sqrt(inp.GRAV / inp.ALENGTH);
+  PrescribedFiles& files = prescribed_motions.files;
+  check_rotavo_times(c.out, inp, files.rotavo_units);
+  files.rotavo_name = trimmed(inp.FILEPMOT_ROTAVO);
+  const auto& sc = input::solver_input_scalars;
+  read_rotavo_motion_location(c.out, inp, inp.ALENGTH, {sc.XMTN, sc.YMTN, sc.ZMTN});
+  // A location read from the file stands in the input axes like the motion
+  // reference point it replaces: into the computational frame as that point.
+  const std::string locations(rt::trim_right(inp.FILE_ROTAVOLOCATIONS));
+  if (given(inp.FILE_ROTAVOLOCATIONS) && rt::file_exists(locations)) {
+    std::array<float, 3>& p = rotavo_prescribed.motion_location;
+    geometry::to_local_coords(p[0], p[1], p[2], frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz,
+                              frame.rotate_first);
+  }
+  window_start(c, rotavo_prescribed.motion.start * to_solver,
+               {"ERROR: The first time step in prescribed motion file is longer than",
+                "       the simulation length."},
+               {"WARNING: The first time step in Rotavo prescribed motion file is ",
+                "         larger than the user specified starting time."});
+  window_end(c, rotavo_prescribed.motion.end * to_solver,
+             {"WARNING: The last time step in prescribed Rotavo motion file is shorter than",
+              "         the user specified tprescribe."},
+             {"ERROR: The last time step in prescribed Rotavo motion file is shorter than ",
+              "       the user specified starting time for prescribed motions."});
+}
+
 }  // namespace
 
-void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit) {
+void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit, const LoadingFrame& frame) {
   MotionContext c{inp, listing_unit};
   if (given(inp.FILEPMOT)) general_form(c);
   if (given(inp.FILEPMOT_VREM)) vrem_form(c);
-  if (given(inp.FILEPMOT_ROTAVO))
-    support::stop_not_provided(
-        c.out, "FILES: The prescribed motion of the wind-turbine program (FILEPMOT_ROTAVO)");
+  if (given(inp.FILEPMOT_ROTAVO)) {
+    rotavo_form(c, frame);
+    // The drift motions of the turbine's set 83 are read only by the
+    // frequency-to-time route; a solver run would leave them out unsaid.
+    if (input::solver_input_scalars.LFMOT_CORR > 0)
+      support::stop_not_provided(c.out, "FILES: The low-frequency correction from the Rotavo data (LFMOT_CORR > 0)");
+  }
   if (input::solver_input_scalars.LFMOT_CORR > 0 && given(input::f2t_options.FILEPMOT_LF))
     low_frequency_form(c);
 }
@@ -847,7 +885,7 @@ void FILES(input::TavikInp& inp, RunState& run) {
   origin_track(c);
   motion_files(c);
   point_files(c);
-  prescribed_motion_files(inp, c.out);
+  prescribed_motion_files(inp, c.out, loading_frame(run));
   animation_start(c);
   wave_force_file(c);
   force_component_files(c);

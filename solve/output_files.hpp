@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "solve/output/frame_transforms.hpp"
 #include "solve/run_state.hpp"
 
 namespace tavik::solve {
@@ -71,10 +72,12 @@ void write_position_record(int32_t unit, const float* xyz, int32_t npoints, floa
 
 // Opens the prescribed-motion files of the general form (FILEPMOT, ".mot"
 // appended when it has no such extension, with "_vel" and "_acc"), the Vrem
-// form and the low-frequency motions, reads each once to its end, narrows
-// TPRESCRIBE_START and TPRESCRIBE (solver time) to the files' times and
-// leaves every file at its first data line; messages go to listing_unit.
-void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit);
+// form, the turbine program's motion sets (FILEPMOT_ROTAVO, their motion
+// location moved into the loading-condition frame) and the low-frequency
+// motions, reads each once to its end, narrows TPRESCRIBE_START and
+// TPRESCRIBE (solver time) to the files' times and leaves every file at its
+// first data line; messages go to listing_unit.
+void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit, const LoadingFrame& frame = {});
 
 // True when FILES opened a time series or animation file that the result
 // output writes step by step.

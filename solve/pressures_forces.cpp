@@ -28,11 +28,6 @@ void REGSIN(const input::TavikInp&, RunState& run) {
   support::stop_not_provided(run.units.listing, "REGSIN: the regulation systems (FILE_REG)");
 }
 
-void OPEN_LOAD_FILES(const input::TavikInp&, RunState& run) {
-  support::stop_not_provided(run.units.listing, "OPEN_LOAD_FILES: the sectional-load files (NLOAD1 to NLOAD3)");
-}
-
-void INIT_PILOT(const input::TavikInp&, RunState&) {}
 namespace {
 KinematicsCall kinematics_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
   return {IT, interpreted_input.wave_profile_order, inp.TSTEP, run.panel_counts.nbody / 2};
@@ -71,10 +66,6 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT) {
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   OUTPOINT_PRESSURE(inp, run, output_point_call(inp, run, IT));
 }
-void FORCE(const input::TavikInp&, RunState&) {}
-void LOADS(const input::TavikInp&, RunState&, int32_t) {}
-void WRITE_LOADS(const input::TavikInp&, RunState&) {}
-void WRITE_RUDDER_OUTPUT(const input::TavikInp&, RunState&) {}
 void REGS_UPDATE(const input::TavikInp&, RunState&) {}
 
 }  // namespace tavik::solve

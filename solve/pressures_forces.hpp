@@ -13,8 +13,6 @@ namespace tavik::solve {
 void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run);
 // Regulation-system input from unit 17.
 void REGSIN(const input::TavikInp& inp, RunState& run);
-void OPEN_LOAD_FILES(const input::TavikInp& inp, RunState& run);
-void INIT_PILOT(const input::TavikInp& inp, RunState& run);
 // The kinematics and pressures of a stage, with the call kind IT (1 for the
 // initial state, 2 in the time loop).
 void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT);
@@ -25,10 +23,6 @@ void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, int32_t IT
 void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
-void FORCE(const input::TavikInp& inp, RunState& run);
-void LOADS(const input::TavikInp& inp, RunState& run, int32_t group);
-void WRITE_LOADS(const input::TavikInp& inp, RunState& run);
-void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run);
 void REGS_UPDATE(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

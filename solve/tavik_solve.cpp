@@ -25,6 +25,8 @@
 #include "solve/boundary_value.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/local_flow.hpp"
+#include "solve/force_library.hpp"
+#include "solve/forces.hpp"
 #include "solve/index_sets.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/matrix_preparation.hpp"
@@ -35,6 +37,8 @@
 #include "solve/pressures_forces.hpp"
 #include "solve/output_files.hpp"
 #include "solve/rotavo.hpp"
+#include "solve/sectional_loads.hpp"
+#include "solve/steering.hpp"
 #include "solve/waves/get_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
@@ -372,8 +376,8 @@ void print_particulars(RunState& run, int32_t unit) {
   d.xg = inp.XCG, d.yg = inp.YCG, d.zg = inp.ZCG;
   for (int k = 0; k < 3; ++k) d.radii[k] = interpreted_input.gyration_radii[static_cast<size_t>(k)];
   d.mass_matrix = &s.mass_matrix;
-  d.A = &s.restoring_part;
-  d.H = &s.restoring_part_2;
+  d.A = &s.gravity_matrix;
+  d.H = &s.restoring_matrix;
   d.lc = geometry::LoadingCondition{run.sheet_model.DX,   run.sheet_model.DY,   run.sheet_model.DZ,
                                     run.sheet_model.HEEL, run.sheet_model.TRIM, run.sheet_model.ROTZ,
                                     run.sheet_model.ROTATE_FIRST};
@@ -549,7 +553,7 @@ void initial_state(RunState& run) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace("rcij from *****    ");
     if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-    FORCE(inp, run);
+    FORCE(inp, run, 1);
     rcij_trace("rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, 3);
@@ -618,22 +622,7 @@ void incident_wave(RunState& run) {
   const input::TavikInp& inp = *run.inp;
   waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
   loop_trace(run, "Enter IWAVE_AT_PANS...");
-  waves::PanelWaveInputs p;
-  p.nunk = solver_dims.nunk;
-  p.ntot = sizing_counts.ntot;
-  p.isym = solver_dims.isym;
-  p.nsheet = run.nsheet;
-  p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
-  p.xct = &panel_arrays.xct, p.position = &panel_arrays.xct;
-  p.level = 4;
-  p.ILIN = inp.ILIN;
-  p.SDIS = &solver_panel_arrays.SDIS;
-  p.t = run.time;
-  p.ISMOOTH = inp.ISMOOTH;
-  p.ramp_duration = run.ramp_time;
-  p.skip_inc_fsdat = scalars().linear_fs_kinematics;
-  p.threads = run.omp_threads;
-  waves::IWAVE_AT_PANS(p, run.iwave_rec);
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), run.iwave_rec);
   if (offbody_dims.nout >= 1) {
     waves::PointWaveInputs q;
     q.nunk = solver_dims.nunk;
@@ -673,7 +662,13 @@ void pass_opening(RunState& run) {
   loop_trace(run, "Enter MOTION...");
   MOTION(inp, run);
   motion_trace(run);
-  SETEUL(inp, run, 4);
+  // Vrem and turbine motions inside their window carry the transfer rule of
+  // ITRANSFORM: their rotation is built by that rule too.
+  const bool file_rotation = given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO);
+  if (file_rotation && inp.TPRESCRIBE_START <= run.time && run.time <= inp.TPRESCRIBE && run.mstep > 5)
+    SETEUL2(inp, run, 4);
+  else
+    SETEUL(inp, run, 4);
   // With no speed and a linear body the panels and points stay where they are.
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
@@ -718,7 +713,7 @@ void pass_physics(RunState& run) {
   }
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-  FORCE(inp, run);
+  FORCE(inp, run, 2);
   inertia_force(run, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
@@ -787,7 +782,7 @@ void end_of_run(RunState& run) {
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok()) support::error_stop();
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
   if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close();
-  if (inp.USE_DLL) free_force_dll(inp, run);
+  if (inp.USE_DLL) free_force_dll(run.units.listing, inp.NPOSDLL);
   geometry::write_debug_log("Deallocate arrays");
   SolverPanelArrays& s = solver_panel_arrays;
   SOLVER_MATRICES& m = solver_matrices;

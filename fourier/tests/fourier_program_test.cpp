@@ -1,32 +1,102 @@
-// Whole runs of tavik_fourier in a temporary folder.
+// Whole runs of tavik_fourier in a temporary folder, on synthetic solver
+// runs written in the solver's own layouts.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fourier/tests/solver_runs.hpp"
+#include "runtime/format.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier {
 namespace {
 
 using tavik::testing::any_line_has;
+using tavik::testing::last_line;
 using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
+using testing::wave_amplitude;
+using testing::write_barge_files;
+using testing::write_free_run;
 
-// Until the solver runs are read, a run stops after its parameters with
-// the "not provided" line and status 2, never a success.
-TEST(FourierProgram, StopsAfterTheParametersUntilTheRunsAreRead) {
-  TempWorkdir dir("fourier_program");
-  write_file("barge.inp", "run1.inp\n");
-  EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/T1=25"}), 2);
+// The fitted incoming-wave amplitudes of the listing's tables, by period.
+std::vector<std::pair<float, float>> fitted_waves(const std::vector<std::string>& lines) {
+  std::vector<std::pair<float, float>> found;
+  for (size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (lines[k].find("Period    Amplitude Phase") == std::string::npos) continue;
+    std::istringstream row(lines[k + 1]);
+    float period = 0, input = 0, input_phase = 0, fitted = 0;
+    row >> period >> input >> input_phase >> fitted;
+    found.emplace_back(period, fitted);
+  }
+  return found;
+}
+
+TEST(FourierProgram, FreeRunsGiveBackTheirWavesAndMeanForces) {
+  TempWorkdir dir("fourier_program_free");
+  write_barge_files();
+  write_free_run("t8", 8.0, 0.4);
+  write_free_run("t12", 12.0, 0.45);
+  write_file("barge.inp", "t8.inp\nt12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4"}), 0);
   const auto lines = read_lines("barge.LIS");
-  EXPECT_TRUE(any_line_has(lines, "input=barge"));
-  EXPECT_TRUE(any_line_has(lines, "Rigid body motions from acceleration time records"));
-  EXPECT_TRUE(any_line_has(lines, "is not provided by this build."));
-  EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
+  EXPECT_EQ(last_line("barge.LIS"), " FINISHED: SUCCESS");
+  EXPECT_TRUE(any_line_has(lines, "           1 : t8.inp"));
+  EXPECT_TRUE(any_line_has(lines, " Shortest period in dataset:    8.00000000     s"));
+  EXPECT_TRUE(any_line_has(lines, " Longest  period in dataset :   12.0000000     s"));
+  EXPECT_TRUE(any_line_has(
+      lines, "      1    100.00  1.0000E+04  3.0000E+03 -2.5000E+00  1.0250E+07    1.00"));
+  // Each run's four records fit its wave back: whole periods of a pure
+  // cosine, 7-digit records, so 1e-3 of the amplitude holds with margin.
+  const auto waves = fitted_waves(lines);
+  ASSERT_EQ(waves.size(), 8u);
+  for (const auto& [period, fitted] : waves) {
+    SCOPED_TRACE(period);
+    EXPECT_NEAR(fitted, wave_amplitude, 1e-3 * wave_amplitude);
+  }
+  // The mean surge force of both runs, to the 1 N resolution of the line.
+  int forces = 0;
+  for (const std::string& l : read_lines("barge.mean")) {
+    if (l.rfind("Mean horizontal force:", 0) != 0) continue;
+    ++forces;
+    EXPECT_NEAR(std::stof(l.substr(l.find(':') + 1)), 1000.0f, 2.0f) << l;
+  }
+  EXPECT_EQ(forces, 2);
   EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+}
+
+TEST(FourierProgram, NoRunLeftAfterTheChecksIsAnErrorStop) {
+  TempWorkdir dir("fourier_program_none");
+  write_barge_files();
+  // Two equal periods cannot be told apart: the only run is excluded.
+  write_free_run("t8", 8.0, 0.4);
+  tavik::testing::replace_line("t8.inp", 7, " NOMEGA = 2, PERIOD = 8.0, 8.0, BETA = 2*180.0");
+  write_file("barge.inp", "t8.inp\n");
+  EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge"}), 2);
+  const auto lines = read_lines("barge.LIS");
+  EXPECT_TRUE(any_line_has(lines, "are not distinct. Dataset will be skipped."));
+  EXPECT_TRUE(any_line_has(lines, "ERROR: None of datasets is valid, please check input."));
+  EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
+}
+
+TEST(FourierProgram, AnalysesThisBuildLacksStopAtTheirPlace) {
+  TempWorkdir dir("fourier_program_calm");
+  write_barge_files();
+  write_free_run("t8", 8.0, 0.4);
+  write_free_run("calm", 8.0, 0.0);
+  tavik::testing::replace_line("calm.inp", 7, " NOMEGA = 0");
+  write_file("barge.inp", "t8.inp\ncalm.inp\n");
+  EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge"}), 2);
+  const auto lines = read_lines("barge.LIS");
+  EXPECT_TRUE(any_line_has(
+      lines, "ERROR: The analysis of a calm-sea run (NOMEGA = 0) is not provided by this build."));
+  EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
 }
 
 TEST(FourierProgram, MissingRunListStopsWithItsName) {

@@ -202,6 +202,52 @@ TEST(BsplineFilter, FileRoundTripAndSparseStorage) {
   EXPECT_FALSE(back.val.allocated());
 }
 
+// Above a positive threshold the sparse form holds exactly the dense
+// entries larger than it (the lower triangle, the diagonal halved) and no
+// other; its product then differs from the dense one by no more than the
+// dropped entries can carry: |F_s x - F x|_i <= sum of |F_ij x_j| dropped
+// (and the rounding asymmetry of the mirrored entries).
+TEST(BsplineFilter, SparseFormKeepsTheEntriesAboveItsThreshold) {
+  TempWorkdir wd("bspline_filter");
+  const float threshold = 2.0e-3f;
+  bspline_filter_2d dense, sparse;
+  create_bspline_filter_2D(lun, 2, 2, 11, 9, -1.0f, dense);
+  create_bspline_filter_2D(lun, 2, 2, 11, 9, threshold, sparse);
+  const int32_t N = 99;
+  ASSERT_EQ(sparse.ityp, 2);
+  std::vector<int> kept(static_cast<size_t>(N) * N, 0);
+  for (int32_t k = 1; k <= sparse.nval; ++k) {
+    const int32_t r = sparse.idx(k), c = sparse.jdx(k);
+    ASSERT_GE(r, c);
+    const float d = dense.f(r, c);
+    EXPECT_EQ(sparse.val(k), r == c ? d / 2 : d);
+    kept[static_cast<size_t>(c - 1) * N + (r - 1)] = 1;
+  }
+  int32_t dropped = 0;
+  for (int32_t c = 1; c <= N; ++c)
+    for (int32_t r = c; r <= N; ++r) {
+      const bool above = std::fabs(dense.f(r, c)) > threshold;
+      EXPECT_EQ(kept[static_cast<size_t>(c - 1) * N + (r - 1)] == 1, above) << r << "," << c;
+      dropped += above ? 0 : 1;
+    }
+  EXPECT_GT(dropped, 0);  // the threshold does cut entries of this filter
+
+  std::vector<float> x(N), ys, yd;
+  for (int32_t i = 0; i < N; ++i) x[i] = std::cos(0.3f * i) + 0.5f;
+  ys = yd = x;
+  apply_bspline_filter_2D(lun, dense, N, yd);
+  apply_bspline_filter_2D(lun, sparse, N, ys);
+  for (int32_t r = 1; r <= N; ++r) {
+    double bound = 0;
+    for (int32_t c = 1; c <= N; ++c) {
+      const float lower = r >= c ? dense.f(r, c) : dense.f(c, r);  // the entry the sparse form mirrors
+      // A kept entry above the diagonal differs from its mirror by rounding only.
+      bound += std::fabs(x[c - 1]) * (std::fabs(lower) > threshold ? std::fabs(dense.f(r, c) - lower) : std::fabs(lower));
+    }
+    EXPECT_LE(std::fabs(ys[r - 1] - yd[r - 1]), bound + 32 * eps) << "row " << r;
+  }
+}
+
 // A filter file written record by record.
 template <class... R>
 void write_filter_file(const std::string& name, const R&... records) {

@@ -610,6 +610,34 @@ TEST_F(HeldOutputs, OneFailedOutputCommitsNothing) {
   EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg"}));
 }
 
+// A file rewritten during the run (the restart file): each complete version
+// replaces the previous one at once; a version that fails keeps the last one.
+TEST_F(HeldOutputs, CommitOfOneOutputReplacesItAtOnceOrNotAtAll) {
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "save 1").ok());
+  ASSERT_TRUE(open_unit(22, output("T1.FEM")).ok());
+  ASSERT_TRUE(commit_output(20).ok());
+  EXPECT_EQ(slurp("model.ssg"), "save 1\n");
+  EXPECT_FALSE(is_open(20));
+  EXPECT_EQ(pending_outputs(), (std::vector<std::string>{"T1.FEM"}));  // the others wait
+
+  WriteFailure f;
+  f.after_bytes = 3;
+  f.file_suffix = ".ssg";
+  inject_write_failure(f);
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  (void)write_text_record(20, "save 2, longer than the disk takes");
+  const IoStatus st = commit_output(20);
+  inject_write_failure({});
+  EXPECT_EQ(st.code, IOERR_OS);
+  EXPECT_NE(st.message.find("model.ssg"), std::string::npos) << st.message;
+  EXPECT_EQ(slurp("model.ssg"), "save 1\n");
+  EXPECT_EQ(pending_outputs(), (std::vector<std::string>{"T1.FEM"}));
+  discard_outputs();
+  EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg"}));  // no temporaries left
+  EXPECT_EQ(commit_output(20).code, IOERR_BAD_UNIT);
+}
+
 TEST_F(HeldOutputs, OutputsCannotContinueAFileAndAreWrittenInPlaceWhenNotHeld) {
   OpenSpec s = output("model.ssg");
   s.status = FileStatus::Old;

@@ -173,7 +173,12 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
     if (!rt::write_binary_record(unit, bytes).ok()) save_failure(listing);
   }
   if (trace && offbody_dims.nout >= 1) geometry::write_debug_log("Save offbody point finished");
-  if (!support::close_output_reported(unit, listing, "SAVE")) save_failure(listing);
+  // Each complete save replaces the previous restart file at once, so a run
+  // that fails later still leaves the state of its last save.
+  if (const rt::IoStatus st = rt::commit_output(unit); !st.ok()) {
+    support::report_output_failure(listing, "SAVE", st);
+    save_failure(listing);
+  }
 }
 
 void READ_RESTART(const input::TavikInp& inp, RunState& run) {

@@ -10,10 +10,11 @@
 // equals the one before, so the reader restores it from that level and a
 // run resumed from the file continues bit for bit.
 //
-// SAVE writes the file as an output of the run: the restart file of an
-// earlier run stays as it was until this run completes, so a failed run never
-// destroys the last good restart state. A failed write is "ERROR: Not able to
-// write into SAVE file." and status 2.
+// SAVE writes the file beside the previous one, syncs it and renames it into
+// place when it is complete, so a crash or a full disk during a save keeps
+// the last good restart state, and a run that fails after a save keeps that
+// save. A failed write is "ERROR: Not able to write into SAVE file." and
+// status 2; the previous file stays.
 
 #include <cstdint>
 

@@ -5,7 +5,6 @@
 
 namespace tavik::solve {
 
-void RESTOR(const input::TavikInp&, RunState&) {}
 void OUTPUT(const input::TavikInp&, RunState& run, int32_t) {
   if (time_series_open())
     support::stop_not_provided(run.units.listing,
@@ -29,6 +28,5 @@ void side_wave_profile(const input::TavikInp&, RunState& run, int32_t, float) {
 }
 
 void vtf_global_loads(const input::TavikInp&, RunState&) {}
-void vtf_close() {}
 
 }  // namespace tavik::solve

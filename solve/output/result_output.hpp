@@ -4,13 +4,12 @@
 // is refused where the output files are opened (FILES), so this build has
 // none of their records to write.
 
+#include "solve/output/restoring.hpp"
+#include "solve/output/vtf/vtf_writer.hpp"
 #include "solve/run_state.hpp"
 
 namespace tavik::solve {
 
-// Restoring terms of the hydrostatics; this build leaves the restoring
-// matrices at zero (a fixed body does not use them).
-void RESTOR(const input::TavikInp& inp, RunState& run);
 // The records of one step at the given history level (3 for step 0, 4 in the loop).
 void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t level);
 void OUTGEO(const input::TavikInp& inp, RunState& run);
@@ -18,6 +17,5 @@ void write_offbody_kinematics(const input::TavikInp& inp, RunState& run);
 void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run);
 void side_wave_profile(const input::TavikInp& inp, RunState& run, int32_t unit, float y_dis);
 void vtf_global_loads(const input::TavikInp& inp, RunState& run);
-void vtf_close();
 
 }  // namespace tavik::solve

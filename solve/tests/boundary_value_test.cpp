@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/threads.hpp"
@@ -12,6 +15,11 @@
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
 #include "solve/tests/fs_fixture.hpp"
+#include "input/input_files.hpp"
+#include "runtime/text.hpp"
+#include "solve/output_files.hpp"
+#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -198,7 +206,92 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   const WaveComponents w = run_components(*run.inp, run);
   EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
             0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p), 0.0f, w, 0.6f,
-                          0.0f, -0.8f, -1, false));
+                          0.0f, -0.8f));
+  input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// The same two deep-water waves as the run's own components (kind 0) and as
+// the Airy wave model (kind 3) give one body condition, one incident
+// convective term of the free surface with a steady base flow (IFSCOND = 1)
+// and one quadratic term (ILIN_SURF = 1), in both parts of a half body: the
+// component kernels and the record filled by the incident wave at the
+// panels are two evaluations of one linear wave. Tolerance: a few float
+// epsilons of the velocity scale omega A (0.0015).
+TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
+  testing_fs::mirror_entries(ntot);
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  for (int64_t p = 1; p <= ntot; ++p) {
+    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(2, p) = 0.48f;
+    panel_arrays.mode_normal(3, p) = panel_arrays.KP(1) == 2 && p <= hull ? -0.64f : 1.0f;
+    bvp::base_vel_x()(p) = 0.3f, bvp::base_vel_y()(p) = -0.1f * panel_arrays.xct(2, p);
+  }
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 1;
+  inp.NOMEGA = 2;
+  const float omega[2] = {1.5f, 2.2f}, amp[2] = {0.001f, 0.0004f}, phase[2] = {0.3f, 1.0f}, beta[2] = {2.6f, 0.5f};
+  for (int32_t c = 1; c <= 2; ++c) {
+    run.wave_omega(c) = omega[c - 1], run.wave_k(c) = omega[c - 1] * omega[c - 1];
+    inp.AMPLTD(c) = amp[c - 1], inp.PHASE(c) = phase[c - 1], inp.BETA(c) = beta[c - 1];
+  }
+  run.time = 0.7f;
+  operators(true);
+  struct Result {
+    std::vector<float> body[2], conv[2], quad[2];
+  };
+  const auto evaluate = [&]() {
+    Result r;
+    DYNFSC(inp, run);
+    BODYBC(inp, run);
+    for (int part = 0; part < 2; ++part) {
+      r.body[part].assign(bvp::bvp_known(part).data(), bvp::bvp_known(part).data() + hull);
+      for (int64_t p = hull + 1; p <= ntot; ++p) {
+        if (panel_arrays.indom(p) != 1) continue;
+        r.conv[part].push_back(bvp::INC_CONV(part)(bvp::levc(4), p));
+        r.quad[part].push_back(DYNFSC_QUAD(inp, run, part, p));
+      }
+    }
+    return r;
+  };
+  const Result own = evaluate();
+  waves::airy_wave_data = waves::AIRY_WAVE_DATA{};
+  waves::airy_allocate(2, false);
+  for (int32_t c = 1; c <= 2; ++c) {
+    auto& a = waves::airy_wave_data;
+    a.omega(c) = omega[c - 1], a.wave_k(c) = omega[c - 1] * omega[c - 1], a.amp(c) = amp[c - 1];
+    a.phase(c) = phase[c - 1], a.beta(c) = beta[c - 1];
+    a.cos_beta(c) = std::cos(beta[c - 1]), a.sin_beta(c) = std::sin(beta[c - 1]);
+  }
+  waves::airy_set_coefficients();
+  IWAVE_REC& rec = run.iwave_rec;
+  rec.kind = 3, rec.nrow_pan = 2 * ntot, rec.ncoll_half = ntot;
+  rec.pan_eta.resize_fill(0.0f, 2 * ntot);
+  rec.pan_grad.resize_fill(0.0f, 2, 2 * ntot);
+  rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
+  rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
+  inp.NOMEGA = 0;  // the record alone carries the waves
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), rec);
+  const Result model = evaluate();
+  const float tol = 4e-7f;
+  for (int part = 0; part < 2; ++part) {
+    SCOPED_TRACE(part == 0 ? "symmetric part" : "antisymmetric part");
+    ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
+    float largest = 0;
+    for (int64_t i = 0; i < hull; ++i) {
+      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)], tol) << i + 1;
+      largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
+    }
+    EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
+    float conv = 0;
+    for (size_t k = 0; k < own.conv[part].size(); ++k) {
+      conv = std::max(conv, std::fabs(own.conv[part][k]));
+      EXPECT_NEAR(own.conv[part][k], model.conv[part][k], tol) << k;
+      EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
+    }
+    EXPECT_GT(conv, 1e-5f);
+  }
+  run.iwave_rec = IWAVE_REC{};
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
@@ -331,8 +424,10 @@ TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
   w.count = 2;
   w.omega = om, w.k = k, w.amplitude = A, w.phase = e, w.beta = be;
   const float x = 0.3f, y = 0.2f, z = -0.15f, t = 1.7f, nx = 0.48f, ny = -0.6f, nz = 0.64f;
+  input::SolverInputScalars& sc = input::solver_input_scalars;
   for (float depth : {-1.0f, 0.7f}) {
     SCOPED_TRACE(depth);
+    sc.SEA_DEPTH = depth, sc.WAVE_Z = false;
     double full = 0;
     for (int c = 0; c < 2; ++c) {
       const double th = k[c] * (x * std::cos(be[c]) + y * std::sin(be[c])) - om[c] * t + e[c];
@@ -341,16 +436,20 @@ TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
       full += om[c] * A[c] * (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) + Fv * nz * std::sin(th));
     }
     // Float sums of terms of size 1e-2: 1e-7 absolute.
-    EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz, depth, false), full, 1e-7);
-    const float s = INCVNS(1, x, y, z, t, w, nx, ny, nz, depth, false);
-    const float a = INCVNA(x, y, z, t, w, nx, ny, nz, depth, false);
+    EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz), full, 1e-7);
+    const float s = INCVNS(1, x, y, z, t, w, nx, ny, nz);
+    const float a = INCVNA(x, y, z, t, w, nx, ny, nz);
     EXPECT_NEAR(s + a, full, 1e-7);
-    EXPECT_NEAR(s - a, INCVNS(0, x, -y, z, t, w, nx, -ny, nz, depth, false), 1e-7);
+    EXPECT_NEAR(s - a, INCVNS(0, x, -y, z, t, w, nx, -ny, nz), 1e-7);
   }
   // WAVE_Z: a point above the still water takes the kinematics of z = 0.
-  EXPECT_EQ(INCVNS(0, x, y, 0.3f, t, w, nx, ny, nz, -1, true), INCVNS(0, x, y, 0.0f, t, w, nx, ny, nz, -1, false));
+  sc.SEA_DEPTH = -1;
+  const float at_zero = INCVNS(0, x, y, 0.0f, t, w, nx, ny, nz);
+  sc.WAVE_Z = true;
+  EXPECT_EQ(INCVNS(0, x, y, 0.3f, t, w, nx, ny, nz), at_zero);
   w.count = 0;
-  EXPECT_EQ(INCVNS(0, x, y, z, t, w, nx, ny, nz, -1, false), 0.0f);
+  EXPECT_EQ(INCVNS(0, x, y, z, t, w, nx, ny, nz), 0.0f);
+  sc = input::SolverInputScalars{};
 }
 
 // A free-surface sheet after a hull sheet: its filter acts on its own block
@@ -365,6 +464,142 @@ TEST(SheetFilter, ActsOnTheSheetsOwnBlock) {
   apply_sheet_filter(6, f, 3, 4, coef);
   const std::vector<float> expect = {1, 2, 3, 8, 10, 12, 14, 8, 9};
   EXPECT_EQ(coef, expect);
+}
+
+// A filter step with the B-spline filter of a free-surface sheet that follows
+// a hull sheet: the new elevation coefficients of that sheet are projected
+// onto the coarse splines, so the filter leaves them as they are (F is a
+// projection, F F = F), while the unfiltered step's coefficients are not such
+// a fixed point; the hull block stays zero. The filter is read from its file
+// around the use (MEM_FILTER false) or once and kept (true): one answer.
+TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
+  operators(true);
+  const int32_t n1 = panel_arrays.NP1(2), n2 = panel_arrays.NP2(2), nfs = panel_arrays.NP(2);
+  geometry::bspline_filter_2d F;
+  geometry::create_bspline_filter_2D(6, 2, 2, n1, n2, -1.0f, F);
+  const int32_t unit = input::get_free_unit();
+  geometry::write_bspline_filter_2D(6, unit, "fs.jou05", F);
+  SolverPanelArrays& sp = solver_panel_arrays;
+  sp.filter_sheet_flag.allocate(2);
+  sp.filter_sheet_file.allocate(2);
+  sp.filter_sheet_flag(1) = unit;
+  sp.filter_sheet_file(1) = rt::fixed("fs.jou05", 200);
+  const auto step = [&](bool filter, bool memory) {
+    run.inp->B_FILTER = filter, run.inp->MEM_FILTER = memory;
+    run.filter_step_flag = 1;
+    bvp::bspline_filter_solve.records.assign(1, F);
+    each_real_fs([&](int64_t p, float x, float y) {
+      bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
+    });
+    KINFSC(*run.inp, run);
+    std::vector<float> c(static_cast<size_t>(ntot));
+    for (int64_t i = 1; i <= ntot; ++i) c[static_cast<size_t>(i - 1)] = bvp::ZETA_COEF(0)(bvp::lev3(4), i);
+    return c;
+  };
+  const auto projected = [&](std::vector<float> c) {
+    geometry::apply_bspline_filter_2D(6, F, nfs, std::span<float>(c).subspan(static_cast<size_t>(hull)));
+    return c;
+  };
+  const std::vector<float> raw = step(false, false), read = step(true, false), kept = step(true, true);
+  EXPECT_EQ(read, kept);
+  float scale = 0, raw_change = 0;
+  const std::vector<float> again = projected(read), raw_again = projected(raw);
+  for (size_t i = 0; i < read.size(); ++i) {
+    scale = std::max(scale, std::fabs(read[i]));
+    raw_change = std::max(raw_change, std::fabs(raw_again[i] - raw[i]));
+  }
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (static_cast<int64_t>(i) < hull) {
+      EXPECT_EQ(read[i], 0.0f) << i + 1;
+    }
+    // A float projection applied once more: a few epsilons of the field.
+    EXPECT_NEAR(again[i], read[i], 1e-5f * scale) << i + 1;
+  }
+  EXPECT_GT(raw_change, 1e-3f * scale);
+  bvp::bspline_filter_solve = {};
+}
+
+// The start of a prescribed motion from the general-format files (L = 100 m):
+// the first records, in metres, degrees and their rates, give level 3 of the
+// motion state carried from the motion reference point r to the body origin
+// (x - r x angles, the same for the velocities with the rates), once they
+// agree with SDIS0 and SVEL0 in the solver's units; a roll of 2 degrees
+// passes against an input roll of 2 degrees, a first displacement 2e-5 off
+// stops with the error block, 1e-5 off passes; the Vrem file's one record
+// serves alike.
+TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
+  CapturedUnit listing{6, "start.LIS"};
+  input::TavikInp& inp = *run.inp;
+  const float L = 100.0f, g = 9.80665f, deg = 0.7853982f / 45.0f, vel = std::sqrt(g * L);
+  inp.ALENGTH = L, inp.GRAV = g, inp.MODE = -1, inp.TPRESCRIBE = 5.0f;
+  input::solver_input_scalars.XMTN = 0.1f, input::solver_input_scalars.YMTN = 0.02f;
+  input::solver_input_scalars.ZMTN = -0.05f;
+  // Degrees of freedom: surge 1 m, heave -0.5 m, roll 2 deg, pitch 1 deg, yaw 0.5 deg;
+  // rates 0.2 m/s surge, 0.3 deg/s roll.
+  const float d[6] = {1.0f, 0.0f, -0.5f, 2.0f, 1.0f, 0.5f}, v[6] = {0.2f, 0, 0, 0.3f, 0, 0};
+  const auto solver_units = [&](int k, bool velocity) {
+    const float x = velocity ? v[k] : d[k];
+    if (k < 3) return velocity ? x / vel : x / L;
+    return velocity ? x * deg * std::sqrt(L / g) : x * deg;
+  };
+  struct Case {
+    const char* form;
+    float offset;  // added to SDIS0(1), non-dimensional
+    int32_t status;
+  };
+  for (const Case& c : {Case{"general", 0.0f, testing::no_stop}, Case{"general", 1e-5f * 0.9f, testing::no_stop},
+                        Case{"general", 2e-5f, support::error_stop_status}, Case{"vrem", 0.0f, testing::no_stop}}) {
+    SCOPED_TRACE(::testing::Message() << c.form << " offset " << c.offset);
+    const bool vrem = std::string(c.form) == "vrem";
+    std::ostringstream dl, vl;
+    dl << "0.0";
+    vl << "0.0";
+    for (int k = 0; k < 6; ++k) dl << " " << d[k], vl << " " << v[k];
+    if (vrem) {
+      ::tavik::testing::write_file("run.vrem", dl.str() + vl.str().substr(3) + " 0 0 0 0 0 0\n");
+    } else {
+      ::tavik::testing::write_file("run.mot", dl.str() + " 9.0\n");
+      ::tavik::testing::write_file("run.mot_vel", vl.str() + " 9.0\n");
+    }
+    inp.FILEPMOT = rt::fixed(vrem ? "0" : "run.mot", 200);
+    inp.FILEPMOT_VREM = rt::fixed(vrem ? "run.vrem" : "0", 200);
+    auto& units = output_file_units.prescribed;
+    units = {150, 151, 0};
+    ASSERT_TRUE(input::open_existing_for_reading(150, vrem ? "run.vrem" : "run.mot").ok());
+    if (!vrem) {
+      ASSERT_TRUE(input::open_existing_for_reading(151, "run.mot_vel").ok());
+    }
+    for (int k = 1; k <= 6; ++k) {
+      inp.SDIS0(k) = solver_units(k - 1, false);
+      inp.SVEL0(k) = solver_units(k - 1, true);
+    }
+    inp.SDIS0(1) += c.offset;
+    const float sdis0_1 = inp.SDIS0(1);
+    EXPECT_EQ(stop_status([&] { INIT(inp, run); }), c.status);
+    (void)rt::close_unit(150);
+    (void)rt::close_unit(151);
+    if (c.status != testing::no_stop) {
+      (void)rt::flush_unit(6);
+      const auto lines = ::tavik::testing::read_lines("start.LIS");
+      EXPECT_TRUE(any_line_has(lines, "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
+      EXPECT_TRUE(any_line_has(lines, "dm    = "));
+      continue;
+    }
+    // Velocities: the file's rates carried to the origin: u - (r x w).
+    const float X = 0.1f, Y = 0.02f, Z = -0.05f;
+    const float p = solver_units(3, true);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 1), solver_units(0, true), 1e-7f);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 2), Z * p, 1e-7f);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 3), -Y * p, 1e-7f);
+    EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
+    for (int k = 4; k <= 6; ++k) EXPECT_NEAR(bvp::DISP_HIST()(3, k), solver_units(k - 1, false), 1e-7f) << k;
+    // The origin: SDIS0 moved by the rotation about r (small angles, ILIN = 0).
+    const float a = solver_units(3, false), b = solver_units(4, false), cc = solver_units(5, false);
+    EXPECT_NEAR(bvp::DISP_HIST()(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);
+    EXPECT_NEAR(bvp::DISP_HIST()(3, 3), solver_units(2, false) + X * b - Y * a, 1e-7f);
+  }
+  input::solver_input_scalars = input::SolverInputScalars{};
+  output_file_units = OutputFileUnits{};
 }
 
 // The start state of a prescribed-motion file in the solver's units: an

@@ -1,8 +1,9 @@
 // Whole runs mesh -> set-up -> solve of the bundled hulls with the free
 // surface stepped: the calm water of a fixed hull stays exactly at rest with
-// either operator set, the local-flow matrices of the ship-parameter file
-// meet the physics of the box barge, and the wave of a hull at forward speed
-// stays bounded.
+// either operator set, the fixed Wigley hull in head seas reaches the
+// harmonic state of linear diffraction, the local-flow matrices of the
+// ship-parameter file meet the physics of the box barge, and the wave of a
+// hull at forward speed stays bounded.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,82 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j)
       EXPECT_NEAR(rla[0][i][j], rla[1][i][j], 2e-3 * std::fabs(rla[0][2][2])) << i + 1 << "," << j + 1;
+}
+
+// The potential (level 3, the last completed step) of every entry of the
+// modelled half from the restart file.
+std::vector<float> last_potentials(const std::string& restart) {
+  const std::vector<float> v = record_values(restart, 2);
+  std::vector<float> phi;
+  for (size_t i = 3; i < v.size(); i += 4) phi.push_back(v[i]);
+  return phi;
+}
+
+// The fixed Wigley hull (L = 100 m) in regular Airy head seas of wave length
+// L (deep water, T = 8.005 s, amplitude 1 m), 8 periods from rest: the run
+// finishes, the potentials stay finite, and they have reached the linear
+// time-harmonic state of a body held in waves: half a period later the
+// diffraction potential has turned its sign, phi(t + T/2) = -phi(t), and it
+// is of the order of the incident wave's g A / omega (A / omega in the
+// solver's units, 0.00399).
+TEST(FreeSurfaceRuns, WigleyInAiryHeadSeasReachesItsHarmonicState) {
+  const double T = std::sqrt(2 * M_PI * 100.0 / 9.80665);
+  const double A_over_omega = (1.0 / 100.0) / (2 * M_PI / T * std::sqrt(100.0 / 9.80665));
+  std::vector<float> phi[2];
+  const double periods[2] = {7.5, 8.0};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(::testing::Message() << periods[k] << " periods");
+    TempWorkdir wd(std::string("fs_airy_") + std::to_string(k));
+    std::ostringstream extra;
+    extra.precision(8);
+    extra << "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = " << T
+          << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n  TMAX = " << periods[k] * T;
+    prepare("wigley", "", extra.str());
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+    ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+    phi[k] = last_potentials("wigley.par.restar");
+    ASSERT_FALSE(phi[k].empty());
+    float largest = 0;
+    for (float x : phi[k]) {
+      ASSERT_TRUE(std::isfinite(x));
+      largest = std::max(largest, std::fabs(x));
+    }
+    // Diffraction of a slender hull: a fraction of the incident potential,
+    // never a multiple of it (measured 0.35).
+    EXPECT_GT(largest, 0.1 * A_over_omega);
+    EXPECT_LT(largest, 2.0 * A_over_omega);
+  }
+  ASSERT_EQ(phi[0].size(), phi[1].size());
+  float largest = 0, change = 0;
+  for (size_t i = 0; i < phi[0].size(); ++i) {
+    largest = std::max(largest, std::fabs(phi[1][i]));
+    change = std::max(change, std::fabs(phi[1][i] + phi[0][i]));
+  }
+  // The start from rest leaves a transient on the free surface that the
+  // beach has not fully taken after 7 periods (measured 8 % of the largest
+  // potential at 20 steps a period): 20 % bounds it, a growing or
+  // non-harmonic answer misses it by far.
+  EXPECT_LT(change, 0.2f * largest);
+}
+
+// The set-up's B-spline filter of the Wigley free surface (H1 = H2 = 2) in
+// the filter steps of a run in waves: held in memory or read from its
+// journal around every use, one answer, and the run finishes.
+TEST(FreeSurfaceRuns, WigleyFilterStepsHeldInMemoryOrReadAgainAgree) {
+  std::vector<float> phi[2];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "MEM_FILTER T" : "MEM_FILTER F");
+    TempWorkdir wd(std::string("fs_filter_") + std::to_string(k));
+    prepare("wigley", "  B_FILTER = T\n  H1 = 2\n  H2 = 2",
+            std::string("  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+                        "  B_FILTER = T\n  KFILTER = 2\n  TSTEP = 0.4\n  TMAX = 8.0\n  MEM_FILTER = ") +
+                (k == 0 ? "T" : "F"));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+    ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+    phi[k] = last_potentials("wigley.par.restar");
+  }
+  ASSERT_FALSE(phi[0].empty());
+  EXPECT_EQ(phi[0], phi[1]);
 }
 
 // The fixed Wigley hull (L 100 m, B 10 m) at Fn 0.3 in calm water, 300

@@ -139,6 +139,24 @@ inline void allocate_step_state(int32_t ntot, int32_t isym) {
   m.solve_vec_2_asym.allocate(na);
 }
 
+// Makes the model built last a half body: entry i + ntot is the mirror image
+// of entry i in y = 0 (positions and switches), as the sheet reader doubles
+// the entries of a symmetric hull.
+inline void mirror_entries(int32_t ntot) {
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  rt::FArray<float, 2> xct(3, 2 * ntot);
+  rt::FArray<int32_t, 1> indom(2 * ntot);
+  for (int64_t i = 1; i <= ntot; ++i) {
+    for (int k = 1; k <= 3; ++k) xct(k, i) = xct(k, i + ntot) = pa.xct(k, i);
+    xct(2, i + ntot) = -pa.xct(2, i);
+    indom(i) = indom(i + ntot) = pa.indom(i);
+  }
+  pa.xct = xct;
+  pa.indom = indom;
+  solver_dims.nunk = 2 * ntot;
+  sizing_counts.ntot = ntot;
+}
+
 // A fixed hull sheet of side x side panels in a sea of 200 components (deep
 // water), the body condition's heaviest case; returns ntot.
 inline int32_t body_condition_case(RunState& run, int32_t side) {

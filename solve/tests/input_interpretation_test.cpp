@@ -298,7 +298,7 @@ TEST(InputInterpretation, StopsWithTheirLines) {
       {[](input::TavikInp& i) { i.NACCEL = 101; }, "ERROR: Too many points for acceleration given         101"},
       {[](input::TavikInp& i) { i.NREL = 101; }, "ERROR: NREL = 101 exceeds the 100 places of XREL, YREL, ZREL"},
       {[](input::TavikInp& i) { i.FILE_FAUX_ROTAVO = rt::fixed("rot", 200); },
-       "is not provided by this build."},
+       "ERROR: error found in opening file for wind tower end results"},
       {[](input::TavikInp& i) {
          i.MODE = 0;
          set_mass_file_matrix(0.0f, std::array<float, 3>{}.data(), std::array<float, 3>{}.data());

@@ -93,8 +93,9 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
   offbody_arrays = {};
   offbody_dims = {};
   auto& pa = panel_arrays;
-  pa.KP = rt::FArray<int32_t, 1>(1), pa.NP = rt::FArray<int32_t, 1>(1);
-  pa.KP(1) = 2, pa.NP(1) = 1;
+  pa.KP = rt::FArray<int32_t, 1>(1), pa.NP = rt::FArray<int32_t, 1>(1),
+  pa.MP = rt::FArray<int32_t, 1>(1);
+  pa.KP(1) = 2, pa.NP(1) = 1, pa.MP(1) = 1;
   pa.mode_normal = rt::FArray<float, 2>(6, 1);
   bvp::mterm() = rt::FArray<float, 2>(6, 1);
   bvp::mterm().fill(1.0f);

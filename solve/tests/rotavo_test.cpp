@@ -13,6 +13,9 @@
 #include "solve/array_sizing.hpp"
 #include "solve/auxiliary_forces.hpp"
 #include "solve/input_interpretation.hpp"
+#include "solve/output_files.hpp"
+#include "solve/prescribed_motion.hpp"
+#include "solve/tests/rotavo_data_sets.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -24,17 +27,7 @@ using ::tavik::testing::no_stop;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
-
-// A data file as the turbine program writes it: 32-bit floats, least
-// significant byte first, whatever the host's order.
-void write_floats(const std::string& name, const std::vector<float>& v) {
-  std::ofstream out(name, std::ios::binary);
-  for (float f : v) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, 4);
-    for (int k = 0; k < 4; ++k) out.put(static_cast<char>(bits >> (8 * k) & 0xffu));
-  }
-}
+using testing_rotavo::write_floats;
 
 // Record r (0-based) of a motion set: six values 100 set + 10 r + c.
 std::vector<float> motion_records(int set, int records) {
@@ -382,6 +375,122 @@ TEST(RotavoStartUp, PrescribedMotionsNeedSixModes) {
   EXPECT_EQ(stop_status([&] { stop_options_of_later_builds(inp, 6); }), 2);
   solver_dims = kept;
   EXPECT_TRUE(any_line_has(listing.lines(), "need a rigid body of 6 modes; ndof ="));
+}
+
+// A preset run input naming the turbine's motion and force sets.
+input::TavikInp rotavo_run_input() {
+  input::TavikInp inp;
+  input::preset_tavik_inp(inp);
+  inp.FILEPMOT_ROTAVO = rt::fixed("run", 200);
+  inp.FILE_FAUX_ROTAVO = rt::fixed("force", 200);
+  return inp;
+}
+
+// The start-up of the turbine's motion sets: the window narrowed to their
+// times (solver time = seconds x sqrt(g/L)), the data files left at their
+// first record for the motion step, and the motion location read from the
+// locations file over L and moved into the loading-condition frame.
+TEST(RotavoStartUp, FilesOpensTheMotionSetsAndNarrowsTheWindow) {
+  TempWorkdir wd("rotavo_files");
+  // Sets from 1.5 s to 2.0 s; with L = 4 m, g = 1 m/s^2 solver time is half
+  // of that: 0.75 to 1.0, exact in binary.
+  motion_sets(header(6, 1, 3), header(6, 1, 3), header(6, 1, 3), 3);
+  write_file("run.pos", "motions\n10 -20 30\ntower\n,100\n");
+  struct Case {
+    float TMAX, start, end;
+    const char* line;
+    int status;
+    float start_after, end_after;
+  };
+  const Case cases[] = {
+      {2.0f, 0.0f, 3.0f, "WARNING: The first time step in Rotavo prescribed motion file is ", no_stop, 0.75f, 1.0f},
+      {2.0f, 0.0f, 3.0f, "WARNING: The last time step in prescribed Rotavo motion file is shorter than", no_stop,
+       0.75f, 1.0f},
+      {2.0f, 0.8f, 0.9f, "", no_stop, 0.8f, 0.9f},
+      {0.5f, 0.0f, 3.0f, "ERROR: The first time step in prescribed motion file is longer than", 2, 0, 0},
+      {2.0f, 1.5f, 3.0f, "ERROR: The last time step in prescribed Rotavo motion file is shorter than ", 2, 0, 0},
+  };
+  const LoadingFrame frame{0.5f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " window " + std::to_string(c.start) + " - " + std::to_string(c.end));
+    rotavo_prescribed = {};
+    prescribed_motions = {};
+    input::TavikInp inp = rotavo_run_input();
+    inp.ALENGTH = 4.0f, inp.GRAV = 1.0f;
+    inp.TMAX = c.TMAX, inp.TPRESCRIBE_START = c.start, inp.TPRESCRIBE = c.end;
+    inp.FILE_ROTAVOLOCATIONS = rt::fixed("run.pos", 200);
+    CapturedUnit listing(6, "listing");
+    EXPECT_EQ(stop_status([&] { prescribed_motion_files(inp, 6, frame); }), c.status);
+    const auto lines = listing.lines();
+    if (*c.line) EXPECT_TRUE(any_line_has(lines, c.line));
+    else EXPECT_FALSE(any_line_has(lines, "WARNING: The"));
+    const std::array<int32_t, 3> units = prescribed_motions.files.rotavo_units;
+    if (c.status == no_stop) {
+      EXPECT_EQ(inp.TPRESCRIBE_START, c.start_after);
+      EXPECT_EQ(inp.TPRESCRIBE, c.end_after);
+      EXPECT_EQ(prescribed_motions.files.rotavo_name, "run");
+      // (10, -20, 30) m over L = 4 m, less the frame origin (0.5, 0, 0.25).
+      EXPECT_EQ(rotavo_prescribed.motion_location, (std::array<float, 3>{2.0f, -5.0f, 7.25f}));
+      for (int i = 0; i < 3; ++i) {
+        std::vector<std::byte> b(24);
+        ASSERT_TRUE(rt::read_stream_bytes(units[static_cast<size_t>(i)], b).ok());
+        float first[6];
+        std::memcpy(first, b.data(), 24);
+        EXPECT_EQ(first[0], static_cast<float>(100 * (78 + i) + 1));
+      }
+    }
+    for (int32_t u : units)
+      if (u != 0) (void)rt::close_unit(u);
+  }
+
+  // The drift motions of set 83 are not applied by a solver run: it says so.
+  rotavo_prescribed = {};
+  prescribed_motions = {};
+  input::TavikInp inp = rotavo_run_input();
+  inp.ALENGTH = 4.0f, inp.GRAV = 1.0f, inp.TMAX = 2.0f, inp.TPRESCRIBE = 1.0f;
+  const int32_t kept = input::solver_input_scalars.LFMOT_CORR;
+  input::solver_input_scalars.LFMOT_CORR = 1;
+  CapturedUnit listing(6, "listing");
+  EXPECT_EQ(stop_status([&] { prescribed_motion_files(inp, 6); }), 2);
+  input::solver_input_scalars.LFMOT_CORR = kept;
+  EXPECT_TRUE(any_line_has(listing.lines(), "LFMOT_CORR > 0) is not provided by this build."));
+  (void)rt::close_all();
+}
+
+// The turbine's forces through the auxiliary-force start-up: times in
+// solver time, forces over rho g L^3, moments over rho g L^4, and the
+// positions from the locations file over L in the loading-condition frame.
+TEST(RotavoStartUp, AuxiliaryForcesInSolverUnits) {
+  TempWorkdir wd("rotavo_faux");
+  rotavo_prescribed = {};
+  force_sets(3);
+  write_file("run.%78", header(6, 1, 1));
+  write_file("run.pos", "motions\n1 2 3\ntower\n8 16 24\n-8 4 12\nmooring\n40 0 -20\n,100\n");
+  input::TavikInp inp = rotavo_run_input();
+  inp.FILE_ROTAVOLOCATIONS = rt::fixed("run.pos", 200);
+  inp.ALENGTH = 4.0f, inp.GRAV = 2.0f, inp.DENSITY = 0.5f;  // rho g L^3 = 64, rho g L^4 = 256
+  AuxiliaryForceOptions o;
+  o.frame = LoadingFrame{1.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, false};
+  CapturedUnit listing(6, "listing");
+  ASSERT_EQ(stop_status([&] { load_auxiliary_forces(inp, o); }), no_stop);
+  const AUXILIARY_FORCES& a = auxiliary_forces;
+  ASSERT_EQ(a.nfaux, 3);
+  ASSERT_EQ(a.nfaux_steps, 3);
+  EXPECT_EQ(a.faux_moments, 1);
+  EXPECT_EQ(a.faux_input_system, 0);
+  const float positions[3][3] = {{1.0f, 3.5f, 6.0f}, {-3.0f, 0.5f, 3.0f}, {9.0f, -0.5f, -5.0f}};
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(a.faux_positions(i, j), positions[j - 1][i - 1]) << i << "," << j;
+  const int tower_value[6] = {5, 6, 7, 1, 2, 3};
+  for (int s = 1; s <= 3; ++s) {
+    EXPECT_FLOAT_EQ(a.faux_time(s), (10.0f + 0.5f * static_cast<float>(s - 1)) * std::sqrt(0.5f));
+    for (int c = 1; c <= 6; ++c) {
+      const float scale = c <= 3 ? 64.0f : 256.0f;  // powers of two: the quotients are exact
+      for (int j = 1; j <= 2; ++j)
+        EXPECT_EQ(a.faux(c, j, s), static_cast<float>(1000 * s + 100 * j + tower_value[c - 1]) / scale);
+      EXPECT_EQ(a.faux(c, 3, s), static_cast<float>(-(1000 * s + c)) / scale);
+    }
+  }
 }
 
 }  // namespace

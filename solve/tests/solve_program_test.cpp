@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -62,15 +64,52 @@ double listed_displacement(const std::string& listing) {
   return -1;
 }
 
+// The value after the colon of the listing's first line holding key, and of
+// the line after it.
+std::pair<double, double> listed_pair(const std::string& listing, const std::string& key) {
+  const auto lines = read_lines(listing);
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].find(key) != std::string::npos)
+      return {std::stod(lines[i].substr(lines[i].find(':') + 1)),
+              std::stod(lines[i + 1].substr(lines[i + 1].find(':') + 1))};
+  return {-1, -1};
+}
+
+// The six rows of the listing's "Restoring matrix" block, as printed.
+std::vector<std::vector<std::string>> listed_restoring(const std::string& listing) {
+  const auto lines = read_lines(listing);
+  std::vector<std::vector<std::string>> rows;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("Restoring matrix") != std::string::npos) {
+      for (size_t r = 1; r <= 6 && i + r < lines.size(); ++r) {
+        std::istringstream in(lines[i + r]);
+        rows.emplace_back(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+      }
+      break;
+    }
+  return rows;
+}
+
 TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
   struct Case {
     std::string hull;
     double volume;     // closed form of the wetted hull [m^3]
     double tolerance;  // relative
+    double awp, gm_roll, gm_pitch;  // waterplane area [m^2], metacentric heights [m]
+    double gm_tolerance;            // relative
   };
   // Box: L B T exactly (flat panels fit a box). Wigley: (4/9) L B T, within
   // the 1 % the panel discretisation of the parabolic sections allows.
-  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3}, {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
+  // Hydrostatic restoring (GM = BM + zB - zG, zG from the input's ZCG above
+  // the keel): box BM = B^2/12T, L^2/12T, zB = -T/2, zG = -5 m; Wigley
+  // BM = 3 B^2/35T, 3 L^2/40T, zB = -3T/8, zG = -3 m, Awp = 2/3 L B. The
+  // centre-point rule over the panels underestimates the second moment of the
+  // waterplane by about 1/n^2 for n panels across it, hence 1.5 %.
+  const double box_bm = 20.0 * 20.0 / 120.0, wig_bm = 3.0 * 100.0 / (35.0 * 6.25);
+  const Case cases[] = {
+      {"box_barge", 100.0 * 20.0 * 10.0, 1e-3, 2000.0, box_bm - 5.0 + 5.0, 1e4 / 120.0, 0.015},
+      {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01, 2.0 / 3.0 * 1000.0, wig_bm - 3 * 6.25 / 8 + 3.0,
+       3e4 / 250.0 - 3 * 6.25 / 8 + 3.0, 0.015}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hull);
     TempWorkdir wd("solve_" + c.hull);
@@ -78,6 +117,19 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
     EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
     EXPECT_NEAR(listed_displacement("solve.LIS"), c.volume, c.tolerance * c.volume);
+    EXPECT_NEAR(listed_pair("solve.LIS", "Waterplane Area").first, c.awp, 2e-3 * c.awp);
+    const auto gm = listed_pair("solve.LIS", "Metacentric height");
+    EXPECT_NEAR(gm.first, c.gm_roll, c.gm_tolerance * c.gm_roll);
+    EXPECT_NEAR(gm.second, c.gm_pitch, c.gm_tolerance * c.gm_pitch);
+    // The mirrored half body: a symmetric mode (surge, heave, pitch) and an
+    // antisymmetric one (sway, roll, yaw) never couple.
+    const auto rows = listed_restoring("solve.LIS");
+    ASSERT_EQ(rows.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j)
+        if ((i % 2) != (j % 2)) {
+          EXPECT_EQ(rows[i].at(j), "0.000E+00") << i + 1 << ", " << j + 1;
+        }
     EXPECT_FALSE(fs::exists("debug.log"));
 
     // time.info: start block, the lap before the loop and one per step (TMAX /
@@ -91,13 +143,33 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
     EXPECT_EQ(info.back().rfind(" STOP :  date yyyymmdd = ", 0), 0u);
 
     // The restart file holds the last step, and every history of a fixed
-    // hull in calm water is still exactly zero.
+    // hull in calm water is still exactly zero; the force history (after the
+    // step, seven flow histories of each half and three motion histories)
+    // holds the balance of weight and buoyancy, zero only to rounding.
     const auto recs = records(c.hull + ".par.restar");
     ASSERT_GT(recs.size(), 5u);
     EXPECT_EQ(first_int(recs[0]), 10);
+    const size_t force_record = 1 + 2 * 7 + 3;
     for (size_t r = 1; r < recs.size(); ++r)
-      for (char b : recs[r]) ASSERT_EQ(b, 0) << "record " << r + 1;
+      if (r != force_record) {
+        for (char b : recs[r]) ASSERT_EQ(b, 0) << "record " << r + 1;
+      }
   }
+}
+
+// An additional roll restoring of -1e9 N m/rad outweighs the box barge's
+// rho g V GM_T = 6.7e8 N m/rad: the listing warns and the run goes on.
+TEST(SolveExamples, BodyWithoutRollStabilityIsWarnedAndRuns) {
+  TempWorkdir wd("solve_unstable");
+  mesh_example("box_barge");
+  write_input("box_barge", "solve", "  ADD_REST(4,4) = -1.0E9\n  TMAX = 0.2");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  const auto lines = read_lines("solve.LIS");
+  const auto at = std::find(lines.begin(), lines.end(), " WARNING: ship has no initial stability in roll");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at - 1), "");
+  EXPECT_EQ(*(at + 1), "               C_44 < 0, check Zcg");
+  EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
 }
 
 // The Wigley hull's mass file gives the matrix about the keel at the aft

@@ -189,18 +189,16 @@ TEST(WaveCheckRun, FiniteAndShallowWaterFromTheNamelist) {
   }
 }
 
-// The Airy wave of a simulation is set up and listed; the body and
-// free-surface conditions of this build take the wave-model kinematics at the
-// panels not yet, so the run stops at its initial state.
-TEST(WaveCheckRun, AnAiryRunIsSetUpAndStopsAtItsInitialState) {
+// The Airy wave of a simulation is set up and listed, and the run steps to
+// its end.
+TEST(WaveCheckRun, AnAiryRunIsSetUpAndSteps) {
   TempWorkdir wd("waves_run");
   mesh_example("wigley");
   write_file("comps.dat", v2_file);
   write_input("wigley", "airy", "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1\n  IWAVE_FILE = 'comps.dat'");
-  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=airy"}), 2);
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=airy"}), 0);
   EXPECT_TRUE(any_line_has(read_lines("airy.LIS"), "WAVE INFORMATION"));
-  EXPECT_EQ(last_line("airy.LIS"),
-            " ERROR: The wave-model kinematics of the initial state is not provided by this build.");
+  EXPECT_EQ(last_line("airy.LIS"), " FINISHED: SUCCESS");
 }
 
 TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {

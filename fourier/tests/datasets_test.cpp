@@ -1,0 +1,178 @@
+// The reading of the solver runs of a run list: the run input, the sheet
+// file in both layouts, the ship-parameter file, the selected pressure
+// points.
+
+#include "fourier/datasets.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fourier/fourier_records.hpp"
+#include "input/tests/input_test_support.hpp"
+#include "runtime/format.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::fourier {
+namespace {
+
+using tavik::testing::any_line_has;
+using tavik::testing::CapturedUnit;
+using tavik::testing::stop_status;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
+
+std::string run_input(const std::string& extra) {
+  return "run\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0, LOUTGLO = F\n"
+         " ILIN = 0, MODE = 0, FILE_SSG = 'hull.ssg', SHIPPAR = 'hull.par'\n"
+         " FILEMOT = 'run.mot', FILEFRC = 'run.frc'\n"
+         " NOMEGA = 1, PERIOD = 8.0, BETA = 180.0, AMPLTD = 1.0\n"
+         " IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n" +
+         extra + "/\n";
+}
+
+// A ship-parameter file for S sheets whose line L holds the value L in
+// columns 47-58, then the matrices (mass: 10 r + c, restoring: -(10 r + c)).
+void write_shippar(int S) {
+  std::string text;
+  for (int L = 1; L <= S + 40; ++L) text += rt::format("(A46,1PE12.4)", "line", float(L)) + "\n";
+  for (int sign : {1, -1}) {
+    text += "matrix\n------\n";
+    for (int r = 1; r <= 6; ++r) {
+      for (int c = 1; c <= 6; ++c) text += rt::format("(1PE12.3)", float(sign * (10 * r + c)));
+      text += "\n";
+    }
+  }
+  write_file("hull.par", text);
+}
+
+class Datasets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input::testing::reset_input_state();
+    fourier_scalars = {};
+    fourier_arrays = {};
+    fourier_datasets = {};
+    (void)rt::close_unit(echo_unit);
+    tavik::testing::open_output(echo_unit, "run.log_inp");
+  }
+  void TearDown() override {
+    (void)rt::close_unit(echo_unit);
+    (void)rt::close_unit(input_unit);
+    input::testing::reset_input_state();
+    fourier_datasets = {};
+  }
+  // Reads the run list text; the listing lines come back.
+  int32_t read(const std::string& list) {
+    write_file("runs.inp", list);
+    (void)rt::close_unit(input_unit);  // left open by a stopped read
+    rt::OpenSpec spec;
+    spec.file = "runs.inp";
+    spec.status = rt::FileStatus::Old;
+    EXPECT_TRUE(rt::open_unit(input_unit, spec).ok());
+    int32_t status = 9;
+    return stop_status([&] { read_datasets(status); });
+  }
+  TempWorkdir dir{"fourier_datasets"};
+  CapturedUnit listing{print_unit, "datasets.LIS"};
+};
+
+TEST_F(Datasets, NewSheetLayoutAndShipParameters) {
+  write_file("run.inp", run_input(" IRUD = 1, RUD_XR = 2.0, RUD_YR = 0.0, RUD_ZR = 4.0\n"));
+  write_file("hull.ssg",
+             "Version 2.0\nhull title\n3 A\n2\n1.0 2.0 -0.5 0.1 1.2 0.3\nT\n"
+             "1 0 1 0\np\np\n0 0 1 0\np\n");
+  write_shippar(2);
+  // A line with a leading blank names no run.
+  EXPECT_EQ(read("run.inp\n run.inp\n"), tavik::testing::no_stop);
+  ASSERT_EQ(fourier_scalars.nsets, 1);
+  const FourierDataset& d = fourier_datasets[0];
+  EXPECT_EQ(rt::trim_right(d.title), "hull title");
+  EXPECT_EQ(d.nsheets, 2);
+  EXPECT_FLOAT_EQ(d.lc_dz, -0.5f);
+  EXPECT_FLOAT_EQ(d.lc_trim, 1.2f);
+  EXPECT_TRUE(d.lc_rotate_first);
+  // Two sheets: length from line 14, mass from 29, centre of gravity 31-33.
+  EXPECT_FLOAT_EQ(d.wllen, 14.0f);
+  EXPECT_FLOAT_EQ(d.beam, 16.0f);
+  EXPECT_FLOAT_EQ(d.wght, 29.0f);
+  EXPECT_FLOAT_EQ(d.zcg, 33.0f);
+  EXPECT_FLOAT_EQ(d.mass_matrix(2, 3), 23.0f);
+  EXPECT_FLOAT_EQ(d.restoring_matrix(6, 1), -61.0f);
+  // The rudder point, then the two sides at half the beam.
+  ASSERT_EQ(d.nptforce_points, 3);
+  EXPECT_FLOAT_EQ(d.ptforce_points(3, 1), 4.0f);
+  EXPECT_FLOAT_EQ(d.ptforce_points(2, 2), 8.0f);
+  EXPECT_FLOAT_EQ(d.ptforce_points(2, 3), -8.0f);
+  EXPECT_EQ(d.run_kind, 3);
+  ASSERT_EQ(d.comp_period.size(), 1u);
+  EXPECT_FLOAT_EQ(d.wave_headings[0], 180.0f);  // degrees until the check
+}
+
+TEST_F(Datasets, OldSheetLayoutMissingFilesAndTheRunInput) {
+  write_file("run.inp", run_input(""));
+  write_file("hull.ssg", "old title line\n7\n3 -0.5 1.2\n");
+  write_shippar(3);
+  EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
+  FourierDataset& d = fourier_datasets[0];
+  EXPECT_EQ(rt::trim_right(d.title), "old title l");  // 11 characters
+  EXPECT_EQ(d.nsheets, 3);
+  EXPECT_FLOAT_EQ(d.lc_dz, -0.5f);
+  EXPECT_FLOAT_EQ(d.lc_trim, 1.2f);
+  EXPECT_FLOAT_EQ(d.lc_dx, 0.0f);
+  EXPECT_FLOAT_EQ(d.wllen, 15.0f);  // the sheet file ending early is not corrupt
+
+  // No sheet file: the dataset stays, without pressures or ship parameters.
+  std::filesystem::remove("hull.ssg");
+  EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
+  EXPECT_EQ(rt::trim_right(fourier_datasets[0].FILE_SSG), "0");
+  EXPECT_FLOAT_EQ(fourier_datasets[0].wllen, 0.0f);
+  // A run input that does not open stops with status 1.
+  EXPECT_EQ(read("run.inp\nnone.inp\n"), 1);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "ERROR: ssg-file not found for dataset number:            1"));
+  EXPECT_TRUE(any_line_has(lines, "WARNING: Pressures cannot be handled"));
+  EXPECT_TRUE(any_line_has(lines, "ERROR: Unable to open inp-file for dataset no.            2"));
+}
+
+TEST_F(Datasets, SelectedPressurePoints) {
+  write_file("hull.ssg", "Version 2.0\nt\n1 A\n0\n0 0 0 0 0 0\nF\n");
+  write_shippar(0);
+  // A selected-pressure series that does not exist is not created: the
+  // header check fails and the all-panel series is used.
+  write_file("run.inp",
+             run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, YPRESS = 2*0.0, ZPRESS = 2*-1.0\n"
+                       " FILEPRESS = 'run.prs', FILEPR = 'run.pr'\n"));
+  EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
+  EXPECT_FALSE(std::filesystem::exists("run.prs"));
+  EXPECT_EQ(rt::trim_right(fourier_datasets[0].FILEPRESS), "0");
+  EXPECT_EQ(fourier_datasets[0].npres_points, 2);
+  EXPECT_FLOAT_EQ(fourier_datasets[0].pres_points(1, 2), 2.0f);
+
+  // A header naming 3 panels for 2 points, without an all-panel series: stop.
+  write_file("run.prs", " title\n 3 11 12\n              13\n  0.0 1.0 2.0\n");
+  write_file("run.inp", run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, FILEPRESS = 'run.prs'\n"));
+  EXPECT_EQ(read("run.inp\n"), 2);
+  // No points in the input: LOCALPRES.INP gives them.
+  write_file("LOCALPRES.INP", "2\n1.0 0.0 -1.0\n3.0 0.0 -2.0\n");
+  write_file("run.inp", run_input(""));
+  EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
+  ASSERT_EQ(fourier_datasets.size(), 1u);
+  const FourierDataset& d = fourier_datasets[0];
+  EXPECT_EQ(d.npres_points, 2);
+  EXPECT_FLOAT_EQ(d.pres_points(3, 2), -2.0f);
+  EXPECT_EQ(d.pres_panel(2), 2);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(
+      lines, "WARNING: No correct pres file was found, all the pressures will be used."));
+  EXPECT_TRUE(any_line_has(
+      lines, "WARNING: The number of selected pressure panels in .pres file is:            3"));
+  EXPECT_TRUE(
+      any_line_has(lines, "ERROR: All panel pressure has to be used due to this mismatch."));
+}
+
+}  // namespace
+}  // namespace tavik::fourier

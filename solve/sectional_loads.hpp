@@ -1,0 +1,228 @@
+#pragma once
+// Sectional loads at the load cuts through the hull, and their files.
+//
+// For every cut the part of the body inside the cut's box carries six loads
+// (F1, F2, F3 along the body axes and M1, M2, M3 about the cut point, M1 about
+// the shear-centre height), split into 40 load components by physical origin
+// and summed into the cut's total. Each contribution enters as minus the load
+// applied to the part, inertia and flexible terms as matrix times motion, so
+// that the total is the load the rest of the body transmits across the cut.
+// Everything here is non-dimensional (lengths over ALENGTH, g = 1, forces per
+// DENSITY GRAV ALENGTH^3, moments per DENSITY GRAV ALENGTH^4); the files are
+// dimensional.
+//
+// The routine is built over explicit views of the arrays it reads
+// (SectionalLoadInputs) so that it can be driven from arrays a test fills;
+// LOADS(inp, run, group) binds the program's arrays to them.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "solve/load_box.hpp"
+#include "solve/run_state.hpp"
+
+namespace tavik::solve {
+
+inline constexpr int32_t load_component_count = 40;
+
+// The file suffix of each load component, 1-based by component number.
+extern const std::array<const char*, load_component_count + 1> load_component_suffix;
+
+// A list of point loads: entry e is at positions(1..3, e) and its value j is
+// values[(e - 1) * entry_stride + (j - 1) * value_stride]. nvalues is 3 for a
+// force alone, 6 for a force and a moment.
+struct PointLoadList {
+  int32_t count = 0;
+  const float* positions = nullptr;  // 3 x count, body frame (non-dimensional)
+  const float* values = nullptr;
+  int64_t entry_stride = 0, value_stride = 1;
+  int32_t nvalues = 3;
+};
+
+// The body points the pressures are integrated over: points 1 to nwet lie
+// below the calm waterline, nwet + 1 to npan are the dry hull above it.
+struct LoadBodyPoints {
+  int32_t npan = 0, nwet = 0;
+  const float* coords = nullptr;        // 3 x npan, body frame
+  const float* normal = nullptr;        // ld_normal x npan: unit normal (1..3), roll component (4)
+  int64_t ld_normal = 6;
+  const float* area = nullptr;          // npan
+  const int32_t* panel = nullptr;       // npan: panel number of the point (1-based)
+};
+
+// The pressures of the step; a null view is a zero pressure.
+struct LoadPressures {
+  const float* panel_total = nullptr;    // by panel number (1-based)
+  const float* hydrostatic = nullptr;    // npan
+  const float* froude_krylov = nullptr;  // npan
+  const float* greenwater = nullptr;     // npan
+  // The two wetted-geometry pressures of the dry points, by their position
+  // among them (1 .. npan - nwet): the first is the one the pressure
+  // integration sums into the total geometry pressure force, the second the
+  // one it sums into the geometry pressure force.
+  const float* geo_first = nullptr;
+  const float* geo_second = nullptr;
+  const float* components = nullptr;     // 5 x npan x 15 records (vx, vy, vz, rate term, pressure)
+};
+
+// The motion of the current (fifth) history level.
+struct LoadMotion {
+  int32_t ndof = 6;
+  const float* x = nullptr;  // ndof displacements (x(4), x(5): roll and pitch [rad])
+  const float* v = nullptr;  // ndof body-axis velocities
+  const float* a = nullptr;  // ndof body-axis accelerations
+  std::array<float, 9> rot_earth_to_body{1, 0, 0, 0, 1, 0, 0, 0, 1};  // by columns
+};
+
+// The cuts of one group and its cut matrices.
+struct LoadCutGroup {
+  int32_t ncut = 0;
+  int32_t offset = 0;  // global index of the group's first cut, minus 1
+  const float* points = nullptr;  // 3 x ld cut points C, body frame
+  const float* boxes = nullptr;   // 6 x ld boxes (xmin, xmax, ymin, ymax, zmin, zmax), hull input frame
+  const float* zshear = nullptr;  // ld shear-centre heights zs
+  // 6 x ndof x ncut: the group's cut mass, damping and stiffness matrices.
+  const float* mass = nullptr;
+  const float* damping = nullptr;
+  const float* stiffness = nullptr;
+};
+
+// The global cut matrices of LOUTGLO: section mass (ld_mass x ld_mass per
+// cut) and the transfers to the cut point and to the shear-centre point
+// (6 x 6 per cut), global cut g at offset g - 1.
+struct GlobalCutMatrices {
+  const float* section_mass = nullptr;
+  int64_t ld_mass = 6;
+  const float* load_transform = nullptr;
+  const float* shear_transform = nullptr;
+};
+
+struct SectionalLoadOptions {
+  int32_t ILIN = 0;
+  int32_t IBERNOULLI = 0;
+  bool LOUTGLO = false, LOAD_MOOR = false, INCLUDE_GREENWATER = false, GEOPRESS = false;
+  bool USE_DLL = false;
+  bool waterline_file = false;  // the calm-water waterline file was given
+  bool debug_line = false;      // write the "loads:" line of each cut to debug.log
+};
+
+// Everything LOADS reads but the cut group.
+struct SectionalLoadInputs {
+  SectionalLoadOptions options;
+  LoadBodyPoints points;
+  LoadPressures pressures;
+  LoadMotion motion;
+  GlobalCutMatrices global;
+  LoadBoxPlacement placement;  // the hull input frame read from the sheet file
+  std::array<float, 3> motion_reference{};  // XMTN, YMTN, ZMTN
+  std::array<float, 6> towing{};            // towing force at the motion reference point
+  float viscous_roll = 0;                   // FV(4)
+  PointLoadList rudders, foils, mooring, propellers, library;
+  // Auxiliary forces at the time of the step (6 values per force).
+  PointLoadList auxiliary;
+};
+
+// The body points once per step for every cut of every group: mapped into
+// the hull input frame, and the loads each point gives the load components
+// it feeds (its slots), subtracted and about the body origin.
+inline constexpr int32_t max_load_slots = 20;
+struct LoadPointFrame {
+  std::vector<float> mapped;  // 3 x npan
+  int32_t nslot = 0;
+  std::array<int, max_load_slots> slot_component{};  // load component of each slot
+  std::vector<float> loads;                          // 6 x nslot x npan
+};
+void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame);
+
+// One group's results: total (6 x ncut) and components (6 x ncut x 40, cut
+// faster than component).
+struct LoadCutResults {
+  float* total = nullptr;
+  float* components = nullptr;
+};
+
+// The loads of every cut of the group; cuts run in parallel with threads
+// threads (results are the serial ones whatever the count).
+//   [in] in, frame, group  [out] results
+void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const LoadCutGroup& group,
+           LoadCutResults results, int32_t threads = 1);
+
+// a x b into out.
+void loads_cross_product(float out[3], const float a[3], const float b[3]);
+
+// The auxiliary forces at time t from the series (times tau(1..n), forces
+// 6 x naux x n): constant at the first sample up to its time, linear between
+// samples, constant at the last sample after it, constant for a series of one
+// sample. interval is the saved interval index, moved forward only.
+//   [out] loads (6 x naux)
+void auxiliary_loads_at(float t, int32_t naux, int32_t n, const float* tau, const float* forces,
+                        int32_t& interval, float* loads);
+
+// The saved state of the program's LOADS calls.
+struct SectionalLoadState {
+  int32_t faux_interval = 2;  // interval of the auxiliary-force series
+  int32_t mapped_step = -1;   // step whose points frame holds
+  LoadPointFrame frame;
+  std::vector<float> auxiliary;  // 6 x naux at the step's time
+  std::vector<float> rudder_points;  // 3 x IRUD
+};
+inline SectionalLoadState sectional_load_state;
+
+// The program's call for group 1, 2 or 3 after the last stage of a step.
+void LOADS(const input::TavikInp& inp, RunState& run, int32_t group);
+
+// ---- files -----------------------------------------------------------------
+
+// Units of the load files: total file of each group, component (k, j) of
+// group k and component j, the plot file on the base unit.
+struct LoadFileUnits {
+  int32_t base = 30;
+  std::array<int32_t, 3> total{31, 32, 33};
+  std::array<std::array<int32_t, load_component_count + 1>, 3> component{};
+};
+inline LoadFileUnits load_file_units;
+
+// What the two file routines take of the run besides the loads.
+struct LoadFileSettings {
+  int32_t listing = 6;
+  int32_t IFORM = 1;
+  std::string FILLD = "0";
+  std::string FILEWP = "0";
+  std::array<int32_t, load_component_count + 1> ILOUT{};  // 1-based
+  std::array<int32_t, 3> nload{};
+  int32_t nstep = 0;
+  int32_t ISTART = 0, restart_step = 0;
+  int32_t window_first = 1, window_last = 0;
+  std::string FILESTATUS = "new";
+};
+
+// Names, opens (or continues, on a restart) and heads the total, component
+// and plot files.
+void OPEN_LOAD_FILES(const LoadFileSettings& s, LoadFileUnits& units);
+
+// One group's cuts and results for WRITE_LOADS.
+struct LoadGroupRecord {
+  int32_t ncut = 0;
+  const float* points = nullptr;  // 3 x ld, body frame
+  float* total = nullptr;         // 6 x ncut (rotated in place with IFORM 1)
+  float* components = nullptr;    // 6 x ncut x 40
+};
+
+// Scales of the dimensional records.
+struct LoadFileScales {
+  float ALENGTH = 1, GRAV = 9.81f, DENSITY = 1025;
+};
+
+// Appends the step's records to every open load file; the plot record only
+// when wave_profile_unit is not 0 and the step is inside the window.
+void WRITE_LOADS(const LoadFileSettings& s, const LoadFileUnits& units, int32_t wave_profile_unit,
+                 float t, bool window, const LoadFileScales& scales, const LoadBoxPlacement& placement,
+                 std::array<LoadGroupRecord, 3> groups);
+
+// The program's calls.
+void OPEN_LOAD_FILES(const input::TavikInp& inp, RunState& run);
+void WRITE_LOADS(const input::TavikInp& inp, RunState& run);
+
+}  // namespace tavik::solve
