@@ -121,17 +121,22 @@ void local_flow_records(const PanelPressureInputs& in, int32_t g, bool mirror, c
                         const float Vb[3], rt::FArray<float, 3>& C, int32_t i) {
   const int32_t ndof = in.ndof;
   float t1 = 0, t2 = 0, p1 = 0, p2 = 0, p3 = 0, v2[3] = {0, 0, 0}, v3[3] = {0, 0, 0};
+  // The columns of position g: mode k at k - 1 (velocities 3 per mode).
+  const float *pot1 = &(*in.potloc1)(1, g), *pot2 = &(*in.potloc2)(1, g);
+  const float *pla = &(*in.PLA)(1, g), *plb = &(*in.PLB)(1, g), *plc = &(*in.PLC)(1, g);
+  const float *w1 = &(*in.v1loc)(1, 1, g), *w2 = &(*in.v2loc)(1, 1, g);
   for (int32_t k = 1; k <= ndof; ++k) {
     const float s = mirror && !in.pa->mode_sym(k) ? -1.0f : 1.0f;
     const float a = s * in.acc[k - 1], u = s * in.vel[k - 1], x = s * in.disp[k - 1];
-    t1 += (*in.potloc1)(k, g) * a;
-    t2 += (*in.potloc2)(k, g) * u;
-    p1 += (*in.PLA)(k, g) * a;
-    p2 += (*in.PLB)(k, g) * u;
-    p3 += (*in.PLC)(k, g) * x;
-    for (int d = 0; d < 3; ++d) {
-      v2[d] += (*in.v1loc)(d + 1, k, g) * u;
-      v3[d] += (*in.v2loc)(d + 1, k, g) * x;
+    const size_t j = static_cast<size_t>(k - 1);
+    t1 += pot1[j] * a;
+    t2 += pot2[j] * u;
+    p1 += pla[j] * a;
+    p2 += plb[j] * u;
+    p3 += plc[j] * x;
+    for (size_t d = 0; d < 3; ++d) {
+      v2[d] += w1[3 * j + d] * u;
+      v3[d] += w2[3 * j + d] * x;
     }
   }
   if (mirror) v2[1] = -v2[1], v3[1] = -v3[1];

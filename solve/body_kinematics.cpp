@@ -31,8 +31,8 @@ std::vector<int32_t> points_of_positions(int32_t npoints) {
 enum class Derivatives { splines, dense };
 
 struct PanelSite {
-  int64_t p;   // position
-  int64_t o;   // offset of the sheet's positions
+  int64_t p;  // position
+  int64_t o;  // offset of the sheet's positions
   int32_t n1, n2, q, r;
 };
 
@@ -66,12 +66,14 @@ void body_panel_velocity(const RunState& run, Derivatives kind, int32_t part, co
   } else {
     fd_panel_derivatives(dense_phi, s.o, s.n1, s.n2, s.q, s.r, d1, d2);
     for (int i = 1; i <= 3; ++i)
-      v[i - 1] = pa.centroid_jacobian_inv(i, 1, s.p) * d1 + pa.centroid_jacobian_inv(i, 2, s.p) * d2 +
+      v[i - 1] = pa.centroid_jacobian_inv(i, 1, s.p) * d1 +
+                 pa.centroid_jacobian_inv(i, 2, s.p) * d2 +
                  pa.centroid_jacobian_inv(i, 3, s.p) * vn;
   }
 }
 
-void body_kinematics(const input::TavikInp&, const RunState& run, const KinematicsCall& call, Derivatives kind) {
+void body_kinematics(const input::TavikInp&, const RunState& run, const KinematicsCall& call,
+                     Derivatives kind) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t isym = solver_dims.isym;
   const int32_t nwet = run.panel_counts.nbody;
@@ -117,12 +119,15 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
             const float term = backward_rate(levels, call.order, call.IT, call.dt) -
                                bvp::steady_vel_x()(p) * v[0] - bvp::steady_vel_y()(p) * v[1];
             auto put = [&](int32_t j, float x, float y, float z, float t) {
-              C(1, j, component) = x, C(2, j, component) = y, C(3, j, component) = z, C(4, j, component) = t;
+              C(1, j, component) = x, C(2, j, component) = y, C(3, j, component) = z,
+                      C(4, j, component) = t;
             };
             put(i, v[0], v[1], v[2], term);
             if (isym == 1) {
-              if (part == 0) put(i + call.M, v[0], -v[1], v[2], term);
-              else put(i + call.M, -v[0], v[1], -v[2], -term);
+              if (part == 0)
+                put(i + call.M, v[0], -v[1], v[2], term);
+              else
+                put(i + call.M, -v[0], v[1], -v[2], -term);
             }
           }
       }
@@ -136,10 +141,14 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
 float backward_rate(const float p[5], int32_t order, int32_t IT, float dt) {
   if (IT == 1) return p[3] / dt;
   switch (order) {
-    case 3: return (3 * p[4] - 4 * p[3] + p[2]) / (2 * dt);
-    case 4: return (11 * p[4] - 18 * p[3] + 9 * p[2] - 2 * p[1]) / (6 * dt);
-    case 5: return (25 * p[4] - 48 * p[3] + 36 * p[2] - 16 * p[1] + 3 * p[0]) / (12 * dt);
-    default: return (p[4] - p[3]) / dt;
+    case 3:
+      return (3 * p[4] - 4 * p[3] + p[2]) / (2 * dt);
+    case 4:
+      return (11 * p[4] - 18 * p[3] + 9 * p[2] - 2 * p[1]) / (6 * dt);
+    case 5:
+      return (25 * p[4] - 48 * p[3] + 36 * p[2] - 16 * p[1] + 3 * p[0]) / (12 * dt);
+    default:
+      return (p[4] - p[3]) / dt;
   }
 }
 
@@ -176,7 +185,8 @@ void DEFORM_PANEL_GEOMETRY(const RunState& run, int32_t IT) {
           m[2] += (sym ? 1.0f : -1.0f) * change(3, p, k) * q;
         }
         bvp::base_vel_x()(p) = b[0], bvp::base_vel_y()(p) = b[1], bvp::base_vel_z()(p) = b[2];
-        if (solver_dims.isym == 1) s.kappa_vec_1(p) = m[0], s.kappa_vec_2(p) = m[1], s.kappa_vec_3(p) = m[2];
+        if (solver_dims.isym == 1)
+          s.kappa_vec_1(p) = m[0], s.kappa_vec_2(p) = m[1], s.kappa_vec_3(p) = m[2];
       }
     o += np;
   }

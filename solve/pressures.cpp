@@ -28,19 +28,25 @@ bool debug_step(int32_t step) {
   const int32_t n = solver_input_scalars.NSTEP_OUTPUT;
   return n > 0 && step % n == 0;
 }
-bool debug_lines(int32_t step) { return solver_input_scalars.DEBUGLOG && debug_step(step); }
+bool debug_lines(int32_t step) {
+  return solver_input_scalars.DEBUGLOG && debug_step(step);
+}
 
 void trace(int32_t step, const char* text) {
   if (debug_lines(step)) geometry::write_debug_log(text);
 }
 
-std::span<const float> history_level(const FA<float, 2>& h, int32_t level, int32_t ndof, std::vector<float>& v) {
-  v.resize(static_cast<size_t>(ndof));
-  for (int32_t k = 1; k <= ndof; ++k) v[static_cast<size_t>(k - 1)] = h(level, k);
-  return v;
+// Column c of the call's motion: level `level` of history h.
+std::span<const float> history_level(const FA<float, 2>& h, int32_t level, int32_t ndof,
+                                     int32_t c) {
+  FA<float, 2>& m = pressure_vectors.motion_now;
+  for (int32_t k = 1; k <= ndof; ++k) m(k, c) = h(level, k);
+  return {&m(1, c), static_cast<size_t>(ndof)};
 }
 
-void zero(FA<float, 1>& v) { v.fill(0.0f); }
+void zero(FA<float, 1>& v) {
+  v.fill(0.0f);
+}
 
 template <class T>
 std::span<T> all(FA<T, 1>& a) {
@@ -64,12 +70,14 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
                         "ilin should be 3 if you want slamming. ", "ilin = ", inp.ILIN)
              .ok())
       geometry::debug_log_write_failed();
-    (void)rt::write_list(run.units.listing, "ERROR: Error detected in PRESSURES: ilin should be 3 if you want "
-                                            "slamming. ilin = ",
+    (void)rt::write_list(run.units.listing,
+                         "ERROR: Error detected in PRESSURES: ilin should be 3 if you want "
+                         "slamming. ilin = ",
                          inp.ILIN);
     support::error_stop();
   }
-  if (slam.substr(0, 4) == "Dump") write_slamming_dump(inp, run, call, interpreted_input.slam_dump_unit);
+  if (slam.substr(0, 4) == "Dump")
+    write_slamming_dump(inp, run, call, interpreted_input.slam_dump_unit);
   if (slam == "DumpNoCalc") {
     pv.panel_slam_pressure.fill(0.0f);
     pv.panel_slam_modal.fill(0.0f);
@@ -100,12 +108,11 @@ void point_positions(int32_t ndof, int32_t npan, int32_t level) {
   }
 }
 
-void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32_t npan, int32_t nwet,
-                                 int32_t level) {
+void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32_t npan,
+                                 int32_t nwet, int32_t level) {
   const SolverPanelArrays& s = solver_panel_arrays;
-  std::vector<float> acc, vel, disp;
-  std::vector<float> z(static_cast<size_t>(npan));
-  for (int32_t i = 1; i <= npan; ++i) z[static_cast<size_t>(i - 1)] = pressure_vectors.point_wave_coords(3, i);
+  FA<float, 1>& z = pressure_vectors.point_height;
+  for (int32_t i = 1; i <= npan; ++i) z(i) = pressure_vectors.point_wave_coords(3, i);
   geometry::PanelPressureInputs in;
   in.ndof = ndof;
   in.npan = npan;
@@ -117,11 +124,12 @@ void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32
   in.potloc1 = &bvp::potloc1(), in.potloc2 = &bvp::potloc2();
   in.v1loc = &bvp::v1loc(), in.v2loc = &bvp::v2loc();
   in.steady_vel_x = &bvp::steady_vel_x(), in.steady_vel_y = &bvp::steady_vel_y();
-  in.base_vel_x = &bvp::base_vel_x(), in.base_vel_y = &bvp::base_vel_y(), in.base_vel_z = &bvp::base_vel_z();
-  in.acc = history_level(s.body_acc_hist, level, ndof, acc);
-  in.vel = history_level(s.SVEL, level, ndof, vel);
-  in.disp = history_level(s.SDIS, level, ndof, disp);
-  in.point_z = z;
+  in.base_vel_x = &bvp::base_vel_x(), in.base_vel_y = &bvp::base_vel_y(),
+  in.base_vel_z = &bvp::base_vel_z();
+  in.acc = history_level(s.body_acc_hist, level, ndof, 1);
+  in.vel = history_level(s.SVEL, level, ndof, 2);
+  in.disp = history_level(s.SDIS, level, ndof, 3);
+  in.point_z = all(z);
   in.slamming = geometry::slamming_computed(inp.FILE_SLAM);
   in.slam_pressure = all(pressure_vectors.panel_slam_pressure);
   in.slam_modal = &pressure_vectors.panel_slam_modal;
@@ -160,7 +168,8 @@ void wetted_added_mass(const input::TavikInp& inp, int32_t ndof, int32_t nwet, i
 }
 
 // v += p * n(:, i) * area for the first ndof modes.
-void add_point(FA<float, 1>& v, float p, const geometry::PANEL_ARRAYS& pa, int32_t i, float area, int32_t ndof) {
+void add_point(FA<float, 1>& v, float p, const geometry::PANEL_ARRAYS& pa, int32_t i, float area,
+               int32_t ndof) {
   const float pa_ = p * area;
   for (int32_t k = 1; k <= ndof; ++k) v(k) += pa_ * pa.body_nvec(k, i);
 }
@@ -169,18 +178,23 @@ void add_point(FA<float, 1>& v, float p, const geometry::PANEL_ARRAYS& pa, int32
 
 void size_pressure_vectors(int32_t ndof, int32_t npan) {
   PressureVectors& p = pressure_vectors;
-  if (p.frla.size() == static_cast<size_t>(ndof) && p.panel_wet_flag.size() == static_cast<size_t>(npan)) return;
-  for (auto* v : {&p.memory_flow_sym, &p.memory_flow_asym, &p.bsflow, &p.fcpltm, &p.phit, &p.pvel, &p.slam,
-                  &p.pla_slam, &p.totslam, &p.totgeoprs, &p.geoadms, &p.frla})
+  if (p.frla.size() == static_cast<size_t>(ndof) &&
+      p.panel_wet_flag.size() == static_cast<size_t>(npan))
+    return;
+  for (auto* v : {&p.memory_flow_sym, &p.memory_flow_asym, &p.bsflow, &p.fcpltm, &p.phit, &p.pvel,
+                  &p.slam, &p.pla_slam, &p.totslam, &p.totgeoprs, &p.geoadms, &p.frla})
     v->allocate(ndof);
   p.panel_wet_flag.allocate(npan);
   p.panel_wet_depth.allocate(npan);
   p.panel_slam_pressure.allocate(npan);
   p.panel_slam_modal.allocate(ndof, npan);
   p.point_wave_coords.allocate(3, npan);
+  p.point_height.allocate(npan);
+  p.motion_now.allocate(ndof, 3);
 }
 
-void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<const float> vector, float rho_g) {
+void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<const float> vector,
+                      float rho_g) {
   std::vector<float> values;
   values.reserve(vector.size() + 1);
   values.push_back(time_over_sqrt_g);
@@ -199,11 +213,14 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, 
   const WaveComponents w = run_components(inp, run);
   const FA<int32_t, 1>& fs_index = offbody_arrays.panel_int_a;
   for (int32_t i = 1; i <= npan; ++i) {
-    const float x = pv.point_wave_coords(1, i), y = pv.point_wave_coords(2, i), z = pv.point_wave_coords(3, i);
+    const float x = pv.point_wave_coords(1, i), y = pv.point_wave_coords(2, i),
+                z = pv.point_wave_coords(3, i);
     float eta = 0.0f;
     const int32_t row = pa.body_slot(i);
-    if (calm) INCETAS(0, x, y, time, w, eta);
-    else if (row >= 1 && static_cast<size_t>(row) <= run.iwave_rec.pan_eta.size()) eta = run.iwave_rec.pan_eta(row);
+    if (calm)
+      INCETAS(0, x, y, time, w, eta);
+    else if (row >= 1 && static_cast<size_t>(row) <= run.iwave_rec.pan_eta.size())
+      eta = run.iwave_rec.pan_eta(row);
     if (inp.WET_PAN == 1 && static_cast<size_t>(i) <= fs_index.size()) {
       const int32_t f = fs_index(i);
       const int64_t L = IT;  // three-level history index of the step
@@ -215,8 +232,10 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, 
         eta += solver_dims.isym != 1 ? sym : (pa.body_xct(2, i) > 0.0f ? sym + anti : sym - anti);
       }
     }
-    if (eta > z) pv.panel_wet_flag(i) = 0, pv.panel_wet_depth(i) = eta - z;
-    else pv.panel_wet_flag(i) = 1, pv.panel_wet_depth(i) = eta;
+    if (eta > z)
+      pv.panel_wet_flag(i) = 0, pv.panel_wet_depth(i) = eta - z;
+    else
+      pv.panel_wet_flag(i) = 1, pv.panel_wet_depth(i) = eta;
   }
 }
 
@@ -240,7 +259,8 @@ void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, int32_t
     }
     float phi_t = 0.0f, q[3] = {0, 0, 0};
     if (calm) {
-      const float p[3] = {pv.point_wave_coords(1, i), pv.point_wave_coords(2, i), pv.point_wave_coords(3, i)};
+      const float p[3] = {pv.point_wave_coords(1, i), pv.point_wave_coords(2, i),
+                          pv.point_wave_coords(3, i)};
       INCKINPT(p, time, phi_t, q, w);
       if (inp.ILIN != 0) ROTXY(q, psi);
     } else {
@@ -270,10 +290,15 @@ void OSCILLATION_FORCE(const input::TavikInp& inp, int32_t M) {
       sq += C(1, i, c) * C(1, i, c) + C(2, i, c) * C(2, i, c) + C(3, i, c) * C(3, i, c);
     }
     switch (inp.IBERNOULLI) {
-      case 0: return t + v[0] * C(1, i, pc::base_flow) + v[1] * C(2, i, pc::base_flow) + v[2] * C(3, i, pc::base_flow);
-      case 1: return t + 0.5f * sq;
-      case 2: return t;
-      default: return 0.0f;
+      case 0:
+        return t + v[0] * C(1, i, pc::base_flow) + v[1] * C(2, i, pc::base_flow) +
+               v[2] * C(3, i, pc::base_flow);
+      case 1:
+        return t + 0.5f * sq;
+      case 2:
+        return t;
+      default:
+        return 0.0f;
     }
   };
   auto add = [&](int32_t i, float area) {
@@ -296,7 +321,8 @@ void OSCILLATION_FORCE(const input::TavikInp& inp, int32_t M) {
   }
 }
 
-void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const PressureCall& call, int32_t unit) {
+void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                         int32_t unit) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t nwet = run.panel_counts.nbody, ndry = solver_dims.npan_dry;
@@ -315,8 +341,9 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const 
   auto put_f = [&](float v) { put(&v, 4); };
   auto emit = [&] {
     if (!rt::write_binary_record(unit, r).ok()) {
-      (void)rt::write_list(run.units.listing, "ERROR: Error detected in PRESSURES: the slamming dump cannot be "
-                                              "written, unit ",
+      (void)rt::write_list(run.units.listing,
+                           "ERROR: Error detected in PRESSURES: the slamming dump cannot be "
+                           "written, unit ",
                            unit);
       support::error_stop();
     }
@@ -349,7 +376,8 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const 
   put_i(call.step);
   const WaveComponents w = run_components(inp, run);
   for (std::span<const float> a : {w.omega, w.k, w.amplitude, w.phase, w.beta})
-    for (int32_t i = 0; i < inp.NOMEGA; ++i) put_f(static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : 0.0f);
+    for (int32_t i = 0; i < inp.NOMEGA; ++i)
+      put_f(static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : 0.0f);
   for (const FA<float, 2>* h : {&s.SDIS, &s.SVEL, &s.SACC})
     for (int32_t k = 1; k <= ndof; ++k)
       for (int32_t L = 0; L <= 4; ++L) put_f((*h)(L, k));
@@ -364,7 +392,7 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const 
   emit();
 }
 
-bool greenwater_substeps(float TSTEP, const DeckFlowSteps& flow) {
+void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing) {
   float dt = TSTEP;
   int32_t n = 1;
   const float smallest = TSTEP * smallest_greenwater_substep;
@@ -374,12 +402,19 @@ bool greenwater_substeps(float TSTEP, const DeckFlowSteps& flow) {
     float dtmax = flow.advance(dt);
     while (dt <= dtmax) {
       flow.accept(dt);
-      if (++k > n) return true;
+      if (++k > n) return;
       dtmax = flow.advance(dt);
     }
     dt *= 0.5f;
     n = 2 * (n - k + 1);
-    if (dt < smallest) return false;
+    if (dt < smallest) {
+      (void)rt::write_list(
+          listing,
+          "ERROR: Error detected in PRESSURES: the green-water flow on deck needs a "
+          "sub-step below TSTEP * 2**-20; dt = ",
+          dt);
+      support::error_stop();
+    }
   }
 }
 
@@ -409,45 +444,59 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
     pv.frla(j) = f;
   }
   s.fpress = pv.frla;
-  for (auto* v : {&s.FHS, &s.FK, &s.flocal_1, &s.flocal_2, &s.flocal_3, &pv.memory_flow_sym, &pv.memory_flow_asym,
-                  &pv.bsflow, &pv.fcpltm, &pv.totgeoprs, &s.fgeo, &s.fgrw, &pv.pla_slam, &pv.slam, &pv.phit,
-                  &pv.pvel})
+  for (auto* v : {&s.FHS, &s.FK, &s.flocal_1, &s.flocal_2, &s.flocal_3, &pv.memory_flow_sym,
+                  &pv.memory_flow_asym, &pv.bsflow, &pv.fcpltm, &pv.totgeoprs, &s.fgeo, &s.fgrw,
+                  &pv.pla_slam, &pv.slam, &pv.phit, &pv.pvel})
     zero(*v);
   const FA<float, 3>& C = pressure::pressure_components();
   const FA<float, 1>& Q = pressure::panel_total_pressure();
   const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
   const FA<float, 1>& fk = pressure::point_froude_krylov_pressure();
+  // Every vector of a point at once: the point's pressures times its
+  // generalised normal and area, one pass over the modes.
+  float* const vectors[] = {s.fpress.data(),   s.FHS.data(),
+                            s.FK.data(),       pv.phit.data(),
+                            pv.pvel.data(),    pv.fcpltm.data(),
+                            s.flocal_1.data(), s.flocal_2.data(),
+                            s.flocal_3.data(), pv.memory_flow_sym.data(),
+                            pv.bsflow.data(),  pv.memory_flow_asym.data()};
+  constexpr int hull_vectors = 12, any_point_vectors = 6;
   auto point_terms = [&](int32_t i, float area, bool hull) {
-    add_point(s.fpress, Q(pa.body_pan(i)), pa, i, area, ndof);
-    add_point(s.FHS, hs(i), pa, i, area, ndof);
-    add_point(s.FK, fk(i), pa, i, area, ndof);
-    add_point(pv.phit, C(5, i, pc::rate_sum), pa, i, area, ndof);
-    add_point(pv.pvel, C(5, i, pc::velocity_sum), pa, i, area, ndof);
-    if (inp.IBERNOULLI == 1) add_point(pv.fcpltm, C(5, i, pc::cross_term), pa, i, area, ndof);
-    if (!hull) return;
-    add_point(s.flocal_1, C(5, i, pc::local_acc), pa, i, area, ndof);
-    add_point(s.flocal_2, C(5, i, pc::local_vel), pa, i, area, ndof);
-    add_point(s.flocal_3, C(5, i, pc::local_disp), pa, i, area, ndof);
-    add_point(pv.memory_flow_sym, C(5, i, pc::memory_sym), pa, i, area, ndof);
-    add_point(pv.bsflow, C(5, i, pc::base_flow), pa, i, area, ndof);
+    const float p[hull_vectors] = {Q(pa.body_pan(i)),
+                                   hs(i),
+                                   fk(i),
+                                   C(5, i, pc::rate_sum),
+                                   C(5, i, pc::velocity_sum),
+                                   inp.IBERNOULLI == 1 ? C(5, i, pc::cross_term) : 0.0f,
+                                   C(5, i, pc::local_acc),
+                                   C(5, i, pc::local_vel),
+                                   C(5, i, pc::local_disp),
+                                   C(5, i, pc::memory_sym),
+                                   C(5, i, pc::base_flow),
+                                   isym == 1 ? C(5, i, pc::memory_asym) : 0.0f};
+    const int nv = hull ? hull_vectors : any_point_vectors;
+    const float* n = &pa.body_nvec(1, i);
+    for (int v = 0; v < nv; ++v) {
+      float* __restrict out = vectors[v];
+      const float pv_area = p[v] * area;
+      for (int32_t k = 0; k < ndof; ++k) out[k] += pv_area * n[k];
+    }
   };
   if (isym != 1) {
     for (int32_t i = 1; i <= nwet; ++i) point_terms(i, pa.body_area(i), true);
   } else {
     for (int32_t i = 1; i <= nwet / 2; ++i) {
-      const int32_t m = i + call.M;
       const float area = pa.body_area(i);
       point_terms(i, area, true);
-      point_terms(m, area, true);
-      add_point(pv.memory_flow_asym, C(5, i, pc::memory_asym), pa, i, area, ndof);
-      add_point(pv.memory_flow_asym, C(5, m, pc::memory_asym), pa, m, area, ndof);
+      point_terms(i + call.M, area, true);
     }
   }
   if (inp.ILIN == 3)
     for (int32_t i = nwet + 1; i <= npan; ++i) {
       const float area = pa.body_area(i);
       point_terms(i, area, false);
-      if (inp.INCLUDE_GREENWATER) add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, area, ndof);
+      if (inp.INCLUDE_GREENWATER)
+        add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, area, ndof);
     }
   for (int32_t k = 1; k <= ndof; ++k) s.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
   if (inp.GEOPRESS)

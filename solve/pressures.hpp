@@ -38,14 +38,28 @@ namespace tavik::solve {
 // The per-point arrays of the step under the names of the pressure step;
 // the storage is the array sizing's.
 namespace pressure {
-inline FA<float, 3>& pressure_components() { return solver_panel_arrays.pass_acc_levels; }  // (5, npan, 15)
-inline FA<float, 1>& panel_total_pressure() { return solver_panel_arrays.pass_acc; }  // by panel number
-inline FA<float, 2>& panel_fluid_velocity() { return solver_panel_arrays.pass_acc_vec; }  // (3, panel number)
-inline FA<float, 1>& point_hydrostatic_pressure() { return solver_panel_arrays.panel_pres_a; }    // (npan)
-inline FA<float, 1>& point_froude_krylov_pressure() { return solver_panel_arrays.panel_pres_b; }  // (npan)
-inline FA<float, 1>& point_greenwater_pressure() { return solver_panel_arrays.panel_pres_c; }     // (npan)
+inline FA<float, 3>& pressure_components() {
+  return solver_panel_arrays.pass_acc_levels;
+}  // (5, npan, 15)
+inline FA<float, 1>& panel_total_pressure() {
+  return solver_panel_arrays.pass_acc;
+}  // by panel number
+inline FA<float, 2>& panel_fluid_velocity() {
+  return solver_panel_arrays.pass_acc_vec;
+}  // (3, panel number)
+inline FA<float, 1>& point_hydrostatic_pressure() {
+  return solver_panel_arrays.panel_pres_a;
+}  // (npan)
+inline FA<float, 1>& point_froude_krylov_pressure() {
+  return solver_panel_arrays.panel_pres_b;
+}  // (npan)
+inline FA<float, 1>& point_greenwater_pressure() {
+  return solver_panel_arrays.panel_pres_c;
+}  // (npan)
 // The added mass of the local flow over the wetted points (ndof x ndof).
-inline FA<float, 2>& added_mass_matrix() { return solver_panel_arrays.mode_force_a; }
+inline FA<float, 2>& added_mass_matrix() {
+  return solver_panel_arrays.mode_force_a;
+}
 }  // namespace pressure
 
 // The pressure step's own vectors and per-point arrays, sized at its first
@@ -53,12 +67,14 @@ inline FA<float, 2>& added_mass_matrix() { return solver_panel_arrays.mode_force
 struct PressureVectors {
   FA<float, 1> memory_flow_sym, memory_flow_asym, bsflow, fcpltm, phit, pvel;
   FA<float, 1> slam, pla_slam, totslam, totgeoprs, geoadms;
-  FA<float, 1> frla;  // added-mass reaction: added_mass_matrix times the accelerations
-  FA<int32_t, 1> panel_wet_flag;   // 0 wet, 1 dry
-  FA<float, 1> panel_wet_depth;    // elevation - height when wet, the elevation when dry
+  FA<float, 1> frla;              // added-mass reaction: added_mass_matrix times the accelerations
+  FA<int32_t, 1> panel_wet_flag;  // 0 wet, 1 dry
+  FA<float, 1> panel_wet_depth;   // elevation - height when wet, the elevation when dry
   FA<float, 1> panel_slam_pressure;
   FA<float, 2> panel_slam_modal;   // (ndof, npan) per unit mode acceleration
   FA<float, 2> point_wave_coords;  // (3, npan) where the incident wave is evaluated
+  FA<float, 1> point_height;       // (npan) z of point_wave_coords
+  FA<float, 2> motion_now;         // (ndof, 3) accelerations, velocities, displacements of the call
 };
 inline PressureVectors pressure_vectors;
 
@@ -96,7 +112,8 @@ void OSCILLATION_FORCE(const input::TavikInp& inp, int32_t M);
 // A labelled force line on debug.log: the label in 8 characters, the time
 // over sqrt(g) and the vector times rho g, 14-character exponential fields
 // with 7 decimals, at most 100 numbers to a record.
-void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<const float> vector, float rho_g);
+void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<const float> vector,
+                      float rho_g);
 
 // The records of the slamming dump for one call (header at call kind 1).
 void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
@@ -107,14 +124,14 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const 
 // largest stable sub-step; accept(dt) keeps the working copy and adds the
 // sub-step's result to the step average; restart() starts a pass from the
 // last accepted state. A rejected sub-step halves the sub-step (and doubles
-// the count still to go). Returns false, having accepted nothing further,
-// when the sub-step would fall below TSTEP * 2^-20.
+// the count still to go). A sub-step that would fall below TSTEP * 2^-20
+// stops the run with an ERROR line on the listing unit (status 2).
 struct DeckFlowSteps {
   std::function<float(float dt)> advance;
   std::function<void(float dt)> accept;
   std::function<void()> restart;
 };
-bool greenwater_substeps(float TSTEP, const DeckFlowSteps& flow);
+void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing);
 inline constexpr float smallest_greenwater_substep = 1.0f / 1048576.0f;  // times TSTEP
 
 }  // namespace tavik::solve

@@ -5,6 +5,7 @@
 #include "solve/panel_model.hpp"
 #include "solve/body_kinematics.hpp"
 #include "solve/input_interpretation.hpp"
+#include "solve/output_point_pressures.hpp"
 #include "solve/panel_motion.hpp"
 #include "solve/pressures.hpp"
 #include "support/run/exit_program.hpp"
@@ -38,7 +39,15 @@ void WVPR_DENSE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   WVPR_DENSE(inp, run, kinematics_call(inp, run, IT));
 }
 void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, int32_t IT) { DEFORM_PANEL_GEOMETRY(run, IT); }
-void WVPROFF(const input::TavikInp&, RunState&, int32_t) {}
+namespace {
+OutputPointCall output_point_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
+  return {IT, interpreted_input.wave_profile_order, inp.TSTEP, IT == 1 ? run.time : run.pass_time};
+}
+}  // namespace
+
+void WVPROFF(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  WVPROFF(inp, run, output_point_call(inp, run, IT));
+}
 
 void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
   PressureCall call;
@@ -51,8 +60,12 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
   PRESSURES(inp, run, call);
 }
 
-void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&, int32_t) {}
-void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&, int32_t) {}
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  OUTPOINT_INCIDENT(inp, run, output_point_call(inp, run, IT));
+}
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  OUTPOINT_PRESSURE(inp, run, output_point_call(inp, run, IT));
+}
 void REGS_UPDATE(const input::TavikInp&, RunState&) {}
 
 }  // namespace tavik::solve

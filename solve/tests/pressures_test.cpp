@@ -4,8 +4,11 @@
 // forced heave by rho g Awp per metre and the local-flow force equal to
 // -RLA a; and the pressure step's own routines on small cases.
 
+#include "solve/pressures.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "solve/pressures.hpp"
+#include "solve/body_kinematics.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -83,7 +86,8 @@ TEST(PressureStep, ArchimedesOverTheWettedHullAtRestInCalmWater) {
   // Box: L B T to the 1e-3 the meshed box's listed displacement holds (the
   // pressure integral gives 2e-4). Wigley: (4/9) L B T within the 1 % the
   // parabolic sections' panels allow.
-  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3}, {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
+  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3},
+                        {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hull);
     TempWorkdir wd("pressures_" + c.hull);
@@ -98,10 +102,13 @@ TEST(PressureStep, ArchimedesOverTheWettedHullAtRestInCalmWater) {
       SCOPED_TRACE("line " + std::to_string(n));
       ASSERT_EQ(fhs[n].size(), 7u);
       EXPECT_NEAR(fhs[n][3], F3, c.tolerance * F3);
-      for (int k : {1, 2, 4, 5, 6}) EXPECT_NEAR(fhs[n][static_cast<size_t>(k)], 0.0, 1e-4 * F3) << "mode " << k;
-      for (int k = 1; k <= 6; ++k) EXPECT_EQ(fpress[n][static_cast<size_t>(k)], fhs[n][static_cast<size_t>(k)]);
+      for (int k : {1, 2, 4, 5, 6})
+        EXPECT_NEAR(fhs[n][static_cast<size_t>(k)], 0.0, 1e-4 * F3) << "mode " << k;
+      for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(fpress[n][static_cast<size_t>(k)], fhs[n][static_cast<size_t>(k)]);
       for (const char* label : {"FM", "FK", "Flocal", "frla"})
-        for (size_t k = 1; k <= 6; ++k) EXPECT_EQ(force_lines(label)[n][k], 0.0) << label << " mode " << k;
+        for (size_t k = 1; k <= 6; ++k)
+          EXPECT_EQ(force_lines(label)[n][k], 0.0) << label << " mode " << k;
     }
   }
 }
@@ -115,7 +122,8 @@ TEST(PressureStep, ForcedHeaveMovesTheHydrostaticForceAndTheLocalFlowIsTheAddedM
   mesh_example("box_barge");
   const double amplitude = 0.5, period = 8.0, phase = 30.0, dt = 0.1, B = 20, T = 10;
   write_input("box_barge", "heave",
-              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n  DEBUGLOG = T");
+              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n "
+              " DEBUGLOG = T");
   // A complete run first: its ship-parameter file lists RLA.
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
   const auto RLA = matrix_block("box_barge.par", "RLA:");
@@ -125,7 +133,8 @@ TEST(PressureStep, ForcedHeaveMovesTheHydrostaticForceAndTheLocalFlowIsTheAddedM
   ASSERT_EQ(flocal.size(), fhs.size());
   ASSERT_EQ(RLA.size(), 6u);
   const double a33 = RLA[2][2] / (rho * L * L * L);  // solver units
-  const double a = amplitude / L, w = 2 * M_PI / period * std::sqrt(L / g), phi = phase * M_PI / 180;
+  const double a = amplitude / L, w = 2 * M_PI / period * std::sqrt(L / g),
+               phi = phase * M_PI / 180;
   const double eps = std::numeric_limits<float>::epsilon();
   const double scale = rho * g;
   const double V = L * B * T / (L * L * L), Awp = L * B / (L * L);
@@ -145,6 +154,143 @@ TEST(PressureStep, ForcedHeaveMovesTheHydrostaticForceAndTheLocalFlowIsTheAddedM
       EXPECT_NEAR(frla[n][3], scale * a33 * acc, 2e-3 * scale * a33 * a * w * w);
     }
     EXPECT_NEAR(flocal[n][3], -frla[n][3], 64 * eps * scale * a33 * a * w * w);
+  }
+}
+
+// Forced pitch of the box, theta = theta0 cos(w t) (1 degree): the hydrostatic
+// force stays rho g V along the earth vertical, so the body axes see
+// F1 = -rho g V theta, and its moment about the waterline midship origin is
+// the buoyancy's about the moved centre of buoyancy, M5 = -rho g (I_L + V z_B)
+// theta with I_L = B L^3 / 12 and z_B = -T/2 (linear theory on the mean
+// hull). The panels' midpoint rule of x^2 over 2.5 m panels and the meshed
+// volume hold 2e-3.
+TEST(PressureStep, ForcedPitchTurnsTheBuoyancyAboutTheCentreOfBuoyancy) {
+  TempWorkdir wd("pressures_pitch");
+  mesh_example("box_barge");
+  const double theta0 = M_PI / 180, period = 8.0, dt = 0.1, B = 20, T = 10;
+  write_input("box_barge", "pitch",
+              "  MODE = 5\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  PHASE(1) = 0.0\n  "
+              "DEBUGLOG = T\n"
+              "  TMAX = 0.5");
+  ASSERT_EQ(run_keeping_debug_log("pitch"), 2) << last_line("pitch.LIS");
+  const auto fhs = force_lines("FHS");
+  ASSERT_EQ(fhs.size(), 6u);
+  const double V = L * B * T, IL = B * L * L * L / 12, w = 2 * M_PI / period;
+  const double F1 = -rho * g * V * theta0 / (L * L * L);
+  const double M5 = -rho * g * (IL + V * (-T / 2)) * theta0 / (L * L * L * L);
+  for (size_t n = 0; n < fhs.size(); ++n) {
+    const double c = std::cos(w * static_cast<double>(n) * dt);
+    SCOPED_TRACE("step " + std::to_string(n));
+    EXPECT_NEAR(fhs[n][1], F1 * c, 2e-3 * std::fabs(F1));
+    EXPECT_NEAR(fhs[n][5], M5 * c, 2e-3 * std::fabs(M5));
+  }
+}
+
+// The slamming dump without slamming pressures needs the nonlinear run: a
+// linear run stops at its first pressure step with the error on debug.log
+// and the listing, status 2, and writes no dump record.
+TEST(PressureStep, SlammingDumpOfALinearRunStopsAtThePressureStep) {
+  TempWorkdir wd("pressures_dump");
+  mesh_example("box_barge");
+  write_input("box_barge", "dump", "  FILE_SLAM = 'DumpNoCalc'");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dump"}), 2);
+  EXPECT_TRUE(testing::any_line_has(read_lines("dump.LIS"), "ERROR: Error detected in PRESSURES"));
+  EXPECT_TRUE(
+      testing::any_line_has(read_lines("debug.log"), "ilin should be 3 if you want slamming."));
+  EXPECT_FALSE(std::filesystem::exists("yorl2slam"));
+}
+
+// The incident-wave (Froude-Krylov) force on the fixed box in a regular wave
+// of amplitude a, wave number k (deep water), along x, elevation a cos(kx -
+// wt) about the midship origin: the bottom gives
+// F3 = rho g a e^(-kT) B (2/k) sin(kL/2) cos(wt), the end walls
+// F1 = -rho g a B (1 - e^(-kT))/k 2 sin(kL/2) sin(wt). The panels sum the
+// pressure at their centres: the midpoint rule's (k dx)^2/24 of 2.5 m panels
+// is 3e-4, so 1e-3 of the heave amplitude holds both.
+TEST(PressureStep, FroudeKrylovForceOnTheBoxInARegularWave) {
+  TempWorkdir wd("pressures_wave");
+  mesh_example("box_barge");
+  const double period = 11.319, amplitude = 1.0, B = 20, T = 10, dt = 0.1;
+  write_input(
+      "box_barge", "wave",
+      "  DEBUGLOG = T\n  TMAX = 0.5\n  NOMEGA = 1\n  PERIOD(1) = 11.319\n  AMPLTD(1) = 1.0\n"
+      "  BETA(1) = 0.0\n  PHASE(1) = 0.0");
+  ASSERT_EQ(run_keeping_debug_log("wave"), 2) << last_line("wave.LIS");
+  const auto fk = force_lines("FK");
+  ASSERT_EQ(fk.size(), 6u);
+  const double w = 2 * M_PI / period, k = w * w / g;
+  const double F3 =
+      rho * g * amplitude * std::exp(-k * T) * B * (2 / k) * std::sin(k * L / 2) / (L * L * L);
+  const double F1 =
+      -rho * g * amplitude * B * (1 - std::exp(-k * T)) / k * 2 * std::sin(k * L / 2) / (L * L * L);
+  for (size_t n = 0; n < fk.size(); ++n) {
+    const double t = static_cast<double>(n) * dt;
+    SCOPED_TRACE("t = " + std::to_string(t));
+    EXPECT_NEAR(fk[n][3], F3 * std::cos(w * t), 1e-3 * F3);
+    EXPECT_NEAR(fk[n][1], F1 * std::sin(w * t), 1e-3 * F3);
+    EXPECT_NEAR(fk[n][2], 0.0, 1e-5 * F3);
+  }
+}
+
+// Green water on deck: the sub-steps of a step cover it exactly whatever the
+// flow solver's stable sub-step, a rejection at sub-step k of n leaves
+// 2 (n - k + 1) halves to go, and a flow that is never stable stops the run
+// once the sub-step would fall below TSTEP 2^-20 (after 21 halvings).
+TEST(PressureStep, GreenWaterSubStepsCoverTheStepAndStopBelowTheSmallest) {
+  struct Case {
+    const char* name;
+    std::vector<float> stable;  // largest stable sub-step returned by each call (the last repeats)
+    int accepted;               // sub-steps accepted
+    int restarts;               // passes started
+  };
+  const float TSTEP = 0.1f;
+  const Case cases[] = {
+      {"stable at once", {1.0f}, 1, 1},
+      {"first try rejected", {0.06f}, 2, 2},
+      // n = 1 -> rejected: n = 2 of 0.05; the first accepted, the second
+      // rejected (k = 2): n = 2 (2 - 2 + 1) = 2 of 0.025.
+      {"rejected at sub-step 2 of 2", {0.06f, 0.06f, 0.03f}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t call = 0;
+    int accepted = 0, restarts = 0;
+    double covered = 0;
+    DeckFlowSteps flow{[&](float) { return c.stable[std::min(call++, c.stable.size() - 1)]; },
+                       [&](float dt) { ++accepted, covered += dt; }, [&] { ++restarts; }};
+    greenwater_substeps(TSTEP, flow, 6);
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(restarts, c.restarts);
+    // Halves and quarters of TSTEP add up exactly in binary.
+    EXPECT_NEAR(covered, TSTEP, 4 * std::numeric_limits<float>::epsilon() * TSTEP);
+  }
+  TempWorkdir wd("pressures_grn");
+  testing::CapturedUnit listing(6, "listing.txt");
+  int restarts = 0;
+  DeckFlowSteps never{[](float) { return 0.0f; }, [](float) {}, [&] { ++restarts; }};
+  EXPECT_EQ(testing::stop_status([&] { greenwater_substeps(TSTEP, never, 6); }), 2);
+  EXPECT_EQ(restarts, 21);
+  EXPECT_TRUE(testing::any_line_has(listing.lines(),
+                                    "ERROR: Error detected in PRESSURES: the green-water flow"));
+}
+
+// The backward differences of the potential rate are exact for polynomials
+// of their order minus one (order 3: quadratics ... order 5: quartics), order
+// 1 and 2 for straight lines; the initial state takes p4 / dt.
+TEST(PressureStep, BackwardRatesAreExactForPolynomialsOfTheirOrder) {
+  const float dt = 0.5f;
+  for (int order = 1; order <= 5; ++order) {
+    const int degree = order <= 2 ? 1 : order - 1;
+    float p[5];
+    auto f = [&](double t) { return std::pow(t, degree) + 0.5 * t; };
+    auto df = [&](double t) { return degree * std::pow(t, degree - 1) + 0.5; };
+    for (int L = 0; L <= 4; ++L) p[L] = static_cast<float>(f((L - 4) * dt + 2.0));
+    SCOPED_TRACE("order " + std::to_string(order));
+    // Differences of values near 3 at dt = 0.5: a few float epsilons times
+    // 3^degree over dt.
+    EXPECT_NEAR(backward_rate(p, order, 2, dt), df(2.0),
+                64 * std::numeric_limits<float>::epsilon() * 16 / dt);
+    EXPECT_EQ(backward_rate(p, order, 1, dt), p[3] / dt);
   }
 }
 

@@ -1,0 +1,107 @@
+// The pressure step of one stage on a body the size of the mirrored Wigley
+// hull (800 body points, 1932 panel entries, six modes, IBERNOULLI 0 and 1),
+// against the eight N x N matrix-vector products of a step (cblas_sgemv,
+// N = 1932) in the same run: the pressure step is to be a small share of
+// them. The body's arrays hold smooth arbitrary values; the work per point
+// does not depend on them.
+
+#include <benchmark/benchmark.h>
+#include <cblas.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/threads.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/panel_motion.hpp"
+#include "solve/pressures.hpp"
+
+namespace {
+
+using namespace tavik;
+
+constexpr int32_t ntot = 1932, npan = 800, ndof = 6;
+
+void body_of_wigley_size(solve::RunState& run) {
+  using solve::solver_panel_arrays;
+  solve::solver_dims = solve::SOLVER_DIMS{};
+  solve::solver_dims.isym = 1, solve::solver_dims.npan = npan, solve::solver_dims.nmot = ndof;
+  solve::solver_dims.nunk = 2 * ntot;
+  run.panel_counts.nbody = npan;
+  run.ntot = ntot;
+  geometry::PANEL_ARRAYS& pa = solve::panel_arrays;
+  pa.body_pan.allocate(npan), pa.body_slot.allocate(npan), pa.body_area.allocate(npan);
+  pa.body_xct.allocate(3, npan), pa.body_nvec.allocate(ndof, npan), pa.mode_sym.allocate(ndof);
+  pa.xct.allocate(3, 2 * ntot);
+  for (int32_t k = 1; k <= ndof; ++k) pa.mode_sym(k) = k % 2 == 1;
+  for (int32_t i = 1; i <= npan; ++i) {
+    const int32_t g = 1 + (i - 1) * 2 % ntot;
+    pa.body_pan(i) = i, pa.body_slot(i) = i <= npan / 2 ? g : ntot + g, pa.body_area(i) = 1e-3f;
+    for (int d = 1; d <= 3; ++d)
+      pa.body_xct(d, i) = 0.01f * std::sin(0.1f * static_cast<float>(i + d));
+    for (int32_t k = 1; k <= ndof; ++k)
+      pa.body_nvec(k, i) = std::cos(0.3f * static_cast<float>(i * k));
+  }
+  solve::SolverPanelArrays& s = solver_panel_arrays;
+  for (auto* a :
+       {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
+    a->allocate(ndof, ntot);
+    for (size_t e = 0; e < a->size(); ++e) a->data()[e] = std::sin(0.01f * static_cast<float>(e));
+  }
+  for (auto* a : {&s.local_flow_vel, &s.local_flow_disp}) {
+    a->allocate(3, ndof, ntot);
+    for (size_t e = 0; e < a->size(); ++e) a->data()[e] = std::cos(0.01f * static_cast<float>(e));
+  }
+  for (auto* a : {&s.fs_term_1, &s.fs_term_2, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3})
+    a->allocate(ntot), a->fill(0.01f);
+  for (auto* a : {&s.SDIS, &s.SVEL, &s.SACC, &s.body_acc_hist, &s.body_vel_hist}) {
+    a->allocate(rt::Bounds{0, 4}, ndof);
+    a->fill(0.001f);
+  }
+  s.pass_acc.allocate(2 * ntot), s.pass_acc_vec.allocate(3, 2 * ntot),
+      s.pass_acc_levels.allocate(5, npan, 15);
+  for (auto* a : {&s.panel_pres_a, &s.panel_pres_b, &s.panel_pres_c}) a->allocate(npan);
+  s.mode_force_a.allocate(ndof, ndof), s.mode_force_a.fill(0.01f);
+  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo,
+                  &s.fgrw, &s.FM_OSC})
+    a->allocate(ndof);
+  solve::panel_motion.DXCT.allocate(3, ndof, 2 * ntot);
+  solve::panel_motion.DXCT.fill(0.1f);
+}
+
+void BM_Pressures(benchmark::State& state) {
+  solve::RunState run;
+  input::preset_tavik_inp(*run.inp);
+  body_of_wigley_size(run);
+  run.inp->MODE = -1;
+  run.inp->IBERNOULLI = static_cast<int32_t>(state.range(0));
+  solve::PressureCall call;
+  call.IT = 2, call.step = 1, call.M = npan / 2;
+  for (auto _ : state) {
+    solve::PRESSURES(*run.inp, run, call);
+    benchmark::DoNotOptimize(solve::solver_panel_arrays.fpress.data());
+  }
+}
+BENCHMARK(BM_Pressures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Eight products y = A x of order N = 1932, the dense passes of one step.
+void BM_EightSgemv(benchmark::State& state) {
+  const int n = ntot;
+  std::vector<float> A(static_cast<size_t>(n) * n), x(static_cast<size_t>(n), 1.0f),
+      y(static_cast<size_t>(n));
+  for (size_t e = 0; e < A.size(); ++e) A[e] = 1e-3f * static_cast<float>(e % 97);
+  platform::BlasThreads threads(1);
+  for (auto _ : state) {
+    for (int k = 0; k < 8; ++k)
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, A.data(), n, x.data(), 1, 0.0f, y.data(),
+                  1);
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_EightSgemv)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

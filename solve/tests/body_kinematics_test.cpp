@@ -1,0 +1,170 @@
+// The body kinematics on one real panel of a mirrored hull sheet: the
+// velocity from the B-spline coefficients through the panel's gradient
+// matrix (identity here), the rate in the moving frame by the backward
+// difference, the records of the point and its mirror image for the
+// symmetric and the antisymmetric problem; and the base flow of the
+// displaced body; the slamming dump's record layout.
+
+#include "solve/body_kinematics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/panel_mode_sums.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/pressures.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+namespace pc = geometry::pressure_component;
+
+// One sheet of 3 x 3 positions: its one real panel is position 5, the body
+// point 1, mirrored as point 2.
+void one_panel_sheet(RunState& run, int32_t kp) {
+  const int32_t n = 9;
+  solver_dims = SOLVER_DIMS{};
+  solver_dims.isym = 1, solver_dims.npan = 2, solver_dims.nmot = 6;
+  run.nsheet = 1, run.ntot = run.ntot_asym = n;
+  run.panel_counts.nbody = 2;
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  pa = geometry::PANEL_ARRAYS{};
+  for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
+  pa.NP1(1) = pa.NP2(1) = 3, pa.NP(1) = n, pa.KP(1) = kp, pa.MP(1) = 1;
+  pa.indom.allocate(n), pa.indom(5) = 1;
+  pa.neighbour_stencil.allocate(9, n);
+  for (int m = 1; m <= 9; ++m) pa.neighbour_stencil(m, 5) = m;
+  pa.panel_jacobian_inv.allocate(3, 3, n);
+  for (int i = 1; i <= 3; ++i) pa.panel_jacobian_inv(i, i, 5) = 1.0f;
+  pa.xct.allocate(3, 2 * n);
+  pa.body_slot.allocate(2), pa.body_slot(1) = 5, pa.body_slot(2) = n + 5;
+  SolverPanelArrays& s = solver_panel_arrays;
+  s = SolverPanelArrays{};
+  const rt::Bounds L4{0, 4}, L2{0, 2};
+  for (auto* a : {&s.potential_hist, &s.potential_hist_asym}) a->allocate(L4, n);
+  for (auto* a : {&s.potential_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist,
+                  &s.normal_velocity_hist_asym})
+    a->allocate(L2, n);
+  for (auto* a : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a->allocate(L4, 3, n);
+  for (auto* a : {&s.fs_term_1, &s.fs_term_2}) a->allocate(n);
+  s.pass_acc_levels.allocate(5, 2, 15);
+}
+
+TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
+  RunState run;
+  one_panel_sheet(run, 2);
+  SolverPanelArrays& s = solver_panel_arrays;
+  // Coefficients m (antisymmetric problem 2m) at the third level: 64 and 192
+  // times the unit derivatives along the two directions (the stencils'
+  // weights); normal velocity 1 (2); potential levels L (2L): the order-3
+  // rate 1 / dt (2 / dt).
+  for (int32_t m = 1; m <= 9; ++m)
+    s.potential_coef_hist(2, m) = m, s.potential_coef_hist_asym(2, m) = 2.0f * m;
+  s.normal_velocity_hist(2, 5) = 1.0f, s.normal_velocity_hist_asym(2, 5) = 2.0f;
+  for (int L = 0; L <= 4; ++L) s.potential_hist(L, 5) = L, s.potential_hist_asym(L, 5) = 2.0f * L;
+  s.fs_term_1(5) = 0.5f;  // frame velocity along x: the rate less 0.5 vx
+  const float dt = 0.25f;
+  WVPR(*run.inp, run, KinematicsCall{2, 3, dt, 1});
+  const FA<float, 3>& C = pressure::pressure_components();
+  auto record = [&](int32_t i, int32_t c) {
+    return std::array<float, 4>{C(1, i, c), C(2, i, c), C(3, i, c), C(4, i, c)};
+  };
+  const float t = 1.0f / dt - 0.5f * 64.0f;
+  EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{64, 192, 1, t}));
+  EXPECT_EQ(record(2, pc::memory_sym), (std::array<float, 4>{64, -192, 1, t}));
+  const float ta = 2.0f / dt - 0.5f * 128.0f;
+  EXPECT_EQ(record(1, pc::memory_asym), (std::array<float, 4>{128, 384, 2, ta}));
+  EXPECT_EQ(record(2, pc::memory_asym), (std::array<float, 4>{-128, 384, -2, -ta}));
+  EXPECT_EQ(s.flow_vector_hist(4, 2, 5), 192.0f);  // the current level of the history
+  // The initial state takes the second level and p4 / dt.
+  for (int32_t m = 1; m <= 9; ++m) s.potential_coef_hist(1, m) = 0.0f;
+  s.normal_velocity_hist(1, 5) = 0.0f;
+  WVPR(*run.inp, run, KinematicsCall{1, 3, dt, 1});
+  EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{0, 0, 0, 3.0f / dt}));
+  EXPECT_EQ(s.flow_vector_hist(3, 2, 5), 0.0f);
+}
+
+// The base flow of the displaced body: saved flow + change x displacement;
+// the mirrored half turns y for the symmetric modes and x, z for the
+// antisymmetric ones; a zero displacement leaves the saved flow.
+TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
+  RunState run;
+  one_panel_sheet(run, 2);
+  SolverPanelArrays& s = solver_panel_arrays;
+  s.ifsbc3_vec3.allocate(3, 9), s.ifsbc3_modes.allocate(3, 9, 6);
+  for (auto* a : {&s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3, &s.kappa_vec_1,
+                  &s.kappa_vec_2, &s.kappa_vec_3})
+    a->allocate(9);
+  s.SDIS.allocate(rt::Bounds{0, 4}, 6);
+  s.mode_is_sym.allocate(6);
+  for (int32_t k = 1; k <= 6; ++k) s.mode_is_sym(k) = k % 2 == 1 ? -1 : 0;
+  for (int d = 1; d <= 3; ++d) s.ifsbc3_vec3(d, 5) = static_cast<float>(d);
+  DEFORM_PANEL_GEOMETRY(run, 1);
+  EXPECT_EQ(bvp::base_vel_x()(5), 1.0f);
+  EXPECT_EQ(bvp::base_vel_z()(5), 3.0f);
+  // Heave 0.5 (symmetric) with change (1, 2, 4), sway 0.25 (antisymmetric)
+  // with change (8, 16, 32).
+  s.SDIS(3, 3) = 0.5f, s.SDIS(3, 2) = 0.25f;
+  const float h[3] = {1, 2, 4}, w[3] = {8, 16, 32};
+  for (int d = 1; d <= 3; ++d)
+    s.ifsbc3_modes(d, 5, 3) = h[d - 1], s.ifsbc3_modes(d, 5, 2) = w[d - 1];
+  DEFORM_PANEL_GEOMETRY(run, 1);
+  EXPECT_EQ(bvp::base_vel_x()(5), 1.0f + 0.5f + 2.0f);
+  EXPECT_EQ(bvp::base_vel_y()(5), 2.0f + 1.0f + 4.0f);
+  EXPECT_EQ(s.kappa_vec_1(5), 1.0f + 0.5f - 2.0f);
+  EXPECT_EQ(s.kappa_vec_2(5), 2.0f - 1.0f - 4.0f);
+  EXPECT_EQ(s.kappa_vec_3(5), 3.0f + 2.0f - 8.0f);
+}
+
+// The slamming dump's records for the outside slamming program: the header
+// of counts at the initial call only, then eight records a call, each of the
+// length its contents give (4-byte values, texts of 200 characters).
+TEST(BodyKinematics, SlammingDumpRecordsOfACall) {
+  testing::TempWorkdir wd("slam_dump");
+  RunState run;
+  input::preset_tavik_inp(*run.inp);
+  one_panel_sheet(run, 2);
+  solver_dims.npan_dry = 0;
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  pa.sheet_nodes.allocate(3, 4), pa.body_pan.allocate(2), pa.pan_nodes.allocate(4 * 2);
+  pa.panel_moments.allocate(15, 18), pa.mode_normal.allocate(6, 18);
+  SolverPanelArrays& s = solver_panel_arrays;
+  for (auto* a : {&s.SDIS, &s.SVEL, &s.SACC}) a->allocate(rt::Bounds{0, 4}, 6);
+  run.inp->NOMEGA = 0;
+  rt::OpenSpec spec;
+  spec.file = "dump.bin", spec.status = rt::FileStatus::Replace, spec.form = rt::Form::Unformatted;
+  ASSERT_TRUE(rt::open_unit(140, spec).ok());
+  PressureCall call;
+  call.IT = 1;
+  write_slamming_dump(*run.inp, run, call, 140);
+  call.IT = 2;
+  write_slamming_dump(*run.inp, run, call, 140);
+  ASSERT_TRUE(rt::close_unit(140).ok());
+  const std::string bytes = testing::read_all("dump.bin");
+  std::vector<int32_t> lengths;
+  for (size_t at = 0; at + 4 <= bytes.size();) {
+    int32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    lengths.push_back(n);
+    at += 8 + static_cast<size_t>(n);
+  }
+  // nnodes 4, points 2, panels 2, positions 18, 6 modes, no wave components.
+  const int32_t call_records[8] = {
+      4 + 12 * 4, 4 * 2,  4 * 2,      16 * 2,
+      12 * 18,    4 * 18, 4 * 6 * 18, 12 + 3 * 4 * 5 * 6 + 600 + 12 + 36 + 8};
+  ASSERT_EQ(lengths.size(), 17u);
+  EXPECT_EQ(lengths[0], 20);
+  for (size_t r = 0; r < 16; ++r)
+    EXPECT_EQ(lengths[1 + r], call_records[r % 8]) << "record " << r + 2;
+}
+
+}  // namespace
+}  // namespace tavik::solve
