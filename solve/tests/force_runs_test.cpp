@@ -148,10 +148,12 @@ const char* free_heave_input =
 TEST(FreeMotionRuns, BoxBargeHeaveDecayHasTheHydrostaticPeriod) {
   TempWorkdir wd("solve_heave_decay");
   mesh_example("box_barge");
-  const double rho = 1025.0, g = 9.80665, L = 100.0, Awp = 100.0 * 20.0, V = Awp * 10.0, dt = 0.1;
+  const double rho = 1025.0, g = 9.80665, L = 100.0, Awp = 100.0 * 20.0, V = Awp * 10.0, dt = 0.2;
   const double m = rho * (V - 0.5 * Awp);
-  const std::string base = std::string(free_heave_input) + "  MASS = " + std::to_string(m) + "\n";
-  write_input("box_barge", "probe", base + "  TMAX = 0.1\n");
+  // Steps of 0.2 s resolve the period of about 9 s by some 45 steps.
+  const std::string base =
+      std::string(free_heave_input) + "  MASS = " + std::to_string(m) + "\n  TSTEP = 0.2\n";
+  write_input("box_barge", "probe", base + "  TMAX = 0.2\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=probe"}), 0) << last_line("probe.LIS");
   const double a33 = run_heave_added_mass("box_barge.par");
   ASSERT_GT(a33, 0.0);
