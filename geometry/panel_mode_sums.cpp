@@ -1,5 +1,7 @@
 #include "geometry/panel_mode_sums.hpp"
 
+#include <algorithm>
+
 #include "runtime/text.hpp"
 
 namespace tavik::geometry {
@@ -89,6 +91,184 @@ void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out) {
   out.M = out.C;
   if (slam)
     for (size_t e = 0; e < out.M.size(); ++e) out.M.data()[e] += out.B.data()[e];
+}
+
+}  // namespace tavik::geometry
+
+namespace tavik::geometry {
+namespace {
+
+namespace pc = pressure_component;
+
+// The pressure of a component from its velocity v and its potential-rate term
+// t (the rate in the frame moving with the body): linearised about the base
+// flow Vb, quadratic, or the rate term alone.
+float bernoulli_pressure(int32_t IBERNOULLI, const float v[3], float t, const float Vb[3]) {
+  if (IBERNOULLI == 1) return -t - 0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (IBERNOULLI == 2) return -t;
+  return -t - (Vb[0] * v[0] + Vb[1] * v[1] + Vb[2] * v[2]);
+}
+
+struct Record {
+  float* r;  // five reals
+  void set(const float v[3], float t, float p) const { r[0] = v[0], r[1] = v[1], r[2] = v[2], r[3] = t, r[4] = p; }
+};
+
+// Local flow (components 1 to 3) of the hull point i at position g; a mirror
+// point takes its twin's values turned by the mirror (y -> -y, antisymmetric
+// modes negated).
+void local_flow_records(const PanelPressureInputs& in, int32_t g, bool mirror, const float W[3],
+                        const float Vb[3], rt::FArray<float, 3>& C, int32_t i) {
+  const int32_t ndof = in.ndof;
+  float t1 = 0, t2 = 0, p1 = 0, p2 = 0, p3 = 0, v2[3] = {0, 0, 0}, v3[3] = {0, 0, 0};
+  for (int32_t k = 1; k <= ndof; ++k) {
+    const float s = mirror && !in.pa->mode_sym(k) ? -1.0f : 1.0f;
+    const float a = s * in.acc[k - 1], u = s * in.vel[k - 1], x = s * in.disp[k - 1];
+    t1 += (*in.potloc1)(k, g) * a;
+    t2 += (*in.potloc2)(k, g) * u;
+    p1 += (*in.PLA)(k, g) * a;
+    p2 += (*in.PLB)(k, g) * u;
+    p3 += (*in.PLC)(k, g) * x;
+    for (int d = 0; d < 3; ++d) {
+      v2[d] += (*in.v1loc)(d + 1, k, g) * u;
+      v3[d] += (*in.v2loc)(d + 1, k, g) * x;
+    }
+  }
+  if (mirror) v2[1] = -v2[1], v3[1] = -v3[1];
+  // The rate terms in the moving frame: the potential rate less the
+  // convection by the frame's steady velocity.
+  const float frame_x = W[0] + Vb[0], frame_y = W[1] + Vb[1];
+  t2 -= frame_x * v2[0] + frame_y * v2[1];
+  const float t3 = -(frame_x * v3[0] + frame_y * v3[1]);
+  const float zero[3] = {0, 0, 0};
+  if (in.IBERNOULLI == 1 || in.IBERNOULLI == 2) {
+    p1 = bernoulli_pressure(in.IBERNOULLI, zero, t1, Vb);
+    p2 = bernoulli_pressure(in.IBERNOULLI, v2, t2, Vb);
+    p3 = bernoulli_pressure(in.IBERNOULLI, v3, t3, Vb);
+  }
+  Record{&C(1, i, pc::local_acc)}.set(zero, t1, p1);
+  Record{&C(1, i, pc::local_vel)}.set(v2, t2, p2);
+  Record{&C(1, i, pc::local_disp)}.set(v3, t3, p3);
+}
+
+void clear_point(rt::FArray<float, 3>& C, int32_t i) {
+  for (int32_t c = 1; c <= pc::count; ++c)
+    for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
+}
+
+// The wet/dry rules of one point: reset (the point carries no pressure) or
+// correction (the point keeps its disturbance pressure without the
+// hydrostatic and incident-wave parts).
+void wet_dry_rule(const PanelPressureInputs& in, const PanelPressureOutputs& out, int32_t j) {
+  rt::FArray<float, 3>& C = *out.components;
+  const int32_t k = in.pa->body_pan(j);
+  float& Q = out.panel_total_pressure[static_cast<size_t>(k - 1)];
+  const bool marked = in.wet_marker[static_cast<size_t>(j - 1)] == 1;
+  const bool low = Q < wet_pressure;
+  auto reset = [&] {
+    out.hydrostatic[static_cast<size_t>(j - 1)] = out.froude_krylov[static_cast<size_t>(j - 1)] = 0.0f;
+    clear_point(C, j);
+    for (int d = 1; d <= 3; ++d) (*out.panel_fluid_velocity)(d, k) = 0.0f;
+    Q = 0.0f;
+  };
+  auto correct = [&] {
+    Q -= out.hydrostatic[static_cast<size_t>(j - 1)] + out.froude_krylov[static_cast<size_t>(j - 1)];
+    for (int e = 1; e <= 5; ++e) C(e, j, pc::incident) = 0.0f;
+  };
+  const bool dry_geometry = j > in.nwet;
+  switch (in.DRY_PRESS) {
+    case 0:
+      if (low || marked) reset();
+      return;
+    case 2:
+      if (low) reset();
+      return;
+    case 1:
+    case 3:
+    case 4:
+      if (dry_geometry) {
+        if (low || marked) reset();
+        return;
+      }
+      if (in.DRY_PRESS != 3 && low) return reset();
+      if (!marked) return;
+      if (in.DRY_PRESS == 3) return correct();
+      correct();
+      if (Q < wet_pressure) reset();
+      return;
+    default:
+      if (marked) dry_geometry ? reset() : correct();
+      return;
+  }
+}
+
+}  // namespace
+
+void panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
+  const PANEL_ARRAYS& pa = *in.pa;
+  rt::FArray<float, 3>& C = *out.components;
+  std::fill(out.panel_total_pressure.begin(), out.panel_total_pressure.end(), 0.0f);
+  out.panel_fluid_velocity->fill(0.0f);
+  const int32_t half = in.nwet / 2;
+  for (int32_t i = 1; i <= in.npan; ++i) {
+    const bool hull = i <= in.nwet;
+    const bool mirror = in.isym == 1 && hull && i > half;
+    const int32_t g = pa.body_slot(mirror ? i - half : i);
+    const float ys = mirror ? -1.0f : 1.0f;
+    float Vb[3] = {0, 0, 0}, W[3] = {0, 0, 0};
+    if (hull) {
+      Vb[0] = (*in.base_vel_x)(g), Vb[1] = ys * (*in.base_vel_y)(g), Vb[2] = (*in.base_vel_z)(g);
+      W[0] = (*in.steady_vel_x)(g) - Vb[0], W[1] = ys * (*in.steady_vel_y)(g) - Vb[1], W[2] = -Vb[2];
+      local_flow_records(in, g, mirror, W, Vb, C, i);
+    } else {
+      for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp})
+        for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
+    }
+    for (int32_t c : {pc::memory_sym, pc::memory_asym, pc::incident}) {
+      const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
+      C(5, i, c) = bernoulli_pressure(in.IBERNOULLI, v, C(4, i, c), Vb);
+    }
+    const float steady_x = W[0] + Vb[0], steady_y = W[1] + Vb[1];
+    const float p7 = in.IBERNOULLI == 2 ? 0.0f
+                                        : steady_x * Vb[0] + steady_y * Vb[1] -
+                                              0.5f * (Vb[0] * Vb[0] + Vb[1] * Vb[1] + Vb[2] * Vb[2]);
+    Record{&C(1, i, pc::base_flow)}.set(Vb, 0.0f, p7);
+    if (in.slamming) {
+      float t9 = 0.0f;
+      for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
+      const float zero[3] = {0, 0, 0};
+      Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)] - t9);
+    }
+    // Sums: the rate terms, the velocity terms and the fluid velocity.
+    float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
+    for (int32_t c = 1; c <= 8; ++c) {
+      const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
+      for (int d = 0; d < 3; ++d) V[d] += v[d];
+      squares += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+      if (c > pc::base_flow) continue;
+      rate -= C(4, i, c);
+      velocity_term += C(5, i, c) + C(4, i, c);
+    }
+    const float zero[3] = {0, 0, 0};
+    float q = 0.0f;
+    if (in.IBERNOULLI == 1) {
+      q = -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2] - squares);
+      Record{&C(1, i, pc::cross_term)}.set(zero, 0.0f, q);
+    }
+    Record{&C(1, i, pc::rate_sum)}.set(zero, 0.0f, rate);
+    Record{&C(1, i, pc::velocity_sum)}.set(zero, 0.0f, velocity_term);
+    const float hs = -in.point_z[static_cast<size_t>(i - 1)];
+    const float fk = C(5, i, pc::incident);
+    out.hydrostatic[static_cast<size_t>(i - 1)] = hs;
+    out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
+    const int32_t k = pa.body_pan(i);
+    float total = hs + rate + velocity_term + q;
+    if (in.slamming) total += C(5, i, pc::slamming);
+    out.panel_total_pressure[static_cast<size_t>(k - 1)] = total;
+    for (int d = 0; d < 3; ++d) (*out.panel_fluid_velocity)(d + 1, k) = V[d];
+  }
+  if (in.wet_dry_rules && !in.slamming)
+    for (int32_t j = 1; j <= in.npan; ++j) wet_dry_rule(in, out, j);
 }
 
 }  // namespace tavik::geometry

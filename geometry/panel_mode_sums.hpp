@@ -6,6 +6,7 @@
 // of DRY_PRESS waive the test).
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "geometry/panel_arrays.hpp"
@@ -39,5 +40,75 @@ struct PanelModeSums {
 bool slamming_computed(const std::string& FILE_SLAM);
 
 void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out);
+
+}  // namespace tavik::geometry
+
+namespace tavik::geometry {
+
+// The pressure components of a body point (records of five reals: velocity
+// x, y, z, potential-rate term t, pressure p), in the order the pressure
+// step keeps them.
+namespace pressure_component {
+inline constexpr int32_t local_acc = 1;    // local flow per mode acceleration: p = PLA a
+inline constexpr int32_t local_vel = 2;    // local flow per mode velocity: p = PLB v
+inline constexpr int32_t local_disp = 3;   // local flow per mode displacement: p = PLC x
+inline constexpr int32_t memory_sym = 4;   // memory flow, symmetric problem
+inline constexpr int32_t memory_asym = 5;  // memory flow, antisymmetric problem
+inline constexpr int32_t incident = 6;     // incident wave (Froude-Krylov pressure)
+inline constexpr int32_t base_flow = 7;    // steady base flow
+inline constexpr int32_t slamming = 9;     // t: the part per mode acceleration; p: the rest
+inline constexpr int32_t cross_term = 12;  // quadratic cross term of Bernoulli's equation
+inline constexpr int32_t rate_sum = 13;    // p = -(sum of the rate terms of 1 to 7)
+inline constexpr int32_t velocity_sum = 14;  // p = the velocity terms of 1 to 7
+inline constexpr int32_t count = 15;
+}  // namespace pressure_component
+
+// Per-point inputs of panel_mode_sums_pressures. Lengths are non-dimensional
+// (over ALENGTH), pressures per unit of density times gravity (g = 1).
+// Mirrored runs (isym = 1) list the port half of the nwet hull points first
+// and their mirror images after it (offset nwet / 2); the local flow of a
+// mirror point is its twin's, antisymmetric modes with the sign turned.
+struct PanelPressureInputs {
+  int32_t ndof = 6;        // modes
+  int32_t npan = 0;        // body points: nwet hull points, then the dry ones
+  int32_t nwet = 0;        // points below the calm waterline
+  int32_t isym = 0;
+  int32_t IBERNOULLI = 0;  // 1: quadratic Bernoulli; 2: rate terms alone; else linearised
+  const PANEL_ARRAYS* pa = nullptr;  // body_pan, body_slot, mode_sym
+  // Local-flow solutions by panel-geometry index (ndof x positions).
+  const rt::FArray<float, 2>*PLA = nullptr, *PLB = nullptr, *PLC = nullptr;
+  const rt::FArray<float, 2>*potloc1 = nullptr, *potloc2 = nullptr;
+  const rt::FArray<float, 3>*v1loc = nullptr, *v2loc = nullptr;  // (3, ndof, positions)
+  // Steady velocity of the moving frame and base-flow velocity by position.
+  const rt::FArray<float, 1>*steady_vel_x = nullptr, *steady_vel_y = nullptr;
+  const rt::FArray<float, 1>*base_vel_x = nullptr, *base_vel_y = nullptr, *base_vel_z = nullptr;
+  std::span<const float> acc, vel, disp;  // mode accelerations, velocities, displacements (ndof)
+  std::span<const float> point_z;         // height of every body point in earth axes (npan)
+  // Slamming computed: component 9 from the slamming pressure of each point
+  // and its part per unit mode acceleration (ndof x npan); else cleared.
+  bool slamming = false;
+  std::span<const float> slam_pressure;
+  const rt::FArray<float, 2>* slam_modal = nullptr;
+  // Wet/dry rules of the points (nonlinear runs): a point marked dry
+  // (wet_marker 1) or left with a pressure below 1e-7 is reset per DRY_PRESS.
+  bool wet_dry_rules = false;
+  int32_t DRY_PRESS = 0;
+  std::span<const int32_t> wet_marker;  // (npan) 0 wet, 1 dry
+};
+
+struct PanelPressureOutputs {
+  rt::FArray<float, 3>* components = nullptr;            // (5, npan, 15)
+  std::span<float> panel_total_pressure;                 // by panel number
+  rt::FArray<float, 2>* panel_fluid_velocity = nullptr;  // (3, panel number)
+  std::span<float> hydrostatic, froude_krylov;           // (npan)
+};
+
+// The pressure components of the step at every body point and their totals:
+// components 1 to 3 and 7 are formed here, 4 to 6 are read as the memory-flow
+// and incident-wave kinematics left them (their pressures formed here), 12 to
+// 14 are the sums. The hydrostatic pressure is -z; the panel's total pressure
+// is the hydrostatic pressure plus components 1 to 7 (9 with slamming, 12
+// with IBERNOULLI = 1), its fluid velocity the sum of the velocities of 1 to 8.
+void panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out);
 
 }  // namespace tavik::geometry

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_mode_sums.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
@@ -577,11 +578,18 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   if (given(inp.FILEPMOT_ROTAVO) && solver_dims.nmot != 6)
     stop(unit, "ERROR: The Rotavo prescribed motions (FILEPMOT_ROTAVO) need a rigid body of 6 modes; ndof =",
          solver_dims.nmot);
-  if (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f)
-    support::stop_not_provided(unit, r + "forward speed (SPEEDX, SPEEDY, SPEEDR)");
+  // The banded operators' finite-difference convection lets the wave along
+  // the hull grow without bound at forward speed; the sparse spline
+  // operators carry a forward-speed run.
+  if ((inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f) && !inp.SPLINES &&
+      solver_dims.nfstot > 0)
+    support::stop_not_provided(
+        unit, r + "the banded free-surface operators (SPLINES = F) at forward speed");
   if (any_nonzero(inp.SDIS0) || any_nonzero(inp.SVEL0))
     support::stop_not_provided(unit, r + "a non-zero initial motion (SDIS0, SVEL0)");
-  if (given(inp.FILE_SLAM)) support::stop_not_provided(unit, r + "slamming (FILE_SLAM)");
+  // "DumpNoCalc" writes the slamming dump without slamming pressures.
+  if (geometry::slamming_computed(inp.FILE_SLAM))
+    support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");
   if (inp.INCLUDE_GREENWATER)
     support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
   if (inp.IRUD > 0) support::stop_not_provided(unit, r + "rudders, jets and the autopilot (IRUD)");

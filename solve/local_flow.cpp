@@ -1,5 +1,6 @@
 #include "solve/local_flow.hpp"
 
+#include <cblas.h>
 #include <omp.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp_arrays.hpp"
+#include "solve/fd_weights_by_neighbour.hpp"
 #include "solve/influence_solve.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -154,14 +156,15 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
   const SOLVER_DIMS& d = solver_dims;
   const int32_t ndof = d.nmot, ntot = run.ntot, isym = d.isym, nsheet = run.nsheet;
   const int32_t n_hull = d.nbodpan;
-  if (offbody_dims.noff >= 1)
-    support::stop_not_provided(listing_unit, "The local flow at the off-body points (LOCALOFF)");
 
   for (auto* a : {&bvp::potloc1(), &bvp::potloc2(), &bvp::potnm1(), &bvp::potnm2(), &bvp::PLA(), &bvp::PLB(),
                   &bvp::PLC(), &bvp::RLA(), &bvp::RLB(), &bvp::RLC()})
     a->fill(0.0f);
   const size_t n = static_cast<size_t>(ntot);
   std::vector<float> b1(n), b2(n), x1(n), x2(n), pv1(n), pv2(n), cH1(n), cH2(n), work(n);
+  // The solutions of the rigid-body modes, for the flow at the off-body points.
+  const bool offbody = offbody_dims.noff >= 1;
+  rt::FArray<float, 2> x_vel(6, offbody ? ntot : 0), x_disp(6, offbody ? ntot : 0);
   const LocalFlowReport& rep = local_flow_report;
   auto& gen_normal = pa.mode_normal;
   platform::BlasThreads threads(run.blas_threads);
@@ -187,6 +190,11 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
       geometry::write_debug_log("Write VM:");
     solve_influence(part, inp.INFINVS, b1, x1, work, "LOCAL", listing_unit);
     solve_influence(part, inp.INFINVS, b2, x2, work, "LOCAL", listing_unit);
+    if (offbody && j <= 6)
+      for (int32_t i = 1; i <= ntot; ++i) {
+        x_vel(j, i) = x1[static_cast<size_t>(i - 1)];
+        x_disp(j, i) = x2[static_cast<size_t>(i - 1)];
+      }
     geometry::spline_panel_values(nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, x1, pv1);
     geometry::spline_panel_values(nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, x2, pv2);
     o = 0;
@@ -283,6 +291,11 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
       for (int32_t jj = 1; jj <= ndof; ++jj)
         if (pa.mode_sym(i) != pa.mode_sym(jj)) bvp::RLA()(i, jj) = bvp::RLB()(i, jj) = bvp::RLC()(i, jj) = 0.0f;
 
+  if (offbody) {
+    geometry::write_debug_log("Enter LOCALOFF...");
+    LOCALOFF(inp, run, x_vel, x_disp);
+  }
+
   rt::FArray<float, 2> RLAd(ndof, ndof), RLBd(ndof, ndof), RLCd(ndof, ndof);
   dimensional_local_flow(ndof, inp.DENSITY, inp.GRAV, inp.ALENGTH, bvp::RLA(), bvp::RLB(), bvp::RLC(), RLAd, RLBd,
                          RLCd);
@@ -292,6 +305,78 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
   write_matrix_block(u, "RLC:", ndof, RLCd);
   const std::string_view aprs = rt::trim_right(inp.FILE_APRS);
   if (!aprs.empty() && aprs != "0") write_pressure_file(inp, ndof, isym, nsheet);
+}
+
+void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float, 2>& x_vel,
+              const rt::FArray<float, 2>& x_disp) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  const int32_t noff = offbody_dims.noff, nout = offbody_dims.nout, n = run.ntot,
+                isym = solver_dims.isym;
+  const size_t N = static_cast<size_t>(n), M = static_cast<size_t>(noff),
+               P = static_cast<size_t>(nout);
+  std::vector<float> g1(N), g2(N), g3(N), g4(N), psi(M), chi(M), prod(M);
+  std::vector<float> q(N);
+  rt::FArray<float, 2> G(3, n);
+  std::vector<float> out[8];
+  for (auto& v : out) v.resize(P);
+  const float alpha = 0.07957747f;  // 1 / (4 pi)
+  platform::BlasThreads threads(run.blas_threads);
+  for (int32_t J = 1; J <= 6; ++J) {
+    // Hull sheets: solution and known normal velocity (the generalised normal,
+    // the m-term); free-surface sheets: solution, known potential zero.
+    std::fill(g1.begin(), g1.end(), 0.0f), std::fill(g2.begin(), g2.end(), 0.0f);
+    std::fill(g3.begin(), g3.end(), 0.0f), std::fill(g4.begin(), g4.end(), 0.0f);
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      const int32_t kp = pa.KP(s);
+      if (kp == 2 || kp == 3)
+        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+          const size_t k = static_cast<size_t>(i - 1);
+          g1[k] = x_vel(J, i), g3[k] = x_disp(J, i);
+          if (kp == 2) g2[k] = pa.mode_normal(J, i), g4[k] = bvp::mterm()(J, i);
+        }
+      o += pa.NP(s);
+    }
+    const bool anti = isym != 0 && J % 2 == 0;
+    const FA<float, 2>& MX = anti ? oa.offbody_infl1_asym : oa.offbody_infl1;
+    const FA<float, 2>& MK = anti ? oa.offbody_infl2_asym : oa.offbody_infl2;
+    std::fill(psi.begin(), psi.end(), 0.0f), std::fill(chi.begin(), chi.end(), 0.0f);
+    // The antisymmetric rows exist only for a half body with off-body rows
+    // of its own; without them the mode has no off-body flow.
+    if (MX.extent(1) == noff && MX.extent(2) == n && MK.extent(1) == noff && MK.extent(2) == n) {
+      const auto add_product = [&](const FA<float, 2>& A, const std::vector<float>& v,
+                                   std::vector<float>& r) {
+        cblas_sgemv(CblasColMajor, CblasNoTrans, noff, n, alpha, A.data(), noff, v.data(), 1, 0.0f,
+                    prod.data(), 1);
+        for (size_t k = 0; k < M; ++k) r[k] += prod[k];
+      };
+      add_product(MX, g1, psi), add_product(MX, g3, chi), add_product(MK, g2, psi),
+          add_product(MK, g4, chi);
+    }
+    const int32_t parity = J % 2 == 0 ? 1 : 0;
+    const FA<float, 2>* phi[2] = {&bvp::potloc1(), &bvp::potloc2()};
+    const FA<float, 3>* vel[2] = {&bvp::v1loc(), &bvp::v2loc()};
+    const std::vector<float>* off[2] = {&psi, &chi};
+    for (int m = 0; m < 2; ++m) {
+      for (int32_t i = 1; i <= n; ++i) {
+        q[static_cast<size_t>(i - 1)] = (*phi[m])(J, i);
+        for (int d = 1; d <= 3; ++d) G(d, i) = (*vel[m])(d, J, i);
+      }
+      for (int k = 0; k < 4; ++k) std::fill(out[4 * m + k].begin(), out[4 * m + k].end(), 0.0f);
+      fd_weights_by_neighbour(*off[m], noff, out[4 * m], out[4 * m + 1], out[4 * m + 2],
+                              out[4 * m + 3], nout, q, G, n, isym, parity);
+    }
+    for (int32_t p = 1; p <= nout; ++p) {
+      const size_t k = static_cast<size_t>(p - 1);
+      for (int a = 0; a < 8; ++a) oa.outpt_local[a](J, p) = out[a][k];
+      const float W[3] = {inp.SPEEDX - oa.outpt_bf_u(p), inp.SPEEDY - oa.outpt_bf_v(p),
+                          -oa.outpt_bf_w(p)};
+      oa.outpt_local[8](J, p) = -out[0][k];
+      oa.outpt_local[9](J, p) = W[0] * out[1][k] + W[1] * out[2][k] + W[2] * out[3][k] - out[4][k];
+      oa.outpt_local[10](J, p) = W[0] * out[5][k] + W[1] * out[6][k] + W[2] * out[7][k];
+    }
+  }
 }
 
 }  // namespace tavik::solve

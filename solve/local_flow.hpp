@@ -34,6 +34,19 @@ inline LocalFlowReport local_flow_report;
 
 void LOCAL(const input::TavikInp& inp, RunState& run);
 
+// The local flow of the six rigid-body modes at the output points: the two
+// unit problems of each mode carried to the off-body points with the
+// off-body influence rows (the free-surface potential of these problems is
+// zero), then to the output points (fd_weights_by_neighbour), and the three
+// pressure coefficients there with the relative steady flow W = U - u:
+// C1 = -psi, C2 = W . grad psi - chi, C3 = W . grad chi (outpt_local, in the
+// order psi, its x, y, z derivatives, chi, its derivatives, C1, C2, C3).
+//   [in] x_vel, x_disp  (6, ntot) the solution coefficients of the
+//        unit-velocity and unit-displacement problems of every entry
+//        (hull potential, free-surface normal velocity)
+void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float, 2>& x_vel,
+              const rt::FArray<float, 2>& x_disp);
+
 // Cartesian gradient of the panel field f at every real panel of every sheet
 // by second-order differences along the two grid directions, combined with
 // the normal derivative dn(j, p) through the finite-difference metric G

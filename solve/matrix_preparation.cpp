@@ -22,6 +22,7 @@
 #include "solve/mterms.hpp"
 #include "solve/output_point_fields.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/panel_motion.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/wetted_dry_panels.hpp"
 #include "support/run/exit_program.hpp"
@@ -354,8 +355,10 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   b.listing = out, b.SPEEDX = inp.SPEEDX, b.FMTERMS = inp.FMTERMS;
   b.IKAPPA = {inp.IKAPPA(1), inp.IKAPPA(2), inp.IKAPPA(3)};
   b.jou4_name = j.name(".jou4");
-  b.mode_disp = &solver_panel_arrays.local_flow_disp;
-  b.mode_dnormal = &solver_panel_arrays.local_flow_vel;
+  // The mode displacements and normal changes at the panels, as the panel
+  // motion transfer left them (the local-flow velocities are LOCAL's own).
+  b.mode_disp = &panel_motion.DXCT;
+  b.mode_dnormal = &panel_motion.DVEL;
   BFSPEED(b);
   if (inp.IFSBC == 2) {
     write_debug_log("Enter MTERMS_RHS...");

@@ -55,13 +55,15 @@ void field_at_output_points(const OutputPointTables& t, const FieldValues& in, i
   const int32_t sym_kind[4] = {part == 0 ? 2 : 3, part == 0 ? 2 : 3, part == 0 ? 3 : 2,
                                part == 0 ? 2 : 3};
   for (int32_t i = 1; i <= npoints; ++i) {
-    const int32_t kind = (*t.kind)(i), r = (*t.index)(i);
+    const int32_t kind = (*t.kind)(i);
+    int32_t r = (*t.index)(i);
     if (kind == 1) {
       const Quantities c = cloud(t, in.f, r, r);
       out.value[i - 1] = c.v, out.dfdx[i - 1] = c.dx, out.dfdy[i - 1] = c.dy, out.dfdz[i - 1] = c.dz;
       continue;
     }
     if (kind != 2 && kind != 3) continue;
+    if (t.record != nullptr) r = (*t.record)(i);
     float F[4][4];  // [quantity][corner]
     for (int k = 0; k < 4; ++k) {
       if (kind == 2) {

@@ -27,6 +27,9 @@ struct OutputPointTables {
   const rt::FArray<int32_t, 1>* column_node = nullptr;  // pair_int1: surface node of a column
   const rt::FArray<int32_t, 1>* column_base = nullptr;  // pair_int2: stencil base of a column
   const rt::FArray<float, 2>* field_xyz = nullptr;      // offbody_coord (3, field points)
+  // outpt_int3: r of kinds 2 and 3 where the point file keeps it apart from b
+  // (the set-up program writes b and r side by side); without it index holds r.
+  const rt::FArray<int32_t, 1>* record = nullptr;
 };
 
 // The field: f at the field points, q and its gradient G (3, nodes) at the

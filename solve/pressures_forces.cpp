@@ -3,7 +3,10 @@
 #include "geometry/panel_arrays.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/body_kinematics.hpp"
+#include "solve/input_interpretation.hpp"
 #include "solve/panel_motion.hpp"
+#include "solve/pressures.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -24,12 +27,32 @@ void REGSIN(const input::TavikInp&, RunState& run) {
   support::stop_not_provided(run.units.listing, "REGSIN: the regulation systems (FILE_REG)");
 }
 
-void WVPR(const input::TavikInp&, RunState&) {}
-void WVPR_DENSE(const input::TavikInp&, RunState&) {}
-void WVPROFF(const input::TavikInp&, RunState&) {}
-void PRESSURES(const input::TavikInp&, RunState&) {}
-void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&) {}
-void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&) {}
+namespace {
+KinematicsCall kinematics_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
+  return {IT, interpreted_input.wave_profile_order, inp.TSTEP, run.panel_counts.nbody / 2};
+}
+}  // namespace
+
+void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT) { WVPR(inp, run, kinematics_call(inp, run, IT)); }
+void WVPR_DENSE(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  WVPR_DENSE(inp, run, kinematics_call(inp, run, IT));
+}
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, int32_t IT) { DEFORM_PANEL_GEOMETRY(run, IT); }
+void WVPROFF(const input::TavikInp&, RunState&, int32_t) {}
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  PressureCall call;
+  call.IT = IT;
+  call.step = IT == 1 ? 0 : run.mstep;
+  call.stage = IT == 1 ? 1 : run.ipass;
+  call.nstages = IT == 1 ? 1 : run.npass;
+  call.time = IT == 1 ? run.time : run.pass_time;
+  call.M = run.panel_counts.nbody / 2;
+  PRESSURES(inp, run, call);
+}
+
+void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&, int32_t) {}
+void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&, int32_t) {}
 void FORCE(const input::TavikInp&, RunState&) {}
 void REGS_UPDATE(const input::TavikInp&, RunState&) {}
 

@@ -13,12 +13,16 @@ namespace tavik::solve {
 void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run);
 // Regulation-system input from unit 17.
 void REGSIN(const input::TavikInp& inp, RunState& run);
-void WVPR(const input::TavikInp& inp, RunState& run);
-void WVPR_DENSE(const input::TavikInp& inp, RunState& run);
-void WVPROFF(const input::TavikInp& inp, RunState& run);
-void PRESSURES(const input::TavikInp& inp, RunState& run);
-void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run);
-void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run);
+// The kinematics and pressures of a stage, with the call kind IT (1 for the
+// initial state, 2 in the time loop).
+void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT);
+void WVPR_DENSE(const input::TavikInp& inp, RunState& run, int32_t IT);
+void WVPROFF(const input::TavikInp& inp, RunState& run, int32_t IT);
+// The base flow on the displaced body at the initial state (IFSBC = 3).
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, int32_t IT);
+void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
 void FORCE(const input::TavikInp& inp, RunState& run);
 void REGS_UPDATE(const input::TavikInp& inp, RunState& run);
 

@@ -13,6 +13,7 @@
 #include "solve/mass_modes.hpp"
 #include "solve/motions.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/pressures.hpp"
 #include "solve/steering.hpp"
 #include "solve/waterline.hpp"
 
@@ -446,13 +447,20 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
 
   LoadBodyPoints& b = in.points;
   b.npan = std::min<int32_t>(solver_dims.npan, static_cast<int32_t>(pa.body_area.size()));
-  b.nwet = std::max(0, b.npan - solver_dims.npan_dry);
+  b.nwet = std::min(b.npan, run.panel_counts.nbody);
   b.coords = pa.body_xct.data();
   b.normal = pa.body_nvec.data();
   b.ld_normal = pa.body_nvec.extent(1);
   b.area = pa.body_area.data();
   b.panel = pa.body_pan.data();
-  in.pressures.components = view_of(sp.pass_acc_levels, 5 * static_cast<int64_t>(b.npan) * 15);
+  LoadPressures& p = in.pressures;
+  p.components = view_of(pressure::pressure_components(), 5 * static_cast<int64_t>(b.npan) * 15);
+  int32_t panels = 0;
+  for (int32_t i = 1; i <= b.npan; ++i) panels = std::max(panels, b.panel[i - 1]);
+  p.panel_total = view_of(pressure::panel_total_pressure(), panels);
+  p.hydrostatic = view_of(pressure::point_hydrostatic_pressure(), b.npan);
+  p.froude_krylov = view_of(pressure::point_froude_krylov_pressure(), b.npan);
+  p.greenwater = view_of(pressure::point_greenwater_pressure(), b.npan);
 
   in.motion.ndof = ndof;
   in.motion.x = x.data(), in.motion.v = v.data(), in.motion.a = a.data();

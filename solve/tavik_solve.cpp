@@ -531,21 +531,22 @@ void initial_state(RunState& run) {
     run.first_step = first_step_rule(inp);
     geometry::write_debug_log("Enter WVPR...");
     rcij_trace("rcij from *****    ");
-    if (inp.SPLINES) WVPR(inp, run);
-    else WVPR_DENSE(inp, run);
+    if (inp.SPLINES) WVPR(inp, run, 1);
+    else WVPR_DENSE(inp, run, 1);
     if (offbody_dims.nout > 0) {
       geometry::write_debug_log("Enter WVPROFF...");
-      WVPROFF(inp, run);
+      WVPROFF(inp, run, 1);
     }
     SETEUL(inp, run, 3);
     eul_trace(run, "EUL from SETEUL    ");
+    if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, 1);
     geometry::write_debug_log("Enter PRESURES...");
     rcij_trace("rcij from *****    ");
-    PRESSURES(inp, run);
+    PRESSURES(inp, run, 1);
     eul_trace(run, "EUL from **PRESSURES**   ");
     if (offbody_dims.nout > 0) {
-      OUTPOINT_INCIDENT(inp, run);
-      OUTPOINT_PRESSURE(inp, run);
+      OUTPOINT_INCIDENT(inp, run, 1);
+      OUTPOINT_PRESSURE(inp, run, 1);
     }
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace("rcij from *****    ");
@@ -705,17 +706,17 @@ void pass_physics(RunState& run) {
     if (offbody_dims.noff >= 1) OFFBVP(inp, run, 1);
   }
   loop_trace(run, "Enter WVPR...");
-  if (inp.SPLINES) WVPR(inp, run);
-  else WVPR_DENSE(inp, run);
+  if (inp.SPLINES) WVPR(inp, run, 2);
+  else WVPR_DENSE(inp, run, 2);
   if (offbody_dims.nout >= 1) {
     loop_trace(run, "Enter WVPROFF...");
-    WVPROFF(inp, run);
+    WVPROFF(inp, run, 2);
   }
   loop_trace(run, "Enter PRESSURES...");
-  PRESSURES(inp, run);
+  PRESSURES(inp, run, 2);
   if (offbody_dims.nout >= 1) {
-    OUTPOINT_INCIDENT(inp, run);
-    OUTPOINT_PRESSURE(inp, run);
+    OUTPOINT_INCIDENT(inp, run, 2);
+    OUTPOINT_PRESSURE(inp, run, 2);
   }
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);

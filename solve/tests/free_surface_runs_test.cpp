@@ -1,12 +1,12 @@
 // Whole runs mesh -> set-up -> solve of the bundled hulls with the free
 // surface stepped: the calm water of a fixed hull stays exactly at rest with
-// either operator set, and the local-flow matrices of the ship-parameter
-// file meet the physics of the box barge. The forward-speed check needs the
-// input interpretation's forward speed; a build without it says so in the
-// listing, and the check is skipped with that reason.
+// either operator set, the local-flow matrices of the ship-parameter file
+// meet the physics of the box barge, and the wave of a hull at forward speed
+// stays bounded.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -145,26 +145,38 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
       EXPECT_NEAR(rla[0][i][j], rla[1][i][j], 2e-3 * std::fabs(rla[0][2][2])) << i + 1 << "," << j + 1;
 }
 
-// The fixed Wigley hull at Fn 0.3 in calm water, 300 steps with either
-// operator set: the wave it makes stays finite and bounded (the potential
-// below the hull's U L, in the solver's units 0.3).
+// The fixed Wigley hull (L 100 m, B 10 m) at Fn 0.3 in calm water, 300
+// steps of 0.1 s (the hull runs 2.8 lengths): with the sparse spline
+// operators the wave it makes stays finite and bounded. Thin-ship theory
+// gives a disturbance potential of the order of U B (sources of strength
+// U dS/dx along the hull), 0.03 in the solver's units (U = 0.3, B = 0.1); an
+// unstable free surface passes it long before the last step. The banded
+// operators refuse forward speed.
 TEST(FreeSurfaceRuns, WigleyAtForwardSpeedStaysBounded) {
   const double U = 0.3 * std::sqrt(9.80665 * 100.0);
-  for (const char* splines : {"T", "F"}) {
-    SCOPED_TRACE(splines);
+  const std::string speed = "\n  SPEEDX = " + std::to_string(U) + "\n  TMAX = 30.0";
+  {
     TempWorkdir wd("fs_speed");
-    prepare("wigley", "",
-            std::string("  SPLINES = ") + splines + "\n  SPEEDX = " + std::to_string(U) + "\n  TMAX = 30.0");
-    run({TAVIK_SOLVE_EXE, "/INPUT=solve"});
-    if (any_line_has(read_lines("solve.LIS"), "forward speed (SPEEDX, SPEEDY, SPEEDR) is not provided"))
-      GTEST_SKIP() << "the input interpretation of this build has no forward speed";
+    prepare("wigley", "", "  SPLINES = T" + speed);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
     ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
     const std::vector<float> phi = record_values("wigley.par.restar", 2);
     ASSERT_FALSE(phi.empty());
+    float largest = 0;
     for (float x : phi) {
       ASSERT_TRUE(std::isfinite(x));
-      ASSERT_LT(std::fabs(x), 0.3f);
+      largest = std::max(largest, std::fabs(x));
     }
+    EXPECT_LT(largest, 0.03f);
+    EXPECT_GT(largest, 0.0f);  // the hull does make a wave
+  }
+  {
+    TempWorkdir wd("fs_speed_band");
+    prepare("wigley", "", "  SPLINES = F" + speed);
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+    EXPECT_TRUE(any_line_has(
+        read_lines("solve.LIS"),
+        "the banded free-surface operators (SPLINES = F) at forward speed is not provided"));
   }
 }
 

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -68,6 +74,88 @@ TEST(LocalFlowReport, DimensionalMatricesCarryTheirUnits) {
     EXPECT_FLOAT_EQ(Bd(k.i, k.j), rho * std::sqrt(g) * std::pow(L, k.b));
     EXPECT_FLOAT_EQ(Cd(k.i, k.j), rho * g * std::pow(L, k.c));
   }
+}
+
+// The local flow at an output point below the free surface (a cloud of
+// seven field points): one hull entry whose off-body influence rows make the
+// field-point potentials linear fields, psi_J = J f for the unit-velocity
+// problem (through the solution coefficient) and chi = g for the
+// unit-displacement problem (through the known m-term). The cloud's
+// differences are exact for linear fields, so psi, its gradient and the three
+// coefficients C1 = -psi, C2 = W . grad psi - chi, C3 = W . grad chi follow
+// with W = (U - u, -v, -w), to rounding (a few float epsilons over the cloud's
+// half-width). On a half body the antisymmetric modes (2, 4, 6) read the
+// antisymmetric rows, which this model does not have: they get no flow.
+TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
+  constexpr float eps = std::numeric_limits<float>::epsilon();
+  panel_arrays = {};
+  solver_panel_arrays = {};
+  offbody_arrays = {};
+  offbody_dims = {};
+  auto& pa = panel_arrays;
+  pa.KP = rt::FArray<int32_t, 1>(1), pa.NP = rt::FArray<int32_t, 1>(1);
+  pa.KP(1) = 2, pa.NP(1) = 1;
+  pa.mode_normal = rt::FArray<float, 2>(6, 1);
+  bvp::mterm() = rt::FArray<float, 2>(6, 1);
+  bvp::mterm().fill(1.0f);
+  for (auto* a : {&bvp::potloc1(), &bvp::potloc2()}) *a = rt::FArray<float, 2>(6, 1);
+  for (auto* a : {&bvp::v1loc(), &bvp::v2loc()}) *a = rt::FArray<float, 3>(3, 6, 1);
+  const int32_t saved_isym = solver_dims.isym;
+  solver_dims.isym = 1;
+  offbody_dims.noff = 7, offbody_dims.nout = 1;
+  auto& o = offbody_arrays;
+  for (auto* a : {&o.outpt_int1, &o.outpt_int2, &o.outpt_int3}) *a = rt::FArray<int32_t, 1>(1);
+  o.outpt_int1(1) = 1, o.outpt_int2(1) = 1;
+  o.outpt_coord = rt::FArray<float, 2>(3, 1);
+  const float P[3] = {0.3f, 0.2f, -0.4f}, h = 0.05f;
+  o.offbody_coord = rt::FArray<float, 2>(3, 7);
+  // Field points 2d and 2d + 1 are the pair along coordinate d.
+  for (int k = 1; k <= 7; ++k)
+    for (int d = 1; d <= 3; ++d)
+      o.offbody_coord(d, k) = P[d - 1] + (k / 2 == d ? (k % 2 ? h : -h) : 0.0f);
+  const auto f = [](float x, float y, float z) { return 1.0f + 2 * x - 3 * y + 0.5f * z; };
+  const auto g = [](float x, float y, float z) { return -0.5f + x + 0.25f * y - 2 * z; };
+  const float alpha = 0.07957747f;
+  o.offbody_infl1 = rt::FArray<float, 2>(7, 1), o.offbody_infl2 = rt::FArray<float, 2>(7, 1);
+  for (int k = 1; k <= 7; ++k) {
+    const float x = o.offbody_coord(1, k), y = o.offbody_coord(2, k), z = o.offbody_coord(3, k);
+    o.offbody_infl1(k, 1) = f(x, y, z) / alpha;
+    o.offbody_infl2(k, 1) = g(x, y, z) / alpha;
+  }
+  o.offbody_infl1_asym = rt::FArray<float, 2>(1, 1),
+  o.offbody_infl2_asym = rt::FArray<float, 2>(1, 1);
+  for (auto* a : {&o.outpt_bf_u, &o.outpt_bf_v, &o.outpt_bf_w}) *a = rt::FArray<float, 1>(1);
+  o.outpt_bf_u(1) = 0.1f, o.outpt_bf_v(1) = 0.2f, o.outpt_bf_w(1) = 0.3f;
+  for (auto& a : o.outpt_local) a = rt::FArray<float, 2>(6, 1);
+  rt::FArray<float, 2> x_vel(6, 1), x_disp(6, 1);
+  for (int32_t J = 1; J <= 6; ++J) x_vel(J, 1) = static_cast<float>(J);
+  input::TavikInp inp;
+  inp.SPEEDX = 0.5f, inp.SPEEDY = 0.0f;
+  RunState run;
+  run.nsheet = 1, run.ntot = 1;
+  LOCALOFF(inp, run, x_vel, x_disp);
+  const float W[3] = {0.4f, -0.2f, -0.3f}, df[3] = {2, -3, 0.5f}, dg[3] = {1, 0.25f, -2};
+  for (int32_t J = 1; J <= 6; ++J) {
+    SCOPED_TRACE(J);
+    const float s = J % 2 ? static_cast<float>(J) : 0.0f, c = J % 2 ? 1.0f : 0.0f;
+    const float tol = 64 * eps * 8 / h;
+    const float psi = s * f(P[0], P[1], P[2]), chi = c * g(P[0], P[1], P[2]);
+    EXPECT_NEAR(o.outpt_local[0](J, 1), psi, tol);
+    for (int d = 0; d < 3; ++d) {
+      EXPECT_NEAR(o.outpt_local[1 + d](J, 1), s * df[d], tol);
+      EXPECT_NEAR(o.outpt_local[5 + d](J, 1), c * dg[d], tol);
+    }
+    EXPECT_NEAR(o.outpt_local[4](J, 1), chi, tol);
+    EXPECT_NEAR(o.outpt_local[8](J, 1), -psi, tol);
+    EXPECT_NEAR(o.outpt_local[9](J, 1), s * (W[0] * df[0] + W[1] * df[1] + W[2] * df[2]) - chi,
+                tol);
+    EXPECT_NEAR(o.outpt_local[10](J, 1), c * (W[0] * dg[0] + W[1] * dg[1] + W[2] * dg[2]), tol);
+  }
+  solver_dims.isym = saved_isym;
+  panel_arrays = {};
+  solver_panel_arrays = {};
+  offbody_arrays = {};
+  offbody_dims = {};
 }
 
 }  // namespace

@@ -237,13 +237,15 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-  // The local flow at the points is the first step of the run that cannot take them.
+  // The local flow reaches the points; the run stops at its first output step.
   EXPECT_EQ(last_line("solve.LIS"),
-            " ERROR: The local flow at the off-body points (LOCALOFF) is not provided by this build.");
+            " ERROR: OUTPUT: The writing of the time series into the files FILES opened is not "
+            "provided by this build.");
   EXPECT_EQ(read_all("w.off"), "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone\n");
   const auto log = read_lines("debug.log");
   EXPECT_TRUE(any_line_has(log, "Reading off-body kinematics ..."));
   EXPECT_TRUE(any_line_has(log, "Enter BFSPEEDOFF:"));
+  EXPECT_TRUE(any_line_has(log, "Enter LOCALOFF..."));
   const std::string rows = read_all("wigley.jou2off");
   write_file("wigley.jou2off", rows.substr(0, rows.size() - 8));
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);

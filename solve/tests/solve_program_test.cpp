@@ -379,7 +379,7 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
   };
   const Case cases[] = {
       {"  MOR_TOPSEL = 1", "ERROR: init_morison_model: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
-      {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: slamming (FILE_SLAM) is not provided by this build."},
+      {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
       {"  MODE = 0", "ERROR: INSLV_NEW: a free body (MODE = 0) is not provided by this build."},
       {"  MODE = 8", "ERROR: Invalid option for MODE, MODE ="},
       {"  MODE = -2", "ERROR: Invalid option for MODE, MODE ="},
