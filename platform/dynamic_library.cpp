@@ -1,6 +1,12 @@
 #include "platform/dynamic_library.hpp"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <utility>
 
@@ -49,6 +55,32 @@ void* DynamicLibrary::symbol(const std::string& name) {
   void* address = dlsym(handle_, name.c_str());
   if (!address) error_ = loader_error("symbol " + name + " not found");
   return address;
+}
+
+bool DynamicLibrary::resolve_file(const std::string& name, std::string& real_path, std::string& error) {
+  real_path.clear();
+  error.clear();
+  if (name.empty()) {
+    error = "no file name given";
+    return false;
+  }
+  const std::string local = name.find('/') == std::string::npos ? "./" + name : name;
+  char buffer[PATH_MAX];
+  if (realpath(local.c_str(), buffer) == nullptr) {
+    error = local + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st{};
+  if (stat(buffer, &st) != 0) {
+    error = std::string(buffer) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = std::string(buffer) + ": not a regular file";
+    return false;
+  }
+  real_path = buffer;
+  return true;
 }
 
 bool DynamicLibrary::close() {

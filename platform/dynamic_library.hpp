@@ -25,6 +25,12 @@ class DynamicLibrary {
   // Releases the library; false with error() set when the loader refuses.
   bool close();
 
+  // The library file a user names, resolved without the loader's search: a
+  // name without a slash stands for the file of that name in the working
+  // folder ("./name"); the result is the file's absolute real path. False
+  // with error set when the file is missing or not a regular file.
+  static bool resolve_file(const std::string& name, std::string& real_path, std::string& error);
+
   bool is_open() const { return handle_ != nullptr; }
   const std::string& error() const { return error_; }
 

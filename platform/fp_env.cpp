@@ -90,6 +90,10 @@ FpEnvironment save_fp_environment() {
 
 void restore_fp_environment(const FpEnvironment& saved) { std::fesetenv(&saved.env); }
 
+int raised_fp_flags(int mask) { return from_except(std::fetestexcept(to_except(mask))); }
+
+void clear_fp_flags(int mask) { std::feclearexcept(to_except(mask)); }
+
 namespace {
 
 void write_stderr(const char* text) {

@@ -27,6 +27,10 @@ bool disable_fp_traps(int mask);
 // The traps that are on now.
 int enabled_fp_traps();
 
+// The exception flags of the mask that are raised now, and their clearing.
+int raised_fp_flags(int mask);
+void clear_fp_flags(int mask);
+
 // A trapped floating-point operation ends the process with one line on
 // standard error naming the kind ("ERROR: Floating-point halt: invalid
 // operation.") and exit status 2, instead of a bare signal.

@@ -568,9 +568,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
       if (v != 0.0f) return true;
     return false;
   };
-  // A forced body moves by its prescribed harmonic motion and needs no
-  // forces; a free body needs the hydrodynamic forces of a later build.
-  if (inp.MODE == 0) support::stop_not_provided(unit, r + "a free body (MODE = 0)");
   const int32_t last_mode = solver_dims.nmot == 6 ? 7 : solver_dims.nmot;  // 7 on a rigid body is the fixed body
   if (inp.MODE < -1 || inp.MODE > last_mode) stop(unit, "ERROR: Invalid option for MODE, MODE = ", inp.MODE);
   // The wind-turbine program's records hold the six rigid-body modes; read

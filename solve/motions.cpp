@@ -415,6 +415,4 @@ void SETEUL2(const input::TavikInp& inp, RunState& run, int32_t level) {
   run.EUL = motion_state.euler.m.rot_body_to_earth;
 }
 
-void free_force_dll(const input::TavikInp&, RunState&) {}
-
 }  // namespace tavik::solve

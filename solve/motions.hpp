@@ -119,6 +119,5 @@ void SETEUL(const input::TavikInp& inp, RunState& run, int32_t level);
 // The same inside a Vrem or Rotavo prescribed window: ITRANSFORM decides in
 // place of ILIN and the body-axis velocities stay as the reader set them.
 void SETEUL2(const input::TavikInp& inp, RunState& run, int32_t level);
-void free_force_dll(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

@@ -53,7 +53,6 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
 
 void OUTPOINT_INCIDENT(const input::TavikInp&, RunState&, int32_t) {}
 void OUTPOINT_PRESSURE(const input::TavikInp&, RunState&, int32_t) {}
-void FORCE(const input::TavikInp&, RunState&) {}
 void REGS_UPDATE(const input::TavikInp&, RunState&) {}
 
 }  // namespace tavik::solve

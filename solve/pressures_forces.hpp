@@ -23,7 +23,6 @@ void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, int32_t IT
 void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
-void FORCE(const input::TavikInp& inp, RunState& run);
 void REGS_UPDATE(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

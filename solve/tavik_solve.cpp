@@ -25,6 +25,8 @@
 #include "solve/boundary_value.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/local_flow.hpp"
+#include "solve/force_library.hpp"
+#include "solve/forces.hpp"
 #include "solve/index_sets.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/matrix_preparation.hpp"
@@ -551,7 +553,7 @@ void initial_state(RunState& run) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace("rcij from *****    ");
     if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-    FORCE(inp, run);
+    FORCE(inp, run, 1);
     rcij_trace("rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, 3);
@@ -720,7 +722,7 @@ void pass_physics(RunState& run) {
   }
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-  FORCE(inp, run);
+  FORCE(inp, run, 2);
   inertia_force(run, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
@@ -789,7 +791,7 @@ void end_of_run(RunState& run) {
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok()) support::error_stop();
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
   if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close();
-  if (inp.USE_DLL) free_force_dll(inp, run);
+  if (inp.USE_DLL) free_force_dll(run.units.listing, inp.NPOSDLL);
   geometry::write_debug_log("Deallocate arrays");
   SolverPanelArrays& s = solver_panel_arrays;
   SOLVER_MATRICES& m = solver_matrices;

@@ -65,6 +65,9 @@ void allocate_state(int32_t ntot, int32_t isym) {
   s.pass_acc_levels.allocate(5, ntot, 15);
   for (auto* a : {&s.mass_matrix, &s.mode_force_a}) a->allocate(6, 6);
   for (auto* a : {&s.FTOT, &s.inertia_force, &s.inertia_force_global}) a->allocate(6);
+  for (auto* a : {&s.fpress, &s.FG, &s.FV, &s.FINERT, &s.Fregs}) a->allocate(6);
+  s.force_mode_4.allocate(6, 4), s.force_mode_100.allocate(100, 6), s.force_mode_6.allocate(6, 6);
+  s.force_mode_vecs.allocate(6, 6);
 }
 
 // The newest level of every entry of a history of `levels` levels (level

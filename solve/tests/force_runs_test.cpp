@@ -1,0 +1,202 @@
+// Whole-program runs of tavik_solve with a user force library built from C
+// by the tests: the library named by a bare name is the working folder's
+// file, not one of that name along LD_LIBRARY_PATH, and its force arrives in
+// the body's forces in solver units.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+#include "runtime/units.hpp"
+
+#include "solve/tests/solve_examples.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::last_line;
+using testing::read_all;
+using testing::read_lines;
+using testing::run;
+using testing::TempWorkdir;
+
+// The vertical component of the first "FDLLTOT " debug line, times DENSITY *
+// GRAV as the line writes it.
+double first_library_heave_force(const std::string& file) {
+  for (const auto& l : read_lines(file)) {
+    if (l.rfind("FDLLTOT ", 0) != 0) continue;
+    std::istringstream in(l.substr(8));
+    double t = 0, f1 = 0, f2 = 0, f3 = 0;
+    in >> t >> f1 >> f2 >> f3;
+    return f3;
+  }
+  return -1;
+}
+
+const char* library_input =
+    "  USE_DLL = T\n  NPOSDLL = 1\n  XDLL(1) = 50.0\n  YDLL(1) = 0.0\n  ZDLL(1) = 0.0\n"
+    "  DEBUGLOG = T\n  NSTEP_OUTPUT = 1\n  TMAX = 0.2\n";
+
+// (0, 0, 1e6 N) at one point: FDLLTOT(3) = 1e6 / (rho g L^3), written as
+// 1e6 / L^3 = 1 for L = 100 m (the debug line carries rho g); the decoy of
+// the same name on LD_LIBRARY_PATH would give 2. Float rounding of the
+// scale and back: a few parts in 1e7.
+TEST(ForceLibraryRuns, BareNameIsTheWorkingFoldersLibrary) {
+  TempWorkdir wd("solve_dll");
+  mesh_example("box_barge");
+  fs::copy_file(TAVIK_USER_FORCE_PLAIN, "libuserforce.so");
+  fs::create_directory("decoy");
+  fs::copy_file(TAVIK_USER_FORCE_DECOY, "decoy/libuserforce.so");
+  write_input("box_barge", "dll", std::string(library_input) + "  FILEDLL = 'libuserforce.so'\n");
+  setenv("LD_LIBRARY_PATH", (wd.dir() / "decoy").c_str(), 1);
+  const int status = run({TAVIK_SOLVE_EXE, "/INPUT=dll"});
+  unsetenv("LD_LIBRARY_PATH");
+  const std::string listing = read_all("dll.LIS");
+  // The force evaluation of the initial state runs before the first output;
+  // a build without the time-series writers stops there, at its output.
+  if (status != 0) {
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(listing.find("ERROR: OUTPUT: The writing of the time series"), std::string::npos) << listing;
+  }
+  const std::string real = fs::canonical("libuserforce.so").string();
+  EXPECT_NE(listing.find("INFO: Loading the user force library " + real), std::string::npos) << listing;
+  if (status == 0) {
+    EXPECT_NE(listing.find("CLOSE EXTERNAL DLL"), std::string::npos);
+  }
+  EXPECT_NEAR(first_library_heave_force("debug.log"), 1.0, 1e-6);
+}
+
+// A directory named as the library stops the run before any load.
+TEST(ForceLibraryRuns, DirectoryNamedAsTheLibraryStops) {
+  TempWorkdir wd("solve_dll_dir");
+  mesh_example("box_barge");
+  fs::create_directory("libuserforce.so");
+  write_input("box_barge", "dll", std::string(library_input) + "  FILEDLL = 'libuserforce.so'\n");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dll"}), 2);
+  const std::string listing = read_all("dll.LIS");
+  EXPECT_NE(listing.find("ERROR: The user force library (FILEDLL) cannot be used"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("INFO: Loading"), std::string::npos);
+  EXPECT_EQ(listing.find("FINISHED: SUCCESS"), std::string::npos);
+}
+
+// The heave displacement and velocity of the last completed step in the
+// restart file (solver units): its motion histories follow the step number
+// and the seven flow histories of each half of the body; each holds levels
+// 1 to 4 of the six modes, level first.
+struct Heave {
+  int32_t step = 0;
+  float z = 0, w = 0;
+};
+Heave restart_heave(const std::string& file) {
+  constexpr int32_t unit = 61;
+  rt::OpenSpec o;
+  o.file = file;
+  o.status = rt::FileStatus::Old;
+  o.form = rt::Form::Unformatted;
+  EXPECT_TRUE(rt::open_unit(unit, o).ok()) << file;
+  std::vector<std::vector<std::byte>> recs;
+  std::vector<std::byte> r;
+  while (rt::read_binary_record(unit, r).ok()) recs.push_back(r);
+  (void)rt::close_unit(unit, false);
+  Heave h;
+  if (recs.size() < 17) return h;
+  const auto value = [&](size_t rec, size_t index) {
+    float v = 0;
+    std::memcpy(&v, recs[rec].data() + 4 * index, 4);
+    return v;
+  };
+  std::memcpy(&h.step, recs[0].data(), 4);
+  const size_t motions = 1 + 2 * 7, level4_heave = 3 + 4 * 2;
+  h.z = value(motions, level4_heave);
+  h.w = value(motions + 1, level4_heave);
+  return h;
+}
+
+// The RLA (3, 3) of the run from its ship-particulars file [kg].
+double run_heave_added_mass(const std::string& file) {
+  const auto lines = read_lines(file);
+  for (size_t i = 0; i + 3 < lines.size(); ++i) {
+    if (lines[i].find("RLA:") == std::string::npos) continue;
+    std::istringstream in(lines[i + 3]);
+    double a = 0;
+    for (int k = 0; k < 3; ++k) in >> a;
+    return a;
+  }
+  return -1;
+}
+
+const char* free_heave_input =
+    "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n";
+
+// Free heave decay of the box barge (100 x 20 x 10 m): with a mass of
+// rho (V - 0.5 Awp) it starts 0.5 m below its equilibrium and oscillates
+// about it with the period 2 pi sqrt((m + a33) / c33), c33 = rho g Awp, a33
+// the run's local-flow added mass. The heave velocity turns from up to down
+// between 0.45 and 0.55 periods and back between 0.9 and 1.1 periods: that
+// places the period within 10 %, the margin that the frequency dependence
+// of the added mass (the run's is the local-flow, high-frequency value)
+// and the radiation damping leave. The heave at the turns lies above and
+// below the equilibrium.
+TEST(FreeMotionRuns, BoxBargeHeaveDecayHasTheHydrostaticPeriod) {
+  TempWorkdir wd("solve_heave_decay");
+  mesh_example("box_barge");
+  const double rho = 1025.0, g = 9.80665, L = 100.0, Awp = 100.0 * 20.0, V = Awp * 10.0, dt = 0.1;
+  const double m = rho * (V - 0.5 * Awp);
+  const std::string base = std::string(free_heave_input) + "  MASS = " + std::to_string(m) + "\n";
+  write_input("box_barge", "probe", base + "  TMAX = 0.1\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=probe"}), 0) << last_line("probe.LIS");
+  const double a33 = run_heave_added_mass("box_barge.par");
+  ASSERT_GT(a33, 0.0);
+  const double c33 = rho * g * Awp, T = 2.0 * std::numbers::pi * std::sqrt((m + a33) / c33);
+  SCOPED_TRACE(::testing::Message() << "a33 " << a33 << " kg, T " << T << " s");
+  struct Stop {
+    double fraction;
+    bool rising;  // heave velocity upwards
+  };
+  const Stop stops[] = {{0.45, true}, {0.55, false}, {0.9, false}, {1.1, true}};
+  bool first = true;
+  for (const Stop& s : stops) {
+    const int32_t steps = static_cast<int32_t>(std::lround(s.fraction * T / dt));
+    SCOPED_TRACE(::testing::Message() << "step " << steps);
+    write_input("box_barge", "decay",
+                base + "  TMAX = " + std::to_string(steps * dt) + (first ? "\n" : "\n  ISTART = 1\n"));
+    first = false;
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=decay"}), 0) << last_line("decay.LIS");
+    const Heave h = restart_heave("box_barge.par.restar");
+    ASSERT_EQ(h.step, steps);
+    EXPECT_EQ(h.w > 0.0f, s.rising) << h.w;
+    const double z = h.z * L;  // up from the start; equilibrium at 0.5 m
+    if (s.fraction > 0.5 && s.fraction < 0.6) {
+      EXPECT_GT(z, 0.5);
+    }
+    if (s.fraction > 0.8) {
+      EXPECT_LT(z, 0.5);
+    }
+  }
+}
+
+// A free body of mass rho V with G above B on its vertical stays at rest in
+// calm water: weight and buoyancy cancel up to the panel integration of the
+// volume (within 1e-3 of L B T), whose equilibrium shift 1e-3 V / Awp = 1 cm
+// the heave approaches by 1 - cos(2 pi t / T) < 0.1 after one second, so it
+// stays below 1 mm (1e-5 L).
+TEST(FreeMotionRuns, FloatingBoxStaysAtRest) {
+  TempWorkdir wd("solve_free_rest");
+  mesh_example("box_barge");
+  write_input("box_barge", "rest", std::string(free_heave_input) + "  MASS = 2.05E7\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rest"}), 0) << last_line("rest.LIS");
+  const Heave h = restart_heave("box_barge.par.restar");
+  EXPECT_EQ(h.step, 10);
+  EXPECT_LT(std::fabs(h.z), 1e-5f);
+}
+
+}  // namespace
+}  // namespace tavik::solve::test

@@ -1,0 +1,99 @@
+#include "solve/forces.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "solve/auxiliary_forces.hpp"
+#include "solve/input_interpretation.hpp"
+#include "solve/mass_modes.hpp"
+#include "solve/motions.hpp"
+#include "solve/tests/rigid_body_arrays.hpp"
+
+namespace tavik::solve {
+namespace {
+
+// A rigid body's arrays as the array sizing leaves them, at rest.
+RunState body_at_rest() {
+  test::allocate_rigid_body_arrays();
+  force_state = ForceState{};
+  body_matrices = BodyMatrices{};
+  auxiliary_forces = AUXILIARY_FORCES{};
+  motion_state = MotionState{};
+  interpreted_input = InterpretedInput{};
+  motion_state.euler.m.rot_body_to_earth = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  RunState run;
+  input::preset_tavik_inp(*run.inp);
+  run.inp->ALENGTH = 100.0f, run.inp->GRAV = 9.80665f, run.inp->DENSITY = 1025.0f;
+  run.free_motion_flag = 1;
+  run.mstep = 3;
+  return run;
+}
+
+// Archimedes: the calm-water pressure force of a floating box is (0, 0, V)
+// with the moment V x B (solver units); a mass m = V with G on the vertical
+// through B leaves no total force, whatever the height of G above B.
+TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
+  RunState run = body_at_rest();
+  input::TavikInp& inp = *run.inp;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const float V = 0.002f, xB = 0.03f, yB = 0.0f;
+  s.fpress(3) = V, s.fpress(4) = V * yB, s.fpress(5) = -V * xB;
+  interpreted_input.body_mass = V;
+  run.particulars.V = V;
+  inp.XCG = xB, inp.YCG = yB, inp.ZCG = -0.01f;  // B lies at -0.05
+  s.restoring_part_2(4, 4) = s.restoring_part_2(5, 5) = 0.001f;
+  for (int i = 1; i <= 6; ++i) s.mass_matrix(i, i) = V;
+  FORCE(inp, run, 2);
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(s.FTOT(i), 0.0f) << i;
+    EXPECT_EQ(s.force_hist(4, i), 0.0f) << i;
+  }
+}
+
+// The body's structural damping and stiffness come in the units of the mass
+// file (per unit density, times in seconds): FORCE applies them in solver
+// units, damping times sqrt(L/g) / L^3 and stiffness times (L/g) / L^3; the
+// added matrices of the input are solver units already.
+TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
+  RunState run = body_at_rest();
+  input::TavikInp& inp = *run.inp;
+  SolverPanelArrays& s = solver_panel_arrays;
+  run.free_motion_flag = 0;
+  body_matrices.body_damping.allocate(6, 6);
+  body_matrices.body_stiffness.allocate(6, 6);
+  body_matrices.body_damping(3, 3) = 2.0e6f;
+  body_matrices.body_stiffness(3, 3) = 5.0e7f;
+  inp.ADD_DAMP(3, 3) = 0.01f;
+  s.body_vel_hist(4, 3) = 0.1f, s.SDIS(4, 3) = 0.2f;
+  FORCE(inp, run, 2);
+  const float L = 100.0f, g = 9.80665f, rho = 1025.0f, T = std::sqrt(L / g), m = rho * L * L * L;
+  const float B = 2.0e6f * T / m + 0.01f, K = 5.0e7f * T * T / m;
+  EXPECT_NEAR(forces::FHULLB(3), -B * 0.1f, 1e-6f * B);
+  EXPECT_NEAR(forces::FHULLC(3), -K * 0.2f, 1e-6f * K);
+}
+
+// A prescribed auxiliary force of one record is constant: it reaches the
+// total at every time, its moment about the origin included.
+TEST(Forces, AuxiliaryForceOfOneRecordIsConstant) {
+  RunState run = body_at_rest();
+  input::TavikInp& inp = *run.inp;
+  run.free_motion_flag = 0;
+  AUXILIARY_FORCES& a = auxiliary_forces;
+  a.nfaux = 1, a.nfaux_steps = 1, a.faux_moments = 1;
+  a.faux_time.allocate(1);
+  a.faux_time(1) = 5.0f;
+  a.faux.allocate(6, 1, 1);
+  a.faux(3, 1, 1) = 0.5f;
+  a.faux_positions(1, 1) = 0.2f;
+  for (float t : {0.0f, 5.0f, 9.0f}) {
+    run.time = t;
+    FORCE(inp, run, 2);
+    EXPECT_FLOAT_EQ(forces::FAUXTOT(3), 0.5f);
+    EXPECT_FLOAT_EQ(forces::FAUXTOT(5), -0.2f * 0.5f);
+    EXPECT_FLOAT_EQ(solver_panel_arrays.FTOT(3), 0.5f);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve

@@ -1,0 +1,48 @@
+/* A user force library for the solver's tests, built three ways:
+ *  default          one point: (0, 0, USER_FORCE_FZ) N; further points echo
+ *                   the state the solver passed, so that the test can check
+ *                   its conversion to metres, seconds and degrees;
+ *  USER_FORCE_DIVIDE  raises a division by zero and leaves the flag set;
+ *  USER_FORCE_FEW_TESTS  lacks the test entries MAX2INT and ARRAY. */
+#include "include/tavik/force_library.h"
+
+#ifndef USER_FORCE_FZ
+#define USER_FORCE_FZ 1.0e6f
+#endif
+
+void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* positions, const float* wave_input,
+                   const float* displacement, const float* velocity, const float* acceleration,
+                   const float* displacement_integral, float track_x, float track_y, float speed, float time,
+                   float* result) {
+  (void)ILIN;
+  for (int32_t k = 0; k < 6 * npos; ++k) result[k] = 0.0f;
+  result[2] = USER_FORCE_FZ;
+#ifdef USER_FORCE_DIVIDE
+  volatile float zero = 0.0f;
+  volatile float q = 1.0f / zero;
+  (void)q;
+#endif
+  if (npos >= 2) {
+    float* r = result + 6;
+    r[0] = time, r[1] = speed, r[2] = displacement[3], r[3] = velocity[3], r[4] = acceleration[3];
+    r[5] = displacement_integral[0];
+  }
+  if (npos >= 3) {
+    float* r = result + 12;
+    r[0] = track_x, r[1] = track_y, r[2] = (float)in_loop, r[3] = positions[6], r[4] = wave_input[2];
+    r[5] = displacement[0] + velocity[0] + acceleration[0];
+  }
+}
+
+void MAX2(float a, float b, float* result) { *result = a > b ? a : b; }
+void SUM2(float a, float b, float* result) { *result = a + b; }
+void SUM2NEW(const float* AA, const float* BB, float* CC) {
+  CC[0] = AA[0] + BB[0];
+  CC[1] = AA[1] + BB[1];
+}
+#ifndef USER_FORCE_FEW_TESTS
+void MAX2INT(int32_t i, int32_t j, int32_t* result) { *result = i > j ? i : j; }
+void ARRAY(const float* AA, float* BB) {
+  for (int k = 0; k < 12; ++k) BB[k] = 2.0f * AA[k];
+}
+#endif
