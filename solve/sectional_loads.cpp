@@ -9,11 +9,13 @@
 #include "input/tavik_inp.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/auxiliary_forces.hpp"
+#include "solve/faux_interpolation.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/mass_modes.hpp"
 #include "solve/motions.hpp"
 #include "solve/panel_model.hpp"
-#include "solve/steering.hpp"
+#include "solve/pressures.hpp"
+#include "solve/forces.hpp"
 #include "solve/waterline.hpp"
 
 namespace tavik::solve {
@@ -375,34 +377,6 @@ void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const Loa
   }
 }
 
-void auxiliary_loads_at(float t, int32_t naux, int32_t n, const float* tau, const float* forces,
-                        int32_t& interval, float* loads) {
-  const int64_t per_time = 6 * static_cast<int64_t>(naux);
-  std::fill(loads, loads + per_time, 0.0f);
-  if (naux < 1 || n < 1) return;
-  int32_t i = n;   // sample taken with weight 1 - w
-  float w = 0.0f;  // weight of sample i - 1
-  if (n == 1 || t > tau[n - 1]) {
-    i = n;
-    if (n >= 2) interval = n;
-  } else if (t <= tau[0]) {
-    i = 1;
-  } else {
-    // Time never decreases in a run; a saved interval beyond the time (a new
-    // run in the same process) starts the search again.
-    int32_t k = std::clamp(interval, 2, n);
-    if (tau[k - 2] >= t) k = 2;
-    while (k < n && t > tau[k - 1]) ++k;
-    interval = k;
-    i = k;
-    const float span = tau[k - 1] - tau[k - 2];
-    w = span > 0.0f ? (tau[k - 1] - t) / span : 0.0f;
-  }
-  const float* Fi = forces + per_time * (i - 1);
-  const float* Fp = i >= 2 ? forces + per_time * (i - 2) : Fi;
-  for (int64_t v = 0; v < per_time; ++v) loads[v] = (1.0f - w) * Fi[v] + w * Fp[v];
-}
-
 // ---- the program's call ------------------------------------------------------
 
 namespace {
@@ -446,13 +420,20 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
 
   LoadBodyPoints& b = in.points;
   b.npan = std::min<int32_t>(solver_dims.npan, static_cast<int32_t>(pa.body_area.size()));
-  b.nwet = std::max(0, b.npan - solver_dims.npan_dry);
+  b.nwet = std::min(b.npan, run.panel_counts.nbody);
   b.coords = pa.body_xct.data();
   b.normal = pa.body_nvec.data();
   b.ld_normal = pa.body_nvec.extent(1);
   b.area = pa.body_area.data();
   b.panel = pa.body_pan.data();
-  in.pressures.components = view_of(sp.pass_acc_levels, 5 * static_cast<int64_t>(b.npan) * 15);
+  LoadPressures& p = in.pressures;
+  p.components = view_of(pressure::pressure_components(), 5 * static_cast<int64_t>(b.npan) * 15);
+  int32_t panels = 0;
+  for (int32_t i = 1; i <= b.npan; ++i) panels = std::max(panels, b.panel[i - 1]);
+  p.panel_total = view_of(pressure::panel_total_pressure(), panels);
+  p.hydrostatic = view_of(pressure::point_hydrostatic_pressure(), b.npan);
+  p.froude_krylov = view_of(pressure::point_froude_krylov_pressure(), b.npan);
+  p.greenwater = view_of(pressure::point_greenwater_pressure(), b.npan);
 
   in.motion.ndof = ndof;
   in.motion.x = x.data(), in.motion.v = v.data(), in.motion.a = a.data();
@@ -474,22 +455,30 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
                                sp.FDLL.extent(1), 1, 6};
   }
   // Rudders and jets: the forces of the latest PILOT call at the entries' points.
-  if (inp.IRUD > 0 && rudder_state.Frud.size() > 0) {
+  FA<float, 2>& Frud = forces::Frud();
+  if (inp.IRUD > 0 && Frud.size() > 0) {
     st.rudder_points.resize(3 * static_cast<size_t>(inp.IRUD));
     for (int32_t r = 1; r <= inp.IRUD; ++r) {
       float* q = st.rudder_points.data() + 3 * (r - 1);
       q[0] = inp.RUD_XR(r), q[1] = inp.RUD_YR(r), q[2] = inp.RUD_ZR(r);
     }
-    in.rudders = PointLoadList{inp.IRUD, st.rudder_points.data(), rudder_state.Frud.data(), 1,
-                               rudder_state.Frud.extent(1), 3};
+    in.rudders = PointLoadList{inp.IRUD, st.rudder_points.data(), Frud.data(), 1, Frud.extent(1), 3};
+  }
+  // The four mooring lines at their points (line first in the run's table).
+  FA<float, 2>& FM = forces::FMOORING();
+  if (run.spring_data_count > 0 && FM.size() >= 4 * static_cast<size_t>(FM.extent(1))) {
+    for (int j = 1; j <= 4; ++j)
+      for (int c = 1; c <= 3; ++c) st.mooring_points[static_cast<size_t>(3 * (j - 1) + c - 1)] = line_at(run.spring_data, j, c);
+    in.mooring = PointLoadList{4, st.mooring_points.data(), FM.data(), FM.extent(1), 1, 3};
   }
   const AUXILIARY_FORCES& af = auxiliary_forces;
   if (af.nfaux >= 1 && af.nfaux_steps >= 1) {
-    // The series at the step's time, once for the three groups of a step.
+    // The series at the step's time, once for the three groups of a step,
+    // through the one interpolation the force model and the writer use.
     if (st.mapped_step != run.mstep || st.auxiliary.empty()) {
       st.auxiliary.assign(6 * static_cast<size_t>(af.nfaux), 0.0f);
-      auxiliary_loads_at(run.time, af.nfaux, af.nfaux_steps, af.faux_time.data(), af.faux.data(),
-                         st.faux_interval, st.auxiliary.data());
+      const FauxWeights w = faux_weights(af.faux_time, af.nfaux_steps, run.time, st.faux_interval);
+      for (int32_t j = 1; j <= af.nfaux; ++j) faux_record(af.faux, j, w, st.auxiliary.data() + 6 * (j - 1));
     }
     in.auxiliary = PointLoadList{af.nfaux, af.faux_positions.data(), st.auxiliary.data(), 6, 1, 6};
   }

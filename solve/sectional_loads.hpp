@@ -152,21 +152,14 @@ void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const Loa
 // a x b into out.
 void loads_cross_product(float out[3], const float a[3], const float b[3]);
 
-// The auxiliary forces at time t from the series (times tau(1..n), forces
-// 6 x naux x n): constant at the first sample up to its time, linear between
-// samples, constant at the last sample after it, constant for a series of one
-// sample. interval is the saved interval index, moved forward only.
-//   [out] loads (6 x naux)
-void auxiliary_loads_at(float t, int32_t naux, int32_t n, const float* tau, const float* forces,
-                        int32_t& interval, float* loads);
-
 // The saved state of the program's LOADS calls.
 struct SectionalLoadState {
-  int32_t faux_interval = 2;  // interval of the auxiliary-force series
+  int32_t faux_interval = 2;  // search start in the auxiliary-force series
   int32_t mapped_step = -1;   // step whose points frame holds
   LoadPointFrame frame;
   std::vector<float> auxiliary;  // 6 x naux at the step's time
-  std::vector<float> rudder_points;  // 3 x IRUD
+  std::vector<float> rudder_points;   // 3 x IRUD
+  std::array<float, 12> mooring_points{};  // 3 x 4
 };
 inline SectionalLoadState sectional_load_state;
 

@@ -14,6 +14,7 @@
 #include "input/tavik_inp.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/bvp_arrays.hpp"
+#include "solve/forces.hpp"
 #include "solve/mass_modes.hpp"
 #include "solve/mode_shapes.hpp"
 #include "support/run/exit_program.hpp"
@@ -433,7 +434,6 @@ void INIT_PILOT(const input::TavikInp&, RunState& run) {
   if (inp.IRUD > 0 && inp.IRUD_WAVE > 0)
     support::stop_not_provided(run.units.listing, "INIT_PILOT: the incident-wave velocity at the rudders (IRUD_WAVE)");
   const int32_t n = solver_dims.nmot;
-  rudder_state.Frud.allocate(max_rudder_entries, n);
   const SolverPanelArrays& sp = solver_panel_arrays;
   auto square = [n](const rt::FArray<float, 2>& a) {
     return static_cast<int64_t>(a.size()) >= static_cast<int64_t>(n) * n && a.extent(1) == n ? a.data() : nullptr;
@@ -453,13 +453,13 @@ void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t fir
     return s;
   };
   PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, pilot_arrays, rudder_state,
-        run.rudder_angle, rudder_state.Frud, {}, shape);
+        run.rudder_angle, forces::Frud(), {}, shape);
 }
 
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run) {
-  if (rudder_state.Frud.size() == 0) return;
+  if (forces::Frud().size() == 0) return;
   WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, solver_panel_arrays.SDIS, inp.IRUD,
-                      inp.DENSITY, inp.GRAV, run.rudder_angle, rudder_state.Frud);
+                      inp.DENSITY, inp.GRAV, run.rudder_angle, forces::Frud());
 }
 
 }  // namespace tavik::solve

@@ -67,9 +67,6 @@ struct RudderState {
   float dsway = 0;            // filtered sway at the autopilot reference point
   float vyaw = 0;             // yaw-rate estimate
   float yaw_integral = 0;     // integral term of the law
-  // The generalised force of every entry (100 x ndof, entry first), formed
-  // by PILOT for the force assembly and the sectional loads.
-  rt::FArray<float, 2> Frud;
   // PILOT's own state between calls.
   bool zigzag_first_leg = true;
   int32_t pilot_file_unit = 0;
@@ -132,7 +129,7 @@ PilotSettings pilot_settings(const input::TavikInp& inp, const RunState& run);
 // result output.
 void INIT_PILOT(const input::TavikInp& inp, RunState& run);
 // The force assembly's call at history level (3 initial, 4 in the loop);
-// the forces are left in rudder_state.Frud.
+// the forces are left in the force assembly's Frud.
 void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t first_stage);
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run);
 

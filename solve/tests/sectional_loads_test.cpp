@@ -258,28 +258,5 @@ TEST_F(TwoPoints, InertiaAndLinearGravity) {
   EXPECT_EQ(cuts.c(1, 2, 3), 4.0f);
 }
 
-// The auxiliary-force series: held at its first sample up to its time and
-// at its last after it, linear between, constant for a single sample.
-TEST(AuxiliaryLoads, ClampedAtBothEndsAndConstantForOneSample) {
-  const float tau[3] = {1, 2, 4};
-  std::vector<float> forces(6 * 3);
-  for (int s = 0; s < 3; ++s) forces[static_cast<size_t>(6 * s + 2)] = 10.0f * (s + 1);
-  struct Case {
-    float t, expected;
-  } cases[] = {{0.0f, 10}, {1.0f, 10}, {1.5f, 15}, {2.0f, 20}, {3.0f, 25}, {4.0f, 30}, {9.0f, 30}};
-  int32_t interval = 2;
-  for (const Case& c : cases) {
-    float loads[6];
-    auxiliary_loads_at(c.t, 1, 3, tau, forces.data(), interval, loads);
-    EXPECT_FLOAT_EQ(loads[2], c.expected) << c.t;
-  }
-  interval = 2;
-  for (float t : {-1.0f, 0.5f, 7.0f}) {
-    float loads[6];
-    auxiliary_loads_at(t, 1, 1, tau, forces.data(), interval, loads);
-    EXPECT_EQ(loads[2], 10.0f) << t;
-  }
-}
-
 }  // namespace
 }  // namespace tavik::solve
