@@ -7,9 +7,6 @@
 
 namespace tavik::fourier {
 
-// Unit of the point series while one analysis reads it.
-inline constexpr int32_t point_series_unit = 20;
-
 //   [in] ispeed, dataset (1-based), entry_offset (entries of the heading
 //        before this run's), calm_flag (-1: the speed's calm-sea means hold)
 void analyse_dataset(int32_t ispeed, int32_t dataset, int32_t entry_offset, int32_t calm_flag);

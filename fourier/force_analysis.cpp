@@ -122,12 +122,9 @@ void add_means(const FourierDataset& d, bool means_given) {
 
 void restrained_body(const FourierDataset& d, int32_t period_offset, bool means_given) {
   for (int32_t k = 1; k <= d.ncomp; ++k) {
-    const size_t kk = static_cast<size_t>(k - 1);
     for (int32_t j = 1; j <= 6; ++j) {
       const Coefficients c = coefficients(d, k, j);
-      const complex_f amplitude(c.a / d.comp_amp[kk], -d.comp_sign[kk] * c.b / d.comp_amp[kk]);
-      fourier_arrays.exc_force(j, period_offset + k) =
-          amplitude * std::polar(1.0f, -d.comp_phase[kk]);
+      fourier_arrays.exc_force(j, period_offset + k) = component_transfer_function(d, k, c.a, c.b);
     }
   }
   add_means(d, means_given);

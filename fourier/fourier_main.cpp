@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fourier/amplitude_tables.hpp"
 #include "fourier/analysis_arrays.hpp"
 #include "fourier/analysis_driver.hpp"
+#include "fourier/calm_sea.hpp"
 #include "fourier/common_data.hpp"
 #include "fourier/dataset_checks.hpp"
 #include "fourier/dataset_sorting.hpp"
@@ -14,7 +16,7 @@
 #include "fourier/fourier_parameters.hpp"
 #include "fourier/fourier_records.hpp"
 #include "fourier/result_cards.hpp"
-#include "fourier/unbuilt_analyses.hpp"
+#include "fourier/result_files.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -190,13 +192,15 @@ void analyse_heading(int32_t ispeed, int32_t iheading, SpeedState& st, const std
                      const std::string& load_stem) {
   FourierScalars& s = fourier_scalars;
   FourierArrays& a = fourier_arrays;
-  const SpeedGroup& g = speed_groups[static_cast<size_t>(ispeed - 1)];
+  SpeedGroup& g = speed_groups[static_cast<size_t>(ispeed - 1)];
   HeadingSelection h = select_datasets(g, iheading);
   allocate_entries(h.nentries);
   allocate_analysis_arrays(ispeed, iheading, h.nentries, st.calm_flag);
 
   int32_t entry_offset = 0;
-  if (g.calm_run > 0 && iheading == 1) analyse_calm_sea(ispeed, entry_offset, st.calm_flag);
+  // The calm-sea run's means, found without means to impose; a failed
+  // analysis of it leaves the speed without a calm-sea run.
+  if (g.calm_run > 0 && iheading == 1) analyse_calm_sea(g.calm_run, entry_offset, false);
   if (g.calm_run <= 0) {
     (void)rt::write_list(print_unit, " ");
     (void)rt::write_list(print_unit, "No calm sea run for speed ", g.speed);
@@ -218,9 +222,8 @@ void analyse_heading(int32_t ispeed, int32_t iheading, SpeedState& st, const std
     }
     if ((s.npanels > 0 || s.common_npress > 0) && d.run_kind == 1 && a.entry_mode.allocated())
       for (int32_t j = 1; j <= n; ++j) a.entry_mode(a.entry_column(entry_offset + j)) = d.MODE;
-    print_motion_amplitudes(first_result_unit, ispeed, a.headings(iheading), h.mode_start, n,
-                            h.nentries, entry_offset, d.XMTN, d.YMTN, d.ZMTN, d.run_kind, d.MODE,
-                            d.GRAV);
+    print_motion_amplitudes(fmout_unit, g.speed, a.headings(iheading), n, entry_offset, d.XMTN,
+                            d.YMTN, d.ZMTN, d.run_kind, d.MODE, d.GRAV);
     entry_offset += n;
     st.last_kind = d.run_kind;
   }
@@ -258,7 +261,7 @@ void analyse_speeds(const std::string& run_name, const std::string& load_stem) {
     if (s.npanels > 0) {
       const FourierDataset& first = fourier_datasets[0];
       if (st.last_kind == 2 && s.WRITE5PFILE)
-        print_diffraction_pressures(first.DENSITY, first.GRAV, first.ALENGTH);
+        print_diffraction_pressures(first.DENSITY, first.GRAV);
       if (a.detail_freqs.allocated()) a.detail_freqs.deallocate();
       if (a.detail_pressures.allocated()) a.detail_pressures.deallocate();
     }
@@ -330,6 +333,7 @@ void fourier_main() {
   analyse_speeds(run_name, load_stem);
 
   close_interface_files();
+  close_result_files();
   support::write_finished_success(print_unit);
   support::PRGEND(rt::trim_right(id.name));
 }

@@ -73,6 +73,10 @@ struct FourierScalars {
   bool DRY_PRESS = false;    // the solver's dry-panel pressure switch
   int32_t NPOSDLL = 0;       // positions of the user force library
   bool HS_INCLUDED = false;  // the solver kept the hydrostatic pressure in its pressure output
+
+  // ---- Members of the point-quantity and sectional-load analyses ----
+  int32_t nsteps_required_dataset = 0;  // the dataset whose window nsteps_required is
+  // ---- end of the analyses' members ----
 };
 
 inline FourierScalars fourier_scalars;
@@ -103,9 +107,9 @@ struct FourierDataset {
   std::string FILEWEL = "0";  // wave-elevation series
   std::string offbody_file = "0";    // off-body kinematics series
   std::string dll_force_file = "0";  // user-library force series
-  float ALENGTH = 0.0f;              // reference length [m]
-  float GRAV = 0.0f;                 // acceleration of gravity [m/s^2]
-  float DENSITY = 0.0f;              // water density [kg/m^3]
+  float ALENGTH = 1.0f;              // reference length [m]
+  float GRAV = 9.81f;                // acceleration of gravity [m/s^2]
+  float DENSITY = 1025.0f;           // water density [kg/m^3]
   int32_t run_kind = 3;   // 1 forced oscillation, 2 restrained body in waves, 3 free body in waves
   bool calm_sea = false;  // the run has no waves (its one component is artificial)
   int32_t ILIN = 0;       // > 0: nonlinear run

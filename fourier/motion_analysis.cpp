@@ -19,14 +19,11 @@ constexpr int32_t motion_header_lines = 3;
 
 enum class Record { displacement, velocity, acceleration };
 
-// The transfer function of component k of signal j in the last fit:
-// ((a - i s b) / A) e^(-i phi), in single precision.
+// The transfer function of component k of signal j in the last fit.
 complex_f transfer_function(const FourierDataset& d, int32_t k, int32_t j) {
   const rt::FArray<float, 2>& c = fourier_arrays.coef_6dof;
-  const size_t kk = static_cast<size_t>(k - 1);
-  const float a = c(d.coef_offset + k, j), b = c(d.nfit + d.coef_offset + k, j);
-  const complex_f amplitude(a / d.comp_amp[kk], -d.comp_sign[kk] * b / d.comp_amp[kk]);
-  return amplitude * std::polar(1.0f, -d.comp_phase[kk]);
+  return component_transfer_function(d, k, c(d.coef_offset + k, j),
+                                     c(d.nfit + d.coef_offset + k, j));
 }
 
 // The reported motion from a velocity or acceleration transfer function;

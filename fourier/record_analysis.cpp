@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <new>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace tavik::fourier {
 
 namespace {
 
-constexpr int32_t max_records = 10'000'000;
+constexpr int32_t max_records = max_series_records;
 constexpr int32_t nsignals = 7;
 
 struct Sample {
@@ -79,21 +80,6 @@ bool read_window(int32_t unit, const FourierDataset& d, int32_t I0, int32_t v, b
   return true;
 }
 
-void build_frequency_list(FourierDataset& d, float omega_min, float omega_max) {
-  const std::vector<float>& w = d.comp_omega_e;
-  if (d.ncomp == 1) {
-    d.fit_freqs = {w[0], std::min(1.5f * w[0], omega_max)};
-  } else {
-    const int32_t n = d.ncomp;
-    d.fit_freqs.clear();
-    if (d.coef_offset == 1) d.fit_freqs.push_back(std::max(2.0f * w[0] - w[1], omega_min));
-    d.fit_freqs.insert(d.fit_freqs.end(), w.begin(), w.begin() + n);
-    d.fit_freqs.push_back(
-        std::min(2.0f * w[static_cast<size_t>(n - 1)] - w[static_cast<size_t>(n - 2)], omega_max));
-  }
-  d.nfit = static_cast<int32_t>(d.fit_freqs.size());
-}
-
 void print_incoming_wave(int32_t dataset, FourierDataset& d) {
   const float pi = fourier_scalars.pi;
   const rt::FArray<float, 2>& c = fourier_arrays.coef_6dof;
@@ -127,6 +113,33 @@ void print_incoming_wave(int32_t dataset, FourierDataset& d) {
 
 }  // namespace
 
+int32_t required_window_steps(const FourierDataset& d, float dt) {
+  const float steps = dt > 0.0f ? d.required_length / dt + 1.0f : 0.0f;
+  return dt > 0.0f && steps < static_cast<float>(max_records) ? static_cast<int32_t>(steps)
+                                                              : max_records;
+}
+
+void build_analysis_frequencies(FourierDataset& d, float omega_min, float omega_max) {
+  const std::vector<float>& w = d.comp_omega_e;
+  if (d.ncomp == 1) {
+    d.fit_freqs = {w[0], std::min(1.5f * w[0], omega_max)};
+  } else {
+    const int32_t n = d.ncomp;
+    d.fit_freqs.clear();
+    if (d.coef_offset == 1) d.fit_freqs.push_back(std::max(2.0f * w[0] - w[1], omega_min));
+    d.fit_freqs.insert(d.fit_freqs.end(), w.begin(), w.begin() + n);
+    d.fit_freqs.push_back(
+        std::min(2.0f * w[static_cast<size_t>(n - 1)] - w[static_cast<size_t>(n - 2)], omega_max));
+  }
+  d.nfit = static_cast<int32_t>(d.fit_freqs.size());
+}
+
+complex_f component_transfer_function(const FourierDataset& d, int32_t k, float a, float b) {
+  const size_t kk = static_cast<size_t>(k - 1);
+  const float A = d.comp_amp[kk];
+  return complex_f(a / A, -d.comp_sign[kk] * b / A) * std::polar(1.0f, -d.comp_phase[kk]);
+}
+
 void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header_lines,
                    bool means_given, const std::array<float, 6>& means, int32_t& error_flag) {
   FourierDataset& d = fourier_datasets.at(static_cast<size_t>(dataset - 1));
@@ -149,11 +162,9 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
   count_records(series_unit, header_lines, dt, nrec);
 
   // With fewer than two records (or no time step) no window fits either.
-  const float steps = dt > 0.0f ? d.required_length / dt + 1.0f : 0.0f;
-  const int32_t nreq = dt > 0.0f && steps < static_cast<float>(max_records)
-                           ? static_cast<int32_t>(steps)
-                           : max_records;
+  const int32_t nreq = required_window_steps(d, dt);
   s.nsteps_required = nreq;
+  s.nsteps_required_dataset = dataset;
   if (nreq >= nrec) {
     (void)rt::write_list(print_unit, "Required length of time record is ", d.required_length);
     (void)rt::write_list(print_unit, "Required number of time-steps is  ", nreq);
@@ -202,7 +213,7 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
       (void)rt::write_list(print_unit, "WARNING: Too large timestep to capture maximum frequency");
     }
   }
-  if (d.nfit == 0) build_frequency_list(d, omega_min, omega_max);
+  if (d.nfit == 0) build_analysis_frequencies(d, omega_min, omega_max);
 
   const auto n = static_cast<int32_t>(samples.size());
   rt::FArray<float, 2> x;

@@ -68,6 +68,23 @@ TEST(FourierProgram, FreeRunsGiveBackTheirWavesAndMeanForces) {
     EXPECT_NEAR(std::stof(l.substr(l.find(':') + 1)), 1000.0f, 2.0f) << l;
   }
   EXPECT_EQ(forces, 2);
+  // The heave transfer function of each run in .fmout: X / A and the 0.3 rad
+  // lead (17 degrees), to 1e-3 of |H| over whole periods.
+  const auto fmout = read_lines("barge.fmout");
+  int rows = 0;
+  for (size_t k = 0; k + 8 < fmout.size(); ++k) {
+    if (fmout[k].find("MOTION AMPLITUDES IN SURGE-HEAVE-PITCH") == std::string::npos) continue;
+    std::istringstream row(fmout[k + 8]);
+    float speed = 0, heading = 0, period = 0, m1 = 0, p1 = 0, m3 = 0, p3 = 0;
+    row >> speed >> heading >> period >> m1 >> p1 >> m3 >> p3;
+    const float expected = period < 10 ? 0.4f / 0.5f : 0.45f / 0.5f;
+    SCOPED_TRACE(fmout[k + 8]);
+    EXPECT_EQ(heading, 180.0f);
+    EXPECT_NEAR(m3, expected, 1e-3f * expected);
+    EXPECT_EQ(p3, 17.0f);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
   EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
 }
 
@@ -85,18 +102,18 @@ TEST(FourierProgram, NoRunLeftAfterTheChecksIsAnErrorStop) {
   EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
 }
 
-TEST(FourierProgram, AnalysesThisBuildLacksStopAtTheirPlace) {
+TEST(FourierProgram, ACalmSeaRunGivesTheSpeedsMeans) {
   TempWorkdir dir("fourier_program_calm");
   write_barge_files();
   write_free_run("t8", 8.0, 0.4);
   write_free_run("calm", 8.0, 0.0);
   tavik::testing::replace_line("calm.inp", 7, " NOMEGA = 0");
   write_file("barge.inp", "t8.inp\ncalm.inp\n");
-  EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge"}), 2);
+  EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4"}), 0);
   const auto lines = read_lines("barge.LIS");
-  EXPECT_TRUE(any_line_has(
-      lines, "ERROR: The analysis of a calm-sea run (NOMEGA = 0) is not provided by this build."));
-  EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
+  EXPECT_FALSE(any_line_has(lines, "No calm sea run for speed"));
+  EXPECT_FALSE(any_line_has(lines, "Analysis of calm sea run failed"));
+  EXPECT_EQ(last_line("barge.LIS"), " FINISHED: SUCCESS");
 }
 
 TEST(FourierProgram, MissingRunListStopsWithItsName) {

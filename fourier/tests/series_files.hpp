@@ -2,9 +2,12 @@
 // Synthetic solver series in the solver's own record layouts, for the
 // analyses' tests.
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "fourier/fourier_records.hpp"
 #include "runtime/format.hpp"
@@ -41,6 +44,46 @@ inline void write_force_series(const std::string& name, int32_t steps, float dt,
   write_six_component_series(
       name, "title=\"wave force and moment\"\n variables=t,f1,f2,f3,f4,f5,f6,wav\nzone\n", steps,
       dt, at);
+}
+
+// A point series as the solver writes it a record per step (IFORM 1):
+// head lines, then per step the time and the values, `first` of them on the
+// first line (F14.6,1P,100E14.6) and the rest on continuation lines of 14
+// blanks and `per_line` values.
+inline void write_record_series(const std::string& name, const std::string& head, int32_t steps,
+                                float dt, size_t first, size_t per_line,
+                                const std::function<std::vector<double>(double)>& at) {
+  std::string text = head;
+  for (int32_t i = 0; i < steps; ++i) {
+    const float t = dt * static_cast<float>(i);
+    const std::vector<double> v = at(t);
+    std::vector<float> f(v.begin(), v.end());
+    const size_t n1 = std::min(first, f.size());
+    text += rt::format("(F14.6,1P,100E14.6)", t, std::span<const float>(f.data(), n1)) + "\n";
+    for (size_t k = n1; k < f.size(); k += per_line)
+      text += rt::format("(14X,1P,100E14.6)",
+                         std::span<const float>(f.data() + k, std::min(per_line, f.size() - k))) +
+              "\n";
+  }
+  tavik::testing::write_file(name, text);
+}
+
+// A point series as the solver writes it a line per point and step
+// (IFORM 0): three head lines, then per step and point the time, the
+// point's coordinates and its values.
+inline void write_point_series(const std::string& name, int32_t steps, float dt,
+                               const std::vector<std::vector<float>>& coordinates,
+                               const std::function<std::vector<double>(double, size_t)>& at) {
+  std::string text = "title=\"points\"\nvariables=t,x,y,z,values\n zone i= 1 j= 1\n";
+  for (int32_t i = 0; i < steps; ++i) {
+    const float t = dt * static_cast<float>(i);
+    for (size_t p = 0; p < coordinates.size(); ++p) {
+      std::vector<float> f(coordinates[p]);
+      for (double v : at(t, p)) f.push_back(static_cast<float>(v));
+      text += rt::format("(F14.6,1P,100E14.6)", t, std::span<const float>(f)) + "\n";
+    }
+  }
+  tavik::testing::write_file(name, text);
 }
 
 // A run of one wave component (encounter sign +1, input phase 0) whose

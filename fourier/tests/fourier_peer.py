@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Synthetic solver runs and a double-precision peer of the harmonic fit.
+
+Writes, into the folder given as the first argument, the series of solver
+runs with known transfer functions in the layouts the solver writes them
+(free body, restrained body, forced heave, selected pressures, sectional
+loads, a calm-sea run), and for every series a file <series>.peer with the
+fit of its analysis window computed here in double precision:
+
+    the window is the last R + 1 = 630 records (dt = 0.1 s);
+    the mean is the plain average of the window's samples;
+    the mean-removed samples are fitted by sum_k a_k cos(w_k t) + b_k sin(w_k t)
+    in the continuous least-squares sense: the normal matrix holds the exact
+    integrals of the basis products over [t_first, t_last], the right-hand
+    sides are trapezoidal sums over the samples.
+
+Each line of a .peer file is one channel: the mean, then a_k and b_k of the
+analysis frequencies in order. A file <series>.known holds, per channel, the
+mean and the real and imaginary parts of the transfer function per unit wave
+amplitude at each wave component, as the series were made.
+"""
+
+import math
+import os
+import sys
+
+import numpy as np
+
+DT = 0.1
+STEPS = 1001
+WINDOW = 630  # R + 1 samples, R = int(62.85 / 0.1 + 1) = 629
+OMEGAS = np.array([0.4, 0.5, 0.6])  # wave components [rad/s]
+AMPLITUDES = np.array([0.5, 0.8, 1.1])  # wave amplitudes [m]
+PHASES = np.array([0.3, -1.1, 2.0])  # wave phases [rad]
+FIT = np.array([0.3, 0.4, 0.5, 0.6, 0.7])  # guard, components, guard
+CALM_FIT = np.array([0.5, 0.75])  # the calm run's artificial component and 1.5 w
+
+TIMES = DT * np.arange(STEPS)
+
+
+def e14(v):
+    """Fortran 1PE14.6."""
+    return "%14.6E" % v
+
+
+def f14(v):
+    return "%14.6f" % v
+
+
+def e20(v):
+    """Fortran 1PE20.10."""
+    return "%20.10E" % v
+
+
+def wave(t):
+    return sum(a * np.cos(w * t + p) for w, a, p in zip(OMEGAS, AMPLITUDES, PHASES))
+
+
+def response(t, mean, raos, scale=1.0):
+    """mean + sum_k Re(H_k A_k e^(i (w_k t + phi_k))) and its time derivatives."""
+    x = np.full_like(t, mean, dtype=float)
+    v = np.zeros_like(t, dtype=float)
+    acc = np.zeros_like(t, dtype=float)
+    for w, a, p, h in zip(OMEGAS, AMPLITUDES, PHASES, raos):
+        z = scale * h * a * np.exp(1j * (w * t + p))
+        x += z.real
+        v += (1j * w * z).real
+        acc += (-w * w * z).real
+    return x, v, acc
+
+
+def write_six(name, head, columns):
+    with open(name, "w") as f:
+        f.write(head)
+        for i, t in enumerate(TIMES):
+            f.write(f14(t) + "".join(e14(c[i]) for c in columns) + "\n")
+
+
+def write_records(name, head, columns, first, per_line, time_format=f14, value_format=e14):
+    with open(name, "w") as f:
+        f.write(head)
+        for i, t in enumerate(TIMES):
+            vals = [c[i] for c in columns]
+            f.write(time_format(t) + "".join(value_format(v) for v in vals[:first]) + "\n")
+            for k in range(first, len(vals), per_line):
+                f.write(" " * 14 + "".join(value_format(v) for v in vals[k:k + per_line]) + "\n")
+
+
+def read_window(name, head_lines, values_per_step):
+    """The last WINDOW steps of a series as list-directed reads see them."""
+    with open(name) as f:
+        tokens = []
+        steps = []
+        for n, line in enumerate(f):
+            if n < head_lines:
+                continue
+            tokens.extend(float(x) for x in line.replace(",", " ").split())
+            if len(tokens) >= values_per_step:
+                steps.append(tokens[:values_per_step])
+                tokens = []
+    data = np.array(steps[-WINDOW:], dtype=float)
+    return data[:, 0], data[:, 1:]
+
+
+def normal_matrix(omega, t1, t2):
+    K = len(omega)
+    A = np.zeros((2 * K, 2 * K))
+    h = (t2 - t1) / 2
+    for p in range(K):
+        for q in range(K):
+            s = omega[q] + omega[p]
+            cs = (math.sin(s * t2) - math.sin(s * t1)) / (2 * s)
+            cc = (math.cos(s * t1) - math.cos(s * t2)) / (2 * s)
+            if p == q:
+                A[p, p] = h + cs
+                A[K + p, K + p] = h - cs
+                A[p, K + p] = A[K + p, p] = cc
+                continue
+            d = omega[q] - omega[p]
+            ds = (math.sin(d * t2) - math.sin(d * t1)) / (2 * d)
+            dc = (math.cos(d * t1) - math.cos(d * t2)) / (2 * d)
+            A[p, q] = cs + ds
+            A[p, K + q] = cc + dc
+            A[K + p, q] = cc - dc
+            A[K + p, K + q] = ds - cs
+    return A
+
+
+def peer_fit(t, x, omega):
+    """Rows per channel: mean, a_1..a_K, b_1..b_K."""
+    mean = x.mean(axis=0)
+    w = x - mean
+    weights = np.zeros_like(t)
+    dt = np.diff(t)
+    weights[:-1] += dt / 2
+    weights[1:] += dt / 2
+    basis = np.concatenate([np.cos(np.outer(omega, t)), np.sin(np.outer(omega, t))])
+    B = (basis * weights) @ w
+    coef = np.linalg.solve(normal_matrix(omega, t[0], t[-1]), B)
+    return np.column_stack([mean, coef.T])
+
+
+def write_peer(name, head_lines, values_per_step, omega=FIT):
+    t, x = read_window(name, head_lines, values_per_step)
+    np.savetxt(name + ".peer", peer_fit(t, x, omega), fmt="%.12e")
+
+
+def write_known(name, means, raos):
+    """raos[channel][component], per unit wave amplitude."""
+    with open(name + ".known", "w") as f:
+        for m, h in zip(means, raos):
+            f.write(" ".join(["%.12e" % m] + ["%.12e %.12e" % (z.real, z.imag) for z in h]) + "\n")
+
+
+MOTION_HEAD = 'title="response"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n'
+FORCE_HEAD = 'title="wave force and moment"\n variables=t,f1,f2,f3,f4,f5,f6,wav\nzone\n'
+
+
+def free_body():
+    """Motions of a free body: six modes with their own transfer functions."""
+    means = [0.01, 0.0, -0.12, 0.2, 0.5, 0.0]
+    raos = [[(0.3 + 0.1 * j) * np.exp(1j * (0.4 * j + 0.2 * k)) for k in range(3)] for j in range(6)]
+    cols = [response(TIMES, m, h) for m, h in zip(means, raos)]
+    eta = wave(TIMES)
+    for suffix, part in (("", 0), ("_vel", 1), ("_acc", 2)):
+        name = "free_mot" + suffix
+        write_six(name, MOTION_HEAD, [c[part] for c in cols] + [eta])
+        write_peer(name, 3, 8)
+    write_known("free_mot", means, raos)
+
+
+def restrained_body():
+    """Exciting forces of a restrained body."""
+    means = [-1.5e3, 0.0, 2.0e4, 0.0, -3.0e5, 0.0]
+    raos = [[(1.0e4 * (j + 1)) * np.exp(1j * (0.3 * j - 0.5 * k)) for k in range(3)]
+            for j in range(6)]
+    cols = [response(TIMES, m, h)[0] for m, h in zip(means, raos)]
+    write_six("fixed_frc", FORCE_HEAD, cols + [wave(TIMES)])
+    write_peer("fixed_frc", 3, 8)
+    write_known("fixed_frc", means, raos)
+
+
+def forced_heave():
+    """Heave force of a forced heave A cos(w t): A (a w^2 cos w t + b w sin w t)."""
+    a = np.array([2.0e5, 1.8e5, 1.7e5])  # added mass [kg]
+    b = np.array([3.0e4, 4.0e4, 3.5e4])  # damping [kg/s]
+    motion = 0.5  # forced-motion amplitude [m]
+    heave = sum(motion * (ak * w * w * np.cos(w * TIMES) + bk * w * np.sin(w * TIMES))
+                for w, ak, bk in zip(OMEGAS, a, b))
+    zero = np.zeros_like(TIMES)
+    write_six("forced_frc", FORCE_HEAD, [zero, zero, heave - 5.0e3, zero, zero, zero, zero])
+    write_peer("forced_frc", 3, 8)
+    # The "transfer functions" known here are the added mass and damping.
+    write_known("forced_frc", [0.0, 0.0, -5.0e3, 0.0, 0.0, 0.0],
+                [[0j] * 3, [0j] * 3, [complex(ak, bk) for ak, bk in zip(a, b)], [0j] * 3, [0j] * 3,
+                 [0j] * 3])
+
+
+def pressures():
+    """Ten selected pressure points, a record per step (7 on the first line)."""
+    means = [100.0 * (p - 4) for p in range(10)]
+    raos = [[(2.0e3 + 300 * p) * np.exp(1j * (0.25 * p + 0.7 * k)) for k in range(3)]
+            for p in range(10)]
+    cols = [response(TIMES, m, h)[0] for m, h in zip(means, raos)]
+    write_records("fixed_prs", " selected pressures\n", cols, 7, 8)
+    write_peer("fixed_prs", 1, 11)
+    write_known("fixed_prs", means, raos)
+
+
+def sectional_loads():
+    """Three x-cuts, a record per step: two cuts (12 values) a line."""
+    means, raos = [], []
+    for k in range(3):
+        for c in range(6):
+            means.append(1.0e4 * (c + 1) * (k + 1))
+            raos.append([(5.0e4 * (c + 1) + 1.0e4 * k) * np.exp(1j * (0.2 * c - 0.3 * k + 0.5 * m))
+                         for m in range(3)])
+    cols = [response(TIMES, m, h)[0] for m, h in zip(means, raos)]
+    head = ' TITLE= "' + "free_x_total.ld".ljust(200) + '"\n'
+    write_records("free_x_total.ld", head, cols, 12, 12, value_format=e20)
+    write_peer("free_x_total.ld", 1, 19)
+    write_known("free_x_total.ld", means, raos)
+
+
+def calm_sea():
+    """A run without waves: steady relative motions and a slow drift-free wobble."""
+    means = [-0.35, 0.2]
+    cols = [m + 1e-3 * np.sin(0.5 * TIMES + p) for p, m in enumerate(means)]
+    write_records("calm_rel", " relative motions\n", cols, 7, 8)
+    write_peer("calm_rel", 1, 3, CALM_FIT)
+    write_known("calm_rel", means, [[0j], [0j]])
+
+
+def main():
+    os.chdir(sys.argv[1])
+    free_body()
+    restrained_body()
+    forced_heave()
+    pressures()
+    sectional_loads()
+    calm_sea()
+
+
+if __name__ == "__main__":
+    main()
