@@ -116,6 +116,28 @@ TEST(FourierProgram, ACalmSeaRunGivesTheSpeedsMeans) {
   EXPECT_EQ(last_line("barge.LIS"), " FINISHED: SUCCESS");
 }
 
+TEST(FourierProgram, ForcedHeaveGivesItsAddedMassAndDamping) {
+  TempWorkdir dir("fourier_program_forced");
+  write_barge_files();
+  testing::write_forced_heave_run("h8", 8.0, 0.5, 2.0e6, 3.0e5);
+  testing::write_forced_heave_run("h12", 12.0, 0.5, 2.0e6, 3.0e5);
+  write_file("heave.inp", "h8.inp\nh12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=heave", "/CYCLES=4"}), 0);
+  EXPECT_EQ(last_line("heave.LIS"), " FINISHED: SUCCESS");
+  // One table per run (its heading line is followed by an empty one); the table's two digits hold a
+  // and b exactly.
+  int rows = 0;
+  const auto fmout = read_lines("heave.fmout");
+  for (size_t k = 0; k + 9 < fmout.size(); ++k) {
+    if (fmout[k].find("ADDED MASS AND DAMPING DUE TO HEAVE") == std::string::npos) continue;
+    SCOPED_TRACE(fmout[k + 9]);
+    EXPECT_NE(fmout[k + 9].find("  0.00E+00  2.00E+06  0.00E+00  0.00E+00  3.00E+05  0.00E+00"),
+              std::string::npos);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
 TEST(FourierProgram, MissingRunListStopsWithItsName) {
   TempWorkdir dir("fourier_program_missing");
   EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE}), 2);  // run name "fourier"
