@@ -18,6 +18,14 @@ namespace tavik::fourier::testing {
 
 using tavik::testing::write_file;
 
+// The program-wide records of a Fourier run as a fresh run starts them.
+inline void reset_fourier_state() {
+  fourier_scalars = {};
+  fourier_arrays = {};
+  fourier_datasets = {};
+  speed_groups = {};
+}
+
 inline constexpr double pi = std::numbers::pi;
 inline constexpr double wave_amplitude = 0.5;  // [m]
 
