@@ -104,9 +104,11 @@ WindowRead read_series_window(int32_t unit, const SeriesLayout& L, int32_t datas
   const int32_t stride = std::max(L.stride, 1);
   auto samples_of = [&](int32_t r) { return (r + stride - 1) / stride; };
   StepRing ring(L.channels());
+  // One slot more than the window's steps: the step being read (which may
+  // be cut off by the end of the file) never overwrites the window's first.
   auto fix_window = [&](int32_t r) {
     w.required = r;
-    ring.set_capacity(static_cast<int64_t>(samples_of(r)) * stride + 1);
+    ring.set_capacity(static_cast<int64_t>(samples_of(r)) * stride + 2);
   };
   // The window of the dataset's own six-degree-of-freedom analysis; a
   // dataset that had none takes the one of this series' time step.

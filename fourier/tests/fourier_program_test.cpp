@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fourier/tests/solver_runs.hpp"
@@ -102,18 +104,72 @@ TEST(FourierProgram, NoRunLeftAfterTheChecksIsAnErrorStop) {
   EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
 }
 
-TEST(FourierProgram, ACalmSeaRunGivesTheSpeedsMeans) {
+// A speed with a calm-sea run (NOMEGA = 0) beside a wave run: the calm
+// run's means are imposed on the wave run's fits (its mean lines repeat the
+// calm run's), and .fmout shows the wave run's motion tables, the heave
+// 0.4 m in the 0.5 m wave leading it by 0.3 rad = 17 degrees: |M3| = 0.8
+// to 1e-3 (whole periods of pure cosines in 7-digit records).
+TEST(FourierProgram, CalmSeaMeansAndTheMotionTables) {
   TempWorkdir dir("fourier_program_calm");
   write_barge_files();
   write_free_run("t8", 8.0, 0.4);
   write_free_run("calm", 8.0, 0.0);
   tavik::testing::replace_line("calm.inp", 7, " NOMEGA = 0");
   write_file("barge.inp", "t8.inp\ncalm.inp\n");
-  EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4"}), 0);
-  const auto lines = read_lines("barge.LIS");
-  EXPECT_FALSE(any_line_has(lines, "No calm sea run for speed"));
-  EXPECT_FALSE(any_line_has(lines, "Analysis of calm sea run failed"));
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge"}), 0);
   EXPECT_EQ(last_line("barge.LIS"), " FINISHED: SUCCESS");
+  const auto means = read_lines("barge.mean");
+  ASSERT_EQ(means.size(), 8u);  // three motion lines and a force line per run
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(means[k + 4], means[k]);
+  EXPECT_EQ(means[0].substr(44, 12), "  -5.000E-02");
+  const auto fmout = read_lines("barge.fmout");
+  size_t row = 0;
+  for (size_t k = 0; k < fmout.size(); ++k)
+    if (fmout[k].find("MOTION AMPLITUDES IN SURGE-HEAVE-PITCH") != std::string::npos) row = k + 8;
+  ASSERT_GT(row, 0u);
+  ASSERT_LT(row, fmout.size());
+  std::istringstream r(fmout[row]);
+  float speed = 0, period = 0, m1 = 0, m3 = 0;
+  int heading = 0, p1 = 0, p3 = 0;
+  r >> speed >> heading >> period >> m1 >> p1 >> m3 >> p3;
+  EXPECT_EQ(heading, 180);
+  EXPECT_FLOAT_EQ(period, 8.0f);
+  EXPECT_NEAR(m3, 0.8f, 1e-3f * 0.8f);
+  EXPECT_EQ(p3, 17);
+  EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+}
+
+// Relative motions of two points written a line per point and step (t, x,
+// y, zrel, then the point's elevations and motions), as the solver writes
+// them with IFORM 0: both runs' series are analysed to their end and
+// .relout is opened with the title block (nsheets + 35 = 36 lines).
+TEST(FourierProgram, RelativeMotionsInThePerPointLayout) {
+  TempWorkdir dir("fourier_program_relative");
+  write_barge_files();
+  for (const auto& [name, T] : {std::pair<std::string, double>{"t8", 8.0}, {"t12", 12.0}}) {
+    write_free_run(name, T, 0.4,
+                   " IFORM = 0, NREL = 2, XREL = 10.0, -10.0, YREL = 2*0.0, ZREL = 2*0.0,\n"
+                   " FILEREL = '" +
+                       name + ".rel'\n");
+    const double w = 2 * std::numbers::pi / T;
+    testing::write_point_series(
+        name + ".rel", 4001, 0.1f, {{10.0f, 0.0f}, {-10.0f, 0.0f}}, [&](double t, size_t p) {
+          const double zrel = 0.3 * std::cos(w * t + (p == 0 ? 0.5 : -0.5));
+          return std::vector<double>{zrel, 0.5 * std::cos(w * t), 0.0, 0.0, 0.0, 0.0};
+        });
+  }
+  write_file("barge.inp", "t8.inp\nt12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge"}), 0);
+  const auto lines = read_lines("barge.LIS");
+  EXPECT_EQ(last_line("barge.LIS"), " FINISHED: SUCCESS");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.find("Analysis of rel. motions completed") !=
+                                   std::string::npos;
+                          }),
+            2);
+  EXPECT_FALSE(any_line_has(lines, "Error reading"));
+  EXPECT_EQ(read_lines("barge.relout").size(), 36u);
 }
 
 TEST(FourierProgram, ForcedHeaveGivesItsAddedMassAndDamping) {

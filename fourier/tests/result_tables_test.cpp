@@ -160,7 +160,8 @@ TEST_F(ResultTables, DiffractionPressures) {
   f.detail_freqs(2) = 1.0f;
   f.detail_pressures.allocate(3, 1, 2);
   const float u = 1025.0f * 9.81f;
-  f.detail_pressures(2, 1, 1) = std::polar(2.0f * u, static_cast<float>(-179.6 * std::numbers::pi / 180));
+  f.detail_pressures(2, 1, 1) =
+      std::polar(2.0f * u, static_cast<float>(-179.6 * std::numbers::pi / 180));
   open_result_files("fixed");
   print_diffraction_pressures(1025.0f, 9.81f);
   close_result_files();

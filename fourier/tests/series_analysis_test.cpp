@@ -42,6 +42,10 @@ class SeriesAnalysis : public ::testing::Test {
     // its own, not the one of dataset 1, which had no motion analysis.
     fourier_datasets = {testing::one_component_run(w, A, 10.0f, 50.0f),
                         testing::one_component_run(w, A, 10.0f, 0.6f)};
+    for (FourierDataset& d : fourier_datasets) {
+      d.DENSITY = 1025.0f;
+      d.GRAV = 9.81f;
+    }
     fourier_scalars.nsteps_required = 7;
     fourier_scalars.nsteps_required_dataset = 2;
   }
@@ -139,6 +143,25 @@ TEST_F(SeriesAnalysis, PerPointAndPerStepLayoutsAgree) {
   }
   EXPECT_EQ(rao[0], rao[1]);
   EXPECT_EQ(mean[0], mean[1]);
+  // A last step cut off by the end of the file (one of its two lines) is
+  // neither counted nor read: the same results.
+  tavik::testing::write_file("wel0",
+                             tavik::testing::read_all("wel0") +
+                                 "   100.100000   1.000000E+06   1.000000E+06   1.000000E+06   "
+                                 "1.000000E+06\n");
+  reset();
+  FourierDataset& d = fourier_datasets[0];
+  d.IFORM = 0;
+  d.FILEWEL = "wel0";
+  d.nwel_points = 2;
+  allocate(fourier_arrays.welev_mean, fourier_arrays.welev_res, 4);
+  int32_t error_flag = -1;
+  analyse_point_quantity(PointQuantity::wave_elevations, 1, 0, false, false, error_flag);
+  ASSERT_EQ(error_flag, 0);
+  for (int32_t c = 1; c <= 4; ++c) {
+    EXPECT_EQ(fourier_arrays.welev_res(c, 1), rao[0][static_cast<size_t>(c - 1)]);
+    EXPECT_EQ(fourier_arrays.welev_mean(c), mean[0][static_cast<size_t>(c - 1)]);
+  }
   const std::complex<double> H = total[1].rao(A);  // channel 4: total elevation of point 2
   EXPECT_NEAR(rao[1][3].real(), H.real(), 2e-4);
   EXPECT_NEAR(rao[1][3].imag(), H.imag(), 2e-4);
