@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fourier/amplitude_tables.hpp"
 #include "fourier/analysis_arrays.hpp"
 #include "fourier/analysis_driver.hpp"
+#include "fourier/calm_sea.hpp"
 #include "fourier/common_data.hpp"
 #include "fourier/dataset_checks.hpp"
 #include "fourier/dataset_sorting.hpp"
@@ -14,8 +16,6 @@
 #include "fourier/fourier_parameters.hpp"
 #include "fourier/fourier_records.hpp"
 #include "fourier/result_cards.hpp"
-#include "fourier/amplitude_tables.hpp"
-#include "fourier/calm_sea.hpp"
 #include "fourier/result_files.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
@@ -198,6 +198,8 @@ void analyse_heading(int32_t ispeed, int32_t iheading, SpeedState& st, const std
   allocate_analysis_arrays(ispeed, iheading, h.nentries, st.calm_flag);
 
   int32_t entry_offset = 0;
+  // The calm-sea run's means, found without means to impose; a failed
+  // analysis of it leaves the speed without a calm-sea run.
   if (g.calm_run > 0 && iheading == 1) analyse_calm_sea(g.calm_run, entry_offset, false);
   if (g.calm_run <= 0) {
     (void)rt::write_list(print_unit, " ");

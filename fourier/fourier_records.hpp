@@ -107,9 +107,9 @@ struct FourierDataset {
   std::string FILEWEL = "0";  // wave-elevation series
   std::string offbody_file = "0";    // off-body kinematics series
   std::string dll_force_file = "0";  // user-library force series
-  float ALENGTH = 0.0f;              // reference length [m]
-  float GRAV = 0.0f;                 // acceleration of gravity [m/s^2]
-  float DENSITY = 0.0f;              // water density [kg/m^3]
+  float ALENGTH = 1.0f;              // reference length [m]
+  float GRAV = 9.81f;                // acceleration of gravity [m/s^2]
+  float DENSITY = 1025.0f;           // water density [kg/m^3]
   int32_t run_kind = 3;   // 1 forced oscillation, 2 restrained body in waves, 3 free body in waves
   bool calm_sea = false;  // the run has no waves (its one component is artificial)
   int32_t ILIN = 0;       // > 0: nonlinear run
@@ -240,7 +240,6 @@ struct FourierArrays {
   rt::FArray<complex_f, 2> ptforce_res;
   rt::FArray<float, 1> dllforce_mean;
   rt::FArray<complex_f, 2> dllforce_res;
-
 };
 
 inline FourierArrays fourier_arrays;

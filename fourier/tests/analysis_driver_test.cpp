@@ -42,10 +42,7 @@ class AnalysisDriver : public ::testing::Test {
   }
   static void reset() {
     input::testing::reset_input_state();
-    fourier_scalars = {};
-    fourier_arrays = {};
-    fourier_datasets = {};
-    speed_groups = {};
+    testing::reset_fourier_state();
   }
   // The run's steps up to the first heading's arrays.
   void prepare() {

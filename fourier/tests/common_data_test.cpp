@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
+#include "fourier/tests/solver_runs.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "testing/test_support.hpp"
@@ -71,9 +72,7 @@ class CommonData : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    fourier_scalars = {};
-    fourier_arrays = {};
-    fourier_datasets = {};
+    testing::reset_fourier_state();
   }
   TempWorkdir dir{"fourier_common"};
   CapturedUnit listing{print_unit, "common.LIS"};

@@ -14,6 +14,7 @@
 #include "fourier/dataset_sorting.hpp"
 #include "fourier/fourier_main.hpp"
 #include "fourier/fourier_records.hpp"
+#include "fourier/tests/solver_runs.hpp"
 #include "runtime/text.hpp"
 #include "testing/test_support.hpp"
 
@@ -53,10 +54,7 @@ class DatasetChecks : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    fourier_scalars = {};
-    fourier_arrays = {};
-    fourier_datasets = {};
-    speed_groups = {};
+    testing::reset_fourier_state();
   }
   int32_t check(int32_t i) {
     int32_t status = 0;

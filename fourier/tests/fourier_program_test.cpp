@@ -70,6 +70,23 @@ TEST(FourierProgram, FreeRunsGiveBackTheirWavesAndMeanForces) {
     EXPECT_NEAR(std::stof(l.substr(l.find(':') + 1)), 1000.0f, 2.0f) << l;
   }
   EXPECT_EQ(forces, 2);
+  // The heave transfer function of each run in .fmout: X / A and the 0.3 rad
+  // lead (17 degrees), to 1e-3 of |H| over whole periods.
+  const auto fmout = read_lines("barge.fmout");
+  int rows = 0;
+  for (size_t k = 0; k + 8 < fmout.size(); ++k) {
+    if (fmout[k].find("MOTION AMPLITUDES IN SURGE-HEAVE-PITCH") == std::string::npos) continue;
+    std::istringstream row(fmout[k + 8]);
+    float speed = 0, heading = 0, period = 0, m1 = 0, p1 = 0, m3 = 0, p3 = 0;
+    row >> speed >> heading >> period >> m1 >> p1 >> m3 >> p3;
+    const float expected = period < 10 ? 0.4f / 0.5f : 0.45f / 0.5f;
+    SCOPED_TRACE(fmout[k + 8]);
+    EXPECT_EQ(heading, 180.0f);
+    EXPECT_NEAR(m3, expected, 1e-3f * expected);
+    EXPECT_EQ(p3, 17.0f);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
   EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
 }
 
@@ -153,6 +170,28 @@ TEST(FourierProgram, RelativeMotionsInThePerPointLayout) {
             2);
   EXPECT_FALSE(any_line_has(lines, "Error reading"));
   EXPECT_EQ(read_lines("barge.relout").size(), 36u);
+}
+
+TEST(FourierProgram, ForcedHeaveGivesItsAddedMassAndDamping) {
+  TempWorkdir dir("fourier_program_forced");
+  write_barge_files();
+  testing::write_forced_heave_run("h8", 8.0, 0.5, 2.0e6, 3.0e5);
+  testing::write_forced_heave_run("h12", 12.0, 0.5, 2.0e6, 3.0e5);
+  write_file("heave.inp", "h8.inp\nh12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=heave", "/CYCLES=4"}), 0);
+  EXPECT_EQ(last_line("heave.LIS"), " FINISHED: SUCCESS");
+  // One table per run (its heading line is followed by an empty one); the table's two digits hold a
+  // and b exactly.
+  int rows = 0;
+  const auto fmout = read_lines("heave.fmout");
+  for (size_t k = 0; k + 9 < fmout.size(); ++k) {
+    if (fmout[k].find("ADDED MASS AND DAMPING DUE TO HEAVE") == std::string::npos) continue;
+    SCOPED_TRACE(fmout[k + 9]);
+    EXPECT_NE(fmout[k + 9].find("  0.00E+00  2.00E+06  0.00E+00  0.00E+00  3.00E+05  0.00E+00"),
+              std::string::npos);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 TEST(FourierProgram, MissingRunListStopsWithItsName) {

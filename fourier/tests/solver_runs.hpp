@@ -18,6 +18,14 @@ namespace tavik::fourier::testing {
 
 using tavik::testing::write_file;
 
+// The program-wide records of a Fourier run as a fresh run starts them.
+inline void reset_fourier_state() {
+  fourier_scalars = {};
+  fourier_arrays = {};
+  fourier_datasets = {};
+  speed_groups = {};
+}
+
 inline constexpr double pi = std::numbers::pi;
 inline constexpr double wave_amplitude = 0.5;  // [m]
 
@@ -80,6 +88,38 @@ inline void write_free_run(const std::string& name, double T, double heave_amp,
     return std::array<double, 7>{
         1000 + 200 * std::cos(w * t),    0, 5e5 * std::cos(w * t + 0.2), 0, 0, 0,
         wave_amplitude * std::cos(w * t)};
+  });
+}
+
+// A forced heave of amplitude A at period T in beam seas (MODE 3): the heave
+// series and its exact derivatives, and a heave force
+// A (a w^2 cos wt + b w sin wt) of added mass a [kg] and damping b [kg/s].
+inline void write_forced_heave_run(const std::string& name, double T, double A, double a,
+                                   double b) {
+  write_file(name + ".inp",
+             "run " + name +
+                 "\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0\n"
+                 " ILIN = 0, MODE = 3, TSTEP = 0.1, TMAX = 400.0, SPEEDX = 0.0, LOUTGLO = F\n"
+                 " FILE_SSG = 'barge.ssg', SHIPPAR = 'barge.par'\n"
+                 " FILEMOT = '" +
+                 name + ".mot', FILEFRC = '" + name + ".frc'\n" +
+                 rt::format("(A,F8.3,A,F8.3)", " NOMEGA = 1, PERIOD = ", static_cast<float>(T),
+                            ", BETA = 90.0, PHASE = 0.0, AMPLTD = ", static_cast<float>(A)) +
+                 "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n/\n");
+  const double w = 2 * pi / T;
+  const char* suffix[] = {"", "_vel", "_acc"};
+  for (int der = 0; der < 3; ++der) {
+    write_motion_series(name + ".mot" + suffix[der], 4001, 0.1f, [&](double t) {
+      std::array<double, 7> v{};
+      v[2] = der == 0   ? A * std::cos(w * t)
+             : der == 1 ? -w * A * std::sin(w * t)
+                        : -w * w * A * std::cos(w * t);
+      return v;
+    });
+  }
+  write_force_series(name + ".frc", 4001, 0.1f, [&](double t) {
+    return std::array<double, 7>{
+        0, 0, A * (a * w * w * std::cos(w * t) + b * w * std::sin(w * t)), 0, 0, 0, 0};
   });
 }
 
