@@ -157,6 +157,52 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
   }
 }
 
+// The box barge held fixed in a long regular head wave (T = 25 s, 1 m,
+// lambda = 9.75 L): the total wave-force series of the second period. In the
+// long-wave limit the heave force is the Froude-Krylov force
+// rho g A B e^(-kT) (2/k) sin(kL/2) = 1.853e7 N, less the diffraction's
+// added-mass part omega^2 a33 A e^(-kT) (about 7 % for a33 ~ m): between 0.85
+// and 1 of it, in phase with the wave at the origin (10 degrees). The surge
+// force is the Froude-Krylov rho g A B ((1 - e^(-kT))/k) 2 sin(kL/2) = 1.23e6 N
+// plus a diffraction part of the order of a11 / (rho V) (25 %), a quarter
+// period ahead of the wave.
+TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
+  TempWorkdir wd("solve_fixed_wave_force");
+  mesh_example("box_barge");
+  write_input("box_barge", "wave",
+              "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+              "  FILEFRC = 'wave.frc'\n  TSTEP = 0.2\n  TMAX = 50.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
+  const auto lines = read_lines("wave.frc");
+  ASSERT_EQ(lines.size(), 3u + 251u);
+  EXPECT_EQ(lines[0], "title=\"wave force and moment\"");
+  const double rho_g = 1025.0 * 9.80665, A = 1.0, L = 100.0, B = 20.0, T = 10.0;
+  const double w = 2 * M_PI / 25.0, k = w * w / 9.80665;
+  const double fk_heave = rho_g * A * B * std::exp(-k * T) * 2 / k * std::sin(k * L / 2);
+  const double fk_surge = rho_g * A * B * (1 - std::exp(-k * T)) / k * 2 * std::sin(k * L / 2);
+  // Fourier coefficients over the whole second period (125 samples).
+  double c[3] = {0, 0, 0}, s[3] = {0, 0, 0};
+  const int cols[3] = {1, 3, 7};  // surge force, heave force, wave elevation
+  for (size_t l = 3 + 125; l < 3 + 250; ++l) {
+    std::istringstream in(lines[l]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    ASSERT_EQ(v.size(), 8u) << lines[l];
+    for (int q = 0; q < 3; ++q) {
+      c[q] += v[static_cast<size_t>(cols[q])] * std::cos(w * v[0]) * 2 / 125;
+      s[q] += v[static_cast<size_t>(cols[q])] * std::sin(w * v[0]) * 2 / 125;
+    }
+  }
+  const double deg = 180 / M_PI;
+  EXPECT_NEAR(std::hypot(c[2], s[2]), A, 1e-4);
+  const double wave_phase = std::atan2(s[2], c[2]);
+  const double heave = std::hypot(c[1], s[1]), surge = std::hypot(c[0], s[0]);
+  EXPECT_GT(heave, 0.85 * fk_heave);
+  EXPECT_LT(heave, 1.0 * fk_heave);
+  EXPECT_NEAR(std::remainder((std::atan2(s[1], c[1]) - wave_phase) * deg, 360.0), 0.0, 10.0);
+  EXPECT_NEAR(surge, fk_surge, 0.25 * fk_surge);
+  EXPECT_NEAR(std::fabs(std::remainder((std::atan2(s[0], c[0]) - wave_phase) * deg, 360.0)), 90.0, 10.0);
+}
+
 // An additional roll restoring of -1e9 N m/rad outweighs the box barge's
 // rho g V GM_T = 6.7e8 N m/rad: the listing warns and the run goes on.
 TEST(SolveExamples, BodyWithoutRollStabilityIsWarnedAndRuns) {
