@@ -1156,18 +1156,9 @@ void initial_grid_frame(const input::TavikInp& inp, int32_t ndof) {
   }
   for (int32_t j = 1; j <= ndof; ++j)
     if (j != 6) fm(j) = j <= 2 ? 0.0f : DISP(3, j);
-  if (ndof < 6) return;
-  if (inp.IYAW_SSG == 0) {
-    fm(6) = 0.0f;
-  } else if (inp.IYAW_SSG == 1) {
-    const float a = VEL(3, 1) + inp.SPEEDX, b = VEL(3, 2);
-    if (std::fabs(a) <= 1e-8f && std::fabs(b) <= 1e-8f) fm(6) = 0.0f;
-    else if (inp.ILIN == 3) fm(6) = std::atan2(-b, a);
-    else if (inp.SPEEDX > 0.0f) fm(6) = -b / inp.SPEEDX;
-    // Otherwise (no forward speed, a linear run) the grid keeps its heading.
-  } else {
-    fm(6) = inp.ILIN != 0 ? psi : 0.0f;
-  }
+  // The heading along the track takes the body-axis velocities at the start.
+  if (ndof >= 6)
+    fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1), VEL(3, 2), psi, fm(6));
 }
 
 // The pressure output's initial positions of the body-list points: the
