@@ -14,11 +14,15 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
+#include "runtime/units.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
 #include "solve/mode_shapes.hpp"
+#include "solve/motions.hpp"
 #include "solve/output_files.hpp"
+#include "solve/prescribed_motion.hpp"
+#include "solve/rotavo.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 #include "support/run/exit_program.hpp"
@@ -1011,8 +1015,9 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
   return p;
 }
 
-void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm) {
-  const float deg = 0.7853982f / 45.0f;
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm,
+                            bool degrees) {
+  const float deg = degrees ? 0.7853982f / 45.0f : 1.0f;
   const float vel = std::sqrt(GRAV * ALENGTH), time = std::sqrt(ALENGTH / GRAV);
   for (int32_t k = 0; k < std::min(ndof, 6); ++k) {
     const size_t i = static_cast<size_t>(k);
@@ -1048,35 +1053,58 @@ bool read_start_record(int32_t unit, size_t n, size_t extra, std::vector<float>&
   support::error_stop();
 }
 
-// The start of a prescribed motion (general format, then Vrem; each one given
-// overwrites level 3): the first record of the file in the solver's units,
-// tested against SDIS0 and SVEL0, carried from the motion reference point to
-// the body origin. The prescribed motion itself reads its files from their
-// start again.
+// The start state from the wind-turbine program's displacement and velocity
+// data sets (78, 79): the record the per-step reader starts from (the first
+// one, or the last consumed), of the set's first position, ndof values each,
+// in metres, radians and their rates; both data files are then rewound.
+void rotavo_start_record(const input::TavikInp& inp, int32_t ndof, std::vector<float>& dm, std::vector<float>& vm) {
+  const ROTAVOPRESCRIBED& m = rotavo_prescribed;
+  const auto& units = prescribed_motions.files.rotavo_units;
+  const int32_t records = std::max(1, m.records_consumed);
+  const int32_t positions = m.motion.DIMENS[1], values = m.motion.DIMENS[0];
+  std::vector<float>* out[2] = {&dm, &vm};
+  for (size_t k = 0; k < 2; ++k) {
+    for (int32_t rec = 1; rec <= records; ++rec)
+      if (values < ndof || !read_rotavo_motion_step(units[k], positions, values, *out[k]))
+        unreadable_start(inp.FILEPMOT_ROTAVO);
+    out[k]->resize(static_cast<size_t>(ndof));
+    (void)rt::rewind_unit(units[k]);
+  }
+}
+
+// The start of a prescribed motion (general format, Vrem, then the
+// wind-turbine program's data sets; each one given overwrites level 3): the
+// first record of the file in the solver's units, tested against SDIS0 and
+// SVEL0, carried from the point the file gives the motion at to the body
+// origin. The general and Vrem files stay after their first record; the
+// turbine program's data files are rewound for the per-step reader.
 void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
   const bool general = !rt::equal_padded(inp.FILEPMOT, "0"),
-             vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0");
-  if (!rt::equal_padded(inp.FILEPMOT_ROTAVO, "0"))
-    support::stop_not_provided(listing_unit,
-                               "INIT: The start of the wind-turbine program's prescribed motion");
+             vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0"),
+             rotavo = !rt::equal_padded(inp.FILEPMOT_ROTAVO, "0");
   const size_t n = static_cast<size_t>(ndof);
   const auto& units = output_file_units.prescribed;
-  for (int source = 0; source < 2; ++source) {
+  for (int source = 0; source < 3; ++source) {
     std::vector<float> dm, vm;
+    std::array<float, 3> r = {scalars().XMTN, scalars().YMTN, scalars().ZMTN};
     if (source == 0) {
       if (!general) continue;
       if (!read_start_record(units[0], n, 1, dm)) unreadable_start(inp.FILEPMOT);
       if (!read_start_record(units[1], n, 1, vm)) unreadable_start(inp.FILEPMOT);
       dm.resize(n), vm.resize(n);
-    } else {
+    } else if (source == 1) {
       if (!vrem) continue;
       std::vector<float> all;
       if (!read_start_record(units[0], 2 * n, n, all)) unreadable_start(inp.FILEPMOT_VREM);
       dm.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
       vm.assign(all.begin() + static_cast<std::ptrdiff_t>(n),
                 all.begin() + static_cast<std::ptrdiff_t>(2 * n));
+    } else {
+      if (!rotavo) continue;
+      rotavo_start_record(inp, ndof, dm, vm);
+      r = rotavo_prescribed.motion_location;
     }
-    prescribed_start_units(ndof, inp.ALENGTH, inp.GRAV, dm, vm);
+    prescribed_start_units(ndof, inp.ALENGTH, inp.GRAV, dm, vm, source != 2);
     for (int32_t k = 1; k <= ndof; ++k) {
       const size_t j = static_cast<size_t>(k - 1);
       if (std::fabs(inp.SDIS0(k) - dm[j]) > 1e-5f || std::fabs(inp.SVEL0(k) - vm[j]) > 1e-5f) {
@@ -1092,8 +1120,8 @@ void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
         support::error_stop();
       }
     }
-    // From the motion reference point r to the body origin: x - r x (phi, theta, psi).
-    const float X = scalars().XMTN, Y = scalars().YMTN, Z = scalars().ZMTN;
+    // From the point r the file gives the motion at to the body origin: x - r x (phi, theta, psi).
+    const float X = r[0], Y = r[1], Z = r[2];
     const auto transfer = [&](const std::vector<float>& m, FA<float, 2>& h) {
       const float a = ndof >= 4 ? m[3] : 0.0f, b = ndof >= 5 ? m[4] : 0.0f,
                   c = ndof >= 6 ? m[5] : 0.0f;
@@ -1105,6 +1133,44 @@ void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
     transfer(dm, bvp::DISP_HIST());
     transfer(vm, bvp::VEL_HIST());
   }
+}
+
+// The frame of the sheet grid at the start: its velocity is the earth-axis
+// velocity of level 3, turned into the body heading when the rotation is
+// nonlinear; its pose has no horizontal offset, the start heave, roll and
+// pitch, the flexible modes and the grid heading that IYAW_SSG chooses (fixed,
+// along the track, or the body yaw).
+void initial_grid_frame(const input::TavikInp& inp, int32_t ndof) {
+  EulerState& e = motion_state.euler;
+  if (e.frame_velocity.size() < static_cast<size_t>(ndof)) e.frame_velocity.allocate(ndof);
+  if (e.frame_motion.size() < static_cast<size_t>(ndof)) e.frame_motion.allocate(ndof);
+  auto& DISP = bvp::DISP_HIST();
+  auto& VEL = bvp::VEL_HIST();
+  auto& EVEL = bvp::EVEL_HIST();
+  auto& fv = e.frame_velocity;
+  auto& fm = e.frame_motion;
+  const float psi = ndof >= 6 ? DISP(3, 6) : 0.0f;
+  for (int32_t j = 1; j <= ndof; ++j) fv(j) = EVEL(3, j);
+  if (inp.ILIN > 0) {
+    fv(1) = std::cos(psi) * EVEL(3, 1) + std::sin(psi) * EVEL(3, 2);
+    fv(2) = std::cos(psi) * EVEL(3, 2) - std::sin(psi) * EVEL(3, 1);
+  }
+  for (int32_t j = 1; j <= ndof; ++j)
+    if (j != 6) fm(j) = j <= 2 ? 0.0f : DISP(3, j);
+  // The heading along the track takes the body-axis velocities at the start.
+  if (ndof >= 6)
+    fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1), VEL(3, 2), psi, fm(6));
+}
+
+// The pressure output's initial positions of the body-list points: the
+// points as the run starts from them.
+void keep_initial_pressure_positions() {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  FA<float, 2>& P = offbody_arrays.panel_pos_prev;
+  const int64_t n = std::min({static_cast<int64_t>(solver_dims.npan), P.allocated() ? P.extent(2) : 0,
+                              pa.body_xct.allocated() ? pa.body_xct.extent(2) : 0});
+  for (int64_t i = 1; i <= n; ++i)
+    for (int32_t c = 1; c <= 3; ++c) P(c, i) = pa.body_xct(c, i);
 }
 
 }  // namespace
@@ -1184,6 +1250,8 @@ void INIT(const input::TavikInp& inp, RunState& run) {
     if (ndof >= 6) EVEL(3, i + 4) = b;
   }
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
+  initial_grid_frame(inp, ndof);
+  if (inp.GEOPRESS) keep_initial_pressure_positions();
 
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.

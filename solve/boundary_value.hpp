@@ -84,7 +84,9 @@ void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat
 // The starting state of a prescribed-motion file's first record: translations
 // over ALENGTH, angles in radians, translational velocities over sqrt(g L),
 // angular rates (degrees per second) in radians times sqrt(L/g), the solver's
-// time unit. Flexible modes as read.
-void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm);
+// time unit. Flexible modes as read. The wind-turbine program's records give
+// angles and rates in radians already (degrees = false).
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm,
+                            bool degrees = true);
 
 }  // namespace tavik::solve

@@ -148,17 +148,17 @@ void set_euler_level(const EulerInputs& in, int32_t k, const rt::FArray<float, 2
   fm(1) = fm(2) = 0.0f;
   for (int32_t j = 3; j <= 5; ++j) fm(j) = sdis(k, j);
   for (int32_t j = 7; j <= ndof; ++j) fm(j) = sdis(k, j);
-  if (in.IYAW_SSG == 0) {
-    fm(6) = 0.0f;
-  } else if (in.IYAW_SSG == 1) {
-    const float a = fv(1) + in.SPEEDX, b = fv(2);
-    if (std::fabs(a) <= 1e-8f && std::fabs(b) <= 1e-8f) fm(6) = 0.0f;
-    else if (in.ILIN == 3) fm(6) = std::atan2(-b, a);
-    else if (in.SPEEDX > 0.0f) fm(6) = -b / in.SPEEDX;
-    // Otherwise (no forward speed, a linear run) the frame keeps its heading.
-  } else {
-    fm(6) = in.ILIN != 0 ? psi : 0.0f;
-  }
+  fm(6) = grid_heading(in, fv(1), fv(2), psi, fm(6));
+}
+
+float grid_heading(const EulerInputs& in, float u, float v, float psi, float heading) {
+  if (in.IYAW_SSG == 0) return 0.0f;
+  if (in.IYAW_SSG != 1) return in.ILIN != 0 ? psi : 0.0f;
+  const float a = u + in.SPEEDX, b = v;
+  if (std::fabs(a) <= 1e-8f && std::fabs(b) <= 1e-8f) return 0.0f;
+  if (in.ILIN == 3) return std::atan2(-b, a);
+  if (in.SPEEDX > 0.0f) return -b / in.SPEEDX;
+  return heading;  // no forward speed, a linear run: the frame keeps its heading
 }
 
 Mat3 rotation_rate_matrix(int32_t k, const rt::FArray<float, 2>& sdis, const rt::FArray<float, 2>& motion_vel) {

@@ -49,6 +49,12 @@ void set_euler_level(const EulerInputs& in, int32_t k, const rt::FArray<float, 2
                      const rt::FArray<float, 2>& motion_vel, rt::FArray<float, 2>* body_vel,
                      EulerState& st);
 
+// The heading of the free-surface frame that IYAW_SSG chooses: 0 fixed, 1
+// along the track of the velocity (u, v) relative to the forward speed
+// (heading kept when there is neither speed nor a nonlinear run), any other
+// value the body yaw psi (0 in a linear run). [rad]
+float grid_heading(const EulerInputs& in, float u, float v, float psi, float heading);
+
 // dR/dt at level k.
 Mat3 rotation_rate_matrix(int32_t k, const rt::FArray<float, 2>& sdis,
                           const rt::FArray<float, 2>& motion_vel);

@@ -16,8 +16,12 @@
 #include "solve/bvp_arrays.hpp"
 #include "solve/free_surface_operators.hpp"
 #include "solve/influence_solve.hpp"
+#include "solve/motions.hpp"
 #include "solve/output_files.hpp"
+#include "solve/prescribed_motion.hpp"
+#include "solve/rotavo.hpp"
 #include "solve/tests/fs_fixture.hpp"
+#include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
@@ -689,6 +693,265 @@ TEST(PrescribedStart, UnitsOfTheFirstRecord) {
   EXPECT_FLOAT_EQ(vm[3], static_cast<float>(deg * std::sqrt(L / g)));
   EXPECT_EQ(dm[6], 0.5f);  // flexible modes as read
   EXPECT_EQ(vm[6], 0.25f);
+}
+
+// The start from the wind-turbine program's data sets (L = 100 m, two
+// positions per step, the first one's record used): radians as given, rates
+// over sqrt(g L) and times sqrt(L/g), carried from the sets' motion location
+// to the body origin; a first displacement 2e-5 off SDIS0 stops with the
+// error block; both data files are rewound for the per-step reader.
+TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
+  CapturedUnit listing{6, "start.LIS"};
+  input::TavikInp& inp = *run.inp;
+  const float L = 100.0f, g = 9.80665f, vel = std::sqrt(g * L), rate = std::sqrt(L / g);
+  inp.ALENGTH = L, inp.GRAV = g, inp.MODE = -1, inp.TPRESCRIBE = 5.0f;
+  inp.FILEPMOT = rt::fixed("0", 200), inp.FILEPMOT_VREM = rt::fixed("0", 200);
+  inp.FILEPMOT_ROTAVO = rt::fixed("turbine", 200);
+  const std::array<float, 3> r = {0.1f, 0.02f, -0.05f};  // the sets' motion location [solver units]
+  // Surge 1 m, heave -0.5 m, roll 0.03, pitch 0.02, yaw 0.01 rad; the second
+  // position and the second step carry other values.
+  const std::vector<float> d = {1.0f, 0.0f, -0.5f, 0.03f, 0.02f, 0.01f}, v = {0.2f, 0, 0, 0.004f, 0, 0};
+  const auto other = [](std::vector<float> x) {
+    for (float& y : x) y += 7.0f;
+    return x;
+  };
+  const auto steps = [&](const std::vector<float>& x) {
+    std::vector<float> all = x;
+    for (const auto& more : {other(x), other(x), other(x)}) all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  testing_rotavo::write_floats("turbine.$78", steps(d));
+  testing_rotavo::write_floats("turbine.$79", steps(v));
+  for (float offset : {0.0f, 2e-5f}) {
+    SCOPED_TRACE(::testing::Message() << "offset " << offset);
+    rotavo_prescribed = ROTAVOPRESCRIBED{};
+    rotavo_prescribed.motion.NDIMENS = 3;
+    rotavo_prescribed.motion.DIMENS[0] = 6, rotavo_prescribed.motion.DIMENS[1] = 2;
+    rotavo_prescribed.motion.DIMENS[2] = 2;
+    rotavo_prescribed.motion_location = r;
+    auto& units = prescribed_motions.files.rotavo_units;
+    units = {160, 161, 0};
+    for (int k = 0; k < 2; ++k) {
+      rt::OpenSpec spec;
+      spec.file = k == 0 ? "turbine.$78" : "turbine.$79";
+      spec.status = rt::FileStatus::Old, spec.form = rt::Form::Unformatted;
+      spec.access = rt::Access::Stream, spec.action = rt::Action::Read;
+      ASSERT_TRUE(rt::open_unit(units[static_cast<size_t>(k)], spec).ok());
+    }
+    for (int k = 1; k <= 6; ++k) {
+      inp.SDIS0(k) = k <= 3 ? d[static_cast<size_t>(k - 1)] / L : d[static_cast<size_t>(k - 1)];
+      inp.SVEL0(k) = k <= 3 ? v[static_cast<size_t>(k - 1)] / vel : v[static_cast<size_t>(k - 1)] * rate;
+    }
+    inp.SDIS0(1) += offset;
+    const float sdis0_1 = inp.SDIS0(1);
+    const int32_t status = stop_status([&] { INIT(inp, run); });
+    if (offset > 0.0f) {
+      EXPECT_EQ(status, support::error_stop_status);
+      (void)rt::flush_unit(6);
+      EXPECT_TRUE(any_line_has(::tavik::testing::read_lines("start.LIS"),
+                               "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
+    } else {
+      ASSERT_EQ(status, testing::no_stop);
+      const float p = v[3] * rate;
+      EXPECT_NEAR(bvp::VEL_HIST()(3, 1), v[0] / vel, 1e-7f);
+      EXPECT_NEAR(bvp::VEL_HIST()(3, 2), r[2] * p, 1e-7f);
+      EXPECT_NEAR(bvp::VEL_HIST()(3, 3), -r[1] * p, 1e-7f);
+      EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
+      // The angles as given; the origin is SDIS0 moved about the input's
+      // motion reference point, here the origin itself.
+      for (int k = 4; k <= 6; ++k) EXPECT_EQ(bvp::DISP_HIST()(3, k), d[static_cast<size_t>(k - 1)]) << k;
+      EXPECT_EQ(bvp::DISP_HIST()(3, 1), sdis0_1);
+      EXPECT_EQ(bvp::DISP_HIST()(3, 3), d[2] / L);
+      // Rewound: the next record read is the first one again.
+      std::vector<float> first;
+      ASSERT_TRUE(read_rotavo_motion_step(units[0], 2, 6, first));
+      EXPECT_EQ(first, d);
+    }
+    (void)rt::close_unit(160);
+    (void)rt::close_unit(161);
+  }
+  input::solver_input_scalars = input::SolverInputScalars{};
+  rotavo_prescribed = ROTAVOPRESCRIBED{};
+  prescribed_motions = PrescribedMotions{};
+}
+
+// The sheet grid's frame at the start of a free body yawed by psi alone:
+// turning the earth-axis velocity back by psi gives the body-axis velocity
+// (u, v); the pose has no horizontal offset, the start heave, roll and pitch;
+// its heading follows IYAW_SSG: fixed (0), along the track (1: atan2(-v, u + U)
+// body-nonlinear, -v/U linear, 0 at rest without speed), the body yaw (2).
+TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = 0;
+  const float u = 0.1f, v = 0.05f, psi = 0.3f, U = 0.2f;
+  struct Case {
+    int32_t ILIN, IYAW_SSG;
+    float SPEEDX, u, v, heading;
+  };
+  for (const Case& c : {Case{3, 0, U, u, v, 0.0f}, Case{3, 1, U, u, v, std::atan2(-v, u + U)},
+                        Case{1, 1, U, u, v, -v / U}, Case{3, 1, 0.0f, 0.0f, 0.0f, 0.0f},
+                        Case{3, 2, U, u, v, psi}, Case{0, 2, U, u, v, 0.0f}}) {
+    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " IYAW_SSG " << c.IYAW_SSG << " U " << c.SPEEDX);
+    inp.ILIN = c.ILIN, inp.IYAW_SSG = c.IYAW_SSG, inp.SPEEDX = c.SPEEDX;
+    for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = inp.SVEL0(k) = 0.0f;
+    inp.SDIS0(3) = -0.01f, inp.SDIS0(6) = psi;
+    inp.SVEL0(1) = c.u, inp.SVEL0(2) = c.v;
+    INIT(inp, run);
+    const EulerState& e = motion_state.euler;
+    if (c.ILIN > 0) {
+      EXPECT_NEAR(e.frame_velocity(1), c.u, 1e-7f);
+      EXPECT_NEAR(e.frame_velocity(2), c.v, 1e-7f);
+    } else {
+      EXPECT_EQ(e.frame_velocity(1), bvp::EVEL_HIST()(3, 1));  // small angles: the earth-axis velocity
+    }
+    EXPECT_EQ(e.frame_motion(1), 0.0f);
+    EXPECT_EQ(e.frame_motion(2), 0.0f);
+    EXPECT_EQ(e.frame_motion(3), bvp::DISP_HIST()(3, 3));
+    EXPECT_NEAR(e.frame_motion(6), c.heading, 1e-7f);
+  }
+  motion_state = MotionState{};
+}
+
+// With the geometry pressures the pressure output keeps the body points the
+// run starts from; without them that array is not touched.
+TEST_F(StepFixture, GeometryPressuresKeepTheStartPositions) {
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1;
+  const int32_t npan = solver_dims.npan;
+  solver_dims.npan = 3;
+  panel_arrays.body_xct.allocate(3, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int c = 1; c <= 3; ++c) panel_arrays.body_xct(c, i) = static_cast<float>(10 * i + c);
+  for (bool geopress : {false, true}) {
+    SCOPED_TRACE(geopress);
+    offbody_arrays.panel_pos_prev.allocate(3, 3);
+    offbody_arrays.panel_pos_prev.fill(-1.0f);
+    inp.GEOPRESS = geopress;
+    INIT(inp, run);
+    for (int i = 1; i <= 3; ++i)
+      for (int c = 1; c <= 3; ++c)
+        EXPECT_EQ(offbody_arrays.panel_pos_prev(c, i), geopress ? panel_arrays.body_xct(c, i) : -1.0f);
+  }
+  offbody_arrays = OFFBODY_ARRAYS{};
+  solver_dims.npan = npan;
+}
+
+// The free-surface sheet's spline coefficients of level 3 of a field f: the
+// coefficient of each entry (ghost ring included) is f at its cell centre
+// over 64, which reproduces a linear field exactly.
+template <class F>
+void fs_coefficients(int64_t hull, int32_t n1, int32_t n2, float side, FA<float, 2>& coef, F&& f) {
+  for (int32_t r = 1; r <= n2; ++r)
+    for (int32_t c = 1; c <= n1; ++c) {
+      const float x = side * static_cast<float>(c - 1) - side / 2, y = side * static_cast<float>(r - 1) - side / 2;
+      coef(bvp::lev3(3), hull + static_cast<int64_t>(r - 1) * n1 + c) = f(x, y) / 64;
+    }
+}
+
+// The convected elevation of the kinematic condition is the rate at which
+// the elevation changes at a point fixed to the moving grid: d/dt of
+// zeta(x_e) along x_e' = (u - y r, v + x r). On a flat free surface it
+// vanishes in a steady uniform stream; for a linear field it is exact
+// (forward Euler over dt, so the right-hand side is dt times the rate); it is
+// off without CONVECT_SSG or in a linear run.
+TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
+  input::TavikInp& inp = *run.inp;
+  inp.ISCHEME = 1;
+  struct Case {
+    int32_t ILIN, CONVECT_SSG;
+    float a, b, u, v, r;  // zeta = a x + b y; surge, sway velocity and yaw rate
+  };
+  const std::vector<float> none;
+  for (const Case& c : {Case{1, 1, 0.0f, 0.0f, 0.3f, 0.0f, 0.0f}, Case{1, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.0f},
+                        Case{3, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}, Case{3, 0, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f},
+                        Case{0, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}}) {
+    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " CONVECT_SSG " << c.CONVECT_SSG << " zeta " << c.a
+                                      << " x + " << c.b << " y, r " << c.r);
+    inp.ILIN = c.ILIN, inp.CONVECT_SSG = c.CONVECT_SSG;
+    bvp::VEL_HIST()(4, 1) = c.u, bvp::VEL_HIST()(4, 2) = c.v, bvp::VEL_HIST()(4, 6) = c.r;
+    fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0), [&](float x, float y) { return c.a * x + c.b * y; });
+    std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
+    KINFSC_RHS(inp, run, 0, rhs);
+    const bool on = c.ILIN >= 1 && c.CONVECT_SSG == 1;
+    each_real_fs([&](int64_t p, float x, float y) {
+      const float rate = on ? (c.u - y * c.r) * c.a + (c.v + x * c.r) * c.b : 0.0f;
+      EXPECT_NEAR(rhs[static_cast<size_t>(p - hull - 1)], inp.TSTEP * rate, 4e-8f) << p;
+    });
+  }
+}
+
+// The convective term of the dynamic condition is the rate at which the
+// potential changes at a point fixed to the moving body, beyond its rate in
+// the earth frame: grad(phi) . (u1 - omega y, u2 + omega x). Checked against
+// that rate taken by moving the point along the body's motion over a short
+// time in the potential of a plane progressive deep-water wave (central
+// difference in double, 1e-9 of the rate), the disturbance velocity being
+// the wave's own gradient; two-level scheme, whole body: the right-hand side
+// is dt times the term.
+TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
+  input::TavikInp& inp = *run.inp;
+  inp.ILIN = 3, inp.CONVECT_SSG = 1, inp.ISCHEME = 2;
+  const double k = 2.0, w = std::sqrt(k), A = 0.01, beta = 0.5;  // g = 1
+  const auto phi = [&](double x, double y, double t) {
+    return A / w * std::sin(k * (x * std::cos(beta) + y * std::sin(beta)) - w * t);
+  };
+  const double u1 = 0.3, u2 = -0.05, om = 0.4;
+  bvp::VEL_HIST()(4, 1) = static_cast<float>(u1), bvp::VEL_HIST()(4, 2) = static_cast<float>(u2);
+  bvp::VEL_HIST()(4, 6) = static_cast<float>(om);
+  auto& G = bvp::GRAD15(0);
+  each_real_fs([&](int64_t p, float x, float y) {
+    const double th = k * (x * std::cos(beta) + y * std::sin(beta));
+    G(3, 1, p) = static_cast<float>(A / w * k * std::cos(beta) * std::cos(th));
+    G(3, 2, p) = static_cast<float>(A / w * k * std::sin(beta) * std::cos(th));
+  });
+  std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
+  DYNFSC_RHS(inp, run, 0, true, rhs);
+  each_real_fs([&](int64_t p, float x, float y) {
+    // The body point after time s: turned by om s about the origin and carried by (u1, u2) s.
+    const auto moved = [&](double s) {
+      const double c = std::cos(om * s), sn = std::sin(om * s);
+      return phi(c * x - sn * y + u1 * s, sn * x + c * y + u2 * s, s);
+    };
+    const double e = 1e-4;
+    const double along = (moved(e) - moved(-e)) / (2 * e), earth = (phi(x, y, e) - phi(x, y, -e)) / (2 * e);
+    EXPECT_NEAR(rhs[static_cast<size_t>(p - hull - 1)], inp.TSTEP * (along - earth), 2e-9) << p;
+  });
+}
+
+// A plane progressive wave A cos(k x) seen from a grid moving at U against
+// it: the convected elevation is the rate -k U A sin(k x), the shift kU of
+// the encounter frequency omega + kU. The spline's slope is the central
+// difference of the cell-centre coefficients, whose error k^2 h^2 / 6 of the
+// rate falls by four when the panels halve (observed order within 0.1 of 2).
+TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
+  const float k = 2.0f, A = 0.01f, U = 0.3f, length = 1.2f;
+  std::vector<double> errors;
+  for (int32_t n : {12, 24}) {
+    const float side = length / static_cast<float>(n);
+    SCOPED_TRACE(::testing::Message() << n << " panels along the wave");
+    const int32_t ntot = build_flat_model({{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
+    allocate_step_state(ntot, 0);
+    RunState run;
+    run.nsheet = 2, run.ntot = ntot;
+    input::preset_tavik_inp(*run.inp);
+    input::TavikInp& inp = *run.inp;
+    inp.TSTEP = 0.05f, inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
+    bvp::VEL_HIST()(4, 1) = U;
+    const int64_t hull = panel_arrays.NP(1);
+    fs_coefficients(hull, n + 2, 6, side, bvp::ZETA_COEF(0), [&](float x, float) { return A * std::cos(k * x); });
+    std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
+    KINFSC_RHS(inp, run, 0, rhs);
+    double worst = 0;
+    for (int64_t p = hull + 1; p <= ntot; ++p) {
+      if (panel_arrays.indom(p) != 1) continue;
+      const double x = panel_arrays.xct(1, p);
+      const double rate = -k * U * A * std::sin(k * x);
+      worst = std::max(worst, std::fabs(rhs[static_cast<size_t>(p - hull - 1)] / inp.TSTEP - rate));
+    }
+    EXPECT_LT(worst, k * k * side * side / 6 * k * U * A * 1.05);
+    errors.push_back(worst);
+  }
+  EXPECT_NEAR(std::log2(errors[0] / errors[1]), 2.0, 0.1);
 }
 
 }  // namespace

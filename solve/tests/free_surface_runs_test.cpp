@@ -2,8 +2,8 @@
 // surface stepped: the calm water of a fixed hull stays exactly at rest with
 // either operator set, the fixed Wigley hull in head seas reaches the
 // harmonic state of linear diffraction, the local-flow matrices of the
-// ship-parameter file meet the physics of the box barge, and the wave of a
-// hull at forward speed stays bounded.
+// ship-parameter file meet the physics of the box barge and of a floating
+// hemisphere, and the wave of a hull at forward speed stays bounded.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/tests/sheet_meshes.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -258,6 +259,53 @@ TEST(FreeSurfaceRuns, WigleyAtForwardSpeedStaysBounded) {
         read_lines("solve.LIS"),
         "the banded free-surface operators (SPLINES = F) at forward speed is not provided"));
   }
+}
+
+// A floating hemisphere of radius a = 1 m (half model), held fixed, with a
+// free-surface sheet of rings from its waterline out to 8 a. At infinite
+// frequency the free surface is a surface of zero potential, and the heave
+// potential of a sphere in unbounded fluid, odd in z, meets it: the heaving
+// hemisphere is half of a sphere translating in unbounded fluid, whose added
+// mass is 1/2 rho V_sphere, so A33 = 1/2 rho V with V = (2/3) pi a^3. Three
+// meshes, every panel side halved from the first to the last: the error
+// falls at each refinement (measured 2.6, 1.4, 0.7 %), at the second order
+// of the flat panels (observed 1.9: the ship-parameter file prints four
+// digits, 0.1 % of A33, so the order is known to +-0.1), and the finest mesh
+// is within 1 % (the sheet ends at 8 a cost 0.1 %).
+TEST(FreeSurfaceRuns, HeaveAddedMassOfAFloatingHemisphereIsHalfItsDisplacedMass) {
+  const double a = 1.0, rho = 1025, exact = 0.5 * rho * 2.0 / 3.0 * M_PI * a * a * a;
+  const double outer = 8.0 * a;
+  std::vector<double> errors;
+  for (int n : {10, 14, 20}) {
+    SCOPED_TRACE(::testing::Message() << n << " panels round the half waterline");
+    TempWorkdir wd("fs_hemisphere_" + std::to_string(n));
+    // Rings outward, the half waterline round: the first direction radial
+    // so that the sheet's normal points up, the first ring the hull's
+    // waterline point for point; radii in geometric progression.
+    setup::test::Sheet sea;
+    sea.I = 3 * n / 4, sea.J = n, sea.KP = 3, sea.MP = 0;
+    sea.point = [=](int p, int q, double x[3]) {
+      const double r = a * std::pow(outer / a, static_cast<double>(p) / (3 * n / 4)), phi = M_PI * q / n;
+      x[0] = r * std::cos(phi), x[1] = r * std::sin(phi), x[2] = 0;
+    };
+    setup::test::write_ssg("hemi.ssg", 1, {setup::test::hemisphere_sheet(a, n, n / 2, true), sea}, "hemisphere");
+    write_file("setup.inp", "&TAVIK_INP\n  ALENGTH = 1.0\n  FILE_SSG = 'hemi.ssg'\n  FILEJOU = 'hemi'\n/\n");
+    ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+    write_file("solve.inp",
+               "&TAVIK_INP\n  ALENGTH = 1.0\n  GRAV = 9.80665\n  DENSITY = 1025.0\n  FILE_SSG = 'hemi.ssg'\n"
+               "  FILEJOU = 'hemi'\n  SHIPPAR = 'hemi.par'\n  FILEMOT = '0'\n  MODE = -1\n  ILIN = 0\n"
+               "  LOUTGLO = F\n  MASS = 2146.75\n  ZCG = -0.375\n  RGYR_X = 0.5\n  RGYR_Y = 0.5\n"
+               "  RGYR_Z = 0.5\n  TSTEP = 0.1\n  TMAX = 0.1\n/\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+    const auto rla = matrix_block("hemi.par", "RLA:", 6);
+    ASSERT_EQ(rla.size(), 6u);
+    errors.push_back(std::fabs(rla[2][2] - exact));
+    EXPECT_EQ(rla[2][1], 0.0);  // heave does not couple with the antisymmetric sway
+  }
+  EXPECT_GT(errors[0], errors[1]);
+  EXPECT_GT(errors[1], errors[2]);
+  EXPECT_NEAR(std::log2(errors[0] / errors[2]), 2.0, 0.5);
+  EXPECT_LT(errors[2], 0.01 * exact);
 }
 
 }  // namespace
