@@ -269,6 +269,33 @@ TEST(SteeringRuns, ActiveRudderTurnsTowardItsCommandAtItsRate) {
   }
 }
 
+// The autopilot law on the box barge held at a yaw of 2 deg (a forced yaw
+// of period 80 s, nearly constant over the run): the command K1 x yaw
+// turns the rudder with the sign of the gain, against the yaw for K1 < 0,
+// at its rate of 3 deg/s (0.15 deg a step); the side force follows. The
+// rudder file shows the yaw it steers by.
+TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
+  for (double K1 : {-1.0, 1.0}) {
+    SCOPED_TRACE(K1);
+    TempWorkdir wd("solve_autopilot");
+    mesh_example("box_barge");
+    write_input("box_barge", "pilot",
+                "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n"
+                "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_ZR(1) = -5.0\n"
+                "  RUD_DRMAX(1) = 10.0\n  RUD_RATEMAX(1) = 3.0\n  RUD_K1(1) = " + std::to_string(K1) +
+                    "\n  MODE_PILOT = 0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=pilot"}), 0) << last_line("pilot.LIS");
+    const auto records = rudder_records("rudder.dat");
+    ASSERT_EQ(records.size(), 3u);
+    for (size_t n = 0; n < records.size(); ++n) {
+      EXPECT_NEAR(records[n][3], 2.0, 2e-3);  // yaw [deg]
+      const double expected = K1 * 0.15 * static_cast<double>(n + 1);
+      EXPECT_NEAR(records[n][1], expected, 5e-4 * std::abs(expected));
+      EXPECT_GT(records[n][4] * K1, 0.0);
+    }
+  }
+}
+
 // A roll fin of model 441 on the fixed box barge at 5 m/s (CL 3 per rad,
 // 4 m^2, lever 9 m, inflow 1.1 of the ship speed, mean 2 deg, amplitude 8
 // deg, period 6 s, phase 90 deg): the intermediate-variable file lists at
