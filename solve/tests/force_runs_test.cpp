@@ -296,6 +296,40 @@ TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
   }
 }
 
+// Two rudders at 0 deg under the fixed box barge at 5 m/s in a beam sea of
+// 0.1 m and 8 s (deep water), 4 m apart in depth: the wave's transverse
+// velocity gives each an inflow angle and a lift; the orbital velocity
+// decays as exp(k z), k = omega^2 / g, so the deeper rudder's force is
+// exp(-4 k) of the upper one's at every step (the inflow angles stay below
+// 0.01 rad, the atan's departure from linear below 1e-4; the file prints
+// four digits: 2e-3 on the ratio). Without IRUD_WAVE neither feels the wave.
+TEST(SteeringRuns, RuddersFeelTheWaveVelocityDecayingWithDepth) {
+  const double g = 9.80665, omega = 2 * std::numbers::pi / 8.0, k = omega * omega / g;
+  for (int wave : {1, 0}) {
+    SCOPED_TRACE(wave);
+    TempWorkdir wd("solve_rudder_wave");
+    mesh_example("box_barge");
+    write_input("box_barge", "wave",
+                "  SPEEDX = 5.0\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n"
+                "  BETA = 90.0\n  AMPLTD = 0.1\n  PHASE = 0.0\n  IRUD = 2\n  RUD_CL = 3.0, 3.0\n"
+                "  RUD_AR = 20.0, 20.0\n  RUD_ZR = -2.0, -6.0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n"
+                "  IRUD_WAVE = " + std::to_string(wave) + "\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
+    const auto records = rudder_records("rudder.dat");
+    ASSERT_EQ(records.size(), 3u);
+    for (const auto& r : records) {
+      ASSERT_EQ(r.size(), 7u);
+      if (wave == 0) {
+        EXPECT_EQ(r[4], 0.0);
+        EXPECT_EQ(r[6], 0.0);
+      } else {
+        ASSERT_GT(std::abs(r[4]), 1e3);  // about 6.8 kN near the crest of the velocity
+        EXPECT_NEAR(r[6] / r[4], std::exp(-4.0 * k), 2e-3);
+      }
+    }
+  }
+}
+
 // A roll fin of model 441 on the fixed box barge at 5 m/s (CL 3 per rad,
 // 4 m^2, lever 9 m, inflow 1.1 of the ship speed, mean 2 deg, amplitude 8
 // deg, period 6 s, phase 90 deg): the intermediate-variable file lists at
