@@ -244,55 +244,54 @@ TEST(SteeringRuns, FixedRudderAngleGivesTheLiftOfTheRudderModel) {
   }
 }
 
-// An active rudder (3 deg/s) moves toward its command by half a step's
-// worth of its rate at every evaluation: the fixed-angle mode to +10 deg,
-// the zig-zag mode first against the yaw to come, to -10 deg; the side
-// force follows the angle's sign.
+// The active rudder of the runs below (3 deg/s, limit 10 deg) on the box
+// barge at 5 m/s, and the records of its three steps.
+std::vector<std::vector<double>> active_rudder_run(const std::string& extra) {
+  write_input("box_barge", "rudder",
+              "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_ZR(1) = -5.0\n"
+              "  RUD_DRMAX(1) = 10.0\n  RUD_RATEMAX(1) = 3.0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n" + extra);
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
+  return rudder_records("rudder.dat");
+}
+
+// The angle moves by half a step's worth of its rate at every evaluation,
+// 0.5 x 0.1 s x 3 deg/s a step, in the direction sign; the side force
+// follows the angle's sign.
+void expect_turning(const std::vector<std::vector<double>>& records, double sign) {
+  ASSERT_EQ(records.size(), 3u);
+  for (size_t n = 0; n < records.size(); ++n) {
+    const double expected = sign * 0.15 * static_cast<double>(n + 1);
+    EXPECT_NEAR(records[n][1], expected, 5e-4 * std::abs(expected));
+    EXPECT_GT(records[n][4] * sign, 0.0);
+  }
+}
+
+// An active rudder turns toward its command at its rate: the fixed-angle
+// mode to +10 deg, the zig-zag mode first against the yaw to come, to
+// -10 deg.
 TEST(SteeringRuns, ActiveRudderTurnsTowardItsCommandAtItsRate) {
   for (int mode : {2, 1}) {
     SCOPED_TRACE(mode);
     TempWorkdir wd("solve_rudder_rate");
     mesh_example("box_barge");
-    write_input("box_barge", "rudder",
-                "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_ZR(1) = -5.0\n"
-                "  RUD_DRMAX(1) = 10.0\n  RUD_RATEMAX(1) = 3.0\n  MODE_PILOT = " + std::to_string(mode) +
-                    "\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n");
-    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
-    const auto records = rudder_records("rudder.dat");
-    ASSERT_EQ(records.size(), 3u);
-    const double sign = mode == 2 ? 1.0 : -1.0;
-    for (size_t n = 0; n < records.size(); ++n) {
-      const double expected = sign * 0.15 * static_cast<double>(n + 1);  // 0.5 x 0.1 s x 3 deg/s a step
-      EXPECT_NEAR(records[n][1], expected, 5e-4 * std::abs(expected));
-      EXPECT_GT(records[n][4] * sign, 0.0);
-    }
+    expect_turning(active_rudder_run("  MODE_PILOT = " + std::to_string(mode) + "\n"), mode == 2 ? 1.0 : -1.0);
   }
 }
 
 // The autopilot law on the box barge held at a yaw of 2 deg (a forced yaw
 // of period 80 s, nearly constant over the run): the command K1 x yaw
-// turns the rudder with the sign of the gain, against the yaw for K1 < 0,
-// at its rate of 3 deg/s (0.15 deg a step); the side force follows. The
-// rudder file shows the yaw it steers by.
+// turns the rudder with the sign of the gain, against the yaw for K1 < 0.
+// The rudder file shows the yaw it steers by.
 TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
   for (double K1 : {-1.0, 1.0}) {
     SCOPED_TRACE(K1);
     TempWorkdir wd("solve_autopilot");
     mesh_example("box_barge");
-    write_input("box_barge", "pilot",
-                "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n"
-                "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_ZR(1) = -5.0\n"
-                "  RUD_DRMAX(1) = 10.0\n  RUD_RATEMAX(1) = 3.0\n  RUD_K1(1) = " + std::to_string(K1) +
-                    "\n  MODE_PILOT = 0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n");
-    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=pilot"}), 0) << last_line("pilot.LIS");
-    const auto records = rudder_records("rudder.dat");
-    ASSERT_EQ(records.size(), 3u);
-    for (size_t n = 0; n < records.size(); ++n) {
-      EXPECT_NEAR(records[n][3], 2.0, 2e-3);  // yaw [deg]
-      const double expected = K1 * 0.15 * static_cast<double>(n + 1);
-      EXPECT_NEAR(records[n][1], expected, 5e-4 * std::abs(expected));
-      EXPECT_GT(records[n][4] * K1, 0.0);
-    }
+    const auto records = active_rudder_run(
+        "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n  MODE_PILOT = 0\n"
+        "  RUD_K1(1) = " + std::to_string(K1) + "\n");
+    expect_turning(records, K1);
+    for (const auto& r : records) EXPECT_NEAR(r[3], 2.0, 2e-3);  // yaw [deg]
   }
 }
 
