@@ -13,10 +13,13 @@
 #include "runtime/units.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/array_sizing.hpp"
+#include "solve/boundary_value.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/forces.hpp"
 #include "solve/mass_modes.hpp"
+#include "solve/incident_kinematics.hpp"
 #include "solve/mode_shapes.hpp"
+#include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -384,14 +387,16 @@ void PILOT(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, f
 }
 
 void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FArray<float, 2>& sdis, int32_t IRUD,
-                         float DENSITY, float GRAV, const rt::FArray<float, 1>& angle,
+                         float DENSITY, float GRAV, float L, const rt::FArray<float, 1>& angle,
                          const rt::FArray<float, 2>& Frud) {
   if (IRUD <= 0) return;
-  std::vector<float> v{time / std::sqrt(GRAV), 180.0f * angle(1) / pi, sdis(4, 2), 180.0f * sdis(4, 6) / pi,
-                       Frud(1, 2) * DENSITY * GRAV};
+  // Solver time, lengths and forces back to seconds, metres and newtons.
+  const float T = std::sqrt(L / GRAV), force = DENSITY * GRAV * L * L * L;
+  std::vector<float> v{time * T, 180.0f * angle(1) / pi, sdis(4, 2) * L, 180.0f * sdis(4, 6) / pi,
+                       Frud(1, 2) * force};
   for (int32_t k = 2; k <= IRUD; ++k) {
     v.push_back(180.0f * angle(k) / pi);
-    v.push_back(Frud(k, 2) * DENSITY * GRAV);
+    v.push_back(Frud(k, 2) * force);
   }
   for (size_t at = 0; at < v.size(); at += 16) {
     const size_t n = std::min<size_t>(16, v.size() - at);
@@ -431,8 +436,6 @@ void INIT_PILOT(const input::TavikInp&, RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.IRUD > 0 && inp.MODE_PILOT == 3)
     support::stop_not_provided(run.units.listing, "INIT_PILOT: the adaptive rudder (MODE_PILOT = 3)");
-  if (inp.IRUD > 0 && inp.IRUD_WAVE > 0)
-    support::stop_not_provided(run.units.listing, "INIT_PILOT: the incident-wave velocity at the rudders (IRUD_WAVE)");
   const int32_t n = solver_dims.nmot;
   const SolverPanelArrays& sp = solver_panel_arrays;
   auto square = [n](const rt::FArray<float, 2>& a) {
@@ -452,14 +455,25 @@ void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t fir
     SHAPE_AT_POINT(s.data(), j, p[0], p[1], p[2]);
     return s;
   };
+  // The incident-wave velocity at a rudder: the wave model's, or the run's
+  // own components when it has none.
+  PilotWaveVelocity wave;
+  if (waves::iwave_present(run.iwave_rec))
+    wave = [&inp, &run](const std::array<float, 3>& p, float t) {
+      std::array<float, 3> w{};
+      if (waves::iwave_calm(run.iwave_rec)) INCVELS(0, p[0], p[1], p[2], t, run_components(inp, run), w[0], w[1], w[2]);
+      else waves::iwave_velocity(w.data(), p.data(), t, run.iwave_rec);
+      return w;
+    };
   PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, pilot_arrays, rudder_state,
-        run.rudder_angle, forces::Frud(), {}, shape);
+        run.rudder_angle, forces::Frud(), wave, shape);
 }
 
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run) {
   if (forces::Frud().size() == 0) return;
+  const float L = solver_dims.nmot > 6 ? 1.0f : inp.ALENGTH;  // a flexible body keeps its lengths
   WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, solver_panel_arrays.SDIS, inp.IRUD,
-                      inp.DENSITY, inp.GRAV, run.rudder_angle, forces::Frud());
+                      inp.DENSITY, inp.GRAV, L, run.rudder_angle, forces::Frud());
 }
 
 }  // namespace tavik::solve
