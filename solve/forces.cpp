@@ -15,6 +15,8 @@
 #include "solve/mode_shapes.hpp"
 #include "solve/motions.hpp"
 #include "solve/pilot_arrays.hpp"
+#include "solve/regulation.hpp"
+#include "solve/steering.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -127,9 +129,22 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   // 3
   if (inp.ISMOOTH == 1 && run.ramp_time > TIME)
     RAMP_DAMPING(ramp.data(), TIME, run.ramp_time, inp.DAMPRAMP, s.body_vel_hist, ndof, L, fs.T_NATURAL.data(), mats);
-  // 4, 5: the regulation systems and rudders stop at set-up in this build.
-  if (run.NRS >= 1) support::stop_not_provided(P, "FORCE: the forces of the regulation systems (FILE_REG)");
-  if (inp.IRUD != 0) support::stop_not_provided(P, "FORCE: the rudder and jet forces (IRUD)");
+  // 4: the regulation systems; their line is written on every output step.
+  if (run.NRS >= 1) {
+    REGS(inp, run, IT);
+    if (sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0)
+      force_debug_line("Fregs   ", dbg.time, dbg.scale, s.Fregs.data(), ndof);
+  }
+  // 5: rudders and jets, rows 1 .. IRUD of Frud; the first stage of a step
+  // updates the steering law, the others add to its averaging window.
+  if (inp.IRUD != 0) {
+    PILOT(inp, run, L, IT == 1 ? 0 : run.new_step_flag);
+    std::vector<float> row(static_cast<size_t>(ndof));
+    for (int32_t r = 1; r <= inp.IRUD && dbg.on; ++r) {
+      for (int32_t j = 1; j <= ndof; ++j) row[static_cast<size_t>(j - 1)] = Frud()(r, j);
+      force_debug_line(r <= inp.IRUD - inp.IJET ? "Frud    " : "Fjet    ", dbg.time, dbg.scale, row.data(), ndof);
+    }
+  }
   // 6
   if (run.free_motion_flag == 1) {
     ViscousDampingInput v;

@@ -589,7 +589,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
     support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");
   if (inp.INCLUDE_GREENWATER)
     support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
-  if (inp.IRUD > 0) support::stop_not_provided(unit, r + "rudders, jets and the autopilot (IRUD)");
   if (inp.NPROP > 0) support::stop_not_provided(unit, r + "propellers (NPROP)");
   if (inp.MOM_XZ != 0.0f) support::stop_not_provided(unit, r + "a roll-yaw product of inertia (MOM_XZ)");
   if (inp.MANOEUVRE) support::stop_not_provided(unit, r + "the manoeuvring quantities (MANOEUVRE)");

@@ -24,10 +24,6 @@ void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run) {
   CALC_DXCT_VEL_DVEL(sizes, panel_arrays, panel_motion);
 }
 
-void REGSIN(const input::TavikInp&, RunState& run) {
-  support::stop_not_provided(run.units.listing, "REGSIN: the regulation systems (FILE_REG)");
-}
-
 namespace {
 KinematicsCall kinematics_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
   return {IT, interpreted_input.wave_profile_order, inp.TSTEP, run.panel_counts.nbody / 2};
@@ -66,6 +62,5 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT) {
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   OUTPOINT_PRESSURE(inp, run, output_point_call(inp, run, IT));
 }
-void REGS_UPDATE(const input::TavikInp&, RunState&) {}
 
 }  // namespace tavik::solve

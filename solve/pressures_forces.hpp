@@ -11,8 +11,6 @@ namespace tavik::solve {
 // Panel displacement, velocity and acceleration transfer arrays; a body
 // whose wetted surface moves with it (ILIN = 3) stops here.
 void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run);
-// Regulation-system input from unit 17.
-void REGSIN(const input::TavikInp& inp, RunState& run);
 // The kinematics and pressures of a stage, with the call kind IT (1 for the
 // initial state, 2 in the time loop).
 void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT);
@@ -23,6 +21,5 @@ void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, int32_t IT
 void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
-void REGS_UPDATE(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

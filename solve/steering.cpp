@@ -384,14 +384,16 @@ void PILOT(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, f
 }
 
 void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FArray<float, 2>& sdis, int32_t IRUD,
-                         float DENSITY, float GRAV, const rt::FArray<float, 1>& angle,
+                         float DENSITY, float GRAV, float L, const rt::FArray<float, 1>& angle,
                          const rt::FArray<float, 2>& Frud) {
   if (IRUD <= 0) return;
-  std::vector<float> v{time / std::sqrt(GRAV), 180.0f * angle(1) / pi, sdis(4, 2), 180.0f * sdis(4, 6) / pi,
-                       Frud(1, 2) * DENSITY * GRAV};
+  // Solver time, lengths and forces back to seconds, metres and newtons.
+  const float T = std::sqrt(L / GRAV), force = DENSITY * GRAV * L * L * L;
+  std::vector<float> v{time * T, 180.0f * angle(1) / pi, sdis(4, 2) * L, 180.0f * sdis(4, 6) / pi,
+                       Frud(1, 2) * force};
   for (int32_t k = 2; k <= IRUD; ++k) {
     v.push_back(180.0f * angle(k) / pi);
-    v.push_back(Frud(k, 2) * DENSITY * GRAV);
+    v.push_back(Frud(k, 2) * force);
   }
   for (size_t at = 0; at < v.size(); at += 16) {
     const size_t n = std::min<size_t>(16, v.size() - at);
@@ -458,8 +460,9 @@ void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t fir
 
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run) {
   if (forces::Frud().size() == 0) return;
+  const float L = solver_dims.nmot > 6 ? 1.0f : inp.ALENGTH;  // a flexible body keeps its lengths
   WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, solver_panel_arrays.SDIS, inp.IRUD,
-                      inp.DENSITY, inp.GRAV, run.rudder_angle, forces::Frud());
+                      inp.DENSITY, inp.GRAV, L, run.rudder_angle, forces::Frud());
 }
 
 }  // namespace tavik::solve

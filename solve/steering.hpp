@@ -115,10 +115,10 @@ void PILOT(const PilotSettings& s, const RudderTable& rud, const PilotMotion& m,
            const PilotWaveVelocity& wave = {}, const PilotModeShape& shape = {});
 
 // One record of the rudder output file: time [s], the first angle [deg],
-// sway, yaw [deg] and the first side force [N], then angle and side force
-// of every further entry.
+// sway [m], yaw [deg] and the first side force [N], then angle and side
+// force of every further entry. L is the solver's length unit [m].
 void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FArray<float, 2>& sdis,
-                         int32_t IRUD, float DENSITY, float GRAV, const rt::FArray<float, 1>& angle,
+                         int32_t IRUD, float DENSITY, float GRAV, float L, const rt::FArray<float, 1>& angle,
                          const rt::FArray<float, 2>& Frud);
 
 // The program's steering input and keys (solver units after the input

@@ -35,6 +35,7 @@
 #include "solve/output/result_output.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
+#include "solve/regulation.hpp"
 #include "solve/output_files.hpp"
 #include "solve/rotavo.hpp"
 #include "solve/sectional_loads.hpp"

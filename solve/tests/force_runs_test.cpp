@@ -200,5 +200,154 @@ TEST(FreeMotionRuns, FloatingBoxStaysAtRest) {
   EXPECT_LT(std::fabs(h.z), 1e-5f);
 }
 
+// ---- rudders and regulation systems -----------------------------------------------
+
+// The values of each record of the rudder output file (three header lines).
+std::vector<std::vector<double>> rudder_records(const std::string& file) {
+  std::vector<std::vector<double>> out;
+  const auto lines = read_lines(file);
+  for (size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The fixed box barge at 5 m/s with one rudder (CL 3 per rad, 20 m^2, 5 m
+// below the waterline, inflow 1.2 times the ship speed): held at 10 deg its
+// side force is the lift 0.5 rho CL A (1.2 U)^2 delta of the rudder model,
+// with no drag and no heave (the hull at rest meets no inflow angle); at 0
+// deg it has none. The rudder file is in newtons and degrees, printed to
+// four digits (5e-4).
+TEST(SteeringRuns, FixedRudderAngleGivesTheLiftOfTheRudderModel) {
+  const double rho = 1025.0, U = 5.0, CL = 3.0, A = 20.0;
+  for (double angle : {10.0, 0.0}) {
+    SCOPED_TRACE(angle);
+    TempWorkdir wd("solve_rudder_fixed");
+    mesh_example("box_barge");
+    write_input("box_barge", "rudder",
+                "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_XR(1) = 0.0\n"
+                "  RUD_ZR(1) = -5.0\n  RUD_ANGLE0(1) = " + std::to_string(angle) +
+                    "\n  RUD_DRMAX(1) = 10.0\n  MODE_PILOT = 2\n  FILERUD = 'rudder.dat'\n"
+                    "  TMAX = 0.2\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
+    const double lift = 0.5 * rho * CL * A * (1.2 * U) * (1.2 * U) * angle * std::numbers::pi / 180;
+    const auto records = rudder_records("rudder.dat");
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& r : records) {
+      ASSERT_EQ(r.size(), 5u);
+      EXPECT_NEAR(r[1], angle, 5e-4 * angle);
+      EXPECT_NEAR(r[4], lift, 5e-4 * std::abs(lift));
+    }
+  }
+}
+
+// An active rudder (3 deg/s) moves toward its command by half a step's
+// worth of its rate at every evaluation: the fixed-angle mode to +10 deg,
+// the zig-zag mode first against the yaw to come, to -10 deg; the side
+// force follows the angle's sign.
+TEST(SteeringRuns, ActiveRudderTurnsTowardItsCommandAtItsRate) {
+  for (int mode : {2, 1}) {
+    SCOPED_TRACE(mode);
+    TempWorkdir wd("solve_rudder_rate");
+    mesh_example("box_barge");
+    write_input("box_barge", "rudder",
+                "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_ZR(1) = -5.0\n"
+                "  RUD_DRMAX(1) = 10.0\n  RUD_RATEMAX(1) = 3.0\n  MODE_PILOT = " + std::to_string(mode) +
+                    "\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
+    const auto records = rudder_records("rudder.dat");
+    ASSERT_EQ(records.size(), 3u);
+    const double sign = mode == 2 ? 1.0 : -1.0;
+    for (size_t n = 0; n < records.size(); ++n) {
+      const double expected = sign * 0.15 * static_cast<double>(n + 1);  // 0.5 x 0.1 s x 3 deg/s a step
+      EXPECT_NEAR(records[n][1], expected, 5e-4 * std::abs(expected));
+      EXPECT_GT(records[n][4] * sign, 0.0);
+    }
+  }
+}
+
+// The autopilot law on the box barge held at a yaw of 2 deg (a forced yaw
+// of period 80 s, nearly constant over the run): the command K1 x yaw
+// turns the rudder with the sign of the gain, against the yaw for K1 < 0,
+// at its rate of 3 deg/s (0.15 deg a step); the side force follows. The
+// rudder file shows the yaw it steers by.
+TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
+  for (double K1 : {-1.0, 1.0}) {
+    SCOPED_TRACE(K1);
+    TempWorkdir wd("solve_autopilot");
+    mesh_example("box_barge");
+    write_input("box_barge", "pilot",
+                "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n"
+                "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_ZR(1) = -5.0\n"
+                "  RUD_DRMAX(1) = 10.0\n  RUD_RATEMAX(1) = 3.0\n  RUD_K1(1) = " + std::to_string(K1) +
+                    "\n  MODE_PILOT = 0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=pilot"}), 0) << last_line("pilot.LIS");
+    const auto records = rudder_records("rudder.dat");
+    ASSERT_EQ(records.size(), 3u);
+    for (size_t n = 0; n < records.size(); ++n) {
+      EXPECT_NEAR(records[n][3], 2.0, 2e-3);  // yaw [deg]
+      const double expected = K1 * 0.15 * static_cast<double>(n + 1);
+      EXPECT_NEAR(records[n][1], expected, 5e-4 * std::abs(expected));
+      EXPECT_GT(records[n][4] * K1, 0.0);
+    }
+  }
+}
+
+// A roll fin of model 441 on the fixed box barge at 5 m/s (CL 3 per rad,
+// 4 m^2, lever 9 m, inflow 1.1 of the ship speed, mean 2 deg, amplitude 8
+// deg, period 6 s, phase 90 deg): the intermediate-variable file lists at
+// every evaluation the roll moment 0.5 rho CL A (1.1 U)^2 delta(t) lever in
+// the solver's unit rho g L^4, to its 6 printed digits (1e-5).
+TEST(RegulationRuns, RollFinMomentFollowsItsAngle) {
+  TempWorkdir wd("solve_regulation");
+  mesh_example("box_barge");
+  testing::write_file("fins.reg", "harmonic roll fin\n1 0\nfins.iv\n441 1 8\n"
+                                  "3.0 4.0 9.0 1.1 2.0 8.0 6.0 90.0 1\n17\n");
+  write_input("box_barge", "fins", "  SPEEDX = 5.0\n  FILE_REG = 'fins.reg'\n  TMAX = 0.3\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fins"}), 0) << last_line("fins.LIS");
+  const std::string listing = read_all("fins.LIS");
+  EXPECT_NE(listing.find(" Regulation Systems Input:  fins.reg"), std::string::npos) << listing;
+  EXPECT_NE(listing.find(" Regulation Systems Output: fins.iv"), std::string::npos) << listing;
+  const double rho = 1025.0, g = 9.80665, L = 100.0, U = 5.0;
+  const auto lines = read_lines("fins.iv");
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_NE(lines[0].find("harmonic roll fin"), std::string::npos);
+  EXPECT_NE(lines[4].find("441      1     17   Roll moment from global fin."), std::string::npos) << lines[4];
+  int evaluations = 0;
+  for (size_t i = 5; i + 1 < lines.size(); i += 2) {
+    ASSERT_NE(lines[i].find("Time[\"nondim\"]"), std::string::npos) << lines[i];
+    const double t = std::stod(lines[i]) * std::sqrt(L / g);
+    const double delta = (2.0 + 8.0 * std::sin(2 * std::numbers::pi * t / 6.0 + std::numbers::pi / 2)) *
+                         std::numbers::pi / 180;
+    const double M = 0.5 * rho * 3.0 * 4.0 * (1.1 * U) * (1.1 * U) * delta * 9.0 / (rho * g * std::pow(L, 4));
+    SCOPED_TRACE(t);
+    EXPECT_EQ(lines[i + 1].substr(0, 9), "441  1 17");
+    EXPECT_NEAR(std::stod(lines[i + 1].substr(9, 14)), M, 1e-5 * std::abs(M));
+    ++evaluations;
+  }
+  EXPECT_EQ(evaluations, 4);  // the initial state and three steps
+}
+
+// A fin with local flow is located on the hull first: an axis whose two
+// points coincide stops there; a sound one reaches the fin model, which
+// this build does not provide.
+TEST(RegulationRuns, FinOnTheHullIsLocatedBeforeItsModelStops) {
+  TempWorkdir wd("solve_regulation_fin");
+  mesh_example("box_barge");
+  const std::string fin_input = "  FILE_REG = 'fin.reg'\n  TMAX = 0.1\n";
+  write_input("box_barge", "fin", fin_input);
+  testing::write_file("fin.reg", "fin\n1 0\nf.iv\n451 1 13\n50 10 -5 50 10 -5 3 2 0 0 5 10 0 0\n");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fin"}), 2);
+  EXPECT_NE(read_all("fin.LIS").find("the two points of the fin axis coincide."), std::string::npos);
+  testing::write_file("fin.reg", "fin\n1 0\nf.iv\n451 1 13\n40 10 -5 60 10 -5 3 2 0 0 5 10 0 0\n");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fin"}), 2);
+  EXPECT_NE(read_all("fin.LIS").find("ERROR: REGS: the fin model with local flow (MODEL 451 to 453) is not provided"),
+            std::string::npos)
+      << read_all("fin.LIS");
+}
+
 }  // namespace
 }  // namespace tavik::solve::test

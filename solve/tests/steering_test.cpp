@@ -170,7 +170,7 @@ TEST_F(Steering, AnglesFromTheRudderAngleFile) {
 TEST_F(Steering, RudderOutputRecord) {
   testing::open_output(75, "rudder.out");
   for (int k = 1; k <= 7; ++k) angle(k) = 0.01f * k, Frud(k, 2) = -12.34f / (1025 * 9.81f);
-  WRITE_RUDDER_OUTPUT(75, 6, 9.81f, sdis, 7, 1025, 9.81f, angle, Frud);
+  WRITE_RUDDER_OUTPUT(75, 6, 9.81f, sdis, 7, 1025, 9.81f, 1.0f, angle, Frud);
   (void)rt::close_unit(75);
   const auto lines = read_lines("rudder.out");
   ASSERT_EQ(lines.size(), 2u);
