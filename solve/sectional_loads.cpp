@@ -19,6 +19,7 @@
 #include "solve/motions.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
+#include "solve/regulation.hpp"
 #include "solve/forces.hpp"
 #include "solve/waterline.hpp"
 
@@ -266,17 +267,16 @@ void sum_along(const LoadPointFrame& f, size_t a, int32_t threads) {
   const float* const V = f.loads.data();
   const int32_t* const order = ax.order.data();
   const int32_t* const marks = ax.marks.data();
-  const int32_t nt = std::clamp(threads, 1, static_cast<int32_t>((width + 7) / 8));
+  // At least four columns to a thread.
+  const int32_t nt = std::clamp(threads, 1, static_cast<int32_t>(std::max<size_t>(width / 4, 1)));
 #pragma omp parallel num_threads(nt) if (nt > 1)
   {
-    // Contiguous column blocks of whole cache lines of sums.
-    int32_t t = 0, n = 1;
+    // Contiguous blocks of columns, one to a thread.
+    size_t t = 0, n = 1;
 #ifdef _OPENMP
-    t = omp_get_thread_num(), n = omp_get_num_threads();
+    t = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
 #endif
-    const size_t lines = (width + 7) / 8;
-    const size_t k0 = std::min(width, 8 * (lines * static_cast<size_t>(t) / static_cast<size_t>(n)));
-    const size_t k1 = std::min(width, 8 * (lines * static_cast<size_t>(t + 1) / static_cast<size_t>(n)));
+    const size_t k0 = width * t / n, k1 = width * (t + 1) / n;
     // Runs of at most 32 points are summed in single precision and their
     // sums added in double precision (at every mark and every 32 points).
     std::array<double, 6 * max_load_slots> run{};
@@ -507,7 +507,7 @@ void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const Loa
   const int32_t n = group.ncut;
   plan_cuts(frame, group, threads);
   std::vector<float> m2(in.options.debug_line ? 13 * static_cast<size_t>(std::max(n, 0)) : 0);
-#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(dynamic, 1) if (threads > 1)
+#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1)
   for (int32_t cut = 1; cut <= n; ++cut) {
     CutLoads L;
     cut_loads(in, frame, group, cut, L);
@@ -615,6 +615,10 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
     }
     in.rudders = PointLoadList{inp.IRUD, st.rudder_points.data(), Frud.data(), 1, Frud.extent(1), 3};
   }
+  // Regulation systems: the foil force list of the step (force, then moment).
+  const FoilForces& foils = foil_forces;
+  if (run.NRS >= 1 && foils.count > 0 && foils.force.extent(1) >= 6)
+    in.foils = PointLoadList{foils.count, foils.position.data(), foils.force.data(), foils.force.extent(1), 1, 6};
   // Propellers: the thrust of each (its column of FPROP) at its point.
   FA<float, 2>& Fp = forces::FPROP();
   if (inp.NPROP > 0 && Fp.size() > 0 && Fp.extent(1) >= 3 && Fp.extent(2) >= inp.NPROP) {
