@@ -208,6 +208,22 @@ void flexible_terms(const LoadMotion& m, const LoadCutGroup& group, int32_t cut,
   }
 }
 
+// Adds the loads of one body point (its record: the load of a unit pressure
+// u, then the subtracted pressure of each slot, the viscous roll moment
+// last) for slots s0 .. s1 - 1 into sums, load l of slot s at l nslot + s
+// (so that the slots of one load are summed side by side).
+template <class T>
+inline void add_point_loads(const float* __restrict rec, int32_t nslot, int32_t s0, int32_t s1, T* __restrict sums) {
+  const float* w = rec + 6;
+  const int32_t pressures = std::min(s1, nslot - 1);
+  for (int l = 0; l < 6; ++l) {
+    const float u = rec[l];
+    T* out = sums + static_cast<ptrdiff_t>(l) * nslot;
+    for (int32_t s = s0; s < pressures; ++s) out[s] += w[s] * u;
+  }
+  if (s1 == nslot) sums[3 * nslot + nslot - 1] += w[nslot - 1];
+}
+
 // Steps 2, 3 and 7: the point loads of the body points in the box, summed
 // about the body origin slot by slot (by the cut's plan) and then taken to
 // the cut.
@@ -221,16 +237,15 @@ void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, cons
     const double* lo = ax.prefix.data() + width * static_cast<size_t>(plan.first_mark);
     for (size_t k = 0; k < width; ++k) sum[k] = hi[k] - lo[k];
   } else {
-    const size_t npan = frame.mapped.size() / 3;
+    const size_t npan = frame.mapped.size() / 3, record = 6 + static_cast<size_t>(frame.nslot);
     for (size_t i = 0; i < npan; ++i) {
       if (!in_box(frame.mapped.data() + 3 * i, box)) continue;
-      const float* v = frame.loads.data() + width * i;
-      for (size_t k = 0; k < width; ++k) sum[k] += v[k];
+      add_point_loads(frame.loads.data() + record * i, frame.nslot, 0, frame.nslot, sum.data());
     }
   }
   for (int32_t s = 0; s < frame.nslot; ++s) {
     float F[6];
-    for (int l = 0; l < 6; ++l) F[l] = static_cast<float>(sum[static_cast<size_t>(6 * s + l)]);
+    for (int l = 0; l < 6; ++l) F[l] = static_cast<float>(sum[static_cast<size_t>(l * frame.nslot + s)]);
     std::array<float, 6>& out = L[static_cast<size_t>(frame.slot_component[static_cast<size_t>(s)])];
     out[0] += F[0], out[1] += F[1], out[2] += F[2];
     out[3] += F[3] - (c.yc * F[2] - c.zs * F[1]);
@@ -267,16 +282,23 @@ void sum_along(const LoadPointFrame& f, size_t a, int32_t threads) {
   const float* const V = f.loads.data();
   const int32_t* const order = ax.order.data();
   const int32_t* const marks = ax.marks.data();
-  // At least four columns to a thread.
-  const int32_t nt = std::clamp(threads, 1, static_cast<int32_t>(std::max<size_t>(width / 4, 1)));
+  const size_t record = 6 + static_cast<size_t>(f.nslot);
+  const int32_t nt = std::clamp(threads, 1, f.nslot);
 #pragma omp parallel num_threads(nt) if (nt > 1)
   {
-    // Contiguous blocks of columns, one to a thread.
-    size_t t = 0, n = 1;
+    // Contiguous blocks of slots, one to a thread.
+    int32_t t = 0, n = 1;
 #ifdef _OPENMP
-    t = static_cast<size_t>(omp_get_thread_num()), n = static_cast<size_t>(omp_get_num_threads());
+    t = omp_get_thread_num(), n = omp_get_num_threads();
 #endif
-    const size_t k0 = width * t / n, k1 = width * (t + 1) / n;
+    const int32_t s0 = f.nslot * t / n, s1 = f.nslot * (t + 1) / n;
+    // The thread's sums: slots s0 .. s1 - 1 of each load l.
+    const auto each = [&](auto&& fn) {
+      for (size_t l = 0; l < 6; ++l)
+        for (size_t k = l * static_cast<size_t>(f.nslot) + static_cast<size_t>(s0);
+             k < l * static_cast<size_t>(f.nslot) + static_cast<size_t>(s1); ++k)
+          fn(k);
+    };
     // Runs of at most 32 points are summed in single precision and their
     // sums added in double precision (at every mark and every 32 points).
     std::array<double, 6 * max_load_slots> run{};
@@ -286,16 +308,15 @@ void sum_along(const LoadPointFrame& f, size_t a, int32_t threads) {
     int32_t in_part = 0;
     for (int32_t j = 0; m < nmark; ++j) {
       if (in_part == run_length || (marks[m] == j && in_part > 0)) {
-        for (size_t k = k0; k < k1; ++k) run[k] += part[k], part[k] = 0.0f;
+        each([&](size_t k) { run[k] += part[k], part[k] = 0.0f; });
         in_part = 0;
       }
       while (m < nmark && marks[m] == j) {
-        for (size_t k = k0; k < k1; ++k) P[m * width + k] = run[k];
+        each([&](size_t k) { P[m * width + k] = run[k]; });
         ++m;
       }
       if (m >= nmark) break;
-      const float* __restrict v = V + width * static_cast<size_t>(order[j]);
-      for (size_t k = k0; k < k1; ++k) part[k] += v[k];
+      add_point_loads(V + record * static_cast<size_t>(order[j]), f.nslot, s0, s1, part.data());
       ++in_part;
     }
   }
@@ -313,10 +334,15 @@ void plan_cuts(const LoadPointFrame& f, const LoadCutGroup& g, int32_t threads) 
     LoadCutPlan plan;
     int32_t bounded = 0, empty = -1;
     for (size_t a = 0; a < 3; ++a) {
-      const std::vector<float>& key = f.axes[a].key;
-      // Points with box_low < key <= box_high, as the box test takes them.
-      const auto first = static_cast<int32_t>(std::upper_bound(key.begin(), key.end(), box[2 * a]) - key.begin());
-      const auto last = static_cast<int32_t>(std::upper_bound(key.begin(), key.end(), box[2 * a + 1]) - key.begin());
+      // Points with box_low < key <= box_high, as the box test takes them
+      // (a bound beyond every point, as the open sides of most boxes are,
+      // needs no search).
+      const auto count_up_to = [&key = f.axes[a].key, npan](float bound) {
+        if (npan == 0 || bound < key.front()) return 0;
+        if (bound >= key.back()) return npan;
+        return static_cast<int32_t>(std::upper_bound(key.begin(), key.end(), bound) - key.begin());
+      };
+      const int32_t first = count_up_to(box[2 * a]), last = count_up_to(box[2 * a + 1]);
       if (first >= last && empty < 0) empty = static_cast<int32_t>(a);
       if (first == 0 && last == npan) continue;
       ++bounded;
@@ -420,19 +446,20 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
   const bool nonlinear = o.ILIN == 3;
   // The load components the body points feed in this run.
   std::vector<int> slots = {hydrostatic, fpress, froude_krylov, local_added_mass, local_damping, local_stiffness,
-                            memory_flow_sym, memory_flow_asym, bsflow, phit, pvel, viscous};
+                            memory_flow_sym, memory_flow_asym, bsflow, phit, pvel};
   // The quadratic cross term is formed for the quadratic Bernoulli pressure only.
   if (o.IBERNOULLI == 1) slots.push_back(fcpltm);
   if (nonlinear) slots.insert(slots.end(), {slam, pla_slam});
   if (nonlinear && o.GEOPRESS) slots.insert(slots.end(), {geoprs, totgeoprs});
   if (nonlinear && o.INCLUDE_GREENWATER) slots.push_back(greenwater);
+  slots.push_back(viscous);  // last: a roll moment, not a pressure
   frame.nslot = static_cast<int32_t>(slots.size());
   for (size_t s = 0; s < slots.size(); ++s) frame.slot_component[s] = slots[s];
-  const size_t width = 6 * slots.size();
+  const size_t width = 6 + slots.size();
   const bool same_count = frame.mapped.size() == 3 * static_cast<size_t>(npan);
   if (!same_count) frame.mapped.assign(3 * static_cast<size_t>(npan), 0.0f);
   bool moved = !same_count;
-  frame.loads.assign(width * static_cast<size_t>(npan), 0.0f);
+  frame.loads.resize(width * static_cast<size_t>(npan));
   // The rotation of the hull input frame, once for all points.
   float R[3][3];
   geometry::frame_rotation(pl.a1, pl.a2, pl.a3, R);
@@ -457,12 +484,14 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
     const bool wet = i <= b.nwet;
     const float total = p.panel_total ? p.panel_total[b.panel[i - 1] - 1] : 0.0f;
     float* v = frame.loads.data() + width * static_cast<size_t>(i - 1);
+    for (int l = 0; l < 6; ++l) v[l] = u[l];
     for (size_t s = 0; s < slots.size(); ++s) {
-      float* out = v + 6 * s;
+      float& out = v[6 + s];
+      out = 0.0f;
       const int c = slots[s];
       if (c == viscous) {
         // The viscous roll moment, spread over the points by their roll lever.
-        if (S != 0.0f) out[3] = -in.viscous_roll * A * std::abs(n[3]) / S;
+        if (S != 0.0f) out = -in.viscous_roll * A * std::abs(n[3]) / S;
         continue;
       }
       if (!wet && !nonlinear) continue;  // a linear run integrates the wet points only
@@ -496,7 +525,7 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
         case greenwater: pressure = wet ? 0.0f : at_or_zero(p.greenwater, i); break;
         default: break;
       }
-      for (int l = 0; l < 6; ++l) out[l] = -pressure * u[l];
+      out = -pressure;
     }
   }
   frame.moved = moved;

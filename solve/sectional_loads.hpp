@@ -153,7 +153,10 @@ struct LoadPointFrame {
   std::vector<float> mapped;  // 3 x npan
   int32_t nslot = 0;
   std::array<int, max_load_slots> slot_component{};  // load component of each slot
-  std::vector<float> loads;                          // 6 x nslot x npan
+  // Per point (6 + nslot values): the load of a unit pressure about the body
+  // origin, A (n, P x n), then the subtracted pressure of each slot (the
+  // viscous roll moment of the point in the last slot).
+  std::vector<float> loads;
   bool moved = true;  // the mapped points differ from those of the last step
   // Filled by LOADS outside its parallel loop.
   mutable std::array<LoadAxisIndex, 3> axes;
