@@ -88,7 +88,7 @@ void BM_Loads(benchmark::State& state) {
   LoadPointFrame frame;
   const auto threads = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
-    map_load_points(w.in, frame);
+    map_load_points(w.in, frame, threads);
     for (int k = 0; k < 3; ++k) LOADS(w.in, frame, w.group(k), LoadCutResults{w.total[k].data(), w.parts[k].data()}, threads);
     benchmark::DoNotOptimize(w.total[0].data());
   }

@@ -1,7 +1,10 @@
 #include "geometry/panel_mode_sums.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
+#include "runtime/format.hpp"
 #include "runtime/text.hpp"
 
 namespace tavik::geometry {
@@ -207,9 +210,30 @@ void wet_dry_rule(const PanelPressureInputs& in, const PanelPressureOutputs& out
   }
 }
 
+rt::IoStatus write_pressure_detail(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
+  const PressureDetail& d = *in.detail;
+  const rt::FArray<float, 3>& C = *out.components;
+  const float t = d.time / std::sqrt(d.GRAV), f = d.scale * d.GRAV;
+  std::array<float, 22> v{};
+  for (size_t p = 0; p < d.panel.size(); ++p)
+    for (int32_t j = 1; j <= in.npan; ++j) {
+      const int32_t k = in.pa->body_pan(j);
+      if (k != d.panel[p]) continue;
+      v[0] = d.x[p], v[1] = d.y[p], v[2] = d.z[p];
+      for (int32_t c = 1; c <= 14; ++c) v[static_cast<size_t>(2 + c)] = C(5, j, c) * f;
+      v[17] = out.hydrostatic[static_cast<size_t>(j - 1)] * f;
+      v[18] = out.panel_total_pressure[static_cast<size_t>(k - 1)] * f;
+      v[19] = in.wet_marker.size() >= static_cast<size_t>(j) ? static_cast<float>(in.wet_marker[static_cast<size_t>(j - 1)]) : 0.0f;
+      v[20] = static_cast<float>(j), v[21] = static_cast<float>(k);
+      rt::IoStatus st = rt::write_fmt(d.unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(v));
+      if (!st.ok()) return st;
+    }
+  return {};
+}
+
 }  // namespace
 
-void panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
+rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
   const PANEL_ARRAYS& pa = *in.pa;
   rt::FArray<float, 3>& C = *out.components;
   std::fill(out.panel_total_pressure.begin(), out.panel_total_pressure.end(), 0.0f);
@@ -238,6 +262,12 @@ void panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressur
                                         : steady_x * Vb[0] + steady_y * Vb[1] -
                                               0.5f * (Vb[0] * Vb[0] + Vb[1] * Vb[1] + Vb[2] * Vb[2]);
     Record{&C(1, i, pc::base_flow)}.set(Vb, 0.0f, p7);
+    {
+      float u[3] = {0, 0, 0};
+      if (in.IBERNOULLI == 1 && in.point_velocity.size() >= 3 * static_cast<size_t>(i))
+        for (size_t d = 0; d < 3; ++d) u[d] = -in.point_velocity[3 * static_cast<size_t>(i - 1) + d];
+      Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
+    }
     if (in.slamming) {
       float t9 = 0.0f;
       for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
@@ -272,8 +302,10 @@ void panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressur
     out.panel_total_pressure[static_cast<size_t>(k - 1)] = total;
     for (int d = 0; d < 3; ++d) (*out.panel_fluid_velocity)(d + 1, k) = V[d];
   }
+  rt::IoStatus written = in.detail != nullptr ? write_pressure_detail(in, out) : rt::IoStatus{};
   if (in.wet_dry_rules && !in.slamming)
     for (int32_t j = 1; j <= in.npan; ++j) wet_dry_rule(in, out, j);
+  return written;
 }
 
 }  // namespace tavik::geometry

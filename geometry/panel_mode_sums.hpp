@@ -11,6 +11,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "runtime/farray.hpp"
+#include "runtime/io_status.hpp"
 
 namespace tavik::geometry {
 
@@ -56,12 +57,28 @@ inline constexpr int32_t memory_sym = 4;   // memory flow, symmetric problem
 inline constexpr int32_t memory_asym = 5;  // memory flow, antisymmetric problem
 inline constexpr int32_t incident = 6;     // incident wave (Froude-Krylov pressure)
 inline constexpr int32_t base_flow = 7;    // steady base flow
+inline constexpr int32_t point_motion = 8; // v: minus the point's own velocity (quadratic terms only)
 inline constexpr int32_t slamming = 9;     // t: the part per mode acceleration; p: the rest
 inline constexpr int32_t cross_term = 12;  // quadratic cross term of Bernoulli's equation
 inline constexpr int32_t rate_sum = 13;    // p = -(sum of the rate terms of 1 to 7)
 inline constexpr int32_t velocity_sum = 14;  // p = the velocity terms of 1 to 7
 inline constexpr int32_t count = 15;
 }  // namespace pressure_component
+
+// The detail lines of the selected pressure points: for every point i and
+// every body point whose panel is the one matched to i, one line of the time
+// over sqrt(GRAV) (F14.6), then in 1PE14.6 fields the point's placed
+// coordinates, the pressures of components 1 to 14, the hydrostatic pressure
+// and the panel's total pressure (all times scale times GRAV), and the body
+// point's wet marker, its number and its panel number.
+struct PressureDetail {
+  int32_t unit = 0;  // the detailed-pressure file
+  float time = 0;    // solver time of the step
+  float GRAV = 1;
+  float scale = 1;   // the caller's factor of the pressures (times GRAV)
+  std::span<const int32_t> panel;  // matched panel number of each point
+  std::span<const float> x, y, z;  // placed coordinates of each point
+};
 
 // Per-point inputs of panel_mode_sums_pressures. Lengths are non-dimensional
 // (over ALENGTH), pressures per unit of density times gravity (g = 1).
@@ -84,6 +101,10 @@ struct PanelPressureInputs {
   const rt::FArray<float, 1>*base_vel_x = nullptr, *base_vel_y = nullptr, *base_vel_z = nullptr;
   std::span<const float> acc, vel, disp;  // mode accelerations, velocities, displacements (ndof)
   std::span<const float> point_z;         // height of every body point in earth axes (npan)
+  // Velocity of every body point from the body's own motion (3 x npan, body
+  // axes), for the quadratic Bernoulli pressure on a body that moves through
+  // the flow; empty: the points do not move (component 8 is zero).
+  std::span<const float> point_velocity;
   // Slamming computed: component 9 from the slamming pressure of each point
   // and its part per unit mode acceleration (ndof x npan); else cleared.
   bool slamming = false;
@@ -94,6 +115,9 @@ struct PanelPressureInputs {
   bool wet_dry_rules = false;
   int32_t DRY_PRESS = 0;
   std::span<const int32_t> wet_marker;  // (npan) 0 wet, 1 dry
+  // The detail lines of the step: null when none are due (no points, the
+  // time outside the window, not an output step).
+  const PressureDetail* detail = nullptr;
 };
 
 struct PanelPressureOutputs {
@@ -106,9 +130,15 @@ struct PanelPressureOutputs {
 // The pressure components of the step at every body point and their totals:
 // components 1 to 3 and 7 are formed here, 4 to 6 are read as the memory-flow
 // and incident-wave kinematics left them (their pressures formed here), 12 to
-// 14 are the sums. The hydrostatic pressure is -z; the panel's total pressure
+// 14 are the sums. Component 8 carries minus the point's own velocity with
+// IBERNOULLI = 1: the potential rate is taken at the moving point, and the
+// cross term -v8 . grad(phi) = u_point . grad(phi) turns it into the rate at
+// a fixed place. The hydrostatic pressure is -z; the panel's total pressure
 // is the hydrostatic pressure plus components 1 to 7 (9 with slamming, 12
-// with IBERNOULLI = 1), its fluid velocity the sum of the velocities of 1 to 8.
-void panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out);
+// with IBERNOULLI = 1), its fluid velocity the sum of the velocities of 1 to
+// 8 (the flow relative to the moving point).
+// Returns the status of the detail lines' writes (the records are complete
+// all the same).
+[[nodiscard]] rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out);
 
 }  // namespace tavik::geometry

@@ -8,6 +8,9 @@
 #include "platform/fp_env.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/run_state.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -115,6 +118,43 @@ int32_t fs_cell_elevation(const CellElevationInput& in, const DllStateInput& st,
   return C;
 }
 
+void free_surface_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, FreeSurfaceNodes& out) {
+  const size_t n = static_cast<size_t>(std::max(nsheet, 0));
+  out.g1.assign(n, 0), out.g2.assign(n, 0), out.kind.assign(n, 0);
+  int64_t count = 0;
+  for (int32_t s = 1; s <= nsheet; ++s) {
+    out.g1[static_cast<size_t>(s - 1)] = pa.NP1(s), out.g2[static_cast<size_t>(s - 1)] = pa.NP2(s);
+    out.kind[static_cast<size_t>(s - 1)] = pa.KP(s);
+    if (pa.NP1(s) >= 2 && pa.NP2(s) >= 2) count += int64_t{pa.NP1(s) - 1} * (pa.NP2(s) - 1);
+  }
+  out.nodes.allocate(4, std::max<int64_t>(count, 1));
+  out.weights.allocate(4, std::max<int64_t>(count, 1));
+  out.ref_point.allocate(2, std::max<int64_t>(count, 1));
+  int64_t q = 0, first_position = 0;
+  for (int32_t s = 1; s <= nsheet; ++s) {
+    const int32_t n1 = pa.NP1(s), n2 = pa.NP2(s);
+    if (n1 >= 2 && n2 >= 2) {
+      for (int32_t b = 1; b <= n2 - 1; ++b)
+        for (int32_t a = 1; a <= n1 - 1; ++a) {
+          ++q;
+          int32_t used = 0;
+          for (int32_t db = 0; db <= 1; ++db)
+            for (int32_t da = 0; da <= 1; ++da) {
+              const int32_t c = a + da, r = b + db;
+              const bool panel = c >= 2 && c <= n1 - 1 && r >= 2 && r <= n2 - 1;
+              out.nodes(1 + da + 2 * db, q) = static_cast<int32_t>(first_position + int64_t{r - 1} * n1 + c);
+              out.weights(1 + da + 2 * db, q) = panel ? 1.0f : 0.0f;
+              used += panel ? 1 : 0;
+            }
+          for (int j = 1; j <= 4; ++j) out.weights(j, q) = used > 0 ? out.weights(j, q) / static_cast<float>(used) : 0.0f;
+          if (q <= pa.sheet_nodes.extent(2))
+            out.ref_point(1, q) = pa.sheet_nodes(1, q), out.ref_point(2, q) = pa.sheet_nodes(2, q);
+        }
+    }
+    first_position += pa.NP(s);
+  }
+}
+
 void dll_incident_elevation(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st, int32_t ILIN,
                             int32_t MODE, const IWAVE_REC& rec, float* incident) {
   const int32_t L = st.L;
@@ -152,6 +192,24 @@ void dll_total_elevation(int32_t n, const int32_t* index, const float* incident,
     const float c = k >= 1 && static_cast<size_t>(k) < cells.size() ? cells[static_cast<size_t>(k)] : 0.0f;
     result[i] = c + incident[i];
   }
+}
+
+bool library_free_surface(int32_t ILIN, float REFSPEEDY, float SPEEDX, const RunState& run,
+                          CellElevationInput& cells) {
+  if (!run.has_free_surface) return false;
+  FORCE_DLL_STATE& st = force_dll_state;
+  if (!st.free_surface_made) {
+    free_surface_nodes(panel_arrays, run.nsheet, st.free_surface);
+    st.free_surface_made = true;
+  }
+  const FreeSurfaceNodes& f = st.free_surface;
+  cells.npatch = static_cast<int32_t>(f.g1.size());
+  cells.g1 = f.g1.data(), cells.g2 = f.g2.data(), cells.kind = f.kind.data();
+  cells.nodes = &f.nodes, cells.weights = &f.weights, cells.ref_point = &f.ref_point;
+  cells.E_s = &bvp::ZETA_HIST(0), cells.E_a = &bvp::ZETA_HIST(1);
+  cells.isym = solver_dims.isym;
+  cells.REFSPEEDY = REFSPEEDY, cells.SPEEDX = SPEEDX, cells.ILIN = ILIN;
+  return true;
 }
 
 void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {

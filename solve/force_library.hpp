@@ -15,12 +15,30 @@
 #include <string>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "platform/dynamic_library.hpp"
 #include "runtime/farray.hpp"
 #include "solve/euler_angles.hpp"
 #include "solve/waves/iwave_rec.hpp"
 
 namespace tavik::solve {
+
+// The computed free-surface elevation at the nodes of the sheets of the
+// panel model, as cells of fs_cell_elevation: the solver keeps the elevation
+// at the sheets' panel centres (the positions of each sheet, with their
+// ghost ring), and node (p, q) of a sheet is the corner shared by the
+// positions (p, p + 1) x (q, q + 1); its elevation is the mean over those of
+// them that are panels of the sheet (four inside, two on an edge, one at a
+// corner). Nodes are numbered sheet after sheet, p faster, as the nearest-
+// node search of the library's points numbers them; their reference point
+// is the node itself.
+struct FreeSurfaceNodes {
+  std::vector<int32_t> g1, g2, kind;  // per sheet: NP1, NP2 (positions), KP
+  rt::FArray<int32_t, 2> nodes;       // 4 x nodes: positions around the node
+  rt::FArray<float, 2> weights;       // 4 x nodes
+  rt::FArray<float, 2> ref_point;     // 2 x nodes: x, y of the node
+};
+void free_surface_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, FreeSurfaceNodes& out);
 
 // The coupling state of the run.
 struct FORCE_DLL_STATE {
@@ -34,6 +52,8 @@ struct FORCE_DLL_STATE {
   std::string name = std::string(200, ' ');  // FILEDLL, blank-padded
   std::string real_path;                     // the file loaded
   bool attempted = false;  // the load of this run has been made (or reported as none)
+  FreeSurfaceNodes free_surface;  // the sheets' nodes, made at the first call that needs them
+  bool free_surface_made = false;
 };
 inline FORCE_DLL_STATE force_dll_state;
 
@@ -82,6 +102,7 @@ struct CellElevationInput {
 // [out] values: 2 C entries for a symmetric model, else C; returns C.
 int32_t fs_cell_elevation(const CellElevationInput& in, const DllStateInput& st, std::vector<float>& values);
 
+
 // The incident elevation under each point (earth position of the point at
 // z = 0); 0 for a forced motion (MODE > 0).
 void dll_incident_elevation(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st, int32_t ILIN,
@@ -92,6 +113,12 @@ void dll_relative_motion(int32_t n, const rt::FArray<float, 2>& points, const Dl
 // result(i) = cells(index(i)) + incident(i).
 void dll_total_elevation(int32_t n, const int32_t* index, const float* incident, const std::vector<float>& cells,
                          float* result);
+
+// The cells of the run's computed free surface for the library's wave
+// input (the nodes made once per run); false without free-surface sheets.
+struct RunState;
+bool library_free_surface(int32_t ILIN, float REFSPEEDY, float SPEEDX, const RunState& run,
+                          CellElevationInput& cells);
 
 // One evaluation of the library.
 struct DllCall {

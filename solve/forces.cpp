@@ -199,8 +199,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
         if (inp.DLL_OPTION == 1) index[static_cast<size_t>(j - 1)] = point_nodes.wel_node(j);
         if (inp.DLL_OPTION == 2) index[static_cast<size_t>(j - 1)] = point_nodes.rel_node(j);
       }
-      if (inp.DLL_OPTION > 0 && run.has_free_surface)
-        support::stop_not_provided(P, "FORCE: the computed free-surface elevation at the library points (DLL_OPTION)");
+      CellElevationInput cells;
+      const bool free_surface = inp.DLL_OPTION > 0 && library_free_surface(inp.ILIN, inp.REFSPEEDY, inp.SPEEDX, run, cells);
       DllCall c;
       c.listing = P, c.mstep = run.mstep, c.start_step = run.first_step;
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;
@@ -212,6 +212,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
       c.points = &interpreted_input.dll_points;
       c.index = index.data();
       c.iwave = &run.iwave_rec;
+      c.cells = free_surface ? &cells : nullptr;
       c.debuglog = sc.DEBUGLOG;
       call_force_dll(c, FDLL());
     }

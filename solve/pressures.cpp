@@ -13,10 +13,12 @@
 #include "solve/boundary_value.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/input_interpretation.hpp"
+#include "solve/output_files.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/panel_motion.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -90,26 +92,34 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
 
 // Height of every body point in earth axes and the point where the incident
 // wave is evaluated: the point moved by the modes of the current level
-// (linear transfer of the panel motion).
-void point_positions(int32_t ndof, int32_t npan, int32_t level) {
+// (linear transfer of the panel motion). With moving_points, also the
+// velocity of every point from the body-axis mode velocities through the
+// same transfer.
+void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 2>& w = pressure_vectors.point_wave_coords;
+  FA<float, 2>& u = pressure_vectors.point_velocity;
   const FA<float, 3>& D = panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
   for (int32_t i = 1; i <= npan; ++i) {
     const int32_t g = pa.body_slot(i);
+    const bool moves = g >= 1 && g <= P;
     for (int d = 1; d <= 3; ++d) {
-      float x = pa.body_xct(d, i);
-      if (g >= 1 && g <= P)
-        for (int32_t k = 1; k <= ndof; ++k) x += D(d, k, g) * s.SDIS(level, k);
+      float x = pa.body_xct(d, i), v = 0.0f;
+      if (moves)
+        for (int32_t k = 1; k <= ndof; ++k) {
+          x += D(d, k, g) * s.SDIS(level, k);
+          if (moving_points) v += D(d, k, g) * s.body_vel_hist(level, k);
+        }
       w(d, i) = x;
+      u(d, i) = v;
     }
   }
 }
 
-void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32_t npan,
-                                 int32_t nwet, int32_t level) {
+void pressure_components_of_step(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                                 int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
   const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 1>& z = pressure_vectors.point_height;
   for (int32_t i = 1; i <= npan; ++i) z(i) = pressure_vectors.point_wave_coords(3, i);
@@ -130,6 +140,12 @@ void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32
   in.vel = history_level(s.SVEL, level, ndof, 2);
   in.disp = history_level(s.SDIS, level, ndof, 3);
   in.point_z = all(z);
+  // The points move with the body in a run on the displaced body; the
+  // quadratic pressure then takes their own velocity out of the flow's.
+  if (inp.ILIN != 0 && inp.IBERNOULLI == 1) {
+    const FA<float, 2>& u = pressure_vectors.point_velocity;
+    in.point_velocity = {u.data(), 3 * static_cast<size_t>(npan)};
+  }
   in.slamming = geometry::slamming_computed(inp.FILE_SLAM);
   in.slam_pressure = all(pressure_vectors.panel_slam_pressure);
   in.slam_modal = &pressure_vectors.panel_slam_modal;
@@ -142,7 +158,20 @@ void pressure_components_of_step(const input::TavikInp& inp, int32_t ndof, int32
   out.panel_fluid_velocity = &pressure::panel_fluid_velocity();
   out.hydrostatic = all(pressure::point_hydrostatic_pressure());
   out.froude_krylov = all(pressure::point_froude_krylov_pressure());
-  geometry::panel_mode_sums_pressures(in, out);
+  // The detail lines of the selected points: once a step (its last stage),
+  // at the output steps inside the window TDPRS1 <= t < TDPRS2.
+  geometry::PressureDetail detail;
+  const PressurePointDetail& points = pressure_point_detail;
+  const int32_t unit = output_file_units.pressure_detail;
+  if (unit != 0 && !points.panel.empty() && inp.TDPRS1 <= call.time && call.time < inp.TDPRS2 &&
+      debug_step(call.step) && call.stage == call.nstages) {
+    detail.unit = unit, detail.time = call.time, detail.GRAV = inp.GRAV;
+    detail.scale = inp.DENSITY * inp.ALENGTH;  // pressures in Pa
+    detail.panel = points.panel, detail.x = points.x, detail.y = points.y, detail.z = points.z;
+    in.detail = &detail;
+  }
+  const rt::IoStatus written = geometry::panel_mode_sums_pressures(in, out);
+  if (!written.ok()) support::stop_write_failure(run.units.listing, "PRESSURES", unit, written);
 }
 
 // The added mass over the current wetted points (nonlinear runs).
@@ -190,6 +219,7 @@ void size_pressure_vectors(int32_t ndof, int32_t npan) {
   p.panel_slam_modal.allocate(ndof, npan);
   p.point_wave_coords.allocate(3, npan);
   p.point_height.allocate(npan);
+  p.point_velocity.allocate(3, npan);
   p.motion_now.allocate(ndof, 3);
 }
 
@@ -429,11 +459,11 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   size_pressure_vectors(ndof, npan);
   const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
 
-  point_positions(ndof, npan, level);
+  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1);
   if (inp.ILIN != 0) WETTED_PANELS(inp, run, call.IT, call.time);
   slamming_switch(inp, run, call);
   if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
-  pressure_components_of_step(inp, ndof, npan, nwet, level);
+  pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
   if (inp.ILIN != 0) wetted_added_mass(inp, ndof, nwet, npan);
 
   // Added-mass reaction and the integrals over the wetted body.

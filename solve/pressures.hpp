@@ -26,6 +26,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
@@ -74,9 +75,19 @@ struct PressureVectors {
   FA<float, 2> panel_slam_modal;   // (ndof, npan) per unit mode acceleration
   FA<float, 2> point_wave_coords;  // (3, npan) where the incident wave is evaluated
   FA<float, 1> point_height;       // (npan) z of point_wave_coords
+  FA<float, 2> point_velocity;     // (3, npan) body-axis velocity of each point from the body motion
   FA<float, 2> motion_now;         // (ndof, 3) accelerations, velocities, displacements of the call
 };
 inline PressureVectors pressure_vectors;
+
+// The selected pressure points for the detail lines of the pressure step:
+// the panel matched to each and its placed coordinates (filled where the
+// points are matched to the panels; empty: no detail lines).
+struct PressurePointDetail {
+  std::vector<int32_t> panel;
+  std::vector<float> x, y, z;
+};
+inline PressurePointDetail pressure_point_detail;
 
 // One pressure call: the call kind IT (1 initial state, 2 time loop; the
 // current history level is IT + 2), the step, the stage and the stages of

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include "geometry/debug_log.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
@@ -15,6 +19,7 @@
 #include "solve/motions.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
+#include "solve/regulation.hpp"
 #include "solve/forces.hpp"
 #include "solve/waterline.hpp"
 
@@ -100,6 +105,16 @@ inline void subtract(std::array<float, 6>& into, const float g[6], float p) {
 inline bool in_box(const float* mapped, const float* box) {
   return box[0] < mapped[0] && mapped[0] <= box[1] && box[2] < mapped[1] && mapped[1] <= box[3] &&
          box[4] < mapped[2] && mapped[2] <= box[5];
+}
+
+// The point in the hull input frame, in the arithmetic of to_global_coords
+// with its rotation R formed once (so the body points fall in the boxes
+// exactly as IN_LOAD_BOX places a point).
+inline void to_hull_frame(const float* P, const float R[3][3], const LoadBoxPlacement& pl, float* out) {
+  float p[3] = {P[0], P[1], P[2]};
+  if (pl.order) p[0] += pl.x0, p[1] += pl.y0, p[2] += pl.z0;
+  for (int i = 0; i < 3; ++i) out[i] = R[0][i] * p[0] + R[1][i] * p[1] + R[2][i] * p[2];
+  if (!pl.order) out[0] += pl.x0, out[1] += pl.y0, out[2] += pl.z0;
 }
 
 inline float at_or_zero(const float* a, int64_t i) { return a ? a[i - 1] : 0.0f; }
@@ -193,24 +208,174 @@ void flexible_terms(const LoadMotion& m, const LoadCutGroup& group, int32_t cut,
   }
 }
 
+// Adds the loads of one body point (its record: the load of a unit pressure
+// u, then the subtracted pressure of each slot, the viscous roll moment
+// last) for slots s0 .. s1 - 1 into sums, load l of slot s at l nslot + s
+// (so that the slots of one load are summed side by side).
+template <class T>
+inline void add_point_loads(const float* __restrict rec, int32_t nslot, int32_t s0, int32_t s1, T* __restrict sums) {
+  const float* w = rec + 6;
+  const int32_t pressures = std::min(s1, nslot - 1);
+  for (int l = 0; l < 6; ++l) {
+    const float u = rec[l];
+    T* out = sums + static_cast<ptrdiff_t>(l) * nslot;
+    for (int32_t s = s0; s < pressures; ++s) out[s] += w[s] * u;
+  }
+  if (s1 == nslot) sums[3 * nslot + nslot - 1] += w[nslot - 1];
+}
+
 // Steps 2, 3 and 7: the point loads of the body points in the box, summed
-// about the body origin slot by slot and then taken to the cut.
-void body_point_loads(const LoadPointFrame& frame, const float* box, const CutFrame& c, CutLoads& L) {
+// about the body origin slot by slot (by the cut's plan) and then taken to
+// the cut.
+void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, const float* box, const CutFrame& c,
+                      CutLoads& L) {
   const size_t width = 6 * static_cast<size_t>(frame.nslot);
-  std::array<float, 6 * max_load_slots> sum{};
-  const size_t npan = frame.mapped.size() / 3;
-  for (size_t i = 0; i < npan; ++i) {
-    if (!in_box(frame.mapped.data() + 3 * i, box)) continue;
-    const float* v = frame.loads.data() + width * i;
-    for (size_t k = 0; k < width; ++k) sum[k] += v[k];
+  std::array<double, 6 * max_load_slots> sum{};
+  if (plan.axis >= 0 && plan.last > plan.first) {
+    const LoadAxisIndex& ax = frame.axes[static_cast<size_t>(plan.axis)];
+    const double* hi = ax.prefix.data() + width * static_cast<size_t>(plan.last_mark);
+    const double* lo = ax.prefix.data() + width * static_cast<size_t>(plan.first_mark);
+    for (size_t k = 0; k < width; ++k) sum[k] = hi[k] - lo[k];
+  } else {
+    const size_t npan = frame.mapped.size() / 3, record = 6 + static_cast<size_t>(frame.nslot);
+    for (size_t i = 0; i < npan; ++i) {
+      if (!in_box(frame.mapped.data() + 3 * i, box)) continue;
+      add_point_loads(frame.loads.data() + record * i, frame.nslot, 0, frame.nslot, sum.data());
+    }
   }
   for (int32_t s = 0; s < frame.nslot; ++s) {
-    const float* F = sum.data() + 6 * s;
+    float F[6];
+    for (int l = 0; l < 6; ++l) F[l] = static_cast<float>(sum[static_cast<size_t>(l * frame.nslot + s)]);
     std::array<float, 6>& out = L[static_cast<size_t>(frame.slot_component[static_cast<size_t>(s)])];
     out[0] += F[0], out[1] += F[1], out[2] += F[2];
     out[3] += F[3] - (c.yc * F[2] - c.zs * F[1]);
     out[4] += F[4] - (c.zc * F[0] - c.xc * F[2]);
     out[5] += F[5] - (c.xc * F[1] - c.yc * F[0]);
+  }
+}
+
+// The points in order along each axis, made again only when the mapped
+// points changed.
+void order_points(const LoadPointFrame& f) {
+  if (f.ordered && !f.moved) return;
+  const size_t npan = f.mapped.size() / 3;
+  for (size_t a = 0; a < 3; ++a) {
+    LoadAxisIndex& ax = f.axes[a];
+    ax.order.resize(npan);
+    for (size_t i = 0; i < npan; ++i) ax.order[i] = static_cast<int32_t>(i);
+    std::stable_sort(ax.order.begin(), ax.order.end(),
+                     [&](int32_t p, int32_t q) { return f.mapped[3 * static_cast<size_t>(p) + a] < f.mapped[3 * static_cast<size_t>(q) + a]; });
+    ax.key.resize(npan);
+    for (size_t j = 0; j < npan; ++j) ax.key[j] = f.mapped[3 * static_cast<size_t>(ax.order[j]) + a];
+  }
+  f.ordered = true;
+}
+
+// The prefix sums of the step's loads along one axis at the group's marks,
+// in one pass over the points in order; the columns are independent, so
+// threads share them and every sum keeps its serial order.
+void sum_along(const LoadPointFrame& f, size_t a, int32_t threads) {
+  LoadAxisIndex& ax = f.axes[a];
+  const size_t width = 6 * static_cast<size_t>(f.nslot), nmark = ax.marks.size();
+  ax.prefix.assign(nmark * width, 0.0);
+  double* const P = ax.prefix.data();
+  const float* const V = f.loads.data();
+  const int32_t* const order = ax.order.data();
+  const int32_t* const marks = ax.marks.data();
+  const size_t record = 6 + static_cast<size_t>(f.nslot);
+  const int32_t nt = std::clamp(threads, 1, f.nslot);
+#pragma omp parallel num_threads(nt) if (nt > 1)
+  {
+    // Contiguous blocks of slots, one to a thread.
+    int32_t t = 0, n = 1;
+#ifdef _OPENMP
+    t = omp_get_thread_num(), n = omp_get_num_threads();
+#endif
+    const int32_t s0 = f.nslot * t / n, s1 = f.nslot * (t + 1) / n;
+    // The thread's sums: slots s0 .. s1 - 1 of each load l.
+    const auto each = [&](auto&& fn) {
+      for (size_t l = 0; l < 6; ++l)
+        for (size_t k = l * static_cast<size_t>(f.nslot) + static_cast<size_t>(s0);
+             k < l * static_cast<size_t>(f.nslot) + static_cast<size_t>(s1); ++k)
+          fn(k);
+    };
+    // Runs of at most 32 points are summed in single precision and their
+    // sums added in double precision (at every mark and every 32 points).
+    std::array<double, 6 * max_load_slots> run{};
+    std::array<float, 6 * max_load_slots> part{};
+    constexpr int32_t run_length = 32;
+    size_t m = 0;
+    int32_t in_part = 0;
+    for (int32_t j = 0; m < nmark; ++j) {
+      if (in_part == run_length || (marks[m] == j && in_part > 0)) {
+        each([&](size_t k) { run[k] += part[k], part[k] = 0.0f; });
+        in_part = 0;
+      }
+      while (m < nmark && marks[m] == j) {
+        each([&](size_t k) { P[m * width + k] = run[k]; });
+        ++m;
+      }
+      if (m >= nmark) break;
+      add_point_loads(V + record * static_cast<size_t>(order[j]), f.nslot, s0, s1, part.data());
+      ++in_part;
+    }
+  }
+}
+
+// How each cut of the group is summed: a box that leaves out points along
+// one axis alone (or none) is a difference of that axis's prefix sums; one
+// that bounds them along more axes tests every point.
+void plan_cuts(const LoadPointFrame& f, const LoadCutGroup& g, int32_t threads) {
+  order_points(f);
+  const int32_t npan = static_cast<int32_t>(f.mapped.size() / 3);
+  f.plans.resize(static_cast<size_t>(std::max(g.ncut, 0)));
+  for (int32_t cut = 1; cut <= g.ncut; ++cut) {
+    const float* box = g.boxes + 6 * static_cast<int64_t>(cut - 1);
+    LoadCutPlan plan;
+    int32_t bounded = 0, empty = -1;
+    for (size_t a = 0; a < 3; ++a) {
+      // Points with box_low < key <= box_high, as the box test takes them
+      // (a bound beyond every point, as the open sides of most boxes are,
+      // needs no search).
+      const auto count_up_to = [&key = f.axes[a].key, npan](float bound) {
+        if (npan == 0 || bound < key.front()) return 0;
+        if (bound >= key.back()) return npan;
+        return static_cast<int32_t>(std::upper_bound(key.begin(), key.end(), bound) - key.begin());
+      };
+      const int32_t first = count_up_to(box[2 * a]), last = count_up_to(box[2 * a + 1]);
+      if (first >= last && empty < 0) empty = static_cast<int32_t>(a);
+      if (first == 0 && last == npan) continue;
+      ++bounded;
+      plan.axis = static_cast<int32_t>(a), plan.first = first, plan.last = std::max(first, last);
+    }
+    if (empty >= 0) {
+      plan = LoadCutPlan{empty, 0, 0};
+    } else if (bounded == 0) {
+      plan = LoadCutPlan{0, 0, npan};
+    } else if (bounded > 1) {
+      plan = LoadCutPlan{};
+    }
+    f.plans[static_cast<size_t>(cut - 1)] = plan;
+  }
+  // The marks of each axis: the bounds of its cuts, in increasing order.
+  for (LoadAxisIndex& ax : f.axes) ax.marks.clear();
+  for (const LoadCutPlan& p : f.plans)
+    if (p.axis >= 0 && p.last > p.first) {
+      std::vector<int32_t>& m = f.axes[static_cast<size_t>(p.axis)].marks;
+      m.push_back(p.first), m.push_back(p.last);
+    }
+  for (size_t a = 0; a < 3; ++a) {
+    std::vector<int32_t>& m = f.axes[a].marks;
+    if (m.empty()) continue;
+    std::sort(m.begin(), m.end());
+    m.erase(std::unique(m.begin(), m.end()), m.end());
+    sum_along(f, a, threads);
+  }
+  for (LoadCutPlan& p : f.plans) {
+    if (p.axis < 0 || p.last <= p.first) continue;
+    const std::vector<int32_t>& m = f.axes[static_cast<size_t>(p.axis)].marks;
+    p.first_mark = static_cast<int32_t>(std::lower_bound(m.begin(), m.end(), p.first) - m.begin());
+    p.last_mark = static_cast<int32_t>(std::lower_bound(m.begin(), m.end(), p.last) - m.begin());
   }
 }
 
@@ -223,12 +388,13 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
   const CutFrame c{C[0], C[1], C[2], group.zshear[cut - 1]};
   const SectionalLoadOptions& o = in.options;
   const LoadBoxPlacement& pl = in.placement;
-  body_point_loads(frame, box, c, L);
+  body_point_loads(frame, frame.plans[static_cast<size_t>(cut - 1)], box, c, L);
   inertia_and_gravity(in, group, cut, L);
   flexible_terms(in.motion, group, cut, L);
   // Towing force at the motion reference point.
   const std::array<float, 3>& r = in.motion_reference;
-  if (IN_LOAD_BOX(r[0], r[1], r[2], box, pl)) {
+  const bool towed = std::any_of(in.towing.begin(), in.towing.end(), [](float f) { return f != 0.0f; });
+  if (towed && IN_LOAD_BOX(r[0], r[1], r[2], box, pl)) {
     float g[6];
     transfer(in.towing.data(), in.towing.data() + 3, r.data(), c, g);
     subtract(L[towing], g, 1.0f);
@@ -271,7 +437,7 @@ void loads_cross_product(float out[3], const float a[3], const float b[3]) {
   out[0] = x, out[1] = y, out[2] = z;
 }
 
-void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame) {
+void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32_t threads) {
   const LoadBodyPoints& b = in.points;
   const LoadPressures& p = in.pressures;
   const SectionalLoadOptions& o = in.options;
@@ -280,25 +446,35 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame) {
   const bool nonlinear = o.ILIN == 3;
   // The load components the body points feed in this run.
   std::vector<int> slots = {hydrostatic, fpress, froude_krylov, local_added_mass, local_damping, local_stiffness,
-                            memory_flow_sym, memory_flow_asym, bsflow, phit, pvel, viscous};
+                            memory_flow_sym, memory_flow_asym, bsflow, phit, pvel};
   // The quadratic cross term is formed for the quadratic Bernoulli pressure only.
   if (o.IBERNOULLI == 1) slots.push_back(fcpltm);
   if (nonlinear) slots.insert(slots.end(), {slam, pla_slam});
   if (nonlinear && o.GEOPRESS) slots.insert(slots.end(), {geoprs, totgeoprs});
   if (nonlinear && o.INCLUDE_GREENWATER) slots.push_back(greenwater);
+  slots.push_back(viscous);  // last: a roll moment, not a pressure
   frame.nslot = static_cast<int32_t>(slots.size());
   for (size_t s = 0; s < slots.size(); ++s) frame.slot_component[s] = slots[s];
-  const size_t width = 6 * slots.size();
-  frame.mapped.assign(3 * static_cast<size_t>(npan), 0.0f);
-  frame.loads.assign(width * static_cast<size_t>(npan), 0.0f);
+  const size_t width = 6 + slots.size();
+  const bool same_count = frame.mapped.size() == 3 * static_cast<size_t>(npan);
+  if (!same_count) frame.mapped.assign(3 * static_cast<size_t>(npan), 0.0f);
+  bool moved = !same_count;
+  frame.loads.resize(width * static_cast<size_t>(npan));
+  // The rotation of the hull input frame, once for all points.
+  float R[3][3];
+  geometry::frame_rotation(pl.a1, pl.a2, pl.a3, R);
   float S = 0;
   for (int32_t i = 1; i <= npan; ++i) S += b.area[i - 1] * std::abs(b.normal[b.ld_normal * (i - 1) + 3]);
+  // Each point by itself: the points share the threads.
+#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1 && npan >= 256) \
+    reduction(|| : moved)
   for (int32_t i = 1; i <= npan; ++i) {
     const float* P = b.coords + 3 * static_cast<int64_t>(i - 1);
-    float x = P[0], y = P[1], z = P[2];
-    geometry::to_global_coords(x, y, z, pl.x0, pl.y0, pl.z0, pl.a1, pl.a2, pl.a3, pl.order);
     float* m = frame.mapped.data() + 3 * static_cast<size_t>(i - 1);
-    m[0] = x, m[1] = y, m[2] = z;
+    float q[3];
+    to_hull_frame(P, R, pl, q);
+    if (q[0] != m[0] || q[1] != m[1] || q[2] != m[2]) moved = true;
+    m[0] = q[0], m[1] = q[1], m[2] = q[2];
     // The load of a unit pressure: A (n, P x n) about the body origin.
     const float* n = b.normal + b.ld_normal * (i - 1);
     const float A = b.area[i - 1];
@@ -308,12 +484,14 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame) {
     const bool wet = i <= b.nwet;
     const float total = p.panel_total ? p.panel_total[b.panel[i - 1] - 1] : 0.0f;
     float* v = frame.loads.data() + width * static_cast<size_t>(i - 1);
+    for (int l = 0; l < 6; ++l) v[l] = u[l];
     for (size_t s = 0; s < slots.size(); ++s) {
-      float* out = v + 6 * s;
+      float& out = v[6 + s];
+      out = 0.0f;
       const int c = slots[s];
       if (c == viscous) {
         // The viscous roll moment, spread over the points by their roll lever.
-        if (S != 0.0f) out[3] = -in.viscous_roll * A * std::abs(n[3]) / S;
+        if (S != 0.0f) out = -in.viscous_roll * A * std::abs(n[3]) / S;
         continue;
       }
       if (!wet && !nonlinear) continue;  // a linear run integrates the wet points only
@@ -347,16 +525,18 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame) {
         case greenwater: pressure = wet ? 0.0f : at_or_zero(p.greenwater, i); break;
         default: break;
       }
-      for (int l = 0; l < 6; ++l) out[l] = -pressure * u[l];
+      out = -pressure;
     }
   }
+  frame.moved = moved;
 }
 
 void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const LoadCutGroup& group,
            LoadCutResults results, int32_t threads) {
   const int32_t n = group.ncut;
+  plan_cuts(frame, group, threads);
   std::vector<float> m2(in.options.debug_line ? 13 * static_cast<size_t>(std::max(n, 0)) : 0);
-#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(dynamic, 1) if (threads > 1)
+#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1)
   for (int32_t cut = 1; cut <= n; ++cut) {
     CutLoads L;
     cut_loads(in, frame, group, cut, L);
@@ -464,6 +644,20 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
     }
     in.rudders = PointLoadList{inp.IRUD, st.rudder_points.data(), Frud.data(), 1, Frud.extent(1), 3};
   }
+  // Regulation systems: the foil force list of the step (force, then moment).
+  const FoilForces& foils = foil_forces;
+  if (run.NRS >= 1 && foils.count > 0 && foils.force.extent(1) >= 6)
+    in.foils = PointLoadList{foils.count, foils.position.data(), foils.force.data(), foils.force.extent(1), 1, 6};
+  // Propellers: the thrust of each (its column of FPROP) at its point.
+  FA<float, 2>& Fp = forces::FPROP();
+  if (inp.NPROP > 0 && Fp.size() > 0 && Fp.extent(1) >= 3 && Fp.extent(2) >= inp.NPROP) {
+    st.propeller_points.resize(3 * static_cast<size_t>(inp.NPROP));
+    for (int32_t j = 1; j <= inp.NPROP; ++j) {
+      float* q = st.propeller_points.data() + 3 * (j - 1);
+      q[0] = inp.XPROP(j), q[1] = inp.YPROP(j), q[2] = inp.ZPROP(j);
+    }
+    in.propellers = PointLoadList{inp.NPROP, st.propeller_points.data(), Fp.data(), Fp.extent(1), 1, 3};
+  }
   // The four mooring lines at their points (line first in the run's table).
   FA<float, 2>& FM = forces::FMOORING();
   if (run.spring_data_count > 0 && FM.size() >= 4 * static_cast<size_t>(FM.extent(1))) {
@@ -483,7 +677,7 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
     in.auxiliary = PointLoadList{af.nfaux, af.faux_positions.data(), st.auxiliary.data(), 6, 1, 6};
   }
   if (st.mapped_step != run.mstep) {
-    map_load_points(in, st.frame);
+    map_load_points(in, st.frame, run.omp_threads);
     st.mapped_step = run.mstep;
   }
 

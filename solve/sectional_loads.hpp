@@ -127,14 +127,43 @@ struct SectionalLoadInputs {
 // The body points once per step for every cut of every group: mapped into
 // the hull input frame, and the loads each point gives the load components
 // it feeds (its slots), subtracted and about the body origin.
+//
+// A cut's box bounds the mapped points along one axis in most runs (a
+// transverse cut keeps the part ahead of it, a longitudinal one the part to
+// one side): the points are then sorted along that axis once (they keep
+// their place in the body frame from step to step, so the order is kept
+// while the mapped points stay the same) and the part's sum is the
+// difference of two prefix sums of the loads in that order, in double
+// precision. A box that bounds the points along two or more axes sums its
+// points directly.
 inline constexpr int32_t max_load_slots = 20;
+struct LoadAxisIndex {
+  std::vector<int32_t> order;  // points (0-based) by increasing mapped coordinate
+  std::vector<float> key;      // the mapped coordinate in that order
+  std::vector<int32_t> marks;  // the group's cut bounds: counts of points in that order
+  std::vector<double> prefix;  // marks x width: sums of the loads of the first marks(m) points
+};
+// How one cut's part of the body is summed.
+struct LoadCutPlan {
+  int32_t axis = -1;            // -1: every point tested against the box; 0..2: a prefix difference
+  int32_t first = 0, last = 0;  // the points order[first .. last - 1] of the axis
+  int32_t first_mark = 0, last_mark = 0;  // their places among the axis's marks
+};
 struct LoadPointFrame {
   std::vector<float> mapped;  // 3 x npan
   int32_t nslot = 0;
   std::array<int, max_load_slots> slot_component{};  // load component of each slot
-  std::vector<float> loads;                          // 6 x nslot x npan
+  // Per point (6 + nslot values): the load of a unit pressure about the body
+  // origin, A (n, P x n), then the subtracted pressure of each slot (the
+  // viscous roll moment of the point in the last slot).
+  std::vector<float> loads;
+  bool moved = true;  // the mapped points differ from those of the last step
+  // Filled by LOADS outside its parallel loop.
+  mutable std::array<LoadAxisIndex, 3> axes;
+  mutable bool ordered = false;               // the axis orders hold the mapped points
+  mutable std::vector<LoadCutPlan> plans;     // per cut of the current group
 };
-void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame);
+void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32_t threads = 1);
 
 // One group's results: total (6 x ncut) and components (6 x ncut x 40, cut
 // faster than component).
@@ -159,6 +188,7 @@ struct SectionalLoadState {
   LoadPointFrame frame;
   std::vector<float> auxiliary;  // 6 x naux at the step's time
   std::vector<float> rudder_points;   // 3 x IRUD
+  std::vector<float> propeller_points;  // 3 x NPROP
   std::array<float, 12> mooring_points{};  // 3 x 4
 };
 inline SectionalLoadState sectional_load_state;

@@ -123,7 +123,7 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
   rt::FArray<float, 2> V(3, m.counts.npan_grid);
   std::vector<float> total(static_cast<size_t>(m.counts.npan_grid)), hs(static_cast<size_t>(n)),
       fk(static_cast<size_t>(n));
-  panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk});
+  ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
   // RLA and RLB of the half body, as the local-flow problems form them.
   float RLA[6][6] = {}, RLB[6][6] = {};
   for (int32_t i = 1; i <= n / 2; ++i) {
@@ -156,10 +156,127 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
   // the panel's total pressure is its hydrostatic pressure.
   const std::vector<float> none(6, 0.0f);
   pin.acc = pin.vel = none;
-  panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk});
+  ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t c = 1; c <= 14; ++c) ASSERT_EQ(C(5, i, c), 0.0f) << "point " << i << " component " << c;
     EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], -z[static_cast<size_t>(i - 1)]);
+  }
+}
+
+// Inputs of a body without local flow, motion or base flow (the memory-flow
+// records are the tests' own), its points at height z.
+struct StillBody {
+  int32_t ndof = 6, P, n;
+  rt::FArray<float, 2> zero_modes;
+  rt::FArray<float, 3> zero_vel;
+  rt::FArray<float, 1> zero_p;
+  std::vector<float> none = std::vector<float>(6, 0.0f);
+  std::vector<float> z;
+  PanelPressureInputs pin;
+  explicit StillBody(const SolverModel& m, float height)
+      : P(static_cast<int32_t>(m.pa.xct.extent(2))), n(m.counts.nbody), zero_modes(ndof, P), zero_vel(3, ndof, P),
+        zero_p(P), z(static_cast<size_t>(n), height) {
+    pin.ndof = ndof, pin.npan = n, pin.nwet = n;
+    pin.pa = &m.pa;
+    pin.PLA = pin.PLB = pin.PLC = pin.potloc1 = pin.potloc2 = &zero_modes;
+    pin.v1loc = pin.v2loc = &zero_vel;
+    pin.steady_vel_x = pin.steady_vel_y = pin.base_vel_x = pin.base_vel_y = pin.base_vel_z = &zero_p;
+    pin.acc = pin.vel = pin.disp = none;
+    pin.point_z = z;
+  }
+};
+
+// A body translating with U through a uniform flow V (the memory-flow
+// velocity, its rate t taken at the moving points): Bernoulli's equation at a
+// point moving with U gives p = -t + U . V - |V|^2 / 2, so the quadratic cross
+// term is exactly U . V and component 8 carries -U. Products of a few floats
+// of order 1: a few epsilons.
+TEST_F(ModeSums, MovingPointsInAUniformFlowGiveTheCrossTermOfBernoulli) {
+  StillBody body(m, -0.5f);
+  const int32_t n = body.n;
+  struct Case {
+    float U[3], V[3], t;
+  };
+  const Case cases[] = {{{0.3f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}, 0.0f},
+                        {{0.3f, -0.2f, 0.1f}, {-0.4f, 0.5f, 0.25f}, 0.125f},
+                        {{0.0f, 0.0f, 0.0f}, {0.6f, 0.1f, -0.3f}, -0.5f}};
+  for (const Case& c : cases) {
+    std::vector<float> u(3 * static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+      for (int d = 0; d < 3; ++d) u[3 * static_cast<size_t>(i) + static_cast<size_t>(d)] = c.U[d];
+    PanelPressureInputs pin = body.pin;
+    pin.IBERNOULLI = 1;
+    pin.point_velocity = u;
+    rt::FArray<float, 3> C(5, n, 15);
+    for (int32_t i = 1; i <= n; ++i) {
+      for (int d = 1; d <= 3; ++d) C(d, i, pressure_component::memory_sym) = c.V[d - 1];
+      C(4, i, pressure_component::memory_sym) = c.t;
+    }
+    rt::FArray<float, 2> V(3, m.counts.npan_grid);
+    std::vector<float> total(static_cast<size_t>(m.counts.npan_grid)), hs(static_cast<size_t>(n)),
+        fk(static_cast<size_t>(n));
+    ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
+    const float UV = c.U[0] * c.V[0] + c.U[1] * c.V[1] + c.U[2] * c.V[2];
+    const float VV = c.V[0] * c.V[0] + c.V[1] * c.V[1] + c.V[2] * c.V[2];
+    SCOPED_TRACE("U . V = " + std::to_string(UV) + ", t = " + std::to_string(c.t));
+    for (int32_t i = 1; i <= n; ++i) {
+      for (int d = 1; d <= 3; ++d) ASSERT_EQ(C(d, i, pressure_component::point_motion), -c.U[d - 1]);
+      EXPECT_NEAR(C(5, i, pressure_component::cross_term), UV, 8 * eps);
+      EXPECT_NEAR(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], 0.5f - c.t + UV - 0.5f * VV, 8 * eps);
+    }
+    // Without the quadratic pressure the points' velocity plays no part.
+    pin.IBERNOULLI = 0;
+    ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
+    for (int32_t i = 1; i <= n; ++i)
+      for (int d = 1; d <= 3; ++d) ASSERT_EQ(C(d, i, pressure_component::point_motion), 0.0f);
+  }
+}
+
+// The detail lines of two selected points: one line for each body point on
+// the panel matched to a point, the time over sqrt(GRAV) in F14.6, then 22
+// values in 1PE14.6 fields: the point's placed coordinates, the pressures of
+// components 1 to 14, the hydrostatic and the panel's total pressure (times
+// scale times GRAV), the wet marker, the body point and its panel.
+TEST_F(ModeSums, DetailLinesOfTheSelectedPressurePoints) {
+  StillBody body(m, 0.0f);
+  const int32_t n = body.n;
+  for (int32_t i = 1; i <= n; ++i) body.z[static_cast<size_t>(i - 1)] = m.pa.body_xct(3, i);
+  std::vector<int32_t> marker(static_cast<size_t>(n), 0);
+  marker[4] = 1;
+  PanelPressureInputs& pin = body.pin;
+  pin.wet_marker = marker;
+  rt::FArray<float, 3> C(5, n, 15);
+  for (int32_t i = 1; i <= n; ++i) C(4, i, pressure_component::memory_sym) = -0.25f;  // p4 = 0.25
+  const std::vector<int32_t> panel = {m.pa.body_pan(3), m.pa.body_pan(5)};
+  const std::vector<float> x = {1.5f, -2.0f}, y = {0.5f, 0.25f}, zp = {-0.5f, -1.0f};
+  PressureDetail detail;
+  detail.unit = 81, detail.time = 2.0f, detail.GRAV = 4.0f, detail.scale = 0.5f;  // values times 2
+  detail.panel = panel, detail.x = x, detail.y = y, detail.z = zp;
+  pin.detail = &detail;
+  rt::FArray<float, 2> V(3, m.counts.npan_grid);
+  std::vector<float> total(static_cast<size_t>(m.counts.npan_grid)), hs(static_cast<size_t>(n)),
+      fk(static_cast<size_t>(n));
+  testing::CapturedUnit file(81, "detail.prs");
+  ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
+  const auto lines = file.lines();
+  ASSERT_EQ(lines.size(), 2u);  // one body point on each panel
+  const int32_t j[2] = {3, 5};
+  for (size_t l = 0; l < 2; ++l) {
+    SCOPED_TRACE(lines[l]);
+    ASSERT_EQ(lines[l].size(), 14u + 22 * 14);
+    EXPECT_EQ(lines[l].substr(0, 14), "      1.000000");
+    std::vector<double> v;
+    for (size_t at = 14; at < lines[l].size(); at += 14) v.push_back(std::stod(lines[l].substr(at, 14)));
+    EXPECT_EQ(v[0], x[l]);
+    EXPECT_EQ(v[2], zp[l]);
+    EXPECT_EQ(lines[l].substr(14, 14), l == 0 ? "  1.500000E+00" : " -2.000000E+00");
+    EXPECT_EQ(v[3 + 3], 0.5);  // component 4: 0.25 times 2
+    const double h = -2.0 * m.pa.body_xct(3, j[l]);
+    EXPECT_NEAR(v[17], h, 1e-6 * std::abs(h) + 1e-7);
+    EXPECT_NEAR(v[18], h + 0.5, 1e-6 * (std::abs(h) + 1));
+    EXPECT_EQ(v[19], l == 1 ? 1.0 : 0.0);
+    EXPECT_EQ(v[20], j[l]);
+    EXPECT_EQ(v[21], panel[l]);
   }
 }
 

@@ -157,5 +157,70 @@ TEST(ForceLibrary, NoPointsLoadsNothing) {
   EXPECT_NE(listing_text().find("No external dll will be loaded"), std::string::npos);
 }
 
+// A plane wave A cos(k x) on a flat free-surface sheet of h x h panels, held
+// at the panel centres as the solver keeps it, seen at the sheet's nodes: an
+// inner node is the mean of its four panels, A cos(k x) cos(k h / 2)
+// exactly (cos(a - b) + cos(a + b) = 2 cos a cos b); a node on the edge
+// across x takes its two panels' mean, A cos(k (x + h/2)); the ghost ring
+// never enters. With the incident elevation of a calm record (0) the
+// library's DLL_OPTION 1 input is that value. Float sums of a few terms of
+// order 1: a few epsilons.
+TEST(ForceLibrary, FreeSurfaceElevationAtTheSheetNodes) {
+  constexpr int32_t n1 = 8, n2 = 6;  // panels
+  const float h = 0.125f, A = 0.5f, k = 2.0f;
+  geometry::PANEL_ARRAYS pa;
+  for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP}) a->allocate(2);
+  // A hull sheet first (its nodes count, its positions are skipped), then
+  // the free surface.
+  pa.NP1(1) = 4, pa.NP2(1) = 4, pa.KP(1) = 2;
+  pa.NP1(2) = n1 + 2, pa.NP2(2) = n2 + 2, pa.KP(2) = 3;
+  for (int s = 1; s <= 2; ++s) pa.NP(s) = pa.NP1(s) * pa.NP2(s);
+  const int32_t hull_nodes = 3 * 3, nodes = hull_nodes + (n1 + 1) * (n2 + 1);
+  pa.sheet_nodes.allocate(3, nodes);
+  for (int32_t q = 1; q <= n2 + 1; ++q)
+    for (int32_t p = 1; p <= n1 + 1; ++p) {
+      const int32_t m = hull_nodes + (q - 1) * (n1 + 1) + p;
+      pa.sheet_nodes(1, m) = (p - 1) * h, pa.sheet_nodes(2, m) = (q - 1) * h;
+    }
+  const int32_t positions = pa.NP(1) + pa.NP(2);
+  rt::FArray<float, 2> E_s(rt::Bounds{0, 2}, positions), E_a(rt::Bounds{0, 2}, 1);
+  E_s.fill(99.0f);  // ghost positions and older levels: never read
+  for (int32_t b = 2; b <= n2 + 1; ++b)
+    for (int32_t a = 2; a <= n1 + 1; ++a)
+      E_s(2, pa.NP(1) + (b - 1) * (n1 + 2) + a) = A * std::cos(k * (a - 1.5f) * h);
+  FreeSurfaceNodes f;
+  free_surface_nodes(pa, 2, f);
+  CellElevationInput cells;
+  cells.npatch = 2, cells.g1 = f.g1.data(), cells.g2 = f.g2.data(), cells.kind = f.kind.data();
+  cells.nodes = &f.nodes, cells.weights = &f.weights, cells.ref_point = &f.ref_point;
+  cells.E_s = &E_s, cells.E_a = &E_a;
+  rt::FArray<float, 2> sdis(rt::Bounds{0, 4}, 6), integral(rt::Bounds{0, 4}, 6);
+  std::array<float, 5> tx{}, ty{};
+  DllStateInput st{4, &sdis, nullptr, nullptr, &integral, &tx, &ty};
+  std::vector<float> values;
+  ASSERT_EQ(fs_cell_elevation(cells, st, values), nodes);
+  std::vector<int32_t> index;
+  std::vector<float> expected;
+  for (int32_t q : {1, 3, n2 + 1})
+    for (int32_t p : {1, 2, 5, n1 + 1}) {
+      const float x = (p - 1) * h;
+      index.push_back(hull_nodes + (q - 1) * (n1 + 1) + p);
+      if (p == 1)
+        expected.push_back(A * std::cos(k * (x + h / 2)));
+      else if (p == n1 + 1)
+        expected.push_back(A * std::cos(k * (x - h / 2)));
+      else
+        expected.push_back(A * std::cos(k * x) * std::cos(k * h / 2));
+    }
+  const int32_t n = static_cast<int32_t>(index.size());
+  std::vector<float> incident(static_cast<size_t>(n), 0.0f), input(static_cast<size_t>(n));
+  dll_total_elevation(n, index.data(), incident.data(), values, input.data());
+  for (int32_t i = 0; i < n; ++i) {
+    SCOPED_TRACE("node " + std::to_string(index[static_cast<size_t>(i)]));
+    EXPECT_NEAR(input[static_cast<size_t>(i)], expected[static_cast<size_t>(i)], 8 * A * 1.2e-7f);
+  }
+  for (int32_t m = 1; m <= hull_nodes; ++m) EXPECT_EQ(values[static_cast<size_t>(m)], 0.0f);
+}
+
 }  // namespace
 }  // namespace tavik::solve

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "geometry/tests/solver_model.hpp"
+#include "runtime/units.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -123,6 +125,10 @@ TEST_F(BoxBarge, WholeHullAndComplementaryBoxes) {
   cuts.add(0.5f, 0, 0, {0.5f, big, -big, big, -big, big});
   cuts.add(0.5f, 0, 0, {-big, 0.5f, -big, big, -big, big});
   cuts.add(0.5f, 0, 0, {-big, big, -big, big, -big, big});
+  // Boxes bounded along two axes (summed point by point) split the part
+  // ahead of the cut (a difference of sums along x) in two.
+  cuts.add(0.5f, 0, 0, {0.5f, big, 0, big, -big, big});
+  cuts.add(0.5f, 0, 0, {0.5f, big, -big, 0, -big, big});
   const float V = static_cast<float>(L * B * T);
   // Mass of the whole body about the first cut's point, G at that point.
   for (int k = 1; k <= 3; ++k) cuts.mass[static_cast<size_t>((k - 1) + 6 * (k - 1))] = V;
@@ -133,7 +139,10 @@ TEST_F(BoxBarge, WholeHullAndComplementaryBoxes) {
   for (int l = 1; l <= 6; ++l) {
     SCOPED_TRACE(l);
     EXPECT_NEAR(cuts.t(1, l), 0.0f, tol);
-    for (int j : {8, 17}) EXPECT_NEAR(cuts.c(2, j, l) + cuts.c(3, j, l), cuts.c(4, j, l), tol);
+    for (int j : {8, 17}) {
+      EXPECT_NEAR(cuts.c(2, j, l) + cuts.c(3, j, l), cuts.c(4, j, l), tol);
+      EXPECT_NEAR(cuts.c(5, j, l) + cuts.c(6, j, l), cuts.c(2, j, l), tol);
+    }
   }
   // Nothing else acts on a fixed hull in calm water.
   for (int j : {1, 3, 4, 5, 7, 9, 10, 11, 12, 39, 40}) EXPECT_EQ(cuts.c(1, j, 3), 0.0f) << j;
@@ -256,6 +265,44 @@ TEST_F(TwoPoints, InertiaAndLinearGravity) {
   EXPECT_EQ(cuts.c(1, 2, 1), -0.8f);
   EXPECT_EQ(cuts.c(1, 2, 2), 0.4f);
   EXPECT_EQ(cuts.c(1, 2, 3), 4.0f);
+}
+
+// A user-library force of (0, 0, 1e6 N) at a point of the whole-hull cut, in
+// solver units 1e6 / (rho g L^3), arrives in "_fdll.ld" as 1e6 N, entered as
+// every load applied to the part is: with the opposite sign (the load the
+// rest of the body would have to carry). Single precision scaling there and
+// back: a few parts in 1e7.
+TEST_F(TwoPoints, LibraryForceArrivesInItsLoadFileInNewtons) {
+  TempWorkdir work("library_load");
+  CapturedUnit listing(6, "listing");
+  const float L = 100, g = 9.81f, rho = 1025;
+  in.options.ILIN = 0;
+  in.options.USE_DLL = true;
+  in.pressures.components = nullptr;
+  const float where[3] = {0, 0, 0};  // at the cut point: no moment
+  const float force[6] = {0, 0, 1e6f / (rho * g * L * L * L), 0, 0, 0};
+  in.library = PointLoadList{1, where, force, 6, 1, 6};
+  cuts.run(in);
+  EXPECT_EQ(cuts.c(1, 40, 3), -force[2]);
+  EXPECT_EQ(cuts.t(1, 3), -force[2]);
+  LoadFileSettings s;
+  s.IFORM = 1, s.FILLD = "run", s.nload = {1, 0, 0}, s.nstep = 10, s.FILESTATUS = "replace";
+  s.ILOUT[40] = 1;
+  LoadFileUnits units;
+  OPEN_LOAD_FILES(s, units);
+  std::array<LoadGroupRecord, 3> groups{};
+  groups[0] = LoadGroupRecord{1, cuts.points.data(), cuts.total.data(), cuts.parts.data()};
+  WRITE_LOADS(s, units, 0, 1.0f, true, LoadFileScales{L, g, rho}, LoadBoxPlacement{}, groups);
+  for (int32_t u = 30; u <= 999; ++u)
+    if (u != 123 && u != 6 && rt::is_open(u)) (void)rt::close_unit(u);
+  const auto lines = testing::read_lines("run_x_fdll.ld");
+  ASSERT_EQ(lines.size(), 2u);
+  std::istringstream record(lines[1]);
+  double t = 0, F[6] = {};
+  record >> t;
+  for (double& f : F) record >> f;
+  EXPECT_NEAR(F[2], -1e6, 1e6 * 4 * eps);
+  for (int l : {0, 1, 3, 4, 5}) EXPECT_EQ(F[l], 0.0) << l;
 }
 
 }  // namespace
