@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "runtime/units.hpp"
+#include "input/tavik_inp.hpp"
+#include "solve/array_sizing.hpp"
 #include "solve/output/force_series.hpp"
+#include "solve/pressures.hpp"
+#include "solve/tests/rigid_body_arrays.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -66,6 +70,52 @@ TEST(ForceRecord, ScalesAndCarriesTheMomentToTheReferencePoint) {
     ASSERT_EQ(v.size(), c.expected.size() + 1);
     for (size_t k = 0; k < c.expected.size(); ++k)
       EXPECT_NEAR(v[k + 1], c.expected[k], 1e-6 * std::max(1.0, std::fabs(c.expected[k]))) << "column " << k + 1;
+  }
+}
+
+// The combined components of a rigid body at level 4 with diagonal
+// matrices (mass 2, local-flow added mass 3, damping 5, stiffness 7) and
+// mode k accelerating at k: inertia -M a (and the nonlinear term G - M a),
+// total pressure without the added-mass reaction P - A a, the forced
+// oscillation's radiation force FM - K d - D v - A a (linear body motion),
+// the mooring lines and the body's damping and restoring summed.
+TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
+  test::allocate_rigid_body_arrays();
+  SolverPanelArrays& s = solver_panel_arrays;
+  for (auto* v : {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
+    v->allocate(6);
+  size_pressure_vectors(6, 1);
+  for (int32_t k = 1; k <= 6; ++k) {
+    const float f = static_cast<float>(k);
+    s.mass_matrix(k, k) = 2, s.mode_force_a(k, k) = 3, s.mode_force_c(k, k) = 5, s.mode_force_d(k, k) = 7;
+    s.body_acc_hist(4, k) = f, s.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
+    s.FINERT(k) = 10 * f, s.fpress(k) = 100 * f, s.FM(k) = 1000, s.FM_OSC(k) = -f;
+    s.force_mode_4(k, 1) = f, s.force_mode_4(k, 4) = 0.5f;
+    s.force_mode_vecs(k, 1) = 0.25f, s.force_mode_vecs(k, 2) = 0.125f;
+  }
+  input::TavikInp inp;
+  input::preset_tavik_inp(inp);
+  struct Case {
+    int32_t kind, ILIN;
+    bool d3;
+    float (*expected)(float k);
+  };
+  const Case cases[] = {
+      {1, 0, false, [](float k) { return -2 * k; }},
+      {1, 3, false, [](float k) { return 10 * k - 2 * k; }},
+      {8, 0, false, [](float k) { return 100 * k - 3 * k; }},
+      {9, 0, false, [](float k) { return k + 0.5f; }},
+      {11, 0, false, [](float) { return 0.375f; }},
+      {23, 0, false, [](float k) { return -k; }},
+      {23, 0, true, [](float k) { return 1000 - 7 - 5 - 3 * k; }},
+  };
+  const std::vector<float> waterline(6, 0.0f);
+  std::vector<float> out(6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + ", ILIN " + std::to_string(c.ILIN));
+    inp.ILIN = c.ILIN, inp.D3_OSCILLATION_MOMENTS = c.d3;
+    force_component(inp, c.kind, 4, waterline, out);
+    for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(out[static_cast<size_t>(k - 1)], c.expected(static_cast<float>(k))) << k;
   }
 }
 
