@@ -149,7 +149,8 @@ void BM_SgemvSgetrs(benchmark::State& st) {
   tavik::platform::BlasThreads threads;
   for (auto _ : st) {
     cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, m.rmat.data(), n, b.data(), 1, 0.0f, x.data(), 1);
-    LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, m.A.data(), n, m.ipvta.data(), x.data(), n);
+    // The checking-free form, as MIXBVP calls it: the anchor is the arithmetic alone.
+    LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, m.A.data(), n, m.ipvta.data(), x.data(), n);
     benchmark::DoNotOptimize(x.data());
   }
 }

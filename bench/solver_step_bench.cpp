@@ -60,7 +60,7 @@ void BM_SolverStep(benchmark::State& st) {
         cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, source.data(), n, sigma.data(), 1, 0.0f,
                     rhs.data(), 1);
         phi = rhs;
-        LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, ipvt.data(), phi.data(), n);
+        LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, ipvt.data(), phi.data(), n);
       }
       blas_ms += ms_since(t0);
 

@@ -204,7 +204,8 @@ void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::sp
 // Banded solve with the factors of a band matrix; a non-zero status stops.
 void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::vector<float>& rhs, const char* name) {
   const lapack_int n = static_cast<lapack_int>(rhs.size());
-  const lapack_int info = LAPACKE_sgbtrs(LAPACK_COL_MAJOR, 'N', n, kl, kl, 1, ab.data(),
+  // No NaN scan of the factors at every solve (LAPACKE's checking form).
+  const lapack_int info = LAPACKE_sgbtrs_work(LAPACK_COL_MAJOR, 'N', n, kl, kl, 1, ab.data(),
                                          static_cast<lapack_int>(ab.extent(1)), ipiv.data(), rhs.data(), n);
   if (info != 0) {
     (void)rt::write_list(listing_unit, std::string("ERROR: Error in the banded solve with ") + name + ": info = ",

@@ -44,7 +44,10 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
     support::error_stop();
   }
   cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, x.data(), 1);
-  const lapack_int ier = LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, S, n, bvp::pivots(part).data(), x.data(), n);
+  // The factors were checked when the journal was read; the plain LAPACKE
+  // call would scan all N x N of them for NaN at every solve, a serial pass
+  // as long as the back substitution itself.
+  const lapack_int ier = LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, S, n, bvp::pivots(part).data(), x.data(), n);
   if (ier != 0) {
     (void)rt::write_list(listing, "ERROR: Error detected in " + std::string(routine));
     (void)rt::write_list(listing, "ier = ", static_cast<int32_t>(ier));

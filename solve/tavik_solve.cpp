@@ -725,6 +725,16 @@ void pass_physics(RunState& run) {
   }
 }
 
+// A rotational mode held fixed keeps its initial angle in the displacement
+// history at the end of every step, so that the motions do not depend on how
+// often the series are written.
+void hold_fixed_rotations(const input::TavikInp& inp) {
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t ndof = std::min(s.SDIS.extent(2), inp.MFFB.extent(1));
+  for (int32_t k = 4; k <= std::min(6, ndof); ++k)
+    if (inp.MFFB(k) == 0) s.SDIS(4, k) = inp.SDIS0(k);
+}
+
 void step_output(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (run.mstep % scalars().NSTEP_OUTPUT == 0) {
@@ -733,6 +743,7 @@ void step_output(RunState& run) {
     if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run);
   }
   if (inp.IRUD != inp.IJET && run.rudder_out_unit != 0) WRITE_RUDDER_OUTPUT(inp, run);
+  hold_fixed_rotations(inp);
 }
 
 void time_loop(RunState& run) {

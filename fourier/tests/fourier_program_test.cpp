@@ -194,6 +194,39 @@ TEST(FourierProgram, ForcedHeaveGivesItsAddedMassAndDamping) {
   EXPECT_EQ(rows, 2);
 }
 
+// A restrained body in head seas: .fmout's exciting-force table gives back
+// the series' forces per metre of wave, |X1| = 200 / 0.5, |X3| = 5e5 / 0.5
+// leading by 0.2 rad (11 degrees), |X5| = 3e6 / 0.5 lagging by 0.5 rad (29
+// degrees): whole periods of pure cosines in 7-digit records, so the
+// table's three digits hold them.
+TEST(FourierProgram, RestrainedRunGivesItsExcitingForces) {
+  TempWorkdir dir("fourier_program_restrained");
+  write_barge_files();
+  testing::write_restrained_run("r8", 8.0);
+  testing::write_restrained_run("r12", 12.0);
+  write_file("fixed.inp", "r8.inp\nr12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=fixed", "/CYCLES=4"}), 0);
+  EXPECT_EQ(last_line("fixed.LIS"), " FINISHED: SUCCESS");
+  const auto fmout = read_lines("fixed.fmout");
+  int rows = 0;
+  for (size_t k = 0; k < fmout.size(); ++k) {
+    if (fmout[k].find("EXCITING FORCES IN SURGE-HEAVE-PITCH") == std::string::npos) continue;
+    ASSERT_LT(k + 8, fmout.size());
+    const size_t r = k + 8;  // title, moment point and column heads between rules
+    SCOPED_TRACE(fmout[r]);
+    std::istringstream row(fmout[r]);
+    float speed = 0, heading = 0, period = 0, x1 = 0, p1 = 0, x3 = 0, p3 = 0, x5 = 0, p5 = 0;
+    row >> speed >> heading >> period >> x1 >> p1 >> x3 >> p3 >> x5 >> p5;
+    EXPECT_NEAR(x1, 400.0f, 1.0f);
+    EXPECT_NEAR(x3, 1.0e6f, 1.0e3f);
+    EXPECT_NEAR(x5, 6.0e6f, 6.0e3f);
+    EXPECT_NEAR(p3, 11.0f, 1.0f);
+    EXPECT_NEAR(p5, -29.0f, 1.0f);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
 TEST(FourierProgram, MissingRunListStopsWithItsName) {
   TempWorkdir dir("fourier_program_missing");
   EXPECT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE}), 2);  // run name "fourier"

@@ -91,6 +91,34 @@ inline void write_free_run(const std::string& name, double T, double heave_amp,
   });
 }
 
+// A restrained run (MODE -1) in one regular head-sea wave of period T: the
+// body stays at rest and feels a surge force 200 cos wt about 1000 N, a
+// heave force 5e5 cos(wt + 0.2) and a pitch moment 3e6 cos(wt - 0.5).
+inline void write_restrained_run(const std::string& name, double T) {
+  write_file(name + ".inp",
+             "run " + name +
+                 "\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0\n"
+                 " ILIN = 0, MODE = -1, TSTEP = 0.1, TMAX = 400.0, SPEEDX = 0.0, LOUTGLO = F\n"
+                 " FILE_SSG = 'barge.ssg', SHIPPAR = 'barge.par'\n"
+                 " FILEMOT = '" +
+                 name + ".mot', FILEFRC = '" + name + ".frc'\n" +
+                 rt::format("(A,F8.3,A)", " NOMEGA = 1, PERIOD = ", static_cast<float>(T),
+                            ", BETA = 180.0, AMPLTD = 0.5, PHASE = 0.0") +
+                 "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n/\n");
+  const double w = 2 * pi / T;
+  const char* suffix[] = {"", "_vel", "_acc"};
+  for (int der = 0; der < 3; ++der)
+    write_motion_series(name + ".mot" + suffix[der], 4001, 0.1f, [&](double t) {
+      std::array<double, 7> v{};
+      v[6] = wave_amplitude * std::cos(w * t);
+      return v;
+    });
+  write_force_series(name + ".frc", 4001, 0.1f, [&](double t) {
+    return std::array<double, 7>{1000 + 200 * std::cos(w * t), 0, 5e5 * std::cos(w * t + 0.2), 0,
+                                 3e6 * std::cos(w * t - 0.5), 0, wave_amplitude * std::cos(w * t)};
+  });
+}
+
 // A forced heave of amplitude A at period T in beam seas (MODE 3): the heave
 // series and its exact derivatives, and a heave force
 // A (a w^2 cos wt + b w sin wt) of added mass a [kg] and damping b [kg/s].

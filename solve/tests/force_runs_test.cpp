@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "runtime/units.hpp"
@@ -180,6 +182,56 @@ TEST(FreeMotionRuns, BoxBargeHeaveDecayHasTheHydrostaticPeriod) {
       EXPECT_LT(z, 0.5);
     }
   }
+}
+
+// Records of a motion series after its three header lines.
+std::vector<std::string> series_records(const std::string& file) {
+  auto lines = read_lines(file);
+  lines.erase(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(3, std::ssize(lines)));
+  return lines;
+}
+
+// The heave decay with the rotations held, run straight for 24
+// steps, and run for 12 steps and resumed from its restart file for 12 more:
+// the resumed run continues the motion series, so both series hold the same
+// 24 records, and the second save replaces the restart file rather than
+// adding to it. The pitch column holds the held angle (0) in every record,
+// and writing every third step gives the same records at those steps.
+TEST(FreeMotionRuns, ResumedHeaveDecayContinuesTheMotionSeries) {
+  TempWorkdir wd("solve_heave_resume");
+  mesh_example("box_barge");
+  const double rho = 1025.0, Awp = 100.0 * 20.0, V = Awp * 10.0;
+  const std::string base = std::string(free_heave_input) + "  MASS = " + std::to_string(rho * (V - 0.5 * Awp)) +
+                           "\n  TSTEP = 0.2\n";
+  write_input("box_barge", "straight", base + "  TMAX = 4.8\n  FILEMOT = 'straight.mot'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=straight"}), 0) << last_line("straight.LIS");
+  const auto restart_size = std::filesystem::file_size("box_barge.par.restar");
+  write_input("box_barge", "split", base + "  TMAX = 2.4\n  FILEMOT = 'split.mot'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=split"}), 0) << last_line("split.LIS");
+  write_input("box_barge", "split", base + "  TMAX = 4.8\n  FILEMOT = 'split.mot'\n  ISTART = 1\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=split"}), 0) << last_line("split.LIS");
+  EXPECT_EQ(std::filesystem::file_size("box_barge.par.restar"), restart_size);
+
+  const auto straight = series_records("straight.mot");
+  ASSERT_GE(straight.size(), 24u);
+  EXPECT_EQ(series_records("split.mot"), straight);
+  for (const std::string& line : straight) {
+    std::istringstream in(line);
+    double t = 0, x = 0, y = 0, z = 0, roll = 0, pitch = 0;
+    in >> t >> x >> y >> z >> roll >> pitch;
+    EXPECT_EQ(pitch, 0.0) << line;
+  }
+
+  write_input("box_barge", "sparse", base + "  TMAX = 4.8\n  FILEMOT = 'sparse.mot'\n  NSTEP_OUTPUT = 3\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=sparse"}), 0) << last_line("sparse.LIS");
+  const auto sparse = series_records("sparse.mot");
+  for (const std::string& line : sparse) {
+    const auto same = std::find_if(straight.begin(), straight.end(),
+                                   [&](const std::string& l) { return l.substr(0, 14) == line.substr(0, 14); });
+    ASSERT_NE(same, straight.end()) << line;
+    EXPECT_EQ(*same, line);
+  }
+  EXPECT_GE(sparse.size(), 8u);
 }
 
 // A free body of mass rho V with G above B on its vertical stays at rest in

@@ -221,6 +221,60 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   EXPECT_NEAR(fk_heave / (rho_g * A * L * B), 0.92, 0.01);  // 8 % below the long-wave limit at 9.75 L
 }
 
+// The amplitude of the harmonic of frequency w in column col of a series'
+// records from time t0 on: least squares of c + a cos wt + b sin wt.
+double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0) {
+  double n[3][3] = {}, r[3] = {};
+  for (size_t l = 3; l < lines.size(); ++l) {
+    std::istringstream in(lines[l]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    if (v.size() <= col || v[0] < t0) continue;
+    const double f[3] = {1.0, std::cos(w * v[0]), std::sin(w * v[0])};
+    for (int i = 0; i < 3; ++i) {
+      r[i] += f[i] * v[col];
+      for (int j = 0; j < 3; ++j) n[i][j] += f[i] * f[j];
+    }
+  }
+  // Gaussian elimination of the 3 x 3 normal equations.
+  for (int p = 0; p < 3; ++p)
+    for (int i = p + 1; i < 3; ++i) {
+      const double q = n[i][p] / n[p][p];
+      for (int j = p; j < 3; ++j) n[i][j] -= q * n[p][j];
+      r[i] -= q * r[p];
+    }
+  double x[3];
+  for (int i = 2; i >= 0; --i) {
+    x[i] = r[i];
+    for (int j = i + 1; j < 3; ++j) x[i] -= n[i][j] * x[j];
+    x[i] /= n[i][i];
+  }
+  return std::hypot(x[1], x[2]);
+}
+
+// The free Wigley hull at zero speed in head seas of 1 m, wave length 6 L
+// (T = 19.61 s): the heave per metre of wave and the pitch per wave slope
+// k A over the last three periods. Both tend to 1 as lambda / L grows; at
+// 6 L a quasi-static estimate (waterplane averaging, the e^(kz) decay over
+// the draft, the amplification 1 / (1 - (omega / omega_n)^2) with the heave
+// period of about 5.8 s) gives 1.02 to 1.05, so heave 1 +- 0.12 and pitch
+// 1 +- 0.15 leave room for the added mass and the grid. The wave is ramped
+// up over 32 s and a soft surge mooring (100 s) holds the hull in place.
+TEST(SolveExamples, WigleyFollowsALongHeadSea) {
+  TempWorkdir wd("solve_wigley_long_wave");
+  mesh_example("wigley");
+  write_input("wigley", "head",
+              "  MODE = 0\n  FILEMOT = 'head.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+              "  PERIOD(1) = 19.61\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
+              "  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 10.0\n  TSTEP = 0.4\n  TMAX = 92.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=head"}), 0) << last_line("head.LIS");
+  const auto lines = read_lines("head.mot");
+  const double T = 19.61, w = 2 * M_PI / T, k = w * w / 9.80665, deg = 180 / M_PI;
+  const double t0 = 92.0 - 3 * T;
+  EXPECT_NEAR(harmonic_amplitude(lines, 7, w, t0), 1.0, 1e-3);  // the wave at the origin
+  EXPECT_NEAR(harmonic_amplitude(lines, 3, w, t0), 1.0, 0.12);
+  EXPECT_NEAR(harmonic_amplitude(lines, 5, w, t0) / (k * deg), 1.0, 0.15);
+}
+
 // An additional roll restoring of -1e9 N m/rad outweighs the box barge's
 // rho g V GM_T = 6.7e8 N m/rad: the listing warns and the run goes on.
 TEST(SolveExamples, BodyWithoutRollStabilityIsWarnedAndRuns) {

@@ -1,0 +1,198 @@
+// A time step of tavik_solve on the bundled Wigley hull (free, zero speed,
+// head seas; N = 1932 panel unknowns per symmetry problem, two stages a step
+// from step 5), beside the step's irreducible work run in this process on
+// matrices of the same sizes: per stage and symmetry problem one product
+// with the right-hand-side matrix and one back substitution with the LU
+// factors of the influence matrix (the example's set-up, INFINVS = 1), and
+// the eight sparse free-surface solves of the step (UMFPACK, transposed, no
+// refinement).
+//
+// The step of the program is the difference of the listing's "simulation
+// time" of two runs, 25 and 125 steps long, over the 100 steps between: the
+// start-up (journal reading, factorisations) cancels. Counters:
+//   step_ms        tavik_solve's step
+//   anchor_ms      the anchor sequence of one step
+//   sgemv_ms       one SGEMV of the N x N matrix
+//   step_per_anchor, step_per_sgemv
+// The programs are meshed and set up once, in a folder of /tmp removed at
+// the end.
+
+#include <benchmark/benchmark.h>
+#include <cblas.h>
+#include <lapacke.h>
+#include <suitesparse/umfpack.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/system_matrix.hpp"
+#include "platform/process.hpp"
+#include "platform/threads.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t n_fsc = 1428;  // free-surface unknowns of the Wigley example's grid
+
+// The Wigley example meshed and set up in a folder of its own.
+class WigleyFolder {
+ public:
+  WigleyFolder() : dir_(fs::temp_directory_path() / ("tavik_wigley_step_" + std::to_string(::getpid()))) {
+    fs::create_directories(dir_);
+    for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
+      fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+    ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) && in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
+  }
+  ~WigleyFolder() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool ok() const { return ok_; }
+
+  // The listing's "simulation time" [s] of a run of the head-sea example
+  // with TMAX for the given steps; negative when the run fails.
+  double simulation_time(int32_t steps) {
+    std::ifstream in(fs::path(TAVIK_EXAMPLES) / "wigley" / "head_seas.inp");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::string name = "step" + std::to_string(steps);
+    s.insert(s.rfind('/'), "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name + ".frc'\n");
+    for (const char* suffix : {".mot", ".mot_vel", ".mot_acc", ".frc"}) fs::remove(dir_ / (name + suffix));
+    std::ofstream(dir_ / (name + ".inp")) << s;
+    if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return -1.0;
+    std::ifstream lis(dir_ / (name + ".LIS"));
+    for (std::string line; std::getline(lis, line);) {
+      const size_t at = line.find("simulation time");
+      if (at != std::string::npos) return std::stod(line.substr(at + 15));
+    }
+    return -1.0;
+  }
+
+ private:
+  bool in_dir(std::vector<std::string> argv) {
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    const auto r = tavik::platform::run_program(argv);
+    fs::current_path(here);
+    return r.error == 0 && r.exit_status == 0;
+  }
+  fs::path dir_;
+  bool ok_ = false;
+};
+
+// A free-surface-like sparse matrix: the 9-point stencil of a grid of
+// n_fsc points, diagonally dominant, in compressed columns.
+struct SparseSystem {
+  std::vector<int> col_start, row_index;
+  std::vector<double> values;
+  void* symbolic = nullptr;
+  void* numeric = nullptr;
+  SparseSystem() {
+    const int nx = 28, ny = n_fsc / nx;
+    col_start.push_back(0);
+    for (int j = 0; j < nx * ny; ++j) {
+      const int x = j % nx, y = j / nx;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          if (xx < 0 || yy < 0 || xx >= nx || yy >= ny) continue;
+          row_index.push_back(yy * nx + xx);
+          values.push_back(dx == 0 && dy == 0 ? 9.0 : -1.0 + 0.01 * dx);
+        }
+      col_start.push_back(static_cast<int>(row_index.size()));
+    }
+    const int n = nx * ny;
+    umfpack_di_symbolic(n, n, col_start.data(), row_index.data(), values.data(), &symbolic, nullptr, nullptr);
+    umfpack_di_numeric(col_start.data(), row_index.data(), values.data(), symbolic, &numeric, nullptr, nullptr);
+  }
+  ~SparseSystem() {
+    umfpack_di_free_numeric(&numeric);
+    umfpack_di_free_symbolic(&symbolic);
+  }
+  int size() const { return static_cast<int>(col_start.size()) - 1; }
+};
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+void BM_WigleyStep(benchmark::State& st) {
+  static WigleyFolder folder;
+  if (!folder.ok()) {
+    st.SkipWithError("meshing or setting up the Wigley example failed");
+    return;
+  }
+  const int32_t n = 1932;
+  const std::vector<float> rmat = tavik::bench::system_matrix(n, 7);
+  std::vector<float> lu = tavik::bench::system_matrix(n, 11);
+  std::vector<int32_t> ipvt(n);
+  const tavik::platform::BlasThreads blas;
+  if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu.data(), n, ipvt.data()) != 0) {
+    st.SkipWithError("singular system");
+    return;
+  }
+  SparseSystem fs_system;
+  std::vector<double> control(UMFPACK_CONTROL), info(UMFPACK_INFO);
+  umfpack_di_defaults(control.data());
+  control[UMFPACK_IRSTEP] = 0;
+  std::vector<float> b(n, 1.0f), x(n);
+  std::vector<double> fb(fs_system.size(), 1.0), fx(fs_system.size());
+
+  double step_ms = 0.0, anchor_ms = 0.0, sgemv_ms = 0.0;
+  for (auto _ : st) {
+    const double t1 = folder.simulation_time(25), t2 = folder.simulation_time(125);
+    if (t1 < 0.0 || t2 < 0.0) {
+      st.SkipWithError("tavik_solve failed on the Wigley example");
+      return;
+    }
+    step_ms = (t2 - t1) * 1000.0 / 100.0;
+
+    const int reps = 50;
+    auto t0 = Clock::now();
+    for (int r = 0; r < reps; ++r) {
+      for (int pass = 0; pass < 4; ++pass) {  // two stages, two symmetry problems
+        cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat.data(), n, b.data(), 1, 0.0f, x.data(), 1);
+        LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, ipvt.data(), x.data(), n);
+        for (int s = 0; s < 2; ++s)
+          umfpack_di_solve(UMFPACK_At, fs_system.col_start.data(), fs_system.row_index.data(),
+                           fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric, control.data(),
+                           info.data());
+      }
+      benchmark::DoNotOptimize(x.data());
+      benchmark::DoNotOptimize(fx.data());
+    }
+    anchor_ms = ms_since(t0) / reps;
+
+    t0 = Clock::now();
+    for (int r = 0; r < 8 * reps; ++r) {
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat.data(), n, b.data(), 1, 0.0f, x.data(), 1);
+      benchmark::DoNotOptimize(x.data());
+    }
+    sgemv_ms = ms_since(t0) / (8 * reps);
+  }
+  st.counters["step_ms"] = step_ms;
+  st.counters["anchor_ms"] = anchor_ms;
+  st.counters["sgemv_ms"] = sgemv_ms;
+  st.counters["step_per_anchor"] = step_ms / anchor_ms;
+  st.counters["step_per_sgemv"] = step_ms / sgemv_ms;
+  st.counters["threads"] = tavik::platform::loop_threads();
+}
+BENCHMARK(BM_WigleyStep)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavik::platform::adopt_yielding_wait_policy(argv);
+  tavik::platform::start_threads();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
