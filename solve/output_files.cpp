@@ -734,8 +734,9 @@ void single_purpose_files(FilesContext& c) {
       if (tagged) {
         header(c.out, rt::write_text_record(u.point_force, "title=\"point forces\""));
         header(c.out, rt::write_text_record(u.point_force, "variables=t,x,y,z,Fx,Fy,Fz"));
-        header(c.out,
-               rt::write_list(u.point_force, "zone i=", run.npoint_forces, " j=", run.nstep));
+        // The zone counts the points each step writes: the rudders and the
+        // two points of the roll couple.
+        header(c.out, rt::write_list(u.point_force, "zone i=", std::max(inp.IRUD, 0) + 2, " j=", run.nstep));
       } else {
         header(c.out, rt::write_list(u.point_force, "point forces"));
       }

@@ -18,6 +18,7 @@
 #include "solve/boundary_value.hpp"
 #include "solve/forces.hpp"
 #include "solve/incident_kinematics.hpp"
+#include "solve/output/force_series.hpp"
 #include "solve/output_files.hpp"
 #include "solve/pressures.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -48,13 +49,8 @@ std::optional<std::string_view> series_not_written() {
       {u.panel_pressure, "the panel pressures (FILEPR)"},
       {u.morison, "the Morison results (FILEPR)"},
       {u.added_resistance, "the sensor listing (FILEAVD)"},
-      {u.point_force, "the point forces (FILEPF)"},
       {u.strip_force, "the strip forces"},
-      {u.drift_force, "the drift forces (FILEDRF)"},
       {u.offbody_kinematics, "the off-body kinematics (NOFFUDF)"},
-      {u.wave_added_drift, "the added resistance (INFWADD)"},
-      {u.aux_force, "the auxiliary forces (FILE_FAUX)"},
-      {u.dll_force, "the user-library forces (USE_DLL)"},
       {u.panel_stream, "the panel data (FILE_PANDAT)"},
       {u.waterline_stream, "the waterline data (FILE_WLDAT)"},
       {u.rigid_transform, "the animation files (FILEWP)"}};
@@ -62,8 +58,6 @@ std::optional<std::string_view> series_not_written() {
     if (unit != 0) return what;
   for (int32_t unit : u.animation)
     if (unit != 0) return "the animation files (FILEWP)";
-  for (int32_t unit : solver_panel_arrays.detfrc_units)
-    if (unit != 0) return "the force components (DETFRC)";
   return std::nullopt;
 }
 
@@ -143,52 +137,6 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_
   if (u.motion_acc != 0) write_series_line(u.motion_acc, listing, T * t, b);
 }
 
-// One record of a force series: the forces (already times rho g) times L^3,
-// the moments about the motion reference point P = (XMTN, YMTN, ZMTN) L,
-// M0 L^4 + F x P, zeros for the flexible modes, and the wave elevation.
-void write_force_record(int32_t unit, int32_t listing, float t, const std::array<float, 6>& f, float wav,
-                        const Vec3& r, int32_t ndof, float L) {
-  std::vector<float> v(static_cast<size_t>(std::max(ndof, 6)) + 1, 0.0f);
-  const float L3 = L * L * L, L4 = L3 * L;
-  const Vec3 F{f[0] * L3, f[1] * L3, f[2] * L3};
-  const Vec3 P{r[0] * L, r[1] * L, r[2] * L};
-  const Vec3 FxP = cross(F, P);
-  for (size_t k = 0; k < 3; ++k) {
-    v[k] = F[k];
-    v[3 + k] = f[3 + k] * L4 + FxP[k];
-  }
-  v.back() = wav * L;
-  if (!rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(v)).ok()) {
-    (void)rt::write_list(listing, "ERROR: Not able to write into force file.");
-    support::error_stop();
-  }
-}
-
-// The total wave force of a wave run: the fluid force of the equations of
-// motion less the local-flow added-mass reaction and the mooring lines' surge.
-void write_wave_force(const input::TavikInp& inp, const RunState& run, int32_t it, float wav) {
-  const SolverPanelArrays& s = solver_panel_arrays;
-  const auto& sc = input::solver_input_scalars;
-  if (inp.MODE >= 1)
-    support::stop_not_provided(run.units.listing,
-                               "OUTPUT: The total wave force (FILEFRC) of a forced-oscillation run");
-  const int32_t n = solver_dims.nmot;
-  const FA<float, 2>& A = pressure::added_mass_matrix();
-  std::array<float, 6> F{};
-  for (int32_t k = 1; k <= 6 && k <= n; ++k) {
-    float f = s.force_hist(it, k);
-    for (int32_t j = 1; j <= n; ++j) f -= A(k, j) * s.body_acc_hist(it, j);
-    F[static_cast<size_t>(k - 1)] = f;
-  }
-  const FA<float, 2>& moor = forces::FMOORING();
-  for (int64_t line = 1; line <= moor.extent(2); ++line) F[0] -= moor(1, line);
-  const float rho_g = inp.DENSITY * inp.GRAV;
-  for (float& f : F) f *= rho_g;
-  const float T = std::sqrt(inp.ALENGTH / inp.GRAV);
-  write_force_record(output_file_units.wave_force, run.units.listing, T * run.time, F, wav,
-                     Vec3{sc.XMTN, sc.YMTN, sc.ZMTN}, n, inp.ALENGTH);
-}
-
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
@@ -204,7 +152,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
       !rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L).ok())
     series_write_failure(u.origin_track, run.units.listing);
   const float wav = reference_elevation(inp, run, it);
-  if (u.wave_force != 0) write_wave_force(inp, run, it, wav);
+  write_force_series(inp, run, it, wav);
   if (u.motion != 0) write_motion_series(inp, run, it, wav);
 }
 

@@ -59,20 +59,17 @@ TEST(ForceLibraryRuns, BareNameIsTheWorkingFoldersLibrary) {
   fs::copy_file(TAVIK_USER_FORCE_DECOY, "decoy/libuserforce.so");
   write_input("box_barge", "dll", std::string(library_input) + "  FILEDLL = 'libuserforce.so'\n");
   setenv("LD_LIBRARY_PATH", (wd.dir() / "decoy").c_str(), 1);
+  // A complete run removes debug.log: the run ends at its restart file (a
+  // full disk) and keeps the log for reading.
+  setenv("TAVIK_TEST_DISK_FULL", "1000:.restar", 1);
   const int status = run({TAVIK_SOLVE_EXE, "/INPUT=dll"});
+  unsetenv("TAVIK_TEST_DISK_FULL");
   unsetenv("LD_LIBRARY_PATH");
   const std::string listing = read_all("dll.LIS");
-  // The force evaluation of the initial state runs before the first output;
-  // a build without the time-series writers stops there, at its output.
-  if (status != 0) {
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(listing.find("ERROR: OUTPUT: The writing of "), std::string::npos) << listing;
-  }
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(listing.find("ERROR: Not able to write into SAVE file."), std::string::npos) << listing;
   const std::string real = fs::canonical("libuserforce.so").string();
   EXPECT_NE(listing.find("INFO: Loading the user force library " + real), std::string::npos) << listing;
-  if (status == 0) {
-    EXPECT_NE(listing.find("CLOSE EXTERNAL DLL"), std::string::npos);
-  }
   EXPECT_NEAR(first_library_heave_force("debug.log"), 1.0, 1e-6);
 }
 

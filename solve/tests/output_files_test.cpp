@@ -115,8 +115,9 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
             " title= \"hydrostatic forces on panel model\"\n" + f + " zone\n");
   // The kinds of options the run does not use stay closed: no slamming.
   EXPECT_FALSE(fs::exists("run_slam.frc"));
+  // The zone counts the points written each step: no rudder, the two of the roll couple.
   EXPECT_EQ(read_all("run.pf"),
-            "title=\"point forces\"\nvariables=t,x,y,z,Fx,Fy,Fz\n" + fortran_record(1) + "\n");
+            "title=\"point forces\"\nvariables=t,x,y,z,Fx,Fy,Fz\n" + fortran_record(12) + "\n");
   EXPECT_EQ(read_all("run.avd"), fortran_record(6) + "\n");
   EXPECT_EQ(read_all("run.drf"),
             "title=\"Drift forces\"\nvarables=t f_1 f_2 f_3 ... f_nmot wav\nzone\n");

@@ -171,7 +171,7 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   mesh_example("box_barge");
   write_input("box_barge", "wave",
               "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
-              "  FILEFRC = 'wave.frc'\n  TSTEP = 0.2\n  TMAX = 50.0");
+              "  FILEFRC = 'wave.frc'\n  DETFRC = 'wave'\n  IFOUT(14) = 1\n  TSTEP = 0.2\n  TMAX = 50.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
   const auto lines = read_lines("wave.frc");
   ASSERT_EQ(lines.size(), 3u + 251u);
@@ -201,6 +201,24 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   EXPECT_NEAR(std::remainder((std::atan2(s[1], c[1]) - wave_phase) * deg, 360.0), 0.0, 10.0);
   EXPECT_NEAR(surge, fk_surge, 0.25 * fk_surge);
   EXPECT_NEAR(std::fabs(std::remainder((std::atan2(s[0], c[0]) - wave_phase) * deg, 360.0)), 90.0, 10.0);
+
+  // The Froude-Krylov component alone is the closed form itself, in phase
+  // with the wave: the incident pressure over the panels' midpoints (2 % for
+  // the decay e^(kz) over the panel heights and kL/2 = 0.32 over the panel
+  // lengths); rho g A Awp in the limit of long waves.
+  const auto fk = read_lines("wave_froudek.frc");
+  ASSERT_EQ(fk.size(), lines.size());
+  double fc = 0, fs = 0;
+  for (size_t l = 3 + 125; l < 3 + 250; ++l) {
+    std::istringstream in(fk[l]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    ASSERT_EQ(v.size(), 8u) << fk[l];
+    fc += v[3] * std::cos(w * v[0]) * 2 / 125;
+    fs += v[3] * std::sin(w * v[0]) * 2 / 125;
+  }
+  EXPECT_NEAR(std::hypot(fc, fs), fk_heave, 0.02 * fk_heave);
+  EXPECT_NEAR(std::remainder((std::atan2(fs, fc) - wave_phase) * deg, 360.0), 0.0, 2.0);
+  EXPECT_NEAR(fk_heave / (rho_g * A * L * B), 0.92, 0.01);  // 8 % below the long-wave limit at 9.75 L
 }
 
 // The amplitude of the harmonic of frequency w in column col of a series'
@@ -647,6 +665,123 @@ TEST(SolveExamples, DeleteFileRemovesOnlyOutputsOfTheRun) {
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
   EXPECT_FALSE(fs::exists("box_barge.par"));
   EXPECT_TRUE(fs::exists("box_barge.ssg"));
+}
+
+// The data rows of a force series (after its three header lines): time,
+// the ndof values, the wave elevation.
+std::vector<std::vector<double>> force_rows(const std::string& file) {
+  std::vector<std::vector<double>> rows;
+  const auto lines = read_lines(file);
+  for (size_t l = 3; l < lines.size(); ++l) {
+    std::istringstream in(lines[l]);
+    rows.emplace_back(std::istream_iterator<double>(in), std::istream_iterator<double>());
+  }
+  return rows;
+}
+
+// The fixed hulls in calm water: the hydrostatic component is Archimedes'
+// rho g V upwards (V in closed form; the box's flat panels fit it exactly,
+// the Wigley hull's parabolic sections to the 1 % of its panel model), the
+// total pressure force is the same force (nothing else acts on a fixed hull
+// in calm water), and the Froude-Krylov, memory-flow and local-flow
+// components are zero.
+TEST(SolveExamples, CalmWaterForceComponentsOfAFixedHull) {
+  struct Case {
+    std::string hull;
+    double volume, tolerance;
+  };
+  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3}, {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
+  const double rho_g = 1025.0 * 9.80665;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hull);
+    TempWorkdir wd("solve_calm_forces_" + c.hull);
+    mesh_example(c.hull);
+    write_input(c.hull, "calm", "  FILEFRC = 'calm.frc'\n  DETFRC = 'calm'\n  IFOUT(17) = 1\n  TMAX = 0.3");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=calm"}), 0) << last_line("calm.LIS");
+    EXPECT_EQ(last_line("calm.LIS"), " FINISHED: SUCCESS");
+    const auto head = read_lines("calm_hstat.frc");
+    ASSERT_GE(head.size(), 3u);
+    EXPECT_EQ(head[0], " title= \"hydrostatic forces on panel model\"");
+    EXPECT_EQ(head[1], " variables=t,f1,f2,f3,f4,f5,f6,wav");
+    EXPECT_EQ(head[2], " zone");
+    const auto hstat = force_rows("calm_hstat.frc"), fpress = force_rows("calm_fpress.frc");
+    ASSERT_EQ(hstat.size(), 4u);  // the start and three steps
+    ASSERT_EQ(fpress.size(), hstat.size());
+    for (size_t n = 0; n < hstat.size(); ++n) {
+      SCOPED_TRACE("row " + std::to_string(n));
+      ASSERT_EQ(hstat[n].size(), 8u);
+      EXPECT_NEAR(hstat[n][3], rho_g * c.volume, c.tolerance * rho_g * c.volume);
+      // The same pressures summed over the same panels: float rounding.
+      for (size_t k = 1; k <= 6; ++k) EXPECT_NEAR(fpress[n][k], hstat[n][k], 1e-5 * rho_g * c.volume) << k;
+    }
+    for (const char* zero : {"calm_froudek.frc", "calm_memory_flow.frc", "calm_local_flow_added_mass.frc",
+                             "calm_local_flow_damping.frc", "calm_local_flow_stiffness.frc"}) {
+      SCOPED_TRACE(zero);
+      const auto rows = force_rows(zero);
+      ASSERT_EQ(rows.size(), hstat.size());
+      for (const auto& r : rows)
+        for (size_t k = 1; k < r.size(); ++k) EXPECT_EQ(r[k], 0.0) << k;
+    }
+  }
+}
+
+// Forced heave of the box, z = a cos(phi - w t): the local-flow added-mass
+// component is the reaction -a33 z'' with a33 the run's RLA(3,3) (the
+// ship-parameter file lists it with four digits), the total wave force of
+// the forced oscillation is the radiation force of "_radscat.frc", and the
+// point-force series holds the two points of the roll couple, at rest.
+TEST(SolveExamples, ForcedHeaveAddedMassComponentIsTheLocalFlowReaction) {
+  TempWorkdir wd("solve_forced_heave_forces");
+  mesh_example("box_barge");
+  const double amplitude = 0.5, period = 8.0, phase = 30.0, dt = 0.1;
+  write_input("box_barge", "heave",
+              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n"
+              "  FILEFRC = 'heave.frc'\n  DETFRC = 'heave'\n  IFOUT(13) = 1\n  FILEPF = 'heave.pf'\n  IFORM = 0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
+  EXPECT_EQ(last_line("heave.LIS"), " FINISHED: SUCCESS");
+  double a33 = 0;
+  {
+    const auto par = read_lines("box_barge.par");
+    for (size_t i = 0; i + 3 < par.size() && a33 == 0; ++i)
+      if (par[i].find("RLA:") != std::string::npos) {
+        std::istringstream in(par[i + 3]);
+        std::vector<double> row{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+        ASSERT_GE(row.size(), 3u);
+        a33 = row[2];
+      }
+  }
+  ASSERT_GT(a33, 0.0);
+  const double w = 2 * M_PI / period, ph = phase * M_PI / 180;
+  const auto added = force_rows("heave_local_flow_added_mass.frc"), total = force_rows("heave.frc"),
+             radscat = force_rows("heave_radscat.frc");
+  ASSERT_EQ(added.size(), 11u);
+  ASSERT_EQ(total.size(), added.size());
+  for (size_t n = 1; n < added.size(); ++n) {  // the start carries no acceleration yet
+    const double t = static_cast<double>(n) * dt, acc = -amplitude * w * w * std::cos(ph - w * t);
+    SCOPED_TRACE("t = " + std::to_string(t));
+    EXPECT_NEAR(added[n][0], t, 1e-6);
+    EXPECT_NEAR(added[n][3], -a33 * acc, 2e-3 * a33 * amplitude * w * w);
+    for (size_t k = 0; k < total[n].size(); ++k) EXPECT_EQ(total[n][k], radscat[n][k]) << k;
+    EXPECT_NEAR(total[n][7], amplitude * std::cos(ph - w * t), 2e-6 * amplitude);  // "wav": the forced heave
+  }
+  const auto pf = read_lines("heave.pf");
+  ASSERT_EQ(pf.size(), 3u + 2u * 10u);  // the couple's two points at every step after the start
+  EXPECT_EQ(pf[2], " zone i=           2  j=          10");
+}
+
+// With linear body motion the drift series takes the waterline force of the
+// relative elevation along the waterline, which needs the wave elevation at
+// the free-surface nodes of the step: it stops as not provided at the first
+// output step, after the total wave force's first record, not as a success.
+TEST(SolveExamples, DriftSeriesOfALinearRunStopsAsNotProvided) {
+  TempWorkdir wd("solve_drift_linear");
+  mesh_example("box_barge");
+  write_input("box_barge", "linear", "  FILEFRC = 'linear.frc'\n  FILEDRF = 'drift.frc'\n  TMAX = 0.3");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=linear"}), 2);
+  EXPECT_EQ(last_line("linear.LIS"),
+            " ERROR: OUTPUT: The waterline force of the drift series (FILEDRF with ILIN = 0) is not provided by "
+            "this build.");
+  EXPECT_EQ(read_lines("drift.frc").size(), 3u);  // the header stays
 }
 
 }  // namespace

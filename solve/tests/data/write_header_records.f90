@@ -3,7 +3,8 @@
 ! point files (0 and 1 points, 10 steps), a one-line header, the
 ! panel-pressure and byu headers, the added-resistance header (10 steps), the
 ! location count and the positions of 34 and of 2 located forces (1PE14.6,
-! 100 to a line) and an empty position list. Built with gfortran once; the
+! 100 to a line), an empty position list and the zone record of the point
+! forces of two points (10 steps). Built with gfortran once; the
 ! file is the test's fixture.
 program write_header_records
   implicit none
@@ -23,5 +24,6 @@ program write_header_records
   write(10, '(1P100E14.6)') (p(i), i = 1, 102)
   write(10, '(1P100E14.6)') 1.0, -250.0, 0.0, 1.0e-7, 3.5e12, -0.0
   write(10, '(1P100E14.6)')
+  write(10, *) 'zone i=', 2, ' j=', 10
   close(10)
 end program write_header_records

@@ -1,0 +1,392 @@
+#include "solve/output/force_series.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "input/input_checks.hpp"
+#include "input/numerical_utils.hpp"
+#include "input/solver_input.hpp"
+#include "runtime/format.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/auxiliary_forces.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/faux_interpolation.hpp"
+#include "solve/forces.hpp"
+#include "solve/input_interpretation.hpp"
+#include "solve/motions.hpp"
+#include "solve/output_files.hpp"
+#include "solve/pressures.hpp"
+#include "solve/waterline.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+constexpr int32_t listing_unit = 6;
+
+// A failed record write of a force series names the file it failed on.
+void check_write(const rt::IoStatus& s, int32_t unit, const char* what) {
+  if (s.ok()) return;
+  (void)rt::write_list(listing_unit,
+                       std::string("ERROR: Not able to write into ") + what + " " + rt::inquire_unit(unit).name + ".");
+  support::error_stop();
+}
+
+// y = A x over the ndof modes (A ndof x ndof), x the level it of history h.
+void matrix_times_level(const FA<float, 2>& A, const FA<float, 2>& h, int32_t it, int32_t ndof, std::span<float> y,
+                        float sign) {
+  for (int32_t k = 1; k <= ndof; ++k) {
+    float f = 0.0f;
+    for (int32_t j = 1; j <= ndof; ++j) f += A(k, j) * h(it, j);
+    y[static_cast<size_t>(k - 1)] += sign * f;
+  }
+}
+
+// The sum over the columns (items) of a ndof x items array.
+void column_sum(const FA<float, 2>& a, int64_t items, int32_t ndof, std::span<float> out) {
+  for (int64_t c = 1; c <= std::min<int64_t>(items, a.extent(2)); ++c)
+    for (int32_t k = 1; k <= ndof && k <= a.extent(1); ++k) out[static_cast<size_t>(k - 1)] += a(k, c);
+}
+
+void copy_vector(const FA<float, 1>& v, int32_t ndof, std::span<float> out) {
+  for (int32_t k = 1; k <= ndof && k <= static_cast<int32_t>(v.size()); ++k) out[static_cast<size_t>(k - 1)] = v(k);
+}
+
+void copy_column(const FA<float, 2>& a, int32_t column, int32_t ndof, std::span<float> out) {
+  for (int32_t k = 1; k <= ndof; ++k) out[static_cast<size_t>(k - 1)] = a(k, column);
+}
+
+// The memory flow less the local-flow reactions, as a forced-oscillation
+// run reports its radiation force: with linear body motion the three
+// local-flow matrices applied to the level's acceleration, velocity and
+// displacement; otherwise the local-flow term vectors of the pressures.
+void memory_flow_with_local_flow(const input::TavikInp& inp, int32_t it, int32_t ndof, std::span<float> out) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  copy_vector(s.FM, ndof, out);
+  if (inp.ILIN == 0) {
+    matrix_times_level(bvp::RLC(), s.SDIS, it, ndof, out, -1.0f);
+    matrix_times_level(bvp::RLB(), s.SVEL, it, ndof, out, -1.0f);
+    matrix_times_level(bvp::RLA(), s.body_acc_hist, it, ndof, out, -1.0f);
+  } else {
+    for (int32_t k = 1; k <= ndof; ++k)
+      out[static_cast<size_t>(k - 1)] += s.flocal_1(k) + s.flocal_2(k) + s.flocal_3(k);
+  }
+}
+
+}  // namespace
+
+void write_force_record(int32_t unit, float t, std::span<const float, 6> f, float wav, const Vec3f& ref, int32_t ndof,
+                        float L) {
+  std::vector<float> v(static_cast<size_t>(std::max(ndof, 6)) + 1, 0.0f);
+  const float L3 = L * L * L, L4 = L3 * L;
+  const float F[3] = {f[0] * L3, f[1] * L3, f[2] * L3};
+  const float P[3] = {ref[0] * L, ref[1] * L, ref[2] * L};
+  float FxP[3];
+  input::cross_product(F, P, FxP);
+  for (size_t k = 0; k < 3; ++k) {
+    v[k] = F[k];
+    v[3 + k] = f[3 + k] * L4 + FxP[k];
+  }
+  v.back() = wav * L;
+  check_write(rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(v)), unit, "force file");
+}
+
+void force_component(const input::TavikInp& inp, int32_t k, int32_t it, std::span<const float> waterline,
+                     std::span<float> out) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const PressureVectors& pv = pressure_vectors;
+  const int32_t ndof = solver_dims.nmot;
+  std::fill(out.begin(), out.end(), 0.0f);
+  switch (k) {
+    case 1:  // minus the mass times the accelerations, with the nonlinear inertia term
+      if (inp.ILIN != 0) copy_vector(s.FINERT, ndof, out);
+      matrix_times_level(s.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
+      break;
+    case 2: copy_vector(s.FG, ndof, out); break;
+    case 3: break;  // the force model has no towing line: its force is zero
+    case 4:
+      for (int32_t r = 1; r <= inp.IRUD && r <= forces::Frud().extent(1); ++r)
+        for (int32_t c = 1; c <= ndof; ++c) out[static_cast<size_t>(c - 1)] += forces::Frud()(r, c);
+      break;
+    case 5: copy_vector(s.FV, ndof, out); break;
+    case 6: copy_vector(pv.phit, ndof, out); break;
+    case 7: copy_vector(s.Fregs, ndof, out); break;
+    case 8:  // the pressure integral without the local-flow added-mass reaction
+      copy_vector(s.fpress, ndof, out);
+      matrix_times_level(pressure::added_mass_matrix(), s.body_acc_hist, it, ndof, out, -1.0f);
+      break;
+    case 9: column_sum(forces::FMOORING(), forces::FMOORING().extent(2), ndof, out); break;
+    case 10: column_sum(forces::FPROP(), inp.NPROP, ndof, out); break;
+    case 11:
+      for (int32_t c = 1; c <= ndof; ++c)
+        out[static_cast<size_t>(c - 1)] = forces::FHULLB(c) + forces::FHULLC(c);
+      break;
+    case 12: copy_column(s.force_mode_vecs, 4, ndof, out); break;
+    case 13: copy_vector(s.flocal_1, ndof, out); break;
+    case 14: copy_vector(s.FK, ndof, out); break;
+    case 15: copy_vector(s.fgrw, ndof, out); break;
+    case 16: copy_vector(pv.pvel, ndof, out); break;
+    case 17: copy_vector(s.FHS, ndof, out); break;
+    case 18: copy_vector(s.flocal_2, ndof, out); break;
+    case 19: copy_vector(s.flocal_3, ndof, out); break;
+    case 20: copy_vector(s.FM, ndof, out); break;
+    case 21: copy_vector(pv.memory_flow_sym, ndof, out); break;
+    case 22: copy_vector(pv.memory_flow_asym, ndof, out); break;
+    case 23:
+      if (!inp.D3_OSCILLATION_MOMENTS)
+        copy_vector(s.FM_OSC, ndof, out);
+      else
+        memory_flow_with_local_flow(inp, it, ndof, out);
+      break;
+    case 24: copy_vector(pv.slam, ndof, out); break;
+    case 25: copy_vector(pv.pla_slam, ndof, out); break;
+    case 26: copy_vector(pv.totslam, ndof, out); break;
+    case 27: copy_vector(s.fgeo, ndof, out); break;
+    case 28: copy_vector(pv.geoadms, ndof, out); break;
+    case 29: copy_vector(pv.totgeoprs, ndof, out); break;
+    case 30: copy_vector(pv.fcpltm, ndof, out); break;
+    case 31: copy_vector(pv.bsflow, ndof, out); break;
+    case 32: copy_column(s.force_mode_vecs, 5, ndof, out); break;
+    case 39:
+      for (int32_t c = 1; c <= ndof && c <= static_cast<int32_t>(waterline.size()); ++c)
+        out[static_cast<size_t>(c - 1)] = waterline[static_cast<size_t>(c - 1)];
+      break;
+    case 40: copy_column(s.force_mode_vecs, 3, ndof, out); break;
+    default: break;  // 33 to 38: a run without a Morison model has no Morison forces
+  }
+}
+
+void write_force_components(const input::TavikInp& inp, int32_t it, float t_out, float wav,
+                            std::span<const float> waterline) {
+  const auto& units = solver_panel_arrays.detfrc_units;
+  if (units.size() < 40) return;
+  const auto& sc = input::solver_input_scalars;
+  const int32_t ndof = solver_dims.nmot;
+  const float rho_g = inp.DENSITY * inp.GRAV;
+  std::vector<float> v(static_cast<size_t>(ndof));
+  for (int32_t k = 1; k <= 40; ++k) {
+    if (inp.IFOUT(k) == 0 || units(k) == 0) continue;
+    force_component(inp, k, it, waterline, v);
+    std::array<float, 6> f{};
+    for (size_t c = 0; c < 6 && c < v.size(); ++c) f[c] = v[c] * rho_g;
+    write_force_record(units(k), t_out, f, wav, {sc.XMTN, sc.YMTN, sc.ZMTN}, ndof, inp.ALENGTH);
+  }
+}
+
+void write_located_forces(int32_t unit, float t, std::span<const float> values, int32_t m, float wav, float rho_g,
+                          float L, const char* what) {
+  const float L3 = L * L * L, L4 = L3 * L;
+  std::vector<float> first, rest;
+  for (int32_t p = 0; p < m; ++p) {
+    std::vector<float>& line = p < 4 ? first : rest;
+    for (size_t c = 0; c < 6; ++c) {
+      const float v = values[static_cast<size_t>(6 * p) + c];
+      line.push_back(v * rho_g * (c < 3 ? L3 : L4));
+    }
+  }
+  (m <= 4 ? first : rest).push_back(wav * L);
+  check_write(rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(first)), unit, what);
+  if (m > 4) check_write(rt::write_fmt(unit, "(14X,1P,100E14.6)", std::span<const float>(rest)), unit, what);
+}
+
+void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L, int32_t m) {
+  const FA<float, 2>& FDLL = forces::FDLL();
+  std::vector<float> values(static_cast<size_t>(6 * std::max(m, 0)), 0.0f);
+  for (int32_t p = 1; p <= m && p <= FDLL.extent(2); ++p)
+    for (int32_t c = 1; c <= 6 && c <= FDLL.extent(1); ++c)
+      values[static_cast<size_t>(6 * (p - 1) + c - 1)] = FDLL(c, p);
+  write_located_forces(unit, t * std::sqrt(L / GRAV), values, m, wav, DENSITY * GRAV, L, "dll force file");
+}
+
+void write_prescribed_aux_forces(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L) {
+  const AUXILIARY_FORCES& aux = auxiliary_forces;
+  int32_t hint = 1;
+  const FauxWeights w = faux_weights(aux.faux_time, aux.nfaux_steps, t, hint);
+  std::vector<float> values(static_cast<size_t>(6 * aux.nfaux));
+  for (int32_t p = 1; p <= aux.nfaux; ++p) faux_record(aux.faux, p, w, &values[static_cast<size_t>(6 * (p - 1))]);
+  write_located_forces(unit, t * std::sqrt(L / GRAV), values, aux.nfaux, wav, DENSITY * GRAV, L, "force file");
+}
+
+void write_point_forces(int32_t unit, const PointForceInput& p) {
+  // Each point: position and force, dimensional. The roll couple carries the
+  // viscous roll moment as two opposite vertical forces half a beam off the
+  // centre plane.
+  const float L3 = p.L * p.L * p.L;
+  std::vector<std::array<float, 6>> points;
+  for (int32_t r = 1; r <= p.IRUD; ++r) {
+    const rt::FArray<float, 2>& X = *p.rudder_points;
+    const rt::FArray<float, 2>& R = *p.rudder_forces;
+    points.push_back({X(1, r) * p.L, X(2, r) * p.L, X(3, r) * p.L, p.rho_g * L3 * R(r, 1), p.rho_g * L3 * R(r, 2),
+                      p.rho_g * L3 * R(r, 3)});
+  }
+  const float couple = p.beam > 0.0f ? p.rho_g * L3 * p.roll_moment / p.beam : 0.0f;
+  points.push_back({0.0f, 0.5f * p.beam * p.L, 0.0f, 0.0f, 0.0f, couple});
+  points.push_back({0.0f, -0.5f * p.beam * p.L, 0.0f, 0.0f, 0.0f, -couple});
+  if (p.IFORM == 0) {
+    for (const auto& q : points)
+      check_write(rt::write_fmt(unit, "(F14.6,1P,12E11.3)", p.t, std::span<const float>(q)), unit, "force file");
+    return;
+  }
+  std::vector<float> forces;
+  for (const auto& q : points) forces.insert(forces.end(), q.begin() + 3, q.end());
+  const size_t first = std::min<size_t>(forces.size(), 12);
+  check_write(rt::write_fmt(unit, "(F14.6,1P,12E11.3)", p.t, std::span<const float>(forces.data(), first)), unit,
+              "force file");
+  if (forces.size() > first)
+    check_write(rt::write_fmt(unit, "(14X,1P,12E11.3)",
+                              std::span<const float>(forces.data() + first, forces.size() - first)),
+                unit, "force file");
+}
+
+AddedResistance added_resistance_forces(const AddedResistancePoints& p, float U, float W) {
+  AddedResistance r;
+  auto add = [&r](float x, float y, float dFx, float dFy, bool mirror) {
+    r.Fx += dFx;
+    r.Fy += dFy;
+    r.Mz += mirror ? x * dFy + y * dFx : x * dFy - y * dFx;
+  };
+  // Momentum flux of the disturbance flow through the control surface.
+  for (int32_t i = 0; i < p.NA; ++i) {
+    const size_t j = static_cast<size_t>(i);
+    const Vec3f &V = p.V[j], &n = p.n[j];
+    const float K = 0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
+    const float Vn = V[0] * n[0] + V[1] * n[1] + V[2] * n[2];
+    add(p.x[j], p.y[j], (n[0] * K - V[0] * Vn) * p.w[j], (n[1] * K - V[1] * Vn) * p.w[j], false);
+    if (!p.half_body) continue;
+    const Vec3f& Vm = p.V_mirror[j];
+    const float Km = 0.5f * (Vm[0] * Vm[0] + Vm[1] * Vm[1] + Vm[2] * Vm[2]);
+    const float Vnm = Vm[0] * n[0] - Vm[1] * n[1] + Vm[2] * n[2];
+    add(p.x[j], p.y[j], (n[0] * Km - Vm[0] * Vnm) * p.w[j], (-n[1] * Km - Vm[1] * Vnm) * p.w[j], true);
+  }
+  // The waterline term: the wave elevation between the mean and the actual
+  // free surface where the control surface cuts it.
+  for (int32_t i = 0; i < p.NW; ++i) {
+    const size_t j = static_cast<size_t>(i);
+    const auto &V = p.Vw[j], &n = p.nw[j], &S = p.S[j];
+    const float l = p.length[j], z = p.zeta[j];
+    const float G = (S[0] - U) * n[0] + (S[1] - W) * n[1];
+    const float Vn = V[0] * n[0] + V[1] * n[1];
+    add(p.xw[j], p.yw[j], -l * z * (0.5f * z * n[0] + V[0] * G + S[0] * Vn),
+        -l * z * (0.5f * z * n[1] + V[1] * G + S[1] * Vn), false);
+    if (!p.half_body) continue;
+    const auto& Vm = p.Vw_mirror[j];
+    const float zm = p.zeta_mirror[j];
+    const float Gm = (S[0] - U) * n[0] + (S[1] + W) * n[1];
+    const float Vnm = Vm[0] * n[0] - Vm[1] * n[1];
+    add(p.xw[j], p.yw[j], -l * zm * (0.5f * zm * n[0] + Vm[0] * Gm + S[0] * Vnm),
+        -l * zm * (-0.5f * zm * n[1] + Vm[1] * Gm - S[1] * Vnm), true);
+  }
+  return r;
+}
+
+namespace {
+
+// The total wave force of the step, non-dimensional, times rho g.
+std::array<float, 6> wave_force(const input::TavikInp& inp, int32_t it) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t n = solver_dims.nmot;
+  std::vector<float> F(static_cast<size_t>(n), 0.0f);
+  if (inp.MODE <= 0) {
+    // The fluid force of the equations of motion less the local-flow
+    // added-mass reaction and the mooring lines' surge.
+    for (int32_t k = 1; k <= n; ++k) F[static_cast<size_t>(k - 1)] = s.force_hist(it, k);
+    matrix_times_level(pressure::added_mass_matrix(), s.body_acc_hist, it, n, F, -1.0f);
+    const FA<float, 2>& moor = forces::FMOORING();
+    for (int64_t line = 1; line <= moor.extent(2); ++line) F[0] -= moor(1, line);
+  } else if (!inp.D3_OSCILLATION_MOMENTS) {
+    copy_vector(s.FM_OSC, n, F);
+  } else {
+    memory_flow_with_local_flow(inp, it, n, F);
+  }
+  std::array<float, 6> f{};
+  const float rho_g = inp.DENSITY * inp.GRAV;
+  for (size_t k = 0; k < 6 && k < F.size(); ++k) f[k] = F[k] * rho_g;
+  return f;
+}
+
+// The drift force of the step (times rho g): the viscous, gravity and
+// pressure forces less the local-flow added-mass reaction, taken into the
+// earth axes with the body's rotation, the waterline force added for linear
+// body motion, the moment carried to the displaced origin.
+std::array<float, 6> drift_force(const input::TavikInp& inp, int32_t it, std::span<const float> waterline) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t n = solver_dims.nmot;
+  std::vector<float> W(static_cast<size_t>(std::max(n, 6)), 0.0f);
+  for (int32_t k = 1; k <= n; ++k) W[static_cast<size_t>(k - 1)] = s.FV(k) + s.FG(k) + s.fpress(k);
+  matrix_times_level(pressure::added_mass_matrix(), s.body_acc_hist, it, n, W, -1.0f);
+  const float F[3] = {W[0], W[1], W[2]}, M[3] = {W[3], W[4], W[5]};
+  const float d[3] = {s.SDIS(it, 1), s.SDIS(it, 2), s.SDIS(it, 3)};
+  const float th[3] = {s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6)};
+  float Fp[3], Mp[3], a[3], b[3];
+  if (inp.ILIN == 0) {
+    input::cross_product(th, F, a);
+    input::cross_product(th, M, b);
+    for (int c = 0; c < 3; ++c) {
+      Fp[c] = F[c] + a[c] + waterline[static_cast<size_t>(c)];
+      Mp[c] = M[c] + b[c] + waterline[static_cast<size_t>(3 + c)];
+    }
+  } else {
+    const Mat3& R = motion_state.euler.m.rot_body_to_earth;
+    for (int i = 1; i <= 3; ++i) {
+      Fp[i - 1] = Mp[i - 1] = 0.0f;
+      for (int j = 1; j <= 3; ++j) {
+        Fp[i - 1] += at(R, i, j) * F[j - 1];
+        Mp[i - 1] += at(R, i, j) * M[j - 1];
+      }
+    }
+  }
+  input::cross_product(d, Fp, a);
+  const float rho_g = inp.DENSITY * inp.GRAV;
+  return {Fp[0] * rho_g, Fp[1] * rho_g, Fp[2] * rho_g, (Mp[0] + a[0]) * rho_g, (Mp[1] + a[1]) * rho_g,
+          (Mp[2] + a[2]) * rho_g};
+}
+
+}  // namespace
+
+void write_force_series(const input::TavikInp& inp, RunState& run, int32_t it, float wav) {
+  const OutputFileUnits& u = output_file_units;
+  const auto& sc = input::solver_input_scalars;
+  const int32_t n = solver_dims.nmot;
+  const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV), rho_g = inp.DENSITY * inp.GRAV;
+  const float t = run.time;
+  const float t_out = T * (force_series_state.half_step == 1 ? t - 0.5f * inp.TSTEP : t);
+  const Vec3f ref{sc.XMTN, sc.YMTN, sc.ZMTN};
+
+  if (u.wave_force != 0) write_force_record(u.wave_force, t_out, wave_force(inp, it), wav, ref, n, L);
+
+  // The waterline force enters the drift force and its own component file;
+  // it is zero while no drift series is written.
+  std::vector<float> waterline(static_cast<size_t>(std::max(n, 6)), 0.0f);
+  if (u.drift_force != 0) {
+    // With linear body motion the drift force takes the waterline force of
+    // the relative wave elevation along the waterline, which needs the wave
+    // elevation at the free-surface nodes of the step.
+    if (inp.ILIN == 0)
+      support::stop_not_provided(run.units.listing,
+                                 "OUTPUT: The waterline force of the drift series (FILEDRF with ILIN = 0)");
+    write_force_record(u.drift_force, t_out, drift_force(inp, it, waterline), wav, ref, n, L);
+  }
+  if (u.wave_added_drift != 0)
+    support::stop_not_provided(run.units.listing,
+                               "OUTPUT: The wave added resistance at the control surface (INFWADD = 1)");
+  // The located forces are written at the time of the level, unshifted.
+  if (u.aux_force != 0 && auxiliary_forces.nfaux > 0)
+    write_prescribed_aux_forces(u.aux_force, t, wav, inp.DENSITY, inp.GRAV, L);
+  if (u.dll_force != 0 && inp.USE_DLL)
+    write_dll_force_sets(u.dll_force, t, wav, inp.DENSITY, inp.GRAV, L, inp.NPOSDLL);
+  if (input::given(inp.DETFRC)) write_force_components(inp, it, t_out, wav, waterline);
+  if (u.point_force != 0 && t > 0.0f) {
+    PointForceInput p;
+    p.IFORM = inp.IFORM, p.t = t_out, p.rho_g = rho_g, p.L = L;
+    p.rudder_points = &interpreted_input.rudder_points, p.rudder_forces = &forces::Frud();
+    p.IRUD = inp.IRUD, p.roll_moment = solver_panel_arrays.FV(4), p.beam = run.particulars.beam;
+    write_point_forces(u.point_force, p);
+  }
+}
+
+}  // namespace tavik::solve

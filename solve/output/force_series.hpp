@@ -1,0 +1,112 @@
+#pragma once
+// The force series of a solver run: the total wave force FILEFRC, the drift
+// force FILEDRF, the wave added drift force "<FILEFRC>_wadd", the prescribed
+// auxiliary forces "<FILEFRC>_faux", the user-library force sets
+// "<FILEFRC>_fdll", the 40 force components "<DETFRC>_<kind>.frc" and the
+// point forces FILEPF. FILES opens the files and writes their headers; the
+// writers here add one record group per output step.
+//
+// Everything handed in is non-dimensional (lengths over L = ALENGTH, g = 1,
+// forces per rho g L^3); the records are dimensional: time t sqrt(L/g),
+// forces rho g L^3, moments rho g L^4, lengths and elevations L.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+#include "solve/run_state.hpp"
+
+namespace tavik::solve {
+
+// What the force series keep for the run.
+struct ForceSeriesState {
+  // 1: the force series' times are shifted back by TSTEP/2, to the middle of
+  // the step whose pressures they integrate (set by the start-up; 0 keeps the
+  // time of the level).
+  int32_t half_step = 0;
+};
+inline ForceSeriesState force_series_state;
+
+using Vec3f = std::array<float, 3>;
+
+// One force record on unit: t [s], then ndof values: the forces f(1:3)
+// (already times rho g) times L^3, the moments about the motion reference
+// point P = ref L, f(4:6) L^4 + F x P, zeros for the flexible modes; then the
+// wave elevation wav L. A failed write stops the run naming the file.
+void write_force_record(int32_t unit, float t, std::span<const float, 6> f, float wav, const Vec3f& ref,
+                        int32_t ndof, float L);
+
+// The vector of force component k (1..40) at history level it, ndof values,
+// non-dimensional: the term vectors of the force model and the pressure step
+// combined as the component's file reports them. waterline is the step's
+// waterline force vector (ndof values, zeros when no drift series is open).
+void force_component(const input::TavikInp& inp, int32_t k, int32_t it, std::span<const float> waterline,
+                     std::span<float> out);
+
+// The records of every switched-on component file of the step.
+void write_force_components(const input::TavikInp& inp, int32_t it, float t_out, float wav,
+                            std::span<const float> waterline);
+
+// One record group of forces at located points: t [s], then the six values
+// of each of the m points (values(6, m): forces times rho g L^3, moments
+// times rho g L^4), four points on the first line, the rest on lines that
+// begin with 14 blanks, and the wave elevation wav L at the end.
+void write_located_forces(int32_t unit, float t, std::span<const float> values, int32_t m, float wav, float rho_g,
+                          float L, const char* what);
+
+// The user-library force sets of the step (FDLL, the first six rows of its
+// m columns) on unit, at the non-dimensional time t; the moments keep the
+// library's own reference point.
+void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L, int32_t m);
+
+// The prescribed auxiliary forces at the non-dimensional time t,
+// interpolated in the table of the auxiliary-force input as the force
+// model applies them.
+void write_prescribed_aux_forces(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L);
+
+// The points of the point-force series: the rudders, then the roll couple
+// of the viscous roll moment at +-B/2.
+struct PointForceInput {
+  int32_t IFORM = 1;
+  float t = 0;                                    // [s]
+  float rho_g = 1, L = 1;
+  const rt::FArray<float, 2>* rudder_points = nullptr;  // 3 x IRUD, non-dimensional
+  const rt::FArray<float, 2>* rudder_forces = nullptr;  // rows 1..IRUD, columns 1..3
+  int32_t IRUD = 0;
+  float roll_moment = 0;  // viscous roll moment, non-dimensional
+  float beam = 0;         // hull beam, non-dimensional
+};
+// The point-force lines of one step.
+void write_point_forces(int32_t unit, const PointForceInput& p);
+
+// The control-surface and waterline points of the added-resistance
+// integration (non-dimensional). A half-body run carries the mirror image
+// of each point (its own velocity and elevation) in the _mirror arrays.
+struct AddedResistancePoints {
+  int32_t NA = 0, NW = 0;
+  bool half_body = false;
+  // Control surface: disturbance velocity, unit normal, area weight, (x, y).
+  std::span<const Vec3f> V, n, V_mirror;
+  std::span<const float> w, x, y;
+  // Waterline: disturbance velocity (2), horizontal normal (2), segment
+  // length, wave elevation, (x, y), steady flow velocity (2).
+  std::span<const std::array<float, 2>> Vw, nw, S, Vw_mirror;
+  std::span<const float> length, zeta, xw, yw, zeta_mirror;
+};
+// The mean second-order force of the disturbance flow on the fluid inside
+// the control surface, per rho g L^3 (yaw moment per rho g L^4), for the
+// body advancing at (U, W).
+struct AddedResistance {
+  float Fx = 0, Fy = 0, Mz = 0;
+};
+AddedResistance added_resistance_forces(const AddedResistancePoints& p, float U, float W);
+
+// OUTPUT's force series of the step at level it with the reference
+// elevation wav: FILEFRC, FILEDRF, _wadd, _faux, _fdll, the components and
+// FILEPF, in this order. The drift series reads the waterline elevations
+// that the step's waterline update left.
+void write_force_series(const input::TavikInp& inp, RunState& run, int32_t it, float wav);
+
+}  // namespace tavik::solve
