@@ -251,7 +251,9 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   EXPECT_TRUE(any_line_has(log, "Reading off-body kinematics ..."));
   EXPECT_TRUE(any_line_has(log, "Enter BFSPEEDOFF:"));
   EXPECT_TRUE(any_line_has(log, "Enter LOCALOFF..."));
-  write_input("wigley", "solve", "  NOFFUDF = 4\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  TMAX = 0.3");
+  write_input("wigley", "solve",
+              "  NOFFUDF = 4\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  TMAX = 0.3\n  SPACING = 0.05\n"
+              "  Y_DIS = 0.1");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
   // The head, then a line a step of the four points' velocity and pressure:
   // the hull at rest in calm water leaves the water at rest, its pressure
@@ -270,6 +272,18 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
       const double rgz = 1025.0 * 9.80665 * depth[p];
       EXPECT_NEAR(v[static_cast<size_t>(4 * p + 4)], rgz, 1e-5 * rgz + 1e-6);
     }
+  }
+  // The side wave profiles of the hull at rest in calm water: five files,
+  // the first line 0.1 L off the centre line across the free-surface mesh,
+  // its elevation flat.
+  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(fs::exists("side_wave_profile" + std::to_string(k))) << k;
+  const auto profile = read_lines("side_wave_profile1");
+  ASSERT_GT(profile.size(), 10u);
+  for (const auto& line : profile) {
+    std::istringstream in(line);
+    double x = 0, eta = 1;
+    ASSERT_TRUE(in >> x >> eta) << line;
+    EXPECT_EQ(eta, 0.0) << line;
   }
   const std::string rows = read_all("wigley.jou2off");
   write_file("wigley.jou2off", rows.substr(0, rows.size() - 8));
