@@ -788,8 +788,7 @@ void end_of_run(RunState& run) {
   geometry::write_debug_log("Simulation Finished.");
   listing(run, " simulation time", loop_cpu_end - run.loop_cpu_start);
   write_constant_memory_flow(inp, run);
-  if (inp.SPACING > 0.0f)
-    for (int32_t k = 1; k <= 5; ++k) side_wave_profile(inp, run, 0, inp.Y_DIS * static_cast<float>(k));
+  side_wave_profiles(inp, run);
   SAVE(inp, run, run.nstep);
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok()) support::error_stop();
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);

@@ -19,6 +19,8 @@
 #include "solve/forces.hpp"
 #include "solve/incident_kinematics.hpp"
 #include "solve/output/force_series.hpp"
+#include "solve/outpt_kinematics.hpp"
+#include "solve/output/point_series.hpp"
 #include "solve/output_files.hpp"
 #include "solve/pressures.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -36,22 +38,16 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 
 // The first series FILES opened whose records this build does not write, or
 // nothing when every open series is one OUTPUT writes.
-std::optional<std::string_view> series_not_written() {
+std::optional<std::string_view> series_not_written(const input::TavikInp& inp) {
   const OutputFileUnits& u = output_file_units;
   const std::pair<int32_t, std::string_view> series[] = {
-      {u.relative, "the relative motions (FILEREL)"},
       {u.deck_heights, "the deck heights (FILEREL)"},
-      {u.pressure, "the point pressures (FILEPRESS)"},
+      {inp.NPRESS >= 1 ? u.pressure : 0, "the point pressures (FILEPRESS)"},
       {u.pressure_detail, "the point pressures (FILEPRESS)"},
       {u.pressure_deck, "the deck pressures (FILEPRESS_GRN)"},
-      {u.acceleration, "the point accelerations (FILEACCEL)"},
-      {u.elevation, "the wave elevations (FILEWEL)"},
       {u.panel_pressure, "the panel pressures (FILEPR)"},
       {u.morison, "the Morison results (FILEPR)"},
-      {u.added_resistance, "the sensor listing (FILEAVD)"},
       {u.strip_force, "the strip forces"},
-      {u.offbody_kinematics, "the off-body kinematics (NOFFUDF)"},
-      {u.panel_stream, "the panel data (FILE_PANDAT)"},
       {u.waterline_stream, "the waterline data (FILE_WLDAT)"},
       {u.rigid_transform, "the animation files (FILEWP)"}};
   for (const auto& [unit, what] : series)
@@ -140,7 +136,7 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
-  if (const auto missing = series_not_written())
+  if (const auto missing = series_not_written(inp))
     support::stop_not_provided(run.units.listing,
                                "OUTPUT: The writing of " + std::string(*missing) + " into its file");
   if (inp.ILIN == 3)
@@ -152,24 +148,18 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
       !rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L).ok())
     series_write_failure(u.origin_track, run.units.listing);
   const float wav = reference_elevation(inp, run, it);
+  const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, it);
   write_force_series(inp, run, it, wav);
+  if (u.panel_stream != 0) write_panel_data(inp, run);
   if (u.motion != 0) write_motion_series(inp, run, it, wav);
+  if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, it, rel);
+  if (inp.NWEL >= 1 && u.elevation != 0) write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));
+  if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
+  if (inp.NACCEL != 0 && u.acceleration != 0) write_point_accelerations(inp, run, it);
 }
 
 void OUTGEO(const input::TavikInp&, RunState& run) {
   support::stop_not_provided(run.units.listing, "OUTGEO: the geometry files (FILEPR)");
-}
-
-void write_offbody_kinematics(const input::TavikInp&, RunState& run) {
-  support::stop_not_provided(run.units.listing, "write_offbody_kinematics: the off-body kinematics (NOFFUDF)");
-}
-
-void WRITE_POINT_PANELS(const input::TavikInp&, RunState& run) {
-  support::stop_not_provided(run.units.listing, "WRITE_POINT_PANELS: the auxiliary-force points");
-}
-
-void side_wave_profile(const input::TavikInp&, RunState& run, int32_t, float) {
-  support::stop_not_provided(run.units.listing, "side_wave_profile: the side wave profiles (SPACING)");
 }
 
 void vtf_global_loads(const input::TavikInp&, RunState&) {}

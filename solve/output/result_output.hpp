@@ -4,7 +4,10 @@
 // is refused where the output files are opened (FILES), so this build has
 // none of their records to write.
 
+#include "solve/output/offbody_series.hpp"
+#include "solve/output/point_panels.hpp"
 #include "solve/output/restoring.hpp"
+#include "solve/output/side_profiles.hpp"
 #include "solve/output/vtf/vtf_writer.hpp"
 #include "solve/run_state.hpp"
 
@@ -13,9 +16,6 @@ namespace tavik::solve {
 // The records of one step at the given history level (3 for step 0, 4 in the loop).
 void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t level);
 void OUTGEO(const input::TavikInp& inp, RunState& run);
-void write_offbody_kinematics(const input::TavikInp& inp, RunState& run);
-void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run);
-void side_wave_profile(const input::TavikInp& inp, RunState& run, int32_t unit, float y_dis);
 void vtf_global_loads(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,11 +134,12 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   EXPECT_EQ(read_all("one.rel"), " relative motions\n");
   EXPECT_EQ(read_all("one.wel"),
             " Time,incoming and total wave elevations at each wave elevation point defined\n");
-  ASSERT_EQ(solve("  IFORM = 0\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'two.rel'"), 2);
+  ASSERT_EQ(solve("  IFORM = 0\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'two.rel'"), 0);
   EXPECT_EQ(testing::stray_files(), std::vector<std::string>{});
-  EXPECT_EQ(read_all("two.rel"),
-            "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" +
-                fortran_record(2) + "\n");
+  const auto rel = read_lines("two.rel");
+  ASSERT_EQ(rel.size(), 3u + 11u);  // the head, then the start and steps 1 to 10
+  EXPECT_EQ(rel[0] + "\n" + rel[1] + "\n" + rel[2], "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" +
+                fortran_record(2));
 }
 
 // The Wigley hull in calm water, held fixed, passes the start-up and the
@@ -239,15 +242,50 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
-  write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'");
+  // A series this build does not write (the drift forces) stops the run at
+  // its first output step, keeping debug.log.
+  write_input("wigley", "solve",
+              "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  FILEDRF = 'w.drf'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-  // The local flow reaches the points; the run stops at its first output step.
   EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
-  EXPECT_EQ(read_all("w.off"), "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone\n");
   const auto log = read_lines("debug.log");
   EXPECT_TRUE(any_line_has(log, "Reading off-body kinematics ..."));
   EXPECT_TRUE(any_line_has(log, "Enter BFSPEEDOFF:"));
   EXPECT_TRUE(any_line_has(log, "Enter LOCALOFF..."));
+  write_input("wigley", "solve",
+              "  NOFFUDF = 4\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  TMAX = 0.3\n  SPACING = 0.05\n"
+              "  Y_DIS = 0.1");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+  // The head, then a line a step of the four points' velocity and pressure:
+  // the hull at rest in calm water leaves the water at rest, its pressure
+  // the hydrostatic rho g depth (30, 0, 0.5 and 3 m below the waterline at
+  // z = 6.25 m), to the 6 digits of the 4P layout.
+  const auto off = read_lines("w.off");
+  ASSERT_EQ(off.size(), 3u + 3u);
+  EXPECT_EQ(off[0] + "\n" + off[1] + "\n" + off[2], "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone");
+  const double depth[4] = {30.0, 0.0, 0.5, 3.0};
+  for (size_t l = 3; l < off.size(); ++l) {
+    std::istringstream in(off[l]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    ASSERT_EQ(v.size(), 17u) << off[l];
+    for (int p = 0; p < 4; ++p) {
+      for (int q = 1; q <= 3; ++q) EXPECT_EQ(v[static_cast<size_t>(4 * p + q)], 0.0);
+      const double rgz = 1025.0 * 9.80665 * depth[p];
+      EXPECT_NEAR(v[static_cast<size_t>(4 * p + 4)], rgz, 1e-5 * rgz + 1e-6);
+    }
+  }
+  // The side wave profiles of the hull at rest in calm water: five files,
+  // the first line 0.1 L off the centre line across the free-surface mesh,
+  // its elevation flat.
+  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(fs::exists("side_wave_profile" + std::to_string(k))) << k;
+  const auto profile = read_lines("side_wave_profile1");
+  ASSERT_GT(profile.size(), 10u);
+  for (const auto& line : profile) {
+    std::istringstream in(line);
+    double x = 0, eta = 1;
+    ASSERT_TRUE(in >> x >> eta) << line;
+    EXPECT_EQ(eta, 0.0) << line;
+  }
   const std::string rows = read_all("wigley.jou2off");
   write_file("wigley.jou2off", rows.substr(0, rows.size() - 8));
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);

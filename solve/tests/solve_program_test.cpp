@@ -275,6 +275,114 @@ TEST(SolveExamples, WigleyFollowsALongHeadSea) {
   EXPECT_NEAR(harmonic_amplitude(lines, 5, w, t0) / (k * deg), 1.0, 0.15);
 }
 
+// The box barge held fixed in a regular head wave of T = 8 s, 1 m, over one
+// period from t = 0 (no ramp). Airy theory gives the incident elevation
+// A cos(k x cos b - w t) at a point of the moving frame: unit amplitude at
+// every point and a phase lag k dx between points dx apart (k = w^2 / g);
+// the relative motion of a hull point that does not move is minus the
+// total elevation there. The sensor point of a fixed hull has no motion
+// and feels gravity straight down; the panel data stream frames its records
+// and carries the hull's wetted surface (4400 m^2) and, over a whole period,
+// the mean bottom pressure rho g T of the 10 m draft.
+TEST(SolveExamples, FixedBoxInAWaveWritesItsPointSeries) {
+  TempWorkdir wd("solve_point_series");
+  mesh_example("box_barge");
+  write_input("box_barge", "pts",
+              "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+              "  RAMP_LENGTH = 0.0\n  TSTEP = 0.4\n  TMAX = 8.0\n  IFORM = 1\n"
+              "  FILEWEL = 'pts.wel'\n  NWEL = 3\n  XWEL = 0.0, 25.0, 50.0\n  YWEL = 0.0, 10.0, 30.0\n"
+              "  FILEREL = 'pts.rel'\n  NREL = 3\n  XREL = 0.0, 25.0, 50.0\n  YREL = 0.0, 10.0, 30.0\n"
+              "  ZREL = 0.0, 0.0, 0.0\n  FILEAVD = 'pts.avd'\n  FILE_PANDAT = 'pts.pan'\n"
+              "  FILEACCEL = 'pts.acc'\n  NACCEL = 1\n  XACCEL = 10.0\n  YACCEL = 5.0\n  ZACCEL = -2.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=pts"}), 0) << last_line("pts.LIS");
+  auto values = [](const std::string& line) {
+    std::istringstream in(line);
+    return std::vector<double>{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+  };
+  const auto wel = read_lines("pts.wel"), rel = read_lines("pts.rel");
+  ASSERT_EQ(wel.size(), 1u + 21u);
+  ASSERT_EQ(rel.size(), 1u + 21u);
+  EXPECT_EQ(wel[0], " Time,incoming and total wave elevations at each wave elevation point defined");
+  EXPECT_EQ(rel[0], " relative motions");
+  const double w = 2 * M_PI / 8.0, k = w * w / 9.80665;
+  double c[3] = {0, 0, 0}, s[3] = {0, 0, 0};
+  for (size_t l = 1; l < 21; ++l) {  // 20 samples of one whole period
+    const auto e = values(wel[l]), z = values(rel[l]);
+    ASSERT_EQ(e.size(), 7u) << wel[l];
+    ASSERT_EQ(z.size(), 4u) << rel[l];
+    for (int p = 0; p < 3; ++p) {
+      const double e1 = e[static_cast<size_t>(1 + 2 * p)], e2 = e[static_cast<size_t>(2 + 2 * p)];
+      // The box's own wave at lambda = L: at most a reflected wave of the incident height.
+      EXPECT_LT(std::fabs(e2 - e1), 1.0);
+      EXPECT_NEAR(z[static_cast<size_t>(1 + p)], -e2, 2e-6 * (1 + std::fabs(e2)));
+      c[p] += e1 * std::cos(w * e[0]) / 10;
+      s[p] += e1 * std::sin(w * e[0]) / 10;
+    }
+  }
+  const double xs[3] = {0.0, 25.0, 50.0};
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(xs[p]);
+    // Single-precision phases over a few hundred radians: 1e-5 of the amplitude.
+    EXPECT_NEAR(std::hypot(c[p], s[p]), 1.0, 1e-4);
+    const double lag = std::remainder(std::atan2(s[p], c[p]) - std::atan2(s[0], c[0]), 2 * M_PI);
+    EXPECT_NEAR(lag, std::remainder(-k * xs[p], 2 * M_PI), 1e-4);
+  }
+  // Sensor listing: the header, then per step after t = 0 the time and four
+  // labelled blocks; accelerations, velocities and displacements are 0.
+  const auto avd = read_lines("pts.avd");
+  ASSERT_EQ(avd.size(), 1u + 20u * 9u);
+  EXPECT_EQ(avd[2], " RIGID BODY ACCELERATIONS (M/S2, RAD/S2):        ");
+  EXPECT_EQ(avd[8], " GRAVITY ACCELERATION COMPONENTS (M/S2):         ");
+  for (int b = 0; b < 3; ++b)
+    for (double v : values(avd[static_cast<size_t>(3 + 2 * b)])) EXPECT_EQ(v, 0.0);
+  const auto grav = values(avd[9]);
+  ASSERT_EQ(grav.size(), 3u);
+  EXPECT_NEAR(grav[2], -9.80665, 1e-5);
+  const auto acc = read_lines("pts.acc");
+  ASSERT_EQ(acc.size(), 2u + 21u);
+  const auto a5 = values(acc[5]);
+  ASSERT_EQ(a5.size(), 4u) << acc[5];
+  for (size_t q = 1; q < 4; ++q) EXPECT_EQ(a5[q], 0.0);
+  // Panel data: header (pi, 1, ILIN, N1, N2), N geometry records, then per
+  // output step the time and N pressure-velocity records.
+  const auto recs = records("pts.pan");
+  ASSERT_GE(recs.size(), 1u);
+  ASSERT_EQ(recs[0].size(), 20u);
+  float pi = 0;
+  std::memcpy(&pi, recs[0].data(), 4);
+  EXPECT_EQ(pi, 3.1415925f);
+  int32_t head[4];
+  std::memcpy(head, recs[0].data() + 4, 16);
+  const size_t N = static_cast<size_t>(head[2] + head[3]);
+  ASSERT_GT(N, 0u);
+  ASSERT_EQ(recs.size(), 1 + N + 21 * (1 + N));
+  double area = 0, bottom = 0, bottom_p = 0;
+  size_t nbottom = 0;
+  for (size_t i = 1; i <= N; ++i) {
+    ASSERT_EQ(recs[i].size(), 76u);
+    float g[19];
+    std::memcpy(g, recs[i].data(), 76);
+    area += g[18];
+    if (g[2] < -9.99f) {
+      bottom += g[18];
+      for (size_t l = 1; l <= 20; ++l) {
+        float p = 0;
+        std::memcpy(&p, recs[1 + N + l * (1 + N) + i].data(), 4);
+        bottom_p += p;
+      }
+      ++nbottom;
+    }
+  }
+  // The mesh's rounded corner panels (RAD) give up a few tenths of a square
+  // metre (measured 0.8); 0.1 % holds that and misses a lost panel row (1 %).
+  EXPECT_NEAR(area, 4400.0, 4.4);
+  EXPECT_NEAR(bottom, 2000.0, 2.0);
+  ASSERT_GT(nbottom, 0u);
+  // Linear wave pressure averages out over a whole period; 1 % leaves room
+  // for the diffraction's second-order residue.
+  EXPECT_NEAR(bottom_p / (20.0 * static_cast<double>(nbottom)), 1025.0 * 9.80665 * 10.0, 0.01 * 1025.0 * 9.80665 * 10.0);
+}
+
 // An additional roll restoring of -1e9 N m/rad outweighs the box barge's
 // rho g V GM_T = 6.7e8 N m/rad: the listing warns and the run goes on.
 TEST(SolveExamples, BodyWithoutRollStabilityIsWarnedAndRuns) {

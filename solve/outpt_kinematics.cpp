@@ -1,0 +1,118 @@
+#include "solve/outpt_kinematics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "solve/array_sizing.hpp"
+#include "solve/boundary_value.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/incident_kinematics.hpp"
+#include "solve/mode_shapes.hpp"
+#include "solve/panel_model.hpp"
+#include "solve/waves/incident_wave.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+// The incident elevation at the earth position (X, Y): none in a forced
+// motion, the namelist components without a wave model, else the model's.
+float incident_elevation(const input::TavikInp& inp, const RunState& run, float X, float Y) {
+  if (inp.MODE > 0) return 0.0f;
+  if (waves::iwave_calm(run.iwave_rec)) return INCETA(X, Y, run_components(inp, run), run.time);
+  const float p[3] = {X, Y, 0.0f};
+  return waves::iwave_elevation(p, run.time, run.iwave_rec);
+}
+
+// The earth position of a point (x, y) of the body frame: with linear body
+// motion the point keeps its mean place in the moving frame; otherwise it
+// follows surge, sway and yaw.
+void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y, float& X,
+                    float& Y) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const size_t lvl = static_cast<size_t>(it);
+  if (inp.ILIN != 0) {
+    const float psi = s.SDIS(it, 6);
+    X = run.x0ssg[lvl] + s.SDIS(it, 1) + x * std::cos(psi) - y * std::sin(psi);
+    Y = run.y0ssg[lvl] + s.SDIS(it, 2) + x * std::sin(psi) + y * std::cos(psi);
+  } else {
+    X = run.x0ssg[lvl] + x;
+    Y = y;
+  }
+}
+
+}  // namespace
+
+float disturbance_elevation(float x, float y, int32_t it, int32_t nsheet) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const FA<float, 2>& sym = bvp::ZETA_HIST(0);
+  if (sym.size() == 0) return 0.0f;
+  const bool half = solver_dims.isym == 1;
+  const bool mirror = half && y < 0.0f;
+  const float yq = mirror ? -y : y;
+  int64_t best = 0, P = 0;
+  float best_d2 = std::numeric_limits<float>::max();
+  for (int32_t s = 1; s <= nsheet; ++s) {
+    const int32_t n = pa.NP(s);
+    if (pa.KP(s) == 3) {
+      for (int64_t p = P + 1; p <= P + n; ++p) {
+        if (pa.indom(p) == 0) continue;
+        const float dx = pa.xct(1, p) - x, dy = pa.xct(2, p) - yq;
+        const float d2 = dx * dx + dy * dy;
+        if (d2 < best_d2) best_d2 = d2, best = p;
+      }
+    }
+    P += n;
+  }
+  if (best == 0 || best > sym.extent(2)) return 0.0f;
+  const int64_t L = bvp::lev3(it);
+  float eta = sym(L, best);
+  const FA<float, 2>& anti = bvp::ZETA_HIST(1);
+  if (half && best <= anti.extent(2)) eta += mirror ? -anti(L, best) : anti(L, best);
+  return eta;
+}
+
+std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp, const RunState& run,
+                                                        int32_t it) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t n = std::max(inp.NREL, 0), ndof = solver_dims.nmot;
+  std::vector<RelativeMotionPoint> out(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) {
+    RelativeMotionPoint& r = out[static_cast<size_t>(i - 1)];
+    const float x = inp.XREL(i), y = inp.YREL(i), z = inp.ZREL(i);
+    float X = 0, Y = 0;
+    earth_position(inp, run, it, x, y, X, Y);
+    r.zeta0 = incident_elevation(inp, run, X, Y);
+    r.zeta = r.zeta0 + disturbance_elevation(x, y, it, run.nsheet);
+    for (int32_t j = 1; j <= ndof; ++j) {
+      float h[3] = {0, 0, 0};
+      SHAPE_AT_POINT(h, j, x, y, z);
+      r.zdisp += s.SDIS(it, j) * h[2];
+      r.zvel += s.SVEL(it, j) * h[2];
+      r.zacc += acceleration_history(inp, run)(it, j) * h[2];
+    }
+  }
+  return out;
+}
+
+std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it) {
+  const int32_t n = std::max(inp.NWEL, 0);
+  std::vector<ElevationPoint> out(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) {
+    const float x = inp.XWEL(i), y = inp.YWEL(i);
+    float X = 0, Y = 0;
+    earth_position(inp, run, it, x, y, X, Y);
+    ElevationPoint& e = out[static_cast<size_t>(i - 1)];
+    e.e1 = incident_elevation(inp, run, X, Y);
+    e.e2 = e.e1 + disturbance_elevation(x, y, it, run.nsheet);
+  }
+  return out;
+}
+
+const FA<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  return run.free_motion_flag == 0 && inp.MODE >= 1 ? s.body_acc_hist : s.SACC;
+}
+
+}  // namespace tavik::solve

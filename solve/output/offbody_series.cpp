@@ -1,0 +1,68 @@
+#include "solve/output/offbody_series.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "runtime/format.hpp"
+#include "runtime/list_directed.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/output_files.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+
+std::vector<float> offbody_values(const OffbodyRecordInput& in) {
+  const float T = std::sqrt(in.ALENGTH / in.GRAV), V = in.ALENGTH / T;
+  const float P = in.DENSITY * in.GRAV * in.ALENGTH;
+  std::vector<float> v;
+  v.reserve(4 * static_cast<size_t>(std::max(in.n, 0)));
+  for (int32_t i = 1; i <= in.n; ++i) {
+    const int32_t j = in.half && (*in.mirrored)(i) == 1 ? i + in.offset : i;
+    float q[4] = {(*in.velocity)(1, j) * V, (*in.velocity)(2, j) * V, (*in.velocity)(3, j) * V,
+                  (*in.pressure)(j) * P};
+    if (in.ILIN == 3 && q[3] < 0.0f) q[0] = q[1] = q[2] = q[3] = 0.0f;
+    v.insert(v.end(), q, q + 4);
+  }
+  return v;
+}
+
+void write_offbody_record(int32_t unit, int32_t listing, const OffbodyRecordInput& in) {
+  const std::vector<float> v = offbody_values(in);
+  const float t = in.t * std::sqrt(in.ALENGTH / in.GRAV);
+  const std::span<const float> all(v);
+  bool ok = true;
+  if (in.IFORM == 0) {
+    for (size_t i = 0; ok && i < v.size(); i += 4) ok = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.subspan(i, 4)).ok();
+  } else if (in.IFORM == 1) {
+    // 25 points fill a line of 100 fields; further points go on lines of
+    // their own under the first line's values.
+    const size_t first = std::min<size_t>(v.size(), 100);
+    ok = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.first(first)).ok();
+    if (ok && v.size() > first) ok = rt::write_fmt(unit, "(11X,4P,100E13.5)", all.subspan(first)).ok();
+  }
+  if (!ok) {
+    (void)rt::write_list(listing, "ERROR: Not able to write into file.");
+    support::error_stop();
+  }
+}
+
+void write_offbody_kinematics(const input::TavikInp& inp, RunState& run) {
+  const OFFBODY_DIMS& od = offbody_dims;
+  const OFFBODY_ARRAYS& o = offbody_arrays;
+  const int32_t unit = output_file_units.offbody_kinematics;
+  if (unit == 0 || od.NOFFUDF <= 0) return;
+  OffbodyRecordInput in;
+  in.n = od.NOFFUDF;
+  in.offset = od.nout;
+  in.half = solver_dims.isym == 1;
+  in.mirrored = &o.user_point_index;
+  in.velocity = &o.outpt_velocity;
+  in.pressure = &o.outpt_pressure;
+  in.t = run.time;
+  in.ALENGTH = inp.ALENGTH, in.GRAV = inp.GRAV, in.DENSITY = inp.DENSITY;
+  in.ILIN = inp.ILIN, in.IFORM = inp.IFORM;
+  write_offbody_record(unit, run.units.listing, in);
+}
+
+}  // namespace tavik::solve

@@ -1,0 +1,51 @@
+#include "solve/output/point_panels.hpp"
+
+#include <algorithm>
+
+#include "runtime/list_directed.hpp"
+#include "solve/auxiliary_forces.hpp"
+#include "solve/output_files.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+
+std::vector<int32_t> nearest_elements(int32_t n, std::span<const float> points, int32_t capacity,
+                                      const MorisonCandidates& model) {
+  std::vector<int32_t> entry(static_cast<size_t>(std::max({capacity, n, 0})), 0);
+  if (model.element_count <= 0 || n <= 0 || model.list.empty() || model.reference == nullptr) return entry;
+  const rt::FArray<float, 2>& X = *model.reference;
+  for (int32_t i = 0; i < n; ++i) {
+    const float x = points[3 * static_cast<size_t>(i)], y = points[3 * static_cast<size_t>(i) + 1],
+                z = points[3 * static_cast<size_t>(i) + 2];
+    float best = 1.0e6f;
+    for (int32_t e : model.list) {
+      const float dx = x - X(1, e), dy = y - X(2, e), dz = z - X(3, e);
+      const float d2 = dx * dx + dy * dy + dz * dz;
+      if (d2 < best) entry[static_cast<size_t>(i)] = e, best = d2;
+    }
+  }
+  return entry;
+}
+
+void WRITE_POINT_PANELS(int32_t unit, int32_t n, std::span<const float> points, int32_t capacity, int32_t skip,
+                        const MorisonCandidates& model, int32_t listing) {
+  const std::vector<int32_t> entry = nearest_elements(n, points, capacity, model);
+  if (skip != 0) return;
+  for (int32_t i = 0; i < n; ++i)
+    if (!rt::write_list(unit, entry[static_cast<size_t>(i)]).ok()) {
+      (void)rt::write_list(listing, "ERROR: Not able to write into force file.");
+      support::error_stop();
+    }
+}
+
+void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run) {
+  const AUXILIARY_FORCES& aux = auxiliary_forces;
+  const int32_t unit = output_file_units.aux_force;
+  if (unit == 0 || aux.nfaux <= 0) return;
+  // This build's Morison model keeps no candidate elements: every number is 0.
+  const MorisonCandidates none;
+  const std::span<const float> points(&aux.faux_positions(1, 1), 3 * static_cast<size_t>(aux.nfaux));
+  WRITE_POINT_PANELS(unit, aux.nfaux, points, 500, inp.ISTART, none, run.units.listing);
+}
+
+}  // namespace tavik::solve

@@ -1,0 +1,56 @@
+#pragma once
+// The series of the result output at user points, one record group per
+// output step, dimensional: relative motions (FILEREL), wave elevations
+// (FILEWEL), point accelerations (FILEACCEL), the sensor listing (FILEAVD)
+// and the binary panel data (FILE_PANDAT). Every text record starts with the
+// time T t (F14.6) followed by 1P,E14.6 values; a record that holds more
+// values than its first line continues on lines of 14 blanks and a fixed
+// number of values. A failed write stops the run naming the file.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "solve/outpt_kinematics.hpp"
+#include "solve/run_state.hpp"
+
+namespace tavik::solve {
+
+// One record: the time and the first `first` values on line 1, the rest
+// `per_line` to a continuation line.
+void write_point_record(int32_t unit, int32_t listing, float t, std::span<const float> values, size_t first,
+                        size_t per_line);
+
+// "ERROR: Not able to write into <file>." on the listing, then the error stop.
+[[noreturn]] void stop_point_series_write(int32_t unit, int32_t listing);
+
+// FILEREL: z_k - zeta_k of every point (IFORM 1), or a line per point with its
+// coordinates and the parts of the relative motion (IFORM 0). The relative
+// motions are kept in run.rel_point_values as well.
+void write_relative_motions(const input::TavikInp& inp, RunState& run, int32_t it,
+                            const std::vector<RelativeMotionPoint>& points);
+
+// FILEWEL: the incident and total elevation of every point.
+void write_wave_elevations(const input::TavikInp& inp, const RunState& run,
+                           const std::vector<ElevationPoint>& points);
+
+// FILEACCEL: the acceleration of every point, rigid and flexible modes.
+void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it);
+
+// FILEAVD: accelerations, velocities, displacements and gravity components
+// of the sensor point (the input frame's origin), turned by the frame's trim.
+void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32_t it);
+
+// FILE_PANDAT: the hull panels' geometry at the first write to an empty file,
+// then per call the time and every hull panel's pressure and fluid velocity,
+// as unformatted sequential records.
+void write_panel_data(const input::TavikInp& inp, const RunState& run);
+
+// The panel-data stream's state: the unit whose header has been written.
+struct PanelDataState {
+  int32_t header_unit = 0;
+};
+inline PanelDataState panel_data_state;
+
+}  // namespace tavik::solve
