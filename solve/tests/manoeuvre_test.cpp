@@ -56,6 +56,14 @@ TEST(ManoeuvreSections, BoxStationsCutItsRectangleInTheHalfAndTheWholeBody) {
       EXPECT_NEAR(s.draft[i], T, tol);
       EXPECT_NEAR(s.girth[i], B + 2 * T, tol);
     }
+    // The box's area changes only at the stern station, where the transom's
+    // panels lie in the station plane (n1 = n2 = 1, the growth of the last
+    // station): the first station is then in no region of its own and is
+    // taken as a middle-body station, so the derivatives stay finite.
+    const ManoeuvreResult q = manoeuvre_quantity(hull, 1.0e-8f, 0.3f, s);
+    EXPECT_EQ(q.n1, 1);
+    EXPECT_EQ(q.n2, 1);
+    for (float v : {q.d.yuv, q.d.yur, q.d.nuv, q.d.nur}) EXPECT_TRUE(std::isfinite(v));
   }
 }
 
