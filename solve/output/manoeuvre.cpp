@@ -62,22 +62,6 @@ float area_change(const ManoeuvreSections& s, int32_t i) {
 
 }  // namespace
 
-void waterline_ends(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, float& xbow, float& xstern) {
-  xbow = -1e15f;
-  xstern = 1e15f;
-  int64_t o = 0;
-  for (int32_t k = 1; k <= nsheet; ++k) {
-    const int64_t nodes = int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
-    if (pa.KP(k) == 2)
-      for (int64_t m = o + 1; m <= o + nodes; ++m)
-        if (std::fabs(pa.sheet_nodes(3, m)) < 1e-5f) {
-          xbow = std::max(xbow, pa.sheet_nodes(1, m));
-          xstern = std::min(xstern, pa.sheet_nodes(1, m));
-        }
-    o += nodes;
-  }
-}
-
 void manoeuvre_sections(const ManoeuvreHull& hull, ManoeuvreSections& s, ManoeuvreResult& r, bool trace) {
   const geometry::PANEL_ARRAYS& pa = *hull.panels;
   const int32_t N = hull.N;
@@ -242,7 +226,8 @@ void manoeuvre_quantity(const input::TavikInp& inp, RunState& run) {
   // The file's half of a half body: the section rule doubles it.
   hull.npan = hull.isym == 1 ? run.panel_counts.nslot / 2 : run.panel_counts.nslot;
   hull.N = inp.NSTATION_MAN;
-  waterline_ends(panel_arrays, run.nsheet, hull.xbow, hull.xstern);
+  hull.xbow = run.sheet_model.xwl_max;
+  hull.xstern = run.sheet_model.xwl_min;
   ManoeuvreSections sections;
   const ManoeuvreResult r = manoeuvre_quantity(hull, inp.VISCOSITY, inp.SPEEDX, sections);
   manoeuvre_derivatives = r.d;

@@ -32,8 +32,8 @@ struct ManoeuvreHull {
   const geometry::PANEL_ARRAYS* panels = nullptr;  // indom, xct, panel_corners
   int32_t isym = 0;    // 1: the panels are one half of a symmetric hull
   int64_t npan = 0;    // panel entries cut (entries 1 ... npan)
-  float xbow = 0;      // largest x of the waterline
-  float xstern = 0;    // smallest x of the waterline
+  float xbow = 0;      // largest x of the hull's waterline (the sheet reader's)
+  float xstern = 0;    // smallest x of the hull's waterline
   int32_t N = 200;     // NSTATION_MAN
 };
 
@@ -42,11 +42,6 @@ struct ManoeuvreResult {
   float dx = 0;            // station spacing
   ManoeuvreDerivatives d;  // yuv, yur, nuv, nur
 };
-
-// The bow and stern ends of the waterline: the largest and smallest x of
-// the hull-sheet nodes within 1e-5 of the calm water plane (-1e15 and 1e15
-// when there are none).
-void waterline_ends(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, float& xbow, float& xstern);
 
 // The section phase: sections at every station and the region counts n1, n2
 // (written to result), traced on debug.log when trace is on.

@@ -39,7 +39,8 @@ TEST(ManoeuvreSections, BoxStationsCutItsRectangleInTheHalfAndTheWholeBody) {
     hull.npan = isym == 1 ? m.counts.nslot / 2 : m.counts.nslot;
     // Seven stations: none falls on a row of panel corners (spacing L / n).
     hull.N = 7;
-    waterline_ends(m.pa, m.file.nsheet, hull.xbow, hull.xstern);
+    hull.xbow = m.file.xwl_max;
+    hull.xstern = m.file.xwl_min;
     EXPECT_FLOAT_EQ(hull.xbow, static_cast<float>(L / 2));
     EXPECT_FLOAT_EQ(hull.xstern, static_cast<float>(-L / 2));
     ManoeuvreSections s;

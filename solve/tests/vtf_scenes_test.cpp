@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -57,6 +58,17 @@ class VtfGlobalLoads : public ::testing::Test {
     head = testing::read_all("loads.vtf").size();
   }
   void TearDown() override { (void)rt::close_unit(6); }
+  // The plot block of the groups' load files over the frames at steps 2, 4, 6.
+  static void plot_loads(std::array<int32_t, 3> units, std::array<int32_t, 3> cuts) {
+    VtfGlobalLoadFiles f;
+    f.units = units;
+    f.cuts = cuts;
+    f.first = 2;
+    f.increment = 2;
+    f.frames = 3;
+    vtf_global_loads(f);
+    vtf_close();
+  }
   TempWorkdir dir{"vtf_loads"};
   size_t head = 0;
 };
@@ -65,14 +77,7 @@ TEST_F(VtfGlobalLoads, CompleteSeriesKeepTheFramesOnly) {
   // Steps 1 ... 9, frames at steps 2, 4, 6 (P = 3): the records after the
   // last frame are read and left out.
   write_load_file(31, "loads1", 2, 9);
-  VtfGlobalLoadFiles f;
-  f.units = {31, 0, 0};
-  f.cuts = {2, 0, 0};
-  f.first = 2;
-  f.increment = 2;
-  f.frames = 3;
-  vtf_global_loads(f);
-  vtf_close();
+  plot_loads({31, 0, 0}, {2, 0, 0});
   const std::string b = testing::read_all("loads.vtf");
   const size_t at = head;
   ASSERT_GT(b.size(), at);
@@ -98,14 +103,7 @@ TEST_F(VtfGlobalLoads, CompleteSeriesKeepTheFramesOnly) {
 TEST_F(VtfGlobalLoads, AnIncompleteGroupWritesNoPlotBlock) {
   write_load_file(31, "loads1", 1, 9);
   write_load_file(32, "loads2", 1, 4);  // frames at 2, 4, 6: step 6 is missing
-  VtfGlobalLoadFiles f;
-  f.units = {31, 32, 0};
-  f.cuts = {1, 1, 0};
-  f.first = 2;
-  f.increment = 2;
-  f.frames = 3;
-  vtf_global_loads(f);
-  vtf_close();
+  plot_loads({31, 32, 0}, {1, 1, 0});
   EXPECT_EQ(testing::read_all("loads.vtf").size(), head);
   ASSERT_TRUE(rt::close_unit(6).ok());
   const auto lines = testing::read_lines("listing.txt");
