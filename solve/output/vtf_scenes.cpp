@@ -78,7 +78,7 @@ VtfSceneBlocks vtf_scene_blocks(const VtfSceneModel& m, int32_t ILIN, float SEA_
   return b;
 }
 
-void wet_geometry(const VtfSceneModel& m, int32_t listing, int32_t& wet_nodes, int32_t& wet_panels) {
+void wet_geometry(const VtfSceneModel& m, int32_t& wet_nodes, int32_t& wet_panels) {
   const geometry::PANEL_ARRAYS& pa = *m.panels;
   wet_nodes = wet_panels = 0;
   int32_t hulls = 0, walls = 0, surfaces = 0;
@@ -87,12 +87,9 @@ void wet_geometry(const VtfSceneModel& m, int32_t listing, int32_t& wet_nodes, i
   std::string name = "Sheet";
   for (int32_t k = 1; k <= wet_block_count(m); ++k) {
     const int64_t n = sheet_nodes_of(pa, k), np = sheet_panels_of(pa, k);
-    const auto named = [&](std::string_view word, int32_t& counter) {
-      const std::string number = rt::format("(I3)", ++counter);
-      if (number.empty()) {
-        (void)rt::write_list(listing, "ERROR: Not able to write into file.");
-      }
-      return std::string(rt::trim_right(std::string(word) + number));
+    // The part name: the word and its counter in three columns, "Hull  1".
+    const auto named = [](std::string_view word, int32_t& counter) {
+      return std::string(rt::trim_right(std::string(word) + rt::format("(I3)", ++counter)));
     };
     if (pa.KP(k) == 2) name = pa.MP(k) == 1 ? named("Hull", hulls) : named("Wall", walls);
     else if (pa.KP(k) == 3) name = named("Free surface", surfaces);
@@ -353,7 +350,7 @@ void open_vtf_animation(const input::TavikInp& inp, const RunState& run, const s
   frames.count = run.nwp_count;
   const auto& b = vtf_scene.blocks;
   vtf_open(path, geometry_name(inp), static_cast<int32_t>(b.flags.size()), b.flags, frames, 0);
-  wet_geometry(m, out, vtf_scene.wet_nodes, vtf_scene.wet_panels);
+  wet_geometry(m, vtf_scene.wet_nodes, vtf_scene.wet_panels);
   if (b.dry_block != 0) dry_geometry(m, vtf_scene.wet_nodes, vtf_scene.wet_panels, b.dry_block);
   // The run's input names no free-surface mesh kind: the sea bed takes the
   // extent of a mesh not of kind "c".

@@ -49,7 +49,7 @@ inline VtfSceneState vtf_scene;
 VtfSceneBlocks vtf_scene_blocks(const VtfSceneModel& model, int32_t ILIN, float SEA_DEPTH);
 
 // Start-up: the node and element blocks.
-void wet_geometry(const VtfSceneModel& model, int32_t listing, int32_t& wet_nodes, int32_t& wet_panels);
+void wet_geometry(const VtfSceneModel& model, int32_t& wet_nodes, int32_t& wet_panels);
 void dry_geometry(const VtfSceneModel& model, int32_t wet_nodes, int32_t wet_panels, int32_t block);
 // The flat 3 x 3-node patch at z = -D under the flagged free-surface panels'
 // extent (0.70710677 of it unless the free-surface mesh kind begins with "c").
