@@ -22,13 +22,14 @@ std::string text_file_name(std::string_view name) {
 }
 
 // Writes the head line and body of a block and closes the unit.
-void write_block_file(int32_t listing, const std::string& file, std::string_view status, int64_t cells,
-                      const std::vector<float>& values) {
+void write_block_file(int32_t listing, const std::string& file, std::string_view status,
+                      int64_t cells, const std::vector<float>& values) {
   int32_t fresh = 0;
   input::INITFIL(listing, cell_block_unit, file, 0, 1, 1, fresh, status);
   rt::IoStatus st;
   if (fresh == 1) st = rt::write_fmt(cell_block_unit, "(2I8)", 1, static_cast<int32_t>(cells));
-  if (st.ok() && !values.empty()) st = rt::write_fmt(cell_block_unit, "(6E12.5)", std::span<const float>(values));
+  if (st.ok() && !values.empty())
+    st = rt::write_fmt(cell_block_unit, "(6E12.5)", std::span<const float>(values));
   const rt::IoStatus closed = rt::close_unit(cell_block_unit);
   if (!st.ok() || !closed.ok()) {
     (void)rt::write_list(listing, "ERROR: Not able to write into " + file + ".");
@@ -46,8 +47,9 @@ int64_t cell_count(const CellPatches& patches) {
   return d;
 }
 
-std::vector<float> cell_values(const CellPatches& patches, int32_t components, std::span<const float> first,
-                               std::span<const float> second, int32_t pair) {
+std::vector<float> cell_values(const CellPatches& patches, int32_t components,
+                               std::span<const float> first, std::span<const float> second,
+                               int32_t pair) {
   const int64_t d = cell_count(patches);
   const size_t nc = static_cast<size_t>(components);
   std::vector<float> out(static_cast<size_t>(pair == 1 ? 2 * d : d) * nc, 0.0f);
@@ -83,8 +85,9 @@ std::vector<float> cell_values(const CellPatches& patches, int32_t components, s
   return out;
 }
 
-void write_cell_vectors(int32_t listing, std::string_view name, int32_t pair, const CellPatches& patches,
-                        std::span<const float> first, std::span<const float> second, std::string_view status) {
+void write_cell_vectors(int32_t listing, std::string_view name, int32_t pair,
+                        const CellPatches& patches, std::span<const float> first,
+                        std::span<const float> second, std::string_view status) {
   const std::string text = text_file_name(name), binary(rt::trim_right(name));
   if (text == binary) {
     (void)rt::write_list(listing, "ERROR: The cell-vector file name " + binary +
@@ -99,10 +102,12 @@ void write_cell_vectors(int32_t listing, std::string_view name, int32_t pair, co
     (void)rt::write_list(listing, "WARNING: Unable to delete file: " + text);
 }
 
-void write_cell_scalars(int32_t listing, std::string_view name, int32_t pair, const CellPatches& patches,
-                        std::span<const float> first, std::span<const float> second, std::string_view status) {
+void write_cell_scalars(int32_t listing, std::string_view name, int32_t pair,
+                        const CellPatches& patches, std::span<const float> first,
+                        std::span<const float> second, std::string_view status) {
   const int64_t cells = cell_count(patches) * (pair == 1 ? 2 : 1);
-  write_block_file(listing, text_file_name(name), status, cells, cell_values(patches, 1, first, second, pair));
+  write_block_file(listing, text_file_name(name), status, cells,
+                   cell_values(patches, 1, first, second, pair));
 }
 
 }  // namespace tavik::solve

@@ -24,7 +24,8 @@ constexpr std::string_view routine = "OUTGEO";
 
 // Opens "<stem><suffix>" on a free unit as a result file of the run; a name
 // that does not fit the path stops with "Name of <suffix> file is too long".
-int32_t open_geometry_file(const GeometryFileOptions& o, std::string_view suffix, bool check_length) {
+int32_t open_geometry_file(const GeometryFileOptions& o, std::string_view suffix,
+                           bool check_length) {
   const std::string name = o.stem + std::string(suffix);
   if (check_length && input::check_path_length(static_cast<int32_t>(name.size())) != 0)
     stop_line(o.listing, "Name of " + std::string(suffix) + " file is too long");
@@ -51,8 +52,8 @@ void write_panel_corners(int32_t unit, const GeometryFileModel& m, int32_t i, st
   const geometry::PANEL_ARRAYS& pa = *m.panels;
   for (int32_t q = 1; q <= 4; ++q) {
     const int32_t n = corner_node(pa, i, q);
-    check_panel_line(rt::write_fmt(unit, fmt, pa.sheet_nodes(1, n) * scale, pa.sheet_nodes(2, n) * scale,
-                                   pa.sheet_nodes(3, n) * scale),
+    check_panel_line(rt::write_fmt(unit, fmt, pa.sheet_nodes(1, n) * scale,
+                                   pa.sheet_nodes(2, n) * scale, pa.sheet_nodes(3, n) * scale),
                      o);
   }
 }
@@ -66,9 +67,11 @@ void write_geo_file(const GeometryFileModel& m, const GeometryFileOptions& o) {
   for (int32_t i = 1; i <= N; ++i) {
     write_panel_corners(unit, m, i, "(3E18.6)", L, o);
     const int32_t k = pa.body_slot(i);
-    check_panel_line(rt::write_fmt(unit, "(3E18.6)", pa.xct(1, k) * L, pa.xct(2, k) * L, pa.xct(3, k) * L), o);
     check_panel_line(
-        rt::write_fmt(unit, "(3E18.6)", -pa.mode_normal(1, k), -pa.mode_normal(2, k), -pa.mode_normal(3, k)), o);
+        rt::write_fmt(unit, "(3E18.6)", pa.xct(1, k) * L, pa.xct(2, k) * L, pa.xct(3, k) * L), o);
+    check_panel_line(rt::write_fmt(unit, "(3E18.6)", -pa.mode_normal(1, k), -pa.mode_normal(2, k),
+                                   -pa.mode_normal(3, k)),
+                     o);
     check_panel_line(rt::write_fmt(unit, "(E18.6)", pa.panel_moments(1, k) * L * L), o);
   }
   support::close_output(unit, o.listing, routine);
@@ -92,8 +95,9 @@ void write_pnl_file(const GeometryFileModel& m, const GeometryFileOptions& o) {
     const int32_t k = pa.body_slot(i);
     float normal[6] = {};
     for (int32_t j = 1; j <= 6 && j <= m.ndof; ++j) normal[j - 1] = pa.mode_normal(j, k);
-    (void)rt::write_fmt(unit, "(1P,I4,I8,10E13.5)", 1, i, pa.xct(1, k) * L, pa.xct(2, k) * L, pa.xct(3, k) * L,
-                        pa.panel_moments(1, k) * L * L, std::span<const float>(normal));
+    (void)rt::write_fmt(unit, "(1P,I4,I8,10E13.5)", 1, i, pa.xct(1, k) * L, pa.xct(2, k) * L,
+                        pa.xct(3, k) * L, pa.panel_moments(1, k) * L * L,
+                        std::span<const float>(normal));
   }
   // The close reports any line that did not reach the file.
   support::close_output(unit, o.listing, routine);
@@ -112,7 +116,8 @@ void write_geometry_files(const GeometryFileModel& model, const GeometryFileOpti
   if (options.DEBUGLOG) geometry::write_debug_log("Exit OUTGEO...");
 }
 
-void OUTGEO2(const GeometryFileModel& m, const GeometryFileOptions& o, float dx, float dz, float theta) {
+void OUTGEO2(const GeometryFileModel& m, const GeometryFileOptions& o, float dx, float dz,
+             float theta) {
   const geometry::PANEL_ARRAYS& pa = *m.panels;
   geometry::write_debug_log("Enter OUTGEO2...");
   const float c = std::cos(theta), s = std::sin(theta);
@@ -129,8 +134,9 @@ void OUTGEO2(const GeometryFileModel& m, const GeometryFileOptions& o, float dx,
     }
     const int32_t k = pa.body_slot(i);
     turned("(3F12.6)", pa.xct(1, k), pa.xct(2, k), pa.xct(3, k));
-    check_panel_line(
-        rt::write_fmt(unit, "(3F10.6)", -pa.mode_normal(1, k), -pa.mode_normal(2, k), -pa.mode_normal(3, k)), o);
+    check_panel_line(rt::write_fmt(unit, "(3F10.6)", -pa.mode_normal(1, k), -pa.mode_normal(2, k),
+                                   -pa.mode_normal(3, k)),
+                     o);
     check_panel_line(rt::write_fmt(unit, "(F10.4)", pa.panel_moments(1, k)), o);
   }
   support::close_output(unit, o.listing, "OUTGEO2");

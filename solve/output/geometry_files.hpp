@@ -14,8 +14,8 @@ namespace tavik::solve {
 
 // The hull panels of the solver's panel model and the scales of the files.
 struct GeometryFileModel {
-  const geometry::PANEL_ARRAYS* panels = nullptr;  // sheet_nodes, pan_nodes, body_pan, body_slot,
-                                                   // panel_moments, xct, mode_normal
+  // sheet_nodes, pan_nodes, body_pan, body_slot, panel_moments, xct, mode_normal
+  const geometry::PANEL_ARRAYS* panels = nullptr;
   int32_t ndof = 6;  // modes of the generalized normals
   int32_t nw = 0;    // wetted hull panels (body-list entries 1 ... nw)
   int32_t nd = 0;    // dry hull panels (entries nw + 1 ... nw + nd)
@@ -24,10 +24,10 @@ struct GeometryFileModel {
 };
 
 struct GeometryFileOptions {
-  std::string stem;        // trimmed FILEPR
-  int32_t IGDFPNL = 0;     // > 0: also the GDF and PNL files
-  bool DEBUGLOG = false;   // traces on debug.log
-  int32_t listing = 6;     // unit of the listing
+  std::string stem;       // trimmed FILEPR
+  int32_t IGDFPNL = 0;    // > 0: also the GDF and PNL files
+  bool DEBUGLOG = false;  // traces on debug.log
+  int32_t listing = 6;    // unit of the listing
 };
 
 // Writes the geometry files (OUTGEO). A name too long for the path, a failed

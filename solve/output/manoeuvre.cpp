@@ -19,7 +19,8 @@ struct Segment {
 
 template <class... A>
 void trace_fmt(std::string_view fmt, const A&... args) {
-  if (!rt::write_fmt(geometry::debug_log_unit, fmt, args...).ok()) geometry::debug_log_write_failed();
+  if (!rt::write_fmt(geometry::debug_log_unit, fmt, args...).ok())
+    geometry::debug_log_write_failed();
 }
 
 // The cut of panel entry p by the plane x = xk, when the panel reaches it.
@@ -37,7 +38,8 @@ bool cut_panel(const geometry::PANEL_ARRAYS& pa, int64_t p, float xk, Segment& s
     if ((x[i] - xk) * (x[j] - xk) > 0.0f) continue;
     if (std::fabs(x[j] - x[i]) < 1e-7f) {
       // An edge in the station plane is the segment itself; a degenerate one is ignored.
-      const float d2 = (x[i] - x[j]) * (x[i] - x[j]) + (y[i] - y[j]) * (y[i] - y[j]) + (z[i] - z[j]) * (z[i] - z[j]);
+      const float d2 = (x[i] - x[j]) * (x[i] - x[j]) + (y[i] - y[j]) * (y[i] - y[j]) +
+                       (z[i] - z[j]) * (z[i] - z[j]);
       if (d2 >= 1e-7f) {
         seg = {y[i], z[i], y[j], z[j]};
         return true;
@@ -46,8 +48,10 @@ bool cut_panel(const geometry::PANEL_ARRAYS& pa, int64_t p, float xk, Segment& s
     }
     const float t = (xk - x[i]) / (x[j] - x[i]);
     const float ye = y[i] + t * (y[j] - y[i]), ze = z[i] + t * (z[j] - z[i]);
-    if (++ends == 1) seg = {ye, ze, ye, ze};
-    else seg.y2 = ye, seg.z2 = ze;
+    if (++ends == 1)
+      seg = {ye, ze, ye, ze};
+    else
+      seg.y2 = ye, seg.z2 = ze;
   }
   return true;
 }
@@ -62,10 +66,12 @@ float area_change(const ManoeuvreSections& s, int32_t i) {
 
 }  // namespace
 
-void manoeuvre_sections(const ManoeuvreHull& hull, ManoeuvreSections& s, ManoeuvreResult& r, bool trace) {
+void manoeuvre_sections(const ManoeuvreHull& hull, ManoeuvreSections& s, ManoeuvreResult& r,
+                        bool trace) {
   const geometry::PANEL_ARRAYS& pa = *hull.panels;
   const int32_t N = hull.N;
-  for (auto* v : {&s.area, &s.breadth, &s.draft, &s.girth}) v->assign(static_cast<size_t>(std::max(N, 0)), 0.0f);
+  for (auto* v : {&s.area, &s.breadth, &s.draft, &s.girth})
+    v->assign(static_cast<size_t>(std::max(N, 0)), 0.0f);
   r.dx = (hull.xbow - hull.xstern) / static_cast<float>(N);
   // The segment store grows with the cuts: a station may cut any number of panels.
   std::vector<Segment> segs;
@@ -79,8 +85,10 @@ void manoeuvre_sections(const ManoeuvreHull& hull, ManoeuvreSections& s, Manoeuv
       if (cut_panel(pa, p, xk, seg)) segs.push_back(seg);
     }
     if (trace) {
-      geometry::write_debug_log(" station", k, " number of segments", static_cast<int32_t>(segs.size()));
-      for (const Segment& g : segs) geometry::write_debug_log("y1", g.y1, " z1", g.z1, " y2", g.y2, " z2", g.z2);
+      geometry::write_debug_log(" station", k, " number of segments",
+                                static_cast<int32_t>(segs.size()));
+      for (const Segment& g : segs)
+        geometry::write_debug_log("y1", g.y1, " z1", g.z1, " y2", g.y2, " z2", g.z2);
     }
     if (segs.empty()) continue;
     float S = 0.0f, girth = 0.0f, ymax = -3.4028235e38f, ymin = 3.4028235e38f;
@@ -123,12 +131,13 @@ void manoeuvre_sections(const ManoeuvreHull& hull, ManoeuvreSections& s, Manoeuv
   geometry::write_debug_log(" number of stations for manoeuvring effect simulation", N);
   for (int32_t k = 1; k <= N; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    trace_fmt("('station',I4,' area',F9.2,' breadth',F9.2,' draft',F9.2,' girth',F9.2)", k, s.area[i],
-              s.breadth[i], s.draft[i], s.girth[i]);
+    trace_fmt("('station',I4,' area',F9.2,' breadth',F9.2,' draft',F9.2,' girth',F9.2)", k,
+              s.area[i], s.breadth[i], s.draft[i], s.girth[i]);
   }
 }
 
-ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U, ManoeuvreSections& s) {
+ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
+                                   ManoeuvreSections& s) {
   ManoeuvreResult r;
   manoeuvre_sections(hull, s, r);
   const int32_t N = hull.N;
@@ -136,7 +145,9 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
   const size_t n = static_cast<size_t>(N);
   // Index m holds station m; index 0 is the bow end, where both curves are 0.
   std::vector<float> myy(n + 1, 0.0f), mry(n + 1, 0.0f), dmyy(n + 1, 0.0f), dmry(n + 1, 0.0f);
-  const auto at = [&](const std::vector<float>& v, int32_t m) { return v[static_cast<size_t>(m - 1)]; };
+  const auto at = [&](const std::vector<float>& v, int32_t m) {
+    return v[static_cast<size_t>(m - 1)];
+  };
 
   float Te = 0.0f, Be = 0.0f, sigma = 0.0f, sigma_r = 0.0f, xi = 0.0f;
   for (int32_t m = 1; m <= N; ++m) {
@@ -164,7 +175,9 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
     const float E = std::exp(Be * (0.2f * sigma - 0.587f) / Te);
     const float s4 = sigma * sigma * sigma * sigma;
     const size_t k = static_cast<size_t>(m);
-    myy[k] = 1.57078f * Te * Te * (1.6148f * s4 + 0.7529f + E * (0.388f - 1.3283f * s4 + 0.1485f * sigma) - 0.4677f * sigma);
+    myy[k] =
+        1.57078f * Te * Te *
+        (1.6148f * s4 + 0.7529f + E * (0.388f - 1.3283f * s4 + 0.1485f * sigma) - 0.4677f * sigma);
     mry[k] = (hull.xbow - xi) * myy[k];
     dmyy[k] = (myy[k] - myy[k - 1]) / dx;
     dmry[k] = (mry[k] - mry[k - 1]) / dx;
@@ -172,7 +185,9 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
     trace_fmt("(I4,2X,E15.6,2X,E15.6,2X,E15.6)", m, xi, myy[k], mry[k]);
   }
   geometry::write_debug_log(" myy and mry without adjustment");
-  for (int32_t i = 1; i <= N; ++i) trace_fmt("(I4,2X,E15.6,2X,E15.6)", i, myy[static_cast<size_t>(i)], mry[static_cast<size_t>(i)]);
+  for (int32_t i = 1; i <= N; ++i)
+    trace_fmt("(I4,2X,E15.6,2X,E15.6)", i, myy[static_cast<size_t>(i)],
+              mry[static_cast<size_t>(i)]);
 
   // A falling added mass gains less than it loses; separation where the
   // draft falls by 20 degrees or more towards the stern.
@@ -211,11 +226,12 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
   }
   r.d = {Y1[n], Y2[n], Y3[n], Y4[n]};
   geometry::write_debug_log("yuv,yur,nuv,nur");
-  trace_fmt("(4(2X,E15.6))", 1025.0f * r.d.yuv, 1025.0f * r.d.yur, 1025.0f * r.d.nuv, 1025.0f * r.d.nur);
+  trace_fmt("(4(2X,E15.6))", 1025.0f * r.d.yuv, 1025.0f * r.d.yur, 1025.0f * r.d.nuv,
+            1025.0f * r.d.nur);
   geometry::write_debug_log("ksi   Area   myy    mry   after adjustment");
   for (int32_t i = 1; i <= N; ++i)
-    trace_fmt("(I4,2X,F10.4,2X,E15.6,2X,E15.6,2X,E15.6)", i, static_cast<float>(i) * dx, at(s.area, i),
-              myy[static_cast<size_t>(i)], mry[static_cast<size_t>(i)]);
+    trace_fmt("(I4,2X,F10.4,2X,E15.6,2X,E15.6,2X,E15.6)", i, static_cast<float>(i) * dx,
+              at(s.area, i), myy[static_cast<size_t>(i)], mry[static_cast<size_t>(i)]);
   return r;
 }
 

@@ -30,11 +30,11 @@ struct ManoeuvreSections {
 // The hull as the station cuts see it.
 struct ManoeuvreHull {
   const geometry::PANEL_ARRAYS* panels = nullptr;  // indom, xct, panel_corners
-  int32_t isym = 0;    // 1: the panels are one half of a symmetric hull
-  int64_t npan = 0;    // panel entries cut (entries 1 ... npan)
-  float xbow = 0;      // largest x of the hull's waterline (the sheet reader's)
-  float xstern = 0;    // smallest x of the hull's waterline
-  int32_t N = 200;     // NSTATION_MAN
+  int32_t isym = 0;                                // 1: the panels are one half of a symmetric hull
+  int64_t npan = 0;                                // panel entries cut (entries 1 ... npan)
+  float xbow = 0;    // largest x of the hull's waterline (the sheet reader's)
+  float xstern = 0;  // smallest x of the hull's waterline
+  int32_t N = 200;   // NSTATION_MAN
 };
 
 struct ManoeuvreResult {
@@ -45,13 +45,14 @@ struct ManoeuvreResult {
 
 // The section phase: sections at every station and the region counts n1, n2
 // (written to result), traced on debug.log when trace is on.
-void manoeuvre_sections(const ManoeuvreHull& hull, ManoeuvreSections& sections, ManoeuvreResult& result,
-                        bool trace = true);
+void manoeuvre_sections(const ManoeuvreHull& hull, ManoeuvreSections& sections,
+                        ManoeuvreResult& result, bool trace = true);
 
 // The whole computation: sections, sectional added mass, corrections and the
 // integrals along the hull. nu and U are the non-dimensional viscosity and
 // forward speed (U > 0: the boundary layer grows with U xi / nu).
-ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U, ManoeuvreSections& sections);
+ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
+                                   ManoeuvreSections& sections);
 
 // The set-up call with MANOEUVRE on: the hull of the panel model, the
 // run's scaled VISCOSITY and SPEEDX; the derivatives go to

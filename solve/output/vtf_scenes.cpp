@@ -23,7 +23,9 @@ namespace {
 
 constexpr float largest_float = std::numeric_limits<float>::max();
 
-int32_t wet_block_count(const VtfSceneModel& m) { return m.isym == 1 ? 2 * m.nsheet : m.nsheet; }
+int32_t wet_block_count(const VtfSceneModel& m) {
+  return m.isym == 1 ? 2 * m.nsheet : m.nsheet;
+}
 int64_t sheet_nodes_of(const geometry::PANEL_ARRAYS& pa, int32_t k) {
   return int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
 }
@@ -41,22 +43,26 @@ std::vector<float> scaled(std::span<const float> v, size_t first, size_t count, 
 std::vector<float> node_block(const geometry::PANEL_ARRAYS& pa, int64_t first, int64_t n, float L) {
   std::vector<float> xyz(static_cast<size_t>(3 * n));
   for (int64_t i = 0; i < n; ++i)
-    for (int d = 0; d < 3; ++d) xyz[static_cast<size_t>(3 * i + d)] = pa.sheet_nodes(d + 1, first + i + 1) * L;
+    for (int d = 0; d < 3; ++d)
+      xyz[static_cast<size_t>(3 * i + d)] = pa.sheet_nodes(d + 1, first + i + 1) * L;
   return xyz;
 }
 
 // Corner numbers of panels first + 1 ... first + m, counted from 1 within
 // the block whose nodes follow node_offset.
-std::vector<int32_t> element_block(const geometry::PANEL_ARRAYS& pa, int64_t first, int64_t m, int64_t node_offset) {
+std::vector<int32_t> element_block(const geometry::PANEL_ARRAYS& pa, int64_t first, int64_t m,
+                                   int64_t node_offset) {
   std::vector<int32_t> corners(static_cast<size_t>(4 * m));
   for (int64_t i = 0; i < 4 * m; ++i)
-    corners[static_cast<size_t>(i)] = static_cast<int32_t>(pa.pan_nodes(4 * first + i + 1) - node_offset);
+    corners[static_cast<size_t>(i)] =
+        static_cast<int32_t>(pa.pan_nodes(4 * first + i + 1) - node_offset);
   return corners;
 }
 
 // The same displacement written as the incoming, radiated and total kinds.
 void write_three_kinds(std::span<const float> v, int32_t n, int32_t block, int32_t step) {
-  for (const int32_t k : {vtf_kind_incident_elevation, vtf_kind_radiated_elevation, vtf_kind_total_elevation})
+  for (const int32_t k :
+       {vtf_kind_incident_elevation, vtf_kind_radiated_elevation, vtf_kind_total_elevation})
     vtf_vector_result(v, n, block, step, k);
 }
 
@@ -91,8 +97,10 @@ void wet_geometry(const VtfSceneModel& m, int32_t& wet_nodes, int32_t& wet_panel
     const auto named = [](std::string_view word, int32_t& counter) {
       return std::string(rt::trim_right(std::string(word) + rt::format("(I3)", ++counter)));
     };
-    if (pa.KP(k) == 2) name = pa.MP(k) == 1 ? named("Hull", hulls) : named("Wall", walls);
-    else if (pa.KP(k) == 3) name = named("Free surface", surfaces);
+    if (pa.KP(k) == 2)
+      name = pa.MP(k) == 1 ? named("Hull", hulls) : named("Wall", walls);
+    else if (pa.KP(k) == 3)
+      name = named("Free surface", surfaces);
     const std::vector<float> xyz = node_block(pa, wet_nodes, n, m.L);
     const std::vector<int32_t> corners = element_block(pa, wet_panels, np, wet_nodes);
     vtf_nodes_elements(name, k, xyz, static_cast<int32_t>(n), corners, static_cast<int32_t>(np),
@@ -106,7 +114,8 @@ void dry_geometry(const VtfSceneModel& m, int32_t wet_nodes, int32_t wet_panels,
   const geometry::PANEL_ARRAYS& pa = *m.panels;
   const std::vector<float> xyz = node_block(pa, wet_nodes, m.nodes_dry, m.L);
   const std::vector<int32_t> corners = element_block(pa, wet_panels, m.panels_dry, wet_nodes);
-  vtf_nodes_elements("Dry part", block, xyz, m.nodes_dry, corners, m.panels_dry, vtf_element_quadrilateral);
+  vtf_nodes_elements("Dry part", block, xyz, m.nodes_dry, corners, m.panels_dry,
+                     vtf_element_quadrilateral);
 }
 
 void vtf_sea_bed(const VtfSceneModel& m, float D, std::string_view fs_mesh_kind, int32_t block,
@@ -128,8 +137,8 @@ void vtf_sea_bed(const VtfSceneModel& m, float D, std::string_view fs_mesh_kind,
   if (m.isym == 1) ymin = -ymax;
   if (fs_mesh_kind.empty() || (fs_mesh_kind[0] != 'c' && fs_mesh_kind[0] != 'C'))
     for (float* v : {&xmin, &xmax, &ymin, &ymax}) *v *= 0.70710677f;
-  const float xy[9][2] = {{xmax, ymax}, {0, ymax}, {xmin, ymax}, {xmax, 0}, {0, 0},
-                          {xmin, 0},    {xmax, ymin}, {0, ymin}, {xmin, ymin}};
+  const float xy[9][2] = {{xmax, ymax}, {0, ymax},    {xmin, ymax}, {xmax, 0},   {0, 0},
+                          {xmin, 0},    {xmax, ymin}, {0, ymin},    {xmin, ymin}};
   std::vector<float> xyz(27);
   for (size_t i = 0; i < 9; ++i) {
     nodes[3 * i] = xy[i][0];
@@ -146,12 +155,14 @@ std::array<float, 3> rigid_displacement(const VtfBodyFrame& f, const float* x) {
   for (int r = 0; r < 3; ++r) {
     float Rx = 0.0f;
     for (int c = 0; c < 3; ++c) Rx += f.R[static_cast<size_t>(r + 3 * c)] * x[c];
-    d[static_cast<size_t>(r)] = (f.s[static_cast<size_t>(r)] - f.q[static_cast<size_t>(r)]) + Rx - x[r];
+    d[static_cast<size_t>(r)] =
+        (f.s[static_cast<size_t>(r)] - f.q[static_cast<size_t>(r)]) + Rx - x[r];
   }
   return d;
 }
 
-void vtf_vector(const VtfSceneModel& m, const VtfBodyFrame& f, std::span<const float> A, std::span<const float> B) {
+void vtf_vector(const VtfSceneModel& m, const VtfBodyFrame& f, std::span<const float> A,
+                std::span<const float> B) {
   const geometry::PANEL_ARRAYS& pa = *m.panels;
   const int32_t W = wet_block_count(m);
   int64_t o = 0;
@@ -166,7 +177,8 @@ void vtf_vector(const VtfSceneModel& m, const VtfBodyFrame& f, std::span<const f
       vtf_vector_result(a, static_cast<int32_t>(n), k, f.step, vtf_kind_incident_elevation);
       vtf_vector_result(b, static_cast<int32_t>(n), k, f.step, vtf_kind_radiated_elevation);
       // The total elevation: the incoming wave's horizontal motion, both vertical ones.
-      for (int64_t i = 0; i < n; ++i) a[static_cast<size_t>(3 * i + 2)] += b[static_cast<size_t>(3 * i + 2)];
+      for (int64_t i = 0; i < n; ++i)
+        a[static_cast<size_t>(3 * i + 2)] += b[static_cast<size_t>(3 * i + 2)];
       vtf_vector_result(a, static_cast<int32_t>(n), k, f.step, vtf_kind_total_elevation);
     }
     o += n;
@@ -174,7 +186,8 @@ void vtf_vector(const VtfSceneModel& m, const VtfBodyFrame& f, std::span<const f
   if (m.nodes_dry > 0) {
     std::vector<float> d(static_cast<size_t>(3 * m.nodes_dry));
     for (int32_t i = 0; i < m.nodes_dry; ++i) {
-      const float x[3] = {pa.sheet_nodes(1, o + i + 1), pa.sheet_nodes(2, o + i + 1), pa.sheet_nodes(3, o + i + 1)};
+      const float x[3] = {pa.sheet_nodes(1, o + i + 1), pa.sheet_nodes(2, o + i + 1),
+                          pa.sheet_nodes(3, o + i + 1)};
       const auto v = rigid_displacement(f, x);
       for (size_t c = 0; c < 3; ++c) d[static_cast<size_t>(3 * i) + c] = v[c] * m.L;
     }
@@ -203,11 +216,14 @@ int32_t vtf_pressure_linear(const VtfSceneModel& m, int32_t step, const VtfPanel
     const int32_t n = static_cast<int32_t>(sheet_panels_of(pa, k));
     if (pa.KP(k) == 2 || pa.KP(k) == 3) {
       const size_t first = static_cast<size_t>(o), count = static_cast<size_t>(n);
-      vtf_scalar_result(scaled(p.incident_hydrostatic, first, count, m.L), n, k, step, vtf_kind_incident_pressure);
-      vtf_scalar_result(scaled(p.radiation, first, count, m.L), n, k, step, vtf_kind_radiation_pressure);
+      vtf_scalar_result(scaled(p.incident_hydrostatic, first, count, m.L), n, k, step,
+                        vtf_kind_incident_pressure);
+      vtf_scalar_result(scaled(p.radiation, first, count, m.L), n, k, step,
+                        vtf_kind_radiation_pressure);
       vtf_scalar_result(scaled(p.total, first, count, m.L), n, k, step, vtf_kind_total_pressure);
       std::vector<float> dynamic(count);
-      for (size_t i = 0; i < count; ++i) dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
+      for (size_t i = 0; i < count; ++i)
+        dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
       vtf_scalar_result(dynamic, n, k, step, vtf_kind_dynamic_pressure);
     }
     o += n;
@@ -215,7 +231,8 @@ int32_t vtf_pressure_linear(const VtfSceneModel& m, int32_t step, const VtfPanel
   return o;
 }
 
-void vtf_pressure_dry(const VtfSceneModel& m, int32_t step, const VtfPanelPressures& p, int32_t offset) {
+void vtf_pressure_dry(const VtfSceneModel& m, int32_t step, const VtfPanelPressures& p,
+                      int32_t offset) {
   const int32_t n = m.panels_dry, block = wet_block_count(m) + 1;
   const size_t first = static_cast<size_t>(offset), count = static_cast<size_t>(n);
   vtf_scalar_result(std::vector<float>(count, 0.0f), n, block, step, vtf_kind_radiation_pressure);
@@ -223,7 +240,8 @@ void vtf_pressure_dry(const VtfSceneModel& m, int32_t step, const VtfPanelPressu
   vtf_scalar_result(total, n, block, step, vtf_kind_incident_pressure);
   vtf_scalar_result(total, n, block, step, vtf_kind_total_pressure);
   std::vector<float> dynamic(count);
-  for (size_t i = 0; i < count; ++i) dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
+  for (size_t i = 0; i < count; ++i)
+    dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
   vtf_scalar_result(dynamic, n, block, step, vtf_kind_dynamic_pressure);
 }
 
@@ -241,8 +259,8 @@ void vtf_sea_bed_vectors(const VtfSceneModel& m, const VtfBodyFrame& f) {
 void vtf_global_loads(const VtfGlobalLoadFiles& f) {
   const int32_t P = f.frames;
   struct Group {
-    std::vector<float> time;    // per frame
-    std::vector<float> loads;   // 6 x cuts per frame
+    std::vector<float> time;   // per frame
+    std::vector<float> loads;  // 6 x cuts per frame
   };
   std::array<Group, 3> groups;
   int32_t series = 0;
@@ -256,7 +274,8 @@ void vtf_global_loads(const VtfGlobalLoadFiles& f) {
     const int32_t unit = f.units[g];
     bool complete = rt::rewind_unit(unit).ok();
     std::string line;
-    for (int h = 0; complete && h < (f.IFORM == 0 ? 3 : 1); ++h) complete = rt::read_text_record(unit, line).ok();
+    for (int h = 0; complete && h < (f.IFORM == 0 ? 3 : 1); ++h)
+      complete = rt::read_text_record(unit, line).ok();
     // Slot L (from 0) takes the records up to the next frame step; only the
     // first P frames are kept.
     int32_t L = 0;
@@ -278,13 +297,15 @@ void vtf_global_loads(const VtfGlobalLoadFiles& f) {
       if (!complete) break;
       if (L < P) {
         G.time[static_cast<size_t>(L)] = t;
-        std::copy(record.begin(), record.end(), G.loads.begin() + static_cast<std::ptrdiff_t>(L) * 6 * nc);
+        std::copy(record.begin(), record.end(),
+                  G.loads.begin() + static_cast<std::ptrdiff_t>(L) * 6 * nc);
       }
       if (i >= f.first && (i - f.first) % f.increment == 0) ++L;
     }
     if (!complete || L < P) {
       (void)rt::write_list(f.listing, "Incomplete data for global loads");
-      (void)rt::write_list(f.listing, "Cannot create 2dplotseries for cut direction", static_cast<int32_t>(g + 1));
+      (void)rt::write_list(f.listing, "Cannot create 2dplotseries for cut direction",
+                           static_cast<int32_t>(g + 1));
       return;
     }
   }
@@ -297,10 +318,11 @@ void vtf_global_loads(const VtfGlobalLoadFiles& f) {
       for (int32_t j = 1; j <= 6; ++j) {
         for (int32_t k = 0; k < P; ++k) {
           xy[static_cast<size_t>(k)] = groups[g].time[static_cast<size_t>(k)];
-          xy[static_cast<size_t>(P + k)] =
-              groups[g].loads[static_cast<size_t>(k) * 6 * f.cuts[g] + 6 * static_cast<size_t>(c - 1) + j - 1];
+          xy[static_cast<size_t>(P + k)] = groups[g].loads[static_cast<size_t>(k) * 6 * f.cuts[g] +
+                                                           6 * static_cast<size_t>(c - 1) + j - 1];
         }
-        const std::string name = rt::format("(A1,I1,I2,I1)", "L", static_cast<int32_t>(g + 1), c, j);
+        const std::string name =
+            rt::format("(A1,I1,I2,I1)", "L", static_cast<int32_t>(g + 1), c, j);
         vtf_plot_series(++index, xy, P, series, name);
       }
 }
@@ -336,7 +358,8 @@ std::string geometry_name(const input::TavikInp& inp) {
 void open_vtf_animation(const input::TavikInp& inp, const RunState& run, const std::string& path) {
   const int32_t out = run.units.listing;
   if (!rt::equal_padded(inp.FILE_SLAM, "0"))
-    support::stop_not_provided(out, "FILES: The slamming pressures of the VTF animation (FILE_SLAM)");
+    support::stop_not_provided(out,
+                               "FILES: The slamming pressures of the VTF animation (FILE_SLAM)");
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   const VtfSceneModel m = run_scene_model(inp, run);
   vtf_scene = VtfSceneState{};
@@ -364,8 +387,9 @@ void write_vtf_frame(const input::TavikInp& inp, const RunState& run, int32_t it
   bool moving = inp.SPEEDX != 0.0f;
   for (int32_t k = 1; k <= solver_dims.nmot; ++k) moving = moving || s.SDIS(it, k) != 0.0f;
   if (moving || inp.NOMEGA >= 1 || waves::iwave_present(run.iwave_rec))
-    support::stop_not_provided(
-        out, "OUTPUT: The wave elevations and body displacements of the VTF animation frames (outpt_elevation_sym)");
+    support::stop_not_provided(out,
+                               "OUTPUT: The wave elevations and body displacements of the VTF "
+                               "animation frames (outpt_elevation_sym)");
   const VtfSceneModel m = run_scene_model(inp, run);
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
 
@@ -375,7 +399,8 @@ void write_vtf_frame(const input::TavikInp& inp, const RunState& run, int32_t it
   for (int32_t k = 1; k <= 3; ++k) f.s[static_cast<size_t>(k - 1)] = s.SDIS(it, k);
   f.R = run.EUL;
   const float c = inp.ILIN == 0 ? inp.SPEEDX * s.sdis_integral_hist(it, 6) : 0.0f;
-  f.q = {inp.REFSPEEDX * run.time - run.x0ssg[lvl], inp.REFSPEEDY * run.time - run.y0ssg[lvl] - c, 0.0f};
+  f.q = {inp.REFSPEEDX * run.time - run.x0ssg[lvl], inp.REFSPEEDY * run.time - run.y0ssg[lvl] - c,
+         0.0f};
   f.G = animation_frame.anim_transform;
   // A body held fixed in calm water: no node moves.
   const std::vector<float> still(3 * static_cast<size_t>(vtf_scene.wet_nodes), 0.0f);

@@ -30,7 +30,8 @@ struct VtfSceneBlocks {
 
 // The panel model as the scene sees it.
 struct VtfSceneModel {
-  const geometry::PANEL_ARRAYS* panels = nullptr;  // NP1, NP2, KP, MP, NP, sheet_nodes, pan_nodes, indom, xct
+  // NP1, NP2, KP, MP, NP, sheet_nodes, pan_nodes, indom, xct
+  const geometry::PANEL_ARRAYS* panels = nullptr;
   int32_t nsheet = 0;      // sheets of the sheet file
   int32_t isym = 0;        // 1: a half body with its mirror image (W = 2 nsheet)
   int32_t nodes_dry = 0;   // dry-part nodes (after the wetted ones)
@@ -58,11 +59,11 @@ void vtf_sea_bed(const VtfSceneModel& model, float D, std::string_view fs_mesh_k
 
 // The body's placement in one frame, non-dimensional.
 struct VtfBodyFrame {
-  int32_t step = 0;                              // solver step of the frame
-  std::array<float, 3> s{};                      // surge, sway, heave
+  int32_t step = 0;                                   // solver step of the frame
+  std::array<float, 3> s{};                           // surge, sway, heave
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};  // rotation, column by column
-  std::array<float, 3> q{};                      // the frame's reference point
-  std::array<float, 16> G{};                     // start-up frame transform, column by column
+  std::array<float, 3> q{};                           // the frame's reference point
+  std::array<float, 16> G{};                          // start-up frame transform, column by column
 };
 
 // Rigid-body displacement of a node x: (s - q) + R x - x.
@@ -82,7 +83,8 @@ struct VtfPanelPressures {
 };
 // Returns the panel offset after the last wetted sheet (where the dry panels begin).
 int32_t vtf_pressure_linear(const VtfSceneModel& model, int32_t step, const VtfPanelPressures& p);
-void vtf_pressure_dry(const VtfSceneModel& model, int32_t step, const VtfPanelPressures& p, int32_t offset);
+void vtf_pressure_dry(const VtfSceneModel& model, int32_t step, const VtfPanelPressures& p,
+                      int32_t offset);
 void vtf_sea_bed_vectors(const VtfSceneModel& model, const VtfBodyFrame& frame);
 
 // The end of the run: the six loads of every cut of the three load-cut

@@ -42,7 +42,8 @@ TEST(CellBlocks, InnerCellsAverageAndOuterNodeLinesAreLeftOut) {
     return 0.5f * (r0 + r1) + 5.0f * (c0 + c1);
   };
   for (int32_t r = 0; r < 4; ++r)
-    for (int32_t c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(v[static_cast<size_t>(3 * r + c)], expect(r, c)) << r << c;
+    for (int32_t c = 0; c < 3; ++c)
+      EXPECT_FLOAT_EQ(v[static_cast<size_t>(3 * r + c)], expect(r, c)) << r << c;
   // The inner cell (1, 1) is the plain mean of its corners: the field at its centre.
   EXPECT_FLOAT_EQ(v[4], 1.5f + 15.0f);
   // Pair mode: (first + second)/4 sums, then (first - second)/4 sums.
@@ -80,7 +81,9 @@ TEST(CellBlocks, VectorBlockBecomesTheBinaryFileAndTheTextFileGoes) {
   EXPECT_FLOAT_EQ(first[0], 4.0f);
   EXPECT_FLOAT_EQ(first[2], 6.0f);
   // A name the text file would share is refused.
-  EXPECT_EQ(testing::stop_status([&] { write_cell_vectors(6, "short.vec", 0, CellPatches{C, R}, xyz, xyz, "replace"); }),
+  EXPECT_EQ(testing::stop_status([&] {
+              write_cell_vectors(6, "short.vec", 0, CellPatches{C, R}, xyz, xyz, "replace");
+            }),
             2);
 }
 

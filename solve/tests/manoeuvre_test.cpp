@@ -29,7 +29,8 @@ TEST(ManoeuvreSections, BoxStationsCutItsRectangleInTheHalfAndTheWholeBody) {
     SCOPED_TRACE(isym);
     auto sheets = geometry::test::half_box_hull(L, B, T, n);
     if (isym == 0)
-      for (auto& sh : geometry::test::mirrored(geometry::test::half_box_hull(L, B, T, n))) sheets.push_back(sh);
+      for (auto& sh : geometry::test::mirrored(geometry::test::half_box_hull(L, B, T, n)))
+        sheets.push_back(sh);
     geometry::test::write_sheet_file("box.ssg", isym, sheets);
     SolverModel m;
     geometry::test::read_solver_model("box.ssg", m, true, 40000);

@@ -35,7 +35,9 @@ void write_load_file(int32_t unit, const std::string& name, int32_t cuts, int32_
     std::vector<float> v;
     for (int32_t c = 1; c <= cuts; ++c)
       for (int32_t j = 1; j <= 6; ++j) v.push_back(static_cast<float>(100 * i + 10 * c + j));
-    ASSERT_TRUE(rt::write_fmt(unit, "(F14.6,1P,12E20.10)", 0.5f * static_cast<float>(i), std::span<const float>(v)).ok());
+    ASSERT_TRUE(rt::write_fmt(unit, "(F14.6,1P,12E20.10)", 0.5f * static_cast<float>(i),
+                              std::span<const float>(v))
+                    .ok());
   }
 }
 
@@ -110,8 +112,9 @@ TEST_F(VtfGlobalLoads, AnIncompleteGroupWritesNoPlotBlock) {
   EXPECT_TRUE(testing::any_line_has(lines, "Incomplete data for global loads"));
   bool group_named = false;
   for (const auto& l : lines)
-    group_named = group_named || (l.find("Cannot create 2dplotseries for cut direction") != std::string::npos &&
-                                  l.back() == '2');
+    group_named = group_named ||
+                  (l.find("Cannot create 2dplotseries for cut direction") != std::string::npos &&
+                   l.back() == '2');
   EXPECT_TRUE(group_named);
 }
 
