@@ -659,6 +659,16 @@ TEST(SolveExamples, GeometryFileOfTheWettedHullClosesWithTheWaterplane) {
     EXPECT_NEAR(std::stod(pnl[0].substr(12 + 3 * 13, 13)), panels[0].area, 1e-4 * panels[0].area);
     EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
   }
+  // A disk that fills up in the geometry file stops the run; no file of that
+  // name is left.
+  TempWorkdir wd("solve_geo_full");
+  mesh_example("box_barge");
+  write_input("box_barge", "solve", "  FILEPR = 'hull'");
+  setenv("TAVIK_TEST_DISK_FULL", "500:_geo", 1);
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
+  unsetenv("TAVIK_TEST_DISK_FULL");
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Not able to write into file."));
+  EXPECT_FALSE(fs::exists("hull_geo"));
 }
 
 // The blocks of a VTF file: type, id, header and data.
