@@ -591,7 +591,14 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
     support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
   if (inp.NPROP > 0) support::stop_not_provided(unit, r + "propellers (NPROP)");
   if (inp.MOM_XZ != 0.0f) support::stop_not_provided(unit, r + "a roll-yaw product of inertia (MOM_XZ)");
-  if (inp.MANOEUVRE) support::stop_not_provided(unit, r + "the manoeuvring quantities (MANOEUVRE)");
+  // The strip-theory derivatives thicken every section by a boundary layer
+  // that grows with the Reynolds number, and differentiate along stations.
+  if (inp.MANOEUVRE && !(inp.SPEEDX > 0.0f))
+    stop(unit, "ERROR: The manoeuvring derivatives (MANOEUVRE) need a forward speed SPEEDX > 0; SPEEDX =",
+         inp.SPEEDX);
+  if (inp.MANOEUVRE && inp.NSTATION_MAN < 2)
+    stop(unit, "ERROR: The manoeuvring derivatives (MANOEUVRE) need at least two stations; NSTATION_MAN =",
+         inp.NSTATION_MAN);
 }
 
 void open_restart_file(const input::TavikInp& inp, RunState& run) {

@@ -17,6 +17,7 @@
 #include "solve/input_interpretation.hpp"
 #include "solve/morison_data.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/output/vtf_scenes.hpp"
 #include "solve/prescribed_motion.hpp"
 #include "solve/rotavo.hpp"
 #include "solve/tavik_solve.hpp"
@@ -549,8 +550,10 @@ void animation_start(FilesContext& c) {
   const std::string anim = derived_name(c.out, inp.FILEWP, ".vtf", "FILEWP");
   inp.FILEWP = rt::fixed(anim, name_length);
   const std::string kind(rt::trim_right(run.animation_type));
-  if (kind == "vtf")
-    support::stop_not_provided(c.out, "FILES: The VTF animation file (ANIMTYPE = vtf, FILEWP)");
+  if (kind == "vtf") {
+    open_vtf_animation(inp, run, anim);
+    return;
+  }
   if (kind != "byu") return;
 
   static const char* suffixes[7] = {"_totwave.vec", "_incwave.vec", "_radwave.vec",  "_totpres.scl",

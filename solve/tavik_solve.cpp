@@ -32,6 +32,7 @@
 #include "solve/matrix_preparation.hpp"
 #include "solve/motions.hpp"
 #include "solve/output/restart_file.hpp"
+#include "solve/output/manoeuvre.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
@@ -458,6 +459,7 @@ void set_up(RunState& run) {
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace("rcij from Inslv    ");
   RESTOR(inp, run);
+  if (inp.MANOEUVRE) manoeuvre_quantity(inp, run);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   geometry::write_debug_log("Enter PRELIM...");
@@ -792,7 +794,7 @@ void end_of_run(RunState& run) {
   SAVE(inp, run, run.nstep);
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok()) support::error_stop();
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
-  if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close();
+  if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close(run.units.listing);
   if (inp.USE_DLL) free_force_dll(run.units.listing, inp.NPOSDLL);
   geometry::write_debug_log("Deallocate arrays");
   SolverPanelArrays& s = solver_panel_arrays;

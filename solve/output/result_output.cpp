@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/pressure_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -21,7 +22,11 @@
 #include "solve/output/force_series.hpp"
 #include "solve/outpt_kinematics.hpp"
 #include "solve/output/point_series.hpp"
+#include "solve/output/geometry_files.hpp"
+#include "solve/output/vtf_scenes.hpp"
+#include "solve/sectional_loads.hpp"
 #include "solve/output_files.hpp"
+#include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
@@ -45,7 +50,6 @@ std::optional<std::string_view> series_not_written(const input::TavikInp& inp) {
       {inp.NPRESS >= 1 ? u.pressure : 0, "the point pressures (FILEPRESS)"},
       {u.pressure_detail, "the point pressures (FILEPRESS)"},
       {u.pressure_deck, "the deck pressures (FILEPRESS_GRN)"},
-      {u.panel_pressure, "the panel pressures (FILEPR)"},
       {u.morison, "the Morison results (FILEPR)"},
       {u.strip_force, "the strip forces"},
       {u.waterline_stream, "the waterline data (FILE_WLDAT)"},
@@ -133,6 +137,27 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_
   if (u.motion_acc != 0) write_series_line(u.motion_acc, listing, T * t, b);
 }
 
+// The PLIV record of the step: the body panels' pressures (FILEPR), from
+// the first step on.
+void write_panel_pressures(const input::TavikInp& inp, const RunState& run) {
+  geometry::PlivStep st;
+  st.ILIN = inp.ILIN;
+  st.DENSITY = inp.DENSITY;
+  st.GRAV = inp.GRAV;
+  st.ALENGTH = inp.ALENGTH;
+  st.unit = output_file_units.panel_pressure;
+  st.time = run.time;
+  st.HS_INCLUDED = input::solver_input_scalars.HS_INCLUDED;
+  st.DEBUGLOG = input::solver_input_scalars.DEBUGLOG;
+  st.file_name = std::string(rt::trim_right(inp.FILEPR));
+  st.nbody = run.panel_counts.nbody;
+  st.npan_dry = solver_dims.npan_dry;
+  const FA<float, 1>& p = pressure::panel_total_pressure();
+  const FA<float, 1>& h = pressure::point_hydrostatic_pressure();
+  geometry::write_pliv_file(st, std::span<const float>(p.data(), static_cast<size_t>(p.size())),
+                            std::span<const float>(h.data(), static_cast<size_t>(h.size())), panel_arrays);
+}
+
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
@@ -148,6 +173,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
       !rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L).ok())
     series_write_failure(u.origin_track, run.units.listing);
   const float wav = reference_elevation(inp, run, it);
+  if (vtf_writer.unit != 0 && rt::trim_right(run.animation_type) == "vtf") write_vtf_frame(inp, run, it, run.mstep);
   const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, it);
   write_force_series(inp, run, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run);
@@ -156,12 +182,40 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   if (inp.NWEL >= 1 && u.elevation != 0) write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));
   if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
   if (inp.NACCEL != 0 && u.acceleration != 0) write_point_accelerations(inp, run, it);
+  if (u.panel_pressure != 0) write_panel_pressures(inp, run);
 }
 
-void OUTGEO(const input::TavikInp&, RunState& run) {
-  support::stop_not_provided(run.units.listing, "OUTGEO: the geometry files (FILEPR)");
+void OUTGEO(const input::TavikInp& inp, RunState& run) {
+  if (inp.MOR_TOPSEL != 0)
+    support::stop_not_provided(run.units.listing, "OUTGEO: The Morison element geometry (_geoMorison)");
+  GeometryFileModel model;
+  model.panels = &panel_arrays;
+  model.ndof = solver_dims.nmot;
+  model.nw = run.panel_counts.nbody;
+  model.nd = solver_dims.npan_dry;
+  model.L = inp.ALENGTH;
+  model.g = inp.GRAV;
+  GeometryFileOptions options;
+  options.stem = std::string(rt::trim_right(inp.FILEPR));
+  options.IGDFPNL = input::solver_input_scalars.IGDFPNL;
+  options.DEBUGLOG = input::solver_input_scalars.DEBUGLOG;
+  options.listing = run.units.listing;
+  write_geometry_files(model, options);
 }
 
-void vtf_global_loads(const input::TavikInp&, RunState&) {}
+void vtf_global_loads(const input::TavikInp& inp, RunState& run) {
+  if (vtf_writer.unit == 0) return;
+  VtfGlobalLoadFiles f;
+  f.listing = run.units.listing;
+  f.units = load_file_units.total;
+  f.cuts = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
+  f.IFORM = inp.IFORM;
+  // The load files start after the prescribed motion's start step.
+  f.start_step = static_cast<int32_t>(std::lround(inp.TPRESCRIBE_START / inp.TSTEP));
+  f.first = run.nwp_first;
+  f.increment = run.nwp_step;
+  f.frames = run.nwp_count;
+  vtf_global_loads(f);
+}
 
 }  // namespace tavik::solve

@@ -466,7 +466,6 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
       {0, 0, "  IFORM = 2", "ERROR: Invalid option for IFORM, IFORM = 2"},
       {0, 0, "  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN = "},
       {0, 0, "  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
-      {0, 0, "  FILEWP = 'anim'\n  ANIMTYPE = 'vtf'", "ERROR: FILES: The VTF animation file (ANIMTYPE = vtf, FILEWP) is not provided by this build."},
       {0, 0, "  IFSBC = 2\n  INFINVS = -1", "ERROR: IFSBC = 2 needs the right-hand-side influence rows"},
       {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 1\n  TMAX = 0.5",
        "ERROR: time step duration is too small"},

@@ -205,27 +205,34 @@ TEST_F(VtfWriter, SecondOpenChangesNothing) {
   EXPECT_EQ(walk(file_bytes("e.vtf")).size(), 2u);
 }
 
-TEST_F(VtfWriter, FailedWritesWarnOnTheListingAndTheRunGoesOn) {
+TEST_F(VtfWriter, FailedWritesWarnOnTheListingAndTheCloseStops) {
   rt::OpenSpec listing;
   listing.file = "listing.txt";
   listing.status = rt::FileStatus::Replace;
   ASSERT_TRUE(rt::open_unit(6, listing).ok());
   // Nothing open: a write is a failed write.
   vtf_scalar_result(std::vector<float>{1.0f}, 1, 1, 1, 1);
-  if (std::filesystem::exists("/dev/full")) {
-    const std::array<int32_t, 1> flags{1};
-    vtf_open("/dev/full", "hull", 1, flags, VtfFrames{}, 0);
-    vtf_nodes_elements("hull", 1, std::vector<float>{0, 0, 0}, 1, std::vector<int32_t>{1, 1}, 1,
-                       vtf_element_line);
-    vtf_close();
-  }
+  const std::array<int32_t, 1> flags{1};
+  vtf_open("no_such_folder/a.vtf", "hull", 1, flags, VtfFrames{}, 0);
+  EXPECT_EQ(vtf_writer.unit, 0);
+  // A disk that fills up after the file header and the internal string:
+  // every later block warns, the run goes on, and the close is the error stop.
+  rt::inject_write_failure({16 + 112, ".vtf"});
+  vtf_open("full.vtf", "hull", 1, flags, VtfFrames{}, 0);
+  vtf_nodes_elements("hull", 1, std::vector<float>{0, 0, 0}, 1, std::vector<int32_t>{1, 1}, 1,
+                     vtf_element_line);
+  EXPECT_EQ(testing::stop_status([] { vtf_close(6); }), 2);
+  rt::inject_write_failure({-1, ""});
+  EXPECT_EQ(vtf_writer.unit, 0);
   ASSERT_TRUE(rt::close_unit(6).ok());
   const std::string text = testing::read_all("listing.txt");
   EXPECT_NE(text.find("WARNING: VTF animation file : Error writing scalar result"), std::string::npos) << text;
-  if (std::filesystem::exists("/dev/full")) {
-    EXPECT_NE(text.find("WARNING: VTF animation file /dev/full: Error creating VTF file:"), std::string::npos);
-    EXPECT_NE(text.find("Error writing nodes"), std::string::npos);
-  }
+  EXPECT_NE(text.find("WARNING: VTF animation file no_such_folder/a.vtf: Error creating VTF file:"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("WARNING: VTF animation file full.vtf: Error writing *GLVIEWGEOMETRY block"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("WARNING: VTF animation file full.vtf: Error writing nodes"), std::string::npos) << text;
+  EXPECT_NE(text.find("ERROR"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <iostream>
 #include <vector>
 
+#include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -69,11 +72,13 @@ void report(std::initializer_list<std::string_view> lines, std::string_view file
 }
 void report(std::initializer_list<std::string_view> lines) { report(lines, vtf_writer.path); }
 
-// All bytes written, or false. No file open is a failed write.
+// All bytes written, or false. No file open is a failed write. Every block
+// goes out at once, so a full disk is seen at the block that meets it.
 bool write_items(const Items& items) {
-  if (vtf_writer.file == nullptr) return false;
+  if (vtf_writer.unit == 0) return false;
   const auto& b = items.bytes();
-  return std::fwrite(b.data(), 1, b.size(), vtf_writer.file) == b.size();
+  const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(b.data()), b.size());
+  return rt::write_stream_bytes(vtf_writer.unit, bytes).ok() && rt::flush_unit(vtf_writer.unit).ok();
 }
 
 // One framed block: type, id, header size (header items + 8), data size,
@@ -215,19 +220,17 @@ std::string vtf_frame_caption(float time) {
 void vtf_open(std::string_view path, std::string_view geometry_name, int32_t NB,
               std::span<const int32_t> flags, const VtfFrames& frames, int32_t slamming_flag) {
   const std::string name(path);
-  if (vtf_writer.file != nullptr) {
+  if (vtf_writer.unit != 0) {
     report({"File already open!", "Error creating VTF file:", name}, name);
     return;
   }
   vtf_writer.NB = NB;
   vtf_writer.path = name;
-  vtf_writer.file = std::fopen(name.c_str(), "wb");
-  // Unbuffered: every block goes out in one write, so a full disk is seen at
-  // the block that meets it.
-  if (vtf_writer.file != nullptr) std::setvbuf(vtf_writer.file, nullptr, _IONBF, 0);
+  const int32_t unit = input::get_free_unit();
+  if (support::open_output(unit, name, rt::Form::Unformatted, rt::Access::Stream).ok()) vtf_writer.unit = unit;
   Items header;
   for (const int32_t v : file_header) header.i32(v);
-  if (vtf_writer.file == nullptr || !write_items(header)) {
+  if (vtf_writer.unit == 0 || !write_items(header)) {
     report({"Error creating VTF file:", name}, name);
     return;
   }
@@ -314,10 +317,10 @@ void vtf_plot_series(int32_t index, std::span<const float> xy, int32_t n, int32_
   if (!write_items(data)) report({"Error writing 2dplotseries"});
 }
 
-void vtf_close() {
-  if (vtf_writer.file == nullptr) return;
-  if (std::fclose(vtf_writer.file) != 0) report({"Error closing VTF file:", vtf_writer.path});
+void vtf_close(int32_t listing) {
+  const int32_t unit = vtf_writer.unit;
   vtf_writer = VtfWriterState{};
+  if (unit != 0) support::close_output(unit, listing, "vtf_close");
 }
 
 }  // namespace tavik::solve

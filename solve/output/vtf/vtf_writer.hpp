@@ -8,10 +8,15 @@
 // No operation returns a status: a failed write is reported on the standard
 // error stream as the viewer-side tools expect, and, so that a run whose
 // animation is damaged does not look clean, as one "WARNING:" line naming the
-// block on the listing (unit 6) when it is open. The run goes on.
+// block on the listing (unit 6) when it is open. The run goes on to its end,
+// where the checked close of the file reports the failure and stops with the
+// error status.
+//
+// The file is a result file of the run (support::open_output, unformatted
+// stream access): while the run holds its outputs the animation of an
+// earlier run stays until this run completes.
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,9 +25,9 @@ namespace tavik::solve {
 
 // The writer's process-wide state.
 struct VtfWriterState {
-  std::FILE* file = nullptr;  // the open animation file, or none
-  std::string path;           // its name, for the messages
-  int32_t NB = 0;             // element blocks of the open file
+  int32_t unit = 0;   // unit of the open animation file, 0 when none is open
+  std::string path;   // its name, for the messages
+  int32_t NB = 0;     // element blocks of the open file
 };
 inline VtfWriterState vtf_writer;
 
@@ -74,7 +79,9 @@ void vtf_plot_header(int32_t series_count, int32_t points, std::string_view job_
 // ordinates. The block's end marker follows series i = P.
 void vtf_plot_series(int32_t index, std::span<const float> xy, int32_t n, int32_t series_count,
                      std::string_view series_name);
-void vtf_close();
+// Closes the file, checked: a failed write or close of the animation is an
+// ERROR on the listing unit and the error stop.
+void vtf_close(int32_t listing = 6);
 
 // The block writers behind the operations above: true when every item of the
 // block was written.
