@@ -1,5 +1,6 @@
 #include "fourier/result_tables.hpp"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -313,6 +314,124 @@ void library_force_tables(const RowContext& rc, float D) {
   line(u, rule(2, 77));
 }
 
+// ---- Sectional loads and the forced-motion panel pressures ----
+
+struct CutGroups {
+  std::array<int32_t, 3> K;
+  std::array<const rt::FArray<float, 2>*, 3> points;
+};
+
+CutGroups cut_groups() {
+  const FourierDataset& d = fourier_datasets[0];
+  return {{d.NLOAD1, d.NLOAD2, d.NLOAD3}, {&d.cut_points1, &d.cut_points2, &d.cut_points3}};
+}
+
+std::string cut_row_start(int32_t g, int32_t dir, const rt::FArray<float, 2>& c, int32_t k) {
+  return rt::format("(10X,I1,A,I1,2X,ES12.5,1X,ES12.5,1X,ES12.5)", g, ".", dir, c(1, k), c(2, k),
+                    c(3, k));
+}
+
+void steady_loads(int32_t u, float speed, const rt::FArray<float, 3>& M) {
+  const CutGroups cg = cut_groups();
+  header(u, {7, 75, blanks(22) + "STEADY GLOBAL STRUCTURAL LOADS",
+             blanks(8) + "CUT.DIR       X           Y           Z          " + " Speed     Load",
+             blanks(20) + "  L           L           L            L/T     ML/T2:ML2/T2"});
+  for (int32_t g = 1; g <= 3; ++g)
+    for (const int32_t dir : {3, 5})
+      for (int32_t k = 1; k <= cg.K[static_cast<size_t>(g - 1)]; ++k)
+        line(u, cut_row_start(g, dir, *cg.points[static_cast<size_t>(g - 1)], k) +
+                    rt::format("(F10.3,2X,ES13.6)", speed, M(g, dir, k)));
+  line(u, rule(7, 75));
+}
+
+void unsteady_loads(int32_t u, const RowContext& rc, const rt::FArray<complex_f, 4>& L) {
+  const FourierArrays& a = fourier_arrays;
+  const CutGroups cg = cut_groups();
+  header(u, {7, 95, blanks(26) + "UNSTEADY GLOBAL STRUCTURAL LOADS",
+             blanks(8) + "CUT.DIR      X           Y           Z            Speed   Heading Period      |Load|   <Load",
+             blanks(20) + " L           L           L             L/T     deg      T       M/T2:ML/T2   deg"});
+  for (int32_t g = 1; g <= 3; ++g) {
+    const int32_t K = cg.K[static_cast<size_t>(g - 1)];
+    if (K <= 0) continue;
+    for (int32_t dir = 1; dir <= 6; ++dir) {
+      for (int32_t k = 1; k <= K; ++k)
+        for (int32_t j = 1; j <= rc.nentries; ++j) {
+          const complex_f z = L(g, dir, k, a.entry_column(j));
+          line(u, cut_row_start(g, dir, *cg.points[static_cast<size_t>(g - 1)], k) +
+                      rt::format("(F10.3,1X,I6,ES10.3,2X,ES13.6,I6)", rc.speed, rc.heading_deg,
+                                 a.entry_period(j), amplitude_of(z),
+                                 rounded(input::vector_angle_deg(z))));
+        }
+      line(u, rule(7, 95));
+    }
+  }
+}
+
+void divide(rt::FArray<float, 3>& M, float D) {
+  for (float& v : M) v /= D;
+}
+
+void sectional_load_tables(const RowContext& rc, float D) {
+  FourierArrays& a = fourier_arrays;
+  const FourierDataset& first = fourier_datasets[0];
+  divide(a.gload_mean, D);
+  steady_loads(ldout_unit, rc.speed, a.gload_mean);
+  unsteady_loads(ldout_unit, rc, a.gload_res);
+  for (size_t p = 0; p < 5; ++p) {
+    if (first.ILOUT[p] != 1 || !a.gload_part_mean[p].allocated() ||
+        !a.gload_part_res[p].allocated() || !result_files.is_open(load_part_units[p]))
+      continue;
+    divide(a.gload_part_mean[p], D);
+    steady_loads(load_part_units[p], rc.speed, a.gload_part_mean[p]);
+    unsteady_loads(load_part_units[p], rc, a.gload_part_res[p]);
+  }
+}
+
+// The load-transfer panels' pressures of forced runs on .prout, and on
+// .5pr normalised by the forced motion's rigid-body pressure scale.
+void radiation_pressures(int32_t n) {
+  const FourierArrays& a = fourier_arrays;
+  const FourierScalars& s = fourier_scalars;
+  const FourierDataset& first = fourier_datasets[0];
+  const int32_t np = s.npanels;
+  if (s.common_npress > 0 && result_files.is_open(prout_unit)) {
+    const int32_t u = prout_unit;
+    for (int32_t i = 0; i < 4; ++i) line(u, "");
+    const std::string r = rule(7, 92);
+    line(u, r);
+    line(u, blanks(26) + "Hydrodynamic PRESSURES              ");
+    line(u, r);
+    line(u, blanks(10) +
+                " Period   Imode      M        PanelID       |Pressure|  <Press       REAL       IMAG");
+    line(u, r);
+    for (int32_t i = 1; i <= n; ++i) {
+      const int32_t q = a.entry_column(i), m = a.entry_mode(q);
+      for (int32_t j = 1; j <= np; ++j) {
+        const complex_f z = a.panel_res(j, q);
+        line(u, rt::format("(10X,F8.3,1X,I6,1X,I6,1X,I12,6X,ES12.3,2X,I6,2X,ES12.3,2X,ES12.3)",
+                           a.entry_period(i), m, 1, j, amplitude_of(z),
+                           rounded(input::vector_angle_deg(z)), z.real(), z.imag()));
+      }
+    }
+    line(u, rule(7, 87));
+  }
+  if (!result_files.is_open(pressure_5p_unit)) return;
+  const float pi = s.pi, g = first.GRAV, rho = first.DENSITY, L = first.ALENGTH;
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t q = a.entry_column(i), m = a.entry_mode(q);
+    const float omega = (pi + pi) / a.entry_period(i);
+    const float w = (omega * omega) / g;
+    const float unit_pressure = m <= 3 ? w * (L * rho * g) : pi * (w * (L * L * rho * g) / 180.0f);
+    for (int32_t j = 1; j <= np; ++j) {
+      const complex_f z = a.panel_res(j, q);
+      line(pressure_5p_unit,
+           rt::format("(E14.6,I3,I3,I6,ES14.6,ES14.6,ES14.6,ES14.6)", a.entry_period(i), m, 1, j,
+                      amplitude_of(z) / unit_pressure, input::vector_angle_deg(z),
+                      z.real() / unit_pressure, z.imag() / unit_pressure));
+    }
+  }
+}
+
 // Forced runs: each mode's block of added mass and damping columns in the
 // order of ascending frequency.
 void sort_forced_blocks(int32_t n, const std::array<int32_t, 6>& mode_start) {
@@ -360,21 +479,33 @@ void print_result_tables(int32_t nentries, int32_t ispeed, float heading, int32_
   sort_frequency_list(nentries);
 
   const float speed = speed_groups[static_cast<size_t>(ispeed - 1)].speed;
-  if (s.do_rigid_motions && a.force_mean.allocated()) {
+  const bool fmout = result_files.is_open(fmout_unit);
+  if (fmout && s.do_rigid_motions && a.force_mean.allocated()) {
     for (int32_t k = 1; k <= 6; ++k) a.force_mean(k) /= D;
     steady_forces(speed, a.force_mean(1), a.force_mean(3), a.force_mean(5));
   }
-  if (s.do_motion_means && a.mean_disp.allocated()) {
+  if (fmout && s.do_motion_means && a.mean_disp.allocated()) {
     for (int32_t k = 1; k <= 6; ++k) a.mean_disp(k) /= D;
     steady_responses(speed, a.mean_disp(3), a.mean_disp(5), first.XMTN, first.YMTN, first.ZMTN);
   }
   const RowContext rc{speed, rounded(degrees_of(heading)), nentries};
-  if (s.common_nrelmot > 0 && a.relmot_res.allocated()) relative_motion_tables(rc, D);
-  if (s.common_nwelev > 0 && a.welev_res.allocated()) wave_elevation_tables(rc, D);
-  if (s.common_noffbody > 0 && a.offbody_res.allocated()) fluid_kinematics_tables(rc, D);
-  if (s.common_npress > 0 && a.prpoint_res.allocated()) pressure_tables(rc, D);
-  if (s.common_nptforce > 0 && a.ptforce_res.allocated()) point_force_tables(rc, D);
-  if (s.common_ndllforce > 0 && a.dllforce_res.allocated()) library_force_tables(rc, D);
+  const auto on = [](int32_t count, bool allocated, int32_t unit) {
+    return count > 0 && allocated && result_files.is_open(unit);
+  };
+  if (on(s.common_nrelmot, a.relmot_res.allocated(), relout_unit)) relative_motion_tables(rc, D);
+  if (on(s.common_nwelev, a.welev_res.allocated(), welout_unit)) wave_elevation_tables(rc, D);
+  if (on(s.common_noffbody, a.offbody_res.allocated(), offout_unit))
+    fluid_kinematics_tables(rc, D);
+  if (on(s.common_npress, a.prpoint_res.allocated(), prout_unit)) pressure_tables(rc, D);
+  if (s.common_ncuts > 0 && a.gload_mean.allocated() && a.gload_res.allocated() &&
+      result_files.is_open(ldout_unit))
+    sectional_load_tables(rc, D);
+  if (on(s.common_nptforce, a.ptforce_res.allocated(), ptfor_unit)) point_force_tables(rc, D);
+  if (on(s.common_ndllforce, a.dllforce_res.allocated(), dllout_unit))
+    library_force_tables(rc, D);
+  if (s.npanels > 0 && s.WRITE5PFILE && first.run_kind == 1 && a.panel_res.allocated() &&
+      a.entry_mode.allocated())
+    radiation_pressures(nentries);
 }
 
 }  // namespace tavik::fourier
