@@ -1,11 +1,11 @@
 // The load interface file's panel-pressure cards: 10^6 "W1PANPRE" cards
 // (nine values each: three lines of 1PE16.8 fields) through the data-group
 // layer's PRES73, beside the runtime's plain 1PE16.8 write of the same
-// values, both to /dev/null so that the figures are the formatting and the
-// record handling, not the disk.
+// values, both into one scratch file (removed at the end).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <vector>
@@ -25,10 +25,13 @@ using namespace tavik;
 constexpr int32_t unit = 90;
 constexpr int32_t message_unit = 99;
 
-void open_null(int32_t u) {
+constexpr const char* scratch_file = "interface_cards_bench.QIF";
+constexpr const char* messages_file = "interface_cards_bench.msg";
+
+void open_file(int32_t u) {
   rt::OpenSpec spec;
-  spec.file = "/dev/null";
-  spec.status = rt::FileStatus::Old;
+  spec.file = u == unit ? scratch_file : messages_file;
+  spec.status = rt::FileStatus::Replace;
   if (!rt::open_unit(u, spec).ok()) std::abort();
 }
 
@@ -43,13 +46,13 @@ void panel_card(int32_t n, std::vector<float>& rec) {
 void BM_PanelPressureCards(benchmark::State& state) {
   const int32_t cards = static_cast<int32_t>(state.range(0));
   support::results_layer = support::ResultsLayer{};
-  open_null(message_unit);
+  open_file(message_unit);
   support::dhs.safe.IW = message_unit;
   int32_t in = 5, out = message_unit;
   support::UNITPR(1, in, out);
   std::vector<float> rec;
   for (auto _ : state) {
-    open_null(unit);
+    open_file(unit);
     int32_t zero = 0, u = unit, flag = 0;
     support::SRES73(zero, "DEFAULT", u, "FORMATTED", 0, flag);
     for (int32_t n = 1; n <= cards; ++n) {
@@ -72,7 +75,7 @@ void BM_PanelPressurePlain(benchmark::State& state) {
   const int32_t cards = static_cast<int32_t>(state.range(0));
   std::vector<float> rec;
   for (auto _ : state) {
-    open_null(unit);
+    open_file(unit);
     for (int32_t n = 1; n <= cards; ++n) {
       panel_card(n, rec);
       (void)rt::write_fmt(unit, "(1P,4E16.8)", std::span<const float>(rec.data() + 1, 9));
@@ -86,4 +89,11 @@ BENCHMARK(BM_PanelPressurePlain)->Arg(1000000)->Unit(benchmark::kMillisecond)->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(scratch_file);
+  std::remove(messages_file);
+  return 0;
+}
