@@ -167,5 +167,33 @@ TEST(FourierInterfaceFiles, ScaledRunWritesBothFilesFramedAndTrue) {
   EXPECT_EQ(rows, 1);
 }
 
+// A forced heave of known added mass a and damping b at two periods: the
+// results file's matrices, added mass 1 and 2, damping 3 and 4, then the
+// mass and restoring matrices (unit diagonals, the reference point at the
+// origin leaves them as they are); element (3, 3) is word 6 + 14.
+TEST(FourierInterfaceFiles, ForcedHeaveMatrices) {
+  TempWorkdir dir("fourier_interface_forced");
+  testing::write_barge_files();
+  testing::write_forced_heave_run("h8", 8.0, 0.5, 2.0e6, 3.0e5);
+  testing::write_forced_heave_run("h12", 12.0, 0.5, 2.0e6, 3.0e5);
+  write_file("heave.inp", "h8.inp\nh12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=heave", "/CYCLES=4"}), 0);
+  const std::vector<Card> cards = cards_of("heaveG1.QIF");
+  EXPECT_TRUE(named(cards, "W1MOTION").empty());
+  const std::vector<Card> matrices = named(cards, "W1MATRIX");
+  ASSERT_EQ(matrices.size(), 6u);
+  const double type[6] = {12, 12, 21, 21, 11, 31};
+  // Whole periods of the exact force series: 1e-3 of a and b with margin.
+  const double a33[6] = {2.0e6, 2.0e6, 3.0e5, 3.0e5, 1.0, 1.0};
+  for (size_t m = 0; m < 6; ++m) {
+    SCOPED_TRACE(m + 1);
+    ASSERT_EQ(matrices[m].values.size(), 42u);
+    EXPECT_EQ(matrices[m].values[1], static_cast<double>(m + 1));
+    EXPECT_EQ(matrices[m].values[5], type[m]);
+    EXPECT_NEAR(matrices[m].values[6 + 14], a33[m], 1e-3 * a33[m]);
+  }
+  EXPECT_EQ(cards.back().name, "IEND");
+}
+
 }  // namespace
 }  // namespace tavik::fourier
