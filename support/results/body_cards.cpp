@@ -54,6 +54,14 @@ std::array<float, 31> body_card_values(float body, const BodyParticulars& b,
   return v;
 }
 
+bool read_geo_panel(int32_t unit, GeoPanel& p) {
+  for (auto& c : p.corner)
+    if (!rt::read_list(unit, c[0], c[1], c[2]).ok()) return false;
+  return rt::read_list(unit, p.centroid[0], p.centroid[1], p.centroid[2]).ok() &&
+         rt::read_list(unit, p.normal[0], p.normal[1], p.normal[2]).ok() &&
+         rt::read_list(unit, p.area).ok();
+}
+
 void write_panel_cards(std::string_view file, int32_t geo_unit, float SL, int32_t& npanels,
                        int32_t& status) {
   npanels = 0;
@@ -74,16 +82,15 @@ void write_panel_cards(std::string_view file, int32_t geo_unit, float SL, int32_
   }
   npanels = n;
   for (int32_t i = 1; i <= n; ++i) {
-    float corner[4][3], centroid[3], normal[3], area = 0.0f;
-    bool ok = true;
-    for (auto& c : corner) ok = ok && rt::read_list(geo_unit, c[0], c[1], c[2]).ok();
-    ok = ok && rt::read_list(geo_unit, centroid[0], centroid[1], centroid[2]).ok() &&
-         rt::read_list(geo_unit, normal[0], normal[1], normal[2]).ok() &&
-         rt::read_list(geo_unit, area).ok();
-    if (!ok) {
+    GeoPanel g;
+    if (!read_geo_panel(geo_unit, g)) {
       status = -2;
       break;
     }
+    const auto& corner = g.corner;
+    const auto& centroid = g.centroid;
+    const auto& normal = g.normal;
+    const float area = g.area;
     std::array<float, 25> rec = {25.0f,
                                  1.0f,
                                  static_cast<float>(i),

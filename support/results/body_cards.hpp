@@ -48,6 +48,18 @@ std::array<float, 16> body_placement_matrix(const LoadingCondition& lc, float SL
 std::array<float, 31> body_card_values(float body, const BodyParticulars& b,
                                        const LoadingCondition& lc, float SL, float SM);
 
+// One panel of the solver's panel geometry file <FILEPR>_geo: seven
+// list-directed records (four corners, the centroid, the unit normal, the
+// area).
+struct GeoPanel {
+  float corner[4][3];   // corners 1..4, (x, y, z) [m]
+  float centroid[3];    // [m]
+  float normal[3];      // unit normal
+  float area = 0.0f;    // [m^2]
+};
+// Reads the next panel from the unit; false when a record cannot be read.
+bool read_geo_panel(int32_t unit, GeoPanel& p);
+
 // Reads <file> (the panel count, then per panel four corners, the centroid,
 // the unit normal and the area, one list-directed read each) on geo_unit and
 // writes one "W1PANEL" card per panel through the current output file:
