@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,40 @@ TEST_F(HeadingTables, SectionalLoadsOfOneCut) {
             "          2.5   1.00000E+01  0.00000E+00  0.00000E+00     2.500      0 1.571E+01  "
             " 3.000000E+00   -90");
   EXPECT_EQ(lines[25 + 4 * 3 + 2], "       " + std::string(95, '-'));
+}
+
+// Forced pitch (mode 5) at 2 pi s: the .5pr rows divide by the rotation's
+// pressure scale pi (w^2 / g) L^2 rho g / 180 = pi 1025 10^4 / 180 =
+// 1.7890E+05 (omega = 1 rad/s, ALENGTH 100).
+TEST_F(HeadingTables, ForcedMotionPanelPressuresNormalised) {
+  FourierScalars& s = fourier_scalars;
+  FourierArrays& a = fourier_arrays;
+  FourierDataset& d = fourier_datasets[0];
+  d.run_kind = 1;
+  d.ALENGTH = 100.0f;
+  d.DENSITY = 1025.0f;
+  d.GRAV = 9.81f;
+  s.npanels = 1;
+  s.WRITE5PFILE = true;
+  a.entry_period(1) = 2.0f * pi_f;
+  a.entry_period(2) = 2.0f * pi_f;
+  a.entry_mode.allocate(2);
+  a.entry_mode(1) = 5;
+  a.entry_mode(2) = 5;
+  a.panel_res.allocate(1, 2);
+  a.panel_res(1, 1) = {0.0f, 1.7890e5f};
+  a.panel_res(1, 2) = {0.0f, 1.7890e5f};
+  open(pressure_5p_unit, "t.5pr");
+  print_result_tables(2, 1, 0.0f, 2, 0, {});
+  const std::vector<std::string> rows = closed_lines(pressure_5p_unit, "t.5pr");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(0, 26), "  0.628319E+01  5  1     1");
+  std::istringstream row(rows[0].substr(26));
+  float amp = 0, phase = 0, re = 1, im = 0;
+  row >> amp >> phase >> re >> im;
+  EXPECT_NEAR(amp, 1.0f, 1e-4f);  // u to its five printed digits
+  EXPECT_NEAR(phase, 90.0f, 1e-4f);
+  EXPECT_NEAR(im, 1.0f, 1e-4f);
 }
 
 }  // namespace
