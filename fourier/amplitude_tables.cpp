@@ -5,6 +5,7 @@
 
 #include "fourier/fourier_records.hpp"
 #include "fourier/result_files.hpp"
+#include "fourier/table_format.hpp"
 #include "input/numerical_utils.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -16,30 +17,6 @@ namespace {
 
 void checked(int32_t unit, const rt::IoStatus& st, const char* routine) {
   if (!st.ok()) support::stop_write_failure(print_unit, routine, unit, st);
-}
-
-std::string rule(int32_t indent, int32_t length) {
-  return std::string(static_cast<size_t>(indent), ' ') +
-         std::string(static_cast<size_t>(length), '-');
-}
-
-std::string blanks(int32_t n) {
-  return std::string(static_cast<size_t>(n), ' ');
-}
-
-// Amplitude: the modulus in double precision, rounded to single.
-float amplitude_of(complex_f z) {
-  const double re = z.real(), im = z.imag();
-  return static_cast<float>(std::sqrt(re * re + im * im));
-}
-
-// Degrees rounded to the nearest integer, halves away from zero.
-int32_t rounded(float degrees) {
-  return static_cast<int32_t>(std::lround(degrees));
-}
-
-float degrees_of(float radians) {
-  return 180.0f * radians / fourier_scalars.pi;
 }
 
 struct Table {

@@ -11,6 +11,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/results/body_cards.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -90,16 +91,15 @@ bool read_panel_geometry(std::string_view name, PanelGeometry& g) {
     g.areas.allocate(g.np);
     g.corners.allocate(4, 3, g.np);
     for (int32_t k = 1; ok && k <= g.np; ++k) {
-      for (int32_t c = 1; ok && c <= 4; ++c)
-        ok = rt::read_list(panel_input_unit, g.corners(c, 1, k), g.corners(c, 2, k),
-                           g.corners(c, 3, k))
-                 .ok();
-      ok =
-          ok &&
-          rt::read_list(panel_input_unit, g.centroids(1, k), g.centroids(2, k), g.centroids(3, k))
-              .ok() &&
-          rt::read_list(panel_input_unit, g.normals(1, k), g.normals(2, k), g.normals(3, k)).ok() &&
-          rt::read_list(panel_input_unit, g.areas(k)).ok();
+      support::GeoPanel p;
+      ok = support::read_geo_panel(panel_input_unit, p);
+      if (!ok) break;
+      for (int32_t i = 1; i <= 3; ++i) {
+        for (int32_t c = 1; c <= 4; ++c) g.corners(c, i, k) = p.corner[c - 1][i - 1];
+        g.centroids(i, k) = p.centroid[i - 1];
+        g.normals(i, k) = p.normal[i - 1];
+      }
+      g.areas(k) = p.area;
     }
   }
   (void)rt::close_unit(panel_input_unit);

@@ -17,6 +17,7 @@
 #include "fourier/fourier_records.hpp"
 #include "fourier/result_cards.hpp"
 #include "fourier/result_files.hpp"
+#include "fourier/result_tables.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"

@@ -169,7 +169,20 @@ TEST(FourierProgram, RelativeMotionsInThePerPointLayout) {
                           }),
             2);
   EXPECT_FALSE(any_line_has(lines, "Error reading"));
-  EXPECT_EQ(read_lines("barge.relout").size(), 36u);
+  // The title block (nsheets + 35 = 36 lines), the steady table (14 lines)
+  // and the unsteady one: each point at both periods, amplitude 0.3 / 0.5
+  // and a phase of +-0.5 rad (29 degrees); the default analysis window of
+  // these runs (no /CYCLES) was measured 1.4 % and one degree off them.
+  const auto relout = read_lines("barge.relout");
+  ASSERT_EQ(relout.size(), 36u + 14u + 16u);
+  for (size_t k = 36 + 14 + 11; k < 36 + 14 + 15; ++k) {
+    std::istringstream row(relout[k]);
+    float x = 0, y = 0, z = 0, speed = 0, heading = 0, period = 0, amp = 0, phase = 0;
+    row >> x >> y >> z >> speed >> heading >> period >> amp >> phase;
+    SCOPED_TRACE(relout[k]);
+    EXPECT_NEAR(amp, 0.6f, 0.02f * 0.6f);
+    EXPECT_NEAR(phase, x > 0 ? 29.0f : -29.0f, 1.0f);
+  }
 }
 
 TEST(FourierProgram, ForcedHeaveGivesItsAddedMassAndDamping) {
