@@ -1,0 +1,147 @@
+#pragma once
+// The one record the snapshot program's routines share for the whole run:
+// the snapshot settings, what is known of the solver run, the switches of the
+// series that take part, the Morison table, the buffers of every series and
+// the state of the picking; with the program's fixed file units and its
+// identity.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+
+namespace tavik::snapshots {
+
+// Fixed file units of the program.
+inline constexpr int32_t input_unit = 5;
+inline constexpr int32_t print_unit = 6;
+inline constexpr int32_t log_inp_unit = 7;         // "<run>.log_inp"
+inline constexpr int32_t snapshot_input_unit = 10;  // the snapshot input file, before the series
+inline constexpr int32_t run_file_unit = 11;        // run input, sheet file, par-file in turn
+inline constexpr int32_t motion_unit = 10;
+inline constexpr int32_t velocity_unit = 11;
+inline constexpr int32_t acceleration_unit = 12;
+inline constexpr int32_t panel_geometry_unit = 20;
+inline constexpr int32_t pressure_unit = 21;
+inline constexpr int32_t morison_geometry_unit = 22;
+inline constexpr int32_t morison_unit = 23;
+inline constexpr int32_t aux_force_unit = 24;
+inline constexpr int32_t hs_output_unit = 25;
+inline constexpr int32_t dll_force_unit = 26;
+inline constexpr int32_t point_force_unit = 30;
+inline constexpr int32_t qif_unit = 90;
+
+inline constexpr size_t name_length = 200;  // FILE, PREFIX and the run's file names
+
+// The program's single-precision pi: every angle conversion uses it.
+inline constexpr float pi = 3.1415925f;
+
+struct SnapshotIdentity {
+  std::string name;     // "TAVIK_SNAPSHOTS" (20 characters)
+  std::string title;    // 100
+  std::string version;  // 10
+  std::string text4;    // 10, blank
+  std::string text5;    // 100, blank
+  std::string date;     // build date DD-MON-YYYY (11)
+};
+SnapshotIdentity snapshots_ident();
+
+// One series read forward record by record: the record last read and the
+// record kept for the current snapshot, each with its time [s].
+struct SeriesRecord {
+  float time = 0.0f;
+  std::vector<float> values;
+};
+struct SeriesBuffers {
+  SeriesRecord current;
+  SeriesRecord picked;
+};
+
+// The Morison element table of "<FILEPR>_geoMorison".
+struct MorisonTable {
+  int32_t n_mor_elem = 0;     // Morison elements (segments of the beam elements)
+  int32_t n_mor_node = 0;     // Morison nodes
+  int32_t mor_elem_kind = 0;  // 0 two-node beams, 1 three-node beams
+  rt::FArray<int32_t, 1> beam_element;  // beam element number of each Morison element
+  rt::FArray<int32_t, 1> segment_count; // segments n of that beam element
+  rt::FArray<int32_t, 1> segment_index; // own position k (1 ... n) among them
+  rt::FArray<float, 1> length;          // segment length [m]
+  rt::FArray<int32_t, 1> node_number;   // node number of each Morison node
+};
+
+// The points of an auxiliary or external-library force series.
+struct ForcePointTable {
+  int32_t count = 0;
+  rt::FArray<float, 2> positions;  // (3, count) [m]
+  rt::FArray<int32_t, 1> nodes;    // node number of each point
+};
+
+struct SnapshotRunData {
+  // Snapshot settings
+  int32_t nsnap = 0;
+  float SC_LEN = 1.0f;  // panel length unit per structural-model length unit
+  float SC_MAS = 1.0f;  // panel mass unit per structural-model mass unit
+
+  // The solver run
+  std::string run_input_file;  // the run's input file with its extension
+  input::TavikInp inp;         // the members read_input_stru hands back
+  std::string aux_force_series = "0";  // FILEFRC + "_faux", or "0"
+  std::string dll_force_series = "0";  // FILEFRC + "_fdll", or "0"
+  bool aux_only_via_morison = false;   // only prescribed auxiliary forces pass the Morison model
+  bool MORISONLOADONLY = false;
+  float XMTN = 0.0f, YMTN = 0.0f, ZMTN = 0.0f;  // motion reference point [m]
+  int32_t mode_code = 1;  // 3 free body (MODE 0), 2 for MODE 7, else 1
+
+  // Point table: the rudders, then the two roll-couple points at +-B/2
+  int32_t npoint_force = 0;
+  rt::FArray<float, 2> point_force_positions;  // (3, npoint_force) [m]
+
+  // Sheet-file header
+  std::string ssg_title = std::string(80, ' ');
+  int32_t ssg_symmetry = 0;
+  std::string ssg_symmetry_code = " ";
+  int32_t nsheets = 0;
+  float lc_dx = 0, lc_dy = 0, lc_dz = 0;        // placement shifts [m]
+  float lc_heel = 0, lc_trim = 0, lc_rotz = 0;  // placement angles [deg]
+  bool lc_rotate_first = false;
+
+  // Ship parameters of the par-file
+  float par_length = 0;      // [m]
+  float par_beam = 0;        // maximum waterline beam B [m]
+  float par_volume = 0;      // [m^3]
+  float par_area_1 = 0;      // [m^2]
+  float par_point_1[3] = {}; // [m]
+  float par_area_2 = 0;      // [m^2]
+  float par_mass = 0;        // [kg]
+  float par_point_2[3] = {}; // [m]
+
+  // Series switches
+  bool motion_on = false, pressure_on = false, point_force_on = false;
+  bool aux_force_on = false, dll_force_on = false;
+  bool morison_series_on() const { return inp.MOR_TOPSEL != 0 && !aux_only_via_morison; }
+
+  MorisonTable morison;
+
+  // Series buffers (values of one record each)
+  SeriesBuffers motion, velocity, acceleration;  // 6 values each
+  SeriesBuffers pressure;                        // npanel values
+  SeriesBuffers point_force;                     // 3 x npoint_force values
+  SeriesBuffers morison_elements;  // per element: load 1 (3), wet fraction, load 2 (3)
+  SeriesBuffers morison_nodes;     // per node: load 1 (3), load 2 (3)
+  SeriesBuffers aux_force, dll_force;  // 6 values per point
+  ForcePointTable aux_points, dll_points;
+
+  // Counts of the series
+  int32_t npanel = 0;
+
+  // Picking state
+  int32_t isnap = 0;
+  float snap_time = 0.0f;
+  float series_start = 0.0f;      // time of the last record read [s]
+  float time_tolerance = 0.0001f; // [s]
+};
+inline SnapshotRunData snapshot_run_data;
+
+}  // namespace tavik::snapshots
