@@ -98,13 +98,10 @@ TEST(MotionPrograms, RotavoDataSetsReadByTheStartUpOfAForcedRun) {
 
   write_input("box_barge", "forces",
               forced + "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 0.0\n  FILE_FAUX_ROTAVO = 'turbine'");
-  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=forces"}), 2);
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=forces"}), 0) << last_line("forces.LIS");
   const auto lines = read_lines("forces.LIS");
   EXPECT_TRUE(any_line_has(lines, "WARNING: File containing mooring line forces does not exist."));
-  // The force points' element numbers follow the series head (every one 0
-  // without a Morison model); the series records are a later build's.
-  EXPECT_EQ(last_line("forces.LIS"),
-            " ERROR: OUTPUT: The writing of the auxiliary forces (FILE_FAUX) into its file is not provided by this build.");
+  EXPECT_EQ(last_line("forces.LIS"), " FINISHED: SUCCESS");
 
   write_input("box_barge", "late", forced + "  TMAX = 2.0\n  TPRESCRIBE_START = 1.75\n  TPRESCRIBE = 1.9");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=late"}), 2);

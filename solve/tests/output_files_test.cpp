@@ -42,8 +42,15 @@ using testing::write_file;
 // The stop of a run at its first output step, at a series whose records
 // this build does not write.
 bool stops_at_unwritten_series(const std::string& line) {
-  return line.rfind(" ERROR: OUTPUT: The writing of ", 0) == 0 &&
-         line.find(" into its file is not provided by this build.") != std::string::npos;
+  return line.rfind(" ERROR: OUTPUT: ", 0) == 0 && line.find(" is not provided by this build.") != std::string::npos;
+}
+
+// The first n lines of a file, each with its newline.
+std::string head_lines(const std::string& file, size_t n) {
+  const auto lines = read_lines(file);
+  std::string text;
+  for (size_t i = 0; i < n && i < lines.size(); ++i) text += lines[i] + "\n";
+  return text;
 }
 
 // Line n (1-based) of the GNU Fortran header records.
@@ -111,7 +118,8 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
                     f = " variables=t,f1,f2,f3,f4,f5,f6,wav\n";
   for (const char* name : {"run.mot", "run.mot_vel", "run.mot_acc"})
     EXPECT_EQ(read_all(name), "title=\"response\"\n" + d + "zone\n") << name;
-  EXPECT_EQ(read_all("run.frc"), "title=\"wave force and moment\"\n" + f + "zone\n");
+  // The total wave force is written before the drift series stops the run.
+  EXPECT_EQ(head_lines("run.frc", 3), "title=\"wave force and moment\"\n" + f + "zone\n");
   EXPECT_EQ(read_all("run_inertia.frc"), " title= \"Inertia forces\"\n" + f + " zone\n");
   EXPECT_EQ(read_all("run_hstat.frc"),
             " title= \"hydrostatic forces on panel model\"\n" + f + " zone\n");
@@ -129,10 +137,10 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
       solve(
           "  IFORM = 1\n  FILEPF = 'one.pf'\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'one.rel'\n"
           "  NWEL = 1\n  XWEL(1) = 60.0\n  YWEL(1) = 20.0\n  FILEWEL = 'one.wel'"),
-      2);
-  EXPECT_EQ(read_all("one.pf"), fortran_record(3) + "\n");
-  EXPECT_EQ(read_all("one.rel"), " relative motions\n");
-  EXPECT_EQ(read_all("one.wel"),
+      0);
+  EXPECT_EQ(head_lines("one.pf", 1), fortran_record(3) + "\n");
+  EXPECT_EQ(head_lines("one.rel", 1), " relative motions\n");
+  EXPECT_EQ(head_lines("one.wel", 1),
             " Time,incoming and total wave elevations at each wave elevation point defined\n");
   ASSERT_EQ(solve("  IFORM = 0\n  NREL = 1\n  XREL(1) = 10.0\n  FILEREL = 'two.rel'"), 0);
   EXPECT_EQ(testing::stray_files(), std::vector<std::string>{});
@@ -143,8 +151,8 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
 }
 
 // The Wigley hull in calm water, held fixed, passes the start-up and the
-// matrix preparation with every kind of output file requested; the run stops
-// where the result output would write the data lines.
+// matrix preparation with every kind of output file requested and writes
+// them to the end.
 TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
   TempWorkdir wd("files_wigley");
   mesh_example("wigley");
@@ -154,14 +162,11 @@ TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
       "  IFOUT(1) = 1\n  NREL = 1\n  XREL(1) = 50.0\n  FILEREL = 'w.rel'\n  NWEL = 1\n  XWEL(1) = "
       "50.0\n"
       "  YWEL(1) = 20.0\n  FILEWEL = 'w.wel'");
-  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-  EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
-  const auto log = read_lines("debug.log");
-  EXPECT_TRUE(any_line_has(log, "Input read successfully"));
-  EXPECT_TRUE(any_line_has(log, "Reading boundary integral equation from setup ..."));
-  EXPECT_TRUE(any_line_has(log, "Enter BFSPEED:"));
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+  EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+  // Each series holds its head and a record per output step.
   for (const char* f : {"w.mot", "w.frc", "w_inertia.frc", "w.rel", "w.wel"})
-    EXPECT_EQ(read_lines(f).size(), 3u) << f;
+    EXPECT_GT(read_lines(f).size(), 3u) << f;
   EXPECT_EQ(read_lines("w.wel")[0], "title=\"selected FS wave elevations\"");
   EXPECT_EQ(read_lines("w.wel")[1], "variables=t,x,y,z,elevations");
 }
