@@ -356,3 +356,30 @@ TEST(SnapshotsProgram, AuxiliaryForcesReachTheirNodes) {
 
 }  // namespace
 }  // namespace tavik::snapshots
+
+namespace tavik::snapshots {
+namespace {
+
+using namespace testing;
+
+TEST(SnapshotsProgram, HowTheLoadTransferTakesThePressures) {
+  TempWorkdir wd("snap_irestyp");
+  write_two_panel_run();
+  write_file("snaps.inp", "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 10.0, 20.0 /\n");
+  // IRESTYP 3: the load transfer reads the series itself; one W1PANPRE card.
+  write_run_input(" FILEMOT = 'run.mot', FILEPR = 'run.pr', IRESTYP = 3");
+  ASSERT_EQ(run_snapshots(), 0);
+  const std::vector<Card> pre = cards_named(read_cards("snapG1.QIF"), "W1PANPRE");
+  ASSERT_EQ(pre.size(), 1u);
+  EXPECT_EQ(pre[0].values[6], 1.0f);
+  expect_value(pre[0].values[5], pressure_value(1, 10.0));
+  // IRESTYP 4: everything from the series, no interface file at all.
+  std::filesystem::remove("snapG1.QIF");
+  write_run_input(" FILEMOT = 'run.mot', FILEPR = 'run.pr', IRESTYP = 4");
+  ASSERT_EQ(run_snapshots(), 0);
+  EXPECT_FALSE(std::filesystem::exists("snapG1.QIF"));
+  EXPECT_TRUE(any_line_has(read_lines("Tavik_snapshots.lis"), "NO SNAPG1.QIF NEEDS TO BE GENERATED"));
+}
+
+}  // namespace
+}  // namespace tavik::snapshots
