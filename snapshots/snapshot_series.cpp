@@ -241,6 +241,12 @@ int32_t open_force_points(int32_t unit, const std::string& name, ForcePointTable
       (!rt::read_list(unit, std::span<float>(t.positions.data(), 3 * size_t(t.count))).ok() ||
        !rt::read_list(unit, std::span<int32_t>(t.nodes.data(), size_t(t.count))).ok()))
     return read_code;
+  if (t.count == 0) {
+    // Without points the solver writes the position record as an empty line.
+    std::string line;
+    if (!rt::read_text_record(unit, line).ok()) return read_code;
+    if (!rt::trim(line).empty() && !rt::backspace_unit(unit).ok()) return read_code;
+  }
   if (!read_values(unit, b.current.time, b.current.values).ok()) return read_code;
   slot = b.current.time;
   return 0;

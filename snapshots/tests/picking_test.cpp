@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "snapshots/snapshot_run_data.hpp"
 #include "snapshots/snapshot_series.hpp"
@@ -142,6 +143,36 @@ TEST(Picking, FailuresOfTheSeries) {
     }
     (void)rt::close_all();
   }
+}
+
+}  // namespace
+}  // namespace tavik::snapshots
+
+namespace tavik::snapshots {
+namespace {
+
+TEST(Picking, ForceSeriesWithoutPointsHoldTheTimeAlone) {
+  tavik::testing::TempWorkdir wd("snap_no_points");
+  // No points: the count 0, the position record as an empty line, then per
+  // step the time and the wave elevation.
+  std::string text = "title=\"External dll forces\"\nvariables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\nzone\n 0\n\n";
+  for (int i = 0; i < 10; ++i) text += rt::format("(F14.6,1P,E14.6)", 0.5f * float(i), 0.25f) + "\n";
+  tavik::testing::write_file("run.frc_fdll", text);
+  (void)rt::close_all();
+  snapshot_run_data = SnapshotRunData{};
+  SnapshotRunData& d = snapshot_run_data;
+  d.inp.MOR_TOPSEL = 1;
+  d.aux_only_via_morison = true;
+  d.dll_force_on = true;
+  d.dll_force_series = "run.frc_fdll";
+  int32_t status = 0;
+  open_snapshot_series(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(d.dll_points.count, 0);
+  int32_t code = 0;
+  pick_snapshot_records(2.0f, 1, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_FLOAT_EQ(d.dll_force.picked.time, 2.0f);
 }
 
 }  // namespace

@@ -310,3 +310,76 @@ TEST(SnapshotsProgram, MorisonTableThatCannotBeWalked) {
 
 }  // namespace
 }  // namespace tavik::snapshots
+
+namespace tavik::snapshots {
+namespace {
+
+using namespace testing;
+
+// The prescribed auxiliary-force series as the solver writes it: three head
+// lines, the point count, the positions, the node numbers, then per step the
+// time, six values per point and the wave elevation.
+void write_aux_series(const std::string& name, int32_t steps, double dt) {
+  std::string text =
+      "title=\"prescribed auxiliary forces\"\nvariables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\nzone\n 2\n" +
+      rt::format("(1P,100E14.6)", 1.0f, 0.0f, -2.0f, 3.0f, 0.0f, -2.0f) + "\n 11\n 12\n";
+  for (int32_t i = 0; i < steps; ++i) {
+    const float t = static_cast<float>(dt * i);
+    text += rt::format("(F14.6,1P,100E14.6)", t, 1.0f + t, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, -t, 0.0f,
+                       0.0f, 0.0f, 0.0f, 7.0f, 0.0f) +
+            "\n";
+  }
+  write_file(name, text);
+}
+
+TEST(SnapshotsProgram, AuxiliaryForcesReachTheirNodes) {
+  TempWorkdir wd("snap_aux");
+  const float SL = 2.0f, SM = 8.0f;
+  write_morison_only_run(0, {{7, 1, 1, 2.0f, {1.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 0.0f}}});
+  write_run_input(" FILEMOT = 'run.mot', FILEPR = 'run', MOR_TOPSEL = 1, MORISONLOADONLY = T,"
+                  " FILEFRC = 'run.frc', FILE_FAUX = 'aux.inp'");
+  write_file("aux.inp", "0.0 0.0 0.0 0.0 0.0 0.0 0.0\n");
+  write_aux_series("run.frc_faux", 201, 0.1);
+  ASSERT_EQ(run_snapshots({"/LENGTH_SCALE=2", "/MASS_SCALE=8"}), 0)
+      << tavik::testing::last_line("Tavik_snapshots.lis");
+  const std::vector<Card> nodes = cards_named(read_cards("snapG1.QIF"), "BNLOAD");
+  // Per snapshot the two Morison nodes, then the two auxiliary points.
+  ASSERT_EQ(nodes.size(), 8u);
+  const Card& first = nodes[2];  // snapshot 1 at 5.0 s, auxiliary point 1 at node 11
+  EXPECT_EQ(first.values[4], 11.0f);
+  expect_value(first.values[6], 6.0f * SM * SL);          // Fx = 1 + t
+  expect_value(first.values[11], 6.0f * SM * SL * SL);    // Mz
+  EXPECT_EQ(nodes[7].values[4], 12.0f);
+  expect_value(nodes[7].values[6], -10.0f * SM * SL);      // point 2's Fx = -t at 10.0 s
+  expect_value(nodes[7].values[11], 7.0f * SM * SL * SL);  // and its Mz
+}
+
+}  // namespace
+}  // namespace tavik::snapshots
+
+namespace tavik::snapshots {
+namespace {
+
+using namespace testing;
+
+TEST(SnapshotsProgram, HowTheLoadTransferTakesThePressures) {
+  TempWorkdir wd("snap_irestyp");
+  write_two_panel_run();
+  write_file("snaps.inp", "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 10.0, 20.0 /\n");
+  // IRESTYP 3: the load transfer reads the series itself; one W1PANPRE card.
+  write_run_input(" FILEMOT = 'run.mot', FILEPR = 'run.pr', IRESTYP = 3");
+  ASSERT_EQ(run_snapshots(), 0);
+  const std::vector<Card> pre = cards_named(read_cards("snapG1.QIF"), "W1PANPRE");
+  ASSERT_EQ(pre.size(), 1u);
+  EXPECT_EQ(pre[0].values[6], 1.0f);
+  expect_value(pre[0].values[5], pressure_value(1, 10.0));
+  // IRESTYP 4: everything from the series, no interface file at all.
+  std::filesystem::remove("snapG1.QIF");
+  write_run_input(" FILEMOT = 'run.mot', FILEPR = 'run.pr', IRESTYP = 4");
+  ASSERT_EQ(run_snapshots(), 0);
+  EXPECT_FALSE(std::filesystem::exists("snapG1.QIF"));
+  EXPECT_TRUE(any_line_has(read_lines("Tavik_snapshots.lis"), "NO SNAPG1.QIF NEEDS TO BE GENERATED"));
+}
+
+}  // namespace
+}  // namespace tavik::snapshots
