@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -71,6 +73,31 @@ TEST(ForceLibraryRuns, BareNameIsTheWorkingFoldersLibrary) {
   const std::string real = fs::canonical("libuserforce.so").string();
   EXPECT_NE(listing.find("INFO: Loading the user force library " + real), std::string::npos) << listing;
   EXPECT_NEAR(first_library_heave_force("debug.log"), 1.0, 1e-6);
+}
+
+// The library's (0, 0, 1e6 N) arrives in the whole-hull cut's "_fdll.ld"
+// (compact layout, a record a step from step 1): -1e6 N in F3, the load
+// being minus what acts on the part; the cut at the point itself carries no
+// moment. Read from the load file alone, which a complete run writes whole.
+TEST(ForceLibraryRuns, LibraryForceArrivesInTheWholeHullCut) {
+  TempWorkdir wd("solve_dll_loads");
+  mesh_example("box_barge");
+  fs::copy_file(TAVIK_USER_FORCE_PLAIN, "libuserforce.so");
+  write_input("box_barge", "dll",
+              "  USE_DLL = T\n  NPOSDLL = 1\n  XDLL(1) = 50.0\n  YDLL(1) = 0.0\n  ZDLL(1) = 10.0\n"
+              "  FILEDLL = 'libuserforce.so'\n  TMAX = 0.3\n  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n"
+              "  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n  FILLD = 'bb'\n  IFORM = 1\n"
+              "  ILOUT(40) = 1\n  LOUTGLO = F\n  FILE_MASS = '0'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dll"}), 0) << read_all("dll.LIS");
+  const auto lines = read_lines("bb_x_fdll.ld");
+  ASSERT_EQ(lines.size(), 1u + 3u);  // the head, then steps 1 to 3
+  for (size_t k = 1; k < lines.size(); ++k) {
+    std::istringstream in(lines[k]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    ASSERT_EQ(v.size(), 7u) << lines[k];
+    EXPECT_NEAR(v[3], -1.0e6, 1.0) << lines[k];  // float rounding of the scale and back
+    for (size_t c : {1u, 2u, 4u, 5u, 6u}) EXPECT_NEAR(v[c], 0.0, 1.0) << lines[k];
+  }
 }
 
 // A directory named as the library stops the run before any load.
@@ -232,6 +259,48 @@ TEST(FreeMotionRuns, ResumedHeaveDecayContinuesTheMotionSeries) {
     EXPECT_EQ(*same, line);
   }
   EXPECT_GE(sparse.size(), 8u);
+}
+
+// The free heave decay read from its written files: the whole-hull cut's
+// hydrostatic load ("_hstat.ld", a record a step) against the heave of the
+// motion series at the same times falls by rho g Awp per metre of heave
+// (least-squares slope within 1 %: the box's panels fit its waterplane to
+// 2e-4) and is rho g V at the start, 0.5 m below the equilibrium.
+TEST(FreeMotionRuns, HydrostaticLoadFollowsTheHeave) {
+  TempWorkdir wd("solve_heave_load");
+  mesh_example("box_barge");
+  const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0;
+  write_input("box_barge", "decay",
+              std::string(free_heave_input) + "  MASS = " + std::to_string(rho * (V - 0.5 * Awp)) +
+                  "\n  TSTEP = 0.2\n  TMAX = 6.0\n  FILEMOT = 'decay.mot'\n  NLOAD1 = 1\n"
+                  "  XLOAD1 = 50.0, 0.0, 10.0\n  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n"
+                  "  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(17) = 1\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=decay"}), 0) << last_line("decay.LIS");
+  const auto numbers = [](const std::string& line) {
+    std::istringstream in(line);
+    return std::vector<double>{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+  };
+  std::map<long, double> heave;  // by time in milliseconds
+  for (const std::string& l : series_records("decay.mot")) {
+    const auto v = numbers(l);
+    if (v.size() >= 4) heave[std::lround(v[0] * 1000)] = v[3];
+  }
+  double sz = 0, sf = 0, szz = 0, szf = 0, n = 0, z_max = 0;
+  const auto loads = read_lines("bb_x_hstat.ld");
+  ASSERT_EQ(loads.size(), 1u + 30u);
+  for (size_t k = 1; k < loads.size(); ++k) {
+    const auto v = numbers(loads[k]);
+    ASSERT_EQ(v.size(), 7u) << loads[k];
+    const auto z = heave.find(std::lround(v[0] * 1000));
+    ASSERT_NE(z, heave.end()) << loads[k];
+    const double f = std::abs(v[3]);
+    sz += z->second, sf += f, szz += z->second * z->second, szf += z->second * f, n += 1;
+    z_max = std::max(z_max, z->second);
+  }
+  const double slope = (n * szf - sz * sf) / (n * szz - sz * sz), intercept = (sf - slope * sz) / n;
+  EXPECT_GT(z_max, 0.5);  // the decay passes the equilibrium within the record
+  EXPECT_NEAR(slope, -rho * g * Awp, 0.01 * rho * g * Awp);
+  EXPECT_NEAR(intercept, rho * g * V, 1e-3 * rho * g * V);
 }
 
 // A free body of mass rho V with G above B on its vertical stays at rest in
