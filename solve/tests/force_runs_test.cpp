@@ -249,7 +249,7 @@ void expect_turning(const std::vector<std::vector<double>>& records, size_t a, s
 // 0 deg give the lift of the rudder model and none (the file is in newtons
 // and degrees, printed to four digits: 5e-4); the active one turns toward
 // +10 deg at its rate.
-TEST(SteeringRuns, FixedAngleModeGivesTheLiftOfTheRudderModel) {
+void fixed_angle_mode_gives_the_lift_of_the_rudder_model() {
   TempWorkdir wd("solve_rudder_fixed");
   mesh_example("box_barge");
   const auto records = rudder_run("3", "  RUD_ANGLE0 = 10.0, 0.0, 0.0\n  RUD_RATEMAX(3) = 3.0\n  MODE_PILOT = 2\n");
@@ -265,7 +265,7 @@ TEST(SteeringRuns, FixedAngleModeGivesTheLiftOfTheRudderModel) {
 }
 
 // The zig-zag mode starts against the yaw to come: toward -10 deg.
-TEST(SteeringRuns, ZigZagModeFirstTurnsToTheNegativeAngle) {
+void zig_zag_mode_first_turns_to_the_negative_angle() {
   TempWorkdir wd("solve_rudder_zigzag");
   mesh_example("box_barge");
   expect_turning(rudder_run("1", "  RUD_RATEMAX(1) = 3.0\n  MODE_PILOT = 1\n"), 1, 4, -1.0);
@@ -275,7 +275,7 @@ TEST(SteeringRuns, ZigZagModeFirstTurnsToTheNegativeAngle) {
 // of period 80 s, nearly constant over the run), two rudders of yaw gain
 // -1 and +1: the command K1 x yaw turns each with the sign of its gain,
 // against the yaw for K1 < 0. The rudder file shows the yaw it steers by.
-TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
+void autopilot_turns_the_rudder_with_the_sign_of_its_yaw_gain() {
   TempWorkdir wd("solve_autopilot");
   mesh_example("box_barge");
   const auto records = rudder_run(
@@ -294,7 +294,7 @@ TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
 // 0.01 rad, the atan's departure from linear below 1e-4; the file prints
 // four digits: 2e-3 on the ratio). Without IRUD_WAVE (the runs above)
 // rudders at 0 deg feel nothing.
-TEST(SteeringRuns, RuddersFeelTheWaveVelocityDecayingWithDepth) {
+void rudders_feel_the_wave_velocity_decaying_with_depth() {
   const double g = 9.80665, omega = 2 * std::numbers::pi / 8.0, k = omega * omega / g;
   TempWorkdir wd("solve_rudder_wave");
   mesh_example("box_barge");
@@ -314,7 +314,7 @@ TEST(SteeringRuns, RuddersFeelTheWaveVelocityDecayingWithDepth) {
 // deg, period 6 s, phase 90 deg): the intermediate-variable file lists at
 // every evaluation the roll moment 0.5 rho CL A (1.1 U)^2 delta(t) lever in
 // the solver's unit rho g L^4, to its 6 printed digits (1e-5).
-TEST(RegulationRuns, RollFinMomentFollowsItsAngle) {
+void roll_fin_moment_follows_its_angle() {
   TempWorkdir wd("solve_regulation");
   mesh_example("box_barge");
   testing::write_file("fins.reg", "harmonic roll fin\n1 0\nfins.iv\n441 1 8\n"
@@ -347,7 +347,7 @@ TEST(RegulationRuns, RollFinMomentFollowsItsAngle) {
 // A fin with local flow is located on the hull first: an axis whose two
 // points coincide stops there; a sound one reaches the fin model, which
 // this build does not provide.
-TEST(RegulationRuns, FinOnTheHullIsLocatedBeforeItsModelStops) {
+void fin_on_the_hull_is_located_before_its_model_stops() {
   TempWorkdir wd("solve_regulation_fin");
   mesh_example("box_barge");
   const std::string fin_input = "  FILE_REG = 'fin.reg'\n  TMAX = 0.1\n";
@@ -360,6 +360,38 @@ TEST(RegulationRuns, FinOnTheHullIsLocatedBeforeItsModelStops) {
   EXPECT_NE(read_all("fin.LIS").find("ERROR: REGS: the fin model with local flow (MODEL 451 to 453) is not provided"),
             std::string::npos)
       << read_all("fin.LIS");
+}
+
+// The runs above mesh and set up the box barge once for each test
+// program: the steering and the regulation runs are one test each.
+TEST(SteeringRuns, RuddersAndTheAutopilot) {
+  {
+    SCOPED_TRACE("fixed_angle_mode_gives_the_lift_of_the_rudder_model");
+    fixed_angle_mode_gives_the_lift_of_the_rudder_model();
+  }
+  {
+    SCOPED_TRACE("zig_zag_mode_first_turns_to_the_negative_angle");
+    zig_zag_mode_first_turns_to_the_negative_angle();
+  }
+  {
+    SCOPED_TRACE("autopilot_turns_the_rudder_with_the_sign_of_its_yaw_gain");
+    autopilot_turns_the_rudder_with_the_sign_of_its_yaw_gain();
+  }
+  {
+    SCOPED_TRACE("rudders_feel_the_wave_velocity_decaying_with_depth");
+    rudders_feel_the_wave_velocity_decaying_with_depth();
+  }
+}
+
+TEST(RegulationRuns, RollFinsAndFinLocation) {
+  {
+    SCOPED_TRACE("roll_fin_moment_follows_its_angle");
+    roll_fin_moment_follows_its_angle();
+  }
+  {
+    SCOPED_TRACE("fin_on_the_hull_is_located_before_its_model_stops");
+    fin_on_the_hull_is_located_before_its_model_stops();
+  }
 }
 
 }  // namespace
