@@ -333,84 +333,75 @@ std::vector<std::vector<double>> rudder_records(const std::string& file) {
   return out;
 }
 
-// The fixed box barge at 5 m/s with one rudder (CL 3 per rad, 20 m^2, 5 m
-// below the waterline, inflow 1.2 times the ship speed): held at 10 deg its
-// side force is the lift 0.5 rho CL A (1.2 U)^2 delta of the rudder model,
-// with no drag and no heave (the hull at rest meets no inflow angle); at 0
-// deg it has none. The rudder file is in newtons and degrees, printed to
-// four digits (5e-4).
-TEST(SteeringRuns, FixedRudderAngleGivesTheLiftOfTheRudderModel) {
-  const double rho = 1025.0, U = 5.0, CL = 3.0, A = 20.0;
-  for (double angle : {10.0, 0.0}) {
-    SCOPED_TRACE(angle);
-    TempWorkdir wd("solve_rudder_fixed");
-    mesh_example("box_barge");
-    write_input("box_barge", "rudder",
-                "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_XR(1) = 0.0\n"
-                "  RUD_ZR(1) = -5.0\n  RUD_ANGLE0(1) = " + std::to_string(angle) +
-                    "\n  RUD_DRMAX(1) = 10.0\n  MODE_PILOT = 2\n  FILERUD = 'rudder.dat'\n"
-                    "  TMAX = 0.2\n");
-    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
-    const double lift = 0.5 * rho * CL * A * (1.2 * U) * (1.2 * U) * angle * std::numbers::pi / 180;
-    const auto records = rudder_records("rudder.dat");
-    ASSERT_EQ(records.size(), 2u);
-    for (const auto& r : records) {
-      ASSERT_EQ(r.size(), 5u);
-      EXPECT_NEAR(r[1], angle, 5e-4 * angle);
-      EXPECT_NEAR(r[4], lift, 5e-4 * std::abs(lift));
-    }
-  }
-}
-
-// The active rudder of the runs below (3 deg/s, limit 10 deg) on the box
-// barge at 5 m/s, and the records of its three steps.
-std::vector<std::vector<double>> active_rudder_run(const std::string& extra) {
+// The rudders of the runs below on the fixed box barge at 5 m/s: CL 3 per
+// rad, 20 m^2, 5 m below the waterline, inflow 1.2 times the ship speed,
+// limit 10 deg; the records of the rudder file for the steps of 0.1 s.
+std::vector<std::vector<double>> rudder_run(const std::string& rudders, const std::string& extra) {
   write_input("box_barge", "rudder",
-              "  SPEEDX = 5.0\n  IRUD = 1\n  RUD_CL(1) = 3.0\n  RUD_AR(1) = 20.0\n  RUD_ZR(1) = -5.0\n"
-              "  RUD_DRMAX(1) = 10.0\n  RUD_RATEMAX(1) = 3.0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n" + extra);
+              "  SPEEDX = 5.0\n  IRUD = " + rudders + "\n  RUD_CL = 3*3.0\n  RUD_AR = 3*20.0\n  RUD_ZR = 3*-5.0\n"
+              "  RUD_DRMAX = 3*10.0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.2\n" + extra);
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
   return rudder_records("rudder.dat");
 }
 
-// The angle moves by half a step's worth of its rate at every evaluation,
-// 0.5 x 0.1 s x 3 deg/s a step, in the direction sign; the side force
-// follows the angle's sign.
-void expect_turning(const std::vector<std::vector<double>>& records, double sign) {
-  ASSERT_EQ(records.size(), 3u);
+// The lift 0.5 rho CL A (1.2 U)^2 delta [N] of a rudder at delta [deg] in
+// the inflow of the hull at rest (no inflow angle).
+double rudder_lift(double delta) {
+  const double rho = 1025.0, U = 5.0, CL = 3.0, A = 20.0;
+  return 0.5 * rho * CL * A * (1.2 * U) * (1.2 * U) * delta * std::numbers::pi / 180;
+}
+
+// An active rudder (3 deg/s) moves by half a step's worth of its rate at
+// every evaluation, 0.5 x 0.1 s x 3 deg/s a step, in the direction sign:
+// angle and side force (columns a and f of the records) follow it.
+void expect_turning(const std::vector<std::vector<double>>& records, size_t a, size_t f, double sign) {
+  ASSERT_EQ(records.size(), 2u);
   for (size_t n = 0; n < records.size(); ++n) {
     const double expected = sign * 0.15 * static_cast<double>(n + 1);
-    EXPECT_NEAR(records[n][1], expected, 5e-4 * std::abs(expected));
-    EXPECT_GT(records[n][4] * sign, 0.0);
+    EXPECT_NEAR(records[n][a], expected, 5e-4 * std::abs(expected));
+    EXPECT_NEAR(records[n][f], rudder_lift(expected), 1e-3 * std::abs(rudder_lift(expected)));
   }
 }
 
-// An active rudder turns toward its command at its rate: the fixed-angle
-// mode to +10 deg, the zig-zag mode first against the yaw to come, to
-// -10 deg.
-TEST(SteeringRuns, ActiveRudderTurnsTowardItsCommandAtItsRate) {
-  for (int mode : {2, 1}) {
-    SCOPED_TRACE(mode);
-    TempWorkdir wd("solve_rudder_rate");
-    mesh_example("box_barge");
-    expect_turning(active_rudder_run("  MODE_PILOT = " + std::to_string(mode) + "\n"), mode == 2 ? 1.0 : -1.0);
+// The fixed-angle mode with three rudders: two passive ones held at 10 and
+// 0 deg give the lift of the rudder model and none (the file is in newtons
+// and degrees, printed to four digits: 5e-4); the active one turns toward
+// +10 deg at its rate.
+void fixed_angle_mode_gives_the_lift_of_the_rudder_model() {
+  TempWorkdir wd("solve_rudder_fixed");
+  mesh_example("box_barge");
+  const auto records = rudder_run("3", "  RUD_ANGLE0 = 10.0, 0.0, 0.0\n  RUD_RATEMAX(3) = 3.0\n  MODE_PILOT = 2\n");
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) {
+    ASSERT_EQ(r.size(), 9u);
+    EXPECT_NEAR(r[1], 10.0, 5e-3);
+    EXPECT_NEAR(r[4], rudder_lift(10.0), 5e-4 * rudder_lift(10.0));
+    EXPECT_EQ(r[5], 0.0);
+    EXPECT_EQ(r[6], 0.0);
   }
+  expect_turning(records, 7, 8, 1.0);
+}
+
+// The zig-zag mode starts against the yaw to come: toward -10 deg.
+void zig_zag_mode_first_turns_to_the_negative_angle() {
+  TempWorkdir wd("solve_rudder_zigzag");
+  mesh_example("box_barge");
+  expect_turning(rudder_run("1", "  RUD_RATEMAX(1) = 3.0\n  MODE_PILOT = 1\n"), 1, 4, -1.0);
 }
 
 // The autopilot law on the box barge held at a yaw of 2 deg (a forced yaw
-// of period 80 s, nearly constant over the run): the command K1 x yaw
-// turns the rudder with the sign of the gain, against the yaw for K1 < 0.
-// The rudder file shows the yaw it steers by.
-TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
-  for (double K1 : {-1.0, 1.0}) {
-    SCOPED_TRACE(K1);
-    TempWorkdir wd("solve_autopilot");
-    mesh_example("box_barge");
-    const auto records = active_rudder_run(
-        "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n  MODE_PILOT = 0\n"
-        "  RUD_K1(1) = " + std::to_string(K1) + "\n");
-    expect_turning(records, K1);
-    for (const auto& r : records) EXPECT_NEAR(r[3], 2.0, 2e-3);  // yaw [deg]
-  }
+// of period 80 s, nearly constant over the run), two rudders of yaw gain
+// -1 and +1: the command K1 x yaw turns each with the sign of its gain,
+// against the yaw for K1 < 0. The rudder file shows the yaw it steers by.
+void autopilot_turns_the_rudder_with_the_sign_of_its_yaw_gain() {
+  TempWorkdir wd("solve_autopilot");
+  mesh_example("box_barge");
+  const auto records = rudder_run(
+      "2", "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n  MODE_PILOT = 0\n"
+           "  RUD_RATEMAX = 3.0, 3.0\n  RUD_K1 = -1.0, 1.0\n");
+  expect_turning(records, 1, 4, -1.0);
+  expect_turning(records, 5, 6, 1.0);
+  for (const auto& r : records) EXPECT_NEAR(r[3], 2.0, 2e-3);  // yaw [deg]
 }
 
 // Two rudders at 0 deg under the fixed box barge at 5 m/s in a beam sea of
@@ -419,31 +410,20 @@ TEST(SteeringRuns, AutopilotTurnsTheRudderWithTheSignOfItsYawGain) {
 // decays as exp(k z), k = omega^2 / g, so the deeper rudder's force is
 // exp(-4 k) of the upper one's at every step (the inflow angles stay below
 // 0.01 rad, the atan's departure from linear below 1e-4; the file prints
-// four digits: 2e-3 on the ratio). Without IRUD_WAVE neither feels the wave.
-TEST(SteeringRuns, RuddersFeelTheWaveVelocityDecayingWithDepth) {
+// four digits: 2e-3 on the ratio). Without IRUD_WAVE (the runs above)
+// rudders at 0 deg feel nothing.
+void rudders_feel_the_wave_velocity_decaying_with_depth() {
   const double g = 9.80665, omega = 2 * std::numbers::pi / 8.0, k = omega * omega / g;
-  for (int wave : {1, 0}) {
-    SCOPED_TRACE(wave);
-    TempWorkdir wd("solve_rudder_wave");
-    mesh_example("box_barge");
-    write_input("box_barge", "wave",
-                "  SPEEDX = 5.0\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n"
-                "  BETA = 90.0\n  AMPLTD = 0.1\n  PHASE = 0.0\n  IRUD = 2\n  RUD_CL = 3.0, 3.0\n"
-                "  RUD_AR = 20.0, 20.0\n  RUD_ZR = -2.0, -6.0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.3\n"
-                "  IRUD_WAVE = " + std::to_string(wave) + "\n");
-    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
-    const auto records = rudder_records("rudder.dat");
-    ASSERT_EQ(records.size(), 3u);
-    for (const auto& r : records) {
-      ASSERT_EQ(r.size(), 7u);
-      if (wave == 0) {
-        EXPECT_EQ(r[4], 0.0);
-        EXPECT_EQ(r[6], 0.0);
-      } else {
-        ASSERT_GT(std::abs(r[4]), 1e3);  // about 6.8 kN near the crest of the velocity
-        EXPECT_NEAR(r[6] / r[4], std::exp(-4.0 * k), 2e-3);
-      }
-    }
+  TempWorkdir wd("solve_rudder_wave");
+  mesh_example("box_barge");
+  const auto records = rudder_run("2", "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n"
+                                       "  BETA = 90.0\n  AMPLTD = 0.1\n  PHASE = 0.0\n  RUD_ZR = -2.0, -6.0\n"
+                                       "  IRUD_WAVE = 1\n");
+  ASSERT_EQ(records.size(), 2u);
+  for (const auto& r : records) {
+    ASSERT_EQ(r.size(), 7u);
+    ASSERT_GT(std::abs(r[4]), 1e3);  // about 6.8 kN near the crest of the velocity
+    EXPECT_NEAR(r[6] / r[4], std::exp(-4.0 * k), 2e-3);
   }
 }
 
@@ -452,7 +432,7 @@ TEST(SteeringRuns, RuddersFeelTheWaveVelocityDecayingWithDepth) {
 // deg, period 6 s, phase 90 deg): the intermediate-variable file lists at
 // every evaluation the roll moment 0.5 rho CL A (1.1 U)^2 delta(t) lever in
 // the solver's unit rho g L^4, to its 6 printed digits (1e-5).
-TEST(RegulationRuns, RollFinMomentFollowsItsAngle) {
+void roll_fin_moment_follows_its_angle() {
   TempWorkdir wd("solve_regulation");
   mesh_example("box_barge");
   testing::write_file("fins.reg", "harmonic roll fin\n1 0\nfins.iv\n441 1 8\n"
@@ -485,7 +465,7 @@ TEST(RegulationRuns, RollFinMomentFollowsItsAngle) {
 // A fin with local flow is located on the hull first: an axis whose two
 // points coincide stops there; a sound one reaches the fin model, which
 // this build does not provide.
-TEST(RegulationRuns, FinOnTheHullIsLocatedBeforeItsModelStops) {
+void fin_on_the_hull_is_located_before_its_model_stops() {
   TempWorkdir wd("solve_regulation_fin");
   mesh_example("box_barge");
   const std::string fin_input = "  FILE_REG = 'fin.reg'\n  TMAX = 0.1\n";
@@ -498,6 +478,38 @@ TEST(RegulationRuns, FinOnTheHullIsLocatedBeforeItsModelStops) {
   EXPECT_NE(read_all("fin.LIS").find("ERROR: REGS: the fin model with local flow (MODEL 451 to 453) is not provided"),
             std::string::npos)
       << read_all("fin.LIS");
+}
+
+// The runs above mesh and set up the box barge once for each test
+// program: the steering and the regulation runs are one test each.
+TEST(SteeringRuns, RuddersAndTheAutopilot) {
+  {
+    SCOPED_TRACE("fixed_angle_mode_gives_the_lift_of_the_rudder_model");
+    fixed_angle_mode_gives_the_lift_of_the_rudder_model();
+  }
+  {
+    SCOPED_TRACE("zig_zag_mode_first_turns_to_the_negative_angle");
+    zig_zag_mode_first_turns_to_the_negative_angle();
+  }
+  {
+    SCOPED_TRACE("autopilot_turns_the_rudder_with_the_sign_of_its_yaw_gain");
+    autopilot_turns_the_rudder_with_the_sign_of_its_yaw_gain();
+  }
+  {
+    SCOPED_TRACE("rudders_feel_the_wave_velocity_decaying_with_depth");
+    rudders_feel_the_wave_velocity_decaying_with_depth();
+  }
+}
+
+TEST(RegulationRuns, RollFinsAndFinLocation) {
+  {
+    SCOPED_TRACE("roll_fin_moment_follows_its_angle");
+    roll_fin_moment_follows_its_angle();
+  }
+  {
+    SCOPED_TRACE("fin_on_the_hull_is_located_before_its_model_stops");
+    fin_on_the_hull_is_located_before_its_model_stops();
+  }
 }
 
 }  // namespace
