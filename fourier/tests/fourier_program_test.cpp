@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -237,6 +238,53 @@ TEST(FourierProgram, RestrainedRunGivesItsExcitingForces) {
     EXPECT_NEAR(p5, -29.0f, 1.0f);
     ++rows;
   }
+  EXPECT_EQ(rows, 2);
+}
+
+// A free run with one cut amidships (record per step): .ldout's unsteady
+// table gives back the cut's heave load 2e6 cos(wt - 0.4) per metre of wave,
+// |Load| = 2e6 / 0.5 and the phase -0.4 rad (-23 degrees), at both periods:
+// whole periods of pure cosines in 11-digit records.
+TEST(FourierProgram, SectionalLoadsOfAFreeRun) {
+  TempWorkdir dir("fourier_program_loads");
+  write_barge_files();
+  for (const auto& [name, T] : {std::pair{"t8", 8.0}, std::pair{"t12", 12.0}}) {
+    write_free_run(name, T, 0.4, " NLOAD1 = 1, XLOAD1 = 50.0, 0.0, 10.0, FILLD = '" + std::string(name) +
+                                     "', IFORM = 1\n");
+    const double w = 2 * std::numbers::pi / T;
+    testing::write_load_series(std::string(name) + "_x_total.ld", 1, 1, 4001, [&](double t, int, int c) {
+      return c == 3 ? 5.0e5 + 2.0e6 * std::cos(w * t - 0.4) : 0.0;
+    });
+  }
+  write_file("barge.inp", "t8.inp\nt12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4"}), 0)
+      << last_line("barge.LIS");
+  EXPECT_EQ(last_line("barge.LIS"), " FINISHED: SUCCESS");
+  // Rows of cut 1, direction 3: in the steady table CUT.DIR X Y Z Speed
+  // Load, in the unsteady one also Heading Period |Load| <Load.
+  const auto ldout = read_lines("barge.ldout");
+  int rows = 0, steady = 0;
+  bool unsteady = false;
+  for (const std::string& l : ldout) {
+    if (l.find("UNSTEADY GLOBAL STRUCTURAL LOADS") != std::string::npos) unsteady = true;
+    std::istringstream in(l);
+    std::vector<std::string> f{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+    if (f.empty() || f[0] != "1.3") continue;
+    SCOPED_TRACE(l);
+    if (!unsteady) {
+      // The window's plain mean leaks the oscillation by up to 2a/N (N the
+      // window's samples, some hundreds): 2 %.
+      ASSERT_EQ(f.size(), 6u);
+      EXPECT_NEAR(std::stod(f[5]), 5.0e5, 0.02 * 5.0e5);
+      ++steady;
+      continue;
+    }
+    ASSERT_EQ(f.size(), 9u);
+    EXPECT_NEAR(std::stod(f[7]), 4.0e6, 1e-4 * 4.0e6);
+    EXPECT_EQ(f[8], "-23");
+    ++rows;
+  }
+  EXPECT_EQ(steady, 1);
   EXPECT_EQ(rows, 2);
 }
 

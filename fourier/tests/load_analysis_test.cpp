@@ -57,33 +57,9 @@ class GlobalLoads : public ::testing::Test {
     fourier_arrays = {};
     fourier_scalars = {};
   }
-  // The solver's load series of ncut cuts: a record per step of the time
-  // (F14.6) and six loads per cut (1PE20.10), two cuts a line (IFORM 1), or
-  // a line per cut with the cut point (IFORM 0) after three head lines.
   void write_loads(const std::string& name, int32_t IFORM, int ncut, int steps, const Load& L) {
-    std::string text = IFORM == 0
-                           ? " TITLE= \"" + name +
-                                 "\"\n VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6\n ZONE I= 3 J= 1\n"
-                           : " TITLE= \"" + rt::fixed(name, 200) + "\"\n";
-    for (int i = 0; i < steps; ++i) {
-      const double t = 0.1 * i;
-      std::vector<float> v;
-      for (int k = 1; k <= ncut; ++k)
-        for (int c = 1; c <= 6; ++c) v.push_back(static_cast<float>(L.at(w, t, k, c)));
-      if (IFORM == 0) {
-        for (int k = 0; k < ncut; ++k)
-          text += rt::format("(F14.6,3(1PE11.3),6(1PE20.10))", static_cast<float>(t), 10.0f * k,
-                             0.0f, 1.0f, std::span<const float>(v.data() + 6 * k, 6)) +
-                  "\n";
-      } else {
-        for (int k = 0; k < ncut; k += 2) {
-          const size_t n = static_cast<size_t>(std::min(2, ncut - k) * 6);
-          text += (k == 0 ? rt::format("(F14.6)", static_cast<float>(t)) : std::string(14, ' ')) +
-                  rt::format("(12(1PE20.10))", std::span<const float>(v.data() + 6 * k, n)) + "\n";
-        }
-      }
-    }
-    tavik::testing::write_file(name, text);
+    testing::write_load_series(name, IFORM, ncut, steps,
+                               [&](double t, int k, int c) { return L.at(w, t, k, c); });
   }
   void expect_loads(const rt::FArray<complex_f, 4>& rao, const rt::FArray<float, 3>& mean, int d,
                     int ncut, const Load& L, int column) {

@@ -11,6 +11,7 @@
 
 #include "fourier/fourier_records.hpp"
 #include "runtime/format.hpp"
+#include "runtime/text.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier::testing {
@@ -81,6 +82,37 @@ inline void write_point_series(const std::string& name, int32_t steps, float dt,
       std::vector<float> f(coordinates[p]);
       for (double v : at(t, p)) f.push_back(static_cast<float>(v));
       text += rt::format("(F14.6,1P,100E14.6)", t, std::span<const float>(f)) + "\n";
+    }
+  }
+  tavik::testing::write_file(name, text);
+}
+
+// The solver's sectional-load series of ncut cuts at 0.1 s steps: a record
+// per step of the time (F14.6) and six loads per cut (1PE20.10), two cuts a
+// line (IFORM 1), or a line per cut with the cut point (IFORM 0, cut k at
+// x = 10 (k - 1), z = 1) after three head lines. at(t, k, c) is load c of
+// cut k (1-based) at time t.
+inline void write_load_series(const std::string& name, int32_t IFORM, int ncut, int steps,
+                              const std::function<double(double, int, int)>& at) {
+  std::string text = IFORM == 0 ? " TITLE= \"" + name +
+                                      "\"\n VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6\n ZONE I= 3 J= 1\n"
+                                : " TITLE= \"" + rt::fixed(name, 200) + "\"\n";
+  for (int i = 0; i < steps; ++i) {
+    const double t = 0.1 * i;
+    std::vector<float> v;
+    for (int k = 1; k <= ncut; ++k)
+      for (int c = 1; c <= 6; ++c) v.push_back(static_cast<float>(at(t, k, c)));
+    if (IFORM == 0) {
+      for (int k = 0; k < ncut; ++k)
+        text += rt::format("(F14.6,3(1PE11.3),6(1PE20.10))", static_cast<float>(t), 10.0f * k, 0.0f, 1.0f,
+                           std::span<const float>(v.data() + 6 * k, 6)) +
+                "\n";
+    } else {
+      for (int k = 0; k < ncut; k += 2) {
+        const size_t n = static_cast<size_t>(std::min(2, ncut - k) * 6);
+        text += (k == 0 ? rt::format("(F14.6)", static_cast<float>(t)) : std::string(14, ' ')) +
+                rt::format("(12(1PE20.10))", std::span<const float>(v.data() + 6 * k, n)) + "\n";
+      }
     }
   }
   tavik::testing::write_file(name, text);
