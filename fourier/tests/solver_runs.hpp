@@ -55,22 +55,32 @@ inline void write_barge_files() {
   write_file("barge.par", text);
 }
 
+// The run input of a synthetic run of the barge: MODE, its wave line and
+// extra members; 400 s at 0.1 s, the motion and force series named after it.
+inline void write_run_input(const std::string& name, int mode, const std::string& wave_line,
+                            const std::string& extra = "") {
+  write_file(name + ".inp", "run " + name +
+                                "\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0\n"
+                                " ILIN = 0, MODE = " + std::to_string(mode) +
+                                ", TSTEP = 0.1, TMAX = 400.0, SPEEDX = 0.0, LOUTGLO = F\n"
+                                " FILE_SSG = 'barge.ssg', SHIPPAR = 'barge.par'\n"
+                                " FILEMOT = '" + name + ".mot', FILEFRC = '" + name + ".frc'\n" +
+                                wave_line + "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n" + extra + "/\n");
+}
+
+// A head-sea wave line of period T and amplitude 0.5 m.
+inline std::string head_sea_line(double T) {
+  return rt::format("(A,F8.3,A)", " NOMEGA = 1, PERIOD = ", static_cast<float>(T),
+                    ", BETA = 180.0, AMPLTD = 0.5, PHASE = 0.0");
+}
+
 // A free-floating run in one regular head-sea wave of period T: heave of
 // heave_amp leading the wave by 0.3 rad about a mean of -0.05 m, a surge
 // force of 200 N about a mean of 1000 N; velocity and acceleration series
 // are the exact derivatives. 400 s at 0.1 s.
 inline void write_free_run(const std::string& name, double T, double heave_amp,
                            const std::string& extra = "") {
-  write_file(name + ".inp",
-             "run " + name +
-                 "\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0\n"
-                 " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 400.0, SPEEDX = 0.0, LOUTGLO = F\n"
-                 " FILE_SSG = 'barge.ssg', SHIPPAR = 'barge.par'\n"
-                 " FILEMOT = '" +
-                 name + ".mot', FILEFRC = '" + name + ".frc'\n" +
-                 rt::format("(A,F8.3,A)", " NOMEGA = 1, PERIOD = ", static_cast<float>(T),
-                            ", BETA = 180.0, AMPLTD = 0.5, PHASE = 0.0") +
-                 "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n" + extra + "/\n");
+  write_run_input(name, 0, head_sea_line(T), extra);
   const double w = 2 * pi / T;
   const char* suffix[] = {"", "_vel", "_acc"};
   for (int der = 0; der < 3; ++der) {
@@ -95,16 +105,7 @@ inline void write_free_run(const std::string& name, double T, double heave_amp,
 // body stays at rest and feels a surge force 200 cos wt about 1000 N, a
 // heave force 5e5 cos(wt + 0.2) and a pitch moment 3e6 cos(wt - 0.5).
 inline void write_restrained_run(const std::string& name, double T) {
-  write_file(name + ".inp",
-             "run " + name +
-                 "\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0\n"
-                 " ILIN = 0, MODE = -1, TSTEP = 0.1, TMAX = 400.0, SPEEDX = 0.0, LOUTGLO = F\n"
-                 " FILE_SSG = 'barge.ssg', SHIPPAR = 'barge.par'\n"
-                 " FILEMOT = '" +
-                 name + ".mot', FILEFRC = '" + name + ".frc'\n" +
-                 rt::format("(A,F8.3,A)", " NOMEGA = 1, PERIOD = ", static_cast<float>(T),
-                            ", BETA = 180.0, AMPLTD = 0.5, PHASE = 0.0") +
-                 "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n/\n");
+  write_run_input(name, -1, head_sea_line(T));
   const double w = 2 * pi / T;
   const char* suffix[] = {"", "_vel", "_acc"};
   for (int der = 0; der < 3; ++der)
@@ -124,16 +125,9 @@ inline void write_restrained_run(const std::string& name, double T) {
 // A (a w^2 cos wt + b w sin wt) of added mass a [kg] and damping b [kg/s].
 inline void write_forced_heave_run(const std::string& name, double T, double A, double a,
                                    double b) {
-  write_file(name + ".inp",
-             "run " + name +
-                 "\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0\n"
-                 " ILIN = 0, MODE = 3, TSTEP = 0.1, TMAX = 400.0, SPEEDX = 0.0, LOUTGLO = F\n"
-                 " FILE_SSG = 'barge.ssg', SHIPPAR = 'barge.par'\n"
-                 " FILEMOT = '" +
-                 name + ".mot', FILEFRC = '" + name + ".frc'\n" +
-                 rt::format("(A,F8.3,A,F8.3)", " NOMEGA = 1, PERIOD = ", static_cast<float>(T),
-                            ", BETA = 90.0, PHASE = 0.0, AMPLTD = ", static_cast<float>(A)) +
-                 "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n/\n");
+  write_run_input(name, 3,
+                  rt::format("(A,F8.3,A,F8.3)", " NOMEGA = 1, PERIOD = ", static_cast<float>(T),
+                             ", BETA = 90.0, PHASE = 0.0, AMPLTD = ", static_cast<float>(A)));
   const double w = 2 * pi / T;
   const char* suffix[] = {"", "_vel", "_acc"};
   for (int der = 0; der < 3; ++der) {
