@@ -22,7 +22,9 @@ namespace {
 
 using testing_fs::allocate_step_state;
 using testing_fs::build_flat_model;
+using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
 
 FscOptions options(float TSTEP, float SPEEDX) {
@@ -203,6 +205,26 @@ TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
       EXPECT_FLOAT_EQ(band(m.BMAT, solver_dims.nband, closed, closed), 1.0f) << r;
       EXPECT_EQ(band(m.BMAT, solver_dims.nband, closed, closed - 1), 0.0f) << r;
     }
+  }
+}
+
+// The banded set-up forms its convection operators for a forward speed
+// only: a drift or a turn without one would leave the potential
+// unconvected, and the set-up says so rather than run it.
+TEST(BandedConvection, DriftOrTurnWithoutForwardSpeedIsRefused) {
+  TempWorkdir wd("fd_drift");
+  CapturedUnit debug(123, "debug.log");
+  build_flat_model({{3, 6, 5, 0.1f, 0.0f}});
+  for (const char* member : {"SPEEDY", "SPEEDR"}) {
+    SCOPED_TRACE(member);
+    RunState run;
+    run.nsheet = 1;
+    input::preset_tavik_inp(*run.inp);
+    run.inp->SPLINES = false;
+    (member[5] == 'Y' ? run.inp->SPEEDY : run.inp->SPEEDR) = 0.1f;
+    CapturedUnit listing(6, "listing.txt");
+    EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run); }), support::error_stop_status);
+    EXPECT_TRUE(any_line_has(listing.lines(), "with a drift or turn (SPEEDY, SPEEDR) and no forward speed is not provided"));
   }
 }
 
