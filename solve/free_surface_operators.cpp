@@ -497,7 +497,8 @@ void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geo
     // towards decreasing xi where the first is positive.
     const float along_xi = (a * fs_jac(4, e) - cc * fs_jac(2, e)) / det;
     const float along_eta = (cc * fs_jac(1, e) - a * fs_jac(3, e)) / det;
-    // A flow along the edge, to the rounding of the Jacobian, crosses it not.
+    // A flow along the edge, within the rounding of the Jacobian, does not
+    // cross it.
     const float rounding = 1e-4f * (std::fabs(a) + std::fabs(cc)) *
                            (std::fabs(fs_jac(1, e)) + std::fabs(fs_jac(2, e)) + std::fabs(fs_jac(3, e)) +
                             std::fabs(fs_jac(4, e))) / std::fabs(det);
