@@ -123,6 +123,17 @@ void turn(float& u, float& v, float a) {
   u = r[0], v = r[1];
 }
 
+// Whether the free surface is convected by the differences of the banded
+// operators (SPLINES false at forward speed) rather than by the splines. The
+// elevation of the kinematic step and the potential of the dynamic step then
+// take one derivative along the relative flow: the explicit convection of
+// the elevation is then balanced by the implicit one of the potential, and a
+// plane wave keeps its amplitude; with the splines' derivative on one side
+// and the differences' on the other every short wave grows each step.
+bool banded_convection(const input::TavikInp& inp) {
+  return !inp.SPLINES && std::fabs(inp.SPEEDX) > 0.01f;
+}
+
 bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t c) {
   return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
 }
@@ -406,6 +417,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
   const FA<float, 2>& zc = bvp::ZETA_COEF(part);
   const FA<float, 2>& zc_other = bvp::ZETA_COEF(1 - part < parts ? 1 - part : part);
   const FA<float, 2>& zh = bvp::ZETA_HIST(part);
+  const FA<float, 2>& zh_other = bvp::ZETA_HIST(1 - part < parts ? 1 - part : part);
+  const bool fd_convection = banded_convection(inp);
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
@@ -417,10 +430,15 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
       return;
     }
     float zx, zy;
-    spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
-    float E = 0;
     float ox = 0, oy = 0;  // the gradient of the other part of a half body
-    if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
+    if (fd_convection) {
+      fd_horizontal_gradient(zh, bvp::lev3(3), i, k, zx, zy);
+      if (d.isym == 1) fd_horizontal_gradient(zh_other, bvp::lev3(3), i, k, ox, oy);
+    } else {
+      spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
+      if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
+    }
+    float E = 0;
     // The symmetric (s) and antisymmetric (a) parts of the elevation
     // gradient; this pass's own part is (zx, zy).
     const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
@@ -714,7 +732,8 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
       out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
     } else {
       float px, py;
-      spline_gradient(run, pc, bvp::lev3(3), i, px, py);
+      if (banded && banded_convection(inp)) fd_horizontal_gradient(ph, 3, i, k, px, py);
+      else spline_gradient(run, pc, bvp::lev3(3), i, px, py);
       const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
       const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
       out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);

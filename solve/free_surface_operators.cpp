@@ -483,6 +483,49 @@ void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int
   });
 }
 
+void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                                rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
+                                const rt::FArray<float, 2>& fs_jac) {
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
+    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+    if (c == 1 || c == n1 || r == 1 || r == n2) return;
+    const float a = opt.steady_vel_x[P - 1] - opt.base_vel_x[P - 1];
+    const float cc = opt.steady_vel_y[P - 1] - opt.base_vel_y[P - 1];
+    const float det = fs_jac(1, e) * fs_jac(4, e) - fs_jac(2, e) * fs_jac(3, e);
+    if (det == 0.0f) return;
+    // (U - grad Phi) . grad xi and . grad eta: the potential is carried
+    // towards decreasing xi where the first is positive.
+    const float along_xi = (a * fs_jac(4, e) - cc * fs_jac(2, e)) / det;
+    const float along_eta = (cc * fs_jac(1, e) - a * fs_jac(3, e)) / det;
+    // A flow along the edge, within the rounding of the Jacobian, does not
+    // cross it.
+    const float rounding = 1e-4f * (std::fabs(a) + std::fabs(cc)) *
+                           (std::fabs(fs_jac(1, e)) + std::fabs(fs_jac(2, e)) + std::fabs(fs_jac(3, e)) +
+                            std::fabs(fs_jac(4, e))) / std::fabs(det);
+    auto close = [&](rt::FArray<float, 2>& w, int32_t pos, int32_t last, float along) {
+      const bool forward = pos == 2, backward = !forward && pos == last;
+      if ((forward && along < -rounding) || (backward && along > rounding))
+        for (int q = 1; q <= 3; ++q) w(q, P) = 0.0f;
+    };
+    close(xi_w, c, n1 - 1, along_xi);
+    close(eta_w, r, n2 - 1, along_eta);
+  });
+}
+
+void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e, float& gx,
+                            float& gy) {
+  const SOLVER_MATRICES& m = solver_matrices;
+  float fxi = 0, feta = 0;
+  for (int q = 1; q <= 3; ++q) {
+    fxi += m.fd_weight_i(q, P) * f(l, m.fd_index_i(q, P));
+    feta += m.fd_weight_j(q, P) * f(l, m.fd_index_j(q, P));
+  }
+  const float xxi = fs_jacobian(1, e), xeta = fs_jacobian(2, e), yxi = fs_jacobian(3, e), yeta = fs_jacobian(4, e);
+  const float det = xxi * yeta - xeta * yxi;  // non-zero: the set-up refuses a degenerate grid
+  gx = (yeta * fxi - yxi * feta) / det;
+  gy = (xxi * feta - xeta * fxi) / det;
+}
+
 namespace {
 
 void factorise_band(rt::FArray<float, 2>& ab, int32_t kl, int32_t n, rt::FArray<int32_t, 1>& ipiv,
@@ -504,10 +547,16 @@ void SETFSC_BAND(const input::TavikInp& inp, RunState& run) {
   geometry::write_debug_log("Setting up free surface equations ...");
   allocate_transom_data(pa.indom.extent(1));
   platform::BlasThreads threads(run.blas_threads);
+  // The convection operators are formed for a forward speed only; a drift
+  // or a turn without one would leave the free surface unconvected.
+  if (!(std::fabs(inp.SPEEDX) > 0.01f) && (inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f))
+    support::stop_not_provided(run.units.listing, "SETFSC_BAND: the banded free-surface operators (SPLINES = F) "
+                                                  "with a drift or turn (SPEEDY, SPEEDR) and no forward speed");
   if (std::fabs(inp.SPEEDX) > 0.01f) {
     geometry::write_debug_log("Enter setup_finite_difference...");
     fs_jacobian.allocate(4, d.nfstot);
     setup_finite_difference(run.nsheet, pa, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian);
+    close_downwind_differences(fsc_options(inp), run.nsheet, pa, m.fd_weight_i, m.fd_weight_j, fs_jacobian);
     geometry::write_debug_log("Enter bmat_finite_difference...");
     bmat_finite_difference(fsc_options(inp), d.ldbmat, d.nband, d.nfstot, run.nsheet, pa, m.BMAT, m.BMAT2,
                            m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian, run.iwave_rec,

@@ -210,4 +210,24 @@ void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int
 // The free-surface Jacobian of the banded set-up (4 x nfstot).
 inline rt::FArray<float, 2> fs_jacobian;
 
+// The one-sided differences of the first and last real columns and rows look
+// into the sheet whatever the flow. Where the relative flow carries the
+// wave out of the boundary into the sheet (behind a stern, off a bow), such
+// a difference is taken downstream and the step amplifies the boundary panel
+// every step; there the derivative along that grid direction is closed to
+// zero (the free surface leaves the sheet edge level, as the ghost-ring tie
+// of the splines has it). The upstream one-sided differences stay. Runs
+// after the Jacobian is formed from the full stencils.
+void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                                rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
+                                const rt::FArray<float, 2>& fs_jac);
+
+// Horizontal gradient (gx, gy) at the real free-surface panel P (equation e)
+// of the panel values f(l, Q), by the difference stencils and the Jacobian of
+// the banded set-up: the derivative that BMAT and BMAT2 take along the
+// relative flow, so that the elevation and the potential are convected by
+// one operator.
+void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e, float& gx,
+                            float& gy);
+
 }  // namespace tavik::solve

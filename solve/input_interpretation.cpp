@@ -575,13 +575,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   if (given(inp.FILEPMOT_ROTAVO) && solver_dims.nmot != 6)
     stop(unit, "ERROR: The Rotavo prescribed motions (FILEPMOT_ROTAVO) need a rigid body of 6 modes; ndof =",
          solver_dims.nmot);
-  // The banded operators' finite-difference convection lets the wave along
-  // the hull grow without bound at forward speed; the sparse spline
-  // operators carry a forward-speed run.
-  if ((inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f) && !inp.SPLINES &&
-      solver_dims.nfstot > 0)
-    support::stop_not_provided(
-        unit, r + "the banded free-surface operators (SPLINES = F) at forward speed");
   if (any_nonzero(inp.SDIS0) || any_nonzero(inp.SVEL0))
     support::stop_not_provided(unit, r + "a non-zero initial motion (SDIS0, SVEL0)");
   // "DumpNoCalc" writes the slamming dump without slamming pressures.

@@ -24,7 +24,6 @@ namespace tavik::solve {
 namespace {
 
 namespace fs = std::filesystem;
-using ::tavik::testing::any_line_has;
 using ::tavik::testing::last_line;
 using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;
@@ -224,38 +223,54 @@ TEST(FreeSurfaceRuns, WigleyFilterStepsHeldInMemoryOrReadAgainAgree) {
 }
 
 // The fixed Wigley hull (L 100 m, B 10 m) at Fn 0.3 in calm water, 300
-// steps of 0.1 s (the hull runs 2.8 lengths): with the sparse spline
-// operators the wave it makes stays finite and bounded. Thin-ship theory
-// gives a disturbance potential of the order of U B (sources of strength
-// U dS/dx along the hull), 0.03 in the solver's units (U = 0.3, B = 0.1); an
-// unstable free surface passes it long before the last step. The banded
-// operators refuse forward speed.
-TEST(FreeSurfaceRuns, WigleyAtForwardSpeedStaysBounded) {
-  const double U = 0.3 * std::sqrt(9.80665 * 100.0);
+// steps of 0.1 s (the hull runs 2.8 lengths), with the sparse spline
+// operators and with the banded difference operators, meshed and set up
+// once: the wave it makes stays finite and bounded with either. Thin-ship
+// theory gives a disturbance potential of the order of U B (sources of
+// strength U dS/dx along the hull), 0.03 in the solver's units (U = 0.3,
+// B = 0.1); the steady elevation is bounded by the stagnation height
+// U^2 / 2g (Fn^2 / 2 = 0.045 L), which a crest or trough of the linearised
+// wave reaches at most at the bow: twice it, Fn^2, leaves room for the
+// start-up transient. An unstable free surface passes both bounds by orders
+// of magnitude long before the last step (the banded set grew to 10^4 L). The
+// two discretisations of one wave agree within a factor of 2 in their
+// largest potential and elevation (measured 0.0034 against 0.0043 and 0.024
+// against 0.026).
+TEST(FreeSurfaceRuns, WigleyAtForwardSpeedStaysBoundedWithEitherOperatorSet) {
+  const double Fn = 0.3, U = Fn * std::sqrt(9.80665 * 100.0);
   const std::string speed = "\n  SPEEDX = " + std::to_string(U) + "\n  TMAX = 30.0";
-  {
-    TempWorkdir wd("fs_speed");
-    prepare("wigley", "", "  SPLINES = T" + speed);
+  TempWorkdir wd("fs_speed");
+  prepare("wigley", "", speed);
+  // The largest magnitude of the potentials (record 2) and of the
+  // elevations (record 6) of the restart file.
+  auto largest = [](size_t record) {
+    const std::vector<float> v = record_values("wigley.par.restar", record);
+    EXPECT_FALSE(v.empty());
+    float m = 0;
+    for (float x : v) {
+      EXPECT_TRUE(std::isfinite(x));
+      m = std::max(m, std::fabs(x));
+    }
+    return m;
+  };
+  float phi[2], zeta[2];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "SPLINES = T" : "SPLINES = F");
+    std::string text = read_all("solve.inp");
+    const size_t at = text.find("  SPLINES = ");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    text.insert(text.rfind('/'), std::string("  SPLINES = ") + (k == 0 ? "T" : "F") + "\n");
+    write_file("solve.inp", text);
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
     ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
-    const std::vector<float> phi = record_values("wigley.par.restar", 2);
-    ASSERT_FALSE(phi.empty());
-    float largest = 0;
-    for (float x : phi) {
-      ASSERT_TRUE(std::isfinite(x));
-      largest = std::max(largest, std::fabs(x));
-    }
-    EXPECT_LT(largest, 0.03f);
-    EXPECT_GT(largest, 0.0f);  // the hull does make a wave
+    phi[k] = largest(2);
+    zeta[k] = largest(6);
+    EXPECT_LT(phi[k], 0.03f);
+    EXPECT_GT(phi[k], 0.0f);  // the hull does make a wave
+    EXPECT_LT(zeta[k], Fn * Fn);
   }
-  {
-    TempWorkdir wd("fs_speed_band");
-    prepare("wigley", "", "  SPLINES = F" + speed);
-    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-    EXPECT_TRUE(any_line_has(
-        read_lines("solve.LIS"),
-        "the banded free-surface operators (SPLINES = F) at forward speed is not provided"));
-  }
+  EXPECT_NEAR(std::log2(phi[1] / phi[0]), 0.0, 1.0);
+  EXPECT_NEAR(std::log2(zeta[1] / zeta[0]), 0.0, 1.0);
 }
 
 // A floating hemisphere of radius a = 1 m (half model), held fixed, with a
