@@ -1014,6 +1014,27 @@ void OFFBVP_CMF(RunState& run, std::span<float> result) {
 
 // ---- initial conditions ----------------------------------------------------
 
+namespace {
+
+// The earth-fixed positions of every entry (mirror entries included) at
+// level L: the body-fixed collocation points carried along the travelling
+// frame's track, so that a hull at forward speed meets the incident wave at
+// the encounter frequency.
+const rt::FArray<float, 2>& entry_positions(const RunState& run, int32_t L) {
+  static rt::FArray<float, 2> at;
+  const rt::FArray<float, 2>& x = panel_arrays.xct;
+  if (at.extent(1) != 3 || at.extent(2) != x.extent(2)) at.allocate(3, x.extent(2));
+  const float dx = run.x0ssg[static_cast<size_t>(L)], dy = run.y0ssg[static_cast<size_t>(L)];
+  for (int64_t i = 1; i <= x.extent(2); ++i) {
+    at(1, i) = x(1, i) + dx;
+    at(2, i) = x(2, i) + dy;
+    at(3, i) = x(3, i);
+  }
+  return at;
+}
+
+}  // namespace
+
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
                                          int32_t L) {
   waves::PanelWaveInputs p;
@@ -1022,7 +1043,7 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
   p.isym = solver_dims.isym;
   p.nsheet = run.nsheet;
   p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
-  p.xct = &panel_arrays.xct, p.position = &panel_arrays.xct;
+  p.xct = &panel_arrays.xct, p.position = &entry_positions(run, L);
   p.level = L;
   p.ILIN = inp.ILIN;
   p.SDIS = &solver_panel_arrays.SDIS;

@@ -223,13 +223,14 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
 }
 
 // The amplitude of the harmonic of frequency w in column col of a series'
-// records from time t0 on: least squares of c + a cos wt + b sin wt.
-double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0) {
+// records from time t0 on (before t1): least squares of c + a cos wt + b sin wt.
+double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0,
+                          double t1 = std::numeric_limits<double>::infinity()) {
   double n[3][3] = {}, r[3] = {};
   for (size_t l = 3; l < lines.size(); ++l) {
     std::istringstream in(lines[l]);
     std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
-    if (v.size() <= col || v[0] < t0) continue;
+    if (v.size() <= col || v[0] < t0 || v[0] >= t1) continue;
     const double f[3] = {1.0, std::cos(w * v[0]), std::sin(w * v[0])};
     for (int i = 0; i < 3; ++i) {
       r[i] += f[i] * v[col];
@@ -1075,6 +1076,69 @@ TEST(SolveExamples, AnimationOfTheFixedBoxHoldsItsPanelsFramesAndHydrostaticPres
   EXPECT_TRUE(any_line_has(listing, "ERROR"));
   EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
   EXPECT_EQ(read_all("box.vtf"), good);
+}
+
+// The mean period of column col of a series from time t0 on: the time
+// between its first and last upward crossings of the column's mean over that
+// stretch, crossings placed by linear interpolation, over the crossings
+// between them. 0 with fewer than two crossings.
+double upcrossing_period(const std::vector<std::string>& lines, size_t col, double t0) {
+  std::vector<std::pair<double, double>> s;
+  double mean = 0;
+  for (size_t l = 3; l < lines.size(); ++l) {
+    std::istringstream in(lines[l]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    if (v.size() <= col || v[0] < t0) continue;
+    s.emplace_back(v[0], v[col]);
+    mean += v[col];
+  }
+  if (s.size() < 2) return 0;
+  mean /= static_cast<double>(s.size());
+  std::vector<double> up;
+  for (size_t i = 1; i < s.size(); ++i) {
+    const double a = s[i - 1].second - mean, b = s[i].second - mean;
+    if (a < 0 && b >= 0) up.push_back(s[i - 1].first + (s[i].first - s[i - 1].first) * -a / (b - a));
+  }
+  return up.size() < 2 ? 0 : (up.back() - up.front()) / static_cast<double>(up.size() - 1);
+}
+
+// The free Wigley hull (heave and pitch free, surge, sway, roll and yaw held)
+// at Fn 0.3 (U = 9.39 m/s) in regular head seas of 1 m and wave length L
+// (T = 8.00 s, omega = 0.785 rad/s): it meets the waves at the encounter
+// frequency omega + k U = 1.375 rad/s (period 4.57 s), 20 encounter periods
+// from rest with the wave ramped up over 16 s. The incident wave at the
+// moving origin and the heave both oscillate at the encounter period: the
+// mean up-crossing period over the last 10 periods within 2 % of it (the
+// crossings are placed to a fraction of the 0.2 s step, 0.4 % over 10
+// periods; the wave's own period 8.00 s and the heave resonance near
+// 5.8 s lie 75 % and 25 % away). No growth: the heave amplitude at the
+// encounter frequency over the last 5 periods within 10 % of that over
+// periods 10 to 15 (measured 1 %; the start transient has died out by
+// period 10, while the slow growth of the free surface at this speed,
+// e-folding in about 15 s, would multiply it by 4 over 5 periods).
+TEST(SolveExamples, WigleyAtForwardSpeedMeetsHeadSeasAtTheEncounterFrequency) {
+  TempWorkdir wd("solve_wigley_encounter");
+  mesh_example("wigley");
+  const double g = 9.80665, L = 100.0, k = 2 * M_PI / L, w = std::sqrt(g * k), U = 0.3 * std::sqrt(g * L);
+  const double we = w + k * U, Te = 2 * M_PI / we;
+  std::ostringstream extra;
+  extra.precision(8);
+  extra << "  MODE = 0\n  FILEMOT = 'fwd.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+        << "  PERIOD(1) = " << 2 * M_PI / w << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
+        << "  ISMOOTH = 1\n  RAMP_LENGTH = 5.0\n  SPEEDX = " << U << "\n  MFFB = 0, 0, 1, 0, 1, 0\n"
+        << "  TSTEP = 0.2\n  TMAX = " << 20 * Te + 0.2;
+  write_input("wigley", "fwd", extra.str());
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fwd"}), 0) << last_line("fwd.LIS");
+  ASSERT_EQ(last_line("fwd.LIS"), " FINISHED: SUCCESS");
+  const auto lines = read_lines("fwd.mot");
+  EXPECT_NEAR(harmonic_amplitude(lines, 7, we, 10 * Te), 1.0, 1e-3);  // the wave at the origin
+  EXPECT_NEAR(upcrossing_period(lines, 7, 10 * Te), Te, 0.02 * Te);
+  EXPECT_NEAR(upcrossing_period(lines, 3, 10 * Te), Te, 0.02 * Te);
+  const double early = harmonic_amplitude(lines, 3, we, 10 * Te, 15 * Te);
+  const double late = harmonic_amplitude(lines, 3, we, 15 * Te);
+  ASSERT_TRUE(std::isfinite(early) && std::isfinite(late));
+  EXPECT_GT(early, 0.1);  // the hull does heave in these waves
+  EXPECT_NEAR(late, early, 0.1 * early);
 }
 
 }  // namespace
