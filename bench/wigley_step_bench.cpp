@@ -15,8 +15,9 @@
 //   sgemv_ms       one SGEMV of the N x N matrix
 //   step_per_anchor, step_per_sgemv
 //   save_ms        one SAVE of the restart state at the example's sizes (a
-//                  half body of N entries per part, six modes, no output
-//                  points): written beside the old file, synced, renamed
+//                  half body of N entries per part, six modes, one mooring
+//                  spring, no output points): written beside the old file,
+//                  synced, renamed
 //   save_per_step  save_ms / step_ms; a run saves every 100th step
 //   restart_bytes, run_restart_bytes  the file the bench writes and the one
 //                  the example's run leaves (equal when the sizes match)
@@ -160,6 +161,7 @@ double save_time(const fs::path& dir, int32_t saves, std::uintmax_t& bytes) {
   tavik::input::preset_tavik_inp(*run.inp);
   run.units.restart = 140;
   run.restart_name = (dir / "bench.restar").string();
+  run.spring_data_count = 1;  // the example's surge mooring
   const auto t0 = Clock::now();
   for (int32_t k = 1; k <= saves; ++k) tavik::solve::SAVE(*run.inp, run, 100 * k);
   const double ms = ms_since(t0) / saves;
