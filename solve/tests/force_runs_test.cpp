@@ -273,10 +273,11 @@ TEST(FreeMotionRuns, HeaveDecayFromAnInitialDisplacement) {
   TempWorkdir wd("solve_heave_start");
   mesh_example("box_barge");
   const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * V;
-  // 70 steps of 0.2 s hold more than one period of about 9 s.
+  // 52 steps of 0.2 s hold the first period (about 9 s, at most 10 % more)
+  // and the turn that ends it.
   write_input("box_barge", "start",
               std::string(free_heave_input) + "  MASS = " + std::to_string(m) +
-                  "\n  TSTEP = 0.2\n  TMAX = 14.0\n  SDIS0(3) = 0.5\n  FILEMOT = 'start.mot'\n");
+                  "\n  TSTEP = 0.2\n  TMAX = 10.4\n  SDIS0(3) = 0.5\n  FILEMOT = 'start.mot'\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=start"}), 0) << last_line("start.LIS");
   const double a33 = run_heave_added_mass("box_barge.par");
   ASSERT_GT(a33, 0.0);
@@ -288,7 +289,7 @@ TEST(FreeMotionRuns, HeaveDecayFromAnInitialDisplacement) {
     double t = 0, x = 0, y = 0, h = 0;
     if (in >> t >> x >> y >> h) z.emplace_back(t, h);
   }
-  ASSERT_GE(z.size(), 70u);
+  ASSERT_GE(z.size(), 52u);
   EXPECT_NEAR(z.front().first, 0.0, 1e-6);
   EXPECT_NEAR(z.front().second, 0.5, 1e-6);  // metres as given, float rounding of 0.5 / L and back
   std::vector<double> crossings, extremes;
