@@ -14,6 +14,13 @@
 //   anchor_ms      the anchor sequence of one step
 //   sgemv_ms       one SGEMV of the N x N matrix
 //   step_per_anchor, step_per_sgemv
+//   save_ms        one SAVE of the restart state at the example's sizes (a
+//                  half body of N entries per part, six modes, one mooring
+//                  spring, no output points): written beside the old file,
+//                  synced, renamed
+//   save_per_step  save_ms / step_ms; a run saves every 100th step
+//   restart_bytes, run_restart_bytes  the file the bench writes and the one
+//                  the example's run leaves (equal when the sizes match)
 // The programs are meshed and set up once, in a folder of /tmp removed at
 // the end.
 
@@ -31,8 +38,12 @@
 #include <vector>
 
 #include "bench/system_matrix.hpp"
+#include "input/tavik_inp.hpp"
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/output/restart_file.hpp"
+#include "solve/run_state.hpp"
 
 namespace {
 
@@ -55,6 +66,7 @@ class WigleyFolder {
     fs::remove_all(dir_, ec);
   }
   bool ok() const { return ok_; }
+  const fs::path& dir() const { return dir_; }
 
   // The listing's "simulation time" [s] of a run of the head-sea example
   // with TMAX for the given steps; negative when the run fails.
@@ -122,6 +134,41 @@ struct SparseSystem {
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// The restart state of a half body of n entries per part and six modes,
+// as the solver's array sizing allocates it, filled with non-zero values.
+void size_restart_state(int32_t n) {
+  using tavik::rt::Bounds;
+  tavik::solve::SolverPanelArrays& s = tavik::solve::solver_panel_arrays;
+  tavik::solve::solver_dims.isym = 1;
+  tavik::solve::solver_dims.nmot = 6;
+  const Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
+  for (auto* h : {&s.potential_hist, &s.potential_hist_asym}) h->allocate(L4, n);
+  for (auto* h : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist, &s.fs_wave_hist,
+                  &s.fs_wave_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
+                  &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+    h->allocate(L2, n);
+  for (auto* h : {&s.fsc_contrib_hist, &s.fsc_contrib_hist_asym}) h->allocate(L12, n);
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
+    h->allocate(L4, 6);
+  s.pressure_state.allocate(2 * n);
+  for (auto* h : {&s.potential_hist, &s.potential_hist_asym, &s.potential_coef_hist, &s.fs_wave_hist, &s.SDIS})
+    h->fill(0.25f);
+}
+
+// The mean time of one SAVE [ms] over `saves` saves into dir.
+double save_time(const fs::path& dir, int32_t saves, std::uintmax_t& bytes) {
+  tavik::solve::RunState run;
+  tavik::input::preset_tavik_inp(*run.inp);
+  run.units.restart = 140;
+  run.restart_name = (dir / "bench.restar").string();
+  run.spring_data_count = 1;  // the example's surge mooring
+  const auto t0 = Clock::now();
+  for (int32_t k = 1; k <= saves; ++k) tavik::solve::SAVE(*run.inp, run, 100 * k);
+  const double ms = ms_since(t0) / saves;
+  bytes = fs::file_size(dir / "bench.restar");
+  return ms;
+}
+
 void BM_WigleyStep(benchmark::State& st) {
   static WigleyFolder folder;
   if (!folder.ok()) {
@@ -144,7 +191,8 @@ void BM_WigleyStep(benchmark::State& st) {
   std::vector<float> b(n, 1.0f), x(n);
   std::vector<double> fb(fs_system.size(), 1.0), fx(fs_system.size());
 
-  double step_ms = 0.0, anchor_ms = 0.0, sgemv_ms = 0.0;
+  double step_ms = 0.0, anchor_ms = 0.0, sgemv_ms = 0.0, save_ms = 0.0;
+  std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
   for (auto _ : st) {
     const double t1 = folder.simulation_time(25), t2 = folder.simulation_time(125);
     if (t1 < 0.0 || t2 < 0.0) {
@@ -175,12 +223,21 @@ void BM_WigleyStep(benchmark::State& st) {
       benchmark::DoNotOptimize(x.data());
     }
     sgemv_ms = ms_since(t0) / (8 * reps);
+
+    size_restart_state(n);
+    save_ms = save_time(folder.dir(), 20, restart_bytes);
+    std::error_code ec;
+    run_restart_bytes = fs::file_size(folder.dir() / "wigley.par.restar", ec);
   }
   st.counters["step_ms"] = step_ms;
   st.counters["anchor_ms"] = anchor_ms;
   st.counters["sgemv_ms"] = sgemv_ms;
   st.counters["step_per_anchor"] = step_ms / anchor_ms;
   st.counters["step_per_sgemv"] = step_ms / sgemv_ms;
+  st.counters["save_ms"] = save_ms;
+  st.counters["save_per_step"] = save_ms / step_ms;
+  st.counters["restart_bytes"] = static_cast<double>(restart_bytes);
+  st.counters["run_restart_bytes"] = static_cast<double>(run_restart_bytes);
   st.counters["threads"] = tavik::platform::loop_threads();
 }
 BENCHMARK(BM_WigleyStep)->Iterations(1)->Unit(benchmark::kSecond);

@@ -110,6 +110,9 @@ struct SolverPanelArrays {
   FA<float, 2> motion_hist_fs;             // 0:4 x nmot, free-surface steps only
   FA<float, 3> morison_added_mass_hist;    // 0:4 x 6 x 6
   FA<float, 1> pressure_state;             // nunk, kept from step to step
+  // Where the panel model is in the earth frame at the step (non-dimensional):
+  // every position (3 x positions) and every body-list point (3 x entries).
+  FA<float, 2> coll_xyz, panel_pos;
   // Pass accumulators, cleared at the start of every pass.
   FA<float, 1> pass_acc;                   // nunk
   FA<float, 2> pass_acc_vec;               // 3 x nunk

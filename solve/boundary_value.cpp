@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/pressure_points.hpp"
 #include "geometry/sheet_filters.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
@@ -21,6 +22,7 @@
 #include "solve/mode_shapes.hpp"
 #include "solve/motions.hpp"
 #include "solve/output_files.hpp"
+#include "solve/panel_motion.hpp"
 #include "solve/prescribed_motion.hpp"
 #include "solve/rotavo.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -1202,15 +1204,49 @@ void initial_grid_frame(const input::TavikInp& inp, int32_t ndof) {
     fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1), VEL(3, 2), psi, fm(6));
 }
 
-// The pressure output's initial positions of the body-list points: the
-// points as the run starts from them.
-void keep_initial_pressure_positions() {
+// The panel model placed at the start position (level 3): the entries and
+// the body-list points moved with the start displacement and the rotation R
+// (rows by body axes), so that the first incident wave and the first body
+// condition see one body position.
+void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run, const float R[3][3]) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int64_t positions = pa.xct.extent(2);
+  const int32_t entries = run.panel_counts.nbody + solver_dims.npan_dry;
+  if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions) s.coll_xyz.allocate(3, positions);
+  if (!s.panel_pos.allocated() || s.panel_pos.extent(2) != std::max(entries, 1))
+    s.panel_pos.allocate(3, std::max(entries, 1));
+  float Rc[9];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) Rc[i + 3 * k] = R[i][k];
+  const FA<float, 2>& DISP = bvp::DISP_HIST();
+  geometry::PointMotionInputs in;
+  in.ILIN = inp.ILIN;
+  in.nbody = run.panel_counts.nbody;
+  in.npan_dry = solver_dims.npan_dry;
+  in.nsheet = run.nsheet;
+  in.isym = solver_dims.isym;
+  in.mirror_offset = run.panel_counts.nslot / 2;
+  in.X = run.x0ssg[3], in.Y = run.y0ssg[3];
+  in.motion.nmodes = solver_dims.nmot;
+  in.motion.eta = &DISP(3, 1);
+  in.motion.eta_stride = DISP.extent(1);
+  in.motion.R = Rc;
+  in.flex_shape = solver_dims.nmot > 6 ? &panel_motion.DXCT : nullptr;
+  in.clear_positions = positions;
+  in.clear_entries = entries;
+  geometry::update_point_coordinates(in, pa, s.panel_pos, s.coll_xyz);
+}
+
+// The pressure output's initial positions of the body-list points: the
+// points where the run starts from.
+void keep_initial_pressure_positions() {
+  const FA<float, 2>& from = solver_panel_arrays.panel_pos;
   FA<float, 2>& P = offbody_arrays.panel_pos_prev;
   const int64_t n = std::min({static_cast<int64_t>(solver_dims.npan), P.allocated() ? P.extent(2) : 0,
-                              pa.body_xct.allocated() ? pa.body_xct.extent(2) : 0});
+                              from.allocated() ? from.extent(2) : 0});
   for (int64_t i = 1; i <= n; ++i)
-    for (int32_t c = 1; c <= 3; ++c) P(c, i) = pa.body_xct(c, i);
+    for (int32_t c = 1; c <= 3; ++c) P(c, i) = from(c, i);
 }
 
 }  // namespace
@@ -1291,6 +1327,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
   }
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
   initial_grid_frame(inp, ndof);
+  place_panel_model_at_start(inp, run, R);
   if (inp.GEOPRESS) keep_initial_pressure_positions();
 
   // The first incident wave is evaluated where the first body condition is:
@@ -1298,7 +1335,9 @@ void INIT(const input::TavikInp& inp, RunState& run) {
   if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
-    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 3), run.iwave_rec);
+    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, 3);
+    at_start.position = &solver_panel_arrays.coll_xyz;
+    waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }
 
   // Panel state of both parts.

@@ -563,11 +563,6 @@ LoadingFrame loading_frame(const RunState& run) {
 
 void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   const std::string r = "INSLV_NEW: ";
-  auto any_nonzero = [](const rt::FArray<float, 1>& a) {
-    for (float v : a)
-      if (v != 0.0f) return true;
-    return false;
-  };
   const int32_t last_mode = solver_dims.nmot == 6 ? 7 : solver_dims.nmot;  // 7 on a rigid body is the fixed body
   if (inp.MODE < -1 || inp.MODE > last_mode) stop(unit, "ERROR: Invalid option for MODE, MODE = ", inp.MODE);
   // The wind-turbine program's records hold the six rigid-body modes; read
@@ -575,8 +570,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   if (given(inp.FILEPMOT_ROTAVO) && solver_dims.nmot != 6)
     stop(unit, "ERROR: The Rotavo prescribed motions (FILEPMOT_ROTAVO) need a rigid body of 6 modes; ndof =",
          solver_dims.nmot);
-  if (any_nonzero(inp.SDIS0) || any_nonzero(inp.SVEL0))
-    support::stop_not_provided(unit, r + "a non-zero initial motion (SDIS0, SVEL0)");
   // "DumpNoCalc" writes the slamming dump without slamming pressures.
   if (geometry::slamming_computed(inp.FILE_SLAM))
     support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");

@@ -812,28 +812,85 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
   motion_state = MotionState{};
 }
 
-// With the geometry pressures the pressure output keeps the body points the
-// run starts from; without them that array is not touched.
-TEST_F(StepFixture, GeometryPressuresKeepTheStartPositions) {
+// The start places the panel model where the body starts: with a heave,
+// roll and pitch start and a motion reference point r off the origin, a
+// body-nonlinear run puts every hull entry at r + s + R (x - r), R the
+// rotation by the Euler angles (yaw, pitch, roll about z, y, x, formed here
+// in double precision), s the start displacement; the free-surface entries
+// keep their height and follow the body's horizontal displacement; the body
+// list holds the hull entries' places. A linear run keeps the sheet
+// positions. A free body holds its start in level 3 alone. Float rounding of
+// positions of size 1: a few epsilons.
+TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
   input::TavikInp& inp = *run.inp;
-  inp.MODE = -1;
+  inp.MODE = 0;
+  const double rx = 0.1, ry = 0.02, rz = -0.05;
+  input::solver_input_scalars.XMTN = static_cast<float>(rx);
+  input::solver_input_scalars.YMTN = static_cast<float>(ry);
+  input::solver_input_scalars.ZMTN = static_cast<float>(rz);
+  // The hull sheet's real entries form the body list.
+  std::vector<int32_t> slots;
+  for (int64_t g = 1; g <= hull; ++g)
+    if (panel_arrays.indom(g) == 1) slots.push_back(static_cast<int32_t>(g));
+  const int32_t nbody = static_cast<int32_t>(slots.size());
+  panel_arrays.body_slot.allocate(nbody);
+  for (int32_t j = 1; j <= nbody; ++j) panel_arrays.body_slot(j) = slots[static_cast<size_t>(j - 1)];
+  run.panel_counts.nbody = nbody;
+  run.panel_counts.nslot = ntot;
   const int32_t npan = solver_dims.npan;
-  solver_dims.npan = 3;
-  panel_arrays.body_xct.allocate(3, 3);
-  for (int i = 1; i <= 3; ++i)
-    for (int c = 1; c <= 3; ++c) panel_arrays.body_xct(c, i) = static_cast<float>(10 * i + c);
-  for (bool geopress : {false, true}) {
-    SCOPED_TRACE(geopress);
-    offbody_arrays.panel_pos_prev.allocate(3, 3);
-    offbody_arrays.panel_pos_prev.fill(-1.0f);
-    inp.GEOPRESS = geopress;
+  solver_dims.npan = nbody;
+  const double e[6] = {0.01, 0.0, -0.02, 0.03, 0.05, 0.0};  // surge, heave, roll, pitch [rad]
+  for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = static_cast<float>(e[k - 1]);
+  const double cf = std::cos(e[3]), sf = std::sin(e[3]), ct = std::cos(e[4]), st = std::sin(e[4]);
+  // Rz(0) Ry(theta) Rx(phi).
+  const double R[3][3] = {{ct, sf * st, cf * st}, {0, cf, -sf}, {-st, sf * ct, cf * ct}};
+  const auto placed = [&](int64_t g, int i) {
+    const double x[3] = {panel_arrays.xct(1, g) - rx, panel_arrays.xct(2, g) - ry, panel_arrays.xct(3, g) - rz};
+    const double r[3] = {rx, ry, rz};
+    return r[i] + e[i] + R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2];
+  };
+  for (int32_t ILIN : {3, 0}) {
+    SCOPED_TRACE(::testing::Message() << "ILIN " << ILIN);
+    inp.ILIN = ILIN;
+    for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = static_cast<float>(e[k - 1]);
+    offbody_arrays.panel_pos_prev.allocate(3, nbody);
+    inp.GEOPRESS = true;
     INIT(inp, run);
-    for (int i = 1; i <= 3; ++i)
-      for (int c = 1; c <= 3; ++c)
-        EXPECT_EQ(offbody_arrays.panel_pos_prev(c, i), geopress ? panel_arrays.body_xct(c, i) : -1.0f);
+    const FA<float, 2>& P = solver_panel_arrays.coll_xyz;
+    for (int32_t j = 1; j <= nbody; ++j) {
+      const int64_t g = panel_arrays.body_slot(j);
+      for (int i = 0; i < 3; ++i) {
+        const double expect = ILIN == 3 ? placed(g, i) : panel_arrays.xct(i + 1, g);
+        EXPECT_NEAR(P(i + 1, g), expect, 4e-7) << "entry " << j << " axis " << i;
+        EXPECT_EQ(solver_panel_arrays.panel_pos(i + 1, j), P(i + 1, g));
+        EXPECT_EQ(offbody_arrays.panel_pos_prev(i + 1, j), P(i + 1, g));
+      }
+    }
+    // The horizontal displacement of the body origin: s + r - R r.
+    const double dx = ILIN == 3 ? e[0] + rx - (R[0][0] * rx + R[0][1] * ry + R[0][2] * rz) : 0.0;
+    const double dy = ILIN == 3 ? e[1] + ry - (R[1][0] * rx + R[1][1] * ry + R[1][2] * rz) : 0.0;
+    each_real_fs([&](int64_t f, float x, float y) {
+      EXPECT_NEAR(P(1, f), x + dx, 4e-7) << f;
+      EXPECT_NEAR(P(2, f), y + dy, 4e-7) << f;
+      EXPECT_EQ(P(3, f), panel_arrays.xct(3, f)) << f;
+    });
   }
+  input::solver_input_scalars = input::SolverInputScalars{};
   offbody_arrays = OFFBODY_ARRAYS{};
   solver_dims.npan = npan;
+}
+
+// Without the geometry pressures the pressure output's start positions are
+// not touched.
+TEST_F(StepFixture, StartPositionsOfThePressureOutputOnlyWithGeometryPressures) {
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1;
+  inp.GEOPRESS = false;
+  offbody_arrays.panel_pos_prev.allocate(3, 3);
+  offbody_arrays.panel_pos_prev.fill(-1.0f);
+  INIT(inp, run);
+  for (float v : offbody_arrays.panel_pos_prev) EXPECT_EQ(v, -1.0f);
+  offbody_arrays = OFFBODY_ARRAYS{};
 }
 
 // The free-surface sheet's spline coefficients of level 3 of a field f: the

@@ -261,6 +261,78 @@ TEST(FreeMotionRuns, ResumedHeaveDecayContinuesTheMotionSeries) {
   EXPECT_GE(sparse.size(), 8u);
 }
 
+// Free heave decay of the floating box barge (mass rho V) started from rest
+// 0.5 m above its equilibrium by SDIS0(3), read from the motion series: the
+// crossings of the equilibrium fall a half period apart, the period being
+// 2 pi sqrt((m + a33) / c33), c33 = rho g Awp, a33 the run's RLA(3, 3);
+// within 10 %, the margin the frequency dependence of the added mass (the
+// run's is the high-frequency value) and the radiation damping leave. The
+// series starts at the given heave and its extremes after the start fall in
+// size (the radiated waves take energy away, nothing feeds it).
+TEST(FreeMotionRuns, HeaveDecayFromAnInitialDisplacement) {
+  TempWorkdir wd("solve_heave_start");
+  mesh_example("box_barge");
+  const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * V;
+  // 52 steps of 0.2 s hold the first period (about 9 s, at most 10 % more)
+  // and the turn that ends it.
+  write_input("box_barge", "start",
+              std::string(free_heave_input) + "  MASS = " + std::to_string(m) +
+                  "\n  TSTEP = 0.2\n  TMAX = 10.4\n  SDIS0(3) = 0.5\n  FILEMOT = 'start.mot'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=start"}), 0) << last_line("start.LIS");
+  const double a33 = run_heave_added_mass("box_barge.par");
+  ASSERT_GT(a33, 0.0);
+  const double T = 2.0 * std::numbers::pi * std::sqrt((m + a33) / (rho * g * Awp));
+  SCOPED_TRACE(::testing::Message() << "a33 " << a33 << " kg, T " << T << " s");
+  std::vector<std::pair<double, double>> z;  // (t, heave)
+  for (const std::string& l : series_records("start.mot")) {
+    std::istringstream in(l);
+    double t = 0, x = 0, y = 0, h = 0;
+    if (in >> t >> x >> y >> h) z.emplace_back(t, h);
+  }
+  ASSERT_GE(z.size(), 52u);
+  EXPECT_NEAR(z.front().first, 0.0, 1e-6);
+  EXPECT_NEAR(z.front().second, 0.5, 1e-6);  // metres as given, float rounding of 0.5 / L and back
+  std::vector<double> crossings, extremes;
+  for (size_t k = 1; k < z.size(); ++k) {
+    const auto [t0, z0] = z[k - 1];
+    const auto [t1, z1] = z[k];
+    if ((z0 > 0) != (z1 > 0)) crossings.push_back(t0 + (t1 - t0) * z0 / (z0 - z1));
+    if (k + 1 < z.size() && (z1 - z0) * (z[k + 1].second - z1) < 0) extremes.push_back(std::fabs(z1));
+  }
+  ASSERT_GE(crossings.size(), 2u);
+  EXPECT_NEAR(2.0 * (crossings[1] - crossings[0]), T, 0.1 * T);
+  EXPECT_NEAR(crossings[0], 0.25 * T, 0.1 * T);
+  ASSERT_GE(extremes.size(), 2u);
+  EXPECT_LT(extremes[0], 0.5);
+  EXPECT_LT(extremes[1], extremes[0]);
+}
+
+// A start with a heave velocity alone (SVEL0(3) = 0.2 m/s) leaves the heave
+// at 0 and gives the velocity: after one step of 0.1 s the body has risen by
+// w0 sin(w dt) / w and moves at w0 cos(w dt), both within 1 % of w0 dt and
+// w0 for w dt below 0.1 (w below 1 rad/s).
+TEST(FreeMotionRuns, InitialHeaveVelocityAlone) {
+  TempWorkdir wd("solve_heave_velocity");
+  mesh_example("box_barge");
+  const double rho = 1025.0, V = 100.0 * 20.0 * 10.0, L = 100.0, w0 = 0.2, dt = 0.1;
+  write_input("box_barge", "kick",
+              std::string(free_heave_input) + "  MASS = " + std::to_string(rho * V) +
+                  "\n  TSTEP = 0.1\n  TMAX = 0.1\n  SVEL0(3) = 0.2\n  FILEMOT = 'kick.mot'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=kick"}), 0) << last_line("kick.LIS");
+  const auto records = series_records("kick.mot");
+  ASSERT_GE(records.size(), 2u);
+  std::istringstream first(records.front());
+  double t = -1, x = 0, y = 0, z = -1;
+  first >> t >> x >> y >> z;
+  EXPECT_EQ(t, 0.0);
+  EXPECT_EQ(z, 0.0);
+  const Heave h = restart_heave("box_barge.par.restar");
+  ASSERT_EQ(h.step, 1);
+  const double vel = std::sqrt(9.80665 * L);
+  EXPECT_NEAR(h.w * vel, w0, 0.01 * w0) << h.z * L;
+  EXPECT_NEAR(h.z * L, w0 * dt, 0.01 * w0 * dt) << h.w * vel;
+}
+
 // The free heave decay read from its written files: the whole-hull cut's
 // hydrostatic load ("_hstat.ld", a record a step) against the heave of the
 // motion series at the same times falls by rho g Awp per metre of heave

@@ -356,13 +356,16 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
     expect.push_back(4 * 4 * nb);
   }
   EXPECT_EQ(record_lengths("ship.restar"), expect);
+  // A second save replaces the first: the file keeps the length of one.
+  SAVE(*run.inp, run, 400);
+  EXPECT_EQ(record_lengths("ship.restar"), expect);
 
   for (const auto& [d, n] : all) std::fill(d, d + n, 0.0f);
   p.history_count = 0;
   run.inp->ISTART = 1;
   run.inp->SHIPPAR = rt::fixed("ship", 200);
   ASSERT_EQ(stop_status([&] { open_restart_file(*run.inp, run); }), testing::no_stop);
-  EXPECT_EQ(run.first_step, 300);
+  EXPECT_EQ(run.first_step, 400);
   ASSERT_EQ(stop_status([&] { READ_RESTART(*run.inp, run); }), testing::no_stop);
   EXPECT_FALSE(rt::is_open(run.units.restart));
   EXPECT_EQ(p.history_count, 2);
