@@ -254,7 +254,7 @@ void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, cons
 // The points in order along each axis, made again only when the mapped
 // points changed; the three axes share the threads.
 void order_points(const LoadPointFrame& f, int32_t threads) {
-  if (f.order_version > 0 && !f.moved) return;
+  if (f.ordered_version == f.map_version) return;
   const size_t npan = f.mapped.size() / 3;
   for (LoadAxisIndex& ax : f.axes) ax.order.resize(npan), ax.key.resize(npan);
 #pragma omp parallel for num_threads(std::clamp(threads, 1, 3)) schedule(static, 1) if (threads > 1 && npan >= 256)
@@ -266,7 +266,7 @@ void order_points(const LoadPointFrame& f, int32_t threads) {
                      [m](int32_t p, int32_t q) { return m[3 * static_cast<size_t>(p)] < m[3 * static_cast<size_t>(q)]; });
     for (size_t j = 0; j < npan; ++j) ax.key[j] = m[3 * static_cast<size_t>(ax.order[j])];
   }
-  ++f.order_version;
+  f.ordered_version = f.map_version;
 }
 
 // The loads of the points order[j0 .. j1 - 1] (j1 > j0) into out: runs of at
@@ -366,7 +366,7 @@ int32_t count_not_above(const float* key, int32_t n, float bound) {
 void plan_group(const LoadPointFrame& f, const LoadCutGroup& g, LoadGroupPlan& plan) {
   const int32_t npan = static_cast<int32_t>(f.mapped.size() / 3);
   const size_t ncut = static_cast<size_t>(std::max(g.ncut, 0));
-  plan.order_version = f.order_version;
+  plan.map_version = f.map_version;
   plan.boxes.assign(g.boxes, g.boxes + 6 * ncut);
   plan.cuts.resize(ncut);
   for (size_t cut = 0; cut < ncut; ++cut) {
@@ -430,15 +430,18 @@ void plan_cuts(const LoadPointFrame& f, const LoadCutGroup& g, int32_t threads) 
   order_points(f, threads);
   const size_t nbox = 6 * static_cast<size_t>(std::max(g.ncut, 0));
   const auto same = [&](const LoadGroupPlan& p) {
-    return p.order_version == f.order_version && p.boxes.size() == nbox &&
+    return p.map_version == f.map_version && p.boxes.size() == nbox &&
            (nbox == 0 || std::memcmp(p.boxes.data(), g.boxes, nbox * sizeof(float)) == 0);
   };
   size_t k = 0;
   while (k < f.groups.size() && !same(f.groups[k])) ++k;
   if (k == f.groups.size()) {
-    // A stale plan's place, else a new one (a run has three groups).
+    // A stale plan's place, else a new one (a run has three groups; beyond
+    // a few the first gives way).
+    constexpr size_t kept_plans = 8;
     k = 0;
-    while (k < f.groups.size() && f.groups[k].order_version == f.order_version) ++k;
+    while (k < f.groups.size() && f.groups[k].map_version == f.map_version) ++k;
+    if (k == kept_plans) k = 0;
     if (k == f.groups.size()) f.groups.emplace_back();
     plan_group(f, g, f.groups[k]);
   }
@@ -631,6 +634,7 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
     for (int32_t s = pressures; s < frame.npad; ++s) v[8 + s] = 0.0f;
   }
   frame.moved = moved;
+  if (moved) ++frame.map_version;
 }
 
 void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const LoadCutGroup& group,

@@ -160,7 +160,7 @@ struct LoadStretch {
 // How the cuts of one group are summed, kept while the points keep their
 // order and the group its boxes.
 struct LoadGroupPlan {
-  int64_t order_version = -1;  // the ordering of the points it was made for
+  int64_t map_version = -1;  // the mapped points it was made for
   std::vector<float> boxes;    // 6 x ncut: the boxes it was made for
   std::vector<LoadCutPlan> cuts;
   std::array<std::vector<int32_t>, 3> marks;  // per axis: the cuts' bounds, counts of points in order, increasing
@@ -176,9 +176,10 @@ struct LoadPointFrame {
   // subtracted pressure of each pressure slot and zeros up to npad.
   std::vector<float> loads;
   bool moved = true;  // the mapped points differ from those of the last step
+  int64_t map_version = 0;  // counts the steps whose mapped points differ from the last
   // Filled by LOADS.
   mutable std::array<LoadAxisIndex, 3> axes;
-  mutable int64_t order_version = 0;  // orderings of the points so far (0: the axes hold none)
+  mutable int64_t ordered_version = -1;  // the map_version the axis orders were made for
   mutable std::vector<LoadGroupPlan> groups;
   mutable size_t current = 0;  // the plan of the group of the current call
 };
