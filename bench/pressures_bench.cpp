@@ -1,5 +1,6 @@
 // The pressure step of one stage on a body the size of the mirrored Wigley
-// hull (800 body points, 1932 panel entries, six modes, IBERNOULLI 0 and 1),
+// hull (800 body points, 1932 panel entries, six modes, IBERNOULLI 0 and 1,
+// on 1 and 8 threads),
 // against the eight N x N matrix-vector products of a step (cblas_sgemv,
 // N = 1932) in the same run: the pressure step is to be a small share of
 // them. The body's arrays hold smooth arbitrary values; the work per point
@@ -77,6 +78,7 @@ void BM_Pressures(benchmark::State& state) {
   body_of_wigley_size(run);
   run.inp->MODE = -1;
   run.inp->IBERNOULLI = static_cast<int32_t>(state.range(0));
+  run.omp_threads = static_cast<int32_t>(state.range(1));
   solve::PressureCall call;
   call.IT = 2, call.step = 1, call.M = npan / 2;
   for (auto _ : state) {
@@ -84,7 +86,8 @@ void BM_Pressures(benchmark::State& state) {
     benchmark::DoNotOptimize(solve::solver_panel_arrays.fpress.data());
   }
 }
-BENCHMARK(BM_Pressures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Arguments: IBERNOULLI, threads.
+BENCHMARK(BM_Pressures)->Args({0, 1})->Args({1, 1})->Args({1, 8})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Eight products y = A x of order N = 1932, the dense passes of one step.
 void BM_EightSgemv(benchmark::State& state) {
@@ -92,7 +95,7 @@ void BM_EightSgemv(benchmark::State& state) {
   std::vector<float> A(static_cast<size_t>(n) * n), x(static_cast<size_t>(n), 1.0f),
       y(static_cast<size_t>(n));
   for (size_t e = 0; e < A.size(); ++e) A[e] = 1e-3f * static_cast<float>(e % 97);
-  platform::BlasThreads threads(1);
+  platform::BlasThreads threads(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) {
     for (int k = 0; k < 8; ++k)
       cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, A.data(), n, x.data(), 1, 0.0f, y.data(),
@@ -100,7 +103,8 @@ void BM_EightSgemv(benchmark::State& state) {
     benchmark::DoNotOptimize(y.data());
   }
 }
-BENCHMARK(BM_EightSgemv)->Unit(benchmark::kMicrosecond);
+// Argument: the maths library's threads.
+BENCHMARK(BM_EightSgemv)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "solve/pressures.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -95,13 +96,15 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
 // (linear transfer of the panel motion). With moving_points, also the
 // velocity of every point from the body-axis mode velocities through the
 // same transfer.
-void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points) {
+void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, int32_t threads) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 2>& w = pressure_vectors.point_wave_coords;
   FA<float, 2>& u = pressure_vectors.point_velocity;
   const FA<float, 3>& D = panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
+  // Each point by itself: the points share the threads.
+#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1 && npan >= 256)
   for (int32_t i = 1; i <= npan; ++i) {
     const int32_t g = pa.body_slot(i);
     const bool moves = g >= 1 && g <= P;
@@ -459,7 +462,7 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   size_pressure_vectors(ndof, npan);
   const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
 
-  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1);
+  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1, run.omp_threads);
   if (inp.ILIN != 0) WETTED_PANELS(inp, run, call.IT, call.time);
   slamming_switch(inp, run, call);
   if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
@@ -491,7 +494,8 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
                             s.flocal_3.data(), pv.memory_flow_sym.data(),
                             pv.bsflow.data(),  pv.memory_flow_asym.data()};
   constexpr int hull_vectors = 12, any_point_vectors = 6;
-  auto point_terms = [&](int32_t i, float area, bool hull) {
+  const size_t nd = static_cast<size_t>(ndof);
+  auto point_terms = [&](int32_t i, float area, bool hull, float* __restrict sums) {
     const float p[hull_vectors] = {Q(pa.body_pan(i)),
                                    hs(i),
                                    fk(i),
@@ -507,27 +511,56 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
     const int nv = hull ? hull_vectors : any_point_vectors;
     const float* n = &pa.body_nvec(1, i);
     for (int v = 0; v < nv; ++v) {
-      float* __restrict out = vectors[v];
+      float* out = sums + static_cast<size_t>(v) * nd;
       const float pv_area = p[v] * area;
-      for (int32_t k = 0; k < ndof; ++k) out[k] += pv_area * n[k];
+      for (size_t k = 0; k < nd; ++k) out[k] += pv_area * n[k];
     }
   };
+  // The points in the order of their sums: the hull (a mirrored run takes
+  // each point of the half and its image in turn), then, in a nonlinear run,
+  // the dry points.
+  struct Term {
+    int32_t i;
+    float area;
+    bool hull;
+  };
+  std::vector<Term> terms;
+  terms.reserve(static_cast<size_t>(npan));
   if (isym != 1) {
-    for (int32_t i = 1; i <= nwet; ++i) point_terms(i, pa.body_area(i), true);
+    for (int32_t i = 1; i <= nwet; ++i) terms.push_back({i, pa.body_area(i), true});
   } else {
     for (int32_t i = 1; i <= nwet / 2; ++i) {
       const float area = pa.body_area(i);
-      point_terms(i, area, true);
-      point_terms(i + call.M, area, true);
+      terms.push_back({i, area, true});
+      terms.push_back({i + call.M, area, true});
     }
   }
   if (inp.ILIN == 3)
-    for (int32_t i = nwet + 1; i <= npan; ++i) {
-      const float area = pa.body_area(i);
-      point_terms(i, area, false);
-      if (inp.INCLUDE_GREENWATER)
-        add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, area, ndof);
+    for (int32_t i = nwet + 1; i <= npan; ++i) terms.push_back({i, pa.body_area(i), false});
+  // Blocks of points in that order are summed apart, a block by one thread,
+  // and the blocks' sums are added in block order: the vectors do not
+  // depend on the number of threads.
+  constexpr int32_t block = 64;
+  const int32_t nterm = static_cast<int32_t>(terms.size()), nblock = (nterm + block - 1) / block;
+  const size_t width = hull_vectors * nd;
+  std::vector<float> partial(static_cast<size_t>(nblock) * width, 0.0f);
+  const int32_t threads = std::clamp(run.omp_threads, 1, std::max(nblock, 1));
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
+  for (int32_t b = 0; b < nblock; ++b) {
+    float* sums = partial.data() + static_cast<size_t>(b) * width;
+    for (int32_t t = b * block; t < std::min(nterm, (b + 1) * block); ++t) {
+      const Term& term = terms[static_cast<size_t>(t)];
+      point_terms(term.i, term.area, term.hull, sums);
     }
+  }
+  for (int32_t b = 0; b < nblock; ++b)
+    for (int v = 0; v < hull_vectors; ++v) {
+      const float* sums = partial.data() + static_cast<size_t>(b) * width + static_cast<size_t>(v) * nd;
+      for (size_t k = 0; k < nd; ++k) vectors[v][k] += sums[k];
+    }
+  if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER)
+    for (int32_t i = nwet + 1; i <= npan; ++i)
+      add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, pa.body_area(i), ndof);
   for (int32_t k = 1; k <= ndof; ++k) s.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
   if (inp.GEOPRESS)
     for (int32_t k = 1; k <= ndof; ++k) pv.geoadms(k) = s.fgeo(k) - pv.totgeoprs(k);

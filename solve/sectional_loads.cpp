@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -117,19 +118,6 @@ inline void to_hull_frame(const float* P, const float R[3][3], const LoadBoxPlac
   if (!pl.order) out[0] += pl.x0, out[1] += pl.y0, out[2] += pl.z0;
 }
 
-inline float at_or_zero(const float* a, int64_t i) { return a ? a[i - 1] : 0.0f; }
-
-// Pressure (fifth value) and, for the slamming record, the fourth value of
-// pressure component j of point i.
-inline const float* record(const LoadPressures& p, int32_t npan, int32_t i, int32_t j) {
-  return p.components ? p.components + 5 * ((static_cast<int64_t>(i) - 1) + static_cast<int64_t>(npan) * (j - 1))
-                      : nullptr;
-}
-inline float component_pressure(const LoadPressures& p, int32_t npan, int32_t i, int32_t j) {
-  const float* r = record(p, npan, i, j);
-  return r ? r[4] : 0.0f;
-}
-
 // Subtracts every entry of the list that lies in the box from the component.
 void point_loads(const PointLoadList& list, const float* box, const LoadBoxPlacement& placement,
                  const CutFrame& c, std::array<float, 6>& into) {
@@ -208,20 +196,24 @@ void flexible_terms(const LoadMotion& m, const LoadCutGroup& group, int32_t cut,
   }
 }
 
-// Adds the loads of one body point (its record: the load of a unit pressure
-// u, then the subtracted pressure of each slot, the viscous roll moment
-// last) for slots s0 .. s1 - 1 into sums, load l of slot s at l nslot + s
-// (so that the slots of one load are summed side by side).
+// A point's record (record_width values): the load of a unit pressure u
+// (6 values), the viscous roll moment, a spare value, then the subtracted
+// pressure of each pressure slot, zero beyond the slots up to npad. Sums
+// (sum_width values) hold load l of pressure slot s at l npad + s (the slots
+// of one load side by side) and the roll moment last.
+inline size_t record_width(const LoadPointFrame& f) { return 8 + static_cast<size_t>(f.npad); }
+inline size_t sum_width(const LoadPointFrame& f) { return 6 * static_cast<size_t>(f.npad) + 1; }
+constexpr size_t max_sum_width = 6 * max_load_slots + 1;
+
 template <class T>
-inline void add_point_loads(const float* __restrict rec, int32_t nslot, int32_t s0, int32_t s1, T* __restrict sums) {
-  const float* w = rec + 6;
-  const int32_t pressures = std::min(s1, nslot - 1);
+inline void add_point_loads(const float* __restrict rec, int32_t npad, T* __restrict sums) {
+  const float* w = rec + 8;
   for (int l = 0; l < 6; ++l) {
     const float u = rec[l];
-    T* out = sums + static_cast<ptrdiff_t>(l) * nslot;
-    for (int32_t s = s0; s < pressures; ++s) out[s] += w[s] * u;
+    T* out = sums + static_cast<ptrdiff_t>(l) * npad;
+    for (int32_t s = 0; s < npad; ++s) out[s] += w[s] * u;
   }
-  if (s1 == nslot) sums[3 * nslot + nslot - 1] += w[nslot - 1];
+  sums[6 * npad] += rec[6];
 }
 
 // Steps 2, 3 and 7: the point loads of the body points in the box, summed
@@ -229,109 +221,157 @@ inline void add_point_loads(const float* __restrict rec, int32_t nslot, int32_t 
 // the cut.
 void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, const float* box, const CutFrame& c,
                       CutLoads& L) {
-  const size_t width = 6 * static_cast<size_t>(frame.nslot);
-  std::array<double, 6 * max_load_slots> sum{};
+  const size_t width = sum_width(frame);
+  std::array<double, max_sum_width> sum{};
   if (plan.axis >= 0 && plan.last > plan.first) {
     const LoadAxisIndex& ax = frame.axes[static_cast<size_t>(plan.axis)];
     const double* hi = ax.prefix.data() + width * static_cast<size_t>(plan.last_mark);
     const double* lo = ax.prefix.data() + width * static_cast<size_t>(plan.first_mark);
     for (size_t k = 0; k < width; ++k) sum[k] = hi[k] - lo[k];
-  } else {
-    const size_t npan = frame.mapped.size() / 3, record = 6 + static_cast<size_t>(frame.nslot);
+  } else if (plan.axis < 0) {
+    const size_t npan = frame.mapped.size() / 3, record = record_width(frame);
     for (size_t i = 0; i < npan; ++i) {
       if (!in_box(frame.mapped.data() + 3 * i, box)) continue;
-      add_point_loads(frame.loads.data() + record * i, frame.nslot, 0, frame.nslot, sum.data());
+      add_point_loads(frame.loads.data() + record * i, frame.npad, sum.data());
     }
   }
-  for (int32_t s = 0; s < frame.nslot; ++s) {
-    float F[6];
-    for (int l = 0; l < 6; ++l) F[l] = static_cast<float>(sum[static_cast<size_t>(l * frame.nslot + s)]);
-    std::array<float, 6>& out = L[static_cast<size_t>(frame.slot_component[static_cast<size_t>(s)])];
+  const auto add = [&c](std::array<float, 6>& out, const float F[6]) {
     out[0] += F[0], out[1] += F[1], out[2] += F[2];
     out[3] += F[3] - (c.yc * F[2] - c.zs * F[1]);
     out[4] += F[4] - (c.zc * F[0] - c.xc * F[2]);
     out[5] += F[5] - (c.xc * F[1] - c.yc * F[0]);
+  };
+  const int32_t pressures = frame.nslot - 1;
+  for (int32_t s = 0; s < pressures; ++s) {
+    float F[6];
+    for (int l = 0; l < 6; ++l) F[l] = static_cast<float>(sum[static_cast<size_t>(l * frame.npad + s)]);
+    add(L[static_cast<size_t>(frame.slot_component[static_cast<size_t>(s)])], F);
   }
+  const float roll[6] = {0, 0, 0, static_cast<float>(sum[width - 1]), 0, 0};
+  add(L[static_cast<size_t>(frame.slot_component[static_cast<size_t>(pressures)])], roll);
 }
 
 // The points in order along each axis, made again only when the mapped
-// points changed.
-void order_points(const LoadPointFrame& f) {
-  if (f.ordered && !f.moved) return;
+// points changed; the three axes share the threads.
+void order_points(const LoadPointFrame& f, int32_t threads) {
+  if (f.ordered_version == f.map_version) return;
   const size_t npan = f.mapped.size() / 3;
-  for (size_t a = 0; a < 3; ++a) {
-    LoadAxisIndex& ax = f.axes[a];
-    ax.order.resize(npan);
+  for (LoadAxisIndex& ax : f.axes) ax.order.resize(npan), ax.key.resize(npan);
+#pragma omp parallel for num_threads(std::clamp(threads, 1, 3)) schedule(static, 1) if (threads > 1 && npan >= 256)
+  for (int a = 0; a < 3; ++a) {
+    LoadAxisIndex& ax = f.axes[static_cast<size_t>(a)];
     for (size_t i = 0; i < npan; ++i) ax.order[i] = static_cast<int32_t>(i);
+    const float* m = f.mapped.data() + a;
     std::stable_sort(ax.order.begin(), ax.order.end(),
-                     [&](int32_t p, int32_t q) { return f.mapped[3 * static_cast<size_t>(p) + a] < f.mapped[3 * static_cast<size_t>(q) + a]; });
-    ax.key.resize(npan);
-    for (size_t j = 0; j < npan; ++j) ax.key[j] = f.mapped[3 * static_cast<size_t>(ax.order[j]) + a];
+                     [m](int32_t p, int32_t q) { return m[3 * static_cast<size_t>(p)] < m[3 * static_cast<size_t>(q)]; });
+    for (size_t j = 0; j < npan; ++j) ax.key[j] = m[3 * static_cast<size_t>(ax.order[j])];
   }
-  f.ordered = true;
+  f.ordered_version = f.map_version;
 }
 
-// The prefix sums of the step's loads along one axis at the group's marks,
-// in one pass over the points in order; the columns are independent, so
-// threads share them and every sum keeps its serial order.
-void sum_along(const LoadPointFrame& f, size_t a, int32_t threads) {
-  LoadAxisIndex& ax = f.axes[a];
-  const size_t width = 6 * static_cast<size_t>(f.nslot), nmark = ax.marks.size();
-  ax.prefix.assign(nmark * width, 0.0);
-  double* const P = ax.prefix.data();
+// The loads of the points order[j0 .. j1 - 1] (j1 > j0) into out: runs of at
+// most 32 points are summed in single precision, four slots to a vector
+// (NP the padded slot count), and their sums added in double precision.
+using float4 = float __attribute__((vector_size(16)));
+template <int NP>
+void sum_points(const LoadPointFrame& f, const int32_t* order, int32_t j0, int32_t j1, double* __restrict out) {
+  constexpr int NV = NP / 4;
+  const size_t record = record_width(f);
   const float* const V = f.loads.data();
-  const int32_t* const order = ax.order.data();
-  const int32_t* const marks = ax.marks.data();
-  const size_t record = 6 + static_cast<size_t>(f.nslot);
-  const int32_t nt = std::clamp(threads, 1, f.nslot);
-#pragma omp parallel num_threads(nt) if (nt > 1)
-  {
-    // Contiguous blocks of slots, one to a thread.
-    int32_t t = 0, n = 1;
-#ifdef _OPENMP
-    t = omp_get_thread_num(), n = omp_get_num_threads();
-#endif
-    const int32_t s0 = f.nslot * t / n, s1 = f.nslot * (t + 1) / n;
-    // The thread's sums: slots s0 .. s1 - 1 of each load l.
-    const auto each = [&](auto&& fn) {
-      for (size_t l = 0; l < 6; ++l)
-        for (size_t k = l * static_cast<size_t>(f.nslot) + static_cast<size_t>(s0);
-             k < l * static_cast<size_t>(f.nslot) + static_cast<size_t>(s1); ++k)
-          fn(k);
-    };
-    // Runs of at most 32 points are summed in single precision and their
-    // sums added in double precision (at every mark and every 32 points).
-    std::array<double, 6 * max_load_slots> run{};
-    std::array<float, 6 * max_load_slots> part{};
-    constexpr int32_t run_length = 32;
-    size_t m = 0;
-    int32_t in_part = 0;
-    for (int32_t j = 0; m < nmark; ++j) {
-      if (in_part == run_length || (marks[m] == j && in_part > 0)) {
-        each([&](size_t k) { run[k] += part[k], part[k] = 0.0f; });
-        in_part = 0;
+  constexpr int32_t run_length = 32;
+  for (int32_t j = j0; j < j1; j += run_length) {
+    float4 part[6][NV] = {};
+    float roll = 0.0f;
+    const int32_t end = std::min(j1, j + run_length);
+    for (int32_t k = j; k < end; ++k) {
+      const float* rec = V + record * static_cast<size_t>(order[k]);
+      float4 w[NV];
+      std::memcpy(w, rec + 8, sizeof w);
+      for (int l = 0; l < 6; ++l) {
+        const float4 u = float4{} + rec[l];
+        for (int v = 0; v < NV; ++v) part[l][v] += w[v] * u;
       }
-      while (m < nmark && marks[m] == j) {
-        each([&](size_t k) { P[m * width + k] = run[k]; });
-        ++m;
-      }
-      if (m >= nmark) break;
-      add_point_loads(V + record * static_cast<size_t>(order[j]), f.nslot, s0, s1, part.data());
-      ++in_part;
+      roll += rec[6];
     }
+    const bool first = j == j0;
+    for (int l = 0; l < 6; ++l)
+      for (int v = 0; v < NV; ++v)
+        for (int e = 0; e < 4; ++e) {
+          double& o = out[l * NP + 4 * v + e];
+          o = (first ? 0.0 : o) + part[l][v][e];
+        }
+    out[6 * NP] = (first ? 0.0 : out[6 * NP]) + roll;
   }
+}
+void sum_points(const LoadPointFrame& f, const int32_t* order, int32_t j0, int32_t j1, double* out) {
+  switch (f.npad) {
+    case 4: return sum_points<4>(f, order, j0, j1, out);
+    case 8: return sum_points<8>(f, order, j0, j1, out);
+    case 12: return sum_points<12>(f, order, j0, j1, out);
+    case 16: return sum_points<16>(f, order, j0, j1, out);
+    default: return sum_points<20>(f, order, j0, j1, out);
+  }
+}
+
+// The prefix sums of the step's loads at the marks of each axis the group's
+// cuts use: row m holds the sum over the points order[marks[0] .. marks[m] - 1]
+// (a cut's part is the difference of two rows, so the points before the
+// first mark are never summed). Each stretch between neighbouring marks is
+// summed by one thread in the order of the points, and the stretches are
+// added up in mark order, so every sum is the serial one whatever the number
+// of threads. Runs on the threads of the caller's parallel region.
+void sum_stretches(const LoadPointFrame& f) {
+  const LoadGroupPlan& g = f.groups[f.current];
+  const size_t width = sum_width(f);
+  const int32_t n = static_cast<int32_t>(g.stretches.size());
+#pragma omp for schedule(dynamic, 4)
+  for (int32_t t = 0; t < n; ++t) {
+    const LoadStretch& s = g.stretches[static_cast<size_t>(t)];
+    const std::vector<int32_t>& marks = g.marks[static_cast<size_t>(s.axis)];
+    LoadAxisIndex& ax = f.axes[static_cast<size_t>(s.axis)];
+    const size_t m = static_cast<size_t>(s.mark);
+    sum_points(f, ax.order.data(), marks[m - 1], marks[m], ax.prefix.data() + m * width);
+  }
+  // The running sums, row after row, in blocks of columns shared by the
+  // threads.
+  constexpr size_t block = 16;
+  const int32_t blocks = static_cast<int32_t>((width + block - 1) / block);
+#pragma omp for schedule(static)
+  for (int32_t t = 0; t < 3 * blocks; ++t) {
+    const size_t a = static_cast<size_t>(t / blocks), rows = g.marks[a].size();
+    if (rows < 2) continue;
+    const size_t k0 = block * static_cast<size_t>(t % blocks), k1 = std::min(width, k0 + block);
+    double* P = f.axes[a].prefix.data();
+    for (size_t m = 1; m < rows; ++m)
+      for (size_t k = k0; k < k1; ++k) P[m * width + k] += P[(m - 1) * width + k];
+  }
+}
+
+// The number of keys (sorted, n >= 1) with !(bound < key), as
+// std::upper_bound counts them, without branches on the keys.
+int32_t count_not_above(const float* key, int32_t n, float bound) {
+  const float* b = key;
+  int32_t len = n;
+  while (len > 1) {
+    const int32_t half = len / 2;
+    b += !(bound < b[half - 1]) ? half : 0;
+    len -= half;
+  }
+  return static_cast<int32_t>(b - key) + (!(bound < *b) ? 1 : 0);
 }
 
 // How each cut of the group is summed: a box that leaves out points along
 // one axis alone (or none) is a difference of that axis's prefix sums; one
 // that bounds them along more axes tests every point.
-void plan_cuts(const LoadPointFrame& f, const LoadCutGroup& g, int32_t threads) {
-  order_points(f);
+void plan_group(const LoadPointFrame& f, const LoadCutGroup& g, LoadGroupPlan& plan) {
   const int32_t npan = static_cast<int32_t>(f.mapped.size() / 3);
-  f.plans.resize(static_cast<size_t>(std::max(g.ncut, 0)));
-  for (int32_t cut = 1; cut <= g.ncut; ++cut) {
-    const float* box = g.boxes + 6 * static_cast<int64_t>(cut - 1);
-    LoadCutPlan plan;
+  const size_t ncut = static_cast<size_t>(std::max(g.ncut, 0));
+  plan.map_version = f.map_version;
+  plan.boxes.assign(g.boxes, g.boxes + 6 * ncut);
+  plan.cuts.resize(ncut);
+  for (size_t cut = 0; cut < ncut; ++cut) {
+    const float* box = g.boxes + 6 * cut;
+    LoadCutPlan p;
     int32_t bounded = 0, empty = -1;
     for (size_t a = 0; a < 3; ++a) {
       // Points with box_low < key <= box_high, as the box test takes them
@@ -340,42 +380,78 @@ void plan_cuts(const LoadPointFrame& f, const LoadCutGroup& g, int32_t threads) 
       const auto count_up_to = [&key = f.axes[a].key, npan](float bound) {
         if (npan == 0 || bound < key.front()) return 0;
         if (bound >= key.back()) return npan;
-        return static_cast<int32_t>(std::upper_bound(key.begin(), key.end(), bound) - key.begin());
+        return count_not_above(key.data(), npan, bound);
       };
       const int32_t first = count_up_to(box[2 * a]), last = count_up_to(box[2 * a + 1]);
       if (first >= last && empty < 0) empty = static_cast<int32_t>(a);
       if (first == 0 && last == npan) continue;
       ++bounded;
-      plan.axis = static_cast<int32_t>(a), plan.first = first, plan.last = std::max(first, last);
+      p.axis = static_cast<int32_t>(a), p.first = first, p.last = std::max(first, last);
     }
     if (empty >= 0) {
-      plan = LoadCutPlan{empty, 0, 0};
+      p = LoadCutPlan{empty, 0, 0};
     } else if (bounded == 0) {
-      plan = LoadCutPlan{0, 0, npan};
+      p = LoadCutPlan{0, 0, npan};
     } else if (bounded > 1) {
-      plan = LoadCutPlan{};
+      p = LoadCutPlan{};
     }
-    f.plans[static_cast<size_t>(cut - 1)] = plan;
+    plan.cuts[cut] = p;
   }
   // The marks of each axis: the bounds of its cuts, in increasing order.
-  for (LoadAxisIndex& ax : f.axes) ax.marks.clear();
-  for (const LoadCutPlan& p : f.plans)
+  for (std::vector<int32_t>& m : plan.marks) m.clear();
+  for (const LoadCutPlan& p : plan.cuts)
     if (p.axis >= 0 && p.last > p.first) {
-      std::vector<int32_t>& m = f.axes[static_cast<size_t>(p.axis)].marks;
+      std::vector<int32_t>& m = plan.marks[static_cast<size_t>(p.axis)];
       m.push_back(p.first), m.push_back(p.last);
     }
+  plan.stretches.clear();
+  std::vector<int32_t> place;
   for (size_t a = 0; a < 3; ++a) {
-    std::vector<int32_t>& m = f.axes[a].marks;
+    std::vector<int32_t>& m = plan.marks[a];
     if (m.empty()) continue;
     std::sort(m.begin(), m.end());
     m.erase(std::unique(m.begin(), m.end()), m.end());
-    sum_along(f, a, threads);
+    for (size_t k = 1; k < m.size(); ++k) plan.stretches.push_back(LoadStretch{static_cast<int32_t>(a), static_cast<int32_t>(k)});
+    // Each cut's bounds by their places among the marks.
+    place.assign(static_cast<size_t>(npan) + 1, 0);
+    for (size_t k = 0; k < m.size(); ++k) place[static_cast<size_t>(m[k])] = static_cast<int32_t>(k);
+    for (LoadCutPlan& p : plan.cuts) {
+      if (p.axis != static_cast<int32_t>(a) || p.last <= p.first) continue;
+      p.first_mark = place[static_cast<size_t>(p.first)];
+      p.last_mark = place[static_cast<size_t>(p.last)];
+    }
   }
-  for (LoadCutPlan& p : f.plans) {
-    if (p.axis < 0 || p.last <= p.first) continue;
-    const std::vector<int32_t>& m = f.axes[static_cast<size_t>(p.axis)].marks;
-    p.first_mark = static_cast<int32_t>(std::lower_bound(m.begin(), m.end(), p.first) - m.begin());
-    p.last_mark = static_cast<int32_t>(std::lower_bound(m.begin(), m.end(), p.last) - m.begin());
+}
+
+// The plan of the group (made again when the points were ordered anew or
+// the group's boxes differ from those it was made for), made current, and
+// room for its prefix sums, row 0 zero.
+void plan_cuts(const LoadPointFrame& f, const LoadCutGroup& g, int32_t threads) {
+  order_points(f, threads);
+  const size_t nbox = 6 * static_cast<size_t>(std::max(g.ncut, 0));
+  const auto same = [&](const LoadGroupPlan& p) {
+    return p.map_version == f.map_version && p.boxes.size() == nbox &&
+           (nbox == 0 || std::memcmp(p.boxes.data(), g.boxes, nbox * sizeof(float)) == 0);
+  };
+  size_t k = 0;
+  while (k < f.groups.size() && !same(f.groups[k])) ++k;
+  if (k == f.groups.size()) {
+    // A stale plan's place, else a new one (a run has three groups; beyond
+    // a few the first gives way).
+    constexpr size_t kept_plans = 8;
+    k = 0;
+    while (k < f.groups.size() && f.groups[k].map_version == f.map_version) ++k;
+    if (k == kept_plans) k = 0;
+    if (k == f.groups.size()) f.groups.emplace_back();
+    plan_group(f, g, f.groups[k]);
+  }
+  f.current = k;
+  const size_t width = sum_width(f);
+  for (size_t a = 0; a < 3; ++a) {
+    const size_t rows = f.groups[k].marks[a].size();
+    std::vector<double>& P = f.axes[a].prefix;
+    P.resize(rows * width);
+    if (rows > 0) std::fill_n(P.begin(), width, 0.0);
   }
 }
 
@@ -388,7 +464,7 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
   const CutFrame c{C[0], C[1], C[2], group.zshear[cut - 1]};
   const SectionalLoadOptions& o = in.options;
   const LoadBoxPlacement& pl = in.placement;
-  body_point_loads(frame, frame.plans[static_cast<size_t>(cut - 1)], box, c, L);
+  body_point_loads(frame, frame.groups[frame.current].cuts[static_cast<size_t>(cut - 1)], box, c, L);
   inertia_and_gravity(in, group, cut, L);
   flexible_terms(in.motion, group, cut, L);
   // Towing force at the motion reference point.
@@ -437,6 +513,61 @@ void loads_cross_product(float out[3], const float a[3], const float b[3]) {
   out[0] = x, out[1] = y, out[2] = z;
 }
 
+namespace {
+
+// Where the pressure of one slot comes from: value (i - 1 - offset) stride
+// of base for point i (1-based), at the wet points, the dry ones or both;
+// the panel's total pressure is read through the point's panel. A null base
+// is a zero pressure.
+struct SlotSource {
+  const float* base = nullptr;
+  int64_t stride = 1, offset = 0;
+  bool wet = true, dry = true;
+  bool by_panel = false;
+  float sign = -1.0f;  // the slot holds the subtracted pressure
+};
+
+SlotSource slot_source(int c, const LoadPressures& p, const LoadBodyPoints& b, bool nonlinear) {
+  const int64_t npan = std::max(b.npan, 0);
+  // Value 5 (the pressure), or with fourth value 4, of pressure component j.
+  const auto component = [&](int32_t j, int32_t value = 5) {
+    SlotSource s;
+    if (p.components) s.base = p.components + (value - 1) + 5 * npan * (j - 1), s.stride = 5;
+    return s;
+  };
+  const auto wet_only = [](SlotSource s) { return s.dry = false, s; };
+  SlotSource s;
+  switch (c) {
+    case hydrostatic: s.base = p.hydrostatic; break;
+    case fpress: s.base = p.panel_total, s.by_panel = true; break;
+    case froude_krylov: s.base = p.froude_krylov; break;
+    case local_added_mass: s = wet_only(component(1)); break;
+    case local_damping: s = wet_only(component(2)); break;
+    case local_stiffness: s = wet_only(component(3)); break;
+    case memory_flow_sym: s = wet_only(component(4)); break;
+    case memory_flow_asym: s = wet_only(component(5)); break;
+    case bsflow: s = wet_only(component(7)); break;
+    case phit: s = wet_only(component(13)); break;
+    case pvel: s = wet_only(component(14)); break;
+    case fcpltm: s = component(12); break;
+    // Slamming: the pressure without its acceleration part is subtracted,
+    // the acceleration part (fourth value) added.
+    case slam: s = component(9); break;
+    case pla_slam: s = component(9, 4), s.sign = 1.0f; break;
+    // Each wetted-geometry component holds the pressure of the force of its
+    // name: the geometry pressure the second value, the total geometry
+    // pressure the first; both by the dry point's place among the dry ones.
+    case geoprs: s.base = p.geo_second, s.offset = b.nwet, s.wet = false; break;
+    case totgeoprs: s.base = p.geo_first, s.offset = b.nwet, s.wet = false; break;
+    case greenwater: s.base = p.greenwater, s.wet = false; break;
+    default: s.base = nullptr; break;
+  }
+  if (!nonlinear) s.dry = false;  // a linear run integrates the wet points only
+  return s;
+}
+
+}  // namespace
+
 void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32_t threads) {
   const LoadBodyPoints& b = in.points;
   const LoadPressures& p = in.pressures;
@@ -452,10 +583,16 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
   if (nonlinear) slots.insert(slots.end(), {slam, pla_slam});
   if (nonlinear && o.GEOPRESS) slots.insert(slots.end(), {geoprs, totgeoprs});
   if (nonlinear && o.INCLUDE_GREENWATER) slots.push_back(greenwater);
+  const int32_t pressures = static_cast<int32_t>(slots.size());
   slots.push_back(viscous);  // last: a roll moment, not a pressure
   frame.nslot = static_cast<int32_t>(slots.size());
-  for (size_t s = 0; s < slots.size(); ++s) frame.slot_component[s] = slots[s];
-  const size_t width = 6 + slots.size();
+  frame.npad = (pressures + 3) / 4 * 4;
+  std::array<SlotSource, max_load_slots> source{};
+  for (size_t s = 0; s < slots.size(); ++s) {
+    frame.slot_component[s] = slots[s];
+    source[s] = slot_source(slots[s], p, b, nonlinear);
+  }
+  const size_t width = record_width(frame);
   const bool same_count = frame.mapped.size() == 3 * static_cast<size_t>(npan);
   if (!same_count) frame.mapped.assign(3 * static_cast<size_t>(npan), 0.0f);
   bool moved = !same_count;
@@ -479,76 +616,54 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
     const float* n = b.normal + b.ld_normal * (i - 1);
     const float A = b.area[i - 1];
     const float F[3] = {A * n[0], A * n[1], A * n[2]};
-    const float u[6] = {F[0], F[1], F[2], P[1] * F[2] - P[2] * F[1], P[2] * F[0] - P[0] * F[2],
-                        P[0] * F[1] - P[1] * F[0]};
-    const bool wet = i <= b.nwet;
-    const float total = p.panel_total ? p.panel_total[b.panel[i - 1] - 1] : 0.0f;
     float* v = frame.loads.data() + width * static_cast<size_t>(i - 1);
-    for (int l = 0; l < 6; ++l) v[l] = u[l];
-    for (size_t s = 0; s < slots.size(); ++s) {
-      float& out = v[6 + s];
-      out = 0.0f;
-      const int c = slots[s];
-      if (c == viscous) {
-        // The viscous roll moment, spread over the points by their roll lever.
-        if (S != 0.0f) out = -in.viscous_roll * A * std::abs(n[3]) / S;
-        continue;
-      }
-      if (!wet && !nonlinear) continue;  // a linear run integrates the wet points only
-      float pressure = 0;
-      switch (c) {
-        case hydrostatic: pressure = at_or_zero(p.hydrostatic, i); break;
-        case fpress: pressure = total; break;
-        case froude_krylov: pressure = at_or_zero(p.froude_krylov, i); break;
-        case local_added_mass: pressure = wet ? component_pressure(p, npan, i, 1) : 0.0f; break;
-        case local_damping: pressure = wet ? component_pressure(p, npan, i, 2) : 0.0f; break;
-        case local_stiffness: pressure = wet ? component_pressure(p, npan, i, 3) : 0.0f; break;
-        case memory_flow_sym: pressure = wet ? component_pressure(p, npan, i, 4) : 0.0f; break;
-        case memory_flow_asym: pressure = wet ? component_pressure(p, npan, i, 5) : 0.0f; break;
-        case bsflow: pressure = wet ? component_pressure(p, npan, i, 7) : 0.0f; break;
-        case phit: pressure = wet ? component_pressure(p, npan, i, 13) : 0.0f; break;
-        case pvel: pressure = wet ? component_pressure(p, npan, i, 14) : 0.0f; break;
-        case fcpltm: pressure = component_pressure(p, npan, i, 12); break;
-        // Slamming: the pressure without its acceleration part is subtracted,
-        // the acceleration part (fourth value) added.
-        case slam: pressure = component_pressure(p, npan, i, 9); break;
-        case pla_slam: {
-          const float* r = record(p, npan, i, 9);
-          pressure = r ? -r[3] : 0.0f;
-          break;
-        }
-        // Each wetted-geometry component holds the pressure of the force of
-        // its name: the geometry pressure the second value, the total
-        // geometry pressure the first.
-        case geoprs: pressure = wet ? 0.0f : at_or_zero(p.geo_second, i - b.nwet); break;
-        case totgeoprs: pressure = wet ? 0.0f : at_or_zero(p.geo_first, i - b.nwet); break;
-        case greenwater: pressure = wet ? 0.0f : at_or_zero(p.greenwater, i); break;
-        default: break;
-      }
-      out = -pressure;
+    v[0] = F[0], v[1] = F[1], v[2] = F[2];
+    v[3] = P[1] * F[2] - P[2] * F[1], v[4] = P[2] * F[0] - P[0] * F[2], v[5] = P[0] * F[1] - P[1] * F[0];
+    const bool wet = i <= b.nwet;
+    const int64_t panel = b.panel ? b.panel[i - 1] : 0;
+    // The viscous roll moment, spread over the points by their roll lever.
+    v[6] = S != 0.0f ? -in.viscous_roll * A * std::abs(n[3]) / S : 0.0f;
+    for (int32_t s = 0; s < pressures; ++s) {
+      const SlotSource& src = source[static_cast<size_t>(s)];
+      float pressure = 0.0f;
+      if (src.base && (wet ? src.wet : src.dry))
+        pressure = src.by_panel ? src.base[panel - 1] : src.base[(i - 1 - src.offset) * src.stride];
+      v[8 + s] = src.sign * pressure;
     }
+    v[7] = 0.0f;
+    for (int32_t s = pressures; s < frame.npad; ++s) v[8 + s] = 0.0f;
   }
   frame.moved = moved;
+  if (moved) ++frame.map_version;
 }
 
 void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const LoadCutGroup& group,
            LoadCutResults results, int32_t threads) {
   const int32_t n = group.ncut;
   plan_cuts(frame, group, threads);
+  const size_t stretches = frame.groups[frame.current].stretches.size();
   std::vector<float> m2(in.options.debug_line ? 13 * static_cast<size_t>(std::max(n, 0)) : 0);
-#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1)
-  for (int32_t cut = 1; cut <= n; ++cut) {
-    CutLoads L;
-    cut_loads(in, frame, group, cut, L);
-    for (int l = 0; l < 6; ++l) results.total[l + 6 * (cut - 1)] = L[0][static_cast<size_t>(l)];
-    for (int j = 1; j <= load_component_count; ++j)
-      for (int l = 0; l < 6; ++l)
-        results.components[l + 6 * ((cut - 1) + static_cast<int64_t>(n) * (j - 1))] =
-            L[static_cast<size_t>(j)][static_cast<size_t>(l)];
-    if (!m2.empty()) {
-      size_t k = 13 * static_cast<size_t>(cut - 1);
-      for (int j : {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 33, 40}) m2[k++] = L[static_cast<size_t>(j)][4];
-      m2[k] = L[0][4];
+  // A few cuts are not worth the threads' start.
+  const int32_t nt = std::clamp(std::max(n, static_cast<int32_t>(stretches)) / 8, 1, std::max(threads, 1));
+  // One region for the step's sums and the cuts: the sums first, every
+  // thread waiting for them at the loops' barriers.
+#pragma omp parallel num_threads(nt) if (nt > 1)
+  {
+    sum_stretches(frame);
+#pragma omp for schedule(static)
+    for (int32_t cut = 1; cut <= n; ++cut) {
+      CutLoads L;
+      cut_loads(in, frame, group, cut, L);
+      for (int l = 0; l < 6; ++l) results.total[l + 6 * (cut - 1)] = L[0][static_cast<size_t>(l)];
+      for (int j = 1; j <= load_component_count; ++j)
+        for (int l = 0; l < 6; ++l)
+          results.components[l + 6 * ((cut - 1) + static_cast<int64_t>(n) * (j - 1))] =
+              L[static_cast<size_t>(j)][static_cast<size_t>(l)];
+      if (!m2.empty()) {
+        size_t k = 13 * static_cast<size_t>(cut - 1);
+        for (int j : {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 33, 40}) m2[k++] = L[static_cast<size_t>(j)][4];
+        m2[k] = L[0][4];
+      }
     }
   }
   for (int32_t cut = 1; cut <= n && !m2.empty(); ++cut) {

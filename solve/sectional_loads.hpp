@@ -134,14 +134,18 @@ struct SectionalLoadInputs {
 // their place in the body frame from step to step, so the order is kept
 // while the mapped points stay the same) and the part's sum is the
 // difference of two prefix sums of the loads in that order, in double
-// precision. A box that bounds the points along two or more axes sums its
-// points directly.
+// precision. The prefix sums are taken at the group's cut bounds (its
+// marks) only: the points between two neighbouring marks are summed by one
+// thread, and these sums are added up in the order of the marks, so the
+// results do not depend on the number of threads. A box that bounds the
+// points along two or more axes sums its points directly.
 inline constexpr int32_t max_load_slots = 20;
 struct LoadAxisIndex {
   std::vector<int32_t> order;  // points (0-based) by increasing mapped coordinate
   std::vector<float> key;      // the mapped coordinate in that order
-  std::vector<int32_t> marks;  // the group's cut bounds: counts of points in that order
-  std::vector<double> prefix;  // marks x width: sums of the loads of the first marks(m) points
+  // Marks of the current group x sum width: row m sums the loads of the
+  // points order[marks[0] .. marks[m] - 1].
+  std::vector<double> prefix;
 };
 // How one cut's part of the body is summed.
 struct LoadCutPlan {
@@ -149,19 +153,35 @@ struct LoadCutPlan {
   int32_t first = 0, last = 0;  // the points order[first .. last - 1] of the axis
   int32_t first_mark = 0, last_mark = 0;  // their places among the axis's marks
 };
+// The points of an axis between two neighbouring marks of a group.
+struct LoadStretch {
+  int32_t axis, mark;  // the points order[marks[mark - 1] .. marks[mark] - 1]
+};
+// How the cuts of one group are summed, kept while the points keep their
+// order and the group its boxes.
+struct LoadGroupPlan {
+  int64_t map_version = -1;  // the mapped points it was made for
+  std::vector<float> boxes;    // 6 x ncut: the boxes it was made for
+  std::vector<LoadCutPlan> cuts;
+  std::array<std::vector<int32_t>, 3> marks;  // per axis: the cuts' bounds, counts of points in order, increasing
+  std::vector<LoadStretch> stretches;
+};
 struct LoadPointFrame {
   std::vector<float> mapped;  // 3 x npan
   int32_t nslot = 0;
   std::array<int, max_load_slots> slot_component{};  // load component of each slot
-  // Per point (6 + nslot values): the load of a unit pressure about the body
-  // origin, A (n, P x n), then the subtracted pressure of each slot (the
-  // viscous roll moment of the point in the last slot).
+  int32_t npad = 0;  // the pressure slots (all but the viscous roll, the last) rounded up to a multiple of 4
+  // Per point: the load of a unit pressure about the body origin, A (n, P x
+  // n), the viscous roll moment of the point, a spare value, then the
+  // subtracted pressure of each pressure slot and zeros up to npad.
   std::vector<float> loads;
   bool moved = true;  // the mapped points differ from those of the last step
-  // Filled by LOADS outside its parallel loop.
+  int64_t map_version = 0;  // counts the steps whose mapped points differ from the last
+  // Filled by LOADS.
   mutable std::array<LoadAxisIndex, 3> axes;
-  mutable bool ordered = false;               // the axis orders hold the mapped points
-  mutable std::vector<LoadCutPlan> plans;     // per cut of the current group
+  mutable int64_t ordered_version = -1;  // the map_version the axis orders were made for
+  mutable std::vector<LoadGroupPlan> groups;
+  mutable size_t current = 0;  // the plan of the group of the current call
 };
 void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32_t threads = 1);
 

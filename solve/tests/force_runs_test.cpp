@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,65 @@ TEST(ForceLibraryRuns, DirectoryNamedAsTheLibraryStops) {
   EXPECT_NE(listing.find("ERROR: The user force library (FILEDLL) cannot be used"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("INFO: Loading"), std::string::npos);
   EXPECT_EQ(listing.find("FINISHED: SUCCESS"), std::string::npos);
+}
+
+// What the library received at each call (the echo library's file): the
+// call kind, the time [s] and per point x, y [m] and the wave input [m].
+struct LibraryCall {
+  int in_loop = 0;
+  double time = 0;
+  std::vector<std::array<double, 3>> points;
+};
+std::vector<LibraryCall> library_calls(const std::string& file) {
+  std::vector<LibraryCall> calls;
+  for (const auto& l : read_lines(file)) {
+    std::istringstream in(l);
+    LibraryCall c;
+    in >> c.in_loop >> c.time;
+    std::array<double, 3> p{};
+    while (in >> p[0] >> p[1] >> p[2]) c.points.push_back(p);
+    calls.push_back(c);
+  }
+  return calls;
+}
+
+// The library's wave input on the fixed box barge in a regular wave (1 m,
+// 8 s, deep water, 30 deg), at three points: with DLL_OPTION 1 the total
+// wave elevation at each point, with DLL_OPTION 2 the relative vertical
+// motion, the point's vertical displacement minus that elevation. At the
+// initial state the free surface is undisturbed, so the elevation is the
+// incident wave's closed form A cos(k (x cos b + y sin b) - w t), k = w^2/g
+// (float phase of k x < 7 rad: 1e-5 m); a body held fixed does not move,
+// so option 2 receives minus option 1 at every call.
+TEST(ForceLibraryRuns, WaveInputsAtTheLibraryPoints) {
+  const double g = 9.80665, A = 1.0, w = 2 * std::numbers::pi / 8.0, k = w * w / g;
+  const double beta = 30.0 * std::numbers::pi / 180.0;
+  std::vector<LibraryCall> runs[2];
+  for (int option : {1, 2}) {
+    SCOPED_TRACE(option);
+    TempWorkdir wd("solve_dll_waves_" + std::to_string(option));
+    mesh_example("box_barge");
+    fs::copy_file(TAVIK_USER_FORCE_ECHO, "libuserforce.so");
+    write_input("box_barge", "dll",
+                "  USE_DLL = T\n  NPOSDLL = 3\n  XDLL = 10.0, 55.0, 90.0\n  YDLL = 0.0, 6.0, -8.0\n"
+                "  ZDLL = 0.0, 0.0, -2.0\n  FILEDLL = 'libuserforce.so'\n  DLL_OPTION = " + std::to_string(option) +
+                    "\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 30.0\n"
+                    "  AMPLTD = 1.0\n  PHASE = 0.0\n  TMAX = 0.2\n  FILEMOT = 'bb.mot'\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dll"}), 0) << last_line("dll.LIS");
+    runs[option - 1] = library_calls("library_inputs.txt");
+    const auto& calls = runs[option - 1];
+    ASSERT_GE(calls.size(), 3u);
+    ASSERT_EQ(calls[0].in_loop, 0);
+    ASSERT_EQ(calls[0].points.size(), 3u);
+    for (const auto& p : calls[0].points) {
+      const double eta = A * std::cos(k * (p[0] * std::cos(beta) + p[1] * std::sin(beta)) - w * calls[0].time);
+      EXPECT_NEAR(p[2], option == 1 ? eta : -eta, 1e-5) << p[0] << " " << p[1];
+    }
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t c = 0; c < runs[0].size(); ++c)
+    for (size_t i = 0; i < 3 && i < runs[0][c].points.size(); ++i)
+      EXPECT_EQ(runs[1][c].points[i][2], -runs[0][c].points[i][2]) << c << " " << i;
 }
 
 // The heave displacement and velocity of the last completed step in the

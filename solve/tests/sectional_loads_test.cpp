@@ -148,15 +148,53 @@ TEST_F(BoxBarge, WholeHullAndComplementaryBoxes) {
   for (int j : {1, 3, 4, 5, 7, 9, 10, 11, 12, 39, 40}) EXPECT_EQ(cuts.c(1, j, 3), 0.0f) << j;
 }
 
-// Cuts in parallel give the serial results bit for bit.
+// Cuts in parallel give the serial results bit for bit, for cuts along
+// each axis and boxes bounded along two (summed point by point).
 TEST_F(BoxBarge, ParallelCutsMatchTheSerialRun) {
   Cuts cuts;
-  for (int k = 0; k < 40; ++k) cuts.add(-2.0f + 0.1f * k, 0, 0, {-2.0f + 0.1f * k, big, -big, big, -big, big});
+  for (int k = 0; k < 40; ++k) {
+    const float x = -2.0f + 0.1f * k, y = -1.0f + 0.05f * k, z = -1.0f + 0.025f * k;
+    cuts.add(x, 0, 0, {x, big, -big, big, -big, big});
+    cuts.add(0, y, 0, {-big, big, -big, y, -big, big});
+    cuts.add(0, 0, z, {-big, big, -big, big, z, big});
+    cuts.add(x, y, 0, {x, big, y, big, -big, big});
+  }
   cuts.run(in, 1);
   const std::vector<float> serial_total = cuts.total, serial_parts = cuts.parts;
-  cuts.run(in, 8);
-  EXPECT_EQ(0, std::memcmp(serial_total.data(), cuts.total.data(), serial_total.size() * sizeof(float)));
-  EXPECT_EQ(0, std::memcmp(serial_parts.data(), cuts.parts.data(), serial_parts.size() * sizeof(float)));
+  for (int32_t threads : {2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    cuts.run(in, threads);
+    EXPECT_EQ(0, std::memcmp(serial_total.data(), cuts.total.data(), serial_total.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(serial_parts.data(), cuts.parts.data(), serial_parts.size() * sizeof(float)));
+  }
+}
+
+// A frame kept from step to step sums the boxes of the call and the points
+// where they are now: new boxes in the same storage, and points that moved
+// in the hull input frame, give what a fresh frame gives.
+TEST_F(BoxBarge, KeptFrameFollowsNewBoxesAndMovedPoints) {
+  Cuts cuts;
+  for (int k = 0; k < 20; ++k) cuts.add(-2.0f + 0.2f * k, 0, 0, {-2.0f + 0.2f * k, big, -big, big, -big, big});
+  LoadPointFrame kept;
+  const auto run_kept = [&] {
+    cuts.total.assign(6 * static_cast<size_t>(cuts.n), -1.0f);
+    cuts.parts.assign(6 * static_cast<size_t>(cuts.n) * 40, -1.0f);
+    map_load_points(in, kept, 4);
+    LOADS(in, kept, cuts.group(), LoadCutResults{cuts.total.data(), cuts.parts.data()}, 4);
+    return cuts.parts;
+  };
+  run_kept();
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    if (step == 0) {
+      for (int k = 0; k < cuts.n; ++k) cuts.boxes[static_cast<size_t>(6 * k)] = 1.5f - 0.15f * k;  // the boxes change
+    } else {
+      in.placement.x0 = 0.7f;  // the hull input frame moves along x
+    }
+    const std::vector<float> kept_parts = run_kept();
+    cuts.run(in, 4);
+    EXPECT_EQ(0, std::memcmp(kept_parts.data(), cuts.parts.data(), kept_parts.size() * sizeof(float)));
+  }
 }
 
 // One wet and one dry point with unit area and normal (0, 0, 1), and a

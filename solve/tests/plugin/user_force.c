@@ -3,8 +3,15 @@
  *                   the state the solver passed, so that the test can check
  *                   its conversion to metres, seconds and degrees;
  *  USER_FORCE_DIVIDE  raises a division by zero and leaves the flag set;
- *  USER_FORCE_FEW_TESTS  lacks the test entries MAX2INT and ARRAY. */
+ *  USER_FORCE_FEW_TESTS  lacks the test entries MAX2INT and ARRAY;
+ *  USER_FORCE_ECHO  also appends what it received at every call to
+ *                   "library_inputs.txt" in the working folder: the call
+ *                   kind, the time and, per point, x, y and the wave input. */
 #include "include/tavik/force_library.h"
+
+#ifdef USER_FORCE_ECHO
+#include <stdio.h>
+#endif
 
 #ifndef USER_FORCE_FZ
 #define USER_FORCE_FZ 1.0e6f
@@ -27,6 +34,16 @@ void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* pos
     r[0] = time, r[1] = speed, r[2] = displacement[3], r[3] = velocity[3], r[4] = acceleration[3];
     r[5] = displacement_integral[0];
   }
+#ifdef USER_FORCE_ECHO
+  FILE* echo = fopen("library_inputs.txt", "a");
+  if (echo != NULL) {
+    fprintf(echo, "%d %.9g", (int)in_loop, (double)time);
+    for (int32_t k = 0; k < npos; ++k)
+      fprintf(echo, " %.9g %.9g %.9g", (double)positions[3 * k], (double)positions[3 * k + 1], (double)wave_input[k]);
+    fprintf(echo, "\n");
+    fclose(echo);
+  }
+#endif
   if (npos >= 3) {
     float* r = result + 12;
     r[0] = track_x, r[1] = track_y, r[2] = (float)in_loop, r[3] = positions[6], r[4] = wave_input[2];
