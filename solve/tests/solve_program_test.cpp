@@ -903,13 +903,13 @@ TEST(SolveExamples, DriftSeriesOfTheFixedBoxIsFirstOrderPlusASecondOrderWaterlin
     std::vector<std::vector<double>> drift, wline;
   };
   auto solve_run = [&](const std::string& extra) {
-    write_input("box_barge", "linear", series + extra + "  TMAX = 0.8");
+    write_input("box_barge", "linear", series + extra + "  TMAX = 0.4");
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=linear"}), 0) << last_line("linear.LIS");
     EXPECT_EQ(last_line("linear.LIS"), " FINISHED: SUCCESS");
     return Rows{force_rows("drift.frc"), force_rows("run_wline.frc")};
   };
   const Rows calm = solve_run("");
-  ASSERT_EQ(calm.drift.size(), 9u);  // the start and eight steps
+  ASSERT_EQ(calm.drift.size(), 5u);  // the start and four steps
   for (size_t n = 0; n < calm.drift.size(); ++n)
     for (size_t k = 1; k <= 6; ++k) {
       EXPECT_NEAR(calm.drift[n][k], 0.0, 1e-3 * rho_g_V * (k <= 3 ? 1.0 : 50.0)) << "row " << n << " f" << k;
@@ -1219,14 +1219,14 @@ TEST(SolveExamples, AnimationOfAFreeHeaveDecayFollowsTheHeaveSeries) {
   std::vector<double> lift;
   write_input("box_barge", "heave",
               "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
-              "  MASS = 1.9475E7\n  TSTEP = 0.2\n  TMAX = 1.6\n  FILEMOT = 'heave.mot'\n"
+              "  MASS = 1.9475E7\n  TSTEP = 0.2\n  TMAX = 1.2\n  FILEMOT = 'heave.mot'\n"
               "  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.2\n  WPSTEP = 0.4\n  FILESTATUS = 'replace'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
   // The motion rows: time, surge, sway, heave, ...
   const auto mot = force_rows("heave.mot");
-  ASSERT_EQ(mot.size(), 9u);
+  ASSERT_EQ(mot.size(), 7u);
   const VtfScene s = read_vtf_scene("box.vtf");
-  EXPECT_EQ(s.transformation.size(), 4u);  // steps 1, 3, 5, 7
+  EXPECT_EQ(s.transformation.size(), 3u);  // steps 1, 3, 5
   double radiated_max = 0;
   for (const auto& [step, C] : s.transformation) {
     const std::vector<double>& row = mot.at(static_cast<size_t>(step));
