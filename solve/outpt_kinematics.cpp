@@ -14,16 +14,14 @@
 
 namespace tavik::solve {
 
-namespace {
-
-// The incident elevation at the earth position (X, Y): none in a forced
-// motion, the namelist components without a wave model, else the model's.
 float incident_elevation(const input::TavikInp& inp, const RunState& run, float X, float Y) {
   if (inp.MODE > 0) return 0.0f;
   if (waves::iwave_calm(run.iwave_rec)) return INCETA(X, Y, run_components(inp, run), run.time);
   const float p[3] = {X, Y, 0.0f};
   return waves::iwave_elevation(p, run.time, run.iwave_rec);
 }
+
+namespace {
 
 // The earth position of a point (x, y) of the body frame: with linear body
 // motion the point keeps its mean place in the moving frame; otherwise it

@@ -27,6 +27,11 @@ struct ElevationPoint {
   float e1 = 0, e2 = 0;
 };
 
+// The incident elevation at the earth position (X, Y) at the run's time:
+// none in a forced motion, the namelist components without a wave model,
+// else the model's.
+float incident_elevation(const input::TavikInp& inp, const RunState& run, float X, float Y);
+
 // The NREL relative-motion points at history level it.
 std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp, const RunState& run,
                                                         int32_t it);

@@ -363,12 +363,10 @@ void write_force_series(const input::TavikInp& inp, RunState& run, int32_t it, f
   // it is zero while no drift series is written.
   std::vector<float> waterline(static_cast<size_t>(std::max(n, 6)), 0.0f);
   if (u.drift_force != 0) {
-    // With linear body motion the drift force takes the waterline force of
-    // the relative wave elevation along the waterline, which needs the wave
-    // elevation at the free-surface nodes of the step.
-    if (inp.ILIN == 0)
-      support::stop_not_provided(run.units.listing,
-                                 "OUTPUT: The waterline force of the drift series (FILEDRF with ILIN = 0)");
+    // With linear body motion the pressure acts on the mean wetted surface
+    // only: the drift force adds the waterline force of the relative wave
+    // elevation between the mean and the actual free surface.
+    if (inp.ILIN == 0) waterline_mode_forces(n, waterline.data());
     write_force_record(u.drift_force, t_out, drift_force(inp, it, waterline), wav, ref, n, L);
   }
   if (u.wave_added_drift != 0)

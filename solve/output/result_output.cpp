@@ -25,6 +25,8 @@
 #include "solve/output/geometry_files.hpp"
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/sectional_loads.hpp"
+#include "solve/steering_output.hpp"
+#include "solve/waterline.hpp"
 #include "solve/output_files.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
@@ -158,6 +160,29 @@ void write_panel_pressures(const input::TavikInp& inp, const RunState& run) {
                             std::span<const float>(h.data(), static_cast<size_t>(h.size())), panel_arrays);
 }
 
+// The waterline of the step: the wave elevation at the free-surface nodes
+// beside each segment, the body's vertical displacement there and the
+// relative elevation between them.
+void update_step_waterline(const input::TavikInp& inp, int32_t it, const OutptNodeFields& nodes,
+                           const std::array<float, 9>& R) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  WaterlineStep st;
+  st.ILIN = inp.ILIN;
+  st.motion.nmodes = solver_dims.nmot;
+  st.motion.eta = &s.SDIS(it, 1);
+  st.motion.eta_stride = s.SDIS.extent(1);
+  st.motion.R = R.data();
+  st.disturbance = &nodes.perturbation;
+  st.incident = &nodes.incident;
+  const auto span_of = [](const FA<float, 1>& v) {
+    return std::span<const float>(v.data(), static_cast<size_t>(v.size()));
+  };
+  st.total_pressure = span_of(pressure::panel_total_pressure());
+  st.hydrostatic_pressure = span_of(pressure::point_hydrostatic_pressure());
+  st.further_pressure = span_of(pressure::point_froude_krylov_pressure());
+  update_waterline_elevation(st);
+}
+
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
@@ -173,7 +198,17 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
       !rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L).ok())
     series_write_failure(u.origin_track, run.units.listing);
   const float wav = reference_elevation(inp, run, it);
-  if (vtf_writer.unit != 0 && rt::trim_right(run.animation_type) == "vtf") write_vtf_frame(inp, run, it, run.mstep);
+  // The node fields of the step: for the animation frame and for the
+  // waterline of the drift series, whatever the animation type.
+  const bool frame = vtf_writer.unit != 0 && rt::trim_right(run.animation_type) == "vtf" &&
+                     vtf_frame_due(run, run.mstep);
+  if (frame || u.drift_force != 0) {
+    const std::array<float, 9> R = outpt_rotation_matrix(inp, run, it);
+    OutptNodeFields nodes;
+    outpt_elevation_sym(inp, run, it, R, nodes);
+    if (frame) write_vtf_frame(inp, run, it, run.mstep, nodes, R);
+    if (u.drift_force != 0) update_step_waterline(inp, it, nodes, R);
+  }
   const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, it);
   write_force_series(inp, run, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run);

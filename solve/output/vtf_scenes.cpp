@@ -380,31 +380,27 @@ void open_vtf_animation(const input::TavikInp& inp, const RunState& run, const s
   if (b.sea_bed_block != 0) vtf_sea_bed(m, depth, "", b.sea_bed_block, vtf_scene.sea_bed_nodes);
 }
 
-void write_vtf_frame(const input::TavikInp& inp, const RunState& run, int32_t it, int32_t step) {
-  if (step < run.nwp_first || (step - run.nwp_first) % run.nwp_step != 0) return;
+bool vtf_frame_due(const RunState& run, int32_t step) {
+  return step >= run.nwp_first && (step - run.nwp_first) % run.nwp_step == 0;
+}
+
+void write_vtf_frame(const input::TavikInp& inp, const RunState& run, int32_t it, int32_t step,
+                     const OutptNodeFields& nodes, const std::array<float, 9>& R) {
+  if (!vtf_frame_due(run, step)) return;
   const SolverPanelArrays& s = solver_panel_arrays;
-  const int32_t out = run.units.listing;
-  bool moving = inp.SPEEDX != 0.0f;
-  for (int32_t k = 1; k <= solver_dims.nmot; ++k) moving = moving || s.SDIS(it, k) != 0.0f;
-  if (moving || inp.NOMEGA >= 1 || waves::iwave_present(run.iwave_rec))
-    support::stop_not_provided(out,
-                               "OUTPUT: The wave elevations and body displacements of the VTF "
-                               "animation frames (outpt_elevation_sym)");
   const VtfSceneModel m = run_scene_model(inp, run);
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
 
   VtfBodyFrame f;
   f.step = step;
-  const size_t lvl = static_cast<size_t>(it);
   for (int32_t k = 1; k <= 3; ++k) f.s[static_cast<size_t>(k - 1)] = s.SDIS(it, k);
-  f.R = run.EUL;
-  const float c = inp.ILIN == 0 ? inp.SPEEDX * s.sdis_integral_hist(it, 6) : 0.0f;
-  f.q = {inp.REFSPEEDX * run.time - run.x0ssg[lvl], inp.REFSPEEDY * run.time - run.y0ssg[lvl] - c,
-         0.0f};
+  f.R = R;
+  f.q = nodes.q;
   f.G = animation_frame.anim_transform;
-  // A body held fixed in calm water: no node moves.
-  const std::vector<float> still(3 * static_cast<size_t>(vtf_scene.wet_nodes), 0.0f);
-  vtf_vector(m, f, still, still);
+  const auto span_of = [](const rt::FArray<float, 2>& v) {
+    return std::span<const float>(v.data(), static_cast<size_t>(v.size()));
+  };
+  vtf_vector(m, f, span_of(nodes.incident), span_of(nodes.perturbation));
 
   // The pressure parts by panel number, from the body points' values.
   const size_t panels = static_cast<size_t>(vtf_scene.wet_panels + m.panels_dry);

@@ -105,20 +105,20 @@ TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
 
 // Every header that FILES writes for the motion, wave-force, force-component,
 // point-force, added-resistance and drift-force files; then the run stops
-// where the result output would write their data lines.
+// where the result output would write their data lines (at a series this
+// build does not write: the waterline data).
 TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   TempWorkdir wd("files_headers");
   mesh_example("box_barge");
   ASSERT_EQ(solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  "
                   "IFOUT(1) = 1\n"
-                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'"),
+                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'\n  FILE_WLDAT = 'run.wl'"),
             2);
   EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n",
                     f = " variables=t,f1,f2,f3,f4,f5,f6,wav\n";
   for (const char* name : {"run.mot", "run.mot_vel", "run.mot_acc"})
     EXPECT_EQ(read_all(name), "title=\"response\"\n" + d + "zone\n") << name;
-  // The total wave force is written before the drift series stops the run.
   EXPECT_EQ(head_lines("run.frc", 3), "title=\"wave force and moment\"\n" + f + "zone\n");
   EXPECT_EQ(read_all("run_inertia.frc"), " title= \"Inertia forces\"\n" + f + " zone\n");
   EXPECT_EQ(read_all("run_hstat.frc"),
@@ -247,10 +247,10 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
-  // A series this build does not write (the drift forces) stops the run at
-  // its first output step, keeping debug.log.
+  // A series this build does not write (the waterline data) stops the run
+  // at its first output step, keeping debug.log.
   write_input("wigley", "solve",
-              "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  FILEDRF = 'w.drf'");
+              "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  FILE_WLDAT = 'w.wl'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const auto log = read_lines("debug.log");

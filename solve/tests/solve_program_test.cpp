@@ -16,8 +16,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/process.hpp"
@@ -882,19 +884,59 @@ TEST(SolveExamples, ForcedHeaveAddedMassComponentIsTheLocalFlowReaction) {
   EXPECT_EQ(pf[2], " zone i=           2  j=          10");
 }
 
-// With linear body motion the drift series takes the waterline force of the
-// relative elevation along the waterline, which needs the wave elevation at
-// the free-surface nodes of the step: it stops as not provided at the first
-// output step, after the total wave force's first record, not as a success.
-TEST(SolveExamples, DriftSeriesOfALinearRunStopsAsNotProvided) {
+// The drift series of the box held fixed (linear body motion): in calm
+// water buoyancy and weight cancel (the mass is rho V; the panels fit the
+// volume to 1e-3, the moments about the centre 50 m from the ends) and the
+// waterline lies on the calm surface, so the record is 0. In a head-sea wave the boundary-value problem is linear in the
+// amplitude A, and the waterline force 1/2 rho g zeta_r^2 per metre is
+// quadratic: doubling A doubles the drift record less its waterline part
+// and quadruples the waterline part ("Waterline forces "), both to float
+// rounding (1e-4 of the series' largest value).
+TEST(SolveExamples, DriftSeriesOfTheFixedBoxIsFirstOrderPlusASecondOrderWaterlineForce) {
   TempWorkdir wd("solve_drift_linear");
   mesh_example("box_barge");
-  write_input("box_barge", "linear", "  FILEFRC = 'linear.frc'\n  FILEDRF = 'drift.frc'\n  TMAX = 0.3");
-  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=linear"}), 2);
-  EXPECT_EQ(last_line("linear.LIS"),
-            " ERROR: OUTPUT: The waterline force of the drift series (FILEDRF with ILIN = 0) is not provided by "
-            "this build.");
-  EXPECT_EQ(read_lines("drift.frc").size(), 3u);  // the header stays
+  const double rho_g_V = 1025.0 * 9.80665 * 20000.0;
+  const std::string series =
+      "  FILEFRC = 'run.frc'\n  FILEDRF = 'drift.frc'\n  DETFRC = 'run'\n  IFOUT(39) = 1\n  FILESTATUS = 'replace'\n";
+  const std::string wave =
+      "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  PHASE = 0.0\n";
+  struct Rows {
+    std::vector<std::vector<double>> drift, wline;
+  };
+  auto solve_run = [&](const std::string& extra) {
+    write_input("box_barge", "linear", series + extra + "  TMAX = 0.4");
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=linear"}), 0) << last_line("linear.LIS");
+    EXPECT_EQ(last_line("linear.LIS"), " FINISHED: SUCCESS");
+    return Rows{force_rows("drift.frc"), force_rows("run_wline.frc")};
+  };
+  const Rows calm = solve_run("");
+  ASSERT_EQ(calm.drift.size(), 5u);  // the start and four steps
+  for (size_t n = 0; n < calm.drift.size(); ++n)
+    for (size_t k = 1; k <= 6; ++k) {
+      EXPECT_NEAR(calm.drift[n][k], 0.0, 1e-3 * rho_g_V * (k <= 3 ? 1.0 : 50.0)) << "row " << n << " f" << k;
+      EXPECT_EQ(calm.wline[n][k], 0.0) << "row " << n << " f" << k;
+    }
+  const Rows half = solve_run(wave + "  AMPLTD = 0.5\n"), full = solve_run(wave + "  AMPLTD = 1.0\n");
+  ASSERT_EQ(half.drift.size(), calm.drift.size());
+  ASSERT_EQ(full.drift.size(), calm.drift.size());
+  double first = 0, second = 0;
+  for (size_t n = 0; n < full.drift.size(); ++n)
+    for (size_t k = 1; k <= 6; ++k) {
+      first = std::max(first, std::fabs(full.drift[n][k] - full.wline[n][k] - calm.drift[n][k]));
+      second = std::max(second, std::fabs(full.wline[n][k]));
+    }
+  // The bow wall alone would take 1/2 rho g A^2 B = 100 kN: the waterline
+  // force is of that order, the first-order force far above it.
+  EXPECT_GT(second, 1e4);
+  EXPECT_GT(first, 10 * second);
+  for (size_t n = 0; n < full.drift.size(); ++n)
+    for (size_t k = 1; k <= 6; ++k) {
+      SCOPED_TRACE("row " + std::to_string(n) + " f" + std::to_string(k));
+      const double l_half = half.drift[n][k] - half.wline[n][k] - calm.drift[n][k];
+      const double l_full = full.drift[n][k] - full.wline[n][k] - calm.drift[n][k];
+      EXPECT_NEAR(l_full, 2 * l_half, 1e-4 * first + 1e-5 * rho_g_V);
+      EXPECT_NEAR(full.wline[n][k], 4 * half.wline[n][k], 1e-4 * second);
+    }
 }
 
 // The panels of "<FILEPR>_geo": four corners, the centroid, the outward
@@ -1139,6 +1181,145 @@ TEST(SolveExamples, WigleyAtForwardSpeedMeetsHeadSeasAtTheEncounterFrequency) {
   ASSERT_TRUE(std::isfinite(early) && std::isfinite(late));
   EXPECT_GT(early, 0.1);  // the hull does heave in these waves
   EXPECT_NEAR(late, early, 0.1 * early);
+}
+
+// The element blocks and per-frame results of a VTF file.
+struct VtfScene {
+  std::map<int32_t, std::vector<float>> nodes;  // x, y, z per node [m], by block
+  std::map<int32_t, std::string> part;          // part name, by block
+  // values by (frame step, block, result kind)
+  std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<float>> results;
+  std::map<int32_t, std::vector<float>> transformation;  // the 3 x 4 frame transform, by step
+  const std::vector<float>& at(int32_t step, int32_t block, int32_t kind) const {
+    static const std::vector<float> none;
+    const auto it = results.find({step, block, kind});
+    return it == results.end() ? none : it->second;
+  }
+};
+VtfScene read_vtf_scene(const std::string& name) {
+  VtfScene s;
+  const auto blocks = vtf_blocks(name);
+  for (const VtfBlock& k : blocks) {
+    if (k.type == 1001)
+      for (int32_t i = 0; i < 3 * k.word(k.header, 1); ++i) s.nodes[k.id].push_back(k.real(static_cast<size_t>(i)));
+    if (k.type == 1007) s.part[k.id] = std::string(k.header.data() + 4);
+  }
+  // A result's id is kind + 10 ((step - 1) NB + block) over the NB element blocks.
+  const int32_t NB = static_cast<int32_t>(s.part.size());
+  for (const VtfBlock& k : blocks) {
+    if (k.type == 1026) {
+      for (size_t i = 0; i < 12; ++i) s.transformation[k.id].push_back(k.real(i));
+    }
+    if (k.type != 1009) continue;
+    const int32_t dim = k.word(k.header, 0), b = k.word(k.header, 1), n = k.word(k.header, 4);
+    const int32_t step = (k.id / 10 - b) / NB + 1;
+    std::vector<float>& v = s.results[{step, b, k.id % 10}];
+    for (int32_t i = 0; i < dim * n; ++i) v.push_back(k.real(static_cast<size_t>(i)));
+  }
+  return s;
+}
+
+// The box held fixed in an oblique Airy wave of 1 m and 20 s (deep water,
+// k = w^2 / g, heading 150 degrees): every frame's incoming displacement of
+// a free-surface node (both halves of the half body) is (0, 0, A cos(k (x
+// cos b + y sin b) - w t)) at the node's own place, to the float phase
+// (|theta| below 10: 1e-5 m); the total adds the disturbance elevation to
+// it, and the hull nodes stay where they are.
+TEST(SolveExamples, AnimationOfTheFixedBoxInAWaveCarriesTheIncidentElevationAtItsNodes) {
+  TempWorkdir wd("solve_vtf_wave");
+  mesh_example("box_barge");
+  const double A = 1.0, T = 20.0, beta = 150.0 * std::numbers::pi / 180.0, dt = 0.1;
+  const double w = 2 * std::numbers::pi / T, k = w * w / 9.80665;
+  write_input("box_barge", "wave",
+              "  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.1\n  WPSTEP = 0.1\n  FILESTATUS = 'replace'\n"
+              "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 20.0\n  BETA = 150.0\n"
+              "  AMPLTD = 1.0\n  PHASE = 0.0\n  TMAX = 0.4");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
+  const VtfScene s = read_vtf_scene("box.vtf");
+  size_t port_nodes = 0, starboard_nodes = 0;
+  double disturbance = 0;
+  for (int32_t step = 1; step <= 4; ++step) {
+    const double t = step * dt;
+    for (const auto& [b, name] : s.part) {
+      SCOPED_TRACE(name + " at step " + std::to_string(step));
+      const std::vector<float>& xyz = s.nodes.at(b);
+      const std::vector<float>&incoming = s.at(step, b, 6), &radiated = s.at(step, b, 4), &total = s.at(step, b, 2);
+      ASSERT_EQ(incoming.size(), xyz.size());
+      ASSERT_EQ(total.size(), xyz.size());
+      const bool surface = name.rfind("Free surface", 0) == 0;
+      for (size_t i = 0; i < xyz.size(); i += 3) {
+        const double x = xyz[i], y = xyz[i + 1];
+        const double eta = surface ? A * std::cos(k * (x * std::cos(beta) + y * std::sin(beta)) - w * t) : 0.0;
+        ASSERT_NEAR(incoming[i + 2], eta, 1e-5) << "node at " << x << ", " << y;
+        ASSERT_EQ(incoming[i], 0.0f);
+        ASSERT_EQ(incoming[i + 1], 0.0f);
+        ASSERT_NEAR(total[i + 2], incoming[i + 2] + radiated[i + 2], 1e-6);
+        if (surface && step == 4) {
+          port_nodes += y > 0;
+          starboard_nodes += y < 0;
+          disturbance = std::max(disturbance, std::fabs(double{radiated[i + 2]}));
+        }
+      }
+    }
+  }
+  EXPECT_GT(port_nodes, 0u);
+  EXPECT_EQ(starboard_nodes, port_nodes);
+  // The hull scatters the wave: the disturbance is there, and smaller than the wave.
+  EXPECT_GT(disturbance, 1e-4);
+  EXPECT_LT(disturbance, A);
+}
+
+// The free heave decay of the box (its mass rho (V - 0.5 Awp), so it starts
+// 0.5 m below its equilibrium and rises): every frame moves every hull node
+// and the frame transform by the heave of the motion series at the frame's
+// time, which lies between 0 and 1 m (the series' 7 digits: 1e-6 m; the
+// transform is non-dimensional, heave / L on the start-up transform); the rotations
+// are held, so nothing moves sideways. The hull radiates waves: the
+// free-surface nodes carry a disturbance elevation and no incident one.
+TEST(SolveExamples, AnimationOfAFreeHeaveDecayFollowsTheHeaveSeries) {
+  TempWorkdir wd("solve_vtf_heave");
+  mesh_example("box_barge");
+  const double dt = 0.2, L = 100.0;
+  std::vector<double> lift;
+  write_input("box_barge", "heave",
+              "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
+              "  MASS = 1.9475E7\n  TSTEP = 0.2\n  TMAX = 1.2\n  FILEMOT = 'heave.mot'\n"
+              "  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.2\n  WPSTEP = 0.4\n  FILESTATUS = 'replace'");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
+  // The motion rows: time, surge, sway, heave, ...
+  const auto mot = force_rows("heave.mot");
+  ASSERT_EQ(mot.size(), 7u);
+  const VtfScene s = read_vtf_scene("box.vtf");
+  EXPECT_EQ(s.transformation.size(), 3u);  // steps 1, 3, 5
+  double radiated_max = 0;
+  for (const auto& [step, C] : s.transformation) {
+    const std::vector<double>& row = mot.at(static_cast<size_t>(step));
+    ASSERT_NEAR(row[0], step * dt, 1e-5);
+    const double heave = row[3];
+    SCOPED_TRACE("step " + std::to_string(step) + ", heave " + std::to_string(heave));
+    EXPECT_GT(heave, 0.0);
+    EXPECT_LT(heave, 1.0);
+    lift.push_back(C[11] - heave / L);
+    for (const auto& [b, name] : s.part) {
+      const std::vector<float>& total = s.at(step, b, 2);
+      ASSERT_EQ(total.size(), s.nodes.at(b).size()) << name;
+      const bool hull = name.rfind("Hull", 0) == 0;
+      for (size_t i = 0; i < total.size(); i += 3) {
+        if (hull) {
+          ASSERT_EQ(total[i], 0.0f) << name;
+          ASSERT_EQ(total[i + 1], 0.0f) << name;
+          ASSERT_NEAR(total[i + 2], heave, 1e-6 + 1e-6 * std::fabs(heave)) << name;
+        } else {
+          ASSERT_EQ(s.at(step, b, 6)[i + 2], 0.0f) << name;
+          radiated_max = std::max(radiated_max, std::fabs(double{s.at(step, b, 4)[i + 2]}));
+        }
+      }
+    }
+  }
+  EXPECT_GT(radiated_max, 1e-5);
+  EXPECT_LT(radiated_max, 0.5);
+  // The start-up transform's own lift is the same in every frame.
+  for (double l : lift) EXPECT_NEAR(l, lift.front(), 1e-7);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The body rotation and the node fields of an output step as the animation
+// shows them and the waterline reads them: every node of the wetted sheets
+// (both halves of a half body, the mirror half's nodes after the file's)
+// gets an incident and a perturbation vector. A hull node of the body moves
+// rigidly with the body; a free-surface node moves with the frame and
+// carries as third component the incident wave elevation (incident vector)
+// or the disturbance elevation of the free-surface problem (perturbation
+// vector). Everything non-dimensional (lengths over ALENGTH, time over
+// sqrt(ALENGTH / GRAV)).
+
+#include <array>
+#include <cstdint>
+
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+#include "solve/run_state.hpp"
+
+namespace tavik::solve {
+
+// The body's rotation at level it, column by column: Rz(yaw) Ry(pitch)
+// Rx(roll) of the linear angles when ILIN = 0; with body-exact motion the
+// rotation the Euler-angle step holds (run.EUL).
+std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run, int32_t it);
+
+// The node fields of one output step.
+struct OutptNodeFields {
+  // (3, nodes): hull nodes of the body their rigid displacement; free-surface
+  // nodes (dx, dy, elevation); every other node 0.
+  rt::FArray<float, 2> incident;      // elevation: the incident wave's (0 in a forced motion)
+  rt::FArray<float, 2> perturbation;  // elevation: the disturbance of the free-surface problem
+  // The frame's reference point q: (REFSPEEDX t - x0, REFSPEEDY t - y0 - c, 0),
+  // c the sideways drift SPEEDX times the integrated yaw when ILIN = 0.
+  std::array<float, 3> q{};
+};
+
+// Fills f for level it with the body rotation R (from outpt_rotation_matrix).
+// The disturbance elevation of a node is the weighted sum of the four panels
+// around it (the node-neighbour table of the start-up): the symmetric part,
+// plus the antisymmetric part off the centre line of a half body, minus it
+// at the mirror node.
+void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_t it,
+                         const std::array<float, 9>& R, OutptNodeFields& f);
+
+}  // namespace tavik::solve
