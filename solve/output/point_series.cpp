@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "geometry/pressure_points.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "geometry/vec3.hpp"
+#include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
@@ -129,6 +131,42 @@ void write_wave_elevations(const input::TavikInp& inp, const RunState& run,
     pairs.push_back(e.e2 * k.L);
   }
   if (inp.IFORM == 1) write_point_record(unit, listing, ts, pairs, 16, 16);
+}
+
+void match_selected_pressure_points(input::TavikInp& inp, const RunState& run) {
+  const int32_t n = inp.NPRESS;
+  const auto all = [n](rt::FArray<float, 1>& a) { return std::span<float>(a.data(), static_cast<size_t>(n)); };
+  PressurePointDetail& d = pressure_point_detail;
+  d = PressurePointDetail{};
+  d.panel.assign(static_cast<size_t>(n), 0);
+  d.entry.assign(static_cast<size_t>(n), 0);
+  const LoadingFrame f = loading_frame(run);
+  geometry::match_pressure_points(n, all(inp.XPRESS), all(inp.YPRESS), all(inp.ZPRESS), d.panel,
+                                  run.panel_counts.nbody, solver_dims.npan_dry, {f.trim, f.dx, f.dz}, d.entry,
+                                  input::solver_input_scalars.HS_INCLUDED, panel_arrays);
+  d.x.assign(inp.XPRESS.data(), inp.XPRESS.data() + n);
+  d.y.assign(inp.YPRESS.data(), inp.YPRESS.data() + n);
+  d.z.assign(inp.ZPRESS.data(), inp.ZPRESS.data() + n);
+}
+
+void write_point_pressures(const input::TavikInp& inp, const RunState& run) {
+  const PressurePointDetail& d = pressure_point_detail;
+  const Scales k(inp);
+  const int32_t unit = output_file_units.pressure, listing = run.units.listing;
+  const float ts = k.T * run.time, rgl = inp.DENSITY * inp.GRAV * inp.ALENGTH;
+  const FA<float, 1>& P = pressure::panel_total_pressure();
+  const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
+  const bool hs_included = input::solver_input_scalars.HS_INCLUDED;
+  std::vector<float> p(d.panel.size());
+  for (size_t i = 0; i < d.panel.size(); ++i) {
+    const float total = P(d.panel[i]);
+    p[i] = (hs_included ? total : total - hs(d.entry[i])) * rgl;
+    if (inp.IFORM == 0) {
+      const std::array<float, 4> v{d.x[i] * k.L, d.y[i] * k.L, d.z[i] * k.L, p[i]};
+      write_point_record(unit, listing, ts, v, v.size(), v.size());
+    }
+  }
+  if (inp.IFORM == 1) write_point_record(unit, listing, ts, p, 7, 8);
 }
 
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it) {
