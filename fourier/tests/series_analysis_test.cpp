@@ -32,6 +32,13 @@ struct Harmonic {
   std::complex<double> rao(double A) const { return std::polar(amplitude / A, -lag); }
 };
 
+// The values of the harmonics at t.
+std::vector<double> values_at(const std::vector<Harmonic>& harmonics, double w, double t) {
+  std::vector<double> v;
+  for (const Harmonic& h : harmonics) v.push_back(h.at(w, t));
+  return v;
+}
+
 class SeriesAnalysis : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }
@@ -74,11 +81,8 @@ class SeriesAnalysis : public ::testing::Test {
 TEST_F(SeriesAnalysis, RecordPerStepSeriesOfARunWithoutMotionAnalysis) {
   std::vector<Harmonic> points;
   for (int p = 0; p < 9; ++p) points.push_back({0.1 * p - 0.3, 0.2 + 0.05 * p, 0.4 * p});
-  testing::write_record_series("rel", " relative motions\n", 1001, 0.1f, 7, 8, [&](double t) {
-    std::vector<double> v;
-    for (const Harmonic& h : points) v.push_back(h.at(w, t));
-    return v;
-  });
+  testing::write_record_series("rel", " relative motions\n", 1001, 0.1f, 7, 8,
+                               [&](double t) { return values_at(points, w, t); });
   allocate(fourier_arrays.relmot_mean, fourier_arrays.relmot_res, 9);
   FourierDataset& d = fourier_datasets[0];
   d.FILEREL = "rel";
@@ -123,15 +127,13 @@ TEST_F(SeriesAnalysis, LibraryForcesAfterTheirPositionsAndElementNumbers) {
       "  5.000000E+01  0.000000E+00  1.000000E+01  2.000000E+01  0.000000E+00  5.000000E+00\n"
       "           0\n           0\n",
       502, 0.1f, 100, 100, [&](double t) {
-        std::vector<double> v;
-        for (const Harmonic& h : channels) v.push_back(h.at(w, t));
+        std::vector<double> v = values_at(channels, w, t);
         v.push_back(A * std::cos(w * t));  // wav
         return v;
       });
   allocate(fourier_arrays.dllforce_mean, fourier_arrays.dllforce_res, 12);
-  FourierDataset& d = fourier_datasets[0];
-  d.dll_force_file = "run_fdll";
-  d.ndll_forces = 2;
+  fourier_datasets[0].dll_force_file = "run_fdll";
+  fourier_datasets[0].ndll_forces = 2;
   int32_t error_flag = -1;
   analyse_point_quantity(PointQuantity::dll_forces, 1, 1, false, false, error_flag);
   ASSERT_EQ(error_flag, 0);
