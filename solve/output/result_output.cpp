@@ -50,7 +50,6 @@ std::optional<std::string_view> series_not_written() {
       {u.pressure_deck, "the deck pressures (FILEPRESS_GRN)"},
       {u.morison, "the Morison results (FILEPR)"},
       {u.strip_force, "the strip forces"},
-      {u.waterline_stream, "the waterline data (FILE_WLDAT)"},
       {u.rigid_transform, "the animation files (FILEWP)"}};
   for (const auto& [unit, what] : series)
     if (unit != 0) return what;
@@ -175,6 +174,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, it);
   write_force_series(inp, run, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run);
+  if (u.waterline_stream != 0) write_waterline_data(inp, run, it);
   if (u.motion != 0) write_motion_series(inp, run, it, wav);
   if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, it, rel);
   if (inp.NWEL >= 1 && u.elevation != 0) write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));

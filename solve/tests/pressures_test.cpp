@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -321,7 +323,7 @@ TEST(PressureStep, WaterlinePressureFollowsTheWaveElevationInALongWave) {
   const double T = 10, A = 1.0;
   write_input("box_barge", "wave",
               "  NPRESS = 1\n  XPRESS = 50.0\n  YPRESS = 10.0\n  ZPRESS = 10.0\n  FILEPRESS = 'box.prs'\n"
-              "  NWEL = 1\n  XWEL = 50.0\n  YWEL = 10.0\n  FILEWEL = 'box.wel'\n  IFORM = 0\n"
+              "  NWEL = 1\n  XWEL = 50.0\n  YWEL = 10.0\n  FILEWEL = 'box.wel'\n  FILE_WLDAT = 'box.wl'\n  IFORM = 0\n"
               "  TSTEP = 0.25\n  TMAX = 7.0\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n"
               "  BETA(1) = 180.0\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
@@ -341,6 +343,39 @@ TEST(PressureStep, WaterlinePressureFollowsTheWaveElevationInALongWave) {
   // zero a quarter period later (at 6.25 s).
   EXPECT_NEAR(zeta.front()[3], A, 1e-6);
   EXPECT_NEAR(zeta[25][3], 0.0, 1e-5);
+
+  // The waterline file (FILE_WLDAT, little-endian stream): one header, then
+  // per step the time and six values per segment. The side segment nearest
+  // the same point (its midpoint 1.25 m aft of it) sees the incident and the
+  // total elevation there within k 1.25 m = 0.8 % and, for the total, the
+  // free-surface panel's offset (1 %); the fixed body does not move; and the
+  // linear waterline pressure over rho g is the total elevation, as above.
+  const std::string bytes = testing::read_all("box.wl");
+  auto word = [&](size_t i) {
+    int32_t v = 0;
+    std::memcpy(&v, bytes.data() + 4 * i, 4);
+    return v;
+  };
+  auto real = [&](size_t i) { return std::bit_cast<float>(word(i)); };
+  ASSERT_GE(bytes.size(), 16u);
+  const size_t nseg = static_cast<size_t>(word(3)), head = 4 + 7 * nseg, record = 1 + 6 * nseg;
+  ASSERT_EQ(bytes.size(), 4 * (head + p.size() * record));
+  size_t near = 0;
+  for (size_t k = 1; k < nseg; ++k)
+    if (std::hypot(real(4 + 7 * k), real(5 + 7 * k) - 10.0f) <
+        std::hypot(real(4 + 7 * near), real(5 + 7 * near) - 10.0f))
+      near = k;
+  EXPECT_NEAR(real(4 + 7 * near), 0.0, 1.3);
+  for (size_t n = 0; n < p.size(); ++n) {
+    const size_t at = head + n * record;
+    SCOPED_TRACE("waterline record " + std::to_string(n));
+    EXPECT_NEAR(real(at), p[n][0], 1e-5);
+    const size_t v = at + 1 + 6 * near;  // dz, eta_i, rel_i, eta_t, rel_t, p_lin
+    EXPECT_EQ(real(v), 0.0f);
+    EXPECT_NEAR(real(v + 1), zeta[n][3], 0.01 * A);
+    EXPECT_NEAR(real(v + 3), zeta[n][4], 0.02 * A);
+    EXPECT_NEAR(real(v + 5) / (rho * g), real(v + 3), 0.02 * A);
+  }
 }
 
 // Solver to Fourier program: the pressure points of the fixed box in a short
