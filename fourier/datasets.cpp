@@ -127,9 +127,8 @@ void check_pressure_header(FourierDataset& d) {
     return;
   }
   const int32_t panels = pressure_series_points(d.IFORM);
-  const bool ended = panels >= 0;
   close_input(dataset_unit);
-  if (!ended) {
+  if (panels < 0) {
     pressure_header_warning(d);
     return;
   }
