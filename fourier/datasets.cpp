@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
@@ -51,9 +52,10 @@ std::string replace_last_four(std::string_view name, std::string_view suffix) {
   return base + std::string(suffix);
 }
 
-// The record's leading integers, read one by one until an item that is not
-// an integer (at most max_header_integers).
-int32_t count_leading_integers(const std::string& record) {
+// The record's leading items of type T (integers or reals), read one by one
+// until an item that is not one (at most max_header_integers).
+template <class T>
+int32_t count_leading(const std::string& record) {
   int32_t count = 0;
   size_t pos = 0;
   while (count < max_header_integers) {
@@ -61,8 +63,8 @@ int32_t count_leading_integers(const std::string& record) {
     if (pos == std::string::npos) break;
     const size_t end = record.find_first_of(" ,\t", pos);
     const std::string token = record.substr(pos, end == std::string::npos ? end : end - pos);
-    if (token.find_first_not_of("+-0123456789") != std::string::npos) break;
-    int32_t value = 0;
+    if (std::is_integral_v<T> && token.find_first_not_of("+-0123456789") != std::string::npos) break;
+    T value{};
     if (!rt::read_list_from(token, value).ok()) break;
     ++count;
     if (end == std::string::npos) break;
@@ -86,31 +88,47 @@ void pressure_header_warning(FourierDataset& d) {
   d.FILEPRESS = file_field("0");
 }
 
-// The panel count in the head of the selected-pressure series: the numbers
-// after the count on the second record and those of its continuation
-// records (at least 14 leading blanks). The series is opened "old": a
-// missing file is a header that cannot be read, never an empty new file.
+// The number of points of the selected-pressure series, read as the solver
+// writes it: with IFORM 0 its head is the title, the variables and the zone
+// record "zone i= <points> j= <steps>"; with IFORM 1 the title alone, and
+// the points are the values after the time of the first step's record and
+// its continuation records (at least 14 leading blanks). -1 when the head
+// or the first record cannot be read.
+int32_t pressure_series_points(int32_t IFORM) {
+  std::string record;
+  if (!rt::read_text_record(dataset_unit, record).ok()) return -1;
+  if (IFORM == 0) {
+    if (!rt::read_text_record(dataset_unit, record).ok() ||
+        !rt::read_text_record(dataset_unit, record).ok())
+      return -1;
+    const size_t at = record.find("i=");
+    if (record.find("zone") == std::string::npos || at == std::string::npos) return -1;
+    const std::string rest = record.substr(at + 2);
+    int32_t points = -1;
+    return count_leading<int32_t>(rest) >= 1 && rt::read_list_from(rest, points).ok() ? points : -1;
+  }
+  if (!rt::read_text_record(dataset_unit, record).ok()) return -1;
+  int32_t values = count_leading<float>(record);
+  if (values < 1) return -1;
+  for (int32_t r = 1; r <= max_pressure_header_records; ++r) {
+    if (!rt::read_text_record(dataset_unit, record).ok()) break;
+    if (!rt::trim_right(rt::fixed(record, 14)).empty()) break;
+    values += count_leading<float>(record);
+  }
+  return values - 1;
+}
+
+// The series must hold as many points as the run defines. It is opened
+// "old": a missing file is a series that cannot be read, never an empty new
+// file.
 void check_pressure_header(FourierDataset& d) {
   if (!open_old(dataset_unit, d.FILEPRESS)) {
     pressure_header_warning(d);
     return;
   }
-  std::string record;
-  int32_t panels = 0;
-  bool ended = false;
-  if (rt::read_text_record(dataset_unit, record).ok()) {
-    for (int32_t r = 2; r <= max_pressure_header_records + 1; ++r) {
-      if (!rt::read_text_record(dataset_unit, record).ok()) break;
-      if (r >= 3 && !rt::trim_right(rt::fixed(record, 14)).empty()) {
-        ended = true;
-        break;
-      }
-      const int32_t n = count_leading_integers(record);
-      panels += r == 2 ? n - 1 : n;
-    }
-  }
+  const int32_t panels = pressure_series_points(d.IFORM);
   close_input(dataset_unit);
-  if (!ended) {
+  if (panels < 0) {
     pressure_header_warning(d);
     return;
   }

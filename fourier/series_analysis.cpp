@@ -220,11 +220,12 @@ void analyse_point_quantity(PointQuantity q, int32_t dataset, int32_t period_off
                        means_given, error_flag);
   }
   if (q == PointQuantity::dll_forces) {
-    // Head: title, variables, zone, the point count and the points'
-    // positions, 100 values a line; then per step the time, six values per
-    // point and the wave elevation, whatever IFORM.
+    // Head: title, variables, zone, the point count, the points' positions
+    // (100 values a line) and the nearest Morison element of each point, one
+    // a line; then per step the time, six values per point and the wave
+    // elevation, whatever IFORM.
     const int32_t position_lines = std::max(1, (3 * d.ndll_forces + 99) / 100);
-    return analysis_ld(u, d.dll_force_file, 6 * d.ndll_forces, 4 + position_lines,
+    return analysis_ld(u, d.dll_force_file, 6 * d.ndll_forces, 4 + position_lines + d.ndll_forces,
                        {f.dllforce_mean, f.dllforce_res}, period_offset, dataset, means_given,
                        error_flag);
   }

@@ -80,11 +80,14 @@ struct PressureVectors {
 };
 inline PressureVectors pressure_vectors;
 
-// The selected pressure points for the detail lines of the pressure step:
-// the panel matched to each and its placed coordinates (filled where the
-// points are matched to the panels; empty: no detail lines).
+// The selected pressure points (NPRESS) matched to the body panels at
+// start-up: the panel number of each, its body-list position (for taking
+// the hydrostatic part out when HS_INCLUDED is off) and the placed
+// coordinates (non-dimensional). Read by the detail lines of the pressure
+// step and by the point-pressure series; empty: no pressure points.
 struct PressurePointDetail {
   std::vector<int32_t> panel;
+  std::vector<int32_t> entry;
   std::vector<float> x, y, z;
 };
 inline PressurePointDetail pressure_point_detail;

@@ -33,6 +33,7 @@
 #include "solve/motions.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/output/manoeuvre.hpp"
+#include "solve/output/point_series.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures_forces.hpp"
@@ -320,11 +321,10 @@ void read_dry_geometry(RunState& run) {
 }
 
 void point_index_sets(RunState& run) {
-  const input::TavikInp& inp = *run.inp;
+  input::TavikInp& inp = *run.inp;
   INITINDXREL(inp, run.nsheet, solver_dims.isym);
   INITINDXWEL(inp, run.nsheet, solver_dims.isym);
-  if (inp.NPRESS >= 1)
-    support::stop_not_provided(run.units.listing, "match_pressure_points: the pressure points (NPRESS)");
+  if (inp.NPRESS >= 1) match_selected_pressure_points(inp, run);
 }
 
 void regulation_systems(RunState& run) {
@@ -452,6 +452,7 @@ void set_up(RunState& run) {
   }
   geometry::write_debug_log("Exit get_waves...");
   if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO)) WRITE_POINT_PANELS(inp, run);
+  write_library_point_panels(inp, run);
   // 23, 24
   geometry::write_debug_log("Enter STATIC...");
   rcij_trace("rcij from Inslv    ");

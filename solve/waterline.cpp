@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -281,12 +280,12 @@ void write_waterline_step(int32_t unit, int32_t ILIN, float time, float DENSITY,
   std::vector<std::byte>& out = waterline_module.step_bytes;
   out.clear();
   const std::string name = rt::inquire_unit(unit).name;
-  // The stream is written at its end only, so it is at position 1 exactly
-  // while the file is empty.
-  std::error_code ec;
-  const bool empty = rt::flush_unit(unit).ok() && std::filesystem::file_size(name, ec) == 0 && !ec;
+  // The run's first record carries the header. The size of the named file
+  // cannot tell: a held output grows beside it until the run commits it.
+  const bool first = waterline_module.header_unit != unit;
+  waterline_module.header_unit = unit;
   const float L = ALENGTH;
-  if (empty) {
+  if (first) {
     put(out, 3.1415925f);
     put(out, int32_t{1});
     put(out, ILIN);

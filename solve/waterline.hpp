@@ -54,6 +54,7 @@ struct WaterlineModule {
   waterline_data wline;   // the body's calm waterline, built by MAKE_WATERLINE_Z0
   waterline_data wline0;  // read from the calm-water waterline file
   std::vector<std::byte> step_bytes;  // reused buffer of write_waterline_step
+  int32_t header_unit = 0;            // the FILE_WLDAT unit whose header has been written
 };
 inline WaterlineModule waterline_module;
 
@@ -99,8 +100,9 @@ void waterline_force_in_cut(const float cut_point[3], float zx, const float box[
                             const LoadBoxPlacement& placement, float out[6]);
 
 // Appends the step to the open FILE_WLDAT stream unit (little-endian 4-byte
-// items), with the header first while the file is empty. A failed write
-// stops the run naming the file.
+// items), with the header first at the run's first write to the unit (the
+// file is replaced at every run). A failed write stops the run naming the
+// file.
 void write_waterline_step(int32_t unit, int32_t ILIN, float time, float DENSITY, float GRAV,
                           float ALENGTH);
 

@@ -152,9 +152,9 @@ TEST_F(Datasets, SelectedPressurePoints) {
   EXPECT_EQ(fourier_datasets[0].npres_points, 2);
   EXPECT_FLOAT_EQ(fourier_datasets[0].pres_points(1, 2), 2.0f);
 
-  // A header naming 3 panels for 2 points, without an all-panel series: stop.
-  write_file("run.prs", " title\n 3 11 12\n              13\n  0.0 1.0 2.0\n");
-  write_file("run.inp", run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, FILEPRESS = 'run.prs'\n"));
+  // A series of 3 points for 2, without an all-panel series: stop.
+  write_file("run.prs", " selected pressures\n      0.000000  1.0E+03  2.0E+03  3.0E+03\n");
+  write_file("run.inp", run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, FILEPRESS = 'run.prs', IFORM = 1\n"));
   EXPECT_EQ(read("run.inp\n"), 2);
   // No points in the input: LOCALPRES.INP gives them.
   write_file("LOCALPRES.INP", "2\n1.0 0.0 -1.0\n3.0 0.0 -2.0\n");
@@ -172,6 +172,49 @@ TEST_F(Datasets, SelectedPressurePoints) {
       lines, "WARNING: The number of selected pressure panels in .pres file is:            3"));
   EXPECT_TRUE(
       any_line_has(lines, "ERROR: All panel pressure has to be used due to this mismatch."));
+}
+
+// The point count of the selected-pressure series in the layouts the solver
+// writes: the zone record of a line-per-point series (IFORM 0), the values
+// after the time of the first record and its continuation lines (IFORM 1).
+// A count that agrees keeps the series; one that does not, or a series
+// without a step, falls back to the all-panel series.
+TEST_F(Datasets, SelectedPressureSeriesInTheSolversLayouts) {
+  write_file("hull.ssg", "Version 2.0\nt\n1 A\n0\n0 0 0 0 0 0\nF\n");
+  write_shippar(0);
+  const std::string line = "      0.100000";  // F14.6 time
+  const std::string v = "  1.000000E+03";   // 1P,E14.6 pressure
+  struct Case {
+    const char* what;
+    int IFORM, NPRESS;
+    std::string series;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"IFORM 0, 2 points", 0, 2,
+       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           2  j=          10\n" +
+           line + v + v + v + v + "\n" + line + v + v + v + v + "\n",
+       true},
+      {"IFORM 0, zone of 3 for 2", 0, 2,
+       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           3  j=          10\n",
+       false},
+      {"IFORM 1, 9 points on two lines", 1, 9,
+       " selected pressures\n" + line + v + v + v + v + v + v + v + "\n              " + v + v + "\n" + line + v +
+           "\n",
+       true},
+      {"IFORM 1, 7 points for 8", 1, 8, " selected pressures\n" + line + v + v + v + v + v + v + v + "\n", false},
+      {"IFORM 1, no step", 1, 1, " selected pressures\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    write_file("run.prs", c.series);
+    write_file("run.inp", run_input(" NPRESS = " + std::to_string(c.NPRESS) + ", IFORM = " +
+                                    std::to_string(c.IFORM) + ", FILEPRESS = 'run.prs', FILEPR = 'run.pr'\n"));
+    EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
+    ASSERT_EQ(fourier_datasets.size(), 1u);
+    EXPECT_EQ(rt::trim_right(fourier_datasets[0].FILEPRESS), c.kept ? "run.prs" : "0");
+  }
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ struct Harmonic {
   std::complex<double> rao(double A) const { return std::polar(amplitude / A, -lag); }
 };
 
+// The values of the harmonics at t.
+std::vector<double> values_at(const std::vector<Harmonic>& harmonics, double w, double t) {
+  std::vector<double> v;
+  for (const Harmonic& h : harmonics) v.push_back(h.at(w, t));
+  return v;
+}
+
 class SeriesAnalysis : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }
@@ -74,11 +81,8 @@ class SeriesAnalysis : public ::testing::Test {
 TEST_F(SeriesAnalysis, RecordPerStepSeriesOfARunWithoutMotionAnalysis) {
   std::vector<Harmonic> points;
   for (int p = 0; p < 9; ++p) points.push_back({0.1 * p - 0.3, 0.2 + 0.05 * p, 0.4 * p});
-  testing::write_record_series("rel", " relative motions\n", 1001, 0.1f, 7, 8, [&](double t) {
-    std::vector<double> v;
-    for (const Harmonic& h : points) v.push_back(h.at(w, t));
-    return v;
-  });
+  testing::write_record_series("rel", " relative motions\n", 1001, 0.1f, 7, 8,
+                               [&](double t) { return values_at(points, w, t); });
   allocate(fourier_arrays.relmot_mean, fourier_arrays.relmot_res, 9);
   FourierDataset& d = fourier_datasets[0];
   d.FILEREL = "rel";
@@ -105,6 +109,43 @@ TEST_F(SeriesAnalysis, RecordPerStepSeriesOfARunWithoutMotionAnalysis) {
   analyse_point_quantity(PointQuantity::relative_motions, 1, 1, true, false, error_flag);
   EXPECT_EQ(fourier_arrays.relmot_mean(1), -0.3f);
   EXPECT_TRUE(any_line_has(listing_.lines(), "File: rel"));
+}
+
+// The user-library force series as the solver writes it: title, variables,
+// zone, the point count, the positions and the nearest Morison element of
+// each point, one a line, then per step the time, six values per point and
+// the wave elevation. Every channel gives back its own harmonic: a head read
+// one line short or long would shift the channels or take an element number
+// for a time. The 502 records are the window itself, its first record
+// included; tolerance as for the relative motions above.
+TEST_F(SeriesAnalysis, LibraryForcesAfterTheirPositionsAndElementNumbers) {
+  std::vector<Harmonic> channels;
+  for (int c = 0; c < 12; ++c) channels.push_back({100.0 * c, 1.0e3 * (c + 1), 0.2 * c});
+  testing::write_record_series(
+      "run_fdll",
+      " title=\"External dll forces\"\n variables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\n zone\n           2\n"
+      "  5.000000E+01  0.000000E+00  1.000000E+01  2.000000E+01  0.000000E+00  5.000000E+00\n"
+      "           0\n           0\n",
+      502, 0.1f, 100, 100, [&](double t) {
+        std::vector<double> v = values_at(channels, w, t);
+        v.push_back(A * std::cos(w * t));  // wav
+        return v;
+      });
+  allocate(fourier_arrays.dllforce_mean, fourier_arrays.dllforce_res, 12);
+  fourier_datasets[0].dll_force_file = "run_fdll";
+  fourier_datasets[0].ndll_forces = 2;
+  int32_t error_flag = -1;
+  analyse_point_quantity(PointQuantity::dll_forces, 1, 1, false, false, error_flag);
+  ASSERT_EQ(error_flag, 0);
+  for (int c = 0; c < 12; ++c) {
+    SCOPED_TRACE(c);
+    const Harmonic& h = channels[static_cast<size_t>(c)];
+    const std::complex<double> H = h.rao(A);
+    const complex_f got = fourier_arrays.dllforce_res(c + 1, 2);
+    EXPECT_NEAR(got.real(), H.real(), 2e-4 * std::abs(H));
+    EXPECT_NEAR(got.imag(), H.imag(), 2e-4 * std::abs(H));
+    EXPECT_NEAR(fourier_arrays.dllforce_mean(c + 1), h.mean, 2 * h.amplitude / 502 + 1e-3);
+  }
 }
 
 // The same wave elevations written a line per point (t, x, y, incident and

@@ -4,6 +4,7 @@
 
 #include "runtime/list_directed.hpp"
 #include "solve/auxiliary_forces.hpp"
+#include "solve/input_interpretation.hpp"
 #include "solve/output_files.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -46,6 +47,14 @@ void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run) {
   const MorisonCandidates none;
   const std::span<const float> points(&aux.faux_positions(1, 1), 3 * static_cast<size_t>(aux.nfaux));
   WRITE_POINT_PANELS(unit, aux.nfaux, points, 500, inp.ISTART, none, run.units.listing);
+}
+
+void write_library_point_panels(const input::TavikInp& inp, RunState& run) {
+  const int32_t unit = output_file_units.dll_force;
+  if (unit == 0 || !inp.USE_DLL || inp.NPOSDLL <= 0) return;
+  const MorisonCandidates none;
+  const std::span<const float> points(&interpreted_input.dll_points(1, 1), 3 * static_cast<size_t>(inp.NPOSDLL));
+  WRITE_POINT_PANELS(unit, inp.NPOSDLL, points, 10, inp.ISTART, none, run.units.listing);
 }
 
 }  // namespace tavik::solve

@@ -37,4 +37,8 @@ void WRITE_POINT_PANELS(int32_t unit, int32_t n, std::span<const float> points, 
 // points (capacity 500; a restart has written them already).
 void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run);
 
+// The second call: the user force library's NPOSDLL points at the head of
+// "<FILEFRC>_fdll" (capacity 10; a restart has written them already).
+void write_library_point_panels(const input::TavikInp& inp, RunState& run);
+
 }  // namespace tavik::solve

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "geometry/pressure_points.hpp"
 #include "geometry/transforms/transforms.hpp"
 #include "geometry/vec3.hpp"
+#include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
@@ -16,9 +18,11 @@
 #include "solve/input_interpretation.hpp"
 #include "solve/mode_shapes.hpp"
 #include "solve/motions.hpp"
+#include "solve/outpt_kinematics.hpp"
 #include "solve/output_files.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
+#include "solve/waterline.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -129,6 +133,82 @@ void write_wave_elevations(const input::TavikInp& inp, const RunState& run,
     pairs.push_back(e.e2 * k.L);
   }
   if (inp.IFORM == 1) write_point_record(unit, listing, ts, pairs, 16, 16);
+}
+
+void match_selected_pressure_points(input::TavikInp& inp, const RunState& run) {
+  const int32_t n = inp.NPRESS;
+  const auto all = [n](rt::FArray<float, 1>& a) { return std::span<float>(a.data(), static_cast<size_t>(n)); };
+  PressurePointDetail& d = pressure_point_detail;
+  d = PressurePointDetail{};
+  d.panel.assign(static_cast<size_t>(n), 0);
+  d.entry.assign(static_cast<size_t>(n), 0);
+  const LoadingFrame f = loading_frame(run);
+  geometry::match_pressure_points(n, all(inp.XPRESS), all(inp.YPRESS), all(inp.ZPRESS), d.panel,
+                                  run.panel_counts.nbody, solver_dims.npan_dry, {f.trim, f.dx, f.dz}, d.entry,
+                                  input::solver_input_scalars.HS_INCLUDED, panel_arrays);
+  d.x.assign(inp.XPRESS.data(), inp.XPRESS.data() + n);
+  d.y.assign(inp.YPRESS.data(), inp.YPRESS.data() + n);
+  d.z.assign(inp.ZPRESS.data(), inp.ZPRESS.data() + n);
+}
+
+void write_point_pressures(const input::TavikInp& inp, const RunState& run) {
+  const PressurePointDetail& d = pressure_point_detail;
+  const Scales k(inp);
+  const int32_t unit = output_file_units.pressure, listing = run.units.listing;
+  const float ts = k.T * run.time, rgl = inp.DENSITY * inp.GRAV * inp.ALENGTH;
+  const FA<float, 1>& P = pressure::panel_total_pressure();
+  const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
+  const bool hs_included = input::solver_input_scalars.HS_INCLUDED;
+  std::vector<float> p(d.panel.size());
+  for (size_t i = 0; i < d.panel.size(); ++i) {
+    const float total = P(d.panel[i]);
+    p[i] = (hs_included ? total : total - hs(d.entry[i])) * rgl;
+    if (inp.IFORM == 0) {
+      const std::array<float, 4> v{d.x[i] * k.L, d.y[i] * k.L, d.z[i] * k.L, p[i]};
+      write_point_record(unit, listing, ts, v, v.size(), v.size());
+    }
+  }
+  if (inp.IFORM == 1) write_point_record(unit, listing, ts, p, 7, 8);
+}
+
+void write_waterline_data(const input::TavikInp& inp, const RunState& run, int32_t it) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  // Sheet nodes are numbered sheet after sheet, the mirror half's after all
+  // of the file's.
+  int64_t half = 0;
+  for (int32_t k = 1; k <= run.nsheet; ++k) half += int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
+  const int64_t nodes = solver_dims.isym == 1 ? 2 * half : half;
+  FA<float, 2> disturbance(3, std::max<int64_t>(nodes, 1)),
+      incident(3, std::max<int64_t>(nodes, 1));
+  disturbance.fill(0.0f), incident.fill(0.0f);
+  const waterline_data& wl = waterline_module.wline;
+  for (int32_t k = 1; k <= wl.nseg; ++k)
+    for (const int32_t node : {wl.seg(k).fs_node_a, wl.seg(k).fs_node_b}) {
+      if (node <= 0 || node > nodes) continue;
+      const bool mirror = node > half;
+      const int64_t base = mirror ? node - half : node;
+      const float x = pa.sheet_nodes(1, base),
+                  y = mirror ? -pa.sheet_nodes(2, base) : pa.sheet_nodes(2, base);
+      disturbance(3, node) = disturbance_elevation(x, y, it, run.nsheet);
+      incident(3, node) = incident_elevation_at(inp, run, it, x, y);
+    }
+  WaterlineStep st;
+  st.ILIN = inp.ILIN;
+  st.motion.nmodes = solver_dims.nmot;
+  st.motion.eta = &s.SDIS(it, 1);
+  st.motion.eta_stride = s.SDIS.extent(1);
+  st.motion.R = motion_state.euler.m.rot_body_to_earth.data();
+  st.disturbance = &disturbance, st.incident = &incident;
+  const auto all = [](const FA<float, 1>& a) {
+    return std::span<const float>(a.data(), static_cast<size_t>(a.size()));
+  };
+  st.total_pressure = all(pressure::panel_total_pressure());
+  st.hydrostatic_pressure = all(pressure::point_hydrostatic_pressure());
+  st.further_pressure = all(pressure::point_froude_krylov_pressure());
+  update_waterline_elevation(st);
+  write_waterline_step(output_file_units.waterline_stream, inp.ILIN, run.time, inp.DENSITY,
+                       inp.GRAV, inp.ALENGTH);
 }
 
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it) {

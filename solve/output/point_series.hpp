@@ -1,7 +1,7 @@
 #pragma once
 // The series of the result output at user points, one record group per
 // output step, dimensional: relative motions (FILEREL), wave elevations
-// (FILEWEL), point accelerations (FILEACCEL), the sensor listing (FILEAVD)
+// (FILEWEL), point pressures (FILEPRESS), point accelerations (FILEACCEL), the sensor listing (FILEAVD)
 // and the binary panel data (FILE_PANDAT). Every text record starts with the
 // time T t (F14.6) followed by 1P,E14.6 values; a record that holds more
 // values than its first line continues on lines of 14 blanks and a fixed
@@ -34,6 +34,23 @@ void write_relative_motions(const input::TavikInp& inp, RunState& run, int32_t i
 // FILEWEL: the incident and total elevation of every point.
 void write_wave_elevations(const input::TavikInp& inp, const RunState& run,
                            const std::vector<ElevationPoint>& points);
+
+// Matches the NPRESS pressure points to the body panels (nearest
+// collocation point), prints the matching, replaces XPRESS, YPRESS, ZPRESS
+// by the placed collocation points and keeps the match in
+// pressure_point_detail for the pressure step and the pressure series.
+void match_selected_pressure_points(input::TavikInp& inp, const RunState& run);
+
+// FILEPRESS: the pressure of the panel matched to every pressure point, the
+// hydrostatic part taken out when HS_INCLUDED is off; a line per point with
+// its placed coordinates (IFORM 0) or a record per step (IFORM 1).
+void write_point_pressures(const input::TavikInp& inp, const RunState& run);
+
+// FILE_WLDAT: the waterline segments' elevations of the step at level it
+// (the free-surface nodes beside each segment take the incident elevation
+// under them and the disturbance elevation of the nearest free-surface
+// panel), then the step's record.
+void write_waterline_data(const input::TavikInp& inp, const RunState& run, int32_t it);
 
 // FILEACCEL: the acceleration of every point, rigid and flexible modes.
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it);

@@ -45,16 +45,13 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 
 // The first series FILES opened whose records this build does not write, or
 // nothing when every open series is one OUTPUT writes.
-std::optional<std::string_view> series_not_written(const input::TavikInp& inp) {
+std::optional<std::string_view> series_not_written() {
   const OutputFileUnits& u = output_file_units;
   const std::pair<int32_t, std::string_view> series[] = {
       {u.deck_heights, "the deck heights (FILEREL)"},
-      {inp.NPRESS >= 1 ? u.pressure : 0, "the point pressures (FILEPRESS)"},
-      {u.pressure_detail, "the point pressures (FILEPRESS)"},
       {u.pressure_deck, "the deck pressures (FILEPRESS_GRN)"},
       {u.morison, "the Morison results (FILEPR)"},
       {u.strip_force, "the strip forces"},
-      {u.waterline_stream, "the waterline data (FILE_WLDAT)"},
       {u.rigid_transform, "the animation files (FILEWP)"}};
   for (const auto& [unit, what] : series)
     if (unit != 0) return what;
@@ -186,7 +183,7 @@ void update_step_waterline(const input::TavikInp& inp, int32_t it, const OutptNo
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
-  if (const auto missing = series_not_written(inp))
+  if (const auto missing = series_not_written())
     support::stop_not_provided(run.units.listing,
                                "OUTPUT: The writing of " + std::string(*missing) + " into its file");
   if (inp.ILIN == 3)
@@ -212,9 +209,11 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, it);
   write_force_series(inp, run, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run);
+  if (u.waterline_stream != 0) write_waterline_data(inp, run, it);
   if (u.motion != 0) write_motion_series(inp, run, it, wav);
   if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, it, rel);
   if (inp.NWEL >= 1 && u.elevation != 0) write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));
+  if (inp.NPRESS >= 1 && u.pressure != 0) write_point_pressures(inp, run);
   if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
   if (inp.NACCEL != 0 && u.acceleration != 0) write_point_accelerations(inp, run, it);
   if (u.panel_pressure != 0) write_panel_pressures(inp, run);

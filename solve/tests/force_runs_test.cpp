@@ -88,8 +88,22 @@ TEST(ForceLibraryRuns, LibraryForceArrivesInTheWholeHullCut) {
               "  USE_DLL = T\n  NPOSDLL = 1\n  XDLL(1) = 50.0\n  YDLL(1) = 0.0\n  ZDLL(1) = 10.0\n"
               "  FILEDLL = 'libuserforce.so'\n  TMAX = 0.3\n  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n"
               "  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n  FILLD = 'bb'\n  IFORM = 1\n"
-              "  ILOUT(40) = 1\n  LOUTGLO = F\n  FILE_MASS = '0'\n");
+              "  ILOUT(40) = 1\n  LOUTGLO = F\n  FILE_MASS = '0'\n  FILEFRC = 'bb.frc'\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dll"}), 0) << read_all("dll.LIS");
+  // The library's own series: title, variables, zone, the point count, its
+  // position and the nearest Morison element (none in this run: 0), then a
+  // record a step from the start, each with the library's 1e6 N in F3 (float
+  // rounding of the scale and back: 1 N).
+  const auto series = read_lines("bb.frc_fdll");
+  ASSERT_EQ(series.size(), 6u + 4u);
+  EXPECT_EQ(series[3], "           1");
+  EXPECT_EQ(series[5], "           0");
+  for (size_t k = 6; k < series.size(); ++k) {
+    std::istringstream in(series[k]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    ASSERT_EQ(v.size(), 8u) << series[k];
+    EXPECT_NEAR(v[3], 1.0e6, 1.0) << series[k];
+  }
   const auto lines = read_lines("bb_x_fdll.ld");
   ASSERT_EQ(lines.size(), 1u + 3u);  // the head, then steps 1 to 3
   for (size_t k = 1; k < lines.size(); ++k) {

@@ -2,15 +2,19 @@
 // in debug.log: Archimedes over the wetted hull at rest, every dynamic
 // component exactly zero in calm water, the hydrostatic force following a
 // forced heave by rho g Awp per metre and the local-flow force equal to
-// -RLA a; and the pressure step's own routines on small cases.
+// -RLA a; the pressure points' series (FILEPRESS) against hydrostatics and
+// the wave elevation at the waterline, and through the Fourier program; and
+// the pressure step's own routines on small cases.
 
 #include "solve/pressures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -229,6 +233,189 @@ TEST(PressureStep, FroudeKrylovForceOnTheBoxInARegularWave) {
     EXPECT_NEAR(fk[n][3], F3 * std::cos(w * t), 1e-3 * F3);
     EXPECT_NEAR(fk[n][1], F1 * std::sin(w * t), 1e-3 * F3);
     EXPECT_NEAR(fk[n][2], 0.0, 1e-5 * F3);
+  }
+}
+
+// The numbers of every line of a series after its head lines.
+std::vector<std::vector<double>> series_rows(const std::string& file, size_t head) {
+  std::vector<std::vector<double>> rows;
+  const auto lines = read_lines(file);
+  for (size_t k = head; k < lines.size(); ++k) {
+    std::istringstream in(lines[k]);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+// Pressure points on the fixed box in calm water, given in the input frame
+// (keel at z = 0, the waterline at the draft T = 10 m, x from the aft end):
+// one on the bottom, one on the port side and one on the aft end of the
+// starboard (mirror) half. Each is matched to the nearest panel centre,
+// written in the same frame, and the series gives its hydrostatic pressure
+// rho g (T - z) (HS_INCLUDED on, a line per point), or 0 once the
+// hydrostatic part is taken out (HS_INCLUDED off, a record per step); the
+// detail lines carry the same point (in units of L) and panel pressure. The
+// written values have seven digits and the solver's pressure is a float of
+// the depth: 1e-5 of rho g T holds both.
+TEST(PressureStep, PressurePointsOnTheFixedBoxInCalmWater) {
+  TempWorkdir wd("pressures_points");
+  mesh_example("box_barge");
+  const double T = 10, tol = 1e-5 * rho * g * T;
+  const double given[3][3] = {{60.0, 2.0, 0.0}, {30.0, 10.0, 6.0}, {0.0, -3.0, 3.0}};
+  const std::string points =
+      "  NPRESS = 3\n  XPRESS = 60.0, 30.0, 0.0\n  YPRESS = 2.0, 10.0, -3.0\n"
+      "  ZPRESS = 0.0, 6.0, 3.0\n  TMAX = 0.2\n";
+  for (const bool hs_included : {true, false}) {
+    SCOPED_TRACE(hs_included ? "HS_INCLUDED on, IFORM 0" : "HS_INCLUDED off, IFORM 1");
+    const std::string series = hs_included ? "box0.prs" : "box1.prs";
+    write_input("box_barge", "prs",
+                points + "  FILEPRESS = '" + series + "'\n" +
+                    (hs_included ? "  IFORM = 0\n  TDPRS1 = 0.0\n  TDPRS2 = 100.0\n"
+                                 : "  IFORM = 1\n  HS_INCLUDED = F\n"));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=prs"}), 0) << last_line("prs.LIS");
+    EXPECT_TRUE(testing::any_line_has(read_lines("prs.LIS"),
+                                      "Matching information of coordinates and panels,  in global system"));
+    if (!hs_included) {
+      const auto rows = series_rows(series, 1);
+      ASSERT_EQ(rows.size(), 3u);  // the start and two steps
+      for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 4u);
+        for (size_t k = 1; k <= 3; ++k) EXPECT_NEAR(r[k], 0.0, tol) << "point " << k;
+      }
+      continue;
+    }
+    const auto rows = series_rows(series, 3);
+    const auto detail = series_rows(series + "2", 3);
+    ASSERT_EQ(rows.size(), 3u * 3u);        // the start and two steps, a line per point
+    ASSERT_EQ(detail.size(), rows.size());  // the same for the detail lines
+    for (size_t n = 0; n < rows.size(); ++n) {
+      const auto& r = rows[n];
+      const double* in = given[n % 3];
+      SCOPED_TRACE("line " + std::to_string(n));
+      ASSERT_EQ(r.size(), 5u);
+      // The panel centre nearest the point: within half a panel diagonal
+      // of it (panels of at most 2.5 m).
+      EXPECT_LT(std::hypot(r[1] - in[0], r[2] - in[1], r[3] - in[2]), 2.5);
+      EXPECT_NEAR(r[4], rho * g * (T - r[3]), tol);
+      const auto& d = detail[n];
+      ASSERT_EQ(d.size(), 23u);
+      for (size_t k = 1; k <= 3; ++k) EXPECT_NEAR(d[k] * L, r[k], 1e-5 * L);
+      EXPECT_NEAR(d[18], r[4], tol);  // hydrostatic part
+      EXPECT_NEAR(d[19], r[4], tol);  // panel pressure
+    }
+  }
+}
+
+// A pressure point on the port side at the waterline, midship, of the fixed
+// box in a long head wave (25 s, lambda = 976 m): its panel centre lies 1 m
+// down, and its dynamic pressure head p / (rho g) - (T - z) follows the
+// total wave elevation beside the hull, as the linearised dynamic
+// free-surface condition has it at the waterline (within 2 % of the
+// amplitude: the e^(kz) decay over the 1 m is 0.6 %, the free-surface
+// elevation is that of the panel half a panel off the side, and the wave
+// starts at once), and the incident elevation within the box's diffraction,
+// of order k B = 0.13 of the amplitude.
+TEST(PressureStep, WaterlinePressureFollowsTheWaveElevationInALongWave) {
+  TempWorkdir wd("pressures_long_wave");
+  mesh_example("box_barge");
+  const double T = 10, A = 1.0;
+  write_input("box_barge", "wave",
+              "  NPRESS = 1\n  XPRESS = 50.0\n  YPRESS = 10.0\n  ZPRESS = 10.0\n  FILEPRESS = 'box.prs'\n"
+              "  NWEL = 1\n  XWEL = 50.0\n  YWEL = 10.0\n  FILEWEL = 'box.wel'\n  FILE_WLDAT = 'box.wl'\n  IFORM = 0\n"
+              "  TSTEP = 0.25\n  TMAX = 7.0\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n"
+              "  BETA(1) = 180.0\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
+  const auto p = series_rows("box.prs", 3), zeta = series_rows("box.wel", 3);
+  ASSERT_EQ(p.size(), 29u);  // the start and 28 steps
+  ASSERT_EQ(zeta.size(), p.size());
+  for (size_t n = 0; n < p.size(); ++n) {
+    SCOPED_TRACE("t = " + std::to_string(p[n][0]));
+    ASSERT_EQ(p[n].size(), 5u);
+    ASSERT_EQ(zeta[n].size(), 5u);
+    EXPECT_NEAR(p[n][3], T - 1.0, 1e-5);  // the top row's centre
+    const double head = p[n][4] / (rho * g) - (T - p[n][3]);
+    EXPECT_NEAR(head, zeta[n][4], 0.02 * A);  // total elevation
+    EXPECT_NEAR(head, zeta[n][3], 0.13 * A);  // incident elevation
+  }
+  // The incident elevation itself: a crest at the point at t = 0 falling to
+  // zero a quarter period later (at 6.25 s).
+  EXPECT_NEAR(zeta.front()[3], A, 1e-6);
+  EXPECT_NEAR(zeta[25][3], 0.0, 1e-5);
+
+  // The waterline file (FILE_WLDAT, little-endian stream): one header, then
+  // per step the time and six values per segment. The side segment nearest
+  // the same point (its midpoint 1.25 m aft of it) sees the incident and the
+  // total elevation there within k 1.25 m = 0.8 % and, for the total, the
+  // free-surface panel's offset (1 %); the fixed body does not move; and the
+  // linear waterline pressure over rho g is the total elevation, as above.
+  const std::string bytes = testing::read_all("box.wl");
+  auto word = [&](size_t i) {
+    int32_t v = 0;
+    std::memcpy(&v, bytes.data() + 4 * i, 4);
+    return v;
+  };
+  auto real = [&](size_t i) { return std::bit_cast<float>(word(i)); };
+  ASSERT_GE(bytes.size(), 16u);
+  const size_t nseg = static_cast<size_t>(word(3)), head = 4 + 7 * nseg, record = 1 + 6 * nseg;
+  ASSERT_EQ(bytes.size(), 4 * (head + p.size() * record));
+  size_t near = 0;
+  for (size_t k = 1; k < nseg; ++k)
+    if (std::hypot(real(4 + 7 * k), real(5 + 7 * k) - 10.0f) <
+        std::hypot(real(4 + 7 * near), real(5 + 7 * near) - 10.0f))
+      near = k;
+  EXPECT_NEAR(real(4 + 7 * near), 0.0, 1.3);
+  for (size_t n = 0; n < p.size(); ++n) {
+    const size_t at = head + n * record;
+    SCOPED_TRACE("waterline record " + std::to_string(n));
+    EXPECT_NEAR(real(at), p[n][0], 1e-5);
+    const size_t v = at + 1 + 6 * near;  // dz, eta_i, rel_i, eta_t, rel_t, p_lin
+    EXPECT_EQ(real(v), 0.0f);
+    EXPECT_NEAR(real(v + 1), zeta[n][3], 0.01 * A);
+    EXPECT_NEAR(real(v + 3), zeta[n][4], 0.02 * A);
+    EXPECT_NEAR(real(v + 5) / (rho * g), real(v + 3), 0.02 * A);
+  }
+}
+
+// Solver to Fourier program: the pressure points of the fixed box in a short
+// regular wave, a line per point (IFORM 0), pass the Fourier program's check
+// of the series against the run's NPRESS and come back as its steady
+// pressures, the hydrostatic rho g (T - z) at each matched panel centre.
+// The 2 s wave decays as e^(kz) to below 1e-2 at the points' 5 m and more of
+// depth, and two whole periods average it out: the four digits of the
+// table (5e-4) set the tolerance.
+TEST(PressureStep, PressureSeriesComesBackThroughTheFourierProgram) {
+  TempWorkdir wd("pressures_fourier");
+  mesh_example("box_barge");
+  const double T = 10;
+  write_input("box_barge", "prs",
+              "  NPRESS = 3\n  XPRESS = 60.0, 30.0, 0.0\n  YPRESS = 2.0, 10.0, -3.0\n"
+              "  ZPRESS = 0.0, 5.0, 3.0\n  FILEPRESS = 'box.prs'\n  IFORM = 0\n  FILEMOT = 'box.mot'\n"
+              "  FILEFRC = 'box.frc'\n  TMAX = 4.1\n  NOMEGA = 1\n  PERIOD(1) = 2.0\n  AMPLTD(1) = 1.0\n"
+              "  BETA(1) = 180.0\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=prs"}), 0) << last_line("prs.LIS");
+  const auto rows = series_rows("box.prs", 3);
+  ASSERT_GE(rows.size(), 3u);
+  testing::write_file("four.inp", "prs.inp\n");
+  ASSERT_EQ(run({TAVIK_FOURIER_EXE, "/INPUT=four", "/CYCLES=2"}), 0) << last_line("four.LIS");
+  const auto listing = read_lines("four.LIS");
+  EXPECT_TRUE(testing::any_line_has(listing, "Analysis of pressures completed"));
+  EXPECT_FALSE(testing::any_line_has(listing, "No correct pres file"));
+  EXPECT_FALSE(testing::any_line_has(listing, "selected pressure panels"));
+  // The steady table: a rule, the column heads, units and a rule after its
+  // title, then a row per point ending in its pressure.
+  const auto prout = read_lines("four.prout");
+  size_t at = 0;
+  while (at < prout.size() && prout[at].find("STEADY PRESSURE") == std::string::npos) ++at;
+  ASSERT_LT(at + 8, prout.size());
+  for (size_t k = 0; k < 3; ++k) {
+    std::istringstream row(prout[at + 6 + k]);
+    double x = 0, y = 0, z = 0, speed = 0, p = 0;
+    row >> x >> y >> z >> speed >> p;
+    SCOPED_TRACE(prout[at + 6 + k]);
+    const double expected = rho * g * (T - rows[k][3]);
+    EXPECT_NEAR(p, expected, 1e-3 * expected);
   }
 }
 

@@ -104,36 +104,45 @@ TEST_F(BoxWaterline, BodyDisplacementFromTheRotation) {
   EXPECT_EQ(s.pressure_lin, 0.0f);
 }
 
-// FILE_WLDAT read back by a plain little-endian stream reader.
+// FILE_WLDAT read back by a plain little-endian stream reader: one header,
+// also when the run holds its outputs until it completes (the named file
+// then stays empty while the run writes).
 TEST_F(BoxWaterline, FileReadsBackAsLittleEndianStream) {
-  uniform_elevation();
-  rt::OpenSpec open_spec;
-  open_spec.file = "wl.dat";
-  open_spec.status = rt::FileStatus::Replace;
-  open_spec.form = rt::Form::Unformatted;
-  open_spec.access = rt::Access::Stream;
-  ASSERT_TRUE(rt::open_unit(40, open_spec).ok());
-  write_waterline_step(40, 3, 1.0f, 1025.0f, 9.81f, 100.0f);
-  write_waterline_step(40, 3, 2.0f, 1025.0f, 9.81f, 100.0f);
-  ASSERT_TRUE(rt::close_unit(40).ok());
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held output" : "plain output");
+    uniform_elevation();
+    waterline_module.header_unit = 0;
+    if (held) rt::hold_outputs();
+    rt::OpenSpec open_spec;
+    open_spec.file = "wl.dat";
+    open_spec.status = rt::FileStatus::Replace;
+    open_spec.form = rt::Form::Unformatted;
+    open_spec.access = rt::Access::Stream;
+    open_spec.replace_at_commit = held;
+    ASSERT_TRUE(rt::open_unit(40, open_spec).ok());
+    write_waterline_step(40, 3, 1.0f, 1025.0f, 9.81f, 100.0f);
+    write_waterline_step(40, 3, 2.0f, 1025.0f, 9.81f, 100.0f);
+    ASSERT_TRUE(rt::close_unit(40).ok());
+    if (held) ASSERT_TRUE(rt::commit_outputs().ok());
 
-  std::ifstream in("wl.dat", std::ios::binary);
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
-  auto word = [&](size_t i) {
-    return uint32_t(b[4 * i]) | uint32_t(b[4 * i + 1]) << 8 | uint32_t(b[4 * i + 2]) << 16 |
-           uint32_t(b[4 * i + 3]) << 24;
-  };
-  auto real = [&](size_t i) { return std::bit_cast<float>(word(i)); };
-  const int32_t nseg = waterline_module.wline.nseg;
-  ASSERT_EQ(b.size(), 4u * (4 + 7 * nseg + 2 * (1 + 6 * nseg)));
-  EXPECT_EQ(word(0), 0x40490FDAu);
-  EXPECT_EQ(word(1), 1u);
-  EXPECT_EQ(word(2), 3u);
-  EXPECT_EQ(word(3), uint32_t(nseg));
-  EXPECT_FLOAT_EQ(real(4), waterline_module.wline.seg(1).mid[0] * 100.0f);
-  const size_t step2 = 4 + 7 * nseg + 1 + 6 * nseg;
-  EXPECT_FLOAT_EQ(real(step2), 2.0f * std::sqrt(100.0f / 9.81f));
-  EXPECT_FLOAT_EQ(real(step2 + 4), 0.5f * 100.0f);  // eta_total x L
+    std::ifstream in("wl.dat", std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    auto word = [&](size_t i) {
+      return uint32_t(b[4 * i]) | uint32_t(b[4 * i + 1]) << 8 | uint32_t(b[4 * i + 2]) << 16 |
+             uint32_t(b[4 * i + 3]) << 24;
+    };
+    auto real = [&](size_t i) { return std::bit_cast<float>(word(i)); };
+    const int32_t nseg = waterline_module.wline.nseg;
+    ASSERT_EQ(b.size(), 4u * (4 + 7 * nseg + 2 * (1 + 6 * nseg)));
+    EXPECT_EQ(word(0), 0x40490FDAu);
+    EXPECT_EQ(word(1), 1u);
+    EXPECT_EQ(word(2), 3u);
+    EXPECT_EQ(word(3), uint32_t(nseg));
+    EXPECT_FLOAT_EQ(real(4), waterline_module.wline.seg(1).mid[0] * 100.0f);
+    const size_t step2 = 4 + 7 * nseg + 1 + 6 * nseg;
+    EXPECT_FLOAT_EQ(real(step2), 2.0f * std::sqrt(100.0f / 9.81f));
+    EXPECT_FLOAT_EQ(real(step2 + 4), 0.5f * 100.0f);  // eta_total x L
+  }
 }
 
 // Without a free-surface sheet no node qualifies: node 0, weight 0 on both
