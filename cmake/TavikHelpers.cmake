@@ -101,7 +101,8 @@ endfunction()
 # tavik_add_program_tests(<prefix> <program>)
 #   Gives every test of the folder the path of the built program (as
 #   TAVIK_MESH_EXE for tavik_mesh) and of the bundled examples
-#   (TAVIK_EXAMPLES), and
+#   (TAVIK_EXAMPLES), the build tree's folder of meshed hulls shared by the
+#   test processes (TAVIK_TEST_CACHE), and
 #   builds the program before its tests.
 function(tavik_add_program_tests prefix program)
   if(NOT TAVIK_TESTS)
@@ -113,7 +114,8 @@ function(tavik_add_program_tests prefix program)
     get_filename_component(stem ${t} NAME_WE)
     target_compile_definitions(${prefix}_${stem} PRIVATE
       ${macro}_EXE="$<TARGET_FILE:${program}_exe>"
-      TAVIK_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
+      TAVIK_EXAMPLES="${PROJECT_SOURCE_DIR}/examples"
+      TAVIK_TEST_CACHE="${PROJECT_BINARY_DIR}/test-cache")
     add_dependencies(${prefix}_${stem} ${program}_exe)
   endforeach()
 endfunction()

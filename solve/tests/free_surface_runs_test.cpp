@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "setup/tests/sheet_meshes.hpp"
+#include "testing/meshed_hulls.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -34,17 +35,13 @@ using ::tavik::testing::write_file;
 // Meshes and sets up the hull in the working folder, with setup.inp members
 // added; writes solve.inp with members added.
 void prepare(const std::string& hull, const std::string& setup_extra, const std::string& solve_extra) {
-  for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / hull))
-    fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
-  auto add = [](const std::string& name, const std::string& extra) {
-    std::string text = read_all(name);
-    text.insert(text.rfind('/'), extra + "\n");
-    write_file(name, text);
-  };
-  add("setup.inp", setup_extra);
-  add("solve.inp", solve_extra);
-  ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
-  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+  const fs::path dir = testing::meshed_hull(hull, setup_extra, TAVIK_EXAMPLES, TAVIK_TEST_CACHE,
+                                            TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+  ASSERT_FALSE(dir.empty()) << "meshing or setting up " << hull << " failed";
+  testing::copy_meshed_hull(dir);
+  std::string text = read_all("solve.inp");
+  text.insert(text.rfind('/'), solve_extra + "\n");
+  write_file("solve.inp", text);
 }
 
 // The reals of the unformatted record r (1-based) of a file.
