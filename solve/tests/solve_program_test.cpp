@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/process.hpp"
+#include "solve/tests/michell.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -224,18 +226,14 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   EXPECT_NEAR(fk_heave / (rho_g * A * L * B), 0.92, 0.01);  // 8 % below the long-wave limit at 9.75 L
 }
 
-// The amplitude of the harmonic of frequency w in column col of a series'
-// records from time t0 on (before t1): least squares of c + a cos wt + b sin wt.
-double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0,
-                          double t1 = std::numeric_limits<double>::infinity()) {
+// Least squares of y = c + a cos wx + b sin wx over the samples (x, y):
+// {c, a, b}.
+std::array<double, 3> harmonic_fit(const std::vector<double>& xs, const std::vector<double>& ys, double w) {
   double n[3][3] = {}, r[3] = {};
-  for (size_t l = 3; l < lines.size(); ++l) {
-    std::istringstream in(lines[l]);
-    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
-    if (v.size() <= col || v[0] < t0 || v[0] >= t1) continue;
-    const double f[3] = {1.0, std::cos(w * v[0]), std::sin(w * v[0])};
+  for (size_t k = 0; k < xs.size(); ++k) {
+    const double f[3] = {1.0, std::cos(w * xs[k]), std::sin(w * xs[k])};
     for (int i = 0; i < 3; ++i) {
-      r[i] += f[i] * v[col];
+      r[i] += f[i] * ys[k];
       for (int j = 0; j < 3; ++j) n[i][j] += f[i] * f[j];
     }
   }
@@ -252,6 +250,22 @@ double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, dou
     for (int j = i + 1; j < 3; ++j) x[i] -= n[i][j] * x[j];
     x[i] /= n[i][i];
   }
+  return {x[0], x[1], x[2]};
+}
+
+// The amplitude of the harmonic of frequency w in column col of a series'
+// records from time t0 on (before t1): least squares of c + a cos wt + b sin wt.
+double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0,
+                          double t1 = std::numeric_limits<double>::infinity()) {
+  std::vector<double> t, y;
+  for (size_t l = 3; l < lines.size(); ++l) {
+    std::istringstream in(lines[l]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    if (v.size() <= col || v[0] < t0 || v[0] >= t1) continue;
+    t.push_back(v[0]);
+    y.push_back(v[col]);
+  }
+  const std::array<double, 3> x = harmonic_fit(t, y, w);
   return std::hypot(x[1], x[2]);
 }
 
@@ -1320,6 +1334,86 @@ TEST(SolveExamples, AnimationOfAFreeHeaveDecayFollowsTheHeaveSeries) {
   EXPECT_LT(radiated_max, 0.5);
   // The start-up transform's own lift is the same in every frame.
   for (double l : lift) EXPECT_NEAR(l, lift.front(), 1e-7);
+}
+
+// The wave length that fits a side wave profile best between the positions
+// p0 and p1 (the profile's first column, in ship lengths): least squares of
+// c + a cos kp + b sin kp, scanned in steps of 0.001 L from 0.3 L to 0.8 L.
+double fitted_wave_length(const std::string& profile, double p0, double p1) {
+  std::vector<double> p, zeta;
+  for (const std::string& line : read_lines(profile)) {
+    std::istringstream in(line);
+    double a = 0, b = 0;
+    if (in >> a >> b && a > p0 && a < p1) p.push_back(a), zeta.push_back(b);
+  }
+  if (p.size() < 10) return 0.0;
+  double best = 0, least = std::numeric_limits<double>::max();
+  for (int m = 300; m <= 800; ++m) {
+    const double lambda = m * 1e-3, k = 2 * M_PI / lambda;
+    const std::array<double, 3> c = harmonic_fit(p, zeta, k);
+    double residual = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const double e = zeta[i] - c[0] - c[1] * std::cos(k * p[i]) - c[2] * std::sin(k * p[i]);
+      residual += e * e;
+    }
+    if (residual < least) least = residual, best = lambda;
+  }
+  return best;
+}
+
+// The fixed Wigley hull (L 100 m, B 10 m, T 6.25 m) started from rest at
+// Fn 0.3 in calm water, 40 s (3.8 ship lengths) with the spline operators.
+// Wave resistance: the mean surge force of the total pressure ("_fpress.frc",
+// negative: the hull runs towards +x and the drag acts aft) against
+// Michell's thin-ship integral, 144 kN. The start leaves an oscillation of
+// the drag at g / (4U), whose waves' group keeps pace with the hull, dying
+// slowly: the mean over one of its periods, 8 pi U / g = 24 s, after the
+// first 1.5 lengths cancels it. Michell's is a thin-ship approximation and
+// a computed resistance depends on the free-surface grid, so a factor of 3;
+// measured 0.84 on this grid, 1.00 with its uniform radial part carried to
+// 1.2 L (C_DIST). Kelvin wave length: the transverse waves behind the hull
+// are steady in its frame, so their length is that of a wave of phase
+// speed U, 2 pi U^2 / g = 0.565 L; fitted on the profiles 0.02 L and 0.04 L
+// off the centre line, where the transverse waves rule, from 0.1 L to 1.1 L
+// behind the stern (the profile's position is -x / L, the stern at 0.5;
+// by 40 s the wave train reaches U t / 2 = 1.9 L behind midships). Within
+// 15 %: measured 10 % short, the discrete free surface shortening the waves
+// on radial spacings that grow to 0.1 L (six panels a wave length) 1 L
+// behind the stern; 4 % short with the uniform part to 1.2 L.
+TEST(SolveExamples, WigleyAtFroudeNumberPointThreeMakesMichellsResistanceAndKelvinsWaves) {
+  TempWorkdir wd("solve_wigley_fn03");
+  mesh_example("wigley");
+  constexpr double g = 9.80665, rho = 1025.0, L = 100.0;
+  const double U = 0.3 * std::sqrt(g * L);
+  write_input("wigley", "fn03",
+              "  SPLINES = T\n  SPEEDX = " + std::to_string(U) +
+                  "\n  DETFRC = 'fn03'\n  IFOUT(8) = 1\n  SPACING = 0.01\n  Y_DIS = 0.02\n  TSTEP = 0.2\n"
+                  "  TMAX = 40.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fn03"}), 0) << last_line("fn03.LIS");
+
+  const test::WigleyHull wigley{L, 10.0, 6.25};
+  const double k0 = g / (U * U);
+  const double michell = test::michell_resistance(
+      [&](double lambda) { return test::wigley_michell_kernels(wigley, k0, lambda); }, L, U, rho, g);
+  double sum = 0;
+  int n = 0;
+  for (const auto& r : force_rows("fn03_fpress.frc")) {
+    ASSERT_EQ(r.size(), 8u);
+    if (r[0] >= 16.0 - 1e-3) sum += r[1], ++n;
+  }
+  ASSERT_EQ(n, 121);  // 16 s to 40 s in steps of 0.2 s
+  const double ratio = -sum / n / michell;
+  std::cout << "Wave resistance at Fn 0.3 over Michell's " << michell << " N: " << ratio << "\n";
+  EXPECT_GT(ratio, 1.0 / 3.0);
+  EXPECT_LT(ratio, 3.0);
+
+  const double kelvin = 2 * M_PI * U * U / g / L;
+  for (const char* profile : {"side_wave_profile1", "side_wave_profile2"}) {
+    SCOPED_TRACE(profile);
+    const double lambda = fitted_wave_length(profile, 0.6, 1.6);
+    std::cout << profile << ": transverse wave length " << lambda << " L, Kelvin's " << kelvin << " L\n";
+    EXPECT_NEAR(lambda / kelvin, 1.0, 0.15);
+  }
 }
 
 }  // namespace
