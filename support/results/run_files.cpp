@@ -31,7 +31,8 @@ rt::IoStatus read_sheet_file_header(int32_t unit, SheetFileHeader& h) {
   return rt::read_list_from(rt::fixed(line, 76) + " 0.0", h.nsheets, h.dz, h.trim, h.dx);
 }
 
-rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count, std::vector<std::string>& lines) {
+rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count,
+                                       std::vector<std::string>& lines) {
   std::string record;
   for (int32_t k = 0; k < count && static_cast<size_t>(k) < lines.size(); ++k) {
     const rt::IoStatus st = rt::read_text_record(unit, record);
@@ -48,7 +49,8 @@ ShipParameterField ship_parameter_value(const std::vector<std::string>& lines, i
   const std::string field = rt::fixed(lines[static_cast<size_t>(line - 1)], 58).substr(46, 12);
   if (rt::trim(field).empty()) return ShipParameterField::blank;
   float v = 0.0f;
-  if (!rt::read_list_from(field, v).ok() || !std::isfinite(v)) return ShipParameterField::not_a_number;
+  if (!rt::read_list_from(field, v).ok() || !std::isfinite(v))
+    return ShipParameterField::not_a_number;
   value = v;
   return ShipParameterField::number;
 }

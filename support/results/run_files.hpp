@@ -35,15 +35,16 @@ rt::IoStatus read_sheet_file_header(int32_t unit, SheetFileHeader& header);
 inline constexpr size_t ship_parameter_line_length = 80;
 
 // Reads up to `count` lines of the par-file open on unit into lines[0 ...],
-// each cut or padded to 80 columns (lines must have room for them); lines past
+// each cut or padded to 80 columns (no more than lines holds); lines past
 // the end of the file stay as they were. The status of a record that cannot
 // be read, else ok (also at an early end of the file).
-rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count, std::vector<std::string>& lines);
+rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count,
+                                       std::vector<std::string>& lines);
 
 enum class ShipParameterField {
-  number,      // a finite number, in value
-  blank,       // a blank field, or a line the table does not have
-  not_a_number // a field that holds no finite number
+  number,       // a finite number, in value
+  blank,        // a blank field, or a line the table does not have
+  not_a_number  // a field that holds no finite number
 };
 
 // The value in columns 47-58 of table line `line` (1-based); value is set

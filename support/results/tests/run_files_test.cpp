@@ -79,8 +79,8 @@ TEST(RunFiles, ShipParameterFields) {
   (void)rt::close_unit(unit);
   EXPECT_EQ(lines[0].size(), ship_parameter_line_length);
   using F = ShipParameterField;
-  const F expected[] = {F::number, F::blank, F::blank, F::not_a_number, F::not_a_number, F::blank,
-                        F::blank, F::blank, F::blank};
+  const F expected[] = {F::number, F::blank, F::blank, F::not_a_number, F::not_a_number,
+                        F::blank,  F::blank, F::blank, F::blank};
   for (int32_t line = 1; line <= 9; ++line) {
     SCOPED_TRACE(line);
     float v = -1.0f;
