@@ -19,11 +19,12 @@ analysis frequencies in order. A file <series>.known holds, per channel, the
 mean and the real and imaginary parts of the transfer function per unit wave
 amplitude at each wave component, as the series were made.
 
-With "interface-series" it writes instead the two free runs of the
-interface-file check (motions and two panels' pressures); with
-"interface-cards <listing>", after the program has analysed them, the file
-interface.peer with the W1MOTION and W1PANPRE values the interface files
-must hold.
+With "interface-series" it writes instead the runs of the interface-file
+check: two free runs (motions and two panels' pressures) and two restrained
+ones (exciting forces); with "interface-cards <listing>", after the program
+has analysed the free runs, the file interface.peer with the W1MOTION and
+W1PANPRE values the interface files must hold, and with "restrained-cards
+<listing>" restrained.peer with the W1EXFORC values of the restrained runs.
 """
 
 import math
@@ -289,6 +290,36 @@ def interface_series():
                 f.write("%11.3f" % ti + "".join("%13.5E" % v for v in values) + "\n")
 
 
+RESTRAINED_RUNS = (("r8", 8.0), ("r12", 12.0))
+FORCE_MEANS = [-1.5e3, 0.0, 2.0e4, 0.0, -3.0e5, 0.0]  # [N] and [N m]
+
+
+def exciting_forces(T):
+    """Wave-exciting forces [N/m] and moments [N m/m] of a restrained run of period T."""
+    s = T / 10.0
+    return [1.0e4 * s * np.exp(0.4j), 2.0e3 * np.exp(-1.2j), 5.0e5 * np.exp(0.2j * s),
+            1.0e5 * np.exp(2.5j), 3.0e6 * s * np.exp(-0.5j), 2.0e5 * np.exp(1.0j * s)]
+
+
+def restrained_series():
+    """The force series of both restrained runs (the body at rest), 400 s at 0.1 s."""
+    t = DT * np.arange(INTERFACE_STEPS)
+    for name, T in RESTRAINED_RUNS:
+        w = 2 * math.pi / T
+        eta = INTERFACE_AMPLITUDE * np.cos(w * t)
+        for suffix in ("", "_vel", "_acc"):
+            with open(name + ".mot" + suffix, "w") as f:
+                f.write(MOTION_HEAD)
+                for i, ti in enumerate(t):
+                    f.write(f14(ti) + e14(0.0) * 6 + e14(eta[i]) + "\n")
+        forces = [m + (h * INTERFACE_AMPLITUDE * np.exp(1j * w * t)).real
+                  for m, h in zip(FORCE_MEANS, exciting_forces(T))]
+        with open(name + ".frc", "w") as f:
+            f.write(FORCE_HEAD)
+            for i, ti in enumerate(t):
+                f.write(f14(ti) + "".join(e14(c[i]) for c in forces) + e14(eta[i]) + "\n")
+
+
 def analysis_windows(listing):
     """The (first, last) sample times of every analysis the listing reports."""
     windows = []
@@ -343,13 +374,37 @@ def interface_cards(listing):
         f.write("\n".join(lines) + "\n")
 
 
+def restrained_cards(listing):
+    """The peer's W1EXFORC values of the restrained runs' results file: the
+    force series fitted as the motions are, unscaled."""
+    windows = analysis_windows(listing)
+    order = sorted(RESTRAINED_RUNS, key=lambda run: -run[1])
+    lines = []
+    for r, (name, T) in enumerate(order, start=1):
+        w = 2 * math.pi / T
+        window = min(windows, key=lambda p: abs((p[1] - p[0]) - 4 * T))
+        t, x = window_samples(name + ".frc", 3, window)
+        fit = peer_fit(t, x[:, :6], np.array([w, 1.5 * w]))
+        values = []
+        for row in fit:
+            z = (row[1] - 1j * row[3]) / INTERFACE_AMPLITUDE
+            values += [z.real, z.imag]
+        lines.append("results W1EXFORC %d 0 " % r + " ".join("%.12e" % v for v in values))
+    with open("restrained.peer", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     os.chdir(sys.argv[1])
     if len(sys.argv) > 2 and sys.argv[2] == "interface-series":
         interface_series()
+        restrained_series()
         return
     if len(sys.argv) > 3 and sys.argv[2] == "interface-cards":
         interface_cards(sys.argv[3])
+        return
+    if len(sys.argv) > 3 and sys.argv[2] == "restrained-cards":
+        restrained_cards(sys.argv[3])
         return
     free_body()
     restrained_body()
