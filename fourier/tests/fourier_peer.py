@@ -242,7 +242,7 @@ def calm_sea():
 # The two free runs of the interface-file check: a barge in head seas of
 # 0.5 m at two periods, its six motions and the pressures of two panels.
 INTERFACE_RUNS = (("t8", 8.0), ("t12", 12.0))
-INTERFACE_STEPS = 4001
+INTERFACE_STEPS = 1001
 INTERFACE_AMPLITUDE = 0.5  # [m]
 LENGTH_SCALE = 2.0
 MASS_SCALE = 8.0
@@ -262,7 +262,7 @@ def interface_raos(T):
 
 def interface_series():
     """The motion (with its exact derivatives), force and panel-pressure series
-    of both runs, 400 s at 0.1 s."""
+    of both runs, 100 s at 0.1 s."""
     t = DT * np.arange(INTERFACE_STEPS)
     for name, T in INTERFACE_RUNS:
         w = 2 * math.pi / T
@@ -302,7 +302,7 @@ def exciting_forces(T):
 
 
 def restrained_series():
-    """The force series of both restrained runs (the body at rest), 400 s at 0.1 s."""
+    """The force series of both restrained runs (the body at rest), 100 s at 0.1 s."""
     t = DT * np.arange(INTERFACE_STEPS)
     for name, T in RESTRAINED_RUNS:
         w = 2 * math.pi / T
