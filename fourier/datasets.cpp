@@ -13,6 +13,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/results/run_files.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::fourier {
@@ -20,7 +21,6 @@ namespace tavik::fourier {
 namespace {
 
 constexpr size_t file_name_length = 200;
-constexpr size_t shippar_line_length = 80;
 constexpr int32_t shippar_lines_after_sheets = 40;
 constexpr int32_t max_pressure_header_records = 100000;
 constexpr int32_t max_header_integers = 1000;
@@ -357,31 +357,18 @@ bool read_sheet_file(int32_t i, FourierDataset& d, bool& opened) {
     close_input(dataset_unit);
     return false;
   };
+  support::SheetFileHeader h;
+  if (!support::read_sheet_file_header(dataset_unit, h).ok()) return corrupt();
+  d.title = h.title;
+  d.nsheets = h.nsheets;
+  d.lc_dx = h.dx;
+  d.lc_dy = h.dy;
+  d.lc_dz = h.dz;
+  d.lc_heel = h.heel;
+  d.lc_trim = h.trim;
+  d.lc_rotz = h.rotz;
+  d.lc_rotate_first = h.rotate_first;
   std::string line;
-  if (!rt::read_text_record(dataset_unit, line).ok()) return corrupt();
-  const std::string head = rt::fixed(line, 11);
-  if (head.substr(0, 7) == "Version" && head.substr(8, 3) == "2.0") {
-    int32_t skipped = 0;
-    std::string item;
-    if (!rt::read_text_record(dataset_unit, line).ok()) return corrupt();
-    d.title = rt::fixed(line, 80);
-    if (!rt::read_list(dataset_unit, skipped, item).ok() ||
-        !rt::read_list(dataset_unit, d.nsheets).ok() ||
-        !rt::read_list(dataset_unit, d.lc_dx, d.lc_dy, d.lc_dz, d.lc_heel, d.lc_trim, d.lc_rotz)
-             .ok() ||
-        !rt::read_list(dataset_unit, d.lc_rotate_first).ok())
-      return corrupt();
-  } else {
-    d.title = rt::fixed(head, 80);
-    int32_t skipped = 0;
-    if (!rt::read_list(dataset_unit, skipped).ok()) return corrupt();
-    if (!rt::read_text_record(dataset_unit, line).ok()) return corrupt();
-    // A line with the first three values only gives dx = 0.
-    const std::string values = rt::fixed(line, 76) + " 0.0";
-    if (!rt::read_list_from(values, d.nsheets, d.lc_dz, d.lc_trim, d.lc_dx).ok()) return corrupt();
-    d.lc_dy = d.lc_heel = d.lc_rotz = 0.0f;
-    d.lc_rotate_first = false;
-  }
   for (int32_t k = 1; k <= d.nsheets; ++k) {
     int32_t ni1 = 0, nj1 = 0, type = 0, subtype = 0;
     const rt::IoStatus st = rt::read_list(dataset_unit, ni1, nj1, type, subtype);
@@ -404,16 +391,6 @@ bool read_sheet_file(int32_t i, FourierDataset& d, bool& opened) {
 }
 
 // --- ship-parameter file -----------------------------------------------------
-
-// One real from columns 47-58 of a table line; a field without a number
-// leaves the value unset.
-void value_of_line(const std::vector<std::string>& lines, int32_t line, float& value) {
-  if (line < 1 || line > static_cast<int32_t>(lines.size())) return;
-  const std::string field = rt::fixed(lines[static_cast<size_t>(line - 1)], 58).substr(46, 12);
-  if (rt::trim(field).empty()) return;
-  float v = 0.0f;
-  if (rt::read_list_from(field, v).ok()) value = v;
-}
 
 // Six rows of a 6 x 6 matrix, 12-character exponent fields from column 1.
 void read_matrix_rows(rt::FArray<float, 2>& m) {
@@ -438,34 +415,30 @@ void read_ship_parameters(int32_t i, FourierDataset& d) {
   std::vector<std::string>& lines = fourier_arrays.shippar_lines;
   const int32_t S = d.nsheets;
   lines.assign(static_cast<size_t>(S + shippar_lines_after_sheets),
-               std::string(shippar_line_length, ' '));
+               std::string(support::ship_parameter_line_length, ' '));
   if (!open_old(dataset_unit, d.SHIPPAR)) {
     (void)rt::write_list(print_unit, "ERROR: shippar-file not found for dataset number: ", i);
     return;
   }
-  std::string record;
-  for (auto& l : lines) {
-    const rt::IoStatus st = rt::read_text_record(dataset_unit, record);
-    if (st.end_of_file()) break;
-    if (!st.ok()) {
-      (void)rt::write_list(print_unit, "ERROR: Corrupt shippar-file for dataset number: ", i);
-      close_input(dataset_unit);
-      return;
-    }
-    l = rt::fixed(record, shippar_line_length);
+  if (!support::read_ship_parameter_lines(dataset_unit, static_cast<int32_t>(lines.size()), lines)
+           .ok()) {
+    (void)rt::write_list(print_unit, "ERROR: Corrupt shippar-file for dataset number: ", i);
+    close_input(dataset_unit);
+    return;
   }
-  value_of_line(lines, S + 12, d.wllen);
-  value_of_line(lines, S + 14, d.beam);
-  value_of_line(lines, S + 16, d.displ);
-  value_of_line(lines, S + 17, d.warea);
-  value_of_line(lines, S + 18, d.xcb);
-  value_of_line(lines, S + 19, d.ycb);
-  value_of_line(lines, S + 20, d.zcb);
-  value_of_line(lines, S + 23, d.waterplane_area);
-  value_of_line(lines, S + 27, d.wght);
-  value_of_line(lines, S + 29, d.xcg);
-  value_of_line(lines, S + 30, d.ycg);
-  value_of_line(lines, S + 31, d.zcg);
+  // A field without a finite number leaves its value unset.
+  (void)support::ship_parameter_value(lines, S + 12, d.wllen);
+  (void)support::ship_parameter_value(lines, S + 14, d.beam);
+  (void)support::ship_parameter_value(lines, S + 16, d.displ);
+  (void)support::ship_parameter_value(lines, S + 17, d.warea);
+  (void)support::ship_parameter_value(lines, S + 18, d.xcb);
+  (void)support::ship_parameter_value(lines, S + 19, d.ycb);
+  (void)support::ship_parameter_value(lines, S + 20, d.zcb);
+  (void)support::ship_parameter_value(lines, S + 23, d.waterplane_area);
+  (void)support::ship_parameter_value(lines, S + 27, d.wght);
+  (void)support::ship_parameter_value(lines, S + 29, d.xcg);
+  (void)support::ship_parameter_value(lines, S + 30, d.ycg);
+  (void)support::ship_parameter_value(lines, S + 31, d.zcg);
   // The two side points of the point forces lie at half the beam.
   const int32_t n = d.nptforce_points;
   if (n >= 2) {

@@ -13,12 +13,12 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "snapshots/snapshot_run_data.hpp"
+#include "support/results/run_files.hpp"
 
 namespace tavik::snapshots {
 
 namespace {
 
-constexpr size_t par_line_length = 80;
 constexpr int32_t par_lines_read = 35;       // lines after the sheets' lines that are read
 constexpr int32_t par_lines_allocated = 43;  // the scratch table's lines after the sheets'
 
@@ -72,30 +72,19 @@ void read_ssg_header(int32_t& code) {
     code = 20;
     return;
   }
-  std::string line;
-  bool ok = rt::read_text_record(run_file_unit, line).ok();
-  const std::string head = rt::fixed(line, 11);
-  if (ok && head.substr(0, 7) == "Version" && head.substr(8, 3) == "2.0") {
-    std::string code_text(1, ' ');
-    ok = rt::read_text_record(run_file_unit, line).ok();
-    d.ssg_title = rt::fixed(line, 80);
-    ok = ok && rt::read_list(run_file_unit, d.ssg_symmetry, code_text).ok() &&
-         rt::read_list(run_file_unit, d.nsheets).ok() &&
-         rt::read_list(run_file_unit, d.lc_dx, d.lc_dy, d.lc_dz, d.lc_heel, d.lc_trim, d.lc_rotz)
-             .ok() &&
-         rt::read_list(run_file_unit, d.lc_rotate_first).ok();
-    d.ssg_symmetry_code = rt::fixed(code_text, 1);
-  } else if (ok) {
-    d.ssg_title = rt::fixed(head, 80);
-    ok = rt::read_list(run_file_unit, d.ssg_symmetry).ok() &&
-         rt::read_text_record(run_file_unit, line).ok();
-    // A line with the sheet count, the vertical shift and the trim only gives dx = 0.
-    ok = ok && rt::read_list_from(rt::fixed(line, 76) + " 0.0", d.nsheets, d.lc_dz, d.lc_trim,
-                                  d.lc_dx)
-                   .ok();
-    d.lc_dy = d.lc_heel = d.lc_rotz = 0.0f;
-    d.lc_rotate_first = false;
-  }
+  support::SheetFileHeader h;
+  const bool ok = support::read_sheet_file_header(run_file_unit, h).ok();
+  d.ssg_title = h.title;
+  d.ssg_symmetry = h.symmetry;
+  d.ssg_symmetry_code = h.symmetry_code;
+  d.nsheets = h.nsheets;
+  d.lc_dx = h.dx;
+  d.lc_dy = h.dy;
+  d.lc_dz = h.dz;
+  d.lc_heel = h.heel;
+  d.lc_trim = h.trim;
+  d.lc_rotz = h.rotz;
+  d.lc_rotate_first = h.rotate_first;
   close_run_file();
   // A header that cannot be read leaves no placement to trust.
   const bool finite = std::isfinite(d.lc_dx) && std::isfinite(d.lc_dy) &&
@@ -110,7 +99,7 @@ void read_ship_parameters(int32_t nsheets, int32_t& code) {
   std::vector<std::string> lines;
   try {
     lines.assign(static_cast<size_t>(nsheets + par_lines_allocated),
-                 std::string(par_line_length, ' '));
+                 std::string(support::ship_parameter_line_length, ' '));
   } catch (const std::bad_alloc&) {
     code = 99;
     return;
@@ -119,28 +108,23 @@ void read_ship_parameters(int32_t nsheets, int32_t& code) {
     code = 30;
     return;
   }
-  std::string record;
-  for (int32_t k = 0; k < nsheets + par_lines_read; ++k) {
-    const rt::IoStatus st = rt::read_text_record(run_file_unit, record);
-    if (st.end_of_file()) break;
-    if (!st.ok()) {
-      close_run_file();
-      code = 30;
-      return;
-    }
-    lines[static_cast<size_t>(k)] = rt::fixed(record, par_line_length);
-  }
+  const bool lines_read =
+      support::read_ship_parameter_lines(run_file_unit, nsheets + par_lines_read, lines).ok();
   close_run_file();
+  if (!lines_read) {
+    code = 30;
+    return;
+  }
 
   // One value from columns 47-58 of a line counted from the sheets' lines; a
   // blank field (or a line the file does not have) gives 0, a field that is
   // no finite number makes the par-file unreadable.
   bool readable = true;
   auto value = [&](int32_t offset) {
-    const std::string field = lines[static_cast<size_t>(nsheets + offset - 1)].substr(46, 12);
     float v = 0.0f;
-    if (rt::trim(field).empty()) return v;
-    if (!rt::read_list_from(field, v).ok() || !std::isfinite(v)) readable = false;
+    if (support::ship_parameter_value(lines, nsheets + offset, v) ==
+        support::ShipParameterField::not_a_number)
+      readable = false;
     return v;
   };
   d.par_length = value(12);

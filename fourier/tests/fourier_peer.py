@@ -18,10 +18,18 @@ Each line of a .peer file is one channel: the mean, then a_k and b_k of the
 analysis frequencies in order. A file <series>.known holds, per channel, the
 mean and the real and imaginary parts of the transfer function per unit wave
 amplitude at each wave component, as the series were made.
+
+With "interface-series" it writes instead the runs of the interface-file
+check: two free runs (motions and two panels' pressures) and two restrained
+ones (exciting forces); with "interface-cards <listing>", after the program
+has analysed the free runs, the file interface.peer with the W1MOTION and
+W1PANPRE values the interface files must hold, and with "restrained-cards
+<listing>" restrained.peer with the W1EXFORC values of the restrained runs.
 """
 
 import math
 import os
+import re
 import sys
 
 import numpy as np
@@ -231,8 +239,173 @@ def calm_sea():
     write_known("calm_rel", means, [[0j], [0j]])
 
 
+# The two free runs of the interface-file check: a barge in head seas of
+# 0.5 m at two periods, its six motions and the pressures of two panels.
+INTERFACE_RUNS = (("t8", 8.0), ("t12", 12.0))
+INTERFACE_STEPS = 1001
+INTERFACE_AMPLITUDE = 0.5  # [m]
+LENGTH_SCALE = 2.0
+MASS_SCALE = 8.0
+MOTION_MEANS = [0.02, 0.0, -0.05, 0.3, -0.4, 0.0]  # [m] and [deg]
+PANEL_MEANS = [-1.0e4, -5.0e3]  # [Pa]
+
+
+def interface_raos(T):
+    """Transfer functions per metre of wave of a run of period T: surge, sway,
+    heave [m/m], roll, pitch, yaw [deg/m]; then the two panels' pressures [Pa/m]."""
+    s = T / 10.0
+    motions = [0.3 * s * np.exp(0.5j), 0.05 * np.exp(-0.3j), 0.9 * np.exp(0.3j * s),
+               0.5 * s * np.exp(1.0j), 2.0 * np.exp(-0.7j * s), 0.2 * np.exp(2.0j)]
+    panels = [2000.0 * np.exp(0.5j), 500.0 * s * np.exp(-0.8j)]
+    return motions, panels
+
+
+def interface_series():
+    """The motion (with its exact derivatives), force and panel-pressure series
+    of both runs, 100 s at 0.1 s."""
+    t = DT * np.arange(INTERFACE_STEPS)
+    for name, T in INTERFACE_RUNS:
+        w = 2 * math.pi / T
+        motions, panels = interface_raos(T)
+        eta = INTERFACE_AMPLITUDE * np.cos(w * t)
+        parts = []
+        for m, h in zip(MOTION_MEANS, motions):
+            z = h * INTERFACE_AMPLITUDE * np.exp(1j * w * t)
+            parts.append((m + z.real, (1j * w * z).real, (-w * w * z).real))
+        for suffix, k in (("", 0), ("_vel", 1), ("_acc", 2)):
+            with open(name + ".mot" + suffix, "w") as f:
+                f.write(MOTION_HEAD)
+                for i, ti in enumerate(t):
+                    f.write(f14(ti) + "".join(e14(p[k][i]) for p in parts) + e14(eta[i]) + "\n")
+        with open(name + ".frc", "w") as f:
+            f.write(FORCE_HEAD)
+            for i, ti in enumerate(t):
+                f.write(f14(ti) + e14(1000.0 + 200.0 * math.cos(w * ti)) + e14(0.0) * 5 +
+                        e14(eta[i]) + "\n")
+        with open(name + ".pr", "w") as f:
+            f.write("Panels and steps:%6d%7d\n" % (len(panels), INTERFACE_STEPS))
+            for i, ti in enumerate(t):
+                values = [m + (h * INTERFACE_AMPLITUDE * np.exp(1j * w * ti)).real
+                          for m, h in zip(PANEL_MEANS, panels)]
+                f.write("%11.3f" % ti + "".join("%13.5E" % v for v in values) + "\n")
+
+
+RESTRAINED_RUNS = (("r8", 8.0), ("r12", 12.0))
+FORCE_MEANS = [-1.5e3, 0.0, 2.0e4, 0.0, -3.0e5, 0.0]  # [N] and [N m]
+
+
+def exciting_forces(T):
+    """Wave-exciting forces [N/m] and moments [N m/m] of a restrained run of period T."""
+    s = T / 10.0
+    return [1.0e4 * s * np.exp(0.4j), 2.0e3 * np.exp(-1.2j), 5.0e5 * np.exp(0.2j * s),
+            1.0e5 * np.exp(2.5j), 3.0e6 * s * np.exp(-0.5j), 2.0e5 * np.exp(1.0j * s)]
+
+
+def restrained_series():
+    """The force series of both restrained runs (the body at rest), 100 s at 0.1 s."""
+    t = DT * np.arange(INTERFACE_STEPS)
+    for name, T in RESTRAINED_RUNS:
+        w = 2 * math.pi / T
+        eta = INTERFACE_AMPLITUDE * np.cos(w * t)
+        for suffix in ("", "_vel", "_acc"):
+            with open(name + ".mot" + suffix, "w") as f:
+                f.write(MOTION_HEAD)
+                for i, ti in enumerate(t):
+                    f.write(f14(ti) + e14(0.0) * 6 + e14(eta[i]) + "\n")
+        forces = [m + (h * INTERFACE_AMPLITUDE * np.exp(1j * w * t)).real
+                  for m, h in zip(FORCE_MEANS, exciting_forces(T))]
+        with open(name + ".frc", "w") as f:
+            f.write(FORCE_HEAD)
+            for i, ti in enumerate(t):
+                f.write(f14(ti) + "".join(e14(c[i]) for c in forces) + e14(eta[i]) + "\n")
+
+
+def analysis_windows(listing):
+    """The (first, last) sample times of every analysis the listing reports."""
+    windows = []
+    with open(listing) as f:
+        for line in f:
+            m = re.search(r"series from time\s+(\S+)\s+to\s+time\s+(\S+)", line)
+            if m:
+                windows.append((float(m.group(1)), float(m.group(2))))
+    return windows
+
+
+def window_samples(name, head_lines, window):
+    data = np.loadtxt(name, skiprows=head_lines)
+    keep = (data[:, 0] >= window[0] - DT / 2) & (data[:, 0] <= window[1] + DT / 2)
+    return data[keep, 0], data[keep, 1:]
+
+
+def interface_cards(listing):
+    """The peer's W1MOTION and W1PANPRE values of both interface files.
+
+    Each run is analysed over the window the program reports for it (the one
+    spanning /CYCLES=4 of its periods) at its frequency w and the guard 1.5 w;
+    the transfer function of a channel is (a - i b) / A, the wave's phase
+    being 0. Motions come from the accelerations, -H / w^2; rotations go to
+    radians on the results file and to radians per structural length unit on
+    the load file; pressures take MASS_SCALE / LENGTH_SCALE^2. Output
+    frequency 1 is the longest period.
+    """
+    windows = analysis_windows(listing)
+    order = sorted(INTERFACE_RUNS, key=lambda run: -run[1])
+    lines = []
+    for r, (name, T) in enumerate(order, start=1):
+        w = 2 * math.pi / T
+        window = min(windows, key=lambda p: abs((p[1] - p[0]) - 4 * T))
+        omega = np.array([w, 1.5 * w])
+        t, acc = window_samples(name + ".mot_acc", 3, window)
+        fit = peer_fit(t, acc[:, :6], omega)
+        motion = [-(row[1] - 1j * row[3]) / INTERFACE_AMPLITUDE / (w * w) for row in fit]
+        for file, rotation in (("results", 1.0), ("load", LENGTH_SCALE)):
+            values = []
+            for j, z in enumerate(motion):
+                if j >= 3:
+                    z = z * math.pi / 180.0 / rotation
+                values += [z.real, z.imag]
+            lines.append("%s W1MOTION %d 0 " % (file, r) + " ".join("%.12e" % v for v in values))
+        t, p = window_samples(name + ".pr", 1, window)
+        fit = peer_fit(t, p, omega)
+        for panel, row in enumerate(fit, start=1):
+            z = (row[1] - 1j * row[3]) / INTERFACE_AMPLITUDE * MASS_SCALE / LENGTH_SCALE ** 2
+            lines.append("load W1PANPRE %d %d %.12e %.12e" % (r, panel, z.real, z.imag))
+    with open("interface.peer", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def restrained_cards(listing):
+    """The peer's W1EXFORC values of the restrained runs' results file: the
+    force series fitted as the motions are, unscaled."""
+    windows = analysis_windows(listing)
+    order = sorted(RESTRAINED_RUNS, key=lambda run: -run[1])
+    lines = []
+    for r, (name, T) in enumerate(order, start=1):
+        w = 2 * math.pi / T
+        window = min(windows, key=lambda p: abs((p[1] - p[0]) - 4 * T))
+        t, x = window_samples(name + ".frc", 3, window)
+        fit = peer_fit(t, x[:, :6], np.array([w, 1.5 * w]))
+        values = []
+        for row in fit:
+            z = (row[1] - 1j * row[3]) / INTERFACE_AMPLITUDE
+            values += [z.real, z.imag]
+        lines.append("results W1EXFORC %d 0 " % r + " ".join("%.12e" % v for v in values))
+    with open("restrained.peer", "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     os.chdir(sys.argv[1])
+    if len(sys.argv) > 2 and sys.argv[2] == "interface-series":
+        interface_series()
+        restrained_series()
+        return
+    if len(sys.argv) > 3 and sys.argv[2] == "interface-cards":
+        interface_cards(sys.argv[3])
+        return
+    if len(sys.argv) > 3 and sys.argv[2] == "restrained-cards":
+        restrained_cards(sys.argv[3])
+        return
     free_body()
     restrained_body()
     forced_heave()

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -14,6 +16,8 @@
 #include "fourier/tests/solver_runs.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
+#include "support/results/tests/card_readback.hpp"
+#include "support/toolkit/tests/interface_database.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier {
@@ -81,7 +85,8 @@ void write_panel_pressures(const std::string& name, double T) {
   for (int i = 0; i < 4001; ++i) {
     const float t = 0.1f * static_cast<float>(i);
     std::vector<float> v;
-    for (double a : amp) v.push_back(static_cast<float>(a * wave_amplitude * std::cos(w * t + 0.5)));
+    for (double a : amp)
+      v.push_back(static_cast<float>(a * wave_amplitude * std::cos(w * t + 0.5)));
     text += rt::format("(F11.3,100(1PE13.5))", t, std::span<const float>(v)) + "\n";
   }
   write_file(name, text);
@@ -96,8 +101,8 @@ TEST(FourierInterfaceFiles, ScaledRunWritesBothFilesFramedAndTrue) {
     write_panel_geometry(std::string(name) + ".pr");
   }
   write_file("barge.inp", "t8.inp\nt12.inp\n");
-  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4",
-                                 "/LENGTH_SCALE=2", "/MASS_SCALE=8"}),
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4", "/LENGTH_SCALE=2",
+                                 "/MASS_SCALE=8"}),
             0);
   EXPECT_EQ(tavik::testing::last_line("barge.LIS"), " FINISHED: SUCCESS");
 
@@ -193,6 +198,119 @@ TEST(FourierInterfaceFiles, ForcedHeaveMatrices) {
     EXPECT_NEAR(matrices[m].values[6 + 14], a33[m], 1e-3 * a33[m]);
   }
   EXPECT_EQ(cards.back().name, "IEND");
+}
+
+// Compares the cards with the peer's lines of peer_file: file ("results" or
+// "load"), card, output frequency, panel (0 but for W1PANPRE), then the real
+// and imaginary parts of the transfer functions; each complex value within
+// 1e-4 of the peer's. The count of lines compared.
+int compare_with_peer(const std::string& peer_file,
+                      const std::vector<support::card_readback::Card>& results,
+                      const std::vector<support::card_readback::Card>& load) {
+  std::ifstream peer(peer_file);
+  int compared = 0;
+  for (std::string line; std::getline(peer, line);) {
+    std::istringstream in(line);
+    std::string file, card;
+    int r = 0, panel = 0;
+    in >> file >> card >> r >> panel;
+    std::vector<double> expected;
+    for (double v; in >> v;) expected.push_back(v);
+    SCOPED_TRACE(line);
+    // The words of the transfer functions: after speed, frequency and heading
+    // on W1MOTION and W1EXFORC; after the numbers, frequency, speed and two
+    // flags on W1PANPRE.
+    const bool panel_card = card == "W1PANPRE";
+    const size_t first = panel_card ? 5 : 3;
+    int found = 0;
+    for (const auto& c :
+         support::card_readback::cards_named(file == "results" ? results : load, card)) {
+      if (c.values.size() < first + expected.size() || c.values[1] != static_cast<float>(r) ||
+          (panel_card && c.values[7] != static_cast<float>(panel)))
+        continue;
+      ++found;
+      for (size_t k = 0; k + 1 < expected.size(); k += 2) {
+        const std::complex<double> ours(c.values[first + k], c.values[first + k + 1]);
+        const std::complex<double> theirs(expected[k], expected[k + 1]);
+        EXPECT_LE(std::abs(ours - theirs), 1e-4 * std::abs(theirs))
+            << "component " << k / 2 + 1 << ": " << ours << " peer " << theirs;
+      }
+    }
+    EXPECT_EQ(found, 1);
+    ++compared;
+  }
+  return compared;
+}
+
+// Both interface files of two free runs whose six motions and two panels'
+// pressures fourier_peer.py made, against the peer's own double-precision
+// fit of the same series over the window the program reports: every value
+// of every W1MOTION and W1PANPRE card, and of the W1EXFORC cards of two
+// restrained runs, within 1e-4 of the peer's. Both see
+// the same samples of six or seven digits; the program's single-precision
+// fit stays within about 1e-5 of each value, a tenth of the tolerance.
+// Read back through the results layer, then loaded into a results database
+// by the toolkit's converter, which must read both files to their end and
+// hold every card of their result groups.
+TEST(FourierInterfaceFiles, CardsAgreeWithTheNumpyPeerAndLoadIntoADatabase) {
+  if (std::string(TAVIK_NUMPY_PYTHON).empty())
+    GTEST_SKIP()
+        << "No Python 3 interpreter with NumPy was found when the build was configured "
+           "(Debian package python3-numpy, scripts/install-deps): the NumPy peer is not run.";
+  TempWorkdir dir("fourier_interface_peer");
+  testing::write_barge_files();
+  ASSERT_EQ(tavik::testing::run({TAVIK_NUMPY_PYTHON, TAVIK_FOURIER_PEER, ".", "interface-series"}),
+            0);
+  for (const auto& [name, T] : {std::pair{"t8", 8.0}, std::pair{"t12", 12.0}}) {
+    testing::write_run_input(name, 0, testing::head_sea_line(T),
+                             std::string(" FILEPR = '") + name + ".pr'\n");
+    write_panel_geometry(std::string(name) + ".pr");
+  }
+  write_file("barge.inp", "t8.inp\nt12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4", "/LENGTH_SCALE=2",
+                                 "/MASS_SCALE=8"}),
+            0);
+  ASSERT_EQ(tavik::testing::run(
+                {TAVIK_NUMPY_PYTHON, TAVIK_FOURIER_PEER, ".", "interface-cards", "barge.LIS"}),
+            0);
+
+  using support::card_readback::cards_named;
+  using support::card_readback::read_cards;
+  const auto results = read_cards("bargeG1.QIF");
+  const auto load = read_cards("barge_loadG1.QIF");
+  ASSERT_FALSE(results.empty());
+  ASSERT_FALSE(load.empty());
+  EXPECT_EQ(results.back().name, "IEND");
+  EXPECT_EQ(load.back().name, "IEND");
+
+  // W1MOTION of both frequencies on both files; W1PANPRE of both panels.
+  EXPECT_EQ(compare_with_peer("interface.peer", results, load), 8);
+
+  for (const std::string file : {"bargeG1.QIF", "barge_loadG1.QIF"}) {
+    SCOPED_TRACE(file);
+    std::map<std::string, int32_t> cards;
+    for (const auto& c : read_cards(file))
+      if (c.name != "IEND") ++cards[c.name];
+    std::set<std::string> groups;
+    for (const auto& [name, n] : cards) groups.insert(name);
+    const support::interface_database::Loaded db = support::interface_database::load(file, groups);
+    std::string log;
+    for (const std::string& l : db.log) log += l + "\n";
+    EXPECT_EQ(db.copy_status, support::rf::END_OF_FILE_DATA) << log;
+    EXPECT_GE(db.select_status, 0) << log;
+    for (const auto& [name, n] : cards) EXPECT_EQ(db.records.at(name), n) << name;
+  }
+
+  // Two restrained runs of the same periods: their exciting forces and
+  // moments on the results file, unscaled, against the peer's fit.
+  for (const auto& [name, T] : {std::pair{"r8", 8.0}, std::pair{"r12", 12.0}})
+    testing::write_run_input(name, -1, testing::head_sea_line(T));
+  write_file("restrained.inp", "r8.inp\nr12.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=restrained", "/CYCLES=4"}), 0);
+  ASSERT_EQ(tavik::testing::run({TAVIK_NUMPY_PYTHON, TAVIK_FOURIER_PEER, ".", "restrained-cards",
+                                 "restrained.LIS"}),
+            0);
+  EXPECT_EQ(compare_with_peer("restrained.peer", read_cards("restrainedG1.QIF"), {}), 2);
 }
 
 }  // namespace

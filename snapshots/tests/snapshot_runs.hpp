@@ -16,9 +16,7 @@
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "support/results/record_readers.hpp"
-#include "support/results/result_files.hpp"
-#include "support/results/results_state.hpp"
+#include "support/results/tests/card_readback.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::snapshots::testing {
@@ -111,51 +109,9 @@ inline void write_pressures(const std::string& name, int32_t npanel, int32_t ste
   write_file(name, text);
 }
 
-// One card as read back: its name and values (the count word left out).
-struct Card {
-  std::string name;
-  std::vector<float> values;
-};
-
-// Every card of a card-image interface file up to and with "IEND", read
-// through the results layer.
-inline std::vector<Card> read_cards(const std::string& file) {
-  constexpr int32_t unit = 77;
-  support::results_layer = support::ResultsLayer{};
-  rt::OpenSpec spec;
-  spec.file = file;
-  spec.status = rt::FileStatus::Old;
-  spec.action = rt::Action::Read;
-  std::vector<Card> cards;
-  if (!rt::open_unit(unit, spec).ok()) return cards;
-  int32_t in = unit, zero = 0, flag = 0;
-  support::SRES73(in, "FORMATTED", zero, "DEFAULT", 0, flag);
-  for (;;) {
-    std::vector<float> rec(4096);
-    std::string name;
-    int32_t nwr = 0, lenrec = static_cast<int32_t>(rec.size());
-    flag = 0;
-    support::GREC73(name, nwr, rec, lenrec, flag);
-    // Positive flags tell what kind of group the card belongs to.
-    if (flag < 0 || nwr <= 0 || rt::trim_right(name) == "ENDFILE") break;
-    Card c{std::string(rt::trim_right(name)), {}};
-    for (int32_t k = 1; k < nwr; ++k) c.values.push_back(rec[static_cast<size_t>(k)]);
-    cards.push_back(c);
-    if (c.name == "IEND") break;
-  }
-  int32_t close = -unit;
-  support::SRES73(close, "FORMATTED", zero, "DEFAULT", 0, flag);
-  (void)rt::close_unit(unit);
-  support::results_layer = support::ResultsLayer{};
-  return cards;
-}
-
-inline std::vector<Card> cards_named(const std::vector<Card>& cards, const std::string& name) {
-  std::vector<Card> found;
-  for (const Card& c : cards)
-    if (c.name == name) found.push_back(c);
-  return found;
-}
+using support::card_readback::Card;
+using support::card_readback::cards_named;
+using support::card_readback::read_cards;
 
 }  // namespace tavik::snapshots::testing
 

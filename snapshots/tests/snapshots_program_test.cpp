@@ -6,11 +6,17 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "snapshots/tests/snapshot_runs.hpp"
+#include "support/toolkit/tests/interface_database.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::snapshots {
@@ -110,6 +116,88 @@ TEST(SnapshotsProgram, ScaledLoadCasesOfTheNearestRecords) {
   expect_value(points[0].values[4], 10.0f);
   expect_value(points[1].values[4], -10.0f);
   EXPECT_TRUE(tavik::testing::stray_files().empty());
+
+  // The toolkit's converter reads the file to its end into a results
+  // database, which then holds every card of each group (IEND ends the data).
+  std::map<std::string, int32_t> counts;
+  for (const Card& c : cards)
+    if (c.name != "IEND") ++counts[c.name];
+  std::set<std::string> groups;
+  for (const auto& [name, n] : counts) groups.insert(name);
+  const support::interface_database::Loaded db = support::interface_database::load("snapG1.QIF", groups);
+  std::string log;
+  for (const std::string& l : db.log) log += l + "\n";
+  EXPECT_EQ(db.copy_status, support::rf::END_OF_FILE_DATA) << log;
+  EXPECT_GE(db.select_status, 0) << log;
+  for (const auto& [name, n] : counts) EXPECT_EQ(db.records.at(name), n) << name;
+}
+
+// Standard input of the programs this process starts, taken from a file for
+// the life of the object.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const std::string& file) : saved_(::dup(STDIN_FILENO)) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << file;
+    EXPECT_GE(saved_, 0);
+    if (fd >= 0) {
+      EXPECT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+      ::close(fd);
+    }
+  }
+  ~StandardInputFrom() {
+    if (saved_ < 0) return;
+    (void)::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+ private:
+  int saved_;
+};
+
+// The cards of a load-case file but its date and texts, which carry the
+// time of the run.
+std::vector<Card> load_case_cards(const std::string& file) {
+  std::vector<Card> kept;
+  for (const Card& c : read_cards(file))
+    if (c.name != "DATE" && c.name != "TEXT") kept.push_back(c);
+  return kept;
+}
+
+// Answers on standard input in place of the snapshot input: the run's file,
+// the times up to a negative one, the two scales. They give the load cases
+// of the batch run with the same definition, card for card; answers that
+// end early stop the run with status 2 and a line saying why.
+TEST(SnapshotsProgram, PromptedAnswersGiveTheBatchLoadCases) {
+  TempWorkdir wd("snap_prompted");
+  write_two_panel_run();
+  write_file("snaps.inp", "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 100.0, 120.03, 149.0 /\n");
+  ASSERT_EQ(run_snapshots({"/LENGTH_SCALE=2", "/MASS_SCALE=8"}), 0);
+  std::filesystem::rename("snapG1.QIF", "batchG1.QIF");
+
+  write_file("answers", "run.inp\n100.0\n120.03\n149.0\n-1\n2\n8\n");
+  {
+    const StandardInputFrom answers("answers");
+    ASSERT_EQ(run_snapshots({"/MODE=PROMPT"}), 0);
+  }
+  EXPECT_EQ(last_line("Tavik_snapshots.lis"), " FINISHED: SUCCESS");
+  const std::vector<Card> batch = load_case_cards("batchG1.QIF");
+  const std::vector<Card> prompted = load_case_cards("snapG1.QIF");
+  ASSERT_EQ(prompted.size(), batch.size());
+  for (size_t k = 0; k < batch.size(); ++k) {
+    SCOPED_TRACE(batch[k].name);
+    EXPECT_EQ(prompted[k].name, batch[k].name);
+    EXPECT_EQ(prompted[k].values, batch[k].values);
+  }
+
+  write_file("short", "run.inp\n100.0\n-1\n2\n");
+  {
+    const StandardInputFrom answers("short");
+    EXPECT_EQ(run_snapshots({"/MODE=PROMPT"}), 2);
+  }
+  EXPECT_TRUE(any_line_has(read_lines("Tavik_snapshots.lis"), "ERROR: The answer cannot be read."));
 }
 
 TEST(SnapshotsProgram, RegularSeriesAndListFormat) {

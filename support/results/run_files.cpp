@@ -1,0 +1,58 @@
+#include "support/results/run_files.hpp"
+
+#include <cmath>
+
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+
+namespace tavik::support {
+
+rt::IoStatus read_sheet_file_header(int32_t unit, SheetFileHeader& h) {
+  std::string line;
+  if (rt::IoStatus st = rt::read_text_record(unit, line); !st.ok()) return st;
+  const std::string head = rt::fixed(line, 11);
+  if (head.substr(0, 7) == "Version" && head.substr(8, 3) == "2.0") {
+    if (rt::IoStatus st = rt::read_text_record(unit, line); !st.ok()) return st;
+    h.title = rt::fixed(line, 80);
+    std::string code(1, ' ');
+    if (rt::IoStatus st = rt::read_list(unit, h.symmetry, code); !st.ok()) return st;
+    h.symmetry_code = rt::fixed(code, 1);
+    if (rt::IoStatus st = rt::read_list(unit, h.nsheets); !st.ok()) return st;
+    if (rt::IoStatus st = rt::read_list(unit, h.dx, h.dy, h.dz, h.heel, h.trim, h.rotz); !st.ok())
+      return st;
+    return rt::read_list(unit, h.rotate_first);
+  }
+  h.title = rt::fixed(head, 80);
+  if (rt::IoStatus st = rt::read_list(unit, h.symmetry); !st.ok()) return st;
+  if (rt::IoStatus st = rt::read_text_record(unit, line); !st.ok()) return st;
+  h.dy = h.heel = h.rotz = 0.0f;
+  h.rotate_first = false;
+  return rt::read_list_from(rt::fixed(line, 76) + " 0.0", h.nsheets, h.dz, h.trim, h.dx);
+}
+
+rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count,
+                                       std::vector<std::string>& lines) {
+  std::string record;
+  for (int32_t k = 0; k < count && static_cast<size_t>(k) < lines.size(); ++k) {
+    const rt::IoStatus st = rt::read_text_record(unit, record);
+    if (st.end_of_file()) break;
+    if (!st.ok()) return st;
+    lines[static_cast<size_t>(k)] = rt::fixed(record, ship_parameter_line_length);
+  }
+  return {};
+}
+
+ShipParameterField ship_parameter_value(const std::vector<std::string>& lines, int32_t line,
+                                        float& value) {
+  if (line < 1 || line > static_cast<int32_t>(lines.size())) return ShipParameterField::blank;
+  const std::string field = rt::fixed(lines[static_cast<size_t>(line - 1)], 58).substr(46, 12);
+  if (rt::trim(field).empty()) return ShipParameterField::blank;
+  float v = 0.0f;
+  if (!rt::read_list_from(field, v).ok() || !std::isfinite(v))
+    return ShipParameterField::not_a_number;
+  value = v;
+  return ShipParameterField::number;
+}
+
+}  // namespace tavik::support
