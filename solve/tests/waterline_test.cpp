@@ -123,7 +123,9 @@ TEST_F(BoxWaterline, FileReadsBackAsLittleEndianStream) {
     write_waterline_step(40, 3, 1.0f, 1025.0f, 9.81f, 100.0f);
     write_waterline_step(40, 3, 2.0f, 1025.0f, 9.81f, 100.0f);
     ASSERT_TRUE(rt::close_unit(40).ok());
-    if (held) ASSERT_TRUE(rt::commit_outputs().ok());
+    if (held) {
+      ASSERT_TRUE(rt::commit_outputs().ok());
+    }
 
     std::ifstream in("wl.dat", std::ios::binary);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
