@@ -106,13 +106,13 @@ TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
 // Every header that FILES writes for the motion, wave-force, force-component,
 // point-force, added-resistance and drift-force files; then the run stops
 // where the result output would write their data lines (at a series this
-// build does not write: the waterline data).
+// build does not write: the "byu" animation).
 TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   TempWorkdir wd("files_headers");
   mesh_example("box_barge");
   ASSERT_EQ(solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  "
                   "IFOUT(1) = 1\n"
-                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'\n  FILE_WLDAT = 'run.wl'"),
+                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'"),
             2);
   EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n",
@@ -247,10 +247,10 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
-  // A series this build does not write (the waterline data) stops the run
+  // A series this build does not write (the "byu" animation) stops the run
   // at its first output step, keeping debug.log.
   write_input("wigley", "solve",
-              "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  FILE_WLDAT = 'w.wl'");
+              "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  FILEWP = 'w'\n  ANIMTYPE = 'byu'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const auto log = read_lines("debug.log");
