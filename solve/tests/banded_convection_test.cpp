@@ -107,7 +107,8 @@ TEST(BandedConvection, DifferencedGradientIsExactForAQuadraticOnASkewedGrid) {
 // factors of modulus 1 at every wave number of the grid: its determinant is
 // (1 + dt U sigma) / (1 - dt U sigma), of modulus 1 for an imaginary sigma.
 // The splines' derivative on the elevation against the differences on the
-// potential gives moduli up to 1.11 per step at this grid (dt U / h = 0.15).
+// potential gives moduli up to 1.013 per step at this grid (dt U / h = 0.15),
+// 1.11 at dt U / h = 0.47.
 TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSteps) {
   TempWorkdir wd("fd_plane_wave");
   CapturedUnit debug(123, "debug.log");
