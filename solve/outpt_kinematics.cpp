@@ -42,12 +42,6 @@ void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it,
 
 }  // namespace
 
-float incident_elevation_at(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y) {
-  float X = 0, Y = 0;
-  earth_position(inp, run, it, x, y, X, Y);
-  return incident_elevation(inp, run, X, Y);
-}
-
 float disturbance_elevation(float x, float y, int32_t it, int32_t nsheet) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const FA<float, 2>& sym = bvp::ZETA_HIST(0);

@@ -171,46 +171,6 @@ void write_point_pressures(const input::TavikInp& inp, const RunState& run) {
   if (inp.IFORM == 1) write_point_record(unit, listing, ts, p, 7, 8);
 }
 
-void write_waterline_data(const input::TavikInp& inp, const RunState& run, int32_t it) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const SolverPanelArrays& s = solver_panel_arrays;
-  // Sheet nodes are numbered sheet after sheet, the mirror half's after all
-  // of the file's.
-  int64_t half = 0;
-  for (int32_t k = 1; k <= run.nsheet; ++k) half += int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
-  const int64_t nodes = solver_dims.isym == 1 ? 2 * half : half;
-  FA<float, 2> disturbance(3, std::max<int64_t>(nodes, 1)),
-      incident(3, std::max<int64_t>(nodes, 1));
-  disturbance.fill(0.0f), incident.fill(0.0f);
-  const waterline_data& wl = waterline_module.wline;
-  for (int32_t k = 1; k <= wl.nseg; ++k)
-    for (const int32_t node : {wl.seg(k).fs_node_a, wl.seg(k).fs_node_b}) {
-      if (node <= 0 || node > nodes) continue;
-      const bool mirror = node > half;
-      const int64_t base = mirror ? node - half : node;
-      const float x = pa.sheet_nodes(1, base),
-                  y = mirror ? -pa.sheet_nodes(2, base) : pa.sheet_nodes(2, base);
-      disturbance(3, node) = disturbance_elevation(x, y, it, run.nsheet);
-      incident(3, node) = incident_elevation_at(inp, run, it, x, y);
-    }
-  WaterlineStep st;
-  st.ILIN = inp.ILIN;
-  st.motion.nmodes = solver_dims.nmot;
-  st.motion.eta = &s.SDIS(it, 1);
-  st.motion.eta_stride = s.SDIS.extent(1);
-  st.motion.R = motion_state.euler.m.rot_body_to_earth.data();
-  st.disturbance = &disturbance, st.incident = &incident;
-  const auto all = [](const FA<float, 1>& a) {
-    return std::span<const float>(a.data(), static_cast<size_t>(a.size()));
-  };
-  st.total_pressure = all(pressure::panel_total_pressure());
-  st.hydrostatic_pressure = all(pressure::point_hydrostatic_pressure());
-  st.further_pressure = all(pressure::point_froude_krylov_pressure());
-  update_waterline_elevation(st);
-  write_waterline_step(output_file_units.waterline_stream, inp.ILIN, run.time, inp.DENSITY,
-                       inp.GRAV, inp.ALENGTH);
-}
-
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it) {
   const Scales k(inp);
   const FA<float, 2>& acc = acceleration_history(inp, run);

@@ -46,11 +46,6 @@ void match_selected_pressure_points(input::TavikInp& inp, const RunState& run);
 // its placed coordinates (IFORM 0) or a record per step (IFORM 1).
 void write_point_pressures(const input::TavikInp& inp, const RunState& run);
 
-// FILE_WLDAT: the waterline segments' elevations of the step at level it
-// (the free-surface nodes beside each segment take the incident elevation
-// under them and the disturbance elevation of the nearest free-surface
-// panel), then the step's record.
-void write_waterline_data(const input::TavikInp& inp, const RunState& run, int32_t it);
 
 // FILEACCEL: the acceleration of every point, rigid and flexible modes.
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it);

@@ -196,20 +196,23 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
     series_write_failure(u.origin_track, run.units.listing);
   const float wav = reference_elevation(inp, run, it);
   // The node fields of the step: for the animation frame and for the
-  // waterline of the drift series, whatever the animation type.
+  // waterline of the drift series and of the waterline data, whatever the
+  // animation type.
   const bool frame = vtf_writer.unit != 0 && rt::trim_right(run.animation_type) == "vtf" &&
                      vtf_frame_due(run, run.mstep);
-  if (frame || u.drift_force != 0) {
+  const bool waterline = u.drift_force != 0 || u.waterline_stream != 0;
+  if (frame || waterline) {
     const std::array<float, 9> R = outpt_rotation_matrix(inp, run, it);
     OutptNodeFields nodes;
     outpt_elevation_sym(inp, run, it, R, nodes);
     if (frame) write_vtf_frame(inp, run, it, run.mstep, nodes, R);
-    if (u.drift_force != 0) update_step_waterline(inp, it, nodes, R);
+    if (waterline) update_step_waterline(inp, it, nodes, R);
   }
   const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, it);
   write_force_series(inp, run, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run);
-  if (u.waterline_stream != 0) write_waterline_data(inp, run, it);
+  if (u.waterline_stream != 0)
+    write_waterline_step(u.waterline_stream, inp.ILIN, run.time, inp.DENSITY, inp.GRAV, inp.ALENGTH);
   if (u.motion != 0) write_motion_series(inp, run, it, wav);
   if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, it, rel);
   if (inp.NWEL >= 1 && u.elevation != 0) write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));
