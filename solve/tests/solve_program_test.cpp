@@ -1109,7 +1109,7 @@ double upcrossing_period(const std::vector<std::string>& lines, size_t col, doub
 // from rest with the wave ramped up over 16 s. The incident wave at the
 // moving origin and the heave both oscillate at the encounter period: the
 // mean up-crossing period over the last 10 periods within 2 % of it (the
-// crossings are placed to a fraction of the 0.25 s step, 0.5 % over 10
+// crossings are placed to a fraction of the 0.2 s step, 0.4 % over 10
 // periods; the wave's own period 8.00 s and the heave resonance near
 // 5.8 s lie 75 % and 25 % away). No growth: the heave amplitude at the
 // encounter frequency over the last 5 periods within 10 % of that over
@@ -1126,7 +1126,7 @@ TEST(SolveExamples, WigleyAtForwardSpeedMeetsHeadSeasAtTheEncounterFrequency) {
   extra << "  MODE = 0\n  FILEMOT = 'fwd.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
         << "  PERIOD(1) = " << 2 * M_PI / w << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
         << "  ISMOOTH = 1\n  RAMP_LENGTH = 5.0\n  SPEEDX = " << U << "\n  MFFB = 0, 0, 1, 0, 1, 0\n"
-        << "  TSTEP = 0.25\n  TMAX = " << 20 * Te + 0.25;
+        << "  TSTEP = 0.2\n  TMAX = " << 20 * Te + 0.2;
   write_input("wigley", "fwd", extra.str());
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fwd"}), 0) << last_line("fwd.LIS");
   ASSERT_EQ(last_line("fwd.LIS"), " FINISHED: SUCCESS");
