@@ -343,10 +343,36 @@ TEST(FreeMotionRuns, ResumedHeaveDecayContinuesTheMotionSeries) {
 // run's is the high-frequency value) and the radiation damping leave. The
 // series starts at the given heave and its extremes after the start fall in
 // size (the radiated waves take energy away, nothing feeds it).
-TEST(FreeMotionRuns, HeaveDecayFromAnInitialDisplacement) {
+//
+// A start with a heave velocity alone (SVEL0(3) = 0.2 m/s) leaves the heave
+// at 0 and gives the velocity: after one step of 0.1 s the body has risen by
+// w0 sin(w dt) / w and moves at w0 cos(w dt), both within 1 % of w0 dt and
+// w0 for w dt below 0.1 (w below 1 rad/s). Both runs share one meshed barge.
+TEST(FreeMotionRuns, HeaveStartsFromTheInitialMotion) {
   TempWorkdir wd("solve_heave_start");
   mesh_example("box_barge");
-  const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * V;
+  const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * V, L = 100.0;
+  {
+    SCOPED_TRACE("SVEL0(3) = 0.2 m/s");
+    const double w0 = 0.2, dt = 0.1;
+    write_input("box_barge", "kick",
+                std::string(free_heave_input) + "  MASS = " + std::to_string(m) +
+                    "\n  TSTEP = 0.1\n  TMAX = 0.1\n  SVEL0(3) = 0.2\n  FILEMOT = 'kick.mot'\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=kick"}), 0) << last_line("kick.LIS");
+    const auto records = series_records("kick.mot");
+    ASSERT_GE(records.size(), 2u);
+    std::istringstream first(records.front());
+    double t = -1, x = 0, y = 0, z = -1;
+    first >> t >> x >> y >> z;
+    EXPECT_EQ(t, 0.0);
+    EXPECT_EQ(z, 0.0);
+    const Heave h = restart_heave("box_barge.par.restar");
+    ASSERT_EQ(h.step, 1);
+    const double vel = std::sqrt(g * L);
+    EXPECT_NEAR(h.w * vel, w0, 0.01 * w0) << h.z * L;
+    EXPECT_NEAR(h.z * L, w0 * dt, 0.01 * w0 * dt) << h.w * vel;
+  }
+  SCOPED_TRACE("SDIS0(3) = 0.5 m");
   // 52 steps of 0.2 s hold the first period (about 9 s, at most 10 % more)
   // and the turn that ends it.
   write_input("box_barge", "start",
@@ -379,32 +405,6 @@ TEST(FreeMotionRuns, HeaveDecayFromAnInitialDisplacement) {
   ASSERT_GE(extremes.size(), 2u);
   EXPECT_LT(extremes[0], 0.5);
   EXPECT_LT(extremes[1], extremes[0]);
-}
-
-// A start with a heave velocity alone (SVEL0(3) = 0.2 m/s) leaves the heave
-// at 0 and gives the velocity: after one step of 0.1 s the body has risen by
-// w0 sin(w dt) / w and moves at w0 cos(w dt), both within 1 % of w0 dt and
-// w0 for w dt below 0.1 (w below 1 rad/s).
-TEST(FreeMotionRuns, InitialHeaveVelocityAlone) {
-  TempWorkdir wd("solve_heave_velocity");
-  mesh_example("box_barge");
-  const double rho = 1025.0, V = 100.0 * 20.0 * 10.0, L = 100.0, w0 = 0.2, dt = 0.1;
-  write_input("box_barge", "kick",
-              std::string(free_heave_input) + "  MASS = " + std::to_string(rho * V) +
-                  "\n  TSTEP = 0.1\n  TMAX = 0.1\n  SVEL0(3) = 0.2\n  FILEMOT = 'kick.mot'\n");
-  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=kick"}), 0) << last_line("kick.LIS");
-  const auto records = series_records("kick.mot");
-  ASSERT_GE(records.size(), 2u);
-  std::istringstream first(records.front());
-  double t = -1, x = 0, y = 0, z = -1;
-  first >> t >> x >> y >> z;
-  EXPECT_EQ(t, 0.0);
-  EXPECT_EQ(z, 0.0);
-  const Heave h = restart_heave("box_barge.par.restar");
-  ASSERT_EQ(h.step, 1);
-  const double vel = std::sqrt(9.80665 * L);
-  EXPECT_NEAR(h.w * vel, w0, 0.01 * w0) << h.z * L;
-  EXPECT_NEAR(h.z * L, w0 * dt, 0.01 * w0 * dt) << h.w * vel;
 }
 
 // The free heave decay read from its written files: the whole-hull cut's
