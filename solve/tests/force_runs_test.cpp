@@ -187,6 +187,38 @@ TEST(ForceLibraryRuns, WaveInputsAtTheLibraryPoints) {
       EXPECT_EQ(runs[1][c].points[i][2], -runs[0][c].points[i][2]) << c << " " << i;
 }
 
+// The fixed box barge at rest in calm water with 24 transverse cuts, on one
+// thread and on four: the pressure integration and the cut sums split
+// their work among the threads in a fixed order, so the force and load
+// files are the same byte for byte.
+TEST(SectionalLoadRuns, ThreadCountLeavesForcesAndCutLoadsUnchanged) {
+  std::ostringstream cuts;
+  cuts << "  NLOAD1 = 24\n  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(8) = 1\n  ILOUT(17) = 1\n  TMAX = 0.2\n"
+       << "  DETFRC = 'bb'\n  IFOUT(8) = 1\n  IFOUT(17) = 1\n";
+  for (int c = 1; c <= 24; ++c) {
+    const double x = 4.0 * c;
+    cuts << "  XLOAD1(1," << c << ") = " << x << ", 0.0, 10.0\n  BOXLOAD1(1," << c << ") = " << x
+         << ", 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n";
+  }
+  std::vector<std::string> files[2];
+  for (int k = 0; k < 2; ++k) {
+    const int threads = k == 0 ? 1 : 4;
+    SCOPED_TRACE(threads);
+    TempWorkdir wd("solve_loads_threads_" + std::to_string(threads));
+    mesh_example("box_barge");
+    write_input("box_barge", "cuts", cuts.str() + "  NTHRDS = " + std::to_string(threads) + "\n");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=cuts"}), 0) << last_line("cuts.LIS");
+    std::vector<fs::path> written;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().extension() == ".ld" || e.path().extension() == ".frc") written.push_back(e.path());
+    std::sort(written.begin(), written.end());
+    ASSERT_GE(written.size(), 4u);
+    for (const auto& name : written) files[k].push_back(name.filename().string() + "\n" + read_all(name));
+    EXPECT_GT(read_all("bb_x_hstat.ld").size(), 1000u);
+  }
+  EXPECT_EQ(files[0], files[1]);
+}
+
 // The heave displacement and velocity of the last completed step in the
 // restart file (solver units): its motion histories follow the step number
 // and the seven flow histories of each half of the body; each holds levels
