@@ -310,17 +310,20 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   if (half) read_system(out, j.name(".jou2"), N, inp.INFINVS, m.AA, m.ipvtaa, "ipvtaa");
 
   // 6: the off-body rows; ".jou2off" alternates symmetric and antisymmetric rows.
+  // The set-up writes the known-value rows to ".jou1off" (".jou1aoff") and
+  // the coefficient rows to ".jou2off": offbody_infl1 is the influence of the
+  // solution coefficients, offbody_infl2 that of the known values.
   if (noff > 0) {
     write_debug_log("Reading off-body kinematics ...");
-    std::vector<input::RowFile> files{{86, o.offbody_infl1.data()}};
+    std::vector<input::RowFile> files{{86, o.offbody_infl2.data()}};
     std::vector<std::string> names{j.name(".jou1off")};
     if (half)
-      files.push_back({87, o.offbody_infl1_asym.data()}), names.push_back(j.name(".jou1aoff"));
+      files.push_back({87, o.offbody_infl2_asym.data()}), names.push_back(j.name(".jou1aoff"));
     read_rows(out, files, names, noff, N);
-    files = {{88, o.offbody_infl2.data()}};
+    files = {{88, o.offbody_infl1.data()}};
     names = {j.name(".jou2off")};
     if (half)
-      files.push_back({88, o.offbody_infl2_asym.data()}), names.push_back(j.name(".jou2off"));
+      files.push_back({88, o.offbody_infl1_asym.data()}), names.push_back(j.name(".jou2off"));
     read_rows(out, files, names, noff, N);
   }
 

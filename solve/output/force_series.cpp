@@ -18,6 +18,7 @@
 #include "solve/forces.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/motions.hpp"
+#include "solve/output/added_resistance_points.hpp"
 #include "solve/output_files.hpp"
 #include "solve/pressures.hpp"
 #include "solve/waterline.hpp"
@@ -369,9 +370,14 @@ void write_force_series(const input::TavikInp& inp, RunState& run, int32_t it, f
     if (inp.ILIN == 0) waterline_mode_forces(n, waterline.data());
     write_force_record(u.drift_force, t_out, drift_force(inp, it, waterline), wav, ref, n, L);
   }
-  if (u.wave_added_drift != 0)
-    support::stop_not_provided(run.units.listing,
-                               "OUTPUT: The wave added resistance at the control surface (INFWADD = 1)");
+  if (u.wave_added_drift != 0) {
+    // The mean second-order force from the momentum flux through the control
+    // surface round the hull, the body advancing at SPEEDX.
+    const AddedResistancePointSet points = gather_added_resistance_points(inp, run, it);
+    const AddedResistance r = added_resistance_forces(points.view(), inp.SPEEDX, 0.0f);
+    const std::array<float, 6> f{r.Fx * rho_g, r.Fy * rho_g, 0.0f, 0.0f, 0.0f, r.Mz * rho_g};
+    write_force_record(u.wave_added_drift, t_out, f, wav, ref, n, L);
+  }
   // The located forces are written at the time of the level, unshifted.
   if (u.aux_force != 0 && auxiliary_forces.nfaux > 0)
     write_prescribed_aux_forces(u.aux_force, t, wav, inp.DENSITY, inp.GRAV, L);

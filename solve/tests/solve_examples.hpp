@@ -19,8 +19,9 @@ using ::tavik::testing::read_all;
 using ::tavik::testing::run;
 using ::tavik::testing::write_file;
 
-inline void mesh_example(const std::string& hull) {
-  const fs::path dir = testing::meshed_hull(hull, "", TAVIK_EXAMPLES, TAVIK_TEST_CACHE,
+// setup_extra: members added to the example's set-up input.
+inline void mesh_example(const std::string& hull, const std::string& setup_extra = "") {
+  const fs::path dir = testing::meshed_hull(hull, setup_extra, TAVIK_EXAMPLES, TAVIK_TEST_CACHE,
                                             TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
   ASSERT_FALSE(dir.empty()) << "meshing or setting up " << hull << " failed";
   testing::copy_meshed_hull(dir);

@@ -1416,5 +1416,87 @@ TEST(SolveExamples, WigleyAtFroudeNumberPointThreeMakesMichellsResistanceAndKelv
   }
 }
 
+
+// The mean of a force series' column k over its last n wave periods T.
+double window_mean(const std::vector<std::vector<double>>& rows, size_t k, double T, int n) {
+  double sum = 0;
+  int count = 0;
+  for (const auto& r : rows)
+    if (r[0] > rows.back()[0] - n * T + 1e-3) sum += r[k], ++count;
+  return count > 0 ? sum / count : 0.0;
+}
+
+// The wave added resistance "<FILEFRC>_wadd" of the fixed Wigley hull at
+// zero speed, from the momentum flux through a control surface round it
+// (set-up INFWADD = 1, an elliptic box; zero speed needs no steady flow,
+// MSTEADY = 0).
+// - Calm water: no wave and no flow, the record is exactly 0.
+// - Head seas, lambda = L (T = 8 s, A = 1 m), the mean over the last two of
+//   six periods: a drift force pushing the hull down-wave (-x), below the
+//   full-reflection bound 1/2 rho g A^2 B of a wall-sided body (50 kN);
+//   no side force or yaw moment on the symmetric hull, so the mirror images
+//   of the half-body run cancel the modelled half's (float rounding of the
+//   sums: 1e-3 of the surge force); momentum conservation makes the mean
+//   independent of the control surface: a wider and deeper one agrees within
+//   25 % (measured 15 %: the off-body kinematics are interpolated from cells
+//   of 3 to 5 m on a 100 m wave, and the two surfaces cut different cells);
+//   and the near-field drift series FILEDRF over the same window has the
+//   same sign and order (measured 4.5 kN at the control surface against
+//   10.6 kN on the hull: a factor 4 bounds the two discretisations).
+// - Without a control surface in the set-up journals the run stops with an
+//   error instead of writing zeros.
+TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
+  const double rho_g = 1025.0 * 9.80665, A = 1.0, B = 10.0, T = 8.0;
+  const std::string near = "  INFWADD = 1\n  CSDIMFACTOR = 1.2, 1.6, 1.5, 1.1";
+  const std::string wide = "  INFWADD = 1\n  CSDIMFACTOR = 1.4, 2.4, 2.0, 1.1";
+  const std::string series =
+      "  INFWADD = 1\n  MSTEADY = 0\n  FILEFRC = 'run.frc'\n  FILEDRF = 'drift.frc'\n"
+      "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
+      "  TSTEP = 0.4\n";
+  {
+    TempWorkdir wd("solve_wadd_calm");
+    mesh_example("wigley", near);
+    write_input("wigley", "calm", series + "  AMPLTD(1) = 0.0\n  TMAX = 2.0");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=calm"}), 0) << last_line("calm.LIS");
+    const auto lines = read_lines("run.frc_wadd");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("title=\"Wave added drift forces\""), std::string::npos) << lines[0];
+    const auto rows = force_rows("run.frc_wadd");
+    ASSERT_EQ(rows.size(), 6u);  // the start and five steps
+    for (const auto& r : rows)
+      for (size_t k = 1; k < r.size(); ++k) EXPECT_EQ(r[k], 0.0) << "t " << r[0] << " column " << k;
+  }
+  double wadd[2] = {0, 0}, drift = 0;
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c == 0 ? "near control surface" : "wide control surface");
+    TempWorkdir wd("solve_wadd_waves_" + std::to_string(c));
+    mesh_example("wigley", c == 0 ? near : wide);
+    write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 48.0");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
+    EXPECT_EQ(last_line("waves.LIS"), " FINISHED: SUCCESS");
+    const auto rows = force_rows("run.frc_wadd");
+    ASSERT_EQ(rows.size(), 121u);
+    wadd[c] = window_mean(rows, 1, T, 2);
+    EXPECT_NEAR(window_mean(rows, 2, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]));
+    EXPECT_NEAR(window_mean(rows, 6, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]) * 100.0);
+    if (c == 0) drift = window_mean(force_rows("drift.frc"), 1, T, 2);
+  }
+  std::cout << "Wave added resistance at the control surfaces " << wadd[0] << " N and " << wadd[1]
+            << " N, near-field drift " << drift << " N\n";
+  EXPECT_LT(wadd[0], 0.0);
+  EXPECT_LT(std::fabs(wadd[0]), 0.5 * rho_g * A * A * B);
+  EXPECT_NEAR(wadd[1] / wadd[0], 1.0, 0.25);
+  EXPECT_LT(drift, 0.0);
+  EXPECT_GT(wadd[0] / drift, 0.25);
+  EXPECT_LT(wadd[0] / drift, 4.0);
+
+  TempWorkdir wd("solve_wadd_no_surface");
+  mesh_example("wigley");
+  write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 0.8");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("waves.LIS"), "The set-up journals hold no control surface"));
+  EXPECT_FALSE(any_line_has(read_lines("waves.LIS"), "FINISHED: SUCCESS"));
+}
+
 }  // namespace
 }  // namespace tavik::solve

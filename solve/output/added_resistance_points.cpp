@@ -1,0 +1,87 @@
+#include "solve/output/added_resistance_points.hpp"
+
+#include <string>
+
+#include "runtime/list_directed.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/outpt_kinematics.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+
+AddedResistancePoints AddedResistancePointSet::view() const {
+  AddedResistancePoints p;
+  p.NA = NA, p.NW = NW, p.half_body = half_body;
+  p.V = V, p.n = n, p.V_mirror = V_mirror, p.w = w, p.x = x, p.y = y;
+  p.Vw = Vw, p.nw = nw, p.S = S, p.Vw_mirror = Vw_mirror;
+  p.length = length, p.zeta = zeta, p.xw = xw, p.yw = yw, p.zeta_mirror = zeta_mirror;
+  return p;
+}
+
+namespace {
+
+[[noreturn]] void points_error(int32_t listing, const std::string& line1, const std::string& line2) {
+  (void)rt::write_list(listing, "ERROR: Error detected in added_resistance_forces:");
+  (void)rt::write_list(listing, line1);
+  (void)rt::write_list(listing, line2);
+  support::error_stop();
+}
+
+// The set-up journals must hold the control surface that the output points
+// end with; a run without it would write a series of zeros.
+void check_counts(int32_t listing) {
+  const OFFBODY_DIMS& od = offbody_dims;
+  if (od.offbody_files_present != 1 || od.nwadd1 + od.nwadd2 < 1)
+    points_error(listing, "The set-up journals hold no control surface (INFWADD = 1).",
+                 "Run tavik_setup with INFWADD = 1 and the control-surface members first.");
+  if (od.nout != od.NOFFUDF + od.nwadd1 + od.nwadd2)
+    points_error(listing,
+                 "The off-body point file holds " + std::to_string(od.nout) + " output points, not the " +
+                     std::to_string(od.NOFFUDF) + " user points, " + std::to_string(od.nwadd1) +
+                     " control-surface panels and " + std::to_string(od.nwadd2) + " waterline segments.",
+                 "Run tavik_setup again with the solver's NOFFUDF and INFWADD.");
+}
+
+}  // namespace
+
+AddedResistancePointSet gather_added_resistance_points(const input::TavikInp& inp, const RunState& run,
+                                                       int32_t it) {
+  check_counts(run.units.listing);
+  const OFFBODY_DIMS& od = offbody_dims;
+  const OFFBODY_ARRAYS& o = offbody_arrays;
+  const FA<float, 2>& V = o.outpt_velocity;
+  const int32_t nout = od.nout;
+  AddedResistancePointSet p;
+  p.NA = od.nwadd1, p.NW = od.nwadd2;
+  p.half_body = solver_dims.isym == 1;
+  auto velocity = [&V](int32_t col) { return Vec3f{V(1, col), V(2, col), V(3, col)}; };
+
+  for (int32_t k = 1; k <= p.NA; ++k) {
+    const int32_t i = od.NOFFUDF + k;
+    p.V.push_back(velocity(i));
+    if (p.half_body) p.V_mirror.push_back(velocity(i + nout));
+    p.n.push_back({o.wadd1_vector(1, k), o.wadd1_vector(2, k), o.wadd1_vector(3, k)});
+    p.w.push_back(o.wadd1_value(k));
+    p.x.push_back(o.outpt_coord(1, i));
+    p.y.push_back(o.outpt_coord(2, i));
+  }
+  for (int32_t j = 1; j <= p.NW; ++j) {
+    const int32_t i = od.NOFFUDF + od.nwadd1 + j;
+    const float x = o.outpt_coord(1, i), y = o.outpt_coord(2, i);
+    p.Vw.push_back({V(1, i), V(2, i)});
+    p.nw.push_back({o.wadd2_vector(1, j), o.wadd2_vector(2, j)});
+    p.length.push_back(o.wadd2_value(j));
+    p.zeta.push_back(elevation_at(inp, run, it, x, y).e2);
+    p.xw.push_back(x);
+    p.yw.push_back(y);
+    // The steady flow of the mirror image is this one reflected; the
+    // integration reflects it itself.
+    p.S.push_back({o.outpt_bf_u(i) + o.cmf_outpt_vector(1, i), o.outpt_bf_v(i) + o.cmf_outpt_vector(2, i)});
+    if (!p.half_body) continue;
+    p.Vw_mirror.push_back({V(1, i + nout), V(2, i + nout)});
+    p.zeta_mirror.push_back(elevation_at(inp, run, it, x, -y).e2);
+  }
+  return p;
+}
+
+}  // namespace tavik::solve

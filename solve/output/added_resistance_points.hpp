@@ -1,0 +1,52 @@
+#pragma once
+// The control-surface and waterline points of the wave added-resistance
+// integration, gathered at an output step from the off-body arrays.
+//
+// The set-up program places the points after the user's off-body points:
+// output point NOFFUDF + k is the centroid of control-surface panel k
+// (k = 1..nwadd1, area and outward normal in wadd1_value, wadd1_vector),
+// output point NOFFUDF + nwadd1 + j the midpoint of waterline segment j on
+// z = 0 (length and outward horizontal normal in wadd2_value,
+// wadd2_vector). All normals point away from the hull, out of the fluid
+// volume that the control surface closes round it.
+//
+// What each point carries (non-dimensional):
+// - the disturbance velocity: the step's first-order velocity of the
+//   off-body kinematics, outpt_velocity (incident wave, memory flow and local
+//   flow; the steady flows are not in it), the mirror image at column + nout;
+// - at a waterline point the wave elevation: the incident wave at the
+//   point's earth position plus the disturbance elevation of the free
+//   surface there, as the relative-motion points take it;
+// - at a waterline point the steady flow: the base flow and the constant
+//   memory flow of the point.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "solve/output/force_series.hpp"
+#include "solve/run_state.hpp"
+
+namespace tavik::solve {
+
+// Owning storage behind an AddedResistancePoints view.
+struct AddedResistancePointSet {
+  int32_t NA = 0, NW = 0;
+  bool half_body = false;
+  std::vector<Vec3f> V, n, V_mirror;
+  std::vector<float> w, x, y;
+  std::vector<std::array<float, 2>> Vw, nw, S, Vw_mirror;
+  std::vector<float> length, zeta, xw, yw, zeta_mirror;
+
+  // The view added_resistance_forces takes; valid while this set lives.
+  AddedResistancePoints view() const;
+};
+
+// The points of the step at history level it. Stops the run ("ERROR: ...")
+// when the set-up journals hold no control surface or when their point
+// counts disagree.
+AddedResistancePointSet gather_added_resistance_points(const input::TavikInp& inp, const RunState& run,
+                                                       int32_t it);
+
+}  // namespace tavik::solve
