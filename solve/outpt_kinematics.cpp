@@ -97,18 +97,15 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
 std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it) {
   const int32_t n = std::max(inp.NWEL, 0);
   std::vector<ElevationPoint> out(static_cast<size_t>(n));
-  for (int32_t i = 1; i <= n; ++i)
-    out[static_cast<size_t>(i - 1)] = elevation_at(inp, run, it, inp.XWEL(i), inp.YWEL(i));
+  for (int32_t i = 1; i <= n; ++i) {
+    const float x = inp.XWEL(i), y = inp.YWEL(i);
+    float X = 0, Y = 0;
+    earth_position(inp, run, it, x, y, X, Y);
+    ElevationPoint& e = out[static_cast<size_t>(i - 1)];
+    e.e1 = incident_elevation(inp, run, X, Y);
+    e.e2 = e.e1 + disturbance_elevation(x, y, it, run.nsheet);
+  }
   return out;
-}
-
-ElevationPoint elevation_at(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y) {
-  float X = 0, Y = 0;
-  earth_position(inp, run, it, x, y, X, Y);
-  ElevationPoint e;
-  e.e1 = incident_elevation(inp, run, X, Y);
-  e.e2 = e.e1 + disturbance_elevation(x, y, it, run.nsheet);
-  return e;
 }
 
 const FA<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run) {

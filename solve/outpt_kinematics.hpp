@@ -39,10 +39,6 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
 // The NWEL wave-elevation points at history level it.
 std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it);
 
-// The elevations at the point (x, y) of the body frame at history level it:
-// e1 the incident wave at its earth position, e2 that plus the disturbance.
-ElevationPoint elevation_at(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y);
-
 // The disturbance elevation of the free surface at (x, y) of the body frame:
 // the nearest free-surface panel's value at history level it (mirror half:
 // the symmetric minus the antisymmetric part); 0 without a free surface.

@@ -4,7 +4,6 @@
 
 #include "runtime/list_directed.hpp"
 #include "solve/array_sizing.hpp"
-#include "solve/outpt_kinematics.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -44,8 +43,7 @@ void check_counts(int32_t listing) {
 
 }  // namespace
 
-AddedResistancePointSet gather_added_resistance_points(const input::TavikInp& inp, const RunState& run,
-                                                       int32_t it) {
+AddedResistancePointSet gather_added_resistance_points(const RunState& run) {
   check_counts(run.units.listing);
   const OFFBODY_DIMS& od = offbody_dims;
   const OFFBODY_ARRAYS& o = offbody_arrays;
@@ -71,7 +69,7 @@ AddedResistancePointSet gather_added_resistance_points(const input::TavikInp& in
     p.Vw.push_back({V(1, i), V(2, i)});
     p.nw.push_back({o.wadd2_vector(1, j), o.wadd2_vector(2, j)});
     p.length.push_back(o.wadd2_value(j));
-    p.zeta.push_back(elevation_at(inp, run, it, x, y).e2);
+    p.zeta.push_back(o.outpt_pressure(i));
     p.xw.push_back(x);
     p.yw.push_back(y);
     // The steady flow of the mirror image is this one reflected; the
@@ -79,7 +77,7 @@ AddedResistancePointSet gather_added_resistance_points(const input::TavikInp& in
     p.S.push_back({o.outpt_bf_u(i) + o.cmf_outpt_vector(1, i), o.outpt_bf_v(i) + o.cmf_outpt_vector(2, i)});
     if (!p.half_body) continue;
     p.Vw_mirror.push_back({V(1, i + nout), V(2, i + nout)});
-    p.zeta_mirror.push_back(elevation_at(inp, run, it, x, -y).e2);
+    p.zeta_mirror.push_back(o.outpt_pressure(i + nout));
   }
   return p;
 }

@@ -14,9 +14,11 @@
 // - the disturbance velocity: the step's first-order velocity of the
 //   off-body kinematics, outpt_velocity (incident wave, memory flow and local
 //   flow; the steady flows are not in it), the mirror image at column + nout;
-// - at a waterline point the wave elevation: the incident wave at the
-//   point's earth position plus the disturbance elevation of the free
-//   surface there, as the relative-motion points take it;
+// - at a waterline point the wave elevation: the point's own first-order
+//   pressure on z = 0 over rho g (the dynamic free-surface condition), so
+//   that elevation and velocity come from one interpolation of the same
+//   flow (the momentum balance then holds from one control surface to
+//   another, which the nearest free-surface panel's elevation spoils);
 // - at a waterline point the steady flow: the base flow and the constant
 //   memory flow of the point.
 
@@ -24,7 +26,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/tavik_inp.hpp"
 #include "solve/output/force_series.hpp"
 #include "solve/run_state.hpp"
 
@@ -43,10 +44,9 @@ struct AddedResistancePointSet {
   AddedResistancePoints view() const;
 };
 
-// The points of the step at history level it. Stops the run ("ERROR: ...")
-// when the set-up journals hold no control surface or when their point
-// counts disagree.
-AddedResistancePointSet gather_added_resistance_points(const input::TavikInp& inp, const RunState& run,
-                                                       int32_t it);
+// The points of the step, from the off-body kinematics of its last pass.
+// Stops the run ("ERROR: ...") when the set-up journals hold no control
+// surface or when their point counts disagree.
+AddedResistancePointSet gather_added_resistance_points(const RunState& run);
 
 }  // namespace tavik::solve

@@ -373,7 +373,7 @@ void write_force_series(const input::TavikInp& inp, RunState& run, int32_t it, f
   if (u.wave_added_drift != 0) {
     // The mean second-order force from the momentum flux through the control
     // surface round the hull, the body advancing at SPEEDX.
-    const AddedResistancePointSet points = gather_added_resistance_points(inp, run, it);
+    const AddedResistancePointSet points = gather_added_resistance_points(run);
     const AddedResistance r = added_resistance_forces(points.view(), inp.SPEEDX, 0.0f);
     const std::array<float, 6> f{r.Fx * rho_g, r.Fy * rho_g, 0.0f, 0.0f, 0.0f, r.Mz * rho_g};
     write_force_record(u.wave_added_drift, t_out, f, wav, ref, n, L);

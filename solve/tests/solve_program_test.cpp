@@ -1426,33 +1426,78 @@ double window_mean(const std::vector<std::vector<double>>& rows, size_t k, doubl
   return count > 0 ? sum / count : 0.0;
 }
 
+// The mean surge force of the quadratic pressure -1/2 rho |V|^2 on the hull
+// panels of the panel-data file FILE_PANDAT over its last n wave periods T:
+// the header gives each panel's normal (into the hull) and area, every step
+// its total fluid velocity.
+double quadratic_pressure_surge(const std::string& file, double rho, double T, int n) {
+  std::ifstream in(file, std::ios::binary);
+  auto record = [&in] {
+    int32_t bytes = 0;
+    std::vector<float> v;
+    if (!in.read(reinterpret_cast<char*>(&bytes), 4)) return v;
+    v.resize(static_cast<size_t>(bytes) / 4);
+    in.read(reinterpret_cast<char*>(v.data()), bytes);
+    in.read(reinterpret_cast<char*>(&bytes), 4);
+    return v;
+  };
+  const std::vector<float> head = record();
+  if (head.size() != 5) return 0.0;
+  int32_t counts[2];
+  std::memcpy(counts, &head[3], sizeof counts);
+  const size_t N = static_cast<size_t>(counts[0] + counts[1]);
+  std::vector<double> nx_area(N);
+  for (size_t i = 0; i < N; ++i) {
+    const std::vector<float> g = record();  // point, normal, four corners, area
+    if (g.size() != 19) return 0.0;
+    nx_area[i] = g[3] * g[18];
+  }
+  std::vector<std::pair<double, double>> steps;  // time, surge force
+  for (std::vector<float> t = record(); t.size() == 1; t = record()) {
+    double F = 0;
+    for (size_t i = 0; i < N; ++i) {
+      const std::vector<float> p = record();  // pressure, velocity
+      if (p.size() != 4) return 0.0;
+      F -= 0.5 * rho * (p[1] * p[1] + p[2] * p[2] + p[3] * p[3]) * nx_area[i];
+    }
+    steps.emplace_back(t[0], F);
+  }
+  double sum = 0;
+  int count = 0;
+  for (const auto& [t, F] : steps)
+    if (t > steps.back().first - n * T + 1e-3) sum += F, ++count;
+  return count > 0 ? sum / count : 0.0;
+}
+
 // The wave added resistance "<FILEFRC>_wadd" of the fixed Wigley hull at
 // zero speed, from the momentum flux through a control surface round it
 // (set-up INFWADD = 1, an elliptic box; zero speed needs no steady flow,
 // MSTEADY = 0).
 // - Calm water: no wave and no flow, the record is exactly 0.
-// - Head seas, lambda = L (T = 8 s, A = 1 m), the mean over the last two of
-//   six periods: a drift force pushing the hull down-wave (-x), below the
-//   full-reflection bound 1/2 rho g A^2 B of a wall-sided body (50 kN);
-//   no side force or yaw moment on the symmetric hull, so the mirror images
-//   of the half-body run cancel the modelled half's (float rounding of the
-//   sums: 1e-3 of the surge force); momentum conservation makes the mean
-//   independent of the control surface: a wider and deeper one agrees within
-//   25 % (measured 15 %: the off-body kinematics are interpolated from cells
-//   of 3 to 5 m on a 100 m wave, and the two surfaces cut different cells);
-//   and the near-field drift series FILEDRF over the same window has the
-//   same sign and order (measured 4.5 kN at the control surface against
-//   10.6 kN on the hull: a factor 4 bounds the two discretisations).
+// - Head seas, lambda = L (T = 8 s, A = 1 m), means over the last two of six
+//   periods. A drift force pushing the hull down-wave (-x), below the
+//   full-reflection bound 1/2 rho g A^2 B of a wall-sided body (50 kN). No
+//   side force or yaw moment on the symmetric hull: the mirror images of
+//   the half-body run cancel the modelled half's (float rounding of the
+//   sums, 1e-3 of the surge force). Momentum conservation: the mean does not
+//   depend on the control surface, a wider and deeper one agrees within 15 %
+//   (measured 6 %; 8 % between the extremes of two sizes and two panel
+//   counts each), and it
+//   is the near-field drift on the hull, here the waterline force of the
+//   drift series FILEDRF (a linear analysis) plus the quadratic pressure
+//   -1/2 rho |V|^2 on the panels, within 20 % (measured 9 %: the near field
+//   takes the relative elevation at the hull's waterline nodes, the far
+//   field the off-body interpolation, two discretisations of one flow).
 // - Without a control surface in the set-up journals the run stops with an
 //   error instead of writing zeros.
 TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
-  const double rho_g = 1025.0 * 9.80665, A = 1.0, B = 10.0, T = 8.0;
+  const double rho = 1025.0, rho_g = rho * 9.80665, A = 1.0, B = 10.0, T = 8.0;
   const std::string near = "  INFWADD = 1\n  CSDIMFACTOR = 1.2, 1.6, 1.5, 1.1";
   const std::string wide = "  INFWADD = 1\n  CSDIMFACTOR = 1.4, 2.4, 2.0, 1.1";
   const std::string series =
       "  INFWADD = 1\n  MSTEADY = 0\n  FILEFRC = 'run.frc'\n  FILEDRF = 'drift.frc'\n"
-      "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
-      "  TSTEP = 0.4\n";
+      "  FILE_PANDAT = 'panels.dat'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n"
+      "  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n";
   {
     TempWorkdir wd("solve_wadd_calm");
     mesh_example("wigley", near);
@@ -1466,7 +1511,7 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
     for (const auto& r : rows)
       for (size_t k = 1; k < r.size(); ++k) EXPECT_EQ(r[k], 0.0) << "t " << r[0] << " column " << k;
   }
-  double wadd[2] = {0, 0}, drift = 0;
+  double wadd[2] = {0, 0}, near_field = 0;
   for (int c = 0; c < 2; ++c) {
     SCOPED_TRACE(c == 0 ? "near control surface" : "wide control surface");
     TempWorkdir wd("solve_wadd_waves_" + std::to_string(c));
@@ -1478,17 +1523,16 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
     ASSERT_EQ(rows.size(), 121u);
     wadd[c] = window_mean(rows, 1, T, 2);
     EXPECT_NEAR(window_mean(rows, 2, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]));
-    EXPECT_NEAR(window_mean(rows, 6, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]) * 100.0);
-    if (c == 0) drift = window_mean(force_rows("drift.frc"), 1, T, 2);
+    EXPECT_NEAR(window_mean(rows, 6, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]) * 100.0);  // L = 100 m
+    if (c == 0)
+      near_field = window_mean(force_rows("drift.frc"), 1, T, 2) + quadratic_pressure_surge("panels.dat", rho, T, 2);
   }
   std::cout << "Wave added resistance at the control surfaces " << wadd[0] << " N and " << wadd[1]
-            << " N, near-field drift " << drift << " N\n";
+            << " N, near-field drift on the hull " << near_field << " N\n";
   EXPECT_LT(wadd[0], 0.0);
   EXPECT_LT(std::fabs(wadd[0]), 0.5 * rho_g * A * A * B);
-  EXPECT_NEAR(wadd[1] / wadd[0], 1.0, 0.25);
-  EXPECT_LT(drift, 0.0);
-  EXPECT_GT(wadd[0] / drift, 0.25);
-  EXPECT_LT(wadd[0] / drift, 4.0);
+  EXPECT_NEAR(wadd[1] / wadd[0], 1.0, 0.15);
+  EXPECT_NEAR(wadd[0] / near_field, 1.0, 0.20);
 
   TempWorkdir wd("solve_wadd_no_surface");
   mesh_example("wigley");
