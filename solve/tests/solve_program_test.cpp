@@ -1512,6 +1512,7 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
       for (size_t k = 1; k < r.size(); ++k) EXPECT_EQ(r[k], 0.0) << "t " << r[0] << " column " << k;
   }
   double wadd[2] = {0, 0}, near_field = 0;
+  std::vector<std::vector<double>> near_rows;
   for (int c = 0; c < 2; ++c) {
     SCOPED_TRACE(c == 0 ? "near control surface" : "wide control surface");
     TempWorkdir wd("solve_wadd_waves_" + std::to_string(c));
@@ -1524,6 +1525,7 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
     wadd[c] = window_mean(rows, 1, T, 2);
     EXPECT_NEAR(window_mean(rows, 2, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]));
     EXPECT_NEAR(window_mean(rows, 6, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]) * 100.0);  // L = 100 m
+    if (c == 0) near_rows = rows;
     if (c == 0)
       near_field = window_mean(force_rows("drift.frc"), 1, T, 2) + quadratic_pressure_surge("panels.dat", rho, T, 2);
   }
@@ -1533,6 +1535,26 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
   EXPECT_LT(std::fabs(wadd[0]), 0.5 * rho_g * A * A * B);
   EXPECT_NEAR(wadd[1] / wadd[0], 1.0, 0.15);
   EXPECT_NEAR(wadd[0] / near_field, 1.0, 0.20);
+
+  {
+    // A user off-body point ahead of the control-surface points shifts them
+    // along the output points and changes nothing of the flow: the first
+    // steps of the record are those of the run without it (the off-body
+    // products round alike, to float rounding of the largest value).
+    TempWorkdir wd("solve_wadd_user_point");
+    const std::string point = "\n  NOFFUDF = 1\n  XOFF(1) = 50.0\n  YOFF(1) = 20.0\n  ZOFF(1) = -5.0";
+    mesh_example("wigley", near + point);
+    write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 4.0" + point);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
+    const auto rows = force_rows("run.frc_wadd");
+    ASSERT_EQ(rows.size(), 11u);
+    double largest = 0;
+    for (size_t n = 0; n < rows.size(); ++n) largest = std::max(largest, std::fabs(near_rows[n][1]));
+    for (size_t n = 0; n < rows.size(); ++n)
+      for (size_t k = 1; k <= 6; ++k)
+        EXPECT_NEAR(rows[n][k], near_rows[n][k], 1e-4 * largest * (k >= 4 ? 100.0 : 1.0))
+            << "t " << rows[n][0] << " f" << k;
+  }
 
   TempWorkdir wd("solve_wadd_no_surface");
   mesh_example("wigley");
