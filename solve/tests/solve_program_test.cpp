@@ -1564,5 +1564,46 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
   EXPECT_FALSE(any_line_has(read_lines("waves.LIS"), "FINISHED: SUCCESS"));
 }
 
+
+// A user off-body point 15 m abeam of the fixed Wigley hull's side (L = 100 m,
+// B = 10 m) in head seas of lambda = L, T = 8 s, A = 1 m: its kinematics in
+// the off-body series ("<FILEFRC less .frc>.off") are the incident wave's,
+// velocity amplitude omega A e^{kz} in x and z and dynamic pressure
+// amplitude rho g A e^{kz} at its depth (from the set-up's point list),
+// over the second period of the run. Within 10 %: the slender hull's
+// scattered wave there and the start from rest (measured 6 % in x, 1 % in
+// z, 2 % in the pressure; 20 samples a period miss a crest by 1 %).
+TEST(SolveExamples, OffBodyPointBesideTheWigleyMovesWithTheIncidentWave) {
+  TempWorkdir wd("solve_offbody_point");
+  const double rho_g = 1025.0 * 9.80665, A = 1.0, T = 8.0, L = 100.0;
+  const std::string point = "  NOFFUDF = 1\n  XOFF(1) = 50.0\n  YOFF(1) = 20.0\n  ZOFF(1) = -5.0";
+  mesh_example("wigley", point);
+  write_input("wigley", "waves",
+              point + "\n  FILEFRC = 'run.frc'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n"
+                      "  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n  TMAX = 16.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
+  double x = 0, y = 0, z = 0;
+  {
+    std::ifstream list("xoffbody.lis");
+    std::string head;
+    std::getline(list, head);
+    list >> x >> y >> z;
+    ASSERT_TRUE(static_cast<bool>(list));
+  }
+  const double omega = 2 * M_PI / T, k = omega * omega / 9.80665, decay = std::exp(k * z * L);
+  const auto rows = force_rows("run.off");
+  ASSERT_EQ(rows.size(), 40u);
+  double lo[5] = {0, 1e30, 1e30, 1e30, 1e30}, hi[5] = {0, -1e30, -1e30, -1e30, -1e30};
+  for (const auto& r : rows) {
+    ASSERT_EQ(r.size(), 5u);
+    if (r[0] <= T + 1e-3) continue;
+    for (int c = 1; c <= 4; ++c) lo[c] = std::min(lo[c], r[c]), hi[c] = std::max(hi[c], r[c]);
+  }
+  SCOPED_TRACE(::testing::Message() << "point at depth " << -z * L << " m");
+  EXPECT_NEAR((hi[1] - lo[1]) / 2, omega * A * decay, 0.1 * omega * A * decay);
+  EXPECT_NEAR((hi[3] - lo[3]) / 2, omega * A * decay, 0.1 * omega * A * decay);
+  EXPECT_NEAR((hi[4] - lo[4]) / 2, rho_g * A * decay, 0.1 * rho_g * A * decay);
+}
+
 }  // namespace
 }  // namespace tavik::solve
