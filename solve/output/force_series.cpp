@@ -371,8 +371,9 @@ void write_force_series(const input::TavikInp& inp, RunState& run, int32_t it, f
     write_force_record(u.drift_force, t_out, drift_force(inp, it, waterline), wav, ref, n, L);
   }
   if (u.wave_added_drift != 0) {
-    // The mean second-order force from the momentum flux through the control
-    // surface round the hull, the body advancing at SPEEDX.
+    // The second-order momentum flux through the control surface round the
+    // hull, the body advancing at SPEEDX; its mean over whole wave periods
+    // is the added resistance.
     const AddedResistancePointSet points = gather_added_resistance_points(run);
     const AddedResistance r = added_resistance_forces(points.view(), inp.SPEEDX, 0.0f);
     const std::array<float, 6> f{r.Fx * rho_g, r.Fy * rho_g, 0.0f, 0.0f, 0.0f, r.Mz * rho_g};
