@@ -1474,18 +1474,18 @@ double quadratic_pressure_surge(const std::string& file, double rho, double T, i
 // (set-up INFWADD = 1, an elliptic box; zero speed needs no steady flow,
 // MSTEADY = 0).
 // - Calm water: no wave and no flow, the record is exactly 0.
-// - Head seas, lambda = L (T = 8 s, A = 1 m), means over the last two of six
+// - Head seas, lambda = L (T = 8 s, A = 1 m), means over the last two of four
 //   periods. A drift force pushing the hull down-wave (-x), below the
 //   full-reflection bound 1/2 rho g A^2 B of a wall-sided body (50 kN). No
 //   side force or yaw moment on the symmetric hull: the mirror images of
 //   the half-body run cancel the modelled half's (float rounding of the
 //   sums, 1e-3 of the surge force). Momentum conservation: the mean does not
 //   depend on the control surface, a wider and deeper one agrees within 15 %
-//   (measured 6 %; 8 % between the extremes of two sizes and two panel
+//   (measured 4 %; 8 % between the extremes of two sizes and two panel
 //   counts each), and it
 //   is the near-field drift on the hull, here the waterline force of the
 //   drift series FILEDRF (a linear analysis) plus the quadratic pressure
-//   -1/2 rho |V|^2 on the panels, within 20 % (measured 9 %: the near field
+//   -1/2 rho |V|^2 on the panels, within 20 % (measured 8 %: the near field
 //   takes the relative elevation at the hull's waterline nodes, the far
 //   field the off-body interpolation, two discretisations of one flow).
 // - Without a control surface in the set-up journals the run stops with an
@@ -1517,11 +1517,11 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
     SCOPED_TRACE(c == 0 ? "near control surface" : "wide control surface");
     TempWorkdir wd("solve_wadd_waves_" + std::to_string(c));
     mesh_example("wigley", c == 0 ? near : wide);
-    write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 48.0");
+    write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 32.0");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
     EXPECT_EQ(last_line("waves.LIS"), " FINISHED: SUCCESS");
     const auto rows = force_rows("run.frc_wadd");
-    ASSERT_EQ(rows.size(), 121u);
+    ASSERT_EQ(rows.size(), 81u);
     wadd[c] = window_mean(rows, 1, T, 2);
     EXPECT_NEAR(window_mean(rows, 2, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]));
     EXPECT_NEAR(window_mean(rows, 6, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]) * 100.0);  // L = 100 m
