@@ -1472,36 +1472,21 @@ double quadratic_pressure_surge(const std::string& file, double rho, double T, i
 // The wave added resistance "<FILEFRC>_wadd" of the fixed Wigley hull at
 // zero speed, from the momentum flux through a control surface round it
 // (set-up INFWADD = 1, an elliptic box; zero speed needs no steady flow,
-// MSTEADY = 0).
-// - Calm water: no wave and no flow, the record is exactly 0.
-// - Head seas, lambda = L (T = 8 s, A = 1 m), means over the last two of four
-//   periods. A drift force pushing the hull down-wave (-x), below the
-//   full-reflection bound 1/2 rho g A^2 B of a wall-sided body (50 kN). No
-//   side force or yaw moment on the symmetric hull: the mirror images of
-//   the half-body run cancel the modelled half's (float rounding of the
-//   sums, 1e-3 of the surge force). Momentum conservation: the mean does not
-//   depend on the control surface, a wider and deeper one agrees within 15 %
-//   (measured 4 %; 8 % between the extremes of two sizes and two panel
-//   counts each), and it
-//   is the near-field drift on the hull, here the waterline force of the
-//   drift series FILEDRF (a linear analysis) plus the quadratic pressure
-//   -1/2 rho |V|^2 on the panels, within 20 % (measured 8 %: the near field
-//   takes the relative elevation at the hull's waterline nodes, the far
-//   field the off-body interpolation, two discretisations of one flow).
-// - Without a control surface in the set-up journals the run stops with an
-//   error instead of writing zeros.
-TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
-  const double rho = 1025.0, rho_g = rho * 9.80665, A = 1.0, B = 10.0, T = 8.0;
-  const std::string near = "  INFWADD = 1\n  CSDIMFACTOR = 1.2, 1.6, 1.5, 1.1";
-  const std::string wide = "  INFWADD = 1\n  CSDIMFACTOR = 1.4, 2.4, 2.0, 1.1";
-  const std::string series =
-      "  INFWADD = 1\n  MSTEADY = 0\n  FILEFRC = 'run.frc'\n  FILEDRF = 'drift.frc'\n"
-      "  FILE_PANDAT = 'panels.dat'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n"
-      "  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n";
+// MSTEADY = 0). The runs below share these set-up and solver members.
+const std::string wadd_near_surface = "  INFWADD = 1\n  CSDIMFACTOR = 1.2, 1.6, 1.5, 1.1";
+const std::string wadd_series =
+    "  INFWADD = 1\n  MSTEADY = 0\n  FILEFRC = 'run.frc'\n  FILEDRF = 'drift.frc'\n"
+    "  FILE_PANDAT = 'panels.dat'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n"
+    "  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n";
+
+// Calm water: no wave and no flow, the record is exactly 0. Without a
+// control surface in the set-up journals the run stops with an error
+// instead of writing zeros.
+TEST(SolveExamples, AddedResistanceInCalmWaterIsZeroAndNeedsAControlSurface) {
   {
     TempWorkdir wd("solve_wadd_calm");
-    mesh_example("wigley", near);
-    write_input("wigley", "calm", series + "  AMPLTD(1) = 0.0\n  TMAX = 2.0");
+    mesh_example("wigley", wadd_near_surface);
+    write_input("wigley", "calm", wadd_series + "  AMPLTD(1) = 0.0\n  TMAX = 2.0");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=calm"}), 0) << last_line("calm.LIS");
     const auto lines = read_lines("run.frc_wadd");
     ASSERT_GE(lines.size(), 3u);
@@ -1511,13 +1496,36 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
     for (const auto& r : rows)
       for (size_t k = 1; k < r.size(); ++k) EXPECT_EQ(r[k], 0.0) << "t " << r[0] << " column " << k;
   }
+  TempWorkdir wd("solve_wadd_no_surface");
+  mesh_example("wigley");
+  write_input("wigley", "waves", wadd_series + "  AMPLTD(1) = 1.0\n  TMAX = 0.8");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 2);
+  EXPECT_TRUE(any_line_has(read_lines("waves.LIS"), "The set-up journals hold no control surface"));
+  EXPECT_FALSE(any_line_has(read_lines("waves.LIS"), "FINISHED: SUCCESS"));
+}
+
+// Head seas, lambda = L (T = 8 s, A = 1 m), means over the last two of four
+// periods. A drift force pushing the hull down-wave (-x), below the
+// full-reflection bound 1/2 rho g A^2 B of a wall-sided body (50 kN). No
+// side force or yaw moment on the symmetric hull: the mirror images of the
+// half-body run cancel the modelled half's (float rounding of the sums,
+// 1e-3 of the surge force). Momentum conservation: the mean does not depend
+// on the control surface, a wider and deeper one agrees within 15 %
+// (measured 4 %; 8 % between the extremes of two sizes and two panel counts
+// each), and it is the near-field drift on the hull, here the waterline
+// force of the drift series FILEDRF (a linear analysis) plus the quadratic
+// pressure -1/2 rho |V|^2 on the panels, within 20 % (measured 8 %: the near
+// field takes the relative elevation at the hull's waterline nodes, the far
+// field the off-body interpolation, two discretisations of one flow).
+TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
+  const double rho = 1025.0, rho_g = rho * 9.80665, A = 1.0, B = 10.0, T = 8.0;
+  const std::string wide = "  INFWADD = 1\n  CSDIMFACTOR = 1.4, 2.4, 2.0, 1.1";
   double wadd[2] = {0, 0}, near_field = 0;
-  std::vector<std::vector<double>> near_rows;
   for (int c = 0; c < 2; ++c) {
     SCOPED_TRACE(c == 0 ? "near control surface" : "wide control surface");
     TempWorkdir wd("solve_wadd_waves_" + std::to_string(c));
-    mesh_example("wigley", c == 0 ? near : wide);
-    write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 32.0");
+    mesh_example("wigley", c == 0 ? wadd_near_surface : wide);
+    write_input("wigley", "waves", wadd_series + "  AMPLTD(1) = 1.0\n  TMAX = 32.0");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
     EXPECT_EQ(last_line("waves.LIS"), " FINISHED: SUCCESS");
     const auto rows = force_rows("run.frc_wadd");
@@ -1525,7 +1533,6 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
     wadd[c] = window_mean(rows, 1, T, 2);
     EXPECT_NEAR(window_mean(rows, 2, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]));
     EXPECT_NEAR(window_mean(rows, 6, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]) * 100.0);  // L = 100 m
-    if (c == 0) near_rows = rows;
     if (c == 0)
       near_field = window_mean(force_rows("drift.frc"), 1, T, 2) + quadratic_pressure_surge("panels.dat", rho, T, 2);
   }
@@ -1535,35 +1542,32 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
   EXPECT_LT(std::fabs(wadd[0]), 0.5 * rho_g * A * A * B);
   EXPECT_NEAR(wadd[1] / wadd[0], 1.0, 0.15);
   EXPECT_NEAR(wadd[0] / near_field, 1.0, 0.20);
-
-  {
-    // A user off-body point ahead of the control-surface points shifts them
-    // along the output points and changes nothing of the flow: the first
-    // steps of the record are those of the run without it (the off-body
-    // products round alike, to float rounding of the largest value).
-    TempWorkdir wd("solve_wadd_user_point");
-    const std::string point = "\n  NOFFUDF = 1\n  XOFF(1) = 50.0\n  YOFF(1) = 20.0\n  ZOFF(1) = -5.0";
-    mesh_example("wigley", near + point);
-    write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 4.0" + point);
-    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
-    const auto rows = force_rows("run.frc_wadd");
-    ASSERT_EQ(rows.size(), 11u);
-    double largest = 0;
-    for (size_t n = 0; n < rows.size(); ++n) largest = std::max(largest, std::fabs(near_rows[n][1]));
-    for (size_t n = 0; n < rows.size(); ++n)
-      for (size_t k = 1; k <= 6; ++k)
-        EXPECT_NEAR(rows[n][k], near_rows[n][k], 1e-4 * largest * (k >= 4 ? 100.0 : 1.0))
-            << "t " << rows[n][0] << " f" << k;
-  }
-
-  TempWorkdir wd("solve_wadd_no_surface");
-  mesh_example("wigley");
-  write_input("wigley", "waves", series + "  AMPLTD(1) = 1.0\n  TMAX = 0.8");
-  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 2);
-  EXPECT_TRUE(any_line_has(read_lines("waves.LIS"), "The set-up journals hold no control surface"));
-  EXPECT_FALSE(any_line_has(read_lines("waves.LIS"), "FINISHED: SUCCESS"));
 }
 
+// A user off-body point ahead of the control-surface points shifts them
+// along the output points and changes nothing of the flow: the record of
+// ten steps is that of the run without it (the off-body products round
+// alike, to float rounding of the largest value).
+TEST(SolveExamples, AUserOffBodyPointLeavesTheAddedResistanceAsItWas) {
+  const std::string point = "\n  NOFFUDF = 1\n  XOFF(1) = 50.0\n  YOFF(1) = 20.0\n  ZOFF(1) = -5.0";
+  std::vector<std::vector<double>> rows[2];
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c == 0 ? "without the user point" : "with the user point");
+    TempWorkdir wd("solve_wadd_user_point_" + std::to_string(c));
+    mesh_example("wigley", wadd_near_surface + (c == 0 ? "" : point));
+    write_input("wigley", "waves", wadd_series + "  AMPLTD(1) = 1.0\n  TMAX = 4.0" + (c == 0 ? "" : point));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
+    rows[c] = force_rows("run.frc_wadd");
+    ASSERT_EQ(rows[c].size(), 11u);
+  }
+  double largest = 0;
+  for (const auto& r : rows[0]) largest = std::max(largest, std::fabs(r[1]));
+  EXPECT_GT(largest, 0.0);
+  for (size_t n = 0; n < rows[0].size(); ++n)
+    for (size_t k = 1; k <= 6; ++k)
+      EXPECT_NEAR(rows[1][n][k], rows[0][n][k], 1e-4 * largest * (k >= 4 ? 100.0 : 1.0))
+          << "t " << rows[0][n][0] << " f" << k;
+}
 
 // A user off-body point 15 m abeam of the fixed Wigley hull's side (L = 100 m,
 // B = 10 m) in head seas of lambda = L, T = 8 s, A = 1 m: its kinematics in
