@@ -1,0 +1,239 @@
+// The "byu" animation of a solver run: the record layout of its files and
+// whole runs on the box barge whose fields are checked against what the
+// physics gives without the code: calm water and a fixed hull leave every
+// wave field at zero and every transformation the identity, a regular Airy
+// wave gives its closed-form elevation at the free-surface nodes, and a
+// heaving body's ship translation is the heave of its motion series.
+#include "solve/byu_frame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/units.hpp"
+#include "solve/tests/solve_examples.hpp"
+#include "testing/test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::tavik::testing::last_line;
+using ::tavik::testing::read_all;
+using ::tavik::testing::read_lines;
+using ::tavik::testing::run;
+using ::tavik::testing::TempWorkdir;
+using ::tavik::solve::mesh_example;
+using ::tavik::solve::write_input;
+
+constexpr double L = 100.0;  // ALENGTH of the box barge example [m]
+
+const char* const field_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl",
+                                    "fkrpres.scl", "radpres.scl", "velnormal.scl"};
+
+// The nodes of the sheet file as tavik_mesh wrote it: per sheet its panel
+// counts, kinds and its (n1 + 1)(n2 + 1) nodes (x, y, z in metres), first
+// direction fastest.
+struct SheetNodes {
+  std::vector<int> kind;                     // per node: the sheet kind (3 free surface, 2 hull)
+  std::vector<std::array<double, 3>> nodes;  // the file's half
+};
+
+SheetNodes read_sheet_nodes(const std::string& file) {
+  const std::vector<std::string> lines = read_lines(file);
+  SheetNodes s;
+  EXPECT_GE(lines.size(), 7u);
+  const int nsheet = std::stoi(lines.at(3));
+  size_t at = 6;  // after the head: version, title, symmetry, sheets, loading condition, flag
+  for (int k = 0; k < nsheet; ++k) {
+    std::istringstream head(lines.at(at++));
+    int n1 = 0, n2 = 0, kp = 0, mp = 0;
+    head >> n1 >> n2 >> kp >> mp;
+    for (int n = 0; n < (n1 + 1) * (n2 + 1); ++n) {
+      std::istringstream in(lines.at(at++));
+      std::array<double, 3> x{};
+      in >> x[0] >> x[1] >> x[2];
+      s.nodes.push_back(x);
+      s.kind.push_back(kp);
+    }
+  }
+  return s;
+}
+
+// A converted field file: its head (1, frames, nodes) and every value.
+struct BinaryField {
+  int32_t head[3] = {0, 0, 0};
+  std::vector<float> values;
+};
+
+BinaryField read_binary(const std::string& file) {
+  const std::string bytes = read_all(file);
+  BinaryField b;
+  EXPECT_GE(bytes.size(), 12u) << file;
+  if (bytes.size() < 12) return b;
+  std::memcpy(b.head, bytes.data(), 12);
+  b.values.resize((bytes.size() - 12) / 4);
+  std::memcpy(b.values.data(), bytes.data() + 12, b.values.size() * 4);
+  return b;
+}
+
+// The transformation file: per frame and part the 3 x 3 matrix by columns,
+// then the translation, each value an E12.5 field.
+std::vector<double> transformation_values(const std::string& file, int& frames, int& parts) {
+  const std::vector<std::string> lines = read_lines(file);
+  std::vector<double> v;
+  EXPECT_FALSE(lines.empty());
+  std::istringstream head(lines.at(0));
+  head >> frames >> parts;
+  for (size_t l = 1; l < lines.size(); ++l) {
+    EXPECT_EQ(lines[l].size(), 36u) << lines[l];
+    for (size_t c = 0; c + 12 <= lines[l].size(); c += 12) v.push_back(std::stod(lines[l].substr(c, 12)));
+  }
+  return v;
+}
+
+void expect_converted(int frames, size_t nodes) {
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(field_files[k]);
+    EXPECT_FALSE(fs::exists(field_files[k]));  // the text file is gone after its conversion
+    const BinaryField b = read_binary(std::string("anim.vtf_") + field_files[k]);
+    EXPECT_EQ(b.head[0], 1);
+    EXPECT_EQ(b.head[1], frames);
+    EXPECT_EQ(b.head[2], static_cast<int32_t>(nodes));
+    EXPECT_EQ(b.values.size(), static_cast<size_t>(frames) * nodes * (k < 3 ? 3 : 1));
+  }
+}
+
+// GNU Fortran's own records of (6E12.5) and (3E12.5) for the same values
+// (gfortran 12, WRITE (u, '(6E12.5)') of a REAL array): the mantissa below
+// one, one blank or the sign in front, the last record shorter.
+TEST(ByuFrame, RecordsAsGnuFortranWritesThem) {
+  TempWorkdir wd("byu_records");
+  const std::vector<float> v = {1.2345678f, -0.5f, 0.0f, 12345.678f, 1.0e-7f, -3.3e10f, 0.999996f, 9.9999951e-2f};
+  ::tavik::testing::open_output(71, "six.txt");
+  tavik::solve::write_byu_values(71, 6, v, 6);
+  ASSERT_TRUE(tavik::rt::close_unit(71).ok());
+  EXPECT_EQ(read_all("six.txt"),
+            " 0.12346E+01-0.50000E+00 0.00000E+00 0.12346E+05 0.10000E-06-0.33000E+11\n"
+            " 0.10000E+01 0.10000E+00\n");
+  ::tavik::testing::open_output(72, "three.txt");
+  tavik::solve::write_byu_values(72, 6, std::span<const float>(v).first(4), 3);
+  ASSERT_TRUE(tavik::rt::close_unit(72).ok());
+  EXPECT_EQ(read_all("three.txt"), " 0.12346E+01-0.50000E+00 0.00000E+00\n 0.12346E+05\n");
+}
+
+// The box barge held fixed in calm water: nothing moves and no wave rises,
+// so every incident, disturbance and total vector is zero and every
+// transformation, the ship's included (NSHEET_DRYVIEW = 1), is the identity.
+// Ten steps give ten frames of 2P values each (a half body).
+TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
+  TempWorkdir wd("byu_calm");
+  mesh_example("box_barge");
+  write_input("box_barge", "calm", "  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  NSHEET_DRYVIEW = 1");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=calm"}), 0) << last_line("calm.LIS");
+  EXPECT_EQ(last_line("calm.LIS"), " FINISHED: SUCCESS");
+  const SheetNodes s = read_sheet_nodes("box_barge.ssg");
+  const size_t nodes = 2 * s.nodes.size();
+  expect_converted(10, nodes);
+  for (const char* f : {"anim.vtf_totwave.vec", "anim.vtf_incwave.vec", "anim.vtf_radwave.vec"}) {
+    const BinaryField b = read_binary(f);
+    float largest = 0.0f;
+    for (float x : b.values) largest = std::max(largest, std::fabs(x));
+    EXPECT_EQ(largest, 0.0f) << f;
+  }
+  int frames = 0, parts = 0;
+  const std::vector<double> t = transformation_values("anim.vtf_rigidmt.tra", frames, parts);
+  EXPECT_EQ(frames, 10);
+  EXPECT_EQ(parts, 2 * 4 + 1);  // the four sheets of each half and the ship
+  ASSERT_EQ(t.size(), static_cast<size_t>(frames * parts * 12));
+  const double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  for (size_t i = 0; i < t.size(); ++i) ASSERT_EQ(t[i], identity[i % 12]) << "value " << i;
+}
+
+// The box barge held fixed in a regular head wave (T = 8 s, 1 m, no ramp)
+// over one period of 20 frames: at every free-surface node, of both halves,
+// the incident elevation is Airy's A cos(k x cos b + k y sin b - w t), k =
+// w^2 / g in deep water. The file holds 5 digits of the elevation over L
+// (5e-5 m) and single-precision phases of up to 25 rad add 3e-6 rad: 1e-4 m.
+TEST(ByuFrame, IncidentElevationOfTheFreeSurfaceIsAirys) {
+  TempWorkdir wd("byu_airy");
+  mesh_example("box_barge");
+  write_input("box_barge", "airy",
+              "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+              "  RAMP_LENGTH = 0.0\n  TSTEP = 0.4\n  TMAX = 8.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=airy"}), 0) << last_line("airy.LIS");
+  const SheetNodes s = read_sheet_nodes("box_barge.ssg");
+  const size_t P = s.nodes.size();
+  expect_converted(20, 2 * P);
+  const BinaryField inc = read_binary("anim.vtf_incwave.vec");
+  ASSERT_EQ(inc.values.size(), 20 * 2 * P * 3);
+  const double w = 2 * std::numbers::pi / 8.0, k = w * w / 9.80665, b = std::numbers::pi;
+  size_t checked = 0;
+  for (int f = 1; f <= 20; ++f) {
+    const double time = 0.4 * f;  // frame f is step f
+    for (size_t j = 0; j < 2 * P; ++j) {
+      const size_t node = j % P;
+      if (s.kind[node] != 3) continue;
+      const double x = s.nodes[node][0], y = j < P ? s.nodes[node][1] : -s.nodes[node][1];
+      const double airy = std::cos(k * x * std::cos(b) + k * y * std::sin(b) - w * time);
+      const size_t at = (static_cast<size_t>(f - 1) * 2 * P + j) * 3;
+      ASSERT_NEAR(inc.values[at + 2] * L, airy, 1e-4) << "frame " << f << ", node " << j + 1 << " at " << x
+                                                       << ", " << y;
+      // A node of the linear problem keeps its mean place in the frame.
+      ASSERT_EQ(inc.values[at], 0.0f);
+      ASSERT_EQ(inc.values[at + 1], 0.0f);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20u * 1000u);
+}
+
+// The box barge in free heave decay (heave free alone, starting 0.5 m below
+// its equilibrium): the ship's translation in the transformation file of
+// every frame is the heave of the motion series at the same step. The file
+// holds 5 digits (the translation over L), the series 7: 1e-5 of the heave
+// plus a rounding of the last digit.
+TEST(ByuFrame, ShipTranslationOfAHeavingBodyIsItsHeave) {
+  TempWorkdir wd("byu_heave");
+  mesh_example("box_barge");
+  const double rho = 1025.0, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * (V - 0.5 * Awp);
+  write_input("box_barge", "heave",
+              "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
+              "  MASS = " + std::to_string(m) + "\n  TSTEP = 0.2\n  TMAX = 2.0\n  FILEMOT = 'heave.mot'\n"
+              "  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  NSHEET_DRYVIEW = 1");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
+  // The motion series: time, surge, sway, heave, ... per step.
+  std::vector<double> heave;
+  for (const std::string& line : read_lines("heave.mot")) {
+    std::istringstream in(line);
+    const std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    if (v.size() >= 4) heave.push_back(v[3]);
+  }
+  ASSERT_EQ(heave.size(), 11u);  // the start and steps 1 to 10
+  int frames = 0, parts = 0;
+  const std::vector<double> t = transformation_values("anim.vtf_rigidmt.tra", frames, parts);
+  ASSERT_EQ(frames, 10);
+  ASSERT_EQ(parts, 9);
+  ASSERT_EQ(t.size(), static_cast<size_t>(frames * parts * 12));
+  EXPECT_GT(std::fabs(heave[10] - heave[1]), 0.01);  // the body does move
+  for (int f = 1; f <= frames; ++f) {
+    const size_t ship = (static_cast<size_t>(f - 1) * parts + 8) * 12;
+    SCOPED_TRACE(f);
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(t[ship + i], (i % 4 == 0) ? 1.0 : 0.0);  // no rotation
+    EXPECT_EQ(t[ship + 9], 0.0);
+    EXPECT_EQ(t[ship + 10], 0.0);
+    const double z = heave[static_cast<size_t>(f)];
+    EXPECT_NEAR(t[ship + 11] * L, z, 1e-5 * std::fabs(z) + 1e-6);
+  }
+}
+
+}  // namespace
