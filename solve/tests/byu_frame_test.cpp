@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +158,19 @@ TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
   ASSERT_EQ(t.size(), static_cast<size_t>(frames * parts * 12));
   const double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   for (size_t i = 0; i < t.size(); ++i) ASSERT_EQ(t[i], identity[i % 12]) << "value " << i;
+
+  // A frame that does not reach the disk (a full disk under the incident
+  // field file) stops the run naming the file; nothing is reported as done.
+  write_input("box_barge", "calm",
+              "  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  NSHEET_DRYVIEW = 1\n  FILESTATUS = 'replace'");
+  setenv("TAVIK_TEST_DISK_FULL", "20000:incwave.vec", 1);
+  const int status = run({TAVIK_SOLVE_EXE, "/INPUT=calm"});
+  unsetenv("TAVIK_TEST_DISK_FULL");
+  EXPECT_EQ(status, 2);
+  const std::string listing = read_all("calm.LIS");
+  EXPECT_NE(listing.find("write_byu_frame"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("incwave.vec"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("FINISHED: SUCCESS"), std::string::npos);
 }
 
 // The box barge held fixed in a regular head wave (T = 8 s, 1 m, no ramp)
