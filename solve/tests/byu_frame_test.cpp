@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,8 @@ const char* const field_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec",
 // direction fastest.
 struct SheetNodes {
   std::vector<int> kind;                     // per node: the sheet kind (3 free surface, 2 hull)
+  std::vector<size_t> row;                   // per node: the nodes of a row of its sheet
+  std::vector<size_t> column;                // per node: its place in its row, from 0
   std::vector<std::array<double, 3>> nodes;  // the file's half
 };
 
@@ -65,6 +68,8 @@ SheetNodes read_sheet_nodes(const std::string& file) {
       in >> x[0] >> x[1] >> x[2];
       s.nodes.push_back(x);
       s.kind.push_back(kp);
+      s.row.push_back(static_cast<size_t>(n1 + 1));
+      s.column.push_back(static_cast<size_t>(n % (n1 + 1)));
     }
   }
   return s;
@@ -133,8 +138,9 @@ TEST(ByuFrame, RecordsAsGnuFortranWritesThem) {
 }
 
 // The box barge held fixed in calm water: nothing moves and no wave rises,
-// so every incident, disturbance and total vector is zero and every
-// transformation, the ship's included (NSHEET_DRYVIEW = 1), is the identity.
+// so every incident, disturbance and total vector is zero, the hull feels
+// the still-water pressure alone and every transformation, the ship's
+// included (NSHEET_DRYVIEW = 1), is the identity.
 // Ten steps give ten frames of 2P values each (a half body).
 TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
   TempWorkdir wd("byu_calm");
@@ -151,6 +157,34 @@ TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
     for (float x : b.values) largest = std::max(largest, std::fabs(x));
     EXPECT_EQ(largest, 0.0f) << f;
   }
+  // No body velocity, no forward speed and no wave: zero normal velocity at
+  // the hull, zero total elevation on the free surface.
+  float largest = 0.0f;
+  for (float x : read_binary("anim.vtf_velnormal.scl").values) largest = std::max(largest, std::fabs(x));
+  EXPECT_EQ(largest, 0.0f);
+  // The pressure of still water at the flat bottom, 10 m down: rho g 10 m,
+  // 0.1 over rho g L; all of it hydrostatic, none dynamic. Nodes of the
+  // bottom between bottom nodes only (their four panels lie on the bottom);
+  // 5 digits of the file: 1e-6.
+  const BinaryField total = read_binary("anim.vtf_totpres.scl"), still = read_binary("anim.vtf_fkrpres.scl"),
+                    dynamic = read_binary("anim.vtf_radpres.scl");
+  size_t bottom = 0;
+  for (size_t j = 0; j < s.nodes.size(); ++j) {
+    const size_t r = s.row[j];
+    auto deep = [&](size_t n) { return n < s.nodes.size() && s.kind[n] == 2 && s.nodes[n][2] == -10.0; };
+    const bool inner = s.column[j] > 0 && s.column[j] + 1 < r && j >= r;
+    const bool flat = inner && deep(j) && deep(j - 1) && deep(j + 1) && deep(j - r) && deep(j + r);
+    if (!flat) continue;
+    ++bottom;
+    for (size_t f = 0; f < 10; ++f)
+      for (size_t half = 0; half < 2; ++half) {
+        const size_t at = f * nodes + half * s.nodes.size() + j;
+        ASSERT_NEAR(total.values[at], 0.1, 1e-6) << "frame " << f + 1 << ", node " << at % nodes + 1;
+        ASSERT_NEAR(still.values[at], 0.1, 1e-6);
+        ASSERT_NEAR(dynamic.values[at], 0.0, 1e-6);
+      }
+  }
+  EXPECT_GT(bottom, 100u);
   int frames = 0, parts = 0;
   const std::vector<double> t = transformation_values("anim.vtf_rigidmt.tra", frames, parts);
   EXPECT_EQ(frames, 10);
