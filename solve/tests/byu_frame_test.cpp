@@ -284,4 +284,43 @@ TEST(ByuFrame, ShipTranslationOfAHeavingBodyIsItsHeave) {
   }
 }
 
+// Two rudders held at 10 and 0 deg on the box barge held fixed at 5 m/s,
+// the first shown (IRUD_GLVIEW): its transformation after the sheets and the
+// ship is the ship's yaw turned by the rudder angle, Rz(10 deg), and it turns
+// about its stock: the stock point p goes where the ship takes it, R_l p +
+// t_l = R p + T, p the stock in the body axes: the input points move by the
+// sheet file's loading condition (DX = 50 m). Five digits of the file over
+// L: 2e-5.
+TEST(ByuFrame, ShownRudderTurnsAboutItsStockWithTheShip) {
+  TempWorkdir wd("byu_rudder");
+  mesh_example("box_barge");
+  write_input("box_barge", "rudder",
+              "  SPEEDX = 5.0\n  IRUD = 2\n  RUD_CL = 2*3.0\n  RUD_AR = 2*20.0\n  RUD_XR = 2*-45.0\n"
+              "  RUD_YR = 3.0, -3.0\n  RUD_ZR = 2*-5.0\n  RUD_DRMAX = 2*10.0\n  RUD_ANGLE0 = 10.0, 0.0\n"
+              "  MODE_PILOT = 2\n  IRUD_GLVIEW = 1, 0\n  TMAX = 0.2\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n"
+              "  NSHEET_DRYVIEW = 1");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
+  int frames = 0, parts = 0;
+  const std::vector<double> t = transformation_values("anim.vtf_rigidmt.tra", frames, parts);
+  ASSERT_EQ(frames, 2);
+  ASSERT_EQ(parts, 2 * 4 + 1 + 1);  // the sheets of both halves, the ship, one rudder
+  ASSERT_EQ(t.size(), static_cast<size_t>(frames * parts * 12));
+  const double d = 10.0 * std::numbers::pi / 180, p[3] = {(-45.0 - 50.0) / L, 3.0 / L, -5.0 / L};
+  const double Rz[9] = {std::cos(d), std::sin(d), 0, -std::sin(d), std::cos(d), 0, 0, 0, 1};
+  for (int f = 0; f < frames; ++f) {
+    SCOPED_TRACE(f + 1);
+    const double* ship = &t[(static_cast<size_t>(f) * parts + 8) * 12];
+    const double* rudder = ship + 12;
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(rudder[i], Rz[i], 1e-5) << i;
+    for (int r = 0; r < 3; ++r) {
+      double moved = rudder[9 + r], carried = ship[9 + r];
+      for (int c = 0; c < 3; ++c) {
+        moved += rudder[r + 3 * c] * p[c];
+        carried += ship[r + 3 * c] * p[c];
+      }
+      EXPECT_NEAR(moved, carried, 2e-5) << "component " << r + 1;
+    }
+  }
+}
+
 }  // namespace
