@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "geometry/pressure_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
-#include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/mode_shapes.hpp"
 #include "solve/outpt_kinematics.hpp"
 #include "solve/output_files.hpp"
+#include "solve/output/vtf_scenes.hpp"
 #include "solve/panel_model.hpp"
 #include "solve/pressures.hpp"
 #include "solve/steering_output.hpp"
@@ -30,12 +29,6 @@ Vec3 times(const Mat3& R, const Vec3& x) {
   for (size_t i = 0; i < 3; ++i)
     for (size_t c = 0; c < 3; ++c) r[i] += R[i + 3 * c] * x[c];
   return r;
-}
-
-// Rigid displacement of a hull node of the body: R x - x + T.
-Vec3 rigid_displacement(const Mat3& R, const Vec3& T, const Vec3& x) {
-  const Vec3 Rx = times(R, x);
-  return {Rx[0] - x[0] + T[0], Rx[1] - x[1] + T[1], Rx[2] - x[2] + T[2]};
 }
 
 // Shown rudders: l <= IRUD with IRUD_GLVIEW(l) > 0.
@@ -257,6 +250,10 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run, int32_t it
   f.nodes.q = {inp.REFSPEEDX * t - x0, inp.REFSPEEDY * t - y0, 0.0f};
 
   const BodyEntries entries = body_entries(run, half);
+  // A hull node of the body moves rigidly: R x - x + T.
+  VtfBodyFrame body;
+  body.s = T;
+  body.R = R;
   const float psi = s.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
   const bool linear = inp.ILIN == 0;
   // Horizontal displacement of a free-surface node (x, y): with body-exact
@@ -288,11 +285,12 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run, int32_t it
         if (half) f.add_flag(jm) = 0;
         // A wall sheet stays where it is, in both halves.
         if (pa.MP(k) == 1) {
-          const Vec3 d = rigid_displacement(R, T, {x, y, z});
+          const float xs[3] = {x, y, z}, xm[3] = {x, -y, z};
+          const Vec3 d = rigid_displacement(body, xs);
           put(f.nodes.incident, j, d[0], d[1], d[2]);
           put(f.nodes.perturbation, j, d[0], d[1], d[2]);
           if (half) {
-            const Vec3 dm = rigid_displacement(R, T, {x, -y, z});
+            const Vec3 dm = rigid_displacement(body, xm);
             put(f.nodes.incident, jm, dm[0], dm[1], dm[2]);
             put(f.nodes.perturbation, jm, dm[0], dm[1], dm[2]);
           }
