@@ -8,8 +8,10 @@
 #include "solve/boundary_value.hpp"
 #include "solve/bvp_arrays.hpp"
 #include "solve/incident_kinematics.hpp"
+#include "solve/index_sets.hpp"
 #include "solve/mode_shapes.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/steering_output.hpp"
 #include "solve/waves/incident_wave.hpp"
 
 namespace tavik::solve {
@@ -42,35 +44,6 @@ void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it,
 
 }  // namespace
 
-float disturbance_elevation(float x, float y, int32_t it, int32_t nsheet) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const FA<float, 2>& sym = bvp::ZETA_HIST(0);
-  if (sym.size() == 0) return 0.0f;
-  const bool half = solver_dims.isym == 1;
-  const bool mirror = half && y < 0.0f;
-  const float yq = mirror ? -y : y;
-  int64_t best = 0, P = 0;
-  float best_d2 = std::numeric_limits<float>::max();
-  for (int32_t s = 1; s <= nsheet; ++s) {
-    const int32_t n = pa.NP(s);
-    if (pa.KP(s) == 3) {
-      for (int64_t p = P + 1; p <= P + n; ++p) {
-        if (pa.indom(p) == 0) continue;
-        const float dx = pa.xct(1, p) - x, dy = pa.xct(2, p) - yq;
-        const float d2 = dx * dx + dy * dy;
-        if (d2 < best_d2) best_d2 = d2, best = p;
-      }
-    }
-    P += n;
-  }
-  if (best == 0 || best > sym.extent(2)) return 0.0f;
-  const int64_t L = bvp::lev3(it);
-  float eta = sym(L, best);
-  const FA<float, 2>& anti = bvp::ZETA_HIST(1);
-  if (half && best <= anti.extent(2)) eta += mirror ? -anti(L, best) : anti(L, best);
-  return eta;
-}
-
 std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp, const RunState& run,
                                                         int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
@@ -82,7 +55,7 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
     float X = 0, Y = 0;
     earth_position(inp, run, it, x, y, X, Y);
     r.zeta0 = incident_elevation(inp, run, X, Y);
-    r.zeta = r.zeta0 + disturbance_elevation(x, y, it, run.nsheet);
+    r.zeta = r.zeta0 + kept_disturbance_elevation(point_nodes.rel_node(i));
     for (int32_t j = 1; j <= ndof; ++j) {
       float h[3] = {0, 0, 0};
       SHAPE_AT_POINT(h, j, x, y, z);
@@ -103,7 +76,7 @@ std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, co
     earth_position(inp, run, it, x, y, X, Y);
     ElevationPoint& e = out[static_cast<size_t>(i - 1)];
     e.e1 = incident_elevation(inp, run, X, Y);
-    e.e2 = e.e1 + disturbance_elevation(x, y, it, run.nsheet);
+    e.e2 = e.e1 + kept_disturbance_elevation(point_nodes.wel_node(i));
   }
   return out;
 }

@@ -1,10 +1,8 @@
 #pragma once
 // Wave elevations and body motion at the relative-motion and wave-elevation
-// points of the result output. The steering and animation subsystem owns the
-// perturbation field of the panel points that these values read; until it
-// exists the disturbance elevation of a point is that of the free-surface
-// panel whose centre lies nearest to it (horizontally), the elevation the
-// free-surface conditions step. Everything non-dimensional.
+// points of the result output. The disturbance elevation of a point is the
+// one the panel wave fields hold at the point's node (chosen at start-up):
+// the fields the output step computed last. Everything non-dimensional.
 
 #include <cstdint>
 #include <vector>
@@ -38,11 +36,6 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
 
 // The NWEL wave-elevation points at history level it.
 std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it);
-
-// The disturbance elevation of the free surface at (x, y) of the body frame:
-// the nearest free-surface panel's value at history level it (mirror half:
-// the symmetric minus the antisymmetric part); 0 without a free surface.
-float disturbance_elevation(float x, float y, int32_t it, int32_t nsheet);
 
 // The acceleration history the output reads: a forced harmonic motion keeps
 // its acceleration in the body-axis history alone (the earth-axis one is

@@ -14,6 +14,7 @@
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/auxiliary_forces.hpp"
+#include "solve/byu_frame.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/morison_data.hpp"
 #include "solve/panel_model.hpp"
@@ -575,15 +576,11 @@ void animation_start(FilesContext& c) {
     if (pressures) note(c.out, unit, c.restart_step, fresh);
     if (fresh) header(c.out, rt::write_fmt(unit, "(2I8)", run.nwp_count, run.nnode_out));
   }
-  int32_t rudders = 0;
-  for (int32_t i = 1; i <= inp.IRUD && i <= input::max_rudders; ++i)
-    if (i <= inp.IRUD - inp.IJET && inp.IRUD_GLVIEW(i) != 0) ++rudders;
+  // The head counts the transformations every frame writes.
   u.rigid_transform = 27;
   if (open_series(c, u.rigid_transform, derived_name(c.out, anim, "_rigidmt.tra", "FILEWP"),
-                  c.restart_step, 1, 0)) {
-    const int32_t bodies = run.nsheet_out + (inp.ILIN == 3 ? 0 : inp.NSHEET_DRYVIEW) + rudders;
-    header(c.out, rt::write_fmt(u.rigid_transform, "(2I8)", run.nwp_count, bodies));
-  }
+                  c.restart_step, 1, 0))
+    header(c.out, rt::write_fmt(u.rigid_transform, "(2I8)", run.nwp_count, byu_transform_count(inp, run)));
 }
 
 // ---- steps 10, 11: wave force and force-component files ----------------------------

@@ -17,16 +17,14 @@ namespace {
 // elevation; on it that part vanishes.
 constexpr float centre_line = 1e-5f;
 
-// The symmetric and antisymmetric disturbance elevations at a node of the
-// file's half: the weighted sum over its four neighbour panels.
-struct NodeElevation {
-  float sym = 0, anti = 0;
-};
+}  // namespace
 
-NodeElevation node_elevation(int64_t node, int64_t level, bool half) {
+NodeElevation node_elevation(int64_t node, int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const FA<float, 2>& sym = bvp::ZETA_HIST(0);
   const FA<float, 2>& anti = bvp::ZETA_HIST(1);
+  const bool half = solver_dims.isym == 1;
+  const int64_t level = bvp::lev3(it);
   NodeElevation e;
   if (node > s.neighbour_index.extent(2)) return e;
   for (int32_t q = 1; q <= 4; ++q) {
@@ -39,13 +37,21 @@ NodeElevation node_elevation(int64_t node, int64_t level, bool half) {
   return e;
 }
 
-}  // namespace
+float kept_disturbance_elevation(int32_t n) {
+  const FA<float, 2>& v = panel_wave_fields.nodes.perturbation;
+  if (!panel_wave_fields.filled || n < 1 || n > v.extent(2)) return 0.0f;
+  return v(3, n);
+}
 
 std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run, int32_t it) {
   if (inp.ILIN != 0) return run.EUL;
   const SolverPanelArrays& s = solver_panel_arrays;
+  return rotation_by_columns(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6));
+}
+
+std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw) {
   float M[3][3];
-  geometry::frame_rotation(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6), M);
+  geometry::frame_rotation(roll, pitch, yaw, M);
   std::array<float, 9> R{};
   for (size_t c = 0; c < 3; ++c)
     for (size_t r = 0; r < 3; ++r) R[r + 3 * c] = M[r][c];
@@ -78,7 +84,6 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
   body.q = f.q;
   const float psi = s.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
   const float Nx = f.q[0], Ny = f.q[1];
-  const int64_t level = bvp::lev3(it);
   auto put = [](rt::FArray<float, 2>& v, int64_t n, float a, float b, float e) {
     v(1, n) = a, v(2, n) = b, v(3, n) = e;
   };
@@ -100,7 +105,7 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
         put(f.incident, P + j, dm[0], dm[1], dm[2]);
         put(f.perturbation, P + j, dm[0], dm[1], dm[2]);
       } else if (pa.KP(k) == 3) {
-        const NodeElevation e = node_elevation(j, level, half);
+        const NodeElevation e = node_elevation(j, it);
         const float anti = half && std::fabs(y) >= centre_line ? e.anti : 0.0f;
         // The node moves with the body's surge, sway and yaw, less the frame offset.
         const float dx = body.s[0] - Nx + x * cpsi - y * spsi - x;

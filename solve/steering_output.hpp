@@ -23,6 +23,9 @@ namespace tavik::solve {
 // rotation the Euler-angle step holds (run.EUL).
 std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run, int32_t it);
 
+// Rz(yaw) Ry(pitch) Rx(roll), column by column (angles in radians).
+std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw);
+
 // The node fields of one output step.
 struct OutptNodeFields {
   // (3, nodes): hull nodes of the body their rigid displacement; free-surface
@@ -41,5 +44,33 @@ struct OutptNodeFields {
 // at the mirror node.
 void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_t it,
                          const std::array<float, 9>& R, OutptNodeFields& f);
+
+// The symmetric and antisymmetric disturbance elevations at a node of the
+// file's half at history level it: the weighted sum over its four neighbour
+// panels (the antisymmetric part only for a half body).
+struct NodeElevation {
+  float sym = 0, anti = 0;
+};
+NodeElevation node_elevation(int64_t node, int32_t it);
+
+// The panel wave fields of the last output step that computed them, kept
+// for the output points (the relative-motion and wave-elevation points read
+// the third component of a node's perturbation vector: its disturbance
+// elevation) and for the animation frames. One entry per node of the wetted
+// sheets, the mirror half's after the file's for a half body.
+struct PanelWaveFields {
+  OutptNodeFields nodes;                  // incident and perturbation vectors
+  rt::FArray<int32_t, 1> add_flag;        // 1: the total vector adds the disturbance elevation
+  rt::FArray<float, 1> scalar_a;          // hull: dynamic pressure; free surface: disturbance elevation
+  rt::FArray<float, 1> scalar_b;          // hull: incident-wave and hydrostatic pressure; free surface: incident elevation
+  rt::FArray<float, 1> normal_velocity;   // hull: normal velocity; free surface: total elevation
+  rt::FArray<float, 2> flex_deformation;  // (3, nodes) displacement of the flexible modes
+  bool filled = false;                    // false until an output step has filled them
+};
+inline PanelWaveFields panel_wave_fields;
+
+// The disturbance elevation at node n (1-based, mirror half after the
+// file's) of the kept fields; 0 before the first fill or for n outside.
+float kept_disturbance_elevation(int32_t n);
 
 }  // namespace tavik::solve

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "geometry/connectivity.hpp"
@@ -771,16 +772,30 @@ void closing_sweep(RunState& run) {
   }
 }
 
-// The text animation files of the "byu" kind become binary files; each text
-// file is removed after its conversion (a removal that fails is a WARNING).
+// The text animation files of the "byu" kind become binary files. Each text
+// file is closed first (its last frame on disk) and removed only when its
+// binary file holds every frame the head announces; otherwise it stays
+// beside a WARNING (as does a removal that fails).
 void convert_animation_files(RunState& run) {
   const char* text_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl",
                                "fkrpres.scl", "radpres.scl", "velnormal.scl"};
   for (int k = 0; k < 7; ++k) {
+    int32_t& unit = output_file_units.animation[static_cast<size_t>(k)];
+    if (unit != 0 && rt::is_open(unit) && !rt::close_unit(unit).ok())
+      stop(run.units.listing, std::string("ERROR: Not able to close file: ") + text_files[k]);
+    unit = 0;
     if (!rt::file_exists(text_files[k])) continue;
     const int32_t components = k < 3 ? 3 : 1;
-    support::ConvertToBinary(text_files[k], std::string(rt::trim_right(run.anim_file_names[k])), components);
-    if (!support::delete_file(text_files[k]))
+    const std::string binary(rt::trim_right(run.anim_file_names[k]));
+    support::ConvertToBinary(text_files[k], binary, components);
+    const int64_t frames = run.nwp_count, values = int64_t{run.nnode_out} * components;
+    const uintmax_t expected = frames < 1 ? 0 : static_cast<uintmax_t>(12 + 4 * frames * values);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(binary, ec);
+    if (ec || size != expected)
+      listing(run, std::string("WARNING: Not able to convert ") + text_files[k] + " into " + binary +
+                       " (see convert.log); the text file is kept.");
+    else if (!support::delete_file(text_files[k]))
       listing(run, std::string("WARNING: Unable to delete file: ") + text_files[k]);
   }
 }

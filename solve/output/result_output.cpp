@@ -17,6 +17,7 @@
 #include "runtime/units.hpp"
 #include "solve/array_sizing.hpp"
 #include "solve/boundary_value.hpp"
+#include "solve/byu_frame.hpp"
 #include "solve/forces.hpp"
 #include "solve/incident_kinematics.hpp"
 #include "solve/output/force_series.hpp"
@@ -51,12 +52,9 @@ std::optional<std::string_view> series_not_written() {
       {u.deck_heights, "the deck heights (FILEREL)"},
       {u.pressure_deck, "the deck pressures (FILEPRESS_GRN)"},
       {u.morison, "the Morison results (FILEPR)"},
-      {u.strip_force, "the strip forces"},
-      {u.rigid_transform, "the animation files (FILEWP)"}};
+      {u.strip_force, "the strip forces"}};
   for (const auto& [unit, what] : series)
     if (unit != 0) return what;
-  for (int32_t unit : u.animation)
-    if (unit != 0) return "the animation files (FILEWP)";
   return std::nullopt;
 }
 
@@ -195,20 +193,37 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
       !rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L).ok())
     series_write_failure(u.origin_track, run.units.listing);
   const float wav = reference_elevation(inp, run, it);
-  // The node fields of the step: for the animation frame and for the
-  // waterline of the drift series and of the waterline data, whatever the
-  // animation type.
-  const bool frame = vtf_writer.unit != 0 && rt::trim_right(run.animation_type) == "vtf" &&
-                     vtf_frame_due(run, run.mstep);
+  // Frame and point kinematics: the panel wave fields of the step, for the
+  // animation frame, the output points and the waterline.
+  const std::string_view kind = rt::trim_right(run.animation_type);
+  const bool vtf = kind == "vtf", byu = kind == "byu";
+  const bool animation_open = vtf ? vtf_writer.unit != 0 : byu && u.animation[0] != 0;
+  const bool due = animation_open && vtf_frame_due(run, run.mstep);
   const bool waterline = u.drift_force != 0 || u.waterline_stream != 0;
-  if (frame || waterline) {
-    const std::array<float, 9> R = outpt_rotation_matrix(inp, run, it);
-    OutptNodeFields nodes;
-    outpt_elevation_sym(inp, run, it, R, nodes);
-    if (frame) write_vtf_frame(inp, run, it, run.mstep, nodes, R);
-    if (waterline) update_step_waterline(inp, it, nodes, R);
+  const bool fields = due || inp.NREL > 0 || inp.NWEL > 0 || waterline || inp.ILIN != 0;
+  std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  if (fields && vtf) {
+    R = outpt_rotation_matrix(inp, run, it);
+    outpt_elevation_sym(inp, run, it, R, panel_wave_fields.nodes);
+    panel_wave_fields.filled = true;
+    if (due) write_vtf_frame(inp, run, it, run.mstep, panel_wave_fields.nodes, R);
   }
+  // The relative-motion points read the fields as they stand: with the "byu"
+  // animation those of the previous output step.
   const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, it);
+  if (fields && byu) write_byu_frame(inp, run, it, due);
+  if (waterline) {
+    // The waterline takes the node fields of the moving frame, whatever the
+    // animation type.
+    if (!vtf) {
+      R = outpt_rotation_matrix(inp, run, it);
+      OutptNodeFields nodes;
+      outpt_elevation_sym(inp, run, it, R, nodes);
+      update_step_waterline(inp, it, nodes, R);
+    } else {
+      update_step_waterline(inp, it, panel_wave_fields.nodes, R);
+    }
+  }
   write_force_series(inp, run, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run);
   if (u.waterline_stream != 0)

@@ -106,13 +106,13 @@ TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
 // Every header that FILES writes for the motion, wave-force, force-component,
 // point-force, added-resistance and drift-force files; then the run stops
 // where the result output would write their data lines (at a series this
-// build does not write: the "byu" animation).
+// build does not write: the strip forces).
 TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   TempWorkdir wd("files_headers");
   mesh_example("box_barge");
   ASSERT_EQ(solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  "
                   "IFOUT(1) = 1\n"
-                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'"),
+                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'\n  STRIP_LOAD = T"),
             2);
   EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n",
@@ -173,20 +173,25 @@ TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
 
 // The "byu" animation from a first step moved to the start of the prescribed
 // window: s0 = NINT(0.5 s / 0.1 s) = 5, so (10 - 5) / 1 + 1 = 6 frames; the
-// seven text result files and the rigid-body file carry the frame count.
+// seven field files, converted at the end, and the rigid-body file carry the
+// frame count.
 TEST(OutputFiles, ByuAnimationStartsAtThePrescribedWindow) {
   TempWorkdir wd("files_byu");
   mesh_example("box_barge");
-  EXPECT_EQ(solve("  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  TPRESCRIBE_START = 0.5"), 2);
+  ASSERT_EQ(solve("  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  TPRESCRIBE_START = 0.5"), 0) << last_line("solve.LIS");
   EXPECT_TRUE(any_line_has(
       read_lines("solve.LIS"),
       "INFO: The user input animation starting time is smaller than tprescribe_start."));
-  const std::string header = read_all("totwave.vec");
-  ASSERT_EQ(header.size(), 17u);
-  EXPECT_EQ(header.substr(0, 8), "       6");
-  for (const char* f :
-       {"incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl", "radpres.scl", "velnormal.scl"})
-    EXPECT_EQ(read_all(f), header) << f;
+  for (const char* f : {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl", "radpres.scl",
+                        "velnormal.scl"}) {
+    EXPECT_FALSE(fs::exists(f)) << f;
+    const std::string binary = read_all(std::string("anim.vtf_") + f);
+    ASSERT_GE(binary.size(), 12u) << f;
+    int32_t head[3];
+    std::memcpy(head, binary.data(), sizeof head);
+    EXPECT_EQ(head[0], 1) << f;
+    EXPECT_EQ(head[1], 6) << f;
+  }
   EXPECT_EQ(read_all("anim.vtf_rigidmt.tra").substr(0, 8), "       6");
 }
 
@@ -247,10 +252,10 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
-  // A series this build does not write (the "byu" animation) stops the run
+  // A series this build does not write (the strip forces) stops the run
   // at its first output step, keeping debug.log.
   write_input("wigley", "solve",
-              "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  FILEWP = 'w'\n  ANIMTYPE = 'byu'");
+              "  NOFFUDF = 4\n  DEBUGLOG = T\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  STRIP_LOAD = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   EXPECT_TRUE(stops_at_unwritten_series(last_line("solve.LIS"))) << last_line("solve.LIS");
   const auto log = read_lines("debug.log");

@@ -26,12 +26,21 @@ class NumberReader {
  public:
   explicit NumberReader(std::FILE* f) : f_(f) {}
 
+  // The next number as scanf's %f takes it: after white space the longest
+  // run that can continue a number, so that fixed-width fields written
+  // without a blank between them (0.10000E+01-0.50000E+00) read as two. A
+  // sign ends the number unless it opens it or follows the exponent letter.
   bool next_token(std::string& tok) {
     tok.clear();
     int c = 0;
     while ((c = std::fgetc(f_)) != EOF && std::isspace(c)) {
     }
     while (c != EOF && !std::isspace(c)) {
+      const bool sign = c == '+' || c == '-';
+      if (sign && !tok.empty() && tok.back() != 'E' && tok.back() != 'e') {
+        std::ungetc(c, f_);
+        break;
+      }
       tok.push_back(static_cast<char>(c));
       if (tok.size() > 100) return false;
       c = std::fgetc(f_);

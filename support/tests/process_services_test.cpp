@@ -54,6 +54,16 @@ TEST_F(ProcessServices, ConvertToBinaryLayout) {
   for (int i = 0; i < 24; ++i) EXPECT_EQ(values[i], i + 1.5f);
   EXPECT_EQ(read_all("convert.log"), "");
 
+  // Fixed-width E12.5 fields, a negative one joined to the field before it.
+  write_file("fields.txt", "       1       1\n 0.12346E+01-0.50000E+00-0.33000E-01\n");
+  ConvertToBinary("fields.txt", "fields.bin", m);
+  const std::string fields = read_all("fields.bin");
+  ASSERT_EQ(fields.size(), 24u);
+  std::memcpy(values, fields.data() + 12, 12);
+  EXPECT_EQ(values[0], 1.2346f);
+  EXPECT_EQ(values[1], -0.5f);
+  EXPECT_EQ(values[2], -0.033f);
+
   write_file("empty.txt", "0 4\n");
   ConvertToBinary("empty.txt", "empty.bin", m);
   EXPECT_EQ(read_all("empty.bin"), "");
