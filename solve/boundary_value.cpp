@@ -142,33 +142,19 @@ bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t 
 
 // fn(sheet, row, column, entry, row of the free-surface system) for every
 // free-surface entry: the transom entries first on this thread (their set-up
-// is checked as they are met), then the others shared over the threads, a
-// thread per `per_thread` entries at least.
+// is checked as they are met), then the others shared over the threads.
 template <class F>
 void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa,
-                              int32_t nsheet, int32_t per_thread, F&& fn) {
+                              int32_t nsheet, F&& fn) {
   walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
   });
-  walk_free_surface_parallel(
-      pa, nsheet, platform::loop_threads(),
-      [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-        if (!is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
-      },
-      per_thread);
+  walk_free_surface_parallel(pa, nsheet, platform::loop_threads(),
+                             [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+                               if (!is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM))
+                                 fn(s, r, c, i, k);
+                             });
 }
-
-// Entries per woken thread. The workers sleep between parallel regions, and
-// a region of eight of them costs over 100 us of waking beside other jobs
-// (an empty one took 100 to 170 us at a load of 12), so a thread is woken
-// only for some 20 us of work or more: an entry of the kinematic condition
-// (spline gradients of the potential and the elevation) costs some 80 ns,
-// one of the dynamic condition 25 ns, a hull entry of the body condition
-// 70 ns. The Wigley example's 1428 free-surface and 504 hull entries thus
-// take five threads for the kinematic condition and one for the others.
-constexpr int32_t kinematic_entries_per_thread = 256;
-constexpr int32_t dynamic_entries_per_thread = 2048;
-constexpr int32_t body_entries_per_thread = 1024;
 
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
 // coefficients (the ncoll after offset): the filter kept in memory, or read
@@ -500,7 +486,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
     zeta += step * motion_coupling(part, i);
     out = zeta;
   };
-  for_free_surface_entries(inp, pa, run.nsheet, kinematic_entries_per_thread, entry);
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
 }
 
 bool reads_incident_gradient(const input::TavikInp& inp) {
@@ -755,7 +741,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
       out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
-  for_free_surface_entries(inp, pa, run.nsheet, dynamic_entries_per_thread, entry);
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
 }
 
 void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
@@ -916,9 +902,8 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
     o += pa.NP(s);
   }
   const int64_t n = static_cast<int64_t>(active.size());
-  const int32_t nt =
-      static_cast<int32_t>(std::clamp<int64_t>(n / body_entries_per_thread, 1, platform::loop_threads()));
-#pragma omp parallel for schedule(static) num_threads(nt) if (nt > 1)
+  const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(n / 64, 1, platform::loop_threads()));
+#pragma omp parallel for schedule(static) num_threads(nt)
   for (int64_t k = 0; k < n; ++k) {
     const Active e = active[static_cast<size_t>(k)];
     for (int32_t part = 0; part < parts; ++part) {

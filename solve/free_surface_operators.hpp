@@ -48,19 +48,18 @@ void walk_free_surface(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn)
 }
 
 // The same walk with the positions of each sheet shared over up to `threads`
-// threads (a thread per `per_thread` positions at least, contiguous blocks):
-// fn must write only what belongs to its own position and must not stop the
-// run.
+// threads (a thread per 64 positions at least, contiguous blocks): fn must
+// write only what belongs to its own position and must not stop the run.
 template <class F>
 void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t threads,
-                                F&& fn, int32_t per_thread = 64) {
+                                F&& fn) {
   int64_t P = 0;
   int32_t e = 0;
   for (int32_t s = 1; s <= nsheet; ++s) {
     const int32_t n1 = pa.NP1(s), n = pa.NP(s);
     if (pa.KP(s) == 3) {
-      const int32_t nt = std::clamp(n / std::max(per_thread, 1), 1, std::max(threads, 1));
-#pragma omp parallel for schedule(static) num_threads(nt) if (nt > 1)
+      const int32_t nt = std::clamp(n / 64, 1, std::max(threads, 1));
+#pragma omp parallel for schedule(static) num_threads(nt)
       for (int32_t j = 0; j < n; ++j) fn(s, j / n1 + 1, j % n1 + 1, P + j + 1, e + j + 1);
       e += n;
     }

@@ -103,11 +103,8 @@ void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_poin
   FA<float, 2>& u = pressure_vectors.point_velocity;
   const FA<float, 3>& D = panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
-  // Each point by itself: the points share the threads, a thread per 4096
-  // points at least: a point costs some 20 ns, while a region wakes
-  // sleeping workers, tens of microseconds, over 100 us beside other jobs.
-  const int32_t nt = std::clamp(npan / 4096, 1, std::max(threads, 1));
-#pragma omp parallel for num_threads(nt) schedule(static) if (nt > 1)
+  // Each point by itself: the points share the threads.
+#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1 && npan >= 256)
   for (int32_t i = 1; i <= npan; ++i) {
     const int32_t g = pa.body_slot(i);
     const bool moves = g >= 1 && g <= P;
@@ -547,8 +544,7 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   const int32_t nterm = static_cast<int32_t>(terms.size()), nblock = (nterm + block - 1) / block;
   const size_t width = hull_vectors * nd;
   std::vector<float> partial(static_cast<size_t>(nblock) * width, 0.0f);
-  // A block costs some 2 us: a thread is woken for 32 blocks at least.
-  const int32_t threads = std::clamp(nblock / 32, 1, std::max(run.omp_threads, 1));
+  const int32_t threads = std::clamp(run.omp_threads, 1, std::max(nblock, 1));
 #pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
   for (int32_t b = 0; b < nblock; ++b) {
     float* sums = partial.data() + static_cast<size_t>(b) * width;
