@@ -26,8 +26,8 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
 // as solve_influence does, with the same numbers and the same stops. With LU
 // factors (INFINVS > 0) the two products with the right-hand-side matrices
 // run one after the other on the maths library's threads, and the two back
-// substitutions, which the library runs on one thread each, side by side
-// when `threads` allows two.
+// substitutions side by side, one thread each, when `threads` (the maths
+// library's count) allows two.
 //   [in] INFINVS, b, threads  [out] x  [scratch] work
 void solve_influence_pair(int32_t INFINVS, const std::span<const float> (&b)[2], const std::span<float> (&x)[2],
                           const std::span<float> (&work)[2], int32_t threads, std::string_view routine,
