@@ -5,13 +5,19 @@
 // with the right-hand-side matrix and one back substitution with the LU
 // factors of the influence matrix (the example's set-up, INFINVS = 1), and
 // the eight sparse free-surface solves of the step (UMFPACK, transposed, no
-// refinement).
+// refinement). The symmetric and the antisymmetric problem have matrices of
+// their own, so the anchor streams two right-hand-side matrices and two LU
+// factors (60 MB, more than the caches hold), in the step's order: the four
+// free-surface solves of a stage, then product and substitution of each
+// problem. The same sequence on one matrix of each kind (30 MB, which the
+// caches nearly hold) is reported beside it.
 //
 // The step of the program is the difference of the listing's "simulation
 // time" of two runs, 25 and 125 steps long, over the 100 steps between: the
 // start-up (journal reading, factorisations) cancels. Counters:
 //   step_ms        tavik_solve's step
 //   anchor_ms      the anchor sequence of one step
+//   anchor_one_matrix_ms  the same on one matrix of each kind
 //   sgemv_ms       one SGEMV of the N x N matrix
 //   step_per_anchor, step_per_sgemv
 //   save_ms        one SAVE of the restart state at the example's sizes (a
@@ -176,14 +182,16 @@ void BM_WigleyStep(benchmark::State& st) {
     return;
   }
   const int32_t n = 1932;
-  const std::vector<float> rmat = tavik::bench::system_matrix(n, 7);
-  std::vector<float> lu = tavik::bench::system_matrix(n, 11);
-  std::vector<int32_t> ipvt(n);
+  // One right-hand-side matrix and one set of LU factors per symmetry problem.
+  const std::vector<float> rmat[2] = {tavik::bench::system_matrix(n, 7), tavik::bench::system_matrix(n, 9)};
+  std::vector<float> lu[2] = {tavik::bench::system_matrix(n, 11), tavik::bench::system_matrix(n, 13)};
+  std::vector<int32_t> ipvt[2] = {std::vector<int32_t>(n), std::vector<int32_t>(n)};
   const tavik::platform::BlasThreads blas;
-  if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu.data(), n, ipvt.data()) != 0) {
-    st.SkipWithError("singular system");
-    return;
-  }
+  for (int part = 0; part < 2; ++part)
+    if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu[part].data(), n, ipvt[part].data()) != 0) {
+      st.SkipWithError("singular system");
+      return;
+    }
   SparseSystem fs_system;
   std::vector<double> control(UMFPACK_CONTROL), info(UMFPACK_INFO);
   umfpack_di_defaults(control.data());
@@ -191,7 +199,30 @@ void BM_WigleyStep(benchmark::State& st) {
   std::vector<float> b(n, 1.0f), x(n);
   std::vector<double> fb(fs_system.size(), 1.0), fx(fs_system.size());
 
-  double step_ms = 0.0, anchor_ms = 0.0, sgemv_ms = 0.0, save_ms = 0.0;
+  // The anchor sequence of one step; `parts` symmetry problems with matrices
+  // of their own (2), or both problems on the first problem's matrices (1).
+  const auto anchor = [&](int parts) {
+    const int reps = 50;
+    const auto t0 = Clock::now();
+    for (int r = 0; r < reps; ++r) {
+      for (int stage = 0; stage < 2; ++stage) {
+        for (int s = 0; s < 4; ++s)  // kinematic and dynamic conditions, both problems
+          umfpack_di_solve(UMFPACK_At, fs_system.col_start.data(), fs_system.row_index.data(),
+                           fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric, control.data(),
+                           info.data());
+        for (int part = 0; part < 2; ++part) {
+          const int m = part % parts;
+          cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
+          LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
+        }
+      }
+      benchmark::DoNotOptimize(x.data());
+      benchmark::DoNotOptimize(fx.data());
+    }
+    return ms_since(t0) / reps;
+  };
+
+  double step_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, sgemv_ms = 0.0, save_ms = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
   for (auto _ : st) {
     const double t1 = folder.simulation_time(25), t2 = folder.simulation_time(125);
@@ -201,25 +232,13 @@ void BM_WigleyStep(benchmark::State& st) {
     }
     step_ms = (t2 - t1) * 1000.0 / 100.0;
 
-    const int reps = 50;
-    auto t0 = Clock::now();
-    for (int r = 0; r < reps; ++r) {
-      for (int pass = 0; pass < 4; ++pass) {  // two stages, two symmetry problems
-        cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat.data(), n, b.data(), 1, 0.0f, x.data(), 1);
-        LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, ipvt.data(), x.data(), n);
-        for (int s = 0; s < 2; ++s)
-          umfpack_di_solve(UMFPACK_At, fs_system.col_start.data(), fs_system.row_index.data(),
-                           fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric, control.data(),
-                           info.data());
-      }
-      benchmark::DoNotOptimize(x.data());
-      benchmark::DoNotOptimize(fx.data());
-    }
-    anchor_ms = ms_since(t0) / reps;
+    anchor_ms = anchor(2);
+    anchor_one_ms = anchor(1);
 
-    t0 = Clock::now();
+    const int reps = 50;
+    const auto t0 = Clock::now();
     for (int r = 0; r < 8 * reps; ++r) {
-      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat.data(), n, b.data(), 1, 0.0f, x.data(), 1);
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[0].data(), n, b.data(), 1, 0.0f, x.data(), 1);
       benchmark::DoNotOptimize(x.data());
     }
     sgemv_ms = ms_since(t0) / (8 * reps);
@@ -231,6 +250,7 @@ void BM_WigleyStep(benchmark::State& st) {
   }
   st.counters["step_ms"] = step_ms;
   st.counters["anchor_ms"] = anchor_ms;
+  st.counters["anchor_one_matrix_ms"] = anchor_one_ms;
   st.counters["sgemv_ms"] = sgemv_ms;
   st.counters["step_per_anchor"] = step_ms / anchor_ms;
   st.counters["step_per_sgemv"] = step_ms / sgemv_ms;

@@ -276,7 +276,7 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
 
 void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, int32_t listing) {
   const SOLVER_MATRICES& m = solver_matrices;
-  const SparseHandles& h = sparse_handles;
+  SparseHandles& h = sparse_handles;
   const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
   const int k = static_cast<int>(which);
   platform::BlasThreads one_thread(1);  // small fronts, as in the factorisation
@@ -284,10 +284,13 @@ void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& w
   umfpack_di_defaults(control);
   control[UMFPACK_IRSTEP] = 0;
   work.resize(rhs.size());
+  // Without refinement the solve needs n integers and n doubles of workspace.
+  h.solve_wi.resize(rhs.size());
+  h.solve_w.resize(rhs.size());
   // The stored factors are those of A^T: solving with A^T of them solves A x = b.
-  const int status = umfpack_di_solve(UMFPACK_At, h.col_start.data(), h.row_index.data(), values[k]->data(),
-                                      work.data(), rhs.data(), h.handles[static_cast<size_t>(k)].numeric,
-                                      control, nullptr);
+  const int status = umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), values[k]->data(),
+                                       work.data(), rhs.data(), h.handles[static_cast<size_t>(k)].numeric,
+                                       control, nullptr, h.solve_wi.data(), h.solve_w.data());
   if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   rhs.swap(work);
 }
@@ -299,6 +302,8 @@ void release_sparse_handles() {
   if (h.symbolic) umfpack_di_free_symbolic(&h.symbolic);
   h.handles = {};
   h.symbolic = nullptr;
+  h.solve_wi = {};
+  h.solve_w = {};
 }
 
 namespace {

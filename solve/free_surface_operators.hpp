@@ -82,6 +82,9 @@ struct SparseHandles {
   // 0-based compressed columns of the transposed matrices (the compressed
   // rows of fsc_rowindex/fsc_columns, converted once).
   std::vector<int32_t> col_start, row_index;
+  // The solves' workspace, kept for the run: a step solves eight times.
+  std::vector<int32_t> solve_wi;
+  std::vector<double> solve_w;
 };
 inline SparseHandles sparse_handles;
 
