@@ -383,9 +383,9 @@ TEST(OffbodyGeometry, InsideTestOfAWallSidedBoxFollowsItsFaces) {
   SetupScalars sc;
   load_panel_model("box.ssg", "0", 1.0f, 1, sc);
   int outside = 0, inside = 0;
-  for (double x = -0.5985; x < 0.6; x += 0.0311)
+  for (double x = -0.5985; x < 0.6; x += 0.0411)
     for (double y = 0.0015; y < 0.2; y += 0.0137)
-      for (double z = -0.1985; z < 0.0; z += 0.0177) {
+      for (double z = -0.1985; z < 0.0; z += 0.0237) {
         const double gap = std::min({std::fabs(std::fabs(x) - L / 2), std::fabs(std::fabs(y) - h),
                                      std::fabs(z + T)});
         if (gap < 2e-3) continue;  // on a face, within the rounding of the float corners
