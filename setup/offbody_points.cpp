@@ -1,6 +1,7 @@
 #include "setup/offbody_points.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -140,6 +141,45 @@ int32_t enclosing_panel(int32_t nsheet, const float P[2]) {
   return 0;
 }
 
+using Vec3 = std::array<double, 3>;
+
+double distance(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The point of the segment a b nearest to q (a itself when a = b).
+Vec3 nearest_on_segment(const Vec3& q, const Vec3& a, const Vec3& b) {
+  double ab2 = 0, t = 0;
+  for (int i = 0; i < 3; ++i) ab2 += (b[i] - a[i]) * (b[i] - a[i]), t += (q[i] - a[i]) * (b[i] - a[i]);
+  t = ab2 > 0 ? std::clamp(t / ab2, 0.0, 1.0) : 0.0;
+  return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+}
+
+// The point of the triangle a b c nearest to q: the foot of the
+// perpendicular when it falls inside the triangle, else the nearest point
+// of its sides (a collapsed triangle has only its sides).
+Vec3 nearest_on_triangle(const Vec3& q, const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 e1 = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const Vec3 e2 = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const Vec3 w = {q[0] - a[0], q[1] - a[1], q[2] - a[2]};
+  double d11 = 0, d12 = 0, d22 = 0, w1 = 0, w2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    d11 += e1[i] * e1[i], d12 += e1[i] * e2[i], d22 += e2[i] * e2[i];
+    w1 += w[i] * e1[i], w2 += w[i] * e2[i];
+  }
+  const double det = d11 * d22 - d12 * d12;
+  if (det > 1e-12 * d11 * d22) {
+    const double u = (w1 * d22 - w2 * d12) / det, v = (w2 * d11 - w1 * d12) / det;
+    if (u >= 0 && v >= 0 && u + v <= 1)
+      return {a[0] + u * e1[0] + v * e2[0], a[1] + u * e1[1] + v * e2[1], a[2] + u * e1[2] + v * e2[2]};
+  }
+  Vec3 best = nearest_on_segment(q, a, b);
+  for (const Vec3& f : {nearest_on_segment(q, b, c), nearest_on_segment(q, c, a)})
+    if (distance(q, f) < distance(q, best)) best = f;
+  return best;
+}
+
 void print_table(int32_t lun, int32_t noffpts, int32_t NOFFUDF, int32_t INFWADD,
                  const ControlSurfacePoints& cs) {
   const SetupRunState& r = setup_run_state;
@@ -192,32 +232,46 @@ int32_t checkPointInHull(int32_t nsheet, int32_t isym, const float P[3], float G
   for (const auto& q0 : pts) {
     // The half mesh holds y >= 0 only: its mirror image stands for a point
     // at y < 0.
-    const float q[3] = {q0[0], isym == 1 ? std::fabs(q0[1]) : q0[1], q0[2]};
-    float best = std::numeric_limits<float>::infinity();
+    const Vec3 q = {q0[0], isym == 1 ? std::fabs(q0[1]) : q0[1], q0[2]};
+    double best = std::numeric_limits<double>::infinity();
     int32_t nearest = 0;
+    Vec3 foot{};
     int32_t off = 0;
     for (int32_t sh = 1; sh <= nsheet; off += s.NP(sh), ++sh) {
       if (s.KP(sh) != 2 || s.MP(sh) < 1) continue;
       for (int32_t u = off + 1; u <= off + s.NP(sh); ++u) {
         if (s.ipanel(u) == 0) continue;
-        float d2 = 0;
-        for (int c = 1; c <= 3; ++c) d2 += (q[c - 1] - s.pcol(c, u)) * (q[c - 1] - s.pcol(c, u));
-        for (int k = 1; k <= 4; ++k) {
-          float e2 = 0;
-          for (int c = 1; c <= 3; ++c)
-            e2 += (q[c - 1] - s.pcorner(k, c, u)) * (q[c - 1] - s.pcorner(k, c, u));
-          d2 = std::min(d2, e2);
+        Vec3 c[4];
+        for (int k = 0; k < 4; ++k)
+          for (int i = 0; i < 3; ++i) c[k][i] = s.pcorner(k + 1, i + 1, u);
+        // The box round the corners is no nearer than the panel: a panel
+        // whose box lies farther than the nearest panel so far is passed.
+        double gap2 = 0;
+        for (int i = 0; i < 3; ++i) {
+          const double lo = std::min({c[0][i], c[1][i], c[2][i], c[3][i]});
+          const double hi = std::max({c[0][i], c[1][i], c[2][i], c[3][i]});
+          const double g = std::max({lo - q[i], q[i] - hi, 0.0});
+          gap2 += g * g;
         }
-        if (d2 < best) {
-          best = d2;
-          nearest = u;
+        if (gap2 >= best * best) continue;
+        // The panel as its two triangles on the diagonal from corner 1 to 3.
+        for (const Vec3& f : {nearest_on_triangle(q, c[0], c[1], c[2]),
+                              nearest_on_triangle(q, c[0], c[2], c[3])}) {
+          const double d = distance(q, f);
+          if (d < best) best = d, nearest = u, foot = f;
         }
       }
     }
-    if (nearest == 0) return 0;
-    float side = 0;
-    for (int c = 1; c <= 3; ++c) side += (q[c - 1] - s.pcol(c, nearest)) * s.pgnorm(c, nearest);
-    if (side > 0.0f) return -1;
+    if (nearest == 0 || best == 0.0) continue;
+    // Inside when the way from the nearest point of the wet hull to q leans
+    // into the hull (the normals point into it) by more than 30 degrees from
+    // that panel's plane. Beside a sharp edge of the hull (the bilge, the
+    // corner between a flat end and a flat side) an outside point may lie
+    // behind the plane of the other face; its way from the edge then runs
+    // along that plane, not into the hull.
+    double lean = 0;
+    for (int i = 0; i < 3; ++i) lean += (q[i] - foot[i]) * s.pgnorm(i + 1, nearest);
+    if (lean > 0.5 * best) return -1;
   }
   return 0;
 }

@@ -114,8 +114,10 @@ float quadAreaXY(const float P1[2], const float P2[2], const float P3[2], const 
 void addNewIntegralPoints(const float P[3], float G1, float G2, float G3, int32_t isym);
 
 // 0, or -1 when one of P and its six neighbours P +- G lies inside the wet
-// hull: on the hull side of the plane of the wet panel nearest to it (panel
-// normals point into the hull).
+// hull: when the way to it from its nearest point on the wet panels leans
+// into the hull, along that panel's normal (normals point into the hull),
+// by more than 30 degrees from the panel's plane. A point beside a sharp
+// edge of the hull, behind the plane of the face beyond the edge, is outside.
 int32_t checkPointInHull(int32_t nsheet, int32_t isym, const float P[3], float G1, float G2,
                          float G3);
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,57 @@ TEST_F(OffbodyPlacement, ListHoldsUserThenControlSurfacePoints) {
       EXPECT_EQ(z, 0.0f);
     }
   }
+}
+
+// The inside test on a wall-sided box (half body, L 1, half-breadth 0.1,
+// draft 0.1) with the sharp corners of the bundled box barge: flat end faces
+// whose panel rows do not meet the side's, and a side a hair short of the
+// ends. Every point of a grid round the box is judged as the box's own
+// geometry says (inside: |x| < L/2, y < h, z > -T), also beside the edges,
+// where a point outside lies behind the plane of the face beyond the edge.
+TEST(OffbodyGeometry, InsideTestOfAWallSidedBoxFollowsItsFaces) {
+  constexpr double L = 1.0, h = 0.1, T = 0.1, e = 1e-4;
+  using test::Sheet;
+  auto face = [](int I, int J, std::function<void(double, double, double[3])> at) {
+    Sheet s;
+    s.I = I;
+    s.J = J;
+    s.point = [=](int p, int q, double x[3]) { at(double(p) / I, double(q) / J, x); };
+    return s;
+  };
+  // Each sheet's directions put its normals into the box.
+  const std::vector<Sheet> sheets = {
+      face(5, 7, [](double u, double v, double x[3]) { x[0] = L / 2, x[1] = h * u, x[2] = -T * v; }),
+      face(10, 6, [](double u, double v, double x[3]) { x[0] = (L / 2 - e) * (2 * u - 1), x[1] = h, x[2] = -T * (1 - v); }),
+      face(10, 5, [](double u, double v, double x[3]) { x[0] = (L / 2 - e) * (2 * u - 1), x[1] = h * v, x[2] = -T; }),
+      face(5, 7, [](double u, double v, double x[3]) { x[0] = -L / 2, x[1] = h * u, x[2] = -T * (1 - v); }),
+      test::flat_sheet(0.6, 0.0, 0.1, 0.1, 5, 5)};
+  setup_panel_arrays = SetupPanelArrays{};
+  setup_run_state = SetupRunState{};
+  tavik::testing::TempWorkdir wd("offbody_box");
+  test::write_ssg("box.ssg", 1, sheets);
+  SetupScalars sc;
+  load_panel_model("box.ssg", "0", 1.0f, 1, sc);
+  int outside = 0, inside = 0;
+  for (double x = -0.5985; x < 0.6; x += 0.0411)
+    for (double y = 0.0015; y < 0.2; y += 0.0137)
+      for (double z = -0.1985; z < 0.0; z += 0.0237) {
+        const double gap = std::min({std::fabs(std::fabs(x) - L / 2), std::fabs(std::fabs(y) - h),
+                                     std::fabs(z + T)});
+        if (gap < 2e-3) continue;  // on a face, within the rounding of the float corners
+        const bool in = std::fabs(x) < L / 2 && std::fabs(y) < h && z > -T;
+        const float P[3] = {float(x), float(y), float(z)};
+        ASSERT_EQ(checkPointInHull(sc.nsheet, sc.isym, P, 0.0f, 0.0f, 0.0f), in ? -1 : 0)
+            << "at (" << x << ", " << y << ", " << z << ")";
+        ++(in ? inside : outside);
+      }
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(outside, 0);
+  // The step's neighbours count: a point 0.005 off the side is inside with
+  // a step of 0.01 across it.
+  const float near_side[3] = {0.2f, 0.105f, -0.05f};
+  EXPECT_EQ(checkPointInHull(sc.nsheet, sc.isym, near_side, 0.001f, 0.001f, 0.001f), 0);
+  EXPECT_EQ(checkPointInHull(sc.nsheet, sc.isym, near_side, 0.001f, 0.01f, 0.001f), -1);
 }
 
 }  // namespace

@@ -1609,5 +1609,34 @@ TEST(SolveExamples, OffBodyPointBesideTheWigleyMovesWithTheIncidentWave) {
   EXPECT_NEAR((hi[4] - lo[4]) / 2, rho_g * A * decay, 0.1 * rho_g * A * decay);
 }
 
+// The fixed box barge (L 100, B 20, T 10 m) at zero speed in short head
+// waves, lambda = L/4 (T = 4 s, A = 0.5 m, kA = 0.13), inside the elliptic
+// control surface of semi-axes 75 and 15 m, 5 m off its sides. The free
+// surface resolves the wave with 8 panels a wave length at the bow (3 m)
+// and 10 along the sides (2.5 m). A wall-sided body reflects short waves
+// almost fully (kT = 2.5: the wave's motion under the bottom is e^-2.5 =
+// 8 % of the surface's), so the mean surge force, down-wave, lies between
+// half of and the full-reflection bound 1/2 rho g A^2 B of the bow face
+// (Maruo's short-wave limit, 25 kN). Measured 0.88 of it over the last two
+// of four periods (0.89 inside a control surface 10 m off the bow), once
+// the reflected wave has crossed the control surface.
+TEST(SolveExamples, WaveAddedResistanceOfTheFixedBoxInShortWavesNearsFullReflection) {
+  TempWorkdir wd("solve_wadd_box");
+  const double rho_g = 1025.0 * 9.80665, A = 0.5, B = 20.0, T = 4.0;
+  mesh_example("box_barge", "  INFWADD = 1\n  CSDIMFACTOR = 1.5, 1.5, 1.5, 1.1");
+  write_input("box_barge", "waves",
+              "  INFWADD = 1\n  MSTEADY = 0\n  FILEFRC = 'run.frc'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
+              "  PERIOD(1) = 4.0\n  AMPLTD(1) = 0.5\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
+              "  TSTEP = 0.2\n  TMAX = 16.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
+  const auto rows = force_rows("run.frc_wadd");
+  ASSERT_EQ(rows.size(), 81u);
+  const double bound = 0.5 * rho_g * A * A * B, wadd = window_mean(rows, 1, T, 2);
+  std::cout << "Wave added resistance of the box " << wadd << " N, " << -wadd / bound
+            << " of the full-reflection bound\n";
+  EXPECT_LT(wadd, -0.5 * bound);
+  EXPECT_GT(wadd, -bound);
+}
+
 }  // namespace
 }  // namespace tavik::solve
