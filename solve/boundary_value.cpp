@@ -923,22 +923,21 @@ void BODYBC(const input::TavikInp& inp, RunState& run) { body_condition(inp, run
 
 // ---- mixed problem ---------------------------------------------------------
 
-namespace {
-
-// The unknowns of a mixed problem: the entries of every sheet.
-size_t mixed_unknowns(const RunState& run) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  int64_t panels = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) panels += pa.NP(s);
-  return static_cast<size_t>(panels);
-}
-
-// The panel values of the solved coefficients, both filed at time level L:
-// potentials on the hull, normal velocities on the free surface.
-void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n) {
+void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   FA<float, 1>& b = bvp::bvp_known(part);
   FA<float, 1>& x = bvp::bvp_sol(part);
+  int64_t panels = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) panels += pa.NP(s);
+  if (panels == 0) return;
+  const size_t n = static_cast<size_t>(panels);
+  static thread_local std::vector<float> work;
+  work.resize(n);
+  {
+    platform::BlasThreads threads(run.blas_threads);
+    solve_influence(part, inp.INFINVS, std::span<const float>(b.data(), n), std::span<float>(x.data(), n), work,
+                    "mixbvp", listing_unit);
+  }
   geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
                                 std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
   int64_t o = 0;
@@ -955,38 +954,6 @@ void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n
     }
     o += pa.NP(s);
   }
-}
-
-}  // namespace
-
-void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) {
-  const size_t n = mixed_unknowns(run);
-  if (n == 0) return;
-  FA<float, 1>& b = bvp::bvp_known(part);
-  FA<float, 1>& x = bvp::bvp_sol(part);
-  static thread_local std::vector<float> work;
-  work.resize(n);
-  {
-    platform::BlasThreads threads(run.blas_threads);
-    solve_influence(part, inp.INFINVS, std::span<const float>(b.data(), n), std::span<float>(x.data(), n), work,
-                    "mixbvp", listing_unit);
-  }
-  store_mixed_solution(run, part, L, n);
-}
-
-void mixed_problem_pair(const input::TavikInp& inp, RunState& run, int32_t L) {
-  const size_t n = mixed_unknowns(run);
-  if (n == 0) return;
-  static thread_local std::vector<float> work[2];
-  const std::span<const float> b[2] = {{bvp::bvp_known(0).data(), n}, {bvp::bvp_known(1).data(), n}};
-  const std::span<float> x[2] = {{bvp::bvp_sol(0).data(), n}, {bvp::bvp_sol(1).data(), n}};
-  for (auto& w : work) w.resize(n);
-  const std::span<float> w[2] = {work[0], work[1]};
-  {
-    platform::BlasThreads threads(run.blas_threads);
-    solve_influence_pair(inp.INFINVS, b, x, w, threads.count(), "mixbvp", listing_unit);
-  }
-  for (int32_t part = 0; part < 2; ++part) store_mixed_solution(run, part, L, n);
 }
 
 namespace {

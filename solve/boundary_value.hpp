@@ -37,9 +37,6 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
                 std::span<float> rhs);
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
-// MIXBVP of both symmetry parts (a half body), with the same numbers: their
-// back substitutions run side by side (solve_influence_pair).
-void mixed_problem_pair(const input::TavikInp& inp, RunState& run, int32_t L = 4);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
 void OFFBVP_CMF(RunState& run, std::span<float> result);

@@ -22,17 +22,6 @@ namespace tavik::solve {
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
                      std::span<float> work, std::string_view routine, int32_t listing);
 
-// Solves for x_p with the systems of both symmetry parts (p = 0, 1), each
-// as solve_influence does, with the same numbers and the same stops. With LU
-// factors (INFINVS > 0) the two products with the right-hand-side matrices
-// run one after the other on the maths library's threads, and the two back
-// substitutions side by side, one thread each, when `threads` (the maths
-// library's count) allows two.
-//   [in] INFINVS, b, threads  [out] x  [scratch] work
-void solve_influence_pair(int32_t INFINVS, const std::span<const float> (&b)[2], const std::span<float> (&x)[2],
-                          const std::span<float> (&work)[2], int32_t threads, std::string_view routine,
-                          int32_t listing);
-
 // State of the pivot record of a part's LU factors: every pivot in 1..ntot,
 // none read yet (all zero), or a pivot outside 1..ntot.
 enum class PivotRecord { valid, not_read, out_of_range };

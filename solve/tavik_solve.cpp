@@ -697,15 +697,11 @@ void pass_physics(RunState& run) {
   loop_trace(run, "Enter BODYBC...");
   BODYBC(inp, run);
   loop_trace(run, "Enter MIXBVP...");
+  MIXBVP(inp, run, 0);
+  if (offbody_dims.noff >= 1) OFFBVP(inp, run, 0);
   if (solver_dims.isym == 1) {
-    mixed_problem_pair(inp, run);
-    if (offbody_dims.noff >= 1) {
-      OFFBVP(inp, run, 0);
-      OFFBVP(inp, run, 1);
-    }
-  } else {
-    MIXBVP(inp, run, 0);
-    if (offbody_dims.noff >= 1) OFFBVP(inp, run, 0);
+    MIXBVP(inp, run, 1);
+    if (offbody_dims.noff >= 1) OFFBVP(inp, run, 1);
   }
   loop_trace(run, "Enter WVPR...");
   if (inp.SPLINES) WVPR(inp, run, 2);

@@ -484,51 +484,6 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   m = SOLVER_MATRICES{};
 }
 
-// Both symmetry parts solved together give each part's own solve, bit for
-// bit, on one thread or several and with each stored form; a pivot record
-// that is not whole in either part stops before anything is solved.
-TEST(InfluenceSolve, PairGivesEachPartsOwnSolve) {
-  TempWorkdir wd("infl_pair");
-  const int32_t n = 40;
-  std::mt19937 gen(11);
-  std::uniform_real_distribution<float> u(-1, 1);
-  SOLVER_MATRICES& m = solver_matrices;
-  std::vector<float> b[2];
-  for (int32_t part = 0; part < 2; ++part) {
-    for (FA<float, 2>* a : {&bvp::RHSMAT(part), &bvp::system_matrix(part)}) {
-      a->allocate(n, n);
-      for (int32_t j = 1; j <= n; ++j)
-        for (int32_t i = 1; i <= n; ++i) (*a)(i, j) = u(gen) + (a == &bvp::system_matrix(part) && i == j ? 6.0f : 0.0f);
-    }
-    bvp::pivots(part).allocate(n);
-    ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, bvp::system_matrix(part).data(), n, bvp::pivots(part).data()), 0);
-    b[part].resize(static_cast<size_t>(n));
-    for (float& v : b[part]) v = u(gen);
-  }
-  std::vector<float> x[2], w[2], single(static_cast<size_t>(n)), scratch(static_cast<size_t>(n));
-  for (int32_t part = 0; part < 2; ++part) x[part].resize(static_cast<size_t>(n)), w[part].resize(static_cast<size_t>(n));
-  const std::span<const float> bs[2] = {b[0], b[1]};
-  const std::span<float> xs[2] = {x[0], x[1]}, ws[2] = {w[0], w[1]};
-  for (int32_t INFINVS : {1, 0})
-    for (int32_t threads : {1, 2, 4}) {
-      SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", threads " + std::to_string(threads));
-      const platform::BlasThreads blas(threads);
-      solve_influence_pair(INFINVS, bs, xs, ws, blas.count(), "mixbvp", 6);
-      for (int32_t part = 0; part < 2; ++part) {
-        solve_influence(part, INFINVS, b[part], single, scratch, "mixbvp", 6);
-        EXPECT_EQ(x[part], single) << "part " << part;
-      }
-    }
-  bvp::pivots(1)(n) = n + 1;  // a pivot outside the system
-  std::fill(x[0].begin(), x[0].end(), 7.0f);
-  CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { solve_influence_pair(1, bs, xs, ws, 2, "mixbvp", 6); }), support::error_stop_status);
-  EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
-  EXPECT_TRUE(any_line_has(listing.lines(), "holds a pivot outside 1 .. ntot"));
-  EXPECT_EQ(x[0], std::vector<float>(static_cast<size_t>(n), 7.0f));  // nothing solved
-  m = SOLVER_MATRICES{};
-}
-
 // Normal velocity of the component set against the closed form of a deep-
 // and finite-water Airy wave, and the half-body split: the symmetric and
 // antisymmetric parts add up to the full value at +y and differ by it at -y
