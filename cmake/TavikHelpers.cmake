@@ -2,7 +2,10 @@
 #   One GoogleTest executable registered with CTest. Tests run in their own
 #   build folder; fixtures are found through TAVIK_TEST_DATA (the folder's
 #   tests/data directory). Folders added after testing/ get its helpers
-#   (tavik_test_support, "testing/test_support.hpp").
+#   (tavik_test_support, "testing/test_support.hpp"). An executable whose
+#   name ends in _physics_test holds long whole-program checks against
+#   physics: its tests carry the CTest label "physics", which the test script
+#   runs once, in the optimised build on the full thread count.
 function(tavik_add_tests name)
   if(NOT TAVIK_TESTS)
     return()
@@ -16,8 +19,12 @@ function(tavik_add_tests name)
   endif()
   target_compile_definitions(${name} PRIVATE
     TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  set(labels "")
+  if(name MATCHES "_physics_test$")
+    set(labels physics)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" LABELS "${labels}")
 endfunction()
 
 # tavik_add_fuzzer(<name> SOURCE <file> CORPUS <dir> LIBS <targets...>)
