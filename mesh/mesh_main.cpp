@@ -1,7 +1,9 @@
 #include "mesh/mesh_main.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -133,6 +135,21 @@ void check_hull_placement(const MeshParameters& p, int32_t npatch) {
              "Give the angles of the loading condition in degrees.");
 }
 
+// Drafts that put the waterline at or above the hull's highest point at both
+// perpendiculars leave no part of the hull above the water: the mesh would
+// have no waterline. Taken after the drafts include BASELINE.
+void check_drafts_below_hull_top(const MeshParameters& p, const PatchData& d) {
+  float top = -std::numeric_limits<float>::infinity();
+  for (int32_t k = 1; k <= d.npatch; ++k)
+    for (int32_t c = 1; c <= d.ncurv(k); ++c)
+      for (int32_t j = 1; j <= d.npts(c, k); ++j) top = std::max(top, d.Z(j, c, k));
+  if (p.DRAFTA < top || p.DRAFTF < top) return;
+  refuse("The drafts put the waterline at or above the hull's highest point: DRAFTA + BASELINE =" +
+             rt::list_directed_value(p.DRAFTA) + ", DRAFTF + BASELINE =" + rt::list_directed_value(p.DRAFTF) +
+             ", highest point z =" + rt::list_directed_value(top) + ".",
+         "Give drafts (DRAFTA, DRAFTF from BASELINE) that leave part of the hull above the water.");
+}
+
 [[noreturn]] void report_failed_stage(const MeshRun& run) {
   const std::string stage = run.failed_stage.empty() ? "make_mesh_files" : run.failed_stage;
   say("ERROR: Error detected in " + stage + ":");
@@ -221,6 +238,7 @@ void mesh_main() {
 
   apply_drafts(p, d);
   check_hull_placement(p, d.npatch);
+  check_drafts_below_hull_top(p, d);
   // One run at a time writes the outputs of a stem.
   const std::string ssg = mesh_file_names(p.FILPRE).ssg;
   support::lock_output_stem(print_unit, ssg.substr(0, ssg.size() - 4));

@@ -21,6 +21,7 @@
 #include "solve/body/waterline.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/step_counts.hpp"
 #include "solve/waves/wave_components.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -285,6 +286,36 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
   return r;
 }
 
+// A free body needs a positive mass and, about each free rotational mode, a
+// positive moment of inertia (the diagonal of its mass matrix about the
+// body axes): otherwise its equations of motion have no solution.
+void free_body_inertia(const input::TavikInp& inp, int32_t P, float body_mass) {
+  if (body_mass < 0.0f)
+    stop(P, "ERROR: The mass of a free body is negative (MASS, or the mass matrix of the mass file): mass =",
+         body_mass * inp.DENSITY * inp.ALENGTH * inp.ALENGTH * inp.ALENGTH);
+  const auto& M = solver_panel_arrays.mass_matrix;
+  const char* radius[3] = {"RGYR_X", "RGYR_Y", "RGYR_Z"};
+  const char* axis[3] = {"x (roll)", "y (pitch)", "z (yaw)"};
+  for (int32_t i = 4; i <= 6 && i <= solver_dims.nmot; ++i) {
+    if (inp.MFFB(i) == 0 || M(i, i) > 0.0f) continue;
+    stop(P, std::string("ERROR: The moment of inertia of the free body about the ") + axis[i - 4] +
+                " axis is not positive: give its radius of gyration " + radius[i - 4] +
+                " (or the mass file's inertia), or hold the mode fixed (MFFB).");
+  }
+}
+
+// The restarted run goes on from the step after the saved one: a TMAX that
+// ends at or before the saved step leaves it no step to run.
+void check_restart_leaves_steps(const input::TavikInp& inp, const RunState& run) {
+  if (inp.ISTART != 1) return;
+  const int32_t last_step = step_count(inp.TSTEP, inp.TMAX);
+  if (run.first_step < last_step) return;
+  (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
+  stop(run.units.listing, "The restart file " + std::string(rt::trim_right(run.restart_name)) + " holds step " +
+                              std::to_string(run.first_step) + ", and TMAX ends the run at step " +
+                              std::to_string(last_step) + ": give a TMAX beyond the restart time.");
+}
+
 // Step 20: the mass data.
 void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
   const int32_t P = run.units.listing;
@@ -295,6 +326,7 @@ void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const Loadi
   inp.XCG = r.XCG, inp.YCG = r.YCG, inp.ZCG = r.ZCG;
   if (r.body_mass == 0.0f && run.free_motion_flag == 1)
     stop(P, "ERROR: Zero mass matrix due to improperly specified parameters with mass file and loutglo");
+  if (run.free_motion_flag == 1) free_body_inertia(inp, P, r.body_mass);
 }
 
 // Step 21: rudders and autopilot.
@@ -538,6 +570,7 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   animation_frame.anim_transform = make_anim_transform(f);  // 9
   body_points(inp, s, f);                            // 10
   open_restart_file(inp, run);                       // 11
+  check_restart_leaves_steps(inp, run);
   point_sets_and_auxiliary_forces(inp, run, s, f);   // 12 - 14
   damping_values(inp, s, P);                         // 15, 16, 18
   run.nwp_first = steps_of(inp.TIMWP1, inp.TSTEP);  // 17

@@ -497,6 +497,24 @@ TEST(SolveExamples, ResumedRunWritesTheStraightRunsRestartFile) {
   EXPECT_EQ(read_all("box_barge.par.restar"), straight);
 }
 
+// A restart whose TMAX ends at or before the saved step would run no step:
+// refused, naming the restart file, which stays as it was.
+TEST(SolveExamples, RestartThatLeavesNoStepIsRefused) {
+  TempWorkdir wd("solve_restart_no_step");
+  mesh_example("box_barge");
+  write_input("box_barge", "first", "  TMAX = 2.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=first"}), 0);
+  const std::string saved = read_all("box_barge.par.restar");
+  for (const char* tmax : {"1.0", "2.0"}) {
+    SCOPED_TRACE(tmax);
+    write_input("box_barge", "resumed", std::string("  TMAX = ") + tmax + "\n  ISTART = 1");
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=resumed"}), 2);
+    EXPECT_TRUE(any_line_has(read_lines("resumed.LIS"), "give a TMAX beyond the restart time"));
+    EXPECT_FALSE(any_line_has(read_lines("resumed.LIS"), "FINISHED: SUCCESS"));
+    EXPECT_EQ(read_all("box_barge.par.restar"), saved);
+  }
+}
+
 // Forced heave of the box barge in calm water, one component without ramp:
 // the restart file's displacement and velocity histories (levels 0 - 3 are
 // the last four steps) are a cos(phi - w t) and a w sin(phi - w t) of the
@@ -736,6 +754,24 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
       {"  MANOEUVRE = T", "ERROR: The manoeuvring derivatives (MANOEUVRE) need a forward speed SPEEDX > 0"},
       {"  MANOEUVRE = T\n  SPEEDX = 2.0\n  NSTATION_MAN = 1",
        "ERROR: The manoeuvring derivatives (MANOEUVRE) need at least two stations"},
+      // Values no sea, ship or time step can have.
+      {"  GRAV = 0.0", "ERROR: Invalid input value for GRAV,"},
+      {"  DENSITY = -1025.0", "ERROR: Invalid input value for DENSITY,"},
+      {"  TSTEP = 1.0e-30", "ERROR: Invalid input value for TSTEP,"},
+      {"  TMAX = 1.0e30", "ERROR: Invalid input value for TMAX,"},
+      {"  TSTEP = 2.0", "ERROR: Invalid input value for TMAX,"},
+      {"  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD = 1.0e-3\n  BETA = 180.0\n  PHASE = 0.0",
+       "ERROR: Invalid input value for PERIOD(1),"},
+      {"  IWAVE_MODEL = 3\n  NOMEGA = -1", "ERROR: Invalid input value for NOMEGA,"},
+      // The box's draft is 10 m: a sea bed above its keel would cut it.
+      {"  SEA_DEPTH = 1.0e-30", "is not greater than the draft of the hull,"},
+      {"  SEA_DEPTH = 8.0", "is not greater than the draft of the hull,"},
+      // A free body without mass or, about a free rotation, without inertia
+      // (centre of gravity on the roll axis at the waterline, no radius of
+      // gyration).
+      {"  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = -2.05E7", "ERROR: The mass of a free body is negative"},
+      {"  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 10.0\n  RGYR_X = 0.0",
+       "ERROR: The moment of inertia of the free body about the x (roll) axis is not positive"},
   };
   TempWorkdir wd("solve_stops");
   mesh_example("box_barge");
