@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier {
@@ -125,17 +127,67 @@ TEST_F(Datasets, OldSheetLayoutMissingFilesAndTheRunInput) {
   EXPECT_FLOAT_EQ(d.lc_dx, 0.0f);
   EXPECT_FLOAT_EQ(d.wllen, 15.0f);  // the sheet file ending early is not corrupt
 
-  // No sheet file: the dataset stays, without pressures or ship parameters.
-  std::filesystem::remove("hull.ssg");
-  EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
-  EXPECT_EQ(rt::trim_right(fourier_datasets[0].FILE_SSG), "0");
-  EXPECT_FLOAT_EQ(fourier_datasets[0].wllen, 0.0f);
   // A run input that does not open stops with status 1.
   EXPECT_EQ(read("run.inp\nnone.inp\n"), 1);
-  const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "ERROR: ssg-file not found for dataset number:            1"));
-  EXPECT_TRUE(any_line_has(lines, "WARNING: Pressures cannot be handled"));
-  EXPECT_TRUE(any_line_has(lines, "ERROR: Unable to open inp-file for dataset no.            2"));
+  EXPECT_TRUE(
+      any_line_has(listing.lines(), "ERROR: Unable to open inp-file for dataset no.            2"));
+}
+
+// The sheet and ship-parameter files locate and describe a run's results:
+// one that is missing, ends early or holds a field without a number stops
+// the reading, naming the member, the file and the line.
+TEST_F(Datasets, UnusableSheetOrShipParameterFileStops) {
+  write_file("run.inp", run_input(""));
+  const std::string sheet = "Version 2.0\nt\n1 A\n0\n0 0 0 0 0 0\nF\n";
+  auto par_with_line = [](int L, const std::string& field) {
+    std::string text;
+    for (int k = 1; k <= 40; ++k)
+      text +=
+          (k == L ? std::string(46, ' ') + field : rt::format("(A46,1PE12.4)", "line", float(k))) +
+          "\n";
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string ssg, par;  // "" : no file
+    std::vector<std::string> lines;
+  };
+  write_shippar(0);
+  const std::string good_par = tavik::testing::read_all("hull.par");
+  const std::string no_matrix = par_with_line(0, "");
+  const Case cases[] = {
+      {"no sheet file",
+       "",
+       good_par,
+       {"ERROR: ssg-file not found for dataset number:            1", "FILE_SSG = 'hull.ssg'"}},
+      {"sheet head unreadable",
+       "Version 2.0\nt\n1 A\nx\n",
+       good_par,
+       {"ERROR: Corrupt ssg-file for dataset number:", "FILE_SSG = 'hull.ssg': its head"}},
+      {"no ship-parameter file",
+       sheet,
+       "",
+       {"ERROR: shippar-file not found for dataset number:            1", "SHIPPAR = 'hull.par'"}},
+      {"overflowed mass field",
+       sheet,
+       par_with_line(27, "************") + good_par.substr(no_matrix.size()),
+       {"ERROR: Corrupt shippar-file for dataset number:", "line 27 holds no finite number"}},
+      {"file ends before the matrices",
+       sheet,
+       no_matrix,
+       {"ERROR: Corrupt shippar-file for dataset number:", "the mass matrix after line 40"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("hull.ssg");
+    std::filesystem::remove("hull.par");
+    if (!c.ssg.empty()) write_file("hull.ssg", c.ssg);
+    if (!c.par.empty()) write_file("hull.par", c.par);
+    CapturedUnit stop_listing(print_unit, "stop.LIS");
+    EXPECT_EQ(read("run.inp\n"), tavik::support::error_stop_status);
+    const auto lines = stop_listing.lines();
+    for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(lines, l)) << l;
+  }
 }
 
 TEST_F(Datasets, SelectedPressurePoints) {
@@ -154,7 +206,8 @@ TEST_F(Datasets, SelectedPressurePoints) {
 
   // A series of 3 points for 2, without an all-panel series: stop.
   write_file("run.prs", " selected pressures\n      0.000000  1.0E+03  2.0E+03  3.0E+03\n");
-  write_file("run.inp", run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, FILEPRESS = 'run.prs', IFORM = 1\n"));
+  write_file("run.inp",
+             run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, FILEPRESS = 'run.prs', IFORM = 1\n"));
   EXPECT_EQ(read("run.inp\n"), 2);
   // No points in the input: LOCALPRES.INP gives them.
   write_file("LOCALPRES.INP", "2\n1.0 0.0 -1.0\n3.0 0.0 -2.0\n");
@@ -183,7 +236,7 @@ TEST_F(Datasets, SelectedPressureSeriesInTheSolversLayouts) {
   write_file("hull.ssg", "Version 2.0\nt\n1 A\n0\n0 0 0 0 0 0\nF\n");
   write_shippar(0);
   const std::string line = "      0.100000";  // F14.6 time
-  const std::string v = "  1.000000E+03";   // 1P,E14.6 pressure
+  const std::string v = "  1.000000E+03";     // 1P,E14.6 pressure
   struct Case {
     const char* what;
     int IFORM, NPRESS;
@@ -192,25 +245,29 @@ TEST_F(Datasets, SelectedPressureSeriesInTheSolversLayouts) {
   };
   const Case cases[] = {
       {"IFORM 0, 2 points", 0, 2,
-       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           2  j=          10\n" +
+       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           2  j=       "
+       "   10\n" +
            line + v + v + v + v + "\n" + line + v + v + v + v + "\n",
        true},
       {"IFORM 0, zone of 3 for 2", 0, 2,
-       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           3  j=          10\n",
+       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           3  j=       "
+       "   10\n",
        false},
       {"IFORM 1, 9 points on two lines", 1, 9,
-       " selected pressures\n" + line + v + v + v + v + v + v + v + "\n              " + v + v + "\n" + line + v +
-           "\n",
+       " selected pressures\n" + line + v + v + v + v + v + v + v + "\n              " + v + v +
+           "\n" + line + v + "\n",
        true},
-      {"IFORM 1, 7 points for 8", 1, 8, " selected pressures\n" + line + v + v + v + v + v + v + v + "\n", false},
+      {"IFORM 1, 7 points for 8", 1, 8,
+       " selected pressures\n" + line + v + v + v + v + v + v + v + "\n", false},
       {"IFORM 1, no step", 1, 1, " selected pressures\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     write_file("run.prs", c.series);
-    write_file("run.inp", run_input(" NPRESS = " + std::to_string(c.NPRESS) + ", IFORM = " +
-                                    std::to_string(c.IFORM) + ", FILEPRESS = 'run.prs', FILEPR = 'run.pr'\n"));
+    write_file("run.inp", run_input(" NPRESS = " + std::to_string(c.NPRESS) +
+                                    ", IFORM = " + std::to_string(c.IFORM) +
+                                    ", FILEPRESS = 'run.prs', FILEPR = 'run.pr'\n"));
     EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
     ASSERT_EQ(fourier_datasets.size(), 1u);
     EXPECT_EQ(rt::trim_right(fourier_datasets[0].FILEPRESS), c.kept ? "run.prs" : "0");
