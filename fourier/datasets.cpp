@@ -424,11 +424,14 @@ bool read_matrix_rows(rt::FArray<float, 2>& m) {
   return true;
 }
 
-bool skip_records(int32_t n) {
+// Reads on to the head line of a matrix ("###  Mass matrix ###"); false at
+// the end of the file. The rows of a run with flexible modes and the lines
+// between the blocks are passed over whatever their count.
+bool skip_to_matrix(std::string_view title) {
   std::string record;
-  for (int32_t k = 0; k < n; ++k)
-    if (!rt::read_text_record(dataset_unit, record).ok()) return false;
-  return true;
+  while (rt::read_text_record(dataset_unit, record).ok())
+    if (record.find(title) != std::string::npos) return true;
+  return false;
 }
 
 // The principal particulars and mass data of the run, as the solver wrote
@@ -452,13 +455,20 @@ void read_ship_parameters(int32_t i, FourierDataset& d) {
   if (!support::read_ship_parameter_lines(dataset_unit, static_cast<int32_t>(lines.size()), lines)
            .ok())
     corrupt("its first " + std::to_string(lines.size()) + " lines cannot be read.");
+  namespace line = support::ship_parameter_line;
   const std::pair<int32_t, float FourierDataset::*> fields[] = {
-      {12, &FourierDataset::wllen}, {14, &FourierDataset::beam},
-      {16, &FourierDataset::displ}, {17, &FourierDataset::warea},
-      {18, &FourierDataset::xcb},   {19, &FourierDataset::ycb},
-      {20, &FourierDataset::zcb},   {23, &FourierDataset::waterplane_area},
-      {27, &FourierDataset::wght},  {29, &FourierDataset::xcg},
-      {30, &FourierDataset::ycg},   {31, &FourierDataset::zcg}};
+      {line::total_length, &FourierDataset::wllen},
+      {line::beam, &FourierDataset::beam},
+      {line::displacement, &FourierDataset::displ},
+      {line::wetted_area, &FourierDataset::warea},
+      {line::LCB, &FourierDataset::xcb},
+      {line::LCB + 1, &FourierDataset::ycb},
+      {line::LCB + 2, &FourierDataset::zcb},
+      {line::waterplane_area, &FourierDataset::waterplane_area},
+      {line::mass, &FourierDataset::wght},
+      {line::LCG, &FourierDataset::xcg},
+      {line::LCG + 1, &FourierDataset::ycg},
+      {line::LCG + 2, &FourierDataset::zcg}};
   for (const auto& [offset, member] : fields)
     if (support::ship_parameter_value(lines, S + offset, d.*member) !=
         support::ShipParameterField::number)
@@ -469,10 +479,10 @@ void read_ship_parameters(int32_t i, FourierDataset& d) {
     d.ptforce_points(2, n - 1) = d.beam / 2.0f;
     d.ptforce_points(2, n) = -d.beam / 2.0f;
   }
-  if (!skip_records(2) || !read_matrix_rows(d.mass_matrix))
+  if (!skip_to_matrix("Mass matrix") || !read_matrix_rows(d.mass_matrix))
     corrupt("the mass matrix after line " + std::to_string(S + shippar_lines_after_sheets) +
             " is missing or holds no six finite numbers a row.");
-  if (!skip_records(2) || !read_matrix_rows(d.restoring_matrix))
+  if (!skip_to_matrix("Restoring matrix") || !read_matrix_rows(d.restoring_matrix))
     corrupt("the restoring matrix is missing or holds no six finite numbers a row.");
   close_input(dataset_unit);
 }

@@ -101,11 +101,11 @@ TEST(FourierBrokenInputs, EveryBrokenInputStopsAndKeepsTheEarlierInterfaceFile) 
        2,
        {"ERROR: shippar-file not found for dataset number:            2", "SHIPPAR = 'none.par'"}},
       {"an overflowed field",
-       [] { set_shippar_field("barge.par", 28, "************"); },
+       [] { set_shippar_field("barge.par", 29, "************"); },
        {},
        2,
        {"ERROR: Corrupt shippar-file for dataset number:            1",
-        "line 28 holds no finite number"}},
+        "line 29 holds no finite number"}},
       {"runs of two hulls",
        [] {
          std::filesystem::copy_file("barge.par", "other.par");

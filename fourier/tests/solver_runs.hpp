@@ -30,8 +30,9 @@ inline constexpr double pi = std::numbers::pi;
 inline constexpr double wave_amplitude = 0.5;  // [m]
 
 // The sheet file of one sheet (new layout) and the solver's ship-parameter
-// file for it: values in columns 47-58 at lines S + 12 ... S + 31, then the
-// mass and restoring matrices.
+// file for it: values in columns 47-58 at lines S + 12 ... S + 32, then the
+// mass and restoring matrices under their head lines, as the solver lays
+// them out.
 inline void write_barge_files() {
   write_file("barge.ssg",
              "Version 2.0\nsynthetic barge\n1 A\n1\n0.0 0.0 0.0 0.0 0.0 0.0\nF\n"
@@ -40,14 +41,16 @@ inline void write_barge_files() {
   std::vector<std::string> lines(S + 40, "");
   const std::vector<std::pair<int, float>> values = {
       {S + 12, 100.0f},   {S + 14, 20.0f}, {S + 16, 1.0e4f}, {S + 17, 3000.0f},
-      {S + 18, 0.0f},     {S + 19, 0.0f},  {S + 20, -2.5f},  {S + 23, 0.0f},
-      {S + 27, 1.025e7f}, {S + 29, 0.0f},  {S + 30, 0.0f},   {S + 31, 1.0f}};
+      {S + 18, 0.0f},     {S + 19, 0.0f},  {S + 20, -2.5f},  {S + 22, 0.0f},
+      {S + 28, 1.025e7f}, {S + 30, 0.0f},  {S + 31, 0.0f},   {S + 32, 1.0f}};
   for (const auto& [line, v] : values)
     lines[static_cast<size_t>(line - 1)] = rt::format("(A46,1PE12.4)", "value", v);
   std::string text;
   for (const auto& l : lines) text += l + "\n";
-  for (const char* head : {"mass matrix", "restoring matrix"}) {
-    text += std::string(head) + "\n------\n";
+  text += "\n                  Number of motion modes     :   6\n\n";
+  for (const char* head : {" ###########  Mass matrix ##############",
+                           "   \n #########  Restoring matrix ###########"}) {
+    text += std::string(head) + "\n";
     for (int r = 0; r < 6; ++r) {
       for (int c = 0; c < 6; ++c) text += rt::format("(1PE12.3)", r == c ? 1.0f : 0.0f);
       text += "\n";
