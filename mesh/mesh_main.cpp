@@ -19,6 +19,7 @@
 #include "support/run/banner.hpp"
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_startup.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/run_outputs.hpp"
@@ -35,19 +36,11 @@ namespace {
 
 void say(std::string_view line) { rt::write_list(print_unit, line); }
 
-[[noreturn]] void refuse_long_keyword(std::string_view keyword, size_t limit) {
-  say("ERROR: Error detected in mesh_main:");
-  say("The value of /" + std::string(keyword) + " is longer than " + std::to_string(limit) +
-      " characters.");
-  support::error_stop();
-}
-
 // INPUT, OUTPUT and MODE from the command line, with their defaults.
 void read_keywords(MeshRun& run) {
   int32_t st = 0;
   std::string value(200, ' ');
-  support::GetKnownArg("INPUT", value, st);
-  if (st == -4) refuse_long_keyword("INPUT", value.size());
+  support::GetKnownArgWhole("INPUT", value, st, print_unit, "mesh_main");
   if (st == 0) {
     run.INPUT = value;
     run.extension_name = std::string(200, ' ');
@@ -56,8 +49,7 @@ void read_keywords(MeshRun& run) {
     run.extension_name = rt::fixed("defaultsext", 200);
   }
   value.assign(200, ' ');
-  support::GetKnownArg("OUTPUT", value, st);
-  if (st == -4) refuse_long_keyword("OUTPUT", value.size());
+  support::GetKnownArgWhole("OUTPUT", value, st, print_unit, "mesh_main");
   run.OUTPUT = st == 0 ? value : run.INPUT;
   std::string mode(5, ' ');
   support::GetKnownArg("MODE", mode, st);

@@ -75,23 +75,9 @@ bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::For
 
 // ---- steps 3 to 8 ----------------------------------------------------------
 
-// The run name names the listing "<run>.LIS", which the run services hold in
-// a name of 90 characters: a longer run name would lose the extension.
-constexpr size_t max_run_name_length = support::named_key_length - 4;
-
 std::string run_name_from_command_line() {
-  std::string value(200, ' ');
-  int32_t status = 0;
-  support::GetKnownArg("INPUT", value, status);
-  const int32_t n = support::LENTRM(value);
-  if (status == -4 || static_cast<size_t>(n) > max_run_name_length) {
-    // The listing is not open yet: the line goes to standard output.
-    rt::write_list(listing_unit, "ERROR: The run name given by /INPUT is longer than " +
-                                     std::to_string(max_run_name_length) +
-                                     " characters, the most its listing name <run>.LIS allows.");
-    support::error_stop();
-  }
-  return n == 0 ? std::string("setup") : value.substr(0, static_cast<size_t>(n));
+  // The listing is not open yet: a refusal goes to standard output.
+  return support::listed_run_name("setup", listing_unit);
 }
 
 void start_run_services(const SetupIdentity& id) {
