@@ -37,6 +37,7 @@
 #include "solve/output/point_series.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/panel_model.hpp"
+#include "solve/physical_bounds.hpp"
 #include "solve/pressures_forces.hpp"
 #include "solve/regulation.hpp"
 #include "solve/output_files.hpp"
@@ -993,6 +994,7 @@ void end_of_step(const input::TavikInp& inp, RunState& run) {
   // 7 - 11.
   for (int32_t i = 1; i <= inp.NREL; ++i) run.rel_point_values_prev(i) = run.rel_point_values(i);
   check_for_nan(run);
+  check_physical_bounds(inp, run);
   if (run.NRS > 0) REGS_UPDATE(inp, run);
   if (run.mstep % 100 == 0) SAVE(inp, run, run.mstep);
   timeinfo_lap(run.nstep - run.first_step);
