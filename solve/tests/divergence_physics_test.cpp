@@ -77,7 +77,8 @@ Outcome solve(const std::string& name) {
 TEST(DivergingRuns, WigleyAtFroudeNumber03WithATooLongTimeStepStops) {
   TempWorkdir wd("diverge_wigley");
   mesh_example("wigley");
-  write_example("wigley", "calm_fn03", "long_step", "  TSTEP = 0.4\n  FILEMOT = 'long.mot'\n  FILEFRC = 'long.frc'");
+  write_example("wigley", "calm_fn03", "long_step",
+                "  TSTEP = 0.4\n  FILEMOT = 'long.mot'\n  FILEFRC = 'long.frc'\n  DETFRC = 'long'");
   const Outcome o = solve("long_step");
   EXPECT_EQ(o.status, 2) << last_line("long_step.LIS");
   EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
@@ -116,7 +117,8 @@ TEST(DivergingRuns, BoxBargeFreeSurgeWithATooLongTimeStepStops) {
   TempWorkdir wd("diverge_surge");
   mesh_example("box_barge");
   const std::string free_surge = "  MFFB = 1, 0, 1, 0, 0, 0\n  FILEFRC = '0'\n";
-  write_example("box_barge", "heave_decay", "long_step", free_surge + "  TSTEP = 0.5\n  FILEMOT = 'long.mot'");
+  write_example("box_barge", "heave_decay", "long_step",
+                free_surge + "  TSTEP = 0.5\n  FILEMOT = 'long.mot'");
   const Outcome o = solve("long_step");
   EXPECT_EQ(o.status, 2) << last_line("long_step.LIS");
   EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
@@ -132,7 +134,8 @@ TEST(DivergingRuns, BoxBargeFreeSurgeWithATooLongTimeStepStops) {
     EXPECT_LT(ratio, -1.5) << "t = " << mot[i][0];
   }
 
-  write_example("box_barge", "heave_decay", "sound", free_surge + "  TSTEP = 0.2\n  FILEMOT = 'sound.mot'");
+  write_example("box_barge", "heave_decay", "sound",
+                free_surge + "  TSTEP = 0.2\n  FILEMOT = 'sound.mot'");
   const Outcome sound = solve("sound");
   EXPECT_EQ(sound.status, 0) << last_line("sound.LIS");
   EXPECT_EQ(last_line("sound.LIS"), " FINISHED: SUCCESS");
