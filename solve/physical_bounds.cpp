@@ -45,14 +45,16 @@ std::optional<BoundExcess> first_bound_excess(const BoundedState& s) {
         "the free-surface elevation at spline coefficient " + std::to_string(s.elevation_entry),
         Kind::length, s.elevation, 1.0f, "the ship length", s.elevation_at);
   if (!within(s.displacement[2], 1.0f))
-    return excess("the heave displacement", Kind::length, s.displacement[2], 1.0f,
+    return excess("the heave of the centre of gravity", Kind::length, s.displacement[2], 1.0f,
                   "the ship length");
   const float horizontal = 1.0f + drift_speed * t;
   const char* way = "the ship length and the way of a drift at the speed of the run plus sqrt(g L)";
   if (!within(s.displacement[0], horizontal))
-    return excess("the surge displacement", Kind::length, s.displacement[0], horizontal, way);
+    return excess("the surge of the centre of gravity", Kind::length, s.displacement[0], horizontal,
+                  way);
   if (!within(s.displacement[1], horizontal))
-    return excess("the sway displacement", Kind::length, s.displacement[1], horizontal, way);
+    return excess("the sway of the centre of gravity", Kind::length, s.displacement[1], horizontal,
+                  way);
   if (!within(s.displacement[3], right_angle))
     return excess("the roll angle", Kind::angle, s.displacement[3], right_angle, "a right angle");
   if (!within(s.displacement[4], right_angle))
@@ -86,6 +88,13 @@ BoundedState bounded_state(const input::TavikInp& inp, const RunState& run) {
     s.displacement[static_cast<size_t>(j - 1)] = p.SDIS(4, j);
     s.force[static_cast<size_t>(j - 1)] = p.force_hist(4, j);
   }
+  // The centre of gravity moves with the body origin and the rotations.
+  auto& d = s.displacement;
+  const float xg = inp.XCG, yg = inp.YCG, zg = inp.ZCG;
+  const std::array<float, 3> origin{d[0], d[1], d[2]};
+  d[0] = origin[0] + zg * d[4] - yg * d[5];
+  d[1] = origin[1] + xg * d[5] - zg * d[3];
+  d[2] = origin[2] + yg * d[3] - xg * d[4];
   // On either side of a half body the elevation is the symmetric part plus
   // or minus the antisymmetric one.
   const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;

@@ -23,8 +23,8 @@ struct BoundedState {
   float V = 0;      // displaced volume of the hull
   float speed = 0;  // speed of the moving reference frame (forward speed, drift, reference speed)
   float turn_rate = 0;  // prescribed rate of turn of the reference frame
-  // Rigid-body displacement from the moving reference: surge, sway, heave,
-  // then the Euler angles roll, pitch, yaw [rad].
+  // Rigid-body displacement from the moving reference: surge, sway and heave
+  // of the centre of gravity, then the Euler angles roll, pitch, yaw [rad].
   std::array<float, 6> displacement{};
   std::array<float, 6> force{};  // per-mode force totals: three forces, three moments
   float elevation = 0;           // largest free-surface disturbance elevation (NaN when one is)
@@ -59,7 +59,9 @@ struct BoundExcess {
 std::optional<BoundExcess> first_bound_excess(const BoundedState& s);
 
 // The state of the step just ended, from the solver's histories (level 4
-// of the motions and forces, level 2 of the free-surface elevations).
+// of the motions and forces, level 2 of the free-surface elevations); the
+// translations are carried from the body origin to the centre of gravity
+// with the rotations taken small, as the motion series carry them.
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run);
 
 // Stops the run with its ERROR lines (the quantity, its value and bound,

@@ -849,6 +849,10 @@ void time_step(RunState& run) {
     pass_physics(run);
   }
   step_output(run);
+  // A diverging step stops the run with its series written and before its
+  // state can reach the restart file; a NaN keeps its own message.
+  check_for_nan(run);
+  check_physical_bounds(*run.inp, run);
   end_of_step(*run.inp, run);
 }
 
@@ -994,7 +998,6 @@ void end_of_step(const input::TavikInp& inp, RunState& run) {
   // 7 - 11.
   for (int32_t i = 1; i <= inp.NREL; ++i) run.rel_point_values_prev(i) = run.rel_point_values(i);
   check_for_nan(run);
-  check_physical_bounds(inp, run);
   if (run.NRS > 0) REGS_UPDATE(inp, run);
   if (run.mstep % 100 == 0) SAVE(inp, run, run.mstep);
   timeinfo_lap(run.nstep - run.first_step);

@@ -13,6 +13,10 @@
 #include <limits>
 #include <string>
 
+#include "input/tavik_inp.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/panel_model.hpp"
+
 namespace tavik::solve {
 namespace {
 
@@ -44,19 +48,22 @@ TEST(PhysicalBounds, EachQuantityAtItsBound) {
        "the free-surface elevation at spline coefficient 17"},
       {"elevation NaN", [&](BoundedState& s) { s.elevation = nan; }, "the free-surface elevation"},
       {"no free surface", [](BoundedState& s) { s.elevation = 5.0f, s.elevation_entry = 0; }, ""},
-      {"heave beyond", [](BoundedState& s) { s.displacement[2] = -1.01f; }, "the heave"},
+      {"heave beyond", [](BoundedState& s) { s.displacement[2] = -1.01f; },
+       "the heave of the centre of gravity"},
       {"heave not grown by time or speed",
-       [](BoundedState& s) { s.displacement[2] = 1.01f, s.speed = 0.3f; }, "the heave"},
+       [](BoundedState& s) { s.displacement[2] = 1.01f, s.speed = 0.3f; },
+       "the heave of the centre of gravity"},
       // At zero speed: 1 + 1 t, at t = 30 a bound of 31.
       {"surge drift inside", [](BoundedState& s) { s.displacement[0] = 30.5f; }, ""},
-      {"surge beyond", [](BoundedState& s) { s.displacement[0] = 31.5f; }, "the surge"},
+      {"surge beyond", [](BoundedState& s) { s.displacement[0] = 31.5f; },
+       "the surge of the centre of gravity"},
       {"surge at the start", [](BoundedState& s) { s.time = 0.0f, s.displacement[0] = 1.01f; },
-       "the surge"},
+       "the surge of the centre of gravity"},
       // Fn 0.3: 1 + 1.3 t = 40.
       {"sway at speed inside", [](BoundedState& s) { s.speed = 0.3f, s.displacement[1] = -39.5f; },
        ""},
       {"sway at speed beyond", [](BoundedState& s) { s.speed = 0.3f, s.displacement[1] = -40.5f; },
-       "the sway"},
+       "the sway of the centre of gravity"},
       {"roll inside", [&](BoundedState& s) { s.displacement[3] = 0.99f * right; }, ""},
       {"roll beyond", [&](BoundedState& s) { s.displacement[3] = 1.01f * right; }, "the roll"},
       {"pitch beyond", [&](BoundedState& s) { s.displacement[4] = -1.01f * right; }, "the pitch"},
@@ -93,6 +100,56 @@ TEST(PhysicalBounds, EachQuantityAtItsBound) {
     EXPECT_FALSE(std::fabs(excess->value) <= excess->bound)
         << excess->value << " within " << excess->bound;
   }
+}
+
+// The state the bounds see, from the solver's arrays: the translations of
+// the centre of gravity, not of the body origin, and the larger elevation
+// of the two sides of a half body. The origin lies 10 L from the centre of
+// gravity and the hull pitches by 0.3 rad about its centre of gravity: the
+// origin heaves by 3 L (a rigid rotation), the centre of gravity not at all.
+TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
+  const int32_t ntot = 3;
+  solver_dims = SOLVER_DIMS{};
+  solver_dims.isym = 1;
+  SolverPanelArrays& p = solver_panel_arrays;
+  p = SolverPanelArrays{};
+  const rt::Bounds L4{0, 4}, L2{0, 2};
+  p.SDIS.allocate(L4, 6);
+  p.force_hist.allocate(L4, 6);
+  p.fs_wave_hist.allocate(L2, ntot);
+  p.fs_wave_hist_asym.allocate(L2, ntot);
+  panel_arrays = geometry::PANEL_ARRAYS{};
+  panel_arrays.xct.allocate(3, ntot);
+  RunState run;
+  run.ntot = run.ntot_asym = ntot;
+  run.time = 5.0f;
+  run.particulars.V = 1e-3f;
+  input::TavikInp& inp = *run.inp;
+  input::preset_tavik_inp(inp);
+  inp.XCG = 10.0f, inp.YCG = 0.0f, inp.ZCG = 0.0f;
+  const float theta = 0.3f;
+  p.SDIS(4, 3) = inp.XCG * theta;
+  p.SDIS(4, 5) = theta;
+  p.force_hist(4, 3) = 2e-4f;
+  p.fs_wave_hist(2, 2) = 0.3f, p.fs_wave_hist_asym(2, 2) = -0.4f;  // 0.7 on one side
+  p.fs_wave_hist(2, 3) = -0.5f;
+  panel_arrays.xct(1, 2) = 0.25f, panel_arrays.xct(2, 2) = 0.125f;
+
+  const BoundedState s = bounded_state(inp, run);
+  EXPECT_NEAR(s.displacement[2], 0.0f, 1e-6f);
+  EXPECT_EQ(s.displacement[4], theta);
+  EXPECT_EQ(s.force[2], 2e-4f);
+  EXPECT_FLOAT_EQ(s.elevation, 0.7f);
+  EXPECT_EQ(s.elevation_entry, 2);
+  EXPECT_EQ(s.elevation_at[0], 0.25f);
+  EXPECT_EQ(s.elevation_at[1], 0.125f);
+  EXPECT_FALSE(first_bound_excess(s).has_value());
+
+  // A NaN anywhere on the free surface is reported, whatever the others hold.
+  p.fs_wave_hist_asym(2, 3) = std::numeric_limits<float>::quiet_NaN();
+  const BoundedState n = bounded_state(inp, run);
+  EXPECT_EQ(n.elevation_entry, 3);
+  ASSERT_TRUE(first_bound_excess(n).has_value());
 }
 
 }  // namespace
