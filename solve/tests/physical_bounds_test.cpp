@@ -4,7 +4,7 @@
 // report. Non-dimensional values: lengths per L, time per sqrt(L/g), forces
 // per rho g L^3.
 
-#include "solve/physical_bounds.hpp"
+#include "solve/state/physical_bounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 
 #include "input/tavik_inp.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/panel_model.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
