@@ -44,6 +44,7 @@
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
+#include "solve/state/physical_bounds.hpp"
 #include "solve/steering/regulation.hpp"
 #include "solve/steering/steering.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -853,6 +854,10 @@ void time_step(RunState& run) {
     pass_physics(run);
   }
   step_output(run);
+  // A diverging step stops the run with its series written and before its
+  // state can reach the restart file; a NaN keeps its own message.
+  check_for_nan(run);
+  check_physical_bounds(*run.inp, run);
   end_of_step(*run.inp, run);
 }
 
