@@ -281,6 +281,12 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
   const float scale = s.rho * s.L * s.L * s.L;
   for (int32_t j = 1; j <= ndof; ++j)
     for (int32_t i = 1; i <= ndof; ++i) M(i, j) = body_matrices.body_mass(i, j) / scale;
+  // The cut mass sums over the point masses (solver lengths, the file's
+  // masses) go into solver units as the body's matrix does; the sectional
+  // loads take them as they are.
+  if (!given(inp.FILE_MTX) && given(inp.FILE_MASS))
+    for (rt::FArray<float, 3>& cut : body_matrices.cut_mass)
+      for (float& v : cut) v /= scale;
   MassFileResult r;
   r.body_mass = M(1, 1);
   r.XCG = d.XCG, r.YCG = d.YCG, r.ZCG = d.ZCG;

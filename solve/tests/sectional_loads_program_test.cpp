@@ -197,5 +197,74 @@ TEST(SectionalLoadsRun, BoxBargeHydrostaticCutLoadsMatchClosedForms) {
     }
 }
 
+// The box barge at rest with its mass spread evenly along its length, as
+// its buoyancy is (mass rho V, the forward half of the mass at x = 75 m): at
+// the midship cut (50, 0, T) the gravity component is the forward half's
+// weight, F3 = rho g V/2, with M2 = -(rho g V/2) (L/4) about the cut point,
+// so the total holds no shear force (F3 = 0) and the pressure's bending
+// moment loses all but the bow face's push, M2 = -rho g B T^3/3, beside the
+// axial F1 = rho g B T^2/2. With LOUTGLO = F the mass comes from 40 point
+// masses along the centre plane (the cut's mass sums over the points in its
+// box); with LOUTGLO = T from the mass file's section matrix of the cut,
+// the forward half's about the origin of the input axes.
+TEST(SectionalLoadsRun, UniformBargeAtRestCarriesNoShearAtMidship) {
+  const double rho = 1025, g = 9.80665, L = 100, B = 20, T = 10, V = L * B * T;
+  const double F = rho * g * V, m = rho * V;
+  // Rows of the rigid mass matrix about the origin of a mass m at (x, 0, z)
+  // with radii of gyration (7, L/sqrt(12) of its length, the same) m.
+  auto mass_rows = [](double m, double x, double z, double length) {
+    const double r2 = length * length / 12;
+    const double M[6][6] = {{m, 0, 0, 0, m * z, 0},
+                            {0, m, 0, -m * z, 0, m * x},
+                            {0, 0, m, 0, -m * x, 0},
+                            {0, -m * z, 0, m * (49 + z * z), 0, -m * x * z},
+                            {m * z, 0, -m * x, 0, m * (r2 + x * x + z * z), 0},
+                            {0, m * x, 0, -m * x * z, 0, m * (r2 + x * x)}};
+    std::ostringstream o;
+    o.precision(9);
+    for (const auto& row : M)
+      for (double v : row) o << v << ", ";
+    return o.str();
+  };
+  for (const bool loutglo : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << "LOUTGLO = " << loutglo);
+    TempWorkdir wd("solve_loads_uniform");
+    mesh_example("box_barge");
+    std::string members =
+        "  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(2) = 1\n  TMAX = 0.3\n";
+    if (loutglo) {
+      std::string mass = read_all(fs::path(TAVIK_EXAMPLES) / "box_barge" / "box_barge.mass");
+      mass.insert(mass.rfind('/'), "  SECMAT = " + mass_rows(m / 2, 75, 5, L / 2) + "\n");
+      write_file("box_barge.mass", mass);
+    } else {
+      std::ostringstream points;
+      points << "barge\n40\n1 1 1 1\n";
+      for (int k = 0; k < 40; ++k) points << m / 40 << " " << 1.25 + 2.5 * k << " 0 5\n";
+      write_file("barge.pts", points.str());
+      members += "  LOUTGLO = F\n  FILE_MASS = 'barge.pts'\n";
+    }
+    write_input("box_barge", "loads", members);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=loads"}), 0) << last_line("loads.LIS");
+    const auto gravity = records("bb_x_gravity.ld"), total = records("bb_x_total.ld");
+    ASSERT_EQ(gravity.size(), 3u);
+    ASSERT_EQ(total.size(), 3u);
+    // The weight sums 40 masses (or one matrix) in single precision: 1e-6.
+    // The pressure's share as in the closed-form test: 5e-4 of rho g V for
+    // forces; the moment's pressure part errs by the bow face's midpoint rule
+    // rho g B T h^2/12 (h = 2 m) and 5e-4 of the bottom's rho g B T (L/2)^2/2.
+    const double dM = rho * g * B * T * 4 / 12 + 5e-4 * rho * g * B * T * L * L / 8;
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k + 1);
+      ASSERT_EQ(gravity[k].size(), 7u);
+      EXPECT_NEAR(gravity[k][3], F / 2, 1e-6 * F);
+      EXPECT_NEAR(gravity[k][5], -F / 2 * L / 4, 1e-6 * F * L);
+      for (int l : {1, 2, 4, 6}) EXPECT_NEAR(gravity[k][static_cast<size_t>(l)], 0.0, 1e-6 * F * L) << l;
+      EXPECT_NEAR(total[k][1], rho * g * B * T * T / 2, 5e-4 * F);
+      EXPECT_NEAR(total[k][3], 0.0, 5e-4 * F);
+      EXPECT_NEAR(total[k][5], -rho * g * B * T * T * T / 3, dM);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavik::solve
