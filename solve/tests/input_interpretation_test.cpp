@@ -17,10 +17,10 @@
 #include "input/read_tavik_inp.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
-#include "solve/array_sizing.hpp"
+#include "solve/body/frame_transforms.hpp"
+#include "solve/body/load_box.hpp"
 #include "solve/input_interpretation.hpp"
-#include "solve/load_box.hpp"
-#include "solve/output/frame_transforms.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/tavik_solve.hpp"
 #include "testing/test_support.hpp"
 
