@@ -128,11 +128,14 @@ std::vector<std::vector<double>> records(const std::string& file) {
 TEST(SectionalLoadsRun, BoxBargeHydrostaticCutLoadsMatchClosedForms) {
   const double rho = 1025, g = 9.80665, L = 100, B = 20, T = 10, V = L * B * T;
   const double F = rho * g * V;
-  // The meshed panels hold the box's volume to 2e-4: forces to 5e-4 of
-  // rho g V, moments to 5e-4 of their largest term. A wall's z^2 moment
-  // under the midpoint rule errs by rho g (width) T h^2/12 besides (h = 2 m,
-  // five panels over the draft). Each tolerance is below 1 % of its load.
+  // The meshed panels hold the box's volume to 2e-4: vertical forces to
+  // 5e-4 of rho g V, moments to 5e-4 of their largest term. A wall's force
+  // comes from a linear pressure, which the midpoint rule integrates
+  // exactly: horizontal forces to 5e-4 of rho g B T^2. A wall's z^2 moment
+  // under the midpoint rule errs by rho g (width) T h^2/12 (h = 2 m, five
+  // panels over the draft). Each tolerance is below 1 % of its load.
   const double h = 2, end_face = rho * g * B * T * h * h / 12, side = rho * g * L * T * h * h / 12;
+  const double dH = 5e-4 * rho * g * B * T * T;
   struct Cut {
     const char* file;
     int cut;  // 1-based, within its group
@@ -186,8 +189,8 @@ TEST(SectionalLoadsRun, BoxBargeHydrostaticCutLoadsMatchClosedForms) {
         for (const auto& s : steps) {
           ASSERT_EQ(s.size(), 1 + 6 * (c.file[3] == 'x' ? 3u : 1u));
           const double* v = s.data() + 1 + 6 * (c.cut - 1);
-          EXPECT_NEAR(v[0], c.F1, 5e-4 * F);
-          EXPECT_NEAR(v[1], c.F2, 5e-4 * F);
+          EXPECT_NEAR(v[0], c.F1, dH);
+          EXPECT_NEAR(v[1], c.F2, dH);
           EXPECT_NEAR(v[2], c.F3, 5e-4 * F);
           EXPECT_NEAR(v[3], c.M1, c.dM);
           EXPECT_NEAR(v[4], c.M2, c.dM);
@@ -250,8 +253,10 @@ TEST(SectionalLoadsRun, UniformBargeAtRestCarriesNoShearAtMidship) {
     ASSERT_EQ(total.size(), 3u);
     // The weight sums 40 masses (or one matrix) in single precision: 1e-6.
     // The pressure's share as in the closed-form test: 5e-4 of rho g V for
-    // forces; the moment's pressure part errs by the bow face's midpoint rule
-    // rho g B T h^2/12 (h = 2 m) and 5e-4 of the bottom's rho g B T (L/2)^2/2.
+    // F3, of rho g B T^2 for F1; the moment's pressure part errs by the bow
+    // face's midpoint rule rho g B T h^2/12 (h = 2 m) and 5e-4 of the
+    // bottom's rho g B T (L/2)^2/2: 3 % of the residual moment, 0.08 % of
+    // the pressure's.
     const double dM = rho * g * B * T * 4 / 12 + 5e-4 * rho * g * B * T * L * L / 8;
     for (size_t k = 0; k < 3; ++k) {
       SCOPED_TRACE(k + 1);
@@ -259,7 +264,7 @@ TEST(SectionalLoadsRun, UniformBargeAtRestCarriesNoShearAtMidship) {
       EXPECT_NEAR(gravity[k][3], F / 2, 1e-6 * F);
       EXPECT_NEAR(gravity[k][5], -F / 2 * L / 4, 1e-6 * F * L);
       for (int l : {1, 2, 4, 6}) EXPECT_NEAR(gravity[k][static_cast<size_t>(l)], 0.0, 1e-6 * F * L) << l;
-      EXPECT_NEAR(total[k][1], rho * g * B * T * T / 2, 5e-4 * F);
+      EXPECT_NEAR(total[k][1], rho * g * B * T * T / 2, 5e-4 * rho * g * B * T * T);
       EXPECT_NEAR(total[k][3], 0.0, 5e-4 * F);
       EXPECT_NEAR(total[k][5], -rho * g * B * T * T * T / 3, dM);
     }
