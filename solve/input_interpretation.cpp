@@ -216,14 +216,18 @@ void damping_values(input::TavikInp& inp, const Scales& s, int32_t P) {
   }
 }
 
-// Step 19: the load cuts of the three groups.
+// Step 19: the load cuts of the three groups. The cut point and the
+// shear-centre height move into the body frame; the box stays in the frame
+// of the user's hull input, where the box test places every point it tests
+// (IN_LOAD_BOX, the cut mass sums), whatever LOUTGLO holds. Moving its
+// bounded sides as well would mix the two frames in one test (a default
+// x-cut at midship would then take the whole hull).
 void load_cuts(input::TavikInp& inp, const Scales& s, const LoadingFrame& f, int32_t P) {
   rt::FArray<float, 2>* points[3] = {&inp.XLOAD1, &inp.XLOAD2, &inp.XLOAD3};
   rt::FArray<float, 2>* boxes[3] = {&inp.BOXLOAD1, &inp.BOXLOAD2, &inp.BOXLOAD3};
   rt::FArray<float, 1>* heights[3] = {&inp.ZSHEAR1, &inp.ZSHEAR2, &inp.ZSHEAR3};
   const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
   const char* names[3] = {"NLOAD1", "NLOAD2", "NLOAD3"};
-  const bool pair = !s.flexible && !inp.LOUTGLO;
   for (int g = 0; g < 3; ++g) {
     check_places(P, n[g], 99, names[g], "the load-cut arrays");
     for (int32_t m = 1; m <= n[g]; ++m) {
@@ -232,8 +236,7 @@ void load_cuts(input::TavikInp& inp, const Scales& s, const LoadingFrame& f, int
       for (int k = 0; k < 3; ++k) p[static_cast<size_t>(k)] = (*points[g])(k + 1, m) / s.L0;
       for (int k = 0; k < 6; ++k) b[static_cast<size_t>(k)] = (*boxes[g])(k + 1, m) / s.L0;
       float h = (*heights[g])(m) / s.L0;
-      if (pair) TRANSFORM_POINT_PAIR(p, h, b, f);
-      else TRANSFORM_POINT(p, h, b, f);
+      TRANSFORM_POINT(p, h, b, f);
       for (int k = 0; k < 3; ++k) (*points[g])(k + 1, m) = p[static_cast<size_t>(k)];
       for (int k = 0; k < 6; ++k) (*boxes[g])(k + 1, m) = b[static_cast<size_t>(k)];
       (*heights[g])(m) = h;
@@ -279,6 +282,12 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
   const float scale = s.rho * s.L * s.L * s.L;
   for (int32_t j = 1; j <= ndof; ++j)
     for (int32_t i = 1; i <= ndof; ++i) M(i, j) = body_matrices.body_mass(i, j) / scale;
+  // The cut mass sums over the point masses (solver lengths, the file's
+  // masses) go into solver units as the body's matrix does; the sectional
+  // loads take them as they are.
+  if (!given(inp.FILE_MTX) && given(inp.FILE_MASS))
+    for (rt::FArray<float, 3>& cut : body_matrices.cut_mass)
+      for (float& v : cut) v /= scale;
   MassFileResult r;
   r.body_mass = M(1, 1);
   r.XCG = d.XCG, r.YCG = d.YCG, r.ZCG = d.ZCG;
