@@ -7,25 +7,17 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/banner.hpp"
+#include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/program_entry.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/run/text_utils.hpp"
 
 namespace tavik::support {
 
 namespace {
-
-// The name without its last extension ("runs/case.LIS" -> "runs/case").
-std::string file_stem(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ||
-      dot == 0 || (slash != std::string_view::npos && dot == slash + 1))
-    return std::string(name);
-  return std::string(name.substr(0, dot));
-}
 
 // A file that cannot be opened at start-up ends the run with status 1.
 [[noreturn]] void open_failure(std::string_view name, int32_t ierr) {
@@ -37,6 +29,21 @@ std::string file_stem(std::string_view name) {
 }
 
 }  // namespace
+
+std::string run_name_argument(std::string_view default_name, int32_t message_unit) {
+  static_assert(max_run_name_length + 4 == named_key_length);
+  std::string value(200, ' ');
+  int32_t status = 0;
+  GetKnownArg("INPUT", value, status);
+  const int32_t n = LENTRM(value);
+  if (status == -4 || static_cast<size_t>(n) > max_run_name_length) {
+    rt::write_list(message_unit, "ERROR: The run name given by /INPUT is longer than " +
+                                     std::to_string(max_run_name_length) +
+                                     " characters, the most its listing name <run>.LIS allows.");
+    error_stop();
+  }
+  return n <= 0 ? std::string(default_name) : value.substr(0, static_cast<size_t>(n));
+}
 
 void PRGINI(const ProgramIdentity& id, int32_t& status) {
   int32_t in = 0, out = 0;
@@ -71,7 +78,7 @@ void OPNMLG(std::string_view program, int32_t unit) {
   // listing aside.
   if (trimmed != "NOOPEN" && (trimmed.empty() || !rt::inquire_file(trimmed).opened))
     lock_output_stem(unit, trimmed.empty() ? std::string(rt::trim_right(program))
-                                           : file_stem(trimmed));
+                                           : output_stem(trimmed));
   if (trimmed.empty()) {
     OPNFMT(unit, "", rt::trim_right(program), ".MLG", "NEW", ierr);
     if (ierr != 0) open_failure(MAKFNM("", rt::trim_right(program), ".MLG", 90), ierr);

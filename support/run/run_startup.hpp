@@ -4,6 +4,7 @@
 // counterpart that closes the standard units.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tavik::support {
@@ -18,6 +19,15 @@ struct ProgramIdentity {
   std::string_view RELDATE;  // release date DD-MON-YYYY
   std::string_view HEADER;   // banner option, e.g. "SHORT"
 };
+
+// The run name of a program whose listing is "<run>.LIS": the trimmed value
+// of /INPUT, or default_name without it. The run services hold the listing's
+// name in 90 characters, so a longer run name would lose the extension (and
+// its logs theirs): such a name is refused with "ERROR: The run name given
+// by /INPUT is longer than 86 characters, the most its listing name <run>.LIS
+// allows." on message_unit and the error stop.
+inline constexpr size_t max_run_name_length = 90 - 4;
+std::string run_name_argument(std::string_view default_name, int32_t message_unit);
 
 // Before it: UNITPR(1, 5, 6) and NAMSTR("PUT", "OUTNAME", <listing name>).
 // status := -1 on return. A log or input file that cannot be opened stops
