@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/outpt_kinematics.hpp"
-#include "solve/run_state.hpp"
 #include "runtime/io_status.hpp"
+#include "solve/output/outpt_kinematics.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 
