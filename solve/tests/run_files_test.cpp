@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,17 +149,35 @@ TEST(SolveRunFiles, AFullDiskNamesTheFileAndTheReason) {
   }
 }
 
-// A progress file that cannot be made (its name is a folder's, as in a
-// folder the run may not write into) stops the run with its reason on
-// standard error, where the listing cannot be had either.
+// A progress file that cannot be made (its name is a folder's, or the run
+// may not write into its folder) stops the run with the file and the reason
+// on standard error, where the listing cannot be had either.
 TEST(SolveRunFiles, AProgressFileThatCannotBeMadeIsNamedOnStandardError) {
   TempWorkdir wd("solve_no_progress");
   mesh_example("box_barge");
   fs::create_directory("time.info");
   EXPECT_EQ(run_solve("solve"), 2);
-  const std::vector<std::string> err = read_lines("stderr.txt");
+  std::vector<std::string> err = read_lines("stderr.txt");
   EXPECT_TRUE(any_line_has(err, "ERROR: Error detected in timeinfo_start:")) << read_all("stderr.txt");
   EXPECT_TRUE(any_line_has(err, "time.info")) << read_all("stderr.txt");
+
+  // A read-only folder; the superuser is bound by permissions only as another user.
+  const bool superuser = ::geteuid() == 0;
+  if (superuser && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
+  fs::create_directory("ro");
+  fs::copy_file("solve.inp", "ro/solve.inp");
+  fs::permissions(wd.dir(), fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string as_other = superuser ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  EXPECT_EQ(run({"/bin/sh", "-c", "cd ro && " + as_other + "\"$0\" /INPUT=solve 2>../stderr.txt",
+                 TAVIK_SOLVE_EXE}),
+            2);
+  fs::permissions("ro", fs::perms::owner_all, fs::perm_options::add);
+  err = read_lines("stderr.txt");
+  EXPECT_TRUE(any_line_has(err, "time.info")) << read_all("stderr.txt");
+  EXPECT_TRUE(any_line_has(err, "Permission denied")) << read_all("stderr.txt");
+  EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator()), 1);  // solve.inp alone
 }
 
 // A run name longer than the listing's name can hold is refused before any
