@@ -883,12 +883,12 @@ bool time_series_open() {
 std::vector<support::RunFile> run_inputs(const input::TavikInp& inp) {
   std::vector<support::RunFile> in{{"/INPUT", trimmed(input::read_tavik_inp_state.input_file_name)}};
   auto add = [&](const char* member, const std::string& name) {
-    if (given(name)) in.push_back({member, trimmed(name)});
+    if (given(name) && !rt::trim_right(name).empty()) in.push_back({member, trimmed(name)});
   };
   add("FILE_SSG", inp.FILE_SSG);
   add("FILE_FS", inp.FILE_FS);
   add("FILE_DRYGEO", inp.FILE_DRYGEO);
-  if (given(inp.FILEJOU))
+  if (given(inp.FILEJOU) && !rt::trim_right(inp.FILEJOU).empty())
     for (const std::string& name : input::journal_file_names(inp.FILEJOU)) in.push_back({"FILEJOU", name});
   add("FILE_REG", inp.FILE_REG);
   add("FILE_MASS", inp.FILE_MASS);
@@ -929,7 +929,7 @@ std::vector<support::RunFile> run_outputs(const input::TavikInp& inp) {
   std::vector<support::RunFile> out;
   auto add = [&](const char* member, const std::string& name,
                  std::initializer_list<const char*> suffixes = {""}) {
-    if (!given(name)) return;
+    if (!given(name) || rt::trim_right(name).empty()) return;
     for (const char* suffix : suffixes) out.push_back({member, trimmed(name) + suffix});
   };
   add("FILEMOT", inp.FILEMOT, {"", "_vel", "_acc"});
