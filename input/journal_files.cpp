@@ -1,5 +1,6 @@
 #include "input/journal_files.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -106,6 +107,15 @@ void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int
   present = 1;
   open_set(message_unit, units, names, 5, status, "ERROR: Could not open offbody point jou-file",
            error);
+}
+
+std::array<std::string, 10> journal_file_names(std::string_view prefix) {
+  std::array<std::string, 10> names{
+      journal_name(prefix, ".jou1"), journal_name(prefix, ".jou1a"), journal_name(prefix, ".jou2"),
+      journal_name(prefix, ".jou3"), journal_name(prefix, ".jou4")};
+  const std::array<std::string, 5> off = offbody_journal_names(prefix);
+  std::copy(off.begin(), off.end(), names.begin() + 5);
+  return names;
 }
 
 void remove_stale_offbody_files(std::string_view prefix) {

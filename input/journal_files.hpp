@@ -2,7 +2,9 @@
 // The journal files of the set-up program and the solver, opened as sets,
 // and the opening of a text result file that a restarted run continues.
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tavik::input {
@@ -25,6 +27,10 @@ void open_journal_files(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t
 void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int32_t lu2,
                             int32_t lu3, int32_t lux, std::string_view prefix,
                             std::string_view status, int32_t& error, int32_t& present);
+
+// Every journal name of prefix: the five body and free-surface journals,
+// then the five off-body journals, in the order of the openers above.
+std::array<std::string, 10> journal_file_names(std::string_view prefix);
 
 // The list of off-body points the solver reads whenever it exists.
 inline constexpr const char* offbody_points_list = "xoffbody.lis";
