@@ -4,6 +4,7 @@
 #include <string_view>
 #include <string>
 
+#include "input/series_marks.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
@@ -153,6 +154,12 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
+  // The series reach the disk up to this step before the restart file
+  // says the step is saved.
+  if (const rt::IoStatus st = input::save_series_marks(name, step); !st.ok()) {
+    support::report_output_failure(listing, "SAVE", st);
+    save_failure(listing);
+  }
   if (!support::open_output(unit, name, rt::Form::Unformatted).ok()) save_failure(listing);
   if (trace) geometry::write_debug_log("Save time step", step);
   if (!rt::write_unf(unit, step).ok()) save_failure(listing);
