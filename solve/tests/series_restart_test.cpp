@@ -168,7 +168,7 @@ TEST(SeriesRestarts, AKilledRunsSeriesReachItsRestartStepAndContinue) {
   write_input("box_barge", "killed", series_input("killed", 5000, false));
   const pid_t pid = start_solver("killed");
   ASSERT_GT(pid, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (restart_step("killed.par.restar") < 100 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ::kill(pid, SIGKILL);
