@@ -41,9 +41,16 @@ inline constexpr const char* offbody_points_list = "xoffbody.lis";
 void remove_stale_offbody_files(std::string_view prefix);
 
 // Opens a time-series text file of h header lines and groups of g lines.
-// A new run (restart 0) creates it with status; a restarted run keeps the
-// header and every complete group and positions the unit after them (h < 0:
-// the whole file, positioned at its end). new_file := 1 when it was created.
+// A new run (restart 0) creates it with status, after moving a previous
+// file of the name to "<name>.bak" (the first time the run opens the name),
+// so that the previous series stays whole until the new run completes. A
+// restarted run keeps the header and every complete group and positions the
+// unit after them (h < 0: the whole file, positioned at its end); while the
+// marks of a restart step are in force (series_marks.hpp) it keeps exactly
+// what the file held at that step, or refuses the file (it ends before the
+// step, it is not a series of that run, no marks exist), having cut
+// nothing. new_file := 1 when it was created. A failed open, or a file this
+// run writes already on another unit, stops the run with the cause.
 void INITFIL(int32_t message_unit, int32_t unit, std::string_view file_name, int32_t restart,
              int32_t g, int32_t h, int32_t& new_file, std::string_view status);
 

@@ -8,6 +8,7 @@
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
+#include "input/series_marks.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -970,6 +971,10 @@ void FILES(input::TavikInp& inp, RunState& run) {
   FilesContext c{inp, run, run.units.listing, run.first_step, {}, {}};
   refuse_options(c);
   claim_run_outputs(c);
+  // A restart continues each series where it stood at the restart step; a
+  // fresh run's series replace the earlier ones, whose marks go with them.
+  if (inp.ISTART != 0) input::load_series_marks(run.restart_name, run.first_step);
+  else input::forget_series_marks(run.restart_name);
   if (inp.NTIME_PDET >= 0) detail_panel_dump(c);
   c.displacement_line = variables_line('d', solver_dims.nmot);
   c.force_line = variables_line('f', solver_dims.nmot);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/debug_log.hpp"
+#include "input/series_marks.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
@@ -152,6 +153,10 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
+  // The series reach the disk up to this step before the restart file
+  // says the step is saved.
+  if (const rt::IoStatus st = input::save_series_marks(name, step); !st.ok())
+    save_failure(listing, input::series_marks_name(name), st);
   if (const rt::IoStatus st = support::open_output(unit, name, rt::Form::Unformatted); !st.ok())
     save_failure(listing, name, st);
   if (trace) geometry::write_debug_log("Save time step", step);
