@@ -30,10 +30,10 @@
 
 #include "bench/system_matrix.hpp"
 #include "platform/threads.hpp"
-#include "solve/boundary_value.hpp"
-#include "solve/bvp_arrays.hpp"
-#include "solve/free_surface_operators.hpp"
-#include "solve/influence_solve.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/influence_solve.hpp"
 #include "solve/tests/fs_fixture.hpp"
 
 namespace {
