@@ -205,7 +205,7 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
         auto ring = [&](int32_t inward) {
           put_row_entry(row, e, -1, -1, -1);
           put_row_entry(row, tied ? partner : inward, 1, 1, 1);
-          if (!tied && ring_tie_crosses_symmetry_plane(pa, k, r, c, P)) odd_column = inward;
+          if (!tied && opt.INFBND == 0 && ring_tie_crosses_symmetry_plane(pa, k, r, c, P)) odd_column = inward;
         };
         if (is_transom_panel(pa, P, opt.SPEEDX, opt.ITRANSOM)) {
           FILL_FSC_CSR(pa, e, P, n1, o, opt.NOMEGA, iwave_rec, row, td);
@@ -604,7 +604,8 @@ void SETFSC_BAND(const input::TavikInp& inp, RunState& run) {
   geometry::write_debug_log("Enter cmat_splines...");
   cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT, run.spline_weights, inp.SPEEDX, inp.ITRANSOM);
   factorise_band(m.CMAT, d.nbandc, d.nfstot, m.ipiv_cmat, "ERROR: Error decomposing matrix CMAT in SETFSC: ERR = ");
-  if (d.isym == 1) {
+  m.CMAT_A.deallocate();
+  if (d.isym == 1 && inp.INFBND == 0) {
     m.CMAT_A.allocate(d.ldcmat, d.nfstot);
     m.ipiv_cmat_a.allocate(d.nfstot);
     cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT_A, run.spline_weights, inp.SPEEDX,

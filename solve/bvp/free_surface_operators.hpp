@@ -81,7 +81,10 @@ struct SparseHandles {
   std::array<SparseHandle, 3> handles;  // fsc_handle_full, fsc_handle_half, fsc_handle_kin
   // A half body's antisymmetric part: the same three matrices with the
   // ghost-ring ties across the symmetry plane negated (its field is odd in
-  // y), their values and factors; none when no tie crosses the plane.
+  // y), their values and factors. Only where the ghost rings honour the
+  // sheet connectivity (INFBND = 0): the mirror image is the partner across
+  // the plane. Otherwise every ring ties to its inward neighbour, as the
+  // seam of a whole hull does, and no tie is negated.
   std::vector<int32_t> odd_ties;  // 0-based stored entries of those ties
   std::array<std::vector<double>, 3> values_odd;
   std::array<SparseHandle, 3> handles_odd;
@@ -206,7 +209,8 @@ inline float& band(rt::FArray<float, 2>& ab, int32_t kl, int32_t i, int32_t j) {
 }
 
 // Fills CMAT (unfactorised); odd: the antisymmetric part's twin, its ties
-// across the symmetry plane negated.
+// across the symmetry plane negated (SETFSC_BAND builds it for a half body
+// when INFBND = 0, as the sparse set-up does).
 void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
                   const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& CMAT,
                   const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM, bool odd = false);

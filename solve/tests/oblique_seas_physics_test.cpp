@@ -10,6 +10,9 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
+#include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -21,10 +24,13 @@
 namespace tavik::solve::test {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::last_line;
+using testing::read_all;
 using testing::read_lines;
 using testing::run;
 using testing::TempWorkdir;
+using testing::write_file;
 
 constexpr double g = 9.80665, L = 100.0;
 
@@ -41,10 +47,11 @@ std::vector<std::array<double, 8>> series(const std::string& file) {
   return rows;
 }
 
-// Amplitude of the harmonic at omega in column c over t0 <= t <= t1, by a
+// The harmonic at omega in column c over t0 <= t <= t1, p - i q, by a
 // least-squares fit of a + b t + p cos(omega t) + q sin(omega t): the trend
 // takes the slow sway drift that a free body keeps from its start.
-double amplitude(const std::vector<std::array<double, 8>>& rows, size_t c, double omega, double t0, double t1) {
+std::complex<double> harmonic(const std::vector<std::array<double, 8>>& rows, size_t c, double omega, double t0,
+                              double t1) {
   double N[4][5] = {};
   for (const auto& r : rows) {
     if (r[0] < t0 || r[0] > t1) continue;
@@ -60,7 +67,11 @@ double amplitude(const std::vector<std::array<double, 8>>& rows, size_t c, doubl
       const double m = N[k][i] / N[i][i];
       for (int j = i; j < 5; ++j) N[k][j] -= m * N[i][j];
     }
-  return std::hypot(N[2][4] / N[2][2], N[3][4] / N[3][3]);
+  return {N[2][4] / N[2][2], -N[3][4] / N[3][3]};
+}
+
+double amplitude(const std::vector<std::array<double, 8>>& rows, size_t c, double omega, double t0, double t1) {
+  return std::abs(harmonic(rows, c, omega, t0, t1));
 }
 
 struct BeamSeaResponse {
@@ -151,6 +162,128 @@ TEST(ObliqueSeas, BoxBargeRollExcessFallsAsThePeriodGrows) {
   const BeamSeaResponse r40 = beam_sea_run("box_barge", 40.0, 5.0, 0.2);
   expect_rides_the_wave(r40);
   EXPECT_LT(std::fabs(r40.roll - 1.0), std::fabs(r25.roll - 1.0)) << r25.roll << " at 25 s, " << r40.roll << " at 40 s";
+}
+
+// The whole hull of a half-body sheet file: each sheet followed, after the
+// last of its kind, by its mirror image in y = 0 with its first direction
+// reversed (the normals keep pointing out of the water), the free-surface
+// sheets first as the mesher writes them, and the symmetry flag 0.
+std::string whole_hull_sheet_file(const std::string& half) {
+  std::vector<std::string> lines;
+  std::istringstream in(half);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  struct Sheet {
+    std::string header;
+    int n1 = 0, n2 = 0, kind = 0;
+    std::vector<std::string> points;
+  };
+  std::vector<Sheet> sheets(static_cast<size_t>(std::stoi(lines.at(3))));
+  size_t i = 6;
+  for (Sheet& sh : sheets) {
+    sh.header = lines.at(i++);
+    std::istringstream h(sh.header);
+    h >> sh.n1 >> sh.n2 >> sh.kind;
+    for (int k = 0; k < (sh.n1 + 1) * (sh.n2 + 1); ++k) sh.points.push_back(lines.at(i++));
+  }
+  const auto mirror = [](const Sheet& sh) {
+    Sheet m = sh;
+    for (int r = 0; r <= sh.n2; ++r)
+      for (int c = 0; c <= sh.n1; ++c) {
+        std::istringstream p(sh.points[static_cast<size_t>(r * (sh.n1 + 1) + sh.n1 - c)]);
+        float x = 0, y = 0, z = 0;
+        p >> x >> y >> z;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %13.6E   %13.6E   %13.6E   ", x, -y, z);
+        m.points[static_cast<size_t>(r * (sh.n1 + 1) + c)] = buf;
+      }
+    return m;
+  };
+  std::vector<Sheet> whole;
+  for (int kind : {3, 2}) {
+    std::vector<Sheet> mirrored;
+    for (const Sheet& sh : sheets)
+      if ((sh.kind == 3) == (kind == 3)) whole.push_back(sh), mirrored.push_back(mirror(sh));
+    whole.insert(whole.end(), mirrored.begin(), mirrored.end());
+  }
+  std::string out = lines[0] + "\n" + lines[1] + "\n  0   'o'\n           " + std::to_string(whole.size()) + "\n" +
+                    lines[4] + "\n" + lines[5] + "\n";
+  for (const Sheet& sh : whole) {
+    out += sh.header + "\n";
+    for (const std::string& p : sh.points) out += p + "\n";
+  }
+  for (; i < lines.size(); ++i) out += lines[i] + "\n";
+  return out;
+}
+
+// The harmonic motions of the free Wigley in a bow-quartering sea (beta =
+// 135 deg, lambda = 2 L, 1 m), over the last six of twelve periods, per
+// metre of wave (translations) and per k A (rotations).
+std::array<std::complex<double>, 6> quartering_sea_run(const std::string& members) {
+  const double T = std::sqrt(2 * std::numbers::pi * 2 * L / g), w = 2 * std::numbers::pi / T, k = w * w / g;
+  std::ostringstream extra;
+  extra.precision(8);
+  extra << "  MODE = 0\n  FILEMOT = 'q135.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+        << "  PERIOD = " << T << "\n  BETA = 135.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n  T_NATURAL(1) = 100.0\n"
+        << "  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 20.0\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 3.25\n"
+        << "  TSTEP = 0.2\n  TMAX = " << 12 * T << "\n" << members;
+  write_input("wigley", "q135", extra.str());
+  std::array<std::complex<double>, 6> z{};
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=q135"}), 0);
+  EXPECT_EQ(last_line("q135.LIS"), " FINISHED: SUCCESS");
+  const auto mot = series("q135.mot");
+  if (mot.empty()) {
+    ADD_FAILURE() << "no motion series";
+    return z;
+  }
+  const double t0 = 6 * T, t1 = 12 * T;
+  const std::complex<double> A = harmonic(mot, 7, w, t0, t1);
+  for (size_t m = 0; m < 6; ++m)
+    z[m] = harmonic(mot, m + 1, w, t0, t1) / A / (m < 3 ? 1.0 : k * 180 / std::numbers::pi);
+  return z;
+}
+
+// The mirrored half-body model and the whole hull (the same panels and their
+// images, set up without symmetry) are one linear problem: every mode of the
+// quartering-sea run agrees within 2 % of its amplitude, phase included
+// (measured 1e-4, the float rounding of the two factorisations). Surge,
+// sway, roll, pitch and yaw all answer this sea (0.4 to 0.9 of the wave's).
+// members: set-up and solver input of both runs (the ghost-ring rule).
+void expect_half_body_equals_whole_hull(const std::string& members) {
+  mesh_example("wigley", members);
+  const std::string half = read_all("wigley.ssg");
+  const std::array<std::complex<double>, 6> h = quartering_sea_run(members);
+  fs::create_directory("whole");
+  fs::current_path("whole");
+  write_file("wigley.ssg", whole_hull_sheet_file(half));
+  std::string setup = read_all(fs::path(TAVIK_EXAMPLES) / "wigley" / "setup.inp");
+  setup.insert(setup.rfind('/'), members + "\n");
+  write_file("setup.inp", setup);
+  fs::copy_file(fs::path(TAVIK_EXAMPLES) / "wigley" / "wigley.mass", "wigley.mass");
+  EXPECT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+  EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
+  const std::array<std::complex<double>, 6> f = quartering_sea_run(members);
+  fs::current_path("..");
+  const char* names[6] = {"surge", "sway", "heave", "roll", "pitch", "yaw"};
+  for (size_t m = 0; m < 6; ++m) {
+    SCOPED_TRACE(::testing::Message() << names[m] << ": half body " << h[m] << ", whole hull " << f[m]);
+    EXPECT_GT(std::abs(f[m]), 0.2);
+    EXPECT_LT(std::abs(h[m] - f[m]), 0.02 * std::abs(f[m]));
+  }
+}
+
+// The preset ghost rings: each tied to its inward neighbour, at the whole
+// hull's seam in y = 0 as at the half body's symmetry plane.
+TEST(ObliqueSeas, WigleyHalfBodyModelEqualsTheWholeHullInQuarteringSeas) {
+  TempWorkdir wd("oblique_q135");
+  expect_half_body_equals_whole_hull("");
+}
+
+// Ghost rings that honour the sheet connectivity (INFBND = 0): the whole
+// hull's two free-surface sheets tied across their seam, the half body's
+// antisymmetric part tied across the plane with the opposite sign.
+TEST(ObliqueSeas, WigleyHalfBodyModelEqualsTheWholeHullWithSheetConnectivity) {
+  TempWorkdir wd("oblique_q135_connected");
+  expect_half_body_equals_whole_hull("  INFBND = 0");
 }
 
 }  // namespace
