@@ -124,7 +124,7 @@ BeamSeaResponse beam_sea_run(const std::string& hull, double T, double zcg, doub
 // yaw moment at the centre of gravity below 1e-4 of the sway force times the
 // length (float sums of some 10^3 panel pressures times their levers;
 // measured 1e-6). The time step does not set these numbers: 0.1 s and 0.2 s
-// give the same to 1e-4.
+// give the same to 1e-4 (the barge at 25 s).
 void expect_rides_the_wave(const BeamSeaResponse& r) {
   SCOPED_TRACE(::testing::Message() << "T = " << r.T << " s: heave " << r.heave << ", sway " << r.sway
                                     << ", roll " << r.roll << ", pitch " << r.pitch << ", yaw " << r.yaw
@@ -154,12 +154,14 @@ TEST(ObliqueSeas, WigleyInLongBeamSeasRidesTheWave) {
 }
 
 // Roll tends to the wave slope as the period grows: the barge's excess at
-// 40 s is below that at 25 s (measured 2 % against 6 %).
+// 40 s is below that at 25 s (measured 2 % against 6 %). At 60 and more
+// steps a period the step hardly moves roll: 0.4 s against 0.2 s gives
+// 1.0605 against 1.0599 at 25 s and 1.0218 against 1.0216 at 40 s.
 TEST(ObliqueSeas, BoxBargeRollExcessFallsAsThePeriodGrows) {
   TempWorkdir wd("oblique_box_roll");
   mesh_example("box_barge");
-  const BeamSeaResponse r25 = beam_sea_run("box_barge", ten_lengths, 5.0, 0.2);
-  const BeamSeaResponse r40 = beam_sea_run("box_barge", 40.0, 5.0, 0.2);
+  const BeamSeaResponse r25 = beam_sea_run("box_barge", ten_lengths, 5.0, 0.4);
+  const BeamSeaResponse r40 = beam_sea_run("box_barge", 40.0, 5.0, 0.4);
   expect_rides_the_wave(r40);
   EXPECT_LT(std::fabs(r40.roll - 1.0), std::fabs(r25.roll - 1.0)) << r25.roll << " at 25 s, " << r40.roll << " at 40 s";
 }
