@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -79,6 +80,7 @@ struct BeamSeaResponse {
   double heave = 0, sway = 0;                // per metre of wave
   double roll = 0, pitch = 0, yaw = 0;       // per k A
   double sway_force = 0, yaw_moment = 0;     // amplitudes [N], [N m]
+  double change = 0;  // largest relative change of sway, heave, roll: last two periods to the two before
 };
 
 // The free hull in a beam sea of period T and 1 m amplitude (a soft surge
@@ -114,6 +116,10 @@ BeamSeaResponse beam_sea_run(const std::string& hull, double T, double zcg, doub
   r.yaw = amplitude(mot, 6, w, t0, tmax) / kA;
   r.sway_force = amplitude(frc, 2, w, t0, tmax);
   r.yaw_moment = amplitude(frc, 6, w, t0, tmax);
+  for (size_t c : {2, 3, 4}) {
+    const double early = amplitude(mot, c, w, t0, t0 + 2 * T), late = amplitude(mot, c, w, t0 + 2 * T, tmax);
+    r.change = std::max(r.change, std::fabs(late / early - 1));
+  }
   return r;
 }
 
@@ -124,12 +130,14 @@ BeamSeaResponse beam_sea_run(const std::string& hull, double T, double zcg, doub
 // yaw moment at the centre of gravity below 1e-4 of the sway force times the
 // length (float sums of some 10^3 panel pressures times their levers;
 // measured 1e-6). The time step does not set these numbers: 0.1 s and 0.2 s
-// give the same to 1e-4 (the barge at 25 s).
+// give the same to 1e-4 (the barge at 25 s). Nothing grows: sway, heave and
+// roll over the last two periods within 1 % of the two before (measured
+// 0.1 %).
 void expect_rides_the_wave(const BeamSeaResponse& r) {
   SCOPED_TRACE(::testing::Message() << "T = " << r.T << " s: heave " << r.heave << ", sway " << r.sway
                                     << ", roll " << r.roll << ", pitch " << r.pitch << ", yaw " << r.yaw
                                     << " (per k A), sway force " << r.sway_force << " N, yaw moment "
-                                    << r.yaw_moment << " N m");
+                                    << r.yaw_moment << " N m, change " << r.change);
   EXPECT_NEAR(r.heave, 1.0, 0.05);
   EXPECT_NEAR(r.sway, 1.0, 0.05);
   EXPECT_NEAR(r.roll, 1.0, 0.10);
@@ -137,6 +145,7 @@ void expect_rides_the_wave(const BeamSeaResponse& r) {
   EXPECT_LT(r.yaw, 1e-3);
   EXPECT_GT(r.sway_force, 0.0);
   EXPECT_LT(r.yaw_moment, 1e-4 * r.sway_force * L);
+  EXPECT_LT(r.change, 0.01);
 }
 
 const double ten_lengths = std::sqrt(2 * std::numbers::pi * 10 * L / g);  // 25.3 s
