@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "solve/tests/harmonic_series.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -35,44 +36,12 @@ using testing::write_file;
 
 constexpr double g = 9.80665, L = 100.0;
 
-// The rows of a series file (t, seven values) after its three header lines.
-std::vector<std::array<double, 8>> series(const std::string& file) {
-  std::vector<std::array<double, 8>> rows;
-  const auto lines = read_lines(file);
-  for (size_t i = 3; i < lines.size(); ++i) {
-    std::istringstream in(lines[i]);
-    std::array<double, 8> r{};
-    for (double& v : r) in >> v;
-    if (in) rows.push_back(r);
-  }
-  return rows;
-}
+using Lines = std::vector<std::string>;
 
-// The harmonic at omega in column c over t0 <= t <= t1, p - i q, by a
-// least-squares fit of a + b t + p cos(omega t) + q sin(omega t): the trend
-// takes the slow sway drift that a free body keeps from its start.
-std::complex<double> harmonic(const std::vector<std::array<double, 8>>& rows, size_t c, double omega, double t0,
-                              double t1) {
-  double N[4][5] = {};
-  for (const auto& r : rows) {
-    if (r[0] < t0 || r[0] > t1) continue;
-    const double f[4] = {1.0, r[0], std::cos(omega * r[0]), std::sin(omega * r[0])};
-    for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) N[i][j] += f[i] * f[j];
-      N[i][4] += f[i] * r[c];
-    }
-  }
-  for (int i = 0; i < 4; ++i)
-    for (int k = 0; k < 4; ++k) {
-      if (k == i) continue;
-      const double m = N[k][i] / N[i][i];
-      for (int j = i; j < 5; ++j) N[k][j] -= m * N[i][j];
-    }
-  return {N[2][4] / N[2][2], -N[3][4] / N[3][3]};
-}
-
-double amplitude(const std::vector<std::array<double, 8>>& rows, size_t c, double omega, double t0, double t1) {
-  return std::abs(harmonic(rows, c, omega, t0, t1));
+// The amplitude of the harmonic at omega in column c over t0 <= t < t1, a
+// slow drift fitted beside it.
+double amplitude(const Lines& rows, size_t c, double omega, double t0, double t1) {
+  return std::abs(harmonic_with_trend(rows, c, omega, t0, t1 + 1e-6));
 }
 
 struct BeamSeaResponse {
@@ -101,8 +70,8 @@ BeamSeaResponse beam_sea_run(const std::string& hull, double T, double zcg, doub
   r.T = T;
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + name}), 0);
   EXPECT_EQ(last_line(name + ".LIS"), " FINISHED: SUCCESS");
-  const auto mot = series(name + ".mot"), frc = series(name + ".frc");
-  if (mot.empty() || frc.empty()) {
+  const Lines mot = read_lines(name + ".mot"), frc = read_lines(name + ".frc");
+  if (mot.size() < 4 || frc.size() < 4) {
     ADD_FAILURE() << "no motion or force series";
     return r;
   }
@@ -241,15 +210,15 @@ std::array<std::complex<double>, 6> quartering_sea_run(const std::string& member
   std::array<std::complex<double>, 6> z{};
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=q135"}), 0);
   EXPECT_EQ(last_line("q135.LIS"), " FINISHED: SUCCESS");
-  const auto mot = series("q135.mot");
-  if (mot.empty()) {
+  const Lines mot = read_lines("q135.mot");
+  if (mot.size() < 4) {
     ADD_FAILURE() << "no motion series";
     return z;
   }
   const double t0 = 6 * T, t1 = 12 * T;
-  const std::complex<double> A = harmonic(mot, 7, w, t0, t1);
+  const std::complex<double> A = harmonic_with_trend(mot, 7, w, t0, t1);
   for (size_t m = 0; m < 6; ++m)
-    z[m] = harmonic(mot, m + 1, w, t0, t1) / A / (m < 3 ? 1.0 : k * 180 / std::numbers::pi);
+    z[m] = harmonic_with_trend(mot, m + 1, w, t0, t1) / A / (m < 3 ? 1.0 : k * 180 / std::numbers::pi);
   return z;
 }
 
