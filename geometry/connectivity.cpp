@@ -253,6 +253,16 @@ int32_t find_pancon_entry(int32_t k, int32_t& j) {
   return 0;
 }
 
+bool on_symmetry_plane(int32_t ieqn) {
+  const PanelConnectivity& pc = panel_connectivity;
+  if (!pc.built) return false;
+  for (int32_t ip = 1; ip <= pc.n_boundary_panel; ++ip) {
+    const pancon& r = pc.records(ip);
+    if (r.ieqn == ieqn && !r.corner) return r.zero_y;
+  }
+  return false;
+}
+
 void free_pancon() {
   PanelConnectivity& pc = panel_connectivity;
   if (!pc.built) return;

@@ -69,6 +69,10 @@ void find_cross_sheet_neighbour(int32_t ip, int32_t nsheet, const rt::FArray<int
 // i_kp = j_kp; otherwise 0 and j unchanged.
 int32_t find_pancon_entry(int32_t k, int32_t& j);
 
+// True when position ieqn is the ghost of an edge whose shared edge lies on
+// the symmetry plane y = 0 of a half body (false when no records are built).
+bool on_symmetry_plane(int32_t ieqn);
+
 // Releases the records if they are built.
 void free_pancon();
 

@@ -238,11 +238,19 @@ void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::vector<
 
 // Adding +0 turns a negative zero of the solve into +0, so a field at rest
 // is stored as plain zeros.
-void sparse_solve(FscHandle h, std::vector<float>& rhs) {
+void sparse_solve(FscHandle h, int32_t part, std::vector<float>& rhs) {
   static thread_local std::vector<double> b, work;
   b.assign(rhs.begin(), rhs.end());
-  fsc_solve(h, b, work, listing_unit);
+  fsc_solve(h, b, work, listing_unit, part == 1);
   for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = static_cast<float>(b[i]) + 0.0f;
+}
+
+// The banded collocation solve of one pass: the antisymmetric part of a
+// half body has its own matrix.
+void collocation_band_solve(int32_t part, std::vector<float>& rhs) {
+  SOLVER_MATRICES& m = solver_matrices;
+  if (part == 1 && m.CMAT_A.size() > 0) band_solve(m.CMAT_A, solver_dims.nbandc, m.ipiv_cmat_a, rhs, "CMAT");
+  else band_solve(m.CMAT, solver_dims.nbandc, m.ipiv_cmat, rhs, "CMAT");
 }
 
 // ---- kinematic condition ---------------------------------------------------
@@ -439,8 +447,10 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
     const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
     if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
       // Convected elevation: the body's horizontal motion carries the grid.
+      // In a pass of a half body the yaw term -y r zeta_x, odd in y times
+      // the x slope, takes the other part's slope, as v zeta_y does.
       const float x = pa.xct(1, i), y = pa.xct(2, i);
-      E += d.isym == 1 ? zx * (u - y * r_yaw) + oy * (v + x * r_yaw)
+      E += d.isym == 1 ? u * zx - y * r_yaw * ox + (v + x * r_yaw) * oy
                        : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
     }
     if (quad || inc) {
@@ -511,10 +521,10 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
   for (int32_t part = 0; part < parts; ++part) {
     kinematic_rhs(inp, run, part, GI, rhs);
     if (inp.SPLINES) {
-      sparse_solve(FscHandle::kin, rhs);
+      sparse_solve(FscHandle::kin, part, rhs);
     } else {
       platform::BlasThreads threads(run.blas_threads);
-      band_solve(solver_matrices.CMAT, d.nbandc, solver_matrices.ipiv_cmat, rhs, "CMAT");
+      collocation_band_solve(part, rhs);
     }
     spline_fit(inp, run, part, rhs);
     FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
@@ -751,7 +761,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   for (int32_t part = 0; part < parts; ++part) {
     dynamic_rhs(inp, run, part, banded, rhs);
     if (!banded) {
-      sparse_solve(second ? FscHandle::half : FscHandle::full, rhs);
+      sparse_solve(second ? FscHandle::half : FscHandle::full, part, rhs);
     } else {
       platform::BlasThreads threads(run.blas_threads);
       SOLVER_MATRICES& m = solver_matrices;
@@ -759,7 +769,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
         if (second) band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs, "BMAT2");
         else band_solve(m.BMAT, d.nband, m.ipiv_bmat, rhs, "BMAT");
       }
-      band_solve(m.CMAT, d.nbandc, m.ipiv_cmat, rhs, "CMAT");
+      collocation_band_solve(part, rhs);
     }
     spline_fit(inp, run, part, rhs);
     FA<float, 2>& pc4 = bvp::PHI_COEF(part);

@@ -171,6 +171,18 @@ void FILL_FSC_CSR(const geometry::PANEL_ARRAYS& pa, int32_t e, int64_t P, int32_
   }
 }
 
+bool ring_tie_crosses_symmetry_plane(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r,
+                                     int32_t c, int64_t P) {
+  const int32_t n1 = pa.NP1(s), n2 = pa.NP2(s);
+  if (c == 1 || c == n1) {
+    // The column edge's record beside the position (itself unless a corner).
+    const int32_t rr = std::clamp(r, 2, n2 - 1);
+    return geometry::on_symmetry_plane(static_cast<int32_t>(P + static_cast<int64_t>(rr - r) * n1));
+  }
+  if (r == 1 || r == n2) return geometry::on_symmetry_plane(static_cast<int32_t>(P));
+  return false;
+}
+
 void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t nfstot,
                        const std::array<float, 9>& val, const std::array<float, 9>& dxi,
                        const std::array<float, 9>& deta, const FscOptions& opt,
@@ -179,6 +191,7 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
   std::vector<int32_t> rowindex(static_cast<size_t>(nfstot) + 1, 1);
   std::vector<int32_t> columns;
   std::vector<double> kin, full, half;
+  std::vector<int32_t> odd_ties;
   const float s = opt.ISCHEME == 1 ? opt.TSTEP : opt.TSTEP / 2.0f;
   FscRow row;
   walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
@@ -188,9 +201,11 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
         for (int q = 0; q < 9; ++q) o[static_cast<size_t>(q)] = static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P);
         int32_t partner = 0;
         const bool tied = geometry::find_pancon_entry(e, partner) == 1 && opt.INFBND == 0;
+        int32_t odd_column = 0;
         auto ring = [&](int32_t inward) {
           put_row_entry(row, e, -1, -1, -1);
           put_row_entry(row, tied ? partner : inward, 1, 1, 1);
+          if (!tied && opt.INFBND == 0 && ring_tie_crosses_symmetry_plane(pa, k, r, c, P)) odd_column = inward;
         };
         if (is_transom_panel(pa, P, opt.SPEEDX, opt.ITRANSOM)) {
           FILL_FSC_CSR(pa, e, P, n1, o, opt.NOMEGA, iwave_rec, row, td);
@@ -220,6 +235,7 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
                                       "The equation of " + panel_name(pa, P) + " reaches the unknown " +
                                           std::to_string(x.column) + ", outside the free surface (1 to " +
                                           std::to_string(nfstot) + ")."});
+          if (x.column == odd_column) odd_ties.push_back(static_cast<int32_t>(columns.size()));
           columns.push_back(x.column);
           kin.push_back(x.kin);
           full.push_back(x.full);
@@ -243,6 +259,7 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
     m.fsc_values_full(q) = full[i];
     m.fsc_values_half(q) = half[i];
   }
+  sparse_handles.odd_ties = std::move(odd_ties);
 }
 
 void factorise_fsc(int32_t nfstot, int32_t listing) {
@@ -272,13 +289,24 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
                                 &h.handles[static_cast<size_t>(k)].numeric, control, nullptr);
     if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   }
+  if (h.odd_ties.empty()) return;
+  for (size_t k = 0; k < 3; ++k) {
+    std::vector<double>& v = h.values_odd[k];
+    v.assign(values[k]->data(), values[k]->data() + nnz);
+    for (int32_t q : h.odd_ties) v[static_cast<size_t>(q)] = -v[static_cast<size_t>(q)];
+    status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), v.data(), h.symbolic,
+                                &h.handles_odd[k].numeric, control, nullptr);
+    if (status != UMFPACK_OK) sparse_status_stop(listing, status);
+  }
 }
 
-void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, int32_t listing) {
+void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, int32_t listing,
+               bool odd) {
   const SOLVER_MATRICES& m = solver_matrices;
   SparseHandles& h = sparse_handles;
   const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
   const int k = static_cast<int>(which);
+  odd = odd && h.handles_odd[static_cast<size_t>(k)].created();
   platform::BlasThreads one_thread(1);  // small fronts, as in the factorisation
   double control[UMFPACK_CONTROL];
   umfpack_di_defaults(control);
@@ -288,9 +316,11 @@ void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& w
   h.solve_wi.resize(rhs.size());
   h.solve_w.resize(rhs.size());
   // The stored factors are those of A^T: solving with A^T of them solves A x = b.
-  const int status = umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), values[k]->data(),
-                                       work.data(), rhs.data(), h.handles[static_cast<size_t>(k)].numeric,
-                                       control, nullptr, h.solve_wi.data(), h.solve_w.data());
+  const double* ax = odd ? h.values_odd[static_cast<size_t>(k)].data() : values[k]->data();
+  void* numeric = (odd ? h.handles_odd : h.handles)[static_cast<size_t>(k)].numeric;
+  const int status = umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), ax, work.data(),
+                                       rhs.data(), numeric, control, nullptr, h.solve_wi.data(),
+                                       h.solve_w.data());
   if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   rhs.swap(work);
 }
@@ -299,8 +329,12 @@ void release_sparse_handles() {
   SparseHandles& h = sparse_handles;
   for (SparseHandle& x : h.handles)
     if (x.numeric) umfpack_di_free_numeric(&x.numeric);
+  for (SparseHandle& x : h.handles_odd)
+    if (x.numeric) umfpack_di_free_numeric(&x.numeric);
   if (h.symbolic) umfpack_di_free_symbolic(&h.symbolic);
   h.handles = {};
+  h.handles_odd = {};
+  h.values_odd = {};
   h.symbolic = nullptr;
   h.solve_wi = {};
   h.solve_w = {};
@@ -344,7 +378,7 @@ void SETFSC(const input::TavikInp& inp, RunState& run) {
 
 void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
                   const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& CMAT,
-                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM) {
+                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM, bool odd) {
   CMAT.fill(0.0f);
   geometry::write_debug_log("CMAT dimensions: ", ldab, nfstot);
   auto A = [&](int32_t i, int32_t j) -> float& {
@@ -363,14 +397,10 @@ void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
           (void)transom_neighbour(pa, P, n1);  // refuses a code outside 1..4
           for (int q = 0; q < 9; ++q)
             if (edge_value_weights[code - 1][q] > 1.0f) A(e, e + off(q)) = edge_value_weights[code - 1][q];
-        } else if (c == 1) {
-          A(e, e) = -1, A(e, e + 1) = 1;
-        } else if (c == n1) {
-          A(e, e) = -1, A(e, e - 1) = 1;
-        } else if (r == 1) {
-          A(e, e) = -1, A(e, e + n1) = 1;
-        } else if (r == n2) {
-          A(e, e) = -1, A(e, e - n1) = 1;
+        } else if (c == 1 || c == n1 || r == 1 || r == n2) {
+          const int32_t inward = c == 1 ? e + 1 : c == n1 ? e - 1 : r == 1 ? e + n1 : e - n1;
+          A(e, e) = -1;
+          A(e, inward) = odd && ring_tie_crosses_symmetry_plane(pa, k, r, c, P) ? -1 : 1;
         } else {
           for (int q = 0; q < 9; ++q) A(e, e + off(q)) = val[static_cast<size_t>(q)];
         }
@@ -574,6 +604,15 @@ void SETFSC_BAND(const input::TavikInp& inp, RunState& run) {
   geometry::write_debug_log("Enter cmat_splines...");
   cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT, run.spline_weights, inp.SPEEDX, inp.ITRANSOM);
   factorise_band(m.CMAT, d.nbandc, d.nfstot, m.ipiv_cmat, "ERROR: Error decomposing matrix CMAT in SETFSC: ERR = ");
+  m.CMAT_A.deallocate();
+  if (d.isym == 1 && inp.INFBND == 0) {
+    m.CMAT_A.allocate(d.ldcmat, d.nfstot);
+    m.ipiv_cmat_a.allocate(d.nfstot);
+    cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT_A, run.spline_weights, inp.SPEEDX,
+                 inp.ITRANSOM, true);
+    factorise_band(m.CMAT_A, d.nbandc, d.nfstot, m.ipiv_cmat_a,
+                   "ERROR: Error decomposing matrix CMAT in SETFSC: ERR = ");
+  }
 }
 
 }  // namespace tavik::solve

@@ -79,6 +79,15 @@ struct SparseHandle {
 struct SparseHandles {
   void* symbolic = nullptr;  // AMD ordering of the shared pattern
   std::array<SparseHandle, 3> handles;  // fsc_handle_full, fsc_handle_half, fsc_handle_kin
+  // A half body's antisymmetric part: the same three matrices with the
+  // ghost-ring ties across the symmetry plane negated (its field is odd in
+  // y), their values and factors. Only where the ghost rings honour the
+  // sheet connectivity (INFBND = 0): the mirror image is the partner across
+  // the plane. Otherwise every ring ties to its inward neighbour, as the
+  // seam of a whole hull does, and no tie is negated.
+  std::vector<int32_t> odd_ties;  // 0-based stored entries of those ties
+  std::array<std::vector<double>, 3> values_odd;
+  std::array<SparseHandle, 3> handles_odd;
   // 0-based compressed columns of the transposed matrices (the compressed
   // rows of fsc_rowindex/fsc_columns, converted once).
   std::vector<int32_t> col_start, row_index;
@@ -87,6 +96,14 @@ struct SparseHandles {
   std::vector<double> solve_w;
 };
 inline SparseHandles sparse_handles;
+
+// True when the ghost-ring position (r, c) of free-surface sheet s (panel P)
+// is tied to its inward neighbour across the symmetry plane y = 0 of a half
+// body: a field even in y continues there with the inward coefficient, an
+// odd one with its negative. Columns are tied first, so a corner crosses the
+// plane when its column edge lies on it.
+bool ring_tie_crosses_symmetry_plane(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r,
+                                     int32_t c, int64_t P);
 
 // Releases every factorisation that was made (the end of the run).
 void release_sparse_handles();
@@ -178,8 +195,10 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
 void factorise_fsc(int32_t nfstot, int32_t listing);
 
 // Solves the matrix of one handle for one right-hand side in place, in
-// double precision; a status other than UMFPACK_OK stops the run.
-void fsc_solve(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, int32_t listing);
+// double precision; a status other than UMFPACK_OK stops the run. odd
+// selects the antisymmetric part's matrix of a half body.
+void fsc_solve(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, int32_t listing,
+               bool odd = false);
 
 void SETFSC(const input::TavikInp& inp, RunState& run);
 void SETFSC_BAND(const input::TavikInp& inp, RunState& run);
@@ -189,10 +208,12 @@ inline float& band(rt::FArray<float, 2>& ab, int32_t kl, int32_t i, int32_t j) {
   return ab(2 * kl + 1 + i - j, j);
 }
 
-// Fills CMAT (unfactorised).
+// Fills CMAT (unfactorised); odd: the antisymmetric part's twin, its ties
+// across the symmetry plane negated (SETFSC_BAND builds it for a half body
+// when INFBND = 0, as the sparse set-up does).
 void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
                   const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& CMAT,
-                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM);
+                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM, bool odd = false);
 
 // Difference stencils of every real panel and the free-surface Jacobian
 // (fs_jacobian(4, e): dx/dxi, dx/deta, dy/dxi, dy/deta).

@@ -254,11 +254,15 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, int32_t it) {
   std::vector<float> F(static_cast<size_t>(n), 0.0f);
   if (inp.MODE <= 0) {
     // The fluid force of the equations of motion less the local-flow
-    // added-mass reaction and the mooring lines' surge.
+    // added-mass reaction and the mooring lines: their sway force and yaw
+    // moment are no more wave loads than their surge (a stern line in beam
+    // seas would otherwise show as a wave yaw moment).
     for (int32_t k = 1; k <= n; ++k) F[static_cast<size_t>(k - 1)] = s.force_hist(it, k);
     matrix_times_level(pressure::added_mass_matrix(), s.body_acc_hist, it, n, F, -1.0f);
     const FA<float, 2>& moor = forces::FMOORING();
-    for (int64_t line = 1; line <= moor.extent(2); ++line) F[0] -= moor(1, line);
+    for (int64_t line = 1; line <= moor.extent(2); ++line)
+      for (int32_t k = 1; k <= std::min<int32_t>(n, static_cast<int32_t>(moor.extent(1))); ++k)
+        F[static_cast<size_t>(k - 1)] -= moor(k, line);
   } else if (!inp.D3_OSCILLATION_MOMENTS) {
     copy_vector(s.FM_OSC, n, F);
   } else {

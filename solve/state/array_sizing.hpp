@@ -73,6 +73,8 @@ struct SOLVER_MATRICES {
   FA<float, 2> BMAT, BMAT2;        // ldbmat x nfstot, band storage
   FA<float, 2> CMAT;               // ldcmat x nfstot, band storage
   FA<int32_t, 1> ipiv_bmat, ipiv_bmat2, ipiv_cmat;  // nfstot
+  FA<float, 2> CMAT_A;             // CMAT of a half body's antisymmetric part (INFBND = 0)
+  FA<int32_t, 1> ipiv_cmat_a;
   // Sparse free-surface matrices in one compressed-row structure (SETFSC).
   FA<int32_t, 1> fsc_rowindex, fsc_columns;
   FA<double, 1> fsc_values_kin, fsc_values_full, fsc_values_half;

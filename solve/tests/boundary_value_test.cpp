@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/connectivity.hpp"
 #include "input/input_files.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
@@ -1009,6 +1010,80 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     errors.push_back(worst);
   }
   EXPECT_NEAR(std::log2(errors[0] / errors[1]), 2.0, 0.1);
+}
+
+
+// A half body's convected elevation: the whole field zeta = a x + c + b y
+// splits into the even part a x + c and the odd part b y; the two passes'
+// terms add up to the whole field's rate (u - y r) zeta_x + (v + x r) zeta_y
+// at the entry and differ by it at the mirror image (x, -y).
+TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  input::TavikInp& inp = *run.inp;
+  inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
+  const float a = 0.2f, b = -0.1f, c = 0.05f, u = 0.3f, v = 0.05f, r = 0.4f;
+  bvp::VEL_HIST()(4, 1) = u, bvp::VEL_HIST()(4, 2) = v, bvp::VEL_HIST()(4, 6) = r;
+  fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0), [&](float x, float) { return a * x + c; });
+  fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(1), [&](float, float y) { return b * y; });
+  std::vector<float> sym(static_cast<size_t>(solver_dims.nfstot)), anti(sym.size());
+  KINFSC_RHS(inp, run, 0, sym);
+  KINFSC_RHS(inp, run, 1, anti);
+  const auto rate = [&](float x, float y) { return (u - y * r) * a + (v + x * r) * b; };
+  each_real_fs([&](int64_t p, float x, float y) {
+    const size_t e = static_cast<size_t>(p - hull - 1);
+    EXPECT_NEAR(sym[e] + anti[e], inp.TSTEP * rate(x, y), 4e-8f) << p;
+    EXPECT_NEAR(sym[e] - anti[e], inp.TSTEP * rate(x, -y), 4e-8f) << p;
+  });
+}
+
+// The free-surface sheet's first row of panels rests on the symmetry plane
+// y = 0 of a half body. Where the ghost rings honour the sheet connectivity
+// (INFBND = 0) the mirror image is the partner across the plane, and the
+// ghost row continues each part by its parity: the symmetric spline is
+// level across the plane (its y slope vanishes there), the antisymmetric one
+// changes sign through it (it vanishes there), with either operator set.
+// With INFBND = 1 every ring ties to its inward neighbour, as the seam of a
+// whole hull then does: both parts are level there.
+TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  geometry::FIND_CONNECTIVITY(6, 1, run.nsheet, pa.indom, pa.NP1, pa.NP2, pa.KP, pa.panel_corners);
+  for (int32_t infbnd : {0, 1})
+    for (bool splines : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (splines ? "sparse" : "banded") << " operators, INFBND " << infbnd);
+      run.inp->INFBND = infbnd;
+      operators(splines);
+      each_real_fs([&](int64_t p, float x, float y) {
+        bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 1.0f + x + y * y;
+        bvp::PHIN_HIST(1)(bvp::lev3(3), p) = y * (1.0f + x);
+      });
+      KINFSC(*run.inp, run);
+      int32_t on_plane = 0;
+      each_real_fs([&](int64_t p, float, float y) {
+        if (std::fabs(y - h / 2) > 1e-6f) return;
+        ++on_plane;
+        // At the midpoint of the panel's edge on the plane (edge 2).
+        float value = 0, slope = 0, odd_slope = 0;
+        for (int m = 1; m <= 9; ++m) {
+          const int64_t q = pa.neighbour_stencil(m, p);
+          value += edge_value_weights[1][m - 1] * bvp::ZETA_COEF(1)(bvp::lev3(4), q);
+          odd_slope += edge_dv_weights[1][m - 1] * bvp::ZETA_COEF(1)(bvp::lev3(4), q);
+          slope += edge_dv_weights[1][m - 1] * bvp::ZETA_COEF(0)(bvp::lev3(4), q);
+        }
+        // Elevations up to 0.08 from float solves (the banded one pivots):
+        // a few 1e-6 of them, 2e-7 (an inward tie of the odd part leaves
+        // 2e-3 on the plane).
+        EXPECT_NEAR(slope, 0.0f, 2e-7f) << p;
+        if (infbnd == 0) EXPECT_NEAR(value, 0.0f, 2e-7f) << p;
+        else EXPECT_NEAR(odd_slope, 0.0f, 2e-7f) << p;
+        EXPECT_GT(std::fabs(bvp::ZETA_HIST(1)(bvp::lev3(4), p)), 1e-4f) << p;
+      });
+      EXPECT_EQ(on_plane, 6);
+      release_sparse_handles();
+    }
+  geometry::free_pancon();
 }
 
 }  // namespace

@@ -58,6 +58,32 @@ inline std::complex<double> harmonic_of(const std::vector<std::string>& lines, s
   return {x[1], -x[2]};
 }
 
+// The same harmonic with a linear trend fitted beside it, c + d t + a cos wt
+// + b sin wt: for a free body's sway or yaw, which drift slowly from their
+// start.
+inline std::complex<double> harmonic_with_trend(const std::vector<std::string>& lines, size_t col, double w,
+                                                double t0, double t1 = std::numeric_limits<double>::infinity()) {
+  double n[4][5] = {};
+  for (size_t l = 3; l < lines.size(); ++l) {
+    std::istringstream in(lines[l]);
+    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
+    if (v.size() <= col || v[0] < t0 || v[0] >= t1) continue;
+    const double f[4] = {1.0, v[0], std::cos(w * v[0]), std::sin(w * v[0])};
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) n[i][j] += f[i] * f[j];
+      n[i][4] += f[i] * v[col];
+    }
+  }
+  // Gauss-Jordan elimination of the 4 x 4 normal equations.
+  for (int p = 0; p < 4; ++p)
+    for (int i = 0; i < 4; ++i) {
+      if (i == p) continue;
+      const double q = n[i][p] / n[p][p];
+      for (int j = p; j < 5; ++j) n[i][j] -= q * n[p][j];
+    }
+  return {n[2][4] / n[2][2], -n[3][4] / n[3][3]};
+}
+
 // The amplitude of that harmonic.
 inline double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0,
                                  double t1 = std::numeric_limits<double>::infinity()) {

@@ -1643,5 +1643,35 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedBoxInShortWavesNearsFullReflect
   EXPECT_GT(wadd, -bound);
 }
 
+
+// The wave force file holds the fluid force alone. The box barge at rest in
+// calm water, 1 m off its mooring in sway: the stern lines (MOOR_STERN
+// preset) pull with k = (m + a) (2 pi / 100 s)^2, about 1.1e5 N, and a yaw
+// moment of 50 m times that about the centre of gravity, while the water
+// exerts no horizontal force and no yaw moment on a body at rest; the first
+// record reads 0 in both, and the motion file shows the line's pull.
+TEST(SolveExamples, WaveForceFileLeavesTheMooringLinesOut) {
+  TempWorkdir wd("solve_wave_force_moored");
+  mesh_example("box_barge");
+  write_input("box_barge", "moored",
+              "  MODE = 0\n  FILEMOT = 'moored.mot'\n  FILEFRC = 'moored.frc'\n  T_NATURAL(2) = 100.0\n"
+              "  CDAMP2 = 0.5\n  SDIS0(2) = 1.0\n  XMTN = 50.0\n  ZMTN = 5.0\n  TMAX = 0.5");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=moored"}), 0);
+  ASSERT_EQ(last_line("moored.LIS"), " FINISHED: SUCCESS");
+  const auto frc = read_lines("moored.frc"), mot = read_lines("moored.mot");
+  ASSERT_GE(frc.size(), 5u);
+  ASSERT_GE(mot.size(), 6u);
+  std::array<double, 8> f{}, d{};
+  std::istringstream(frc[3]) >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5] >> f[6] >> f[7];
+  EXPECT_EQ(f[0], 0.0);
+  EXPECT_EQ(f[2], 0.0);  // sway
+  EXPECT_EQ(f[6], 0.0);  // yaw
+  // The line does act: the barge sets off in sway and yaw (a fraction of a
+  // millimetre and of a hundredth of a degree after half a second).
+  std::istringstream(mot.back()) >> d[0] >> d[1] >> d[2] >> d[3] >> d[4] >> d[5] >> d[6];
+  EXPECT_GT(std::fabs(d[2] - 1.0), 1e-5);
+  EXPECT_GT(std::fabs(d[6]), 1e-5);
+}
+
 }  // namespace
 }  // namespace tavik::solve
