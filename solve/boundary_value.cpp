@@ -12,7 +12,6 @@
 #include "geometry/debug_log.hpp"
 #include "geometry/pressure_points.hpp"
 #include "geometry/sheet_filters.hpp"
-#include "solve/free_surface_smoothing.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -210,8 +209,6 @@ void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::sp
         else
           geometry::sheet_spline_coefficients(o, pa.NP1(s), pa.NP2(s), c);
       }
-      selective_sheet_filter(o, pa.NP1(s), pa.NP2(s), std::span<float>(x.data(), static_cast<size_t>(x.extent(1))),
-                             selective_filter_strength(inp.TSTEP));
     }
     o += n;
   }

@@ -6,6 +6,11 @@
 #include <complex>
 #include <vector>
 
+#include "geometry/sheet_filters.hpp"
+#include "solve/array_sizing.hpp"
+#include "solve/bvp_arrays.hpp"
+#include "solve/panel_model.hpp"
+
 namespace tavik::solve {
 
 double selective_filter_strength(double TSTEP) { return std::min(1.0, TSTEP / selective_filter_time); }
@@ -76,6 +81,35 @@ void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float
   float* base = c.data() + e;
   for (int32_t r = 0; r < NP2; ++r) filter_line(base + static_cast<int64_t>(r) * NP1, NP1, 1, strength, w, t);
   for (int32_t col = 0; col < NP1; ++col) filter_line(base + col, NP2, NP1, strength, w, t);
+}
+
+void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceField field) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int32_t parts = solver_dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  const double strength = selective_filter_strength(inp.TSTEP);
+  const bool elevation = field == FreeSurfaceField::elevation;
+  std::vector<float> c(static_cast<size_t>(run.ntot)), v(c.size());
+  for (int32_t part = 0; part < parts; ++part) {
+    rt::FArray<float, 2>& coef = elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
+    rt::FArray<float, 2>& value = elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
+    const int64_t lc = bvp::lev3(4), lv = elevation ? bvp::lev3(4) : 4;
+    for (int64_t i = 1; i <= run.ntot; ++i) c[static_cast<size_t>(i - 1)] = coef(lc, i);
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 3) selective_sheet_filter(o, pa.NP1(s), pa.NP2(s), c, strength);
+      o += pa.NP(s);
+    }
+    geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, v);
+    o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 3)
+        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+          coef(lc, i) = c[static_cast<size_t>(i - 1)];
+          value(lv, i) = v[static_cast<size_t>(i - 1)];
+        }
+      o += pa.NP(s);
+    }
+  }
 }
 
 double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {

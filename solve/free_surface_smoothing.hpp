@@ -22,6 +22,9 @@
 #include <cstdint>
 #include <span>
 
+#include "input/tavik_inp.hpp"
+#include "solve/run_state.hpp"
+
 namespace tavik::solve {
 
 // Half the order of the filter: the symbol is 1 - sin^(2 p)(theta / 2).
@@ -45,6 +48,14 @@ double selective_filter_gain(double theta, double strength = 1.0);
 // line are reflecting (the value beyond the end repeats the end value), so
 // a level surface stays level and no grid line gains energy.
 void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength);
+
+// The filter step of the time loop, after the kinematic condition on the new
+// elevation and after the dynamic condition on the new potential: level 4 of
+// the coefficients of every free-surface sheet, each symmetry part, filtered
+// with the strength of the run's TSTEP, and the entry values formed again
+// from them. Body sheets are not touched.
+enum class FreeSurfaceField { elevation, potential };
+void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceField field);
 
 // One step of the linearised free-surface conditions on a uniform patch of
 // square panels of side h (non-dimensional, g = 1, deep water) for the plane

@@ -25,6 +25,7 @@
 #include "solve/array_sizing.hpp"
 #include "solve/boundary_value.hpp"
 #include "solve/free_surface_operators.hpp"
+#include "solve/free_surface_smoothing.hpp"
 #include "solve/local_flow.hpp"
 #include "solve/force_library.hpp"
 #include "solve/forces.hpp"
@@ -690,9 +691,11 @@ void pass_physics(RunState& run) {
   if (free_surface) {
     loop_trace(run, "Enter KINFSC...");
     KINFSC(inp, run);
+    filter_free_surface(inp, run, FreeSurfaceField::elevation);
     loop_trace(run, "Enter DYNFSC...");
     if (inp.SPLINES) DYNFSC(inp, run);
     else DYNFSC_BAND(inp, run);
+    filter_free_surface(inp, run, FreeSurfaceField::potential);
   }
   loop_trace(run, "Enter BODYBC...");
   BODYBC(inp, run);

@@ -248,8 +248,8 @@ TEST(ByuFrame, IncidentElevationOfTheFreeSurfaceIsAirys) {
 // The box barge in free heave decay (heave free alone, starting 0.5 m below
 // its equilibrium): the ship's translation in the transformation file of
 // every frame is the heave of the motion series at the same step. The file
-// holds 5 digits (the translation over L), the series 7: 1e-5 of the heave
-// plus a rounding of the last digit.
+// holds 5 digits (the translation over L), the series 7: half a unit of the
+// fifth digit, up to 5e-5 of the heave, plus a rounding of the last digit.
 TEST(ByuFrame, ShipTranslationOfAHeavingBodyIsItsHeave) {
   TempWorkdir wd("byu_heave");
   mesh_example("box_barge");
@@ -280,7 +280,7 @@ TEST(ByuFrame, ShipTranslationOfAHeavingBodyIsItsHeave) {
     EXPECT_EQ(t[ship + 9], 0.0);
     EXPECT_EQ(t[ship + 10], 0.0);
     const double z = heave[static_cast<size_t>(f)];
-    EXPECT_NEAR(t[ship + 11] * L, z, 1e-5 * std::fabs(z) + 1e-6);
+    EXPECT_NEAR(t[ship + 11] * L, z, 5e-5 * std::fabs(z) + 1e-6);
   }
 }
 
