@@ -20,13 +20,13 @@
 
 #include "bench/system_matrix.hpp"
 #include "include/tavik/force_library.h"
-#include "solve/force_library.hpp"
-#include "solve/forces.hpp"
-#include "solve/input_interpretation.hpp"
-#include "solve/mass_modes.hpp"
-#include "solve/motions.hpp"
-#include "solve/tests/rigid_body_arrays.hpp"
 #include "platform/threads.hpp"
+#include "solve/body/mass_modes.hpp"
+#include "solve/forces/force_library.hpp"
+#include "solve/forces/forces.hpp"
+#include "solve/input_interpretation.hpp"
+#include "solve/motions/motions.hpp"
+#include "solve/tests/rigid_body_arrays.hpp"
 
 namespace {
 

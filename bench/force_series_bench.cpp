@@ -19,7 +19,7 @@
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "solve/output/force_series.hpp"
-#include "solve/pressures.hpp"
+#include "solve/pressures/pressures.hpp"
 #include "solve/tests/rigid_body_arrays.hpp"
 
 namespace {

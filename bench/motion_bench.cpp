@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/bspline_filter.hpp"
-#include "solve/motions.hpp"
+#include "solve/motions/motions.hpp"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/threads.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/bvp_arrays.hpp"
-#include "solve/panel_model.hpp"
-#include "solve/panel_motion.hpp"
-#include "solve/pressures.hpp"
+#include "solve/body/panel_motion.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "solve/sectional_loads.hpp"
+#include "solve/forces/sectional_loads.hpp"
 
 namespace {
 

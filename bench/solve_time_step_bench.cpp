@@ -11,7 +11,7 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/tavik_solve.hpp"
 
 namespace {

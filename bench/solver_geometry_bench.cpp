@@ -14,8 +14,8 @@
 #include "geometry/panel_arrays.hpp"
 #include "geometry/panel_mode_sums.hpp"
 #include "geometry/pressure_points.hpp"
-#include "solve/waterline.hpp"
-#include "solve/wetted_dry_panels.hpp"
+#include "solve/body/waterline.hpp"
+#include "solve/body/wetted_dry_panels.hpp"
 
 namespace {
 

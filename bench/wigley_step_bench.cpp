@@ -47,9 +47,9 @@
 #include "input/tavik_inp.hpp"
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
-#include "solve/array_sizing.hpp"
 #include "solve/output/restart_file.hpp"
-#include "solve/run_state.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace {
 

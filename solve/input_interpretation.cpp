@@ -16,11 +16,11 @@
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/auxiliary_forces.hpp"
-#include "solve/mass_data.hpp"
-#include "solve/mass_modes.hpp"
-#include "solve/waterline.hpp"
+#include "solve/body/mass_data.hpp"
+#include "solve/body/mass_modes.hpp"
+#include "solve/body/waterline.hpp"
+#include "solve/motions/auxiliary_forces.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/waves/wave_components.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -555,11 +555,6 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
 }
 
 }  // namespace
-
-LoadingFrame loading_frame(const RunState& run) {
-  const geometry::SheetFileModel& m = run.sheet_model;
-  return LoadingFrame{m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST};
-}
 
 void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   const std::string r = "INSLV_NEW: ";

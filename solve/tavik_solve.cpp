@@ -7,13 +7,14 @@
 #include <string>
 
 #include "geometry/connectivity.hpp"
+#include "geometry/debug_log.hpp"
 #include "geometry/drag_boxes.hpp"
 #include "geometry/dry_geometry.hpp"
-#include "geometry/solver_panel_model.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
 #include "geometry/sheet_file.hpp"
+#include "geometry/solver_panel_model.hpp"
 #include "input/input_files.hpp"
 #include "input/solver_input.hpp"
 #include "platform/fp_env.hpp"
@@ -22,33 +23,33 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/boundary_value.hpp"
-#include "solve/free_surface_operators.hpp"
-#include "solve/free_surface_smoothing.hpp"
-#include "solve/local_flow.hpp"
-#include "solve/force_library.hpp"
-#include "solve/forces.hpp"
-#include "solve/index_sets.hpp"
+#include "solve/body/index_sets.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/bvp/local_flow.hpp"
+#include "solve/bvp/matrix_preparation.hpp"
+#include "solve/forces/force_library.hpp"
+#include "solve/forces/forces.hpp"
+#include "solve/forces/manoeuvre.hpp"
+#include "solve/forces/sectional_loads.hpp"
+#include "solve/get_waves.hpp"
 #include "solve/input_interpretation.hpp"
-#include "solve/matrix_preparation.hpp"
-#include "solve/motions.hpp"
-#include "solve/output/restart_file.hpp"
-#include "solve/output/manoeuvre.hpp"
+#include "solve/motions/motions.hpp"
+#include "solve/motions/rotavo.hpp"
+#include "solve/output/output_files.hpp"
 #include "solve/output/point_series.hpp"
+#include "solve/output/restart_file.hpp"
 #include "solve/output/result_output.hpp"
-#include "solve/panel_model.hpp"
-#include "solve/pressures_forces.hpp"
-#include "solve/regulation.hpp"
-#include "solve/output_files.hpp"
-#include "solve/rotavo.hpp"
-#include "solve/sectional_loads.hpp"
-#include "solve/steering.hpp"
-#include "solve/waves/get_waves.hpp"
+#include "solve/output/sectional_load_files.hpp"
+#include "solve/pressures/pressures_forces.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
+#include "solve/steering/regulation.hpp"
+#include "solve/steering/steering.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "support/run/command_line.hpp"
-#include "geometry/debug_log.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
@@ -852,19 +853,6 @@ void time_step(RunState& run) {
   }
   step_output(run);
   end_of_step(*run.inp, run);
-}
-
-int32_t step_count(float TSTEP, float TMAX) {
-  const float q = (0.1f * TSTEP + TMAX) / TSTEP;
-  return static_cast<int32_t>(q);
-}
-
-int32_t first_step_rule(const input::TavikInp& inp) {
-  const float q = inp.TPRESCRIBE_START / inp.TSTEP;
-  const int32_t n = static_cast<int32_t>(std::round(q));  // halves away from zero
-  const bool files = prescribed_motions(inp);
-  if (!files && !(inp.TPRESCRIBE_START > 0.0f && inp.MODE == -1)) return 0;
-  return n == 0 ? 0 : n - 1;
 }
 
 void check_for_nan(RunState& run) {

@@ -14,7 +14,8 @@
 //     pressures and forces; history shift, NaN check, restart saving;
 //   7 end of run: last restart save, releases, "FINISHED: SUCCESS".
 
-#include "solve/run_state.hpp"
+#include "solve/state/run_state.hpp"
+#include "solve/state/step_counts.hpp"
 
 namespace tavik::solve {
 
@@ -35,12 +36,5 @@ void check_for_nan(RunState& run);
 // The constant memory-flow averages and their file; with no step summed the
 // empty file is removed after a WARNING (no later run reads it as data).
 void write_constant_memory_flow(const input::TavikInp& inp, RunState& run);
-
-// Nearest integer of TPRESCRIBE_START / TSTEP (halves away from zero) and the
-// first step rule of the initial state.
-int32_t first_step_rule(const input::TavikInp& inp);
-
-// nstep = trunc((0.1 TSTEP + TMAX) / TSTEP) in single precision.
-int32_t step_count(float TSTEP, float TMAX);
 
 }  // namespace tavik::solve

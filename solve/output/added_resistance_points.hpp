@@ -24,12 +24,36 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "solve/output/force_series.hpp"
-#include "solve/run_state.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
+
+using Vec3f = std::array<float, 3>;
+
+// The control-surface and waterline points of the added-resistance
+// integration (non-dimensional). A half-body run carries the mirror image
+// of each point (its own velocity and elevation) in the _mirror arrays.
+struct AddedResistancePoints {
+  int32_t NA = 0, NW = 0;
+  bool half_body = false;
+  // Control surface: disturbance velocity, unit normal, area weight, (x, y).
+  std::span<const Vec3f> V, n, V_mirror;
+  std::span<const float> w, x, y;
+  // Waterline: disturbance velocity (2), horizontal normal (2), segment
+  // length, wave elevation, (x, y), steady flow velocity (2).
+  std::span<const std::array<float, 2>> Vw, nw, S, Vw_mirror;
+  std::span<const float> length, zeta, xw, yw, zeta_mirror;
+};
+// The mean second-order force of the disturbance flow on the fluid inside
+// the control surface, per rho g L^3 (yaw moment per rho g L^4), for the
+// body advancing at (U, W).
+struct AddedResistance {
+  float Fx = 0, Fy = 0, Mz = 0;
+};
+AddedResistance added_resistance_forces(const AddedResistancePoints& p, float U, float W);
 
 // Owning storage behind an AddedResistancePoints view.
 struct AddedResistancePointSet {

@@ -11,17 +11,17 @@
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/auxiliary_forces.hpp"
-#include "solve/bvp_arrays.hpp"
-#include "solve/faux_interpolation.hpp"
-#include "solve/forces.hpp"
-#include "solve/input_interpretation.hpp"
-#include "solve/motions.hpp"
+#include "solve/body/waterline.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/forces/forces.hpp"
+#include "solve/motions/auxiliary_forces.hpp"
+#include "solve/motions/faux_interpolation.hpp"
+#include "solve/motions/motions.hpp"
 #include "solve/output/added_resistance_points.hpp"
-#include "solve/output_files.hpp"
-#include "solve/pressures.hpp"
-#include "solve/waterline.hpp"
+#include "solve/output/output_files.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/interpreted_input.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -242,47 +242,6 @@ void write_point_forces(int32_t unit, const PointForceInput& p) {
     check_write(rt::write_fmt(unit, "(14X,1P,12E11.3)",
                               std::span<const float>(forces.data() + first, forces.size() - first)),
                 unit, "force file");
-}
-
-AddedResistance added_resistance_forces(const AddedResistancePoints& p, float U, float W) {
-  AddedResistance r;
-  auto add = [&r](float x, float y, float dFx, float dFy, bool mirror) {
-    r.Fx += dFx;
-    r.Fy += dFy;
-    r.Mz += mirror ? x * dFy + y * dFx : x * dFy - y * dFx;
-  };
-  // Momentum flux of the disturbance flow through the control surface.
-  for (int32_t i = 0; i < p.NA; ++i) {
-    const size_t j = static_cast<size_t>(i);
-    const Vec3f &V = p.V[j], &n = p.n[j];
-    const float K = 0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
-    const float Vn = V[0] * n[0] + V[1] * n[1] + V[2] * n[2];
-    add(p.x[j], p.y[j], (n[0] * K - V[0] * Vn) * p.w[j], (n[1] * K - V[1] * Vn) * p.w[j], false);
-    if (!p.half_body) continue;
-    const Vec3f& Vm = p.V_mirror[j];
-    const float Km = 0.5f * (Vm[0] * Vm[0] + Vm[1] * Vm[1] + Vm[2] * Vm[2]);
-    const float Vnm = Vm[0] * n[0] - Vm[1] * n[1] + Vm[2] * n[2];
-    add(p.x[j], p.y[j], (n[0] * Km - Vm[0] * Vnm) * p.w[j], (-n[1] * Km - Vm[1] * Vnm) * p.w[j], true);
-  }
-  // The waterline term: the wave elevation between the mean and the actual
-  // free surface where the control surface cuts it.
-  for (int32_t i = 0; i < p.NW; ++i) {
-    const size_t j = static_cast<size_t>(i);
-    const auto &V = p.Vw[j], &n = p.nw[j], &S = p.S[j];
-    const float l = p.length[j], z = p.zeta[j];
-    const float G = (S[0] - U) * n[0] + (S[1] - W) * n[1];
-    const float Vn = V[0] * n[0] + V[1] * n[1];
-    add(p.xw[j], p.yw[j], -l * z * (0.5f * z * n[0] + V[0] * G + S[0] * Vn),
-        -l * z * (0.5f * z * n[1] + V[1] * G + S[1] * Vn), false);
-    if (!p.half_body) continue;
-    const auto& Vm = p.Vw_mirror[j];
-    const float zm = p.zeta_mirror[j];
-    const float Gm = (S[0] - U) * n[0] + (S[1] + W) * n[1];
-    const float Vnm = Vm[0] * n[0] - Vm[1] * n[1];
-    add(p.xw[j], p.yw[j], -l * zm * (0.5f * zm * n[0] + Vm[0] * Gm + S[0] * Vnm),
-        -l * zm * (-0.5f * zm * n[1] + Vm[1] * Gm - S[1] * Vnm), true);
-  }
-  return r;
 }
 
 namespace {

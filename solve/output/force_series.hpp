@@ -16,7 +16,8 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
-#include "solve/run_state.hpp"
+#include "solve/output/added_resistance_points.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 
@@ -28,8 +29,6 @@ struct ForceSeriesState {
   int32_t half_step = 0;
 };
 inline ForceSeriesState force_series_state;
-
-using Vec3f = std::array<float, 3>;
 
 // One force record on unit: t [s], then ndof values: the forces f(1:3)
 // (already times rho g) times L^3, the moments about the motion reference
@@ -80,28 +79,6 @@ struct PointForceInput {
 };
 // The point-force lines of one step.
 void write_point_forces(int32_t unit, const PointForceInput& p);
-
-// The control-surface and waterline points of the added-resistance
-// integration (non-dimensional). A half-body run carries the mirror image
-// of each point (its own velocity and elevation) in the _mirror arrays.
-struct AddedResistancePoints {
-  int32_t NA = 0, NW = 0;
-  bool half_body = false;
-  // Control surface: disturbance velocity, unit normal, area weight, (x, y).
-  std::span<const Vec3f> V, n, V_mirror;
-  std::span<const float> w, x, y;
-  // Waterline: disturbance velocity (2), horizontal normal (2), segment
-  // length, wave elevation, (x, y), steady flow velocity (2).
-  std::span<const std::array<float, 2>> Vw, nw, S, Vw_mirror;
-  std::span<const float> length, zeta, xw, yw, zeta_mirror;
-};
-// The mean second-order force of the disturbance flow on the fluid inside
-// the control surface, per rho g L^3 (yaw moment per rho g L^4), for the
-// body advancing at (U, W).
-struct AddedResistance {
-  float Fx = 0, Fy = 0, Mz = 0;
-};
-AddedResistance added_resistance_forces(const AddedResistancePoints& p, float U, float W);
 
 // OUTPUT's force series of the step at level it with the reference
 // elevation wav: FILEFRC, FILEDRF, _wadd, _faux, _fdll, the components and

@@ -6,8 +6,8 @@
 
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/output_files.hpp"
+#include "solve/output/output_files.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {

@@ -9,7 +9,7 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
-#include "solve/run_state.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "runtime/list_directed.hpp"
-#include "solve/auxiliary_forces.hpp"
-#include "solve/input_interpretation.hpp"
-#include "solve/output_files.hpp"
+#include "solve/motions/auxiliary_forces.hpp"
+#include "solve/output/output_files.hpp"
+#include "solve/state/interpreted_input.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/outpt_kinematics.hpp"
-#include "solve/run_state.hpp"
+#include "solve/output/outpt_kinematics.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 

@@ -4,13 +4,13 @@
 #include <string_view>
 #include <string>
 
+#include "geometry/debug_log.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/pilot_arrays.hpp"
-#include "geometry/debug_log.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/steering/pilot_arrays.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 

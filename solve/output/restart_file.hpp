@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "solve/run_state.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 

@@ -4,12 +4,12 @@
 // is refused where the output files are opened (FILES), so this build has
 // none of their records to write.
 
+#include "solve/body/restoring.hpp"
 #include "solve/output/offbody_series.hpp"
 #include "solve/output/point_panels.hpp"
-#include "solve/output/restoring.hpp"
 #include "solve/output/side_profiles.hpp"
 #include "solve/output/vtf/vtf_writer.hpp"
-#include "solve/run_state.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 

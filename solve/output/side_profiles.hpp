@@ -9,7 +9,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/run_state.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 

@@ -10,11 +10,11 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/output/frame_transforms.hpp"
+#include "solve/body/frame_transforms.hpp"
 #include "solve/output/vtf/vtf_writer.hpp"
-#include "solve/panel_model.hpp"
-#include "solve/pressures.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -148,17 +148,6 @@ void vtf_sea_bed(const VtfSceneModel& m, float D, std::string_view fs_mesh_kind,
   }
   const std::vector<int32_t> quads{1, 2, 5, 4, 2, 3, 6, 5, 4, 5, 8, 7, 5, 6, 9, 8};
   vtf_nodes_elements("Sea Bed", block, xyz, 9, quads, 4, vtf_element_quadrilateral);
-}
-
-std::array<float, 3> rigid_displacement(const VtfBodyFrame& f, const float* x) {
-  std::array<float, 3> d{};
-  for (int r = 0; r < 3; ++r) {
-    float Rx = 0.0f;
-    for (int c = 0; c < 3; ++c) Rx += f.R[static_cast<size_t>(r + 3 * c)] * x[c];
-    d[static_cast<size_t>(r)] =
-        (f.s[static_cast<size_t>(r)] - f.q[static_cast<size_t>(r)]) + Rx - x[r];
-  }
-  return d;
 }
 
 void vtf_vector(const VtfSceneModel& m, const VtfBodyFrame& f, std::span<const float> A,

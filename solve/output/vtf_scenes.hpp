@@ -16,8 +16,9 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/run_state.hpp"
-#include "solve/steering_output.hpp"
+#include "solve/body/frame_transforms.hpp"
+#include "solve/output/steering_output.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 
@@ -57,18 +58,6 @@ void dry_geometry(const VtfSceneModel& model, int32_t wet_nodes, int32_t wet_pan
 // extent (0.70710677 of it unless the free-surface mesh kind begins with "c").
 void vtf_sea_bed(const VtfSceneModel& model, float D, std::string_view fs_mesh_kind, int32_t block,
                  std::array<float, 27>& nodes);
-
-// The body's placement in one frame, non-dimensional.
-struct VtfBodyFrame {
-  int32_t step = 0;                                   // solver step of the frame
-  std::array<float, 3> s{};                           // surge, sway, heave
-  std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};  // rotation, column by column
-  std::array<float, 3> q{};                           // the frame's reference point
-  std::array<float, 16> G{};                          // start-up frame transform, column by column
-};
-
-// Rigid-body displacement of a node x: (s - q) + R x - x.
-std::array<float, 3> rigid_displacement(const VtfBodyFrame& f, const float* x);
 
 // Every frame: displacements (incoming A and radiated B, three reals per
 // node), pressures and the transformation.

@@ -13,7 +13,7 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

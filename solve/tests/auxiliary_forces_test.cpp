@@ -12,7 +12,7 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve/auxiliary_forces.hpp"
+#include "solve/motions/auxiliary_forces.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 

@@ -11,9 +11,9 @@
 #include <complex>
 #include <vector>
 
-#include "solve/bvp_arrays.hpp"
-#include "solve/boundary_value.hpp"
-#include "solve/free_surface_operators.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 

@@ -5,7 +5,7 @@
 // symmetric and the antisymmetric problem; and the base flow of the
 // displaced body; the slamming dump's record layout.
 
-#include "solve/body_kinematics.hpp"
+#include "solve/pressures/body_kinematics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 
 #include "geometry/panel_mode_sums.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/bvp_arrays.hpp"
-#include "solve/panel_model.hpp"
-#include "solve/pressures.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -1,4 +1,4 @@
-#include "solve/boundary_value.hpp"
+#include "solve/bvp/boundary_value.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -13,13 +13,13 @@
 #include "input/input_files.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
-#include "solve/bvp_arrays.hpp"
-#include "solve/free_surface_operators.hpp"
-#include "solve/influence_solve.hpp"
-#include "solve/motions.hpp"
-#include "solve/output_files.hpp"
-#include "solve/prescribed_motion.hpp"
-#include "solve/rotavo.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/influence_solve.hpp"
+#include "solve/motions/motions.hpp"
+#include "solve/motions/prescribed_motion.hpp"
+#include "solve/motions/rotavo.hpp"
+#include "solve/output/output_files.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/waves/airy_wave.hpp"

@@ -4,7 +4,7 @@
 // wave field at zero and every transformation the identity, a regular Airy
 // wave gives its closed-form elevation at the free-surface nodes, and a
 // heaving body's ship translation is the heave of its motion series.
-#include "solve/byu_frame.hpp"
+#include "solve/output/byu_frame.hpp"
 
 #include <gtest/gtest.h>
 

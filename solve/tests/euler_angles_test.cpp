@@ -1,4 +1,4 @@
-#include "solve/euler_angles.hpp"
+#include "solve/body/euler_angles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "solve/fd_weights_by_neighbour.hpp"
+#include "solve/bvp/fd_weights_by_neighbour.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "solve/array_sizing.hpp"
+#include "solve/state/array_sizing.hpp"
 
 namespace tavik::solve {
 namespace {

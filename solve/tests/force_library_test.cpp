@@ -1,4 +1,4 @@
-#include "solve/force_library.hpp"
+#include "solve/forces/force_library.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "solve/force_models.hpp"
+#include "solve/forces/force_models.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "runtime/units.hpp"
-#include "solve/faux_interpolation.hpp"
+#include "solve/motions/faux_interpolation.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {

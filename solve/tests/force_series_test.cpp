@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/units.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/array_sizing.hpp"
+#include "runtime/units.hpp"
 #include "solve/output/force_series.hpp"
-#include "solve/pressures.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/tests/rigid_body_arrays.hpp"
 #include "testing/test_support.hpp"
 

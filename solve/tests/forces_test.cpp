@@ -1,13 +1,13 @@
-#include "solve/forces.hpp"
+#include "solve/forces/forces.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "solve/auxiliary_forces.hpp"
+#include "solve/body/mass_modes.hpp"
 #include "solve/input_interpretation.hpp"
-#include "solve/mass_modes.hpp"
-#include "solve/motions.hpp"
+#include "solve/motions/auxiliary_forces.hpp"
+#include "solve/motions/motions.hpp"
 #include "solve/tests/rigid_body_arrays.hpp"
 
 namespace tavik::solve {

@@ -11,9 +11,9 @@
 
 #include "geometry/transforms/transforms.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/index_sets.hpp"
-#include "solve/output/frame_transforms.hpp"
-#include "solve/panel_model.hpp"
+#include "solve/body/frame_transforms.hpp"
+#include "solve/body/index_sets.hpp"
+#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "solve/free_surface_smoothing.hpp"
+#include "solve/bvp/free_surface_smoothing.hpp"
 
 namespace tavik::solve {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "solve/array_sizing.hpp"
-#include "solve/panel_model.hpp"
-#include "solve/run_state.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
+#include "solve/state/run_state.hpp"
 
 namespace tavik::solve::testing_fs {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/incident_kinematics.hpp"
 #include "solve/tests/linear_wave_reference.hpp"
+#include "solve/waves/incident_kinematics.hpp"
 
 namespace tavik::solve {
 namespace {

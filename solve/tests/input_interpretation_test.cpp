@@ -16,9 +16,9 @@
 #include "input/input_conversion.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
-#include "solve/array_sizing.hpp"
+#include "solve/body/frame_transforms.hpp"
 #include "solve/input_interpretation.hpp"
-#include "solve/output/frame_transforms.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/tavik_solve.hpp"
 #include "testing/test_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "solve/local_flow.hpp"
+#include "solve/bvp/local_flow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/bvp_arrays.hpp"
-#include "solve/panel_model.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {

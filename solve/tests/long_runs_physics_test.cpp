@@ -5,8 +5,8 @@
 // each of them grew without bound: the fixed hull at Fn 0.3 left its steady
 // wave after about 50 s (surge force -0.8 MN and elevations of 10 L by
 // 150 s), the free hull at Fn 0.3 in head seas heaved 2e9 m after 100
-// encounter periods, and at zero speed in waves of 4.8 s its heave per metre
-// of wave climbed from 0.14 to 1.3 in 400 s.
+// encounter periods, and at zero speed in waves of 4.8 s the heave per metre
+// of wave at its stern climbed from 0.14 to 1.3 in 400 s.
 
 #include <gtest/gtest.h>
 
@@ -81,8 +81,8 @@ std::string head_seas(double period, double tstep, double tmax) {
 // response in regular waves is harmonic once the start has died out: the
 // heave amplitude at the centre of gravity over the last 100 s within 10 %
 // of that over 60 to 100 s (measured 0.054 per metre of wave in both; the
-// growth it replaces multiplied it by 9), the heave at least 99 % at the
-// wave frequency over the last 100 s. The total
+// growth it replaces multiplied the heave at the stern by 9), the heave at
+// least 99 % at the wave frequency over the last 100 s. The total
 // elevation at two points just ahead of the bow (1 m off the stem at the
 // side of the hull, and 3 m ahead of it on the centre line) stays below
 // three times the incident amplitude (measured 1.03 m; a short wave's run-up

@@ -3,7 +3,7 @@
 // and girth B + 2 T, for the half body and the whole body alike; the whole
 // box's stations cut more than 100 panels each.
 
-#include "solve/output/manoeuvre.hpp"
+#include "solve/forces/manoeuvre.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "solve/mass_modes.hpp"
+#include "solve/body/mass_modes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "geometry/hydrostatics.hpp"
 #include "runtime/text.hpp"
-#include "solve/mode_shapes.hpp"
+#include "solve/body/mode_shapes.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

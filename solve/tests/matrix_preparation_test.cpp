@@ -3,7 +3,7 @@
 // free-surface beach, the nearest free-surface panels, and the run-length
 // rule and file of the constant memory flow.
 
-#include "solve/matrix_preparation.hpp"
+#include "solve/bvp/matrix_preparation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include "geometry/tests/solver_model.hpp"
 #include "input/journal_records.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/constant_memory_flow.hpp"
-#include "solve/forward_speed.hpp"
-#include "solve/free_surface_damping.hpp"
-#include "solve/output_files.hpp"
-#include "solve/panel_model.hpp"
+#include "solve/bvp/constant_memory_flow.hpp"
+#include "solve/bvp/forward_speed.hpp"
+#include "solve/bvp/free_surface_damping.hpp"
+#include "solve/output/output_files.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tavik_solve.hpp"
 #include "testing/test_support.hpp"
 

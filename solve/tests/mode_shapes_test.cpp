@@ -1,4 +1,4 @@
-#include "solve/mode_shapes.hpp"
+#include "solve/body/mode_shapes.hpp"
 
 #include <gtest/gtest.h>
 

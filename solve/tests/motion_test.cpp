@@ -1,4 +1,4 @@
-#include "solve/motions.hpp"
+#include "solve/motions/motions.hpp"
 
 #include <gtest/gtest.h>
 

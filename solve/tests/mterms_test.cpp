@@ -1,4 +1,4 @@
-#include "solve/mterms.hpp"
+#include "solve/bvp/mterms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/bvp_arrays.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 

@@ -6,7 +6,7 @@
 // window, and the stops of bad journals and bad options with their ERROR
 // line and status 2.
 
-#include "solve/output_files.hpp"
+#include "solve/output/output_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "solve/output_point_fields.hpp"
+#include "solve/bvp/output_point_fields.hpp"
 
 #include <gtest/gtest.h>
 

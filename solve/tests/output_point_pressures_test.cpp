@@ -5,14 +5,14 @@
 // mirrored run gives both columns the same pressure when the antisymmetric
 // parts are zero and the two columns differ by twice them otherwise.
 
-#include "solve/output_point_pressures.hpp"
+#include "solve/pressures/output_point_pressures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "solve/array_sizing.hpp"
-#include "solve/motions.hpp"
+#include "solve/motions/motions.hpp"
+#include "solve/state/array_sizing.hpp"
 
 namespace tavik::solve {
 namespace {

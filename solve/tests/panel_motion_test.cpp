@@ -1,4 +1,4 @@
-#include "solve/panel_motion.hpp"
+#include "solve/body/panel_motion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "geometry/vec3.hpp"
-#include "solve/mode_shapes.hpp"
+#include "solve/body/mode_shapes.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

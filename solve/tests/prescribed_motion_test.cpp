@@ -1,4 +1,4 @@
-#include "solve/prescribed_motion.hpp"
+#include "solve/motions/prescribed_motion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "input/input_files.hpp"
 #include "runtime/units.hpp"
-#include "solve/rotavo.hpp"
+#include "solve/motions/rotavo.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

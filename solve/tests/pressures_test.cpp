@@ -6,7 +6,7 @@
 // the wave elevation at the waterline, and through the Fourier program; and
 // the pressure step's own routines on small cases.
 
-#include "solve/pressures.hpp"
+#include "solve/pressures/pressures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "solve/body_kinematics.hpp"
+#include "solve/pressures/body_kinematics.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 

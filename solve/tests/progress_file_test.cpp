@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "solve/progress_file.hpp"
+#include "solve/state/progress_file.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -1,4 +1,4 @@
-#include "solve/regulation.hpp"
+#include "solve/steering/regulation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/units.hpp"
-#include "solve/fins.hpp"
+#include "solve/steering/fins.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -3,7 +3,7 @@
 // sizing leaves them: zero-filled histories and matrices, for the tests and
 // benchmarks of FORCE.
 
-#include "solve/array_sizing.hpp"
+#include "solve/state/array_sizing.hpp"
 
 namespace tavik::solve::test {
 

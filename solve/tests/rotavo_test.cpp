@@ -1,4 +1,4 @@
-#include "solve/rotavo.hpp"
+#include "solve/motions/rotavo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
-#include "solve/auxiliary_forces.hpp"
 #include "solve/input_interpretation.hpp"
-#include "solve/output_files.hpp"
-#include "solve/prescribed_motion.hpp"
+#include "solve/motions/auxiliary_forces.hpp"
+#include "solve/motions/prescribed_motion.hpp"
+#include "solve/output/output_files.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "testing/test_support.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "solve/sectional_loads.hpp"
+#include "solve/output/sectional_load_files.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -1,4 +1,5 @@
-#include "solve/sectional_loads.hpp"
+#include "solve/forces/sectional_loads.hpp"
+#include "solve/output/sectional_load_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "solve/steering.hpp"
+#include "solve/steering/steering.hpp"
 
 #include <gtest/gtest.h>
 

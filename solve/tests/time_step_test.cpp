@@ -17,10 +17,10 @@
 #include "platform/fp_env.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/array_sizing.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/output/restart_file.hpp"
-#include "solve/pilot_arrays.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/steering/pilot_arrays.hpp"
 #include "solve/tavik_solve.hpp"
 #include "testing/test_support.hpp"
 

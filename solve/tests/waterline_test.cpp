@@ -1,4 +1,4 @@
-#include "solve/waterline.hpp"
+#include "solve/body/waterline.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/incident_kinematics.hpp"
 #include "solve/tests/linear_wave_reference.hpp"
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 

@@ -1,4 +1,4 @@
-#include "solve/wetted_dry_panels.hpp"
+#include "solve/body/wetted_dry_panels.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,287 @@
+#include "solve/body/wetted_dry_panels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "geometry/debug_log.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/unformatted.hpp"
+#include "runtime/units.hpp"
+#include "solve/body/mode_shapes.hpp"
+#include "solve/waves/incident_wave.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using geometry::write_debug_log;
+
+WettedGeometryTables& tables() { return wetted_geometry; }
+
+[[noreturn]] void read_failed(int32_t listing_unit, const char* routine, int32_t unit) {
+  (void)rt::write_list(listing_unit, std::string("ERROR: Error detected in ") + routine);
+  (void)rt::write_list(listing_unit,
+                       "Not able to read the wetted-geometry file (FILE_GEOPRESS): " + rt::inquire_unit(unit).name);
+  support::error_stop();
+}
+
+// Records 1 to 4: the counts (checked against the dry panels), the level
+// table lengths, entry points and values.
+void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, const char* routine,
+                       const char* mismatch, const char* not_equal) {
+  WettedGeometryTables& t = tables();
+  rt::RecordReader r;
+  if (!rt::rewind_unit(unit).ok() || !r.next(unit).ok()) read_failed(listing_unit, routine, unit);
+  int32_t count = 0;
+  float H = 0;
+  if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 || !std::isfinite(H))
+    read_failed(listing_unit, routine, unit);
+  if (count != npan_dry) {
+    write_debug_log(mismatch);
+    write_debug_log("npan_dry=", npan_dry, not_equal, count);
+    support::error_stop();
+  }
+  t.npan_dry = npan_dry;
+  t.dz = t.nlev >= 1 ? H / static_cast<float>(t.nlev) : 0.0f;
+  t.nent.allocate(t.nlev);
+  if (t.nlev >= 1 && (!r.next(unit).ok() || !r.get(std::span<int32_t>(t.nent.data(), t.nlev)).ok()))
+    read_failed(listing_unit, routine, unit);
+  t.maxent = 0;
+  for (int32_t k = 1; k <= t.nlev; ++k) {
+    if (t.nent(k) < 0) read_failed(listing_unit, routine, unit);
+    t.maxent = std::max(t.maxent, t.nent(k));
+  }
+  t.P.allocate(2, t.maxent, t.nlev);
+  t.Q.allocate(5, t.maxent, t.nlev);
+  for (auto [A, rows] : {std::pair{&t.P, 2}, std::pair{&t.Q, 5}})
+    for (int32_t k = 1; k <= t.nlev; ++k) {
+      const size_t n = size_t(rows) * t.nent(k);
+      if (!r.next(unit).ok() || (n > 0 && !r.get(std::span<float>(&(*A)(1, 1, k), n)).ok()))
+        read_failed(listing_unit, routine, unit);
+    }
+}
+
+// The nlev records of one panel's vectors, into column `slot`.
+void read_panel_vectors(int32_t listing_unit, int32_t unit, int32_t slot, const char* routine) {
+  WettedGeometryTables& t = tables();
+  rt::RecordReader r;
+  for (int32_t k = 1; k <= t.nlev; ++k) {
+    float v[12];
+    if (!r.next(unit).ok() || !r.get(std::span<float>(v, 12)).ok())
+      read_failed(listing_unit, routine, unit);
+    for (int d = 0; d < 3; ++d) {
+      t.va(d + 1, k, slot) = v[4 * d], t.vb(d + 1, k, slot) = v[4 * d + 1];
+      t.vc(d + 1, k, slot) = v[4 * d + 2], t.vd(d + 1, k, slot) = v[4 * d + 3];
+    }
+  }
+}
+
+// The level table's five values at (x, y) for level m: the inverse-distance
+// mean of the nearest two entries. A table of one entry gives its value;
+// an empty one 0 with a WARNING.
+void level_value(int32_t m, float x, float y, float out[5]) {
+  const WettedGeometryTables& t = tables();
+  const int32_t n = t.nent(m);
+  for (int q = 0; q < 5; ++q) out[q] = 0.0f;
+  if (n < 1) {
+    write_debug_log(" WARNING: empty level table in get_pgeo, level", m);
+    return;
+  }
+  auto dist = [&](int32_t e) {
+    const float dx = t.P(1, e, m) - x, dy = t.P(2, e, m) - y;
+    return dx * dx + dy * dy;
+  };
+  // The nearest entry p and the second nearest s; the first of equal ones.
+  int32_t p = 1, s = 0;
+  for (int32_t e = 2; e <= n; ++e)
+    if (dist(e) < dist(p)) p = e;
+  for (int32_t e = 1; e <= n; ++e)
+    if (e != p && (s == 0 || dist(e) < dist(s))) s = e;
+  const float d1 = dist(p), d2 = s ? dist(s) : 0.0f;
+  if (s == 0 || !(d1 + d2 > 0.0f)) {
+    for (int q = 0; q < 5; ++q) out[q] = t.Q(q + 1, p, m);
+    return;
+  }
+  for (int q = 0; q < 5; ++q) out[q] = (d2 * t.Q(q + 1, p, m) + d1 * t.Q(q + 1, s, m)) / (d1 + d2);
+}
+
+float z_of(const rt::FArray<float, 2>& a, int32_t e) { return a(3, e); }
+
+}  // namespace
+
+void get_geo(int32_t listing_unit, int32_t unit, bool MEM_GEOPRESS, int32_t npan_dry) {
+  WettedGeometryTables& t = tables();
+  t = WettedGeometryTables{};
+  t.MEM_GEOPRESS = MEM_GEOPRESS;
+  read_level_tables(listing_unit, unit, npan_dry, "get_geo",
+                    "ERROR: Error found in set_array: npan_dry mismatch", "not equal npan_dry in geo file");
+  const int32_t panels = MEM_GEOPRESS ? npan_dry : 1;
+  for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd}) a->allocate(3, t.nlev, panels);
+  if (MEM_GEOPRESS)
+    for (int32_t i = 1; i <= npan_dry; ++i) read_panel_vectors(listing_unit, unit, i, "get_geo");
+}
+
+void panel_wet_wave_values(const DryPanelPoints& pts, const IWAVE_REC& iwave_rec,
+                           const WaveComponents& waves, float time,
+                           const rt::FArray<float, 2>& normals, std::span<const int32_t> f,
+                           std::span<const float> g, rt::FArray<WetWaveValues, 1>& wet,
+                           std::span<float> dry_elev) {
+  const bool calm = waves::iwave_calm(iwave_rec);
+  for (int32_t i = 1; i <= pts.N; ++i) {
+    const int32_t e = pts.v + i;
+    WetWaveValues& w = wet(i);
+    // A panel facing down above the calm waterline is never wetted.
+    if (normals(3, e) < -0.9f && z_of(*pts.xcte, e) > 0.0f) {
+      w.wet = 0;
+      continue;
+    }
+    if (f[e - 1] == 1) {
+      w.wet = 0;
+      dry_elev[pts.N + i - 1] = g[e - 1];
+      continue;
+    }
+    w.wet = 1;
+    const float x = (*pts.xctm)(1, e), y = (*pts.xctm)(2, e), z = (*pts.xctm)(3, e);
+    dry_elev[pts.N + i - 1] = g[e - 1] + z;
+    if (calm) {
+      INCVELS(0, x, y, z, time, waves, w.velocity[0], w.velocity[1], w.velocity[2]);
+      INCACC(x, y, z, time, waves, w.acceleration[0], w.acceleration[1], w.acceleration[2]);
+    } else {
+      const float point[3] = {x, y, z};
+      waves::iwave_velocity(w.velocity, point, time, iwave_rec);
+      waves::iwave_acceleration(w.acceleration, point, time, iwave_rec);
+    }
+  }
+}
+
+void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, float v_t,
+              const rt::FArray<WetWaveValues, 1>& wet, std::span<const float> dry_elev,
+              const WetGeometryStep& out) {
+  WettedGeometryTables& t = tables();
+  const int32_t N = pts.N;
+  if (!t.MEM_GEOPRESS)
+    read_level_tables(listing_unit, unit, N, "get_pgeo",
+                      "ERROR: Error found in get_pgeo: npan_dry mismatch", "/= npan_dry in geo file");
+  for (int32_t k = 1; k <= N; ++k)
+    for (int d = 1; d <= 3; ++d) {
+      (*out.wet_vec_a)(d, N + k) = (*out.wet_vec_a_rate)(d, k) = 0.0f;
+      (*out.wet_vec_b)(d, k) = (*out.wet_vec_c)(d, k) = (*out.wet_vec_d)(d, k) = 0.0f;
+    }
+  out.wet_level_values->fill(0.0f);
+  for (int32_t k = 1; k <= N; ++k) {
+    const int32_t e = pts.v + k;
+    if (!t.MEM_GEOPRESS) read_panel_vectors(listing_unit, unit, 1, "get_pgeo");
+    if (wet(k).wet == 0) continue;
+    const int32_t slot = t.MEM_GEOPRESS ? k : 1;
+    const float B = dry_elev[N + k - 1];
+    const float E = B - z_of(*pts.xctm, e) + z_of(*pts.xcte, e);
+    int32_t c = 1;
+    bool saturated = false;
+    if (!(t.dz >= E)) {
+      c = 2;
+      while (c <= t.nlev && !(static_cast<float>(c) * t.dz >= E)) ++c;
+      if (c > t.nlev) {
+        write_debug_log(" Warning: too high wave elevation in get_geo");
+        write_debug_log(" dry panel", k);
+        write_debug_log(" xcte", (*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e));
+        write_debug_log(" xctm", (*pts.xctm)(1, e), (*pts.xctm)(2, e), (*pts.xctm)(3, e));
+        write_debug_log(" wave height", B);
+        saturated = true;
+        c = t.nlev;
+      }
+    }
+    if (c < 1 || c > t.nlev) continue;  // no levels at all
+    const float x = (*pts.xcte)(1, e), y = (*pts.xcte)(2, e);
+    float upper[5], lower[5] = {0, 0, 0, 0, 0};
+    level_value(c, x, y, upper);
+    float S = 0.0f, U = 1.0f;
+    if (!saturated) {
+      S = (static_cast<float>(c) * t.dz - E) / t.dz;
+      U = 1.0f - S;
+      if (c >= 2) level_value(c - 1, x, y, lower);
+    }
+    const bool blend = !saturated && c >= 2;
+    for (int q = 1; q <= 5; ++q)
+      (*out.wet_level_values)(q, k) = U * upper[q - 1] + (blend ? S * lower[q - 1] : 0.0f);
+    // The four vectors of levels c and c - 1 (3 reals each, level after
+    // level, panel after panel), blended into locals before they are stored.
+    const int64_t at = 3 * (int64_t{c - 1} + int64_t{t.nlev} * (slot - 1));
+    const float* const from[4] = {t.va.data() + at, t.vb.data() + at, t.vc.data() + at,
+                                  t.vd.data() + at};
+    float v[4][3];
+    for (int q = 0; q < 4; ++q)
+      for (int d = 0; d < 3; ++d)
+        v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
+    float* const a = out.wet_vec_a->data();
+    float* const rate = out.wet_vec_a_rate->data();
+    float* const to[3] = {out.wet_vec_b->data(), out.wet_vec_c->data(), out.wet_vec_d->data()};
+    for (int d = 0; d < 3; ++d) {
+      a[3 * int64_t{N + k - 1} + d] = v[0][d];
+      for (int q = 0; q < 3; ++q) to[q][3 * int64_t{k - 1} + d] = v[q + 1][d];
+      rate[3 * int64_t{k - 1} + d] = (v[0][d] - a[3 * int64_t{k - 1} + d]) / v_t;
+    }
+  }
+}
+
+void cross_product_pt(float out[3], const float a[3], const float b[3]) {
+  out[0] = a[1] * b[2] - b[1] * a[2];
+  out[1] = a[2] * b[0] - b[2] * a[0];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
+                          const rt::FArray<WetWaveValues, 1>& wet, const WetGeometryStep& geo,
+                          rt::FArray<float, 2>& records, std::span<float> wet_flow_term,
+                          rt::FArray<float, 2>& wet_mode_terms) {
+  const int32_t L = in.level, N = pts.N;
+  const float psi = (*in.body_dis)(L, 6), psi_dot = (*in.body_vel)(L, 6);
+  const float Uf[3] = {in.U * std::cos(psi), in.U * std::sin(psi), 0.0f};
+  const float Ua[3] = {-in.U * psi_dot * std::sin(psi), in.U * psi_dot * std::cos(psi), 0.0f};
+  auto times = [](const float* M, const float x[3], float y[3]) {
+    for (int i = 0; i < 3; ++i) y[i] = M[i] * x[0] + M[i + 3] * x[1] + M[i + 6] * x[2];
+  };
+  for (int32_t i = 1; i <= N; ++i) {
+    const WetWaveValues& w = wet(i);
+    if (w.wet == 0) continue;
+    const int32_t e = pts.v + i;
+    const float r[3] = {(*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e)};
+    const float A[3] = {(*geo.wet_vec_a)(1, N + i), (*geo.wet_vec_a)(2, N + i), (*geo.wet_vec_a)(3, N + i)};
+    float rel[3], arel[3];
+    for (int d = 0; d < 3; ++d) rel[d] = w.velocity[d] - Uf[d], arel[d] = w.acceleration[d] - Ua[d];
+    const float Vt[3] = {(*in.body_vel)(L, 1), (*in.body_vel)(L, 2), (*in.body_vel)(L, 3)};
+    const float Vr[3] = {(*in.body_vel)(L, 4), (*in.body_vel)(L, 5), (*in.body_vel)(L, 6)};
+    float Vb[3], M1rel[3], M1arel[3], M2rel[3], delta[3];
+    cross_product_pt(Vb, Vr, r);
+    times(in.M1, rel, M1rel);
+    times(in.M1, arel, M1arel);
+    times(in.M2, rel, M2rel);
+    for (int d = 0; d < 3; ++d) delta[d] = Vt[d] + Vb[d] - M1rel[d];
+    const int64_t rec = int64_t{in.r0} * 7 + e;
+    auto dot3 = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const float b3[3] = {(*geo.wet_vec_b)(1, i), (*geo.wet_vec_b)(2, i), (*geo.wet_vec_b)(3, i)};
+    const float c3[3] = {(*geo.wet_vec_c)(1, i), (*geo.wet_vec_c)(2, i), (*geo.wet_vec_c)(3, i)};
+    const float d3[3] = {(*geo.wet_vec_d)(1, i), (*geo.wet_vec_d)(2, i), (*geo.wet_vec_d)(3, i)};
+    records(1, rec) = dot3(b3, delta);
+    records(2, rec) = dot3(c3, delta);
+    records(3, rec) = dot3(d3, delta);
+    const auto& T5 = *geo.wet_level_values;
+    const float h[3] = {T5(1, i) * delta[0] + T5(3, i) * delta[1], T5(2, i) * delta[0] + T5(4, i) * delta[1],
+                        T5(5, i) * delta[2]};
+    float modal = 0.0f;
+    for (int32_t j = 1; j <= in.ndof; ++j) {
+      float phi[3];
+      SHAPE_AT_POINT(phi, j, r[0], r[1], r[2]);
+      wet_mode_terms(j, i) = -dot3(phi, A);
+      modal += (*in.modal_acc)(L, j) * wet_mode_terms(j, i);
+    }
+    float flow[3];
+    for (int d = 0; d < 3; ++d) flow[d] = M1arel[d] + M2rel[d];
+    const float T = dot3(flow, A) - 0.5f * dot3(h, h);
+    wet_flow_term[i - 1] = T;
+    records(4, rec) = -(modal + T);
+  }
+}
+
+}  // namespace tavik::solve

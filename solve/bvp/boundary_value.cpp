@@ -1,0 +1,1373 @@
+#include "solve/bvp/boundary_value.hpp"
+
+#include <cblas.h>
+#include <lapacke.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/debug_log.hpp"
+#include "geometry/pressure_points.hpp"
+#include "geometry/sheet_filters.hpp"
+#include "platform/threads.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "solve/body/mode_shapes.hpp"
+#include "solve/body/panel_motion.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/influence_solve.hpp"
+#include "solve/motions/motions.hpp"
+#include "solve/motions/prescribed_motion.hpp"
+#include "solve/motions/rotavo.hpp"
+#include "solve/state/output_units.hpp"
+#include "solve/waves/incident_wave.hpp"
+#include "solve/waves/mirror_parts.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+constexpr int32_t listing_unit = 6;
+
+const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }
+
+// Earth-fixed position of panel i (mirror = its image in y = 0) at level L:
+// the body-fixed collocation point carried by the travelling frame.
+void earth_position(const RunState& run, int64_t i, bool mirror, int32_t L, float p[3]) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  p[0] = pa.xct(1, i) + run.x0ssg[static_cast<size_t>(L)];
+  p[1] = (mirror ? -pa.xct(2, i) : pa.xct(2, i)) + run.y0ssg[static_cast<size_t>(L)];
+  p[2] = pa.xct(3, i);
+}
+
+// Horizontal gradient of the spline held by coefficients c (level index l of
+// a history) at panel i.
+void spline_gradient(const RunState& run, const FA<float, 2>& c, int64_t l, int64_t i, float& gx, float& gy) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  float du = 0, dv = 0;
+  for (int m = 1; m <= 9; ++m) {
+    const int64_t q = pa.neighbour_stencil(m, i);
+    du += run.spline_weights_di[static_cast<size_t>(m - 1)] * c(l, q);
+    dv += run.spline_weights_dj[static_cast<size_t>(m - 1)] * c(l, q);
+  }
+  gx = pa.panel_jacobian_inv(1, 2, i) * dv + pa.panel_jacobian_inv(1, 1, i) * du;
+  gy = pa.panel_jacobian_inv(2, 2, i) * dv + pa.panel_jacobian_inv(2, 1, i) * du;
+}
+
+// fn(j) for the modes of a part: every mode of a whole body, the symmetric
+// or the antisymmetric list of a half body.
+template <class F>
+void for_modes_of_part(int32_t part, F&& fn) {
+  const SOLVER_DIMS& d = solver_dims;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  if (d.isym != 1) {
+    for (int32_t j = 1; j <= d.nmot; ++j) fn(j);
+  } else if (part == 0) {
+    for (int32_t k = 1; k <= d.nmot_sym; ++k) fn(s.mode_list_sym(k));
+  } else {
+    for (int32_t k = 1; k <= d.nmot_asym; ++k) fn(s.mode_list_asym(k));
+  }
+}
+
+// The motion sum of a free-surface entry: the local-flow vertical velocity of
+// the modes of a part for the current velocities and displacements.
+float motion_coupling(int32_t part, int64_t i) {
+  float B = 0;
+  for_modes_of_part(part, [&](int32_t j) {
+    B += bvp::potnm1()(j, i) * bvp::VEL_HIST()(4, j) + bvp::potnm2()(j, i) * bvp::motion_disp_fs()(4, j);
+  });
+  return B;
+}
+
+// Sum over the modes of a part of displacement times the vertical mode shape
+// at the point (x, y, z).
+float body_heave_at(int32_t part, float x, float y, float z) {
+  float B = 0;
+  for_modes_of_part(part, [&](int32_t j) {
+    const float disp = bvp::DISP_HIST()(4, j);
+    if (disp == 0.0f) return;
+    float sh[3] = {0, 0, 0};
+    SHAPE_AT_POINT(sh, j, x, y, z);
+    B += disp * sh[2];
+  });
+  return B;
+}
+
+bool incident_on(const input::TavikInp& inp, const RunState& run) {
+  return run.free_motion_flag == 1 || inp.MODE < 0;
+}
+
+// The wave models whose velocity must be evaluated off the still-water level
+// (extreme-wave file, stream function, HOSM and SWD fields, kinds 6 to 9)
+// come with their own models.
+void need_linear_wave_kind(const RunState& run, const char* what) {
+  const int32_t kind = run.iwave_rec.kind;
+  if (kind >= 6 && kind <= 9)
+    support::stop_not_provided(listing_unit,
+                               std::string(what) + " of wave kind " + std::to_string(kind));
+}
+
+// The current yaw angle of the body [rad].
+float current_yaw() {
+  return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f;
+}
+
+// (u, v) of a velocity turned through the angle a into the axes yawed by a.
+void turn(float& u, float& v, float a) {
+  float r[2] = {u, v};
+  ROTXY(r, a);
+  u = r[0], v = r[1];
+}
+
+// Whether the free surface is convected by the differences of the banded
+// operators (SPLINES false at forward speed) rather than by the splines. The
+// elevation of the kinematic step and the potential of the dynamic step then
+// take one derivative along the relative flow: the explicit convection of
+// the elevation is then balanced by the implicit one of the potential, and a
+// plane wave keeps its amplitude; with the splines' derivative on one side
+// and the differences' on the other every short wave grows each step.
+bool banded_convection(const input::TavikInp& inp) {
+  return !inp.SPLINES && std::fabs(inp.SPEEDX) > 0.01f;
+}
+
+bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t c) {
+  return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
+}
+
+// fn(sheet, row, column, entry, row of the free-surface system) for every
+// free-surface entry: the transom entries first on this thread (their set-up
+// is checked as they are met), then the others shared over the threads.
+template <class F>
+void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa,
+                              int32_t nsheet, F&& fn) {
+  walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
+  });
+  walk_free_surface_parallel(pa, nsheet, platform::loop_threads(),
+                             [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+                               if (!is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM))
+                                 fn(s, r, c, i, k);
+                             });
+}
+
+// The B-spline filter of the f-th free-surface sheet on that sheet's own
+// coefficients (the ncoll after offset): the filter kept in memory, or read
+// from its file and released again.
+void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t ncoll,
+                  std::span<float> coef) {
+  const SolverPanelArrays& sp = solver_panel_arrays;
+  auto& kept = bvp::bspline_filter_solve.records;
+  const bool listed = inp.MEM_FILTER ? static_cast<size_t>(f) <= kept.size()
+                                     : static_cast<size_t>(f) <= sp.filter_sheet_flag.size() &&
+                                           sp.filter_sheet_flag(f) != 0;
+  if (!listed) {
+    (void)rt::write_list(listing_unit, "ERROR: Error detected in the free-surface filter:");
+    (void)rt::write_list(listing_unit,
+                         "The set-up's filter list has no B-spline filter for free-surface sheet " +
+                             std::to_string(f) + ".");
+    support::error_stop();
+  }
+  if (inp.MEM_FILTER) {
+    apply_sheet_filter(listing_unit, kept[static_cast<size_t>(f - 1)], offset, ncoll, coef);
+    return;
+  }
+  geometry::bspline_filter_2d fmat;
+  geometry::read_bspline_filter_2D(listing_unit, sp.filter_sheet_flag(f), sp.filter_sheet_file(f),
+                                   fmat);
+  apply_sheet_filter(listing_unit, fmat, offset, ncoll, coef);
+  geometry::destroy_bspline_filter_2D(listing_unit, fmat);
+}
+
+// The free-surface coefficients of a pass from the solution (rows 1..nfstot)
+// into BVP_SOL, smoothed in a filter step, evaluated into BVP_KNOWN.
+void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::span<const float> sol) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  FA<float, 1>& x = bvp::bvp_sol(part);
+  int64_t o = 0;
+  int64_t k = 0;
+  int32_t fs_sheet = 0;  // free-surface sheets so far: the number of a sheet's filter
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    const int64_t n = pa.NP(s);
+    if (pa.KP(s) == 1 || pa.KP(s) == 2) {
+      for (int64_t i = o + 1; i <= o + n; ++i) x(i) = 0.0f;
+    } else if (pa.KP(s) == 3) {
+      for (int64_t i = 1; i <= n; ++i) x(o + i) = sol[static_cast<size_t>(k + i - 1)];
+      k += n;
+      ++fs_sheet;
+      if (run.filter_step_flag == 1) {
+        std::span<float> c(x.data(), static_cast<size_t>(x.extent(1)));
+        if (inp.B_FILTER)
+          filter_sheet(inp, fs_sheet, o, static_cast<int32_t>(n), c);
+        else if (inp.FILTER_3P)
+          geometry::sheet_spline_coefficients_filtered(o, pa.NP1(s), pa.NP2(s), c, inp.DAMP_FILTER);
+        else
+          geometry::sheet_spline_coefficients(o, pa.NP1(s), pa.NP2(s), c);
+      }
+    }
+    o += n;
+  }
+  FA<float, 1>& v = bvp::bvp_known(part);
+  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
+                                std::span<const float>(x.data(), static_cast<size_t>(x.extent(1))),
+                                std::span<float>(v.data(), static_cast<size_t>(v.extent(1))));
+}
+
+// Banded solve with the factors of a band matrix; a non-zero status stops.
+void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::vector<float>& rhs, const char* name) {
+  const lapack_int n = static_cast<lapack_int>(rhs.size());
+  // No NaN scan of the factors at every solve (LAPACKE's checking form).
+  const lapack_int info = LAPACKE_sgbtrs_work(LAPACK_COL_MAJOR, 'N', n, kl, kl, 1, ab.data(),
+                                         static_cast<lapack_int>(ab.extent(1)), ipiv.data(), rhs.data(), n);
+  if (info != 0) {
+    (void)rt::write_list(listing_unit, std::string("ERROR: Error in the banded solve with ") + name + ": info = ",
+                         static_cast<int32_t>(info));
+    support::error_stop();
+  }
+  for (float& v : rhs) v += 0.0f;
+}
+
+// Adding +0 turns a negative zero of the solve into +0, so a field at rest
+// is stored as plain zeros.
+void sparse_solve(FscHandle h, std::vector<float>& rhs) {
+  static thread_local std::vector<double> b, work;
+  b.assign(rhs.begin(), rhs.end());
+  fsc_solve(h, b, work, listing_unit);
+  for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = static_cast<float>(b[i]) + 0.0f;
+}
+
+// ---- kinematic condition ---------------------------------------------------
+
+// The right-hand side of a transom entry of the kinematic condition: the
+// body's vertical motion at the transom point less the incident elevation
+// there, plus the transom height in the symmetric pass.
+float kinematic_transom(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
+  const TransomData& td = transom_data;
+  const float x = td.transom_x(i), y = td.transom_y(i), z = td.transom_z(i);
+  const float B = body_heave_at(part, x, y, z);
+  float eta = 0;
+  if (incident_on(inp, run)) {
+    // The transom point's earth-fixed horizontal position.
+    float X = run.x0ssg[4] + x, Y = run.y0ssg[4] + y;
+    if (inp.ILIN != 0) {
+      const auto R = [&](int r, int c) {
+        return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))];
+      };
+      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + bvp::DISP_HIST()(4, 1);
+      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + bvp::DISP_HIST()(4, 2);
+    }
+    const bool half = solver_dims.isym == 1;
+    if (waves::iwave_calm(run.iwave_rec)) {
+      const WaveComponents w = run_components(inp, run);
+      if (part == 0)
+        INCETAS(half ? 1 : 0, X, Y, run.time, w, eta);
+      else
+        INCETAA(X, Y, run.time, w, eta);
+    } else {
+      const float p[3] = {X, Y, 0}, pm[3] = {X, -Y, 0};
+      const float e = waves::iwave_elevation(p, run.time, run.iwave_rec);
+      if (!half)
+        eta = e;
+      else {
+        const float em = waves::iwave_elevation(pm, run.time, run.iwave_rec);
+        eta = part == 0 ? (e + em) / 2 : (e - em) / 2;
+      }
+    }
+  }
+  return part == 0 ? B - eta + z : B - eta;
+}
+
+}  // namespace
+
+void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat, int64_t offset, int32_t ncoll,
+                        std::span<float> coef) {
+  geometry::apply_bspline_filter_2D(listing, fmat, ncoll, coef.subspan(static_cast<size_t>(offset),
+                                                                        static_cast<size_t>(ncoll)));
+}
+
+namespace {
+
+// The incident elevation gradient at the free-surface entries 1..n, split
+// into the parts of a half body (the antisymmetric part 0 for a whole body):
+// the component set's gradient by GRADETA, or the wave model's gradient of
+// the step from the record.
+struct IncidentGradient {
+  std::vector<float> sx, sy, ax, ay;
+};
+
+IncidentGradient incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const bool half = solver_dims.isym == 1;
+  IncidentGradient g{
+      std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n)),
+      std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n))};
+  if (waves::iwave_calm(run.iwave_rec)) {
+    std::vector<float> points(3 * static_cast<size_t>(n));
+    for (int64_t i = 1; i <= n; ++i)
+      earth_position(run, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
+    GRADETA(solver_dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax,
+            g.ay);
+    if (inp.ILIN == 3) {
+      const float psi = current_yaw();
+      for (size_t i = 0; i < g.sx.size(); ++i) {
+        turn(g.sx[i], g.sy[i], psi);
+        turn(g.ax[i], g.ay[i], psi);
+      }
+    }
+    return g;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    if (pa.KP(s) == 3)
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        const int32_t r = static_cast<int32_t>(i);
+        if (half) {
+          const waves::Vec2 vs = waves::SYM_VEC2(r, rec), va = waves::ANTI_VEC2(r, rec);
+          g.sx[k] = vs[0], g.sy[k] = vs[1], g.ax[k] = va[0], g.ay[k] = va[1];
+        } else {
+          g.sx[k] = rec.pan_grad(1, r), g.sy[k] = rec.pan_grad(2, r);
+        }
+      }
+    o += pa.NP(s);
+  }
+  return g;
+}
+
+// The incident wave's horizontal velocity and elevation gradient at a
+// free-surface entry (+y) and at its mirror image (-y), each at its own
+// position, in body axes.
+struct SurfaceIncident {
+  float u = 0, v = 0, gx = 0, gy = 0;      // at the entry
+  float um = 0, vm = 0, gxm = 0, gym = 0;  // at the mirror image
+};
+
+SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run,
+                                 const IncidentGradient& g, int64_t i) {
+  SurfaceIncident d;
+  if (!incident_on(inp, run)) return d;
+  const size_t k = static_cast<size_t>(i - 1);
+  const bool half = solver_dims.isym == 1;
+  if (waves::iwave_calm(run.iwave_rec)) {
+    const WaveComponents w = run_components(inp, run);
+    const float psi = current_yaw();
+    float p[3], wz;
+    earth_position(run, i, false, 4, p);
+    INCVELS(0, p[0], p[1], p[2], run.time, w, d.u, d.v, wz);
+    turn(d.u, d.v, psi);
+    d.gx = g.sx[k] + g.ax[k], d.gy = g.sy[k] + g.ay[k];
+    if (half) {
+      earth_position(run, i, true, 4, p);
+      INCVELS(0, p[0], p[1], p[2], run.time, w, d.um, d.vm, wz);
+      turn(d.um, d.vm, psi);
+      d.gxm = g.sx[k] - g.ax[k], d.gym = g.ay[k] - g.sy[k];
+    }
+    return d;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  const int32_t r = static_cast<int32_t>(i);
+  d.u = rec.row_vel(1, r), d.v = rec.row_vel(2, r), d.gx = rec.pan_grad(1, r),
+  d.gy = rec.pan_grad(2, r);
+  if (half) {
+    const int32_t m = r + rec.ncoll_half;
+    d.um = rec.row_vel(1, m), d.vm = rec.row_vel(2, m), d.gxm = rec.pan_grad(1, m),
+    d.gym = rec.pan_grad(2, m);
+  }
+  return d;
+}
+
+// The part of a half body of a quantity f evaluated at the entry (fp) and at
+// its mirror image (fm): the mean in the symmetric pass, half the difference
+// in the antisymmetric one; a whole body takes fp.
+float mirror_part(int32_t part, float fp, float fm) {
+  if (solver_dims.isym != 1) return fp;
+  return part == 0 ? (fp + fm) / 2 : (fp - fm) / 2;
+}
+
+// The right-hand side of the kinematic condition of one pass, rows
+// 1..nfstot, with the incident elevation gradient GI of the step.
+void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part,
+                   const IncidentGradient& GI, std::span<float> rhs) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
+  const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3,
+             inc = inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5;
+  const float dt = inp.TSTEP;
+  const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
+  const float u = bvp::VEL_HIST()(4, 1), v = bvp::VEL_HIST()(4, 2),
+              r_yaw = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  const FA<float, 2>& zc = bvp::ZETA_COEF(part);
+  const FA<float, 2>& zc_other = bvp::ZETA_COEF(1 - part < parts ? 1 - part : part);
+  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
+  const FA<float, 2>& zh_other = bvp::ZETA_HIST(1 - part < parts ? 1 - part : part);
+  const bool fd_convection = banded_convection(inp);
+  const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    float& out = rhs[static_cast<size_t>(k - 1)];
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
+      out = kinematic_transom(inp, run, part, i);
+      return;
+    }
+    if (ring_panel(pa, s, r, c)) {
+      out = 0.0f;
+      return;
+    }
+    float zx, zy;
+    float ox = 0, oy = 0;  // the gradient of the other part of a half body
+    if (fd_convection) {
+      fd_horizontal_gradient(zh, bvp::lev3(3), i, k, zx, zy);
+      if (d.isym == 1) fd_horizontal_gradient(zh_other, bvp::lev3(3), i, k, ox, oy);
+    } else {
+      spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
+      if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
+    }
+    float E = 0;
+    // The symmetric (s) and antisymmetric (a) parts of the elevation
+    // gradient; this pass's own part is (zx, zy).
+    const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
+    const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
+    if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
+      // Convected elevation: the body's horizontal motion carries the grid.
+      const float x = pa.xct(1, i), y = pa.xct(2, i);
+      E += d.isym == 1 ? zx * (u - y * r_yaw) + oy * (v + x * r_yaw)
+                       : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
+    }
+    if (quad || inc) {
+      const SurfaceIncident w = surface_incident(inp, run, GI, i);
+      if (quad) {
+        // Quadratic velocity-slope term: the total slope times the total
+        // horizontal velocity (incident plus disturbance, newest level).
+        const auto& gs = bvp::GRAD15(0);
+        const auto& ga = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+        const float usx = gs(4, 1, i), usy = gs(4, 2, i);
+        const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
+        const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
+        const float fp =
+            -((zsx + sax + w.gx) * (w.u + usx + uax) + (zsy + say + w.gy) * (w.v + usy + uay));
+        const float fm =
+            -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
+        E += mirror_part(part, fp, fm);
+      } else {
+        // Incident-wave surface correction of the linear kinds.
+        E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
+      }
+    }
+    float I = 0;
+    if (incident_term) {
+      const size_t e = static_cast<size_t>(i - 1);
+      I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
+                    : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
+    }
+    const float nu = solver_matrices.fs_patch(i);
+    const float F = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
+                    (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy +
+                    bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
+                    nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
+    float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
+    zeta += step * motion_coupling(part, i);
+    out = zeta;
+  };
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
+}
+
+bool reads_incident_gradient(const input::TavikInp& inp) {
+  return inp.IFSCOND == 1 || inp.ILIN_SURF > 1;
+}
+
+}  // namespace
+
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
+                std::span<float> rhs) {
+  kinematic_rhs(
+      inp, run, part,
+      reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{},
+      rhs);
+}
+
+void KINFSC(const input::TavikInp& inp, RunState& run) {
+  const SOLVER_DIMS& d = solver_dims;
+  if (inp.ILIN_SURF == 6)
+    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
+  if (inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5)
+    need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
+  for (int32_t j = 1; j <= d.nmot; ++j)
+    bvp::motion_disp_fs()(4, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(4, j);
+  // The incident elevation gradient, when a term of the step reads it.
+  const IncidentGradient GI =
+      reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
+  std::vector<float> rhs(static_cast<size_t>(d.nfstot));
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  for (int32_t part = 0; part < parts; ++part) {
+    kinematic_rhs(inp, run, part, GI, rhs);
+    if (inp.SPLINES) {
+      sparse_solve(FscHandle::kin, rhs);
+    } else {
+      platform::BlasThreads threads(run.blas_threads);
+      band_solve(solver_matrices.CMAT, d.nbandc, solver_matrices.ipiv_cmat, rhs, "CMAT");
+    }
+    spline_fit(inp, run, part, rhs);
+    FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
+    FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
+    for (int64_t i = 1; i <= run.ntot; ++i) {
+      zh4(bvp::lev3(4), i) = bvp::bvp_known(part)(i);
+      zc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
+    }
+  }
+}
+
+// ---- dynamic condition -----------------------------------------------------
+
+namespace {
+
+// The transom value of the dynamic condition: with an incident wave the hull
+// potential at the transom point, continued by its last change; without, the
+// steady transom height.
+float dynamic_transom(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i, int32_t n1) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  if (run_has_incident_wave(run.iwave_rec, inp.NOMEGA)) {
+    const TransomPairing tp = transom_pairing(pa, i);
+    const float f = transom_data.transom_t(i);
+    const FA<float, 2>& pc = bvp::PHI_COEF(part);
+    float h = 0, hp = 0;
+    for (int m = 1; m <= 9; ++m) {
+      const float w1 = (1 - f) * edge_value_weights[tp.edge1 - 1][m - 1];
+      const float w2 = f * edge_value_weights[tp.edge2 - 1][m - 1];
+      const int64_t q1 = pa.neighbour_stencil(m, tp.hull1), q2 = pa.neighbour_stencil(m, tp.hull2);
+      h += w1 * pc(bvp::lev3(3), q1) + w2 * pc(bvp::lev3(3), q2);
+      hp += w1 * pc(bvp::lev3(2), q1) + w2 * pc(bvp::lev3(2), q2);
+    }
+    return h + (h - hp) * inp.TSTEP;
+  }
+  if (part == 1) return 0.0f;
+  return transom_data.transom_z(i) + bvp::steady_dyn()(transom_neighbour(pa, i, n1));
+}
+
+// The incident wave's horizontal velocity at free-surface entry i for the
+// pass of a part: the component set's full value or part, or the part of the
+// wave model's velocity stored for the step; turned by the yaw in the
+// body-nonlinear mode.
+void incident_horizontal_velocity(const input::TavikInp& inp, const RunState& run, int32_t part,
+                                  int64_t i, float& uI, float& vI) {
+  const int32_t isym = solver_dims.isym;
+  if (waves::iwave_calm(run.iwave_rec)) {
+    const WaveComponents w = run_components(inp, run);
+    float p[3], wI;
+    earth_position(run, i, false, 4, p);
+    if (part == 0)
+      INCVELS(isym, p[0], p[1], p[2], run.time, w, uI, vI, wI);
+    else
+      INCVELA(p[0], p[1], 0.0f, run.time, w, uI, vI, wI);
+    if (inp.ILIN == 3) turn(uI, vI, current_yaw());
+    return;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  const int32_t r = static_cast<int32_t>(i);
+  if (isym == 1) {
+    const waves::Vec3 q = part == 0 ? waves::SYM_VEC3(r, rec) : waves::ANTI_VEC3(r, rec);
+    uI = q[0], vI = q[1];
+  } else {
+    uI = rec.row_vel(1, r), vI = rec.row_vel(2, r);
+  }
+}
+
+// The full incident velocity at free-surface entry i (mirror: its image at
+// i + n), in body axes; zero while the incident wave is off.
+std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunState& run,
+                                          int64_t i, bool mirror) {
+  std::array<float, 3> q{0, 0, 0};
+  if (!incident_on(inp, run)) return q;
+  if (waves::iwave_calm(run.iwave_rec)) {
+    float p[3];
+    earth_position(run, i, mirror, 4, p);
+    INCVELS(0, p[0], p[1], p[2], run.time, run_components(inp, run), q[0], q[1], q[2]);
+    turn(q[0], q[1], current_yaw());
+    return q;
+  }
+  const IWAVE_REC& rec = run.iwave_rec;
+  if (rec.kind >= 10) return q;  // the FFT wave gives no velocity on the displaced surface
+  const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
+  return {rec.row_vel(1, r), rec.row_vel(2, r), rec.row_vel(3, r)};
+}
+
+}  // namespace
+
+float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  // The vertical local-flow velocity of the body motion, by symmetry class.
+  float ss = 0, sa = 0;
+  for (int32_t j = 1; j <= d.nmot; ++j) {
+    const float sj = bvp::v1loc()(3, j, i) * bvp::VEL_HIST()(4, j) +
+                     bvp::v2loc()(3, j, i) * bvp::DISP_HIST()(4, j);
+    if (d.isym == 1 && !pa.mode_sym(j))
+      sa += sj;
+    else
+      ss += sj;
+  }
+  const auto q = [](const std::array<float, 3>& V, float s) {
+    return -0.5f * (V[0] * V[0] + V[1] * V[1] + (V[2] + s) * (V[2] + s));
+  };
+  const float qp = q(incident_velocity_at(inp, run, i, false), ss + sa);
+  if (d.isym != 1) return part == 0 ? qp : 0.0f;
+  const float qm = q(incident_velocity_at(inp, run, i, true), ss - sa);
+  return mirror_part(part, qp, qm);
+}
+
+float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
+  const auto q = [](const std::array<float, 3>& V) {
+    return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
+  };
+  const float qp = q(incident_velocity_at(inp, run, i, false));
+  if (solver_dims.isym != 1) return part == 0 ? qp : 0.0f;
+  return mirror_part(part, qp, q(incident_velocity_at(inp, run, i, true)));
+}
+
+namespace {
+
+// The incident-wave residual d(phi)/dt + eta of the dynamic condition at
+// free-surface entry i (0 for the linear wave kinds): on the still-water
+// level, or on the displaced free surface (elevation parts zs and za of the
+// new level added to the incident elevation).
+float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, int32_t part,
+                              int64_t i, bool on_surface) {
+  const IWAVE_REC& rec = run.iwave_rec;
+  if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
+  if (on_surface && (rec.kind < 5 || rec.kind > 9)) return 0.0f;
+  const bool half = solver_dims.isym == 1;
+  const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i),
+              za = half ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
+  const auto at = [&](bool mirror) {
+    float p[3];
+    earth_position(run, i, mirror, 4, p);
+    if (on_surface) {
+      const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
+      p[2] = (mirror ? zs - za : zs + za) + rec.pan_eta(r);
+    }
+    return waves::iwave_dynfs_term(p, run.time, rec);
+  };
+  const float Dp = at(false);
+  if (!half) return part == 0 ? Dp : 0.0f;
+  return mirror_part(part, Dp, at(true));
+}
+
+// The right-hand side of the dynamic condition of one pass, rows
+// 1..nfstot; the incident convective term of the entries goes to level 4 of
+// the pass's INC_CONV.
+void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
+                 std::span<float> rhs) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  // The incident convective term with the steady base flow.
+  const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
+  // The quadratic term: on the still-water level (ILIN_SURF 1, 3, and 5 with
+  // the banded operators), or with the incident velocity on the displaced
+  // free surface (ILIN_SURF 5 with the sparse ones).
+  const bool quad = inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 || (banded && inp.ILIN_SURF == 5);
+  const bool quad_surf = !banded && inp.ILIN_SURF == 5;
+  const float dt = inp.TSTEP;
+  const float u1 = bvp::VEL_HIST()(4, 1), u2 = bvp::VEL_HIST()(4, 2),
+              om = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
+  const FA<float, 2>& pc = bvp::PHI_COEF(part);
+  const FA<float, 2>& ph = bvp::PHI_HIST(part);
+  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
+  FA<float, 2>& ic = bvp::INC_CONV(part);
+  const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    float& out = rhs[static_cast<size_t>(k - 1)];
+    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
+      out = dynamic_transom(inp, run, part, i, pa.NP1(s));
+      return;
+    }
+    if (ring_panel(pa, s, r, c)) {
+      out = 0.0f;
+      return;
+    }
+    float a2 = 0.0f;
+    if (incident_conv) {
+      float uI, vI;
+      incident_horizontal_velocity(inp, run, part, i, uI, vI);
+      a2 = -(uI * bvp::base_vel_x()(i) + vI * bvp::base_vel_y()(i));
+    }
+    ic(bvp::levc(4), i) = a2;
+    float L = 0;
+    if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
+      const float x = pa.xct(1, i), y = pa.xct(2, i);
+      const auto& GS = bvp::GRAD15(0);
+      const auto& GA = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+      if (d.isym != 1)
+        L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
+      else if (part == 0)
+        L = u1 * GS(3, 1, i) - om * y * GA(3, 1, i) + (u2 + om * x) * GA(3, 2, i);
+      else
+        L = u1 * GA(3, 1, i) - om * y * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
+    }
+    float Q = 0, D = 0;
+    if (quad) {
+      Q = DYNFSC_QUAD(inp, run, part, i);
+      D = incident_dynfs_residual(inp, run, part, i, false);
+    } else if (quad_surf) {
+      Q = DYNFSC_QUAD_SURF(inp, run, part, i);
+      D = incident_dynfs_residual(inp, run, part, i, true);
+    }
+    const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
+    const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
+    const float a1 = ic(bvp::levc(3), i);
+    if (inp.ISCHEME == 1) {
+      out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
+    } else {
+      float px, py;
+      if (banded && banded_convection(inp)) fd_horizontal_gradient(ph, 3, i, k, px, py);
+      else spline_gradient(run, pc, bvp::lev3(3), i, px, py);
+      const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
+      const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
+      out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
+    }
+  };
+  for_free_surface_entries(inp, pa, run.nsheet, entry);
+}
+
+void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  if (inp.ILIN_SURF == 6)
+    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
+  if (!banded && inp.ILIN_SURF == 5)
+    need_linear_wave_kind(run,
+                          "The incident velocity on the displaced free surface (ILIN_SURF = 5)");
+  std::vector<float> rhs(static_cast<size_t>(d.nfstot));
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
+  const bool second = mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
+  for (int32_t part = 0; part < parts; ++part) {
+    dynamic_rhs(inp, run, part, banded, rhs);
+    if (!banded) {
+      sparse_solve(second ? FscHandle::half : FscHandle::full, rhs);
+    } else {
+      platform::BlasThreads threads(run.blas_threads);
+      SOLVER_MATRICES& m = solver_matrices;
+      if (std::fabs(inp.SPEEDX) > 0.01f) {
+        if (second) band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs, "BMAT2");
+        else band_solve(m.BMAT, d.nband, m.ipiv_bmat, rhs, "BMAT");
+      }
+      band_solve(m.CMAT, d.nbandc, m.ipiv_cmat, rhs, "CMAT");
+    }
+    spline_fit(inp, run, part, rhs);
+    FA<float, 2>& pc4 = bvp::PHI_COEF(part);
+    FA<float, 2>& ph4 = bvp::PHI_HIST(part);
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 1 || pa.KP(s) == 3)
+        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+          pc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
+          ph4(4, i) = bvp::bvp_known(part)(i);
+        }
+      o += pa.NP(s);
+    }
+  }
+}
+
+}  // namespace
+
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
+                std::span<float> rhs) {
+  dynamic_rhs(inp, run, part, banded, rhs);
+}
+
+void DYNFSC(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, false); }
+void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, true); }
+
+// ---- body condition --------------------------------------------------------
+
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx,
+             float ny, float nz) {
+  if (w.count <= 0) return 0.0f;
+  float u, v, wz;
+  INCVELS(isym, x, y, z, t, w, u, v, wz);
+  return u * nx + v * ny + wz * nz;
+}
+
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny,
+             float nz) {
+  if (w.count <= 0) return 0.0f;
+  float u, v, wz;
+  INCVELA(x, y, z, t, w, u, v, wz);
+  return u * nx + v * ny + wz * nz;
+}
+
+namespace {
+
+// The incident wave's normal velocity at hull entry i, the whole value or
+// the part of a half body (part 0 symmetric, 1 antisymmetric), at level L.
+float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, int64_t i,
+                               int32_t part, int32_t L) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int32_t isym = solver_dims.isym;
+  const float N[3] = {pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
+  const IWAVE_REC& rec = run.iwave_rec;
+  if (!waves::iwave_calm(rec)) {
+    // The wave model's velocity of the step (turned by the yaw already in
+    // the body-nonlinear mode).
+    const int32_t r = static_cast<int32_t>(i);
+    if (isym != 0) return part == 0 ? waves::SYM_DOTN(r, N, rec) : waves::ANTI_DOTN(r, N, rec);
+    return rec.row_vel(1, r) * N[0] + rec.row_vel(2, r) * N[1] + rec.row_vel(3, r) * N[2];
+  }
+  const WaveComponents w = run_components(inp, run);
+  if (inp.ILIN != 3) {
+    float p[3];
+    earth_position(run, i, false, L, p);
+    return part == 0 ? INCVNS(isym, p[0], p[1], p[2], run.time, w, N[0], N[1], N[2])
+                     : INCVNA(p[0], p[1], p[2], run.time, w, N[0], N[1], N[2]);
+  }
+  // Body-nonlinear mode: the velocity at the entry below the still-water
+  // level, turned into the yawed axes, at the entry and at its mirror image.
+  const float psi = bvp::DISP_HIST()(L, 6);
+  const auto h_at = [&](bool mirror) {
+    float p[3], u, v, wz;
+    earth_position(run, i, mirror, L, p);
+    INCVELS(0, p[0], p[1], std::min(p[2], 0.0f), run.time, w, u, v, wz);
+    turn(u, v, psi);
+    return u * N[0] + (mirror ? -v : v) * N[1] + wz * N[2];
+  };
+  const float h = h_at(false);
+  if (isym != 1) return h;
+  return mirror_part(part, h, h_at(true));
+}
+
+}  // namespace
+
+float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const float U = bvp::steady_vel_x()(i);
+  float b = 0;
+  if (inp.MSTEADY == 1 && inp.IFSBC == 1)
+    b = (1 - bvp::base_factor()(i)) * U * pa.mode_normal(1, i);
+  else if (inp.IFSBC == -1)
+    b = U * pa.mode_normal(1, i);
+  if (sheet_mp == 0) return b;
+  if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, i, 0, L);
+  return b;
+}
+
+float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp,
+                  int32_t L) {
+  if (sheet_mp == 0) return 0.0f;
+  return incident_on(inp, run) ? -incident_normal_velocity(inp, run, i, 1, L) : 0.0f;
+}
+
+namespace {
+
+void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  // A first pass over the hull entries stores the zeros of the inactive ones
+  // and the coefficient copies, and lists the active entries with their
+  // sheet attribute: the costly ones, shared evenly over the threads in one
+  // parallel region, both parts of an entry in one iteration. Every entry is
+  // independent, so the numbers are those of a serial run.
+  struct Active {
+    int64_t i;
+    int32_t mp;
+  };
+  std::vector<Active> active;
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    if (pa.KP(s) == 2)
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        if (pa.indom(i) != 0) active.push_back({i, pa.MP(s)});
+        for (int32_t part = 0; part < parts; ++part) {
+          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
+          bvp::bvp_known(part)(i) = 0.0f;
+          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
+        }
+      }
+    o += pa.NP(s);
+  }
+  const int64_t n = static_cast<int64_t>(active.size());
+  const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(n / 64, 1, platform::loop_threads()));
+#pragma omp parallel for schedule(static) num_threads(nt)
+  for (int64_t k = 0; k < n; ++k) {
+    const Active e = active[static_cast<size_t>(k)];
+    for (int32_t part = 0; part < parts; ++part) {
+      if (run.part_selector == (part == 0 ? -1 : 1)) continue;
+      float v =
+          part == 0 ? BODYBC_SYM(inp, run, e.i, e.mp, L) : BODYBC_ASYM(inp, run, e.i, e.mp, L);
+      v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
+      bvp::PHIN_HIST(part)(bvp::lev3(L), e.i) = v;
+      bvp::bvp_known(part)(e.i) = v;
+    }
+  }
+}
+
+}  // namespace
+
+void BODYBC(const input::TavikInp& inp, RunState& run) { body_condition(inp, run, 4); }
+
+// ---- mixed problem ---------------------------------------------------------
+
+void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  FA<float, 1>& b = bvp::bvp_known(part);
+  FA<float, 1>& x = bvp::bvp_sol(part);
+  int64_t panels = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) panels += pa.NP(s);
+  if (panels == 0) return;
+  const size_t n = static_cast<size_t>(panels);
+  static thread_local std::vector<float> work;
+  work.resize(n);
+  {
+    platform::BlasThreads threads(run.blas_threads);
+    solve_influence(part, inp.INFINVS, std::span<const float>(b.data(), n), std::span<float>(x.data(), n), work,
+                    "mixbvp", listing_unit);
+  }
+  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
+                                std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    const int32_t kp = pa.KP(s);
+    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+      if (kp == 2) {
+        bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
+        bvp::PHI_HIST(part)(L, i) = b(i);
+      } else if (kp == 1 || kp == 3) {
+        bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
+        bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+      }
+    }
+    o += pa.NP(s);
+  }
+}
+
+namespace {
+
+// (1/4 pi) (MX u1 + MK u2) at the off-body points: u1 the solution
+// coefficients (hull potential, free-surface normal velocity), u2 the known
+// values (hull normal velocity, free-surface potential); kind-1 sheets give 0.
+// unknown(i, kp) and known(i, kp) read entry i of a sheet of kind kp.
+template <class Unknown, class Known>
+void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<float, 2>& MK, Unknown&& unknown,
+                      Known&& known, std::span<float> result) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int32_t noff = offbody_dims.noff;
+  const size_t n = static_cast<size_t>(run.ntot);
+  std::vector<float> u1(n, 0.0f), u2(n, 0.0f), w(static_cast<size_t>(noff));
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    const int32_t kp = pa.KP(s);
+    if (kp == 2 || kp == 3)
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        u1[static_cast<size_t>(i - 1)] = unknown(i, kp);
+        u2[static_cast<size_t>(i - 1)] = known(i, kp);
+      }
+    o += pa.NP(s);
+  }
+  const float alpha = 0.07957747f;  // 1 / (4 pi)
+  platform::BlasThreads threads(run.blas_threads);
+  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, MX.data(), noff, u1.data(), 1, 0.0f, result.data(),
+              1);
+  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, MK.data(), noff, u2.data(), 1, 0.0f, w.data(), 1);
+  for (int32_t j = 0; j < noff; ++j) result[static_cast<size_t>(j)] += w[static_cast<size_t>(j)];
+}
+
+}  // namespace
+
+void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  const int32_t noff = offbody_dims.noff;
+  std::vector<float> w(static_cast<size_t>(noff));
+  offbody_products(
+      run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym, part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
+      [&](int64_t i, int32_t kp) {
+        return kp == 2 ? bvp::PHI_COEF(part)(bvp::lev3(L), i) : bvp::PHIN_COEF(part)(bvp::lev3(L), i);
+      },
+      [&](int64_t i, int32_t kp) {
+        return kp == 2 ? bvp::PHIN_HIST(part)(bvp::lev3(L), i) : bvp::PHI_HIST(part)(L, i);
+      },
+      w);
+  FA<float, 2>& hist = part == 0 ? oa.offbody_scalar5_hist : oa.offbody_scalar5_hist_asym;
+  for (int32_t j = 1; j <= noff; ++j) hist(L, j) = w[static_cast<size_t>(j - 1)];
+}
+
+void OFFBVP_CMF(RunState& run, std::span<float> result) {
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  offbody_products(
+      run, oa.offbody_infl1, oa.offbody_infl2,
+      [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_potential_coef(i) : oa.cmf_normal_velocity_coef(i); },
+      [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_normal_velocity(i) : oa.cmf_potential(i); }, result);
+}
+
+// ---- initial conditions ----------------------------------------------------
+
+namespace {
+
+// The earth-fixed positions of every entry (mirror entries included) at
+// level L: the body-fixed collocation points carried along the travelling
+// frame's track, so that a hull at forward speed meets the incident wave at
+// the encounter frequency.
+const rt::FArray<float, 2>& entry_positions(const RunState& run, int32_t L) {
+  static rt::FArray<float, 2> at;
+  const rt::FArray<float, 2>& x = panel_arrays.xct;
+  if (at.extent(1) != 3 || at.extent(2) != x.extent(2)) at.allocate(3, x.extent(2));
+  const float dx = run.x0ssg[static_cast<size_t>(L)], dy = run.y0ssg[static_cast<size_t>(L)];
+  for (int64_t i = 1; i <= x.extent(2); ++i) {
+    at(1, i) = x(1, i) + dx;
+    at(2, i) = x(2, i) + dy;
+    at(3, i) = x(3, i);
+  }
+  return at;
+}
+
+}  // namespace
+
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
+                                         int32_t L) {
+  waves::PanelWaveInputs p;
+  p.nunk = solver_dims.nunk;
+  p.ntot = sizing_counts.ntot;
+  p.isym = solver_dims.isym;
+  p.nsheet = run.nsheet;
+  p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
+  p.xct = &panel_arrays.xct, p.position = &entry_positions(run, L);
+  p.level = L;
+  p.ILIN = inp.ILIN;
+  p.SDIS = &solver_panel_arrays.SDIS;
+  p.t = run.time;
+  p.ISMOOTH = inp.ISMOOTH;
+  p.ramp_duration = run.ramp_time;
+  p.skip_inc_fsdat = scalars().linear_fs_kinematics;
+  p.threads = run.omp_threads;
+  return p;
+}
+
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm,
+                            bool degrees) {
+  const float deg = degrees ? 0.7853982f / 45.0f : 1.0f;
+  const float vel = std::sqrt(GRAV * ALENGTH), time = std::sqrt(ALENGTH / GRAV);
+  for (int32_t k = 0; k < std::min(ndof, 6); ++k) {
+    const size_t i = static_cast<size_t>(k);
+    if (k < 3) {
+      dm[i] /= ALENGTH;
+      vm[i] /= vel;
+    } else {
+      dm[i] *= deg;
+      vm[i] *= deg * time;
+    }
+  }
+}
+
+namespace {
+
+// One list-directed record of a prescribed-motion file: a time, n values
+// (kept) and `extra` further values; false when it cannot be read or holds a
+// value that is not finite.
+bool read_start_record(int32_t unit, size_t n, size_t extra, std::vector<float>& values) {
+  std::vector<float> rec(1 + n + extra);
+  if (!rt::read_list(unit, rec).ok()) return false;
+  for (float v : rec)
+    if (!std::isfinite(v)) return false;
+  values.assign(rec.begin() + 1, rec.end());
+  return true;
+}
+
+[[noreturn]] void unreadable_start(const std::string& file) {
+  (void)rt::write_list(listing_unit, "Error detected in INIT:");
+  (void)rt::write_list(listing_unit,
+                       "ERROR: The first record of the prescribed motion cannot be read from: " +
+                           std::string(rt::trim_right(file)));
+  support::error_stop();
+}
+
+// The start state from the wind-turbine program's displacement and velocity
+// data sets (78, 79): the record the per-step reader starts from (the first
+// one, or the last consumed), of the set's first position, ndof values each,
+// in metres, radians and their rates; both data files are then rewound.
+void rotavo_start_record(const input::TavikInp& inp, int32_t ndof, std::vector<float>& dm, std::vector<float>& vm) {
+  const ROTAVOPRESCRIBED& m = rotavo_prescribed;
+  const auto& units = prescribed_motions.files.rotavo_units;
+  const int32_t records = std::max(1, m.records_consumed);
+  const int32_t positions = m.motion.DIMENS[1], values = m.motion.DIMENS[0];
+  std::vector<float>* out[2] = {&dm, &vm};
+  for (size_t k = 0; k < 2; ++k) {
+    for (int32_t rec = 1; rec <= records; ++rec)
+      if (values < ndof || !read_rotavo_motion_step(units[k], positions, values, *out[k]))
+        unreadable_start(inp.FILEPMOT_ROTAVO);
+    out[k]->resize(static_cast<size_t>(ndof));
+    (void)rt::rewind_unit(units[k]);
+  }
+}
+
+// The start of a prescribed motion (general format, Vrem, then the
+// wind-turbine program's data sets; each one given overwrites level 3): the
+// first record of the file in the solver's units, tested against SDIS0 and
+// SVEL0, carried from the point the file gives the motion at to the body
+// origin. The general and Vrem files stay after their first record; the
+// turbine program's data files are rewound for the per-step reader.
+void prescribed_start(const input::TavikInp& inp, int32_t ndof) {
+  const bool general = !rt::equal_padded(inp.FILEPMOT, "0"),
+             vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0"),
+             rotavo = !rt::equal_padded(inp.FILEPMOT_ROTAVO, "0");
+  const size_t n = static_cast<size_t>(ndof);
+  const auto& units = output_file_units.prescribed;
+  for (int source = 0; source < 3; ++source) {
+    std::vector<float> dm, vm;
+    std::array<float, 3> r = {scalars().XMTN, scalars().YMTN, scalars().ZMTN};
+    if (source == 0) {
+      if (!general) continue;
+      if (!read_start_record(units[0], n, 1, dm)) unreadable_start(inp.FILEPMOT);
+      if (!read_start_record(units[1], n, 1, vm)) unreadable_start(inp.FILEPMOT);
+      dm.resize(n), vm.resize(n);
+    } else if (source == 1) {
+      if (!vrem) continue;
+      std::vector<float> all;
+      if (!read_start_record(units[0], 2 * n, n, all)) unreadable_start(inp.FILEPMOT_VREM);
+      dm.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+      vm.assign(all.begin() + static_cast<std::ptrdiff_t>(n),
+                all.begin() + static_cast<std::ptrdiff_t>(2 * n));
+    } else {
+      if (!rotavo) continue;
+      rotavo_start_record(inp, ndof, dm, vm);
+      r = rotavo_prescribed.motion_location;
+    }
+    prescribed_start_units(ndof, inp.ALENGTH, inp.GRAV, dm, vm, source != 2);
+    for (int32_t k = 1; k <= ndof; ++k) {
+      const size_t j = static_cast<size_t>(k - 1);
+      if (std::fabs(inp.SDIS0(k) - dm[j]) > 1e-5f || std::fabs(inp.SVEL0(k) - vm[j]) > 1e-5f) {
+        (void)rt::write_list(listing_unit, "Error detected in INIT:");
+        (void)rt::write_list(
+            listing_unit,
+            "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files.");
+        (void)rt::write_list(listing_unit, "Please adjust your input");
+        (void)rt::write_list(listing_unit, "sdis0 = ", std::span<const float>(inp.SDIS0.data(), n));
+        (void)rt::write_list(listing_unit, "dm    = ", std::span<const float>(dm));
+        (void)rt::write_list(listing_unit, "svel0 = ", std::span<const float>(inp.SVEL0.data(), n));
+        (void)rt::write_list(listing_unit, "vm    = ", std::span<const float>(vm));
+        support::error_stop();
+      }
+    }
+    // From the point r the file gives the motion at to the body origin: x - r x (phi, theta, psi).
+    const float X = r[0], Y = r[1], Z = r[2];
+    const auto transfer = [&](const std::vector<float>& m, FA<float, 2>& h) {
+      const float a = ndof >= 4 ? m[3] : 0.0f, b = ndof >= 5 ? m[4] : 0.0f,
+                  c = ndof >= 6 ? m[5] : 0.0f;
+      h(3, 1) = m[0] - Z * b + Y * c;
+      h(3, 2) = m[1] - X * c + Z * a;
+      h(3, 3) = m[2] + X * b - Y * a;
+      for (int32_t k = 4; k <= ndof; ++k) h(3, k) = m[static_cast<size_t>(k - 1)];
+    };
+    transfer(dm, bvp::DISP_HIST());
+    transfer(vm, bvp::VEL_HIST());
+  }
+}
+
+// The frame of the sheet grid at the start: its velocity is the earth-axis
+// velocity of level 3, turned into the body heading when the rotation is
+// nonlinear; its pose has no horizontal offset, the start heave, roll and
+// pitch, the flexible modes and the grid heading that IYAW_SSG chooses (fixed,
+// along the track, or the body yaw).
+void initial_grid_frame(const input::TavikInp& inp, int32_t ndof) {
+  EulerState& e = motion_state.euler;
+  if (e.frame_velocity.size() < static_cast<size_t>(ndof)) e.frame_velocity.allocate(ndof);
+  if (e.frame_motion.size() < static_cast<size_t>(ndof)) e.frame_motion.allocate(ndof);
+  auto& DISP = bvp::DISP_HIST();
+  auto& VEL = bvp::VEL_HIST();
+  auto& EVEL = bvp::EVEL_HIST();
+  auto& fv = e.frame_velocity;
+  auto& fm = e.frame_motion;
+  const float psi = ndof >= 6 ? DISP(3, 6) : 0.0f;
+  for (int32_t j = 1; j <= ndof; ++j) fv(j) = EVEL(3, j);
+  if (inp.ILIN > 0) {
+    fv(1) = std::cos(psi) * EVEL(3, 1) + std::sin(psi) * EVEL(3, 2);
+    fv(2) = std::cos(psi) * EVEL(3, 2) - std::sin(psi) * EVEL(3, 1);
+  }
+  for (int32_t j = 1; j <= ndof; ++j)
+    if (j != 6) fm(j) = j <= 2 ? 0.0f : DISP(3, j);
+  // The heading along the track takes the body-axis velocities at the start.
+  if (ndof >= 6)
+    fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1), VEL(3, 2), psi, fm(6));
+}
+
+// The panel model placed at the start position (level 3): the entries and
+// the body-list points moved with the start displacement and the rotation R
+// (rows by body axes), so that the first incident wave and the first body
+// condition see one body position.
+void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run, const float R[3][3]) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int64_t positions = pa.xct.extent(2);
+  const int32_t entries = run.panel_counts.nbody + solver_dims.npan_dry;
+  if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions) s.coll_xyz.allocate(3, positions);
+  if (!s.panel_pos.allocated() || s.panel_pos.extent(2) != std::max(entries, 1))
+    s.panel_pos.allocate(3, std::max(entries, 1));
+  float Rc[9];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) Rc[i + 3 * k] = R[i][k];
+  const FA<float, 2>& DISP = bvp::DISP_HIST();
+  geometry::PointMotionInputs in;
+  in.ILIN = inp.ILIN;
+  in.nbody = run.panel_counts.nbody;
+  in.npan_dry = solver_dims.npan_dry;
+  in.nsheet = run.nsheet;
+  in.isym = solver_dims.isym;
+  in.mirror_offset = run.panel_counts.nslot / 2;
+  in.X = run.x0ssg[3], in.Y = run.y0ssg[3];
+  in.motion.nmodes = solver_dims.nmot;
+  in.motion.eta = &DISP(3, 1);
+  in.motion.eta_stride = DISP.extent(1);
+  in.motion.R = Rc;
+  in.flex_shape = solver_dims.nmot > 6 ? &panel_motion.DXCT : nullptr;
+  in.clear_positions = positions;
+  in.clear_entries = entries;
+  geometry::update_point_coordinates(in, pa, s.panel_pos, s.coll_xyz);
+}
+
+// The pressure output's initial positions of the body-list points: the
+// points where the run starts from.
+void keep_initial_pressure_positions() {
+  const FA<float, 2>& from = solver_panel_arrays.panel_pos;
+  FA<float, 2>& P = offbody_arrays.panel_pos_prev;
+  const int64_t n = std::min({static_cast<int64_t>(solver_dims.npan), P.allocated() ? P.extent(2) : 0,
+                              from.allocated() ? from.extent(2) : 0});
+  for (int64_t i = 1; i <= n; ++i)
+    for (int32_t c = 1; c <= 3; ++c) P(c, i) = from(c, i);
+}
+
+}  // namespace
+
+void INIT(const input::TavikInp& inp, RunState& run) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SOLVER_DIMS& d = solver_dims;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t ndof = d.nmot;
+  run.mstep = 0;
+  run.time = 0.0f;
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &s.sdis_integral_hist, &s.force_hist, &s.SACC, &s.body_acc_hist})
+    h->fill(0.0f);
+  run.x0ssg.fill(0.0f);
+  run.y0ssg.fill(0.0f);
+  auto& DISP = bvp::DISP_HIST();
+  auto& VEL = bvp::VEL_HIST();
+  if (inp.MODE == 0) {
+    for (int32_t k = 1; k <= ndof; ++k) {
+      DISP(3, k) = inp.SDIS0(k);
+      VEL(3, k) = inp.SVEL0(k);
+    }
+  } else if (inp.MODE < 0) {
+    for (int32_t k = 1; k <= ndof; ++k) DISP(3, k) = DISP(4, k) = inp.SDIS0(k);
+  } else if (inp.MODE <= ndof) {
+    // The forced-motion law x(t) = sum a cos(w t - e) at t = 0.
+    float x0 = 0, v0 = 0;
+    for (int32_t c = 1; c <= inp.NOMEGA; ++c) {
+      x0 += run.wave_ampltd0(c) * std::cos(inp.PHASE(c));
+      v0 += run.wave_ampltd0(c) * run.wave_omega(c) * std::sin(inp.PHASE(c));
+    }
+    DISP(3, inp.MODE) = x0;
+    VEL(3, inp.MODE) = v0;
+  }
+  if (inp.TPRESCRIBE > 0) prescribed_start(inp, ndof);
+
+  // Body rotation from the start angles and the origin moved by the rotation
+  // about the motion reference point.
+  const float phi = ndof >= 4 ? DISP(3, 4) : 0.0f, th = ndof >= 5 ? DISP(3, 5) : 0.0f,
+              ps = ndof >= 6 ? DISP(3, 6) : 0.0f;
+  float R[3][3], T[3][3];
+  if (inp.ILIN >= 1) {
+    const float sf = std::sin(phi), cf = std::cos(phi), st = std::sin(th), ct = std::cos(th), sp = std::sin(ps),
+                cp = std::cos(ps), tt = std::tan(th);
+    const float Rv[3][3] = {{ct * cp, sf * st * cp - cf * sp, cf * st * cp + sf * sp},
+                            {ct * sp, sf * st * sp + cf * cp, cf * st * sp - sf * cp},
+                            {-st, sf * ct, cf * ct}};
+    const float Tv[3][3] = {{1, sf * tt, cf * tt}, {0, cf, -sf}, {0, sf / ct, cf / ct}};
+    std::copy(&Rv[0][0], &Rv[0][0] + 9, &R[0][0]);
+    std::copy(&Tv[0][0], &Tv[0][0] + 9, &T[0][0]);
+  } else {
+    const float Rv[3][3] = {{1, -ps, th}, {ps, 1, -phi}, {-th, phi, 1}};
+    const float Tv[3][3] = {{1, 0, th}, {0, 1, -phi}, {0, phi, 1}};
+    std::copy(&Rv[0][0], &Rv[0][0] + 9, &R[0][0]);
+    std::copy(&Tv[0][0], &Tv[0][0] + 9, &T[0][0]);
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) run.EUL[static_cast<size_t>(i + 3 * k)] = R[i][k];
+  const float r[3] = {scalars().XMTN, scalars().YMTN, scalars().ZMTN};
+  for (int i = 0; i < 3; ++i) {
+    float shift = r[i];
+    for (int k = 0; k < 3; ++k) shift -= R[i][k] * r[k];
+    // A forced translation starts from its law; the others from SDIS0.
+    const float start = inp.MODE == i + 1 ? DISP(3, i + 1) : inp.SDIS0(i + 1);
+    DISP(3, i + 1) = start + shift;
+    if (inp.MODE < 0) DISP(4, i + 1) = DISP(3, i + 1);
+  }
+  run.origin_aux[3] = run.origin_aux[4] = DISP(3, 1);
+  auto& EVEL = bvp::EVEL_HIST();
+  for (int i = 0; i < 3; ++i) {
+    float a = 0, b = 0;
+    for (int k = 0; k < 3; ++k) {
+      a += R[i][k] * VEL(3, k + 1);
+      if (ndof >= 6) b += T[i][k] * VEL(3, k + 4);
+    }
+    EVEL(3, i + 1) = a;
+    if (ndof >= 6) EVEL(3, i + 4) = b;
+  }
+  for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
+  initial_grid_frame(inp, ndof);
+  place_panel_model_at_start(inp, run, R);
+  if (inp.GEOPRESS) keep_initial_pressure_positions();
+
+  // The first incident wave is evaluated where the first body condition is:
+  // at the start position of level 3.
+  if (!waves::iwave_calm(run.iwave_rec)) {
+    geometry::write_debug_log("Enter IWAVE_AT_PANS...");
+    waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
+    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, 3);
+    at_start.position = &solver_panel_arrays.coll_xyz;
+    waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
+  }
+
+  // Panel state of both parts.
+  const bool asym = d.isym != 0 && run.ntot_asym == run.ntot;
+  for (int32_t part = 0; part < (asym ? 2 : 1); ++part) {
+    const int32_t skip = part == 0 ? -1 : 1;
+    int64_t o = 0;
+    for (int32_t sh = 1; sh <= run.nsheet; ++sh) {
+      const int32_t kp = pa.KP(sh);
+      for (int64_t i = o + 1; i <= o + pa.NP(sh); ++i) {
+        if (kp == 1 || kp == 3) {
+          bvp::bvp_known(part)(i) = 0.0f;
+          bvp::INC_CONV(part)(1, i) = 0.0f;
+          for (int32_t l = 2; l <= 3; ++l) {
+            bvp::PHI_HIST(part)(l, i) = 0.0f;
+            bvp::PHI_COEF(part)(bvp::lev3(l), i) = 0.0f;
+            bvp::ZETA_COEF(part)(bvp::lev3(l), i) = 0.0f;
+            bvp::ZETA_HIST(part)(bvp::lev3(l), i) = 0.0f;
+          }
+        } else if (kp == 2) {
+          bvp::PHIN_COEF(part)(bvp::lev3(2), i) = bvp::PHIN_COEF(part)(bvp::lev3(3), i) = 0.0f;
+          bvp::PHIN_HIST(part)(bvp::lev3(2), i) = 0.0f;
+          float v = 0;
+          if (pa.indom(i) != 0 && run.part_selector != skip)
+            v = part == 0 ? BODYBC_SYM(inp, run, i, pa.MP(sh), 3) : BODYBC_ASYM(inp, run, i, pa.MP(sh), 3);
+          v += 0.0f;
+          bvp::PHIN_HIST(part)(bvp::lev3(3), i) = v;
+          bvp::bvp_known(part)(i) = v;
+          for (int32_t l = 2; l <= 3; ++l) {
+            bvp::ZETA_COEF(part)(bvp::lev3(l), i) = 0.0f;
+            bvp::ZETA_HIST(part)(bvp::lev3(l), i) = 0.0f;
+          }
+          bvp::INC_CONV(part)(1, i) = 0.0f;
+          for (int32_t l = 0; l <= 4; ++l) bvp::PHI_HIST(part)(l, i) = 0.0f;
+        }
+      }
+      o += pa.NP(sh);
+    }
+  }
+  if (run.part_selector != -1) MIXBVP(inp, run, 0, 4);
+  if (run.part_selector == 1) return;
+  if (d.isym == 1) MIXBVP(inp, run, 1, 4);
+}
+
+}  // namespace tavik::solve

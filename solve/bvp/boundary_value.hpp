@@ -1,0 +1,89 @@
+#pragma once
+// The boundary-value problem of a time step and its initial state.
+//
+// Each step: KINFSC advances the free-surface elevation (kinematic
+// condition), DYNFSC (or DYNFSC_BAND) the free-surface potential (dynamic
+// condition), BODYBC sets the normal velocity at the hull, MIXBVP solves the
+// mixed problem of one symmetry part and OFFBVP carries the solution to the
+// off-body points. INIT sets the state at time 0. A half body (isym = 1)
+// runs every condition twice: the symmetric and the antisymmetric part.
+// Non-dimensional throughout (lengths over ALENGTH, g = 1).
+
+#include <cstdint>
+#include <span>
+
+#include "geometry/bspline_filter.hpp"
+#include "solve/state/run_state.hpp"
+#include "solve/state/run_waves.hpp"
+#include "solve/waves/incident_kinematics.hpp"
+#include "solve/waves/waves_at_panels.hpp"
+
+namespace tavik::solve {
+
+// Initial conditions; sets the step counter and the time to 0.
+void INIT(const input::TavikInp& inp, RunState& run);
+void KINFSC(const input::TavikInp& inp, RunState& run);
+void DYNFSC(const input::TavikInp& inp, RunState& run);
+void DYNFSC_BAND(const input::TavikInp& inp, RunState& run);
+void BODYBC(const input::TavikInp& inp, RunState& run);
+// The right-hand sides of the kinematic and the dynamic condition of one
+// pass (part 0 symmetric or whole body, 1 antisymmetric), rows 1..nfstot of
+// the free-surface system, as KINFSC and DYNFSC form them before their
+// solves: the entries of each sheet shared over the threads (transom entries
+// on the calling thread), the numbers those of a serial run. DYNFSC_RHS also
+// stores the incident convective term of the entries (level 4 of INC_CONV).
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
+                std::span<float> rhs);
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
+                std::span<float> rhs);
+// One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
+void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
+void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
+// The off-body potential of the stored constant memory flow.
+void OFFBVP_CMF(RunState& run, std::span<float> result);
+
+// The incident wave at the panel entries at the run's time, with the body
+// displacement of level L (3 at the start, 4 in a step). The entries stay at
+// their body-fixed collocation points here: the panels do not move with the
+// body in this build and the travelling frame starts at the origin.
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
+                                         int32_t L);
+
+// The quadratic term of the dynamic condition at free-surface entry i for
+// the pass of a part (0 symmetric or whole body, 1 antisymmetric):
+// -|V_I + (0, 0, s)|^2 / 2 with the incident velocity V_I on the still-water
+// level and the local-flow vertical velocity s of the body motion
+// (DYNFSC_QUAD); -|V_I|^2 / 2 alone, for the incident velocity on the
+// displaced free surface (DYNFSC_QUAD_SURF).
+float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i);
+float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i);
+
+// Normal velocity at hull panel i of the symmetric and the antisymmetric
+// problem at time level L.
+float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L);
+float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L);
+
+// Normal velocity u nx + v ny + w nz of the component set at (x, y, z) and
+// time t: the full value (isym 0) or its symmetric part (INCVNS), the
+// antisymmetric part (INCVNA): the velocity kernels' sums dotted with the
+// normal. Deep water for SEA_DEPTH < 0; WAVE_Z clips z at 0.
+float INCVNS(int32_t isym, float x, float y, float z, float t, const WaveComponents& w, float nx,
+             float ny, float nz);
+float INCVNA(float x, float y, float z, float t, const WaveComponents& w, float nx, float ny,
+             float nz);
+
+// Applies a sheet's B-spline filter to that sheet's own block of the
+// coefficient array (the ncoll coefficients after offset), never to the block
+// at the start of the array.
+void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat, int64_t offset, int32_t ncoll,
+                        std::span<float> coef);
+
+// The starting state of a prescribed-motion file's first record: translations
+// over ALENGTH, angles in radians, translational velocities over sqrt(g L),
+// angular rates (degrees per second) in radians times sqrt(L/g), the solver's
+// time unit. Flexible modes as read. The wind-turbine program's records give
+// angles and rates in radians already (degrees = false).
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm,
+                            bool degrees = true);
+
+}  // namespace tavik::solve

@@ -1,0 +1,579 @@
+#include "solve/bvp/free_surface_operators.hpp"
+
+#include <lapacke.h>
+#include <suitesparse/umfpack.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "geometry/connectivity.hpp"
+#include "geometry/debug_log.hpp"
+#include "platform/threads.hpp"
+#include "runtime/list_directed.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
+#include "solve/waves/incident_wave.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+
+const float edge_value_weights[4][9] = {{0, 4, 4, 0, 24, 24, 0, 4, 4},
+                                        {4, 24, 4, 4, 24, 4, 0, 0, 0},
+                                        {4, 4, 0, 24, 24, 0, 4, 4, 0},
+                                        {0, 0, 0, 4, 24, 4, 4, 24, 4}};
+const float edge_du_weights[4][9] = {{0, -8, 8, 0, -48, 48, 0, -8, 8},
+                                     {-16, 0, 16, -16, 0, 16, 0, 0, 0},
+                                     {-8, 8, 0, -48, 48, 0, -8, 8, 0},
+                                     {0, 0, 0, -16, 0, 16, -16, 0, 16}};
+const float edge_dv_weights[4][9] = {{0, -16, -16, 0, 0, 0, 0, 16, 16},
+                                     {-8, -48, -8, 8, 48, 8, 0, 0, 0},
+                                     {-16, -16, 0, 0, 0, 0, 16, 16, 0},
+                                     {0, 0, 0, -8, -48, -8, 8, 48, 8}};
+
+namespace {
+
+constexpr int32_t listing_unit = 6;
+
+[[noreturn]] void stop_lines(int32_t unit, std::initializer_list<std::string> lines) {
+  for (const std::string& l : lines) (void)rt::write_list(unit, l);
+  support::error_stop();
+}
+
+// Sheet and position of panel P, for messages.
+std::string panel_name(const geometry::PANEL_ARRAYS& pa, int64_t P) {
+  int64_t first = 0;
+  for (int64_t s = 1; s <= pa.NP.extent(1); ++s) {
+    const int64_t n = pa.NP(s);
+    if (n > 0 && P <= first + n) {
+      const int64_t n1 = pa.NP1(s);
+      return "panel " + std::to_string(P) + " (sheet " + std::to_string(s) + ", position (" +
+             std::to_string((P - first - 1) % n1 + 1) + "," + std::to_string((P - first - 1) / n1 + 1) +
+             "))";
+    }
+    first += n;
+  }
+  return "panel " + std::to_string(P);
+}
+
+// Whether the wave model has components. Stand-in until the wave dispatch
+// provides it: this build's only wave is calm water (kind 0), so any other
+// kind counts as present.
+bool iwave_present(const IWAVE_REC& iwave_rec) { return iwave_rec.kind != 0; }
+
+[[noreturn]] void sparse_status_stop(int32_t listing, int status) {
+  (void)rt::write_list(listing, "MKL_DSS Solver returned error code ", static_cast<int32_t>(status));
+  support::error_stop();
+}
+
+// Hull slope -n_c/n_z of hull panel H, refusing a vertical normal.
+float hull_slope(const geometry::PANEL_ARRAYS& pa, int64_t P, int64_t H, int c) {
+  const float nz = pa.mode_normal(3, H);
+  if (nz == 0.0f)
+    stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
+                              "The hull " + panel_name(pa, H) + " beside the transom " + panel_name(pa, P) +
+                                  " has a vertical normal (n_z = 0); the transom slope is undefined."});
+  return -pa.mode_normal(c, H) / nz;
+}
+
+}  // namespace
+
+float EDGEMEAN(int32_t c, int32_t d, int64_t p, const geometry::PANEL_ARRAYS& pa) {
+  const int32_t c2 = c == 4 ? 1 : c + 1;
+  return (pa.panel_corners(4 * (d - 1) + c, p) + pa.panel_corners(4 * (d - 1) + c2, p)) / 2.0f;
+}
+
+TransomPairing transom_pairing(const geometry::PANEL_ARRAYS& pa, int64_t P) {
+  TransomPairing t;
+  t.hull1 = pa.kutta_table(3, P);
+  t.hull2 = pa.kutta_table(4, P);
+  t.edge1 = pa.kutta_table(5, P);
+  t.edge2 = pa.kutta_table(6, P);
+  const int64_t n = pa.indom.extent(1);
+  for (int32_t e : {t.edge1, t.edge2})
+    if (e < 1 || e > 4)
+      stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
+                                "The transom record of " + panel_name(pa, P) + " gives the hull edge " +
+                                    std::to_string(e) + "; edges are numbered 1 to 4."});
+  for (int32_t h : {t.hull1, t.hull2})
+    if (h < 1 || h > n)
+      stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
+                                "The transom record of " + panel_name(pa, P) + " names the hull panel " +
+                                    std::to_string(h) + ", which is not a panel of the model."});
+  return t;
+}
+
+int64_t transom_neighbour(const geometry::PANEL_ARRAYS& pa, int64_t P, int32_t n1) {
+  switch (pa.kutta_table(2, P)) {
+    case 1: return P + 1;
+    case 2: return P - n1;
+    case 3: return P - 1;
+    case 4: return P + n1;
+    default:
+      stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
+                                "The transom record of " + panel_name(pa, P) + " gives the edge code " +
+                                    std::to_string(pa.kutta_table(2, P)) + "; edge codes are 1 to 4."});
+  }
+}
+
+void store_transom_point(const geometry::PANEL_ARRAYS& pa, int64_t P, int64_t N, TransomData& td) {
+  const TransomPairing tp = transom_pairing(pa, P);
+  const int32_t e = pa.kutta_table(2, P);
+  const float yA = EDGEMEAN(e, 2, N, pa);
+  float m1[3], m2[3];
+  for (int d = 1; d <= 3; ++d) {
+    m1[d - 1] = EDGEMEAN(tp.edge1, d, tp.hull1, pa);
+    m2[d - 1] = EDGEMEAN(tp.edge2, d, tp.hull2, pa);
+  }
+  const float dy = m2[1] - m1[1];
+  const float t = std::fabs(dy) > 0.001f ? std::fabs((yA - m1[1]) / dy) : 1.0f;
+  td.transom_t(P) = t;
+  td.transom_x(P) = t * m2[0] + (1 - t) * m1[0];
+  td.transom_y(P) = yA;
+  td.transom_z(P) = t * m2[2] + (1 - t) * m1[2];
+  td.transom_dzdx(P) = t * hull_slope(pa, P, tp.hull2, 1) + (1 - t) * hull_slope(pa, P, tp.hull1, 1);
+  td.transom_dzdy(P) = t * hull_slope(pa, P, tp.hull2, 2) + (1 - t) * hull_slope(pa, P, tp.hull1, 2);
+}
+
+bool is_transom_panel(const geometry::PANEL_ARRAYS& pa, int64_t P, float SPEEDX, int32_t ITRANSOM) {
+  return pa.kutta_table(1, P) != 0 && SPEEDX > 0.1f && ITRANSOM == 1;
+}
+
+bool run_has_incident_wave(const IWAVE_REC& iwave_rec, int32_t NOMEGA) {
+  return waves::iwave_calm(iwave_rec) ? NOMEGA > 0 : iwave_present(iwave_rec);
+}
+
+void put_row_entry(FscRow& row, int32_t column, double kin, double full, double half) {
+  auto it = std::lower_bound(row.begin(), row.end(), column,
+                             [](const FscRowEntry& a, int32_t c) { return a.column < c; });
+  if (it != row.end() && it->column == column) *it = {column, kin, full, half};
+  else row.insert(it, {column, kin, full, half});
+}
+
+void FILL_FSC_CSR(const geometry::PANEL_ARRAYS& pa, int32_t e, int64_t P, int32_t n1,
+                  const std::array<int32_t, 9>& offsets, int32_t NOMEGA, const IWAVE_REC& iwave_rec,
+                  FscRow& row, TransomData& td) {
+  const int64_t b = transom_neighbour(pa, P, n1);
+  store_transom_point(pa, P, b, td);
+  const int ec = pa.kutta_table(2, P) - 1;
+  const bool wave = run_has_incident_wave(iwave_rec, NOMEGA);
+  // Convective derivative along the frame-relative flow at the edge midpoint,
+  // with the velocities and the metric of the neighbour across the edge.
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const float Ux = s.fs_term_1(b) - s.baseflow_vel1(b), Uy = s.fs_term_2(b) - s.baseflow_vel2(b);
+  const float cu = Ux * pa.panel_jacobian_inv(1, 1, b) + Uy * pa.panel_jacobian_inv(2, 1, b);
+  const float cv = Ux * pa.panel_jacobian_inv(1, 2, b) + Uy * pa.panel_jacobian_inv(2, 2, b);
+  for (int m = 0; m < 9; ++m) {
+    const float A = edge_value_weights[ec][m];
+    if (A <= 1.0f) continue;
+    const double pot = wave ? A : cu * edge_du_weights[ec][m] + cv * edge_dv_weights[ec][m];
+    put_row_entry(row, e + offsets[static_cast<size_t>(m)], A, pot, pot);
+  }
+}
+
+void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t nfstot,
+                       const std::array<float, 9>& val, const std::array<float, 9>& dxi,
+                       const std::array<float, 9>& deta, const FscOptions& opt,
+                       const IWAVE_REC& iwave_rec, TransomData& td) {
+  SOLVER_MATRICES& m = solver_matrices;
+  std::vector<int32_t> rowindex(static_cast<size_t>(nfstot) + 1, 1);
+  std::vector<int32_t> columns;
+  std::vector<double> kin, full, half;
+  const float s = opt.ISCHEME == 1 ? opt.TSTEP : opt.TSTEP / 2.0f;
+  FscRow row;
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
+        const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+        row.clear();
+        std::array<int32_t, 9> o{};
+        for (int q = 0; q < 9; ++q) o[static_cast<size_t>(q)] = static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P);
+        int32_t partner = 0;
+        const bool tied = geometry::find_pancon_entry(e, partner) == 1 && opt.INFBND == 0;
+        auto ring = [&](int32_t inward) {
+          put_row_entry(row, e, -1, -1, -1);
+          put_row_entry(row, tied ? partner : inward, 1, 1, 1);
+        };
+        if (is_transom_panel(pa, P, opt.SPEEDX, opt.ITRANSOM)) {
+          FILL_FSC_CSR(pa, e, P, n1, o, opt.NOMEGA, iwave_rec, row, td);
+        } else if (c == 1) {
+          ring(e + 1);
+        } else if (c == n1) {
+          ring(e - 1);
+        } else if (r == 1) {
+          ring(e + n1);
+        } else if (r == n2) {
+          ring(e - n1);
+        } else {
+          const float a = s * (opt.steady_vel_x[P - 1] - opt.base_vel_x[P - 1]);
+          const float cc = s * (opt.steady_vel_y[P - 1] - opt.base_vel_y[P - 1]);
+          const float mu = -(pa.panel_jacobian_inv(1, 1, P) * a + pa.panel_jacobian_inv(2, 1, P) * cc);
+          const float nu = -(pa.panel_jacobian_inv(1, 2, P) * a + pa.panel_jacobian_inv(2, 2, P) * cc);
+          for (size_t q = 0; q < 9; ++q) {
+            const float conv = mu * dxi[q] + nu * deta[q];
+            const float f = val[q] + conv;
+            const float h = val[q] + conv * 0.5f;
+            put_row_entry(row, e + o[q], val[q], f, h);
+          }
+        }
+        for (const FscRowEntry& x : row) {
+          if (x.column < 1 || x.column > nfstot)
+            stop_lines(listing_unit, {"ERROR: Error detected in setfsc:",
+                                      "The equation of " + panel_name(pa, P) + " reaches the unknown " +
+                                          std::to_string(x.column) + ", outside the free surface (1 to " +
+                                          std::to_string(nfstot) + ")."});
+          columns.push_back(x.column);
+          kin.push_back(x.kin);
+          full.push_back(x.full);
+          half.push_back(x.half);
+        }
+        rowindex[static_cast<size_t>(e)] = static_cast<int32_t>(columns.size()) + 1;
+  });
+  // rowindex[e] (0-based) is the 1-based start of row e + 1, rowindex[0] = 1.
+  const int32_t nnz = static_cast<int32_t>(columns.size());
+  solver_dims.nnz_fs = nnz;
+  m.fsc_rowindex.allocate(nfstot + 1);
+  for (int32_t r = 1; r <= nfstot + 1; ++r) m.fsc_rowindex(r) = rowindex[static_cast<size_t>(r - 1)];
+  m.fsc_columns.allocate(nnz);
+  m.fsc_values_kin.allocate(nnz);
+  m.fsc_values_full.allocate(nnz);
+  m.fsc_values_half.allocate(nnz);
+  for (int32_t q = 1; q <= nnz; ++q) {
+    const size_t i = static_cast<size_t>(q - 1);
+    m.fsc_columns(q) = columns[i];
+    m.fsc_values_kin(q) = kin[i];
+    m.fsc_values_full(q) = full[i];
+    m.fsc_values_half(q) = half[i];
+  }
+}
+
+void factorise_fsc(int32_t nfstot, int32_t listing) {
+  SOLVER_MATRICES& m = solver_matrices;
+  SparseHandles& h = sparse_handles;
+  release_sparse_handles();
+  // The 1-based compressed rows of A are the compressed columns of A^T.
+  const int32_t nnz = solver_dims.nnz_fs;
+  h.col_start.resize(static_cast<size_t>(nfstot) + 1);
+  h.row_index.resize(static_cast<size_t>(nnz));
+  for (int32_t r = 1; r <= nfstot + 1; ++r) h.col_start[static_cast<size_t>(r - 1)] = m.fsc_rowindex(r) - 1;
+  for (int32_t q = 1; q <= nnz; ++q) h.row_index[static_cast<size_t>(q - 1)] = m.fsc_columns(q) - 1;
+  // The frontal matrices of a free-surface grid are small: UMFPACK's BLAS
+  // calls run on one thread (20000 unknowns: 0.3 s on one thread against
+  // 4.8 s of processor time spread over all of them, under load).
+  platform::BlasThreads one_thread(1);
+  double control[UMFPACK_CONTROL];
+  umfpack_di_defaults(control);
+  control[UMFPACK_ORDERING] = UMFPACK_ORDERING_AMD;
+  control[UMFPACK_IRSTEP] = 0;
+  int status = umfpack_di_symbolic(nfstot, nfstot, h.col_start.data(), h.row_index.data(), nullptr,
+                                   &h.symbolic, control, nullptr);
+  if (status != UMFPACK_OK) sparse_status_stop(listing, status);
+  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
+  for (int k = 0; k < 3; ++k) {
+    status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), values[k]->data(), h.symbolic,
+                                &h.handles[static_cast<size_t>(k)].numeric, control, nullptr);
+    if (status != UMFPACK_OK) sparse_status_stop(listing, status);
+  }
+}
+
+void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, int32_t listing) {
+  const SOLVER_MATRICES& m = solver_matrices;
+  SparseHandles& h = sparse_handles;
+  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
+  const int k = static_cast<int>(which);
+  platform::BlasThreads one_thread(1);  // small fronts, as in the factorisation
+  double control[UMFPACK_CONTROL];
+  umfpack_di_defaults(control);
+  control[UMFPACK_IRSTEP] = 0;
+  work.resize(rhs.size());
+  // Without refinement the solve needs n integers and n doubles of workspace.
+  h.solve_wi.resize(rhs.size());
+  h.solve_w.resize(rhs.size());
+  // The stored factors are those of A^T: solving with A^T of them solves A x = b.
+  const int status = umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), values[k]->data(),
+                                       work.data(), rhs.data(), h.handles[static_cast<size_t>(k)].numeric,
+                                       control, nullptr, h.solve_wi.data(), h.solve_w.data());
+  if (status != UMFPACK_OK) sparse_status_stop(listing, status);
+  rhs.swap(work);
+}
+
+void release_sparse_handles() {
+  SparseHandles& h = sparse_handles;
+  for (SparseHandle& x : h.handles)
+    if (x.numeric) umfpack_di_free_numeric(&x.numeric);
+  if (h.symbolic) umfpack_di_free_symbolic(&h.symbolic);
+  h.handles = {};
+  h.symbolic = nullptr;
+  h.solve_wi = {};
+  h.solve_w = {};
+}
+
+namespace {
+
+void allocate_transom_data(int64_t ntot) {
+  TransomData& td = transom_data;
+  for (auto* a : {&td.transom_t, &td.transom_x, &td.transom_y, &td.transom_z, &td.transom_dzdx, &td.transom_dzdy})
+    a->allocate(ntot);
+}
+
+FscOptions fsc_options(const input::TavikInp& inp) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  FscOptions o;
+  o.TSTEP = inp.TSTEP;
+  o.ISCHEME = inp.ISCHEME;
+  o.ITRANSOM = inp.ITRANSOM;
+  o.INFBND = inp.INFBND;
+  o.NOMEGA = inp.NOMEGA;
+  o.SPEEDX = inp.SPEEDX;
+  o.steady_vel_x = s.fs_term_1.data();
+  o.steady_vel_y = s.fs_term_2.data();
+  o.base_vel_x = s.baseflow_vel1.data();
+  o.base_vel_y = s.baseflow_vel2.data();
+  return o;
+}
+
+}  // namespace
+
+void SETFSC(const input::TavikInp& inp, RunState& run) {
+  geometry::write_debug_log("Setting up free surface equations ...");
+  allocate_transom_data(panel_arrays.indom.extent(1));
+  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
+                    run.spline_weights_dj, fsc_options(inp), run.iwave_rec, transom_data);
+  factorise_fsc(solver_dims.nfstot, run.units.listing);
+}
+
+// ---- banded operators --------------------------------------------------------
+
+void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
+                  const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& CMAT,
+                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM) {
+  CMAT.fill(0.0f);
+  geometry::write_debug_log("CMAT dimensions: ", ldab, nfstot);
+  auto A = [&](int32_t i, int32_t j) -> float& {
+    if (j < 1 || j > nfstot || std::abs(i - j) > kl)
+      stop_lines(listing_unit, {"ERROR: Error detected in cmat_splines:",
+                                "The equation " + std::to_string(i) + " reaches the unknown " + std::to_string(j) +
+                                    ", outside the band of the free-surface system."});
+    return band(CMAT, kl, i, j);
+  };
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
+        const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+        auto off = [&](int q) { return static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P); };
+        const bool transom = pa.kutta_table(1, P) != 0 && static_cast<double>(SPEEDX) > 0.1 && ITRANSOM == 1;
+        if (transom) {
+          const int32_t code = pa.kutta_table(2, P);
+          (void)transom_neighbour(pa, P, n1);  // refuses a code outside 1..4
+          for (int q = 0; q < 9; ++q)
+            if (edge_value_weights[code - 1][q] > 1.0f) A(e, e + off(q)) = edge_value_weights[code - 1][q];
+        } else if (c == 1) {
+          A(e, e) = -1, A(e, e + 1) = 1;
+        } else if (c == n1) {
+          A(e, e) = -1, A(e, e - 1) = 1;
+        } else if (r == 1) {
+          A(e, e) = -1, A(e, e + n1) = 1;
+        } else if (r == n2) {
+          A(e, e) = -1, A(e, e - n1) = 1;
+        } else {
+          for (int q = 0; q < 9; ++q) A(e, e + off(q)) = val[static_cast<size_t>(q)];
+        }
+  });
+}
+
+void setup_finite_difference(int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                             rt::FArray<int32_t, 2>& xi_idx, rt::FArray<int32_t, 2>& eta_idx,
+                             rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
+                             rt::FArray<float, 2>& fs_jac) {
+  const bool trace = input::solver_input_scalars.DEBUGLOG;
+  int64_t P = 0;
+  int32_t e = 0;
+  for (int32_t k = 1; k <= nsheet; ++k) {
+    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+    const bool fs = pa.KP(k) == 3;
+    for (int32_t r = 1; r <= n2; ++r)
+      for (int32_t c = 1; c <= n1; ++c) {
+        ++P;
+        if (fs) ++e;
+        if (c == 1 || c == n1 || r == 1 || r == n2) continue;
+        auto set = [&](rt::FArray<int32_t, 2>& idx, rt::FArray<float, 2>& w, int32_t pos, int32_t last, int64_t step) {
+          const int64_t p[3] = {pos == 2 ? P : pos == last ? P - 2 * step : P - step,
+                                pos == 2 ? P + step : pos == last ? P - step : P,
+                                pos == 2 ? P + 2 * step : pos == last ? P : P + step};
+          const float wt[3][3] = {{-1.5f, 2.0f, -0.5f}, {0.5f, -2.0f, 1.5f}, {-0.5f, 0.0f, 0.5f}};
+          const int row = pos == 2 ? 0 : pos == last ? 1 : 2;
+          for (int q = 1; q <= 3; ++q) {
+            idx(q, P) = static_cast<int32_t>(p[q - 1]);
+            w(q, P) = wt[row][q - 1];
+          }
+        };
+        set(xi_idx, xi_w, c, n1 - 1, 1);
+        set(eta_idx, eta_w, r, n2 - 1, n1);
+        if (!fs) continue;
+        for (int q = 1; q <= 4; ++q) fs_jac(q, e) = 0.0f;
+        for (int q = 1; q <= 3; ++q) {
+          fs_jac(1, e) += xi_w(q, P) * pa.xct(1, xi_idx(q, P));
+          fs_jac(3, e) += xi_w(q, P) * pa.xct(2, xi_idx(q, P));
+          fs_jac(2, e) += eta_w(q, P) * pa.xct(1, eta_idx(q, P));
+          fs_jac(4, e) += eta_w(q, P) * pa.xct(2, eta_idx(q, P));
+          if (trace) geometry::write_debug_log("setup", static_cast<int32_t>(P), e, q, xi_idx(q, P), eta_idx(q, P));
+        }
+      }
+  }
+}
+
+void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int32_t nfstot,
+                            int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                            rt::FArray<float, 2>& BMAT, rt::FArray<float, 2>& BMAT2,
+                            const rt::FArray<int32_t, 2>& xi_idx, const rt::FArray<int32_t, 2>& eta_idx,
+                            const rt::FArray<float, 2>& xi_w, const rt::FArray<float, 2>& eta_w,
+                            const rt::FArray<float, 2>& fs_jac, const IWAVE_REC& iwave_rec,
+                            TransomData& td) {
+  BMAT.fill(0.0f);
+  BMAT2.fill(0.0f);
+  geometry::write_debug_log("BMAT dimensions: ", ldab, nfstot);
+  const float s = opt.ISCHEME == 1 ? opt.TSTEP : opt.TSTEP / 2.0f;
+  auto a_of = [&](int64_t Q) { return opt.steady_vel_x[Q - 1] - opt.base_vel_x[Q - 1]; };
+  auto c_of = [&](int64_t Q) { return opt.steady_vel_y[Q - 1] - opt.base_vel_y[Q - 1]; };
+  auto entry = [&](rt::FArray<float, 2>& M, int32_t i, int32_t j) -> float& {
+    if (j < 1 || j > nfstot || std::abs(i - j) > kl)
+      stop_lines(listing_unit, {"ERROR: Error detected in bmat_finite_difference:",
+                                "The equation " + std::to_string(i) + " reaches the unknown " + std::to_string(j) +
+                                    ", outside the band of the free-surface system."});
+    return band(M, kl, i, j);
+  };
+  auto identity_row = [&](int32_t e, bool trace) {
+    entry(BMAT, e, e) = 1.0f;
+    entry(BMAT2, e, e) = 1.0f;
+    if (trace) geometry::write_debug_log("b-element:", 2 * kl + 1, e, 1.0f);
+  };
+  // Convection entries of row e_row at panel Pp with the velocities of panel
+  // V; a stencil panel Q of the same sheet has the equation e_row + Q - Pp.
+  auto convection = [&](int32_t e_row, int64_t Pp, int64_t V, bool trace) {
+    const float det = fs_jac(1, e_row) * fs_jac(4, e_row) - fs_jac(2, e_row) * fs_jac(3, e_row);
+    if (det == 0.0f)
+      stop_lines(listing_unit, {"ERROR: Error detected in bmat_finite_difference:",
+                                "The free-surface grid at " + panel_name(pa, Pp) +
+                                    " has a zero Jacobian; its panel centres do not span the plane."});
+    const float Vf = s / det;
+    const float p = a_of(V) * fs_jac(4, e_row) - c_of(V) * fs_jac(2, e_row);
+    const float q = a_of(V) * fs_jac(3, e_row) - c_of(V) * fs_jac(1, e_row);
+    for (int m = 1; m <= 3; ++m) {
+      const int32_t i = static_cast<int32_t>(e_row + xi_idx(m, Pp) - Pp);
+      const int32_t j = static_cast<int32_t>(e_row + eta_idx(m, Pp) - Pp);
+      float& bi = entry(BMAT, e_row, i);
+      bi -= Vf * p * xi_w(m, Pp);
+      entry(BMAT2, e_row, i) -= 0.5f * Vf * p * xi_w(m, Pp);
+      if (trace && std::fabs(bi) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - i, i, bi);
+      float& bj = entry(BMAT, e_row, j);
+      bj += Vf * q * eta_w(m, Pp);
+      entry(BMAT2, e_row, j) += 0.5f * Vf * q * eta_w(m, Pp);
+      if (trace && std::fabs(bj) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - j, j, bj);
+    }
+  };
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
+    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+    if (pa.kutta_table(1, P) != 0 && opt.SPEEDX > 0.1f && opt.ITRANSOM == 1) {
+      const int64_t N = transom_neighbour(pa, P, n1);
+      store_transom_point(pa, P, N, td);
+      if (iwave_present(iwave_rec)) {
+        identity_row(e, false);
+      } else {
+        entry(BMAT, e, e) = 0.0f;
+        entry(BMAT2, e, e) = 0.0f;
+        convection(e, P, N, false);
+      }
+    } else if (c == 1 || c == n1 || r == 1 || r == n2) {
+      identity_row(e, true);
+    } else {
+      identity_row(e, true);
+      convection(e, P, P, true);
+    }
+  });
+}
+
+void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                                rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
+                                const rt::FArray<float, 2>& fs_jac) {
+  walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
+    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+    if (c == 1 || c == n1 || r == 1 || r == n2) return;
+    const float a = opt.steady_vel_x[P - 1] - opt.base_vel_x[P - 1];
+    const float cc = opt.steady_vel_y[P - 1] - opt.base_vel_y[P - 1];
+    const float det = fs_jac(1, e) * fs_jac(4, e) - fs_jac(2, e) * fs_jac(3, e);
+    if (det == 0.0f) return;
+    // (U - grad Phi) . grad xi and . grad eta: the potential is carried
+    // towards decreasing xi where the first is positive.
+    const float along_xi = (a * fs_jac(4, e) - cc * fs_jac(2, e)) / det;
+    const float along_eta = (cc * fs_jac(1, e) - a * fs_jac(3, e)) / det;
+    // A flow along the edge, within the rounding of the Jacobian, does not
+    // cross it.
+    const float rounding = 1e-4f * (std::fabs(a) + std::fabs(cc)) *
+                           (std::fabs(fs_jac(1, e)) + std::fabs(fs_jac(2, e)) + std::fabs(fs_jac(3, e)) +
+                            std::fabs(fs_jac(4, e))) / std::fabs(det);
+    auto close = [&](rt::FArray<float, 2>& w, int32_t pos, int32_t last, float along) {
+      const bool forward = pos == 2, backward = !forward && pos == last;
+      if ((forward && along < -rounding) || (backward && along > rounding))
+        for (int q = 1; q <= 3; ++q) w(q, P) = 0.0f;
+    };
+    close(xi_w, c, n1 - 1, along_xi);
+    close(eta_w, r, n2 - 1, along_eta);
+  });
+}
+
+void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e, float& gx,
+                            float& gy) {
+  const SOLVER_MATRICES& m = solver_matrices;
+  float fxi = 0, feta = 0;
+  for (int q = 1; q <= 3; ++q) {
+    fxi += m.fd_weight_i(q, P) * f(l, m.fd_index_i(q, P));
+    feta += m.fd_weight_j(q, P) * f(l, m.fd_index_j(q, P));
+  }
+  const float xxi = fs_jacobian(1, e), xeta = fs_jacobian(2, e), yxi = fs_jacobian(3, e), yeta = fs_jacobian(4, e);
+  const float det = xxi * yeta - xeta * yxi;  // non-zero: the set-up refuses a degenerate grid
+  gx = (yeta * fxi - yxi * feta) / det;
+  gy = (xxi * feta - xeta * fxi) / det;
+}
+
+namespace {
+
+void factorise_band(rt::FArray<float, 2>& ab, int32_t kl, int32_t n, rt::FArray<int32_t, 1>& ipiv,
+                    const char* message) {
+  const lapack_int info = LAPACKE_sgbtrf(LAPACK_COL_MAJOR, n, n, kl, kl, ab.data(),
+                                         static_cast<lapack_int>(ab.extent(1)), ipiv.data());
+  if (info != 0) {
+    (void)rt::write_list(listing_unit, message, static_cast<int32_t>(info));
+    support::error_stop();
+  }
+}
+
+}  // namespace
+
+void SETFSC_BAND(const input::TavikInp& inp, RunState& run) {
+  SOLVER_MATRICES& m = solver_matrices;
+  const SOLVER_DIMS& d = solver_dims;
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  geometry::write_debug_log("Setting up free surface equations ...");
+  allocate_transom_data(pa.indom.extent(1));
+  platform::BlasThreads threads(run.blas_threads);
+  // The convection operators are formed for a forward speed only; a drift
+  // or a turn without one would leave the free surface unconvected.
+  if (!(std::fabs(inp.SPEEDX) > 0.01f) && (inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f))
+    support::stop_not_provided(run.units.listing, "SETFSC_BAND: the banded free-surface operators (SPLINES = F) "
+                                                  "with a drift or turn (SPEEDY, SPEEDR) and no forward speed");
+  if (std::fabs(inp.SPEEDX) > 0.01f) {
+    geometry::write_debug_log("Enter setup_finite_difference...");
+    fs_jacobian.allocate(4, d.nfstot);
+    setup_finite_difference(run.nsheet, pa, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian);
+    close_downwind_differences(fsc_options(inp), run.nsheet, pa, m.fd_weight_i, m.fd_weight_j, fs_jacobian);
+    geometry::write_debug_log("Enter bmat_finite_difference...");
+    bmat_finite_difference(fsc_options(inp), d.ldbmat, d.nband, d.nfstot, run.nsheet, pa, m.BMAT, m.BMAT2,
+                           m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian, run.iwave_rec,
+                           transom_data);
+    geometry::write_debug_log("LU-decomposition...");
+    factorise_band(m.BMAT, d.nband, d.nfstot, m.ipiv_bmat, "ERROR: Error decomposing matrix BMAT in SETFSC: ERR = ");
+    factorise_band(m.BMAT2, d.nband, d.nfstot, m.ipiv_bmat2,
+                   "ERROR: Error decomposing matrix BMAT2 in SETFSC: ERR = ");
+  }
+  geometry::write_debug_log("Enter cmat_splines...");
+  cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT, run.spline_weights, inp.SPEEDX, inp.ITRANSOM);
+  factorise_band(m.CMAT, d.nbandc, d.nfstot, m.ipiv_cmat, "ERROR: Error decomposing matrix CMAT in SETFSC: ERR = ");
+}
+
+}  // namespace tavik::solve

@@ -1,0 +1,236 @@
+#pragma once
+// The free-surface condition operators, built once before the time loop.
+//
+// Sparse form (SPLINES true, SETFSC): three matrices over the B-spline
+// coefficients of the free-surface sheets share one compressed-row pattern:
+// the collocation matrix (coefficients to values at the collocation points,
+// with the ghost-ring equations), and the full-step and half-step convection
+// operators (collocation plus the step length, or half of it, times the
+// derivative along the base flow relative to the moving frame). Each is
+// factorised once by UMFPACK; the kinematic and dynamic steps solve with the
+// factors every time step.
+//
+// Banded form (SPLINES false, SETFSC_BAND): the collocation matrix CMAT and,
+// for a moving ship, the finite-difference convection operators BMAT and
+// BMAT2, in LAPACK band storage, factorised by sgbtrf.
+//
+// Equation numbering: the panels of the free-surface sheets (KP = 3) in sheet
+// order, ghost rings included; panel P of free-surface sheet s has the
+// equation P minus the panels of the other sheets before it.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/panel_arrays.hpp"
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// Walk of the free-surface sheets in equation order: fn(sheet, row, column,
+// panel P, equation e) for every position of every sheet of kind 3 (ghost
+// ring included), rows outer, columns inner; other sheets only advance P.
+template <class F>
+void walk_free_surface(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn) {
+  int64_t P = 0;
+  int32_t e = 0;
+  for (int32_t s = 1; s <= nsheet; ++s) {
+    if (pa.KP(s) != 3) {
+      P += pa.NP(s);
+      continue;
+    }
+    for (int32_t r = 1; r <= pa.NP2(s); ++r)
+      for (int32_t c = 1; c <= pa.NP1(s); ++c) fn(s, r, c, ++P, ++e);
+  }
+}
+
+// The same walk with the positions of each sheet shared over up to `threads`
+// threads (a thread per 64 positions at least, contiguous blocks): fn must
+// write only what belongs to its own position and must not stop the run.
+template <class F>
+void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t threads,
+                                F&& fn) {
+  int64_t P = 0;
+  int32_t e = 0;
+  for (int32_t s = 1; s <= nsheet; ++s) {
+    const int32_t n1 = pa.NP1(s), n = pa.NP(s);
+    if (pa.KP(s) == 3) {
+      const int32_t nt = std::clamp(n / 64, 1, std::max(threads, 1));
+#pragma omp parallel for schedule(static) num_threads(nt)
+      for (int32_t j = 0; j < n; ++j) fn(s, j / n1 + 1, j % n1 + 1, P + j + 1, e + j + 1);
+      e += n;
+    }
+    P += n;
+  }
+}
+
+// The three sparse factorisations, in the order SETFSC creates them.
+enum class FscHandle : int { full = 0, half = 1, kin = 2 };
+
+// One UMFPACK factorisation: the numeric object of one matrix; the three
+// share the symbolic analysis of the common pattern.
+struct SparseHandle {
+  void* numeric = nullptr;
+  bool created() const { return numeric != nullptr; }
+};
+struct SparseHandles {
+  void* symbolic = nullptr;  // AMD ordering of the shared pattern
+  std::array<SparseHandle, 3> handles;  // fsc_handle_full, fsc_handle_half, fsc_handle_kin
+  // 0-based compressed columns of the transposed matrices (the compressed
+  // rows of fsc_rowindex/fsc_columns, converted once).
+  std::vector<int32_t> col_start, row_index;
+  // The solves' workspace, kept for the run: a step solves eight times.
+  std::vector<int32_t> solve_wi;
+  std::vector<double> solve_w;
+};
+inline SparseHandles sparse_handles;
+
+// Releases every factorisation that was made (the end of the run).
+void release_sparse_handles();
+
+// Transom geometry of the transom panels (one value per panel; zero
+// elsewhere), non-dimensional, body axes: the weight between the two hull
+// edge midpoints (transom_t), the transom point (x, y, z) and the hull
+// slopes -n_x/n_z, -n_y/n_z there.
+struct TransomData {
+  rt::FArray<float, 1> transom_t, transom_x, transom_y, transom_z, transom_dzdx, transom_dzdy;
+};
+inline TransomData transom_data;
+
+// 64 times the values, u- and v-derivatives of the nine bi-quadratic
+// B-splines at the midpoint of edge e (1 towards the next column, 2 the
+// previous row, 3 the previous column, 4 the next row), in stencil order.
+extern const float edge_value_weights[4][9];
+extern const float edge_du_weights[4][9];
+extern const float edge_dv_weights[4][9];
+
+// Mean of coordinate d (1 x, 2 y, 3 z) over the two corners of edge c of
+// panel p: the edge's midpoint coordinate.
+float EDGEMEAN(int32_t c, int32_t d, int64_t p, const geometry::PANEL_ARRAYS& pa);
+
+// The two hull edges a transom panel's condition is interpolated between,
+// and the weight of the second: the transom point is (1 - w) m1 + w m2 with
+// m1 the midpoint of edge edge1 of hull panel hull1, m2 that of edge2 of hull2.
+// Both the set-up and the dynamic step use this one pairing.
+struct TransomPairing {
+  int32_t hull1 = 0, edge1 = 0, hull2 = 0, edge2 = 0;
+};
+TransomPairing transom_pairing(const geometry::PANEL_ARRAYS& pa, int64_t P);
+
+// The panel across the transom edge of panel P (edge code 1..4 of its
+// record), on a sheet of n1 columns. Stops naming the panel when the code is
+// outside 1..4.
+int64_t transom_neighbour(const geometry::PANEL_ARRAYS& pa, int64_t P, int32_t n1);
+
+// Stores the transom geometry of panel P (neighbour N across the transom
+// edge). Stops naming the panel when a hull normal has n_z = 0.
+void store_transom_point(const geometry::PANEL_ARRAYS& pa, int64_t P, int64_t N,
+                         TransomData& td);
+
+// True when the transom rows apply to panel P.
+bool is_transom_panel(const geometry::PANEL_ARRAYS& pa, int64_t P, float SPEEDX, int32_t ITRANSOM);
+
+// "The run has an incident wave": a wave model with components, or the
+// namelist components of calm-water kind with NOMEGA > 0.
+bool run_has_incident_wave(const IWAVE_REC& iwave_rec, int32_t NOMEGA);
+
+// Row of one equation of the sparse set-up: columns ascending, one value per
+// matrix.
+struct FscRowEntry {
+  int32_t column;  // 1-based equation number
+  double kin, full, half;
+};
+using FscRow = std::vector<FscRowEntry>;
+// Writes (column, kin, full, half) into row, replacing an earlier write at
+// that column.
+void put_row_entry(FscRow& row, int32_t column, double kin, double full, double half);
+
+// The row of transom panel P (equation e) of the three matrices, and its
+// transom geometry.
+//   [in] pa, e, P, n1 (the sheet's NP1), offsets of the stencil, NOMEGA, iwave_rec
+//   [out] row, td
+void FILL_FSC_CSR(const geometry::PANEL_ARRAYS& pa, int32_t e, int64_t P, int32_t n1,
+                  const std::array<int32_t, 9>& offsets, int32_t NOMEGA, const IWAVE_REC& iwave_rec,
+                  FscRow& row, TransomData& td);
+
+// Inputs of the sparse set-up beyond the panel model.
+struct FscOptions {
+  float TSTEP = 0;
+  int32_t ISCHEME = 1, ITRANSOM = 1, INFBND = 1, NOMEGA = 0;
+  float SPEEDX = 0;
+  const float* steady_vel_x = nullptr;  // per panel, 1-based pointer to element 1
+  const float* steady_vel_y = nullptr;
+  const float* base_vel_x = nullptr;
+  const float* base_vel_y = nullptr;
+};
+
+// The compressed rows of the three matrices (no factorisation).
+//   [out] solver_matrices.fsc_rowindex/fsc_columns/fsc_values_*, solver_dims.nnz_fs
+void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t nfstot,
+                       const std::array<float, 9>& val, const std::array<float, 9>& dxi,
+                       const std::array<float, 9>& deta, const FscOptions& opt,
+                       const IWAVE_REC& iwave_rec, TransomData& td);
+
+// Defines the pattern, orders it and factorises the three matrices.
+void factorise_fsc(int32_t nfstot, int32_t listing);
+
+// Solves the matrix of one handle for one right-hand side in place, in
+// double precision; a status other than UMFPACK_OK stops the run.
+void fsc_solve(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, int32_t listing);
+
+void SETFSC(const input::TavikInp& inp, RunState& run);
+void SETFSC_BAND(const input::TavikInp& inp, RunState& run);
+
+// Band storage entry A(i, j) of a matrix with kl sub- and super-diagonals.
+inline float& band(rt::FArray<float, 2>& ab, int32_t kl, int32_t i, int32_t j) {
+  return ab(2 * kl + 1 + i - j, j);
+}
+
+// Fills CMAT (unfactorised).
+void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
+                  const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& CMAT,
+                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM);
+
+// Difference stencils of every real panel and the free-surface Jacobian
+// (fs_jacobian(4, e): dx/dxi, dx/deta, dy/dxi, dy/deta).
+void setup_finite_difference(int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                             rt::FArray<int32_t, 2>& xi_idx, rt::FArray<int32_t, 2>& eta_idx,
+                             rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
+                             rt::FArray<float, 2>& fs_jacobian);
+
+// Fills BMAT and BMAT2 (unfactorised) and the transom data.
+void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int32_t nfstot,
+                            int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                            rt::FArray<float, 2>& BMAT, rt::FArray<float, 2>& BMAT2,
+                            const rt::FArray<int32_t, 2>& xi_idx, const rt::FArray<int32_t, 2>& eta_idx,
+                            const rt::FArray<float, 2>& xi_w, const rt::FArray<float, 2>& eta_w,
+                            const rt::FArray<float, 2>& fs_jacobian, const IWAVE_REC& iwave_rec,
+                            TransomData& td);
+
+// The free-surface Jacobian of the banded set-up (4 x nfstot).
+inline rt::FArray<float, 2> fs_jacobian;
+
+// The one-sided differences of the first and last real columns and rows look
+// into the sheet whatever the flow. Where the relative flow carries the
+// wave out of the boundary into the sheet (behind a stern, off a bow), such
+// a difference is taken downstream and the step amplifies the boundary panel
+// every step; there the derivative along that grid direction is closed to
+// zero (the free surface leaves the sheet edge level, as the ghost-ring tie
+// of the splines has it). The upstream one-sided differences stay. Runs
+// after the Jacobian is formed from the full stencils.
+void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
+                                rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
+                                const rt::FArray<float, 2>& fs_jac);
+
+// Horizontal gradient (gx, gy) at the real free-surface panel P (equation e)
+// of the panel values f(l, Q), by the difference stencils and the Jacobian of
+// the banded set-up: the derivative that BMAT and BMAT2 take along the
+// relative flow, so that the elevation and the potential are convected by
+// one operator.
+void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e, float& gx,
+                            float& gy);
+
+}  // namespace tavik::solve

@@ -1,0 +1,53 @@
+#pragma once
+// The force assembly: at every force evaluation FORCE gathers every force
+// term on the body besides the panel-pressure integrals (gravity, start-up
+// damping, viscous damping, inertia, mooring, the user force library,
+// propulsion, the body's structural damping and restoring, prescribed
+// auxiliary forces, manoeuvring, regulation systems and rudders), adds them
+// to the pressure force fpress and hands the total FTOT to the equations of
+// motion through level L of the force history.
+//
+// The component vectors live in the solver's panel-array group; the
+// accessors of solve/state/force_arrays.hpp name them, so that the sectional
+// loads and the result output read the same storage.
+
+#include <array>
+#include <cstdint>
+
+#include "input/tavik_inp.hpp"
+#include "solve/forces/force_models.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/force_arrays.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// The linear manoeuvring derivatives (non-dimensional), left by the
+// manoeuvring quantities of the start-up.
+struct ManoeuvreDerivatives {
+  float yuv = 0, yur = 0, nuv = 0, nur = 0;
+};
+inline ManoeuvreDerivatives manoeuvre_derivatives;
+
+// What FORCE keeps from one evaluation to the next within a run.
+struct ForceState {
+  bool started = false;                  // the first evaluation of the run has been made
+  std::array<float, 100> T_NATURAL{};    // periods; roll and pitch rewritten by FVISCOUS
+  PropulsionCoefficients propulsion;     // formed at the first evaluation of the run
+  int32_t faux_hint = 2;                 // search start into the auxiliary-force times
+  // The body's structural damping and stiffness in solver units.
+  rt::FArray<float, 2> body_damping, body_stiffness;
+  std::array<float, 12> mooring_input_positions{};  // line positions in the hull input frame
+};
+inline ForceState force_state;
+
+// One force evaluation: IT = 1 the initial state (level 3), 2 inside the
+// time loop (level 4).
+void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT);
+
+// The debug line of a force vector on debug.log: the label in 8 characters,
+// the time over sqrt(GRAV) and the components times DENSITY * GRAV, one
+// blank before each number unless packed.
+void force_debug_line(const char* label, float time, float scale, const float* v, int32_t n, bool packed = false);
+
+}  // namespace tavik::solve

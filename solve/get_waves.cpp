@@ -1,0 +1,153 @@
+#include "solve/get_waves.hpp"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "input/input_files.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/waves/airy_check.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::waves {
+namespace {
+
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
+
+void lines(int32_t unit, std::initializer_list<std::string> texts) {
+  for (const std::string& t : texts) (void)rt::write_list(unit, t);
+}
+
+// Kinds 3, -3, 10 and -10 need components from somewhere.
+void check_consistent_input(const input::TavikInp& inp, int32_t out) {
+  if (inp.NOMEGA != 0 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
+      given(inp.IWAVELEVVREM_FILE) || given(inp.IROTAVOSEA_FILE))
+    return;
+  (void)rt::write_list(out, "ERROR: detected in GET_WAVES");
+  (void)rt::write_list(out, "Inconsistent input:");
+  (void)rt::write_list(out, "iwave_model=", inp.IWAVE_MODEL);
+  (void)rt::write_list(out, "iwave_file=", std::string(rt::trim_right(inp.IWAVE_FILE)));
+  (void)rt::write_list(out, "nomega=", inp.NOMEGA);
+  support::error_stop();
+}
+
+[[noreturn]] void not_provided(int32_t out, int32_t kind) {
+  support::stop_not_provided(out, "GET_WAVES: wave kind " + std::to_string(kind));
+}
+
+// The tests a kind of a later build makes before its set-up.
+void tests_before_setup(const input::TavikInp& inp, int32_t out) {
+  const int32_t kind = inp.IWAVE_MODEL;
+  const std::string k = std::to_string(kind);
+  if (kind == 2 && input::solver_input_scalars.SEA_DEPTH > 0) {
+    lines(out, {"ERROR: for finite water depth,", "this wave option is not available."});
+    (void)rt::write_list(out, "The current wave option is: iwave_model=", kind);
+    lines(out, {"You may use this option: iwave_model=3", "for arbitrary set of Airy waves"});
+    support::error_stop();
+  }
+  if (kind == 10 || kind == -10) check_consistent_input(inp, out);
+  if (kind == 7) {
+    if (given(inp.IWAVE_FILE)) {
+      lines(out, {"WARNING: iwave_file can be used either for reading stream function data",
+                  "         or user specified wave components. However, reading stream",
+                  "         function data is not a feature officially supported yet.",
+                  "         Only airy wave, iwave_model=3, is allowed ",
+                  "         if user specified wave elevation."});
+      (void)rt::write_list(out, "         The current wave option is: iwave_model=", kind);
+    }
+    auto refuse = [&](const char* first, const char* second) {
+      lines(out, {first, second});
+      (void)rt::write_list(out, "       The current wave option is: iwave_model=", kind);
+      support::error_stop();
+    };
+    if (given(inp.IWAVELEV_FILE))
+      refuse("ERROR: Only airy wave, iwave_model=2 or 3, is allowed ",
+             "       if user specified wave elevation.");
+    if (given(inp.IWAVELEVVREM_FILE))
+      refuse("ERROR: Only airy wave, iwave_model=2 or 3, is allowed ",
+             "       if user specified wave elevation from Vrem.");
+    if (given(inp.IROTAVOSEA_FILE))
+      refuse("ERROR: Only airy wave, iwave_model=3, is allowed ",
+             "       if user specified Rotavo wave components.");
+  }
+}
+
+AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run) {
+  AiryWaveInput a;
+  a.n = inp.NOMEGA;
+  a.beta = &inp.BETA, a.amp = &inp.AMPLTD, a.omega = &run.wave_omega, a.omega_e = &run.wave_omega_e;
+  a.phase = &inp.PHASE, a.wave_k = &run.wave_k;
+  a.g = inp.GRAV, a.L = inp.ALENGTH, a.U = inp.SPEEDX;
+  a.IWAVE_FILE = inp.IWAVE_FILE, a.IWAVELEV_FILE = inp.IWAVELEV_FILE,
+  a.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+  a.IWAVELEVVREM_FILE = inp.IWAVELEVVREM_FILE, a.FILE_VREMWAVEHEADING = inp.FILE_VREMWAVEHEADING;
+  a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing,
+  a.heading_unit = run.units.wave_aux_2;
+  a.MODE = inp.MODE;
+  a.capacity = input::max_wave_components;
+  a.taper_ratio = inp.R_TUKEY_WINDOW, a.zero_fill = inp.N_ZEROPADDING;
+  a.quiet = input::solver_input_scalars.IF2T;
+  a.t0 = run.rotavo_start_time;
+  return a;
+}
+
+// The record of kinds 1 to 10: counts and the four result arrays, zero.
+void fill_record(const input::TavikInp& inp, solve::RunState& run) {
+  solve::IWAVE_REC& rec = run.iwave_rec;
+  rec.kind = inp.IWAVE_MODEL;
+  rec.nrow_pan = solve::solver_dims.nunk;
+  rec.ncoll_half = solve::sizing_counts.ntot;
+  rec.n_outpt = solve::offbody_dims.nout;
+  const int32_t m = std::max(rec.nrow_pan + solve::offbody_dims.nout_all, 0);
+  try {
+    rec.pan_eta.allocate(std::max(rec.nrow_pan, 0));
+    rec.pan_grad.allocate(2, std::max(rec.nrow_pan, 0));
+    rec.row_dphidt.allocate(m);
+    rec.row_vel.allocate(3, m);
+  } catch (const std::bad_alloc&) {
+    lines(run.units.listing, {"ERROR: Error detected in GET_WAVES:",
+                              "Can't Allocate required memory for the incident wave at " +
+                                  std::to_string(m) + " panel entries and output points"});
+    support::error_stop();
+  }
+}
+
+}  // namespace
+
+void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
+  const int32_t out = run.units.listing;
+  const int32_t kind = inp.IWAVE_MODEL;
+  const bool accepted = kind >= -10 && kind <= 10 && kind != -8 && kind != -6 && kind != -4 &&
+                        kind != -2 && kind != -1;
+  if (!accepted) {
+    (void)rt::write_list(out, "ERROR: Error detected in GET_WAVES:");
+    (void)rt::write_list(out, "I'm not able to interpret IWAVE_MODEL = ", kind);
+    support::error_stop();
+  }
+  if (kind == 0) {
+    run.iwave_rec.kind = 0;
+    return;
+  }
+  if (kind == 3 || kind == -3) check_consistent_input(inp, out);
+  if (kind == -3) {
+    AiryCheckRun check;
+    check.wave = airy_input(inp, run);
+    check.TSTEP = inp.TSTEP;
+    check.nstep = run.nstep;
+    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check.check_unit = input::get_free_unit();
+    check_waves_airy(check);
+  }
+  if (kind != 3) {
+    tests_before_setup(inp, out);
+    not_provided(out, kind);
+  }
+  get_waves_airy(airy_input(inp, run));
+  fill_record(inp, run);
+}
+
+}  // namespace tavik::waves

@@ -1,0 +1,82 @@
+#include "solve/output/outpt_kinematics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "solve/body/index_sets.hpp"
+#include "solve/body/mode_shapes.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/output/steering_output.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
+#include "solve/waves/incident_kinematics.hpp"
+#include "solve/waves/incident_wave.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+// The earth position of a point (x, y) of the body frame: with linear body
+// motion the point keeps its mean place in the moving frame; otherwise it
+// follows surge, sway and yaw.
+void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y, float& X,
+                    float& Y) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const size_t lvl = static_cast<size_t>(it);
+  if (inp.ILIN != 0) {
+    const float psi = s.SDIS(it, 6);
+    X = run.x0ssg[lvl] + s.SDIS(it, 1) + x * std::cos(psi) - y * std::sin(psi);
+    Y = run.y0ssg[lvl] + s.SDIS(it, 2) + x * std::sin(psi) + y * std::cos(psi);
+  } else {
+    X = run.x0ssg[lvl] + x;
+    Y = y;
+  }
+}
+
+}  // namespace
+
+std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp, const RunState& run,
+                                                        int32_t it) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t n = std::max(inp.NREL, 0), ndof = solver_dims.nmot;
+  std::vector<RelativeMotionPoint> out(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) {
+    RelativeMotionPoint& r = out[static_cast<size_t>(i - 1)];
+    const float x = inp.XREL(i), y = inp.YREL(i), z = inp.ZREL(i);
+    float X = 0, Y = 0;
+    earth_position(inp, run, it, x, y, X, Y);
+    r.zeta0 = incident_elevation(inp, run, X, Y);
+    r.zeta = r.zeta0 + kept_disturbance_elevation(point_nodes.rel_node(i));
+    for (int32_t j = 1; j <= ndof; ++j) {
+      float h[3] = {0, 0, 0};
+      SHAPE_AT_POINT(h, j, x, y, z);
+      r.zdisp += s.SDIS(it, j) * h[2];
+      r.zvel += s.SVEL(it, j) * h[2];
+      r.zacc += acceleration_history(inp, run)(it, j) * h[2];
+    }
+  }
+  return out;
+}
+
+std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it) {
+  const int32_t n = std::max(inp.NWEL, 0);
+  std::vector<ElevationPoint> out(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) {
+    const float x = inp.XWEL(i), y = inp.YWEL(i);
+    float X = 0, Y = 0;
+    earth_position(inp, run, it, x, y, X, Y);
+    ElevationPoint& e = out[static_cast<size_t>(i - 1)];
+    e.e1 = incident_elevation(inp, run, X, Y);
+    e.e2 = e.e1 + kept_disturbance_elevation(point_nodes.wel_node(i));
+  }
+  return out;
+}
+
+const FA<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  return run.free_motion_flag == 0 && inp.MODE >= 1 ? s.body_acc_hist : s.SACC;
+}
+
+}  // namespace tavik::solve

@@ -1,0 +1,41 @@
+#pragma once
+// Wave elevations and body motion at the relative-motion and wave-elevation
+// points of the result output. The disturbance elevation of a point is the
+// one the panel wave fields hold at the point's node (chosen at start-up):
+// the fields the output step computed last. Everything non-dimensional.
+
+#include <cstdint>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+#include "solve/state/run_state.hpp"
+#include "solve/state/run_waves.hpp"
+
+namespace tavik::solve {
+
+// One relative-motion point of the step.
+struct RelativeMotionPoint {
+  float zeta0 = 0;  // incident elevation at the point's earth position (0 in a forced motion)
+  float zeta = 0;   // zeta0 plus the disturbance elevation
+  float zdisp = 0, zvel = 0, zacc = 0;  // vertical displacement, velocity, acceleration of the hull point
+};
+
+// One wave-elevation point: e1 the incident, e2 the total elevation.
+struct ElevationPoint {
+  float e1 = 0, e2 = 0;
+};
+
+// The NREL relative-motion points at history level it.
+std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp, const RunState& run,
+                                                        int32_t it);
+
+// The NWEL wave-elevation points at history level it.
+std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it);
+
+// The acceleration history the output reads: a forced harmonic motion keeps
+// its acceleration in the body-axis history alone (the earth-axis one is
+// formed only for a free body).
+const rt::FArray<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run);
+
+}  // namespace tavik::solve

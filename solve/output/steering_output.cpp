@@ -1,0 +1,126 @@
+#include "solve/output/steering_output.hpp"
+
+#include <cmath>
+
+#include "geometry/transforms/transforms.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/output/outpt_kinematics.hpp"
+#include "solve/output/vtf_scenes.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+// Off the centre line of a half body a node carries the antisymmetric
+// elevation; on it that part vanishes.
+constexpr float centre_line = 1e-5f;
+
+}  // namespace
+
+NodeElevation node_elevation(int64_t node, int32_t it) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const FA<float, 2>& sym = bvp::ZETA_HIST(0);
+  const FA<float, 2>& anti = bvp::ZETA_HIST(1);
+  const bool half = solver_dims.isym == 1;
+  const int64_t level = bvp::lev3(it);
+  NodeElevation e;
+  if (node > s.neighbour_index.extent(2)) return e;
+  for (int32_t q = 1; q <= 4; ++q) {
+    const int32_t p = s.neighbour_index(q, node);
+    const float w = s.neighbour_data_b(q, node);
+    if (p < 1) continue;
+    if (p <= sym.extent(2)) e.sym += w * sym(level, p);
+    if (half && p <= anti.extent(2)) e.anti += w * anti(level, p);
+  }
+  return e;
+}
+
+float kept_disturbance_elevation(int32_t n) {
+  const FA<float, 2>& v = panel_wave_fields.nodes.perturbation;
+  if (!panel_wave_fields.filled || n < 1 || n > v.extent(2)) return 0.0f;
+  return v(3, n);
+}
+
+std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run, int32_t it) {
+  if (inp.ILIN != 0) return run.EUL;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  return rotation_by_columns(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6));
+}
+
+std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw) {
+  float M[3][3];
+  geometry::frame_rotation(roll, pitch, yaw, M);
+  std::array<float, 9> R{};
+  for (size_t c = 0; c < 3; ++c)
+    for (size_t r = 0; r < 3; ++r) R[r + 3 * c] = M[r][c];
+  return R;
+}
+
+void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_t it,
+                         const std::array<float, 9>& R, OutptNodeFields& f) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const bool half = solver_dims.isym == 1;
+  const size_t lvl = static_cast<size_t>(it);
+  const float t = run.time;
+  const float c = inp.ILIN == 0 ? inp.SPEEDX * s.sdis_integral_hist(it, 6) : 0.0f;
+  f.q = {inp.REFSPEEDX * t - run.x0ssg[lvl], inp.REFSPEEDY * t - run.y0ssg[lvl] - c, 0.0f};
+
+  int64_t P = 0;  // nodes of the file's half
+  for (int32_t k = 1; k <= run.nsheet; ++k) P += int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
+  const int64_t nodes = half ? 2 * P : P;
+  if (f.incident.extent(2) != nodes || f.incident.size() == 0) {
+    f.incident.allocate(3, nodes);
+    f.perturbation.allocate(3, nodes);
+  }
+  f.incident.fill(0.0f);
+  f.perturbation.fill(0.0f);
+
+  VtfBodyFrame body;
+  body.s = {s.SDIS(it, 1), s.SDIS(it, 2), s.SDIS(it, 3)};
+  body.R = R;
+  body.q = f.q;
+  const float psi = s.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
+  const float Nx = f.q[0], Ny = f.q[1];
+  auto put = [](rt::FArray<float, 2>& v, int64_t n, float a, float b, float e) {
+    v(1, n) = a, v(2, n) = b, v(3, n) = e;
+  };
+
+  int64_t o = 0;
+  for (int32_t k = 1; k <= run.nsheet; ++k) {
+    const int64_t n = int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
+    for (int64_t j = o + 1; j <= o + n; ++j) {
+      const float x = pa.sheet_nodes(1, j), y = pa.sheet_nodes(2, j), z = pa.sheet_nodes(3, j);
+      if (pa.KP(k) == 2) {
+        // A wall sheet stays where it is.
+        if (pa.MP(k) != 1) continue;
+        const float xs[3] = {x, y, z}, xm[3] = {x, -y, z};
+        const auto d = rigid_displacement(body, xs);
+        put(f.incident, j, d[0], d[1], d[2]);
+        put(f.perturbation, j, d[0], d[1], d[2]);
+        if (!half) continue;
+        const auto dm = rigid_displacement(body, xm);
+        put(f.incident, P + j, dm[0], dm[1], dm[2]);
+        put(f.perturbation, P + j, dm[0], dm[1], dm[2]);
+      } else if (pa.KP(k) == 3) {
+        const NodeElevation e = node_elevation(j, it);
+        const float anti = half && std::fabs(y) >= centre_line ? e.anti : 0.0f;
+        // The node moves with the body's surge, sway and yaw, less the frame offset.
+        const float dx = body.s[0] - Nx + x * cpsi - y * spsi - x;
+        const float dy = body.s[1] - Ny + x * spsi + y * cpsi - y;
+        put(f.perturbation, j, dx, dy, e.sym + anti);
+        put(f.incident, j, dx, dy, incident_elevation(inp, run, x + dx + inp.SPEEDX * t, y + dy));
+        if (!half) continue;
+        const float dxm = body.s[0] - Nx + x * cpsi + y * spsi - x;
+        const float dym = body.s[1] - Ny + x * spsi - y * cpsi + y;
+        put(f.perturbation, P + j, dxm, dym, e.sym - anti);
+        put(f.incident, P + j, dxm, dym, incident_elevation(inp, run, x + dxm + inp.SPEEDX * t, -y + dym));
+      }
+    }
+    o += n;
+  }
+}
+
+}  // namespace tavik::solve

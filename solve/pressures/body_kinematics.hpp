@@ -1,0 +1,42 @@
+#pragma once
+// Memory-flow kinematics on the body: the fluid velocity at every body panel
+// from the potential of the step's boundary-value solve, kept in the panels'
+// five-level velocity histories, and the potential rate in the frame moving
+// with the body, both entered as the memory-flow components (4 symmetric, 5
+// antisymmetric) of the body points' pressure components. WVPR takes the
+// tangential derivatives from the bi-quadratic B-spline coefficients, WVPR_DENSE
+// by finite differences of the panel values over each sheet's grid.
+//
+// DEFORM_PANEL_GEOMETRY corrects the steady base flow on the body panels for
+// the initial displacement of the modes.
+
+#include <cstdint>
+
+#include "input/tavik_inp.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// The potential rate at a point from its five levels p[0..4] (p[4] newest)
+// by the backward difference of the given order; p[3] / dt at the initial
+// state (call kind 1).
+float backward_rate(const float p[5], int32_t order, int32_t IT, float dt);
+
+// One call of the body kinematics: call kind IT (1 initial state, 2 time
+// loop: the history level written is IT + 2), the backward-difference order
+// (1 to 5) and the time step.
+struct KinematicsCall {
+  int32_t IT = 2;
+  int32_t order = 3;
+  float dt = 0.0f;
+  int32_t M = 0;  // mirror offset of the body points
+};
+
+void WVPR(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
+void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
+
+// Base flow on the body panels of the displacement of level IT + 2 of sdis:
+// the saved base flow plus the change per unit displacement of every mode.
+void DEFORM_PANEL_GEOMETRY(const RunState& run, int32_t IT);
+
+}  // namespace tavik::solve

@@ -1,0 +1,600 @@
+#include "solve/pressures/pressures.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/debug_log.hpp"
+#include "geometry/panel_mode_sums.hpp"
+#include "runtime/format.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "solve/body/panel_motion.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/state/interpreted_input.hpp"
+#include "solve/state/output_units.hpp"
+#include "solve/state/panel_model.hpp"
+#include "solve/waves/incident_wave.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
+
+namespace tavik::solve {
+namespace {
+
+namespace pc = geometry::pressure_component;
+using input::solver_input_scalars;
+
+bool debug_step(int32_t step) {
+  const int32_t n = solver_input_scalars.NSTEP_OUTPUT;
+  return n > 0 && step % n == 0;
+}
+bool debug_lines(int32_t step) {
+  return solver_input_scalars.DEBUGLOG && debug_step(step);
+}
+
+void trace(int32_t step, const char* text) {
+  if (debug_lines(step)) geometry::write_debug_log(text);
+}
+
+// Column c of the call's motion: level `level` of history h.
+std::span<const float> history_level(const FA<float, 2>& h, int32_t level, int32_t ndof,
+                                     int32_t c) {
+  FA<float, 2>& m = pressure_vectors.motion_now;
+  for (int32_t k = 1; k <= ndof; ++k) m(k, c) = h(level, k);
+  return {&m(1, c), static_cast<size_t>(ndof)};
+}
+
+void zero(FA<float, 1>& v) {
+  v.fill(0.0f);
+}
+
+template <class T>
+std::span<T> all(FA<T, 1>& a) {
+  return {a.data(), a.size()};
+}
+
+// The slamming switch: FILE_SLAM "0" keeps the slamming arrays at zero;
+// anything else needs a nonlinear run (ILIN = 3), writes the dump for a
+// "Dump..." name and runs the slamming model unless it is "DumpNoCalc".
+void slamming_switch(const input::TavikInp& inp, const RunState& run, const PressureCall& call) {
+  PressureVectors& pv = pressure_vectors;
+  const std::string_view slam = rt::trim_right(inp.FILE_SLAM);
+  if (slam == "0") {
+    trace(call.step, "Set slamming pressures to zero...");
+    pv.panel_slam_pressure.fill(0.0f);
+    pv.panel_slam_modal.fill(0.0f);
+    return;
+  }
+  if (inp.ILIN != 3) {
+    if (!rt::write_list(geometry::debug_log_unit, "ERROR: Error detected in PRESSURES.",
+                        "ilin should be 3 if you want slamming. ", "ilin = ", inp.ILIN)
+             .ok())
+      geometry::debug_log_write_failed();
+    (void)rt::write_list(run.units.listing,
+                         "ERROR: Error detected in PRESSURES: ilin should be 3 if you want "
+                         "slamming. ilin = ",
+                         inp.ILIN);
+    support::error_stop();
+  }
+  if (slam.substr(0, 4) == "Dump")
+    write_slamming_dump(inp, run, call, interpreted_input.slam_dump_unit);
+  if (slam == "DumpNoCalc") {
+    pv.panel_slam_pressure.fill(0.0f);
+    pv.panel_slam_modal.fill(0.0f);
+    return;
+  }
+  // The slamming model itself is refused at the set-up; a call that reaches
+  // here stops as that refusal does.
+  support::stop_not_provided(run.units.listing, "GET_SLAMMING: the slamming pressures (FILE_SLAM)");
+}
+
+// Height of every body point in earth axes and the point where the incident
+// wave is evaluated: the point moved by the modes of the current level
+// (linear transfer of the panel motion). With moving_points, also the
+// velocity of every point from the body-axis mode velocities through the
+// same transfer.
+void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, int32_t threads) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  FA<float, 2>& w = pressure_vectors.point_wave_coords;
+  FA<float, 2>& u = pressure_vectors.point_velocity;
+  const FA<float, 3>& D = panel_motion.DXCT;
+  const int64_t P = D.allocated() ? D.extent(3) : 0;
+  // Each point by itself: the points share the threads.
+#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1 && npan >= 256)
+  for (int32_t i = 1; i <= npan; ++i) {
+    const int32_t g = pa.body_slot(i);
+    const bool moves = g >= 1 && g <= P;
+    for (int d = 1; d <= 3; ++d) {
+      float x = pa.body_xct(d, i), v = 0.0f;
+      if (moves)
+        for (int32_t k = 1; k <= ndof; ++k) {
+          x += D(d, k, g) * s.SDIS(level, k);
+          if (moving_points) v += D(d, k, g) * s.body_vel_hist(level, k);
+        }
+      w(d, i) = x;
+      u(d, i) = v;
+    }
+  }
+}
+
+void pressure_components_of_step(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                                 int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  FA<float, 1>& z = pressure_vectors.point_height;
+  for (int32_t i = 1; i <= npan; ++i) z(i) = pressure_vectors.point_wave_coords(3, i);
+  geometry::PanelPressureInputs in;
+  in.ndof = ndof;
+  in.npan = npan;
+  in.nwet = nwet;
+  in.isym = solver_dims.isym;
+  in.IBERNOULLI = inp.IBERNOULLI;
+  in.pa = &panel_arrays;
+  in.PLA = &bvp::PLA(), in.PLB = &bvp::PLB(), in.PLC = &bvp::PLC();
+  in.potloc1 = &bvp::potloc1(), in.potloc2 = &bvp::potloc2();
+  in.v1loc = &bvp::v1loc(), in.v2loc = &bvp::v2loc();
+  in.steady_vel_x = &bvp::steady_vel_x(), in.steady_vel_y = &bvp::steady_vel_y();
+  in.base_vel_x = &bvp::base_vel_x(), in.base_vel_y = &bvp::base_vel_y(),
+  in.base_vel_z = &bvp::base_vel_z();
+  in.acc = history_level(s.body_acc_hist, level, ndof, 1);
+  in.vel = history_level(s.SVEL, level, ndof, 2);
+  in.disp = history_level(s.SDIS, level, ndof, 3);
+  in.point_z = all(z);
+  // The points move with the body in a run on the displaced body; the
+  // quadratic pressure then takes their own velocity out of the flow's.
+  if (inp.ILIN != 0 && inp.IBERNOULLI == 1) {
+    const FA<float, 2>& u = pressure_vectors.point_velocity;
+    in.point_velocity = {u.data(), 3 * static_cast<size_t>(npan)};
+  }
+  in.slamming = geometry::slamming_computed(inp.FILE_SLAM);
+  in.slam_pressure = all(pressure_vectors.panel_slam_pressure);
+  in.slam_modal = &pressure_vectors.panel_slam_modal;
+  in.wet_dry_rules = inp.ILIN != 0;
+  in.DRY_PRESS = inp.DRY_PRESS;
+  in.wet_marker = all(pressure_vectors.panel_wet_flag);
+  geometry::PanelPressureOutputs out;
+  out.components = &pressure::pressure_components();
+  out.panel_total_pressure = all(pressure::panel_total_pressure());
+  out.panel_fluid_velocity = &pressure::panel_fluid_velocity();
+  out.hydrostatic = all(pressure::point_hydrostatic_pressure());
+  out.froude_krylov = all(pressure::point_froude_krylov_pressure());
+  // The detail lines of the selected points: once a step (its last stage),
+  // at the output steps inside the window TDPRS1 <= t < TDPRS2.
+  geometry::PressureDetail detail;
+  const PressurePointDetail& points = pressure_point_detail;
+  const int32_t unit = output_file_units.pressure_detail;
+  if (unit != 0 && !points.panel.empty() && inp.TDPRS1 <= call.time && call.time < inp.TDPRS2 &&
+      debug_step(call.step) && call.stage == call.nstages) {
+    detail.unit = unit, detail.time = call.time, detail.GRAV = inp.GRAV;
+    detail.scale = inp.DENSITY * inp.ALENGTH;  // pressures in Pa
+    detail.panel = points.panel, detail.x = points.x, detail.y = points.y, detail.z = points.z;
+    in.detail = &detail;
+  }
+  const rt::IoStatus written = geometry::panel_mode_sums_pressures(in, out);
+  if (!written.ok()) support::stop_write_failure(run.units.listing, "PRESSURES", unit, written);
+}
+
+// The added mass over the current wetted points (nonlinear runs).
+void wetted_added_mass(const input::TavikInp& inp, int32_t ndof, int32_t nwet, int32_t npan) {
+  geometry::PanelModeSumInputs in;
+  in.ndof = ndof;
+  in.list_length = npan;
+  in.nbody = nwet;
+  in.npan_dry = npan - nwet;
+  in.isym = solver_dims.isym;
+  in.pa = &panel_arrays;
+  in.hull_modes = &bvp::PLA();
+  in.slam_modes = &pressure_vectors.panel_slam_modal;
+  in.dry_modes = &offbody_arrays.mode_panel_matrix;
+  in.pressure = pressure::panel_total_pressure().data();
+  in.GEOPRESS = inp.GEOPRESS;
+  in.FILE_SLAM = inp.FILE_SLAM;
+  in.DRY_PRESS = inp.DRY_PRESS;
+  geometry::PanelModeSums out;
+  for (auto* m : {&out.C, &out.B, &out.G, &out.M}) m->allocate(ndof, ndof);
+  geometry::panel_mode_sums(in, out);
+  pressure::added_mass_matrix() = out.M;
+}
+
+// v += p * n(:, i) * area for the first ndof modes.
+void add_point(FA<float, 1>& v, float p, const geometry::PANEL_ARRAYS& pa, int32_t i, float area,
+               int32_t ndof) {
+  const float pa_ = p * area;
+  for (int32_t k = 1; k <= ndof; ++k) v(k) += pa_ * pa.body_nvec(k, i);
+}
+
+}  // namespace
+
+void size_pressure_vectors(int32_t ndof, int32_t npan) {
+  PressureVectors& p = pressure_vectors;
+  if (p.frla.size() == static_cast<size_t>(ndof) &&
+      p.panel_wet_flag.size() == static_cast<size_t>(npan))
+    return;
+  for (auto* v : {&p.memory_flow_sym, &p.memory_flow_asym, &p.bsflow, &p.fcpltm, &p.phit, &p.pvel,
+                  &p.slam, &p.pla_slam, &p.totslam, &p.totgeoprs, &p.geoadms, &p.frla})
+    v->allocate(ndof);
+  p.panel_wet_flag.allocate(npan);
+  p.panel_wet_depth.allocate(npan);
+  p.panel_slam_pressure.allocate(npan);
+  p.panel_slam_modal.allocate(ndof, npan);
+  p.point_wave_coords.allocate(3, npan);
+  p.point_height.allocate(npan);
+  p.point_velocity.allocate(3, npan);
+  p.motion_now.allocate(ndof, 3);
+}
+
+void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<const float> vector,
+                      float rho_g) {
+  std::vector<float> values;
+  values.reserve(vector.size() + 1);
+  values.push_back(time_over_sqrt_g);
+  for (float v : vector) values.push_back(v * rho_g);
+  if (!rt::write_fmt(geometry::debug_log_unit, "(A8,100E14.7:/(100E14.7))", rt::fixed(label, 8),
+                     std::span<const float>(values))
+           .ok())
+    geometry::debug_log_write_failed();
+}
+
+void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, float time) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  PressureVectors& pv = pressure_vectors;
+  const int32_t npan = solver_dims.npan;
+  const bool calm = waves::iwave_calm(run.iwave_rec);
+  const WaveComponents w = run_components(inp, run);
+  const FA<int32_t, 1>& fs_index = offbody_arrays.panel_int_a;
+  for (int32_t i = 1; i <= npan; ++i) {
+    const float x = pv.point_wave_coords(1, i), y = pv.point_wave_coords(2, i),
+                z = pv.point_wave_coords(3, i);
+    float eta = 0.0f;
+    const int32_t row = pa.body_slot(i);
+    if (calm)
+      INCETAS(0, x, y, time, w, eta);
+    else if (row >= 1 && static_cast<size_t>(row) <= run.iwave_rec.pan_eta.size())
+      eta = run.iwave_rec.pan_eta(row);
+    if (inp.WET_PAN == 1 && static_cast<size_t>(i) <= fs_index.size()) {
+      const int32_t f = fs_index(i);
+      const int64_t L = IT;  // three-level history index of the step
+      if (f >= 1 && f <= bvp::ZETA_HIST(0).extent(2)) {
+        const float sym = bvp::ZETA_HIST(0)(bvp::ZETA_HIST(0).lbound(1) + L, f);
+        float anti = 0.0f;
+        if (solver_dims.isym == 1 && f <= bvp::ZETA_HIST(1).extent(2))
+          anti = bvp::ZETA_HIST(1)(bvp::ZETA_HIST(1).lbound(1) + L, f);
+        eta += solver_dims.isym != 1 ? sym : (pa.body_xct(2, i) > 0.0f ? sym + anti : sym - anti);
+      }
+    }
+    if (eta > z)
+      pv.panel_wet_flag(i) = 0, pv.panel_wet_depth(i) = eta - z;
+    else
+      pv.panel_wet_flag(i) = 1, pv.panel_wet_depth(i) = eta;
+  }
+}
+
+void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, int32_t IT, float time) {
+  if (inp.MODE >= 1) return;
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const PressureVectors& pv = pressure_vectors;
+  FA<float, 3>& C = pressure::pressure_components();
+  const int32_t nwet = run.panel_counts.nbody, npan = solver_dims.npan;
+  const int32_t last = inp.ILIN == 0 ? nwet : npan;
+  const bool calm = waves::iwave_calm(run.iwave_rec);
+  const WaveComponents w = run_components(inp, run);
+  const float psi = solver_panel_arrays.SDIS(IT + 2, 6);
+  const IWAVE_REC& rec = run.iwave_rec;
+  for (int32_t i = 1; i <= last; ++i) {
+    if (inp.ILIN != 0 && i > nwet) {
+      if (inp.GEOPRESS && static_cast<size_t>(i - nwet) <= offbody_arrays.dry_vec_a.size() &&
+          offbody_arrays.dry_vec_a(i - nwet) != 0.0f)
+        continue;
+      if (inp.INCLUDE_GREENWATER && pa.body_nvec(3, i) < -0.9f) continue;
+    }
+    float phi_t = 0.0f, q[3] = {0, 0, 0};
+    if (calm) {
+      const float p[3] = {pv.point_wave_coords(1, i), pv.point_wave_coords(2, i),
+                          pv.point_wave_coords(3, i)};
+      INCKINPT(p, time, phi_t, q, w);
+      if (inp.ILIN != 0) ROTXY(q, psi);
+    } else {
+      const int32_t row = pa.body_slot(i);
+      if (row >= 1 && static_cast<size_t>(row) <= rec.row_dphidt.size()) {
+        phi_t = rec.row_dphidt(row);
+        for (int d = 1; d <= 3; ++d) q[d - 1] = rec.row_vel(d, row);
+      }
+    }
+    for (int d = 1; d <= 3; ++d) C(d, i, pc::incident) = q[d - 1];
+    C(4, i, pc::incident) = phi_t;
+  }
+}
+
+void OSCILLATION_FORCE(const input::TavikInp& inp, int32_t M) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const FA<float, 3>& C = pressure::pressure_components();
+  FA<float, 1>& F = solver_panel_arrays.FM_OSC;
+  F.fill(0.0f);
+  const int32_t ndof = solver_dims.nmot, nwet = solver_dims.npan - solver_dims.npan_dry;
+  const FA<float, 1>& Q = pressure::panel_total_pressure();
+  auto term = [&](int32_t i) {
+    float t = 0.0f, v[3] = {0, 0, 0}, sq = 0.0f;
+    for (int32_t c = 1; c <= 5; ++c) {
+      t += C(4, i, c);
+      for (int d = 0; d < 3; ++d) v[d] += C(d + 1, i, c);
+      sq += C(1, i, c) * C(1, i, c) + C(2, i, c) * C(2, i, c) + C(3, i, c) * C(3, i, c);
+    }
+    switch (inp.IBERNOULLI) {
+      case 0:
+        return t + v[0] * C(1, i, pc::base_flow) + v[1] * C(2, i, pc::base_flow) +
+               v[2] * C(3, i, pc::base_flow);
+      case 1:
+        return t + 0.5f * sq;
+      case 2:
+        return t;
+      default:
+        return 0.0f;
+    }
+  };
+  auto add = [&](int32_t i, float area) {
+    if (inp.ILIN == 3 && Q(pa.body_pan(i)) < 1e-7f) return;
+    const float f = term(i), x = pa.body_xct(1, i);
+    for (int32_t k = 1; k <= ndof; ++k) {
+      float n = pa.body_nvec(k, i);
+      if (k == 5) n = -pa.body_nvec(3, i) * x;
+      if (k == 6) n = pa.body_nvec(2, i) * x;
+      F(k) -= area * f * n;
+    }
+  };
+  if (solver_dims.isym != 1) {
+    for (int32_t i = 1; i <= nwet; ++i) add(i, pa.body_area(i));
+  } else {
+    for (int32_t i = 1; i <= nwet / 2; ++i) {
+      add(i, pa.body_area(i));
+      add(i + M, pa.body_area(i));
+    }
+  }
+}
+
+void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                         int32_t unit) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const SolverPanelArrays& s = solver_panel_arrays;
+  const int32_t nwet = run.panel_counts.nbody, ndry = solver_dims.npan_dry;
+  const int32_t ndof = solver_dims.nmot;
+  const int32_t nnodes = static_cast<int32_t>(pa.sheet_nodes.size() / 3);
+  const int32_t ngeo = static_cast<int32_t>(pa.xct.size() / 3);
+  const int32_t nquad = static_cast<int32_t>(pa.pan_nodes.size() / 4);
+  std::vector<std::byte> r;
+  r.reserve(4096);
+  auto put = [&](const void* p, size_t n) {
+    const size_t at = r.size();
+    r.resize(at + n);
+    std::memcpy(r.data() + at, p, n);
+  };
+  auto put_i = [&](int32_t v) { put(&v, 4); };
+  auto put_f = [&](float v) { put(&v, 4); };
+  auto emit = [&] {
+    if (!rt::write_binary_record(unit, r).ok()) {
+      (void)rt::write_list(run.units.listing,
+                           "ERROR: Error detected in PRESSURES: the slamming dump cannot be "
+                           "written, unit ",
+                           unit);
+      support::error_stop();
+    }
+    r.clear();
+  };
+  const int32_t npts = nwet + ndry;
+  if (call.IT == 1) {
+    for (int32_t v : {nwet, ndry, ngeo, nnodes, nquad}) put_i(v);
+    emit();
+  }
+  put_i(call.IT + 2);
+  put(pa.sheet_nodes.data(), 4 * static_cast<size_t>(3) * static_cast<size_t>(nnodes));
+  emit();
+  for (int32_t i = 1; i <= npts; ++i) put_i(pa.body_pan(i));
+  emit();
+  for (int32_t i = 1; i <= npts; ++i) put_i(pa.body_slot(i));
+  emit();
+  put(pa.pan_nodes.data(), 4 * static_cast<size_t>(4) * static_cast<size_t>(nquad));
+  emit();
+  put(pa.xct.data(), 4 * static_cast<size_t>(3) * static_cast<size_t>(ngeo));
+  emit();
+  for (int32_t g = 1; g <= ngeo; ++g) put_f(pa.panel_moments(1, g));
+  emit();
+  // The generalised normals as one contiguous (ndof, ngeo) block.
+  for (int32_t g = 1; g <= ngeo; ++g)
+    for (int32_t k = 1; k <= ndof; ++k) put_f(pa.mode_normal(k, g));
+  emit();
+  put_f(call.time);
+  put_i(inp.NOMEGA);
+  put_i(call.step);
+  const WaveComponents w = run_components(inp, run);
+  for (std::span<const float> a : {w.omega, w.k, w.amplitude, w.phase, w.beta})
+    for (int32_t i = 0; i < inp.NOMEGA; ++i)
+      put_f(static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : 0.0f);
+  for (const FA<float, 2>* h : {&s.SDIS, &s.SVEL, &s.SACC})
+    for (int32_t k = 1; k <= ndof; ++k)
+      for (int32_t L = 0; L <= 4; ++L) put_f((*h)(L, k));
+  const std::string blank = rt::fixed("0", 200);
+  for (const std::string* t : {&inp.FILE_SLAM, &blank, &blank}) put(rt::fixed(*t, 200).data(), 200);
+  put_f(inp.TSTEP);
+  put_i(call.stage);
+  put_i(call.nstages);
+  put(run.EUL.data(), 36);
+  put_f(inp.GRAV);
+  put_f(inp.DENSITY);
+  emit();
+}
+
+void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing) {
+  float dt = TSTEP;
+  int32_t n = 1;
+  const float smallest = TSTEP * smallest_greenwater_substep;
+  for (;;) {
+    flow.restart();
+    int32_t k = 1;
+    float dtmax = flow.advance(dt);
+    while (dt <= dtmax) {
+      flow.accept(dt);
+      if (++k > n) return;
+      dtmax = flow.advance(dt);
+    }
+    dt *= 0.5f;
+    n = 2 * (n - k + 1);
+    if (dt < smallest) {
+      (void)rt::write_list(
+          listing,
+          "ERROR: Error detected in PRESSURES: the green-water flow on deck needs a "
+          "sub-step below TSTEP * 2**-20; dt = ",
+          dt);
+      support::error_stop();
+    }
+  }
+}
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  SolverPanelArrays& s = solver_panel_arrays;
+  PressureVectors& pv = pressure_vectors;
+  const int32_t ndof = solver_dims.nmot, npan = solver_dims.npan;
+  const int32_t nwet = run.panel_counts.nbody, isym = solver_dims.isym;
+  const int32_t level = call.IT + 2;
+  if (npan < 1) return;  // no body points: no pressure acts
+  size_pressure_vectors(ndof, npan);
+  const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
+
+  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1, run.omp_threads);
+  if (inp.ILIN != 0) WETTED_PANELS(inp, run, call.IT, call.time);
+  slamming_switch(inp, run, call);
+  if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
+  pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
+  if (inp.ILIN != 0) wetted_added_mass(inp, ndof, nwet, npan);
+
+  // Added-mass reaction and the integrals over the wetted body.
+  const FA<float, 2>& A = pressure::added_mass_matrix();
+  for (int32_t j = 1; j <= ndof; ++j) {
+    float f = 0.0f;
+    for (int32_t k = 1; k <= ndof; ++k) f += A(j, k) * s.body_acc_hist(level, k);
+    pv.frla(j) = f;
+  }
+  s.fpress = pv.frla;
+  for (auto* v : {&s.FHS, &s.FK, &s.flocal_1, &s.flocal_2, &s.flocal_3, &pv.memory_flow_sym,
+                  &pv.memory_flow_asym, &pv.bsflow, &pv.fcpltm, &pv.totgeoprs, &s.fgeo, &s.fgrw,
+                  &pv.pla_slam, &pv.slam, &pv.phit, &pv.pvel})
+    zero(*v);
+  const FA<float, 3>& C = pressure::pressure_components();
+  const FA<float, 1>& Q = pressure::panel_total_pressure();
+  const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
+  const FA<float, 1>& fk = pressure::point_froude_krylov_pressure();
+  // Every vector of a point at once: the point's pressures times its
+  // generalised normal and area, one pass over the modes.
+  float* const vectors[] = {s.fpress.data(),   s.FHS.data(),
+                            s.FK.data(),       pv.phit.data(),
+                            pv.pvel.data(),    pv.fcpltm.data(),
+                            s.flocal_1.data(), s.flocal_2.data(),
+                            s.flocal_3.data(), pv.memory_flow_sym.data(),
+                            pv.bsflow.data(),  pv.memory_flow_asym.data()};
+  constexpr int hull_vectors = 12, any_point_vectors = 6;
+  const size_t nd = static_cast<size_t>(ndof);
+  auto point_terms = [&](int32_t i, float area, bool hull, float* __restrict sums) {
+    const float p[hull_vectors] = {Q(pa.body_pan(i)),
+                                   hs(i),
+                                   fk(i),
+                                   C(5, i, pc::rate_sum),
+                                   C(5, i, pc::velocity_sum),
+                                   inp.IBERNOULLI == 1 ? C(5, i, pc::cross_term) : 0.0f,
+                                   C(5, i, pc::local_acc),
+                                   C(5, i, pc::local_vel),
+                                   C(5, i, pc::local_disp),
+                                   C(5, i, pc::memory_sym),
+                                   C(5, i, pc::base_flow),
+                                   isym == 1 ? C(5, i, pc::memory_asym) : 0.0f};
+    const int nv = hull ? hull_vectors : any_point_vectors;
+    const float* n = &pa.body_nvec(1, i);
+    for (int v = 0; v < nv; ++v) {
+      float* out = sums + static_cast<size_t>(v) * nd;
+      const float pv_area = p[v] * area;
+      for (size_t k = 0; k < nd; ++k) out[k] += pv_area * n[k];
+    }
+  };
+  // The points in the order of their sums: the hull (a mirrored run takes
+  // each point of the half and its image in turn), then, in a nonlinear run,
+  // the dry points.
+  struct Term {
+    int32_t i;
+    float area;
+    bool hull;
+  };
+  std::vector<Term> terms;
+  terms.reserve(static_cast<size_t>(npan));
+  if (isym != 1) {
+    for (int32_t i = 1; i <= nwet; ++i) terms.push_back({i, pa.body_area(i), true});
+  } else {
+    for (int32_t i = 1; i <= nwet / 2; ++i) {
+      const float area = pa.body_area(i);
+      terms.push_back({i, area, true});
+      terms.push_back({i + call.M, area, true});
+    }
+  }
+  if (inp.ILIN == 3)
+    for (int32_t i = nwet + 1; i <= npan; ++i) terms.push_back({i, pa.body_area(i), false});
+  // Blocks of points in that order are summed apart, a block by one thread,
+  // and the blocks' sums are added in block order: the vectors do not
+  // depend on the number of threads.
+  constexpr int32_t block = 64;
+  const int32_t nterm = static_cast<int32_t>(terms.size()), nblock = (nterm + block - 1) / block;
+  const size_t width = hull_vectors * nd;
+  std::vector<float> partial(static_cast<size_t>(nblock) * width, 0.0f);
+  const int32_t threads = std::clamp(run.omp_threads, 1, std::max(nblock, 1));
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
+  for (int32_t b = 0; b < nblock; ++b) {
+    float* sums = partial.data() + static_cast<size_t>(b) * width;
+    for (int32_t t = b * block; t < std::min(nterm, (b + 1) * block); ++t) {
+      const Term& term = terms[static_cast<size_t>(t)];
+      point_terms(term.i, term.area, term.hull, sums);
+    }
+  }
+  for (int32_t b = 0; b < nblock; ++b)
+    for (int v = 0; v < hull_vectors; ++v) {
+      const float* sums = partial.data() + static_cast<size_t>(b) * width + static_cast<size_t>(v) * nd;
+      for (size_t k = 0; k < nd; ++k) vectors[v][k] += sums[k];
+    }
+  if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER)
+    for (int32_t i = nwet + 1; i <= npan; ++i)
+      add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, pa.body_area(i), ndof);
+  for (int32_t k = 1; k <= ndof; ++k) s.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
+  if (inp.GEOPRESS)
+    for (int32_t k = 1; k <= ndof; ++k) pv.geoadms(k) = s.fgeo(k) - pv.totgeoprs(k);
+  const float t = call.time * t_scale;
+  if (inp.MODE > 0) {
+    OSCILLATION_FORCE(inp, call.M);
+    if (debug_step(call.step)) debug_force_line("FM_OSC", t, all(s.FM_OSC), rho_g);
+  }
+  if (geometry::slamming_computed(inp.FILE_SLAM)) {
+    for (int32_t i = 1; i <= npan; ++i) {
+      add_point(pv.slam, C(5, i, pc::slamming), pa, i, pa.body_area(i), ndof);
+      add_point(pv.pla_slam, -C(4, i, pc::slamming), pa, i, pa.body_area(i), ndof);
+    }
+    for (int32_t k = 1; k <= ndof; ++k) pv.totslam(k) = pv.slam(k) - pv.pla_slam(k);
+  } else {
+    pv.panel_slam_pressure.fill(0.0f);
+    pv.panel_slam_modal.fill(0.0f);
+  }
+  if (debug_lines(call.step)) {
+    std::vector<float> local(static_cast<size_t>(ndof)), net(static_cast<size_t>(ndof));
+    for (int32_t k = 1; k <= ndof; ++k) {
+      local[static_cast<size_t>(k - 1)] = s.flocal_1(k) + s.flocal_2(k) + s.flocal_3(k);
+      net[static_cast<size_t>(k - 1)] = s.fpress(k) - pv.frla(k);
+    }
+    debug_force_line("FM", t, all(s.FM), rho_g);
+    debug_force_line("FK", t, all(s.FK), rho_g);
+    debug_force_line("FHS", t, all(s.FHS), rho_g);
+    debug_force_line("Flocal", t, local, rho_g);
+    debug_force_line("frla", t, all(pv.frla), rho_g);
+    debug_force_line("fpres-a", t, net, rho_g);
+    debug_force_line("fpress", t, all(s.fpress), rho_g);
+    if (inp.GEOPRESS) debug_force_line("fgeo", t, all(s.fgeo), rho_g);
+    if (inp.INCLUDE_GREENWATER) debug_force_line("fgrw", t, all(s.fgrw), rho_g);
+  }
+}
+
+}  // namespace tavik::solve

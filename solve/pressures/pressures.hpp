@@ -1,0 +1,151 @@
+#pragma once
+// The pressure step of a stage: the wet test of the body points, the
+// slamming switch and dump, the incident-wave kinematics at the points, the
+// pressure components of the step and their integrals over the wetted body
+// into generalised force vectors (ndof each: forces along the body axes,
+// moments about the body origin, then the flexible modes), and the labelled
+// force lines of debug.log.
+//
+// Everything is non-dimensional: lengths over ALENGTH, g = 1, time over
+// sqrt(L/g), pressures and forces per unit of density times gravity (forces
+// per rho g L^3). Only the debug lines are scaled (time / sqrt(g), vectors
+// times rho g).
+//
+// Where the force vectors live (their kind is the force file's name):
+//   fpress   solver_panel_arrays.fpress      total pressure force, with frla
+//   hstat    solver_panel_arrays.FHS         hydrostatic pressure
+//   froudek  solver_panel_arrays.FK          incident-wave pressure
+//   local_flow_added_mass, _damping, _stiffness
+//            solver_panel_arrays.flocal_1, flocal_2, flocal_3
+//   memory_flow  solver_panel_arrays.FM      symmetric + antisymmetric part
+//   geoprs   solver_panel_arrays.fgeo;  greenwater  solver_panel_arrays.fgrw
+//   FM_OSC   solver_panel_arrays.FM_OSC      oscillation force (MODE > 0)
+//   the others: pressure_vectors below.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/run_state.hpp"
+#include "solve/waves/incident_kinematics.hpp"
+
+namespace tavik::solve {
+
+// The per-point arrays of the step under the names of the pressure step;
+// the storage is the array sizing's.
+namespace pressure {
+inline FA<float, 3>& pressure_components() {
+  return solver_panel_arrays.pass_acc_levels;
+}  // (5, npan, 15)
+inline FA<float, 1>& panel_total_pressure() {
+  return solver_panel_arrays.pass_acc;
+}  // by panel number
+inline FA<float, 2>& panel_fluid_velocity() {
+  return solver_panel_arrays.pass_acc_vec;
+}  // (3, panel number)
+inline FA<float, 1>& point_hydrostatic_pressure() {
+  return solver_panel_arrays.panel_pres_a;
+}  // (npan)
+inline FA<float, 1>& point_froude_krylov_pressure() {
+  return solver_panel_arrays.panel_pres_b;
+}  // (npan)
+inline FA<float, 1>& point_greenwater_pressure() {
+  return solver_panel_arrays.panel_pres_c;
+}  // (npan)
+// The added mass of the local flow over the wetted points (ndof x ndof).
+inline FA<float, 2>& added_mass_matrix() {
+  return solver_panel_arrays.mode_force_a;
+}
+}  // namespace pressure
+
+// The pressure step's own vectors and per-point arrays, sized at its first
+// call (ndof entries per vector, npan per point).
+struct PressureVectors {
+  FA<float, 1> memory_flow_sym, memory_flow_asym, bsflow, fcpltm, phit, pvel;
+  FA<float, 1> slam, pla_slam, totslam, totgeoprs, geoadms;
+  FA<float, 1> frla;              // added-mass reaction: added_mass_matrix times the accelerations
+  FA<int32_t, 1> panel_wet_flag;  // 0 wet, 1 dry
+  FA<float, 1> panel_wet_depth;   // elevation - height when wet, the elevation when dry
+  FA<float, 1> panel_slam_pressure;
+  FA<float, 2> panel_slam_modal;   // (ndof, npan) per unit mode acceleration
+  FA<float, 2> point_wave_coords;  // (3, npan) where the incident wave is evaluated
+  FA<float, 1> point_height;       // (npan) z of point_wave_coords
+  FA<float, 2> point_velocity;     // (3, npan) body-axis velocity of each point from the body motion
+  FA<float, 2> motion_now;         // (ndof, 3) accelerations, velocities, displacements of the call
+};
+inline PressureVectors pressure_vectors;
+
+// The selected pressure points (NPRESS) matched to the body panels at
+// start-up: the panel number of each, its body-list position (for taking
+// the hydrostatic part out when HS_INCLUDED is off) and the placed
+// coordinates (non-dimensional). Read by the detail lines of the pressure
+// step and by the point-pressure series; empty: no pressure points.
+struct PressurePointDetail {
+  std::vector<int32_t> panel;
+  std::vector<int32_t> entry;
+  std::vector<float> x, y, z;
+};
+inline PressurePointDetail pressure_point_detail;
+
+// One pressure call: the call kind IT (1 initial state, 2 time loop; the
+// current history level is IT + 2), the step, the stage and the stages of
+// the step, the time of the stage and the mirror offset M of the body points.
+struct PressureCall {
+  int32_t IT = 2;
+  int32_t step = 0;
+  int32_t stage = 1, nstages = 1;
+  float time = 0.0f;
+  int32_t M = 0;
+};
+
+// Sizes pressure_vectors for ndof modes and npan points (no-op when sized).
+void size_pressure_vectors(int32_t ndof, int32_t npan);
+
+// The pressure step. An error stops the run (status 2).
+void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call);
+
+// Wet test of every body point: 0 (wet, depth = elevation - height) when
+// the incident elevation, with WET_PAN = 1 plus the computed relative
+// elevation at the point's free-surface index, is above the point's height;
+// else 1 (dry, depth = the elevation).
+void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, float time);
+
+// Velocity and potential rate of the incident wave at the body points
+// (component 6 of the pressure components).
+void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, int32_t IT, float time);
+
+// The force of the forced oscillation (MODE > 0) from the rate and velocity
+// terms of components 1 to 5: FM_OSC.
+void OSCILLATION_FORCE(const input::TavikInp& inp, int32_t M);
+
+// A labelled force line on debug.log: the label in 8 characters, the time
+// over sqrt(g) and the vector times rho g, 14-character exponential fields
+// with 7 decimals, at most 100 numbers to a record.
+void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<const float> vector,
+                      float rho_g);
+
+// The records of the slamming dump for one call (header at call kind 1).
+void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                         int32_t unit);
+
+// The deck flow over one time step in sub-steps (green water on deck):
+// advance(dt) advances the working copy of the deck state and returns the
+// largest stable sub-step; accept(dt) keeps the working copy and adds the
+// sub-step's result to the step average; restart() starts a pass from the
+// last accepted state. A rejected sub-step halves the sub-step (and doubles
+// the count still to go). A sub-step that would fall below TSTEP * 2^-20
+// stops the run with an ERROR line on the listing unit (status 2).
+struct DeckFlowSteps {
+  std::function<float(float dt)> advance;
+  std::function<void(float dt)> accept;
+  std::function<void()> restart;
+};
+void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing);
+inline constexpr float smallest_greenwater_substep = 1.0f / 1048576.0f;  // times TSTEP
+
+}  // namespace tavik::solve

@@ -1,0 +1,66 @@
+#include "solve/pressures/pressures_forces.hpp"
+
+#include "geometry/panel_arrays.hpp"
+#include "solve/body/panel_motion.hpp"
+#include "solve/pressures/body_kinematics.hpp"
+#include "solve/pressures/output_point_pressures.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/interpreted_input.hpp"
+#include "solve/state/panel_model.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::solve {
+
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run) {
+  if (solver_dims.nmot > 6 && (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f))
+    support::stop_not_provided(run.units.listing,
+                               "CALC_DXCT_VEL_DVEL: the mode motions of a flexible body at forward speed");
+  if (inp.ILIN == 3)
+    support::stop_not_provided(run.units.listing,
+                               "CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3)");
+  const PanelMotionSizes sizes{solver_dims.nmot, solver_dims.npan, run.nsheet, solver_dims.nnodes, inp.ILIN,
+                               run.units.listing};
+  CALC_DXCT_VEL_DVEL(sizes, panel_arrays, panel_motion);
+}
+
+namespace {
+KinematicsCall kinematics_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
+  return {IT, interpreted_input.wave_profile_order, inp.TSTEP, run.panel_counts.nbody / 2};
+}
+}  // namespace
+
+void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT) { WVPR(inp, run, kinematics_call(inp, run, IT)); }
+void WVPR_DENSE(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  WVPR_DENSE(inp, run, kinematics_call(inp, run, IT));
+}
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, int32_t IT) { DEFORM_PANEL_GEOMETRY(run, IT); }
+namespace {
+OutputPointCall output_point_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
+  return {IT, interpreted_input.wave_profile_order, inp.TSTEP, IT == 1 ? run.time : run.pass_time};
+}
+}  // namespace
+
+void WVPROFF(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  WVPROFF(inp, run, output_point_call(inp, run, IT));
+}
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  PressureCall call;
+  call.IT = IT;
+  call.step = IT == 1 ? 0 : run.mstep;
+  call.stage = IT == 1 ? 1 : run.ipass;
+  call.nstages = IT == 1 ? 1 : run.npass;
+  call.time = IT == 1 ? run.time : run.pass_time;
+  call.M = run.panel_counts.nbody / 2;
+  PRESSURES(inp, run, call);
+}
+
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  OUTPOINT_INCIDENT(inp, run, output_point_call(inp, run, IT));
+}
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  OUTPOINT_PRESSURE(inp, run, output_point_call(inp, run, IT));
+}
+
+}  // namespace tavik::solve

@@ -1,0 +1,25 @@
+#pragma once
+// Waterline elevation, pressures, forces, sectional loads and regulation
+// systems of a pass. For a calm-water fixed hull this build leaves their
+// arrays as allocated; options that need them stop the run where they are
+// read.
+
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// Panel displacement, velocity and acceleration transfer arrays; a body
+// whose wetted surface moves with it (ILIN = 3) stops here.
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run);
+// The kinematics and pressures of a stage, with the call kind IT (1 for the
+// initial state, 2 in the time loop).
+void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT);
+void WVPR_DENSE(const input::TavikInp& inp, RunState& run, int32_t IT);
+void WVPROFF(const input::TavikInp& inp, RunState& run, int32_t IT);
+// The base flow on the displaced body at the initial state (IFSBC = 3).
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, int32_t IT);
+void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
+
+}  // namespace tavik::solve

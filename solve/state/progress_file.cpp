@@ -1,0 +1,150 @@
+#include "solve/state/progress_file.hpp"
+
+#include "support/run/banner.hpp"
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "geometry/transforms/transforms.hpp"
+#include "runtime/format.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/text_utils.hpp"
+
+namespace tavik::solve {
+
+namespace {
+
+constexpr int32_t listing_unit = 6;
+
+[[noreturn]] void write_failure() { support::stop_write_failure(listing_unit); }
+
+void check(const rt::IoStatus& status) {
+  if (!status.ok()) write_failure();
+}
+
+// Date "yyyymmdd" and time of day "hhmmss.sss" of the system clock.
+void date_and_time(std::string& date, std::string& time_of_day) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char d[40], h[40];
+  std::snprintf(d, sizeof d, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(h, sizeof h, "%02d%02d%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  date = d;
+  time_of_day = h;
+}
+
+void short_lap(int32_t unit, int32_t L, float T1, float T2) {
+  std::string a, b;
+  timeinfo_hms(a, T1);
+  timeinfo_dhms(b, T2);
+  check(rt::write_fmt(unit, "(A,I6,A,A9,A,A11)", "L= ", L, ",      T1=", a, ",       T2=", b));
+}
+
+}  // namespace
+
+float processor_time() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<float>(static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec));
+}
+
+void timeinfo_hms(std::string& text, float x) {
+  const int32_t h = static_cast<int32_t>(x / 3600.0f);
+  const float r = x - 3600.0f * static_cast<float>(h);
+  const int32_t m = static_cast<int32_t>(r / 60.0f);
+  const int32_t s = static_cast<int32_t>(r - 60.0f * static_cast<float>(m));
+  text = rt::format("(I3,':',I2.2,':',I2.2)", h, m, s);
+}
+
+void timeinfo_dhms(std::string& text, float x) {
+  const int32_t d = static_cast<int32_t>(x / 86400.0f);
+  const float r1 = x - 86400.0f * static_cast<float>(d);
+  const int32_t h = static_cast<int32_t>(r1 / 3600.0f);
+  const float r2 = r1 - 3600.0f * static_cast<float>(h);
+  const int32_t m = static_cast<int32_t>(r2 / 60.0f);
+  const int32_t s = static_cast<int32_t>(r2 - 60.0f * static_cast<float>(m));
+  text = rt::format("(I2,':',I2.2,':',I2.2,':',I2.2)", d, h, m, s);
+  if (text.size() != 11) write_failure();
+}
+
+void timeinfo_flush() { (void)rt::flush_unit(progress_file.unit); }
+
+void timeinfo_start(std::optional<int32_t> unit) {
+  ProgressFile& p = progress_file;
+  p.t0 = processor_time();
+  std::string date, tod;
+  date_and_time(date, tod);
+  if (unit) p.unit = *unit;
+  rt::OpenSpec open_spec;
+  open_spec.file = "time.info";
+  open_spec.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(p.unit, open_spec).ok()) support::error_stop();
+  check(rt::write_list(p.unit, "START:  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
+  check(rt::write_text_record(p.unit, ""));
+  for (const char* legend : {"L  = Lap index", "T1 = Lap time (hh:mm:ss)",
+                             "T2 = Accumulated time (dd:hh:mm:ss)",
+                             "R  = Estimate of residual time (dd:hh:mm:ss)",
+                             "W  = Completed work. (%)"})
+    check(rt::write_list(p.unit, legend));
+  check(rt::write_text_record(p.unit, ""));
+  p.tp = p.t0;
+  timeinfo_flush();
+}
+
+void timeinfo_lap(std::optional<int32_t> n) {
+  ProgressFile& p = progress_file;
+  const float t = processor_time();
+  if (p.L == 5) {
+    p.t5 = t;
+    short_lap(p.unit, p.L, t - p.tp, t - p.t0);
+  } else if (n && p.L > 5) {
+    const float T1 = t - p.tp, T2 = t - p.t0;
+    const float R = static_cast<float>(*n - p.L + 5) * (t - p.t5) / static_cast<float>(p.L - 5);
+    // A first long lap at zero processor time would divide 0 by 0.
+    const float W = (T2 + R) > 0.0f ? 100.0f * T2 / (T2 + R) : 0.0f;
+    std::string a, b, c;
+    timeinfo_hms(a, T1);
+    timeinfo_dhms(b, T2);
+    timeinfo_dhms(c, R);
+    check(rt::write_fmt(p.unit, "(A,I6,A,A9,A,A11,A,A11,A,F6.2)", "L= ", p.L, ",      T1=", a,
+                        ",       T2=", b, ",       R=", c, ",       W= ", W));
+  } else {
+    short_lap(p.unit, p.L, t - p.tp, t - p.t0);
+  }
+  ++p.L;
+  p.tp = t;
+  timeinfo_flush();
+}
+
+void timeinfo_stop() {
+  ProgressFile& p = progress_file;
+  p.ts = processor_time();
+  std::string date, tod;
+  date_and_time(date, tod);
+  short_lap(p.unit, p.L, p.ts - p.tp, p.ts - p.t0);
+  check(rt::write_text_record(p.unit, ""));
+  check(rt::write_list(p.unit, "STOP :  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
+  check(rt::close_unit(p.unit));
+  check(rt::write_list(listing_unit,
+                       "STOP TIME :  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
+}
+
+void set_program_identity(ProgramIdentityTexts& id, const char* compiler_date) {
+  id.name = rt::fixed("TAVIK_SOLVE", 11);
+  id.title = rt::fixed("Wave loading on ships", 100);
+  id.version = rt::fixed(geometry::get_version_text(), 10);
+  id.text4 = std::string(10, ' ');
+  id.text5 = std::string(100, ' ');
+  // The day as its two characters, a blank before a single digit.
+  id.date = support::build_date_text(compiler_date, true);
+}
+
+}  // namespace tavik::solve

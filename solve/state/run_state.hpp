@@ -1,0 +1,103 @@
+#pragma once
+// The main routine's own values, held for the whole run and handed to the
+// step routines by reference: the run identity, the input members, the
+// wave-component arrays and weight tables, the counts of the set-up phase,
+// the step state of the time loop and the small histories of the main
+// routine. The program-wide array groups live in solve/state/array_sizing.hpp.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "geometry/drag_boxes.hpp"
+#include "geometry/hydrostatics.hpp"
+#include "geometry/sheet_file.hpp"
+#include "geometry/solver_panel_model.hpp"
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+#include "solve/state/progress_file.hpp"
+#include "solve/waves/iwave_rec.hpp"
+
+namespace tavik::solve {
+
+// Fixed units of the solver.
+struct SolverUnits {
+  int32_t input = 5, listing = 6, debug = 123;
+  int32_t sheet = 10, journal1 = 11, journal1a = 15, dry_geometry = 16, mode_file = 17;
+  int32_t regulation = 17, morison = 18, cmf = 20, ship_particulars = 24, restart = 26;
+  int32_t load_files = 30, wave_input = 74, wind_turbine = 92, offbody_points = 90;
+  int32_t wave_aux_1 = 23, wave_aux_2 = 91, progress = 500;
+};
+
+struct RunState {
+  SolverUnits units;
+  std::string run_name;  // 200 characters, blank-padded
+  int32_t run_length = 0;  // run_name without trailing blanks
+  ProgramIdentityTexts identity;
+  std::string animation_type = "vtf";  // storage of ANIMTYPE (3 characters)
+  std::unique_ptr<input::TavikInp> inp = std::make_unique<input::TavikInp>();
+  rt::FArray<float, 1> mass_properties{100};
+  int32_t morison_lt_only = 0;
+  IWAVE_REC iwave_rec;
+
+  // Threads of phase 3.
+  int32_t omp_threads = 1;
+  int32_t blas_threads = 1;
+
+  // Wave-component arrays of the main routine (PERIOD, BETA, AMPLTD, PHASE
+  // are the input's own members).
+  rt::FArray<float, 1> wave_omega{1000}, wave_omega_e{1000}, wave_k{1000}, wave_ampltd0{1000};
+  rt::FArray<float, 1> point_wave_elevations;  // NWEL + NREL + 1
+  float tmax_waves = 0;  // copy of TMAX taken after the run modes [s]
+  float rotavo_start_time = 0;  // start of the wind-turbine program's simulation [s]; 0 without its file
+
+  // 64 times the value weights and first-derivative weights (along the second
+  // and the first index) of the nine bi-quadratic B-splines at a panel centre,
+  // column by column.
+  std::array<float, 9> spline_weights{1, 6, 1, 6, 36, 6, 1, 6, 1};
+  std::array<float, 9> spline_weights_di{-4, 0, 4, -24, 0, 24, -4, 0, 4};
+  std::array<float, 9> spline_weights_dj{-4, -24, -4, 0, 0, 0, 4, 24, 4};
+  std::array<float, 9> zero_weights{};
+
+  // Set-up phase.
+  geometry::SheetFileModel sheet_model;        // title, loading condition, nsheet, ntot
+  geometry::StaticParticulars particulars;     // hydrostatics of STATIC, non-dimensional
+  geometry::DRAG_INP drag_boxes;               // the drag boxes of FILE_DRAG
+  geometry::SolverPanelCounts panel_counts;    // counts of the converted panel model
+  geometry::WaterlineNodes waterline;          // hull nodes of the calm waterline
+  int32_t nsheet = 0, ntot = 0, ntot_asym = 1, nstep = 0, nsheet_out = 0;
+  int32_t nwp_first = 1, nwp_step = 1, nwp_count = 0, nwp_last = 0;
+  int32_t nnode_out = 0, npoint_forces = 0, fin_count = 0, aux_force_counts = 0;
+  bool has_free_surface = false;
+  float ramp_time = 0;  // wave ramp in non-dimensional time
+  float time_filter_coef = 0.2f;
+  int32_t free_motion_flag = 0;
+  std::string restart_name;  // SHIPPAR + ".restar", 200 characters
+  std::array<std::string, 7> anim_file_names;  // binary "byu" animation files, formed by FILES
+  int32_t rudder_out_unit = 75;
+  int32_t regulation_unit = 0;
+  int32_t part_selector = 0;  // symmetry-part selector handed to BODYBC (0: both parts)
+  int32_t cmf_start_step = 0;
+  int32_t mterms_flag = 0;    // 1 when the m-terms were solved on the hull (IFSBC = 2)
+  float grn_scale = 1.0f;     // green-water scale of the pressure step
+  int32_t geopress_unit = 0;  // unit of FILE_GEOPRESS (GEOPRESS)
+  int32_t NRS = 0;  // regulation systems
+
+  // Initial state and time loop.
+  int32_t first_step = 0, mstep = 0, npass = 0, ipass = 0, new_step_flag = 0;
+  int32_t step_start_flag = 0, step_start_flag2 = 0, filter_step_flag = 0, cmf_count = 0;
+  float time = 0, pass_time = 0, pass_dt = 0;
+  float loop_cpu_start = 0;
+  std::array<float, 9> EUL{1, 0, 0, 0, 1, 0, 0, 0, 1};  // body rotation, by columns
+  bool wp_window_flag = false;
+  // Small five-level histories and restart data of the main routine.
+  std::array<float, 5> x0ssg{}, y0ssg{}, origin_aux{};
+  std::array<float, 12> spring_constants_1{}, spring_constants_2{};  // 4 x 3 each
+  int32_t spring_data_count = 0;
+  std::array<float, 12> spring_data{};  // 4 x 3, present when spring_data_count > 0
+  rt::FArray<float, 1> rudder_angle{100};  // actual rudder angles [rad]
+  rt::FArray<float, 1> rel_point_values{100}, rel_point_values_prev{100};
+};
+
+}  // namespace tavik::solve
