@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "geometry/sheet_filters.hpp"
-#include "solve/state/array_sizing.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
@@ -21,8 +21,8 @@ double selective_filter_gain(double theta, double strength) {
 
 namespace {
 
-// v <- v - (-1)^p (delta^2)^p v / 4^p along one grid line of n values at
-// stride apart, the ends reflecting.
+// v <- v - strength (-1)^p (delta^2)^p v / 4^p along one grid line of n
+// values at stride apart, the ends reflecting.
 void filter_line(float* v, int32_t n, int64_t stride, double strength, std::vector<double>& w,
                  std::vector<double>& t) {
   if (n < 2) return;
