@@ -229,6 +229,51 @@ void print_dataset_comparison() {
                         d.zcb, d.wght, d.zcg);
 }
 
+void check_same_hull() {
+  constexpr float tolerance = 1.0e-3f;
+  struct Particular {
+    const char* name;
+    float FourierDataset::*value;
+    bool length;  // compared on the scale of the ship length
+  };
+  static constexpr Particular particulars[] = {
+      {"ship length", &FourierDataset::wllen, true},
+      {"beam", &FourierDataset::beam, true},
+      {"displacement", &FourierDataset::displ, false},
+      {"wetted surface area", &FourierDataset::warea, false},
+      {"waterplane area", &FourierDataset::waterplane_area, false},
+      {"LCB", &FourierDataset::xcb, true},
+      {"TCB", &FourierDataset::ycb, true},
+      {"VCB", &FourierDataset::zcb, true},
+      {"mass", &FourierDataset::wght, false},
+      {"LCG", &FourierDataset::xcg, true},
+      {"TCG", &FourierDataset::ycg, true},
+      {"VCG", &FourierDataset::zcg, true}};
+  if (fourier_datasets.empty()) return;
+  const FourierDataset& first = fourier_datasets.front();
+  for (size_t i = 1; i < fourier_datasets.size(); ++i) {
+    const FourierDataset& d = fourier_datasets[i];
+    for (const Particular& p : particulars) {
+      const float a = first.*p.value, b = d.*p.value;
+      const float scale = p.length ? std::max(std::fabs(first.wllen), std::fabs(d.wllen))
+                                   : std::max(std::fabs(a), std::fabs(b));
+      if (std::fabs(a - b) <= tolerance * scale) continue;
+      (void)rt::write_list(print_unit, "ERROR: Datasets 1 and " + std::to_string(i + 1) +
+                                           " are runs of different hulls: " + p.name + " " +
+                                           std::string(rt::trim(rt::list_directed_value(a))) +
+                                           " and " +
+                                           std::string(rt::trim(rt::list_directed_value(b))) + ".");
+      (void)rt::write_list(
+          print_unit, "       " + std::string(rt::trim_right(first.run_name)) + " (SHIPPAR = '" +
+                          std::string(rt::trim_right(first.SHIPPAR)) + "') and " +
+                          std::string(rt::trim_right(d.run_name)) + " (SHIPPAR = '" +
+                          std::string(rt::trim_right(d.SHIPPAR)) +
+                          "'): one analysis takes the runs of one hull.");
+      support::error_stop();
+    }
+  }
+}
+
 void check_fixed_body_details() {
   FourierScalars& s = fourier_scalars;
   if (s.nspeeds > 1)

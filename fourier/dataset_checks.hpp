@@ -23,6 +23,14 @@ void check_dataset(int32_t i, int32_t& status);
 // Three listing tables of the ship parameters of all runs side by side.
 void print_dataset_comparison();
 
+// The runs of one analysis share one hull: their principal particulars and
+// mass data (ship-parameter files) agree within 1e-3 of their size (lengths
+// of the ship length), the rounding of the three digits the solver may write
+// them with. Runs of another hull or loading condition would be mixed into
+// one transfer function: stops the run (status 2) naming both runs and the
+// particular.
+void check_same_hull();
+
 // For the detailed diffraction pressures of restrained runs: one speed and
 // equal component counts per heading; sizes ndetail_freqs and allocates
 // the collection.

@@ -1,9 +1,11 @@
 #include "fourier/datasets.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
@@ -63,7 +65,8 @@ int32_t count_leading(const std::string& record) {
     if (pos == std::string::npos) break;
     const size_t end = record.find_first_of(" ,\t", pos);
     const std::string token = record.substr(pos, end == std::string::npos ? end : end - pos);
-    if (std::is_integral_v<T> && token.find_first_not_of("+-0123456789") != std::string::npos) break;
+    if (std::is_integral_v<T> && token.find_first_not_of("+-0123456789") != std::string::npos)
+      break;
     T value{};
     if (!rt::read_list_from(token, value).ok()) break;
     ++count;
@@ -327,6 +330,7 @@ void copy_run_input(const input::TavikInp& inp, FourierDataset& d) {
   d.YMTN = input::solver_input_scalars.YMTN;
   d.ZMTN = input::solver_input_scalars.ZMTN;
   d.SPEEDX = inp.SPEEDX;
+  d.TMAX = inp.TMAX;
   d.KFILTER = inp.KFILTER;
   d.MSTEADY = inp.MSTEADY;
   d.IFSBC = inp.IFSBC;
@@ -344,21 +348,31 @@ void copy_run_input(const input::TavikInp& inp, FourierDataset& d) {
 
 // --- sheet file --------------------------------------------------------------
 
-// The placement of the mesh and the sheet count; false when the file is
-// missing (opened false) or cannot be read.
-bool read_sheet_file(int32_t i, FourierDataset& d, bool& opened) {
-  opened = given(d.FILE_SSG) && open_old(dataset_unit, d.FILE_SSG);
-  if (!opened) {
-    (void)rt::write_list(print_unit, "ERROR: ssg-file not found for dataset number: ", i);
-    return false;
-  }
-  auto corrupt = [&] {
-    (void)rt::write_list(print_unit, "ERROR: Corrupt ssg-file for dataset number: ", i);
+// The run's results are located and described by its sheet file (placement
+// of the mesh, the sheet count that positions every value of the
+// ship-parameter file): a run whose sheet file is missing or cannot be read
+// stops the analysis.
+[[noreturn]] void stop_unreadable_file(std::string_view line, int32_t i, std::string_view member,
+                                       std::string_view name, std::string_view reason) {
+  (void)rt::write_list(print_unit, line, i);
+  (void)rt::write_list(print_unit, "       " + std::string(member) + " = '" +
+                                       std::string(rt::trim_right(name)) +
+                                       "': " + std::string(reason));
+  support::error_stop();
+}
+
+void read_sheet_file(int32_t i, FourierDataset& d) {
+  const bool opened = given(d.FILE_SSG) && open_old(dataset_unit, d.FILE_SSG);
+  if (!opened)
+    stop_unreadable_file("ERROR: ssg-file not found for dataset number: ", i, "FILE_SSG",
+                         d.FILE_SSG, "no such file can be opened.");
+  auto corrupt = [&](std::string_view reason) {
     close_input(dataset_unit);
-    return false;
+    stop_unreadable_file("ERROR: Corrupt ssg-file for dataset number: ", i, "FILE_SSG", d.FILE_SSG,
+                         reason);
   };
   support::SheetFileHeader h;
-  if (!support::read_sheet_file_header(dataset_unit, h).ok()) return corrupt();
+  if (!support::read_sheet_file_header(dataset_unit, h).ok()) corrupt("its head cannot be read.");
   d.title = h.title;
   d.nsheets = h.nsheets;
   d.lc_dx = h.dx;
@@ -373,7 +387,7 @@ bool read_sheet_file(int32_t i, FourierDataset& d, bool& opened) {
     int32_t ni1 = 0, nj1 = 0, type = 0, subtype = 0;
     const rt::IoStatus st = rt::read_list(dataset_unit, ni1, nj1, type, subtype);
     if (st.end_of_file()) break;
-    if (!st.ok()) return corrupt();
+    if (!st.ok()) corrupt("the head of sheet " + std::to_string(k) + " cannot be read.");
     const int64_t points = static_cast<int64_t>(ni1 + 1) * (nj1 + 1);
     bool ended = false;
     for (int64_t p = 0; p < points; ++p) {
@@ -382,73 +396,94 @@ bool read_sheet_file(int32_t i, FourierDataset& d, bool& opened) {
         ended = true;
         break;
       }
-      if (!sp.ok()) return corrupt();
+      if (!sp.ok()) corrupt("a point of sheet " + std::to_string(k) + " cannot be read.");
     }
     if (ended) break;
   }
   close_input(dataset_unit);
-  return true;
 }
 
 // --- ship-parameter file -----------------------------------------------------
 
-// Six rows of a 6 x 6 matrix, 12-character exponent fields from column 1.
-void read_matrix_rows(rt::FArray<float, 2>& m) {
+// Six rows of a 6 x 6 matrix, 12-character exponent fields from column 1;
+// false at a row that is missing or holds no six finite numbers.
+bool read_matrix_rows(rt::FArray<float, 2>& m) {
   std::string record;
   for (int32_t r = 1; r <= 6; ++r) {
-    if (!rt::read_text_record(dataset_unit, record).ok()) return;
+    if (!rt::read_text_record(dataset_unit, record).ok()) return false;
     float row[6] = {};
     if (!rt::read_fmt_from(rt::fixed(record, 72), "(6E12.3)", row[0], row[1], row[2], row[3],
                            row[4], row[5])
              .ok())
-      continue;
-    for (int32_t c = 1; c <= 6; ++c) m(r, c) = row[c - 1];
+      return false;
+    for (int32_t c = 1; c <= 6; ++c) {
+      if (!std::isfinite(row[c - 1])) return false;
+      m(r, c) = row[c - 1];
+    }
   }
+  return true;
 }
 
-void skip_records(int32_t n) {
+// Reads on to the head line of a matrix ("###  Mass matrix ###"); false at
+// the end of the file. The rows of a run with flexible modes and the lines
+// between the blocks are passed over whatever their count.
+bool skip_to_matrix(std::string_view title) {
   std::string record;
-  for (int32_t k = 0; k < n; ++k) (void)rt::read_text_record(dataset_unit, record);
+  while (rt::read_text_record(dataset_unit, record).ok())
+    if (record.find(title) != std::string::npos) return true;
+  return false;
 }
 
+// The principal particulars and mass data of the run, as the solver wrote
+// them into its ship-parameter file. Every value is needed (the interface
+// files carry them, the runs of one analysis are compared by them): a file
+// that is missing, ends early or holds a field without a finite number (an
+// overflowed "********") stops the analysis naming the file and the line.
 void read_ship_parameters(int32_t i, FourierDataset& d) {
   std::vector<std::string>& lines = fourier_arrays.shippar_lines;
   const int32_t S = d.nsheets;
   lines.assign(static_cast<size_t>(S + shippar_lines_after_sheets),
                std::string(support::ship_parameter_line_length, ' '));
-  if (!open_old(dataset_unit, d.SHIPPAR)) {
-    (void)rt::write_list(print_unit, "ERROR: shippar-file not found for dataset number: ", i);
-    return;
-  }
-  if (!support::read_ship_parameter_lines(dataset_unit, static_cast<int32_t>(lines.size()), lines)
-           .ok()) {
-    (void)rt::write_list(print_unit, "ERROR: Corrupt shippar-file for dataset number: ", i);
+  if (!open_old(dataset_unit, d.SHIPPAR))
+    stop_unreadable_file("ERROR: shippar-file not found for dataset number: ", i, "SHIPPAR",
+                         d.SHIPPAR, "no such file can be opened.");
+  auto corrupt = [&](const std::string& reason) {
     close_input(dataset_unit);
-    return;
-  }
-  // A field without a finite number leaves its value unset.
-  (void)support::ship_parameter_value(lines, S + 12, d.wllen);
-  (void)support::ship_parameter_value(lines, S + 14, d.beam);
-  (void)support::ship_parameter_value(lines, S + 16, d.displ);
-  (void)support::ship_parameter_value(lines, S + 17, d.warea);
-  (void)support::ship_parameter_value(lines, S + 18, d.xcb);
-  (void)support::ship_parameter_value(lines, S + 19, d.ycb);
-  (void)support::ship_parameter_value(lines, S + 20, d.zcb);
-  (void)support::ship_parameter_value(lines, S + 23, d.waterplane_area);
-  (void)support::ship_parameter_value(lines, S + 27, d.wght);
-  (void)support::ship_parameter_value(lines, S + 29, d.xcg);
-  (void)support::ship_parameter_value(lines, S + 30, d.ycg);
-  (void)support::ship_parameter_value(lines, S + 31, d.zcg);
+    stop_unreadable_file("ERROR: Corrupt shippar-file for dataset number: ", i, "SHIPPAR",
+                         d.SHIPPAR, reason);
+  };
+  if (!support::read_ship_parameter_lines(dataset_unit, static_cast<int32_t>(lines.size()), lines)
+           .ok())
+    corrupt("its first " + std::to_string(lines.size()) + " lines cannot be read.");
+  namespace line = support::ship_parameter_line;
+  const std::pair<int32_t, float FourierDataset::*> fields[] = {
+      {line::total_length, &FourierDataset::wllen},
+      {line::beam, &FourierDataset::beam},
+      {line::displacement, &FourierDataset::displ},
+      {line::wetted_area, &FourierDataset::warea},
+      {line::LCB, &FourierDataset::xcb},
+      {line::LCB + 1, &FourierDataset::ycb},
+      {line::LCB + 2, &FourierDataset::zcb},
+      {line::waterplane_area, &FourierDataset::waterplane_area},
+      {line::mass, &FourierDataset::wght},
+      {line::LCG, &FourierDataset::xcg},
+      {line::LCG + 1, &FourierDataset::ycg},
+      {line::LCG + 2, &FourierDataset::zcg}};
+  for (const auto& [offset, member] : fields)
+    if (support::ship_parameter_value(lines, S + offset, d.*member) !=
+        support::ShipParameterField::number)
+      corrupt("line " + std::to_string(S + offset) + " holds no finite number in columns 47-58.");
   // The two side points of the point forces lie at half the beam.
   const int32_t n = d.nptforce_points;
   if (n >= 2) {
     d.ptforce_points(2, n - 1) = d.beam / 2.0f;
     d.ptforce_points(2, n) = -d.beam / 2.0f;
   }
-  skip_records(2);
-  read_matrix_rows(d.mass_matrix);
-  skip_records(2);
-  read_matrix_rows(d.restoring_matrix);
+  if (!skip_to_matrix("Mass matrix") || !read_matrix_rows(d.mass_matrix))
+    corrupt("the mass matrix after line " + std::to_string(S + shippar_lines_after_sheets) +
+            " is missing or holds no six finite numbers a row.");
+  if (!skip_to_matrix("Restoring matrix") || !read_matrix_rows(d.restoring_matrix))
+    corrupt("the restoring matrix is missing or holds no six finite numbers a row.");
   close_input(dataset_unit);
 }
 
@@ -526,14 +561,8 @@ void read_datasets(int32_t& status) {
     FourierDataset& d = fourier_datasets[static_cast<size_t>(i - 1)];
     d.run_name = file_field(lines[static_cast<size_t>(i - 1)]);
     readinp(i, status);
-    bool opened = false;
-    if (!read_sheet_file(i, d, opened)) {
-      d.FILE_SSG = file_field("0");
-      (void)rt::write_list(print_unit, "WARNING: Pressures cannot be handled");
-    }
-    // Without a sheet file there is no sheet count to locate the values of
-    // the ship-parameter file by: its fields stay unset.
-    if (opened) read_ship_parameters(i, d);
+    read_sheet_file(i, d);
+    read_ship_parameters(i, d);
   }
   close_input(input_unit);
   status = 0;

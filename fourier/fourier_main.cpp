@@ -32,17 +32,6 @@ namespace tavik::fourier {
 
 namespace {
 
-constexpr size_t run_name_length = 96;
-
-// The value of INPUT, or "fourier" when it is absent or blank.
-std::string run_name_from_keywords() {
-  std::string value(run_name_length, ' ');
-  int32_t status = 0;
-  support::GetKnownArg("INPUT", value, status);
-  const std::string name(rt::trim_right(value));
-  return name.empty() ? "fourier" : name;
-}
-
 bool given(std::string_view name) {
   return rt::trim_right(name) != "0";
 }
@@ -94,9 +83,18 @@ void open_result_and_interface_files(const std::string& run_name, const std::str
   }
   if (given(first.FILEPR)) {
     if (s.NFREQS_LOAD > 0) {
+      // The load interface file was asked for (NFREQS_LOAD > 0): without the
+      // panel geometry it cannot be written, and the run must not read as
+      // complete.
       int32_t status = 0;
       grfinit_load(load_stem, status);
-      if (status < 0) no_geometry_for_pressures();
+      if (status < 0) {
+        (void)rt::write_list(print_unit, "ERROR: The load interface file " + load_stem +
+                                             "G1.QIF needs the panel geometry " +
+                                             std::string(rt::trim_right(first.FILEPR)) +
+                                             "_geo of dataset 1 (FILEPR).");
+        support::error_stop();
+      }
     } else if (s.NFREQS_LOAD == 0) {
       if (!read_panel_count(s.npanels)) no_geometry_for_pressures();
     }
@@ -199,8 +197,7 @@ void analyse_heading(int32_t ispeed, int32_t iheading, SpeedState& st, const std
   allocate_analysis_arrays(ispeed, iheading, h.nentries, st.calm_flag);
 
   int32_t entry_offset = 0;
-  // The calm-sea run's means, found without means to impose; a failed
-  // analysis of it leaves the speed without a calm-sea run.
+  // The calm-sea run's means, found without means to impose.
   if (g.calm_run > 0 && iheading == 1) analyse_calm_sea(g.calm_run, entry_offset, false);
   if (g.calm_run <= 0) {
     (void)rt::write_list(print_unit, " ");
@@ -301,7 +298,7 @@ void fourier_main() {
   const FourierIdentity id = fourier_ident();
   int32_t in = input_unit, out = print_unit;
   support::UNITPR(1, in, out);
-  const std::string run_name = run_name_from_keywords();
+  const std::string run_name = support::listed_run_name("fourier", print_unit);
 
   std::string listing = run_name + ".LIS";
   support::NAMSTR("PUT", "OUTNAME", listing);
@@ -323,6 +320,7 @@ void fourier_main() {
   check_every_dataset();
   sort_data();
   print_dataset_comparison();
+  check_same_hull();
   prepare_common_data();
 
   open_result_and_interface_files(run_name, load_stem);

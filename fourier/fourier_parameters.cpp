@@ -1,7 +1,9 @@
 #include "fourier/fourier_parameters.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "fourier/fourier_records.hpp"
 #include "fourier/harmonic_fit.hpp"
@@ -22,10 +24,22 @@ namespace {
 constexpr size_t runs_length = 200;
 constexpr size_t rao_use_length = 3;
 
+constexpr const char* routine = "read_fourier_parameters";
+
+[[noreturn]] void refuse(int32_t print_unit, const std::string& what) {
+  (void)rt::write_list(print_unit, std::string("ERROR: Error detected in ") + routine + ":");
+  (void)rt::write_list(print_unit, what);
+  support::error_stop();
+}
+
+// A keyword given with a value that is no number is refused: the run would
+// otherwise go on with the default as if the keyword had not been given.
 void take_int(std::string_view keyword, int32_t& member) {
   int32_t value = 0, status = 0;
   support::GetKnownArgInt(keyword, value, status);
   if (status == 0) member = value;
+  if (status == -1)
+    refuse(print_unit, "The value of /" + std::string(keyword) + " is no whole number.");
 }
 
 void take_real(std::string_view keyword, float& member) {
@@ -33,6 +47,26 @@ void take_real(std::string_view keyword, float& member) {
   int32_t status = 0;
   support::GetKnownArgReal(keyword, value, status);
   if (status == 0) member = value;
+  if (status == -1 || status == -3)
+    refuse(print_unit, "The value of /" + std::string(keyword) + " is no finite number.");
+}
+
+// The analysis window spans NCYC2 periods of the lowest encounter frequency:
+// fewer than one leaves no period to fit. The scales divide lengths and
+// masses of the interface files.
+void check_parameters(int32_t print_unit, const FourierScalars& s, bool keywords) {
+  auto name = [&](const char* keyword, const char* member) {
+    return keywords ? std::string("/") + keyword : std::string(member);
+  };
+  if (s.NCYC2 < 1)
+    refuse(print_unit, name("CYCLES", "NCYC2") + " = " + std::to_string(s.NCYC2) +
+                           ": the analysis needs at least one cycle.");
+  for (const auto& [keyword, value] :
+       {std::pair{"LENGTH_SCALE", s.LENGTH_SCALE}, std::pair{"MASS_SCALE", s.MASS_SCALE}})
+    if (!(value > 0.0f) || !std::isfinite(value))
+      refuse(print_unit, name(keyword, keyword) + " = " +
+                             std::string(rt::trim(rt::list_directed_value(value))) +
+                             ": a scale factor must be a positive number.");
 }
 
 void upper_rao_use(FourierScalars& s) {
@@ -142,12 +176,14 @@ void read_fourier_parameters(int32_t input_unit, int32_t print_unit, const std::
   int32_t status = 0;
   support::GetKnownArg("RUNS", runs, status);
   runs = std::string(rt::trim_right(runs));
-  if (runs.empty()) {
+  const bool from_keywords = runs.empty();
+  if (from_keywords) {
     read_keywords(print_unit, s);
     runs = name;
   } else {
     read_namelist(input_unit, print_unit, name, s);
   }
+  check_parameters(print_unit, s, from_keywords);
   echo_arguments(print_unit, name, runs, s.RAO_USE);
 
   input::check_input_exists(runs + ".inp", print_unit);

@@ -129,6 +129,7 @@ struct FourierDataset {
   float beam = 0.0f;                 // maximum waterline beam [m]
   bool USE_DLL = false;              // user force library in use
   float SPEEDX = 0.0f;               // forward speed [m/s]
+  float TMAX = 0.0f;                 // end of the run [s]; <= 0: taken from the waves
   float depth = -1.0f;               // water depth; negative: deep water [m]
   std::vector<float> wave_headings;  // per component: degrees as read, radians after the check
   std::vector<float> omegas;         // per component: wave frequency 2 pi / T [rad/s]

@@ -133,15 +133,17 @@ void analyse_global_loads(int32_t dataset, int32_t period_offset, bool means_giv
       const WindowRead r =
           read_series_window(load_series_unit, load_layout(ds.IFORM, n), dataset, "loads", w);
       (void)rt::close_unit(load_series_unit);
+      if (r != WindowRead::unreadable && w.steps >= 2)
+        check_series_end(ds, name, w.last_time, w.dt);
       if (r == WindowRead::too_short) {
         (void)rt::write_list(print_unit, "Required number of time-steps is  ", w.required);
         (void)rt::write_list(print_unit, "Actual number of time-steps is  ", w.steps);
         (void)rt::write_list(print_unit, "ERROR: Time record too short.");
-        return;
+        support::exit_program(1);
       }
       if (r == WindowRead::unreadable) {
         // A record that is no load record (or a value that is no number).
-        (void)rt::write_list(print_unit, "Error reading:" + name);
+        (void)rt::write_list(print_unit, "ERROR: Error reading:" + name);
         error_status = 1;
       } else {
         loads(dataset, d, n, w, a, period_offset, means_given, error_status);

@@ -45,17 +45,25 @@ bool read_sample(int32_t unit, Sample& s) {
   return rt::read_list_directed(unit, items).ok() && rt::all_finite(items);
 }
 
-// First pass: the step of the first two records and the number of records.
-void count_records(int32_t unit, int32_t header_lines, float& dt, int32_t& nrec) {
+// First pass: the step of the first two records, the number of records and
+// the time of the last. False at a record that cannot be read before the end
+// of the file: the window would otherwise be taken before it, in the middle
+// of the run.
+bool count_records(int32_t unit, int32_t header_lines, float& dt, int32_t& nrec, float& last) {
   dt = 0.0f;
   nrec = 0;
-  if (!skip_records(unit, header_lines)) return;
+  if (!skip_records(unit, header_lines)) return true;
   float t = 0.0f, first = 0.0f, v[6];
-  while (nrec < max_records && rt::read_list(unit, t, v[0], v[1], v[2], v[3], v[4], v[5]).ok()) {
+  while (nrec < max_records) {
+    const rt::IoStatus st = rt::read_list(unit, t, v[0], v[1], v[2], v[3], v[4], v[5]);
+    if (st.end_of_file()) break;
+    if (!st.ok()) return false;
     ++nrec;
+    last = t;
     if (nrec == 1) first = t;
     if (nrec == 2) dt = t - first;
   }
+  return true;
 }
 
 // The window's samples, from record I0 on; false at a record that cannot be
@@ -113,6 +121,19 @@ void print_incoming_wave(int32_t dataset, FourierDataset& d) {
 
 }  // namespace
 
+void check_series_end(const FourierDataset& d, const std::string& name, float last_time, float dt) {
+  if (!(d.TMAX > 0.0f) || !(d.TMAX - last_time > 1.5f * dt)) return;
+  (void)rt::write_list(print_unit, "ERROR: The series " + name + " ends at " +
+                                       std::string(rt::trim(rt::list_directed_value(last_time))) +
+                                       " s, before the end of its run, TMAX = " +
+                                       std::string(rt::trim(rt::list_directed_value(d.TMAX))) +
+                                       " s.");
+  (void)rt::write_list(print_unit,
+                       "       Its last periods would not be the run's last: the series is cut "
+                       "short (a run that stopped early?).");
+  support::error_stop();
+}
+
 int32_t required_window_steps(const FourierDataset& d, float dt) {
   const float steps = dt > 0.0f ? d.required_length / dt + 1.0f : 0.0f;
   return dt > 0.0f && steps < static_cast<float>(max_records) ? static_cast<int32_t>(steps)
@@ -153,13 +174,19 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
   const bool wadd_record = name.size() >= 5 && name.compare(name.size() - 5, 5, "_wadd") == 0;
 
   if (!input::open_existing_for_reading(series_unit, name).ok()) {
-    (void)rt::write_list(print_unit, name + " not found for dataset ", dataset);
+    (void)rt::write_list(print_unit, "ERROR: " + name + " not found for dataset ", dataset);
     error_flag = 1;
     return;
   }
-  float dt = 0.0f;
+  float dt = 0.0f, last = 0.0f;
   int32_t nrec = 0;
-  count_records(series_unit, header_lines, dt, nrec);
+  if (!count_records(series_unit, header_lines, dt, nrec, last)) {
+    (void)rt::close_unit(series_unit);
+    (void)rt::write_list(print_unit, "ERROR: Error reading:" + name + " for dataset ", dataset);
+    error_flag = 1;
+    return;
+  }
+  if (nrec >= 2) check_series_end(d, name, last, dt);
 
   // With fewer than two records (or no time step) no window fits either.
   const int32_t nreq = required_window_steps(d, dt);
@@ -194,7 +221,7 @@ void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header
                     read_window(series_unit, d, I0, v, filtering, !wadd_by_steady, samples);
   (void)rt::close_unit(series_unit);
   if (!read || samples.empty()) {
-    (void)rt::write_list(print_unit, "Error reading:" + name + " for dataset ", dataset);
+    (void)rt::write_list(print_unit, "ERROR: Error reading:" + name + " for dataset ", dataset);
     error_flag = 1;
     return;
   }

@@ -29,6 +29,13 @@ inline constexpr int32_t max_series_records = 10'000'000;
 void analysis_6dof(int32_t dataset, const std::string& file_name, int32_t header_lines,
                    bool means_given, const std::array<float, 6>& means, int32_t& error_flag);
 
+// A series whose last record lies more than one and a half record intervals
+// dt before the end of its run (TMAX) was cut short (a run that stopped, a
+// copy of part of a file): its last window would lie elsewhere in the run,
+// in the ramp of the waves. Stops the run naming the file (status 2). Not
+// checked for a run whose length the solver took from its waves (TMAX <= 0).
+void check_series_end(const FourierDataset& d, const std::string& name, float last_time, float dt);
+
 // The number of time steps of the dataset's analysis window in a series of
 // time step dt: the integer part of required_length / dt + 1 (the record
 // limit when dt is no step).

@@ -27,7 +27,7 @@ void listing_header(int32_t dataset, const std::string& name) {
 }
 
 void report_unreadable(const std::string& name, int32_t& error_flag) {
-  (void)rt::write_list(print_unit, "Error reading:" + name);
+  (void)rt::write_list(print_unit, "ERROR: Error reading:" + name);
   error_flag = 1;
 }
 
@@ -37,6 +37,9 @@ void report_unreadable(const std::string& name, int32_t& error_flag) {
 bool read_window(int32_t unit, const std::string& name, const SeriesLayout& L, int32_t dataset,
                  const char* routine, SeriesWindow& w, int32_t& error_flag) {
   const WindowRead r = read_series_window(unit, L, dataset, routine, w);
+  if (r != WindowRead::unreadable && w.steps >= 2)
+    check_series_end(fourier_datasets.at(static_cast<size_t>(dataset - 1)), name, w.last_time,
+                     w.dt);
   if (r == WindowRead::too_short) {
     (void)rt::write_list(print_unit, "Required number of time-steps is  ", w.required);
     (void)rt::write_list(print_unit, "Actual number of time-steps is  ", w.steps);
@@ -57,7 +60,7 @@ bool results_fit(const SeriesResults& r, int32_t C, const FourierDataset& d,
 // Opens the series; false after "Error opening:" (error flag 1).
 bool open_series(int32_t unit, const std::string& name, int32_t& error_flag) {
   if (input::open_existing_for_reading(unit, name).ok()) return true;
-  (void)rt::write_list(print_unit, "Error opening:" + name);
+  (void)rt::write_list(print_unit, "ERROR: Error opening:" + name);
   error_flag = 1;
   return false;
 }

@@ -137,6 +137,7 @@ WindowRead read_series_window(int32_t unit, const SeriesLayout& L, int32_t datas
     stop_no_memory(routine);
   }
   w.steps = n;
+  if (n >= 1) w.last_time = ring.time(n);
   if (!ring.capacity_known()) w.required = required_window_steps(d, 0.0f);
   if (w.required >= n) return WindowRead::too_short;
   const int32_t S = samples_of(w.required);

@@ -30,6 +30,7 @@ struct SeriesWindow {
   int32_t steps = 0;       // complete time steps of the series (at most the record limit)
   int32_t first_step = 0;  // step of the first sample (first data step 1)
   float dt = 0.0f;         // time step between the first two steps [s]
+  float last_time = 0.0f;  // time of the last complete step [s]
 };
 
 enum class WindowRead {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/sheet_file.hpp"
+#include "runtime/list_directed.hpp"
+#include "support/run/exit_program.hpp"
+
 namespace tavik::geometry {
 namespace {
 
@@ -97,6 +101,22 @@ void MASSMT(int32_t n, float m, float xg, float yg, float zg, const float r[6],
   M(4, 5) = M(5, 4) = m * (r[5] * std::fabs(r[5]) - xg * yg);
   M(4, 6) = M(6, 4) = m * (r[3] * std::fabs(r[3]) - xg * zg);
   M(5, 6) = M(6, 5) = m * (r[4] * std::fabs(r[4]) - yg * zg);
+}
+
+void check_sea_depth(int32_t unit, float SEA_DEPTH, float draft, float L) {
+  if (!(SEA_DEPTH > 0.0f)) return;
+  if (SEA_DEPTH * L > max_hull_coordinate) {
+    // Its depth images would lie beyond the REAL range of squared distances.
+    (void)rt::write_list(unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * L,
+                         "lies beyond " + hull_coordinate_limit_text() + ".");
+    (void)rt::write_list(unit, "       For deep water, please specify this value as -1.");
+    support::error_stop();
+  }
+  if (SEA_DEPTH > draft) return;
+  (void)rt::write_list(unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * L,
+                       "is not greater than the draft of the hull,", draft * L);
+  (void)rt::write_list(unit, "       The sea bed would cut the hull: give a greater SEA_DEPTH, or -1 for deep water.");
+  support::error_stop();
 }
 
 }  // namespace tavik::geometry

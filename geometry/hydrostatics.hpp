@@ -46,4 +46,10 @@ StaticParticulars STATIC(int32_t isym, int32_t nsheet, const PANEL_ARRAYS& pa,
 void MASSMT(int32_t n, float mass, float xg, float yg, float zg, const float r[6],
             rt::FArray<float, 2>& M);
 
+// Stops the run on unit when a finite sea depth (SEA_DEPTH > 0) does not
+// exceed the hull's draft, so that the sea bed would cut the hull, or lies
+// beyond max_hull_coordinate (in metres). Depth and draft are given in one
+// length unit; L turns them into the input's metres for the message.
+void check_sea_depth(int32_t unit, float SEA_DEPTH, float draft, float L);
+
 }  // namespace tavik::geometry

@@ -56,6 +56,14 @@ void check_force_library(TavikInp& inp);
 // replacement of group D1 step 4 with its own lines.
 void apply_dll_positions_fourier(TavikInp& inp);
 
+// The constants, the time stepping and the namelist's periods against their
+// physical range: ALENGTH, GRAV, DENSITY and TSTEP positive, a given TMAX
+// (> 0) that holds a step, a step not far below sqrt(ALENGTH/GRAV) and at most 1e8 of
+// them, each period of the NOMEGA components positive and at least two steps,
+// no negative NOMEGA with a wave model. Run after every other group, on the
+// time step and length that the motion files may have replaced.
+void check_physical_ranges(const TavikInp& inp);
+
 // Frequency-to-time mode (groups F1 and F2).
 void check_f2t_mode(TavikInp& inp);
 

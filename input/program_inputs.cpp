@@ -49,7 +49,7 @@ const auto fourier_members = handed_back(
     &I::XWEL, &I::YWEL, &I::ZWEL, &I::NPRESS, &I::XPRESS, &I::YPRESS, &I::ZPRESS, &I::FILEPR, &I::FILEFRC,
     &I::FILLD, &I::FILEREL, &I::FILEWEL, &I::FILEPRESS, &I::FILEMOT, &I::FILEPF, &I::SHIPPAR, &I::DETFRC,
     &I::FILE_SSG, &I::DRY_PRESS, &I::INFWADD, &I::NOFFUDF, &I::KFILTER, &I::MSTEADY, &I::IFSBC,
-    &I::WADD_FILTER, &I::USE_DLL, &I::NPOSDLL);
+    &I::WADD_FILTER, &I::USE_DLL, &I::NPOSDLL, &I::TMAX);
 
 const auto stru_members = handed_back(
     &I::ILIN, &I::MODE, &I::ALENGTH, &I::GRAV, &I::DENSITY, &I::SPEEDX, &I::NOMEGA, &I::PERIOD, &I::BETA,

@@ -56,6 +56,7 @@ void read_input_solve(int32_t input_unit, int32_t log_unit, TavikInp& inp,
   check_force_library(inp);
   check_f2t_mode(inp);
   check_morison_options(inp, morison_faux_lt_only);
+  check_physical_ranges(inp);
 
   solver_input_scalars.linear_fs_kinematics = solver_sees_linear_free_surface(inp);
 }

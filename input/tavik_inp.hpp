@@ -68,7 +68,7 @@ struct TavikInp {
   int32_t ISMOOTH = 0;  // 0 = no ramp at the start
   float TSTEP = 0.0f;  // Time step of the simulation [s]
   float TMAX = 0.0f;  // Length of the simulated time [s]
-  float RAMP_LENGTH = 0.0f;  // Length of the start-up wave ramp, in units of sqrt(ALENGTH/GRAV)
+  float RAMP_LENGTH = 0.0f;  // Length of the start-up wave ramp [s]
   int32_t KFILTER = 0;  // Interval, in time steps, of the filtering
   int32_t NO_OF_CYCLES = 0;
   int32_t IMSTEP = 0;

@@ -1,7 +1,9 @@
 #include "mesh/mesh_main.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "support/run/banner.hpp"
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_startup.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/run_outputs.hpp"
@@ -33,19 +36,11 @@ namespace {
 
 void say(std::string_view line) { rt::write_list(print_unit, line); }
 
-[[noreturn]] void refuse_long_keyword(std::string_view keyword, size_t limit) {
-  say("ERROR: Error detected in mesh_main:");
-  say("The value of /" + std::string(keyword) + " is longer than " + std::to_string(limit) +
-      " characters.");
-  support::error_stop();
-}
-
 // INPUT, OUTPUT and MODE from the command line, with their defaults.
 void read_keywords(MeshRun& run) {
   int32_t st = 0;
   std::string value(200, ' ');
-  support::GetKnownArg("INPUT", value, st);
-  if (st == -4) refuse_long_keyword("INPUT", value.size());
+  support::GetKnownArgWhole("INPUT", value, st, print_unit, "mesh_main");
   if (st == 0) {
     run.INPUT = value;
     run.extension_name = std::string(200, ' ');
@@ -54,8 +49,7 @@ void read_keywords(MeshRun& run) {
     run.extension_name = rt::fixed("defaultsext", 200);
   }
   value.assign(200, ' ');
-  support::GetKnownArg("OUTPUT", value, st);
-  if (st == -4) refuse_long_keyword("OUTPUT", value.size());
+  support::GetKnownArgWhole("OUTPUT", value, st, print_unit, "mesh_main");
   run.OUTPUT = st == 0 ? value : run.INPUT;
   std::string mode(5, ' ');
   support::GetKnownArg("MODE", mode, st);
@@ -131,6 +125,21 @@ void check_hull_placement(const MeshParameters& p, int32_t npatch) {
     if (!std::isfinite(v))
       refuse(std::string("The loading condition is out of range: ") + name + " is not finite.",
              "Give the angles of the loading condition in degrees.");
+}
+
+// Drafts that put the waterline at or above the hull's highest point at both
+// perpendiculars leave no part of the hull above the water: the mesh would
+// have no waterline. Taken after the drafts include BASELINE.
+void check_drafts_below_hull_top(const MeshParameters& p, const PatchData& d) {
+  float top = -std::numeric_limits<float>::infinity();
+  for (int32_t k = 1; k <= d.npatch; ++k)
+    for (int32_t c = 1; c <= d.ncurv(k); ++c)
+      for (int32_t j = 1; j <= d.npts(c, k); ++j) top = std::max(top, d.Z(j, c, k));
+  if (p.DRAFTA < top || p.DRAFTF < top) return;
+  refuse("The drafts put the waterline at or above the hull's highest point: DRAFTA + BASELINE =" +
+             rt::list_directed_value(p.DRAFTA) + ", DRAFTF + BASELINE =" + rt::list_directed_value(p.DRAFTF) +
+             ", highest point z =" + rt::list_directed_value(top) + ".",
+         "Give drafts (DRAFTA, DRAFTF from BASELINE) that leave part of the hull above the water.");
 }
 
 [[noreturn]] void report_failed_stage(const MeshRun& run) {
@@ -221,6 +230,7 @@ void mesh_main() {
 
   apply_drafts(p, d);
   check_hull_placement(p, d.npatch);
+  check_drafts_below_hull_top(p, d);
   // One run at a time writes the outputs of a stem.
   const std::string ssg = mesh_file_names(p.FILPRE).ssg;
   support::lock_output_stem(print_unit, ssg.substr(0, ssg.size() - 4));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/bspline_filter.hpp"
+#include "geometry/hydrostatics.hpp"
 #include "geometry/panel_arrays.hpp"
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
@@ -74,23 +75,9 @@ bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::For
 
 // ---- steps 3 to 8 ----------------------------------------------------------
 
-// The run name names the listing "<run>.LIS", which the run services hold in
-// a name of 90 characters: a longer run name would lose the extension.
-constexpr size_t max_run_name_length = support::named_key_length - 4;
-
 std::string run_name_from_command_line() {
-  std::string value(200, ' ');
-  int32_t status = 0;
-  support::GetKnownArg("INPUT", value, status);
-  const int32_t n = support::LENTRM(value);
-  if (status == -4 || static_cast<size_t>(n) > max_run_name_length) {
-    // The listing is not open yet: the line goes to standard output.
-    rt::write_list(listing_unit, "ERROR: The run name given by /INPUT is longer than " +
-                                     std::to_string(max_run_name_length) +
-                                     " characters, the most its listing name <run>.LIS allows.");
-    support::error_stop();
-  }
-  return n == 0 ? std::string("setup") : value.substr(0, static_cast<size_t>(n));
+  // The listing is not open yet: a refusal goes to standard output.
+  return support::listed_run_name("setup", listing_unit);
 }
 
 void start_run_services(const SetupIdentity& id) {
@@ -456,20 +443,6 @@ void load_panel_model(const std::string& FILE_SSG, const std::string& FILE_FS, f
   fill_kernel_records(sc.nunk);
 }
 
-void check_sea_depth(float SEA_DEPTH, float draft, float ALENGTH) {
-  if (!(SEA_DEPTH > 0.0f)) return;
-  if (SEA_DEPTH * ALENGTH > geometry::max_hull_coordinate) {
-    // Its depth images would lie beyond the REAL range of squared distances.
-    rt::write_list(listing_unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * ALENGTH,
-                   "lies beyond " + geometry::hull_coordinate_limit_text() + ".");
-    stop("       For deep water, please specify this value as -1.");
-  }
-  if (SEA_DEPTH > draft) return;
-  rt::write_list(listing_unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * ALENGTH,
-                 "is not greater than the draft of the hull,", draft * ALENGTH);
-  stop("       The sea bed would cut the hull: give a greater SEA_DEPTH, or -1 for deep water.");
-}
-
 void localise_user_offbody_points(int32_t NOFFUDF, float ALENGTH, const SetupScalars& sc) {
   SetupPanelArrays& s = setup_panel_arrays;
   for (int32_t i = 1; i <= NOFFUDF; ++i) {
@@ -550,7 +523,7 @@ void SETUP() {
   pp.VCB = sc.particulars.VCB;
   geometry::LoadingCondition lc{sc.dx, sc.dy, sc.dz, sc.heel, sc.trim, sc.rotz, sc.rotate_first};
   geometry::print_principal_particulars(listing_unit, pp, lc, inp->ALENGTH);
-  check_sea_depth(SEA_DEPTH, sc.particulars.draft, inp->ALENGTH);
+  geometry::check_sea_depth(listing_unit, SEA_DEPTH, sc.particulars.draft, inp->ALENGTH);
 
   // 22 - 24. control surface and off-body points
   setup_run_state.noffpts = 0;

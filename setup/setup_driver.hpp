@@ -66,12 +66,6 @@ void fill_kernel_records(int32_t nunk);
 // 0.001 input length units of the free surface put on it.
 void localise_user_offbody_points(int32_t NOFFUDF, float ALENGTH, const SetupScalars& sc);
 
-// Stops when a finite sea depth (non-dimensional, > 0) does not exceed the
-// hull's draft (non-dimensional), so that the sea bed would cut the hull, or
-// lies beyond max_hull_coordinate (in metres). Values are named in input
-// units (times ALENGTH).
-void check_sea_depth(float SEA_DEPTH, float draft, float ALENGTH);
-
 // Depth images of the base flow: 0 at infinite depth, N_KERNEL when given,
 // else the smallest n >= 1 with 5 * waterline length <= n * depth.
 int32_t n_kernel_for_depth(float SEA_DEPTH, float waterline_length, int32_t N_KERNEL);

@@ -27,7 +27,9 @@ bool open_run_file(std::string_view name) {
          input::open_existing_for_reading(run_file_unit, rt::trim_right(name)).ok();
 }
 
-void close_run_file() { (void)rt::close_unit(run_file_unit); }
+void close_run_file() {
+  (void)rt::close_unit(run_file_unit);
+}
 
 }  // namespace
 
@@ -87,9 +89,9 @@ void read_ssg_header(int32_t& code) {
   d.lc_rotate_first = h.rotate_first;
   close_run_file();
   // A header that cannot be read leaves no placement to trust.
-  const bool finite = std::isfinite(d.lc_dx) && std::isfinite(d.lc_dy) &&
-                      std::isfinite(d.lc_dz) && std::isfinite(d.lc_heel) &&
-                      std::isfinite(d.lc_trim) && std::isfinite(d.lc_rotz);
+  const bool finite = std::isfinite(d.lc_dx) && std::isfinite(d.lc_dy) && std::isfinite(d.lc_dz) &&
+                      std::isfinite(d.lc_heel) && std::isfinite(d.lc_trim) &&
+                      std::isfinite(d.lc_rotz);
   if (!ok || !finite || d.nsheets < 0) code = 20;
 }
 
@@ -127,14 +129,15 @@ void read_ship_parameters(int32_t nsheets, int32_t& code) {
       readable = false;
     return v;
   };
-  d.par_length = value(12);
-  d.par_beam = value(14);
-  d.par_volume = value(16);
-  d.par_area_1 = value(17);
-  for (int32_t c = 0; c < 3; ++c) d.par_point_1[c] = value(18 + c);
-  d.par_area_2 = value(23);
-  d.par_mass = value(27);
-  for (int32_t c = 0; c < 3; ++c) d.par_point_2[c] = value(29 + c);
+  namespace line = support::ship_parameter_line;
+  d.par_length = value(line::total_length);
+  d.par_beam = value(line::beam);
+  d.par_volume = value(line::displacement);
+  d.par_area_1 = value(line::wetted_area);
+  for (int32_t c = 0; c < 3; ++c) d.par_point_1[c] = value(line::LCB + c);
+  d.par_area_2 = value(line::waterplane_area);
+  d.par_mass = value(line::mass);
+  for (int32_t c = 0; c < 3; ++c) d.par_point_2[c] = value(line::LCG + c);
   if (!readable) {
     code = 30;
     return;

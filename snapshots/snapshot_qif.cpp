@@ -1,11 +1,13 @@
 #include "snapshots/snapshot_qif.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "input/input_files.hpp"
+#include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "snapshots/line_loads.hpp"
 #include "snapshots/snapshot_run_data.hpp"
@@ -31,15 +33,31 @@ bool select_qif() {
   return flag == 0;
 }
 
-// One card: the count word, then the values. The flag of the record writer.
+// One card: the count word, then the values. The flag of the record writer;
+// a card holding a value that is no finite number (a scale, an overflow) is
+// not written: its failure is reported naming the card and the snapshot.
 int32_t put_card(std::string_view name, std::vector<float> values) {
+  SnapshotRunData& d = snapshot_run_data;
+  if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) {
+    (void)rt::write_list(
+        print_unit,
+        "ERROR: The card " + std::string(name) +
+            (d.isnap > 0 ? " of snapshot " + std::to_string(d.isnap) + " at " +
+                               std::string(rt::trim(rt::list_directed_value(d.snap_time))) + " s"
+                         : std::string(" of the file's head")) +
+            " holds a value that is no finite number.");
+    d.card_not_finite = true;
+    return -1;
+  }
   values.insert(values.begin(), static_cast<float>(values.size() + 1));
   int32_t n = static_cast<int32_t>(values.size()), flag = 0;
   support::PRES73(name, n, values, n, flag);
   return flag;
 }
 
-float as_real(int32_t v) { return static_cast<float>(v); }
+float as_real(int32_t v) {
+  return static_cast<float>(v);
+}
 
 support::LoadingCondition loading_condition() {
   const SnapshotRunData& d = snapshot_run_data;
@@ -84,7 +102,8 @@ int32_t write_definition_cards(std::string_view title, std::span<const float> ti
   body.cog = {d.par_point_2[0], d.par_point_2[1], d.par_point_2[2]};
   body.cob = {d.par_point_1[0], d.par_point_1[1], d.par_point_1[2]};
   body.mrp = {d.XMTN, d.YMTN, d.ZMTN};
-  const std::array<float, 31> wbody = support::body_card_values(1, body, loading_condition(), SL, SM);
+  const std::array<float, 31> wbody =
+      support::body_card_values(1, body, loading_condition(), SL, SM);
   if (failed_any(put_card("WBODY", std::vector<float>(wbody.begin(), wbody.end())))) return -101;
 
   for (size_t i = 1; i <= times.size(); ++i) {
@@ -130,9 +149,8 @@ int32_t motion_cards(int32_t isnap) {
   // The translations are written as picked; velocities and accelerations
   // are scaled, every rotation goes to radians.
   if (put_card("W1MOTION", {1, i, 0, m[0], m[1], m[2], m[3] * deg, m[4] * deg, m[5] * deg}) != 0 ||
-      put_card("W1VELOCI",
-               {1, i, 0, v[0] * SL, v[1] * SL, v[2] * SL, v[3] * deg, v[4] * deg, v[5] * deg}) !=
-          0 ||
+      put_card("W1VELOCI", {1, i, 0, v[0] * SL, v[1] * SL, v[2] * SL, v[3] * deg, v[4] * deg,
+                            v[5] * deg}) != 0 ||
       put_card("W1ACCELE",
                {1, i, 0, a[0] * SL, a[1] * SL, a[2] * SL, a[3] * deg, a[4] * deg, a[5] * deg}) != 0)
     return -101;
@@ -151,8 +169,8 @@ int32_t pressure_cards(int32_t isnap) {
   const float i = as_real(isnap);
   for (int32_t p = 1; p <= d.npanel; ++p) {
     const float record = static_cast<float>(int64_t{isnap - 1} * d.npanel + p);
-    if (put_card("W1PANPRE", {record, i, 1, 1, 0, P[static_cast<size_t>(p - 1)] * sp,
-                              as_real(p), 1}) != 0)
+    if (put_card("W1PANPRE",
+                 {record, i, 1, 1, 0, P[static_cast<size_t>(p - 1)] * sp, as_real(p), 1}) != 0)
       return -101;
   }
   return 0;
@@ -164,7 +182,8 @@ int32_t point_force_cards(int32_t isnap) {
   const std::vector<float>& F = d.point_force.picked.values;
   for (int32_t j = 1; j <= d.npoint_force; ++j) {
     const size_t k = 3 * static_cast<size_t>(j - 1);
-    if (put_card("W1POIFOR", {1, i, as_real(j), 1, 0, F[k] * sf, F[k + 1] * sf, F[k + 2] * sf}) != 0)
+    if (put_card("W1POIFOR", {1, i, as_real(j), 1, 0, F[k] * sf, F[k + 1] * sf, F[k + 2] * sf}) !=
+        0)
       return -101;
   }
   return 0;
@@ -207,9 +226,8 @@ int32_t node_load_cards(int32_t isnap) {
         return -101;
     }
   }
-  for (auto [on, table, buffers] :
-       {std::tuple{d.aux_force_on, &d.aux_points, &d.aux_force},
-        std::tuple{d.dll_force_on, &d.dll_points, &d.dll_force}}) {
+  for (auto [on, table, buffers] : {std::tuple{d.aux_force_on, &d.aux_points, &d.aux_force},
+                                    std::tuple{d.dll_force_on, &d.dll_points, &d.dll_force}}) {
     if (!on) continue;
     const std::vector<float>& F = buffers->picked.values;
     for (int32_t j = 1; j <= table->count; ++j) {
@@ -233,7 +251,10 @@ void open_snapshot_qif(std::string_view prefix, std::string_view title, int32_t,
     status = -101;
     return;
   }
-  if ((status = write_definition_cards(title, times)) != 0) return;
+  if ((status = write_definition_cards(title, times)) != 0) {
+    if (d.card_not_finite) status = -3503;
+    return;
+  }
   if (d.pressure_on && (status = write_panel_geometry()) != 0) return;
   if (d.npoint_force > 0) {
     int32_t flag = 0;
@@ -249,12 +270,16 @@ void write_snapshot_cards(int32_t isnap, int32_t& status) {
     status = -101;
     return;
   }
-  if (d.motion_on && (status = motion_cards(isnap)) != 0) return;
-  if (d.pressure_on && (status = pressure_cards(isnap)) != 0) return;
-  if (d.point_force_on && (status = point_force_cards(isnap)) != 0) return;
+  auto written = [&](int32_t code) {
+    status = code != 0 && d.card_not_finite ? -3503 : code;
+    return status == 0;
+  };
+  if (d.motion_on && !written(motion_cards(isnap))) return;
+  if (d.pressure_on && !written(pressure_cards(isnap))) return;
+  if (d.point_force_on && !written(point_force_cards(isnap))) return;
   if (d.inp.MOR_TOPSEL != 0) {
-    if (!d.aux_only_via_morison && (status = morison_element_cards(isnap)) != 0) return;
-    status = node_load_cards(isnap);
+    if (!d.aux_only_via_morison && !written(morison_element_cards(isnap))) return;
+    (void)written(node_load_cards(isnap));
   }
 }
 

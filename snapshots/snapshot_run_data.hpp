@@ -141,6 +141,7 @@ struct SnapshotRunData {
   float snap_time = 0.0f;
   float series_start = 0.0f;      // time of the last record read [s]
   float time_tolerance = 0.0001f; // [s]
+  bool card_not_finite = false;   // a card failed for a value that is no finite number
 };
 inline SnapshotRunData snapshot_run_data;
 

@@ -60,9 +60,8 @@ rt::IoStatus read_point_force_step() {
   // One line per point: time, the point's position (not kept), its force.
   for (int32_t j = 0; j < d.npoint_force; ++j) {
     float position[3];
-    const rt::IoStatus st =
-        rt::read_list(point_force_unit, r.time, std::span<float>(position, 3),
-                      std::span<float>(r.values.data() + 3 * j, 3));
+    const rt::IoStatus st = rt::read_list(point_force_unit, r.time, std::span<float>(position, 3),
+                                          std::span<float>(r.values.data() + 3 * j, 3));
     if (!st.ok()) return st;
   }
   return rt::IoStatus::success();
@@ -103,6 +102,7 @@ struct PickedSeries {
   std::vector<SeriesBuffers*> buffers;
   std::function<rt::IoStatus()> read_step;
   int32_t end_code;
+  std::vector<std::string> files;  // the file each buffer is read from
   float time() const { return buffers.front()->current.time; }
   float picked_time() const { return buffers.front()->picked.time; }
 };
@@ -184,8 +184,8 @@ bool header_count(int32_t unit, int32_t skip, int32_t& count, int32_t* second = 
   if (!rt::read_text_record(unit, line).ok()) return false;
   int32_t a = 0, b = 0, c = 0;
   const std::string fmt = "(" + std::to_string(skip) + "X," + (second ? "2I6,I7)" : "I6,I7)");
-  const rt::IoStatus st = second ? rt::read_fmt_from(line, fmt, a, b, c)
-                                 : rt::read_fmt_from(line, fmt, a, c);
+  const rt::IoStatus st =
+      second ? rt::read_fmt_from(line, fmt, a, b, c) : rt::read_fmt_from(line, fmt, a, c);
   if (!st.ok()) return false;
   count = a;
   if (second) *second = b;
@@ -256,8 +256,7 @@ int32_t open_point_forces(float& slot) {
   SnapshotRunData& d = snapshot_run_data;
   if (!open_series(point_force_unit, std::string(rt::trim_right(d.inp.FILEPF)))) return -1201;
   size_buffers(d.point_force, 3 * static_cast<size_t>(d.npoint_force));
-  if (!skip_lines(point_force_unit, d.inp.IFORM != 0 ? 1 : 3).ok() ||
-      !read_point_force_step().ok())
+  if (!skip_lines(point_force_unit, d.inp.IFORM != 0 ? 1 : 3).ok() || !read_point_force_step().ok())
     return -2501;
   slot = d.point_force.current.time;
   return 0;
@@ -269,16 +268,29 @@ std::vector<PickedSeries> selected_series(int32_t isnap) {
   std::vector<PickedSeries> list;
   // With IRESTYP 3 the load transfer reads the pressures from the series
   // itself: the first snapshot's stand for all.
+  const std::string pressures(rt::trim_right(d.inp.FILEPR)), motions(rt::trim_right(d.inp.FILEMOT));
   if (d.pressure_on && (d.inp.IRESTYP != 3 || isnap == 1))
-    list.push_back({{&d.pressure}, read_pressure_step, -4002});
+    list.push_back({{&d.pressure}, read_pressure_step, -4002, {pressures}});
   if (d.motion_on)
-    list.push_back({{&d.motion, &d.velocity, &d.acceleration}, read_motion_step, -4001});
-  if (d.point_force_on) list.push_back({{&d.point_force}, read_point_force_step, -4003});
+    list.push_back({{&d.motion, &d.velocity, &d.acceleration},
+                    read_motion_step,
+                    -4001,
+                    {motions, motions + "_vel", motions + "_acc"}});
+  if (d.point_force_on)
+    list.push_back({{&d.point_force},
+                    read_point_force_step,
+                    -4003,
+                    {std::string(rt::trim_right(d.inp.FILEPF))}});
   if (d.inp.MOR_TOPSEL != 0) {
     if (!d.aux_only_via_morison)
-      list.push_back({{&d.morison_elements, &d.morison_nodes}, read_morison_step, -4004});
-    if (d.aux_force_on) list.push_back({{&d.aux_force}, read_aux_step, -4005});
-    if (d.dll_force_on) list.push_back({{&d.dll_force}, read_dll_step, -4006});
+      list.push_back({{&d.morison_elements, &d.morison_nodes},
+                      read_morison_step,
+                      -4004,
+                      {pressures + "Morison", pressures + "Morison"}});
+    if (d.aux_force_on)
+      list.push_back({{&d.aux_force}, read_aux_step, -4005, {d.aux_force_series}});
+    if (d.dll_force_on)
+      list.push_back({{&d.dll_force}, read_dll_step, -4006, {d.dll_force_series}});
   }
   return list;
 }
@@ -307,13 +319,13 @@ void open_and_align(int32_t& status) {
   if (d.pressure_on && (status = open_pressures(pressure_slot)) != 0) return;
   const bool morison_read = d.morison_series_on();
   if (morison_read && (status = open_morison(morison_slot)) != 0) return;
-  if (d.aux_force_on && (status = open_force_points(aux_force_unit, d.aux_force_series,
-                                                    d.aux_points, d.aux_force, -2301,
-                                                    aux_slot)) != 0)
+  if (d.aux_force_on &&
+      (status = open_force_points(aux_force_unit, d.aux_force_series, d.aux_points, d.aux_force,
+                                  -2301, aux_slot)) != 0)
     return;
-  if (d.dll_force_on && (status = open_force_points(dll_force_unit, d.dll_force_series,
-                                                    d.dll_points, d.dll_force, -2401,
-                                                    dll_slot)) != 0)
+  if (d.dll_force_on &&
+      (status = open_force_points(dll_force_unit, d.dll_force_series, d.dll_points, d.dll_force,
+                                  -2401, dll_slot)) != 0)
     return;
   if (d.point_force_on && (status = open_point_forces(point_force_slot)) != 0) return;
 
@@ -356,6 +368,24 @@ void pick_snapshot_records(float snap_time, int32_t isnap, int32_t& code) {
   for (const PickedSeries& s : list) {
     if (!search(s, X, snap_time)) {
       code = s.end_code;
+      return;
+    }
+  }
+  // A picked record that holds a value that is no finite number would reach
+  // the load case: the run stops naming the file and the record's time.
+  for (const PickedSeries& s : list) {
+    for (size_t k = 0; k < s.buffers.size(); ++k) {
+      const SeriesRecord& r = s.buffers[k]->picked;
+      if (std::isfinite(r.time) &&
+          std::all_of(r.values.begin(), r.values.end(), [](float v) { return std::isfinite(v); }))
+        continue;
+      (void)rt::write_list(
+          print_unit,
+          "ERROR: The record at t = " + std::string(rt::trim(rt::list_directed_value(r.time))) +
+              " s of " + s.files[k] + ", picked for snapshot " + std::to_string(isnap) + " at " +
+              std::string(rt::trim(rt::list_directed_value(snap_time))) +
+              " s, holds a value that is no finite number.");
+      code = -3503;
       return;
     }
   }

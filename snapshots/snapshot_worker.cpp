@@ -182,6 +182,7 @@ int32_t run_steps(std::string& FILE, const std::string& PREFIX, std::vector<floa
     line(print, "NO SNAPG1.QIF NEEDS TO BE GENERATED");
     return 0;
   }
+  if (nsnap < 1) return -3502;
   set_series_switches(print);
   // The times are put in order before the snapshot table is written, so that
   // load case i of the file is the snapshot its table entry names.

@@ -1,6 +1,7 @@
 #include "snapshots/snapshots_main.hpp"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "geometry/transforms/transforms.hpp"
@@ -28,25 +29,60 @@ constexpr int32_t max_namelist_times = 5'000'001;
 constexpr int32_t max_listed_times = 10'000;
 constexpr size_t mode_length = 5;
 
-void line(std::string_view text) { (void)rt::write_list(print_unit, text); }
+void line(std::string_view text) {
+  (void)rt::write_list(print_unit, text);
+}
 
 [[noreturn]] void stop_after(std::initializer_list<std::string_view> lines) {
   for (std::string_view l : lines) line(l);
   support::error_stop();
 }
 
-std::string keyword_text(std::string_view name, size_t length) {
+constexpr const char* routine = "snapshots_main";
+
+// The keyword's text; with whole, a value longer than length is refused
+// (a file name), else it is cut (MODE: its first characters decide).
+std::string keyword_text(std::string_view name, size_t length, bool whole) {
   std::string value(length, ' ');
   int32_t status = 0;
-  support::GetKnownArg(name, value, status);
+  if (whole)
+    support::GetKnownArgWhole(name, value, status, print_unit, routine);
+  else
+    support::GetKnownArg(name, value, status);
   return value;
 }
 
+// A scale keyword given with a value that is no number is refused, never
+// replaced by the default.
 float keyword_scale(std::string_view name) {
   float value = 0.0f;
   int32_t status = 0;
   support::GetKnownArgReal(name, value, status);
+  if (status == -1 || status == -3)
+    stop_after({std::string("ERROR: Error detected in ") + routine + ":",
+                "The value of /" + std::string(name) + " is no finite number."});
   return status == 0 ? value : 1.0f;
+}
+
+// A file name longer than its 200 characters would name another file.
+void check_name_length(std::string_view member, std::string& text) {
+  if (rt::trimmed_length(text) > name_length)
+    stop_after(
+        {std::string("ERROR: Error detected in ") + routine + ":",
+         std::string(member) + " is longer than " + std::to_string(name_length) + " characters."});
+  text = rt::fixed(text, name_length);
+}
+
+// Scales that are positive numbers, whatever the source of the definition:
+// lengths and masses of the load cases are divided and multiplied by them.
+void check_scales(const SnapshotDefinition& def) {
+  for (const auto& [name, value] : {std::pair{"SC_LEN (/LENGTH_SCALE)", def.SC_LEN},
+                                    std::pair{"SC_MAS (/MASS_SCALE)", def.SC_MAS}})
+    if (!(value > 0.0f) || !std::isfinite(value))
+      stop_after({std::string("ERROR: Error detected in ") + routine + ":",
+                  std::string(name) + " = " +
+                      std::string(rt::trim(rt::list_directed_value(value))) +
+                      ": a scale factor must be a positive number."});
 }
 
 // The older list format: the run's input file name, then one time a record
@@ -58,12 +94,14 @@ void read_time_list(SnapshotDefinition& def, const rt::NamelistStatus& group) {
   std::string record;
   auto unreadable = [&] {
     if (group.group_found)
-      line("ERROR: SNAPSHOT_DATA, line " + std::to_string(group.line_number) + ": " + group.message);
+      line("ERROR: SNAPSHOT_DATA, line " + std::to_string(group.line_number) + ": " +
+           group.message);
     stop_after({"Error: Error while reading snapshot namelist.",
                 "       Check the input of *_snapshot.inp."});
   };
   if (!rt::read_text_record(snapshot_input_unit, record).ok()) unreadable();
-  def.FILE = rt::fixed(record, name_length);
+  def.FILE = record;
+  check_name_length("The run input file name", def.FILE);
   def.TIME.clear();
   while (static_cast<int32_t>(def.TIME.size()) < max_listed_times) {
     float t = 0.0f;
@@ -104,7 +142,8 @@ void read_prompted(SnapshotDefinition& def) {
   line("Give file name of input-file (including extension):");
   std::string record;
   if (!rt::read_text_record(input_unit, record).ok()) unreadable();
-  def.FILE = rt::fixed(record, name_length);
+  def.FILE = record;
+  check_name_length("The run input file name", def.FILE);
   def.TIME.clear();
   while (static_cast<int32_t>(def.TIME.size()) < max_listed_times) {
     line("Next snapshot (give negative value to complete input):");
@@ -128,7 +167,8 @@ void open_snapshot_input(const std::string& INPUT) {
   if (ierr != 0) support::OPNFIL(snapshot_input_unit, "", INPUT, ".inp", "OLD", "FORMATTED", ierr);
   if (ierr != 0)
     stop_after({"ERROR: Neither " + std::string(rt::trim_right(INPUT)) + " nor " +
-                std::string(rt::trim_right(INPUT)) + ".inp can be opened as the snapshot input file"});
+                std::string(rt::trim_right(INPUT)) +
+                ".inp can be opened as the snapshot input file"});
 }
 
 }  // namespace
@@ -147,8 +187,10 @@ void read_snapshot_input(SnapshotDefinition& def) {
   double TSTART = 0.0, TLAST = 0.0, DELT = 0.0;
   def.NSTEP = 0;
   rt::Namelist group("SNAPSHOT_DATA");
-  group.add("FILE", def.FILE, name_length)
-      .add("PREFIX", def.PREFIX, name_length)
+  // The names are bound one character longer than they may be, so that a
+  // longer one is refused instead of cut.
+  group.add("FILE", def.FILE, name_length + 1)
+      .add("PREFIX", def.PREFIX, name_length + 1)
       .add("TIME", TIME)
       .add("SC_LEN", def.SC_LEN)
       .add("SC_MAS", def.SC_MAS)
@@ -161,6 +203,8 @@ void read_snapshot_input(SnapshotDefinition& def) {
     read_time_list(def, st);
     return;
   }
+  check_name_length("SNAPSHOT_DATA: FILE", def.FILE);
+  check_name_length("SNAPSHOT_DATA: PREFIX", def.PREFIX);
   if (TSTART < 0.0 || TLAST < 0.0 || DELT < 0.0 || def.NSTEP < 0) {
     (void)rt::write_list(print_unit, std::string(47, ' '));
     line("** ERROR: THE FIRST POINT (TSTART), THE LAST ");
@@ -194,8 +238,9 @@ std::vector<std::string> worker_code_lines(int32_t code) {
       {-1101, "ERROR: Unable to open file with pressure data"},
       {-1102, "ERROR: Inconsistent number of panels between pressure file and geometry file"},
       {-1121, "ERROR: Unable to open file with Morison load data"},
-      {-1122, "ERROR: Inconsistent number of Morison elements or nodes between Morison load file "
-              "and Morison geometry file"},
+      {-1122,
+       "ERROR: Inconsistent number of Morison elements or nodes between Morison load file "
+       "and Morison geometry file"},
       {-1123, "ERROR: Unable to read data from file with Morison loads"},
       {-1131, "ERROR: Invalid segment counts in the Morison geometry file"},
       {-1201, "ERROR: Unable to open file with point force data"},
@@ -210,6 +255,10 @@ std::vector<std::string> worker_code_lines(int32_t code) {
       {-2501, "ERROR: Unable to read data from file with forces"},
       {-3001, "ERROR: Misaligned time records"},
       {-3501, "ERROR: First snapshot is before start of time series"},
+      {-3502,
+       "ERROR: No snapshot time is given (TIME lists none and NSTEP is 0): the load case "
+       "file would hold no load case"},
+      {-3503, "ERROR: A value of the load case is no finite number"},
       {-4001, "ERROR: Snapshot is after end of time series for motions"},
       {-4002, "ERROR: Snapshot is after end of time series for pressures"},
       {-4003, "ERROR: Snapshot is after end of time series for forces"},
@@ -235,10 +284,10 @@ void snapshots_main() {
   int32_t in = input_unit, out = print_unit;
   support::UNITPR(1, in, out);
 
-  std::string MODE = keyword_text("MODE", mode_length);
+  std::string MODE = keyword_text("MODE", mode_length, false);
   if (rt::trim(MODE).empty()) MODE = rt::fixed("BATCH", mode_length);
   support::UPCASE(MODE, static_cast<int32_t>(mode_length));
-  std::string INPUT(rt::trim_right(keyword_text("INPUT", name_length)));
+  std::string INPUT(rt::trim_right(keyword_text("INPUT", name_length, true)));
   if (INPUT.empty()) INPUT = "snaps";
 
   SnapshotDefinition def;
@@ -253,6 +302,7 @@ void snapshots_main() {
   } else {
     read_prompted(def);
   }
+  check_scales(def);
 
   int32_t code = 0;
   snapshot_worker(def.FILE, def.PREFIX, def.TIME, static_cast<int32_t>(def.TIME.size()), def.SC_LEN,

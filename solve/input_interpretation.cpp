@@ -21,6 +21,7 @@
 #include "solve/body/waterline.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/step_counts.hpp"
 #include "solve/waves/wave_components.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -215,14 +216,18 @@ void damping_values(input::TavikInp& inp, const Scales& s, int32_t P) {
   }
 }
 
-// Step 19: the load cuts of the three groups.
+// Step 19: the load cuts of the three groups. The cut point and the
+// shear-centre height move into the body frame; the box stays in the frame
+// of the user's hull input, where the box test places every point it tests
+// (IN_LOAD_BOX, the cut mass sums), whatever LOUTGLO holds. Moving its
+// bounded sides as well would mix the two frames in one test (a default
+// x-cut at midship would then take the whole hull).
 void load_cuts(input::TavikInp& inp, const Scales& s, const LoadingFrame& f, int32_t P) {
   rt::FArray<float, 2>* points[3] = {&inp.XLOAD1, &inp.XLOAD2, &inp.XLOAD3};
   rt::FArray<float, 2>* boxes[3] = {&inp.BOXLOAD1, &inp.BOXLOAD2, &inp.BOXLOAD3};
   rt::FArray<float, 1>* heights[3] = {&inp.ZSHEAR1, &inp.ZSHEAR2, &inp.ZSHEAR3};
   const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
   const char* names[3] = {"NLOAD1", "NLOAD2", "NLOAD3"};
-  const bool pair = !s.flexible && !inp.LOUTGLO;
   for (int g = 0; g < 3; ++g) {
     check_places(P, n[g], 99, names[g], "the load-cut arrays");
     for (int32_t m = 1; m <= n[g]; ++m) {
@@ -231,8 +236,7 @@ void load_cuts(input::TavikInp& inp, const Scales& s, const LoadingFrame& f, int
       for (int k = 0; k < 3; ++k) p[static_cast<size_t>(k)] = (*points[g])(k + 1, m) / s.L0;
       for (int k = 0; k < 6; ++k) b[static_cast<size_t>(k)] = (*boxes[g])(k + 1, m) / s.L0;
       float h = (*heights[g])(m) / s.L0;
-      if (pair) TRANSFORM_POINT_PAIR(p, h, b, f);
-      else TRANSFORM_POINT(p, h, b, f);
+      TRANSFORM_POINT(p, h, b, f);
       for (int k = 0; k < 3; ++k) (*points[g])(k + 1, m) = p[static_cast<size_t>(k)];
       for (int k = 0; k < 6; ++k) (*boxes[g])(k + 1, m) = b[static_cast<size_t>(k)];
       (*heights[g])(m) = h;
@@ -278,11 +282,47 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
   const float scale = s.rho * s.L * s.L * s.L;
   for (int32_t j = 1; j <= ndof; ++j)
     for (int32_t i = 1; i <= ndof; ++i) M(i, j) = body_matrices.body_mass(i, j) / scale;
+  // The cut mass sums over the point masses (solver lengths, the file's
+  // masses) go into solver units as the body's matrix does; the sectional
+  // loads take them as they are.
+  if (!given(inp.FILE_MTX) && given(inp.FILE_MASS))
+    for (rt::FArray<float, 3>& cut : body_matrices.cut_mass)
+      for (float& v : cut) v /= scale;
   MassFileResult r;
   r.body_mass = M(1, 1);
   r.XCG = d.XCG, r.YCG = d.YCG, r.ZCG = d.ZCG;
   for (size_t k = 0; k < 6 && k < d.gyration_radii.size(); ++k) r.gyration_radii[k] = d.gyration_radii[k];
   return r;
+}
+
+// A free body needs a positive mass and, about each free rotational mode, a
+// positive moment of inertia (the diagonal of its mass matrix about the
+// body axes): otherwise its equations of motion have no solution.
+void free_body_inertia(const input::TavikInp& inp, int32_t P, float body_mass) {
+  if (body_mass < 0.0f)
+    stop(P, "ERROR: The mass of a free body is negative (MASS, or the mass matrix of the mass file): mass =",
+         body_mass * inp.DENSITY * inp.ALENGTH * inp.ALENGTH * inp.ALENGTH);
+  const auto& M = solver_panel_arrays.mass_matrix;
+  const char* radius[3] = {"RGYR_X", "RGYR_Y", "RGYR_Z"};
+  const char* axis[3] = {"x (roll)", "y (pitch)", "z (yaw)"};
+  for (int32_t i = 4; i <= 6 && i <= solver_dims.nmot; ++i) {
+    if (inp.MFFB(i) == 0 || M(i, i) > 0.0f) continue;
+    stop(P, std::string("ERROR: The moment of inertia of the free body about the ") + axis[i - 4] +
+                " axis is not positive: give its radius of gyration " + radius[i - 4] +
+                " (or the mass file's inertia), or hold the mode fixed (MFFB).");
+  }
+}
+
+// The restarted run goes on from the step after the saved one: a TMAX that
+// ends at or before the saved step leaves it no step to run.
+void check_restart_leaves_steps(const input::TavikInp& inp, const RunState& run) {
+  if (inp.ISTART != 1) return;
+  const int32_t last_step = step_count(inp.TSTEP, inp.TMAX);
+  if (run.first_step < last_step) return;
+  (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
+  stop(run.units.listing, "The restart file " + std::string(rt::trim_right(run.restart_name)) + " holds step " +
+                              std::to_string(run.first_step) + ", and TMAX ends the run at step " +
+                              std::to_string(last_step) + ": give a TMAX beyond the restart time.");
 }
 
 // Step 20: the mass data.
@@ -295,6 +335,7 @@ void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const Loadi
   inp.XCG = r.XCG, inp.YCG = r.YCG, inp.ZCG = r.ZCG;
   if (r.body_mass == 0.0f && run.free_motion_flag == 1)
     stop(P, "ERROR: Zero mass matrix due to improperly specified parameters with mass file and loutglo");
+  if (run.free_motion_flag == 1) free_body_inertia(inp, P, r.body_mass);
 }
 
 // Step 21: rudders and autopilot.
@@ -538,6 +579,7 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   animation_frame.anim_transform = make_anim_transform(f);  // 9
   body_points(inp, s, f);                            // 10
   open_restart_file(inp, run);                       // 11
+  check_restart_leaves_steps(inp, run);
   point_sets_and_auxiliary_forces(inp, run, s, f);   // 12 - 14
   damping_values(inp, s, P);                         // 15, 16, 18
   run.nwp_first = steps_of(inp.TIMWP1, inp.TSTEP);  // 17

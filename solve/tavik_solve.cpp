@@ -45,6 +45,7 @@
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
+#include "solve/state/physical_bounds.hpp"
 #include "solve/steering/regulation.hpp"
 #include "solve/steering/steering.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -460,6 +461,10 @@ void set_up(RunState& run) {
   geometry::write_debug_log("Enter STATIC...");
   rcij_trace("rcij from Inslv    ");
   run.particulars = geometry::STATIC(solver_dims.isym, run.nsheet, panel_arrays);
+  // The depth and the draft in the run's length unit (the reference length
+  // for a rigid body, metres for a body with flexible modes).
+  geometry::check_sea_depth(run.units.listing, input::solver_input_scalars.SEA_DEPTH, run.particulars.draft,
+                            solver_dims.nmot < 7 ? inp.ALENGTH : 1.0f);
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace("rcij from Inslv    ");
   RESTOR(inp, run);
@@ -852,6 +857,10 @@ void time_step(RunState& run) {
     pass_physics(run);
   }
   step_output(run);
+  // A diverging step stops the run with its series written and before its
+  // state can reach the restart file; a NaN keeps its own message.
+  check_for_nan(run);
+  check_physical_bounds(*run.inp, run);
   end_of_step(*run.inp, run);
 }
 

@@ -1,6 +1,5 @@
 // The analyses of one speed and heading run by run: the transfer functions
-// land in each run's columns, and a failed analysis is switched off with its
-// arrays released.
+// land in each run's columns, and a failed analysis stops the run.
 
 #include "fourier/analysis_driver.hpp"
 
@@ -85,21 +84,17 @@ TEST_F(AnalysisDriver, EachRunsHeaveLandsInItsColumn) {
   EXPECT_FALSE(fourier_arrays.mean_disp.allocated());
 }
 
-TEST_F(AnalysisDriver, AFailedMotionAnalysisIsSwitchedOffForTheRun) {
-  // The second run's velocity series is missing: the heading's motion
-  // arrays go, the first run's results with them; the forces go on.
+TEST_F(AnalysisDriver, AFailedAnalysisStopsTheRunNamingTheSeries) {
+  // The second run's velocity series is missing: its motions would be
+  // missing from every table, so the run stops naming the file.
   std::filesystem::remove("t12.mot_vel");
   prepare();
   analyse_dataset(1, 1, 0, 0);
-  EXPECT_TRUE(fourier_arrays.motion_rao.allocated());
-  analyse_dataset(1, 2, 1, 0);
-  EXPECT_FALSE(fourier_scalars.do_motion_means);
-  EXPECT_FALSE(fourier_arrays.motion_rao.allocated());
-  EXPECT_FALSE(fourier_arrays.mean_disp.allocated());
-  EXPECT_TRUE(fourier_scalars.do_rigid_motions);
-  EXPECT_TRUE(fourier_arrays.force_mean.allocated());
-  release_analysis_arrays(1, 1);
-  EXPECT_FALSE(fourier_arrays.force_mean.allocated());
+  EXPECT_EQ(tavik::testing::stop_status([] { analyse_dataset(1, 2, 1, 0); }), 2);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(tavik::testing::any_line_has(lines, "ERROR: t12.mot_vel not found for dataset"));
+  EXPECT_TRUE(tavik::testing::any_line_has(
+      lines, "ERROR: The analysis of the motions of dataset 2 (t12.inp) failed"));
 }
 
 }  // namespace

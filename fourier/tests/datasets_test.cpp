@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
+#include "geometry/hydrostatics.hpp"
+#include "geometry/printouts.hpp"
 #include "input/tests/input_test_support.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier {
@@ -39,8 +43,10 @@ std::string run_input(const std::string& extra) {
 void write_shippar(int S) {
   std::string text;
   for (int L = 1; L <= S + 40; ++L) text += rt::format("(A46,1PE12.4)", "line", float(L)) + "\n";
+  text += "\n                  Number of motion modes     :   6\n\n";
   for (int sign : {1, -1}) {
-    text += "matrix\n------\n";
+    text += sign > 0 ? " ###########  Mass matrix ##############\n"
+                     : "   \n #########  Restoring matrix ###########\n";
     for (int r = 1; r <= 6; ++r) {
       for (int c = 1; c <= 6; ++c) text += rt::format("(1PE12.3)", float(sign * (10 * r + c)));
       text += "\n";
@@ -95,11 +101,14 @@ TEST_F(Datasets, NewSheetLayoutAndShipParameters) {
   EXPECT_FLOAT_EQ(d.lc_dz, -0.5f);
   EXPECT_FLOAT_EQ(d.lc_trim, 1.2f);
   EXPECT_TRUE(d.lc_rotate_first);
-  // Two sheets: length from line 14, mass from 29, centre of gravity 31-33.
+  // Two sheets: length from line 14, waterplane area from 24, mass from 30,
+  // centre of gravity 32-34, as the solver's mass-data report lays them out.
   EXPECT_FLOAT_EQ(d.wllen, 14.0f);
   EXPECT_FLOAT_EQ(d.beam, 16.0f);
-  EXPECT_FLOAT_EQ(d.wght, 29.0f);
-  EXPECT_FLOAT_EQ(d.zcg, 33.0f);
+  EXPECT_FLOAT_EQ(d.waterplane_area, 24.0f);
+  EXPECT_FLOAT_EQ(d.wght, 30.0f);
+  EXPECT_FLOAT_EQ(d.xcg, 32.0f);
+  EXPECT_FLOAT_EQ(d.zcg, 34.0f);
   EXPECT_FLOAT_EQ(d.mass_matrix(2, 3), 23.0f);
   EXPECT_FLOAT_EQ(d.restoring_matrix(6, 1), -61.0f);
   // The rudder point, then the two sides at half the beam.
@@ -110,6 +119,45 @@ TEST_F(Datasets, NewSheetLayoutAndShipParameters) {
   EXPECT_EQ(d.run_kind, 3);
   ASSERT_EQ(d.comp_period.size(), 1u);
   EXPECT_FLOAT_EQ(d.wave_headings[0], 180.0f);  // degrees until the check
+}
+
+// The par-file as the solver writes it, through its own grid table and
+// mass-data report: each particular and both matrices come back from their
+// own lines. A box of 5 x 2 x 1 (non-dimensional, L = 2 m) with its centre
+// of gravity at (0.2, 0, -0.25): the values are the report's products,
+// exact in its three decimals.
+TEST_F(Datasets, ShipParametersOfTheSolversMassDataReport) {
+  rt::FArray<int32_t, 1> NP1(1), NP2(1), NP(1), KP(1), MP(1);
+  for (auto* a : {&NP1, &NP2, &NP, &KP, &MP}) (*a)(1) = 1;
+  rt::FArray<float, 2> M(6, 6), A(6, 6), H(6, 6), add_rest(6, 6), morison(6, 6);
+  H(3, 3) = 10.0f;
+  geometry::MassDataReport r;
+  r.rho = 1.025f, r.g = 9.81f, r.draft = 1, r.beam = 2, r.V = 10, r.S = 24, r.VCB = -0.5f;
+  r.mass = 10, r.xg = 0.2f, r.zg = -0.25f;
+  const float radii[6] = {0.4f, 1.25f, 1.3f, 0, 0, 0};
+  geometry::MASSMT(6, r.mass, r.xg, r.yg, r.zg, radii, M);
+  r.mass_matrix = &M, r.A = &A, r.H = &H, r.ADD_REST = &add_rest, r.morison = &morison;
+  r.xwl_max = 2.5f, r.xwl_min = -2.5f, r.L = 2, r.overall_length = 5;
+  constexpr int32_t par_unit = 31;
+  tavik::testing::open_output(par_unit, "hull.par");
+  geometry::print_grid_info(par_unit, "hull", 1, NP1, NP2, NP, KP, MP);
+  geometry::print_mass_data(par_unit, 0, r);
+  ASSERT_TRUE(rt::close_unit(par_unit).ok());
+  write_file("hull.ssg", "Version 2.0\nhull\n1 A\n1\n0 0 0 0 0 0\nF\n0 0 1 0\np\n");
+  write_file("run.inp", run_input(""));
+  ASSERT_EQ(read("run.inp\n"), tavik::testing::no_stop);
+  const FourierDataset& d = fourier_datasets[0];
+  EXPECT_FLOAT_EQ(d.wllen, 10.0f);            // 5 L
+  EXPECT_FLOAT_EQ(d.beam, 4.0f);              // 2 L
+  EXPECT_FLOAT_EQ(d.displ, 80.0f);            // 10 L^3
+  EXPECT_FLOAT_EQ(d.warea, 96.0f);            // 24 L^2
+  EXPECT_FLOAT_EQ(d.zcb, -1.0f);              // -0.5 L
+  EXPECT_FLOAT_EQ(d.waterplane_area, 40.0f);  // H(3,3) L^2
+  EXPECT_FLOAT_EQ(d.wght, 82.0f);             // rho 10 L^3
+  EXPECT_FLOAT_EQ(d.xcg, 0.4f);
+  EXPECT_FLOAT_EQ(d.zcg, -0.5f);
+  EXPECT_FLOAT_EQ(d.mass_matrix(1, 1), 82.0f);
+  EXPECT_FLOAT_EQ(d.mass_matrix(3, 3), 82.0f);
 }
 
 TEST_F(Datasets, OldSheetLayoutMissingFilesAndTheRunInput) {
@@ -125,17 +173,67 @@ TEST_F(Datasets, OldSheetLayoutMissingFilesAndTheRunInput) {
   EXPECT_FLOAT_EQ(d.lc_dx, 0.0f);
   EXPECT_FLOAT_EQ(d.wllen, 15.0f);  // the sheet file ending early is not corrupt
 
-  // No sheet file: the dataset stays, without pressures or ship parameters.
-  std::filesystem::remove("hull.ssg");
-  EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
-  EXPECT_EQ(rt::trim_right(fourier_datasets[0].FILE_SSG), "0");
-  EXPECT_FLOAT_EQ(fourier_datasets[0].wllen, 0.0f);
   // A run input that does not open stops with status 1.
   EXPECT_EQ(read("run.inp\nnone.inp\n"), 1);
-  const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "ERROR: ssg-file not found for dataset number:            1"));
-  EXPECT_TRUE(any_line_has(lines, "WARNING: Pressures cannot be handled"));
-  EXPECT_TRUE(any_line_has(lines, "ERROR: Unable to open inp-file for dataset no.            2"));
+  EXPECT_TRUE(
+      any_line_has(listing.lines(), "ERROR: Unable to open inp-file for dataset no.            2"));
+}
+
+// The sheet and ship-parameter files locate and describe a run's results:
+// one that is missing, ends early or holds a field without a number stops
+// the reading, naming the member, the file and the line.
+TEST_F(Datasets, UnusableSheetOrShipParameterFileStops) {
+  write_file("run.inp", run_input(""));
+  const std::string sheet = "Version 2.0\nt\n1 A\n0\n0 0 0 0 0 0\nF\n";
+  auto par_with_line = [](int L, const std::string& field) {
+    std::string text;
+    for (int k = 1; k <= 40; ++k)
+      text +=
+          (k == L ? std::string(46, ' ') + field : rt::format("(A46,1PE12.4)", "line", float(k))) +
+          "\n";
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string ssg, par;  // "" : no file
+    std::vector<std::string> lines;
+  };
+  write_shippar(0);
+  const std::string good_par = tavik::testing::read_all("hull.par");
+  const std::string no_matrix = par_with_line(0, "");
+  const Case cases[] = {
+      {"no sheet file",
+       "",
+       good_par,
+       {"ERROR: ssg-file not found for dataset number:            1", "FILE_SSG = 'hull.ssg'"}},
+      {"sheet head unreadable",
+       "Version 2.0\nt\n1 A\nx\n",
+       good_par,
+       {"ERROR: Corrupt ssg-file for dataset number:", "FILE_SSG = 'hull.ssg': its head"}},
+      {"no ship-parameter file",
+       sheet,
+       "",
+       {"ERROR: shippar-file not found for dataset number:            1", "SHIPPAR = 'hull.par'"}},
+      {"overflowed mass field",
+       sheet,
+       par_with_line(28, "************") + good_par.substr(no_matrix.size()),
+       {"ERROR: Corrupt shippar-file for dataset number:", "line 28 holds no finite number"}},
+      {"file ends before the matrices",
+       sheet,
+       no_matrix,
+       {"ERROR: Corrupt shippar-file for dataset number:", "the mass matrix after line 40"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("hull.ssg");
+    std::filesystem::remove("hull.par");
+    if (!c.ssg.empty()) write_file("hull.ssg", c.ssg);
+    if (!c.par.empty()) write_file("hull.par", c.par);
+    CapturedUnit stop_listing(print_unit, "stop.LIS");
+    EXPECT_EQ(read("run.inp\n"), tavik::support::error_stop_status);
+    const auto lines = stop_listing.lines();
+    for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(lines, l)) << l;
+  }
 }
 
 TEST_F(Datasets, SelectedPressurePoints) {
@@ -154,7 +252,8 @@ TEST_F(Datasets, SelectedPressurePoints) {
 
   // A series of 3 points for 2, without an all-panel series: stop.
   write_file("run.prs", " selected pressures\n      0.000000  1.0E+03  2.0E+03  3.0E+03\n");
-  write_file("run.inp", run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, FILEPRESS = 'run.prs', IFORM = 1\n"));
+  write_file("run.inp",
+             run_input(" NPRESS = 2, XPRESS = 1.0, 2.0, FILEPRESS = 'run.prs', IFORM = 1\n"));
   EXPECT_EQ(read("run.inp\n"), 2);
   // No points in the input: LOCALPRES.INP gives them.
   write_file("LOCALPRES.INP", "2\n1.0 0.0 -1.0\n3.0 0.0 -2.0\n");
@@ -183,7 +282,7 @@ TEST_F(Datasets, SelectedPressureSeriesInTheSolversLayouts) {
   write_file("hull.ssg", "Version 2.0\nt\n1 A\n0\n0 0 0 0 0 0\nF\n");
   write_shippar(0);
   const std::string line = "      0.100000";  // F14.6 time
-  const std::string v = "  1.000000E+03";   // 1P,E14.6 pressure
+  const std::string v = "  1.000000E+03";     // 1P,E14.6 pressure
   struct Case {
     const char* what;
     int IFORM, NPRESS;
@@ -192,25 +291,29 @@ TEST_F(Datasets, SelectedPressureSeriesInTheSolversLayouts) {
   };
   const Case cases[] = {
       {"IFORM 0, 2 points", 0, 2,
-       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           2  j=          10\n" +
+       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           2  j=       "
+       "   10\n" +
            line + v + v + v + v + "\n" + line + v + v + v + v + "\n",
        true},
       {"IFORM 0, zone of 3 for 2", 0, 2,
-       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           3  j=          10\n",
+       " title=\"selected pressures\"\n variables=t,x,y,z,pressure\n zone i=           3  j=       "
+       "   10\n",
        false},
       {"IFORM 1, 9 points on two lines", 1, 9,
-       " selected pressures\n" + line + v + v + v + v + v + v + v + "\n              " + v + v + "\n" + line + v +
-           "\n",
+       " selected pressures\n" + line + v + v + v + v + v + v + v + "\n              " + v + v +
+           "\n" + line + v + "\n",
        true},
-      {"IFORM 1, 7 points for 8", 1, 8, " selected pressures\n" + line + v + v + v + v + v + v + v + "\n", false},
+      {"IFORM 1, 7 points for 8", 1, 8,
+       " selected pressures\n" + line + v + v + v + v + v + v + v + "\n", false},
       {"IFORM 1, no step", 1, 1, " selected pressures\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     write_file("run.prs", c.series);
-    write_file("run.inp", run_input(" NPRESS = " + std::to_string(c.NPRESS) + ", IFORM = " +
-                                    std::to_string(c.IFORM) + ", FILEPRESS = 'run.prs', FILEPR = 'run.pr'\n"));
+    write_file("run.inp", run_input(" NPRESS = " + std::to_string(c.NPRESS) +
+                                    ", IFORM = " + std::to_string(c.IFORM) +
+                                    ", FILEPRESS = 'run.prs', FILEPR = 'run.pr'\n"));
     EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
     ASSERT_EQ(fourier_datasets.size(), 1u);
     EXPECT_EQ(rt::trim_right(fourier_datasets[0].FILEPRESS), c.kept ? "run.prs" : "0");

@@ -262,8 +262,9 @@ TEST(FourierInterfaceFiles, CardsAgreeWithTheNumpyPeerAndLoadIntoADatabase) {
   ASSERT_EQ(tavik::testing::run({TAVIK_NUMPY_PYTHON, TAVIK_FOURIER_PEER, ".", "interface-series"}),
             0);
   for (const auto& [name, T] : {std::pair{"t8", 8.0}, std::pair{"t12", 12.0}}) {
+    // The peer's series span 100 s: the runs end there.
     testing::write_run_input(name, 0, testing::head_sea_line(T),
-                             std::string(" FILEPR = '") + name + ".pr'\n");
+                             std::string(" FILEPR = '") + name + ".pr', TMAX = 100.0\n");
     write_panel_geometry(std::string(name) + ".pr");
   }
   write_file("barge.inp", "t8.inp\nt12.inp\n");
@@ -304,7 +305,7 @@ TEST(FourierInterfaceFiles, CardsAgreeWithTheNumpyPeerAndLoadIntoADatabase) {
   // Two restrained runs of the same periods: their exciting forces and
   // moments on the results file, unscaled, against the peer's fit.
   for (const auto& [name, T] : {std::pair{"r8", 8.0}, std::pair{"r12", 12.0}})
-    testing::write_run_input(name, -1, testing::head_sea_line(T));
+    testing::write_run_input(name, -1, testing::head_sea_line(T), " TMAX = 100.0\n");
   write_file("restrained.inp", "r8.inp\nr12.inp\n");
   ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=restrained", "/CYCLES=4"}), 0);
   ASSERT_EQ(tavik::testing::run({TAVIK_NUMPY_PYTHON, TAVIK_FOURIER_PEER, ".", "restrained-cards",

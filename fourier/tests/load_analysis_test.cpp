@@ -19,7 +19,6 @@ namespace tavik::fourier {
 namespace {
 
 using tavik::testing::any_line_has;
-using tavik::testing::no_stop;
 using tavik::testing::stop_status;
 
 constexpr double pi = std::numbers::pi;
@@ -135,15 +134,14 @@ TEST_F(GlobalLoads, LineLayoutOfTheYCuts) {
   expect_loads(fourier_arrays.gload_res, fourier_arrays.gload_mean, 2, 2, total, 1);
 }
 
-// A series of exactly R = 501 steps ends the dataset's load analysis with
-// the three lines and no error status; a missing series stops the run.
+// A series of exactly R = 501 steps stops the run with the three lines, as
+// a short record of every other analysis does; a missing series too.
 TEST_F(GlobalLoads, ShortAndMissingSeries) {
   write_loads("run_x_total.ld", 1, 1, 501, Load{1.0});
   FourierDataset& d = fourier_datasets[0];
   d.NLOAD1 = 1;
   int32_t status = -1;
-  EXPECT_EQ(stop_status([&] { analyse_global_loads(1, 0, false, status); }), no_stop);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(stop_status([&] { analyse_global_loads(1, 0, false, status); }), 1);
   d.NLOAD1 = 0;
   d.NLOAD3 = 1;
   EXPECT_EQ(stop_status([&] { analyse_global_loads(1, 0, false, status); }), 1);

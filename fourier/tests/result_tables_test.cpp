@@ -181,37 +181,22 @@ TEST_F(ResultTables, DiffractionPressures) {
   EXPECT_EQ(p5[5].substr(28, 9), "  1     3");
 }
 
-// The calm-sea run of a speed with motion, force and relative-motion
-// series: its motion and force series are missing, so two warnings name
-// them and the run is no longer the speed's calm-sea run; the relative
-// motions are still analysed and their mean is the run's.
-TEST_F(ResultTables, CalmSeaRunWithFailingAnalyses) {
+// The calm-sea run of a speed whose motion series is missing: the wave
+// runs would be fitted without the means they impose, so the run stops
+// naming the series and the run.
+TEST_F(ResultTables, CalmSeaRunWithAFailingAnalysisStops) {
   FourierDataset& d = fourier_datasets[0];
   d.calm_sea = true;
   d.FILEMOT = "absent";
-  d.FILEFRC = "absent";
-  d.FILEREL = "calm_rel";
-  d.nrel_points = 1;
-  testing::write_record_series("calm_rel", " relative motions\n", 1001, 0.1f, 7, 8, [](double t) {
-    return std::vector<double>{-0.25 + 1e-3 * std::sin(0.5 * t)};
-  });
   FourierScalars& s = fourier_scalars;
-  s.do_motion_means = s.do_rigid_motions = true;
-  s.common_nrelmot = 1;
+  s.do_motion_means = true;
   FourierArrays& f = fourier_arrays;
-  for (auto* a : {&f.mean_disp, &f.mean_vel, &f.mean_acc, &f.force_mean}) a->allocate(6);
+  for (auto* a : {&f.mean_disp, &f.mean_vel, &f.mean_acc}) a->allocate(6);
   for (auto* a : {&f.disp_rao, &f.vel_rao, &f.acc_rao, &f.motion_rao}) a->allocate(6, 1);
-  f.relmot_mean.allocate(1);
-  f.relmot_res.allocate(1, 1);
-  int32_t calm = 1;
-  analyse_calm_sea(calm, 0, false);
-  EXPECT_EQ(calm, 0);
-  EXPECT_NEAR(f.relmot_mean(1), -0.25, 2e-3 / 502 + 1e-6);  // the plain mean of the window
+  EXPECT_EQ(tavik::testing::stop_status([] { analyse_calm_sea(1, 0, false); }), 2);
   const auto lines = listing_.lines();
-  EXPECT_TRUE(any_line_has(lines, "WARNING: Analysis of calm sea run failed"));
-  EXPECT_TRUE(any_line_has(lines, "for motion"));
-  EXPECT_TRUE(any_line_has(lines, "for total force"));
-  EXPECT_FALSE(any_line_has(lines, "for relative motions"));
+  EXPECT_TRUE(any_line_has(lines, "ERROR: absent not found for dataset"));
+  EXPECT_TRUE(any_line_has(lines, "ERROR: The analysis of the motions of dataset 1"));
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ inline constexpr double pi = std::numbers::pi;
 inline constexpr double wave_amplitude = 0.5;  // [m]
 
 // The sheet file of one sheet (new layout) and the solver's ship-parameter
-// file for it: values in columns 47-58 at lines S + 12 ... S + 31, then the
-// mass and restoring matrices.
+// file for it: values in columns 47-58 at lines S + 12 ... S + 32, then the
+// mass and restoring matrices under their head lines, as the solver lays
+// them out.
 inline void write_barge_files() {
   write_file("barge.ssg",
              "Version 2.0\nsynthetic barge\n1 A\n1\n0.0 0.0 0.0 0.0 0.0 0.0\nF\n"
@@ -39,14 +40,17 @@ inline void write_barge_files() {
   const int S = 1;
   std::vector<std::string> lines(S + 40, "");
   const std::vector<std::pair<int, float>> values = {
-      {S + 12, 100.0f}, {S + 14, 20.0f},    {S + 16, 1.0e4f}, {S + 17, 3000.0f},
-      {S + 20, -2.5f},  {S + 27, 1.025e7f}, {S + 31, 1.0f}};
+      {S + 12, 100.0f},   {S + 14, 20.0f}, {S + 16, 1.0e4f}, {S + 17, 3000.0f},
+      {S + 18, 0.0f},     {S + 19, 0.0f},  {S + 20, -2.5f},  {S + 22, 0.0f},
+      {S + 28, 1.025e7f}, {S + 30, 0.0f},  {S + 31, 0.0f},   {S + 32, 1.0f}};
   for (const auto& [line, v] : values)
     lines[static_cast<size_t>(line - 1)] = rt::format("(A46,1PE12.4)", "value", v);
   std::string text;
   for (const auto& l : lines) text += l + "\n";
-  for (const char* head : {"mass matrix", "restoring matrix"}) {
-    text += std::string(head) + "\n------\n";
+  text += "\n                  Number of motion modes     :   6\n\n";
+  for (const char* head : {" ###########  Mass matrix ##############",
+                           "   \n #########  Restoring matrix ###########"}) {
+    text += std::string(head) + "\n";
     for (int r = 0; r < 6; ++r) {
       for (int c = 0; c < 6; ++c) text += rt::format("(1PE12.3)", r == c ? 1.0f : 0.0f);
       text += "\n";
@@ -61,11 +65,13 @@ inline void write_run_input(const std::string& name, int mode, const std::string
                             const std::string& extra = "") {
   write_file(name + ".inp", "run " + name +
                                 "\n&TAVIK_INP\n ALENGTH = 100.0, GRAV = 9.81, DENSITY = 1025.0\n"
-                                " ILIN = 0, MODE = " + std::to_string(mode) +
+                                " ILIN = 0, MODE = " +
+                                std::to_string(mode) +
                                 ", TSTEP = 0.1, TMAX = 400.0, SPEEDX = 0.0, LOUTGLO = F\n"
                                 " FILE_SSG = 'barge.ssg', SHIPPAR = 'barge.par'\n"
-                                " FILEMOT = '" + name + ".mot', FILEFRC = '" + name + ".frc'\n" +
-                                wave_line + "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n" + extra + "/\n");
+                                " FILEMOT = '" +
+                                name + ".mot', FILEFRC = '" + name + ".frc'\n" + wave_line +
+                                "\n IWAVE_MODEL = 3, SEA_DEPTH = -1.0\n" + extra + "/\n");
 }
 
 // A head-sea wave line of period T and amplitude 0.5 m.
@@ -115,8 +121,9 @@ inline void write_restrained_run(const std::string& name, double T) {
       return v;
     });
   write_force_series(name + ".frc", 4001, 0.1f, [&](double t) {
-    return std::array<double, 7>{1000 + 200 * std::cos(w * t), 0, 5e5 * std::cos(w * t + 0.2), 0,
-                                 3e6 * std::cos(w * t - 0.5), 0, wave_amplitude * std::cos(w * t)};
+    return std::array<double, 7>{
+        1000 + 200 * std::cos(w * t), 0, 5e5 * std::cos(w * t + 0.2),     0,
+        3e6 * std::cos(w * t - 0.5),  0, wave_amplitude * std::cos(w * t)};
   });
 }
 

@@ -522,5 +522,42 @@ TEST(MorisonChecks, ForceTransferOnlyAndDummySheetFile) {
   EXPECT_EQ(rt::trim_right(inp->FILE_SSG), "Tavik_dummy.SSG");
 }
 
+// The physical-range checks: each value outside its range stops the run
+// with status 2 and names the member; sound runs at model and ship scale
+// pass.
+TEST(PhysicalRangeChecks, TableOfRanges) {
+  const auto ship = [](TavikInp& i) {
+    i.ALENGTH = 100.f, i.GRAV = 9.81f, i.TSTEP = 0.1f, i.TMAX = 400.f;
+  };
+  const std::vector<CheckCase> cases = {
+      {"ship scale", ship, -1, ""},
+      {"model scale, one wave of 0.9 s", [&](TavikInp& i) {
+         ship(i), i.ALENGTH = 2.f, i.TSTEP = 0.005f, i.TMAX = 60.f, i.NOMEGA = 1, i.PERIOD(1) = 0.9f;
+       }, -1, ""},
+      {"ALENGTH zero", [&](TavikInp& i) { ship(i), i.ALENGTH = 0.f; }, 2,
+       "ERROR: Invalid input value for ALENGTH,"},
+      {"GRAV negative", [&](TavikInp& i) { ship(i), i.GRAV = -9.81f; }, 2,
+       "ERROR: Invalid input value for GRAV,"},
+      {"DENSITY zero", [&](TavikInp& i) { ship(i), i.DENSITY = 0.f; }, 2,
+       "ERROR: Invalid input value for DENSITY,"},
+      {"TSTEP not given", [&](TavikInp& i) { ship(i), i.TSTEP = 0.f; }, 2,
+       "ERROR: Invalid input value for TSTEP,"},
+      {"TSTEP 1e-30 s", [&](TavikInp& i) { ship(i), i.TSTEP = 1e-30f; }, 2,
+       "ERROR: Invalid input value for TSTEP,"},
+      {"TMAX of one step", [&](TavikInp& i) { ship(i), i.TSTEP = 400.f; }, -1, ""},
+      {"TMAX below one step: no step", [&](TavikInp& i) { ship(i), i.TSTEP = 500.f; }, 2,
+       "ERROR: Invalid input value for TMAX,"},
+      {"TMAX 1e30 s", [&](TavikInp& i) { ship(i), i.TMAX = 1e30f; }, 2,
+       "ERROR: Invalid input value for TMAX,"},
+      {"period 1e-3 s", [&](TavikInp& i) { ship(i), i.NOMEGA = 2, i.PERIOD(1) = 8.f, i.PERIOD(2) = 1e-3f; }, 2,
+       "ERROR: Invalid input value for PERIOD(2),"},
+      {"negative period", [&](TavikInp& i) { ship(i), i.NOMEGA = 1, i.PERIOD(1) = -8.f; }, 2,
+       "ERROR: Invalid input value for PERIOD(1),"},
+      {"calm water with a wave model", [&](TavikInp& i) { ship(i), i.NOMEGA = -1, i.IWAVE_MODEL = 3; }, 2,
+       "ERROR: Invalid input value for NOMEGA,"},
+  };
+  run_cases(cases, [](TavikInp& i) { check_physical_ranges(i); });
+}
+
 }  // namespace
 }  // namespace tavik::input

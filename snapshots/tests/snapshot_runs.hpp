@@ -34,13 +34,14 @@ inline void write_run_input(const std::string& members) {
 }
 
 // A sheet file of one sheet (newer layout) with the placement given, and a
-// par-file with the particulars in columns 47-58 of lines 1 + 12 ... 1 + 31
-// (the beam 20 m at line 1 + 14).
+// par-file with the particulars in columns 47-58 of lines 1 + 12 ... 1 + 32
+// as the solver's mass-data report lays them out (the beam 20 m at line
+// 1 + 14, the mass at 1 + 28).
 inline void write_barge_files(const std::string& placement = "0.0 0.0 0.0 0.0 0.0 0.0") {
   write_file("barge.ssg", "Version 2.0\nsynthetic barge\n1 A\n1\n" + placement + "\nF\n");
   const std::vector<std::pair<int, float>> values = {
       {13, 100.0f}, {15, 20.0f}, {17, 1.0e4f}, {18, 3000.0f}, {19, 50.0f},  {20, 0.0f},
-      {21, -2.5f},  {24, 2000.f}, {28, 1.025e7f}, {30, 49.0f}, {31, 0.0f}, {32, 1.0f}};
+      {21, -2.5f},  {23, 2000.f}, {29, 1.025e7f}, {31, 49.0f}, {32, 0.0f}, {33, 1.0f}};
   std::vector<std::string> lines(40, "");
   for (const auto& [line, v] : values)
     lines[static_cast<size_t>(line - 1)] = rt::format("(A46,1PE12.4)", "value", v);

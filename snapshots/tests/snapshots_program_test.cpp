@@ -1,7 +1,9 @@
 // Whole runs of tavik_shapshots in a temporary folder, on synthetic solver
 // runs written in the solver's own layouts.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,9 +13,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "snapshots/tests/snapshot_runs.hpp"
 #include "support/toolkit/tests/interface_database.hpp"
@@ -100,7 +99,8 @@ TEST(SnapshotsProgram, ScaledLoadCasesOfTheNearestRecords) {
     }
     for (int32_t p = 1; p <= 2; ++p) {
       const Card& c = pre[2 * i + static_cast<size_t>(p - 1)];
-      EXPECT_EQ(c.values[0], static_cast<float>(2 * i + static_cast<size_t>(p)));  // record numbers run on
+      EXPECT_EQ(c.values[0],
+                static_cast<float>(2 * i + static_cast<size_t>(p)));  // record numbers run on
       EXPECT_EQ(c.values[6], static_cast<float>(p));
       expect_value(c.values[5], pressure_value(p, t) * SM / SL);
     }
@@ -124,7 +124,8 @@ TEST(SnapshotsProgram, ScaledLoadCasesOfTheNearestRecords) {
     if (c.name != "IEND") ++counts[c.name];
   std::set<std::string> groups;
   for (const auto& [name, n] : counts) groups.insert(name);
-  const support::interface_database::Loaded db = support::interface_database::load("snapG1.QIF", groups);
+  const support::interface_database::Loaded db =
+      support::interface_database::load("snapG1.QIF", groups);
   std::string log;
   for (const std::string& l : db.log) log += l + "\n";
   EXPECT_EQ(db.copy_status, support::rf::END_OF_FILE_DATA) << log;
@@ -242,15 +243,14 @@ TEST(SnapshotsProgram, FailuresEndWithStatus2AndTheirLine) {
     std::function<void()> prepare;
     const char* line;
   } cases[] = {
-      {"run input name without its extension", "&SNAPSHOT_DATA FILE = 'r', TIME = 10.0 /",
-       [] {}, "ERROR: Could not find or read inp-file"},
+      {"run input name without its extension", "&SNAPSHOT_DATA FILE = 'r', TIME = 10.0 /", [] {},
+       "ERROR: Could not find or read inp-file"},
       {"snapshot after the end of the pressures", "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 200.0 /",
        [] {}, "ERROR: Snapshot is after end of time series for pressures"},
       {"motions on a coarser grid than the pressures",
        "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 10.5 /",
        [] { write_motions("run.mot", 151, 0.0, 1.0); }, "ERROR: Misaligned time records"},
-      {"first snapshot before the series start",
-       "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 1.0 /",
+      {"first snapshot before the series start", "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 1.0 /",
        [] {
          write_motions("run.mot", 1001, 50.0, 0.1);
          write_pressures("run.pr", 2, 1001, 50.0, 0.1);
@@ -268,6 +268,88 @@ TEST(SnapshotsProgram, FailuresEndWithStatus2AndTheirLine) {
     EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
     // A failed run leaves no interface file that reads as complete.
     EXPECT_FALSE(std::filesystem::exists("snapG1.QIF"));
+    EXPECT_TRUE(tavik::testing::stray_files().empty());
+  }
+}
+
+// Broken inputs that once gave a load case file of NaN values, or of no
+// load case, under status 0: each stops with its ERROR line naming the file,
+// member or keyword, and the interface file of an earlier good run stays.
+TEST(SnapshotsProgram, NonFiniteValuesNoSnapshotAndBadNamesStopTheRun) {
+  const std::string good_input = "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 10.0, 20.0 /\n";
+  struct Case {
+    const char* what;
+    std::string snapshot_input;
+    std::vector<std::string> keywords;
+    std::function<void()> prepare;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"a NaN in the picked motion record",
+       good_input,
+       {},
+       [] {
+         // Line 4 + 100: the record at 10 s.
+         tavik::testing::replace_line("run.mot_vel", 104, "     10.000000  NaN 0 0 0 0 0 0");
+       },
+       {"ERROR: The record at t = 10.0000000 s of run.mot_vel, picked for snapshot 1 at 10.0000000 s",
+        "ERROR: A value of the load case is no finite number"}},
+      {"an infinite pressure in the second picked record",
+       good_input,
+       {},
+       [] { tavik::testing::replace_line("run.pr", 202, "     20.000  Infinity  1.0"); },
+       {"of run.pr, picked for snapshot 2 at 20.0000000 s"}},
+      {"a zero length scale",
+       good_input,
+       {"/LENGTH_SCALE=0"},
+       [] {},
+       {"SC_LEN (/LENGTH_SCALE) = 0.00000000: a scale factor must be a positive number."}},
+      {"a negative mass scale in the namelist",
+       "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 10.0, SC_MAS = -2.0 /\n",
+       {},
+       [] {},
+       {"SC_MAS (/MASS_SCALE) = -2.00000000:"}},
+      {"a scale that is no number",
+       good_input,
+       {"/LENGTH_SCALE=abc"},
+       [] {},
+       {"The value of /LENGTH_SCALE is no finite number."}},
+      {"a scale that overflows the cards",
+       good_input,
+       {"/MASS_SCALE=1e38"},
+       [] {},
+       {"holds a value that is no finite number.",
+        "ERROR: A value of the load case is no finite number"}},
+      {"no snapshot time",
+       "&SNAPSHOT_DATA FILE = 'run.inp', NSTEP = 0 /\n",
+       {},
+       [] {},
+       {"ERROR: No snapshot time is given (TIME lists none and NSTEP is 0)"}},
+      {"a prefix too long",
+       "&SNAPSHOT_DATA FILE = 'run.inp', TIME = 10.0, PREFIX = '" + std::string(201, 'p') + "' /\n",
+       {},
+       [] {},
+       {"SNAPSHOT_DATA: PREFIX is longer than 200 characters."}},
+      {"an input name too long",
+       good_input,
+       {"/INPUT=" + std::string(201, 'i')},
+       [] {},
+       {"The value of /INPUT is longer than 200 characters."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd("snap_broken");
+    write_two_panel_run();
+    write_file("snaps.inp", good_input);
+    ASSERT_EQ(run_snapshots(), 0);
+    const std::string good = tavik::testing::read_all("snapG1.QIF");
+    c.prepare();
+    write_file("snaps.inp", c.snapshot_input);
+    EXPECT_EQ(run_snapshots(c.keywords), 2);
+    const auto lines = read_lines("Tavik_snapshots.lis");
+    for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(lines, l)) << l;
+    EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
+    EXPECT_EQ(tavik::testing::read_all("snapG1.QIF"), good);
     EXPECT_TRUE(tavik::testing::stray_files().empty());
   }
 }
@@ -391,7 +473,8 @@ TEST(SnapshotsProgram, MorisonTableThatCannotBeWalked) {
   write_morison_only_run(1, {{5, 0, 1, 1.0f, {1, 1, 1}, 1.0f, {0, 0, 0}}});
   EXPECT_EQ(run_snapshots(), 2);
   const auto lines = read_lines("Tavik_snapshots.lis");
-  EXPECT_TRUE(any_line_has(lines, "ERROR: Morison element 1 of run_geoMorison has the segment count 0 (below 1)"));
+  EXPECT_TRUE(any_line_has(
+      lines, "ERROR: Morison element 1 of run_geoMorison has the segment count 0 (below 1)"));
   EXPECT_TRUE(any_line_has(lines, "ERROR: Invalid segment counts in the Morison geometry file"));
   EXPECT_FALSE(std::filesystem::exists("snap_HsOutPut"));
 }
@@ -409,7 +492,8 @@ using namespace testing;
 // time, six values per point and the wave elevation.
 void write_aux_series(const std::string& name, int32_t steps, double dt) {
   std::string text =
-      "title=\"prescribed auxiliary forces\"\nvariables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\nzone\n 2\n" +
+      "title=\"prescribed auxiliary forces\"\nvariables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\nzone\n "
+      "2\n" +
       rt::format("(1P,100E14.6)", 1.0f, 0.0f, -2.0f, 3.0f, 0.0f, -2.0f) + "\n 11\n 12\n";
   for (int32_t i = 0; i < steps; ++i) {
     const float t = static_cast<float>(dt * i);
@@ -424,8 +508,9 @@ TEST(SnapshotsProgram, AuxiliaryForcesReachTheirNodes) {
   TempWorkdir wd("snap_aux");
   const float SL = 2.0f, SM = 8.0f;
   write_morison_only_run(0, {{7, 1, 1, 2.0f, {1.0f, 0.0f, 0.0f}, 1.0f, {0.0f, 0.0f, 0.0f}}});
-  write_run_input(" FILEMOT = 'run.mot', FILEPR = 'run', MOR_TOPSEL = 1, MORISONLOADONLY = T,"
-                  " FILEFRC = 'run.frc', FILE_FAUX = 'aux.inp'");
+  write_run_input(
+      " FILEMOT = 'run.mot', FILEPR = 'run', MOR_TOPSEL = 1, MORISONLOADONLY = T,"
+      " FILEFRC = 'run.frc', FILE_FAUX = 'aux.inp'");
   write_file("aux.inp", "0.0 0.0 0.0 0.0 0.0 0.0 0.0\n");
   write_aux_series("run.frc_faux", 201, 0.1);
   ASSERT_EQ(run_snapshots({"/LENGTH_SCALE=2", "/MASS_SCALE=8"}), 0)
@@ -435,8 +520,8 @@ TEST(SnapshotsProgram, AuxiliaryForcesReachTheirNodes) {
   ASSERT_EQ(nodes.size(), 8u);
   const Card& first = nodes[2];  // snapshot 1 at 5.0 s, auxiliary point 1 at node 11
   EXPECT_EQ(first.values[4], 11.0f);
-  expect_value(first.values[6], 6.0f * SM * SL);          // Fx = 1 + t
-  expect_value(first.values[11], 6.0f * SM * SL * SL);    // Mz
+  expect_value(first.values[6], 6.0f * SM * SL);        // Fx = 1 + t
+  expect_value(first.values[11], 6.0f * SM * SL * SL);  // Mz
   EXPECT_EQ(nodes[7].values[4], 12.0f);
   expect_value(nodes[7].values[6], -10.0f * SM * SL);      // point 2's Fx = -t at 10.0 s
   expect_value(nodes[7].values[11], 7.0f * SM * SL * SL);  // and its Mz
@@ -466,7 +551,8 @@ TEST(SnapshotsProgram, HowTheLoadTransferTakesThePressures) {
   write_run_input(" FILEMOT = 'run.mot', FILEPR = 'run.pr', IRESTYP = 4");
   ASSERT_EQ(run_snapshots(), 0);
   EXPECT_FALSE(std::filesystem::exists("snapG1.QIF"));
-  EXPECT_TRUE(any_line_has(read_lines("Tavik_snapshots.lis"), "NO SNAPG1.QIF NEEDS TO BE GENERATED"));
+  EXPECT_TRUE(
+      any_line_has(read_lines("Tavik_snapshots.lis"), "NO SNAPG1.QIF NEEDS TO BE GENERATED"));
 }
 
 }  // namespace

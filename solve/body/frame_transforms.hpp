@@ -44,7 +44,9 @@ void TRANSFORM_POINT(std::array<float, 3>& point, float& height, const std::arra
 // as its two corners (x low, y low, z low) and (x high, y high, z high): a
 // side counts as open when its magnitude exceeds 1e-6 of the largest side,
 // stands as 0 in the corner and keeps its value; each bounded side takes
-// the coordinate of its moved corner.
+// the coordinate of its moved corner. The solver's load cuts do not use it:
+// their boxes stay in the frame of the hull input, where the box test
+// places the points.
 //   [in,out] point, height, box
 void TRANSFORM_POINT_PAIR(std::array<float, 3>& point, float& height, std::array<float, 6>& box,
                           const LoadingFrame& frame);

@@ -135,6 +135,15 @@ void FILEMODE_INP(const MassDataInput& in, BodyMatrices& m) {
       for (const PointMass& p : list) s += p.mass * dot(shape(i, p.r), shape(j, p.r));
       m.body_mass(i, j) = s;
     }
+  // The cut boxes are in the frame of the hull input: the masses are placed
+  // there for the box test, as the sectional loads place the body points.
+  const LoadingFrame& f = in.frame;
+  std::vector<P3> placed(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    placed[i] = list[i].r;
+    geometry::to_global_coords(placed[i][0], placed[i][1], placed[i][2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+                               f.rotate_first);
+  }
   for (size_t d = 0; d < 3; ++d) {
     const CutFamily& c = in.mode_input.cuts[d];
     for (int32_t cut = 1; cut <= c.n; ++cut) {
@@ -151,8 +160,9 @@ void FILEMODE_INP(const MassDataInput& in, BodyMatrices& m) {
         for (int32_t l = 1; l <= 6; ++l) {
           const P3& o = l == 4 ? ref4 : ref;
           float s = 0.0f;
-          for (const PointMass& p : list) {
-            if (!POINT_IN_BOX(p.r, box)) continue;
+          for (size_t i = 0; i < list.size(); ++i) {
+            if (!POINT_IN_BOX(placed[i], box)) continue;
+            const PointMass& p = list[i];
             const P3 rel{p.r[0] - o[0], p.r[1] - o[1], p.r[2] - o[2]};
             s += p.mass * dot(shape(l, rel), shape(k, p.r));
           }

@@ -76,11 +76,15 @@ void for_modes_of_part(int32_t part, F&& fn) {
 }
 
 // The motion sum of a free-surface entry: the local-flow vertical velocity of
-// the modes of a part for the current velocities and displacements.
+// the modes of a part at the last completed step (level 3). The kinematic
+// condition steps the elevation explicitly from that step's state, so the
+// body's motion enters at the time of the disturbance potential's vertical
+// velocity; the motion of the stage being computed would lead it by a whole
+// time step and make the coupled motion first order in the time step.
 float motion_coupling(int32_t part, int64_t i) {
   float B = 0;
   for_modes_of_part(part, [&](int32_t j) {
-    B += bvp::potnm1()(j, i) * bvp::VEL_HIST()(4, j) + bvp::potnm2()(j, i) * bvp::motion_disp_fs()(4, j);
+    B += bvp::potnm1()(j, i) * bvp::VEL_HIST()(3, j) + bvp::potnm2()(j, i) * bvp::motion_disp_fs()(3, j);
   });
   return B;
 }
@@ -498,7 +502,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
   if (inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5)
     need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
   for (int32_t j = 1; j <= d.nmot; ++j)
-    bvp::motion_disp_fs()(4, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(4, j);
+    for (int32_t L : {3, 4}) bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
   // The incident elevation gradient, when a term of the step reads it.
   const IncidentGradient GI =
       reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};

@@ -147,6 +147,8 @@ TEST(AiryInput, FileErrorsStopWithTheirLineAndStatus) {
        "wave component record 1 of the file c.dat is not a finite number.", 2},
       {"IWAVE_FILE", "1\n0 1 0 0\n",
        "The period of wave component record 1 of the file c.dat is zero.", 2},
+      {"IWAVE_FILE", "2\n10 1 0 0\n-8 1 0 0\n",
+       "The period of wave component record 2 of the file c.dat is negative.", 2},
       {"IWAVE_FILE", "V2\n1 0 1 0\n",
        "Not able to read the number of wave components (line 3) of the file c.dat", 2},
       {"IROTAVOSEA_FILE", "dunit  deg\ndconv  naut\ncomponents\n0.1 1 0 0\n",
@@ -163,6 +165,10 @@ TEST(AiryInput, FileErrorsStopWithTheirLineAndStatus) {
        "A second \"components\" block (line 6)", 2},
       {"IROTAVOSEA_FILE", sea + "components\n0.1 one 0 0\n",
        "Not able to read wave component row 1", 2},
+      {"IROTAVOSEA_FILE", sea + "components\n0.1 1 0 0\n-0.2 1 0 0\n",
+       "The frequency of wave component row 2 of the file w.SEA is not positive.", 2},
+      {"IROTAVOSEA_FILE", sea + "components\n0 1 0 0\n",
+       "The frequency of wave component row 1 of the file w.SEA is not positive.", 2},
   };
   deep_water();
   for (const auto& c : cases) {

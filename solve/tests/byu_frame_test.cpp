@@ -248,8 +248,8 @@ TEST(ByuFrame, IncidentElevationOfTheFreeSurfaceIsAirys) {
 // The box barge in free heave decay (heave free alone, starting 0.5 m below
 // its equilibrium): the ship's translation in the transformation file of
 // every frame is the heave of the motion series at the same step. The file
-// holds 5 digits (the translation over L), the series 7: half a unit of the
-// fifth digit, up to 5e-5 of the heave, plus a rounding of the last digit.
+// holds 5 significant digits (the translation over L), the series 7: half a
+// unit of the fifth digit is at most 5e-5 of the heave.
 TEST(ByuFrame, ShipTranslationOfAHeavingBodyIsItsHeave) {
   TempWorkdir wd("byu_heave");
   mesh_example("box_barge");

@@ -14,9 +14,11 @@
 
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
+#include "input/read_tavik_inp.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
 #include "solve/body/frame_transforms.hpp"
+#include "solve/body/load_box.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/tavik_solve.hpp"
@@ -277,6 +279,56 @@ TEST(InputInterpretation, OptionRules) {
   EXPECT_EQ(inp.ILOUT(32), 1);  // the manoeuvring switch is the result files' only
   EXPECT_EQ(std::string(rt::trim_right(t.run.restart_name)), "ship.restar");
   EXPECT_FLOAT_EQ(animation_frame.anim_transform[12], -0.5f);
+}
+
+// The load cuts' boxes and the box test see the hull in one frame: in a
+// frame moved, heeled and trimmed, a hull point just beyond an x-, y- or
+// z-cut (forward, to port, above) is in the cut's box and one just short of
+// it is not, with LOUTGLO T and F, for the default boxes and for boxes given
+// with huge open sides.
+TEST(InputInterpretation, LoadCutBoxesAndTheBoxTestShareTheHullFrame) {
+  TempWorkdir wd("interp_cut_boxes");
+  CapturedUnit listing(6, "listing.txt");
+  CapturedUnit debug(123, "debug.log");  // the mass data without a mass file log their step
+  for (const bool loutglo : {false, true})
+    for (const bool user : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "LOUTGLO " << loutglo << (user ? ", user boxes" : ", default boxes"));
+      Interpretation t;
+      input::TavikInp& inp = t.inp;
+      const float L = inp.ALENGTH;
+      inp.LOUTGLO = loutglo;
+      t.run.sheet_model.DX = 0.5f, t.run.sheet_model.DY = 0.05f, t.run.sheet_model.DZ = 0.25f;
+      t.run.sheet_model.HEEL = 1 * deg, t.run.sheet_model.TRIM = 2 * deg;
+      inp.NLOAD1 = 1, inp.XLOAD1(1, 1) = 2.0f, inp.XLOAD1(3, 1) = 1.0f;
+      inp.NLOAD2 = 1, inp.XLOAD2(1, 1) = 2.0f, inp.XLOAD2(2, 1) = 0.4f;
+      inp.NLOAD3 = 1, inp.XLOAD3(1, 1) = 2.0f, inp.XLOAD3(3, 1) = 0.5f;
+      if (user) {
+        const float big = 1e30f;
+        const float x[6] = {2.0f, big, -big, big, -big, big}, y[6] = {-big, big, 0.4f, big, -big, big},
+                    z[6] = {-big, big, -big, big, 0.5f, big};
+        for (int k = 1; k <= 6; ++k)
+          inp.BOXLOAD1(k, 1) = x[k - 1], inp.BOXLOAD2(k, 1) = y[k - 1], inp.BOXLOAD3(k, 1) = z[k - 1];
+      }
+      input::apply_load_cut_defaults(inp);
+      if (loutglo) input::load_cut_data.cut_section_mass.allocate(6, 6, 3);  // as the mass file's reader leaves it
+      ASSERT_EQ(stop_status([&] { INSLV_NEW(inp, t.run); }), testing::no_stop);
+      const geometry::SheetFileModel& m = t.run.sheet_model;
+      const LoadBoxPlacement placement{m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST};
+      // A hull point given in metres of the input, moved into the body
+      // frame as the panel model is.
+      auto in_box = [&](const rt::FArray<float, 2>& boxes, float x, float z, float y = 0.1f) {
+        float p[3] = {x / L, y / L, z / L};
+        geometry::to_local_coords(p[0], p[1], p[2], m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST);
+        const float box[6] = {boxes(1, 1), boxes(2, 1), boxes(3, 1), boxes(4, 1), boxes(5, 1), boxes(6, 1)};
+        return IN_LOAD_BOX(p[0], p[1], p[2], box, placement);
+      };
+      EXPECT_TRUE(in_box(inp.BOXLOAD1, 2.01f, 0.3f));
+      EXPECT_FALSE(in_box(inp.BOXLOAD1, 1.99f, 0.3f));
+      EXPECT_TRUE(in_box(inp.BOXLOAD3, 1.0f, 0.51f));
+      EXPECT_FALSE(in_box(inp.BOXLOAD3, 1.0f, 0.49f));
+      EXPECT_TRUE(in_box(inp.BOXLOAD2, 1.0f, 0.3f, 0.41f));
+      EXPECT_FALSE(in_box(inp.BOXLOAD2, 1.0f, 0.3f, 0.39f));
+    }
 }
 
 TEST(InputInterpretation, StopsWithTheirLines) {

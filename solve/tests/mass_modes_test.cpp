@@ -128,28 +128,34 @@ TEST(MassData, PointMassesGiveTheClosedFormMassCentreAndRadii) {
 
 // Two x-cuts whose boxes split the body at x = 10 about the same reference
 // point (the origin, torsion height 0): their cut mass matrices add up to
-// the global rigid block.
+// the global rigid block, and the forward cut holds the four masses at
+// x = 11. The boxes are in the frame of the hull input, so the split is the
+// same when the body frame is moved and trimmed.
 TEST(MassData, ComplementaryCutBoxesAddUpToTheGlobalBlock) {
   TempWorkdir wd("mass_cuts");
   CapturedUnit listing(6, "listing"), debug(123, "debug.log");
   testing::write_file("points.mas", corner_file);
-  Cuts cuts;
-  cuts.n = 2;
-  const float big = 1e30f;
-  const float boxes[2][6] = {{-big, 10, -big, big, -big, big}, {10, big, -big, big, -big, big}};
-  for (int c = 1; c <= 2; ++c)
-    for (int k = 1; k <= 6; ++k) cuts.BOXLOAD(k, c) = boxes[c - 1][k - 1];
-  MassDataInput in = base_input(6, cuts);
-  in.FILE_MASS = rt::fixed("points.mas", 200);
-  BodyMatrices m;
-  (void)MASSDATA_INP(in, m);
-  for (int32_t k = 1; k <= 6; ++k)
-    for (int32_t l = 1; l <= 6; ++l) {
-      SCOPED_TRACE(::testing::Message() << l << " " << k);
-      EXPECT_NEAR(m.cut_mass[0](l, k, 1) + m.cut_mass[0](l, k, 2), m.body_mass(l, k),
-                  8 * eps * std::max(1.0f, std::fabs(m.body_mass(l, k))) * 100);
-    }
-  EXPECT_GT(m.cut_mass[0](1, 1, 1), 0.0f);
+  for (const LoadingFrame& frame : {LoadingFrame{}, LoadingFrame{1.0f, 0.0f, 0.5f, 0.0f, 0.035f, 0.0f, false}}) {
+    SCOPED_TRACE(::testing::Message() << "frame dx " << frame.dx << " trim " << frame.trim);
+    Cuts cuts;
+    cuts.n = 2;
+    const float big = 1e30f;
+    const float boxes[2][6] = {{-big, 10, -big, big, -big, big}, {10, big, -big, big, -big, big}};
+    for (int c = 1; c <= 2; ++c)
+      for (int k = 1; k <= 6; ++k) cuts.BOXLOAD(k, c) = boxes[c - 1][k - 1];
+    MassDataInput in = base_input(6, cuts);
+    in.FILE_MASS = rt::fixed("points.mas", 200);
+    in.frame = frame;
+    BodyMatrices m;
+    (void)MASSDATA_INP(in, m);
+    for (int32_t k = 1; k <= 6; ++k)
+      for (int32_t l = 1; l <= 6; ++l) {
+        SCOPED_TRACE(::testing::Message() << l << " " << k);
+        EXPECT_NEAR(m.cut_mass[0](l, k, 1) + m.cut_mass[0](l, k, 2), m.body_mass(l, k),
+                    8 * eps * std::max(1.0f, std::fabs(m.body_mass(l, k))) * 100);
+      }
+    EXPECT_EQ(m.cut_mass[0](1, 1, 2), 4000.0f);
+  }
   EXPECT_TRUE(any_line_has(listing.lines(), "min/max/xload:"));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,10 +16,13 @@
 namespace tavik::solve {
 namespace {
 
+namespace fs = std::filesystem;
 using ::tavik::testing::last_line;
+using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::TempWorkdir;
+using ::tavik::testing::write_file;
 
 // The steps of a compact load file: the time and six loads per cut.
 std::vector<std::vector<double>> steps(const std::string& file) {
@@ -81,6 +85,189 @@ TEST(SectionalLoadsRun, BoxBargeInCalmWaterCarriesItsHydrostaticLoads) {
                            "bb_x_local_flow_stiffness.ld", "bb_x_memory_flow.ld", "bb_x_froudek.ld"}) {
     for (const auto& s : steps(file))
       for (size_t v = 1; v < s.size(); ++v) EXPECT_EQ(s[v], 0.0) << file;
+  }
+}
+
+// The records of a compact load file: the time, then six loads per cut
+// (twelve values a line, a continuation line starting with 14 blanks).
+std::vector<std::vector<double>> records(const std::string& file) {
+  const auto lines = read_lines(file);
+  std::vector<std::vector<double>> out;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const bool continued = lines[i].find_first_not_of(' ') >= 14;
+    if (!continued || out.empty()) out.emplace_back();
+    std::istringstream s(lines[i]);
+    double x;
+    while (s >> x) out.back().push_back(x);
+  }
+  return out;
+}
+
+// The box barge at rest in calm water (L = 100 m, B = 20 m, T = 10 m; input
+// axes from the aft end, the centre plane and the keel, z up), whose
+// hydrostatic cut loads have closed forms. With p = rho g (T - z) on the
+// wetted hull, each load component is minus the load the water applies to
+// the part inside the cut's box, its moments taken about the cut point:
+// - x-cut at (xc, 0, T), part x > xc of length l = L - xc: the bottom carries
+//   rho g T B l upwards, the bow face rho g B T^2/2 aft, so F1 = rho g B T^2/2
+//   and F3 = -rho g B T l; the bottom's lift at the lever x - xc and the bow
+//   face's push at the lever z - T give M2 = rho g B T (l^2/2 - T^2/3), that
+//   is rho g B T (L^2/8 - T^2/3) at midship.
+// - x-cut aft of the stern, at xc = -1 m: the whole hull, F1 = 0 (the end
+//   faces cancel), F3 = -rho g V, M2 = rho g B T L (L/2 - xc) (the end faces'
+//   moments cancel).
+// - y-cut at (L/2, 0, 0), part y > 0: the side wall carries rho g L T^2/2
+//   outwards, so F2 = rho g L T^2/2 and F3 = -rho g V/2; the bottom's lift
+//   at the lever y and the side's push at the lever z give
+//   M1 = -rho g L T (B^2/8 + T^2/6).
+// - z-cut at (L/2, 0, 6 m), part z > 6 m: walls only, whose pressures cancel
+//   in every component.
+// The boxes are the defaults (the part beyond the cut along the group's
+// axis) or the same boxes given by the user with open sides of 1e30 m; with
+// LOUTGLO = T the mass file carries them. Every case gives the same loads.
+TEST(SectionalLoadsRun, BoxBargeHydrostaticCutLoadsMatchClosedForms) {
+  const double rho = 1025, g = 9.80665, L = 100, B = 20, T = 10, V = L * B * T;
+  const double F = rho * g * V;
+  // The meshed panels hold the box's volume to 2e-4: vertical forces to
+  // 5e-4 of rho g V, moments to 5e-4 of their largest term. A wall's force
+  // comes from a linear pressure, which the midpoint rule integrates
+  // exactly: horizontal forces to 5e-4 of rho g B T^2. A wall's z^2 moment
+  // under the midpoint rule errs by rho g (width) T h^2/12 (h = 2 m, five
+  // panels over the draft). Each tolerance is below 1 % of its load.
+  const double h = 2, end_face = rho * g * B * T * h * h / 12, side = rho * g * L * T * h * h / 12;
+  const double dH = 5e-4 * rho * g * B * T * T;
+  struct Cut {
+    const char* file;
+    int cut;  // 1-based, within its group
+    double F1, F2, F3, M1, M2;
+    double dM;  // tolerance of the moments
+  };
+  auto xcut = [&](int cut, double xc) {
+    const double l = L - xc, M2 = rho * g * B * T * (l * l / 2 - T * T / 3);
+    return Cut{"bb_x_hstat.ld", cut, rho * g * B * T * T / 2, 0, -rho * g * B * T * l, 0, M2,
+               end_face + 5e-4 * rho * g * B * T * l * l / 2};
+  };
+  const double M2_hull = rho * g * B * T * L * (L / 2 + 1), M1_side = rho * g * L * T * (B * B / 8 + T * T / 6);
+  const std::vector<Cut> truth = {
+      xcut(1, 50.0), xcut(2, 75.0), Cut{"bb_x_hstat.ld", 3, 0, 0, -F, 0, M2_hull, 5e-4 * M2_hull},
+      Cut{"bb_y_hstat.ld", 1, 0, rho * g * L * T * T / 2, -F / 2, -M1_side, 0,
+          side + 5e-4 * rho * g * L * T * B * B / 8},
+      Cut{"bb_z_hstat.ld", 1, 0, 0, 0, 0, 0, 5e-4 * F * 1.0}};
+  const std::string cuts =
+      "  NLOAD1 = 3\n"
+      "  XLOAD1 = 50.0, 0.0, 10.0, 75.0, 0.0, 10.0, -1.0, 0.0, 10.0\n"
+      "  NLOAD2 = 1\n"
+      "  XLOAD2 = 50.0, 0.0, 0.0\n"
+      "  NLOAD3 = 1\n"
+      "  XLOAD3 = 50.0, 0.0, 6.0\n";
+  const std::string user_boxes =
+      "  BOXLOAD1 = 50.0, 1.0E30, -1.0E30, 1.0E30, -1.0E30, 1.0E30,\n"
+      "             75.0, 1.0E30, -1.0E30, 1.0E30, -1.0E30, 1.0E30,\n"
+      "             -1.0, 1.0E30, -1.0E30, 1.0E30, -1.0E30, 1.0E30\n"
+      "  BOXLOAD2 = -1.0E30, 1.0E30, 0.0, 1.0E30, -1.0E30, 1.0E30\n"
+      "  BOXLOAD3 = -1.0E30, 1.0E30, -1.0E30, 1.0E30, 6.0, 1.0E30\n";
+  for (const bool loutglo : {false, true})
+    for (const bool user : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "LOUTGLO = " << loutglo << (user ? ", user boxes" : ", default boxes"));
+      TempWorkdir wd("solve_loads_closed_forms");
+      mesh_example("box_barge");
+      std::string members = cuts + "  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(17) = 1\n  TMAX = 0.3\n";
+      if (loutglo) {
+        // The example's mass file, with the boxes in its group.
+        std::string mass = read_all(fs::path(TAVIK_EXAMPLES) / "box_barge" / "box_barge.mass");
+        if (user) mass.insert(mass.rfind('/'), user_boxes);
+        write_file("box_barge.mass", mass);
+      } else {
+        members += "  LOUTGLO = F\n  FILE_MASS = '0'\n" + (user ? user_boxes : std::string());
+      }
+      write_input("box_barge", "loads", members);
+      ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=loads"}), 0) << last_line("loads.LIS");
+      for (const Cut& c : truth) {
+        SCOPED_TRACE(::testing::Message() << c.file << " cut " << c.cut);
+        const auto steps = records(c.file);
+        ASSERT_EQ(steps.size(), 3u);
+        for (const auto& s : steps) {
+          ASSERT_EQ(s.size(), 1 + 6 * (c.file[3] == 'x' ? 3u : 1u));
+          const double* v = s.data() + 1 + 6 * (c.cut - 1);
+          EXPECT_NEAR(v[0], c.F1, dH);
+          EXPECT_NEAR(v[1], c.F2, dH);
+          EXPECT_NEAR(v[2], c.F3, 5e-4 * F);
+          EXPECT_NEAR(v[3], c.M1, c.dM);
+          EXPECT_NEAR(v[4], c.M2, c.dM);
+          EXPECT_NEAR(v[5], 0.0, c.dM);
+        }
+      }
+    }
+}
+
+// The box barge at rest with its mass spread evenly along its length, as
+// its buoyancy is (mass rho V, the forward half of the mass at x = 75 m): at
+// the midship cut (50, 0, T) the gravity component is the forward half's
+// weight, F3 = rho g V/2, with M2 = -(rho g V/2) (L/4) about the cut point,
+// so the total holds no shear force (F3 = 0) and the pressure's bending
+// moment loses all but the bow face's push, M2 = -rho g B T^3/3, beside the
+// axial F1 = rho g B T^2/2. With LOUTGLO = F the mass comes from 40 point
+// masses along the centre plane (the cut's mass sums over the points in its
+// box); with LOUTGLO = T from the mass file's section matrix of the cut,
+// the forward half's about the origin of the input axes.
+TEST(SectionalLoadsRun, UniformBargeAtRestCarriesNoShearAtMidship) {
+  const double rho = 1025, g = 9.80665, L = 100, B = 20, T = 10, V = L * B * T;
+  const double F = rho * g * V, m = rho * V;
+  // Rows of the rigid mass matrix about the origin of a mass m at (x, 0, z)
+  // with radii of gyration (7, L/sqrt(12) of its length, the same) m.
+  auto mass_rows = [](double m, double x, double z, double length) {
+    const double r2 = length * length / 12;
+    const double M[6][6] = {{m, 0, 0, 0, m * z, 0},
+                            {0, m, 0, -m * z, 0, m * x},
+                            {0, 0, m, 0, -m * x, 0},
+                            {0, -m * z, 0, m * (49 + z * z), 0, -m * x * z},
+                            {m * z, 0, -m * x, 0, m * (r2 + x * x + z * z), 0},
+                            {0, m * x, 0, -m * x * z, 0, m * (r2 + x * x)}};
+    std::ostringstream o;
+    o.precision(9);
+    for (const auto& row : M)
+      for (double v : row) o << v << ", ";
+    return o.str();
+  };
+  for (const bool loutglo : {false, true}) {
+    SCOPED_TRACE(::testing::Message() << "LOUTGLO = " << loutglo);
+    TempWorkdir wd("solve_loads_uniform");
+    mesh_example("box_barge");
+    std::string members =
+        "  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(2) = 1\n  TMAX = 0.3\n";
+    if (loutglo) {
+      std::string mass = read_all(fs::path(TAVIK_EXAMPLES) / "box_barge" / "box_barge.mass");
+      mass.insert(mass.rfind('/'), "  SECMAT = " + mass_rows(m / 2, 75, 5, L / 2) + "\n");
+      write_file("box_barge.mass", mass);
+    } else {
+      std::ostringstream points;
+      points << "barge\n40\n1 1 1 1\n";
+      for (int k = 0; k < 40; ++k) points << m / 40 << " " << 1.25 + 2.5 * k << " 0 5\n";
+      write_file("barge.pts", points.str());
+      members += "  LOUTGLO = F\n  FILE_MASS = 'barge.pts'\n";
+    }
+    write_input("box_barge", "loads", members);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=loads"}), 0) << last_line("loads.LIS");
+    const auto gravity = records("bb_x_gravity.ld"), total = records("bb_x_total.ld");
+    ASSERT_EQ(gravity.size(), 3u);
+    ASSERT_EQ(total.size(), 3u);
+    // The weight sums 40 masses (or one matrix) in single precision: 1e-6.
+    // The pressure's share as in the closed-form test: 5e-4 of rho g V for
+    // F3, of rho g B T^2 for F1; the moment's pressure part errs by the bow
+    // face's midpoint rule rho g B T h^2/12 (h = 2 m) and 5e-4 of the
+    // bottom's rho g B T (L/2)^2/2: 3 % of the residual moment, 0.08 % of
+    // the pressure's.
+    const double dM = rho * g * B * T * 4 / 12 + 5e-4 * rho * g * B * T * L * L / 8;
+    for (size_t k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k + 1);
+      ASSERT_EQ(gravity[k].size(), 7u);
+      EXPECT_NEAR(gravity[k][3], F / 2, 1e-6 * F);
+      EXPECT_NEAR(gravity[k][5], -F / 2 * L / 4, 1e-6 * F * L);
+      for (int l : {1, 2, 4, 6}) EXPECT_NEAR(gravity[k][static_cast<size_t>(l)], 0.0, 1e-6 * F * L) << l;
+      EXPECT_NEAR(total[k][1], rho * g * B * T * T / 2, 5e-4 * rho * g * B * T * T);
+      EXPECT_NEAR(total[k][3], 0.0, 5e-4 * F);
+      EXPECT_NEAR(total[k][5], -rho * g * B * T * T * T / 3, dM);
+    }
   }
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/process.hpp"
+#include "solve/tests/harmonic_series.hpp"
 #include "solve/tests/michell.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
@@ -224,49 +225,6 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   EXPECT_NEAR(std::hypot(fc, fs), fk_heave, 0.02 * fk_heave);
   EXPECT_NEAR(std::remainder((std::atan2(fs, fc) - wave_phase) * deg, 360.0), 0.0, 2.0);
   EXPECT_NEAR(fk_heave / (rho_g * A * L * B), 0.92, 0.01);  // 8 % below the long-wave limit at 9.75 L
-}
-
-// Least squares of y = c + a cos wx + b sin wx over the samples (x, y):
-// {c, a, b}.
-std::array<double, 3> harmonic_fit(const std::vector<double>& xs, const std::vector<double>& ys, double w) {
-  double n[3][3] = {}, r[3] = {};
-  for (size_t k = 0; k < xs.size(); ++k) {
-    const double f[3] = {1.0, std::cos(w * xs[k]), std::sin(w * xs[k])};
-    for (int i = 0; i < 3; ++i) {
-      r[i] += f[i] * ys[k];
-      for (int j = 0; j < 3; ++j) n[i][j] += f[i] * f[j];
-    }
-  }
-  // Gaussian elimination of the 3 x 3 normal equations.
-  for (int p = 0; p < 3; ++p)
-    for (int i = p + 1; i < 3; ++i) {
-      const double q = n[i][p] / n[p][p];
-      for (int j = p; j < 3; ++j) n[i][j] -= q * n[p][j];
-      r[i] -= q * r[p];
-    }
-  double x[3];
-  for (int i = 2; i >= 0; --i) {
-    x[i] = r[i];
-    for (int j = i + 1; j < 3; ++j) x[i] -= n[i][j] * x[j];
-    x[i] /= n[i][i];
-  }
-  return {x[0], x[1], x[2]};
-}
-
-// The amplitude of the harmonic of frequency w in column col of a series'
-// records from time t0 on (before t1): least squares of c + a cos wt + b sin wt.
-double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0,
-                          double t1 = std::numeric_limits<double>::infinity()) {
-  std::vector<double> t, y;
-  for (size_t l = 3; l < lines.size(); ++l) {
-    std::istringstream in(lines[l]);
-    std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
-    if (v.size() <= col || v[0] < t0 || v[0] >= t1) continue;
-    t.push_back(v[0]);
-    y.push_back(v[col]);
-  }
-  const std::array<double, 3> x = harmonic_fit(t, y, w);
-  return std::hypot(x[1], x[2]);
 }
 
 // The free Wigley hull at zero speed in head seas of 1 m, wave length 6 L
@@ -495,6 +453,24 @@ TEST(SolveExamples, ResumedRunWritesTheStraightRunsRestartFile) {
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=resumed"}), 0);
   EXPECT_TRUE(any_line_has(read_lines("resumed.LIS"), "Restart after time step no.           10"));
   EXPECT_EQ(read_all("box_barge.par.restar"), straight);
+}
+
+// A restart whose TMAX ends at or before the saved step would run no step:
+// refused, naming the restart file, which stays as it was.
+TEST(SolveExamples, RestartThatLeavesNoStepIsRefused) {
+  TempWorkdir wd("solve_restart_no_step");
+  mesh_example("box_barge");
+  write_input("box_barge", "first", "  TMAX = 2.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=first"}), 0);
+  const std::string saved = read_all("box_barge.par.restar");
+  for (const char* tmax : {"1.0", "2.0"}) {
+    SCOPED_TRACE(tmax);
+    write_input("box_barge", "resumed", std::string("  TMAX = ") + tmax + "\n  ISTART = 1");
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=resumed"}), 2);
+    EXPECT_TRUE(any_line_has(read_lines("resumed.LIS"), "give a TMAX beyond the restart time"));
+    EXPECT_FALSE(any_line_has(read_lines("resumed.LIS"), "FINISHED: SUCCESS"));
+    EXPECT_EQ(read_all("box_barge.par.restar"), saved);
+  }
 }
 
 // Forced heave of the box barge in calm water, one component without ramp:
@@ -736,6 +712,24 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
       {"  MANOEUVRE = T", "ERROR: The manoeuvring derivatives (MANOEUVRE) need a forward speed SPEEDX > 0"},
       {"  MANOEUVRE = T\n  SPEEDX = 2.0\n  NSTATION_MAN = 1",
        "ERROR: The manoeuvring derivatives (MANOEUVRE) need at least two stations"},
+      // Values no sea, ship or time step can have.
+      {"  GRAV = 0.0", "ERROR: Invalid input value for GRAV,"},
+      {"  DENSITY = -1025.0", "ERROR: Invalid input value for DENSITY,"},
+      {"  TSTEP = 1.0e-30", "ERROR: Invalid input value for TSTEP,"},
+      {"  TMAX = 1.0e30", "ERROR: Invalid input value for TMAX,"},
+      {"  TSTEP = 2.0", "ERROR: Invalid input value for TMAX,"},
+      {"  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD = 1.0e-3\n  BETA = 180.0\n  PHASE = 0.0",
+       "ERROR: Invalid input value for PERIOD(1),"},
+      {"  IWAVE_MODEL = 3\n  NOMEGA = -1", "ERROR: Invalid input value for NOMEGA,"},
+      // The box's draft is 10 m: a sea bed above its keel would cut it.
+      {"  SEA_DEPTH = 1.0e-30", "is not greater than the draft of the hull,"},
+      {"  SEA_DEPTH = 8.0", "is not greater than the draft of the hull,"},
+      // A free body without mass or, about a free rotation, without inertia
+      // (centre of gravity on the roll axis at the waterline, no radius of
+      // gyration).
+      {"  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = -2.05E7", "ERROR: The mass of a free body is negative"},
+      {"  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 10.0\n  RGYR_X = 0.0",
+       "ERROR: The moment of inertia of the free body about the x (roll) axis is not positive"},
   };
   TempWorkdir wd("solve_stops");
   mesh_example("box_barge");

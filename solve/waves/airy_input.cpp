@@ -258,6 +258,7 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
     if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !std::isfinite(eps))
       stop_not_finite(out, "The period, amplitude, heading or phase of " + record, file);
     if (T == 0) stop_in_file(out, "The period of " + record + " of the file " + file + " is zero.");
+    if (T < 0) stop_in_file(out, "The period of " + record + " of the file " + file + " is negative.");
     float b = pi * static_cast<float>(h.s3 * beta + h.s4) / 180.0f;
     if (in.MODE >= 1) b = pi / 2.0f;
     set_heading(i, b);
@@ -380,6 +381,7 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
       if (!st.ok()) stop_unreadable(out, row, file, st);
       if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p))
         stop_not_finite(out, "The frequency, amplitude, direction or phase of " + row, file);
+      if (!(f > 0)) stop_in_file(out, "The frequency of " + row + " of the file " + file + " is not positive.");
       const float dd = xf * dir;
       float b = nautical ? two_pi - dd : (dd >= 0.0f && dd <= pi ? dd + pi : dd - pi);
       if (in.MODE >= 1) b = pi / 2.0f;

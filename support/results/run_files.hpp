@@ -31,6 +31,22 @@ struct SheetFileHeader {
 // record that cannot be read, else ok; the unit stays open where it stopped.
 rt::IoStatus read_sheet_file_header(int32_t unit, SheetFileHeader& header);
 
+// The lines of the principal particulars in the solver's par-file, counted
+// after the sheets' lines of its grid table (line S + n for S sheets), as
+// the solver's mass-data report lays them out: the hydrostatic block (ten
+// lines, Waterplane Area and LCF, a rule, the two metacentric heights and
+// the empty record that ends the block), then the mass block.
+namespace ship_parameter_line {
+inline constexpr int32_t total_length = 12;
+inline constexpr int32_t beam = 14;
+inline constexpr int32_t displacement = 16;
+inline constexpr int32_t wetted_area = 17;
+inline constexpr int32_t LCB = 18;  // TCB and VCB follow
+inline constexpr int32_t waterplane_area = 22;
+inline constexpr int32_t mass = 28;
+inline constexpr int32_t LCG = 30;  // TCG and VCG follow
+}  // namespace ship_parameter_line
+
 // Length of a par-file line as the table keeps it.
 inline constexpr size_t ship_parameter_line_length = 80;
 

@@ -7,11 +7,13 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/banner.hpp"
+#include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/program_entry.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/run/text_utils.hpp"
 
 namespace tavik::support {
 
@@ -70,8 +72,8 @@ void OPNMLG(std::string_view program, int32_t unit) {
   // A second run of the same name stops before it moves the first one's
   // listing aside.
   if (trimmed != "NOOPEN" && (trimmed.empty() || !rt::inquire_file(trimmed).opened))
-    lock_output_stem(unit, trimmed.empty() ? std::string(rt::trim_right(program))
-                                           : file_stem(trimmed));
+    lock_output_stem(unit,
+                     trimmed.empty() ? std::string(rt::trim_right(program)) : file_stem(trimmed));
   if (trimmed.empty()) {
     OPNFMT(unit, "", rt::trim_right(program), ".MLG", "NEW", ierr);
     if (ierr != 0) open_failure(MAKFNM("", rt::trim_right(program), ".MLG", 90), ierr);
@@ -113,6 +115,32 @@ void write_finished_success(int32_t unit) {
   rt::IoStatus st = rt::write_list(unit, finished_success);
   if (st.ok()) st = rt::flush_unit(unit);
   if (!st.ok()) stop_output_failure(-1, "write_finished_success", st);
+}
+
+static_assert(max_listed_run_name + 4 == named_key_length, "<run>.LIS fills the key's value");
+
+std::string listed_run_name(std::string_view default_name, int32_t unit) {
+  std::string value(200, ' ');
+  int32_t status = 0;
+  GetKnownArg("INPUT", value, status);
+  const int32_t n = LENTRM(value);
+  if (status == -4 || static_cast<size_t>(n) > max_listed_run_name) {
+    (void)rt::write_list(unit, "ERROR: The run name given by /INPUT is longer than " +
+                                   std::to_string(max_listed_run_name) +
+                                   " characters, the most its listing name <run>.LIS allows.");
+    error_stop();
+  }
+  return n == 0 ? std::string(default_name) : value.substr(0, static_cast<size_t>(n));
+}
+
+void GetKnownArgWhole(std::string_view name, std::string& value, int32_t& status, int32_t unit,
+                      std::string_view routine) {
+  GetKnownArg(name, value, status);
+  if (status != -4) return;
+  (void)rt::write_list(unit, "ERROR: Error detected in " + std::string(routine) + ":");
+  (void)rt::write_list(unit, "The value of /" + std::string(name) + " is longer than " +
+                                 std::to_string(value.size()) + " characters.");
+  error_stop();
 }
 
 }  // namespace tavik::support

@@ -4,6 +4,7 @@
 // counterpart that closes the standard units.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tavik::support {
@@ -30,6 +31,21 @@ void PRGINI(const ProgramIdentity& id, int32_t& status);
 void OPNMLG(std::string_view program, int32_t unit);
 void INPOPN(std::string_view program, int32_t unit);
 void PRGEND(std::string_view program);
+
+// The run name of a program whose listing is "<run>.LIS": the value of
+// /INPUT without trailing blanks, default_name when it is absent or blank.
+// A name longer than max_listed_run_name is refused on unit (the listing,
+// or standard output before it is open) with the error stop: its listing
+// name would not fit the named-value store, and a cut name would name
+// another run.
+inline constexpr size_t max_listed_run_name = 86;
+std::string listed_run_name(std::string_view default_name, int32_t unit);
+
+// GetKnownArg for a keyword whose value must fit value whole: a longer one
+// is refused on unit ("ERROR: Error detected in <routine>:", "The value of
+// /<name> is longer than <n> characters.") with the error stop, never cut.
+void GetKnownArgWhole(std::string_view name, std::string& value, int32_t& status, int32_t unit,
+                      std::string_view routine);
 
 // The last line of a complete run in its listing.
 inline constexpr std::string_view finished_success = "FINISHED: SUCCESS";

@@ -1,0 +1,148 @@
+// Runs that diverge stop as errors: with a time step too long for the
+// free-surface and motion integration the state of a run grows without
+// bound, and the run stops at the step where it leaves its physical bounds
+// (here the free-surface elevation passes one ship length) with its ERROR
+// lines and status 2, keeping its series up to that step. The same runs at
+// the bundled time step stay within the bounds and complete.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solve/tests/solve_examples.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tavik::testing::last_line;
+using ::tavik::testing::read_all;
+using ::tavik::testing::read_lines;
+using ::tavik::testing::run;
+using ::tavik::testing::TempWorkdir;
+using ::tavik::testing::write_file;
+
+// A bundled run input of the hull with members added before its end.
+void write_example(const std::string& hull, const std::string& example, const std::string& name,
+                   const std::string& extra) {
+  std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / (example + ".inp"));
+  text.insert(text.rfind('/'), extra + "\n");
+  write_file(name + ".inp", text);
+}
+
+// The records of a series after its three header lines, as numbers.
+std::vector<std::vector<double>> series(const std::string& file) {
+  std::vector<std::vector<double>> rows;
+  const auto lines = read_lines(file);
+  for (size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    std::vector<double> row;
+    for (double x; in >> x;) row.push_back(x);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The time [s] of the listing's divergence line, negative without one.
+double divergence_time(const std::string& listing) {
+  const std::string text = read_all(listing);
+  const std::string key = "ERROR: The run diverges at t = ";
+  const size_t at = text.find(key);
+  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + key.size()));
+}
+
+struct Outcome {
+  int status = -1;
+  std::string listing;  // its whole text
+  double stop_time = -1;
+};
+
+Outcome solve(const std::string& name) {
+  Outcome o;
+  o.status = run({TAVIK_SOLVE_EXE, "/INPUT=" + name});
+  o.listing = read_all(name + ".LIS");
+  o.stop_time = divergence_time(name + ".LIS");
+  return o;
+}
+
+// The fixed Wigley hull at Fn 0.3 in calm water (the bundled run, 40 s):
+// at TSTEP = 0.4 s the free surface beside the hull grows by orders of
+// magnitude within seconds (its forces reach 10^16 N by the end of the run
+// when nothing stops it); at the bundled 0.2 s it stays a ship wave.
+TEST(DivergingRuns, WigleyAtFroudeNumber03WithATooLongTimeStepStops) {
+  TempWorkdir wd("diverge_wigley");
+  mesh_example("wigley");
+  write_example("wigley", "calm_fn03", "long_step",
+                "  TSTEP = 0.4\n  FILEMOT = 'long.mot'\n  FILEFRC = 'long.frc'\n  DETFRC = 'long'");
+  const Outcome o = solve("long_step");
+  EXPECT_EQ(o.status, 2) << last_line("long_step.LIS");
+  EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
+  EXPECT_NE(o.listing.find("the free-surface elevation"), std::string::npos) << o.listing;
+  EXPECT_NE(o.listing.find("(the ship length)"), std::string::npos);
+  EXPECT_NE(o.listing.find("(TSTEP = 0.400 s): shorten TSTEP"), std::string::npos);
+  ASSERT_GT(o.stop_time, 0.0);
+  EXPECT_LT(o.stop_time, 40.0);
+  // The series hold every step up to the one that stopped the run, and its
+  // forces are still those of a ship: the run stopped where its state left
+  // the bounds, long before the forces ran away. rho g V of the Wigley hull
+  // (4/9 L B T = 2777.8 m^3) is 2.79e7 N.
+  const auto frc = series("long.frc");
+  ASSERT_FALSE(frc.empty());
+  EXPECT_NEAR(frc.back()[0], o.stop_time, 1e-3);
+  EXPECT_EQ(frc.size(), static_cast<size_t>(std::lround(o.stop_time / 0.4)) + 1);
+  for (size_t k = 1; k <= 3; ++k) {
+    EXPECT_TRUE(std::isfinite(frc.back()[k]));
+    EXPECT_LT(std::fabs(frc.back()[k]), 1025.0 * 9.80665 * 2777.8);
+  }
+  EXPECT_NEAR(series("long.mot").back()[0], o.stop_time, 1e-3);
+
+  write_example("wigley", "calm_fn03", "calm_fn03", "");
+  const Outcome sound = solve("calm_fn03");
+  EXPECT_EQ(sound.status, 0) << last_line("calm_fn03.LIS");
+  EXPECT_EQ(last_line("calm_fn03.LIS"), " FINISHED: SUCCESS");
+  EXPECT_EQ(sound.listing.find("diverges"), std::string::npos);
+}
+
+// The free box barge (its heave decay with the surge also free): at
+// TSTEP = 0.5 s the surge doubles every step with alternating sign, the
+// free surface runs away with it and the run stops with the same ERROR
+// rather than in a floating-point halt; at 0.2 s the decay completes with
+// the surge at rest.
+TEST(DivergingRuns, BoxBargeFreeSurgeWithATooLongTimeStepStops) {
+  TempWorkdir wd("diverge_surge");
+  mesh_example("box_barge");
+  const std::string free_surge = "  MFFB = 1, 0, 1, 0, 0, 0\n  FILEFRC = '0'\n";
+  write_example("box_barge", "heave_decay", "long_step",
+                free_surge + "  TSTEP = 0.5\n  FILEMOT = 'long.mot'");
+  const Outcome o = solve("long_step");
+  EXPECT_EQ(o.status, 2) << last_line("long_step.LIS");
+  EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
+  EXPECT_EQ(o.listing.find("floating-point"), std::string::npos);
+  EXPECT_NE(o.listing.find("(TSTEP = 0.500 s): shorten TSTEP"), std::string::npos) << o.listing;
+  ASSERT_GT(o.stop_time, 0.0);
+  // The surge of the last steps: alternating sign, growing by about two a step.
+  const auto mot = series("long.mot");
+  ASSERT_GE(mot.size(), 6u);
+  EXPECT_NEAR(mot.back()[0], o.stop_time, 1e-3);
+  for (size_t i = mot.size() - 4; i < mot.size(); ++i) {
+    const double ratio = mot[i][1] / mot[i - 1][1];
+    EXPECT_LT(ratio, -1.5) << "t = " << mot[i][0];
+  }
+
+  write_example("box_barge", "heave_decay", "sound",
+                free_surge + "  TSTEP = 0.2\n  FILEMOT = 'sound.mot'");
+  const Outcome sound = solve("sound");
+  EXPECT_EQ(sound.status, 0) << last_line("sound.LIS");
+  EXPECT_EQ(last_line("sound.LIS"), " FINISHED: SUCCESS");
+  const auto calm = series("sound.mot");
+  ASSERT_FALSE(calm.empty());
+  EXPECT_LT(std::fabs(calm.back()[1]), 1e-3);  // the surge [m]
+}
+
+}  // namespace
+}  // namespace tavik::solve

@@ -1,0 +1,156 @@
+// The physical bounds of a step's state: each quantity just inside and just
+// beyond its bound, the allowance that grows with the time run and the
+// speed of the moving reference, NaN and infinity, and the order of the
+// report. Non-dimensional values: lengths per L, time per sqrt(L/g), forces
+// per rho g L^3.
+
+#include "solve/state/physical_bounds.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "input/tavik_inp.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
+
+namespace tavik::solve {
+namespace {
+
+// A sound state: the Wigley hull (V = 2778 m^3 of L = 100 m) in metre waves.
+BoundedState sound() {
+  BoundedState s;
+  s.time = 30.0f;
+  s.V = 2.778e-3f;
+  s.displacement = {0.01f, 0.005f, 0.012f, 0.05f, 0.02f, 0.01f};
+  s.force = {1e-5f, 1e-5f, 2.8e-3f, 1e-6f, 1e-4f, 1e-6f};  // heave: the buoyancy of a fixed hull
+  s.elevation = 0.02f;
+  s.elevation_entry = 17;
+  return s;
+}
+
+TEST(PhysicalBounds, EachQuantityAtItsBound) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
+  const float right = 1.5707964f, F = 1000.0f * 2.778e-3f;
+  struct Case {
+    const char* name;
+    std::function<void(BoundedState&)> change;
+    const char* quantity;  // the start of the reported quantity; "" = within bounds
+  };
+  const Case cases[] = {
+      {"sound", [](BoundedState&) {}, ""},
+      {"elevation inside", [](BoundedState& s) { s.elevation = 0.99f; }, ""},
+      {"elevation beyond", [](BoundedState& s) { s.elevation = 1.01f; },
+       "the free-surface elevation at spline coefficient 17"},
+      {"elevation NaN", [&](BoundedState& s) { s.elevation = nan; }, "the free-surface elevation"},
+      {"no free surface", [](BoundedState& s) { s.elevation = 5.0f, s.elevation_entry = 0; }, ""},
+      {"heave beyond", [](BoundedState& s) { s.displacement[2] = -1.01f; },
+       "the heave of the centre of gravity"},
+      {"heave not grown by time or speed",
+       [](BoundedState& s) { s.displacement[2] = 1.01f, s.speed = 0.3f; },
+       "the heave of the centre of gravity"},
+      // At zero speed: 1 + 1 t, at t = 30 a bound of 31.
+      {"surge drift inside", [](BoundedState& s) { s.displacement[0] = 30.5f; }, ""},
+      {"surge beyond", [](BoundedState& s) { s.displacement[0] = 31.5f; },
+       "the surge of the centre of gravity"},
+      {"surge at the start", [](BoundedState& s) { s.time = 0.0f, s.displacement[0] = 1.01f; },
+       "the surge of the centre of gravity"},
+      // Fn 0.3: 1 + 1.3 t = 40.
+      {"sway at speed inside", [](BoundedState& s) { s.speed = 0.3f, s.displacement[1] = -39.5f; },
+       ""},
+      {"sway at speed beyond", [](BoundedState& s) { s.speed = 0.3f, s.displacement[1] = -40.5f; },
+       "the sway of the centre of gravity"},
+      {"roll inside", [&](BoundedState& s) { s.displacement[3] = 0.99f * right; }, ""},
+      {"roll beyond", [&](BoundedState& s) { s.displacement[3] = 1.01f * right; }, "the roll"},
+      {"pitch beyond", [&](BoundedState& s) { s.displacement[4] = -1.01f * right; }, "the pitch"},
+      {"pitch infinite", [&](BoundedState& s) { s.displacement[4] = inf; }, "the pitch"},
+      {"yaw at the start",
+       [&](BoundedState& s) { s.time = 0.0f, s.displacement[5] = 1.01f * right; }, "the yaw"},
+      // A turning circle: pi/2 + (0.1 + 2) 30 = 64.6 rad.
+      {"yaw of a turn inside",
+       [](BoundedState& s) { s.turn_rate = 0.1f, s.displacement[5] = 64.0f; }, ""},
+      {"yaw of a turn beyond",
+       [](BoundedState& s) { s.turn_rate = -0.1f, s.displacement[5] = 65.0f; }, "the yaw"},
+      {"surge force inside", [&](BoundedState& s) { s.force[0] = 0.99f * F; }, ""},
+      {"surge force beyond", [&](BoundedState& s) { s.force[0] = -1.01f * F; }, "the surge force"},
+      {"heave force infinite", [&](BoundedState& s) { s.force[2] = inf; }, "the heave force"},
+      {"yaw moment beyond", [&](BoundedState& s) { s.force[5] = 1.01f * F; }, "the yaw moment"},
+      {"force without a displaced volume", [&](BoundedState& s) { s.V = 0.0f, s.force[2] = 1e6f; },
+       ""},
+      // The first excess in the order of the list is the one reported.
+      {"elevation before force",
+       [&](BoundedState& s) { s.force[1] = 2.0f * F, s.elevation = 3.0f; },
+       "the free-surface elevation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoundedState s = sound();
+    c.change(s);
+    const auto excess = first_bound_excess(s);
+    if (std::string(c.quantity).empty()) {
+      EXPECT_FALSE(excess.has_value()) << excess->quantity;
+      continue;
+    }
+    ASSERT_TRUE(excess.has_value());
+    EXPECT_EQ(excess->quantity.rfind(c.quantity, 0), 0u) << excess->quantity;
+    EXPECT_FALSE(std::fabs(excess->value) <= excess->bound)
+        << excess->value << " within " << excess->bound;
+  }
+}
+
+// The state the bounds see, from the solver's arrays: the translations of
+// the centre of gravity, not of the body origin, and the larger elevation
+// of the two sides of a half body. The origin lies 10 L from the centre of
+// gravity and the hull pitches by 0.3 rad about its centre of gravity: the
+// origin heaves by 3 L (a rigid rotation), the centre of gravity not at all.
+TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
+  const int32_t ntot = 3;
+  solver_dims = SOLVER_DIMS{};
+  solver_dims.isym = 1;
+  SolverPanelArrays& p = solver_panel_arrays;
+  p = SolverPanelArrays{};
+  const rt::Bounds L4{0, 4}, L2{0, 2};
+  p.SDIS.allocate(L4, 6);
+  p.force_hist.allocate(L4, 6);
+  p.fs_wave_hist.allocate(L2, ntot);
+  p.fs_wave_hist_asym.allocate(L2, ntot);
+  panel_arrays = geometry::PANEL_ARRAYS{};
+  panel_arrays.xct.allocate(3, ntot);
+  RunState run;
+  run.ntot = run.ntot_asym = ntot;
+  run.time = 5.0f;
+  run.particulars.V = 1e-3f;
+  input::TavikInp& inp = *run.inp;
+  input::preset_tavik_inp(inp);
+  inp.XCG = 10.0f, inp.YCG = 0.0f, inp.ZCG = 0.0f;
+  const float theta = 0.3f;
+  p.SDIS(4, 3) = inp.XCG * theta;
+  p.SDIS(4, 5) = theta;
+  p.force_hist(4, 3) = 2e-4f;
+  p.fs_wave_hist(2, 2) = 0.3f, p.fs_wave_hist_asym(2, 2) = -0.4f;  // 0.7 on one side
+  p.fs_wave_hist(2, 3) = -0.5f;
+  panel_arrays.xct(1, 2) = 0.25f, panel_arrays.xct(2, 2) = 0.125f;
+
+  const BoundedState s = bounded_state(inp, run);
+  EXPECT_NEAR(s.displacement[2], 0.0f, 1e-6f);
+  EXPECT_EQ(s.displacement[4], theta);
+  EXPECT_EQ(s.force[2], 2e-4f);
+  EXPECT_FLOAT_EQ(s.elevation, 0.7f);
+  EXPECT_EQ(s.elevation_entry, 2);
+  EXPECT_EQ(s.elevation_at[0], 0.25f);
+  EXPECT_EQ(s.elevation_at[1], 0.125f);
+  EXPECT_FALSE(first_bound_excess(s).has_value());
+
+  // A NaN anywhere on the free surface is reported, whatever the others hold.
+  p.fs_wave_hist_asym(2, 3) = std::numeric_limits<float>::quiet_NaN();
+  const BoundedState n = bounded_state(inp, run);
+  EXPECT_EQ(n.elevation_entry, 3);
+  ASSERT_TRUE(first_bound_excess(n).has_value());
+}
+
+}  // namespace
+}  // namespace tavik::solve
