@@ -80,7 +80,7 @@ std::string head_seas(double period, double tstep, double tmax) {
 // (wave length 0.36 L), 400 s (83 periods) at TSTEP 0.1 s. A linear
 // response in regular waves is harmonic once the start has died out: the
 // heave amplitude at the centre of gravity over the last 100 s within 10 %
-// of that over 60 to 100 s (measured 0.054 per metre of wave in both; the
+// of that over 60 to 100 s (measured 0.059 per metre of wave in both; the
 // growth it replaces multiplied the heave at the stern by 9), the heave at
 // least 99 % at the wave frequency over the last 100 s. The total
 // elevation at two points just ahead of the bow (1 m off the stem at the
@@ -208,16 +208,13 @@ TEST(LongRuns, FreeWigleyAtFroudeNumberPointThreeInHeadSeasStaysAtTheEncounterFr
   expect_steady(wigley_at_speed_in_head_seas(0.2, 100));
 }
 
-// The heave amplitude of the same run over periods 15 to 25 at TSTEP 0.2,
-// 0.1 and 0.05 s converges at first order in the step: the differences fall
-// by a factor between 1.4 and 2.8 at the halving (measured 0.773 - 0.673 =
-// 0.100 and 0.834 - 0.773 = 0.061, a factor of 1.64, which extrapolates to
-// about 0.93; the filter's own share,
-// from a filter three times weaker, is 1 %), so that 0.1 and 0.2 s differ by
-// 13 %, not within 3 %: the free body's coupling of the equations of motion
-// to the flow is first order in the step, and its heave at the centre of
-// gravity in these waves, where heave and pitch nearly cancel there, feels
-// that most.
+// The heave amplitude of the same run over periods 20 to 25 at TSTEP 0.2,
+// 0.1 and 0.05 s converges in the step: the differences fall by a factor
+// between 1.4 (first order, 2) and 5 (second order, 4) at the halving
+// (measured 0.8972 - 0.8857 = 0.0115 and 0.9015 - 0.8972 = 0.0044, a factor
+// of 2.6, which extrapolates to about 0.904), and the amplitudes at 0.2 and
+// 0.1 s agree within 3 % (measured 1.3 %). The filter's own share, from a
+// filter three times weaker, is about 1 %.
 TEST(LongRuns, FreeWigleyAtFroudeNumberPointThreeInHeadSeasConvergesInTheTimeStep) {
   std::vector<double> amplitude;
   for (double tstep : {0.2, 0.1, 0.05}) {
@@ -231,7 +228,8 @@ TEST(LongRuns, FreeWigleyAtFroudeNumberPointThreeInHeadSeasConvergesInTheTimeSte
   const double d1 = amplitude[1] - amplitude[0], d2 = amplitude[2] - amplitude[1];
   std::cout << "Heave differences at the halvings of the step: " << d1 << ", " << d2 << "\n";
   EXPECT_GT(d1 / d2, 1.4);
-  EXPECT_LT(d1 / d2, 2.8);
+  EXPECT_LT(d1 / d2, 5.0);
+  EXPECT_NEAR(amplitude[0] / amplitude[1], 1.0, 0.03);
 }
 
 }  // namespace
