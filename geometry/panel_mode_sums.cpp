@@ -159,6 +159,17 @@ void local_flow_records(const PanelPressureInputs& in, int32_t g, bool mirror, c
   Record{&C(1, i, pc::local_disp)}.set(v3, t3, p3);
 }
 
+// The total-pressure entry of panel k. A point of a dry geometry that has
+// no panel of the hull (panel number below 1) carries its components but no
+// panel total: null. A panel number beyond the store is a fault of the
+// caller and stops as an array subscript out of bounds.
+float* panel_total(const PanelPressureOutputs& out, int32_t k) {
+  if (k < 1) return nullptr;
+  const size_t n = out.panel_total_pressure.size();
+  if (static_cast<size_t>(k) > n) rt::detail::bounds_failure(0, k, rt::Bounds{1, static_cast<int64_t>(n)});
+  return &out.panel_total_pressure[static_cast<size_t>(k - 1)];
+}
+
 void clear_point(rt::FArray<float, 3>& C, int32_t i) {
   for (int32_t c = 1; c <= pc::count; ++c)
     for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
@@ -170,7 +181,9 @@ void clear_point(rt::FArray<float, 3>& C, int32_t i) {
 void wet_dry_rule(const PanelPressureInputs& in, const PanelPressureOutputs& out, int32_t j) {
   rt::FArray<float, 3>& C = *out.components;
   const int32_t k = in.pa->body_pan(j);
-  float& Q = out.panel_total_pressure[static_cast<size_t>(k - 1)];
+  float* const total = panel_total(out, k);
+  if (total == nullptr) return;
+  float& Q = *total;
   const bool marked = in.wet_marker[static_cast<size_t>(j - 1)] == 1;
   const bool low = Q < wet_pressure;
   auto reset = [&] {
@@ -218,11 +231,11 @@ rt::IoStatus write_pressure_detail(const PanelPressureInputs& in, const PanelPre
   for (size_t p = 0; p < d.panel.size(); ++p)
     for (int32_t j = 1; j <= in.npan; ++j) {
       const int32_t k = in.pa->body_pan(j);
-      if (k != d.panel[p]) continue;
+      if (k < 1 || k != d.panel[p]) continue;
       v[0] = d.x[p], v[1] = d.y[p], v[2] = d.z[p];
       for (int32_t c = 1; c <= 14; ++c) v[static_cast<size_t>(2 + c)] = C(5, j, c) * f;
       v[17] = out.hydrostatic[static_cast<size_t>(j - 1)] * f;
-      v[18] = out.panel_total_pressure[static_cast<size_t>(k - 1)] * f;
+      v[18] = *panel_total(out, k) * f;
       v[19] = in.wet_marker.size() >= static_cast<size_t>(j) ? static_cast<float>(in.wet_marker[static_cast<size_t>(j - 1)]) : 0.0f;
       v[20] = static_cast<float>(j), v[21] = static_cast<float>(k);
       rt::IoStatus st = rt::write_fmt(d.unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(v));
@@ -299,8 +312,10 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
     const int32_t k = pa.body_pan(i);
     float total = hs + rate + velocity_term + q;
     if (in.slamming) total += C(5, i, pc::slamming);
-    out.panel_total_pressure[static_cast<size_t>(k - 1)] = total;
-    for (int d = 0; d < 3; ++d) (*out.panel_fluid_velocity)(d + 1, k) = V[d];
+    if (float* const stored = panel_total(out, k)) {
+      *stored = total;
+      for (int d = 0; d < 3; ++d) (*out.panel_fluid_velocity)(d + 1, k) = V[d];
+    }
   }
   rt::IoStatus written = in.detail != nullptr ? write_pressure_detail(in, out) : rt::IoStatus{};
   if (in.wet_dry_rules && !in.slamming)

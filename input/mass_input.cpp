@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -20,14 +21,30 @@ void say(const A&... args) {
 
 // The mass file reaches only the first nine of the run's forty load-output
 // switches; they travel through a nine-element copy.
-int read_group(TavikInp& run) {
+rt::NamelistStatus read_group(TavikInp& run) {
   rt::FArray<int32_t, 1> ilout9(9);
   for (int i = 1; i <= 9; ++i) ilout9(i) = run.ILOUT(i);
   const rt::Namelist nl = mass_inp_namelist(run, ilout9);
-  int code = rt::rewind_unit(mass_file_unit).code;
-  if (code == rt::IOSTAT_OK) code = nl.read(mass_file_unit).code;
+  rt::NamelistStatus st;
+  if (const rt::IoStatus rewound = rt::rewind_unit(mass_file_unit); !rewound.ok()) {
+    st.code = rewound.code;
+    st.message = rewound.message;
+  } else {
+    st = nl.read(mass_file_unit);
+  }
   for (int i = 1; i <= 9; ++i) run.ILOUT(i) = ilout9(i);
-  return code;
+  return st;
+}
+
+// The fault of a mass file that cannot be read, with the member and line
+// where the reading stopped.
+void report_unreadable(const std::string& name, const rt::NamelistStatus& st) {
+  say("Not able to read mass information.");
+  std::string why = st.message.empty() ? std::string("the group MASS_INP cannot be read") : st.message;
+  if (st.code == rt::IOSTAT_END && !st.group_found) why = "the file holds no namelist group MASS_INP";
+  if (st.line_number > 0)
+    why += " (line " + std::to_string(st.line_number) + ": " + std::string(rt::trim(st.line)) + ")";
+  say("ERROR: The mass file " + name + " (FILE_MASS) cannot be read: " + why);
 }
 
 // Everything at and beyond the cut along the group's axis k.
@@ -114,15 +131,15 @@ int32_t read_mass_inp(TavikInp& run, rt::FArray<float, 1>& mass_properties) {
     support::error_stop();
   }
 
-  const int first = read_group(run);
-  if (first != rt::IOSTAT_OK) say("Not able to read mass information.");
+  const rt::NamelistStatus first = read_group(run);
+  if (!first.ok()) report_unreadable(name, first);
   if (run.NLOAD1 > max_load_cuts || run.NLOAD2 > max_load_cuts || run.NLOAD3 > max_load_cuts) {
     say("Error: Maximum number of load cross sections");
     say("       at each direction is:");
     say(max_load_cuts);
     support::error_stop();
   }
-  if (first != rt::IOSTAT_OK) support::error_stop();
+  if (!first.ok()) support::error_stop();
   // The matrices have room for the six rigid-body modes only, and every
   // consumer takes them as 6 x 6.
   if (mass_inp.NFLEX != 0) {
@@ -139,7 +156,7 @@ int32_t read_mass_inp(TavikInp& run, rt::FArray<float, 1>& mass_properties) {
 
   // The second read gives back every element the file names, the box values
   // above all, over the defaults.
-  const int second = read_group(run);
+  const int second = read_group(run).code;
 
   for (int64_t i = 1; i <= 6 && i <= mass_properties.ubound(1); ++i) mass_properties(i) = 0.0f;
   (void)rt::close_unit(mass_file_unit);

@@ -9,6 +9,7 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::input {
 namespace {
@@ -309,9 +310,14 @@ void write_echo(int32_t log_unit, TavikInp& inp) {
   open_spec.file = std::string(rt::trim_right(state.echo_file_name));
   open_spec.status = rt::FileStatus::Replace;
   open_spec.action = rt::Action::Write;
-  if (!rt::open_unit(state.echo_unit, open_spec).ok()) return;
-  (void)tavik_inp_namelist(inp).write(state.echo_unit);
-  (void)rt::close_unit(state.echo_unit);
+  // The echo is a result of the run like its other logs: a failed open,
+  // write or close stops the run naming the file.
+  rt::IoStatus st = rt::open_unit(state.echo_unit, open_spec);
+  if (!st.ok()) support::stop_output_failure(listing_unit, "read_tavik_inp", st, open_spec.file);
+  st = tavik_inp_namelist(inp).write(state.echo_unit);
+  const rt::IoStatus closed = rt::close_unit(state.echo_unit);
+  if (st.ok()) st = closed;
+  if (!st.ok()) support::stop_output_failure(listing_unit, "read_tavik_inp", st, open_spec.file);
 }
 
 }  // namespace

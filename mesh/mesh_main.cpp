@@ -231,9 +231,16 @@ void mesh_main() {
   apply_drafts(p, d);
   check_hull_placement(p, d.npatch);
   check_drafts_below_hull_top(p, d);
-  // One run at a time writes the outputs of a stem.
-  const std::string ssg = mesh_file_names(p.FILPRE).ssg;
-  support::lock_output_stem(print_unit, ssg.substr(0, ssg.size() - 4));
+  // No output may replace the hull's patch file or the defaults file, and
+  // one run at a time writes the outputs of a stem.
+  const MeshFileNames names = mesh_file_names(p.FILPRE);
+  support::refuse_outputs_on_inputs(
+      print_unit, "mesh_main",
+      {{"FILNAM", std::string(rt::trim_right(p.FILNAM))},
+       {"/INPUT", std::string(rt::trim_right(run.INPUT))},
+       {"/INPUT", std::string(rt::trim_right(run.INPUT)) + ".inp"}},
+      {{"FILPRE", names.ssg}, {"FILPRE", names.geo}, {"FILPRE", names.dry_ssg}, {"FILPRE", names.dry_geo}});
+  support::lock_output_stem(print_unit, names.ssg.substr(0, names.ssg.size() - 4));
   make_mesh_files(d, p, 0.0f, run, hull_grids);
   if (run.status < 0) report_failed_stage(run);
 

@@ -897,6 +897,14 @@ IoStatus flush_unit(int32_t unit) {
   return IoStatus::success();
 }
 
+int64_t unit_position(int32_t unit) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  const Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr || u->standard || u->stream != nullptr || !u->file.attached()) return -1;
+  return u->file.tell();
+}
+
 // ---- formatted records --------------------------------------------------------------
 // A formatted sequential file unit that is already writing (or reading):
 // every check of begin_sequential has passed for it, and nothing that would

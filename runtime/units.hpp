@@ -162,6 +162,10 @@ IoStatus backspace_unit(int32_t unit);  // one record back (formatted or unforma
 [[nodiscard]] IoStatus endfile_unit(int32_t unit);  // truncates the file at the current position
 // Writes out the unit's buffer; also reports an earlier failed write.
 [[nodiscard]] IoStatus flush_unit(int32_t unit);
+// The byte offset in the file of the unit's next transfer (after reads the
+// start of the next record, after writes the end of the last one); -1 for a
+// unit that is not open on a file.
+int64_t unit_position(int32_t unit);
 
 // ---- record transfer (the statement layers above use these) ---------------
 // Formatted sequential: one record without its line terminator. A read of the

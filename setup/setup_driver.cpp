@@ -75,11 +75,6 @@ bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::For
 
 // ---- steps 3 to 8 ----------------------------------------------------------
 
-std::string run_name_from_command_line() {
-  // The listing is not open yet: a refusal goes to standard output.
-  return support::listed_run_name("setup", listing_unit);
-}
-
 void start_run_services(const SetupIdentity& id) {
   support::ProgramIdentity pid;
   pid.PROGRAM = id.program;
@@ -215,7 +210,30 @@ void control_surface(const input::TavikInp& inp, const SetupScalars& sc) {
   }
 }
 
+// The journal names are FILEJOU with a suffix of up to 9 characters
+// (".jou1aoff") in a name of 200: a longer FILEJOU would cut them into one
+// another's name.
+constexpr size_t max_journal_prefix_length = 200 - 9;
+
+void check_journal_prefix(const std::string& FILEJOU) {
+  if (rt::trimmed_length(FILEJOU) <= max_journal_prefix_length) return;
+  rt::write_list(listing_unit, "ERROR: Error detected in SETUP:");
+  rt::write_list(listing_unit, "The value of FILEJOU is longer than " +
+                                   std::to_string(max_journal_prefix_length) +
+                                   " characters, the most its journal names <FILEJOU>.jou1aoff allow.");
+  support::error_stop();
+}
+
 void open_journals(const input::TavikInp& inp) {
+  // The journals replace neither the run input nor the panel model they are
+  // computed from.
+  std::vector<support::RunFile> inputs{{"/INPUT", std::string(rt::trim_right(input::read_tavik_inp_state.input_file_name))},
+                                       {"FILE_SSG", std::string(rt::trim_right(inp.FILE_SSG))}};
+  if (!rt::equal_padded(inp.FILE_FS, "0"))
+    inputs.push_back({"FILE_FS", std::string(rt::trim_right(inp.FILE_FS))});
+  std::vector<support::RunFile> outputs;
+  for (const std::string& name : input::journal_file_names(inp.FILEJOU)) outputs.push_back({"FILEJOU", name});
+  support::refuse_outputs_on_inputs(listing_unit, "SETUP", inputs, outputs);
   // One run at a time writes the journals of a FILEJOU.
   support::lock_output_stem(listing_unit, rt::trim_right(inp.FILEJOU));
   int32_t error = 0;
@@ -475,7 +493,8 @@ void SETUP() {
   const SetupIdentity id = setup_ident();
   int32_t in = run_data_unit, out = listing_unit;
   support::UNITPR(1, in, out);
-  const std::string run = run_name_from_command_line();
+  // The listing is not open yet: a refusal goes to standard output.
+  const std::string run = support::listed_run_name("setup", listing_unit);
   std::string listing_name = run + ".LIS";
   support::NAMSTR("PUT", "OUTNAME", listing_name);
   start_run_services(id);
@@ -489,6 +508,7 @@ void SETUP() {
   support::close_output(namelist_log_unit, listing_unit, "SETUP");
   if (!(inp->ALENGTH > 0.0f)) stop("ERROR: ALENGTH must be positive.");
   check_infnmr(listing_unit, inp->INFNMR);
+  check_journal_prefix(inp->FILEJOU);
   SetupPanelArrays& s = setup_panel_arrays;
   s.XOFF = std::move(inp->XOFF);
   s.YOFF = std::move(inp->YOFF);

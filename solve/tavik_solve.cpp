@@ -55,6 +55,7 @@
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/process_services.hpp"
+#include "support/run/run_outputs.hpp"
 #include "support/run/run_startup.hpp"
 
 namespace tavik::solve {
@@ -111,12 +112,9 @@ void path_length_check(int32_t n, const char* message) {
 void start_up(RunState& run) {
   input::set_my_ieee_modes(true, true, true);
   platform::report_fp_halts();
+  // The listing is not open yet: a refusal goes to standard output.
+  run.run_name = rt::fixed(support::listed_run_name("solve", run.units.listing), 200);
   timeinfo_start();
-
-  std::string value(200, ' ');
-  int32_t status = 0;
-  support::GetKnownArg("INPUT", value, status);
-  run.run_name = rt::fixed(rt::trim_right(value).empty() ? std::string_view("solve") : rt::trim_right(value), 200);
   run.run_length = static_cast<int32_t>(rt::trimmed_length(run.run_name));
   const std::string run_name(rt::trim_right(run.run_name));
   const int32_t L = run.run_length;
@@ -155,7 +153,8 @@ void start_up(RunState& run) {
     if (ierr != 0) stop(run.units.listing, "ERROR: Unable to open rundata file");
   }
 
-  value.assign(3, ' ');
+  std::string value(3, ' ');
+  int32_t status = 0;
   support::GetKnownArg("ANIM", value, status);
   run.animation_type = status == 0 ? value : std::string("vtf");
 
@@ -166,7 +165,12 @@ void start_up(RunState& run) {
     path_length_check(L + 12, "ERROR: Too long file name of .log_nml.bak");
   int32_t ierr = 0;
   support::OPNFIL(run.units.debug, " ", run_name, ".log_nml", "NEW", "FORMATTED", ierr);
-  if (ierr != 0) stop(run.units.listing, "ERROR: Unable to open log_nml file.");
+  if (ierr != 0) {
+    std::string reason(72, ' ');
+    support::IOSTXT(ierr, reason);
+    support::stop_result_failure(run.units.listing, "ERROR: Unable to open log_nml file.", "start_up",
+                                 run_name + ".log_nml", rt::IoStatus::error(ierr, std::string(rt::trim(reason))));
+  }
 
   for (auto* a : {&run.wave_omega, &run.wave_omega_e, &run.wave_k, &run.wave_ampltd0}) a->allocate(1000);
 }
@@ -402,7 +406,8 @@ void set_up(RunState& run) {
   // 1, 2
   if (inp.IWAVE_MODEL == 9) listing(run, "INFO: SWD (Spectral Wave Data) version is ", "1.0.0-rc1");
   if (given(inp.FILE_DRAG)) geometry::get_namelist(run.units.debug, inp.FILE_DRAG, run.drag_boxes);
-  // 3, 4
+  // 3, 4: the namelist log is complete; its unit becomes debug.log
+  support::close_output(run.units.debug, out, "TAVIK_SOLVE");
   open_debug_log(run);
   SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file}, "solve", inp);
   // 5 - 8
@@ -776,8 +781,9 @@ void closing_sweep(RunState& run) {
     const rt::UnitInfo info = rt::inquire_unit(u);
     const bool written = info.action != rt::Action::Read;
     const bool remove = inp.DELETE_FILE(u) && written;
-    if (!rt::close_unit(u, remove).ok() && written)
-      stop(run.units.listing, "ERROR: Not able to close file: " + info.name);
+    if (const rt::IoStatus st = rt::close_unit(u, remove); !st.ok() && written)
+      support::stop_result_failure(run.units.listing, "ERROR: Not able to close file: " + info.name,
+                                   "closing_sweep", info.name, st);
   }
 }
 
@@ -790,8 +796,10 @@ void convert_animation_files(RunState& run) {
                                "fkrpres.scl", "radpres.scl", "velnormal.scl"};
   for (int k = 0; k < 7; ++k) {
     int32_t& unit = output_file_units.animation[static_cast<size_t>(k)];
-    if (unit != 0 && rt::is_open(unit) && !rt::close_unit(unit).ok())
-      stop(run.units.listing, std::string("ERROR: Not able to close file: ") + text_files[k]);
+    if (unit != 0 && rt::is_open(unit))
+      if (const rt::IoStatus st = rt::close_unit(unit); !st.ok())
+        support::stop_result_failure(run.units.listing, std::string("ERROR: Not able to close file: ") + text_files[k],
+                                     "convert_animation_files", text_files[k], st);
     unit = 0;
     if (!rt::file_exists(text_files[k])) continue;
     const int32_t components = k < 3 ? 3 : 1;
@@ -1023,10 +1031,12 @@ void write_constant_memory_flow(const input::TavikInp& inp, RunState& run) {
   const size_t nt = static_cast<size_t>(run.ntot);
   for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
                   &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
-    if (!rt::write_list(u, std::span<const float>(a->data(), nt)).ok())
-      stop(run.units.listing, "ERROR: Not able to write into file: " + name);
-  if (!rt::write_list(u, std::span<const float>(o.cmf_flow_vector.data(), 3 * nt)).ok())
-    stop(run.units.listing, "ERROR: Not able to write into file: " + name);
+    if (const rt::IoStatus st = rt::write_list(u, std::span<const float>(a->data(), nt)); !st.ok())
+      support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
+                                   "write_constant_memory_flow", name, st);
+  if (const rt::IoStatus st = rt::write_list(u, std::span<const float>(o.cmf_flow_vector.data(), 3 * nt)); !st.ok())
+    support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
+                                 "write_constant_memory_flow", name, st);
 }
 
 void TAVIK_SOLVE() {

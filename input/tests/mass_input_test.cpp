@@ -134,6 +134,36 @@ TEST(MassInput, FailuresStopTheRun) {
   EXPECT_FALSE(m.read("NLOAD1 = 99").has_value());
 }
 
+// Every fault of the group names the file, the member and the line (the
+// group line is line 1 of the file).
+TEST(MassInput, AnUnreadableGroupNamesTheFileTheMemberAndTheLine) {
+  struct Case {
+    const char* body;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"BOGUS = 1", "unknown member BOGUS of namelist group MASS_INP (line 2: BOGUS = 1)"},
+      {"NLOAD1 = 1\nXLOAD1(4, 1) = 1.", "subscript 4 of member XLOAD1 outside 1:3 (line 3: XLOAD1(4, 1) = 1.)"},
+      {"MASS = 1.0\nXCG = abc", "for member XCG (line 3: XCG = abc)"},
+      {"RGYR_X = NaN", "RGYR_X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    MassRun m;
+    EXPECT_EQ(m.read(c.body), support::error_stop_status);
+    const std::string listing = m.h.listing();
+    EXPECT_THAT(listing, HasSubstr(" Not able to read mass information.\n"));
+    EXPECT_THAT(listing, HasSubstr("ERROR: The mass file " + m.h.path("ship.mass") +
+                                   " (FILE_MASS) cannot be read: "));
+    EXPECT_THAT(listing, HasSubstr(c.reason));
+  }
+  MassRun empty;
+  empty.run.FILE_MASS = rt::fixed(empty.h.write_file("none.mass", "no group here\n"), 200);
+  EXPECT_EQ(RunInputHarness::stop_status([&] { read_mass_inp(empty.run, empty.mass_properties); }),
+            support::error_stop_status);
+  EXPECT_THAT(empty.h.listing(), HasSubstr("the file holds no namelist group MASS_INP"));
+}
+
 TEST(MassInput, ASecondCallWithMoreCutsGetsRoomForThem) {
   MassRun m;
   ASSERT_FALSE(m.read("NLOAD1 = 1").has_value());

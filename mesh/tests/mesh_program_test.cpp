@@ -393,5 +393,41 @@ TEST(MeshProgram, ASecondRunOnTheSameOutputsStopsAtOnce) {
   EXPECT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
 }
 
+// A patch file (or the defaults file) named like one of the run's outputs
+// is refused before any output is written, and stays byte for byte.
+TEST(MeshProgram, AnOutputNamedLikeAnInputIsRefused) {
+  struct Case {
+    const char* pln;     // the patch file's name
+    const char* prefix;  // FILPRE
+    const char* message;
+  };
+  const Case cases[] = {
+      {"box.ssg", "box", "The output FILPRE (box.ssg) is the same file as the input FILNAM (box.ssg)"},
+      {"hull_dry.geo", "hull", "The output FILPRE (hull_dry.geo) is the same file as the input FILNAM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pln);
+    TempWorkdir dir;
+    copy_example("box_barge");
+    fs::rename("box_barge.pln", c.pln);
+    edit_file("defaults.inp", "'box_barge.pln'", std::string("'") + c.pln + "'");
+    edit_file("defaults.inp", "FILPRE = 'box_barge'", std::string("FILPRE = '") + c.prefix + "'");
+    const std::string before = tavik::testing::read_all(c.pln);
+    EXPECT_EQ(run_mesh_shell("\"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt"), 2);
+    EXPECT_TRUE(listing_has(c.message));
+    EXPECT_NE(tavik::testing::read_all("stderr.txt").find(c.message), std::string::npos);
+    EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+    EXPECT_EQ(tavik::testing::read_all(c.pln), before);
+  }
+  // The defaults file named like the sheet file (by a hard link).
+  TempWorkdir dir;
+  copy_example("box_barge");
+  fs::create_hard_link("defaults.inp", "box_barge.geo");
+  const std::string before = tavik::testing::read_all("defaults.inp");
+  EXPECT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 2);
+  EXPECT_TRUE(listing_has("The output FILPRE (box_barge.geo) is the same file as the input /INPUT (defaults.inp)"));
+  EXPECT_EQ(tavik::testing::read_all("defaults.inp"), before);
+}
+
 }  // namespace
 }  // namespace tavik::mesh

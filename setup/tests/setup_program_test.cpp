@@ -386,6 +386,62 @@ TEST(SetupProgram, OverlongRunNameIsRefused) {
   EXPECT_TRUE(fs::exists(fits + ".LIS"));
 }
 
+// A FILEJOU whose journal names would not fit their 200 characters is
+// refused before a journal is opened (cut, they would all be one name), and
+// a journal named like the run's sheet file or run input is refused before
+// it replaces that file; the longest FILEJOU that fits runs.
+TEST(SetupProgram, JournalNamesThatCannotBeWrittenAreRefused) {
+  struct Case {
+    const char* what;
+    std::string members;
+    std::string message;
+  };
+  const std::string folder(100, 'f');
+  const std::string too_long = folder + "/" + std::string(91, 'j');  // 192 characters
+  const Case cases[] = {
+      {"FILEJOU too long", "  FILEJOU = '" + too_long + "'\n",
+       "The value of FILEJOU is longer than 191 characters"},
+      {"journal is the sheet file", "  FILE_SSG = 'wigley.jou2'\n  FILEJOU = 'wigley'\n",
+       "The output FILEJOU (wigley.jou2) is the same file as the input FILE_SSG (wigley.jou2)"},
+      {"journal is the run input", "  FILEJOU = 'case'\n",
+       "The output FILEJOU (case.jou1) is the same file as the input /INPUT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd;
+    coarse_wigley_mesh();
+    fs::copy_file("wigley.ssg", "wigley.jou2");
+    fs::create_directory(folder);
+    write_file("setup.inp", "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n" + c.members + "/\n");
+    // The run "case.jou1" reads the file named exactly like it ("case.jou1.inp" must exist too).
+    const bool named_run = c.what == std::string("journal is the run input");
+    if (named_run) {
+      fs::rename("setup.inp", "case.jou1");
+      fs::copy_file("case.jou1", "case.jou1.inp");
+    }
+    const auto before = tavik::testing::folder_snapshot();
+    EXPECT_EQ(run_setup(named_run ? std::vector<std::string>{"/INPUT=case.jou1"} : std::vector<std::string>{}),
+              support::error_stop_status);
+    const std::string listing = named_run ? "case.jou1.LIS" : "setup.LIS";
+    EXPECT_TRUE(has_line(listing, c.message)) << tavik::testing::read_all(listing);
+    EXPECT_FALSE(has_line(listing, "FINISHED: SUCCESS"));
+    for (const auto& [name, bytes] : before) {
+      if (name.find(".LIS") == std::string::npos) {
+        EXPECT_EQ(tavik::testing::read_all(name), bytes) << name;
+      }
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+  }
+  TempWorkdir wd;
+  coarse_wigley_mesh();
+  const std::string folder_fits(100, 'f');
+  fs::create_directory(folder_fits);
+  const std::string fits = folder_fits + "/" + std::string(90, 'j');  // 191 characters
+  write_file("setup.inp", "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = '" + fits + "'\n/\n");
+  EXPECT_EQ(run_setup(), 0) << last_line("setup.LIS");
+  EXPECT_TRUE(fs::exists(fits + ".jou1"));
+}
+
 TEST(SetupDriverSteps, DepthImagesAndFilterNames) {
   // depth 10 m, waterline 100 m at ALENGTH 100: 5 * 1.0 <= n * 0.1 first at 50
   EXPECT_EQ(n_kernel_for_depth(0.1f, 1.0f, 0), 50);

@@ -7,6 +7,7 @@
 #include "runtime/list_directed.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -14,7 +15,8 @@ namespace {
 
 template <class... A>
 void listing_line(int32_t unit, const A&... items) {
-  if (!rt::write_list(unit, items...).ok()) support::stop_write_failure(unit);
+  if (const rt::IoStatus st = rt::write_list(unit, items...); !st.ok())
+    support::stop_result_failure(unit, "ERROR: Not able to write into file.", "constant memory flow", unit, st);
 }
 
 void storing_run(const CmfOptions& o, int32_t& cmf_start_step) {

@@ -78,7 +78,7 @@ namespace {
 constexpr int32_t listing_unit = 6;
 
 void check_write(const rt::IoStatus& st) {
-  if (!st.ok()) support::stop_write_failure(listing_unit);
+  if (!st.ok()) support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "local_flow", std::string_view(), st);
 }
 
 void write_matrix_block(int32_t unit, const char* label, int32_t ndof, const rt::FArray<float, 2>& M) {

@@ -76,7 +76,7 @@ int32_t open_text(const char* name, int32_t listing) {
 }
 
 void check(const rt::IoStatus& st, int32_t listing) {
-  if (!st.ok()) support::stop_write_failure(listing);
+  if (!st.ok()) support::stop_result_failure(listing, "ERROR: Not able to write into file.", "MTERMS", std::string_view(), st);
 }
 
 }  // namespace

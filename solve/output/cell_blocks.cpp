@@ -10,6 +10,7 @@
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/process_services.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -31,10 +32,9 @@ void write_block_file(int32_t listing, const std::string& file, std::string_view
   if (st.ok() && !values.empty())
     st = rt::write_fmt(cell_block_unit, "(6E12.5)", std::span<const float>(values));
   const rt::IoStatus closed = rt::close_unit(cell_block_unit);
-  if (!st.ok() || !closed.ok()) {
-    (void)rt::write_list(listing, "ERROR: Not able to write into " + file + ".");
-    support::error_stop();
-  }
+  if (!st.ok() || !closed.ok())
+    support::stop_result_failure(listing, "ERROR: Not able to write into " + file + ".", "write_block_file", file,
+                                 st.ok() ? closed : st);
 }
 
 }  // namespace

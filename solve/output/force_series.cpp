@@ -23,6 +23,7 @@
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -33,9 +34,9 @@ constexpr int32_t listing_unit = 6;
 // A failed record write of a force series names the file it failed on.
 void check_write(const rt::IoStatus& s, int32_t unit, const char* what) {
   if (s.ok()) return;
-  (void)rt::write_list(listing_unit,
-                       std::string("ERROR: Not able to write into ") + what + " " + rt::inquire_unit(unit).name + ".");
-  support::error_stop();
+  support::stop_result_failure(
+      listing_unit, std::string("ERROR: Not able to write into ") + what + " " + rt::inquire_unit(unit).name + ".",
+      "OUTPUT", unit, s);
 }
 
 // y = A x over the ndof modes (A ndof x ndof), x the level it of history h.

@@ -38,7 +38,7 @@ int32_t open_geometry_file(const GeometryFileOptions& o, std::string_view suffix
 // A panel line that could not be written: the file keeps what was written
 // before; the run stops.
 void check_panel_line(const rt::IoStatus& st, const GeometryFileOptions& o) {
-  if (!st.ok()) stop_line(o.listing, "ERROR: Not able to write into file.");
+  if (!st.ok()) support::stop_result_failure(o.listing, "ERROR: Not able to write into file.", routine, std::string_view(), st);
 }
 
 // Corner q (1 ... 4) of body-list entry i: the node of the panel's column

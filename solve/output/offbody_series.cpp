@@ -9,6 +9,7 @@
 #include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -31,20 +32,18 @@ void write_offbody_record(int32_t unit, int32_t listing, const OffbodyRecordInpu
   const std::vector<float> v = offbody_values(in);
   const float t = in.t * std::sqrt(in.ALENGTH / in.GRAV);
   const std::span<const float> all(v);
-  bool ok = true;
+  rt::IoStatus st;
   if (in.IFORM == 0) {
-    for (size_t i = 0; ok && i < v.size(); i += 4) ok = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.subspan(i, 4)).ok();
+    for (size_t i = 0; st.ok() && i < v.size(); i += 4) st = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.subspan(i, 4));
   } else if (in.IFORM == 1) {
     // 25 points fill a line of 100 fields; further points go on lines of
     // their own under the first line's values.
     const size_t first = std::min<size_t>(v.size(), 100);
-    ok = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.first(first)).ok();
-    if (ok && v.size() > first) ok = rt::write_fmt(unit, "(11X,4P,100E13.5)", all.subspan(first)).ok();
+    st = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.first(first));
+    if (st.ok() && v.size() > first) st = rt::write_fmt(unit, "(11X,4P,100E13.5)", all.subspan(first));
   }
-  if (!ok) {
-    (void)rt::write_list(listing, "ERROR: Not able to write into file.");
-    support::error_stop();
-  }
+  if (!st.ok())
+    support::stop_result_failure(listing, "ERROR: Not able to write into file.", "write_offbody_record", unit, st);
 }
 
 void write_offbody_kinematics(const input::TavikInp& inp, RunState& run) {

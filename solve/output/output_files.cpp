@@ -8,6 +8,7 @@
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
+#include "input/series_marks.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -48,13 +49,15 @@ std::string trimmed(const std::string& s) {
 
 // A header record that must reach its file.
 void header(int32_t listing_unit, const rt::IoStatus& st) {
-  if (!st.ok()) support::stop_write_failure(listing_unit);
+  if (!st.ok())
+    support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "FILES", std::string_view(), st);
 }
 
 // A listing record of FILES.
 template <class... A>
 void note(int32_t unit, const A&... items) {
-  if (!rt::write_list(unit, items...).ok()) support::stop_write_failure(unit);
+  if (const rt::IoStatus st = rt::write_list(unit, items...); !st.ok())
+    support::stop_result_failure(unit, "ERROR: Not able to write into file.", "FILES", unit, st);
 }
 
 // The step of a solver time: the nearest integer of time / TSTEP, halves away
@@ -852,11 +855,12 @@ void write_position_record(int32_t unit, const float* xyz, int32_t npoints, floa
   std::vector<float> v(static_cast<size_t>(std::max(npoints, 0)) * 3);
   for (size_t i = 0; i < v.size(); ++i) v[i] = xyz[i] * scale;
   if (v.empty()) {
-    if (!rt::write_text_record(unit, "").ok()) support::stop_write_failure(6);
+    if (const rt::IoStatus st = rt::write_text_record(unit, ""); !st.ok())
+      support::stop_result_failure(6, "ERROR: Not able to write into file.", "FILES", unit, st);
     return;
   }
-  if (!rt::write_fmt(unit, "(1P100E14.6)", std::span<const float>(v)).ok())
-    support::stop_write_failure(6);
+  if (const rt::IoStatus st = rt::write_fmt(unit, "(1P100E14.6)", std::span<const float>(v)); !st.ok())
+    support::stop_result_failure(6, "ERROR: Not able to write into file.", "FILES", unit, st);
 }
 
 bool time_series_open() {
@@ -876,9 +880,101 @@ bool time_series_open() {
   return false;
 }
 
+// The files the run reads, by the member that names them.
+std::vector<support::RunFile> run_inputs(const input::TavikInp& inp) {
+  std::vector<support::RunFile> in{{"/INPUT", trimmed(input::read_tavik_inp_state.input_file_name)}};
+  auto add = [&](const char* member, const std::string& name) {
+    if (given(name) && !rt::trim_right(name).empty()) in.push_back({member, trimmed(name)});
+  };
+  add("FILE_SSG", inp.FILE_SSG);
+  add("FILE_FS", inp.FILE_FS);
+  add("FILE_DRYGEO", inp.FILE_DRYGEO);
+  if (given(inp.FILEJOU) && !rt::trim_right(inp.FILEJOU).empty())
+    for (const std::string& name : input::journal_file_names(inp.FILEJOU)) in.push_back({"FILEJOU", name});
+  add("FILE_REG", inp.FILE_REG);
+  add("FILE_MASS", inp.FILE_MASS);
+  add("FILE_MTX", inp.FILE_MTX);
+  add("FILE_APRS", inp.FILE_APRS);
+  add("FILE_DRAG", inp.FILE_DRAG);
+  add("FILE_WLDAT0", inp.FILE_WLDAT0);
+  add("IWAVE_FILE", inp.IWAVE_FILE);
+  add("IWAVELEV_FILE", inp.IWAVELEV_FILE);
+  if (given(inp.FILEPMOT)) {
+    std::string base = trimmed(inp.FILEPMOT);
+    const std::string ext = base.size() >= 4 ? base.substr(base.size() - 4) : std::string();
+    if (ext != ".mot" && ext != ".MOT") base += ".mot";
+    for (const char* suffix : {"", "_vel", "_acc"}) in.push_back({"FILEPMOT", base + suffix});
+  }
+  add("FILE_FAUX", inp.FILE_FAUX);
+  add("IROTAVOSEA_FILE", inp.IROTAVOSEA_FILE);
+  add("FILEPMOT_VREM", inp.FILEPMOT_VREM);
+  add("IWAVELEVVREM_FILE", inp.IWAVELEVVREM_FILE);
+  add("FILE_FAUX_VREM", inp.FILE_FAUX_VREM);
+  add("FILE_VREMWAVEHEADING", inp.FILE_VREMWAVEHEADING);
+  add("FILE_VREMFORCELOCATIONS", inp.FILE_VREMFORCELOCATIONS);
+  add("FILE_ROTAVOLOCATIONS", inp.FILE_ROTAVOLOCATIONS);
+  add("FILEDLL", inp.FILEDLL);
+  add("FILEPMOT_LF", input::f2t_options.FILEPMOT_LF);
+  add("FILE_PILOT", inp.FILE_PILOT);
+  const auto& shapes = input::shared_input_arrays.FILE_SHAPE;
+  for (int32_t i = 1; i <= static_cast<int32_t>(shapes.size()); ++i) {
+    const std::string& name = shapes(i);
+    if (!rt::trim_right(name).empty()) add("FILE_SHAPE", name);
+  }
+  return in;
+}
+
+// The result files named by members (a name formed from a member keeps the
+// member's name); fixed names and the animation's are left out.
+std::vector<support::RunFile> run_outputs(const input::TavikInp& inp) {
+  std::vector<support::RunFile> out;
+  auto add = [&](const char* member, const std::string& name,
+                 std::initializer_list<const char*> suffixes = {""}) {
+    if (!given(name) || rt::trim_right(name).empty()) return;
+    for (const char* suffix : suffixes) out.push_back({member, trimmed(name) + suffix});
+  };
+  add("FILEMOT", inp.FILEMOT, {"", "_vel", "_acc"});
+  add("FILEFRC", inp.FILEFRC, {"", "_wadd", "_faux", "_fdll"});
+  if (given(inp.DETFRC))
+    for (const ForceKind& kind : force_kinds) out.push_back({"DETFRC", trimmed(inp.DETFRC) + kind.suffix});
+  add("SHIPPAR", inp.SHIPPAR, {"", ".restar"});
+  add("FILEREL", inp.FILEREL, {"", "_greenwater"});
+  add("FILEPRESS", inp.FILEPRESS, {"", "2"});
+  add("FILEPRESS_GRN", inp.FILEPRESS_GRN);
+  add("FILEACCEL", inp.FILEACCEL);
+  add("FILEWEL", inp.FILEWEL);
+  add("FILEPR", inp.FILEPR, {"", "Morison"});
+  add("FILEAVD", inp.FILEAVD);
+  add("FILEPF", inp.FILEPF);
+  add("FILERUD", inp.FILERUD);
+  add("FILEDRF", inp.FILEDRF);
+  add("FILE_PANDAT", inp.FILE_PANDAT);
+  add("FILE_WLDAT", inp.FILE_WLDAT);
+  add("FILE_XY0", inp.FILE_XY0);
+  add("FILEWP", inp.FILEWP, {".vtf"});
+  add("REGOUT", inp.REGOUT);
+  return out;
+}
+
+// Before the first result is written: no result may be one of the run's
+// inputs, and every result's stem is locked for the run, so that a second
+// run writing the same series stops at once instead of mixing its lines in.
+void claim_run_outputs(const FilesContext& c) {
+  // The restart file a restart reads is the one it replaces: an output only.
+  const std::vector<support::RunFile> inputs = run_inputs(c.inp);
+  const std::vector<support::RunFile> outputs = run_outputs(c.inp);
+  support::refuse_outputs_on_inputs(c.out, "FILES", inputs, outputs);
+  for (const support::RunFile& f : outputs) support::lock_output_stem(c.out, support::output_stem(f.name));
+}
+
 void FILES(input::TavikInp& inp, RunState& run) {
   FilesContext c{inp, run, run.units.listing, run.first_step, {}, {}};
   refuse_options(c);
+  claim_run_outputs(c);
+  // A restart continues each series where it stood at the restart step; a
+  // fresh run's series replace the earlier ones, whose marks go with them.
+  if (inp.ISTART != 0) input::load_series_marks(run.restart_name, run.first_step);
+  else input::forget_series_marks(run.restart_name);
   if (inp.NTIME_PDET >= 0) detail_panel_dump(c);
   c.displacement_line = variables_line('d', solver_dims.nmot);
   c.force_line = variables_line('f', solver_dims.nmot);

@@ -7,8 +7,9 @@
 //
 // A unit variable holding 0 means that its file is not open. Result files
 // that a restarted run continues are opened through INITFIL, which keeps
-// their header and every complete group of lines; a header is written only
-// into a newly opened file.
+// each exactly as it stood at the restart step (the marks beside the restart
+// file, input/series_marks.hpp); a fresh run moves the previous files to
+// ".bak" first. A header is written only into a newly opened file.
 
 #include <array>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "solve/output/output_files.hpp"
 #include "solve/state/interpreted_input.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -33,10 +34,9 @@ void WRITE_POINT_PANELS(int32_t unit, int32_t n, std::span<const float> points, 
   const std::vector<int32_t> entry = nearest_elements(n, points, capacity, model);
   if (skip != 0) return;
   for (int32_t i = 0; i < n; ++i)
-    if (!rt::write_list(unit, entry[static_cast<size_t>(i)]).ok()) {
-      (void)rt::write_list(listing, "ERROR: Not able to write into force file.");
-      support::error_stop();
-    }
+    if (const rt::IoStatus st = rt::write_list(unit, entry[static_cast<size_t>(i)]); !st.ok())
+      support::stop_result_failure(listing, "ERROR: Not able to write into force file.", "WRITE_POINT_PANELS",
+                                   unit, st);
 }
 
 void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run) {

@@ -24,6 +24,7 @@
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -77,18 +78,18 @@ void framed(std::vector<std::byte>& out, const std::vector<std::byte>& record) {
 
 }  // namespace
 
-void stop_point_series_write(int32_t unit, int32_t listing) {
-  (void)rt::write_list(listing, "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".");
-  support::error_stop();
+void stop_point_series_write(int32_t unit, int32_t listing, const rt::IoStatus& status) {
+  support::stop_result_failure(listing, "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".",
+                               "OUTPUT", unit, status);
 }
 
 void write_point_record(int32_t unit, int32_t listing, float t, std::span<const float> values, size_t first,
                         size_t per_line) {
   const size_t n1 = std::min(first, values.size());
-  bool ok = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, values.first(n1)).ok();
-  if (ok && values.size() > n1)
-    ok = rt::write_fmt(unit, "(14X,1P," + std::to_string(per_line) + "E14.6)", values.subspan(n1)).ok();
-  if (!ok) stop_point_series_write(unit, listing);
+  rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, values.first(n1));
+  if (st.ok() && values.size() > n1)
+    st = rt::write_fmt(unit, "(14X,1P," + std::to_string(per_line) + "E14.6)", values.subspan(n1));
+  if (!st.ok()) stop_point_series_write(unit, listing, st);
 }
 
 void write_relative_motions(const input::TavikInp& inp, RunState& run, int32_t it,
@@ -213,15 +214,16 @@ void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32
   const std::array<float, 6> accel{a.x * k.g, a.y * k.g, a.z * k.g, al.x * gl, al.y * gl, al.z * gl};
   const std::array<float, 6> vel{v.x * k.V, v.y * k.V, v.z * k.V, wt.x / k.T, wt.y / k.T, wt.z / k.T};
   const std::array<float, 6> disp{d.x * k.L, d.y * k.L, d.z * k.L, tt.x, tt.y, tt.z};
-  bool ok = rt::write_list(unit, k.T * run.time).ok();
+  rt::IoStatus st = rt::write_list(unit, k.T * run.time);
   auto block = [&](std::string_view label, std::span<const float> values) {
-    ok = ok && rt::write_text_record(unit, label).ok() && rt::write_fmt(unit, "(1P,100E14.6)", values).ok();
+    if (st.ok()) st = rt::write_text_record(unit, label);
+    if (st.ok()) st = rt::write_fmt(unit, "(1P,100E14.6)", values);
   };
   block(" RIGID BODY ACCELERATIONS (M/S2, RAD/S2):        ", accel);
   block(" RIGID BODY VELOCITIES/ANGULAR RATES (M/S,RAD/S):", vel);
   block(" DISPLACEMENTS/ROTATIONS (M,RAD):               ", disp);
   block(" GRAVITY ACCELERATION COMPONENTS (M/S2):         ", grav);
-  if (!ok) stop_point_series_write(unit, listing);
+  if (!st.ok()) stop_point_series_write(unit, listing, st);
 }
 
 void write_panel_data(const input::TavikInp& inp, const RunState& run) {
@@ -262,7 +264,7 @@ void write_panel_data(const input::TavikInp& inp, const RunState& run) {
     for (int q = 1; q <= 3; ++q) put(rec, u(q, j) * k.V);
     framed(out, rec);
   }
-  if (!rt::write_stream_bytes(unit, out).ok()) stop_point_series_write(unit, listing);
+  if (const rt::IoStatus st = rt::write_stream_bytes(unit, out); !st.ok()) stop_point_series_write(unit, listing, st);
 }
 
 }  // namespace tavik::solve

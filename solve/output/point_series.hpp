@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "runtime/io_status.hpp"
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -22,8 +23,10 @@ namespace tavik::solve {
 void write_point_record(int32_t unit, int32_t listing, float t, std::span<const float> values, size_t first,
                         size_t per_line);
 
-// "ERROR: Not able to write into <file>." on the listing, then the error stop.
-[[noreturn]] void stop_point_series_write(int32_t unit, int32_t listing);
+// "ERROR: Not able to write into <file>." and the failure report (the file
+// and the system's reason) on the listing and standard error, then the
+// error stop.
+[[noreturn]] void stop_point_series_write(int32_t unit, int32_t listing, const rt::IoStatus& status);
 
 // FILEREL: z_k - zeta_k of every point (IFORM 1), or a line per point with its
 // coordinates and the parts of the relative motion (IFORM 0). The relative

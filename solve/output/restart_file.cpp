@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/debug_log.hpp"
+#include "input/series_marks.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
@@ -142,9 +143,8 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
   return r;
 }
 
-[[noreturn]] void save_failure(int32_t listing) {
-  (void)rt::write_list(listing, "ERROR: Not able to write into SAVE file.");
-  support::error_stop();
+[[noreturn]] void save_failure(int32_t listing, const std::string& name, const rt::IoStatus& st) {
+  support::stop_result_failure(listing, "ERROR: Not able to write into SAVE file.", "SAVE", name, st);
 }
 
 }  // namespace
@@ -153,9 +153,14 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
-  if (!support::open_output(unit, name, rt::Form::Unformatted).ok()) save_failure(listing);
+  // The series reach the disk up to this step before the restart file
+  // says the step is saved.
+  if (const rt::IoStatus st = input::save_series_marks(name, step); !st.ok())
+    save_failure(listing, input::series_marks_name(name), st);
+  if (const rt::IoStatus st = support::open_output(unit, name, rt::Form::Unformatted); !st.ok())
+    save_failure(listing, name, st);
   if (trace) geometry::write_debug_log("Save time step", step);
-  if (!rt::write_unf(unit, step).ok()) save_failure(listing);
+  if (const rt::IoStatus st = rt::write_unf(unit, step); !st.ok()) save_failure(listing, name, st);
   std::vector<std::byte> bytes;
   for (const RestartRecord& rec : restart_records(inp, run)) {
     if (trace && rec.trace) {
@@ -170,15 +175,13 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
         const std::byte* from = p.base + 4 * e * p.stride;
         bytes.insert(bytes.end(), from, from + 4 * p.stored);
       }
-    if (!rt::write_binary_record(unit, bytes).ok()) save_failure(listing);
+    if (const rt::IoStatus st = rt::write_binary_record(unit, bytes); !st.ok())
+      save_failure(listing, name, st);
   }
   if (trace && offbody_dims.nout >= 1) geometry::write_debug_log("Save offbody point finished");
   // Each complete save replaces the previous restart file at once, so a run
   // that fails later still leaves the state of its last save.
-  if (const rt::IoStatus st = rt::commit_output(unit); !st.ok()) {
-    support::report_output_failure(listing, "SAVE", st);
-    save_failure(listing);
-  }
+  if (const rt::IoStatus st = rt::commit_output(unit); !st.ok()) save_failure(listing, name, st);
 }
 
 void READ_RESTART(const input::TavikInp& inp, RunState& run) {

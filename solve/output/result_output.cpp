@@ -33,6 +33,7 @@
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -59,15 +60,16 @@ std::optional<std::string_view> series_not_written() {
 }
 
 // A failed series write names the file it failed on.
-[[noreturn]] void series_write_failure(int32_t unit, int32_t listing) {
-  (void)rt::write_list(listing, "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".");
-  support::error_stop();
+[[noreturn]] void series_write_failure(int32_t unit, int32_t listing, const rt::IoStatus& st) {
+  support::stop_result_failure(listing, "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".",
+                               "OUTPUT", unit, st);
 }
 
 // One record of a series: the time, then the values, 100 to a line.
 void write_series_line(int32_t unit, int32_t listing, float t, const std::vector<float>& values) {
-  if (!rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(values)).ok())
-    series_write_failure(unit, listing);
+  if (const rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(values));
+      !st.ok())
+    series_write_failure(unit, listing, st);
 }
 
 // The reference elevation of the series ("wav"), non-dimensional: the
@@ -189,9 +191,11 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   const OutputFileUnits& u = output_file_units;
   const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);
   const size_t lvl = static_cast<size_t>(it);
-  if (u.origin_track != 0 &&
-      !rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L).ok())
-    series_write_failure(u.origin_track, run.units.listing);
+  if (u.origin_track != 0)
+    if (const rt::IoStatus st =
+            rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L);
+        !st.ok())
+      series_write_failure(u.origin_track, run.units.listing, st);
   const float wav = reference_elevation(inp, run, it);
   // Frame and point kinematics: the panel wave fields of the step, for the
   // animation frame, the output points and the waterline.

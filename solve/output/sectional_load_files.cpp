@@ -15,6 +15,7 @@
 #include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -26,8 +27,7 @@ constexpr size_t name_length = 200;
 // A failed header or record write: the file's reason, then the stop.
 void checked(int32_t listing, const rt::IoStatus& st) {
   if (st.ok()) return;
-  (void)rt::write_list(listing, st.message);
-  support::stop_write_failure(listing);
+  support::stop_result_failure(listing, "ERROR: Not able to write into file.", "sectional loads", std::string_view(), st);
 }
 
 std::string load_file_name(int32_t listing, const std::string& stem, const std::string& suffix) {

@@ -13,6 +13,7 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 #include "support/run/text_utils.hpp"
 
 namespace tavik::solve {
@@ -21,10 +22,12 @@ namespace {
 
 constexpr int32_t listing_unit = 6;
 
-[[noreturn]] void write_failure() { support::stop_write_failure(listing_unit); }
+constexpr const char* progress_file_name = "time.info";
 
-void check(const rt::IoStatus& status) {
-  if (!status.ok()) write_failure();
+// A write of the progress file (or, file empty, of the listing) that failed.
+void check(const rt::IoStatus& status, std::string_view file = progress_file_name) {
+  if (!status.ok())
+    support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "timeinfo", file, status);
 }
 
 // Date "yyyymmdd" and time of day "hhmmss.sss" of the system clock.
@@ -72,7 +75,7 @@ void timeinfo_dhms(std::string& text, float x) {
   const int32_t m = static_cast<int32_t>(r2 / 60.0f);
   const int32_t s = static_cast<int32_t>(r2 - 60.0f * static_cast<float>(m));
   text = rt::format("(I2,':',I2.2,':',I2.2,':',I2.2)", d, h, m, s);
-  if (text.size() != 11) write_failure();
+  if (text.size() != 11) support::stop_write_failure(listing_unit);
 }
 
 void timeinfo_flush() { (void)rt::flush_unit(progress_file.unit); }
@@ -84,9 +87,11 @@ void timeinfo_start(std::optional<int32_t> unit) {
   date_and_time(date, tod);
   if (unit) p.unit = *unit;
   rt::OpenSpec open_spec;
-  open_spec.file = "time.info";
+  open_spec.file = progress_file_name;
   open_spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(p.unit, open_spec).ok()) support::error_stop();
+  // The listing is not open yet: the report reaches standard error.
+  if (const rt::IoStatus st = rt::open_unit(p.unit, open_spec); !st.ok())
+    support::stop_output_failure(listing_unit, "timeinfo_start", st, progress_file_name);
   check(rt::write_list(p.unit, "START:  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
   check(rt::write_text_record(p.unit, ""));
   for (const char* legend : {"L  = Lap index", "T1 = Lap time (hh:mm:ss)",
@@ -134,7 +139,8 @@ void timeinfo_stop() {
   check(rt::write_list(p.unit, "STOP :  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
   check(rt::close_unit(p.unit));
   check(rt::write_list(listing_unit,
-                       "STOP TIME :  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
+                       "STOP TIME :  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod),
+        std::string_view());
 }
 
 void set_program_identity(ProgramIdentityTexts& id, const char* compiler_date) {

@@ -19,6 +19,7 @@
 #include "solve/state/panel_model.hpp"
 #include "solve/steering/fins.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -35,8 +36,7 @@ constexpr float to_rad = pi / 180.0f;
 // A line of a result file of the regulation systems; a failed write stops.
 void checked(int32_t listing, const rt::IoStatus& st) {
   if (st.ok()) return;
-  (void)rt::write_list(listing, st.message);
-  support::stop_write_failure(listing);
+  support::stop_result_failure(listing, "ERROR: Not able to write into file.", "regulation", std::string_view(), st);
 }
 
 // A line on debug.log.

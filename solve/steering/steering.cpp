@@ -21,6 +21,7 @@
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
@@ -402,8 +403,7 @@ void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FA
     const size_t n = std::min<size_t>(16, v.size() - at);
     const rt::IoStatus st = rt::write_fmt(unit, "(F11.3,1P,15E11.3)", v[at], std::span<const float>(v.data() + at + 1, n - 1));
     if (!st.ok()) {
-      (void)rt::write_list(listing, st.message);
-      support::stop_write_failure(listing);
+      support::stop_result_failure(listing, "ERROR: Not able to write into file.", "WRITE_RUDDER_OUTPUT", unit, st);
     }
   }
 }

@@ -187,7 +187,8 @@ TEST(PointForces, WriteTheRuddersAndTheRollCouple) {
   }
 }
 
-// A write that meets a full disk stops the run with the file's name (the
+// A write that meets a full disk stops the run with the file's name and the
+// system's reason (the
 // records are buffered: the failure comes within a few buffers' worth).
 TEST(ForceRecord, FailedWriteNamesTheFile) {
   TempWorkdir wd("force_record_full");
@@ -209,7 +210,10 @@ TEST(ForceRecord, FailedWriteNamesTheFile) {
   EXPECT_EQ(status, 2);
   const auto lines = listing.lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), " ERROR: Not able to write into force file full.frc.");
+  EXPECT_TRUE(testing::any_line_has(lines, " ERROR: Not able to write into force file full.frc."));
+  // ... and the system's reason after it.
+  EXPECT_NE(lines.back().find("full.frc"), std::string::npos);
+  EXPECT_NE(lines.back().find("No space left on device"), std::string::npos);
 }
 
 // The control surface of a cube |x|, |y|, |z| <= 1 in a uniform disturbance

@@ -661,6 +661,17 @@ TEST(SolveExamples, DryGeometryJoinsTheCountsAndTheHalfBodyIsSymmetric) {
   }
 }
 
+// The mesh's own dry geometry in a linear run: its panels have no panel of
+// the hull, so they carry pressure components but no panel total; the run
+// completes (the sanitizer build catches a store outside the panel totals).
+TEST(SolveExamples, LinearRunWithTheMeshsDryGeometryCompletes) {
+  TempWorkdir wd("solve_dry_linear");
+  mesh_example("box_barge");
+  write_input("box_barge", "solve", "  FILE_DRYGEO = 'box_barge_dry.geo'");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+  EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+}
+
 // The box barge with its dry freeboard (100 x 20 x 10 m wet, 5 m dry
 // without deck, ALENGTH 100): the divergence theorem over wet and dry
 // panels gives Vx = Vy = 0.03 and Vz = 0.02 (the open top adds nothing to

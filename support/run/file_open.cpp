@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -209,6 +210,28 @@ std::string input_file_problem(std::string_view name) {
   if (kind.empty()) return "does not exist";
   if (kind != "a regular file") return "is " + kind + ", not a regular file";
   return "cannot be opened for reading";
+}
+
+std::string output_file_problem(std::string_view name, bool exists_refused, std::string_view fallback) {
+  namespace fs = std::filesystem;
+  const std::string n(rt::trim_right(name));
+  std::error_code ec;
+  if (!n.empty() && (n.back() == '/' || fs::is_directory(n, ec))) return "is a directory, not a file";
+  fs::path dir = fs::path(n).parent_path();
+  const std::string shown = dir.empty() ? std::string(".") : dir.string();
+  if (!dir.empty()) {
+    // The nearest part of the path that exists tells a missing folder from a file in the way.
+    fs::path p = dir;
+    while (!p.empty() && !fs::exists(p, ec)) p = p.parent_path();
+    if (!p.empty() && !fs::is_directory(p, ec)) return "lies under " + p.string() + ", which is not a folder";
+    if (!fs::is_directory(dir, ec)) return "lies in the folder " + shown + ", which does not exist";
+  }
+  if (exists_refused && fs::exists(n, ec)) return "exists already";
+  if (::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    return "cannot be written: permission denied in the folder " + shown;
+  if (fs::exists(n, ec) && ::access(n.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    return "cannot be written: permission denied";
+  return std::string(fallback);
 }
 
 void OPNOLD(int32_t unit, std::string_view prefix, std::string_view name, std::string_view ext,

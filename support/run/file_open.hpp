@@ -46,6 +46,13 @@ void OPNFMT(int32_t unit, std::string_view prefix, std::string_view name, std::s
 // "cannot be opened for reading" for a regular file the system refuses.
 std::string input_file_problem(std::string_view name);
 
+// Why an output of this name cannot be created, in the same form: "is a
+// directory, not a file", "lies in the folder <dir>, which does not exist",
+// "lies under <path>, which is not a folder", "exists already" (only when
+// exists_refused: status NEW), "cannot be written: permission denied in the
+// folder <dir>"; otherwise fallback (the system's reason).
+std::string output_file_problem(std::string_view name, bool exists_refused, std::string_view fallback);
+
 // prefix, name and extension joined, each trimmed, cut to length characters
 // and blank-padded to it.
 std::string MAKFNM(std::string_view prefix, std::string_view name, std::string_view ext,

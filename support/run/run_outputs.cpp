@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -110,6 +111,19 @@ void stop_write_failure(int32_t listing_unit, std::string_view routine, int32_t 
   error_stop();
 }
 
+void stop_result_failure(int32_t listing_unit, std::string_view line, std::string_view routine,
+                         std::string_view file, const rt::IoStatus& status) {
+  report_lines(listing_unit, {std::string(line)});
+  stop_output_failure(listing_unit, routine, status, rt::trim_right(file));
+}
+
+void stop_result_failure(int32_t listing_unit, std::string_view line, std::string_view routine,
+                         int32_t unit, const rt::IoStatus& status) {
+  const std::string file = rt::inquire_unit(unit).name;
+  stop_result_failure(listing_unit, line, routine,
+                      file.empty() ? "unit " + std::to_string(unit) : file, status);
+}
+
 void lock_output_stem(int32_t listing_unit, std::string_view stem) {
   const std::string s(rt::trim_right(stem));
   for (const StemLock& l : stem_locks())
@@ -156,6 +170,50 @@ void release_output_locks() {
     ::close(l.fd);
   }
   stem_locks().clear();
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+  const std::string na(rt::trim_right(a)), nb(rt::trim_right(b));
+  struct stat sa {}, sb {};
+  const bool a_exists = ::stat(na.c_str(), &sa) == 0, b_exists = ::stat(nb.c_str(), &sb) == 0;
+  if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (a_exists != b_exists) return false;
+  std::error_code ea, eb;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(na), ea);
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(nb), eb);
+  if (ea || eb) return std::filesystem::absolute(na).lexically_normal() ==
+                       std::filesystem::absolute(nb).lexically_normal();
+  return pa == pb;
+}
+
+void refuse_outputs_on_inputs(int32_t listing_unit, std::string_view routine,
+                              const std::vector<RunFile>& inputs,
+                              const std::vector<RunFile>& outputs) {
+  for (const RunFile& out : outputs) {
+    const std::string_view out_name = rt::trim_right(out.name);
+    if (out_name.empty()) continue;
+    for (const RunFile& in : inputs) {
+      const std::string_view in_name = rt::trim_right(in.name);
+      if (in_name.empty() || !same_file(out_name, in_name)) continue;
+      report_lines(listing_unit,
+                   {"ERROR: Error detected in " + std::string(routine) + ":",
+                    "The output " + out.member + " (" + std::string(out_name) +
+                        ") is the same file as the input " +
+                        in.member + " (" + std::string(in_name) +
+                        ") of this run: give the output another name."});
+      error_stop();
+    }
+  }
+}
+
+std::string output_stem(std::string_view name) {
+  name = rt::trim_right(name);
+  const size_t slash = name.find_last_of("/\\");
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ||
+      dot == 0 || (slash != std::string_view::npos && dot == slash + 1))
+    return std::string(name);
+  return std::string(name.substr(0, dot));
 }
 
 void commit_run_outputs(int32_t listing_unit) {

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/io_status.hpp"
 #include "runtime/units.hpp"
@@ -83,6 +84,19 @@ void report_output_failure(int32_t listing_unit, std::string_view routine,
 [[noreturn]] void stop_write_failure(int32_t listing_unit, std::string_view routine,
                                      int32_t unit, const rt::IoStatus& status);
 
+// The stop of a writer whose write or close of the result file on unit
+// failed: its own line (e.g. "ERROR: Not able to write into SAVE file."),
+// then the failure report "ERROR: Error detected in <routine>:" and
+// "<file>: <the status's message>"; on listing_unit and standard error.
+[[noreturn]] void stop_result_failure(int32_t listing_unit, std::string_view line,
+                                      std::string_view routine, int32_t unit,
+                                      const rt::IoStatus& status);
+// The same for a file known by its name (one closed already); an empty
+// name leaves the reason to name the file.
+[[noreturn]] void stop_result_failure(int32_t listing_unit, std::string_view line,
+                                      std::string_view routine, std::string_view file,
+                                      const rt::IoStatus& status);
+
 // Takes the run's lock on "<stem>.lock" (created when missing). When another
 // run holds it: "ERROR: Another run is writing the outputs <stem>.* (lock
 // file <stem>.lock); ..." on listing_unit and standard error, error stop.
@@ -93,6 +107,31 @@ void lock_output_stem(int32_t listing_unit, std::string_view stem);
 // Releases every lock of the run and removes the lock files (the program
 // entry does this at the end of every run).
 void release_output_locks();
+
+// A file of the run and the member or keyword that names it.
+struct RunFile {
+  std::string member;  // "SHIPPAR", "FILEMOT", "/INPUT" (the run input), ...
+  std::string name;    // the file name (trailing blanks ignored)
+};
+
+// True when the two names are one file: the same device and inode when both
+// exist (a hard link or a symbolic link is the file it leads to), else the
+// same absolute path once "." and ".." are resolved.
+[[nodiscard]] bool same_file(std::string_view a, std::string_view b);
+
+// The check of a run before it writes a result: when an output is the same
+// file as one of the run's inputs, "ERROR: Error detected in <routine>:"
+// and "The output <member> (<name>) is the same file as the input <member>
+// (<name>) of this run: give the output another name." on listing_unit and
+// standard error,
+// then the error stop. Entries with a blank name are left out.
+void refuse_outputs_on_inputs(int32_t listing_unit, std::string_view routine,
+                              const std::vector<RunFile>& inputs,
+                              const std::vector<RunFile>& outputs);
+
+// The stem that lock_output_stem takes for an output file: its name without
+// the last extension ("runs/case.mot" -> "runs/case").
+[[nodiscard]] std::string output_stem(std::string_view name);
 
 // Commits the pending outputs; on failure reports it and error-stops.
 void commit_run_outputs(int32_t listing_unit);

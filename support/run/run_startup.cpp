@@ -19,16 +19,6 @@ namespace tavik::support {
 
 namespace {
 
-// The name without its last extension ("runs/case.LIS" -> "runs/case").
-std::string file_stem(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\");
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ||
-      dot == 0 || (slash != std::string_view::npos && dot == slash + 1))
-    return std::string(name);
-  return std::string(name.substr(0, dot));
-}
-
 // A file that cannot be opened at start-up ends the run with status 1.
 [[noreturn]] void open_failure(std::string_view name, int32_t ierr) {
   ShowMessageBox(102, "Error opening " + std::string(name));
@@ -72,8 +62,8 @@ void OPNMLG(std::string_view program, int32_t unit) {
   // A second run of the same name stops before it moves the first one's
   // listing aside.
   if (trimmed != "NOOPEN" && (trimmed.empty() || !rt::inquire_file(trimmed).opened))
-    lock_output_stem(unit,
-                     trimmed.empty() ? std::string(rt::trim_right(program)) : file_stem(trimmed));
+    lock_output_stem(unit, trimmed.empty() ? std::string(rt::trim_right(program))
+                                           : output_stem(trimmed));
   if (trimmed.empty()) {
     OPNFMT(unit, "", rt::trim_right(program), ".MLG", "NEW", ierr);
     if (ierr != 0) open_failure(MAKFNM("", rt::trim_right(program), ".MLG", 90), ierr);

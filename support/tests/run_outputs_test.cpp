@@ -85,6 +85,47 @@ class RunOutputs : public ::testing::Test {
   std::string err_;
 };
 
+// One file however it is named: the same inode through another spelling of
+// its path, a hard link or a symbolic link; two names of files not made yet
+// are one file when their resolved paths are.
+TEST_F(RunOutputs, SameFileFollowsTheInodeAndTheResolvedPath) {
+  fs::create_directory("d");
+  write_file("other.ssg", "another file\n");
+  fs::create_hard_link("hull.ssg", "hard.ssg");
+  fs::create_symlink("hull.ssg", "soft.ssg");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"hull.ssg", "hull.ssg  ", true},    {"hull.ssg", "./hull.ssg", true},
+      {"hull.ssg", "d/../hull.ssg", true}, {"hull.ssg", "hard.ssg", true},
+      {"soft.ssg", "hull.ssg", true},      {"hull.ssg", "other.ssg", false},
+      {"hull.ssg", "new.ssg", false},      {"new.ssg", "d/../new.ssg", true},
+      {"new.ssg", "d/new.ssg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    EXPECT_EQ(same_file(c.a, c.b), c.same);
+    EXPECT_EQ(same_file(c.b, c.a), c.same);
+  }
+  const std::vector<RunFile> inputs{{"FILNAM", "hull.ssg"}, {"/INPUT", ""}};
+  EXPECT_EQ(tavik::testing::stop_status([&] {
+              refuse_outputs_on_inputs(listing, "test", inputs, {{"FILPRE", "other.ssg"}, {"X", ""}});
+            }),
+            tavik::testing::no_stop);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(tavik::testing::stop_status([&] {
+              refuse_outputs_on_inputs(listing, "test", inputs, {{"FILPRE", "hard.ssg"}});
+            }),
+            error_stop_status);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "ERROR: Error detected in test:\nThe output FILPRE (hard.ssg) is the same file as the input "
+            "FILNAM (hull.ssg) of this run: give the output another name.\n");
+  EXPECT_EQ(read_all("hull.ssg"), "the previous good sheet file\n");
+}
+
 TEST_F(RunOutputs, ACompleteRunReplacesItsOutputsAFailedOneLeavesThem) {
   for (Ending e : {Ending::error_stop, Ending::exception}) {
     EXPECT_EQ(run(e), 2);
