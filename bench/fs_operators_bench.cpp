@@ -18,6 +18,9 @@
 //                        both passes of KINFSC and DYNFSC of a half body, 2704
 //                        free-surface entries, 200 components, the incident
 //                        gradient, convective and quadratic terms on.
+//   BM_SelectiveFilter/n the free-surface filter of one field on a sheet of
+//                        n x n coefficients (against BM_FscSolve of the
+//                        same field).
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -33,6 +36,7 @@
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/tests/fs_fixture.hpp"
 
@@ -209,5 +213,16 @@ BENCHMARK(BM_ReadBandwidth)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_BodyCondition)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KinematicRhs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DynamicRhs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SelectiveFilter(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  std::vector<float> c(static_cast<size_t>(n) * n);
+  for (size_t i = 0; i < c.size(); ++i) c[i] = std::sin(0.37f * static_cast<float>(i));
+  for (auto _ : state) {
+    tavik::solve::selective_sheet_filter(0, n, n, c, 0.1);
+    benchmark::DoNotOptimize(c.data());
+  }
+}
+BENCHMARK(BM_SelectiveFilter)->Arg(38)->Arg(141)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -26,6 +26,7 @@
 #include "solve/body/index_sets.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
 #include "solve/forces/force_library.hpp"
@@ -701,9 +702,11 @@ void pass_physics(RunState& run) {
   if (free_surface) {
     loop_trace(run, "Enter KINFSC...");
     KINFSC(inp, run);
+    filter_free_surface(inp, run, FreeSurfaceField::elevation);
     loop_trace(run, "Enter DYNFSC...");
     if (inp.SPLINES) DYNFSC(inp, run);
     else DYNFSC_BAND(inp, run);
+    filter_free_surface(inp, run, FreeSurfaceField::potential);
   }
   loop_trace(run, "Enter BODYBC...");
   BODYBC(inp, run);

@@ -1,0 +1,75 @@
+#pragma once
+// Selective low-pass filter of the free surface.
+//
+// The convective derivative U d/dx of the free-surface conditions, taken by
+// the bi-quadratic splines, has the symbol i sin(theta) / (3/4 + cos(theta)/4)
+// per panel (theta the phase change from panel to panel): it peaks at
+// cos(theta) = -1/3, a wave 3.3 panels long, and falls for shorter waves, so
+// that waves shorter than that are convected the wrong way, against the flow,
+// and a wave of about three panels is not carried away at all. The step is
+// neutral for them on a uniform grid; on the grid round the bow, where the
+// panels are smallest and the flow turns, they gather and grow. At zero
+// speed a mode of the grid scale across the rows of panels along the
+// waterline grows as well and takes the hull's motion with it in short
+// waves. After each free-surface solve the elevation and potential
+// coefficients of every free-surface sheet are therefore filtered along the
+// grid lines with the symbol 1 - s sin^(2p)(theta/2) per direction (p = 6),
+// the strength s proportional to the time step: per unit of time
+// sqrt(L/g) a wave of three panels loses about half of its amplitude, one
+// of ten panels less than a part in 1e5, so that the steady Kelvin waves and
+// the radiated and diffracted waves, resolved by more panels, keep theirs.
+
+#include <cstdint>
+#include <span>
+
+#include "input/tavik_inp.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// Half the order of the filter: the symbol is 1 - sin^(2 p)(theta / 2).
+inline constexpr int selective_filter_half_order = 6;
+
+// Time over which the filter takes out a wave of two panels, non-dimensional
+// (over sqrt(L/g)): each step filters with the strength TSTEP over it (at
+// most 1), so that the damping per unit time, and with it the solution, does
+// not depend on the time step. Stronger (0.1) changes the heave of the
+// Wigley at Fn 0.3 in head seas by 2 % and makes it depend on the step;
+// weaker (1.0) lets the growth at the bow back after 70 encounter periods.
+inline constexpr double selective_filter_time = 0.3;
+double selective_filter_strength(double TSTEP);
+
+// Gain of the filter per grid direction for a phase change theta [rad]
+// from one panel to the next: 1 - strength sin^(2 p)(theta / 2).
+double selective_filter_gain(double theta, double strength = 1.0);
+
+// Filters the NP1 x NP2 coefficients of one sheet (columns fastest, from
+// offset e of c) along its rows and then its columns. The ends of each grid
+// line are reflecting (the value beyond the end repeats the end value), so
+// a level surface stays level and no grid line gains energy.
+void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength);
+
+// The filter step of the time loop, after the kinematic condition on the new
+// elevation and after the dynamic condition on the new potential: level 4 of
+// the coefficients of every free-surface sheet, each symmetry part, filtered
+// with the strength of the run's TSTEP, and the entry values formed again
+// from them. Body sheets are not touched.
+enum class FreeSurfaceField { elevation, potential };
+void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceField field);
+
+// One step of the linearised free-surface conditions on a uniform patch of
+// square panels of side h (non-dimensional, g = 1, deep water) for the plane
+// wave exp(i (theta_u u + theta_v v)) on the bi-quadratic splines, in the
+// frame of a ship moving at U along u: the kinematic condition explicit in
+// the convection and the vertical velocity |k| phi (ISCHEME 1: forward Euler;
+// otherwise leapfrog), the dynamic condition implicit in the convection
+// (ISCHEME 1: backward; otherwise the trapezoidal rule). Returns the largest
+// modulus of the eigenvalues of the step's map, with or without the filter.
+struct PatchStep {
+  double h = 0.025, dt = 0.03, U = 0.3;
+  int32_t ISCHEME = 1;
+  bool filtered = false;  // with the filter of the strength for dt
+};
+double patch_step_growth(const PatchStep& p, double theta_u, double theta_v);
+
+}  // namespace tavik::solve
