@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -109,39 +110,35 @@ TEST(DivergingRuns, WigleyAtFroudeNumber03WithATooLongTimeStepStops) {
 }
 
 // The free box barge (its heave decay with the surge also free): at
-// TSTEP = 0.5 s the surge doubles every step with alternating sign, the
-// free surface runs away with it and the run stops with the same ERROR
-// rather than in a floating-point halt; at 0.2 s the decay completes with
-// the surge at rest.
-TEST(DivergingRuns, BoxBargeFreeSurgeWithATooLongTimeStepStops) {
+// TSTEP = 0.5 s the surge used to double every step with alternating sign
+// until the run stopped; the grid-scale free-surface mode that drove it is
+// filtered now, so at 0.5 s as at 0.2 s the decay completes with the surge at
+// rest (a free surge of a fore-aft symmetric box in a heave decay has no
+// force to follow) and the two heave series agree.
+TEST(DivergingRuns, BoxBargeFreeSurgeAtALongTimeStepStaysAtRest) {
   TempWorkdir wd("diverge_surge");
   mesh_example("box_barge");
   const std::string free_surge = "  MFFB = 1, 0, 1, 0, 0, 0\n  FILEFRC = '0'\n";
-  write_example("box_barge", "heave_decay", "long_step",
-                free_surge + "  TSTEP = 0.5\n  FILEMOT = 'long.mot'");
-  const Outcome o = solve("long_step");
-  EXPECT_EQ(o.status, 2) << last_line("long_step.LIS");
-  EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
-  EXPECT_EQ(o.listing.find("floating-point"), std::string::npos);
-  EXPECT_NE(o.listing.find("(TSTEP = 0.500 s): shorten TSTEP"), std::string::npos) << o.listing;
-  ASSERT_GT(o.stop_time, 0.0);
-  // The surge of the last steps: alternating sign, growing by about two a step.
-  const auto mot = series("long.mot");
-  ASSERT_GE(mot.size(), 6u);
-  EXPECT_NEAR(mot.back()[0], o.stop_time, 1e-3);
-  for (size_t i = mot.size() - 4; i < mot.size(); ++i) {
-    const double ratio = mot[i][1] / mot[i - 1][1];
-    EXPECT_LT(ratio, -1.5) << "t = " << mot[i][0];
+  std::vector<std::vector<std::vector<double>>> runs;
+  for (const char* step : {"0.5", "0.2"}) {
+    SCOPED_TRACE(step);
+    const std::string name = std::string("step_") + (step[2] == '5' ? "long" : "short");
+    write_example("box_barge", "heave_decay", name,
+                  free_surge + "  TSTEP = " + step + "\n  FILEMOT = '" + name + ".mot'");
+    const Outcome o = solve(name);
+    EXPECT_EQ(o.status, 0) << last_line(name + ".LIS");
+    EXPECT_EQ(last_line(name + ".LIS"), " FINISHED: SUCCESS");
+    EXPECT_EQ(o.listing.find("diverges"), std::string::npos);
+    runs.push_back(series(name + ".mot"));
+    ASSERT_FALSE(runs.back().empty());
+    double largest_surge = 0.0;
+    for (const auto& r : runs.back()) largest_surge = std::max(largest_surge, std::fabs(r[1]));
+    EXPECT_LT(largest_surge, 1e-3);  // [m]
   }
-
-  write_example("box_barge", "heave_decay", "sound",
-                free_surge + "  TSTEP = 0.2\n  FILEMOT = 'sound.mot'");
-  const Outcome sound = solve("sound");
-  EXPECT_EQ(sound.status, 0) << last_line("sound.LIS");
-  EXPECT_EQ(last_line("sound.LIS"), " FINISHED: SUCCESS");
-  const auto calm = series("sound.mot");
-  ASSERT_FALSE(calm.empty());
-  EXPECT_LT(std::fabs(calm.back()[1]), 1e-3);  // the surge [m]
+  // The heave at the end of the decay (40 s, 80 and 200 steps): the two
+  // steps agree within 2 cm of the 0.5 m initial offset, the first-order
+  // error of the long step's start-up.
+  EXPECT_NEAR(runs[0].back()[3], runs[1].back()[3], 0.02);
 }
 
 }  // namespace
