@@ -2,6 +2,7 @@
 // Fits to the solver's time series (a title, variables and zone header, then
 // one line of numbers a step, time first) for the whole-program checks.
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "solve/tests/harmonic_series.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::test {
@@ -34,39 +36,22 @@ struct HarmonicFit {
 };
 inline HarmonicFit fit_harmonic(const std::vector<std::vector<double>>& rows, size_t col, double w, double t0,
                                 double t1 = std::numeric_limits<double>::infinity()) {
-  double n[3][3] = {}, r[3] = {};
-  std::vector<std::pair<double, double>> s;
+  std::vector<double> ts, ys;
   for (const auto& v : rows) {
     if (v.size() <= col || v[0] < t0 || v[0] >= t1) continue;
-    s.emplace_back(v[0], v[col]);
-    const double f[3] = {1.0, std::cos(w * v[0]), std::sin(w * v[0])};
-    for (int i = 0; i < 3; ++i) {
-      r[i] += f[i] * v[col];
-      for (int j = 0; j < 3; ++j) n[i][j] += f[i] * f[j];
-    }
+    ts.push_back(v[0]), ys.push_back(v[col]);
   }
   HarmonicFit h;
-  h.samples = s.size();
-  if (s.size() < 3) return h;
-  for (int p = 0; p < 3; ++p)
-    for (int i = p + 1; i < 3; ++i) {
-      const double q = n[i][p] / n[p][p];
-      for (int j = p; j < 3; ++j) n[i][j] -= q * n[p][j];
-      r[i] -= q * r[p];
-    }
-  double x[3];
-  for (int i = 2; i >= 0; --i) {
-    x[i] = r[i];
-    for (int j = i + 1; j < 3; ++j) x[i] -= n[i][j] * x[j];
-    x[i] /= n[i][i];
-  }
+  h.samples = ts.size();
+  if (ts.size() < 3) return h;
+  const std::array<double, 3> x = harmonic_fit(ts, ys, w);
   double mean = 0;
-  for (const auto& [t, y] : s) mean += y;
-  mean /= static_cast<double>(s.size());
+  for (const double y : ys) mean += y;
+  mean /= static_cast<double>(ys.size());
   double var = 0, res = 0;
-  for (const auto& [t, y] : s) {
-    var += (y - mean) * (y - mean);
-    const double e = y - x[0] - x[1] * std::cos(w * t) - x[2] * std::sin(w * t);
+  for (size_t k = 0; k < ts.size(); ++k) {
+    var += (ys[k] - mean) * (ys[k] - mean);
+    const double e = ys[k] - x[0] - x[1] * std::cos(w * ts[k]) - x[2] * std::sin(w * ts[k]);
     res += e * e;
   }
   h.amplitude = std::hypot(x[1], x[2]);
