@@ -54,9 +54,8 @@ void stop_failed_analysis(int32_t dataset, std::string_view quantity) {
   support::error_stop();
 }
 
-void analyse_dataset(int32_t, int32_t dataset, int32_t entry_offset, int32_t calm_flag) {
+void analyse_body_series(int32_t dataset, int32_t entry_offset, bool means_given) {
   const FourierScalars& s = fourier_scalars;
-  const bool means_given = calm_flag == -1;
   int32_t status = 0;
   if (s.do_motion_means) {
     analyse_motion_means(dataset, entry_offset, means_given, status);
@@ -70,6 +69,13 @@ void analyse_dataset(int32_t, int32_t dataset, int32_t entry_offset, int32_t cal
     analyse_global_loads(dataset, entry_offset, means_given, status);
     if (status != 0) stop_failed_analysis(dataset, "the sectional loads");
   }
+}
+
+void analyse_dataset(int32_t, int32_t dataset, int32_t entry_offset, int32_t calm_flag) {
+  const FourierScalars& s = fourier_scalars;
+  const bool means_given = calm_flag == -1;
+  analyse_body_series(dataset, entry_offset, means_given);
+  int32_t status = 0;
   for (const SeriesQuantity& q : series_quantities) {
     if (s.*q.count <= 0) continue;
     analyse_point_quantity(q.quantity, dataset, entry_offset, means_given, s.HS_REMOVED, status);

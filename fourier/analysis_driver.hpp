@@ -14,6 +14,11 @@ namespace tavik::fourier {
 //        before this run's), calm_flag (-1: the speed's calm-sea means hold)
 void analyse_dataset(int32_t ispeed, int32_t dataset, int32_t entry_offset, int32_t calm_flag);
 
+// The analyses of the body's series of a dataset, in this order: the motion
+// means, the rigid-body motions and forces, the sectional loads (each when
+// switched on); a failed one stops the run naming it.
+void analyse_body_series(int32_t dataset, int32_t entry_offset, bool means_given);
+
 // The stop after a failed analysis, whose routine has named the file and
 // the cause: "ERROR: The analysis of <quantity> of dataset <i> (<run>)
 // failed; the run stops." and the error stop.

@@ -1,29 +1,15 @@
 #include "fourier/calm_sea.hpp"
 
 #include "fourier/analysis_driver.hpp"
-#include "fourier/force_analysis.hpp"
 #include "fourier/fourier_records.hpp"
-#include "fourier/load_analysis.hpp"
-#include "fourier/motion_analysis.hpp"
 #include "fourier/series_analysis.hpp"
 
 namespace tavik::fourier {
 
 void analyse_calm_sea(int32_t D, int32_t period_offset, bool means_given) {
   const FourierScalars& s = fourier_scalars;
+  analyse_body_series(D, period_offset, means_given);
   int32_t error_status = 0;
-  if (s.do_motion_means) {
-    analyse_motion_means(D, period_offset, means_given, error_status);
-    if (error_status != 0) stop_failed_analysis(D, "the motions");
-  }
-  if (s.do_rigid_motions) {
-    analyse_rigid_motions(D, period_offset, means_given, error_status);
-    if (error_status != 0) stop_failed_analysis(D, "the forces");
-  }
-  if (s.common_ncuts > 0) {
-    analyse_global_loads(D, period_offset, means_given, error_status);
-    if (error_status != 0) stop_failed_analysis(D, "the sectional loads");
-  }
   struct Point {
     int32_t count;
     PointQuantity quantity;
