@@ -328,6 +328,18 @@ void check_restart_leaves_steps(const input::TavikInp& inp, const RunState& run)
 // Step 20: the mass data.
 void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
   const int32_t P = run.units.listing;
+  // The roll-yaw product enters the matrix built from the input's mass and
+  // radii only; a matrix read from a file keeps its own.
+  if (inp.MOM_XZ != 0.0f) {
+    const char* source = inp.LOUTGLO              ? "the mass file (LOUTGLO = T)"
+                         : given(inp.FILE_MTX)    ? "the mode file (FILE_MTX)"
+                         : given(inp.FILE_MASS)   ? "the mass file (FILE_MASS)"
+                                                  : nullptr;
+    if (source != nullptr)
+      listing_line(P, std::string("WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass "
+                                  "matrix comes from ") +
+                          source + ".");
+  }
   const MassFileResult r = inp.LOUTGLO ? mass_data_from_mass_file(inp, f, !s.flexible, solver_panel_arrays.mass_matrix)
                                        : mass_and_mode_data(inp, run, s, f);
   interpreted_input.body_mass = r.body_mass;
@@ -612,8 +624,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
     support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");
   if (inp.INCLUDE_GREENWATER)
     support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
-  if (inp.NPROP > 0) support::stop_not_provided(unit, r + "propellers (NPROP)");
-  if (inp.MOM_XZ != 0.0f) support::stop_not_provided(unit, r + "a roll-yaw product of inertia (MOM_XZ)");
   // The strip-theory derivatives thicken every section by a boundary layer
   // that grows with the Reynolds number, and differentiate along stations.
   if (inp.MANOEUVRE && !(inp.SPEEDX > 0.0f))
