@@ -1,7 +1,8 @@
 // The box barge free in surge alone (heave_decay's mass and centre of
 // gravity, every other mode held), in calm water:
 // - without any spring the surge is neutrally stable: from 0.5 m/s the box
-//   drifts at a steady speed, at TSTEP = 0.5 s as at 0.2 s;
+//   drifts at a steady speed, at TSTEP = 0.5 s as at 0.2 s; held by the soft
+//   mooring of T_NATURAL(1) it oscillates without growing at both steps;
 // - with the propulsion model (NPROP, TPROP = 30 s, CPROP = 0.05) the surge
 //   equation is (m + a11) x'' + (B + n Bp) x' + (C + n Kp) x = 0 with
 //   n Kp = (m + a11(inf)) w^2 - RLC11 - C11 and n Bp = 2 zeta n Kp / w - RLB11:
@@ -280,6 +281,38 @@ TEST(SurgePropulsion, FreeSurgeAtALongStepStaysBoundedAndMatchesTheShortStep) {
   const double x_long = motions[0].back()[1], x_short = motions[1].back()[1];
   EXPECT_NEAR(motions[0].back()[0], 200.0, 1e-3);
   EXPECT_NEAR(x_long, x_short, 0.005 * x_short);
+}
+
+// Free surge held by the soft mooring alone (T_NATURAL(1) = 30 s, no
+// propeller) from 2 m: the long step neither lets the surge grow nor takes
+// the oscillation apart from the short step's. Over 200 s the two agree
+// every second within 3 cm (their phases part slowly: 1.3 cm measured), and
+// the last period's amplitude stays between 1.9 m (the waves radiated at
+// 30 s take little) and the 2 m start.
+TEST(SurgePropulsion, MooredSurgeAtALongStepStaysBoundedAndMatchesTheShortStep) {
+  TempWorkdir wd("surge_moored_long_step");
+  mesh_example("box_barge");
+  std::vector<std::vector<std::vector<double>>> motions;
+  for (const double dt : {0.5, 0.2}) {
+    SCOPED_TRACE(::testing::Message() << "TSTEP = " << dt);
+    const std::string stem = dt > 0.3 ? "long" : "short";
+    solve_surge(stem, dt, 200.0, 2.0, 0.0, {}, "  T_NATURAL(1) = 30.0\n");
+    motions.push_back(series_rows(stem + ".mot"));
+    double last_period = 0;
+    for (const auto& r : motions.back())
+      if (r[0] >= 170.0) last_period = std::max(last_period, std::fabs(r[1]));
+    EXPECT_LT(last_period, 2.0);
+    EXPECT_GT(last_period, 1.9);
+  }
+  ASSERT_EQ(motions[0].size(), 401u);
+  ASSERT_EQ(motions[1].size(), 1001u);
+  double largest = 0;
+  for (size_t i = 0; i < motions[0].size(); i += 2) {
+    const size_t j = i * 5 / 2;
+    ASSERT_NEAR(motions[0][i][0], motions[1][j][0], 1e-3);
+    largest = std::max(largest, std::fabs(motions[0][i][1] - motions[1][j][1]));
+  }
+  EXPECT_LT(largest, 0.03);
 }
 
 }  // namespace
