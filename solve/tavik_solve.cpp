@@ -1,7 +1,9 @@
 #include "solve/tavik_solve.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,7 @@
 #include "geometry/solver_panel_model.hpp"
 #include "input/input_files.hpp"
 #include "input/solver_input.hpp"
+#include "platform/fatal_end.hpp"
 #include "platform/fp_env.hpp"
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
@@ -765,9 +768,31 @@ void step_output(RunState& run) {
   hold_fixed_rotations(inp);
 }
 
+// The test seam of a floating-point halt for whole-program tests:
+// TAVIK_TEST_FP_HALT_STEP=<n> computes 0/0 under the run's traps at the
+// start of time step n. Unset (or not a step number): no halt.
+int64_t test_fp_halt_step() {
+  const char* value = std::getenv("TAVIK_TEST_FP_HALT_STEP");
+  if (value == nullptr) return -1;
+  int64_t n = -1;
+  const char* end = value + std::strlen(value);
+  const auto [at, ec] = std::from_chars(value, end, n);
+  return ec == std::errc() && at == end ? n : -1;
+}
+
 void time_loop(RunState& run) {
   const int32_t last = run.nstep;
-  for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) time_step(run);
+  const int64_t halt_step = test_fp_halt_step();
+  for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) {
+    // The step reached, for the last lines of a run cut short.
+    platform::set_run_step(run.mstep);
+    if (run.mstep == halt_step) {
+      volatile float zero = 0.0f;
+      volatile float invalid = zero / zero;
+      (void)invalid;
+    }
+    time_step(run);
+  }
 }
 
 // ---- phase 7 ---------------------------------------------------------------
@@ -1041,12 +1066,17 @@ void write_constant_memory_flow(const input::TavikInp& inp, RunState& run) {
 
 void TAVIK_SOLVE() {
   auto run = std::make_unique<RunState>();
+  platform::set_run_phase("the start-up");
   start_up(*run);
+  platform::set_run_phase("the reading of the input");
   read_input(*run);
+  platform::set_run_phase("the set-up of the run");
   run_modes(*run);
   set_up(*run);
+  platform::set_run_phase("the initial state");
   initial_state(*run);
   time_loop(*run);
+  platform::set_run_phase("the end of the run");
   end_of_run(*run);
 }
 
