@@ -1,8 +1,9 @@
 // Whole runs of tavik_solve with the fifth-order Stokes wave on the Wigley
 // hull (L = 100 m) after tavik_mesh and tavik_setup. The check run
 // (IWAVE_MODEL = -5: H 3 m, T 8 s, heading 30 deg, point (10, 5, -3) m)
-// writes "tavikStokes.dat" over one period at 20 m depth, in deep water and
-// from a wave file; its elevation matches the crest and trough of Fenton's
+// writes "tavikStokes.dat" over one period at 20 m depth and in deep water
+// (the input checks refuse a wave file for kind 5; its route is tested in
+// process, stokes5_wave_test.cpp); its elevation matches the crest and trough of Fenton's
 // Fourier method (N = 30) and its kinematics obey those of a wave of
 // permanent form (a = du/dt, d(phi)/dt = -c u_h); the report gives period,
 // height and length in seconds and metres. A fixed-hull run in the wave ends
@@ -27,7 +28,6 @@ using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::stray_files;
 using ::tavik::testing::TempWorkdir;
-using ::tavik::testing::write_file;
 
 const std::string wave =
     "  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.5\n  BETA(1) = 30.0\n  PHASE(1) = 0.0\n";
@@ -144,7 +144,7 @@ TEST(Stokes5Runs, CheckRunAtFiniteDepthGivesTheFourierWave) {
   EXPECT_TRUE(any_line_has(read_lines("check.LIS"), "  time=     elev=       vel-x=     vel-y="));
 }
 
-TEST(Stokes5Runs, CheckRunInDeepWaterAndFromAWaveFile) {
+TEST(Stokes5Runs, CheckRunInDeepWaterWritesTheMotionFile) {
   TempWorkdir wd("stokes5_deep");
   mesh_example("wigley");
   const Fourier deep{1.57097, -1.42901, 100.76737};
@@ -161,10 +161,6 @@ TEST(Stokes5Runs, CheckRunInDeepWaterAndFromAWaveFile) {
     for (size_t k = 1; k < 7; ++k) EXPECT_EQ(mot[i][k], 0.0);
   }
 
-  // The same wave from the wave file: period [s], amplitude [m], heading.
-  write_file("wave.dat", "8.0 1.5 30.0\n");
-  run_check("  SEA_DEPTH = -1\n  IWAVE_FILE = 'wave.dat'");
-  expect_fourier_wave(deep);
 }
 
 TEST(Stokes5Runs, FixedHullRunAndMissingWave) {
