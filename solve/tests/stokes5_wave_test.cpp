@@ -17,6 +17,7 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/waves_at_panels.hpp"
 #include "solve/waves/stokes5_newton.hpp"
 #include "solve/waves/stokes5_setup.hpp"
 #include "solve/waves/stokes5_wave.hpp"
@@ -241,6 +242,72 @@ TEST(Stokes5Wave, RampAndDispatcherRows) {
   const float s[3] = {p[0], p[1], 0.0f};
   inc_velocity_stokes5(v1, s, t);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(vs[k], v1[k]);
+}
+
+// The panel evaluation takes the entries eight at a time; each value is the
+// one-point routine's, bit for bit, on one thread and on four.
+TEST(Stokes5Wave, PanelEntriesEqualTheOnePointRoutines) {
+  for (const float depth : {0.3f, -1.0f}) {
+    SCOPED_TRACE(depth);
+    input::solver_input_scalars.SEA_DEPTH = depth;
+    STOKES5_WAVE_DATA& d = stokes5_wave_data;
+    d = STOKES5_WAVE_DATA{};
+    d.k = 6.0f, d.amp = 0.015f, d.cos_beta = std::cos(0.5f), d.sin_beta = std::sin(0.5f);
+    stokes5_coefficients();
+    d.c = stokes5_phase_speed();
+    d.omega = d.c * d.k;
+    // Three sheets of 13 entries (free surface, another kind, hull) and their mirrors.
+    constexpr int32_t n = 39;
+    rt::FArray<int32_t, 1> KP{3}, NP{3}, indom{2 * n};
+    rt::FArray<float, 2> xyz{3, 2 * n}, sdis{5, 6};
+    KP(1) = 3, KP(2) = 1, KP(3) = 2;
+    NP(1) = NP(2) = NP(3) = 13;
+    for (int32_t p = 1; p <= n; ++p) {
+      indom(p) = indom(p + n) = p % 7 == 3 ? 0 : 1;
+      xyz(1, p) = xyz(1, p + n) = 0.031f * p;
+      xyz(2, p) = 0.013f * (p % 5), xyz(2, p + n) = -xyz(2, p);
+      xyz(3, p) = xyz(3, p + n) = p > 13 ? -0.011f * (p % 6) : 0.0f;
+    }
+    PanelWaveInputs in;
+    in.nunk = 2 * n, in.ntot = n, in.isym = 1, in.nsheet = 3;
+    in.KP = &KP, in.NP = &NP, in.indom = &indom, in.xct = &xyz, in.position = &xyz;
+    in.SDIS = &sdis, in.t = 0.7f, in.ISMOOTH = 1, in.ramp_duration = 2.0f;
+    solve::IWAVE_REC one, four;
+    for (solve::IWAVE_REC* r : {&one, &four}) {
+      r->kind = 5, r->nrow_pan = 2 * n, r->ncoll_half = n;
+      r->pan_eta.resize_fill(7.0f, 2 * n);
+      r->pan_grad.resize_fill(7.0f, 2, 2 * n);
+      r->row_dphidt.resize_fill(7.0f, 2 * n);
+      r->row_vel.resize_fill(7.0f, 3, 2 * n);
+    }
+    in.threads = 1;
+    IWAVE_AT_PANS(in, one);
+    in.threads = 4;
+    IWAVE_AT_PANS(in, four);
+    EXPECT_FLOAT_EQ(d.amp_ramped, d.amp * 0.5f * (1.0f - std::cos(3.1415927f * 0.35f)));
+    for (int32_t p = 1; p <= 2 * n; ++p) {
+      SCOPED_TRACE(p);
+      const int32_t sheet = ((p - 1) % n) / 13 + 1;
+      const float* x = &xyz(1, p);
+      float eta = 7.0f, grad[2] = {7.0f, 7.0f}, vel[3] = {7.0f, 7.0f, 7.0f}, dphidt = 7.0f;
+      if (indom((p - 1) % n + 1) != 0) {
+        if (sheet == 1) {
+          inc_elev_grad_stokes5(x[0], x[1], eta, grad, vel, in.t);
+        } else {
+          if (sheet == 2) eta = inc_elevation_stokes5(x, in.t);
+          inc_dphidt_velocity_stokes5(x, dphidt, vel, in.t);
+        }
+      }
+      EXPECT_EQ(one.pan_eta(p), eta);
+      EXPECT_EQ(one.pan_grad(1, p), grad[0]);
+      EXPECT_EQ(one.pan_grad(2, p), grad[1]);
+      EXPECT_EQ(one.row_dphidt(p), dphidt);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(one.row_vel(k + 1, p), vel[k]);
+      EXPECT_EQ(four.pan_eta(p), one.pan_eta(p));
+      EXPECT_EQ(four.row_dphidt(p), one.row_dphidt(p));
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(four.row_vel(k + 1, p), one.row_vel(k + 1, p));
+    }
+  }
 }
 
 TEST(Stokes5Wave, NewtonWaveNumber) {

@@ -1,5 +1,9 @@
 #include "solve/waves/stokes5_wave.hpp"
 
+#include <immintrin.h>
+#include <sleef.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "input/tavik_inp.hpp"
@@ -17,9 +21,10 @@ float depth() {
 // cos(j theta), sin(j theta) for j = 1 .. 5 by angle addition.
 struct Harmonics {
   float c[6], s[6];
-  explicit Harmonics(float theta) {
+  Harmonics() = default;
+  Harmonics(float cos_theta, float sin_theta) {
     c[0] = 1.0f, s[0] = 0.0f;
-    c[1] = std::cos(theta), s[1] = std::sin(theta);
+    c[1] = cos_theta, s[1] = sin_theta;
     for (int j = 2; j <= 5; ++j) {
       c[j] = c[j - 1] * c[1] - s[j - 1] * s[1];
       s[j] = s[j - 1] * c[1] + c[j - 1] * s[1];
@@ -29,6 +34,22 @@ struct Harmonics {
 
 float phase(const STOKES5_WAVE_DATA& d, float x, float y, float t) {
   return d.k * (x * d.cos_beta + y * d.sin_beta) - d.omega * t;
+}
+
+// The argument of the depth exponential: k (z + d) in finite depth, k z in
+// deep water.
+float depth_argument(const STOKES5_WAVE_DATA& d, bool finite, float z) {
+  return finite ? d.k * (z + depth()) : d.k * z;
+}
+
+// Sine, cosine and exponential of four lanes (SLEEF, 1.0 ULP): one point or
+// four give the same values lane by lane.
+void transcendentals4(const float theta[4], const float arg[4], float c[4], float s[4],
+                      float e[4]) {
+  const Sleef___m128_2 r = Sleef_sincosf4_u10(_mm_loadu_ps(theta));
+  _mm_storeu_ps(s, r.x);
+  _mm_storeu_ps(c, r.y);
+  _mm_storeu_ps(e, Sleef_expf4_u10(_mm_loadu_ps(arg)));
 }
 
 // The elevation series (1/k) sum e_j cos(j theta) of the regime at the
@@ -55,18 +76,31 @@ struct Series {
   float q[6] = {}, ch[6] = {}, sh[6] = {};
 };
 
-Series series(const STOKES5_WAVE_DATA& d, float z) {
+// The point-independent part: K, V and the q_j of the ramped steepness.
+Series coefficients(const STOKES5_WAVE_DATA& d, bool finite) {
   Series s;
   const float ep = d.k * d.amp_ramped, e2 = ep * ep, e3 = e2 * ep, e4 = e2 * e2, e5 = e4 * ep;
   s.V = d.omega / d.k - d.c;
-  if (stokes5_finite_depth(d.k)) {
+  if (finite) {
     s.K = d.C0 / std::sqrt(d.k);
     s.q[1] = d.A11 * ep + d.A31 * e3 + d.A51 * e5;
     s.q[2] = 2.0f * (d.A22 * e2 + d.A42 * e4);
     s.q[3] = 3.0f * (d.A33 * e3 + d.A53 * e5);
     s.q[4] = 4.0f * d.A44 * e4;
     s.q[5] = 5.0f * d.A55 * e5;
-    const float e = std::exp(d.k * (z + depth())), ei = 1.0f / e;
+  } else {
+    s.K = 1.0f / std::sqrt(d.k);
+    s.q[1] = ep * (1.0f - 0.5f * e2) - deep_37_24 * e5;
+    s.q[2] = e4;
+    s.q[3] = 0.25f * e5;
+  }
+  return s;
+}
+
+// The depth factors from the exponential e of depth_argument.
+void depth_factors(Series& s, bool finite, float e) {
+  if (finite) {
+    const float ei = 1.0f / e;
     float p = 1.0f, m = 1.0f;
     for (int j = 1; j <= 5; ++j) {
       p *= e, m *= ei;
@@ -74,14 +108,14 @@ Series series(const STOKES5_WAVE_DATA& d, float z) {
       s.sh[j] = 0.5f * (p - m);
     }
   } else {
-    s.K = 1.0f / std::sqrt(d.k);
-    s.q[1] = ep * (1.0f - 0.5f * e2) - deep_37_24 * e5;
-    s.q[2] = e4;
-    s.q[3] = 0.25f * e5;
-    const float e = std::exp(d.k * z);
     s.ch[1] = e, s.ch[2] = e * e, s.ch[3] = e * e * e;
     for (int j = 1; j <= 3; ++j) s.sh[j] = s.ch[j];
   }
+}
+
+Series series(const STOKES5_WAVE_DATA& d, bool finite, float e) {
+  Series s = coefficients(d, finite);
+  depth_factors(s, finite, e);
   return s;
 }
 
@@ -101,6 +135,45 @@ float dphidt(const STOKES5_WAVE_DATA& d, const Series& s, const Harmonics& h) {
   float a = 0.0f;
   for (int j = 1; j <= 5; ++j) a += s.q[j] * s.ch[j] * h.c[j];
   return -d.omega * (s.K / d.k) * a;
+}
+
+// The harmonics and the series at one point.
+struct Eval {
+  Harmonics h;
+  Series s;
+};
+
+Eval at(const STOKES5_WAVE_DATA& d, float x, float y, float z, float t) {
+  const bool finite = stokes5_finite_depth(d.k);
+  const float theta[4] = {phase(d, x, y, t), 0, 0, 0}, arg[4] = {depth_argument(d, finite, z), 0, 0, 0};
+  float c[4], s[4], e[4];
+  transcendentals4(theta, arg, c, s, e);
+  return {Harmonics(c[0], s[0]), series(d, finite, e[0])};
+}
+
+float elevation_of(const float e[6], const Harmonics& h, float k) {
+  float eta = 0.0f;
+  for (int j = 1; j <= 5; ++j) eta += e[j] * h.c[j];
+  return eta / k;
+}
+
+// The elevation gradient sum G: d eta/dx = -G cos b, d eta/dy = -G sin b.
+float slope_of(const float e[6], const Harmonics& h) {
+  float G = 0.0f;
+  for (int j = 1; j <= 5; ++j) G += static_cast<float>(j) * e[j] * h.s[j];
+  return G;
+}
+
+float elevation(const STOKES5_WAVE_DATA& d, const Harmonics& h, bool finite) {
+  float e[6];
+  elevation_terms(d, finite, e);
+  return elevation_of(e, h, d.k);
+}
+
+float slope_sum(const STOKES5_WAVE_DATA& d, const Harmonics& h, bool finite) {
+  float e[6];
+  elevation_terms(d, finite, e);
+  return slope_of(e, h);
 }
 
 }  // namespace
@@ -204,71 +277,97 @@ bool inc_present_stokes5() {
 
 float inc_potential_stokes5(const float point[3], float t) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
-  const Harmonics h(phase(d, point[0], point[1], t));
-  const Series s = series(d, point[2]);
+  const Eval v = at(d, point[0], point[1], point[2], t);
   float a = 0.0f;
-  for (int j = 1; j <= 5; ++j) a += s.q[j] / static_cast<float>(j) * s.ch[j] * h.s[j];
-  return (point[0] * d.cos_beta + point[1] * d.sin_beta) * s.V + (s.K / d.k) * a;
+  for (int j = 1; j <= 5; ++j) a += v.s.q[j] / static_cast<float>(j) * v.s.ch[j] * v.h.s[j];
+  return (point[0] * d.cos_beta + point[1] * d.sin_beta) * v.s.V + (v.s.K / d.k) * a;
 }
 
 float inc_elevation_stokes5(const float point[3], float t) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
-  const Harmonics h(phase(d, point[0], point[1], t));
-  float e[6];
-  elevation_terms(d, stokes5_finite_depth(d.k), e);
-  float eta = 0.0f;
-  for (int j = 1; j <= 5; ++j) eta += e[j] * h.c[j];
-  return eta / d.k;
+  return elevation(d, at(d, point[0], point[1], 0.0f, t).h, stokes5_finite_depth(d.k));
 }
 
 float inc_dphidt_stokes5(const float point[3], float t) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
-  return dphidt(d, series(d, point[2]), Harmonics(phase(d, point[0], point[1], t)));
+  const Eval v = at(d, point[0], point[1], point[2], t);
+  return dphidt(d, v.s, v.h);
 }
 
 void inc_velocity_stokes5(float vel[3], const float point[3], float t) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
-  velocity(d, series(d, point[2]), Harmonics(phase(d, point[0], point[1], t)), vel);
+  const Eval v = at(d, point[0], point[1], point[2], t);
+  velocity(d, v.s, v.h, vel);
 }
 
 void inc_acceleration_stokes5(float acc[3], const float point[3], float t) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
-  const Harmonics h(phase(d, point[0], point[1], t));
-  const Series s = series(d, point[2]);
+  const Eval v = at(d, point[0], point[1], point[2], t);
   float ah = 0.0f, az = 0.0f;
   for (int j = 1; j <= 5; ++j) {
-    const float jq = static_cast<float>(j) * s.q[j];
-    ah += jq * s.ch[j] * h.s[j];
-    az += jq * s.sh[j] * h.c[j];
+    const float jq = static_cast<float>(j) * v.s.q[j];
+    ah += jq * v.s.ch[j] * v.h.s[j];
+    az += jq * v.s.sh[j] * v.h.c[j];
   }
-  ah *= d.omega * s.K;
+  ah *= d.omega * v.s.K;
   acc[0] = ah * d.cos_beta;
   acc[1] = ah * d.sin_beta;
-  acc[2] = -d.omega * s.K * az;
+  acc[2] = -d.omega * v.s.K * az;
 }
 
 void inc_dphidt_velocity_stokes5(const float point[3], float& dphidt_out, float vel[3], float t) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
-  const Harmonics h(phase(d, point[0], point[1], t));
-  const Series s = series(d, point[2]);
-  dphidt_out = dphidt(d, s, h);
-  velocity(d, s, h, vel);
+  const Eval v = at(d, point[0], point[1], point[2], t);
+  dphidt_out = dphidt(d, v.s, v.h);
+  velocity(d, v.s, v.h, vel);
 }
 
 void inc_elev_grad_stokes5(float x, float y, float& eta, float grad[2], float vel[3], float t) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
-  const Harmonics h(phase(d, x, y, t));
-  float e[6];
-  elevation_terms(d, stokes5_finite_depth(d.k), e);
-  float sum = 0.0f, G = 0.0f;
-  for (int j = 1; j <= 5; ++j) {
-    sum += e[j] * h.c[j];
-    G += static_cast<float>(j) * e[j] * h.s[j];
-  }
-  eta = sum / d.k;
+  const bool finite = stokes5_finite_depth(d.k);
+  const Eval v = at(d, x, y, 0.0f, t);
+  eta = elevation(d, v.h, finite);
+  const float G = slope_sum(d, v.h, finite);
   grad[0] = -G * d.cos_beta;
   grad[1] = -G * d.sin_beta;
-  velocity(d, series(d, 0.0f), h, vel);
+  velocity(d, v.s, v.h, vel);
+}
+
+void stokes5_at_points(unsigned what, float t, int32_t n, const float* x, const float* y,
+                       const float* z, AiryPointSums& out) {
+  const STOKES5_WAVE_DATA& d = stokes5_wave_data;
+  const bool finite = stokes5_finite_depth(d.k);
+  const bool surface = (what & airy_surface) != 0;
+  const Series base = coefficients(d, finite);
+  float et[6];
+  elevation_terms(d, finite, et);
+  for (int32_t first = 0; first < n; first += 4) {
+    const int32_t m = std::min(4, n - first);
+    float theta[4] = {0, 0, 0, 0}, arg[4] = {0, 0, 0, 0}, c[4], s[4], e[4];
+    for (int32_t i = 0; i < m; ++i) {
+      theta[i] = phase(d, x[first + i], y[first + i], t);
+      arg[i] = depth_argument(d, finite, surface ? 0.0f : z[first + i]);
+    }
+    transcendentals4(theta, arg, c, s, e);
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t p = first + i;
+      const Harmonics h(c[i], s[i]);
+      Series sr = base;
+      depth_factors(sr, finite, e[i]);
+      if (what & airy_elevation) out.eta[p] = elevation_of(et, h, d.k);
+      if (surface) {
+        const float G = slope_of(et, h);
+        out.grad[0][p] = -G * d.cos_beta;
+        out.grad[1][p] = -G * d.sin_beta;
+      }
+      if (what & airy_dphidt) out.dphidt[p] = dphidt(d, sr, h);
+      if (what & airy_velocity || surface) {
+        float vel[3];
+        velocity(d, sr, h, vel);
+        for (int k = 0; k < 3; ++k) out.vel[k][p] = vel[k];
+      }
+    }
+  }
 }
 
 float inc_dynfs_term_stokes5(const float point[3], float t) {

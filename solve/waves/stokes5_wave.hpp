@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "solve/waves/airy_sums.hpp"
+
 namespace tavik::waves {
 
 struct STOKES5_WAVE_DATA {
@@ -64,6 +66,11 @@ void inc_elev_grad_stokes5(float x, float y, float& eta, float grad[2], float ve
 // d(phi)/dt at the point plus the elevation at its (x, y): the incident term
 // of the dynamic free-surface condition (g = 1).
 float inc_dynfs_term_stokes5(const float point[3], float t);
+// The quantities `what` (the flags of the Airy sums: elevation, d(phi)/dt,
+// velocity; surface: elevation, gradient and the velocity at z = 0) at n <= 8
+// points, four at a time: each value equals the one-point routine's.
+void stokes5_at_points(unsigned what, float t, int32_t n, const float* x, const float* y,
+                       const float* z, AiryPointSums& out);
 void stokes5_elevation_gradient(float grad[2], float x, float y, float t);
 // Sets amp_ramped = amp, then the elevation at (x, y), acceleration, velocity
 // and d(phi)/dt at (x, y, z).
