@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "input/tavik_inp.hpp"
@@ -365,6 +367,39 @@ TEST(Stokes5Wave, WaveFileScalesAsTheNamelist) {
   const auto lines = listing.lines();
   EXPECT_TRUE(any_line_has(lines, "Not able to read the period, amplitude and heading of the file short.dat"));
   EXPECT_TRUE(any_line_has(lines, "The period and the amplitude of the file zero.dat must be positive."));
+}
+
+// The check run of a wave from the file (L = 100 m) writes its table in
+// seconds and metres over one period and ends the run with status 0.
+TEST(Stokes5Wave, CheckRunFromAWaveFileWritesItsTable) {
+  TempWorkdir wd("stokes5_check_file");
+  CapturedUnit listing(6, "listing");
+  set_depth(-1);
+  auto& p = input::solver_input_scalars;
+  p.XMTN = 0.0f, p.YMTN = 0.0f, p.ZMTN = 0.0f;
+  write_file("wave.dat", "8.0 1.5 0.0\n");
+  Stokes5Input in = namelist(3, 8, 0);
+  in.IWAVE_FILE = "wave.dat";
+  in.check_unit = 131;
+  EXPECT_EQ(stop_status([&] { check_waves_stokes5(in); }), 0);
+  std::vector<std::vector<double>> rows;
+  for (const auto& l : ::tavik::testing::read_lines("tavikStokes.dat")) {
+    std::istringstream s(l);
+    std::vector<double> v;
+    double x;
+    while (s >> x) v.push_back(x);
+    ASSERT_EQ(v.size(), 7u) << l;
+    rows.push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 33u);
+  // At the crest point: t = 0 and t = T are the crest, t = T/2 the trough
+  // (Fourier wave, 3e-4 of the amplitude); u at the crest in m/s.
+  EXPECT_EQ(rows[16][0], 4.0);
+  EXPECT_NEAR(rows[0][1], 1.57097, 3e-4 * 1.5);
+  EXPECT_NEAR(rows[32][1], 1.57097, 3e-4 * 1.5);
+  EXPECT_NEAR(rows[16][1], -1.42901, 3e-4 * 1.5);
+  EXPECT_NEAR(rows[0][2], 1.16867, 3e-4 * 1.16867);
+  EXPECT_TRUE(any_line_has(listing.lines(), " FINISHED: SUCCESS"));
 }
 
 TEST(Stokes5Wave, LongWaveWarningAndFailures) {
