@@ -417,7 +417,19 @@ TEST(Stokes5Wave, LongWaveWarningAndFailures) {
   // No amplitude: an error, not a wave.
   in.amp = 0;
   EXPECT_EQ(stop_status([&] { get_waves_stokes5(in); }), 2);
+  // 3.6 m at 4 s in 4 m: above 0.142 of the deep-water length (3.55 m) and
+  // 0.78 of the depth (3.12 m): both warnings, in this order.
+  set_depth(4);
+  (void)stop_status([&] { get_waves_stokes5(namelist(3.6, 4, 0)); });
   const auto lines = listing.lines();
+  size_t deep = lines.size(), shallow = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == "     WHICH IS  0.142 TIMES WAVE LENGTH" && deep == lines.size()) deep = i;
+    if (lines[i] == "     WHICH IS  0.78  TIMES WATER DEPTH (SHALLOW WATER)") shallow = i;
+  }
+  EXPECT_LT(deep, shallow);
+  EXPECT_LT(shallow, lines.size());
+  EXPECT_TRUE(any_line_has(lines, " *** WARNING: WAVE HEIGTH    3.600     EXCCEDS HEIGHT OF BREAKING WAVE    3.120"));
   EXPECT_TRUE(any_line_has(lines, " *** WARNING: 5TH ORDER STOKES WAVE THEORY IS NOT APPLICABLE FOR SUCH A LONG"));
   EXPECT_TRUE(any_line_has(lines, "positive amplitude and period"));
 }
