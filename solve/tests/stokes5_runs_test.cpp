@@ -166,10 +166,28 @@ TEST(Stokes5Runs, CheckRunInDeepWaterWritesTheMotionFile) {
 TEST(Stokes5Runs, FixedHullRunAndMissingWave) {
   TempWorkdir wd("stokes5_run");
   mesh_example("wigley");
-  write_input("wigley", "run", "  IWAVE_MODEL = 5\n  SEA_DEPTH = -1\n" + wave);
+  write_input("wigley", "run", "  IWAVE_MODEL = 5\n  SEA_DEPTH = -1\n  FILEMOT = 'run.mot'\n" + wave);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0);
   EXPECT_TRUE(any_line_has(read_lines("run.LIS"), "STOKES 5TH"));
   EXPECT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
+  // The wav column: the elevation at the origin, no ramp: Fenton's deep-water
+  // fifth-order series with k of the Fourier wave's length, 3e-4 of the
+  // amplitude; at t = 0 the crest.
+  const auto mot = rows("run.mot", 8);
+  ASSERT_EQ(mot.size(), 11u);  // TMAX 1 s in steps of 0.1 s
+  const double A = 1.5, k = 2 * M_PI / 100.76737, e = k * A, w = 2 * M_PI / 8;
+  for (const auto& r : mot) {
+    SCOPED_TRACE(r[0]);
+    const double th = -w * r[0];
+    const double eta = (e * std::cos(th) + e * e / 2 * std::cos(2 * th) +
+                        0.375 * std::pow(e, 3) * (std::cos(3 * th) - std::cos(th)) +
+                        std::pow(e, 4) / 3 * (std::cos(2 * th) + std::cos(4 * th)) +
+                        std::pow(e, 5) / 384 *
+                            (-422 * std::cos(th) + 297 * std::cos(3 * th) + 125 * std::cos(5 * th))) /
+                       k;
+    EXPECT_NEAR(r[7], eta, 3e-4 * A);
+  }
+  EXPECT_NEAR(mot.front()[7], 1.57097, 3e-4 * A);
 
   for (const char* kind : {"5", "-5"}) {
     SCOPED_TRACE(kind);

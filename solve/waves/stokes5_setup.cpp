@@ -211,7 +211,7 @@ WaveReport file_wave(const Stokes5Input& in) {
   STOKES5_WAVE_DATA& s = stokes5_wave_data;
   s = STOKES5_WAVE_DATA{};
   s.U = in.U;
-  input::OPEN_INPUT_FILES(out, u, in.IWAVE_FILE, "formatted");
+  input::OPEN_INPUT_FILES(out, u, file, "formatted");
   float T = 0, A = 0, beta = 0;
   const rt::IoStatus st = rt::read_list(u, T, A, beta);
   (void)rt::close_unit(u);  // an input file: its close status is not needed
@@ -331,7 +331,9 @@ void check_waves_stokes5(const Stokes5Input& in) {
   const float L = in.L, g = in.g;
   const float time_scale = std::sqrt(g / L), vel_scale = std::sqrt(g * L), phi_scale = g * L;
   const auto& p = input::solver_input_scalars;
-  const int32_t n = static_cast<int32_t>(std::ceil(4.0f * r.T));
+  // Steps of 0.25 s up to the first multiple at or beyond the period; the
+  // period's float rounding (1e-6 s) adds no step.
+  const int32_t n = static_cast<int32_t>(std::ceil(4.0f * r.T - 1.0e-4f));
   for (int32_t i = 0; i <= n; ++i) {
     const float tau = static_cast<float>(i) * 0.25f;
     float eta, acc[3], vel[3], phit;
