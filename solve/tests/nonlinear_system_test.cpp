@@ -47,8 +47,8 @@ void no_second_unknown(const float&, const float&, const float&, const float&, i
 }
 
 // x(i) = p1 for every i: the start point is the root.
-void shifted(const float& p1, const float&, const float&, const float&, int32_t n,
-             const float* x, float* f) {
+void shifted(const float& p1, const float&, const float&, const float&, int32_t n, const float* x,
+             float* f) {
   ++calls;
   for (int32_t i = 0; i < n; ++i) f[i] = x[i] - p1;
 }
@@ -64,8 +64,8 @@ struct Solve {
     w.assign(x.size() * (2 * x.size() + 5), 0.0f);
     calls = 0;
     const float zero = 0.0f;
-    SNS01A(n, x.data(), f.data(), n, h.data(), 1.0e-5f, 1000.0f, acc, maxfun, iprint, w.data(),
-           fn, p1, zero, zero, zero);
+    SNS01A(n, x.data(), f.data(), n, h.data(), 1.0e-5f, 1000.0f, acc, maxfun, iprint, w.data(), fn,
+           p1, zero, zero, zero);
   }
 };
 
@@ -113,8 +113,11 @@ TEST(Sns01a, ErrorReturnsAndTheirMessages) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(at_root.x, std::vector<float>(3, 2.0f));
   const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "     ERROR RETURN FROM SNS01A BECAUSE A NEARBY STATIONARY POINT OF F(X) IS PREDICTED"));
-  EXPECT_TRUE(any_line_has(lines, "     ERROR RETURN FROM SNS01A BECAUSE THERE HAVE BEEN    5 CALLS OF CALFUN"));
+  EXPECT_TRUE(any_line_has(
+      lines,
+      "     ERROR RETURN FROM SNS01A BECAUSE A NEARBY STATIONARY POINT OF F(X) IS PREDICTED"));
+  EXPECT_TRUE(any_line_has(
+      lines, "     ERROR RETURN FROM SNS01A BECAUSE THERE HAVE BEEN    5 CALLS OF CALFUN"));
   EXPECT_TRUE(any_line_has(lines, " (SNS01A) N=        21 IS TOO LARGE"));
 }
 
@@ -125,8 +128,8 @@ TEST(LuRoutines, InverseDeterminantAndConditionOfAKnownMatrix) {
   const float A[9] = {4, 6, 0, 3, 3, 1, 0, 2, 5};  // column-major
   // det = 4 (3*5 - 2*1) - 3 (6*5 - 2*0) + 0 = 52 - 90 = -38.
   const double det = -38.0;
-  const double inv[9] = {13 / det, -30 / det, 6 / det, -15 / det, 20 / det, -4 / det,
-                         6 / det,  -8 / det,  -6 / det};  // column-major adjugate / det
+  const double inv[9] = {13 / det, -30 / det, 6 / det,  -15 / det, 20 / det,
+                         -4 / det, 6 / det,   -8 / det, -6 / det};  // column-major adjugate / det
   float a[9];
   std::copy(A, A + 9, a);
   int32_t ipvt[3];

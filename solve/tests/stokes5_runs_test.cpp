@@ -66,7 +66,8 @@ struct Periodic {
   }
   double rate(double t) const {
     double v = 0;
-    for (int m = 1; m < 16; ++m) v += m * w * (b[m] * std::cos(m * w * t) - a[m] * std::sin(m * w * t));
+    for (int m = 1; m < 16; ++m)
+      v += m * w * (b[m] * std::cos(m * w * t) - a[m] * std::sin(m * w * t));
     return v;
   }
   void extremes(double& hi, double& lo) const {
@@ -101,7 +102,8 @@ void expect_fourier_wave(const Fourier& f) {
   EXPECT_NEAR(hi, f.crest, 3e-4 * A);
   EXPECT_NEAR(lo, f.trough, 3e-4 * A);
   double amax = 0, pmax = 0;
-  for (size_t i = 0; i < 32; ++i) amax = std::max(amax, std::fabs(col[4][i])), pmax = std::max(pmax, std::fabs(col[6][i]));
+  for (size_t i = 0; i < 32; ++i)
+    amax = std::max(amax, std::fabs(col[4][i])), pmax = std::max(pmax, std::fabs(col[6][i]));
   const double c = f.length / T, cos_b = std::cos(M_PI / 6);
   for (size_t i = 0; i < 32; ++i) {
     SCOPED_TRACE(::testing::Message() << "t " << col[0][i]);
@@ -160,13 +162,13 @@ TEST(Stokes5Runs, CheckRunInDeepWaterWritesTheMotionFile) {
     EXPECT_NEAR(mot[i][7], chk[i][1], 1e-5 + 1e-6 * std::fabs(chk[i][1]));
     for (size_t k = 1; k < 7; ++k) EXPECT_EQ(mot[i][k], 0.0);
   }
-
 }
 
 TEST(Stokes5Runs, FixedHullRunAndMissingWave) {
   TempWorkdir wd("stokes5_run");
   mesh_example("wigley");
-  write_input("wigley", "run", "  IWAVE_MODEL = 5\n  SEA_DEPTH = -1\n  FILEMOT = 'run.mot'\n" + wave);
+  write_input("wigley", "run",
+              "  IWAVE_MODEL = 5\n  SEA_DEPTH = -1\n  FILEMOT = 'run.mot'\n" + wave);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0);
   EXPECT_TRUE(any_line_has(read_lines("run.LIS"), "STOKES 5TH"));
   EXPECT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
@@ -179,12 +181,13 @@ TEST(Stokes5Runs, FixedHullRunAndMissingWave) {
   for (const auto& r : mot) {
     SCOPED_TRACE(r[0]);
     const double th = -w * r[0];
-    const double eta = (e * std::cos(th) + e * e / 2 * std::cos(2 * th) +
-                        0.375 * std::pow(e, 3) * (std::cos(3 * th) - std::cos(th)) +
-                        std::pow(e, 4) / 3 * (std::cos(2 * th) + std::cos(4 * th)) +
-                        std::pow(e, 5) / 384 *
-                            (-422 * std::cos(th) + 297 * std::cos(3 * th) + 125 * std::cos(5 * th))) /
-                       k;
+    const double eta =
+        (e * std::cos(th) + e * e / 2 * std::cos(2 * th) +
+         0.375 * std::pow(e, 3) * (std::cos(3 * th) - std::cos(th)) +
+         std::pow(e, 4) / 3 * (std::cos(2 * th) + std::cos(4 * th)) +
+         std::pow(e, 5) / 384 *
+             (-422 * std::cos(th) + 297 * std::cos(3 * th) + 125 * std::cos(5 * th))) /
+        k;
     EXPECT_NEAR(r[7], eta, 3e-4 * A);
   }
   EXPECT_NEAR(mot.front()[7], 1.57097, 3e-4 * A);

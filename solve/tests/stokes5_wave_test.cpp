@@ -9,20 +9,21 @@
 // - the kinematics of a potential flow: u = d(phi)/dx, w = d(phi)/dz,
 //   d(phi)/dt and the acceleration du/dt by central differences.
 
+#include "solve/waves/stokes5_wave.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/waves_at_panels.hpp"
 #include "solve/waves/stokes5_newton.hpp"
 #include "solve/waves/stokes5_setup.hpp"
-#include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {
@@ -103,8 +104,8 @@ TEST(Stokes5Wave, FiniteDepthCoefficientsTendToTheDeepWaterLimits) {
   float C0, C2, C4;
   stokes5_speed_coefficients(9.9f, C0, C2, C4);
   const std::pair<float, double> limits[] = {
-      {d.C0, 1.0},         {C0, 1.0},           {C2, 0.5},         {C4, 0.125},
-      {d.B22, 0.5},        {d.B31, -0.375},     {d.B42, 1.0 / 3},  {d.B44, 1.0 / 3},
+      {d.C0, 1.0},          {C0, 1.0},           {C2, 0.5},        {C4, 0.125},
+      {d.B22, 0.5},         {d.B31, -0.375},     {d.B42, 1.0 / 3}, {d.B44, 1.0 / 3},
       {d.B53, 297.0 / 384}, {d.B55, 125.0 / 384}};
   for (const auto& [value, limit] : limits) EXPECT_NEAR(value, limit, 8 * eps * std::fabs(limit));
 }
@@ -317,7 +318,8 @@ TEST(Stokes5Wave, NewtonWaveNumber) {
   set_newton_tolerance(1e-6f);
   const float omega = 1.2f, A = 0.05f;
   set_wave_number_params(9.81f, omega, A);
-  const float x = newton_wave_number(omega * omega * A, stokes5_dispersion, stokes5_dispersion_slope);
+  const float x =
+      newton_wave_number(omega * omega * A, stokes5_dispersion, stokes5_dispersion_slope);
   ASSERT_GT(x, 0.0f);
   const double xd = x;
   EXPECT_NEAR(std::sqrt(xd / A) * (1 + xd * xd / 2 + std::pow(xd, 4) / 8), omega, 1e-6 + 4 * eps);
@@ -365,8 +367,10 @@ TEST(Stokes5Wave, WaveFileScalesAsTheNamelist) {
     EXPECT_EQ(stop_status([&] { get_waves_stokes5(in); }), 2) << f;
   }
   const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "Not able to read the period, amplitude and heading of the file short.dat"));
-  EXPECT_TRUE(any_line_has(lines, "The period and the amplitude of the file zero.dat must be positive."));
+  EXPECT_TRUE(any_line_has(
+      lines, "Not able to read the period, amplitude and heading of the file short.dat"));
+  EXPECT_TRUE(
+      any_line_has(lines, "The period and the amplitude of the file zero.dat must be positive."));
 }
 
 // The check run of a wave from the file (L = 100 m) writes its table in
@@ -429,8 +433,10 @@ TEST(Stokes5Wave, LongWaveWarningAndFailures) {
   }
   EXPECT_LT(deep, shallow);
   EXPECT_LT(shallow, lines.size());
-  EXPECT_TRUE(any_line_has(lines, " *** WARNING: WAVE HEIGTH    3.600     EXCCEDS HEIGHT OF BREAKING WAVE    3.120"));
-  EXPECT_TRUE(any_line_has(lines, " *** WARNING: 5TH ORDER STOKES WAVE THEORY IS NOT APPLICABLE FOR SUCH A LONG"));
+  EXPECT_TRUE(any_line_has(
+      lines, " *** WARNING: WAVE HEIGTH    3.600     EXCCEDS HEIGHT OF BREAKING WAVE    3.120"));
+  EXPECT_TRUE(any_line_has(
+      lines, " *** WARNING: 5TH ORDER STOKES WAVE THEORY IS NOT APPLICABLE FOR SUCH A LONG"));
   EXPECT_TRUE(any_line_has(lines, "positive amplitude and period"));
 }
 

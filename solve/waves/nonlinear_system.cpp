@@ -133,8 +133,10 @@ void lu_factor_cond(float* a, int32_t lda, int32_t n, int32_t* ipvt, float& rcon
       cblas_sscal(n, r, z, 1);
       ynorm *= r;
     }
-    if (akk != 0.0f) Z(k) /= akk;
-    else Z(k) = 1.0f;
+    if (akk != 0.0f)
+      Z(k) /= akk;
+    else
+      Z(k) = 1.0f;
     cblas_saxpy(k - 1, -Z(k), &at(a, lda, 1, k), 1, z, 1);
   }
   s = 1.0f / cblas_sasum(n, z, 1);
@@ -195,7 +197,8 @@ constexpr int32_t out_unit = 6;
 
 void print_point(int32_t n, const float* x, const float* f, float s) {
   (void)rt::write_fmt(out_unit, "(//4X,'I',7X,'X(I)',12X,'F(I)'/)");
-  for (int32_t i = 1; i <= n; ++i) (void)rt::write_fmt(out_unit, "(I5,2E17.8)", i, x[i - 1], f[i - 1]);
+  for (int32_t i = 1; i <= n; ++i)
+    (void)rt::write_fmt(out_unit, "(I5,2E17.8)", i, x[i - 1], f[i - 1]);
   (void)rt::write_fmt(out_unit, "(/5X,'THE SUM OF SQUARES IS',E17.8)", s);
 }
 
@@ -280,7 +283,9 @@ class Hybrid {
  private:
   float& X(int32_t i) { return x_[i - 1]; }
   float& F(int32_t i) { return f_[i - 1]; }
-  float& H(int32_t i, int32_t j) { return h_[(i - 1) + static_cast<size_t>(j - 1) * static_cast<size_t>(lda_)]; }
+  float& H(int32_t i, int32_t j) {
+    return h_[(i - 1) + static_cast<size_t>(j - 1) * static_cast<size_t>(lda_)];
+  }
   // J stored transposed: element j + (i - 1) n holds df_i/dx_j.
   float& J(int32_t i, int32_t j) { return w_[(j - 1) + (i - 1) * n_]; }
   float& xh(int32_t i) { return w_[n_ * n_ + i - 1]; }

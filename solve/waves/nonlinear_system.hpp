@@ -20,8 +20,8 @@ inline constexpr int32_t sns01a_max_unknowns = 20;
 
 // The residual routine: fills f(1..n) for x(1..n); p1 .. p4 are the caller's
 // data, handed through unchanged.
-using Sns01aResidual = void (*)(const float& p1, const float& p2, const float& p3,
-                                const float& p4, int32_t n, const float* x, float* f);
+using Sns01aResidual = void (*)(const float& p1, const float& p2, const float& p3, const float& p4,
+                                int32_t n, const float* x, float* f);
 
 // [in] n (at most 20), lda >= n, dstep (difference step and extra-step
 // length), dmax (bound of the step length), acc (converged when the sum of

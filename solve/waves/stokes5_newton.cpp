@@ -74,7 +74,8 @@ float stokes5_dispersion_slope(const float& x) {
   const float x2 = x * x;
   float r = 1.0f / std::sqrt(p.A * x);
   r = r * (3.0f - p.A * x * r * r) / 2.0f;
-  return r * (0.5f * C0 + 2.5f * C2 * x2 + 4.5f * C4 * x2 * x2 + p.c_e * std::sqrt(x / (p.A * p.g)));
+  return r *
+         (0.5f * C0 + 2.5f * C2 * x2 + 4.5f * C4 * x2 * x2 + p.c_e * std::sqrt(x / (p.A * p.g)));
 }
 
 void print_newton_tolerance() {

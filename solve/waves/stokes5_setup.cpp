@@ -49,13 +49,13 @@ struct Profile {
     P22 = (2.0f + s) / (4.0f * t3);
     P24 = (272.0f - 504.0f * s - 192.0f * s2 + 322.0f * s3 + 21.0f * s4) / (384.0f * t9);
     P33 = 3.0f * (8.0f + s3) / (64.0f * t6);
-    P35 = (88128.0f - 208224.0f * s + 70848.0f * s2 + 54000.0f * s3 - 21816.0f * s4 +
-           6264.0f * s5 - 54.0f * s6 - 81.0f * s7) /
+    P35 = (88128.0f - 208224.0f * s + 70848.0f * s2 + 54000.0f * s3 - 21816.0f * s4 + 6264.0f * s5 -
+           54.0f * s6 - 81.0f * s7) /
           (12288.0f * t12 * six);
     P44 = (768.0f - 448.0f * s - 48.0f * s2 + 48.0f * s3 + 106.0f * s4 - 21.0f * s5) /
           (384.0f * t9 * six);
-    P55 = (192000.0f - 262720.0f * s + 83680.0f * s2 + 20160.0f * s3 - 7280.0f * s4 +
-           7160.0f * s5 - 1800.0f * s6 - 1050.0f * s7 + 225.0f * s8) /
+    P55 = (192000.0f - 262720.0f * s + 83680.0f * s2 + 20160.0f * s3 - 7280.0f * s4 + 7160.0f * s5 -
+           1800.0f * s6 - 1050.0f * s7 + 225.0f * s8) /
           (12288.0f * t10 * six * (8.0f - 11.0f * s + 3.0f * s2));
     K1 = (1.0f - s + 1.125f * s2) / t4;
     K2 = (3840.0f - 4096.0f * s - 2592.0f * s2 - 1008.0f * s3 + 5944.0f * s4 - 1830.0f * s5 +
@@ -67,7 +67,8 @@ struct Profile {
 // The slope sum S(theta) = sum n F_n sin(n theta) of the profile.
 float profile_slope(const float F[6], float theta) {
   float s = 0.0f;
-  for (int n = 1; n <= 4; ++n) s += static_cast<float>(n) * F[n] * std::sin(static_cast<float>(n) * theta);
+  for (int n = 1; n <= 4; ++n)
+    s += static_cast<float>(n) * F[n] * std::sin(static_cast<float>(n) * theta);
   return s + 5.0f * F[5] * std::sin(5.0f * theta);
 }
 
@@ -78,8 +79,9 @@ struct WaveReport {
 };
 
 void breaking_warning(int32_t out, float H, float limit) {
-  (void)rt::write_fmt(out, "(/,' *** WARNING: WAVE HEIGTH ',G12.4,' EXCCEDS HEIGHT OF BREAKING WAVE ',G12.4)",
-                      H, limit);
+  (void)rt::write_fmt(
+      out, "(/,' *** WARNING: WAVE HEIGTH ',G12.4,' EXCCEDS HEIGHT OF BREAKING WAVE ',G12.4)", H,
+      limit);
 }
 
 void report(int32_t out, const WaveReport& r) {
@@ -95,7 +97,8 @@ void report(int32_t out, const WaveReport& r) {
     line(out, lead[2] + "     RATIO          RATIO      ELEVATION   ELEVATION  ");
     line(out, "");
     (void)rt::write_fmt(out, "(1X,I3,1X,A10,F8.2,5X,3G12.4,G14.4,2X,2G12.4)", int32_t{1},
-                        std::string("STOKES 5TH"), r.T, r.H, L, r.depth / L, r.H / L, crest, trough);
+                        std::string("STOKES 5TH"), r.T, r.H, L, r.depth / L, r.H / L, crest,
+                        trough);
   } else {
     line(out, lead[0] + "   WAVE HEIGHT TO    WAVE       WAVE      ");
     line(out, lead[1] + "    WAVE LENGTH     CREST      TROUGH     ");
@@ -109,12 +112,15 @@ void report(int32_t out, const WaveReport& r) {
 // The error report of a negative flag, and the stop.
 [[noreturn]] void error_report(int32_t out, int32_t flag) {
   line(out, "");
-  (void)rt::write_fmt(out, "(A,A,I5)", " *** ERROR RETURN FROM 5TH ORDER WAVE. ", "     ERROR FLAG =",
-                      flag);
+  (void)rt::write_fmt(out, "(A,A,I5)", " *** ERROR RETURN FROM 5TH ORDER WAVE. ",
+                      "     ERROR FLAG =", flag);
   line(out, "");
-  if (flag == -1) line(out, "     WAVE NUMBER ZERO AFTER SOLVING EQUATION SYSTEM");
-  else if (flag == -2 || flag == -3) line(out, "     WAVE PROFILE HAS EXTRA BUMP(S) IN THE THROUGH ");
-  else line(out, "     NO SOLUTION FOUND FOR EQUATION SYSTEM ");
+  if (flag == -1)
+    line(out, "     WAVE NUMBER ZERO AFTER SOLVING EQUATION SYSTEM");
+  else if (flag == -2 || flag == -3)
+    line(out, "     WAVE PROFILE HAS EXTRA BUMP(S) IN THE THROUGH ");
+  else
+    line(out, "     NO SOLUTION FOUND FOR EQUATION SYSTEM ");
   line(out, "");
   line(out, "     NO FIFTH ORDER STOKES WAVE WITH THESE PROPERTIES EXISTS ");
   line(out, "     CHECK YOUR INPUT PARAMETERS ");
@@ -126,8 +132,8 @@ void report(int32_t out, const WaveReport& r) {
 float newton_steepness(int32_t out, float g, float omega, float A) {
   set_newton_tolerance(1.0e-6f);
   set_wave_number_params(g, omega, A);
-  const float x = newton_wave_number(omega * omega * A, stokes5_dispersion,
-                                     stokes5_dispersion_slope);
+  const float x =
+      newton_wave_number(omega * omega * A, stokes5_dispersion, stokes5_dispersion_slope);
   if (x < 0.0f) {
     (void)rt::write_list(out, "ERROR: Could not calculate 5th order Stokes wavelength");
     support::error_stop();
@@ -167,8 +173,8 @@ WaveReport namelist_wave(const Stokes5Input& in, bool check) {
   r.T = period_seconds(in.omega, g, L);
   const float d = input::solver_input_scalars.SEA_DEPTH;
   const float deep_limit = 0.142f * g * r.T * r.T / two_pi;
-  const std::string deep_line = std::string("     WHICH IS  0.142 TIMES WAVE LENGTH") +
-                                (check ? " (DEEP WATER)" : "");
+  const std::string deep_line =
+      std::string("     WHICH IS  0.142 TIMES WAVE LENGTH") + (check ? " (DEEP WATER)" : "");
   if (r.H > deep_limit) {
     breaking_warning(out, r.H, deep_limit);
     line(out, deep_line);
@@ -223,7 +229,8 @@ WaveReport file_wave(const Stokes5Input& in) {
     stop_with(out, routine,
               "The period, amplitude or heading of the file " + file + " is not a finite number.");
   if (!(T > 0.0f && A > 0.0f))
-    stop_with(out, routine, "The period and the amplitude of the file " + file + " must be positive.");
+    stop_with(out, routine,
+              "The period and the amplitude of the file " + file + " must be positive.");
   if (in.MODE > 0) beta = 90.0f;
   store_heading(beta, beta * pi / 180.0f);
   const float L = in.L, g = in.g;
@@ -290,10 +297,12 @@ void stokes5_wavelength(float A, float d, float g, float T, float& kd, int32_t& 
   const float lam = X[1];
   const Profile p(kd);
   const float l2 = lam * lam, l3 = l2 * lam, l4 = l2 * l2, l5 = l4 * lam;
-  const float Fn[6] = {0.0f, lam, p.P22 * l2 + p.P24 * l4, p.P33 * l3 + p.P35 * l5, p.P44 * l4,
-                       p.P55 * l5};
+  const float Fn[6] = {0.0f,       lam,       p.P22 * l2 + p.P24 * l4, p.P33 * l3 + p.P35 * l5,
+                       p.P44 * l4, p.P55 * l5};
   constexpr float dtheta = 0.0157079641f;
-  const float I = -0.5f * std::fmin(profile_slope(Fn, pi / 200.0f), profile_slope(Fn, 199.0f * pi / 200.0f)) / k;
+  const float I =
+      -0.5f * std::fmin(profile_slope(Fn, pi / 200.0f), profile_slope(Fn, 199.0f * pi / 200.0f)) /
+      k;
   if (I >= 0.0f) {
     flag = -2;
     return;
@@ -310,8 +319,10 @@ void stokes5_wavelength(float A, float d, float g, float T, float& kd, int32_t& 
 }
 
 void get_waves_stokes5(const Stokes5Input& in) {
-  if (rt::equal_padded(in.IWAVE_FILE, "0")) (void)namelist_wave(in, false);
-  else (void)file_wave(in);
+  if (rt::equal_padded(in.IWAVE_FILE, "0"))
+    (void)namelist_wave(in, false);
+  else
+    (void)file_wave(in);
 }
 
 void check_waves_stokes5(const Stokes5Input& in) {

@@ -16,15 +16,15 @@
 namespace tavik::waves {
 
 struct Stokes5Input {
-  float beta = 0;   // heading of the first namelist component [rad]
-  float amp = 0;    // its amplitude, non-dimensional (rotational MODE: rad)
-  float omega = 0;  // its circular frequency, non-dimensional
-  float g = 9.80665f;  // GRAV [m/s^2]
-  float L = 1;         // ALENGTH [m]
-  float U = 0;         // forward speed, non-dimensional (stored only)
+  float beta = 0;                // heading of the first namelist component [rad]
+  float amp = 0;                 // its amplitude, non-dimensional (rotational MODE: rad)
+  float omega = 0;               // its circular frequency, non-dimensional
+  float g = 9.80665f;            // GRAV [m/s^2]
+  float L = 1;                   // ALENGTH [m]
+  float U = 0;                   // forward speed, non-dimensional (stored only)
   std::string IWAVE_FILE = "0";  // "0": the namelist wave
   int32_t file_unit = 74, listing_unit = 6;
-  int32_t MODE = 0;         // > 0 forced motion (the file's heading becomes 90 deg); 4 to 6 rotational
+  int32_t MODE = 0;  // > 0 forced motion (the file's heading becomes 90 deg); 4 to 6 rotational
   int32_t motion_unit = 0;  // check run: unit of the motion file, 0 when none
   int32_t check_unit = 0;   // check run: unit for "tavikStokes.dat"
 };

@@ -145,7 +145,8 @@ struct Eval {
 
 Eval at(const STOKES5_WAVE_DATA& d, float x, float y, float z, float t) {
   const bool finite = stokes5_finite_depth(d.k);
-  const float theta[4] = {phase(d, x, y, t), 0, 0, 0}, arg[4] = {depth_argument(d, finite, z), 0, 0, 0};
+  const float theta[4] = {phase(d, x, y, t), 0, 0, 0},
+              arg[4] = {depth_argument(d, finite, z), 0, 0, 0};
   float c[4], s[4], e[4];
   transcendentals4(theta, arg, c, s, e);
   return {Harmonics(c[0], s[0]), series(d, finite, e[0])};
@@ -215,8 +216,8 @@ void stokes5_coefficients() {
   d.A33 = (-2.0f * S2 + 11.0f * S3) / (8.0f * m3) * csch;
   d.A42 = (12.0f * S - 14.0f * S2 - 264.0f * S3 - 45.0f * S4 - 13.0f * S5) / (24.0f * m5);
   d.A44 = (10.0f * S3 - 174.0f * S4 + 291.0f * S5 + 278.0f * S6) / (48.0f * p * m5);
-  d.A51 = (-1184.0f + 32.0f * S + 13232.0f * S2 + 21712.0f * S3 + 20940.0f * S4 +
-           12554.0f * S5 - 500.0f * S6 - 3341.0f * S7 - 670.0f * S8) /
+  d.A51 = (-1184.0f + 32.0f * S + 13232.0f * S2 + 21712.0f * S3 + 20940.0f * S4 + 12554.0f * S5 -
+           500.0f * S6 - 3341.0f * S7 - 670.0f * S8) /
           (64.0f * p * r * m6) * csch;
   d.A53 = (4.0f * S + 105.0f * S2 + 198.0f * S3 - 1376.0f * S4 - 1302.0f * S5 - 117.0f * S6 +
            58.0f * S7) /

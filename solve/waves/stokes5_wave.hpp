@@ -26,8 +26,8 @@ struct STOKES5_WAVE_DATA {
   float amp_ramped = 0;  // ramped amplitude, the one every evaluation uses
   float c = 0;           // phase speed from amp (never from amp_ramped), non-dimensional
   float cos_beta = 1, sin_beta = 0;  // heading, direction of propagation from +x
-  float beta = 0;  // heading as received (namelist: rad) or read (file: deg)
-  float U = 0;     // forward speed handed to the set-up; not used by the wave
+  float beta = 0;                    // heading as received (namelist: rad) or read (file: deg)
+  float U = 0;                       // forward speed handed to the set-up; not used by the wave
   // Finite-depth series coefficients of the potential (A..) and elevation (B..),
   // non-dimensional; filled by stokes5_coefficients in the finite-depth regime.
   float C0 = 0, A11 = 0, A22 = 0, A31 = 0, A33 = 0, A42 = 0, A44 = 0, A51 = 0, A53 = 0, A55 = 0;
