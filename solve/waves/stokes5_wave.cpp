@@ -336,37 +336,76 @@ void inc_elev_grad_stokes5(float x, float y, float& eta, float grad[2], float ve
 
 void stokes5_at_points(unsigned what, float t, int32_t n, const float* x, const float* y,
                        const float* z, AiryPointSums& out) {
+  // Lane-major: every step over the eight points, with the operations of the
+  // one-point routines in their order, so that each value is theirs.
+  constexpr int W = 8;
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
   const bool finite = stokes5_finite_depth(d.k);
   const bool surface = (what & airy_surface) != 0;
-  const Series base = coefficients(d, finite);
+  const Series b = coefficients(d, finite);
   float et[6];
   elevation_terms(d, finite, et);
-  for (int32_t first = 0; first < n; first += 4) {
-    const int32_t m = std::min(4, n - first);
-    float theta[4] = {0, 0, 0, 0}, arg[4] = {0, 0, 0, 0}, c[4], s[4], e[4];
-    for (int32_t i = 0; i < m; ++i) {
-      theta[i] = phase(d, x[first + i], y[first + i], t);
-      arg[i] = depth_argument(d, finite, surface ? 0.0f : z[first + i]);
+  float theta[W] = {}, arg[W] = {}, e[W];
+  float hc[6][W], hs[6][W], ch[6][W] = {}, sh[6][W] = {};
+  for (int32_t i = 0; i < std::min(n, W); ++i) {
+    theta[i] = phase(d, x[i], y[i], t);
+    arg[i] = depth_argument(d, finite, surface ? 0.0f : z[i]);
+  }
+  transcendentals4(theta, arg, hc[1], hs[1], e);
+  transcendentals4(theta + 4, arg + 4, hc[1] + 4, hs[1] + 4, e + 4);
+  for (int j = 2; j <= 5; ++j)
+    for (int i = 0; i < W; ++i) {
+      hc[j][i] = hc[j - 1][i] * hc[1][i] - hs[j - 1][i] * hs[1][i];
+      hs[j][i] = hs[j - 1][i] * hc[1][i] + hc[j - 1][i] * hs[1][i];
     }
-    transcendentals4(theta, arg, c, s, e);
-    for (int32_t i = 0; i < m; ++i) {
-      const int32_t p = first + i;
-      const Harmonics h(c[i], s[i]);
-      Series sr = base;
-      depth_factors(sr, finite, e[i]);
-      if (what & airy_elevation) out.eta[p] = elevation_of(et, h, d.k);
-      if (surface) {
-        const float G = slope_of(et, h);
-        out.grad[0][p] = -G * d.cos_beta;
-        out.grad[1][p] = -G * d.sin_beta;
+  if (finite) {
+    float ei[W], p[W], m[W];
+    for (int i = 0; i < W; ++i) ei[i] = 1.0f / e[i], p[i] = 1.0f, m[i] = 1.0f;
+    for (int j = 1; j <= 5; ++j)
+      for (int i = 0; i < W; ++i) {
+        p[i] *= e[i], m[i] *= ei[i];
+        ch[j][i] = 0.5f * (p[i] + m[i]);
+        sh[j][i] = 0.5f * (p[i] - m[i]);
       }
-      if (what & airy_dphidt) out.dphidt[p] = dphidt(d, sr, h);
-      if (what & airy_velocity || surface) {
-        float vel[3];
-        velocity(d, sr, h, vel);
-        for (int k = 0; k < 3; ++k) out.vel[k][p] = vel[k];
+  } else {
+    for (int i = 0; i < W; ++i) {
+      ch[1][i] = e[i], ch[2][i] = e[i] * e[i], ch[3][i] = e[i] * e[i] * e[i];
+      for (int j = 1; j <= 3; ++j) sh[j][i] = ch[j][i];
+    }
+  }
+  if (what & airy_elevation) {
+    for (int i = 0; i < W; ++i) {
+      float eta = 0.0f;
+      for (int j = 1; j <= 5; ++j) eta += et[j] * hc[j][i];
+      out.eta[i] = eta / d.k;
+    }
+  }
+  if (surface) {
+    for (int i = 0; i < W; ++i) {
+      float G = 0.0f;
+      for (int j = 1; j <= 5; ++j) G += static_cast<float>(j) * et[j] * hs[j][i];
+      out.grad[0][i] = -G * d.cos_beta;
+      out.grad[1][i] = -G * d.sin_beta;
+    }
+  }
+  if (what & airy_dphidt) {
+    for (int i = 0; i < W; ++i) {
+      float a = 0.0f;
+      for (int j = 1; j <= 5; ++j) a += b.q[j] * ch[j][i] * hc[j][i];
+      out.dphidt[i] = -d.omega * (b.K / d.k) * a;
+    }
+  }
+  if (what & airy_velocity || surface) {
+    for (int i = 0; i < W; ++i) {
+      float uh = 0.0f, w = 0.0f;
+      for (int j = 1; j <= 5; ++j) {
+        uh += b.q[j] * ch[j][i] * hc[j][i];
+        w += b.q[j] * sh[j][i] * hs[j][i];
       }
+      uh = b.V + b.K * uh;
+      out.vel[0][i] = uh * d.cos_beta;
+      out.vel[1][i] = uh * d.sin_beta;
+      out.vel[2][i] = b.K * w;
     }
   }
 }

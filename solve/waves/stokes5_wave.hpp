@@ -68,7 +68,7 @@ void inc_elev_grad_stokes5(float x, float y, float& eta, float grad[2], float ve
 float inc_dynfs_term_stokes5(const float point[3], float t);
 // The quantities `what` (the flags of the Airy sums: elevation, d(phi)/dt,
 // velocity; surface: elevation, gradient and the velocity at z = 0) at n <= 8
-// points, four at a time: each value equals the one-point routine's.
+// points at once: each value equals the one-point routine's.
 void stokes5_at_points(unsigned what, float t, int32_t n, const float* x, const float* y,
                        const float* z, AiryPointSums& out);
 void stokes5_elevation_gradient(float grad[2], float x, float y, float t);
