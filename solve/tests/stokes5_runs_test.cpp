@@ -174,23 +174,30 @@ TEST(Stokes5Runs, LowWaveForceIsTheAiryWaveForce) {
   const std::string low =
       "  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.1\n  BETA(1) = 30.0\n  PHASE(1) = 0.0\n"
       "  SEA_DEPTH = -1\n  TMAX = 2.0\n";
-  std::vector<std::vector<double>> force[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::string kind = i == 0 ? "3" : "5";
-    write_input("wigley", "low" + kind,
-                "  IWAVE_MODEL = " + kind + "\n  FILEFRC = 'low" + kind + ".frc'\n" + low);
-    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=low" + kind}), 0);
-    force[i] = rows("low" + kind + ".frc", 8);
-  }
-  ASSERT_EQ(force[0].size(), force[1].size());
-  ASSERT_GE(force[0].size(), 20u);
-  for (size_t k = 1; k < 8; ++k) {
-    double lo = 1e300, hi = -1e300, diff = 0;
-    for (size_t r = 0; r < force[0].size(); ++r) {
-      lo = std::min(lo, force[0][r][k]), hi = std::max(hi, force[0][r][k]);
-      diff = std::max(diff, std::fabs(force[0][r][k] - force[1][r][k]));
+  // Linear free-surface conditions, and the quadratic terms with the
+  // incident wave's own dynamic residual d(phi)/dt + eta (0 for kind 3).
+  for (const std::string surf : {"0", "1"}) {
+    SCOPED_TRACE("ILIN_SURF " + surf);
+    std::vector<std::vector<double>> force[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string kind = i == 0 ? "3" : "5", name = "low" + kind + "_" + surf;
+      write_input("wigley", name,
+                  "  IWAVE_MODEL = " + kind + "\n  ILIN_SURF = " + surf + "\n  FILEFRC = '" + name +
+                      ".frc'\n" + low);
+      ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + name}), 0);
+      EXPECT_EQ(last_line(name + ".LIS"), " FINISHED: SUCCESS");
+      force[i] = rows(name + ".frc", 8);
     }
-    EXPECT_LE(diff, 0.006 * (hi - lo)) << "column " << k;
+    ASSERT_EQ(force[0].size(), force[1].size());
+    ASSERT_GE(force[0].size(), 20u);
+    for (size_t k = 1; k < 8; ++k) {
+      double lo = 1e300, hi = -1e300, diff = 0;
+      for (size_t r = 0; r < force[0].size(); ++r) {
+        lo = std::min(lo, force[0][r][k]), hi = std::max(hi, force[0][r][k]);
+        diff = std::max(diff, std::fabs(force[0][r][k] - force[1][r][k]));
+      }
+      EXPECT_LE(diff, 0.006 * (hi - lo)) << "column " << k;
+    }
   }
 }
 
