@@ -424,8 +424,19 @@ TEST(Stokes5Wave, LongWaveWarningAndFailures) {
   // 3.6 m at 4 s in 4 m: above 0.142 of the deep-water length (3.55 m) and
   // 0.78 of the depth (3.12 m): both warnings, in this order.
   set_depth(4);
-  (void)stop_status([&] { get_waves_stokes5(namelist(3.6, 4, 0)); });
+  EXPECT_EQ(stop_status([&] { get_waves_stokes5(namelist(3.6, 4, 0)); }), no_stop);
+  // 3.8 m there: a profile with a shoulder in the trough (flag -3); 5 m at
+  // 8 s in 5 m: no solution of the two equations (flag -4). Both stop.
+  EXPECT_EQ(stop_status([&] { get_waves_stokes5(namelist(3.8, 4, 0)); }), 2);
+  set_depth(5);
+  EXPECT_EQ(stop_status([&] { get_waves_stokes5(namelist(5.0, 8, 0)); }), 2);
   const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, " *** ERROR RETURN FROM 5TH ORDER WAVE.      ERROR FLAG =   -3"));
+  EXPECT_TRUE(any_line_has(lines, "     WAVE PROFILE HAS EXTRA BUMP(S) IN THE THROUGH "));
+  EXPECT_TRUE(any_line_has(lines, " *** ERROR RETURN FROM 5TH ORDER WAVE.      ERROR FLAG =   -4"));
+  EXPECT_TRUE(any_line_has(lines, "     NO SOLUTION FOUND FOR EQUATION SYSTEM "));
+  EXPECT_TRUE(any_line_has(lines, "     ERROR RETURN FROM SNS01A BECAUSE"));
+  EXPECT_TRUE(any_line_has(lines, "     NO FIFTH ORDER STOKES WAVE WITH THESE PROPERTIES EXISTS "));
   size_t deep = lines.size(), shallow = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] == "     WHICH IS  0.142 TIMES WAVE LENGTH" && deep == lines.size()) deep = i;
