@@ -239,6 +239,26 @@ TEST(Stokes5Wave, RampAndDispatcherRows) {
     EXPECT_EQ(v[k], v1[k]);
     EXPECT_EQ(a[k], a1[k]);
   }
+  // The output points: ramped first (here off), then d(phi)/dt and the
+  // velocity at the point shifted by the path and at its mirror image.
+  rt::FArray<float, 2> pts{3, 1}, sdis{5, 6};
+  pts(1, 1) = 0.1f, pts(2, 1) = 0.3f, pts(3, 1) = -0.2f;
+  rec.row_dphidt.resize_fill(0.0f, 4);
+  rec.row_vel.resize_fill(0.0f, 3, 4);
+  PointWaveInputs pin;
+  pin.nunk = 2, pin.isym = 1, pin.points = &pts, pin.m = 1, pin.SDIS = &sdis;
+  pin.XPATH = 0.25f, pin.t = t;
+  iwave_ramp(1, 0.0f, 5.0f, rec);
+  iwave_update_points(pin, rec);
+  EXPECT_EQ(d.amp_ramped, d.amp);
+  for (const float side : {1.0f, -1.0f}) {
+    const float q[3] = {0.35f, side * 0.3f, -0.2f};
+    float dp, vq[3];
+    inc_dphidt_velocity_stokes5(q, dp, vq, t);
+    const int32_t r = side > 0 ? 3 : 4;
+    EXPECT_EQ(rec.row_dphidt(r), dp);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(rec.row_vel(k + 1, r), vq[k]);
+  }
   // The velocity of the surface evaluation is taken at z = 0.
   float grad[2], vs[3];
   iwave_elev_grad(p[0], p[1], eta, grad, vs, t, rec);
