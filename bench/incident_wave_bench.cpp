@@ -5,6 +5,8 @@
 // loop of std::sin, std::cos and std::exp on one thread, and, for n = 1 at
 // 10^6 entries, a STREAM triad over the bytes the call moves (positions,
 // switches and the four results: 32 bytes per entry).
+// Kind 5, the fifth-order Stokes wave, at the same entries in deep water and
+// at a finite depth, beside kind 3 with 5 components (its five harmonics).
 // Counters: ns per entry and component.
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include "platform/threads.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
+#include "solve/waves/stokes5_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {
@@ -79,6 +82,29 @@ void BM_IwaveAtPans(benchmark::State& state) {
       double(N) * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A steep fifth-order wave, k A = 0.2, in deep water (depth 0) or at k d = 1.
+void BM_IwaveAtPansKind5(benchmark::State& state) {
+  const int32_t N = static_cast<int32_t>(state.range(0)), finite = static_cast<int32_t>(state.range(1));
+  const int32_t threads = static_cast<int32_t>(state.range(2));
+  input::solver_input_scalars.SEA_DEPTH = finite != 0 ? 1.0f : -1.0f;
+  auto& d = waves::stokes5_wave_data;
+  d = waves::STOKES5_WAVE_DATA{};
+  d.k = 1.0f, d.amp = d.amp_ramped = 0.2f, d.cos_beta = std::cos(0.3f), d.sin_beta = std::sin(0.3f);
+  waves::stokes5_coefficients();
+  d.c = waves::stokes5_phase_speed();
+  d.omega = d.c * d.k;
+  Model m(N);
+  m.rec.kind = 5;
+  platform::set_loop_threads(threads);
+  const waves::PanelWaveInputs in = m.inputs(threads);
+  for (auto _ : state) {
+    waves::IWAVE_AT_PANS(in, m.rec);
+    benchmark::DoNotOptimize(m.rec.row_vel.data());
+  }
+  state.counters["per_entry_component"] = benchmark::Counter(
+      double(N) * 5, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The anchor: d(phi)/dt and velocity at every entry by the plain formulas.
 void BM_PlainLoopAnchor(benchmark::State& state) {
   const int32_t N = static_cast<int32_t>(state.range(0)), n = static_cast<int32_t>(state.range(1));
@@ -134,6 +160,16 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_IwaveAtPans)
     ->Apply(sizes)
     ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPans)
+    ->ArgsProduct({{8000, 32000}, {5}, {1, 8}})
+    ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPansKind5)
+    ->ArgsProduct({{8000, 32000}, {0, 1}, {1, 8}})
+    ->ArgNames({"N", "finite", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopAnchor)

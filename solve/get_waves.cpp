@@ -9,6 +9,7 @@
 #include "runtime/text.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/waves/airy_check.hpp"
+#include "solve/waves/stokes5_setup.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -22,7 +23,7 @@ void lines(int32_t unit, std::initializer_list<std::string> texts) {
   for (const std::string& t : texts) (void)rt::write_list(unit, t);
 }
 
-// Kinds 3, -3, 10 and -10 need components from somewhere.
+// Kinds 3, -3, 5, -5, 10 and -10 need components from somewhere.
 void check_consistent_input(const input::TavikInp& inp, int32_t out) {
   if (inp.NOMEGA != 0 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
       given(inp.IWAVELEVVREM_FILE) || given(inp.IROTAVOSEA_FILE))
@@ -95,6 +96,18 @@ AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run)
   return a;
 }
 
+// The first namelist component (when there is one) or the wave file of kind 5.
+Stokes5Input stokes5_input(const input::TavikInp& inp, const solve::RunState& run) {
+  Stokes5Input s;
+  if (inp.NOMEGA >= 1) s.beta = inp.BETA(1), s.amp = inp.AMPLTD(1), s.omega = run.wave_omega(1);
+  s.g = inp.GRAV, s.L = inp.ALENGTH, s.U = inp.SPEEDX;
+  s.IWAVE_FILE = inp.IWAVE_FILE;
+  s.file_unit = run.units.wave_input, s.listing_unit = run.units.listing;
+  s.MODE = inp.MODE;
+  s.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+  return s;
+}
+
 // The record of kinds 1 to 10: counts and the four result arrays, zero.
 void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   solve::IWAVE_REC& rec = run.iwave_rec;
@@ -133,6 +146,17 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     return;
   }
   if (kind == 3 || kind == -3) check_consistent_input(inp, out);
+  if (kind == 5 || kind == -5) check_consistent_input(inp, out);
+  if (kind == -5) {
+    Stokes5Input check = stokes5_input(inp, run);
+    check.check_unit = input::get_free_unit();
+    check_waves_stokes5(check);
+  }
+  if (kind == 5) {
+    get_waves_stokes5(stokes5_input(inp, run));
+    fill_record(inp, run);
+    return;
+  }
   if (kind == -3) {
     AiryCheckRun check;
     check.wave = airy_input(inp, run);

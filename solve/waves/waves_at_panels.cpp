@@ -5,6 +5,7 @@
 
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/stokes5_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -31,10 +32,13 @@ void evaluate_entry(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t p,
   }
 }
 
-// The Airy wave with a short component list: the active entries of a block
-// of a sheet (rows first + 1 .. first + count) evaluated several at a time.
+// The Airy wave with a short component list, or the fifth-order Stokes
+// wave: the active entries of a block of a sheet (rows first + 1 .. first +
+// count) evaluated several at a time by sums(what, points, x, y, z, results)
+// at up to `block` points.
+template <class Sums>
 void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t first, int32_t count,
-                    solve::IWAVE_REC& rec) {
+                    solve::IWAVE_REC& rec, int32_t block, const Sums& sums) {
   constexpr unsigned hull = airy_dphidt | airy_velocity, surface = airy_elevation | airy_surface;
   constexpr unsigned other = airy_elevation | airy_dphidt | airy_velocity;
   if (kind_of_sheet == 3 && in.skip_inc_fsdat) {
@@ -43,14 +47,13 @@ void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t fi
     return;
   }
   const unsigned what = kind_of_sheet == 2 ? hull : kind_of_sheet == 3 ? surface : other;
-  const int32_t block = airy_point_block();
   int32_t rows[8];
   alignas(32) float x[8] = {}, y[8] = {}, z[8] = {};
   AiryPointSums r;
   int32_t c = 0;
   auto flush = [&] {
     for (int32_t i = c; i < block; ++i) x[i] = y[i] = z[i] = 0.0f;
-    airy_at_points(what, in.t, x, y, z, r);
+    sums(what, c, x, y, z, r);
     for (int32_t i = 0; i < c; ++i) {
       const int32_t p = rows[i];
       if (kind_of_sheet != 2) rec.pan_eta(p) = r.eta[i];
@@ -110,21 +113,32 @@ void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
 
   const bool mirror = in.isym == 1;
   const int32_t threads = in.threads;
-  // A short Airy component list is summed over several entries at once.
+  // A short Airy component list and the fifth-order Stokes wave are
+  // evaluated at several entries at once.
   const bool short_airy = rec.kind == 3 && airy_short_list();
+  const bool stokes5 = rec.kind == 5;
+  const float t = in.t;
+  const auto airy_sums = [t](unsigned what, int32_t, const float* x, const float* y, float* z,
+                             AiryPointSums& r) { airy_at_points(what, t, x, y, z, r); };
+  const auto stokes5_sums = [t](unsigned what, int32_t n, const float* x, const float* y,
+                                float* z, AiryPointSums& r) {
+    stokes5_at_points(what, t, n, x, y, z, r);
+  };
   int32_t offset = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) {
     const int32_t kind_of_sheet = (*in.KP)(s);
     const int32_t count = (*in.NP)(s);
     if (kind_of_sheet == 2 && in.ILIN > 0) {
       // the body-nonlinear mode evaluates the listed hull entries below
-    } else if (short_airy) {
+    } else if (short_airy || stokes5) {
       constexpr int32_t block = 64;
       const int32_t blocks = (count + block - 1) / block;
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
-      for (int32_t b = 0; b < blocks; ++b)
-        evaluate_block(in, kind_of_sheet, offset + b * block, std::min(block, count - b * block),
-                       rec);
+      for (int32_t b = 0; b < blocks; ++b) {
+        const int32_t from = offset + b * block, n = std::min(block, count - b * block);
+        if (stokes5) evaluate_block(in, kind_of_sheet, from, n, rec, 8, stokes5_sums);
+        else evaluate_block(in, kind_of_sheet, from, n, rec, airy_point_block(), airy_sums);
+      }
     } else {
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
       for (int32_t j = 1; j <= count; ++j) {

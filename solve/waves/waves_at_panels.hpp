@@ -35,7 +35,7 @@ struct PanelWaveInputs {
   int32_t threads = 1;                         // threads of the parallel loops
 };
 
-// Kinds 2 to 9 (kind 3 in this build); kind 0 returns at once. Kind 1
+// Kinds 2 to 9 (kinds 3 and 5 in this build); kind 0 returns at once. Kind 1
 // evaluates through its own kernels and stops as not provided here.
 void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec);
 
