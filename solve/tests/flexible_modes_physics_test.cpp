@@ -18,11 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "input/tavik_inp.hpp"
-#include "runtime/text.hpp"
-#include "runtime/units.hpp"
-#include "solve/body/mode_file.hpp"
-#include "solve/body/mode_shapes.hpp"
+#include "solve/tests/heave_mode_file.hpp"
 #include "solve/tests/series_fit.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
@@ -32,51 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::tavik::testing::any_line_has;
-using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::last_line;
 using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
-
-constexpr double mass = 2.847e6;  // kg, the example's (4/9) L B T of water
-
-// The mode file of the hull with the heave-shaped mode 7: the example's mass
-// matrix about its input origin in the rigid block, and mode 7 coupled to
-// the rigid modes as heave is (its column is the heave column, its modal
-// mass the hull's mass); no structural damping or stiffness.
-void write_mode_file() {
-  write_file("heave.shp", "z(x)\n-1000.0 1.0\n1000.0 1.0\n");
-  auto inp = std::make_unique<input::TavikInp>();
-  input::preset_tavik_inp(*inp);
-  ModeFileInput in;
-  in.FILE_SSG = rt::fixed("wigley.ssg", 200);
-  in.FILE_DRYGEO = inp->FILE_DRYGEO;
-  in.cuts = {CutFamily{0, &inp->XLOAD1, &inp->BOXLOAD1, &inp->ZSHEAR1},
-             CutFamily{0, &inp->XLOAD2, &inp->BOXLOAD2, &inp->ZSHEAR2},
-             CutFamily{0, &inp->XLOAD3, &inp->BOXLOAD3, &inp->ZSHEAR3}};
-  in.shape_names = {rt::fixed("heave.shp", 200)};
-  in.nmot = 7;
-  const double xg = 50.0, zg = 3.25, r[3] = {3.5, 25.0, 25.0};
-  BodyMatrices m;
-  m.allocate(7, in.cuts);
-  auto& M = m.body_mass;
-  for (int i = 1; i <= 3; ++i) M(i, i) = static_cast<float>(mass);
-  M(1, 5) = M(5, 1) = static_cast<float>(mass * zg);
-  M(2, 4) = M(4, 2) = static_cast<float>(-mass * zg);
-  M(2, 6) = M(6, 2) = static_cast<float>(mass * xg);
-  M(3, 5) = M(5, 3) = static_cast<float>(-mass * xg);
-  M(4, 4) = static_cast<float>(mass * (r[0] * r[0] + zg * zg));
-  M(5, 5) = static_cast<float>(mass * (r[1] * r[1] + zg * zg + xg * xg));
-  M(6, 6) = static_cast<float>(mass * (r[2] * r[2] + xg * xg));
-  for (int j = 1; j <= 6; ++j) M(7, j) = M(j, 7) = M(3, j);
-  M(7, 7) = static_cast<float>(mass);
-  CapturedUnit listing(6, "mode_file.lis");
-  GET_SHAPES(6, 17, 7, {"heave.shp"}, 0, 0, 0, 0, 0, 0);
-  FILEMODE_OUT(6, 30, "wigley.mtx", in, 1, 0, m);
-  mode_shapes = ModeShapes{};
-}
 
 // The Fn 0.3 example's input at ALENGTH = 1 as a heave decay of 20 s (about
 // 3.5 heave periods of 5.7 s), the motions at the centre of gravity.
@@ -97,7 +54,7 @@ const std::string flexible_members =
 // meshed hull; returns their motion series.
 std::array<std::vector<std::vector<double>>, 2> rigid_and_flexible(double speed) {
   mesh_example("wigley", "  ALENGTH = 1.0");
-  write_mode_file();
+  test::write_heave_mode_file(".");
   std::vector<fs::path> hull;
   for (const auto& e : fs::directory_iterator(".")) hull.push_back(e.path().filename());
   const std::string names[2] = {"rigid", "flexible"};
