@@ -290,10 +290,8 @@ void BM_WigleyFlexibleStep(benchmark::State& st) {
   }
   tavik::solve::test::write_heave_mode_file(folder.dir());
   const std::string common = "  ALENGTH = 1.0\n  MODE = 0\n";
-  const std::string rigid = common + "  MFFB = 0, 0, 1, 0, 0, 0\n  SDIS0(3) = 0.1\n";
-  const std::string flexible = common +
-                               "  LOUTGLO = F\n  FILE_MASS = '0'\n  FILE_MTX = 'wigley.mtx'\n  FILE_SHAPE(1) = 'heave.shp'\n"
-                               "  MFFB = 0, 0, 0, 0, 0, 0, 1\n  SDIS0(7) = 0.1\n";
+  const std::string rigid = common + tavik::solve::test::rigid_heave_decay;
+  const std::string flexible = common + tavik::solve::test::flexible_heave_decay;
   double rigid_ms = 0.0, flexible_ms = 0.0;
   for (auto _ : st) {
     const auto step = [&](const std::string& members, const std::string& name) {

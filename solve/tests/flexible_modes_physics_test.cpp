@@ -39,16 +39,12 @@ using ::tavik::testing::write_file;
 // 3.5 heave periods of 5.7 s), the motions at the centre of gravity.
 std::string decay_input(const std::string& name, double speed, const std::string& members) {
   std::string text = read_all(std::string(TAVIK_EXAMPLES) + "/wigley/calm_fn03.inp");
-  text.insert(text.rfind('/'), "  ALENGTH = 1.0\n  MODE = 0\n  TMAX = 20.0\n  NTHRDS = 4\n  SPEEDX = " +
-                                   std::to_string(speed) + "\n  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name +
-                                   ".frc'\n  DETFRC = '" + name + "'\n" + members);
+  text.insert(text.rfind('/'),
+              "  ALENGTH = 1.0\n  MODE = 0\n  TMAX = 20.0\n  NTHRDS = 4\n  SPEEDX = " +
+                  std::to_string(speed) + "\n  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name +
+                  ".frc'\n  DETFRC = '" + name + "'\n" + members);
   return text;
 }
-
-const std::string rigid_members = "  MFFB = 0, 0, 1, 0, 0, 0\n  SDIS0(3) = 0.1\n";
-const std::string flexible_members =
-    "  LOUTGLO = F\n  FILE_MASS = '0'\n  FILE_MTX = 'wigley.mtx'\n  FILE_SHAPE(1) = 'heave.shp'\n"
-    "  MFFB = 0, 0, 0, 0, 0, 0, 1\n  SDIS0(7) = 0.1\n";
 
 // The two runs side by side, each in a folder of its own holding the
 // meshed hull; returns their motion series.
@@ -58,11 +54,12 @@ std::array<std::vector<std::vector<double>>, 2> rigid_and_flexible(double speed)
   std::vector<fs::path> hull;
   for (const auto& e : fs::directory_iterator(".")) hull.push_back(e.path().filename());
   const std::string names[2] = {"rigid", "flexible"};
-  const std::string members[2] = {rigid_members, flexible_members};
+  const std::string members[2] = {test::rigid_heave_decay, test::flexible_heave_decay};
   std::future<int> status[2];
   for (int k = 0; k < 2; ++k) {
     fs::create_directory(names[k]);
-    for (const fs::path& f : hull) fs::copy_file(f, names[k] / f, fs::copy_options::overwrite_existing);
+    for (const fs::path& f : hull)
+      fs::copy_file(f, names[k] / f, fs::copy_options::overwrite_existing);
     write_file(fs::path(names[k]) / (names[k] + ".inp"), decay_input(names[k], speed, members[k]));
     status[k] = std::async(std::launch::async, [name = names[k]] {
       return run({"/usr/bin/env", "-C", name, TAVIK_SOLVE_EXE, "/INPUT=" + name});

@@ -19,6 +19,14 @@ namespace tavik::solve::test {
 
 constexpr double wigley_mass = 2.847e6;  // kg, the example's (4/9) L B T of water
 
+// Members of a heave decay from 0.1 m: the rigid hull with heave free, and
+// the hull with that mode free and heave held (mass and mode from the mode
+// file).
+inline const char* const rigid_heave_decay = "  MFFB = 0, 0, 1, 0, 0, 0\n  SDIS0(3) = 0.1\n";
+inline const char* const flexible_heave_decay =
+    "  LOUTGLO = F\n  FILE_MASS = '0'\n  FILE_MTX = 'wigley.mtx'\n  FILE_SHAPE(1) = 'heave.shp'\n"
+    "  MFFB = 0, 0, 0, 0, 0, 0, 1\n  SDIS0(7) = 0.1\n";
+
 // The mode file of the hull with the heave-shaped mode 7: the example's mass
 // matrix about its input origin in the rigid block, and mode 7 coupled to
 // the rigid modes as heave is (its column is the heave column, its modal

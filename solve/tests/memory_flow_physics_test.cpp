@@ -51,9 +51,10 @@ TEST(ConstantMemoryFlowRuns, ReadingRunKeepsTheStoringRunsOffBodyVelocities) {
                "  ZOFF = -23.75, 6.25, 5.75, 3.25");
   // 30 s: beyond 8 pi U / g = 24.1 s, the shortest run that may store.
   std::string text = read_all(std::string(TAVIK_EXAMPLES) + "/wigley/calm_fn03.inp");
-  text.insert(text.rfind('/'),
-              "  NOFFUDF = 4\n  FILE_CSTMF = 'wigley.cmf'\n  MSTEADY = 1\n  TMAX = 30.0\n  NTHRDS = 4\n"
-              "  FILEFRC = 'memory.frc'\n");
+  text.insert(
+      text.rfind('/'),
+      "  NOFFUDF = 4\n  FILE_CSTMF = 'wigley.cmf'\n  MSTEADY = 1\n  TMAX = 30.0\n  NTHRDS = 4\n"
+      "  FILEFRC = 'memory.frc'\n");
   write_file("memory.inp", text);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=memory"}), 0) << last_line("memory.LIS");
   EXPECT_TRUE(any_line_has(read_lines("memory.LIS"), "Writing out constant memory flow data..."));
