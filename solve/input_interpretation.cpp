@@ -654,6 +654,15 @@ void open_restart_file(const input::TavikInp& inp, RunState& run) {
 
 void INSLV_NEW(input::TavikInp& inp, RunState& run) { interpret(inp, run, false); }
 
-void INSLV(input::TavikInp& inp, RunState& run) { interpret(inp, run, true); }
+void INSLV(input::TavikInp& inp, RunState& run) {
+  // The flexible interpretation keeps lengths in metres (reference length 1)
+  // but for a few groups that it scales by ALENGTH; only ALENGTH = 1 keeps
+  // the mass matrix, the panel model and the mode shapes in one unit.
+  if (inp.ALENGTH != 1.0f)
+    stop(run.units.listing, "ERROR: INSLV: a body with flexible modes (nmot = " + std::to_string(solver_dims.nmot) +
+                                ") needs ALENGTH = 1 (lengths in metres); ALENGTH =",
+         inp.ALENGTH);
+  interpret(inp, run, true);
+}
 
 }  // namespace tavik::solve

@@ -1008,8 +1008,8 @@ void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
   for (int32_t j = 1; j <= noff; ++j) hist(L, j) = w[static_cast<size_t>(j - 1)];
 }
 
-void OFFBVP_CMF(RunState& run, std::span<float> result) {
-  OFFBODY_ARRAYS& oa = offbody_arrays;
+void OFFBVP_CMF(const RunState& run, std::span<float> result) {
+  const OFFBODY_ARRAYS& oa = offbody_arrays;
   offbody_products(
       run, oa.offbody_infl1, oa.offbody_infl2,
       [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_potential_coef(i) : oa.cmf_normal_velocity_coef(i); },

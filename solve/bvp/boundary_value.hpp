@@ -40,7 +40,7 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
-void OFFBVP_CMF(RunState& run, std::span<float> result);
+void OFFBVP_CMF(const RunState& run, std::span<float> result);
 
 // The incident wave at the panel entries at the run's time, with the body
 // displacement of level L (3 at the start, 4 in a step). The entries stay at

@@ -437,6 +437,51 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
   oa = OFFBODY_ARRAYS{};
 }
 
+// The stored constant memory flow is the mean of the panel quantities over
+// the averaging window, and the off-body potential is linear in them: its
+// value from the stored means equals the mean of the per-step potentials
+// (the same rows, to float rounding of sums of about 100 terms of size 1).
+TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
+  const int32_t noff = 3, steps = 4;
+  offbody_dims.noff = noff;
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  oa.offbody_infl1.allocate(noff, ntot);
+  oa.offbody_infl2.allocate(noff, ntot);
+  oa.offbody_scalar5_hist.allocate(rt::Bounds{0, 4}, noff);
+  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef, &oa.cmf_normal_velocity_coef})
+    a->allocate(ntot);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> r(-1.0f, 1.0f);
+  for (int64_t p = 1; p <= ntot; ++p)
+    for (int j = 1; j <= noff; ++j) oa.offbody_infl1(j, p) = r(gen), oa.offbody_infl2(j, p) = r(gen);
+  std::vector<double> mean(noff, 0.0);
+  for (int32_t k = 1; k <= steps; ++k) {
+    for (int64_t p = 1; p <= ntot; ++p) {
+      const float a = r(gen), b = r(gen), c = r(gen), d = r(gen);
+      bvp::PHI_COEF(0)(bvp::lev3(4), p) = a, bvp::PHIN_HIST(0)(bvp::lev3(4), p) = b;
+      bvp::PHIN_COEF(0)(bvp::lev3(4), p) = c, bvp::PHI_HIST(0)(4, p) = d;
+      // The storing run's sums, divided by the count when written.
+      oa.cmf_potential_coef(p) += a / steps, oa.cmf_normal_velocity(p) += b / steps;
+      oa.cmf_normal_velocity_coef(p) += c / steps, oa.cmf_potential(p) += d / steps;
+    }
+    OFFBVP(*run.inp, run, 0, 4);
+    for (int j = 1; j <= noff; ++j) mean[j - 1] += oa.offbody_scalar5_hist(4, j) / steps;
+  }
+  std::vector<float> stored(noff);
+  OFFBVP_CMF(run, stored);
+  for (int j = 1; j <= noff; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_NEAR(stored[j - 1], mean[j - 1], 1e-5);
+  }
+  // No stored flow: no potential.
+  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef, &oa.cmf_normal_velocity_coef})
+    a->fill(0.0f);
+  OFFBVP_CMF(run, stored);
+  for (float v : stored) EXPECT_EQ(v, 0.0f);
+  offbody_dims = OFFBODY_DIMS{};
+  oa = OFFBODY_ARRAYS{};
+}
+
 // The three stored forms of one influence system give one solution: LU
 // factors with pivots, the explicit inverse, and the complete operator
 // applied to the data. Factors that were never read stop the run.

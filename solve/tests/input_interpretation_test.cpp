@@ -219,20 +219,31 @@ TEST(InputInterpretation, FlexibleBodyAgreesWithTheRigidOneAtUnitLength) {
   EXPECT_TRUE(any_line_has(debug.lines(), "Input read successfully"));
 }
 
-// With ALENGTH = 2 the flexible body keeps metres except for the auxiliary
-// forces (and the wave-field origin and load cuts): the centre of gravity
-// stays 50 m, an auxiliary point is halved, the time step takes sqrt(g).
-TEST(InputInterpretation, FlexibleBodyKeepsMetresButForTheAuxiliaryForces) {
+// The flexible body keeps metres except for a few groups (the auxiliary
+// forces, the wave-field origin, the load cuts) that take ALENGTH: only
+// ALENGTH = 1 keeps one unit, so any other value stops naming both; at 1
+// the centre of gravity stays 50 m and the time step takes sqrt(g).
+TEST(InputInterpretation, FlexibleBodyNeedsTheReferenceLengthOne) {
   TempWorkdir wd("interp_flex_units");
-  CapturedUnit listing(6, "listing.txt");
-  CapturedUnit debug(123, "debug.log");
-  Interpretation t(7, 2.0f);
-  t.inp.NAUXI = 1, t.inp.XAUXI(1) = 8.0f;
-  ASSERT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), testing::no_stop);
-  EXPECT_NEAR(t.inp.XCG, 50.0f, 1e-4f);
-  EXPECT_EQ(t.inp.XAUXI(1), 4.0f);
-  EXPECT_FLOAT_EQ(t.inp.TSTEP, 0.1f * std::sqrt(g));
-  EXPECT_FLOAT_EQ(interpreted_input.body_mass, t.inp.MASS / rho);
+  for (const float L : {2.0f, 100.0f, 1.0f}) {
+    SCOPED_TRACE(L);
+    CapturedUnit listing(6, "listing.txt");
+    CapturedUnit debug(123, "debug.log");
+    Interpretation t(7, L);
+    t.inp.NAUXI = 1, t.inp.XAUXI(1) = 8.0f;
+    if (L != 1.0f) {
+      EXPECT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), support::error_stop_status);
+      const auto lines = listing.lines();
+      EXPECT_TRUE(any_line_has(lines, "ERROR: INSLV: a body with flexible modes (nmot = 7) needs ALENGTH = 1"));
+      EXPECT_TRUE(any_line_has(lines, L == 2.0f ? "ALENGTH =   2.00000000" : "ALENGTH =   100.000000")) << lines.back();
+      continue;
+    }
+    ASSERT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), testing::no_stop);
+    EXPECT_NEAR(t.inp.XCG, 50.0f, 1e-4f);
+    EXPECT_EQ(t.inp.XAUXI(1), 8.0f);
+    EXPECT_FLOAT_EQ(t.inp.TSTEP, 0.1f * std::sqrt(g));
+    EXPECT_FLOAT_EQ(interpreted_input.body_mass, t.inp.MASS / rho);
+  }
 }
 
 // TMAX = 0: the run lasts NO_OF_CYCLES encounter periods; the steps of a
@@ -432,7 +443,7 @@ TEST(InputInterpretation, FlexibleBodyStopsReachTheListing) {
     SCOPED_TRACE(line);
     CapturedUnit listing(6, "listing.txt");
     CapturedUnit debug(123, "debug.log");
-    Interpretation t(7);
+    Interpretation t(7, 1.0f);
     if (member == 1) t.inp.ILIN = 2;
     else if (member == 2) t.inp.NWEL = 101;
     else t.inp.DAMPCOF(7) = 5.0f;
