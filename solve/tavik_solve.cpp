@@ -416,6 +416,7 @@ void set_up(RunState& run) {
                               panel_arrays.NP2, panel_arrays.KP, panel_arrays.panel_corners);
   run.ntot_asym = solver_dims.isym != 0 ? run.ntot : 1;
   check_panel_types(run);
+  check_journal_setup(inp, run);
   // 9, 10
   stop_options_of_later_builds(inp, out);
   if (solver_dims.nmot < 7) INSLV_NEW(inp, run);
@@ -544,6 +545,7 @@ void initial_state(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run);
+    check_restart_record_found(run);
     SETEUL(inp, run, 3);
     listing(run, "Restart after time step no. ", run.first_step);
   } else {

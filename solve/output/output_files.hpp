@@ -51,6 +51,13 @@ void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit, const L
 // output writes step by step.
 bool time_series_open();
 
+// Before the journals are used: the record of their set-up
+// (<FILEJOU>.jousetup) must agree with this run's ALENGTH and SEA_DEPTH, the
+// sheet file's symmetry flag and the contents of its sheet files; a
+// difference stops the run with an ERROR naming it. Journals without the
+// record (of an earlier set-up build) are taken after a WARNING.
+void check_journal_setup(const input::TavikInp& inp, const RunState& run);
+
 // Opens every output file of the run, reads the prescribed-motion files and
 // starts the animation output.
 void FILES(input::TavikInp& inp, RunState& run);
