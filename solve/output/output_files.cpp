@@ -969,7 +969,7 @@ void claim_run_outputs(const FilesContext& c) {
   for (const support::RunFile& f : outputs) support::lock_output_stem(c.out, support::output_stem(f.name));
 }
 
-void check_journal_setup(const input::TavikInp& inp, const RunState& run) {
+void check_journal_setup(const input::TavikInp& inp, const RunState& run, const input::RunValues& now) {
   const int32_t P = run.units.listing;
   const std::string prefix = trimmed(inp.FILEJOU);
   const std::string record = input::journal_setup_record_name(prefix);
@@ -981,8 +981,6 @@ void check_journal_setup(const input::TavikInp& inp, const RunState& run) {
     note(P, line);
     return;
   }
-  const input::RunValues now = input::journal_setup_values(inp.ALENGTH, input::solver_input_scalars.SEA_DEPTH,
-                                                           solver_dims.isym, inp.FILE_SSG, inp.FILE_FS);
   const std::optional<input::ValueDifference> d = input::first_difference(*recorded, now);
   if (!d) return;
   std::string why;
@@ -1000,7 +998,7 @@ void check_journal_setup(const input::TavikInp& inp, const RunState& run) {
           "), and this run has " + d->member + " = " + d->now + ". Run tavik_setup again with this " + d->member +
           ", or give the set-up's.";
   }
-  stop_lines(P, {"ERROR: Error detected in FILES:", why});
+  stop_lines(P, {"ERROR: Error detected in PRELIM:", why});
 }
 
 void FILES(input::TavikInp& inp, RunState& run) {

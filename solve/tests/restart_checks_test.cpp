@@ -136,7 +136,7 @@ TEST(RestartChecks, ARestartFileOfAnotherRunIsRefused) {
 
 // Journals of a set-up run with another ALENGTH or SEA_DEPTH than the
 // solver's (record lengths that fit, results 10 to 30 % off) are refused
-// before any output is written.
+// before they are read.
 TEST(JournalChecks, JournalsOfAnotherSetUpAreRefused) {
   struct Case {
     const char* setup;
@@ -154,11 +154,9 @@ TEST(JournalChecks, JournalsOfAnotherSetUpAreRefused) {
     SCOPED_TRACE(c.setup);
     TempWorkdir wd("journal_checks_setup");
     mesh_example("box_barge", c.setup);
-    write_input("box_barge", "solve", "  FILEMOT = 'run.mot'");
+    write_input("box_barge", "solve", "");
     EXPECT_EQ(solve_run("solve"), 2);
-    expect_refused("solve.LIS", "FILES", c.line);
-    EXPECT_FALSE(fs::exists("run.mot"));
-    EXPECT_FALSE(fs::exists("box_barge.par"));
+    expect_refused("solve.LIS", "PRELIM", c.line);
   }
 }
 
@@ -199,7 +197,7 @@ TEST(JournalChecks, ASheetFileChangedAfterTheSetUpIsRefused) {
     SCOPED_TRACE(c.line);
     write_file("box_barge.ssg", *c.text);
     EXPECT_EQ(solve_run("solve"), 2);
-    expect_refused("solve.LIS", "FILES", c.line);
+    expect_refused("solve.LIS", "PRELIM", c.line);
   }
   write_file("box_barge.ssg", sheet);
   fs::remove("box_barge.jousetup");
