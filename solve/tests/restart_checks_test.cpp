@@ -88,7 +88,8 @@ TEST(RestartChecks, ARestartWrittenForOtherValuesIsRefusedAndCutsNothing) {
 
 // Restart files put in the place of a run's own: another run's on the same
 // mesh at the same step (the fingerprint its record keeps differs), a longer
-// run's (its step is none the record saw), and one whose record is gone.
+// run's (its step is none the record saw), and one whose record is gone or
+// says nothing of the run.
 // Each is refused and the restart file stays as it was; the run's own file
 // and record continue it.
 TEST(RestartChecks, ARestartFileOfAnotherRunIsRefused) {
@@ -109,21 +110,26 @@ TEST(RestartChecks, ARestartFileOfAnotherRunIsRefused) {
   write_input("box_barge", "b", input("b.par", "  TMAX = 3.0\n  ISTART = 1"));
   struct Case {
     const char* source;  // the file put in place of b.par.restar
-    bool record;         // b.par.restar.series kept
+    const char* record;  // put in place of b.par.restar.series (nullptr: kept, "": removed)
     const char* line;
   };
   const Case cases[] = {
-      {"a.par.restar", true, "The restart file b.par.restar at step 10 is not the one its record "
-                             "b.par.restar.series was written with"},
-      {"c.par.restar", true, "The restart file b.par.restar holds step 20, but its record b.par.restar.series "
-                             "was written at step 10"},
-      {"b.par.restar", false, "The restart file b.par.restar has no record b.par.restar.series"},
+      {"a.par.restar", nullptr,
+       "The restart file b.par.restar at step 10 is not the one its record b.par.restar.series was written with"},
+      {"c.par.restar", nullptr,
+       "The restart file b.par.restar holds step 20, but its record b.par.restar.series was written at step 10"},
+      {"b.par.restar", "", "The restart file b.par.restar has no record b.par.restar.series"},
+      // A record of the series alone, as an earlier build wrote it.
+      {"b.par.restar", "step 10 series 0\n",
+       "The record b.par.restar.series of the restart file b.par.restar does not say what the restart file was "
+       "written for"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     const std::string placed = read_all(c.source);
     write_file("b.par.restar", placed);
-    if (!c.record) fs::remove("b.par.restar.series");
+    if (c.record && !*c.record) fs::remove("b.par.restar.series");
+    if (c.record && *c.record) write_file("b.par.restar.series", c.record);
     EXPECT_EQ(solve_run("b"), 2);
     expect_refused("b.LIS", "READ_RESTART", c.line);
     EXPECT_EQ(read_all("b.par.restar"), placed);
