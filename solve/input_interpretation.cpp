@@ -342,7 +342,8 @@ input::RunValues restart_run_values(const input::TavikInp& inp) {
   const int32_t nmodes = std::clamp(solver_dims.nmot, 0, static_cast<int32_t>(inp.MFFB.size()));
   input::add_values(v, "MFFB", std::span<const int32_t>(inp.MFFB.data(), static_cast<size_t>(nmodes)));
   input::add_value(v, "ALENGTH", value_text(inp.ALENGTH));
-  input::add_value(v, "SEA_DEPTH", value_text(input::solver_input_scalars.SEA_DEPTH));
+  const float depth = input::solver_input_scalars.SEA_DEPTH;
+  input::add_value(v, "SEA_DEPTH", value_text(depth > 0.0f ? depth : 0.0f));  // every depth <= 0 is deep water
   input::add_value(v, "SPEEDX", value_text(inp.SPEEDX));
   input::add_value(v, "SPEEDY", value_text(inp.SPEEDY));
   input::add_value(v, "SPEEDR", value_text(inp.SPEEDR));
@@ -383,10 +384,12 @@ void check_restart_record(const input::TavikInp& inp, RunState& run) {
     if (b.step == run.first_step) block = &b;
     steps += (steps.empty() ? "" : ", ") + std::to_string(b.step);
   }
+  if (blocks->size() > 1) steps = "s " + steps;
+  else steps = " " + steps;
   const std::string at = "step " + std::to_string(run.first_step);
   if (!block)
     refuse_restart(P, "The restart file " + name + " holds " + at + ", but its record " + record +
-                          (steps.empty() ? std::string(" holds no save") : " was written at step " + steps) +
+                          (blocks->empty() ? std::string(" holds no save") : " was written at step" + steps) +
                           ": the restart file is not the one the record was written with (a restart file of "
                           "another run?). Start the run afresh (ISTART = 0).");
   if (!block->values)
