@@ -142,28 +142,25 @@ TEST(RestartChecks, ARestartFileOfAnotherRunIsRefused) {
 
 // Journals of a set-up run with another ALENGTH or SEA_DEPTH than the
 // solver's (record lengths that fit, results 10 to 30 % off) are refused
-// before they are read.
-TEST(JournalChecks, JournalsOfAnotherSetUpAreRefused) {
-  struct Case {
-    const char* setup;
-    const char* line;
-  };
-  const Case cases[] = {
-      {"  ALENGTH = 120.0",
-       "The journals box_barge.jou* were set up with ALENGTH = 120 (box_barge.jousetup), and this run has "
-       "ALENGTH = 100"},
-      {"  SEA_DEPTH = 30.0",
-       "The journals box_barge.jou* were set up with SEA_DEPTH = 30 (box_barge.jousetup), and this run has "
-       "SEA_DEPTH = 0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.setup);
-    TempWorkdir wd("journal_checks_setup");
-    mesh_example("box_barge", c.setup);
-    write_input("box_barge", "solve", "");
-    EXPECT_EQ(solve_run("solve"), 2);
-    expect_refused("solve.LIS", "PRELIM", c.line);
-  }
+// before they are read. One test per set-up, so that they run side by side.
+void expect_journals_refused(const std::string& setup, const std::string& line) {
+  TempWorkdir wd("journal_checks_setup");
+  mesh_example("box_barge", setup);
+  write_input("box_barge", "solve", "");
+  EXPECT_EQ(solve_run("solve"), 2);
+  expect_refused("solve.LIS", "PRELIM", line);
+}
+
+TEST(JournalChecks, JournalsOfAnotherLengthScaleAreRefused) {
+  expect_journals_refused("  ALENGTH = 120.0",
+                          "The journals box_barge.jou* were set up with ALENGTH = 120 (box_barge.jousetup), and "
+                          "this run has ALENGTH = 100");
+}
+
+TEST(JournalChecks, JournalsOfAnotherDepthAreRefused) {
+  expect_journals_refused("  SEA_DEPTH = 30.0",
+                          "The journals box_barge.jou* were set up with SEA_DEPTH = 30 (box_barge.jousetup), and "
+                          "this run has SEA_DEPTH = 0");
 }
 
 // The sheet file changed after the set-up: its symmetry flag (a half body
