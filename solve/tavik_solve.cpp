@@ -18,6 +18,7 @@
 #include "geometry/sheet_file.hpp"
 #include "geometry/solver_panel_model.hpp"
 #include "input/input_files.hpp"
+#include "input/journal_setup_record.hpp"
 #include "input/solver_input.hpp"
 #include "platform/fatal_end.hpp"
 #include "platform/fp_env.hpp"
@@ -419,6 +420,10 @@ void set_up(RunState& run) {
                               panel_arrays.NP2, panel_arrays.KP, panel_arrays.panel_corners);
   run.ntot_asym = solver_dims.isym != 0 ? run.ntot : 1;
   check_panel_types(run);
+  // What the journals must have been set up for, taken before the input
+  // interpretation makes the depth non-dimensional.
+  const input::RunValues journal_inputs = input::journal_setup_values(
+      inp.ALENGTH, scalars().SEA_DEPTH, solver_dims.isym, inp.FILE_SSG, inp.FILE_FS);
   // 9, 10
   stop_options_of_later_builds(inp, out);
   if (solver_dims.nmot < 7) INSLV_NEW(inp, run);
@@ -479,6 +484,7 @@ void set_up(RunState& run) {
   if (inp.MANOEUVRE) manoeuvre_quantity(inp, run);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
+  check_journal_setup(inp, run, journal_inputs);
   geometry::write_debug_log("Enter PRELIM...");
   rcij_trace("rcij from *****    ");
   PRELIM(inp, run);
@@ -547,6 +553,7 @@ void initial_state(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run);
+    check_restart_record_found(run);
     SETEUL(inp, run, 3);
     listing(run, "Restart after time step no. ", run.first_step);
   } else {
