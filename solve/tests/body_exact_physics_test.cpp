@@ -240,5 +240,42 @@ TEST(BodyExactPhysics, WigleyHeaveDecayFollowsItsSections) {
   EXPECT_NEAR(softening, 9.0 / (3 * T * T), 0.3 * 9.0 / (3 * T * T));
 }
 
+// (c) The Wigley hull free in heave and pitch in calm water at Fn 0.3 (the
+// example's spline free surface, 40 s): its vertical topsides keep the
+// waterplane as it sinks, so the mean sinkage over 16 to 40 s (one period
+// of the start-up oscillation on) of the body-exact run lies within 10 % of
+// the linear run's (measured -0.24 m against -0.23 m). The trim is reported
+// beside it: the bow waves of the grid are larger than its effect.
+TEST(BodyExactPhysics, WigleyAtFroudeNumberPointThreeSinksAsTheLinearRun) {
+  TempWorkdir wd("solve_exact_wigley_sinkage");
+  mesh_example("wigley");
+  const std::string free =
+      "  MODE = 0\n  MFFB = 0, 0, 1, 0, 1, 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = 2.847E6\n";
+  auto mean = [](const std::string& file, size_t col) {
+    double s = 0;
+    int n = 0;
+    for (const auto& v : records(file))
+      if (v[0] >= 16.0) s += v[col], ++n;
+    return n > 0 ? s / n : 0.0;
+  };
+  for (const char* name : {"lin", "exact"}) {
+    std::string text = testing::read_all(std::string(TAVIK_EXAMPLES) + "/wigley/calm_fn03.inp");
+    std::string extra = free + "  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name +
+                        "'\n";
+    if (std::string(name) == "exact") extra += body_exact("wigley", 1);
+    text.insert(text.rfind('/'), extra);
+    testing::write_file(std::string(name) + ".inp", text);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, std::string("/INPUT=") + name}), 0) << last_line(std::string(name) + ".LIS");
+  }
+  const double sink_lin = mean("lin.mot", 3), sink = mean("exact.mot", 3);
+  const double trim_lin = mean("lin.mot", 5), trim = mean("exact.mot", 5);
+  SCOPED_TRACE(::testing::Message() << "sinkage " << sink << " m (linear " << sink_lin << "), trim " << trim
+                                    << " deg (linear " << trim_lin << ")");
+  RecordProperty("trim_deg", std::to_string(trim));
+  EXPECT_LT(sink_lin, -0.1);
+  EXPECT_NEAR(sink, sink_lin, 0.1 * std::fabs(sink_lin));
+  EXPECT_TRUE(std::isfinite(trim));
+}
+
 }  // namespace
 }  // namespace tavik::solve::test
