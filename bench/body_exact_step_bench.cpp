@@ -32,11 +32,13 @@ namespace fs = std::filesystem;
 
 class WigleyFolder {
  public:
-  WigleyFolder() : dir_(fs::temp_directory_path() / ("tavik_exact_step_" + std::to_string(::getpid()))) {
+  WigleyFolder()
+      : dir_(fs::temp_directory_path() / ("tavik_exact_step_" + std::to_string(::getpid()))) {
     fs::create_directories(dir_);
     for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
       fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
-    ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) && in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
+    ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) &&
+          in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
   }
   ~WigleyFolder() {
     std::error_code ec;
@@ -52,8 +54,8 @@ class WigleyFolder {
     text << in.rdbuf();
     std::string s = text.str();
     const std::string name = tag + std::to_string(steps);
-    s.insert(s.rfind('/'), extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" + name +
-                               ".mot'\n  FILEFRC = '" + name + ".frc'\n");
+    s.insert(s.rfind('/'), extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" +
+                               name + ".mot'\n  FILEFRC = '" + name + ".frc'\n");
     std::ofstream(dir_ / (name + ".inp")) << s;
     if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return -1.0;
     std::ifstream lis(dir_ / (name + ".LIS"));
@@ -85,8 +87,10 @@ void BM_BodyExactStep(benchmark::State& st) {
   const std::string exact = "  ILIN = 3\n  FILE_DRYGEO = 'wigley_dry.geo'\n  IBERNOULLI = 1\n";
   double linear_ms = 0, exact_ms = 0;
   for (auto _ : st) {
-    const double l1 = folder.simulation_time(25, "lin", ""), l2 = folder.simulation_time(125, "lin", "");
-    const double x1 = folder.simulation_time(25, "exact", exact), x2 = folder.simulation_time(125, "exact", exact);
+    const double l1 = folder.simulation_time(25, "lin", ""),
+                 l2 = folder.simulation_time(125, "lin", "");
+    const double x1 = folder.simulation_time(25, "exact", exact),
+                 x2 = folder.simulation_time(125, "exact", exact);
     if (l1 < 0 || l2 < 0 || x1 < 0 || x2 < 0) {
       st.SkipWithError("tavik_solve failed on the Wigley example");
       return;
