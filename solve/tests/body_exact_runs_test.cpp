@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -119,6 +120,34 @@ TEST(BodyExactRuns, ResumedRunContinuesTheSeries) {
   double largest = 0;
   for (const auto& v : records("straight.mot")) largest = std::max(largest, std::fabs(v[3]));
   EXPECT_GT(largest, 0.05);
+}
+
+// A body-exact run free in heave, roll and pitch in head seas with every
+// point series, the VTF animation with its dry panels, the panel pressures
+// and the drift force: it completes and writes a record a step of each.
+TEST(BodyExactRuns, PointSeriesAnimationAndDriftForceOfAMovingBody) {
+  TempWorkdir wd("solve_exact_outputs");
+  mesh_example("box_barge");
+  write_input(
+      "box_barge", "outputs",
+      std::string(body_exact) +
+          "  IBERNOULLI = 1\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+          "  PERIOD(1) = 11.3\n  BETA(1) = 180.0\n  AMPLTD(1) = 0.5\n  ISMOOTH = 1\n"
+          "  RAMP_LENGTH = 2.0\n  MODE = 0\n  MFFB = 0, 0, 1, 1, 1, 0\n  XMTN = 50.0\n"
+          "  ZMTN = 5.0\n  TSTEP = 0.2\n  TMAX = 2.0\n  FILEMOT = 'out.mot'\n"
+          "  FILEWP = 'anim'\n  FILEREL = 'rel'\n  NREL = 1\n  XREL(1) = 100.0\n"
+          "  ZREL(1) = 15.0\n  FILEWEL = 'wel'\n  NWEL = 1\n  XWEL(1) = 120.0\n"
+          "  FILEPRESS = 'prs'\n  NPRESS = 2\n  XPRESS = 50.0, 50.0\n  YPRESS = 10.0, 10.0\n"
+          "  ZPRESS = 5.0, 12.0\n  FILEPR = 'pliv'\n  FILEDRF = 'drift'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=outputs"}), 0) << last_line("outputs.LIS");
+  EXPECT_EQ(last_line("outputs.LIS"), " FINISHED: SUCCESS");
+  EXPECT_EQ(records("out.mot").size(), 11u);
+  for (const char* file : {"anim.vtf", "rel", "wel", "prs", "pliv", "drift"})
+    EXPECT_GT(std::filesystem::file_size(file), 0u) << file;
+  for (const auto& v : records("drift")) {
+    ASSERT_EQ(v.size(), 8u);
+    for (double x : v) EXPECT_TRUE(std::isfinite(x));
+  }
 }
 
 // The options that the body-exact run leaves to later builds stop with
