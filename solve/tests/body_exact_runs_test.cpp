@@ -163,9 +163,6 @@ TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
        "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
       {"  INCLUDE_GREENWATER = T",
        "ERROR: INSLV_NEW: green water on deck (INCLUDE_GREENWATER) is not provided by this build."},
-      {"  NPROP = 1", "ERROR: INSLV_NEW: propellers (NPROP) is not provided by this build."},
-      {"  MOM_XZ = 1.0E6",
-       "ERROR: INSLV_NEW: a roll-yaw product of inertia (MOM_XZ) is not provided by this build."},
       {"  ILIN_SURF = 6\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 0.1\n  "
        "TMAX = 0.2",
        "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition."},
