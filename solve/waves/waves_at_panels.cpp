@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/component_waves.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -91,6 +93,72 @@ void evaluate_listed(const PanelWaveInputs& in, int32_t p, solve::IWAVE_REC& rec
   }
 }
 
+// Kind 1 at entry p, at its own position, into row p.
+void evaluate_entry_incpl(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t p,
+                          solve::IWAVE_REC& rec) {
+  const float* x = &(*in.position)(1, p);
+  if (kind_of_sheet == 2)
+    inc_dphidt_velocity_incpl(x, in.t, rec.row_dphidt(p), &rec.row_vel(1, p));
+  else
+    inc_fs_velocity_incpl(x[0], x[1], in.t, rec.pan_eta(p), &rec.row_vel(1, p));
+}
+
+// Kind 1: the sheet loops, the elevation gradient of the modelled half and
+// the list loop of the body-nonlinear mode.
+void incpl_at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
+  const bool mirror = in.isym == 1;
+  const int32_t threads = in.threads;
+  int32_t offset = 0;
+  for (int32_t s = 1; s <= in.nsheet; ++s) {
+    const int32_t kind_of_sheet = (*in.KP)(s);
+    const int32_t count = (*in.NP)(s);
+    if (!(kind_of_sheet == 2 && in.ILIN > 0)) {
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
+      for (int32_t j = 1; j <= count; ++j) {
+        const int32_t p = offset + j;
+        if ((*in.indom)(p) == 0) continue;
+        evaluate_entry_incpl(in, kind_of_sheet, p, rec);
+        if (mirror) evaluate_entry_incpl(in, kind_of_sheet, p + in.ntot, rec);
+      }
+    }
+    offset += count;
+  }
+
+  if (in.IFSCOND > 0 || in.ILIN_SURF > 0) {
+    const int32_t n = in.ntot;
+    const size_t m = static_cast<size_t>(std::max(n, 0));
+    std::vector<float> G1(m), G2(m), G3(m), G4(m);
+    inc_fs_gradeta_incpl(in.isym, n, std::span<const float>(in.position->data(), 3 * m), in.t, G1,
+                         G2, G3, G4);
+    for (int32_t i = 1; i <= n; ++i) {
+      const size_t e = static_cast<size_t>(i - 1);
+      rec.pan_grad(1, i) = G1[e] + G3[e];
+      rec.pan_grad(2, i) = G2[e] + G4[e];
+      if (in.isym > 0) {
+        rec.pan_grad(1, n + i) = G1[e] - G3[e];
+        rec.pan_grad(2, n + i) = G4[e] - G2[e];
+      }
+    }
+  }
+
+  if (in.ILIN > 0) {
+    const int32_t listed = static_cast<int32_t>(in.ilin_list.size());
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
+    for (int32_t j = 0; j < listed; ++j) {
+      const int32_t p = in.ilin_list[static_cast<size_t>(j)];
+      const float* x = &(*in.position)(1, p);
+      const float eta = inc_elevation_incpl(x, in.t);
+      rec.pan_eta(p) = eta;
+      if (eta > x[2] || (*in.xct)(3, p) < 0.0f) {
+        inc_dphidt_velocity_incpl(x, in.t, rec.row_dphidt(p), &rec.row_vel(1, p));
+      } else {
+        rec.row_dphidt(p) = 0.0f;
+        rec.row_vel(1, p) = rec.row_vel(2, p) = rec.row_vel(3, p) = 0.0f;
+      }
+    }
+  }
+}
+
 // (a, b) in the axes of the body's heading psi.
 void turn(float& a, float& b, float c, float s) {
   const float a0 = a, b0 = b;
@@ -98,13 +166,9 @@ void turn(float& a, float& b, float c, float s) {
   b = c * b0 - s * a0;
 }
 
-}  // namespace
-
-void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
-  if (rec.kind == 0) return;
-  if (rec.kind == 1)
-    support::stop_not_provided(6,
-                               "IWAVE_AT_PANS: the component waves of wave kind 1 at the panels");
+// Kinds 2 to 9: advanced and ramped first, then the sheet loops and the
+// list loop of the body-nonlinear mode.
+void waves_at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
   iwave_update(in.t, rec);
   iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
 
@@ -142,6 +206,17 @@ void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
     for (int32_t j = 0; j < listed; ++j)
       evaluate_listed(in, in.ilin_list[static_cast<size_t>(j)], rec);
+  }
+}
+
+}  // namespace
+
+void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
+  if (rec.kind == 0) return;
+  if (rec.kind == 1) {
+    incpl_at_panels(in, rec);
+  } else {
+    waves_at_panels(in, rec);
   }
 
   if (rec.kind > 0 && in.ILIN == 3) {

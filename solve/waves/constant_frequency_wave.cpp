@@ -1,0 +1,260 @@
+#include "solve/waves/constant_frequency_wave.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "input/tavik_inp.hpp"
+
+namespace tavik::waves {
+namespace {
+
+constexpr float pi = 3.1415927f;
+
+struct C {
+  float re = 0, im = 0;
+};
+inline C mul(C a, C b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+inline C exp_of(float a, float z, float xi) {
+  const float m = std::exp(a * z);
+  return {m * std::cos(a * xi), m * std::sin(a * xi)};
+}
+
+float kinematics_z(float z) {
+  return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z;
+}
+
+const C* table(const rt::FArray<std::complex<float>, 2>& t, int32_t h) {
+  return reinterpret_cast<const C*>(&t(1, h));
+}
+
+// Sums over the components of heading h of T(j, h) exp(k_j (ze + i xi)) for
+// up to three factor tables, one set of exponentials for all.
+template <int M>
+void heading_sum(int32_t h, float xi, float ze, const rt::FArray<std::complex<float>, 2>* const* t,
+                 C* out) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const int32_t n = d.ncomp_cw(h);
+  for (int m = 0; m < M; ++m) out[m] = {};
+  if (n < 1) return;
+  C E = exp_of(d.k1_cw(h), ze, xi), W = exp_of(d.dk1_cw(h), ze, xi);
+  const C Q = exp_of(d.ddk_cw(h), ze, xi);
+  const C* T[M];
+  for (int m = 0; m < M; ++m) T[m] = table(*t[m], h);
+  for (int32_t j = 0; j < n; ++j) {
+    for (int m = 0; m < M; ++m) {
+      const C v = mul(T[m][j], E);
+      out[m].re += v.re, out[m].im += v.im;
+    }
+    E = mul(E, W);
+    W = mul(W, Q);
+  }
+}
+
+float along(int32_t h, float x, float y) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  return d.cosb_cw(h) * x + d.sinb_cw(h) * y;
+}
+
+}  // namespace
+
+void cw_allocate(int32_t nmax, int32_t nhead) {
+  IWAVE_CONST_OMEGA d;
+  d.nhead_cw = nhead;
+  const int32_t H = std::max(nhead, 0), N = std::max(nmax, 0);
+  d.ncomp_cw.allocate(H);
+  for (auto* a : {&d.omega1_cw, &d.domega_cw, &d.k1_cw, &d.dk1_cw, &d.ddk_cw, &d.heading_cw,
+                  &d.cosb_cw, &d.sinb_cw})
+    a->allocate(H);
+  for (auto* a : {&d.amp_cw, &d.amp_ramped_cw, &d.phase_cw}) a->allocate(N, H);
+  for (auto* a : {&d.c_eta_cw, &d.c_phi_cw, &d.c_eta_w2_cw, &d.c_phi_w2_cw}) a->allocate(N, H);
+  iwave_const_omega = std::move(d);
+}
+
+void cw_set_heading_constants(int32_t h, float omega1, float domega, int32_t n) {
+  IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  d.omega1_cw(h) = omega1;
+  d.domega_cw(h) = domega;
+  d.k1_cw(h) = omega1 * omega1;
+  d.ddk_cw(h) = 2.0f * domega * domega;
+  d.dk1_cw(h) = (2.0f * omega1 + domega) * domega;
+  d.ncomp_cw(h) = n;
+}
+
+void inc_ramp_cw(int32_t ramp_switch, float t, float ramp_duration) {
+  IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const int32_t n1 = static_cast<int32_t>(d.amp_cw.extent(1)),
+                n2 = static_cast<int32_t>(d.amp_cw.extent(2));
+  if (!d.amp_cw.allocated()) {
+    d.amp_ramped_cw.deallocate();
+    return;
+  }
+  if (d.amp_ramped_cw.extent(1) != d.amp_cw.extent(1) ||
+      d.amp_ramped_cw.extent(2) != d.amp_cw.extent(2))
+    d.amp_ramped_cw.allocate(n1, n2);
+  const bool on = ramp_switch == 1 && t < ramp_duration;
+  const float f = on ? (1.0f - std::cos((pi * t) / ramp_duration)) * 0.5f : 1.0f;
+  const float* a = d.amp_cw.data();
+  float* r = d.amp_ramped_cw.data();
+  for (size_t i = 0; i < d.amp_cw.size(); ++i) r[i] = on ? a[i] * f : a[i];
+}
+
+int32_t inc_prelim_cw() {
+  return 0;
+}
+
+bool inc_present_cw() {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  for (int32_t h = 1; h <= d.nhead_cw; ++h)
+    if (d.ncomp_cw(h) >= 1) return true;
+  return false;
+}
+
+void PREP_WAVES_TIME_CW(float t) {
+  IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  if (d.nhead_cw < 1 || d.amp_ramped_cw.size() != d.amp_cw.size()) return;
+  const int32_t nhead = d.nhead_cw;
+#pragma omp parallel for schedule(static) if (nhead > 1)
+  for (int32_t h = 1; h <= nhead; ++h) {
+    const float dw = d.domega_cw(h), w1 = d.omega1_cw(h);
+    const int32_t n = d.ncomp_cw(h);
+    for (int32_t j = 1; j <= n; ++j) {
+      const float w = static_cast<float>(j - 1) * dw + w1;
+      const float th = d.phase_cw(j, h) - t * w;
+      const float s = std::sin(th), c = std::cos(th), a = d.amp_ramped_cw(j, h);
+      const float pr = -(-s * a) / w, pi_ = -(c * a) / w;
+      d.c_phi_cw(j, h) = {pr, pi_};
+      // times (0 + i w)
+      const std::complex<float> eta{-pi_ * w, pr * w};
+      d.c_eta_cw(j, h) = eta;
+      const float w2 = w * w;
+      d.c_eta_w2_cw(j, h) = {w2 * eta.real(), w2 * eta.imag()};
+      d.c_phi_w2_cw(j, h) = {w2 * pr, w2 * pi_};
+    }
+  }
+}
+
+float inc_elevation_cw(const float p[3]) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_eta_cw};
+  float eta = 0;
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    C s[1];
+    heading_sum<1>(h, along(h, p[0], p[1]), 0.0f, t, s);
+    eta += s[0].re;
+  }
+  return eta;
+}
+
+float inc_potential_cw(const float p[3]) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_phi_cw};
+  const float ze = kinematics_z(p[2]);
+  float phi = 0;
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    C s[1];
+    heading_sum<1>(h, along(h, p[0], p[1]), ze, t, s);
+    phi += s[0].re;
+  }
+  return phi;
+}
+
+float inc_dphidt_cw(const float p[3]) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_eta_cw};
+  const float ze = kinematics_z(p[2]);
+  float s0 = 0;
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    C s[1];
+    heading_sum<1>(h, along(h, p[0], p[1]), ze, t, s);
+    s0 += s[0].re;
+  }
+  return -s0;
+}
+
+void inc_dphidt_velocity_cw(const float p[3], float& dphidt, float vel[3]) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[2] = {&d.c_eta_cw, &d.c_phi_w2_cw};
+  const float ze = kinematics_z(p[2]);
+  float e = 0, u = 0, v = 0, w = 0;
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    C s[2];
+    heading_sum<2>(h, along(h, p[0], p[1]), ze, t, s);
+    e += s[0].re;
+    u -= s[1].im * d.cosb_cw(h);
+    v -= s[1].im * d.sinb_cw(h);
+    w += s[1].re;
+  }
+  dphidt = -e;
+  vel[0] = u, vel[1] = v, vel[2] = w;
+}
+
+void inc_elev_grad_cw(float x, float y, float& eta, float grad[2], float vel[3]) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[3] = {&d.c_eta_cw, &d.c_eta_w2_cw, &d.c_phi_w2_cw};
+  float e = 0, gx = 0, gy = 0, u = 0, v = 0, w = 0;
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    C s[3];
+    heading_sum<3>(h, along(h, x, y), 0.0f, t, s);
+    e += s[0].re;
+    gx -= s[1].im * d.cosb_cw(h);
+    gy -= s[1].im * d.sinb_cw(h);
+    u -= s[2].im * d.cosb_cw(h);
+    v -= s[2].im * d.sinb_cw(h);
+    w += s[2].re;
+  }
+  eta = e;
+  grad[0] = gx, grad[1] = gy;
+  vel[0] = u, vel[1] = v, vel[2] = w;
+}
+
+void INC_VELOCITY_CW(const float p[3], float vel[3]) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  vel[0] = vel[1] = vel[2] = 0.0f;
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_phi_w2_cw};
+  const float ze = kinematics_z(p[2]);
+  const int32_t nhead = d.nhead_cw;
+#pragma omp parallel if (nhead > 1)
+  {
+    float u = 0, v = 0, w = 0;
+#pragma omp for schedule(static)
+    for (int32_t h = 1; h <= nhead; ++h) {
+      C s[1];
+      heading_sum<1>(h, along(h, p[0], p[1]), ze, t, s);
+      u -= s[0].im * d.cosb_cw(h);
+      v -= s[0].im * d.sinb_cw(h);
+      w += s[0].re;
+    }
+#pragma omp critical(cw_velocity_sum)
+    {
+      vel[0] += u, vel[1] += v, vel[2] += w;
+    }
+  }
+}
+
+void INC_ACCELERATION_CW(const float p[3], float acc[3]) {
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  acc[0] = acc[1] = acc[2] = 0.0f;
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_eta_w2_cw};
+  const float ze = kinematics_z(p[2]);
+  const int32_t nhead = d.nhead_cw;
+#pragma omp parallel if (nhead > 1)
+  {
+    float ax = 0, ay = 0, az = 0;
+#pragma omp for schedule(static)
+    for (int32_t h = 1; h <= nhead; ++h) {
+      C s[1];
+      heading_sum<1>(h, along(h, p[0], p[1]), ze, t, s);
+      ax += s[0].im * d.cosb_cw(h);
+      ay += s[0].im * d.sinb_cw(h);
+      az -= s[0].re;
+    }
+#pragma omp critical(cw_acceleration_sum)
+    {
+      acc[0] += ax, acc[1] += ay, acc[2] += az;
+    }
+  }
+}
+
+}  // namespace tavik::waves
