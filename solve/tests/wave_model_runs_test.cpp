@@ -64,7 +64,10 @@ Elevation linear(const std::vector<std::array<double, 4>>& cs) {  // T [s], A [m
   };
 }
 
-const double xwel[2] = {0.0, 30.0}, ywel[2] = {0.0, -8.0};
+// The wave-elevation points in the input's frame, whose origin lies 50 m
+// ahead of the solver's (the loading translation of the Wigley sheet file):
+// the motion series' wave column is the elevation at the solver's origin.
+const double xwel[2] = {0.0, 30.0}, ywel[2] = {0.0, -8.0}, frame_dx = -50.0;
 const char* outputs =
     "  FILEMOT = 'w.mot'\n  FILEWEL = 'w.wel'\n  NWEL = 2\n  XWEL = 0.0, 30.0\n  YWEL = 0.0, -8.0\n"
     "  RAMP_LENGTH = 0.0\n  TSTEP = 0.25\n  TMAX = 5.0\n  SEA_DEPTH = -1.0\n  IFORM = 1\n";
@@ -84,7 +87,7 @@ void run_and_compare(const std::string& extra, const Elevation& eta, double tol)
   for (const auto& r : wel) {
     ASSERT_EQ(r.size(), 5u);
     for (int p = 0; p < 2; ++p)
-      EXPECT_NEAR(r[1 + 2 * p], eta(xwel[p], ywel[p], r[0]), tol)
+      EXPECT_NEAR(r[1 + 2 * p], eta(xwel[p] + frame_dx, ywel[p], r[0]), tol)
           << "point " << p + 1 << " at t = " << r[0];
   }
 }
@@ -211,7 +214,7 @@ TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
       {"  IWAVE_MODEL = 1\n  NOMEGA = 0", "Inconsistent input:"},
       {"  IWAVE_MODEL = 4\n  NOMEGA = 0", "Inconsistent input:"},
       {"  IWAVE_MODEL = 6", "ERROR: file of FFT coefficient for extreme wave not specified"},
-      {"  IWAVE_MODEL = 6\n  IWAVE_FILE = 'short.bin'", "holds fewer than two complete frames"},
+      {"  IWAVE_MODEL = 6\n  IWAVE_FILE = 'short.bin'", "Not able to read the wave numbers of the FFT coefficient file short.bin"},
       {"  IWAVE_MODEL = 2", "Error: This wave model only supports input through a file."},
       {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'", "is not provided by this build."},
       {"  IWAVE_MODEL = 2\n  IWAVE_FILE = 'empty.dat'", "Not able to read the first record of the file empty.dat"},
