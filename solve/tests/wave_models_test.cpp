@@ -164,6 +164,37 @@ TEST(ConstantFrequencyWave, OneComponentEmptyHeadingRampAndWaveZ) {
   EXPECT_EQ(inc_elevation_cw(p), 0.0f);
 }
 
+TEST(ConstantFrequencyWave, BlockFormEqualsTheOnePointFormBitForBit) {
+  depth(-1, true);
+  set_up_cw({{10.0, 64}, {100.0, 3}}, 0.45f, 0.015f);
+  PREP_WAVES_TIME_CW(2.2f);
+  float x[cw_block], y[cw_block], z[cw_block];
+  for (int l = 0; l < cw_block; ++l) x[l] = 0.3f * l - 1.0f, y[l] = 0.1f * l, z[l] = 0.05f - 0.07f * l;
+  CwPointSums b;
+  cw_dphidt_velocity_block(x, y, z, b);
+  for (int l = 0; l < cw_block; ++l) {
+    const float p[3] = {x[l], y[l], z[l]};
+    float d, v[3];
+    inc_dphidt_velocity_cw(p, d, v);
+    EXPECT_EQ(b.dphidt[l], d);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(b.vel[c][l], v[c]);
+  }
+  cw_elev_grad_block(x, y, b);
+  for (int l = 0; l < cw_block; ++l) {
+    float e, g[2], v[3];
+    inc_elev_grad_cw(x[l], y[l], e, g, v);
+    EXPECT_EQ(b.eta[l], e);
+    EXPECT_EQ(b.grad[0][l], g[0]);
+    EXPECT_EQ(b.grad[1][l], g[1]);
+    EXPECT_EQ(b.vel[2][l], v[2]);
+  }
+  cw_elevation_block(x, y, b);
+  for (int l = 0; l < cw_block; ++l) {
+    const float p[3] = {x[l], y[l], 0.0f};
+    EXPECT_EQ(b.eta[l], inc_elevation_cw(p));
+  }
+}
+
 CwInput cw_input(const std::string& file, float L = 100.0f) {
   CwInput in;
   in.IWAVE_FILE = file;

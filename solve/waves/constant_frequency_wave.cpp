@@ -52,6 +52,42 @@ void heading_sum(int32_t h, float xi, float ze, const rt::FArray<std::complex<fl
   }
 }
 
+// heading_sum at cw_block points in lanes, each lane by the same operations
+// in the same order as the one-point form.
+template <int M>
+void heading_sum_block(int32_t h, const float* xi, const float* ze,
+                       const rt::FArray<std::complex<float>, 2>* const* t, float (*re)[cw_block],
+                       float (*im)[cw_block]) {
+  constexpr int B = cw_block;
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const int32_t n = d.ncomp_cw(h);
+  for (int m = 0; m < M; ++m)
+    for (int l = 0; l < B; ++l) re[m][l] = im[m][l] = 0.0f;
+  if (n < 1) return;
+  alignas(32) float Er[B], Ei[B], Wr[B], Wi[B], Qr[B], Qi[B];
+  for (int l = 0; l < B; ++l) {
+    const C e = exp_of(d.k1_cw(h), ze[l], xi[l]), w = exp_of(d.dk1_cw(h), ze[l], xi[l]),
+            q = exp_of(d.ddk_cw(h), ze[l], xi[l]);
+    Er[l] = e.re, Ei[l] = e.im, Wr[l] = w.re, Wi[l] = w.im, Qr[l] = q.re, Qi[l] = q.im;
+  }
+  const C* T[M];
+  for (int m = 0; m < M; ++m) T[m] = table(*t[m], h);
+  for (int32_t j = 0; j < n; ++j) {
+    for (int m = 0; m < M; ++m) {
+      const float tr = T[m][j].re, ti = T[m][j].im;
+      for (int l = 0; l < B; ++l) {
+        re[m][l] += tr * Er[l] - ti * Ei[l];
+        im[m][l] += tr * Ei[l] + ti * Er[l];
+      }
+    }
+    for (int l = 0; l < B; ++l) {
+      const float er = Er[l] * Wr[l] - Ei[l] * Wi[l], ei = Er[l] * Wi[l] + Ei[l] * Wr[l];
+      const float wr = Wr[l] * Qr[l] - Wi[l] * Qi[l], wi = Wr[l] * Qi[l] + Wi[l] * Qr[l];
+      Er[l] = er, Ei[l] = ei, Wr[l] = wr, Wi[l] = wi;
+    }
+  }
+}
+
 float along(int32_t h, float x, float y) {
   const IWAVE_CONST_OMEGA& d = iwave_const_omega;
   return d.cosb_cw(h) * x + d.sinb_cw(h) * y;
@@ -207,6 +243,65 @@ void inc_elev_grad_cw(float x, float y, float& eta, float grad[2], float vel[3])
   eta = e;
   grad[0] = gx, grad[1] = gy;
   vel[0] = u, vel[1] = v, vel[2] = w;
+}
+
+void cw_dphidt_velocity_block(const float* x, const float* y, const float* z, CwPointSums& out) {
+  constexpr int B = cw_block;
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[2] = {&d.c_eta_cw, &d.c_phi_w2_cw};
+  float ze[B], xi[B], e[B] = {}, u[B] = {}, v[B] = {}, w[B] = {};
+  for (int l = 0; l < B; ++l) ze[l] = kinematics_z(z[l]);
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    float re[2][B], im[2][B];
+    for (int l = 0; l < B; ++l) xi[l] = along(h, x[l], y[l]);
+    heading_sum_block<2>(h, xi, ze, t, re, im);
+    for (int l = 0; l < B; ++l) {
+      e[l] += re[0][l];
+      u[l] -= im[1][l] * d.cosb_cw(h);
+      v[l] -= im[1][l] * d.sinb_cw(h);
+      w[l] += re[1][l];
+    }
+  }
+  for (int l = 0; l < B; ++l)
+    out.dphidt[l] = -e[l], out.vel[0][l] = u[l], out.vel[1][l] = v[l], out.vel[2][l] = w[l];
+}
+
+void cw_elev_grad_block(const float* x, const float* y, CwPointSums& out) {
+  constexpr int B = cw_block;
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[3] = {&d.c_eta_cw, &d.c_eta_w2_cw, &d.c_phi_w2_cw};
+  float ze[B] = {}, xi[B], e[B] = {}, gx[B] = {}, gy[B] = {}, u[B] = {}, v[B] = {}, w[B] = {};
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    float re[3][B], im[3][B];
+    for (int l = 0; l < B; ++l) xi[l] = along(h, x[l], y[l]);
+    heading_sum_block<3>(h, xi, ze, t, re, im);
+    for (int l = 0; l < B; ++l) {
+      e[l] += re[0][l];
+      gx[l] -= im[1][l] * d.cosb_cw(h);
+      gy[l] -= im[1][l] * d.sinb_cw(h);
+      u[l] -= im[2][l] * d.cosb_cw(h);
+      v[l] -= im[2][l] * d.sinb_cw(h);
+      w[l] += re[2][l];
+    }
+  }
+  for (int l = 0; l < B; ++l) {
+    out.eta[l] = e[l], out.grad[0][l] = gx[l], out.grad[1][l] = gy[l];
+    out.vel[0][l] = u[l], out.vel[1][l] = v[l], out.vel[2][l] = w[l];
+  }
+}
+
+void cw_elevation_block(const float* x, const float* y, CwPointSums& out) {
+  constexpr int B = cw_block;
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_eta_cw};
+  float ze[B] = {}, xi[B], e[B] = {};
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    float re[1][B], im[1][B];
+    for (int l = 0; l < B; ++l) xi[l] = along(h, x[l], y[l]);
+    heading_sum_block<1>(h, xi, ze, t, re, im);
+    for (int l = 0; l < B; ++l) e[l] += re[0][l];
+  }
+  for (int l = 0; l < B; ++l) out.eta[l] = e[l];
 }
 
 void INC_VELOCITY_CW(const float p[3], float vel[3]) {

@@ -61,4 +61,16 @@ void INC_ACCELERATION_CW(const float point[3], float acc[3]);
 void inc_dphidt_velocity_cw(const float point[3], float& dphidt, float vel[3]);
 float inc_dphidt_cw(const float point[3]);
 
+// The block form: the same sums at cw_block points at once (x, y, z that
+// many values each), equal bit for bit to the one-point forms
+// (inc_dphidt_velocity_cw; inc_elev_grad_cw and, for other sheets,
+// inc_elevation_cw with inc_dphidt_velocity_cw), the points in lanes.
+inline constexpr int32_t cw_block = 8;
+struct CwPointSums {
+  float eta[cw_block], grad[2][cw_block], dphidt[cw_block], vel[3][cw_block];
+};
+void cw_dphidt_velocity_block(const float* x, const float* y, const float* z, CwPointSums& out);
+void cw_elev_grad_block(const float* x, const float* y, CwPointSums& out);
+void cw_elevation_block(const float* x, const float* y, CwPointSums& out);
+
 }  // namespace tavik::waves

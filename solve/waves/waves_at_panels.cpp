@@ -6,6 +6,7 @@
 
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/component_waves.hpp"
+#include "solve/waves/constant_frequency_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -33,8 +34,27 @@ void evaluate_entry(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t p,
   }
 }
 
-// The Airy wave with a short component list: the active entries of a block
-// of a sheet (rows first + 1 .. first + count) evaluated several at a time.
+// The constant-frequency wave's sums of a sheet kind at cw_block points,
+// as the Airy point sums hold them.
+void cw_at_points(int32_t kind_of_sheet, const float* x, const float* y, const float* z,
+                  AiryPointSums& r) {
+  CwPointSums c;
+  if (kind_of_sheet == 3) {
+    cw_elev_grad_block(x, y, c);
+  } else {
+    cw_dphidt_velocity_block(x, y, z, c);
+    if (kind_of_sheet != 2) cw_elevation_block(x, y, c);
+  }
+  for (int i = 0; i < cw_block; ++i) {
+    r.eta[i] = c.eta[i], r.dphidt[i] = c.dphidt[i];
+    r.grad[0][i] = c.grad[0][i], r.grad[1][i] = c.grad[1][i];
+    for (int k = 0; k < 3; ++k) r.vel[k][i] = c.vel[k][i];
+  }
+}
+
+// The Airy wave with a short component list, and the constant-frequency
+// wave: the active entries of a block of a sheet (rows first + 1 .. first +
+// count) evaluated several at a time.
 void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t first, int32_t count,
                     solve::IWAVE_REC& rec) {
   constexpr unsigned hull = airy_dphidt | airy_velocity, surface = airy_elevation | airy_surface;
@@ -45,14 +65,18 @@ void evaluate_block(const PanelWaveInputs& in, int32_t kind_of_sheet, int32_t fi
     return;
   }
   const unsigned what = kind_of_sheet == 2 ? hull : kind_of_sheet == 3 ? surface : other;
-  const int32_t block = airy_point_block();
+  const bool cw = rec.kind == 2;
+  const int32_t block = cw ? cw_block : airy_point_block();
   int32_t rows[8];
   alignas(32) float x[8] = {}, y[8] = {}, z[8] = {};
   AiryPointSums r;
   int32_t c = 0;
   auto flush = [&] {
     for (int32_t i = c; i < block; ++i) x[i] = y[i] = z[i] = 0.0f;
-    airy_at_points(what, in.t, x, y, z, r);
+    if (cw)
+      cw_at_points(kind_of_sheet, x, y, z, r);
+    else
+      airy_at_points(what, in.t, x, y, z, r);
     for (int32_t i = 0; i < c; ++i) {
       const int32_t p = rows[i];
       if (kind_of_sheet != 2) rec.pan_eta(p) = r.eta[i];
@@ -174,8 +198,9 @@ void waves_at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
 
   const bool mirror = in.isym == 1;
   const int32_t threads = in.threads;
-  // A short Airy component list is summed over several entries at once.
-  const bool short_airy = rec.kind == 3 && airy_short_list();
+  // A short Airy component list and the constant-frequency wave are summed
+  // over several entries at once.
+  const bool short_airy = (rec.kind == 3 && airy_short_list()) || rec.kind == 2;
   int32_t offset = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) {
     const int32_t kind_of_sheet = (*in.KP)(s);
