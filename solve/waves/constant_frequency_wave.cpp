@@ -52,6 +52,45 @@ void heading_sum(int32_t h, float xi, float ze, const rt::FArray<std::complex<fl
   }
 }
 
+// The component recurrence at cw_block points in lanes: for j = 1..n, sum
+// T_j E_j for M factor tables (interleaved complex, real part first), then
+// E <- E W and W <- W Q, each lane by the one-point form's operations in its
+// order.
+template <int M>
+void cw_recurrence_lanes(int32_t n, const float* const* T, float* Er_io, float* Ei_io,
+                                float* Wr_io, float* Wi_io, const float* Qr_in,
+                                const float* Qi_in, float (*re_out)[cw_block],
+                                float (*im_out)[cw_block]) {
+  constexpr int B = cw_block;
+  // Local copies: the lanes stay in registers, free of aliasing.
+  float Er[B], Ei[B], Wr[B], Wi[B], Qr[B], Qi[B], re[M][B], im[M][B];
+  for (int l = 0; l < B; ++l) {
+    Er[l] = Er_io[l], Ei[l] = Ei_io[l], Wr[l] = Wr_io[l], Wi[l] = Wi_io[l];
+    Qr[l] = Qr_in[l], Qi[l] = Qi_in[l];
+    for (int m = 0; m < M; ++m) re[m][l] = re_out[m][l], im[m][l] = im_out[m][l];
+  }
+  const float* Tm[M];
+  for (int m = 0; m < M; ++m) Tm[m] = T[m];
+  for (int32_t j = 0; j < n; ++j) {
+    for (int m = 0; m < M; ++m) {
+      const float tr = Tm[m][2 * j], ti = Tm[m][2 * j + 1];
+      for (int l = 0; l < B; ++l) {
+        re[m][l] += tr * Er[l] - ti * Ei[l];
+        im[m][l] += tr * Ei[l] + ti * Er[l];
+      }
+    }
+    for (int l = 0; l < B; ++l) {
+      const float er = Er[l] * Wr[l] - Ei[l] * Wi[l], ei = Er[l] * Wi[l] + Ei[l] * Wr[l];
+      const float wr = Wr[l] * Qr[l] - Wi[l] * Qi[l], wi = Wr[l] * Qi[l] + Wi[l] * Qr[l];
+      Er[l] = er, Ei[l] = ei, Wr[l] = wr, Wi[l] = wi;
+    }
+  }
+  for (int l = 0; l < B; ++l) {
+    Er_io[l] = Er[l], Ei_io[l] = Ei[l], Wr_io[l] = Wr[l], Wi_io[l] = Wi[l];
+    for (int m = 0; m < M; ++m) re_out[m][l] = re[m][l], im_out[m][l] = im[m][l];
+  }
+}
+
 // heading_sum at cw_block points in lanes, each lane by the same operations
 // in the same order as the one-point form.
 template <int M>
@@ -70,22 +109,9 @@ void heading_sum_block(int32_t h, const float* xi, const float* ze,
             q = exp_of(d.ddk_cw(h), ze[l], xi[l]);
     Er[l] = e.re, Ei[l] = e.im, Wr[l] = w.re, Wi[l] = w.im, Qr[l] = q.re, Qi[l] = q.im;
   }
-  const C* T[M];
-  for (int m = 0; m < M; ++m) T[m] = table(*t[m], h);
-  for (int32_t j = 0; j < n; ++j) {
-    for (int m = 0; m < M; ++m) {
-      const float tr = T[m][j].re, ti = T[m][j].im;
-      for (int l = 0; l < B; ++l) {
-        re[m][l] += tr * Er[l] - ti * Ei[l];
-        im[m][l] += tr * Ei[l] + ti * Er[l];
-      }
-    }
-    for (int l = 0; l < B; ++l) {
-      const float er = Er[l] * Wr[l] - Ei[l] * Wi[l], ei = Er[l] * Wi[l] + Ei[l] * Wr[l];
-      const float wr = Wr[l] * Qr[l] - Wi[l] * Qi[l], wi = Wr[l] * Qi[l] + Wi[l] * Qr[l];
-      Er[l] = er, Ei[l] = ei, Wr[l] = wr, Wi[l] = wi;
-    }
-  }
+  const float* T[M];
+  for (int m = 0; m < M; ++m) T[m] = reinterpret_cast<const float*>(table(*t[m], h));
+  cw_recurrence_lanes<M>(n, T, Er, Ei, Wr, Wi, Qr, Qi, re, im);
 }
 
 float along(int32_t h, float x, float y) {

@@ -147,8 +147,16 @@ float inc_dphidt_stokes3(const float p[3], float t) {
 }
 
 void inc_dphidt_velocity_stokes3(const float p[3], float& dphidt, float vel[3], float t) {
-  dphidt = inc_dphidt_stokes3(p, t);
-  inc_velocity_stokes3(p, t, vel);
+  // One phase, one exponential and one sine-cosine pair for both.
+  const STOKES3_WAVE_DATA& d = stokes3_wave_data;
+  const float th = phase_at(p[0], p[1], t);
+  const float E = std::exp(d.k * limited_z(p[2]));
+  const float c = std::cos(th), s = std::sin(th);
+  dphidt = -d.amp_ramped * E * c;
+  const float q = d.k * d.amp_ramped / d.omega * E;
+  vel[0] = q * d.cos_beta * c;
+  vel[1] = q * d.sin_beta * c;
+  vel[2] = q * s;
 }
 
 }  // namespace tavik::waves
