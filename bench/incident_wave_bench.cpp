@@ -14,7 +14,6 @@
 // Counters: ns per entry and component.
 
 #include <benchmark/benchmark.h>
-
 #include <immintrin.h>
 #include <sleef.h>
 
@@ -32,8 +31,8 @@
 #include "solve/waves/constant_frequency_wave.hpp"
 #include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/stokes3_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
+#include "solve/waves/stokes3_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {
@@ -275,8 +274,18 @@ BENCHMARK(BM_IwaveAtPansKind6)
     ->ArgNames({"N", "n", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PrepWavesTimeCw)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SleefSincos)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepWavesTimeCw)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SleefSincos)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopAnchor)
     ->ArgsProduct({{8000, 32000}, {1, 4, 64, 512}})
     ->ArgNames({"N", "n"})

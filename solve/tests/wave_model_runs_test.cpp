@@ -53,7 +53,8 @@ std::vector<std::vector<double>> records(const std::string& file) {
 // Elevation of a kind's closed form at (x, y) [m] and t [s].
 using Elevation = std::function<double(double x, double y, double t)>;
 
-Elevation linear(const std::vector<std::array<double, 4>>& cs) {  // T [s], A [m], heading, phase [deg]
+Elevation linear(
+    const std::vector<std::array<double, 4>>& cs) {  // T [s], A [m], heading, phase [deg]
   return [cs](double x, double y, double t) {
     double e = 0;
     for (const auto& [T, A, b, p] : cs) {
@@ -99,7 +100,8 @@ TEST(WaveModelRuns, ComponentWaves) {
   TempWorkdir wd("kind1_run");
   mesh_example("wigley");
   run_and_compare(
-      "  IWAVE_MODEL = 1\n  NOMEGA = 2\n  PERIOD = 8.0, 11.0\n  AMPLTD = 1.0, 0.5\n  BETA = 180.0, 150.0\n"
+      "  IWAVE_MODEL = 1\n  NOMEGA = 2\n  PERIOD = 8.0, 11.0\n  AMPLTD = 1.0, 0.5\n  BETA = 180.0, "
+      "150.0\n"
       "  PHASE = 0.0, 40.0",
       linear({{8.0, 1.0, 180.0, 0.0}, {11.0, 0.5, 150.0, 40.0}}), tol);
 }
@@ -130,7 +132,8 @@ TEST(WaveModelRuns, ConstantFrequencyWaveFromItsFourInputs) {
     }
   }
   const Elevation eta = linear(cs);
-  for (const auto& [name, text] : {std::pair{"V2", v2.str()}, std::pair{"V3", v3.str()}, std::pair{"V4", v4.str()}}) {
+  for (const auto& [name, text] :
+       {std::pair{"V2", v2.str()}, std::pair{"V3", v3.str()}, std::pair{"V4", v4.str()}}) {
     SCOPED_TRACE(name);
     write_file("c.dat", text);
     run_and_compare("  IWAVE_MODEL = 2\n  IWAVE_FILE = 'c.dat'", eta, tol);
@@ -160,10 +163,12 @@ TEST(WaveModelRuns, ThirdOrderStokesWave) {
   const Elevation eta = [&](double x, double y, double t) {
     (void)y;
     const double th = k * (-x / L) - w * t * std::sqrt(g / L);
-    return L * (A * std::cos(th) + 0.5 * k * A * A * std::cos(2 * th) + 0.375 * k * k * A * A * A * std::cos(3 * th));
+    return L * (A * std::cos(th) + 0.5 * k * A * A * std::cos(2 * th) +
+                0.375 * k * k * A * A * A * std::cos(3 * th));
   };
-  run_and_compare("  IWAVE_MODEL = 4\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 3.0\n  BETA(1) = 180.0", eta,
-                  5 * tol);
+  run_and_compare(
+      "  IWAVE_MODEL = 4\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 3.0\n  BETA(1) = 180.0",
+      eta, 5 * tol);
 }
 
 void put(std::ofstream& f, float v) {
@@ -200,7 +205,8 @@ TEST(WaveModelRuns, ExtremeWaveOfACoefficientFile) {
   }
   // Linear interpolation between frames: (w dt)^2 / 8 of each amplitude.
   const double bound = 1.0 * std::pow(0.8 * dt, 2) / 8 + 0.4 * std::pow(1.3 * dt, 2) / 8 + tol;
-  const Elevation eta = linear({{2 * M_PI / 0.8, 1.0, 160.0, 0.0}, {2 * M_PI / 1.3, 0.4, 160.0, 180.0 / M_PI}});
+  const Elevation eta =
+      linear({{2 * M_PI / 0.8, 1.0, 160.0, 0.0}, {2 * M_PI / 1.3, 0.4, 160.0, 180.0 / M_PI}});
   run_and_compare("  IWAVE_MODEL = 6\n  IWAVE_FILE = 'xtr.bin'\n  BETA(1) = 160.0", eta, bound);
 }
 
@@ -214,10 +220,12 @@ TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
       {"  IWAVE_MODEL = 1\n  NOMEGA = 0", "Inconsistent input:"},
       {"  IWAVE_MODEL = 4\n  NOMEGA = 0", "Inconsistent input:"},
       {"  IWAVE_MODEL = 6", "ERROR: file of FFT coefficient for extreme wave not specified"},
-      {"  IWAVE_MODEL = 6\n  IWAVE_FILE = 'short.bin'", "Not able to read the wave numbers of the FFT coefficient file short.bin"},
+      {"  IWAVE_MODEL = 6\n  IWAVE_FILE = 'short.bin'",
+       "Not able to read the wave numbers of the FFT coefficient file short.bin"},
       {"  IWAVE_MODEL = 2", "Error: This wave model only supports input through a file."},
       {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'", "is not provided by this build."},
-      {"  IWAVE_MODEL = 2\n  IWAVE_FILE = 'empty.dat'", "Not able to read the first record of the file empty.dat"},
+      {"  IWAVE_MODEL = 2\n  IWAVE_FILE = 'empty.dat'",
+       "Not able to read the first record of the file empty.dat"},
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL ="},
   };
   TempWorkdir wd("kinds_stop");

@@ -69,8 +69,8 @@ void expect_stop(const std::function<void()>& f, const std::string& line, int st
 // Headings of n components each, w_j = w1 + (j - 1) dw, k = w^2, with
 // amplitudes and phases drawn at random; returns the components as the
 // model holds them.
-std::vector<Component> set_up_cw(const std::vector<std::pair<double, int32_t>>& headings,
-                                 float w1, float dw) {
+std::vector<Component> set_up_cw(const std::vector<std::pair<double, int32_t>>& headings, float w1,
+                                 float dw) {
   int32_t nmax = 0;
   for (const auto& h : headings) nmax = std::max(nmax, h.second);
   cw_allocate(nmax, static_cast<int32_t>(headings.size()));
@@ -87,8 +87,8 @@ std::vector<Component> set_up_cw(const std::vector<std::pair<double, int32_t>>& 
       d.amp_cw(j, h) = A(gen), d.phase_cw(j, h) = E(gen);
       const double w = static_cast<float>(j - 1) * dw + w1;
       // The heading as the model holds it: atan2 of its sine and cosine.
-      cs.push_back({d.amp_cw(j, h), w, w * w, std::atan2(double(d.sinb_cw(h)), double(d.cosb_cw(h))),
-                    d.phase_cw(j, h)});
+      cs.push_back({d.amp_cw(j, h), w, w * w,
+                    std::atan2(double(d.sinb_cw(h)), double(d.cosb_cw(h))), d.phase_cw(j, h)});
     }
   }
   inc_ramp_cw(0, 0.0f, 1.0f);
@@ -103,11 +103,15 @@ TEST(ConstantFrequencyWave, EqualsTheDirectAirySum) {
     const auto cs = set_up_cw({{0.0, n}, {30.0, n}, {135.0, n}}, w1, dw);
     double sa = 0, saw = 0, saw2 = 0, sak = 0;
     double kmax = 0;
-    for (const auto& c : cs) sa += c.A, saw += c.A * c.w, saw2 += c.A * c.w * c.w, sak += c.A * c.k, kmax = std::max(kmax, c.k);
+    for (const auto& c : cs)
+      sa += c.A, saw += c.A * c.w, saw2 += c.A * c.w * c.w, sak += c.A * c.k,
+          kmax = std::max(kmax, c.k);
     for (const float t : {0.0f, 3.7f}) {
       PREP_WAVES_TIME_CW(t);
-      for (const auto& p : std::vector<std::array<float, 3>>{{0.f, 0.f, 0.f}, {1.5f, -0.7f, -0.2f}, {-2.f, 1.f, -1.f}}) {
-        SCOPED_TRACE("n = " + std::to_string(n) + ", t = " + std::to_string(t) + ", x = " + std::to_string(p[0]));
+      for (const auto& p : std::vector<std::array<float, 3>>{
+               {0.f, 0.f, 0.f}, {1.5f, -0.7f, -0.2f}, {-2.f, 1.f, -1.f}}) {
+        SCOPED_TRACE("n = " + std::to_string(n) + ", t = " + std::to_string(t) +
+                     ", x = " + std::to_string(p[0]));
         const auto r = linear_wave(cs, -1, p[0], p[1], p[2], t);
         const auto s = linear_wave(cs, -1, p[0], p[1], 0.0, t);
         // Float rounding of every term and of the recurrence, which grows
@@ -169,7 +173,8 @@ TEST(ConstantFrequencyWave, BlockFormEqualsTheOnePointFormBitForBit) {
   set_up_cw({{10.0, 64}, {100.0, 3}}, 0.45f, 0.015f);
   PREP_WAVES_TIME_CW(2.2f);
   float x[cw_block], y[cw_block], z[cw_block];
-  for (int l = 0; l < cw_block; ++l) x[l] = 0.3f * l - 1.0f, y[l] = 0.1f * l, z[l] = 0.05f - 0.07f * l;
+  for (int l = 0; l < cw_block; ++l)
+    x[l] = 0.3f * l - 1.0f, y[l] = 0.1f * l, z[l] = 0.05f - 0.07f * l;
   CwPointSums b;
   cw_dphidt_velocity_block(x, y, z, b);
   for (int l = 0; l < cw_block; ++l) {
@@ -251,19 +256,25 @@ TEST(ConstantFrequencyInput, FaultsStopNamingTheFile) {
       {"", "Not able to read the first record of the file bad.dat"},
       {"V2\n1 0 1 0\nx\n", "the number of wave components (record 3) of the file bad.dat"},
       {"V2 more\n", "requires V2 (or v2) at the first line:"},
-      {"V2\n1 0 1 0\n0\n", "ERROR: Calm sea can not be simulated with user specified wave components."},
-      {"V2\n1 0 1 0\n3\n10 1 0 0\n5 1 0 0\n", "ERROR: The input numbers of wave component is not consistent."},
-      {"3\n10 1 0 0\n8 1 0 0\n5 1 0 0\n", "ERROR: The input frequency interval is expected to be the same."},
+      {"V2\n1 0 1 0\n0\n",
+       "ERROR: Calm sea can not be simulated with user specified wave components."},
+      {"V2\n1 0 1 0\n3\n10 1 0 0\n5 1 0 0\n",
+       "ERROR: The input numbers of wave component is not consistent."},
+      {"3\n10 1 0 0\n8 1 0 0\n5 1 0 0\n",
+       "ERROR: The input frequency interval is expected to be the same."},
       {"V4\n1\n0\n-5 10\n2\n1 0\n1 0\n", "Error: The given period should not be negative."},
-      {"V4\n1\n0\n5 10\n3\n1 0\n1 0\n", "ERROR: The input numbers of wave component is not consistent."},
-      {"V3\n2 1\n1.5 0.5\n0\n1 0\n1 0\n", "Error: The given maximum frequency should be larger than the minimum."},
+      {"V4\n1\n0\n5 10\n3\n1 0\n1 0\n",
+       "ERROR: The input numbers of wave component is not consistent."},
+      {"V3\n2 1\n1.5 0.5\n0\n1 0\n1 0\n",
+       "Error: The given maximum frequency should be larger than the minimum."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     write_file("bad.dat", c.text);
     expect_stop([&] { get_waves_cw(cw_input("bad.dat")); }, c.line);
   }
-  expect_stop([&] { get_waves_cw(cw_input("0")); }, "Error: This wave model only supports input through a file.");
+  expect_stop([&] { get_waves_cw(cw_input("0")); },
+              "Error: This wave model only supports input through a file.");
 }
 
 TEST(ConstantFrequencyInput, SeaFile) {
@@ -272,14 +283,17 @@ TEST(ConstantFrequencyInput, SeaFile) {
   const IWAVE_CONST_OMEGA& d = iwave_const_omega;
   CwInput in = cw_input("0");
   in.IROTAVOSEA_FILE = "waves.SEA";
-  write_file("waves.SEA", "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\n1.0 1.0 90 0.0\n");
+  write_file("waves.SEA",
+             "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\n1.0 1.0 90 0.0\n");
   get_waves_cw(in);
   ASSERT_EQ(d.ncomp_cw(1), 2);
   EXPECT_NEAR(d.heading_cw(1), 1.5 * M_PI, 8 * eps);  // cartesian 90 degrees: 270
   EXPECT_NEAR(d.domega_cw(1), 0.5 * std::sqrt(100 / 9.81), 8 * eps);
   EXPECT_NEAR(d.phase_cw(2, 1), 2 * M_PI, 8 * eps);
   // A keyword record between the component records is refused, naming the record.
-  write_file("waves.SEA", "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\nphase x\n1.0 1.0 90 0.0\n");
+  write_file("waves.SEA",
+             "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\nphase x\n1.0 1.0 "
+             "90 0.0\n");
   expect_stop([&] { get_waves_cw(in); }, "record 6 of the SEA file waves.SEA");
   write_file("waves.SEA", "funit  Hz\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\n");
   expect_stop([&] { get_waves_cw(in); }, " Error: dunit can not be found in SEA file.", 6);
@@ -294,7 +308,8 @@ struct NamelistComponents {
 // Components at depth h (h < 0: deep), with k of the dispersion relation.
 NamelistComponents components(const std::vector<Component>& cs) {
   NamelistComponents n;
-  for (auto* a : {&n.beta, &n.amp, &n.omega, &n.omega_e, &n.phase, &n.k}) a->allocate(static_cast<int32_t>(cs.size()));
+  for (auto* a : {&n.beta, &n.amp, &n.omega, &n.omega_e, &n.phase, &n.k})
+    a->allocate(static_cast<int32_t>(cs.size()));
   for (size_t j = 0; j < cs.size(); ++j) {
     const int32_t i = static_cast<int32_t>(j) + 1;
     n.beta(i) = static_cast<float>(cs[j].beta), n.amp(i) = static_cast<float>(cs[j].A);
@@ -333,7 +348,8 @@ TEST(ComponentWaves, EqualKindThreeAndTheAccelerationIsTheTimeDerivative) {
     for (const auto& [A, w, b, e] : std::vector<std::array<double, 4>>{
              {0.01, 0.9, 0.0, 0.3}, {0.02, 1.3, 40.0, -1.0}, {0.005, 2.1, 200.0, 2.0}}) {
       const double k = solve::reference::dispersion_root(w, h);
-      cs.push_back({A, double(float(w)), double(float(k)), double(float(b * M_PI / 180)), double(float(e))});
+      cs.push_back(
+          {A, double(float(w)), double(float(k)), double(float(b * M_PI / 180)), double(float(e))});
     }
     const NamelistComponents n = components(cs);
     set_up_incpl(n);
@@ -433,7 +449,8 @@ TEST(Stokes3Wave, KinematicsHarmonicsAndFile) {
   const double k = d.k, A = d.amp, w = d.omega;
   for (const float t : {0.0f, 0.9f, 4.0f}) {
     const double th = k * (p[0] * std::cos(0.5) + p[1] * std::sin(0.5)) - w * t;
-    const double eta = A * std::cos(th) + 0.5 * k * A * A * std::cos(2 * th) + 0.375 * k * k * A * A * A * std::cos(3 * th);
+    const double eta = A * std::cos(th) + 0.5 * k * A * A * std::cos(2 * th) +
+                       0.375 * k * k * A * A * A * std::cos(3 * th);
     EXPECT_NEAR(iwave_elevation(p, t, rec), eta, 8 * eps * A * (1 + std::abs(th)));
     // The gradient is the slope of the elevation (central differences in x).
     float e, g[2], v0[3];
@@ -577,11 +594,13 @@ TEST(ExtremeWave, FaultsOfTheFileStopNamingIt) {
   write_coefficients("x.bin", cs, 9.81, 1.0, 1.0, 3);
   const float s = std::sqrt(9.81f);
   set_up();
-  expect_stop([&] { iwave_update_xtr(0.5f * s); }, "lies before the first frame of the FFT coefficient file x.bin");
+  expect_stop([&] { iwave_update_xtr(0.5f * s); },
+              "lies before the first frame of the FFT coefficient file x.bin");
   set_up();
   iwave_update_xtr(2.5f * s);  // reads the third frame
   EXPECT_EQ(extreme_wave_data.frames_read, 3);
-  expect_stop([&] { iwave_update_xtr(3.5f * s); }, "Error detected in iwave_update_xtr, end of coef. file x.bin");
+  expect_stop([&] { iwave_update_xtr(3.5f * s); },
+              "Error detected in iwave_update_xtr, end of coef. file x.bin");
 }
 
 }  // namespace

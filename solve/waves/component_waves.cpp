@@ -47,7 +47,8 @@ void from_file(const IncplInput& in) {
                        (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
   };
   int32_t n = 0;
-  if (const rt::IoStatus s = rt::read_list(u, n); !s.ok()) unreadable("the number of components", s);
+  if (const rt::IoStatus s = rt::read_list(u, n); !s.ok())
+    unreadable("the number of components", s);
   allocate(n, out);
   const float h = input::solver_input_scalars.SEA_DEPTH;  // over ALENGTH; < 0 deep water
   const float to_solver = std::sqrt(in.ALENGTH / in.GRAV);
@@ -57,8 +58,8 @@ void from_file(const IncplInput& in) {
     if (const rt::IoStatus s = rt::read_list(u, T, A, beta, eps); !s.ok()) unreadable(record, s);
     if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !std::isfinite(eps) ||
         !(T > 0))
-      stop_file(out, "The period, amplitude, heading or phase of " + record + " of the file " + file +
-                         " is not a finite number, or the period is not positive.");
+      stop_file(out, "The period, amplitude, heading or phase of " + record + " of the file " +
+                         file + " is not a finite number, or the period is not positive.");
     if (in.MODE > 0) beta = 90.0f;
     const float b = pi * beta / 180.0f;
     d.beta_incpl(j) = b;
@@ -142,7 +143,8 @@ solve::WaveComponents incpl_components() {
   };
   solve::WaveComponents w;
   w.count = static_cast<int32_t>(std::min(n, span(d.amp_ramped_incpl).size()));
-  w.omega = span(d.omega_incpl), w.k = span(d.wavenum_incpl), w.amplitude = span(d.amp_ramped_incpl);
+  w.omega = span(d.omega_incpl), w.k = span(d.wavenum_incpl),
+  w.amplitude = span(d.amp_ramped_incpl);
   w.phase = span(d.phase_incpl), w.beta = span(d.beta_incpl);
   return w;
 }

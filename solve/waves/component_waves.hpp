@@ -17,14 +17,14 @@
 namespace tavik::waves {
 
 struct INCPL_WAVE_DATA {
-  int32_t ncomp_incpl = 0;                   // number of components
-  rt::FArray<float, 1> beta_incpl;           // heading [rad] from +x
-  rt::FArray<float, 1> amp_incpl;            // amplitude (radians for a forced rotation)
-  rt::FArray<float, 1> amp_ramped_incpl;     // amplitude times the ramp factor
-  rt::FArray<float, 1> omega_incpl;          // circular frequency
-  rt::FArray<float, 1> omega_e_incpl;        // encounter frequency (no result depends on it)
-  rt::FArray<float, 1> phase_incpl;          // phase [rad]
-  rt::FArray<float, 1> wavenum_incpl;        // wave number
+  int32_t ncomp_incpl = 0;                // number of components
+  rt::FArray<float, 1> beta_incpl;        // heading [rad] from +x
+  rt::FArray<float, 1> amp_incpl;         // amplitude (radians for a forced rotation)
+  rt::FArray<float, 1> amp_ramped_incpl;  // amplitude times the ramp factor
+  rt::FArray<float, 1> omega_incpl;       // circular frequency
+  rt::FArray<float, 1> omega_e_incpl;     // encounter frequency (no result depends on it)
+  rt::FArray<float, 1> phase_incpl;       // phase [rad]
+  rt::FArray<float, 1> wavenum_incpl;     // wave number
 };
 inline INCPL_WAVE_DATA incpl_wave_data;
 
@@ -39,9 +39,9 @@ struct IncplInput {
   const rt::FArray<float, 1>* omega_e = nullptr;
   const rt::FArray<float, 1>* phase = nullptr;
   const rt::FArray<float, 1>* wave_k = nullptr;
-  float GRAV = 9.81f;     // [m/s^2]
-  float ALENGTH = 1.0f;   // [m]
-  float SPEEDX = 0;       // forward speed, non-dimensional
+  float GRAV = 9.81f;    // [m/s^2]
+  float ALENGTH = 1.0f;  // [m]
+  float SPEEDX = 0;      // forward speed, non-dimensional
   std::string IWAVE_FILE = "0";
   int32_t file_unit = 74, listing_unit = 6;
   int32_t MODE = 0;

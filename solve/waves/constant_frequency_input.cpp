@@ -45,8 +45,9 @@ void line(int32_t unit, std::string_view text) {
 
 [[noreturn]] void stop_unreadable(int32_t unit, const std::string& what, const std::string& file,
                                   const rt::IoStatus& s) {
-  stop_in_file(unit, "Not able to read " + what + " of the file " + file +
-                         (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
+  stop_in_file(unit,
+               "Not able to read " + what + " of the file " + file +
+                   (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
 }
 
 template <class... A>
@@ -54,7 +55,8 @@ void read_or_stop(const CwInput& in, const std::string& file, const std::string&
   const rt::IoStatus s = rt::read_list(in.file_unit, v...);
   if (!s.ok()) stop_unreadable(in.listing_unit, what, file, s);
   if (!(std::isfinite(static_cast<double>(v)) && ...))
-    stop_in_file(in.listing_unit, "The value of " + what + " of the file " + file + " is not a finite number.");
+    stop_in_file(in.listing_unit,
+                 "The value of " + what + " of the file " + file + " is not a finite number.");
 }
 
 void rewind(const CwInput& in, const std::string& file) {
@@ -115,7 +117,8 @@ void table_line(const CwInput& in, int32_t number, int32_t j, int32_t h, bool re
 
 void count_mismatch(int32_t out, int64_t expected, int64_t found, const char* found_text) {
   line(out, "ERROR: The input numbers of wave component is not consistent.");
-  (void)rt::write_list(out, "The specified number of wave component is", static_cast<int32_t>(expected));
+  (void)rt::write_list(out, "The specified number of wave component is",
+                       static_cast<int32_t>(expected));
   (void)rt::write_list(out, found_text, static_cast<int32_t>(found));
   support::error_stop();
 }
@@ -125,10 +128,11 @@ int32_t count_records(const CwInput& in, const std::string& file, int32_t n, int
   int32_t found = 0;
   for (int32_t i = 0; i < n; ++i) {
     double v[2];
-    const rt::IoStatus s = values == 1 ? rt::read_list(in.file_unit, v[0])
-                                       : rt::read_list(in.file_unit, v[0], v[1]);
+    const rt::IoStatus s =
+        values == 1 ? rt::read_list(in.file_unit, v[0]) : rt::read_list(in.file_unit, v[0], v[1]);
     if (s.end_of_file()) break;
-    if (!s.ok()) stop_unreadable(in.listing_unit, "component record " + std::to_string(found + 1), file, s);
+    if (!s.ok())
+      stop_unreadable(in.listing_unit, "component record " + std::to_string(found + 1), file, s);
     ++found;
   }
   return found;
@@ -150,16 +154,19 @@ void check_waves_period_cw(const CwInput& in, const std::string& file) {
     read_or_stop(in, file, "the period range" + hd, tmin, tmax);
     if (tmin < 0 || tmax < 0) stop(out, "Error: The given period should not be negative.");
     if (tmin == 0 || tmax == 0) stop(out, "Error: The given period should not be zero.");
-    if (tmin > tmax) stop(out, "Error: The given maximum period should be larger than the minimum.");
+    if (tmin > tmax)
+      stop(out, "Error: The given maximum period should be larger than the minimum.");
     read_or_stop(in, file, "the number of components" + hd, n);
-    if (n < 0) stop_in_file(out, "The number of components" + hd + " of the file " + file + " is negative.");
+    if (n < 0)
+      stop_in_file(out, "The number of components" + hd + " of the file " + file + " is negative.");
     expected += n;
     const int32_t got = count_records(in, file, n, 1);
     found += got;
     nmax = std::max(nmax, n);
     if (got < n) break;
   }
-  if (expected != found) count_mismatch(out, expected, found, "The actual total number of wave component input is");
+  if (expected != found)
+    count_mismatch(out, expected, found, "The actual total number of wave component input is");
   rewind(in, file);
   std::string first;
   (void)rt::read_text_record(in.file_unit, first);
@@ -198,12 +205,15 @@ void check_waves_freq_cw(const CwInput& in, const std::string& file) {
   const int32_t out = in.listing_unit;
   int32_t nc = 0, nhead = 0;
   float wmin = 0, wmax = 0;
-  read_or_stop(in, file, "the components per heading and the number of headings (record 2)", nc, nhead);
+  read_or_stop(in, file, "the components per heading and the number of headings (record 2)", nc,
+               nhead);
   read_or_stop(in, file, "the frequency range (record 3)", wmin, wmax);
   if (wmin < 0 || wmax < 0) stop(out, "Error: The given frequency should not be negative.");
-  if (wmin > wmax) stop(out, "Error: The given maximum frequency should be larger than the minimum.");
+  if (wmin > wmax)
+    stop(out, "Error: The given maximum frequency should be larger than the minimum.");
   if (nc < 0 || nhead < 0)
-    stop_in_file(out, "The components per heading or the number of headings of the file " + file + " is negative.");
+    stop_in_file(out, "The components per heading or the number of headings of the file " + file +
+                          " is negative.");
   int64_t total = 0;
   for (int32_t h = 1; h <= nhead; ++h) {
     double beta = 0;
@@ -215,11 +225,13 @@ void check_waves_freq_cw(const CwInput& in, const std::string& file) {
     if (got < nc) break;
   }
   if (total != static_cast<int64_t>(nc) * nhead)
-    count_mismatch(out, static_cast<int64_t>(nc) * nhead, total, "The actual total number of wave component input is");
+    count_mismatch(out, static_cast<int64_t>(nc) * nhead, total,
+                   "The actual total number of wave component input is");
   rewind(in, file);
   std::string first;
   (void)rt::read_text_record(in.file_unit, first);
-  read_or_stop(in, file, "the components per heading and the number of headings (record 2)", nc, nhead);
+  read_or_stop(in, file, "the components per heading and the number of headings (record 2)", nc,
+               nhead);
   read_or_stop(in, file, "the frequency range (record 3)", wmin, wmax);
   allocate(in, nc, nhead);
   IWAVE_CONST_OMEGA& d = iwave_const_omega;
@@ -257,14 +269,17 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
     }
   };
   head();
-  if (N == 0) stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
-  if (N < 0) stop_in_file(out, "The number of wave components of the file " + file + " is negative.");
+  if (N == 0)
+    stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
+  if (N < 0)
+    stop_in_file(out, "The number of wave components of the file " + file + " is negative.");
   int64_t found = 0;
   for (int64_t reads = 0; reads < 10000000; ++reads) {
     double v[4];
     const rt::IoStatus s = rt::read_list(in.file_unit, v[0], v[1], v[2], v[3]);
     if (s.end_of_file()) break;
-    if (!s.ok()) stop_unreadable(out, "wave component record " + std::to_string(found + 1), file, s);
+    if (!s.ok())
+      stop_unreadable(out, "wave component record " + std::to_string(found + 1), file, s);
     ++found;
   }
   if (found != N) count_mismatch(out, N, found, "The total number of wave component input is");
@@ -287,7 +302,8 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
     float a = 0, b = 0, e = 0;
     const std::string record = "wave component record " + std::to_string(i + 1);
     read_or_stop(in, file, record, T, a, b, e);
-    if (!(T > 0)) stop_in_file(out, "The period of " + record + " of the file " + file + " is not positive.");
+    if (!(T > 0))
+      stop_in_file(out, "The period of " + record + " of the file " + file + " is not positive.");
     amp[i] = a;
     beta[i] = static_cast<float>(s3 * b + s4);
     phase[i] = static_cast<float>(e * s1 + s2);
@@ -311,7 +327,8 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
   auto per_heading = [&] {
     line(out, "ERROR: The input number of wave component per wave heading is not correct.");
     stop(out,
-         "       It is expected that the input number of wave component per wave heading is the same for all "
+         "       It is expected that the input number of wave component per wave heading is the "
+         "same for all "
          "headings.");
   };
   for (int32_t h = 1; h <= nhead; ++h) {
@@ -370,14 +387,17 @@ void from_component_file(const CwInput& in) {
     }
   };
   if (tag == "V2" || tag == "v2") {
-    marker_alone("ERROR: Tavik Wave components in iwave_file file requires V2 (or v2) at the first line:");
+    marker_alone(
+        "ERROR: Tavik Wave components in iwave_file file requires V2 (or v2) at the first line:");
     check_waves_list_cw(in, file, true);
   } else if (tag == "V3" || tag == "v3") {
     marker_alone(
-        "ERROR: FFT format of Wave components in iwave_file file requires V3 (or v3) at the first line:");
+        "ERROR: FFT format of Wave components in iwave_file file requires V3 (or v3) at the first "
+        "line:");
     check_waves_freq_cw(in, file);
   } else if (tag == "V4" || tag == "v4") {
-    marker_alone("ERROR: Tavik Wave components in iwave_file file requires V4 (or v4) at the first line:");
+    marker_alone(
+        "ERROR: Tavik Wave components in iwave_file file requires V4 (or v4) at the first line:");
     check_waves_period_cw(in, file);
   } else {
     check_waves_list_cw(in, file, false);
@@ -406,8 +426,8 @@ bool next_line(int32_t u, std::string& s) {
   if (s.size() > 80) s.resize(80);
   return true;
 }
-size_t keyword_value(std::string_view s, std::initializer_list<std::string_view> values, int32_t out,
-                     const char* error) {
+size_t keyword_value(std::string_view s, std::initializer_list<std::string_view> values,
+                     int32_t out, const char* error) {
   size_t i = 0;
   for (const std::string_view v : values) {
     if (columns(s, 8, 7 + v.size()) == v) return i;
@@ -428,20 +448,24 @@ void from_sea_file(const CwInput& in) {
   while (next_line(u, s)) {
     if (starts(s, "funit")) {
       has_funit = true;
-      wf = keyword_value(s, {"Hz", "rad/s"}, out,
-                         " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.") == 0
+      wf = keyword_value(
+               s, {"Hz", "rad/s"}, out,
+               " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.") == 0
                ? two_pi_double
                : 1.0;
     } else if (starts(s, "dunit")) {
       has_dunit = true;
-      xf = keyword_value(s, {"deg", "rad"}, out,
-                         " Error: Neither deg nor rad can be found during reading dunit in SEA file.") == 0
+      xf = keyword_value(
+               s, {"deg", "rad"}, out,
+               " Error: Neither deg nor rad can be found during reading dunit in SEA file.") == 0
                ? 0.017453292f
                : 1.0f;
     } else if (starts(s, "dconv")) {
       has_dconv = true;
-      nautical = keyword_value(s, {"naut", "cart"}, out,
-                               " Error: Neither naut nor cart can be found during reading dconv in SEA file.") == 0;
+      nautical =
+          keyword_value(
+              s, {"naut", "cart"}, out,
+              " Error: Neither naut nor cart can be found during reading dconv in SEA file.") == 0;
     }
   }
   if (!has_funit) line(out, " Error: funit can not be found in SEA file.");
@@ -457,7 +481,8 @@ void from_sea_file(const CwInput& in) {
     if (columns(s, 1, 10) == "components") {
       if (m >= 0)
         stop_in_file(out, "A second \"components\" record (record " + std::to_string(line_number) +
-                              ") in the SEA file " + file + "; the file may hold one block of wave components only.");
+                              ") in the SEA file " + file +
+                              "; the file may hold one block of wave components only.");
       m = 0, start_line = line_number;
     } else if (m >= 0 && !blank(s)) {
       ++m;
@@ -480,9 +505,11 @@ void from_sea_file(const CwInput& in) {
     float a = 0, dir = 0, p = 0;
     // The components follow the "components" record directly, four numbers each.
     if (blank(s) || skipped(s) || !rt::read_list_from(s, f, a, dir, p).ok())
-      stop_in_file(out, "Wave component " + std::to_string(i) + " is not four numbers: " + where +
-                            "; the component records must follow the \"components\" record directly.");
-    if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p) || !(f > 0))
+      stop_in_file(out,
+                   "Wave component " + std::to_string(i) + " is not four numbers: " + where +
+                       "; the component records must follow the \"components\" record directly.");
+    if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p) ||
+        !(f > 0))
       stop_in_file(out, "The frequency, amplitude, direction or phase of " + where +
                             " is not a finite number, or the frequency is not positive.");
     if (i > 1 && std::abs(dir - previous) > 1.0e-6f) {
@@ -526,13 +553,16 @@ void get_waves_cw(const CwInput& in) {
   if (!given(in.IWAVE_FILE) && !given(in.IWAVELEV_FILE) && !given(in.IROTAVOSEA_FILE) &&
       !given(in.IWAVELEVVREM_FILE)) {
     line(out, "Error: This wave model only supports input through a file.");
-    stop(out, "       The file may contain the wave components, or prescribed wave elevation time history");
+    stop(out,
+         "       The file may contain the wave components, or prescribed wave elevation time "
+         "history");
   }
   if (!given(in.IWAVELEVVREM_FILE)) write_wave_information_header(out);
   if (given(in.IWAVE_FILE)) {
     from_component_file(in);
   } else if (given(in.IWAVELEV_FILE) || given(in.IWAVELEVVREM_FILE)) {
-    if (in.MODE > 0) stop(out, "Error: It is not allowed to run forced motion with user given wave elevations.");
+    if (in.MODE > 0)
+      stop(out, "Error: It is not allowed to run forced motion with user given wave elevations.");
     support::stop_not_provided(
         out, given(in.IWAVELEV_FILE)
                  ? "get_waves_cw: the wave components of a wave-elevation record (IWAVELEV_FILE)"

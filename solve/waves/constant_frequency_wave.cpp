@@ -57,10 +57,9 @@ void heading_sum(int32_t h, float xi, float ze, const rt::FArray<std::complex<fl
 // E <- E W and W <- W Q, each lane by the one-point form's operations in its
 // order.
 template <int M>
-void cw_recurrence_lanes(int32_t n, const float* const* T, float* Er_io, float* Ei_io,
-                                float* Wr_io, float* Wi_io, const float* Qr_in,
-                                const float* Qi_in, float (*re_out)[cw_block],
-                                float (*im_out)[cw_block]) {
+void cw_recurrence_lanes(int32_t n, const float* const* T, float* Er_io, float* Ei_io, float* Wr_io,
+                         float* Wi_io, const float* Qr_in, const float* Qi_in,
+                         float (*re_out)[cw_block], float (*im_out)[cw_block]) {
   constexpr int B = cw_block;
   // Local copies: the lanes stay in registers, free of aliasing.
   float Er[B], Ei[B], Wr[B], Wi[B], Qr[B], Qi[B], re[M][B], im[M][B];
@@ -348,9 +347,7 @@ void INC_VELOCITY_CW(const float p[3], float vel[3]) {
       w += s[0].re;
     }
 #pragma omp critical(cw_velocity_sum)
-    {
-      vel[0] += u, vel[1] += v, vel[2] += w;
-    }
+    { vel[0] += u, vel[1] += v, vel[2] += w; }
   }
 }
 
@@ -372,9 +369,7 @@ void INC_ACCELERATION_CW(const float p[3], float acc[3]) {
       az -= s[0].re;
     }
 #pragma omp critical(cw_acceleration_sum)
-    {
-      acc[0] += ax, acc[1] += ay, acc[2] += az;
-    }
+    { acc[0] += ax, acc[1] += ay, acc[2] += az; }
   }
 }
 

@@ -22,19 +22,19 @@
 namespace tavik::waves {
 
 struct IWAVE_CONST_OMEGA {
-  int32_t nhead_cw = 0;                 // wave systems (headings)
-  float speed_cw = 0;                   // SPEEDX as received; the table only
-  rt::FArray<int32_t, 1> ncomp_cw;      // (nhead) components of a heading
-  rt::FArray<float, 1> omega1_cw;       // (nhead) frequency of the first component
-  rt::FArray<float, 1> domega_cw;       // (nhead) frequency step (0 for one component)
-  rt::FArray<float, 1> k1_cw;           // (nhead) w_1^2
-  rt::FArray<float, 1> dk1_cw;          // (nhead) k_2 - k_1 = (2 w_1 + dw) dw
-  rt::FArray<float, 1> ddk_cw;          // (nhead) 2 dw^2
-  rt::FArray<float, 1> heading_cw;      // (nhead) heading [deg; rad for the SEA file], the table only
+  int32_t nhead_cw = 0;             // wave systems (headings)
+  float speed_cw = 0;               // SPEEDX as received; the table only
+  rt::FArray<int32_t, 1> ncomp_cw;  // (nhead) components of a heading
+  rt::FArray<float, 1> omega1_cw;   // (nhead) frequency of the first component
+  rt::FArray<float, 1> domega_cw;   // (nhead) frequency step (0 for one component)
+  rt::FArray<float, 1> k1_cw;       // (nhead) w_1^2
+  rt::FArray<float, 1> dk1_cw;      // (nhead) k_2 - k_1 = (2 w_1 + dw) dw
+  rt::FArray<float, 1> ddk_cw;      // (nhead) 2 dw^2
+  rt::FArray<float, 1> heading_cw;  // (nhead) heading [deg; rad for the SEA file], the table only
   rt::FArray<float, 1> cosb_cw, sinb_cw;  // (nhead) direction of propagation
-  rt::FArray<float, 2> amp_cw;          // (nmax, nhead) amplitude (radians for a forced rotation)
-  rt::FArray<float, 2> amp_ramped_cw;   // (nmax, nhead) amplitude times the ramp factor
-  rt::FArray<float, 2> phase_cw;        // (nmax, nhead) phase [rad]
+  rt::FArray<float, 2> amp_cw;            // (nmax, nhead) amplitude (radians for a forced rotation)
+  rt::FArray<float, 2> amp_ramped_cw;     // (nmax, nhead) amplitude times the ramp factor
+  rt::FArray<float, 2> phase_cw;          // (nmax, nhead) phase [rad]
   // Per step, with th = phase - w t and a the ramped amplitude:
   // a e^(i th), -i a e^(i th) / w, and w^2 times each.
   rt::FArray<std::complex<float>, 2> c_eta_cw, c_phi_cw, c_eta_w2_cw, c_phi_w2_cw;

@@ -58,7 +58,8 @@ bool read_frame(int32_t c, float& t, bool& complete, std::string& why) {
   t = float_at(buf.data()) * std::sqrt(d.g / d.L);
   const size_t n = static_cast<size_t>(d.N);
   if (!read_bytes(buf, 24 * n, why)) return true;
-  const float scale[3] = {1.0f / (d.L * d.L * std::sqrt(d.g / d.L)), 1.0f / (d.g * d.L), 1.0f / d.L};
+  const float scale[3] = {1.0f / (d.L * d.L * std::sqrt(d.g / d.L)), 1.0f / (d.g * d.L),
+                          1.0f / d.L};
   for (int q = 0; q < 3; ++q)
     for (size_t j = 0; j < n; ++j) {
       const std::byte* b = buf.data() + 8 * (q * n + j);
@@ -102,11 +103,21 @@ void advance_frame() {
 struct F4 {
   __m128 v;
 };
-inline F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline F4 load(const float* p) { return {_mm_loadu_ps(p)}; }
-inline F4 splat(float a) { return {_mm_set1_ps(a)}; }
+inline F4 operator+(F4 a, F4 b) {
+  return {_mm_add_ps(a.v, b.v)};
+}
+inline F4 operator-(F4 a, F4 b) {
+  return {_mm_sub_ps(a.v, b.v)};
+}
+inline F4 operator*(F4 a, F4 b) {
+  return {_mm_mul_ps(a.v, b.v)};
+}
+inline F4 load(const float* p) {
+  return {_mm_loadu_ps(p)};
+}
+inline F4 splat(float a) {
+  return {_mm_set1_ps(a)};
+}
 inline float total(F4 a) {
   alignas(16) float b[4];
   _mm_store_ps(b, a.v);
@@ -169,7 +180,8 @@ void get_waves_xtr(float beta, const std::string& IWAVE_FILE, int32_t unit, int3
   d.g = GRAV, d.L = ALENGTH;
   d.cos_beta = std::cos(beta), d.sin_beta = std::sin(beta);
   if (rt::equal_padded(IWAVE_FILE, "0")) {
-    (void)rt::write_list(listing_unit, "ERROR: file of FFT coefficient for extreme wave not specified");
+    (void)rt::write_list(listing_unit,
+                         "ERROR: file of FFT coefficient for extreme wave not specified");
     support::error_stop();
   }
   d.file = std::string(rt::trim_right(IWAVE_FILE));
@@ -184,11 +196,12 @@ void get_waves_xtr(float beta, const std::string& IWAVE_FILE, int32_t unit, int3
   d.unit = unit;
   std::vector<std::byte> buf;
   std::string why;
-  if (!read_bytes(buf, 4, why)) stop("Not able to read N of the FFT coefficient file " + d.file + ": " + why);
+  if (!read_bytes(buf, 4, why))
+    stop("Not able to read N of the FFT coefficient file " + d.file + ": " + why);
   d.N = static_cast<int32_t>(little_endian(buf.data()));
   if (d.N < 1 || d.N > (1 << 26))
-    stop("The number of wave components N = " + std::to_string(d.N) + " of the FFT coefficient file " +
-         d.file + " is not between 1 and 67108864.");
+    stop("The number of wave components N = " + std::to_string(d.N) +
+         " of the FFT coefficient file " + d.file + " is not between 1 and 67108864.");
   const size_t m = padded(d.N), n = static_cast<size_t>(d.N);
   try {
     d.kw.assign(m, 0.0f), d.kabs.assign(m, 0.0f);

@@ -22,13 +22,13 @@
 namespace tavik::waves {
 
 struct EXTREME_WAVE_DATA {
-  int32_t unit = 0;          // unit of the open coefficient file; 0 before the set-up
+  int32_t unit = 0;  // unit of the open coefficient file; 0 before the set-up
   int32_t listing_unit = 6;
-  std::string file;          // its name, for the messages
-  int32_t N = 0;             // wave components
+  std::string file;  // its name, for the messages
+  int32_t N = 0;     // wave components
   float cos_beta = 1, sin_beta = 0;
-  float L = 1, g = 9.81f;    // ALENGTH [m], GRAV [m/s^2]
-  float t1 = 0, t2 = 0;      // times of the two frames held, t1 < t2
+  float L = 1, g = 9.81f;  // ALENGTH [m], GRAV [m/s^2]
+  float t1 = 0, t2 = 0;    // times of the two frames held, t1 < t2
   int64_t frames_read = 0;
   // Per component, padded with zeros to a multiple of four: wave number,
   // and real and imaginary parts of the two frames (index 0, 1) and of the

@@ -62,8 +62,9 @@ void get_waves_stokes3(const Stokes3Input& in) {
     const rt::IoStatus s = rt::read_list(in.file_unit, T, A, beta);
     (void)rt::close_unit(in.file_unit);  // an input file: its close status is not needed
     if (!s.ok())
-      stop_file(out, "Not able to read the period, amplitude and heading of the wave file " + file +
-                         (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
+      stop_file(out,
+                "Not able to read the period, amplitude and heading of the wave file " + file +
+                    (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
     if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !(T > 0))
       stop_file(out, "The period, amplitude or heading of the wave file " + file +
                          " is not a finite number, or the period is not positive.");
@@ -95,7 +96,8 @@ bool inc_present_stokes3() {
 
 float inc_potential_stokes3(const float p[3], float t) {
   const STOKES3_WAVE_DATA& d = stokes3_wave_data;
-  return d.amp_ramped / d.omega * std::exp(d.k * limited_z(p[2])) * std::sin(phase_at(p[0], p[1], t));
+  return d.amp_ramped / d.omega * std::exp(d.k * limited_z(p[2])) *
+         std::sin(phase_at(p[0], p[1], t));
 }
 
 float inc_elevation_stokes3(const float p[3], float t) {

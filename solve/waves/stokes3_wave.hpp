@@ -13,12 +13,12 @@
 namespace tavik::waves {
 
 struct STOKES3_WAVE_DATA {
-  float k = 0;          // wave number
-  float omega = 0;      // circular frequency
-  float amp = 0;        // first-harmonic amplitude A (radians for a forced rotation)
-  float amp_ramped = 0; // A times the ramp factor; 0 until the first ramp
+  float k = 0;                       // wave number
+  float omega = 0;                   // circular frequency
+  float amp = 0;                     // first-harmonic amplitude A (radians for a forced rotation)
+  float amp_ramped = 0;              // A times the ramp factor; 0 until the first ramp
   float cos_beta = 1, sin_beta = 0;  // heading, direction of propagation
-  float beta = 0;       // heading as received (radians) or read (degrees)
+  float beta = 0;                    // heading as received (radians) or read (degrees)
 };
 inline STOKES3_WAVE_DATA stokes3_wave_data;
 
