@@ -32,12 +32,12 @@
 namespace tavik::solve {
 namespace {
 
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 
 constexpr float h = 0.1f;
 
@@ -64,10 +64,8 @@ struct StepFixture : ::testing::Test {
   }
   void operators(bool splines) {
     run.inp->SPLINES = splines;
-    if (splines)
-      SETFSC(*run.inp, run);
-    else
-      SETFSC_BAND(*run.inp, run);
+    if (splines) SETFSC(*run.inp, run);
+    else SETFSC_BAND(*run.inp, run);
   }
   // fn(panel, x, y) for every real free-surface panel.
   template <class F>
@@ -132,15 +130,12 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
       bvp::PHI_HIST(0)(3, p) = phi(x, y);
       bvp::ZETA_HIST(0)(bvp::lev3(4), p) = zeta(x, y);
     });
-    if (splines)
-      DYNFSC(*run.inp, run);
-    else
-      DYNFSC_BAND(*run.inp, run);
+    if (splines) DYNFSC(*run.inp, run);
+    else DYNFSC_BAND(*run.inp, run);
     each_real_fs([&](int64_t p, float x, float y) {
       EXPECT_NEAR(bvp::PHI_HIST(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
     });
-    for (int64_t p = 1; p <= hull; ++p)
-      EXPECT_EQ(bvp::PHI_HIST(0)(4, p), 0.0f);  // hull values untouched
+    for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHI_HIST(0)(4, p), 0.0f);  // hull values untouched
   }
 }
 
@@ -151,7 +146,7 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
 // spline) that is 2 x_T + y_T at the transom point.
 TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
   geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const int64_t P = hull + 8 + 3;       // free surface, column 3 of the first real row
+  const int64_t P = hull + 8 + 3;     // free surface, column 3 of the first real row
   const int32_t C = 5 + 2, D = 10 + 2;  // hull panels (2,2) and (2,3): y = 0.05 and 0.15
   const int32_t rec[6] = {1, 2, C, D, 1, 1};
   for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
@@ -163,17 +158,14 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
   EXPECT_FLOAT_EQ(transom_data.transom_x(P), 0.1f);
   EXPECT_FLOAT_EQ(transom_data.transom_z(P), -0.2f);
   for (int64_t q = 1; q <= hull; ++q) {
-    const int32_t c = static_cast<int32_t>((q - 1) % 5 + 1),
-                  r = static_cast<int32_t>((q - 1) / 5 + 1);
-    const float x = h * static_cast<float>(c - 1) - h / 2,
-                y = h * static_cast<float>(r - 1) - h / 2;
+    const int32_t c = static_cast<int32_t>((q - 1) % 5 + 1), r = static_cast<int32_t>((q - 1) / 5 + 1);
+    const float x = h * static_cast<float>(c - 1) - h / 2, y = h * static_cast<float>(r - 1) - h / 2;
     for (int32_t l = 2; l <= 3; ++l) bvp::PHI_COEF(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
   }
   DYNFSC(*run.inp, run);
   float edge_value = 0;
   for (int m = 1; m <= 9; ++m)
-    edge_value +=
-        edge_value_weights[1][m - 1] * bvp::PHI_COEF(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
+    edge_value += edge_value_weights[1][m - 1] * bvp::PHI_COEF(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
   const float yT = 0.5f * 0.05f + 0.5f * 0.15f;
   EXPECT_NEAR(edge_value, 2 * transom_data.transom_x(P) + yT, 1e-6f);
 }
@@ -212,10 +204,8 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
     platform::set_loop_threads(threads);
     BODYBC(*run.inp, run);
     std::vector<float> v(bvp::bvp_known(0).data(), bvp::bvp_known(0).data() + ntot);
-    if (threads == 1)
-      serial = v;
-    else
-      EXPECT_EQ(v, serial);
+    if (threads == 1) serial = v;
+    else EXPECT_EQ(v, serial);
   }
   platform::set_loop_threads(1);
   // The entries are the incident normal velocity with its sign turned.
@@ -303,44 +293,44 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
     e1(c) = phase[c - 1], k1(c) = omega[c - 1] * omega[c - 1];
   }
   waves::IncplInput ci;
-  ci.NOMEGA = 2, ci.beta = &b1, ci.amp = &a1, ci.omega = &w1, ci.omega_e = &we1, ci.phase = &e1,
+  ci.NOMEGA = 2, ci.beta = &b1, ci.amp = &a1, ci.omega = &w1, ci.omega_e = &we1, ci.phase = &e1;
   ci.wave_k = &k1;
   waves::get_waves_incpl(ci);
   rec.kind = 1;
-  for (auto* a : {&rec.pan_eta, &rec.row_dphidt}) a->fill(0.0f);
-  rec.pan_grad.fill(0.0f), rec.row_vel.fill(0.0f);
+  rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f), rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
   waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;
-  for (const Result* m : {&airy, &incpl})
-    for (int part = 0; part < 2; ++part) {
-      const Result& model = *m;
-      SCOPED_TRACE(std::string(m == &airy ? "kind 3, " : "kind 1, ") +
-                   (part == 0 ? "symmetric part" : "antisymmetric part"));
-      ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
-      float largest = 0;
-      for (int64_t i = 0; i < hull; ++i) {
-        EXPECT_NEAR(own.body[part][static_cast<size_t>(i)],
-                    model.body[part][static_cast<size_t>(i)], tol)
-            << i + 1;
-        largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
-      }
-      EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
-      float conv = 0;
-      for (size_t k = 0; k < own.conv[part].size(); ++k) {
-        conv = std::max(conv, std::fabs(own.conv[part][k]));
-        EXPECT_NEAR(own.conv[part][k], model.conv[part][k], tol) << k;
-        EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
-      }
-      EXPECT_GT(conv, 1e-5f);
-      float kin = 0;
-      for (size_t k = 0; k < own.kin[part].size(); ++k) {
-        kin = std::max(kin, std::fabs(own.kin[part][k]));
-        EXPECT_NEAR(own.kin[part][k], model.kin[part][k], tol * inp.TSTEP) << k;
-      }
-      EXPECT_GT(kin, 1e-7f);
+  for (const Result* m : {&airy, &incpl}) {
+    const Result& model = *m;
+    SCOPED_TRACE(m == &airy ? "kind 3" : "kind 1");
+  for (int part = 0; part < 2; ++part) {
+    SCOPED_TRACE(part == 0 ? "symmetric part" : "antisymmetric part");
+    ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
+    float largest = 0;
+    for (int64_t i = 0; i < hull; ++i) {
+      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)],
+                  tol)
+          << i + 1;
+      largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
     }
+    EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
+    float conv = 0;
+    for (size_t k = 0; k < own.conv[part].size(); ++k) {
+      conv = std::max(conv, std::fabs(own.conv[part][k]));
+      EXPECT_NEAR(own.conv[part][k], model.conv[part][k], tol) << k;
+      EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
+    }
+    EXPECT_GT(conv, 1e-5f);
+    float kin = 0;
+    for (size_t k = 0; k < own.kin[part].size(); ++k) {
+      kin = std::max(kin, std::fabs(own.kin[part][k]));
+      EXPECT_NEAR(own.kin[part][k], model.kin[part][k], tol * inp.TSTEP) << k;
+    }
+    EXPECT_GT(kin, 1e-7f);
+  }
+  }
   run.iwave_rec = IWAVE_REC{};
   waves::incpl_wave_data = waves::INCPL_WAVE_DATA{};
   input::solver_input_scalars = input::SolverInputScalars{};
@@ -382,8 +372,7 @@ TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
   run.inp->MODE = -1;
   INIT(*run.inp, run);
   for (int32_t k = 1; k <= 6; ++k) {
-    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, k),
-                    0.01f * k + 0.0f);  // motion reference point at the origin
+    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, k), 0.01f * k + 0.0f);  // motion reference point at the origin
     EXPECT_EQ(bvp::DISP_HIST()(4, k), bvp::DISP_HIST()(3, k));
     EXPECT_EQ(bvp::VEL_HIST()(3, k), 0.0f);
   }
@@ -409,8 +398,7 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
     run.inp->MODE = mode;
     INIT(*run.inp, run);
     EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, mode), a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
-    EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode),
-                    a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
+    EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode), a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
   }
 }
 
@@ -426,14 +414,13 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   inp.AMPLTD(1) = 0.01f, inp.PHASE(1) = 0.4f, inp.BETA(1) = 0.7f;
   inp.SDIS0(6) = 0.3f;
   input::solver_input_scalars.SEA_DEPTH = -1;
-  for (int64_t p = 1; p <= hull; ++p)
-    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  for (int64_t p = 1; p <= hull; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
   INIT(inp, run);
   const int64_t p = 5 + 2;  // an active hull entry
   ASSERT_EQ(panel_arrays.indom(p), 1);
   float r[2], w;
-  INCVELS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), std::min(panel_arrays.xct(3, p), 0.0f),
-          0.0f, run_components(inp, run), r[0], r[1], w);
+  INCVELS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), std::min(panel_arrays.xct(3, p), 0.0f), 0.0f,
+          run_components(inp, run), r[0], r[1], w);
   ROTXY(r, 0.3f);
   EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
   EXPECT_EQ(bvp::DISP_HIST()(4, 6), 0.0f);
@@ -463,14 +450,12 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
     for (int j = 1; j <= 2; ++j) {
       oa.offbody_infl1(j, p) = static_cast<float>(j) / static_cast<float>(p);
       oa.offbody_infl2(j, p) = static_cast<float>(j * p % 7);
-      expect[j - 1] +=
-          (oa.offbody_infl1(j, p) * u1 + oa.offbody_infl2(j, p) * u2) / (4 * 3.14159265358979);
+      expect[j - 1] += (oa.offbody_infl1(j, p) * u1 + oa.offbody_infl2(j, p) * u2) / (4 * 3.14159265358979);
     }
   }
   OFFBVP(*run.inp, run, 0, 4);
   // Float sums of about 100 terms of size 1: 1e-5 relative.
-  for (int j = 1; j <= 2; ++j)
-    EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
+  for (int j = 1; j <= 2; ++j) EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
   offbody_dims = OFFBODY_DIMS{};
   oa = OFFBODY_ARRAYS{};
 }
@@ -483,8 +468,7 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   const int32_t n = 12;
   std::mt19937 gen(7);
   std::uniform_real_distribution<float> u(-1, 1);
-  std::vector<float> S(static_cast<size_t>(n * n)), M(static_cast<size_t>(n * n)),
-      b(static_cast<size_t>(n));
+  std::vector<float> S(static_cast<size_t>(n * n)), M(static_cast<size_t>(n * n)), b(static_cast<size_t>(n));
   for (int32_t j = 0; j < n; ++j)
     for (int32_t i = 0; i < n; ++i) {
       S[static_cast<size_t>(i + n * j)] = u(gen) + (i == j ? 8.0f : 0.0f);
@@ -496,8 +480,8 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
     dst.allocate(n, n);
     std::copy(src.begin(), src.end(), dst.data());
   };
-  std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)),
-      xm(static_cast<size_t>(n)), work(static_cast<size_t>(n));
+  std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)), xm(static_cast<size_t>(n)),
+      work(static_cast<size_t>(n));
   load(m.rmat, M);
   load(m.A, S);
   m.ipvta.allocate(n);
@@ -509,8 +493,7 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   std::vector<float> op(static_cast<size_t>(n * n), 0.0f);
   for (int32_t j = 0; j < n; ++j)
     for (int32_t i = 0; i < n; ++i)
-      for (int32_t k = 0; k < n; ++k)
-        op[static_cast<size_t>(i + n * j)] += m.A(i + 1, k + 1) * M[static_cast<size_t>(k + n * j)];
+      for (int32_t k = 0; k < n; ++k) op[static_cast<size_t>(i + n * j)] += m.A(i + 1, k + 1) * M[static_cast<size_t>(k + n * j)];
   load(m.A, op);
   solve_influence(0, -1, b, xm, work, "test", 6);
   // Diagonally dominant (condition below 2): a few float epsilons of |x| ~ 0.2.
@@ -520,8 +503,7 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   }
   m.ipvta.fill(0);  // factors never read
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }),
-            support::error_stop_status);
+  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }), support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
   m = SOLVER_MATRICES{};
 }
@@ -531,8 +513,8 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
 // antisymmetric parts add up to the full value at +y and differ by it at -y
 // (the mirror point with the mirrored normal).
 TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
-  const float om[2] = {0.9f, 1.4f}, k[2] = {0.81f, 1.96f}, A[2] = {0.02f, 0.01f},
-              e[2] = {0.3f, -1.1f}, be[2] = {0.4f, 2.5f};
+  const float om[2] = {0.9f, 1.4f}, k[2] = {0.81f, 1.96f}, A[2] = {0.02f, 0.01f}, e[2] = {0.3f, -1.1f},
+              be[2] = {0.4f, 2.5f};
   WaveComponents w;
   w.count = 2;
   w.omega = om, w.k = k, w.amplitude = A, w.phase = e, w.beta = be;
@@ -544,13 +526,9 @@ TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
     double full = 0;
     for (int c = 0; c < 2; ++c) {
       const double th = k[c] * (x * std::cos(be[c]) + y * std::sin(be[c])) - om[c] * t + e[c];
-      const double Fh =
-          depth < 0 ? std::exp(k[c] * z) : std::cosh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
-      const double Fv =
-          depth < 0 ? std::exp(k[c] * z) : std::sinh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
-      full += om[c] * A[c] *
-              (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) +
-               Fv * nz * std::sin(th));
+      const double Fh = depth < 0 ? std::exp(k[c] * z) : std::cosh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      const double Fv = depth < 0 ? std::exp(k[c] * z) : std::sinh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      full += om[c] * A[c] * (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) + Fv * nz * std::sin(th));
     }
     // Float sums of terms of size 1e-2: 1e-7 absolute.
     EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz), full, 1e-7);
@@ -756,16 +734,14 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
   const std::array<float, 3> r = {0.1f, 0.02f, -0.05f};  // the sets' motion location [solver units]
   // Surge 1 m, heave -0.5 m, roll 0.03, pitch 0.02, yaw 0.01 rad; the second
   // position and the second step carry other values.
-  const std::vector<float> d = {1.0f, 0.0f, -0.5f, 0.03f, 0.02f, 0.01f},
-                           v = {0.2f, 0, 0, 0.004f, 0, 0};
+  const std::vector<float> d = {1.0f, 0.0f, -0.5f, 0.03f, 0.02f, 0.01f}, v = {0.2f, 0, 0, 0.004f, 0, 0};
   const auto other = [](std::vector<float> x) {
     for (float& y : x) y += 7.0f;
     return x;
   };
   const auto steps = [&](const std::vector<float>& x) {
     std::vector<float> all = x;
-    for (const auto& more : {other(x), other(x), other(x)})
-      all.insert(all.end(), more.begin(), more.end());
+    for (const auto& more : {other(x), other(x), other(x)}) all.insert(all.end(), more.begin(), more.end());
     return all;
   };
   testing_rotavo::write_floats("turbine.$78", steps(d));
@@ -788,8 +764,7 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     }
     for (int k = 1; k <= 6; ++k) {
       inp.SDIS0(k) = k <= 3 ? d[static_cast<size_t>(k - 1)] / L : d[static_cast<size_t>(k - 1)];
-      inp.SVEL0(k) =
-          k <= 3 ? v[static_cast<size_t>(k - 1)] / vel : v[static_cast<size_t>(k - 1)] * rate;
+      inp.SVEL0(k) = k <= 3 ? v[static_cast<size_t>(k - 1)] / vel : v[static_cast<size_t>(k - 1)] * rate;
     }
     inp.SDIS0(1) += offset;
     const float sdis0_1 = inp.SDIS0(1);
@@ -797,9 +772,8 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     if (offset > 0.0f) {
       EXPECT_EQ(status, support::error_stop_status);
       (void)rt::flush_unit(6);
-      EXPECT_TRUE(any_line_has(
-          ::tavik::testing::read_lines("start.LIS"),
-          "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
+      EXPECT_TRUE(any_line_has(::tavik::testing::read_lines("start.LIS"),
+                               "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
     } else {
       ASSERT_EQ(status, testing::no_stop);
       const float p = v[3] * rate;
@@ -809,8 +783,7 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
       EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
       // The angles as given; the origin is SDIS0 moved about the input's
       // motion reference point, here the origin itself.
-      for (int k = 4; k <= 6; ++k)
-        EXPECT_EQ(bvp::DISP_HIST()(3, k), d[static_cast<size_t>(k - 1)]) << k;
+      for (int k = 4; k <= 6; ++k) EXPECT_EQ(bvp::DISP_HIST()(3, k), d[static_cast<size_t>(k - 1)]) << k;
       EXPECT_EQ(bvp::DISP_HIST()(3, 1), sdis0_1);
       EXPECT_EQ(bvp::DISP_HIST()(3, 3), d[2] / L);
       // Rewound: the next record read is the first one again.
@@ -842,8 +815,7 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
   for (const Case& c : {Case{3, 0, U, u, v, 0.0f}, Case{3, 1, U, u, v, std::atan2(-v, u + U)},
                         Case{1, 1, U, u, v, -v / U}, Case{3, 1, 0.0f, 0.0f, 0.0f, 0.0f},
                         Case{3, 2, U, u, v, psi}, Case{0, 2, U, u, v, 0.0f}}) {
-    SCOPED_TRACE(::testing::Message()
-                 << "ILIN " << c.ILIN << " IYAW_SSG " << c.IYAW_SSG << " U " << c.SPEEDX);
+    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " IYAW_SSG " << c.IYAW_SSG << " U " << c.SPEEDX);
     inp.ILIN = c.ILIN, inp.IYAW_SSG = c.IYAW_SSG, inp.SPEEDX = c.SPEEDX;
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = inp.SVEL0(k) = 0.0f;
     inp.SDIS0(3) = -0.01f, inp.SDIS0(6) = psi;
@@ -854,8 +826,7 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
       EXPECT_NEAR(e.frame_velocity(1), c.u, 1e-7f);
       EXPECT_NEAR(e.frame_velocity(2), c.v, 1e-7f);
     } else {
-      EXPECT_EQ(e.frame_velocity(1),
-                bvp::EVEL_HIST()(3, 1));  // small angles: the earth-axis velocity
+      EXPECT_EQ(e.frame_velocity(1), bvp::EVEL_HIST()(3, 1));  // small angles: the earth-axis velocity
     }
     EXPECT_EQ(e.frame_motion(1), 0.0f);
     EXPECT_EQ(e.frame_motion(2), 0.0f);
@@ -887,8 +858,7 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
     if (panel_arrays.indom(g) == 1) slots.push_back(static_cast<int32_t>(g));
   const int32_t nbody = static_cast<int32_t>(slots.size());
   panel_arrays.body_slot.allocate(nbody);
-  for (int32_t j = 1; j <= nbody; ++j)
-    panel_arrays.body_slot(j) = slots[static_cast<size_t>(j - 1)];
+  for (int32_t j = 1; j <= nbody; ++j) panel_arrays.body_slot(j) = slots[static_cast<size_t>(j - 1)];
   run.panel_counts.nbody = nbody;
   run.panel_counts.nslot = ntot;
   const int32_t npan = solver_dims.npan;
@@ -899,8 +869,7 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
   // Rz(0) Ry(theta) Rx(phi).
   const double R[3][3] = {{ct, sf * st, cf * st}, {0, cf, -sf}, {-st, sf * ct, cf * ct}};
   const auto placed = [&](int64_t g, int i) {
-    const double x[3] = {panel_arrays.xct(1, g) - rx, panel_arrays.xct(2, g) - ry,
-                         panel_arrays.xct(3, g) - rz};
+    const double x[3] = {panel_arrays.xct(1, g) - rx, panel_arrays.xct(2, g) - ry, panel_arrays.xct(3, g) - rz};
     const double r[3] = {rx, ry, rz};
     return r[i] + e[i] + R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2];
   };
@@ -955,8 +924,7 @@ template <class F>
 void fs_coefficients(int64_t hull, int32_t n1, int32_t n2, float side, FA<float, 2>& coef, F&& f) {
   for (int32_t r = 1; r <= n2; ++r)
     for (int32_t c = 1; c <= n1; ++c) {
-      const float x = side * static_cast<float>(c - 1) - side / 2,
-                  y = side * static_cast<float>(r - 1) - side / 2;
+      const float x = side * static_cast<float>(c - 1) - side / 2, y = side * static_cast<float>(r - 1) - side / 2;
       coef(bvp::lev3(3), hull + static_cast<int64_t>(r - 1) * n1 + c) = f(x, y) / 64;
     }
 }
@@ -975,16 +943,14 @@ TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
     float a, b, u, v, r;  // zeta = a x + b y; surge, sway velocity and yaw rate
   };
   const std::vector<float> none;
-  for (const Case& c :
-       {Case{1, 1, 0.0f, 0.0f, 0.3f, 0.0f, 0.0f}, Case{1, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.0f},
-        Case{3, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}, Case{3, 0, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f},
-        Case{0, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}}) {
-    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " CONVECT_SSG " << c.CONVECT_SSG
-                                      << " zeta " << c.a << " x + " << c.b << " y, r " << c.r);
+  for (const Case& c : {Case{1, 1, 0.0f, 0.0f, 0.3f, 0.0f, 0.0f}, Case{1, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.0f},
+                        Case{3, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}, Case{3, 0, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f},
+                        Case{0, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}}) {
+    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " CONVECT_SSG " << c.CONVECT_SSG << " zeta " << c.a
+                                      << " x + " << c.b << " y, r " << c.r);
     inp.ILIN = c.ILIN, inp.CONVECT_SSG = c.CONVECT_SSG;
     bvp::VEL_HIST()(4, 1) = c.u, bvp::VEL_HIST()(4, 2) = c.v, bvp::VEL_HIST()(4, 6) = c.r;
-    fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0),
-                    [&](float x, float y) { return c.a * x + c.b * y; });
+    fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0), [&](float x, float y) { return c.a * x + c.b * y; });
     std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
     KINFSC_RHS(inp, run, 0, rhs);
     const bool on = c.ILIN >= 1 && c.CONVECT_SSG == 1;
@@ -1028,8 +994,7 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
       return phi(c * x - sn * y + u1 * s, sn * x + c * y + u2 * s, s);
     };
     const double e = 1e-4;
-    const double along = (moved(e) - moved(-e)) / (2 * e),
-                 earth = (phi(x, y, e) - phi(x, y, -e)) / (2 * e);
+    const double along = (moved(e) - moved(-e)) / (2 * e), earth = (phi(x, y, e) - phi(x, y, -e)) / (2 * e);
     EXPECT_NEAR(rhs[static_cast<size_t>(p - hull - 1)], inp.TSTEP * (along - earth), 2e-9) << p;
   });
 }
@@ -1054,8 +1019,7 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     inp.TSTEP = 0.05f, inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
     bvp::VEL_HIST()(4, 1) = U;
     const int64_t hull = panel_arrays.NP(1);
-    fs_coefficients(hull, n + 2, 6, side, bvp::ZETA_COEF(0),
-                    [&](float x, float) { return A * std::cos(k * x); });
+    fs_coefficients(hull, n + 2, 6, side, bvp::ZETA_COEF(0), [&](float x, float) { return A * std::cos(k * x); });
     std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
     KINFSC_RHS(inp, run, 0, rhs);
     double worst = 0;
@@ -1070,6 +1034,7 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
   }
   EXPECT_NEAR(std::log2(errors[0] / errors[1]), 2.0, 0.1);
 }
+
 
 // A half body's convected elevation: the whole field zeta = a x + c + b y
 // splits into the even part a x + c and the odd part b y; the two passes'
@@ -1110,8 +1075,7 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
   geometry::FIND_CONNECTIVITY(6, 1, run.nsheet, pa.indom, pa.NP1, pa.NP2, pa.KP, pa.panel_corners);
   for (int32_t infbnd : {0, 1})
     for (bool splines : {true, false}) {
-      SCOPED_TRACE(::testing::Message()
-                   << (splines ? "sparse" : "banded") << " operators, INFBND " << infbnd);
+      SCOPED_TRACE(::testing::Message() << (splines ? "sparse" : "banded") << " operators, INFBND " << infbnd);
       run.inp->INFBND = infbnd;
       operators(splines);
       each_real_fs([&](int64_t p, float x, float y) {
@@ -1135,10 +1099,8 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
         // a few 1e-6 of them, 2e-7 (an inward tie of the odd part leaves
         // 2e-3 on the plane).
         EXPECT_NEAR(slope, 0.0f, 2e-7f) << p;
-        if (infbnd == 0)
-          EXPECT_NEAR(value, 0.0f, 2e-7f) << p;
-        else
-          EXPECT_NEAR(odd_slope, 0.0f, 2e-7f) << p;
+        if (infbnd == 0) EXPECT_NEAR(value, 0.0f, 2e-7f) << p;
+        else EXPECT_NEAR(odd_slope, 0.0f, 2e-7f) << p;
         EXPECT_GT(std::fabs(bvp::ZETA_HIST(1)(bvp::lev3(4), p)), 1e-4f) << p;
       });
       EXPECT_EQ(on_plane, 6);
