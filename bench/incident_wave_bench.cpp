@@ -178,12 +178,17 @@ void BM_PrepWavesTimeCw(benchmark::State& state) {
   }
 }
 
-// SLEEF's sincos over 10^5 values on the threads: the update's bound.
+// SLEEF's sincos over 10^5 values on the threads, the phases of the
+// update's components: the update's bound.
 void BM_SleefSincos(benchmark::State& state) {
   const int32_t threads = static_cast<int32_t>(state.range(0));
   const size_t n = 100000;
   std::vector<float> x(n), s(n), c(n);
-  for (size_t i = 0; i < n; ++i) x[i] = 0.001f * float(i);
+  // The phases of the update's components (set_up_cw) at t = 1.
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t j = static_cast<int32_t>(i % 6250) + 1;
+    x[i] = 0.37f * float(j) - (0.5f + float(j - 1) / 6249.0f);
+  }
   platform::set_loop_threads(threads);
   for (auto _ : state) {
 #pragma omp parallel for schedule(static) num_threads(threads)

@@ -1,7 +1,11 @@
 #include "solve/waves/constant_frequency_wave.hpp"
 
+#include <immintrin.h>
+#include <sleef.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "input/tavik_inp.hpp"
 
@@ -180,18 +184,35 @@ void PREP_WAVES_TIME_CW(float t) {
   for (int32_t h = 1; h <= nhead; ++h) {
     const float dw = d.domega_cw(h), w1 = d.omega1_cw(h);
     const int32_t n = d.ncomp_cw(h);
-    for (int32_t j = 1; j <= n; ++j) {
-      const float w = static_cast<float>(j - 1) * dw + w1;
-      const float th = d.phase_cw(j, h) - t * w;
-      const float s = std::sin(th), c = std::cos(th), a = d.amp_ramped_cw(j, h);
-      const float pr = -(-s * a) / w, pi_ = -(c * a) / w;
-      d.c_phi_cw(j, h) = {pr, pi_};
-      // times (0 + i w)
-      const std::complex<float> eta{-pi_ * w, pr * w};
-      d.c_eta_cw(j, h) = eta;
-      const float w2 = w * w;
-      d.c_eta_w2_cw(j, h) = {w2 * eta.real(), w2 * eta.imag()};
-      d.c_phi_w2_cw(j, h) = {w2 * pr, w2 * pi_};
+    // Four components at a time, with SLEEF's sine and cosine of the phases.
+    for (int32_t j0 = 1; j0 <= n; j0 += 4) {
+      const int32_t m = std::min(4, n - j0 + 1);
+      alignas(16) float a4[4] = {}, e4[4] = {}, w4[4];
+      for (int32_t i = 0; i < 4; ++i) {
+        w4[i] = static_cast<float>(j0 + i - 1) * dw + w1;
+        if (i < m) a4[i] = d.amp_ramped_cw(j0 + i, h), e4[i] = d.phase_cw(j0 + i, h);
+      }
+      const __m128 w = _mm_load_ps(w4), a = _mm_load_ps(a4);
+      const __m128 th = _mm_sub_ps(_mm_load_ps(e4), _mm_mul_ps(_mm_set1_ps(t), w));
+      const Sleef___m128_2 sc = Sleef_sincosf4_u10(th);
+      // c_phi = (a s / w, -(c a) / w); c_eta = c_phi (0 + i w); w^2 times each.
+      const __m128 pr = _mm_div_ps(_mm_mul_ps(sc.x, a), w);
+      const __m128 pim = _mm_sub_ps(_mm_setzero_ps(), _mm_div_ps(_mm_mul_ps(sc.y, a), w));
+      const __m128 er = _mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), pim), w), ei = _mm_mul_ps(pr, w);
+      const __m128 w2 = _mm_mul_ps(w, w);
+      alignas(16) float out[4][8];
+      auto interleave = [&](__m128 re, __m128 im, float* o) {
+        _mm_store_ps(o, _mm_unpacklo_ps(re, im));
+        _mm_store_ps(o + 4, _mm_unpackhi_ps(re, im));
+      };
+      interleave(pr, pim, out[0]);
+      interleave(er, ei, out[1]);
+      interleave(_mm_mul_ps(w2, er), _mm_mul_ps(w2, ei), out[2]);
+      interleave(_mm_mul_ps(w2, pr), _mm_mul_ps(w2, pim), out[3]);
+      rt::FArray<std::complex<float>, 2>* tables[4] = {&d.c_phi_cw, &d.c_eta_cw, &d.c_eta_w2_cw,
+                                                       &d.c_phi_w2_cw};
+      for (int q = 0; q < 4; ++q)
+        std::memcpy(&(*tables[q])(j0, h), out[q], sizeof(float) * 2 * static_cast<size_t>(m));
     }
   }
 }
