@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/component_waves.hpp"
+#include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
@@ -334,6 +337,50 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   run.iwave_rec = IWAVE_REC{};
   waves::incpl_wave_data = waves::INCPL_WAVE_DATA{};
   input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// The extreme wave of a coefficient file (kind 6) takes its velocity on the
+// displaced free surface itself: the quadratic term of the dynamic condition
+// with ILIN_SURF = 5 is -|v|^2 / 2 of the model's velocity at the entry's
+// incident elevation plus its new elevation (to float rounding of |v|^2).
+TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
+  {
+    std::ofstream f("x.bin", std::ios::binary);
+    const auto put = [&](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const int32_t n = 2;
+    f.write(reinterpret_cast<const char*>(&n), 4);
+    put(0.8f), put(-1.3f);  // wave numbers; the second runs the other way
+    for (const float t : {0.0f, 1.0f}) {
+      put(t);
+      for (int q = 0; q < 12; ++q) put(0.01f * static_cast<float>((q * 5 + 3) % 7) - 0.03f + 0.005f * t);
+    }
+  }
+  waves::get_waves_xtr(0.3f, "x.bin", 74, 6, 1.0f, 1.0f);
+  IWAVE_REC& rec = run.iwave_rec;
+  rec.kind = 6, rec.nrow_pan = ntot, rec.ncoll_half = ntot;
+  rec.pan_eta.resize_fill(0.0f, ntot);
+  run.time = 0.4f;
+  waves::iwave_update(run.time, rec);
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1, inp.ILIN_SURF = 5;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float at[3] = {x, y, 0.0f};
+    rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
+    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+  });
+  int checked = 0;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float z = bvp::ZETA_HIST(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+    const float at[3] = {x, y, z};
+    float v[3];
+    waves::inc_velocity_xtr(at, v);
+    const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    ++checked;
+  });
+  EXPECT_GT(checked, 0);
+  (void)rt::close_unit(74);
+  run.iwave_rec = IWAVE_REC{};
 }
 
 // The right-hand sides of both free-surface conditions with many wave
