@@ -53,12 +53,14 @@ std::vector<std::vector<double>> records(const std::string& file) {
 // Elevation of a kind's closed form at (x, y) [m] and t [s].
 using Elevation = std::function<double(double x, double y, double t)>;
 
-Elevation linear(
-    const std::vector<std::array<double, 4>>& cs) {  // T [s], A [m], heading, phase [deg]
-  return [cs](double x, double y, double t) {
+// Components T [s], A [m], heading, phase [deg] at depth h [m] (h < 0:
+// deep water), k of w^2 = g k tanh(k h).
+Elevation linear(const std::vector<std::array<double, 4>>& cs, double h = -1) {
+  return [cs, h](double x, double y, double t) {
     double e = 0;
     for (const auto& [T, A, b, p] : cs) {
-      const double w = 2 * M_PI / T, k = w * w / g, br = b * M_PI / 180;
+      const double w = 2 * M_PI / T, br = b * M_PI / 180;
+      const double k = h < 0 ? w * w / g : reference::dispersion_root(w * std::sqrt(h / g), 1.0) / h;
       e += A * std::cos(k * (x * std::cos(br) + y * std::sin(br)) - w * t + p * M_PI / 180);
     }
     return e;
@@ -104,6 +106,11 @@ TEST(WaveModelRuns, ComponentWaves) {
       "150.0\n"
       "  PHASE = 0.0, 40.0",
       linear({{8.0, 1.0, 180.0, 0.0}, {11.0, 0.5, 150.0, 40.0}}), tol);
+  // At 15 m depth: the finite-depth wave numbers.
+  run_and_compare(
+      "  IWAVE_MODEL = 1\n  NOMEGA = 2\n  PERIOD = 8.0, 11.0\n  AMPLTD = 1.0, 0.5\n  BETA = 180.0, "
+      "150.0\n  PHASE = 0.0, 40.0\n  SEA_DEPTH = 15.0",
+      linear({{8.0, 1.0, 180.0, 0.0}, {11.0, 0.5, 150.0, 40.0}}, 15.0), tol);
 }
 
 // The same two headings of three components, 0.5 to 0.9 rad/s, in the
