@@ -29,8 +29,9 @@ float kinematics_z(float z) {
   return input::solver_input_scalars.WAVE_Z ? std::min(z, 0.0f) : z;
 }
 
-const C* table(const rt::FArray<std::complex<float>, 2>& t, int32_t h) {
-  return reinterpret_cast<const C*>(&t(1, h));
+// Column h of a factor table as floats, real part first.
+const float* table(const rt::FArray<std::complex<float>, 2>& t, int32_t h) {
+  return reinterpret_cast<const float*>(&t(1, h));
 }
 
 // Sums over the components of heading h of T(j, h) exp(k_j (ze + i xi)) for
@@ -44,11 +45,11 @@ void heading_sum(int32_t h, float xi, float ze, const rt::FArray<std::complex<fl
   if (n < 1) return;
   C E = exp_of(d.k1_cw(h), ze, xi), W = exp_of(d.dk1_cw(h), ze, xi);
   const C Q = exp_of(d.ddk_cw(h), ze, xi);
-  const C* T[M];
+  const float* T[M];
   for (int m = 0; m < M; ++m) T[m] = table(*t[m], h);
   for (int32_t j = 0; j < n; ++j) {
     for (int m = 0; m < M; ++m) {
-      const C v = mul(T[m][j], E);
+      const C v = mul({T[m][2 * j], T[m][2 * j + 1]}, E);
       out[m].re += v.re, out[m].im += v.im;
     }
     E = mul(E, W);
@@ -113,7 +114,7 @@ void heading_sum_block(int32_t h, const float* xi, const float* ze,
     Er[l] = e.re, Ei[l] = e.im, Wr[l] = w.re, Wi[l] = w.im, Qr[l] = q.re, Qi[l] = q.im;
   }
   const float* T[M];
-  for (int m = 0; m < M; ++m) T[m] = reinterpret_cast<const float*>(table(*t[m], h));
+  for (int m = 0; m < M; ++m) T[m] = table(*t[m], h);
   cw_recurrence_lanes<M>(n, T, Er, Ei, Wr, Wi, Qr, Qi, re, im);
 }
 
