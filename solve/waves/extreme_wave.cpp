@@ -1,8 +1,5 @@
 #include "solve/waves/extreme_wave.hpp"
 
-#include <immintrin.h>
-#include <sleef.h>
-
 #include <bit>
 #include <cmath>
 #include <iostream>
@@ -12,6 +9,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/waves/extreme_wave_sums.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -44,8 +42,9 @@ bool read_bytes(std::vector<std::byte>& buf, size_t n, std::string& why) {
   return false;
 }
 
+// Components padded with zeros to a multiple of eight lanes.
 size_t padded(int32_t n) {
-  return (static_cast<size_t>(n) + 3) / 4 * 4;
+  return (static_cast<size_t>(n) + 7) / 8 * 8;
 }
 
 // The coefficients of the next frame into slot c, in solver units; false
@@ -98,64 +97,20 @@ void advance_frame() {
   d.t2 = t;
 }
 
-// ---- component sums, four components at a time -------------------------------
+// ---- component sums ----------------------------------------------------------
 
-struct F4 {
-  __m128 v;
-};
-inline F4 operator+(F4 a, F4 b) {
-  return {_mm_add_ps(a.v, b.v)};
-}
-inline F4 operator-(F4 a, F4 b) {
-  return {_mm_sub_ps(a.v, b.v)};
-}
-inline F4 operator*(F4 a, F4 b) {
-  return {_mm_mul_ps(a.v, b.v)};
-}
-inline F4 load(const float* p) {
-  return {_mm_loadu_ps(p)};
-}
-inline F4 splat(float a) {
-  return {_mm_set1_ps(a)};
-}
-inline float total(F4 a) {
-  alignas(16) float b[4];
-  _mm_store_ps(b, a.v);
-  return (b[0] + b[1]) + (b[2] + b[3]);
-}
+using Sums = XtrSums;
 
-// Sums of table pair (re, im) of the current coefficients C at (X, z):
-// re = sum Re(C e_j), kim = sum k Im(C e_j), kre = sum |k| Re(C e_j), with
-// e_j = exp(|k| z) exp(-i k X).
-struct Sums {
-  float re = 0, kim = 0, kre = 0;
-};
+// The sums of table pair `first` (and `second` when s2 is given) of the
+// current coefficients at (X, z).
 void sums(float X, float z, bool decay, int first, int second, Sums* s1, Sums* s2) {
   const EXTREME_WAVE_DATA& d = extreme_wave_data;
-  const size_t n = d.kw.size();
-  F4 a1 = splat(0), b1 = splat(0), c1 = splat(0), a2 = splat(0), b2 = splat(0), c2 = splat(0);
-  const F4 vx = splat(X), vz = splat(z);
-  for (size_t j = 0; j < n; j += 4) {
-    const F4 k = load(&d.kw[j]), ka = load(&d.kabs[j]);
-    const Sleef___m128_2 sc = Sleef_sincosf4_u10((k * vx).v);
-    F4 c = {sc.y}, s = {sc.x};
-    if (decay) {
-      const F4 e = {Sleef_expf4_u10((ka * vz).v)};
-      c = c * e, s = s * e;
-    }
-    {
-      const F4 R = load(&d.cur[first][j]), I = load(&d.cur[first + 1][j]);
-      const F4 re = R * c + I * s, im = I * c - R * s;
-      a1 = a1 + re, b1 = b1 + k * im, c1 = c1 + ka * re;
-    }
-    if (s2) {
-      const F4 R = load(&d.cur[second][j]), I = load(&d.cur[second + 1][j]);
-      const F4 re = R * c + I * s, im = I * c - R * s;
-      a2 = a2 + re, b2 = b2 + k * im, c2 = c2 + ka * re;
-    }
-  }
-  *s1 = {total(a1), total(b1), total(c1)};
-  if (s2) *s2 = {total(a2), total(b2), total(c2)};
+  XtrSumInput in;
+  in.n = d.kw.size(), in.kw = d.kw.data(), in.kabs = d.kabs.data();
+  in.R1 = d.cur[first].data(), in.I1 = d.cur[first + 1].data();
+  if (s2) in.R2 = d.cur[second].data(), in.I2 = d.cur[second + 1].data();
+  in.X = X, in.z = z, in.decay = decay;
+  xtr_sums(in, *s1, s2);
 }
 
 float phase_coordinate(float x, float y) {
