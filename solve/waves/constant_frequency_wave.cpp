@@ -1,13 +1,11 @@
 #include "solve/waves/constant_frequency_wave.hpp"
 
-#include <immintrin.h>
-#include <sleef.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "input/tavik_inp.hpp"
+#include "solve/waves/vector_lanes4.hpp"
 
 namespace tavik::waves {
 namespace {
@@ -20,9 +18,22 @@ struct C {
 inline C mul(C a, C b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
+// exp(a (z + i xi)) at four points with SLEEF's four-lane exponential, sine
+// and cosine: lane by lane the same numbers whether one lane is used or
+// all four, which keeps the block form equal to the one-point form.
+inline void exp_of4(float a, const float* z, const float* xi, float* re, float* im) {
+  const Vec4::T va = Vec4::set1(a);
+  const Vec4::T m = Vec4::exp(Vec4::mul(va, Vec4::load(z)));
+  Vec4::T sn, cs;
+  Vec4::sincos(Vec4::mul(va, Vec4::load(xi)), sn, cs);
+  Vec4::store(re, Vec4::mul(m, cs));
+  Vec4::store(im, Vec4::mul(m, sn));
+}
+
 inline C exp_of(float a, float z, float xi) {
-  const float m = std::exp(a * z);
-  return {m * std::cos(a * xi), m * std::sin(a * xi)};
+  alignas(16) float zz[4] = {z, 0, 0, 0}, xx[4] = {xi, 0, 0, 0}, re[4], im[4];
+  exp_of4(a, zz, xx, re, im);
+  return {re[0], im[0]};
 }
 
 float kinematics_z(float z) {
@@ -108,10 +119,10 @@ void heading_sum_block(int32_t h, const float* xi, const float* ze,
     for (int l = 0; l < B; ++l) re[m][l] = im[m][l] = 0.0f;
   if (n < 1) return;
   alignas(32) float Er[B], Ei[B], Wr[B], Wi[B], Qr[B], Qi[B];
-  for (int l = 0; l < B; ++l) {
-    const C e = exp_of(d.k1_cw(h), ze[l], xi[l]), w = exp_of(d.dk1_cw(h), ze[l], xi[l]),
-            q = exp_of(d.ddk_cw(h), ze[l], xi[l]);
-    Er[l] = e.re, Ei[l] = e.im, Wr[l] = w.re, Wi[l] = w.im, Qr[l] = q.re, Qi[l] = q.im;
+  for (int l = 0; l < B; l += 4) {
+    exp_of4(d.k1_cw(h), ze + l, xi + l, Er + l, Ei + l);
+    exp_of4(d.dk1_cw(h), ze + l, xi + l, Wr + l, Wi + l);
+    exp_of4(d.ddk_cw(h), ze + l, xi + l, Qr + l, Qi + l);
   }
   const float* T[M];
   for (int m = 0; m < M; ++m) T[m] = table(*t[m], h);
