@@ -125,8 +125,8 @@ float current_yaw() {
 }
 
 // The incident velocity of the extreme wave (kind 6) at free-surface entry i
-// (mirror: its image) at height dz above the incident elevation of the
-// entry, in earth axes; dz = 1 adds the new level's elevation of the entry.
+// (mirror: its image), in earth axes, at the entry's incident elevation or,
+// on_surface, at that elevation plus the entry's elevation of the new level.
 std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool mirror,
                                             bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
