@@ -25,6 +25,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/state/output_units.hpp"
+#include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 #include "support/run/exit_program.hpp"
@@ -108,11 +109,12 @@ bool incident_on(const input::TavikInp& inp, const RunState& run) {
 }
 
 // The wave models whose velocity must be evaluated off the still-water level
-// (extreme-wave file, stream function, HOSM and SWD fields, kinds 6 to 9)
-// come with their own models.
+// (stream function, HOSM and SWD fields, kinds 7 to 9) come with their own
+// models; the extreme wave of a coefficient file (kind 6) is evaluated there
+// directly.
 void need_linear_wave_kind(const RunState& run, const char* what) {
   const int32_t kind = run.iwave_rec.kind;
-  if (kind >= 6 && kind <= 9)
+  if (kind >= 7 && kind <= 9)
     support::stop_not_provided(listing_unit,
                                std::string(what) + " of wave kind " + std::to_string(kind));
 }
@@ -120,6 +122,26 @@ void need_linear_wave_kind(const RunState& run, const char* what) {
 // The current yaw angle of the body [rad].
 float current_yaw() {
   return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f;
+}
+
+// The incident velocity of the extreme wave (kind 6) at free-surface entry i
+// (mirror: its image), in earth axes, at the entry's incident elevation or,
+// on_surface, at that elevation plus the entry's elevation of the new level.
+std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool mirror,
+                                            bool on_surface) {
+  const IWAVE_REC& rec = run.iwave_rec;
+  float p[3];
+  earth_position(run, i, mirror, 4, p);
+  const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
+  p[2] = rec.pan_eta(r);
+  if (on_surface) {
+    const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i),
+                za = solver_dims.isym == 1 ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
+    p[2] += mirror ? zs - za : zs + za;
+  }
+  std::array<float, 3> q;
+  waves::inc_velocity_xtr(p, q.data());
+  return q;
 }
 
 // (u, v) of a velocity turned through the angle a into the axes yawed by a.
@@ -468,6 +490,20 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
         const float fm =
             -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
         E += mirror_part(part, fp, fm);
+      } else if (run.iwave_rec.kind == 6 && incident_on(inp, run)) {
+        // The extreme wave's velocity on the displaced free surface less
+        // that at the incident surface, along the incident slope.
+        const auto term = [&](bool mirror, float gx, float gy) {
+          std::array<float, 3> q1 = displaced_velocity_xtr(run, i, mirror, false),
+                               q2 = displaced_velocity_xtr(run, i, mirror, true);
+          if (inp.ILIN > 0) {
+            turn(q1[0], q1[1], current_yaw());
+            turn(q2[0], q2[1], current_yaw());
+          }
+          return (q2[2] - (q2[0] * gx + q2[1] * gy)) - (q1[2] - (q1[0] * gx + q1[1] * gy));
+        };
+        const float fp = term(false, w.gx, w.gy);
+        E += mirror_part(part, fp, d.isym == 1 ? term(true, w.gxm, w.gym) : fp);
       } else {
         // Incident-wave surface correction of the linear kinds.
         E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
@@ -638,9 +674,14 @@ float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t 
   const auto q = [](const std::array<float, 3>& V) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
   };
-  const float qp = q(incident_velocity_at(inp, run, i, false));
+  // The extreme wave is taken on the displaced free surface itself.
+  const bool xtr = run.iwave_rec.kind == 6 && incident_on(inp, run);
+  const auto V = [&](bool mirror) {
+    return xtr ? displaced_velocity_xtr(run, i, mirror, true) : incident_velocity_at(inp, run, i, mirror);
+  };
+  const float qp = q(V(false));
   if (solver_dims.isym != 1) return part == 0 ? qp : 0.0f;
-  return mirror_part(part, qp, q(incident_velocity_at(inp, run, i, true)));
+  return mirror_part(part, qp, q(V(true)));
 }
 
 namespace {
@@ -1061,6 +1102,7 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
   p.ISMOOTH = inp.ISMOOTH;
   p.ramp_duration = run.ramp_time;
   p.skip_inc_fsdat = scalars().linear_fs_kinematics;
+  p.IFSCOND = inp.IFSCOND, p.ILIN_SURF = inp.ILIN_SURF;
   p.threads = run.omp_threads;
   return p;
 }
