@@ -39,8 +39,11 @@ void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, con
   if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 || !std::isfinite(H))
     read_failed(listing_unit, routine, unit);
   if (count != npan_dry) {
+    // In the listing too: the run's reader sees why it stopped.
     write_debug_log(mismatch);
     write_debug_log("npan_dry=", npan_dry, not_equal, count);
+    (void)rt::write_list(listing_unit, mismatch);
+    (void)rt::write_list(listing_unit, "npan_dry=", npan_dry, not_equal, count);
     support::error_stop();
   }
   t.npan_dry = npan_dry;
@@ -166,7 +169,7 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
                       "ERROR: Error found in get_pgeo: npan_dry mismatch", "/= npan_dry in geo file");
   for (int32_t k = 1; k <= N; ++k)
     for (int d = 1; d <= 3; ++d) {
-      (*out.wet_vec_a)(d, N + k) = (*out.wet_vec_a_rate)(d, k) = 0.0f;
+      (*out.wet_vec_a)(d, k, 2) = (*out.wet_vec_a_rate)(d, k) = 0.0f;
       (*out.wet_vec_b)(d, k) = (*out.wet_vec_c)(d, k) = (*out.wet_vec_d)(d, k) = 0.0f;
     }
   out.wet_level_values->fill(0.0f);
@@ -214,13 +217,12 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
     for (int q = 0; q < 4; ++q)
       for (int d = 0; d < 3; ++d)
         v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
-    float* const a = out.wet_vec_a->data();
-    float* const rate = out.wet_vec_a_rate->data();
-    float* const to[3] = {out.wet_vec_b->data(), out.wet_vec_c->data(), out.wet_vec_d->data()};
-    for (int d = 0; d < 3; ++d) {
-      a[3 * int64_t{N + k - 1} + d] = v[0][d];
-      for (int q = 0; q < 3; ++q) to[q][3 * int64_t{k - 1} + d] = v[q + 1][d];
-      rate[3 * int64_t{k - 1} + d] = (v[0][d] - a[3 * int64_t{k - 1} + d]) / v_t;
+    rt::FArray<float, 3>& a = *out.wet_vec_a;
+    rt::FArray<float, 2>* const to[3] = {out.wet_vec_b, out.wet_vec_c, out.wet_vec_d};
+    for (int d = 1; d <= 3; ++d) {
+      a(d, k, 2) = v[0][d - 1];
+      for (int q = 0; q < 3; ++q) (*to[q])(d, k) = v[q + 1][d - 1];
+      (*out.wet_vec_a_rate)(d, k) = (a(d, k, 2) - a(d, k, 1)) / v_t;
     }
   }
 }
@@ -233,21 +235,21 @@ void cross_product_pt(float out[3], const float a[3], const float b[3]) {
 
 void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
                           const rt::FArray<WetWaveValues, 1>& wet, const WetGeometryStep& geo,
-                          rt::FArray<float, 2>& records, std::span<float> wet_flow_term,
+                          std::span<float> records, std::span<float> wet_flow_term,
                           rt::FArray<float, 2>& wet_mode_terms) {
-  const int32_t L = in.level, N = pts.N;
+  const int32_t L = in.level;
   const float psi = (*in.body_dis)(L, 6), psi_dot = (*in.body_vel)(L, 6);
   const float Uf[3] = {in.U * std::cos(psi), in.U * std::sin(psi), 0.0f};
   const float Ua[3] = {-in.U * psi_dot * std::sin(psi), in.U * psi_dot * std::cos(psi), 0.0f};
   auto times = [](const float* M, const float x[3], float y[3]) {
     for (int i = 0; i < 3; ++i) y[i] = M[i] * x[0] + M[i + 3] * x[1] + M[i + 6] * x[2];
   };
-  for (int32_t i = 1; i <= N; ++i) {
+  for (int32_t i = 1; i <= pts.N; ++i) {
     const WetWaveValues& w = wet(i);
     if (w.wet == 0) continue;
     const int32_t e = pts.v + i;
     const float r[3] = {(*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e)};
-    const float A[3] = {(*geo.wet_vec_a)(1, N + i), (*geo.wet_vec_a)(2, N + i), (*geo.wet_vec_a)(3, N + i)};
+    const float A[3] = {(*geo.wet_vec_a)(1, i, 2), (*geo.wet_vec_a)(2, i, 2), (*geo.wet_vec_a)(3, i, 2)};
     float rel[3], arel[3];
     for (int d = 0; d < 3; ++d) rel[d] = w.velocity[d] - Uf[d], arel[d] = w.acceleration[d] - Ua[d];
     const float Vt[3] = {(*in.body_vel)(L, 1), (*in.body_vel)(L, 2), (*in.body_vel)(L, 3)};
@@ -258,14 +260,14 @@ void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
     times(in.M1, arel, M1arel);
     times(in.M2, rel, M2rel);
     for (int d = 0; d < 3; ++d) delta[d] = Vt[d] + Vb[d] - M1rel[d];
-    const int64_t rec = int64_t{in.r0} * 7 + e;
+    float* const rec = &records[5 * static_cast<size_t>(int64_t{in.r0} * 7 + e - 1)];
     auto dot3 = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     const float b3[3] = {(*geo.wet_vec_b)(1, i), (*geo.wet_vec_b)(2, i), (*geo.wet_vec_b)(3, i)};
     const float c3[3] = {(*geo.wet_vec_c)(1, i), (*geo.wet_vec_c)(2, i), (*geo.wet_vec_c)(3, i)};
     const float d3[3] = {(*geo.wet_vec_d)(1, i), (*geo.wet_vec_d)(2, i), (*geo.wet_vec_d)(3, i)};
-    records(1, rec) = dot3(b3, delta);
-    records(2, rec) = dot3(c3, delta);
-    records(3, rec) = dot3(d3, delta);
+    rec[0] = dot3(b3, delta);
+    rec[1] = dot3(c3, delta);
+    rec[2] = dot3(d3, delta);
     const auto& T5 = *geo.wet_level_values;
     const float h[3] = {T5(1, i) * delta[0] + T5(3, i) * delta[1], T5(2, i) * delta[0] + T5(4, i) * delta[1],
                         T5(5, i) * delta[2]};
@@ -280,7 +282,7 @@ void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
     for (int d = 0; d < 3; ++d) flow[d] = M1arel[d] + M2rel[d];
     const float T = dot3(flow, A) - 0.5f * dot3(h, h);
     wet_flow_term[i - 1] = T;
-    records(4, rec) = -(modal + T);
+    rec[3] = -(modal + T);
   }
 }
 

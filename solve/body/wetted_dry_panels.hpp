@@ -10,6 +10,7 @@
 #include <span>
 
 #include "runtime/farray.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 
@@ -27,14 +28,6 @@ struct WettedGeometryTables {
   rt::FArray<float, 3> va, vb, vc, vd;  // (3, nlev, N), or (3, nlev, 1) for one panel
 };
 inline WettedGeometryTables wetted_geometry;
-
-// Wave values of one dry panel for the step; the wet flag is a 32-bit
-// integer, not a bit pattern in a real.
-struct WetWaveValues {
-  int32_t wet = 0;                    // 1 = wetted this step
-  float velocity[3] = {0, 0, 0};      // incident-wave particle velocity
-  float acceleration[3] = {0, 0, 0};  // incident-wave particle acceleration
-};
 
 // The panel points of the body-panel entries (dry panel i is entry v + i).
 struct DryPanelPoints {
@@ -58,7 +51,7 @@ void panel_wet_wave_values(const DryPanelPoints& pts, const IWAVE_REC& iwave_rec
 
 struct WetGeometryStep {
   rt::FArray<float, 2>* wet_level_values = nullptr;  // (5, N)
-  rt::FArray<float, 2>* wet_vec_a = nullptr;         // (3, 2N): N+1..2N this step's
+  rt::FArray<float, 3>* wet_vec_a = nullptr;         // (3, N, 2): 1 the previous step's, 2 this step's
   rt::FArray<float, 2>* wet_vec_a_rate = nullptr;    // (3, N)
   rt::FArray<float, 2>* wet_vec_b = nullptr;         // (3, N)
   rt::FArray<float, 2>* wet_vec_c = nullptr;         // (3, N)
@@ -83,11 +76,12 @@ struct DryFlowInputs {
   int32_t r0 = 0;             // record index base
 };
 
-// Records 1-4 (of 5 reals, record r0 * 7 + v + i of the table), the flow
-// term and the mode terms of every wet dry panel.
+// Entries 1-4 of record r0 * 7 + v + i (records of 5 reals counted from 1)
+// of the record table, the flow term and the mode terms of every wet dry
+// panel; the others are not touched.
 void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
                           const rt::FArray<WetWaveValues, 1>& wet_wave_values,
-                          const WetGeometryStep& geo, rt::FArray<float, 2>& records,
+                          const WetGeometryStep& geo, std::span<float> records,
                           std::span<float> wet_flow_term, rt::FArray<float, 2>& wet_mode_terms);
 
 // out = a x b.

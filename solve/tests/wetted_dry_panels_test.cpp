@@ -56,7 +56,8 @@ struct DryPanels : ::testing::Test {
   rt::FArray<float, 2> xcte{3, 2}, xctm{3, 2}, normals{6, 2};
   rt::FArray<WetWaveValues, 1> wet{2};
   std::vector<float> dry_elev = std::vector<float>(4, 0.0f);
-  rt::FArray<float, 2> level{5, 2}, a{3, 4}, a_rate{3, 2}, b{3, 2}, c{3, 2}, d{3, 2};
+  rt::FArray<float, 2> level{5, 2}, a_rate{3, 2}, b{3, 2}, c{3, 2}, d{3, 2};
+  rt::FArray<float, 3> a{3, 2, 2};
   DryPanelPoints pts{0, 2, &xcte, &xctm};
   WetGeometryStep step{&level, &a, &a_rate, &b, &c, &d};
 
@@ -81,10 +82,10 @@ TEST_F(DryPanels, LevelsAndInterpolation) {
     SCOPED_TRACE(mem);
     step_with(1.0f, 0.5001f, mem);
     EXPECT_EQ(wet(1).wet, 1);
-    EXPECT_FLOAT_EQ(a(1, 2 + 1), 2.0f);  // level 2
+    EXPECT_FLOAT_EQ(a(1, 1, 2), 2.0f);  // level 2
     EXPECT_FLOAT_EQ(b(2, 1), 2.0f);
     EXPECT_FLOAT_EQ(level(1, 1), 2.0f);
-    EXPECT_NEAR(a(1, 2 + 2), 1.0f, 1e-3f);  // just above level 1
+    EXPECT_NEAR(a(1, 2, 2), 1.0f, 1e-3f);  // just above level 1
     EXPECT_FLOAT_EQ(a_rate(1, 1), 2.0f / 0.5f);
   }
 }
@@ -96,7 +97,7 @@ TEST_F(DryPanels, SaturationShortTablesAndDownwardPanels) {
   normals(3, 2) = -1.0f, xcte(3, 2) = 0.1f, xctm(3, 2) = 0.1f;
   step_with(2.5f, 2.5f, true);
   EXPECT_EQ(wet(2).wet, 0);
-  EXPECT_FLOAT_EQ(a(1, 2 + 1), 4.0f);
+  EXPECT_FLOAT_EQ(a(1, 1, 2), 4.0f);
   EXPECT_EQ(level(1, 1), 0.0f);
   const auto lines = debug_log.lines();
   EXPECT_TRUE(any_line_has(lines, " Warning: too high wave elevation in get_geo"));
@@ -114,10 +115,11 @@ TEST_F(DryPanels, FlowTermsAtRest) {
   level(1, 1) = 1.0f;  // h = (Delta_x, 0, 0)
   const float M1[9] = {2, 0, 0, 0, 1, 0, 0, 0, 1}, M2[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   rt::FArray<float, 2> acc(5, 6), vel(5, 6), dis(5, 6), records(5, 2), modes(6, 2);
+  const std::span<float> table(records.data(), records.size());
   std::vector<float> flow(2);
   DryFlowInputs in;
   in.modal_acc = &acc, in.body_vel = &vel, in.body_dis = &dis, in.M1 = M1, in.M2 = M2;
-  dry_panel_flow_terms(in, pts, wet, step, records, flow, modes);
+  dry_panel_flow_terms(in, pts, wet, step, table, flow, modes);
   const float A = 2.0f, delta = -2.0f * 0.5f;  // a = (2, 0, 0) at level 2
   EXPECT_FLOAT_EQ(flow[0], (2.0f * 0.25f + 0.5f) * A - 0.5f * delta * delta);
   EXPECT_FLOAT_EQ(records(4, 1), -flow[0]);
@@ -125,12 +127,19 @@ TEST_F(DryPanels, FlowTermsAtRest) {
   EXPECT_FLOAT_EQ(records(2, 1), 2.0f * 0.0f);
 }
 
+// A file of another dry panel count stops the run, the mismatch written to
+// debug.log and to the listing.
 TEST(WettedDryPanels, CountMismatchStops) {
   TempWorkdir work("wetgeo");
   CapturedUnit debug_log(123, "debug.log");
+  CapturedUnit listing(6, "listing");
   write_geo_file(3);
   EXPECT_EQ(testing::stop_status([] { get_geo(6, geo_unit, true, 2); }), 2);
-  EXPECT_TRUE(any_line_has(debug_log.lines(), "ERROR: Error found in set_array: npan_dry mismatch"));
+  for (auto* unit : {&debug_log, &listing}) {
+    const auto lines = unit->lines();
+    EXPECT_TRUE(any_line_has(lines, "ERROR: Error found in set_array: npan_dry mismatch"));
+    EXPECT_TRUE(any_line_has(lines, "not equal npan_dry in geo file"));
+  }
   const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
   float z[3];
   cross_product_pt(z, x, y);
