@@ -40,6 +40,7 @@
 #include "solve/output/output_files.hpp"
 #include "solve/output/point_series.hpp"
 #include "solve/output/restart_file.hpp"
+#include "solve/pressures/pressures.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/output/sectional_load_files.hpp"
 #include "solve/pressures/pressures_forces.hpp"
@@ -544,6 +545,7 @@ void initial_state(RunState& run) {
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run);
     SETEUL(inp, run, 3);
+    if (inp.ILIN != 0) wetted_added_mass(inp, run);
     listing(run, "Restart after time step no. ", run.first_step);
   } else {
     run.first_step = first_step_rule(inp);
@@ -630,10 +632,9 @@ void motion_trace(RunState& run) {
   }
 }
 
-// The incident wave of the step at the panel entries and the output points.
-// The panels and points stay at their body-fixed places here (no speed, a
-// linear body), so the entries' earth-fixed positions are their collocation
-// points and the travelling frame's path is SPEEDX t.
+// The incident wave of the step at the panel entries and the output points:
+// a linear body's entries at their collocation points along the travelling
+// frame's path SPEEDX t, a body-exact run's where the body of the pass is.
 void incident_wave(RunState& run) {
   const input::TavikInp& inp = *run.inp;
   waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
@@ -649,6 +650,7 @@ void incident_wave(RunState& run) {
     q.ILIN = inp.ILIN;
     q.SDIS = &solver_panel_arrays.SDIS;
     q.XPATH = inp.SPEEDX * run.time;
+    if (inp.ILIN != 0) q.XPATH = run.x0ssg[4], q.YPATH = run.y0ssg[4];
     q.t = run.time;
     q.ISMOOTH = inp.ISMOOTH;
     q.ramp_duration = run.ramp_time;
@@ -685,7 +687,9 @@ void pass_opening(RunState& run) {
     SETEUL2(inp, run, 4);
   else
     SETEUL(inp, run, 4);
-  // With no speed and a linear body the panels and points stay where they are.
+  // A body-exact run moves its panel points with the body of the pass; with
+  // no speed and a linear body the panels and points stay where they are.
+  if (inp.ILIN != 0) move_panel_points(inp, run, 4);
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
   // a step: after the fourth step the first pass evaluates it.

@@ -1047,7 +1047,13 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
   p.isym = solver_dims.isym;
   p.nsheet = run.nsheet;
   p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
-  p.xct = &panel_arrays.xct, p.position = &entry_positions(run, L);
+  p.xct = &panel_arrays.xct;
+  if (inp.ILIN != 0) {
+    p.position = &solver_panel_arrays.coll_xyz;
+    p.ilin_list = ilin_list(run);
+  } else {
+    p.position = &entry_positions(run, L);
+  }
   p.level = L;
   p.ILIN = inp.ILIN;
   p.SDIS = &solver_panel_arrays.SDIS;
@@ -1206,11 +1212,15 @@ void initial_grid_frame(const input::TavikInp& inp, int32_t ndof) {
     fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1), VEL(3, 2), psi, fm(6));
 }
 
-// The panel model placed at the start position (level 3): the entries and
-// the body-list points moved with the start displacement and the rotation R
-// (rows by body axes), so that the first incident wave and the first body
-// condition see one body position.
-void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run, const float R[3][3]) {
+}  // namespace
+
+// The panel model placed where the body is at level L: the entries and the
+// body-list points moved with the displacement of the level and the rotation
+// EUL, so that the incident wave, the wet test and the hydrostatic pressure
+// of the pass see one body position. Both halves of a half-body model move as
+// the one rotated body; the mirror positions of the free surface sit
+// NCOLL_HALF positions on.
+void move_panel_points(const input::TavikInp& inp, const RunState& run, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   SolverPanelArrays& s = solver_panel_arrays;
   const int64_t positions = pa.xct.extent(2);
@@ -1218,9 +1228,6 @@ void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run,
   if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions) s.coll_xyz.allocate(3, positions);
   if (!s.panel_pos.allocated() || s.panel_pos.extent(2) != std::max(entries, 1))
     s.panel_pos.allocate(3, std::max(entries, 1));
-  float Rc[9];
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) Rc[i + 3 * k] = R[i][k];
   const FA<float, 2>& DISP = bvp::DISP_HIST();
   geometry::PointMotionInputs in;
   in.ILIN = inp.ILIN;
@@ -1228,17 +1235,28 @@ void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run,
   in.npan_dry = solver_dims.npan_dry;
   in.nsheet = run.nsheet;
   in.isym = solver_dims.isym;
-  in.mirror_offset = run.panel_counts.nslot / 2;
-  in.X = run.x0ssg[3], in.Y = run.y0ssg[3];
+  in.mirror_offset = sizing_counts.ntot;
+  in.X = run.x0ssg[static_cast<size_t>(L)], in.Y = run.y0ssg[static_cast<size_t>(L)];
   in.motion.nmodes = solver_dims.nmot;
-  in.motion.eta = &DISP(3, 1);
+  in.motion.eta = &DISP(L, 1);
   in.motion.eta_stride = DISP.extent(1);
-  in.motion.R = Rc;
+  in.motion.R = run.EUL.data();
   in.flex_shape = solver_dims.nmot > 6 ? &panel_motion.DXCT : nullptr;
   in.clear_positions = positions;
   in.clear_entries = entries;
   geometry::update_point_coordinates(in, pa, s.panel_pos, s.coll_xyz);
 }
+
+const std::vector<int32_t>& ilin_list(const RunState& run) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  std::vector<int32_t>& list = solver_panel_arrays.ilin_list;
+  const int32_t entries = run.panel_counts.nbody + solver_dims.npan_dry;
+  list.resize(static_cast<size_t>(std::max(entries, 0)));
+  for (int32_t j = 1; j <= entries; ++j) list[static_cast<size_t>(j - 1)] = pa.body_slot(j);
+  return list;
+}
+
+namespace {
 
 // The pressure output's initial positions of the body-list points: the
 // points where the run starts from.
@@ -1329,7 +1347,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
   }
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
   initial_grid_frame(inp, ndof);
-  place_panel_model_at_start(inp, run, R);
+  move_panel_points(inp, run, 3);
   if (inp.GEOPRESS) keep_initial_pressure_positions();
 
   // The first incident wave is evaluated where the first body condition is:
@@ -1338,7 +1356,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, 3);
-    at_start.position = &solver_panel_arrays.coll_xyz;
+    if (inp.ILIN == 0) at_start.position = &solver_panel_arrays.coll_xyz;
     waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }
 

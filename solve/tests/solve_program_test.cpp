@@ -714,7 +714,6 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
       {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
       {"  MODE = 8", "ERROR: Invalid option for MODE, MODE ="},
       {"  MODE = -2", "ERROR: Invalid option for MODE, MODE ="},
-      {"  ILIN = 3", "ERROR: CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3) is not provided by this build."},
       {"  ISTART = 2", "ERROR: Invalid option for ISTART, ISTART = 2"},
       {"  NSTEP_OUTPUT = 0", "ERROR: Invalid option for NSTEP_OUTPUT, NSTEP_OUTPUT = 0"},
       {"  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN ="},
