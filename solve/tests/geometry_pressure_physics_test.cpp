@@ -77,11 +77,12 @@ std::map<long, std::vector<double>> load_rows(const std::string& file) {
 }
 
 // geoadms = geoprs - totgeoprs, each written to 7 or more digits from
-// single-precision sums.
+// single-precision sums; the whole hull's forces cancel between its sides
+// to a residue of the float sums below 1e-3 N (N m), which carries no digits.
 void expect_difference(const std::vector<double>& adms, const std::vector<double>& geoprs,
                        const std::vector<double>& tot) {
   for (size_t k = 1; k < geoprs.size() && k < 7; ++k)
-    EXPECT_NEAR(adms[k], geoprs[k] - tot[k], 1e-6 * (std::fabs(geoprs[k]) + std::fabs(tot[k]))) << k;
+    EXPECT_NEAR(adms[k], geoprs[k] - tot[k], 1e-6 * (std::fabs(geoprs[k]) + std::fabs(tot[k])) + 1e-3) << k;
 }
 
 // While the hull stands above its draft no dry panel is under the calm
