@@ -12,8 +12,8 @@
 // A step is the difference of the listing's "simulation time" of two runs,
 // 25 and 125 steps long, over the 100 steps between (the start-up cancels).
 // Counters:
-//   linear_ms, body_exact_ms          the steps
-//   body_exact_per_linear             their ratio
+//   linear_step_ms, exact_step_ms     the steps
+//   exact_per_linear                  their ratio
 //   geopress_memory_ms, geopress_file_ms  the body-exact step with GEOPRESS
 //   file_reading_ms                   geopress_file_ms - geopress_memory_ms
 //   dry_panels                        panels of the dry geometry
@@ -68,9 +68,9 @@ void BM_BodyExactStep(benchmark::State& st) {
       return;
     }
   }
-  st.counters["linear_ms"] = linear;
-  st.counters["body_exact_ms"] = exact;
-  st.counters["body_exact_per_linear"] = exact / linear;
+  st.counters["linear_step_ms"] = linear;
+  st.counters["exact_step_ms"] = exact;
+  st.counters["exact_per_linear"] = exact / linear;
   st.counters["geopress_memory_ms"] = memory;
   st.counters["geopress_file_ms"] = file;
   st.counters["file_reading_ms"] = file - memory;
@@ -81,4 +81,12 @@ BENCHMARK(BM_BodyExactStep)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  tavik::platform::adopt_yielding_wait_policy(argv);
+  tavik::platform::start_threads();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -180,8 +180,10 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   if (!written.ok()) support::stop_write_failure(run.units.listing, "PRESSURES", unit, written);
 }
 
-// The added mass over the current wetted points (nonlinear runs).
-void added_mass_of_wet_points(const input::TavikInp& inp, int32_t ndof, int32_t nwet, int32_t npan) {
+// The added mass over the wetted points of the panel totals `pressure`
+// (nonlinear runs).
+void added_mass_of_wet_points(const input::TavikInp& inp, int32_t ndof, int32_t nwet, int32_t npan,
+                              const float* pressure) {
   geometry::PanelModeSumInputs in;
   in.ndof = ndof;
   in.list_length = npan;
@@ -192,7 +194,7 @@ void added_mass_of_wet_points(const input::TavikInp& inp, int32_t ndof, int32_t 
   in.hull_modes = &bvp::PLA();
   in.slam_modes = &pressure_vectors.panel_slam_modal;
   in.dry_modes = &offbody_arrays.mode_panel_matrix;
-  in.pressure = pressure::panel_total_pressure().data();
+  in.pressure = pressure;
   in.GEOPRESS = inp.GEOPRESS;
   in.FILE_SLAM = inp.FILE_SLAM;
   in.DRY_PRESS = inp.DRY_PRESS;
@@ -215,7 +217,7 @@ void wetted_added_mass(const input::TavikInp& inp, const RunState& run) {
   const int32_t ndof = solver_dims.nmot, npan = solver_dims.npan;
   if (npan < 1) return;
   size_pressure_vectors(ndof, npan);
-  added_mass_of_wet_points(inp, ndof, run.panel_counts.nbody, npan);
+  added_mass_of_wet_points(inp, ndof, run.panel_counts.nbody, npan, solver_panel_arrays.pressure_state.data());
 }
 
 void size_pressure_vectors(int32_t ndof, int32_t npan) {
@@ -484,7 +486,14 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   if (inp.ILIN != 0 && inp.GEOPRESS) dry_panel_geometry_pressures(inp, run, call);
   if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
   pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
-  if (inp.ILIN != 0) added_mass_of_wet_points(inp, ndof, nwet, npan);
+  if (inp.ILIN != 0) {
+    added_mass_of_wet_points(inp, ndof, nwet, npan, pressure::panel_total_pressure().data());
+    // The panel totals stay from step to step (and in the restart file):
+    // they tell which points the added mass of the motion is taken over.
+    const FA<float, 1>& Q = pressure::panel_total_pressure();
+    FA<float, 1>& kept = s.pressure_state;
+    std::copy(Q.data(), Q.data() + std::min(Q.size(), kept.size()), kept.data());
+  }
 
   // Added-mass reaction and the integrals over the wetted body.
   const FA<float, 2>& A = pressure::added_mass_matrix();
