@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -27,6 +30,37 @@ WettedGeometryTables& tables() { return wetted_geometry; }
   support::error_stop();
 }
 
+[[noreturn]] void not_finite(int32_t listing_unit, const char* routine, int32_t unit) {
+  (void)rt::write_list(listing_unit, std::string("ERROR: Error detected in ") + routine);
+  (void)rt::write_list(listing_unit,
+                       "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): " + rt::inquire_unit(unit).name);
+  support::error_stop();
+}
+
+bool all_finite(const float* v, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// Allocation of the tables; a failure is the run's error stop.
+template <class A, class... D>
+void allocate_table(int32_t listing_unit, A& a, const char* message, D... dims) {
+  try {
+    a.allocate(dims...);
+  } catch (const std::bad_alloc&) {
+    (void)rt::write_list(listing_unit, message);
+    support::error_stop();
+  }
+}
+
+// Bytes of the file on the unit; the counts of a file cannot ask for more.
+uint64_t file_bytes(int32_t unit) {
+  std::error_code ec;
+  const uint64_t n = std::filesystem::file_size(rt::inquire_unit(unit).name, ec);
+  return ec ? UINT64_MAX : n;
+}
+
 // Records 1 to 4: the counts (checked against the dry panels), the level
 // table lengths, entry points and values.
 void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, const char* routine,
@@ -48,21 +82,29 @@ void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, con
   }
   t.npan_dry = npan_dry;
   t.dz = t.nlev >= 1 ? H / static_cast<float>(t.nlev) : 0.0f;
-  t.nent.allocate(t.nlev);
+  // Counts that the file cannot hold (four bytes a level count, 28 an
+  // entry) are a damaged file, not a request for memory.
+  const uint64_t bytes = file_bytes(unit);
+  if (uint64_t{4} * static_cast<uint64_t>(t.nlev) > bytes) read_failed(listing_unit, routine, unit);
+  allocate_table(listing_unit, t.nent, "ERROR:  Error allocating array in get_geo", t.nlev);
   if (t.nlev >= 1 && (!r.next(unit).ok() || !r.get(std::span<int32_t>(t.nent.data(), t.nlev)).ok()))
     read_failed(listing_unit, routine, unit);
   t.maxent = 0;
+  uint64_t entries = 0;
   for (int32_t k = 1; k <= t.nlev; ++k) {
     if (t.nent(k) < 0) read_failed(listing_unit, routine, unit);
     t.maxent = std::max(t.maxent, t.nent(k));
+    entries += static_cast<uint64_t>(t.nent(k));
   }
-  t.P.allocate(2, t.maxent, t.nlev);
-  t.Q.allocate(5, t.maxent, t.nlev);
+  if (entries > bytes / 28) read_failed(listing_unit, routine, unit);
+  allocate_table(listing_unit, t.P, "ERROR: Error allocating array in get_geo", 2, t.maxent, t.nlev);
+  allocate_table(listing_unit, t.Q, "ERROR: Error allocating array in get_geo", 5, t.maxent, t.nlev);
   for (auto [A, rows] : {std::pair{&t.P, 2}, std::pair{&t.Q, 5}})
     for (int32_t k = 1; k <= t.nlev; ++k) {
       const size_t n = size_t(rows) * t.nent(k);
       if (!r.next(unit).ok() || (n > 0 && !r.get(std::span<float>(&(*A)(1, 1, k), n)).ok()))
         read_failed(listing_unit, routine, unit);
+      if (n > 0 && !all_finite(&(*A)(1, 1, k), n)) not_finite(listing_unit, routine, unit);
     }
 }
 
@@ -74,6 +116,7 @@ void read_panel_vectors(int32_t listing_unit, int32_t unit, int32_t slot, const 
     float v[12];
     if (!r.next(unit).ok() || !r.get(std::span<float>(v, 12)).ok())
       read_failed(listing_unit, routine, unit);
+    if (!all_finite(v, 12)) not_finite(listing_unit, routine, unit);
     for (int d = 0; d < 3; ++d) {
       t.va(d + 1, k, slot) = v[4 * d], t.vb(d + 1, k, slot) = v[4 * d + 1];
       t.vc(d + 1, k, slot) = v[4 * d + 2], t.vd(d + 1, k, slot) = v[4 * d + 3];
@@ -121,7 +164,12 @@ void get_geo(int32_t listing_unit, int32_t unit, bool MEM_GEOPRESS, int32_t npan
   read_level_tables(listing_unit, unit, npan_dry, "get_geo",
                     "ERROR: Error found in set_array: npan_dry mismatch", "not equal npan_dry in geo file");
   const int32_t panels = MEM_GEOPRESS ? npan_dry : 1;
-  for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd}) a->allocate(3, t.nlev, panels);
+  // The vectors' records: 56 bytes each, nlev a panel.
+  if (MEM_GEOPRESS && uint64_t{56} * static_cast<uint64_t>(t.nlev) * static_cast<uint64_t>(std::max(npan_dry, 0)) >
+                          file_bytes(unit))
+    read_failed(listing_unit, "get_geo", unit);
+  for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd})
+    allocate_table(listing_unit, *a, "ERROR: Error allocating array in get_geo", 3, t.nlev, panels);
   if (MEM_GEOPRESS)
     for (int32_t i = 1; i <= npan_dry; ++i) read_panel_vectors(listing_unit, unit, i, "get_geo");
 }

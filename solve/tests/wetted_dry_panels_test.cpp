@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "runtime/unformatted.hpp"
@@ -144,6 +145,54 @@ TEST(WettedDryPanels, CountMismatchStops) {
   float z[3];
   cross_product_pt(z, x, y);
   EXPECT_EQ(z[2], 1.0f);
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// Damaged tables stop the run with an ERROR line naming the file, before
+// any memory is asked for their counts: a level count or an entry count
+// the file cannot hold, a non-finite entry value.
+TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
+  struct Case {
+    const char* name;
+    int32_t nlev;
+    std::vector<int32_t> nent;
+    float value;
+    const char* line;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"levels", 2000000000, {1}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"entries", 1, {2000000000}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"not finite", 1, {1}, nan, "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir work("wetgeo_damaged");
+    CapturedUnit listing(6, "listing");
+    rt::OpenSpec s;
+    s.file = "damaged.geopress";
+    s.status = rt::FileStatus::Replace;
+    s.form = rt::Form::Unformatted;
+    ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, c.nlev, int32_t{1}, 1.0f).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, c.nent).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{0.0f, 0.0f}).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{c.value, 0, 0, 1, 1}).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>(12, 0.0f)).ok());
+    ASSERT_TRUE(rt::close_unit(geo_unit).ok());
+    s.status = rt::FileStatus::Old;
+    ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
+    EXPECT_EQ(testing::stop_status([] { get_geo(6, geo_unit, true, 1); }), 2);
+    (void)rt::close_unit(geo_unit);
+    const auto lines = listing.lines();
+    EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in get_geo"));
+    EXPECT_TRUE(any_line_has(lines, c.line));
+  }
 }
 
 }  // namespace
