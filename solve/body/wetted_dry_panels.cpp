@@ -70,7 +70,9 @@ void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, con
   if (!rt::rewind_unit(unit).ok() || !r.next(unit).ok()) read_failed(listing_unit, routine, unit);
   int32_t count = 0;
   float H = 0;
-  if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 || !std::isfinite(H))
+  // Levels of no height would divide the elevation by zero.
+  if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 || !std::isfinite(H) ||
+      (t.nlev >= 1 && !(H > 0.0f)))
     read_failed(listing_unit, routine, unit);
   if (count != npan_dry) {
     // In the listing too: the run's reader sees why it stopped.

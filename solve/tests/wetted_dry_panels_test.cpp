@@ -155,7 +155,7 @@ namespace {
 
 // Damaged tables stop the run with an ERROR line naming the file, before
 // any memory is asked for their counts: a level count or an entry count
-// the file cannot hold, a non-finite entry value.
+// the file cannot hold, a non-finite entry value, levels of no height.
 TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
   struct Case {
     const char* name;
@@ -163,12 +163,14 @@ TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
     std::vector<int32_t> nent;
     float value;
     const char* line;
+    float H = 1.0f;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
       {"levels", 2000000000, {1}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
       {"entries", 1, {2000000000}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
       {"not finite", 1, {1}, nan, "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"no height", 1, {1}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress", 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +181,7 @@ TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
     s.status = rt::FileStatus::Replace;
     s.form = rt::Form::Unformatted;
     ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
-    ASSERT_TRUE(rt::write_unf(geo_unit, c.nlev, int32_t{1}, 1.0f).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, c.nlev, int32_t{1}, c.H).ok());
     ASSERT_TRUE(rt::write_unf(geo_unit, c.nent).ok());
     ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{0.0f, 0.0f}).ok());
     ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{c.value, 0, 0, 1, 1}).ok());
