@@ -148,7 +148,7 @@ TEST(BodyExactPhysics, HeavingBoxFroudeKrylovForceFollowsItsBottom) {
 // H / lambda = 1/30, A = 3.33 m): a wall-sided hull keeps its waterplane as
 // it moves, so the body-exact heave response agrees with the linear run's
 // within 3 % and the pitch within 10 % (first harmonics over 40 to 80 s,
-// after the 20 s ramp; measured 0.4 % and 0.1 %).
+// after the 20 s ramp; measured 0.4 % and 0.1 %), and stays steady.
 TEST(BodyExactPhysics, FreeBoxInSteepHeadSeasKeepsTheLinearResponse) {
   TempWorkdir wd("solve_exact_free_box");
   mesh_example("box_barge");
@@ -167,6 +167,12 @@ TEST(BodyExactPhysics, FreeBoxInSteepHeadSeasKeepsTheLinearResponse) {
   EXPECT_GT(pitch_lin, 1.0);
   EXPECT_NEAR(heave, heave_lin, 0.03 * heave_lin);
   EXPECT_NEAR(pitch, pitch_lin, 0.1 * pitch_lin);
+  // Steady: the body-exact response of the last 20 s is that of the 20 s
+  // before within 3 % (no slow growth).
+  for (size_t col : {size_t{3}, size_t{5}}) {
+    const double early = std::abs(harmonic_of(exact, col, w, 40.0, 60.0)), late = std::abs(harmonic_of(exact, col, w, 60.0));
+    EXPECT_NEAR(late, early, 0.03 * early) << "column " << col;
+  }
 }
 
 // (j) The box forced in roll to +-20 degrees about its waterline centre

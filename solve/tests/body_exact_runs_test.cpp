@@ -114,5 +114,36 @@ TEST(BodyExactRuns, ResumedRunContinuesTheSeries) {
   EXPECT_GT(largest, 0.05);
 }
 
+// The options that the body-exact run leaves to later builds stop with
+// their line and status 2, as in a linear run; ILIN 1 and 2 stay refused.
+TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
+  TempWorkdir wd("solve_exact_stops");
+  mesh_example("box_barge");
+  struct Case {
+    std::string extra, line;
+  };
+  const Case cases[] = {
+      {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
+      {"  INCLUDE_GREENWATER = T",
+       "ERROR: INSLV_NEW: green water on deck (INCLUDE_GREENWATER) is not provided by this build."},
+      {"  NPROP = 1", "ERROR: INSLV_NEW: propellers (NPROP) is not provided by this build."},
+      {"  MOM_XZ = 1.0E6", "ERROR: INSLV_NEW: a roll-yaw product of inertia (MOM_XZ) is not provided by this build."},
+      {"  ILIN_SURF = 6\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 0.1\n  TMAX = 0.2",
+       "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    write_input("box_barge", "stop", std::string(body_exact) + c.extra);
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=stop"}), 2);
+    EXPECT_TRUE(any_line_has(read_lines("stop.LIS"), c.line)) << last_line("stop.LIS");
+  }
+  for (const char* ilin : {"  ILIN = 1", "  ILIN = 2"}) {
+    SCOPED_TRACE(ilin);
+    write_input("box_barge", "stop", ilin);
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=stop"}), 2);
+    EXPECT_TRUE(any_line_has(read_lines("stop.LIS"), "ERROR: Invalid option for ILIN, ILIN ="));
+  }
+}
+
 }  // namespace
 }  // namespace tavik::solve::test
