@@ -100,8 +100,10 @@ void run_control(input::TavikInp& inp, RunState& run, const Scales& s) {
     // Without the dry geometry a body-exact run integrates the pressure over
     // the hull below the calm waterline only.
     if (!given(inp.FILE_DRYGEO))
-      listing_line(P, "WARNING: ILIN = 3 without FILE_DRYGEO: the hull above the calm waterline carries no "
-                      "pressure (a sinking hull loses its topsides).");
+      listing_line(
+          P,
+          "WARNING: ILIN = 3 without FILE_DRYGEO: the hull above the calm waterline carries no "
+          "pressure (a sinking hull loses its topsides).");
   } else {
     const char* text = "ERROR: Invalid option for ILIN, ILIN = ";
     if (s.flexible) {

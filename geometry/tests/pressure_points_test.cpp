@@ -117,7 +117,8 @@ TEST_F(MovingPoints, RigidShapeAsFlexibleModeMovesThePointsAlike) {
   in.motion.eta = flexible;
   update_point_coordinates(in, m.pa, body_xyz, position_xyz);
   for (int32_t j = 1; j <= m.counts.nbody; ++j)
-    for (int d = 1; d <= 3; ++d) EXPECT_NEAR(body_xyz(d, j), by_heave(d, j), 4 * eps) << j << " " << d;
+    for (int d = 1; d <= 3; ++d)
+      EXPECT_NEAR(body_xyz(d, j), by_heave(d, j), 4 * eps) << j << " " << d;
 }
 
 // A linear run shifts every point in x only.

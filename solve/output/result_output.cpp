@@ -104,7 +104,8 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_
   // body-exact run s + (R - I) r with the body's rotation R.
   const float s1 = s.SDIS(it, 1), s2 = s.SDIS(it, 2), s3 = s.SDIS(it, 3);
   const float th4 = s.SDIS(it, 4), th5 = s.SDIS(it, 5), th6 = s.SDIS(it, 6);
-  float moved[3] = {r[2] * th5 - r[1] * th6, r[0] * th6 - r[2] * th4 + inp.SPEEDX * s.sdis_integral_hist(it, 6),
+  float moved[3] = {r[2] * th5 - r[1] * th6,
+                    r[0] * th6 - r[2] * th4 + inp.SPEEDX * s.sdis_integral_hist(it, 6),
                     r[1] * th4 - r[0] * th5};
   if (inp.ILIN == 3) {
     const Mat3& R = motion_state.euler.m.rot_body_to_earth;

@@ -217,7 +217,8 @@ void wetted_added_mass(const input::TavikInp& inp, const RunState& run) {
   const int32_t ndof = solver_dims.nmot, npan = solver_dims.npan;
   if (npan < 1) return;
   size_pressure_vectors(ndof, npan);
-  added_mass_of_wet_points(inp, ndof, run.panel_counts.nbody, npan, solver_panel_arrays.pressure_state.data());
+  added_mass_of_wet_points(inp, ndof, run.panel_counts.nbody, npan,
+                           solver_panel_arrays.pressure_state.data());
 }
 
 void size_pressure_vectors(int32_t ndof, int32_t npan) {
@@ -479,7 +480,8 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   size_pressure_vectors(ndof, npan);
   const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
 
-  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1, inp.ILIN == 3, run.omp_threads);
+  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1, inp.ILIN == 3,
+                  run.omp_threads);
   if (inp.ILIN != 0) WETTED_PANELS(inp, run, call.IT, call.time);
   slamming_switch(inp, run, call);
   // Geometry pressures of the dry panels (geometry_pressures.cpp).

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"

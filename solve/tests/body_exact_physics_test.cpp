@@ -51,7 +51,8 @@ void solve(const std::string& hull, const std::string& name, const std::string& 
 }
 
 std::string body_exact(const std::string& hull, int IBERNOULLI) {
-  return "  ILIN = 3\n  FILE_DRYGEO = '" + hull + "_dry.geo'\n  IBERNOULLI = " + std::to_string(IBERNOULLI) + "\n";
+  return "  ILIN = 3\n  FILE_DRYGEO = '" + hull +
+         "_dry.geo'\n  IBERNOULLI = " + std::to_string(IBERNOULLI) + "\n";
 }
 
 // A regular head wave of amplitude A [m] and period T [s] in deep water,
@@ -59,13 +60,16 @@ std::string body_exact(const std::string& hull, int IBERNOULLI) {
 std::string head_wave(double A, double T) {
   std::ostringstream s;
   s.precision(8);
-  s << "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = " << T << "\n  BETA(1) = 180.0\n"
+  s << "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = " << T
+    << "\n  BETA(1) = 180.0\n"
     << "  AMPLTD(1) = " << A << "\n  PHASE(1) = 0.0\n  ISMOOTH = 1\n  RAMP_LENGTH = 20.0\n";
   return s.str();
 }
 
 // The deep-water period of a wave of length lambda [m].
-double period_of(double lambda) { return std::sqrt(2.0 * pi * lambda / g); }
+double period_of(double lambda) {
+  return std::sqrt(2.0 * pi * lambda / g);
+}
 
 // (a) The box held fixed in head seas of length 2 L, A = 0.05 m and 0.1 m:
 // no panel changes its wet state, so the body-exact run (quadratic pressure,
@@ -83,10 +87,14 @@ TEST(BodyExactPhysics, FixedBoxInHeadSeasDiffersFromTheLinearRunAtSecondOrder) {
   for (int a = 0; a < 2; ++a) {
     const double A = a == 0 ? 0.05 : 0.1;
     SCOPED_TRACE(::testing::Message() << "A " << A << " m, T " << T << " s");
-    const std::string common = head_wave(A, T) + "  TSTEP = 0.2\n  TMAX = 60.0\n  IFOUT(8) = 1\n  XMTN = 50.0\n  ZMTN = 10.0\n";
+    const std::string common =
+        head_wave(A, T) +
+        "  TSTEP = 0.2\n  TMAX = 60.0\n  IFOUT(8) = 1\n  XMTN = 50.0\n  ZMTN = 10.0\n";
     solve("box_barge", "lin", common + "  DETFRC = 'lin'\n");
-    solve("box_barge", "exact", common + "  DETFRC = 'exact'\n" + body_exact("box_barge", 1) + "  ILIN_SURF = 3\n");
-    const auto lin_lines = read_lines("lin_fpress.frc"), exact_lines = read_lines("exact_fpress.frc");
+    solve("box_barge", "exact",
+          common + "  DETFRC = 'exact'\n" + body_exact("box_barge", 1) + "  ILIN_SURF = 3\n");
+    const auto lin_lines = read_lines("lin_fpress.frc"),
+               exact_lines = read_lines("exact_fpress.frc");
     const auto lin = records("lin_fpress.frc"), exact = records("exact_fpress.frc");
     ASSERT_EQ(lin.size(), exact.size());
     const size_t cols[3] = {1, 3, 5};
@@ -104,7 +112,8 @@ TEST(BodyExactPhysics, FixedBoxInHeadSeasDiffersFromTheLinearRunAtSecondOrder) {
     }
   }
   for (int c = 0; c < 3; ++c) {
-    SCOPED_TRACE(::testing::Message() << "component " << c << ": rms " << rms[0][c] << " and " << rms[1][c]);
+    SCOPED_TRACE(::testing::Message()
+                 << "component " << c << ": rms " << rms[0][c] << " and " << rms[1][c]);
     EXPECT_GE(rms[1][c], 3.3 * rms[0][c]);
     EXPECT_LE(rms[1][c], 4.8 * rms[0][c]);
   }
@@ -122,23 +131,28 @@ TEST(BodyExactPhysics, HeavingBoxFroudeKrylovForceFollowsItsBottom) {
   TempWorkdir wd("solve_exact_froude_krylov");
   mesh_example("box_barge");
   const double lambda = 400.0, k = 2.0 * pi / lambda;
-  const std::string common = head_wave(2.0, period_of(lambda)) +
-                             "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n"
-                             "  MASS = 2.05E7\n  ZCG = 8.0\n  XMTN = 50.0\n  ZMTN = 8.0\n  TSTEP = 0.2\n"
-                             "  TMAX = 64.0\n  IFOUT(14) = 1\n";
+  const std::string common =
+      head_wave(2.0, period_of(lambda)) +
+      "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n"
+      "  MASS = 2.05E7\n  ZCG = 8.0\n  XMTN = 50.0\n  ZMTN = 8.0\n  TSTEP = 0.2\n"
+      "  TMAX = 64.0\n  IFOUT(14) = 1\n";
   solve("box_barge", "lin", common + "  DETFRC = 'lin'\n");
-  solve("box_barge", "exact", common + "  DETFRC = 'exact'\n  FILEMOT = 'exact.mot'\n" + body_exact("box_barge", 2));
-  const auto lin = records("lin_froudek.frc"), exact = records("exact_froudek.frc"), mot = records("exact.mot");
+  solve("box_barge", "exact",
+        common + "  DETFRC = 'exact'\n  FILEMOT = 'exact.mot'\n" + body_exact("box_barge", 2));
+  const auto lin = records("lin_froudek.frc"), exact = records("exact_froudek.frc"),
+             mot = records("exact.mot");
   ASSERT_EQ(lin.size(), exact.size());
   ASSERT_EQ(mot.size(), exact.size());
   double amplitude = 0, heave = 0, with_factor = 0, without = 0;
   for (size_t i = 0; i < lin.size(); ++i) {
     amplitude = std::max(amplitude, std::fabs(lin[i][3]));
     heave = std::max(heave, std::fabs(mot[i][3]));
-    with_factor = std::max(with_factor, std::fabs(exact[i][3] - lin[i][3] * std::exp(k * mot[i][3])));
+    with_factor =
+        std::max(with_factor, std::fabs(exact[i][3] - lin[i][3] * std::exp(k * mot[i][3])));
     without = std::max(without, std::fabs(exact[i][3] - lin[i][3]));
   }
-  SCOPED_TRACE(::testing::Message() << "F3 amplitude " << amplitude << " N, heave " << heave << " m");
+  SCOPED_TRACE(::testing::Message()
+               << "F3 amplitude " << amplitude << " N, heave " << heave << " m");
   EXPECT_GT(heave, 1.5);  // a long wave lifts the box with it
   EXPECT_LT(with_factor, 0.005 * amplitude);
   EXPECT_GT(without, 0.02 * amplitude);
@@ -159,10 +173,12 @@ TEST(BodyExactPhysics, FreeBoxInSteepHeadSeasKeepsTheLinearResponse) {
   solve("box_barge", "lin", common + "  FILEMOT = 'lin.mot'\n");
   solve("box_barge", "exact", common + "  FILEMOT = 'exact.mot'\n" + body_exact("box_barge", 1));
   const auto lin = read_lines("lin.mot"), exact = read_lines("exact.mot");
-  const double heave_lin = std::abs(harmonic_of(lin, 3, w, 40.0)), heave = std::abs(harmonic_of(exact, 3, w, 40.0));
-  const double pitch_lin = std::abs(harmonic_of(lin, 5, w, 40.0)), pitch = std::abs(harmonic_of(exact, 5, w, 40.0));
-  SCOPED_TRACE(::testing::Message() << "heave " << heave << " m (linear " << heave_lin << "), pitch " << pitch
-                                    << " deg (linear " << pitch_lin << ")");
+  const double heave_lin = std::abs(harmonic_of(lin, 3, w, 40.0)),
+               heave = std::abs(harmonic_of(exact, 3, w, 40.0));
+  const double pitch_lin = std::abs(harmonic_of(lin, 5, w, 40.0)),
+               pitch = std::abs(harmonic_of(exact, 5, w, 40.0));
+  SCOPED_TRACE(::testing::Message() << "heave " << heave << " m (linear " << heave_lin
+                                    << "), pitch " << pitch << " deg (linear " << pitch_lin << ")");
   EXPECT_GT(heave_lin, 1.0);
   EXPECT_GT(pitch_lin, 1.0);
   EXPECT_NEAR(heave, heave_lin, 0.03 * heave_lin);
@@ -170,7 +186,8 @@ TEST(BodyExactPhysics, FreeBoxInSteepHeadSeasKeepsTheLinearResponse) {
   // Steady: the body-exact response of the last 20 s is that of the 20 s
   // before within 3 % (no slow growth).
   for (size_t col : {size_t{3}, size_t{5}}) {
-    const double early = std::abs(harmonic_of(exact, col, w, 40.0, 60.0)), late = std::abs(harmonic_of(exact, col, w, 60.0));
+    const double early = std::abs(harmonic_of(exact, col, w, 40.0, 60.0)),
+                 late = std::abs(harmonic_of(exact, col, w, 60.0));
     EXPECT_NEAR(late, early, 0.03 * early) << "column " << col;
   }
 }
@@ -188,11 +205,14 @@ TEST(BodyExactPhysics, ForcedRollMomentFollowsTheWallSidedFormula) {
   mesh_example("box_barge");
   const double T = 10.0, B = 20.0, KB = T / 2, BM = B * B / (12 * T), KO = T;
   const std::string common =
-      "  MODE = 4\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 20.0\n  PHASE(1) = 0.0\n  TSTEP = 0.2\n"
+      "  MODE = 4\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 20.0\n  PHASE(1) = 0.0\n  TSTEP "
+      "= 0.2\n"
       "  TMAX = 10.0\n  IFOUT(17) = 1\n  XMTN = 50.0\n  ZMTN = 10.0\n";
   solve("box_barge", "lin", common + "  DETFRC = 'lin'\n");
-  solve("box_barge", "exact", common + "  DETFRC = 'exact'\n  FILEMOT = 'exact.mot'\n" + body_exact("box_barge", 1));
-  const auto lin = records("lin_hstat.frc"), exact = records("exact_hstat.frc"), mot = records("exact.mot");
+  solve("box_barge", "exact",
+        common + "  DETFRC = 'exact'\n  FILEMOT = 'exact.mot'\n" + body_exact("box_barge", 1));
+  const auto lin = records("lin_hstat.frc"), exact = records("exact_hstat.frc"),
+             mot = records("exact.mot");
   ASSERT_EQ(lin.size(), exact.size());
   ASSERT_EQ(mot.size(), exact.size());
   double largest = 0;
@@ -200,8 +220,8 @@ TEST(BodyExactPhysics, ForcedRollMomentFollowsTheWallSidedFormula) {
     const double phi = mot[i][4] * pi / 180.0;
     if (std::fabs(phi) < 0.02) continue;  // the moments pass zero
     SCOPED_TRACE(::testing::Message() << "t " << mot[i][0] << " s, roll " << mot[i][4] << " deg");
-    const double formula =
-        std::sin(phi) * (KB + BM - KO + 0.5 * BM * std::pow(std::tan(phi), 2)) / (phi * (KB + BM - KO));
+    const double formula = std::sin(phi) * (KB + BM - KO + 0.5 * BM * std::pow(std::tan(phi), 2)) /
+                           (phi * (KB + BM - KO));
     const double ratio = exact[i][4] / lin[i][4];
     EXPECT_NEAR(ratio, formula, 0.03 * formula);
     if (std::fabs(phi) > 19.9 * pi / 180.0) {
@@ -224,11 +244,12 @@ TEST(BodyExactPhysics, WigleyHeaveDecayFollowsItsSections) {
   TempWorkdir wd("solve_exact_wigley_decay");
   mesh_example("wigley");
   const double L = 100.0, B = 10.0, T = 6.25, V = 4.0 / 9.0 * L * B * T, Awp = 2.0 / 3.0 * L * B;
-  solve("wigley", "decay",
-        "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = 2.847E6\n"
-        "  SDIS0(3) = 3.0\n  TSTEP = 0.1\n  TMAX = 12.0\n  DETFRC = 'decay'\n  IFOUT(17) = 1\n"
-        "  FILEMOT = 'decay.mot'\n  XMTN = 50.0\n  ZMTN = 3.25\n" +
-            body_exact("wigley", 1));
+  solve(
+      "wigley", "decay",
+      "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = 2.847E6\n"
+      "  SDIS0(3) = 3.0\n  TSTEP = 0.1\n  TMAX = 12.0\n  DETFRC = 'decay'\n  IFOUT(17) = 1\n"
+      "  FILEMOT = 'decay.mot'\n  XMTN = 50.0\n  ZMTN = 3.25\n" +
+          body_exact("wigley", 1));
   const auto f = records("decay_hstat.frc"), mot = records("decay.mot");
   ASSERT_EQ(f.size(), 121u);
   ASSERT_EQ(mot.size(), f.size());
@@ -236,7 +257,8 @@ TEST(BodyExactPhysics, WigleyHeaveDecayFollowsItsSections) {
   for (size_t i = 0; i < f.size(); ++i) {
     const double z = mot[i][3];
     SCOPED_TRACE(::testing::Message() << "t " << mot[i][0] << " s, heave " << z << " m");
-    const double truth = z < 0 ? rho * g * (V - Awp * z) : rho * g * (V - Awp * (z - z * z * z / (3 * T * T)));
+    const double truth =
+        z < 0 ? rho * g * (V - Awp * z) : rho * g * (V - Awp * (z - z * z * z / (3 * T * T)));
     EXPECT_NEAR(f[i][3], truth, 0.025 * truth);
     lowest = std::min(lowest, z);
   }
@@ -266,17 +288,18 @@ TEST(BodyExactPhysics, WigleyAtFroudeNumberPointThreeSinksAsTheLinearRun) {
   };
   for (const char* name : {"lin", "exact"}) {
     std::string text = testing::read_all(std::string(TAVIK_EXAMPLES) + "/wigley/calm_fn03.inp");
-    std::string extra = free + "  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name +
-                        "'\n";
+    std::string extra = free + "  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name +
+                        ".frc'\n  DETFRC = '" + name + "'\n";
     if (std::string(name) == "exact") extra += body_exact("wigley", 1);
     text.insert(text.rfind('/'), extra);
     testing::write_file(std::string(name) + ".inp", text);
-    ASSERT_EQ(run({TAVIK_SOLVE_EXE, std::string("/INPUT=") + name}), 0) << last_line(std::string(name) + ".LIS");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, std::string("/INPUT=") + name}), 0)
+        << last_line(std::string(name) + ".LIS");
   }
   const double sink_lin = mean("lin.mot", 3), sink = mean("exact.mot", 3);
   const double trim_lin = mean("lin.mot", 5), trim = mean("exact.mot", 5);
-  SCOPED_TRACE(::testing::Message() << "sinkage " << sink << " m (linear " << sink_lin << "), trim " << trim
-                                    << " deg (linear " << trim_lin << ")");
+  SCOPED_TRACE(::testing::Message() << "sinkage " << sink << " m (linear " << sink_lin << "), trim "
+                                    << trim << " deg (linear " << trim_lin << ")");
   RecordProperty("trim_deg", std::to_string(trim));
   EXPECT_LT(sink_lin, -0.1);
   EXPECT_NEAR(sink, sink_lin, 0.1 * std::fabs(sink_lin));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -53,7 +54,8 @@ TEST(BodyExactRuns, ForcedHeaveKeepsTheWallSidedBuoyancy) {
   TempWorkdir wd("solve_exact_heave");
   mesh_example("box_barge");
   const std::string forced =
-      "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n  TSTEP = 0.2\n"
+      "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n  TSTEP "
+      "= 0.2\n"
       "  TMAX = 10.0\n  DETFRC = 'fh'\n  IFOUT(17) = 1\n  XMTN = 50.0\n  ZMTN = 5.0\n";
   write_input("box_barge", "heave", forced + body_exact);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
@@ -74,8 +76,9 @@ TEST(BodyExactRuns, ForcedHeaveKeepsTheWallSidedBuoyancy) {
 
   write_input("box_barge", "nodry", forced + "  ILIN = 3\n  TMAX = 5.0\n  DETFRC = 'nd'\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=nodry"}), 0) << last_line("nodry.LIS");
-  EXPECT_TRUE(any_line_has(read_lines("nodry.LIS"), "WARNING: ILIN = 3 without FILE_DRYGEO: the hull above the "
-                                                    "calm waterline carries no pressure"));
+  EXPECT_TRUE(any_line_has(read_lines("nodry.LIS"),
+                           "WARNING: ILIN = 3 without FILE_DRYGEO: the hull above the "
+                           "calm waterline carries no pressure"));
   const auto sunk = records("nd_hstat.frc").back();  // t = 5 s, 2 m down
   ASSERT_EQ(sunk.size(), 8u);
   EXPECT_NEAR(sunk[7], -2.0, 1e-5);
@@ -89,19 +92,24 @@ TEST(BodyExactRuns, ForcedHeaveKeepsTheWallSidedBuoyancy) {
 TEST(BodyExactRuns, ResumedRunContinuesTheSeries) {
   TempWorkdir wd("solve_exact_resume");
   mesh_example("box_barge");
-  const std::string base = std::string(body_exact) +
-                           "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n"
-                           "  MASS = 1.9475E7\n  ZCG = 8.0\n  XMTN = 50.0\n  ZMTN = 8.0\n  IBERNOULLI = 1\n"
-                           "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = 12.0\n"
-                           "  BETA(1) = 180.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 0.0\n  ISMOOTH = 1\n"
-                           "  RAMP_LENGTH = 5.0\n  TSTEP = 0.1\n";
-  write_input("box_barge", "straight",
-              base + "  TMAX = 12.0\n  FILEMOT = 'straight.mot'\n  DETFRC = 'straight'\n  IFOUT(8) = 1\n");
+  const std::string base =
+      std::string(body_exact) +
+      "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n"
+      "  MASS = 1.9475E7\n  ZCG = 8.0\n  XMTN = 50.0\n  ZMTN = 8.0\n  IBERNOULLI = 1\n"
+      "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = 12.0\n"
+      "  BETA(1) = 180.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 0.0\n  ISMOOTH = 1\n"
+      "  RAMP_LENGTH = 5.0\n  TSTEP = 0.1\n";
+  write_input(
+      "box_barge", "straight",
+      base + "  TMAX = 12.0\n  FILEMOT = 'straight.mot'\n  DETFRC = 'straight'\n  IFOUT(8) = 1\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=straight"}), 0) << last_line("straight.LIS");
-  write_input("box_barge", "split", base + "  TMAX = 6.0\n  FILEMOT = 'split.mot'\n  DETFRC = 'split'\n  IFOUT(8) = 1\n");
+  write_input("box_barge", "split",
+              base + "  TMAX = 6.0\n  FILEMOT = 'split.mot'\n  DETFRC = 'split'\n  IFOUT(8) = 1\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=split"}), 0) << last_line("split.LIS");
   write_input("box_barge", "split",
-              base + "  TMAX = 12.0\n  FILEMOT = 'split.mot'\n  DETFRC = 'split'\n  IFOUT(8) = 1\n  ISTART = 1\n");
+              base +
+                  "  TMAX = 12.0\n  FILEMOT = 'split.mot'\n  DETFRC = 'split'\n  IFOUT(8) = 1\n  "
+                  "ISTART = 1\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=split"}), 0) << last_line("split.LIS");
   EXPECT_TRUE(any_line_has(read_lines("split.LIS"), "Restart after time step no."));
   const auto straight = read_lines("straight.mot");
@@ -114,6 +122,34 @@ TEST(BodyExactRuns, ResumedRunContinuesTheSeries) {
   EXPECT_GT(largest, 0.05);
 }
 
+// A body-exact run free in heave, roll and pitch in head seas with every
+// point series, the VTF animation with its dry panels, the panel pressures
+// and the drift force: it completes and writes a record a step of each.
+TEST(BodyExactRuns, PointSeriesAnimationAndDriftForceOfAMovingBody) {
+  TempWorkdir wd("solve_exact_outputs");
+  mesh_example("box_barge");
+  write_input(
+      "box_barge", "outputs",
+      std::string(body_exact) +
+          "  IBERNOULLI = 1\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+          "  PERIOD(1) = 11.3\n  BETA(1) = 180.0\n  AMPLTD(1) = 0.5\n  ISMOOTH = 1\n"
+          "  RAMP_LENGTH = 2.0\n  MODE = 0\n  MFFB = 0, 0, 1, 1, 1, 0\n  XMTN = 50.0\n"
+          "  ZMTN = 5.0\n  TSTEP = 0.2\n  TMAX = 2.0\n  FILEMOT = 'out.mot'\n"
+          "  FILEWP = 'anim'\n  FILEREL = 'rel'\n  NREL = 1\n  XREL(1) = 100.0\n"
+          "  ZREL(1) = 15.0\n  FILEWEL = 'wel'\n  NWEL = 1\n  XWEL(1) = 120.0\n"
+          "  FILEPRESS = 'prs'\n  NPRESS = 2\n  XPRESS = 50.0, 50.0\n  YPRESS = 10.0, 10.0\n"
+          "  ZPRESS = 5.0, 12.0\n  FILEPR = 'pliv'\n  FILEDRF = 'drift'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=outputs"}), 0) << last_line("outputs.LIS");
+  EXPECT_EQ(last_line("outputs.LIS"), " FINISHED: SUCCESS");
+  EXPECT_EQ(records("out.mot").size(), 11u);
+  for (const char* file : {"anim.vtf", "rel", "wel", "prs", "pliv", "drift"})
+    EXPECT_GT(std::filesystem::file_size(file), 0u) << file;
+  for (const auto& v : records("drift")) {
+    ASSERT_EQ(v.size(), 8u);
+    for (double x : v) EXPECT_TRUE(std::isfinite(x));
+  }
+}
+
 // The options that the body-exact run leaves to later builds stop with
 // their line and status 2, as in a linear run; ILIN 1 and 2 stay refused.
 TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
@@ -123,12 +159,15 @@ TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
     std::string extra, line;
   };
   const Case cases[] = {
-      {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
+      {"  FILE_SLAM = 'slam.dat'",
+       "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
       {"  INCLUDE_GREENWATER = T",
        "ERROR: INSLV_NEW: green water on deck (INCLUDE_GREENWATER) is not provided by this build."},
       {"  NPROP = 1", "ERROR: INSLV_NEW: propellers (NPROP) is not provided by this build."},
-      {"  MOM_XZ = 1.0E6", "ERROR: INSLV_NEW: a roll-yaw product of inertia (MOM_XZ) is not provided by this build."},
-      {"  ILIN_SURF = 6\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 0.1\n  TMAX = 0.2",
+      {"  MOM_XZ = 1.0E6",
+       "ERROR: INSLV_NEW: a roll-yaw product of inertia (MOM_XZ) is not provided by this build."},
+      {"  ILIN_SURF = 6\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 0.1\n  "
+       "TMAX = 0.2",
        "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition."},
   };
   for (const Case& c : cases) {
