@@ -37,7 +37,8 @@ const char* body_exact = "  ILIN = 3\n  IBERNOULLI = 1\n  FILE_DRYGEO = 'wigley_
 // The step [ms] of the head-sea run with the members `extra`; negative
 // when a run fails.
 double step_ms(WigleyFolder& folder, const std::string& extra, const std::string& tag) {
-  const double t1 = folder.simulation_time(25, extra, tag), t2 = folder.simulation_time(125, extra, tag);
+  const double t1 = folder.simulation_time(25, extra, tag),
+               t2 = folder.simulation_time(125, extra, tag);
   return t1 < 0.0 || t2 < 0.0 ? -1.0 : (t2 - t1) * 1000.0 / 100.0;
 }
 
@@ -52,11 +53,13 @@ void BM_BodyExactStep(benchmark::State& st) {
   std::ifstream(folder.dir() / "wigley_dry.geo") >> sheets >> nodes >> panels;
   // Tables over the hull's dry height (3.75 m over ALENGTH = 100 m).
   const std::string tables = (folder.dir() / "wigley.geopress").string();
-  if (panels < 1 || !tavik::testing::write_geopress_tables(tables, static_cast<int32_t>(panels), 10, 0.0375f)) {
+  if (panels < 1 ||
+      !tavik::testing::write_geopress_tables(tables, static_cast<int32_t>(panels), 10, 0.0375f)) {
     st.SkipWithError("the Wigley example has no dry geometry");
     return;
   }
-  const std::string geopress = std::string(body_exact) + "  GEOPRESS = T\n  FILE_GEOPRESS = 'wigley.geopress'\n";
+  const std::string geopress =
+      std::string(body_exact) + "  GEOPRESS = T\n  FILE_GEOPRESS = 'wigley.geopress'\n";
   double linear = 0, exact = 0, memory = 0, file = 0;
   for (auto _ : st) {
     linear = step_ms(folder, "", "linear");

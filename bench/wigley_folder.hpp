@@ -18,12 +18,14 @@ namespace tavik::bench {
 class WigleyFolder {
  public:
   WigleyFolder()
-      : dir_(std::filesystem::temp_directory_path() / ("tavik_wigley_step_" + std::to_string(::getpid()))) {
+      : dir_(std::filesystem::temp_directory_path() /
+             ("tavik_wigley_step_" + std::to_string(::getpid()))) {
     namespace fs = std::filesystem;
     fs::create_directories(dir_);
     for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
       fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
-    ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) && in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
+    ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) &&
+          in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
   }
   ~WigleyFolder() {
     std::error_code ec;
@@ -37,15 +39,16 @@ class WigleyFolder {
   // The listing's "simulation time" [s] of a run of the head-sea example
   // with TMAX for the given steps and the members `extra` added (they
   // override the example's); negative when the run fails.
-  double simulation_time(int32_t steps, const std::string& extra = "", const std::string& tag = "step") {
+  double simulation_time(int32_t steps, const std::string& extra = "",
+                         const std::string& tag = "step") {
     namespace fs = std::filesystem;
     std::ifstream in(fs::path(TAVIK_EXAMPLES) / "wigley" / "head_seas.inp");
     std::stringstream text;
     text << in.rdbuf();
     std::string s = text.str();
     const std::string name = tag + std::to_string(steps);
-    s.insert(s.rfind('/'), extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" + name +
-                               ".mot'\n  FILEFRC = '" + name + ".frc'\n");
+    s.insert(s.rfind('/'), extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" +
+                               name + ".mot'\n  FILEFRC = '" + name + ".frc'\n");
     for (const auto& e : fs::directory_iterator(dir_))
       if (e.path().filename().string().rfind(name + ".", 0) == 0 ||
           e.path().filename().string().rfind(name + "_", 0) == 0)

@@ -24,14 +24,16 @@ inline bool write_geopress_tables(const std::string& file, int32_t panels, int32
   if (!rt::open_unit(unit, s).ok()) return false;
   bool ok = rt::write_unf(unit, nlev, panels, H).ok() &&
             rt::write_unf(unit, std::vector<int32_t>(static_cast<size_t>(nlev), 2)).ok();
-  for (int32_t k = 1; ok && k <= nlev; ++k) ok = rt::write_unf(unit, std::vector<float>{0, 0, 1, 0}).ok();
+  for (int32_t k = 1; ok && k <= nlev; ++k)
+    ok = rt::write_unf(unit, std::vector<float>{0, 0, 1, 0}).ok();
   for (int32_t k = 1; ok && k <= nlev; ++k)
     ok = rt::write_unf(unit, std::vector<float>{1, 0, 0, 1, 1, 1, 0, 0, 1, 1}).ok();
   for (int32_t i = 1; ok && i <= panels; ++i)
     for (int32_t k = 1; ok && k <= nlev; ++k) {
       // a1 b1 c1 d1 a2 b2 c2 d2 a3 b3 c3 d3
       const float a3 = 0.1f * static_cast<float>(k) * H / static_cast<float>(nlev);
-      ok = rt::write_unf(unit, std::vector<float>{0, 0.1f, 0, 0, 0, 0, 0.1f, 0, a3, 0, 0, 0.1f}).ok();
+      ok = rt::write_unf(unit, std::vector<float>{0, 0.1f, 0, 0, 0, 0, 0.1f, 0, a3, 0, 0, 0.1f})
+               .ok();
     }
   return rt::close_unit(unit).ok() && ok;
 }

@@ -21,19 +21,22 @@ namespace {
 
 using geometry::write_debug_log;
 
-WettedGeometryTables& tables() { return wetted_geometry; }
+WettedGeometryTables& tables() {
+  return wetted_geometry;
+}
 
 [[noreturn]] void read_failed(int32_t listing_unit, const char* routine, int32_t unit) {
   (void)rt::write_list(listing_unit, std::string("ERROR: Error detected in ") + routine);
-  (void)rt::write_list(listing_unit,
-                       "Not able to read the wetted-geometry file (FILE_GEOPRESS): " + rt::inquire_unit(unit).name);
+  (void)rt::write_list(listing_unit, "Not able to read the wetted-geometry file (FILE_GEOPRESS): " +
+                                         rt::inquire_unit(unit).name);
   support::error_stop();
 }
 
 [[noreturn]] void not_finite(int32_t listing_unit, const char* routine, int32_t unit) {
   (void)rt::write_list(listing_unit, std::string("ERROR: Error detected in ") + routine);
   (void)rt::write_list(listing_unit,
-                       "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): " + rt::inquire_unit(unit).name);
+                       "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): " +
+                           rt::inquire_unit(unit).name);
   support::error_stop();
 }
 
@@ -71,8 +74,8 @@ void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, con
   int32_t count = 0;
   float H = 0;
   // Levels of no height would divide the elevation by zero.
-  if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 || !std::isfinite(H) ||
-      (t.nlev >= 1 && !(H > 0.0f)))
+  if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 ||
+      !std::isfinite(H) || (t.nlev >= 1 && !(H > 0.0f)))
     read_failed(listing_unit, routine, unit);
   if (count != npan_dry) {
     // In the listing too: the run's reader sees why it stopped.
@@ -99,8 +102,10 @@ void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, con
     entries += static_cast<uint64_t>(t.nent(k));
   }
   if (entries > bytes / 28) read_failed(listing_unit, routine, unit);
-  allocate_table(listing_unit, t.P, "ERROR: Error allocating array in get_geo", 2, t.maxent, t.nlev);
-  allocate_table(listing_unit, t.Q, "ERROR: Error allocating array in get_geo", 5, t.maxent, t.nlev);
+  allocate_table(listing_unit, t.P, "ERROR: Error allocating array in get_geo", 2, t.maxent,
+                 t.nlev);
+  allocate_table(listing_unit, t.Q, "ERROR: Error allocating array in get_geo", 5, t.maxent,
+                 t.nlev);
   for (auto [A, rows] : {std::pair{&t.P, 2}, std::pair{&t.Q, 5}})
     for (int32_t k = 1; k <= t.nlev; ++k) {
       const size_t n = size_t(rows) * t.nent(k);
@@ -155,7 +160,9 @@ void level_value(int32_t m, float x, float y, float out[5]) {
   for (int q = 0; q < 5; ++q) out[q] = (d2 * t.Q(q + 1, p, m) + d1 * t.Q(q + 1, s, m)) / (d1 + d2);
 }
 
-float z_of(const rt::FArray<float, 2>& a, int32_t e) { return a(3, e); }
+float z_of(const rt::FArray<float, 2>& a, int32_t e) {
+  return a(3, e);
+}
 
 }  // namespace
 
@@ -164,11 +171,13 @@ void get_geo(int32_t listing_unit, int32_t unit, bool MEM_GEOPRESS, int32_t npan
   t = WettedGeometryTables{};
   t.MEM_GEOPRESS = MEM_GEOPRESS;
   read_level_tables(listing_unit, unit, npan_dry, "get_geo",
-                    "ERROR: Error found in set_array: npan_dry mismatch", "not equal npan_dry in geo file");
+                    "ERROR: Error found in set_array: npan_dry mismatch",
+                    "not equal npan_dry in geo file");
   const int32_t panels = MEM_GEOPRESS ? npan_dry : 1;
   // The vectors' records: 56 bytes each, nlev a panel.
-  if (MEM_GEOPRESS && uint64_t{56} * static_cast<uint64_t>(t.nlev) * static_cast<uint64_t>(std::max(npan_dry, 0)) >
-                          file_bytes(unit))
+  if (MEM_GEOPRESS &&
+      uint64_t{56} * static_cast<uint64_t>(t.nlev) * static_cast<uint64_t>(std::max(npan_dry, 0)) >
+          file_bytes(unit))
     read_failed(listing_unit, "get_geo", unit);
   for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd})
     allocate_table(listing_unit, *a, "ERROR: Error allocating array in get_geo", 3, t.nlev, panels);
@@ -216,7 +225,8 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
   const int32_t N = pts.N;
   if (!t.MEM_GEOPRESS)
     read_level_tables(listing_unit, unit, N, "get_pgeo",
-                      "ERROR: Error found in get_pgeo: npan_dry mismatch", "/= npan_dry in geo file");
+                      "ERROR: Error found in get_pgeo: npan_dry mismatch",
+                      "/= npan_dry in geo file");
   for (int32_t k = 1; k <= N; ++k)
     for (int d = 1; d <= 3; ++d) {
       (*out.wet_vec_a)(d, k, 2) = (*out.wet_vec_a_rate)(d, k) = 0.0f;
@@ -265,8 +275,7 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
                                   t.vd.data() + at};
     float v[4][3];
     for (int q = 0; q < 4; ++q)
-      for (int d = 0; d < 3; ++d)
-        v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
+      for (int d = 0; d < 3; ++d) v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
     rt::FArray<float, 3>& a = *out.wet_vec_a;
     rt::FArray<float, 2>* const to[3] = {out.wet_vec_b, out.wet_vec_c, out.wet_vec_d};
     for (int d = 1; d <= 3; ++d) {
@@ -299,7 +308,8 @@ void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
     if (w.wet == 0) continue;
     const int32_t e = pts.v + i;
     const float r[3] = {(*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e)};
-    const float A[3] = {(*geo.wet_vec_a)(1, i, 2), (*geo.wet_vec_a)(2, i, 2), (*geo.wet_vec_a)(3, i, 2)};
+    const float A[3] = {(*geo.wet_vec_a)(1, i, 2), (*geo.wet_vec_a)(2, i, 2),
+                        (*geo.wet_vec_a)(3, i, 2)};
     float rel[3], arel[3];
     for (int d = 0; d < 3; ++d) rel[d] = w.velocity[d] - Uf[d], arel[d] = w.acceleration[d] - Ua[d];
     const float Vt[3] = {(*in.body_vel)(L, 1), (*in.body_vel)(L, 2), (*in.body_vel)(L, 3)};
@@ -311,7 +321,9 @@ void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
     times(in.M2, rel, M2rel);
     for (int d = 0; d < 3; ++d) delta[d] = Vt[d] + Vb[d] - M1rel[d];
     float* const rec = &records[5 * static_cast<size_t>(int64_t{in.r0} * 7 + e - 1)];
-    auto dot3 = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto dot3 = [](const float* a, const float* b) {
+      return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     const float b3[3] = {(*geo.wet_vec_b)(1, i), (*geo.wet_vec_b)(2, i), (*geo.wet_vec_b)(3, i)};
     const float c3[3] = {(*geo.wet_vec_c)(1, i), (*geo.wet_vec_c)(2, i), (*geo.wet_vec_c)(3, i)};
     const float d3[3] = {(*geo.wet_vec_d)(1, i), (*geo.wet_vec_d)(2, i), (*geo.wet_vec_d)(3, i)};
@@ -319,8 +331,8 @@ void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
     rec[1] = dot3(c3, delta);
     rec[2] = dot3(d3, delta);
     const auto& T5 = *geo.wet_level_values;
-    const float h[3] = {T5(1, i) * delta[0] + T5(3, i) * delta[1], T5(2, i) * delta[0] + T5(4, i) * delta[1],
-                        T5(5, i) * delta[2]};
+    const float h[3] = {T5(1, i) * delta[0] + T5(3, i) * delta[1],
+                        T5(2, i) * delta[0] + T5(4, i) * delta[1], T5(5, i) * delta[2]};
     float modal = 0.0f;
     for (int32_t j = 1; j <= in.ndof; ++j) {
       float phi[3];

@@ -18,21 +18,21 @@ namespace tavik::solve {
 
 // The tables read by get_geo.
 struct WettedGeometryTables {
-  int32_t nlev = 0;                 // levels
-  float dz = 0;                     // level height, non-dimensional
-  int32_t maxent = 0;               // largest level-table length
-  int32_t npan_dry = 0;             // dry panels of the file
-  bool MEM_GEOPRESS = true;         // all panels' vectors in memory
-  rt::FArray<int32_t, 1> nent;      // (nlev) level-table lengths
-  rt::FArray<float, 3> P, Q;        // (2 | 5, maxent, nlev) entry points and values
+  int32_t nlev = 0;                     // levels
+  float dz = 0;                         // level height, non-dimensional
+  int32_t maxent = 0;                   // largest level-table length
+  int32_t npan_dry = 0;                 // dry panels of the file
+  bool MEM_GEOPRESS = true;             // all panels' vectors in memory
+  rt::FArray<int32_t, 1> nent;          // (nlev) level-table lengths
+  rt::FArray<float, 3> P, Q;            // (2 | 5, maxent, nlev) entry points and values
   rt::FArray<float, 3> va, vb, vc, vd;  // (3, nlev, N), or (3, nlev, 1) for one panel
 };
 inline WettedGeometryTables wetted_geometry;
 
 // The panel points of the body-panel entries (dry panel i is entry v + i).
 struct DryPanelPoints {
-  int32_t v = 0;  // entries before the first dry panel
-  int32_t N = 0;  // dry panels
+  int32_t v = 0;                               // entries before the first dry panel
+  int32_t N = 0;                               // dry panels
   const rt::FArray<float, 2>* xcte = nullptr;  // (3, entries) tables and body motion
   const rt::FArray<float, 2>* xctm = nullptr;  // (3, entries) wave kinematics and elevation
 };
@@ -51,11 +51,11 @@ void panel_wet_wave_values(const DryPanelPoints& pts, const IWAVE_REC& iwave_rec
 
 struct WetGeometryStep {
   rt::FArray<float, 2>* wet_level_values = nullptr;  // (5, N)
-  rt::FArray<float, 3>* wet_vec_a = nullptr;         // (3, N, 2): 1 the previous step's, 2 this step's
-  rt::FArray<float, 2>* wet_vec_a_rate = nullptr;    // (3, N)
-  rt::FArray<float, 2>* wet_vec_b = nullptr;         // (3, N)
-  rt::FArray<float, 2>* wet_vec_c = nullptr;         // (3, N)
-  rt::FArray<float, 2>* wet_vec_d = nullptr;         // (3, N)
+  rt::FArray<float, 3>* wet_vec_a = nullptr;  // (3, N, 2): 1 the previous step's, 2 this step's
+  rt::FArray<float, 2>* wet_vec_a_rate = nullptr;  // (3, N)
+  rt::FArray<float, 2>* wet_vec_b = nullptr;       // (3, N)
+  rt::FArray<float, 2>* wet_vec_c = nullptr;       // (3, N)
+  rt::FArray<float, 2>* wet_vec_d = nullptr;       // (3, N)
 };
 
 // The wetted geometry of every wet dry panel, interpolated between levels;
@@ -71,9 +71,9 @@ struct DryFlowInputs {
   const rt::FArray<float, 2>* modal_acc = nullptr;  // (5, ndof)
   const rt::FArray<float, 2>* body_vel = nullptr;   // (5, 6)
   const rt::FArray<float, 2>* body_dis = nullptr;   // (5, 6)
-  const float* M1 = nullptr;  // 3 x 3, by columns
-  const float* M2 = nullptr;  // 3 x 3, by columns
-  int32_t r0 = 0;             // record index base
+  const float* M1 = nullptr;                        // 3 x 3, by columns
+  const float* M2 = nullptr;                        // 3 x 3, by columns
+  int32_t r0 = 0;                                   // record index base
 };
 
 // Entries 1-4 of record r0 * 7 + v + i (records of 5 reals counted from 1)

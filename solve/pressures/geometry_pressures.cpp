@@ -33,8 +33,9 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
   panel_wet_wave_values(pts, run.iwave_rec, run_components(inp, run), call.time, pa.body_nvec, f, g,
                         o.dry_panel_records, dry_elev);
   const WetGeometryStep step{&s.dry_panel_pressure, &o.wetgeo_vec, &o.wetgeo_a,
-                             &o.wetgeo_b,           &o.wetgeo_c,  &o.wetgeo_d};
-  get_pgeo(run.units.listing, pts, run.geopress_unit, inp.TSTEP, o.dry_panel_records, dry_elev, step);
+                             &o.wetgeo_b,           &o.wetgeo_c,   &o.wetgeo_d};
+  get_pgeo(run.units.listing, pts, run.geopress_unit, inp.TSTEP, o.dry_panel_records, dry_elev,
+           step);
 
   // A panel that the step leaves dry carries no flow term and no mode
   // term, whatever an earlier step wetted.
@@ -54,7 +55,8 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
   FA<float, 3>& C = pressure::pressure_components();
   in.r0 = static_cast<int32_t>(C.extent(2));
   dry_panel_flow_terms(in, pts, o.dry_panel_records, step, std::span<float>(C.data(), C.size()),
-                       std::span<float>(o.dry_vec_b.data(), static_cast<size_t>(N)), o.mode_panel_matrix);
+                       std::span<float>(o.dry_vec_b.data(), static_cast<size_t>(N)),
+                       o.mode_panel_matrix);
   for (int32_t i = 1; i <= N; ++i) {
     const bool wet = o.dry_panel_records(i).wet != 0;
     o.dry_vec_a(i) = wet ? 0.0f : 1.0f;

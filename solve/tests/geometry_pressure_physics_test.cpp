@@ -32,8 +32,10 @@ using testing::TempWorkdir;
 // the loads of the port half (a longitudinal cut at y = 0: the forces of
 // the whole hull cancel between its sides) in "gp_y_<kind>.ld".
 std::string decay_input(bool memory) {
-  return std::string("  MODE = 0\n  ILIN = 3\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = 2.05E7\n") +
-         "  ZCG = 5.0\n  XMTN = 50.0\n  ZMTN = 5.0\n  MFFB = 0, 0, 1, 0, 0, 0\n  SDIS0(3) = -3.0\n" +
+  return std::string(
+             "  MODE = 0\n  ILIN = 3\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = 2.05E7\n") +
+         "  ZCG = 5.0\n  XMTN = 50.0\n  ZMTN = 5.0\n  MFFB = 0, 0, 1, 0, 0, 0\n  SDIS0(3) = "
+         "-3.0\n" +
          "  FILE_DRYGEO = 'box_barge_dry.geo'\n  GEOPRESS = T\n  FILE_GEOPRESS = 'box.geopress'\n" +
          "  MEM_GEOPRESS = " + (memory ? "T" : "F") + "\n  TSTEP = 0.2\n  TMAX = 12.0\n" +
          "  FILEMOT = 'gp.mot'\n  DETFRC = 'gp'\n  IFOUT(27) = 1\n  NLOAD2 = 1\n" +
@@ -52,7 +54,8 @@ DecayRun decay(bool memory) {
   std::ifstream("box_barge_dry.geo") >> sheets >> nodes >> panels;
   EXPECT_GT(panels, 0);
   // The freeboard, 5 m over ALENGTH = 100 m.
-  EXPECT_TRUE(testing::write_geopress_tables("box.geopress", static_cast<int32_t>(panels), 10, 0.05f));
+  EXPECT_TRUE(
+      testing::write_geopress_tables("box.geopress", static_cast<int32_t>(panels), 10, 0.05f));
   write_input("box_barge", "gp", decay_input(memory));
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=gp"}), 0) << last_line("gp.LIS");
   EXPECT_EQ(last_line("gp.LIS"), " FINISHED: SUCCESS");
@@ -82,7 +85,9 @@ std::map<long, std::vector<double>> load_rows(const std::string& file) {
 void expect_difference(const std::vector<double>& adms, const std::vector<double>& geoprs,
                        const std::vector<double>& tot) {
   for (size_t k = 1; k < geoprs.size() && k < 7; ++k)
-    EXPECT_NEAR(adms[k], geoprs[k] - tot[k], 1e-6 * (std::fabs(geoprs[k]) + std::fabs(tot[k])) + 1e-3) << k;
+    EXPECT_NEAR(adms[k], geoprs[k] - tot[k],
+                1e-6 * (std::fabs(geoprs[k]) + std::fabs(tot[k])) + 1e-3)
+        << k;
 }
 
 // While the hull stands above its draft no dry panel is under the calm
@@ -109,14 +114,16 @@ TEST(GeometryPressureRuns, ZeroForceWhileNoDryPanelIsWet) {
     const long t = std::lround(geoprs[s][0] * 1000);
     const auto z = heave.find(t);
     ASSERT_NE(z, heave.end()) << geoprs[s][0];
-    SCOPED_TRACE("t = " + std::to_string(geoprs[s][0]) + " s, heave " + std::to_string(z->second) + " m");
+    SCOPED_TRACE("t = " + std::to_string(geoprs[s][0]) + " s, heave " + std::to_string(z->second) +
+                 " m");
     expect_difference(adms[s], geoprs[s], tot[s]);
     const auto cut = half_tot.find(t);
     if (cut == half_tot.end()) continue;  // the loads start at the first step
     expect_difference(half_adms.at(t), half.at(t), cut->second);
     double size = 0;
     for (size_t k = 1; k < 7; ++k)
-      size += std::fabs(geoprs[s][k]) + std::fabs(tot[s][k]) + std::fabs(half.at(t)[k]) + std::fabs(cut->second[k]);
+      size += std::fabs(geoprs[s][k]) + std::fabs(tot[s][k]) + std::fabs(half.at(t)[k]) +
+              std::fabs(cut->second[k]);
     if (z->second > 0.0) {
       ++up;
       EXPECT_EQ(size, 0.0);

@@ -32,7 +32,8 @@ void write_geo_file(int32_t panels) {
   ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
   ASSERT_TRUE(rt::write_unf(geo_unit, int32_t{2}, panels, 1.0f).ok());
   ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<int32_t>{2, 2}).ok());
-  for (int k = 1; k <= 2; ++k) ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{0, 0, 1, 0}).ok());
+  for (int k = 1; k <= 2; ++k)
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{0, 0, 1, 0}).ok());
   for (int k = 1; k <= 2; ++k)
     ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{1, 0, 0, 1, 1, 1, 0, 0, 1, 1}).ok());
   for (int i = 1; i <= panels; ++i)
@@ -85,7 +86,8 @@ struct GeometryPressureStep : ::testing::Test {
     SolverPanelArrays& s = solver_panel_arrays;
     s = SolverPanelArrays{};
     s.dry_panel_pressure.allocate(5, N);
-    for (auto* h : {&s.SDIS, &s.body_vel_hist, &s.body_acc_hist}) h->allocate(rt::Bounds{0, 4}, ndof);
+    for (auto* h : {&s.SDIS, &s.body_vel_hist, &s.body_acc_hist})
+      h->allocate(rt::Bounds{0, 4}, ndof);
     s.pass_acc_levels.allocate(5, npan, 15);
     motion_state = MotionState{};
     motion_state.euler.m.rot_earth_to_body = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -106,7 +108,8 @@ struct GeometryPressureStep : ::testing::Test {
   // height eta, or dry.
   void wet_at(int32_t i, float eta) {
     pressure_vectors.panel_wet_flag(nwet + i) = 0;
-    pressure_vectors.panel_wet_depth(nwet + i) = eta - pressure_vectors.point_wave_coords(3, nwet + i);
+    pressure_vectors.panel_wet_depth(nwet + i) =
+        eta - pressure_vectors.point_wave_coords(3, nwet + i);
   }
   void dry_at(int32_t i) {
     pressure_vectors.panel_wet_flag(nwet + i) = 1;

@@ -41,7 +41,7 @@ void write_geo_file(int32_t npan_dry) {
   for (int i = 0; i < 2; ++i)
     for (int k = 1; k <= nlev; ++k) {
       std::vector<float> v(12, 0.0f);
-      v[0] = float(k);  // a1
+      v[0] = float(k);      // a1
       v[4 + 1] = float(k);  // b2
       ASSERT_TRUE(rt::write_unf(geo_unit, v).ok());
     }
@@ -167,10 +167,27 @@ TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {"levels", 2000000000, {1}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
-      {"entries", 1, {2000000000}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
-      {"not finite", 1, {1}, nan, "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
-      {"no height", 1, {1}, 1.0f, "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress", 0.0f},
+      {"levels",
+       2000000000,
+       {1},
+       1.0f,
+       "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"entries",
+       1,
+       {2000000000},
+       1.0f,
+       "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"not finite",
+       1,
+       {1},
+       nan,
+       "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"no height",
+       1,
+       {1},
+       1.0f,
+       "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress",
+       0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
