@@ -164,8 +164,8 @@ void BM_GetPgeo(benchmark::State& state) {
   t.P.allocate(2, 2, nlev), t.Q.allocate(5, 2, nlev);
   for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd}) a->allocate(3, nlev, N), a->fill(0.5f);
   t.P(1, 2, 1) = 1.0f;
-  rt::FArray<float, 2> xcte(3, N), xctm(3, N), level(5, N), a(3, 2 * N), rate(3, N), b(3, N),
-      c(3, N), d(3, N);
+  rt::FArray<float, 2> xcte(3, N), xctm(3, N), level(5, N), rate(3, N), b(3, N), c(3, N), d(3, N);
+  rt::FArray<float, 3> a(3, N, 2);
   rt::FArray<solve::WetWaveValues, 1> wet(N);
   std::vector<float> dry_elev(2 * N);
   for (int32_t i = 1; i <= N; ++i) wet(i).wet = 1, dry_elev[N + i - 1] = 0.001f * (i % 90);

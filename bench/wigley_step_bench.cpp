@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "bench/system_matrix.hpp"
+#include "bench/wigley_folder.hpp"
 #include "input/tavik_inp.hpp"
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
@@ -59,66 +60,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t n_fsc = 1428;  // free-surface unknowns of the Wigley example's grid
 
-// The Wigley example meshed and set up in a folder of its own.
-class WigleyFolder {
- public:
-  // setup_extra: members added to the example's set-up input.
-  explicit WigleyFolder(const std::string& tag = "step", const std::string& setup_extra = "")
-      : dir_(fs::temp_directory_path() / ("tavik_wigley_" + tag + "_" + std::to_string(::getpid()))) {
-    fs::create_directories(dir_);
-    for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
-      fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
-    if (!setup_extra.empty()) {
-      std::ifstream in(dir_ / "setup.inp");
-      std::stringstream text;
-      text << in.rdbuf();
-      std::string s = text.str();
-      s.insert(s.rfind('/'), setup_extra + "\n");
-      std::ofstream(dir_ / "setup.inp") << s;
-    }
-    ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) && in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
-  }
-  ~WigleyFolder() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  bool ok() const { return ok_; }
-  const fs::path& dir() const { return dir_; }
-
-  // The listing's "simulation time" [s] of a run of the head-sea example
-  // with TMAX for the given steps; negative when the run fails.
-  // base: the example's input file; members: added to it; name: the run's.
-  double simulation_time(int32_t steps, const std::string& base = "head_seas.inp", const std::string& members = "",
-                         const std::string& run = "step") {
-    std::ifstream in(fs::path(TAVIK_EXAMPLES) / "wigley" / base);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    const std::string name = run + std::to_string(steps);
-    s.insert(s.rfind('/'), members + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" + name +
-                               ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name + "'\n");
-    for (const char* suffix : {".mot", ".mot_vel", ".mot_acc", ".frc"}) fs::remove(dir_ / (name + suffix));
-    std::ofstream(dir_ / (name + ".inp")) << s;
-    if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return -1.0;
-    std::ifstream lis(dir_ / (name + ".LIS"));
-    for (std::string line; std::getline(lis, line);) {
-      const size_t at = line.find("simulation time");
-      if (at != std::string::npos) return std::stod(line.substr(at + 15));
-    }
-    return -1.0;
-  }
-
- private:
-  bool in_dir(std::vector<std::string> argv) {
-    const fs::path here = fs::current_path();
-    fs::current_path(dir_);
-    const auto r = tavik::platform::run_program(argv);
-    fs::current_path(here);
-    return r.error == 0 && r.exit_status == 0;
-  }
-  fs::path dir_;
-  bool ok_ = false;
-};
+using tavik::bench::WigleyFolder;
 
 // A free-surface-like sparse matrix: the 9-point stencil of a grid of
 // n_fsc points, diagonally dominant, in compressed columns.
@@ -295,8 +237,8 @@ void BM_WigleyFlexibleStep(benchmark::State& st) {
   double rigid_ms = 0.0, flexible_ms = 0.0;
   for (auto _ : st) {
     const auto step = [&](const std::string& members, const std::string& name) {
-      const double t1 = folder.simulation_time(25, "calm_fn03.inp", members, name),
-                   t2 = folder.simulation_time(125, "calm_fn03.inp", members, name);
+      const double t1 = folder.simulation_time(25, members, name, "calm_fn03.inp"),
+                   t2 = folder.simulation_time(125, members, name, "calm_fn03.inp");
       return t1 < 0.0 || t2 < 0.0 ? -1.0 : (t2 - t1) * 1000.0 / 100.0;
     };
     rigid_ms = step(rigid, "rigid");

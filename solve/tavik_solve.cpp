@@ -429,7 +429,6 @@ void set_up(RunState& run) {
   stop_options_of_later_builds(inp, out);
   if (solver_dims.nmot < 7) INSLV_NEW(inp, run);
   else INSLV(inp, run);
-  if (inp.GEOPRESS) support::stop_not_provided(out, "INSLV_NEW: the geometry pressures (GEOPRESS)");
   // 11 - 16
   run.nstep = step_count(inp.TSTEP, inp.TMAX);
   geometry::SSG2GEO(solver_dims.nmot, solver_dims.isym, run.nsheet, panel_arrays, run.panel_counts, run.waterline);
@@ -1021,7 +1020,14 @@ void end_of_step(const input::TavikInp& inp, RunState& run) {
       if (od.noff >= 1) shift_levels(off5);
     }
   }
-  // 5: geometry-pressure state (the panel positions are refused with GEOPRESS).
+  // 5: geometry-pressure state: the panel positions, vector a and the
+  // elevations of this step become the previous step's.
+  if (inp.GEOPRESS) {
+    if (s.panel_pos.allocated())
+      o.panel_pos_prev = s.panel_pos;
+    else
+      o.panel_pos_prev = FA<float, 2>{};
+  }
   if (inp.GEOPRESS && o.wetgeo_vec.size() > 0) {
     const size_t half = o.wetgeo_vec.size() / 2;
     std::copy(o.wetgeo_vec.data() + half, o.wetgeo_vec.data() + 2 * half, o.wetgeo_vec.data());

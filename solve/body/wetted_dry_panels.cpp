@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -18,13 +21,47 @@ namespace {
 
 using geometry::write_debug_log;
 
-WettedGeometryTables& tables() { return wetted_geometry; }
+WettedGeometryTables& tables() {
+  return wetted_geometry;
+}
 
 [[noreturn]] void read_failed(int32_t listing_unit, const char* routine, int32_t unit) {
   (void)rt::write_list(listing_unit, std::string("ERROR: Error detected in ") + routine);
-  (void)rt::write_list(listing_unit,
-                       "Not able to read the wetted-geometry file (FILE_GEOPRESS): " + rt::inquire_unit(unit).name);
+  (void)rt::write_list(listing_unit, "Not able to read the wetted-geometry file (FILE_GEOPRESS): " +
+                                         rt::inquire_unit(unit).name);
   support::error_stop();
+}
+
+[[noreturn]] void not_finite(int32_t listing_unit, const char* routine, int32_t unit) {
+  (void)rt::write_list(listing_unit, std::string("ERROR: Error detected in ") + routine);
+  (void)rt::write_list(listing_unit,
+                       "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): " +
+                           rt::inquire_unit(unit).name);
+  support::error_stop();
+}
+
+bool all_finite(const float* v, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// Allocation of the tables; a failure is the run's error stop.
+template <class A, class... D>
+void allocate_table(int32_t listing_unit, A& a, const char* message, D... dims) {
+  try {
+    a.allocate(dims...);
+  } catch (const std::bad_alloc&) {
+    (void)rt::write_list(listing_unit, message);
+    support::error_stop();
+  }
+}
+
+// Bytes of the file on the unit; the counts of a file cannot ask for more.
+uint64_t file_bytes(int32_t unit) {
+  std::error_code ec;
+  const uint64_t n = std::filesystem::file_size(rt::inquire_unit(unit).name, ec);
+  return ec ? UINT64_MAX : n;
 }
 
 // Records 1 to 4: the counts (checked against the dry panels), the level
@@ -36,30 +73,45 @@ void read_level_tables(int32_t listing_unit, int32_t unit, int32_t npan_dry, con
   if (!rt::rewind_unit(unit).ok() || !r.next(unit).ok()) read_failed(listing_unit, routine, unit);
   int32_t count = 0;
   float H = 0;
-  if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 || !std::isfinite(H))
+  // Levels of no height would divide the elevation by zero.
+  if (!r.get(t.nlev).ok() || !r.get(count).ok() || !r.get(H).ok() || t.nlev < 0 ||
+      !std::isfinite(H) || (t.nlev >= 1 && !(H > 0.0f)))
     read_failed(listing_unit, routine, unit);
   if (count != npan_dry) {
+    // In the listing too: the run's reader sees why it stopped.
     write_debug_log(mismatch);
     write_debug_log("npan_dry=", npan_dry, not_equal, count);
+    (void)rt::write_list(listing_unit, mismatch);
+    (void)rt::write_list(listing_unit, "npan_dry=", npan_dry, not_equal, count);
     support::error_stop();
   }
   t.npan_dry = npan_dry;
   t.dz = t.nlev >= 1 ? H / static_cast<float>(t.nlev) : 0.0f;
-  t.nent.allocate(t.nlev);
+  // Counts that the file cannot hold (four bytes a level count, 28 an
+  // entry) are a damaged file, not a request for memory.
+  const uint64_t bytes = file_bytes(unit);
+  if (uint64_t{4} * static_cast<uint64_t>(t.nlev) > bytes) read_failed(listing_unit, routine, unit);
+  allocate_table(listing_unit, t.nent, "ERROR:  Error allocating array in get_geo", t.nlev);
   if (t.nlev >= 1 && (!r.next(unit).ok() || !r.get(std::span<int32_t>(t.nent.data(), t.nlev)).ok()))
     read_failed(listing_unit, routine, unit);
   t.maxent = 0;
+  uint64_t entries = 0;
   for (int32_t k = 1; k <= t.nlev; ++k) {
     if (t.nent(k) < 0) read_failed(listing_unit, routine, unit);
     t.maxent = std::max(t.maxent, t.nent(k));
+    entries += static_cast<uint64_t>(t.nent(k));
   }
-  t.P.allocate(2, t.maxent, t.nlev);
-  t.Q.allocate(5, t.maxent, t.nlev);
+  if (entries > bytes / 28) read_failed(listing_unit, routine, unit);
+  allocate_table(listing_unit, t.P, "ERROR: Error allocating array in get_geo", 2, t.maxent,
+                 t.nlev);
+  allocate_table(listing_unit, t.Q, "ERROR: Error allocating array in get_geo", 5, t.maxent,
+                 t.nlev);
   for (auto [A, rows] : {std::pair{&t.P, 2}, std::pair{&t.Q, 5}})
     for (int32_t k = 1; k <= t.nlev; ++k) {
       const size_t n = size_t(rows) * t.nent(k);
       if (!r.next(unit).ok() || (n > 0 && !r.get(std::span<float>(&(*A)(1, 1, k), n)).ok()))
         read_failed(listing_unit, routine, unit);
+      if (n > 0 && !all_finite(&(*A)(1, 1, k), n)) not_finite(listing_unit, routine, unit);
     }
 }
 
@@ -71,6 +123,7 @@ void read_panel_vectors(int32_t listing_unit, int32_t unit, int32_t slot, const 
     float v[12];
     if (!r.next(unit).ok() || !r.get(std::span<float>(v, 12)).ok())
       read_failed(listing_unit, routine, unit);
+    if (!all_finite(v, 12)) not_finite(listing_unit, routine, unit);
     for (int d = 0; d < 3; ++d) {
       t.va(d + 1, k, slot) = v[4 * d], t.vb(d + 1, k, slot) = v[4 * d + 1];
       t.vc(d + 1, k, slot) = v[4 * d + 2], t.vd(d + 1, k, slot) = v[4 * d + 3];
@@ -107,7 +160,9 @@ void level_value(int32_t m, float x, float y, float out[5]) {
   for (int q = 0; q < 5; ++q) out[q] = (d2 * t.Q(q + 1, p, m) + d1 * t.Q(q + 1, s, m)) / (d1 + d2);
 }
 
-float z_of(const rt::FArray<float, 2>& a, int32_t e) { return a(3, e); }
+float z_of(const rt::FArray<float, 2>& a, int32_t e) {
+  return a(3, e);
+}
 
 }  // namespace
 
@@ -116,9 +171,16 @@ void get_geo(int32_t listing_unit, int32_t unit, bool MEM_GEOPRESS, int32_t npan
   t = WettedGeometryTables{};
   t.MEM_GEOPRESS = MEM_GEOPRESS;
   read_level_tables(listing_unit, unit, npan_dry, "get_geo",
-                    "ERROR: Error found in set_array: npan_dry mismatch", "not equal npan_dry in geo file");
+                    "ERROR: Error found in set_array: npan_dry mismatch",
+                    "not equal npan_dry in geo file");
   const int32_t panels = MEM_GEOPRESS ? npan_dry : 1;
-  for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd}) a->allocate(3, t.nlev, panels);
+  // The vectors' records: 56 bytes each, nlev a panel.
+  if (MEM_GEOPRESS &&
+      uint64_t{56} * static_cast<uint64_t>(t.nlev) * static_cast<uint64_t>(std::max(npan_dry, 0)) >
+          file_bytes(unit))
+    read_failed(listing_unit, "get_geo", unit);
+  for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd})
+    allocate_table(listing_unit, *a, "ERROR: Error allocating array in get_geo", 3, t.nlev, panels);
   if (MEM_GEOPRESS)
     for (int32_t i = 1; i <= npan_dry; ++i) read_panel_vectors(listing_unit, unit, i, "get_geo");
 }
@@ -163,10 +225,11 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
   const int32_t N = pts.N;
   if (!t.MEM_GEOPRESS)
     read_level_tables(listing_unit, unit, N, "get_pgeo",
-                      "ERROR: Error found in get_pgeo: npan_dry mismatch", "/= npan_dry in geo file");
+                      "ERROR: Error found in get_pgeo: npan_dry mismatch",
+                      "/= npan_dry in geo file");
   for (int32_t k = 1; k <= N; ++k)
     for (int d = 1; d <= 3; ++d) {
-      (*out.wet_vec_a)(d, N + k) = (*out.wet_vec_a_rate)(d, k) = 0.0f;
+      (*out.wet_vec_a)(d, k, 2) = (*out.wet_vec_a_rate)(d, k) = 0.0f;
       (*out.wet_vec_b)(d, k) = (*out.wet_vec_c)(d, k) = (*out.wet_vec_d)(d, k) = 0.0f;
     }
   out.wet_level_values->fill(0.0f);
@@ -212,15 +275,13 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
                                   t.vd.data() + at};
     float v[4][3];
     for (int q = 0; q < 4; ++q)
-      for (int d = 0; d < 3; ++d)
-        v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
-    float* const a = out.wet_vec_a->data();
-    float* const rate = out.wet_vec_a_rate->data();
-    float* const to[3] = {out.wet_vec_b->data(), out.wet_vec_c->data(), out.wet_vec_d->data()};
-    for (int d = 0; d < 3; ++d) {
-      a[3 * int64_t{N + k - 1} + d] = v[0][d];
-      for (int q = 0; q < 3; ++q) to[q][3 * int64_t{k - 1} + d] = v[q + 1][d];
-      rate[3 * int64_t{k - 1} + d] = (v[0][d] - a[3 * int64_t{k - 1} + d]) / v_t;
+      for (int d = 0; d < 3; ++d) v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
+    rt::FArray<float, 3>& a = *out.wet_vec_a;
+    rt::FArray<float, 2>* const to[3] = {out.wet_vec_b, out.wet_vec_c, out.wet_vec_d};
+    for (int d = 1; d <= 3; ++d) {
+      a(d, k, 2) = v[0][d - 1];
+      for (int q = 0; q < 3; ++q) (*to[q])(d, k) = v[q + 1][d - 1];
+      (*out.wet_vec_a_rate)(d, k) = (a(d, k, 2) - a(d, k, 1)) / v_t;
     }
   }
 }
@@ -233,21 +294,22 @@ void cross_product_pt(float out[3], const float a[3], const float b[3]) {
 
 void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
                           const rt::FArray<WetWaveValues, 1>& wet, const WetGeometryStep& geo,
-                          rt::FArray<float, 2>& records, std::span<float> wet_flow_term,
+                          std::span<float> records, std::span<float> wet_flow_term,
                           rt::FArray<float, 2>& wet_mode_terms) {
-  const int32_t L = in.level, N = pts.N;
+  const int32_t L = in.level;
   const float psi = (*in.body_dis)(L, 6), psi_dot = (*in.body_vel)(L, 6);
   const float Uf[3] = {in.U * std::cos(psi), in.U * std::sin(psi), 0.0f};
   const float Ua[3] = {-in.U * psi_dot * std::sin(psi), in.U * psi_dot * std::cos(psi), 0.0f};
   auto times = [](const float* M, const float x[3], float y[3]) {
     for (int i = 0; i < 3; ++i) y[i] = M[i] * x[0] + M[i + 3] * x[1] + M[i + 6] * x[2];
   };
-  for (int32_t i = 1; i <= N; ++i) {
+  for (int32_t i = 1; i <= pts.N; ++i) {
     const WetWaveValues& w = wet(i);
     if (w.wet == 0) continue;
     const int32_t e = pts.v + i;
     const float r[3] = {(*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e)};
-    const float A[3] = {(*geo.wet_vec_a)(1, N + i), (*geo.wet_vec_a)(2, N + i), (*geo.wet_vec_a)(3, N + i)};
+    const float A[3] = {(*geo.wet_vec_a)(1, i, 2), (*geo.wet_vec_a)(2, i, 2),
+                        (*geo.wet_vec_a)(3, i, 2)};
     float rel[3], arel[3];
     for (int d = 0; d < 3; ++d) rel[d] = w.velocity[d] - Uf[d], arel[d] = w.acceleration[d] - Ua[d];
     const float Vt[3] = {(*in.body_vel)(L, 1), (*in.body_vel)(L, 2), (*in.body_vel)(L, 3)};
@@ -258,17 +320,19 @@ void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
     times(in.M1, arel, M1arel);
     times(in.M2, rel, M2rel);
     for (int d = 0; d < 3; ++d) delta[d] = Vt[d] + Vb[d] - M1rel[d];
-    const int64_t rec = int64_t{in.r0} * 7 + e;
-    auto dot3 = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    float* const rec = &records[5 * static_cast<size_t>(int64_t{in.r0} * 7 + e - 1)];
+    auto dot3 = [](const float* a, const float* b) {
+      return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     const float b3[3] = {(*geo.wet_vec_b)(1, i), (*geo.wet_vec_b)(2, i), (*geo.wet_vec_b)(3, i)};
     const float c3[3] = {(*geo.wet_vec_c)(1, i), (*geo.wet_vec_c)(2, i), (*geo.wet_vec_c)(3, i)};
     const float d3[3] = {(*geo.wet_vec_d)(1, i), (*geo.wet_vec_d)(2, i), (*geo.wet_vec_d)(3, i)};
-    records(1, rec) = dot3(b3, delta);
-    records(2, rec) = dot3(c3, delta);
-    records(3, rec) = dot3(d3, delta);
+    rec[0] = dot3(b3, delta);
+    rec[1] = dot3(c3, delta);
+    rec[2] = dot3(d3, delta);
     const auto& T5 = *geo.wet_level_values;
-    const float h[3] = {T5(1, i) * delta[0] + T5(3, i) * delta[1], T5(2, i) * delta[0] + T5(4, i) * delta[1],
-                        T5(5, i) * delta[2]};
+    const float h[3] = {T5(1, i) * delta[0] + T5(3, i) * delta[1],
+                        T5(2, i) * delta[0] + T5(4, i) * delta[1], T5(5, i) * delta[2]};
     float modal = 0.0f;
     for (int32_t j = 1; j <= in.ndof; ++j) {
       float phi[3];
@@ -280,7 +344,7 @@ void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
     for (int d = 0; d < 3; ++d) flow[d] = M1arel[d] + M2rel[d];
     const float T = dot3(flow, A) - 0.5f * dot3(h, h);
     wet_flow_term[i - 1] = T;
-    records(4, rec) = -(modal + T);
+    rec[3] = -(modal + T);
   }
 }
 

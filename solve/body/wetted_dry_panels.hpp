@@ -10,6 +10,7 @@
 #include <span>
 
 #include "runtime/farray.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 
@@ -17,29 +18,21 @@ namespace tavik::solve {
 
 // The tables read by get_geo.
 struct WettedGeometryTables {
-  int32_t nlev = 0;                 // levels
-  float dz = 0;                     // level height, non-dimensional
-  int32_t maxent = 0;               // largest level-table length
-  int32_t npan_dry = 0;             // dry panels of the file
-  bool MEM_GEOPRESS = true;         // all panels' vectors in memory
-  rt::FArray<int32_t, 1> nent;      // (nlev) level-table lengths
-  rt::FArray<float, 3> P, Q;        // (2 | 5, maxent, nlev) entry points and values
+  int32_t nlev = 0;                     // levels
+  float dz = 0;                         // level height, non-dimensional
+  int32_t maxent = 0;                   // largest level-table length
+  int32_t npan_dry = 0;                 // dry panels of the file
+  bool MEM_GEOPRESS = true;             // all panels' vectors in memory
+  rt::FArray<int32_t, 1> nent;          // (nlev) level-table lengths
+  rt::FArray<float, 3> P, Q;            // (2 | 5, maxent, nlev) entry points and values
   rt::FArray<float, 3> va, vb, vc, vd;  // (3, nlev, N), or (3, nlev, 1) for one panel
 };
 inline WettedGeometryTables wetted_geometry;
 
-// Wave values of one dry panel for the step; the wet flag is a 32-bit
-// integer, not a bit pattern in a real.
-struct WetWaveValues {
-  int32_t wet = 0;                    // 1 = wetted this step
-  float velocity[3] = {0, 0, 0};      // incident-wave particle velocity
-  float acceleration[3] = {0, 0, 0};  // incident-wave particle acceleration
-};
-
 // The panel points of the body-panel entries (dry panel i is entry v + i).
 struct DryPanelPoints {
-  int32_t v = 0;  // entries before the first dry panel
-  int32_t N = 0;  // dry panels
+  int32_t v = 0;                               // entries before the first dry panel
+  int32_t N = 0;                               // dry panels
   const rt::FArray<float, 2>* xcte = nullptr;  // (3, entries) tables and body motion
   const rt::FArray<float, 2>* xctm = nullptr;  // (3, entries) wave kinematics and elevation
 };
@@ -58,11 +51,11 @@ void panel_wet_wave_values(const DryPanelPoints& pts, const IWAVE_REC& iwave_rec
 
 struct WetGeometryStep {
   rt::FArray<float, 2>* wet_level_values = nullptr;  // (5, N)
-  rt::FArray<float, 2>* wet_vec_a = nullptr;         // (3, 2N): N+1..2N this step's
-  rt::FArray<float, 2>* wet_vec_a_rate = nullptr;    // (3, N)
-  rt::FArray<float, 2>* wet_vec_b = nullptr;         // (3, N)
-  rt::FArray<float, 2>* wet_vec_c = nullptr;         // (3, N)
-  rt::FArray<float, 2>* wet_vec_d = nullptr;         // (3, N)
+  rt::FArray<float, 3>* wet_vec_a = nullptr;  // (3, N, 2): 1 the previous step's, 2 this step's
+  rt::FArray<float, 2>* wet_vec_a_rate = nullptr;  // (3, N)
+  rt::FArray<float, 2>* wet_vec_b = nullptr;       // (3, N)
+  rt::FArray<float, 2>* wet_vec_c = nullptr;       // (3, N)
+  rt::FArray<float, 2>* wet_vec_d = nullptr;       // (3, N)
 };
 
 // The wetted geometry of every wet dry panel, interpolated between levels;
@@ -78,16 +71,17 @@ struct DryFlowInputs {
   const rt::FArray<float, 2>* modal_acc = nullptr;  // (5, ndof)
   const rt::FArray<float, 2>* body_vel = nullptr;   // (5, 6)
   const rt::FArray<float, 2>* body_dis = nullptr;   // (5, 6)
-  const float* M1 = nullptr;  // 3 x 3, by columns
-  const float* M2 = nullptr;  // 3 x 3, by columns
-  int32_t r0 = 0;             // record index base
+  const float* M1 = nullptr;                        // 3 x 3, by columns
+  const float* M2 = nullptr;                        // 3 x 3, by columns
+  int32_t r0 = 0;                                   // record index base
 };
 
-// Records 1-4 (of 5 reals, record r0 * 7 + v + i of the table), the flow
-// term and the mode terms of every wet dry panel.
+// Entries 1-4 of record r0 * 7 + v + i (records of 5 reals counted from 1)
+// of the record table, the flow term and the mode terms of every wet dry
+// panel; the others are not touched.
 void dry_panel_flow_terms(const DryFlowInputs& in, const DryPanelPoints& pts,
                           const rt::FArray<WetWaveValues, 1>& wet_wave_values,
-                          const WetGeometryStep& geo, rt::FArray<float, 2>& records,
+                          const WetGeometryStep& geo, std::span<float> records,
                           std::span<float> wet_flow_term, rt::FArray<float, 2>& wet_mode_terms);
 
 // out = a x b.

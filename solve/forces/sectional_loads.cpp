@@ -19,6 +19,7 @@
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/faux_interpolation.hpp"
 #include "solve/motions/motions.hpp"
+#include "solve/pressures/geometry_pressures.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
@@ -489,7 +490,7 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
     C6[memory_flow][s] = C6[memory_flow_sym][s] + C6[memory_flow_asym][s];
     C6[radiation_scattering][s] = C6[local_added_mass][s] + C6[local_damping][s] + C6[local_stiffness][s] +
                                   C6[memory_flow][s];
-    C6[geoadms][s] = C6[totgeoprs][s] - C6[geoprs][s];
+    C6[geoadms][s] = C6[geoprs][s] - C6[totgeoprs][s];  // as the force geoadms
     C6[totslam][s] = C6[slam][s] - C6[pla_slam][s];
   }
   // The total: components 3 and 6, the pressure breakdowns and the Morison
@@ -730,6 +731,9 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
   p.hydrostatic = view_of(pressure::point_hydrostatic_pressure(), b.npan);
   p.froude_krylov = view_of(pressure::point_froude_krylov_pressure(), b.npan);
   p.greenwater = view_of(pressure::point_greenwater_pressure(), b.npan);
+  // Geometry pressures of the dry points (geometry_pressures.cpp).
+  p.geo_first = view_of(geometry_pressures.g1, b.npan - b.nwet);
+  p.geo_second = view_of(geometry_pressures.g2, b.npan - b.nwet);
 
   in.motion.ndof = ndof;
   in.motion.x = x.data(), in.motion.v = v.data(), in.motion.a = a.data();

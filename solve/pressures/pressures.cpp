@@ -14,6 +14,7 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
+#include "solve/pressures/geometry_pressures.hpp"
 #include "solve/state/interpreted_input.hpp"
 #include "solve/state/output_units.hpp"
 #include "solve/state/panel_model.hpp"
@@ -483,6 +484,8 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
                   run.omp_threads);
   if (inp.ILIN != 0) WETTED_PANELS(inp, run, call.IT, call.time);
   slamming_switch(inp, run, call);
+  // Geometry pressures of the dry panels (geometry_pressures.cpp).
+  if (inp.ILIN != 0 && inp.GEOPRESS) dry_panel_geometry_pressures(inp, run, call);
   if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
   pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
   if (inp.ILIN != 0) {
@@ -586,6 +589,8 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER)
     for (int32_t i = nwet + 1; i <= npan; ++i)
       add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, pa.body_area(i), ndof);
+  // Geometry pressures of the dry points (geometry_pressures.cpp).
+  if (inp.ILIN == 3 && inp.GEOPRESS) integrate_geometry_pressures(ndof, nwet, npan, s.fgeo, pv.totgeoprs);
   for (int32_t k = 1; k <= ndof; ++k) s.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
   if (inp.GEOPRESS)
     for (int32_t k = 1; k <= ndof; ++k) pv.geoadms(k) = s.fgeo(k) - pv.totgeoprs(k);

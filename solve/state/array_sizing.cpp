@@ -357,7 +357,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(s.dry_panel_pressure, 5, npan_dry);
     alloc(o.wetgeo_vec, 3, npan_dry, 2);
     for (auto* v : {&o.wetgeo_a, &o.wetgeo_b, &o.wetgeo_c, &o.wetgeo_d}) alloc(*v, 3, npan_dry);
-    alloc(o.dry_panel_records, 7, npan_dry);
+    alloc(o.dry_panel_records, npan_dry);
     alloc(o.wetgeo_val, npan_dry, 2);
     alloc(o.mode_pair_matrix, nmot, nmot);
     alloc(o.mode_panel_matrix, nmot, npan_dry);

@@ -203,6 +203,14 @@ struct OFFBODY_DIMS {
 };
 inline OFFBODY_DIMS offbody_dims;
 
+// Wave values of one dry panel for the step (a record of seven 4-byte
+// values); the wet flag is a 32-bit integer, not a bit pattern in a real.
+struct WetWaveValues {
+  int32_t wet = 0;                    // 1 = wetted this step
+  float velocity[3] = {0, 0, 0};      // incident-wave particle velocity, non-dimensional
+  float acceleration[3] = {0, 0, 0};  // incident-wave particle acceleration, non-dimensional
+};
+
 struct OFFBODY_ARRAYS {
   // From the off-body point file.
   FA<int32_t, 1> outpt_int1, outpt_int2, outpt_int3;  // nout
@@ -240,13 +248,13 @@ struct OFFBODY_ARRAYS {
       cmf_fs_wave, cmf_fs_wave_coef;        // ntot: constant memory-flow sums
   FA<float, 2> cmf_flow_vector;             // 3 x ntot
   // Geometry-pressure block (GEOPRESS).
-  FA<float, 3> wetgeo_vec;                  // 3 x npan_dry x 2
-  FA<float, 2> wetgeo_a, wetgeo_b, wetgeo_c, wetgeo_d;  // 3 x npan_dry
-  FA<float, 2> dry_panel_records;           // 7 x npan_dry
-  FA<float, 2> wetgeo_val;                  // npan_dry x 2
+  FA<float, 3> wetgeo_vec;                  // 3 x npan_dry x 2: vector a, previous and this step
+  FA<float, 2> wetgeo_a, wetgeo_b, wetgeo_c, wetgeo_d;  // 3 x npan_dry: rate of a; b, c, d
+  FA<WetWaveValues, 1> dry_panel_records;   // npan_dry: the step's wave values
+  FA<float, 2> wetgeo_val;                  // npan_dry x 2: elevation B, previous and this step
   FA<float, 2> mode_pair_matrix;            // nmot x nmot
-  FA<float, 2> mode_panel_matrix;           // nmot x npan_dry
-  FA<float, 1> dry_vec_a, dry_vec_b;        // npan_dry
+  FA<float, 2> mode_panel_matrix;           // nmot x npan_dry: mode terms of the wetted parts
+  FA<float, 1> dry_vec_a, dry_vec_b;        // npan_dry: dry mark (1 = not wetted); flow term
   FA<float, 2> panel_pos_prev;              // 3 x npan
 };
 inline OFFBODY_ARRAYS offbody_arrays;

@@ -235,15 +235,15 @@ TEST_F(TwoPoints, QuadraticCrossTermOnlyForTheQuadraticBernoulliPressure) {
 }
 
 // Each wetted-geometry load holds the pressure of the force of its name:
-// "_geoprs" the second value, "_totgeoprs" the first, "_geoadms" their
-// difference.
+// "_geoprs" the second value, "_totgeoprs" the first, "_geoadms" the second
+// minus the first, as the force geoadms = geoprs - totgeoprs.
 TEST_F(TwoPoints, WettedGeometryComponentsFollowTheirForceFiles) {
   in.options.GEOPRESS = true;
   geo_first[0] = 3.0f, geo_second[0] = 5.0f;
   cuts.run(in);
   EXPECT_EQ(cuts.c(1, 27, 3), -5.0f);
   EXPECT_EQ(cuts.c(1, 29, 3), -3.0f);
-  EXPECT_EQ(cuts.c(1, 28, 3), 2.0f);
+  EXPECT_EQ(cuts.c(1, 28, 3), -2.0f);
   // The pressure breakdown of the wet point only: components 1, 2, 3, 4, 5, 7, 13, 14.
   const std::pair<int, float> breakdown[] = {{13, -10}, {18, -20}, {19, -30}, {21, -40}, {22, -50},
                                              {31, -70}, {6, -130},  {16, -140}, {20, -90}, {23, -150}};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "runtime/unformatted.hpp"
@@ -40,7 +41,7 @@ void write_geo_file(int32_t npan_dry) {
   for (int i = 0; i < 2; ++i)
     for (int k = 1; k <= nlev; ++k) {
       std::vector<float> v(12, 0.0f);
-      v[0] = float(k);  // a1
+      v[0] = float(k);      // a1
       v[4 + 1] = float(k);  // b2
       ASSERT_TRUE(rt::write_unf(geo_unit, v).ok());
     }
@@ -56,7 +57,8 @@ struct DryPanels : ::testing::Test {
   rt::FArray<float, 2> xcte{3, 2}, xctm{3, 2}, normals{6, 2};
   rt::FArray<WetWaveValues, 1> wet{2};
   std::vector<float> dry_elev = std::vector<float>(4, 0.0f);
-  rt::FArray<float, 2> level{5, 2}, a{3, 4}, a_rate{3, 2}, b{3, 2}, c{3, 2}, d{3, 2};
+  rt::FArray<float, 2> level{5, 2}, a_rate{3, 2}, b{3, 2}, c{3, 2}, d{3, 2};
+  rt::FArray<float, 3> a{3, 2, 2};
   DryPanelPoints pts{0, 2, &xcte, &xctm};
   WetGeometryStep step{&level, &a, &a_rate, &b, &c, &d};
 
@@ -81,10 +83,10 @@ TEST_F(DryPanels, LevelsAndInterpolation) {
     SCOPED_TRACE(mem);
     step_with(1.0f, 0.5001f, mem);
     EXPECT_EQ(wet(1).wet, 1);
-    EXPECT_FLOAT_EQ(a(1, 2 + 1), 2.0f);  // level 2
+    EXPECT_FLOAT_EQ(a(1, 1, 2), 2.0f);  // level 2
     EXPECT_FLOAT_EQ(b(2, 1), 2.0f);
     EXPECT_FLOAT_EQ(level(1, 1), 2.0f);
-    EXPECT_NEAR(a(1, 2 + 2), 1.0f, 1e-3f);  // just above level 1
+    EXPECT_NEAR(a(1, 2, 2), 1.0f, 1e-3f);  // just above level 1
     EXPECT_FLOAT_EQ(a_rate(1, 1), 2.0f / 0.5f);
   }
 }
@@ -96,7 +98,7 @@ TEST_F(DryPanels, SaturationShortTablesAndDownwardPanels) {
   normals(3, 2) = -1.0f, xcte(3, 2) = 0.1f, xctm(3, 2) = 0.1f;
   step_with(2.5f, 2.5f, true);
   EXPECT_EQ(wet(2).wet, 0);
-  EXPECT_FLOAT_EQ(a(1, 2 + 1), 4.0f);
+  EXPECT_FLOAT_EQ(a(1, 1, 2), 4.0f);
   EXPECT_EQ(level(1, 1), 0.0f);
   const auto lines = debug_log.lines();
   EXPECT_TRUE(any_line_has(lines, " Warning: too high wave elevation in get_geo"));
@@ -114,10 +116,11 @@ TEST_F(DryPanels, FlowTermsAtRest) {
   level(1, 1) = 1.0f;  // h = (Delta_x, 0, 0)
   const float M1[9] = {2, 0, 0, 0, 1, 0, 0, 0, 1}, M2[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   rt::FArray<float, 2> acc(5, 6), vel(5, 6), dis(5, 6), records(5, 2), modes(6, 2);
+  const std::span<float> table(records.data(), records.size());
   std::vector<float> flow(2);
   DryFlowInputs in;
   in.modal_acc = &acc, in.body_vel = &vel, in.body_dis = &dis, in.M1 = M1, in.M2 = M2;
-  dry_panel_flow_terms(in, pts, wet, step, records, flow, modes);
+  dry_panel_flow_terms(in, pts, wet, step, table, flow, modes);
   const float A = 2.0f, delta = -2.0f * 0.5f;  // a = (2, 0, 0) at level 2
   EXPECT_FLOAT_EQ(flow[0], (2.0f * 0.25f + 0.5f) * A - 0.5f * delta * delta);
   EXPECT_FLOAT_EQ(records(4, 1), -flow[0]);
@@ -125,16 +128,90 @@ TEST_F(DryPanels, FlowTermsAtRest) {
   EXPECT_FLOAT_EQ(records(2, 1), 2.0f * 0.0f);
 }
 
+// A file of another dry panel count stops the run, the mismatch written to
+// debug.log and to the listing.
 TEST(WettedDryPanels, CountMismatchStops) {
   TempWorkdir work("wetgeo");
   CapturedUnit debug_log(123, "debug.log");
+  CapturedUnit listing(6, "listing");
   write_geo_file(3);
   EXPECT_EQ(testing::stop_status([] { get_geo(6, geo_unit, true, 2); }), 2);
-  EXPECT_TRUE(any_line_has(debug_log.lines(), "ERROR: Error found in set_array: npan_dry mismatch"));
+  for (auto* unit : {&debug_log, &listing}) {
+    const auto lines = unit->lines();
+    EXPECT_TRUE(any_line_has(lines, "ERROR: Error found in set_array: npan_dry mismatch"));
+    EXPECT_TRUE(any_line_has(lines, "not equal npan_dry in geo file"));
+  }
   const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
   float z[3];
   cross_product_pt(z, x, y);
   EXPECT_EQ(z[2], 1.0f);
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// Damaged tables stop the run with an ERROR line naming the file, before
+// any memory is asked for their counts: a level count or an entry count
+// the file cannot hold, a non-finite entry value, levels of no height.
+TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
+  struct Case {
+    const char* name;
+    int32_t nlev;
+    std::vector<int32_t> nent;
+    float value;
+    const char* line;
+    float H = 1.0f;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"levels",
+       2000000000,
+       {1},
+       1.0f,
+       "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"entries",
+       1,
+       {2000000000},
+       1.0f,
+       "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"not finite",
+       1,
+       {1},
+       nan,
+       "Non-finite value in the wetted-geometry file (FILE_GEOPRESS): damaged.geopress"},
+      {"no height",
+       1,
+       {1},
+       1.0f,
+       "Not able to read the wetted-geometry file (FILE_GEOPRESS): damaged.geopress",
+       0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir work("wetgeo_damaged");
+    CapturedUnit listing(6, "listing");
+    rt::OpenSpec s;
+    s.file = "damaged.geopress";
+    s.status = rt::FileStatus::Replace;
+    s.form = rt::Form::Unformatted;
+    ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, c.nlev, int32_t{1}, c.H).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, c.nent).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{0.0f, 0.0f}).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>{c.value, 0, 0, 1, 1}).ok());
+    ASSERT_TRUE(rt::write_unf(geo_unit, std::vector<float>(12, 0.0f)).ok());
+    ASSERT_TRUE(rt::close_unit(geo_unit).ok());
+    s.status = rt::FileStatus::Old;
+    ASSERT_TRUE(rt::open_unit(geo_unit, s).ok());
+    EXPECT_EQ(testing::stop_status([] { get_geo(6, geo_unit, true, 1); }), 2);
+    (void)rt::close_unit(geo_unit);
+    const auto lines = listing.lines();
+    EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in get_geo"));
+    EXPECT_TRUE(any_line_has(lines, c.line));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// The Wigley example meshed and set up once in a folder of /tmp of its own
+// (removed at the end), and the "simulation time" of runs of its head-sea
+// input there, for the benchmarks of whole solver steps.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.hpp"
+
+namespace tavik::bench {
+
+class WigleyFolder {
+ public:
+  // tag: part of the folder's name; setup_extra: members added to the
+  // example's set-up input.
+  explicit WigleyFolder(const std::string& tag = "step", const std::string& setup_extra = "")
+      : dir_(std::filesystem::temp_directory_path() /
+             ("tavik_wigley_" + tag + "_" + std::to_string(::getpid()))) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_);
+    for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
+      fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (!setup_extra.empty()) {
+      std::ifstream in(dir_ / "setup.inp");
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string s = text.str();
+      s.insert(s.rfind('/'), setup_extra + "\n");
+      std::ofstream(dir_ / "setup.inp") << s;
+    }
+    ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) &&
+          in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
+  }
+  ~WigleyFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  WigleyFolder(const WigleyFolder&) = delete;
+  WigleyFolder& operator=(const WigleyFolder&) = delete;
+  bool ok() const { return ok_; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // The listing's "simulation time" [s] of a run of the example's input
+  // `base` (the head-sea run unless named) with TMAX for the given steps and
+  // the members `extra` added (they override the example's); negative when
+  // the run fails.
+  double simulation_time(int32_t steps, const std::string& extra = "",
+                         const std::string& tag = "step",
+                         const std::string& base = "head_seas.inp") {
+    namespace fs = std::filesystem;
+    std::ifstream in(fs::path(TAVIK_EXAMPLES) / "wigley" / base);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::string name = tag + std::to_string(steps);
+    s.insert(s.rfind('/'), extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" +
+                               name + ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name + "'\n");
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind(name + ".", 0) == 0 ||
+          e.path().filename().string().rfind(name + "_", 0) == 0)
+        fs::remove(e.path());
+    std::ofstream(dir_ / (name + ".inp")) << s;
+    if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return -1.0;
+    std::ifstream lis(dir_ / (name + ".LIS"));
+    for (std::string line; std::getline(lis, line);) {
+      const size_t at = line.find("simulation time");
+      if (at != std::string::npos) return std::stod(line.substr(at + 15));
+    }
+    return -1.0;
+  }
+
+ private:
+  bool in_dir(std::vector<std::string> argv) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    const auto r = tavik::platform::run_program(argv);
+    std::filesystem::current_path(here);
+    return r.error == 0 && r.exit_status == 0;
+  }
+  std::filesystem::path dir_;
+  bool ok_ = false;
+};
+
+}  // namespace tavik::bench
