@@ -9,6 +9,7 @@
 #include "runtime/text.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/waves/airy_check.hpp"
+#include "solve/waves/fft_wave_setup.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -95,6 +96,22 @@ AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run)
   return a;
 }
 
+FftWaveInput fft_input(const input::TavikInp& inp, const solve::RunState& run) {
+  FftWaveInput f;
+  f.g = inp.GRAV, f.L = inp.ALENGTH, f.U = inp.SPEEDX;
+  f.IWAVE_FILE = inp.IWAVE_FILE, f.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+  f.IWAVELEV_FILE = inp.IWAVELEV_FILE, f.IWAVELEVVREM_FILE = inp.IWAVELEVVREM_FILE;
+  f.FILE_VREMWAVEHEADING = inp.FILE_VREMWAVEHEADING;
+  f.file_unit = run.units.wave_input, f.listing_unit = run.units.listing;
+  f.heading_unit = run.units.wave_aux_2;
+  f.MODE = inp.MODE;
+  f.TSTEP = inp.TSTEP;
+  f.simlen = run.tmax_waves;
+  f.t0 = run.rotavo_start_time;
+  f.FFT_OPTION[0] = inp.FFT_OPTION(1), f.FFT_OPTION[1] = inp.FFT_OPTION(2);
+  return f;
+}
+
 // The record of kinds 1 to 10: counts and the four result arrays, zero.
 void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   solve::IWAVE_REC& rec = run.iwave_rec;
@@ -141,6 +158,15 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
     check.check_unit = input::get_free_unit();
     check_waves_airy(check);
+  }
+  if (kind == -10) {
+    check_consistent_input(inp, out);
+    FftCheckRun check;
+    check.wave = fft_input(inp, run);
+    check.nstep = run.nstep;
+    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check.check_unit = input::get_free_unit();
+    fft_airy_check_run(check);
   }
   if (kind != 3) {
     tests_before_setup(inp, out);

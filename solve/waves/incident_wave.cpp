@@ -1,11 +1,13 @@
 #include "solve/waves/incident_wave.hpp"
 
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/fft_wave.hpp"
 
 namespace tavik::waves {
 namespace {
 
 constexpr int32_t airy_kind = 3;
+constexpr int32_t fft_kind = 10;
 
 void zero3(float v[3]) {
   v[0] = v[1] = v[2] = 0.0f;
@@ -22,18 +24,22 @@ bool iwave_calm_or_incpl(const IWAVE_REC& rec) {
 }
 
 bool iwave_present(const IWAVE_REC& rec) {
+  if (rec.kind == fft_kind) return inc_present_fft();
   return rec.kind == airy_kind && inc_present_airy();
 }
 
 void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) inc_ramp_airy(ramp_switch, t, ramp_duration);
+  if (rec.kind == fft_kind) inc_ramp_fft(ramp_switch, t, ramp_duration);
 }
 
 void iwave_update(float t, const IWAVE_REC& rec) {
   if (rec.kind == airy_kind) iwave_update_airy(t);
+  if (rec.kind == fft_kind) inc_update_fft(t);
 }
 
 int32_t iwave_prelim(const IWAVE_REC& rec) {
+  if (rec.kind == fft_kind) return inc_prelim_fft();
   return rec.kind == airy_kind ? inc_prelim_airy() : 0;
 }
 

@@ -1,0 +1,126 @@
+#include "solve/waves/fft_waves_at_panels.hpp"
+
+#include <algorithm>
+
+#include "solve/waves/fft_wave.hpp"
+#include "solve/waves/incident_wave.hpp"
+
+namespace tavik::waves {
+namespace {
+
+constexpr int32_t fft_kind = 10;
+
+void keep_entry(int32_t kind_of_sheet, int32_t p, const PanelWaveInputs& in) {
+  const FftWaveData& d = fft_wave_data;
+  FftWaveSeries& w = fft_wave_series;
+  const int32_t ns = fft_wave_state.fft_nsamp;
+  const float point[3] = {(*in.position)(1, p), (*in.position)(2, p), (*in.position)(3, p)};
+  if (kind_of_sheet == 2) {
+    fft_wave_body_series(point);
+    for (int32_t i = 1; i <= ns; ++i) {
+      w.dphidt_series(p, i) = d.point_series(i, col_dphidt);
+      for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = d.point_series(i, col_u + c - 1);
+    }
+  } else if (kind_of_sheet == 3) {
+    fft_wave_fs_series(point[0], point[1]);
+    for (int32_t i = 1; i <= ns; ++i) {
+      w.elev_series(p, i) = d.point_series(i, col_eta);
+      for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = d.point_series(i, col_u + c - 1);
+      for (int32_t c = 1; c <= 2; ++c) w.grad_series(c, p, i) = d.point_series(i, col_etax + c - 1);
+    }
+  } else {
+    fft_wave_pt_series(point);
+    for (int32_t i = 1; i <= ns; ++i) {
+      w.elev_series(p, i) = d.point_series(i, col_eta);
+      for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = d.point_series(i, col_u + c - 1);
+      w.dphidt_series(p, i) = d.point_series(i, col_dphidt);
+    }
+  }
+}
+
+void step_entry(int32_t kind_of_sheet, int32_t p, solve::IWAVE_REC& rec) {
+  float vel[3];
+  if (kind_of_sheet == 2) {
+    inc_dphidt_velocity_pan_fft(rec.row_dphidt(p), vel, p);
+  } else if (kind_of_sheet == 3) {
+    float grad[2];
+    inc_elev_grad_pan_fft(rec.pan_eta(p), grad, vel, p);
+    rec.pan_grad(1, p) = grad[0], rec.pan_grad(2, p) = grad[1];
+  } else {
+    rec.pan_eta(p) = inc_elevation_pan_fft(p);
+    inc_dphidt_velocity_pan_fft(rec.row_dphidt(p), vel, p);
+  }
+  for (int32_t c = 1; c <= 3; ++c) rec.row_vel(c, p) = vel[c - 1];
+}
+
+// Every evaluated entry and its mirror image, sheet after sheet; hull
+// sheets of the body-nonlinear mode keep their rows.
+template <class F>
+void each_entry(const PanelWaveInputs& in, F&& f) {
+  int32_t offset = 0;
+  for (int32_t s = 1; s <= in.nsheet; ++s) {
+    const int32_t kind_of_sheet = (*in.KP)(s);
+    const int32_t count = (*in.NP)(s);
+    if (!(kind_of_sheet == 2 && in.ILIN > 0))
+      for (int32_t j = 1; j <= count; ++j) {
+        const int32_t p = offset + j;
+        if ((*in.indom)(p) == 0) continue;
+        f(kind_of_sheet, p);
+        if (in.isym > 0) f(kind_of_sheet, p + in.ntot);
+      }
+    offset += count;
+  }
+}
+
+void keep_point(float x, float y, float z, float* row, int32_t stride) {
+  const float p[3] = {x, y, z};
+  fft_wave_point_phases(p);
+  fft_wave_point_series();
+  const int32_t ns = fft_wave_state.fft_nsamp;
+  for (int32_t i = 1; i <= ns; ++i)
+    row[static_cast<size_t>(i - 1) * static_cast<size_t>(stride)] =
+        fft_wave_data.point_series(i, col_eta);
+}
+
+}  // namespace
+
+void IWAVE_AT_PANS_INIT(const PanelWaveInputs& in, const solve::IWAVE_REC& rec) {
+  if (rec.kind != fft_kind) return;
+  each_entry(in, [&](int32_t kind_of_sheet, int32_t p) { keep_entry(kind_of_sheet, p, in); });
+}
+
+void iwave_at_pans_fft(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
+  if (rec.kind == 0) return;
+  inc_update_fft(in.t);
+  iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
+  each_entry(in, [&](int32_t kind_of_sheet, int32_t p) { step_entry(kind_of_sheet, p, rec); });
+}
+
+void fft_wave_locate_points(int32_t NWEL, const rt::FArray<float, 1>& XWEL,
+                            const rt::FArray<float, 1>& YWEL, int32_t NREL,
+                            const rt::FArray<float, 1>& XREL, const rt::FArray<float, 1>& YREL,
+                            const rt::FArray<float, 1>& ZREL) {
+  FftWaveSeries& w = fft_wave_series;
+  if (w.ref_elev_series.size() > 0) keep_point(0, 0, 0, w.ref_elev_series.data(), 1);
+  const int32_t rows = static_cast<int32_t>(w.outpt_elev_series.extent(1));
+  if (w.outpt_elev_series.size() == 0) return;
+  const int32_t c = std::max(NWEL, 0);
+  for (int32_t i = 1; i <= c && i <= rows; ++i)
+    keep_point(XWEL(i), YWEL(i), 0.0f, &w.outpt_elev_series(i, 1), rows);
+  for (int32_t i = 1; i <= NREL && c + i <= rows; ++i)
+    keep_point(XREL(i), YREL(i), ZREL(i), &w.outpt_elev_series(c + i, 1), rows);
+}
+
+void fft_wave_elev_at_points(float t, int32_t ISMOOTH, float ramp_duration, int32_t NWEL,
+                             int32_t NREL, const solve::IWAVE_REC& rec,
+                             rt::FArray<float, 1>& elevations) {
+  if (rec.kind != fft_kind) return;
+  inc_update_fft(t);
+  inc_ramp_fft(ISMOOTH, t, ramp_duration);
+  elevations(1) = inc_elevation_ref_fft();
+  const int32_t m1 = std::max(NWEL, 0), m2 = std::max(NREL, 0);
+  for (int32_t i = 1; i <= m1; ++i) elevations(1 + i) = inc_elevation_outpt_fft(i);
+  for (int32_t i = m1 + 1; i <= m1 + m2; ++i) elevations(1 + i) = inc_elevation_outpt2_fft(i);
+}
+
+}  // namespace tavik::waves
