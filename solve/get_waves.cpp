@@ -9,6 +9,7 @@
 #include "runtime/text.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/waves/airy_check.hpp"
+#include "solve/waves/fft_wave.hpp"
 #include "solve/waves/fft_wave_setup.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -133,6 +134,20 @@ void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   }
 }
 
+// Kind 10: the set-up, the record, and the kept histories of every entry and
+// point, zeroed.
+void get_fft_waves(const input::TavikInp& inp, solve::RunState& run) {
+  FftWaveInput in = fft_input(inp, run);
+  const int32_t entries = solve::solver_dims.nunk + solve::offbody_dims.nout_all;
+  in.expected_transforms = int64_t{6} * std::max(entries, 1);
+  get_waves_fft(in);
+  fill_record(inp, run);
+  (void)rt::write_list(run.units.debug, "Start AllocateWaveArrays...");
+  alloc_fft_wave_series(run.units.listing, run.iwave_rec.nrow_pan, solve::offbody_dims.nout_all,
+                        std::max(inp.NWEL, 0) + std::max(inp.NREL, 0));
+  (void)rt::write_list(run.units.debug, "End AllocateWaveArrays...");
+}
+
 }  // namespace
 
 void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
@@ -167,6 +182,11 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
     check.check_unit = input::get_free_unit();
     fft_airy_check_run(check);
+  }
+  if (kind == 10) {
+    check_consistent_input(inp, out);
+    get_fft_waves(inp, run);
+    return;
   }
   if (kind != 3) {
     tests_before_setup(inp, out);

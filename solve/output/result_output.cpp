@@ -78,6 +78,7 @@ void write_series_line(int32_t unit, int32_t listing, float t, const std::vector
 float reference_elevation(const input::TavikInp& inp, const RunState& run, int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   if (inp.MODE >= 1) return s.SDIS(it, inp.MODE);
+  if (run.iwave_rec.kind == 10) return run.point_wave_elevations(1);
   const float x = run.x0ssg[static_cast<size_t>(it)];
   if (waves::iwave_calm(run.iwave_rec)) return INCETA(x, 0.0f, run_components(inp, run), run.time);
   const float p[3] = {x, 0.0f, 0.0f};

@@ -72,9 +72,14 @@ void set_point(float x, float y, float z) {
       work.cos_psi[at(j, h)] = a != 0 ? std::cos(d.grid_psi(j, h)) : 0.0f;
       work.sin_psi[at(j, h)] = a != 0 ? std::sin(d.grid_psi(j, h)) : 0.0f;
     }
+  // Depth functions only where a component is (bin 1 has no wave number).
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   for (int32_t j = 1; j <= nf; ++j) {
+    bool used = false;
+    for (int32_t h = 1; h <= nh && !used; ++h) used = d.grid_amp(j, h) != 0;
+    work.Fc[j - 1] = work.Fs[j - 1] = 0.0f, work.Fp[j - 1] = 1.0f;
     const float k = d.grid_k(j);
+    if (!used || k <= 0) continue;
     const float e = std::exp(k * z);
     if (depth <= 0) {
       work.Fc[j - 1] = work.Fs[j - 1] = work.Fp[j - 1] = e;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/debug_log.hpp"
 #include "solve/waves/fft_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 
@@ -121,6 +122,24 @@ void fft_wave_elev_at_points(float t, int32_t ISMOOTH, float ramp_duration, int3
   const int32_t m1 = std::max(NWEL, 0), m2 = std::max(NREL, 0);
   for (int32_t i = 1; i <= m1; ++i) elevations(1 + i) = inc_elevation_outpt_fft(i);
   for (int32_t i = m1 + 1; i <= m1 + m2; ++i) elevations(1 + i) = inc_elevation_outpt2_fft(i);
+}
+
+}  // namespace tavik::waves
+
+namespace tavik::waves {
+
+void fft_wave_at_start(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
+  geometry::write_debug_log("Enter IWAVE_AT_PANS_INIT...");
+  iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
+  geometry::write_debug_log("START IWAVE_AT_PANS_INIT...");
+  IWAVE_AT_PANS_INIT(in, rec);
+  geometry::write_debug_log("FINISH IWAVE_AT_PANS_INIT...");
+  iwave_at_pans_fft(in, rec);
+}
+
+float vtf_node_scalars_fft(int64_t j, bool mirror, const solve::IWAVE_REC& rec) {
+  const int64_t p = mirror ? j + rec.ncoll_half : j;
+  return p >= 1 && p <= rec.pan_eta.extent(1) ? rec.pan_eta(p) : 0.0f;
 }
 
 }  // namespace tavik::waves

@@ -35,3 +35,15 @@ void fft_wave_elev_at_points(float t, int32_t ISMOOTH, float ramp_duration, int3
                              rt::FArray<float, 1>& elevations);
 
 }  // namespace tavik::waves
+
+namespace tavik::waves {
+
+// INIT's first incident wave for kind 10: the ramp, the histories of every
+// entry, then the values of the first step.
+void fft_wave_at_start(const PanelWaveInputs& in, solve::IWAVE_REC& rec);
+
+// The step's incident elevation at free-surface node j of the animation
+// (mirror: its mirror image), from the record's kind-10 entry rows.
+float vtf_node_scalars_fft(int64_t j, bool mirror, const solve::IWAVE_REC& rec);
+
+}  // namespace tavik::waves
