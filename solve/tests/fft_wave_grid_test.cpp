@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/units.hpp"
+#include "input/tavik_inp.hpp"
 #include "solve/waves/fft_components.hpp"
 #include "solve/waves/fft_work.hpp"
 #include "testing/test_support.hpp"
@@ -348,6 +349,61 @@ TEST(FftComponents, ListChecksAndDistinctFrequencies) {
   read_list_file("2\n" + rec(0.3, -30) + rec(0.4, 725), 1);
   EXPECT_NEAR(m.beta_grid(m.grid_first, 1), 330 * M_PI / 180, 1e-5);
   EXPECT_NEAR(m.beta_grid(m.grid_last, 1), 5 * M_PI / 180, 1e-6);
+}
+
+}  // namespace
+}  // namespace tavik::waves
+
+#include "solve/waves/fft_wave_setup.hpp"
+
+namespace tavik::waves {
+namespace {
+
+FftWaveInput sea_input(const std::string& file) {
+  FftWaveInput in;
+  in.g = 9.81f, in.L = 100.0f;
+  in.IWAVE_FILE = in.IWAVELEV_FILE = in.IWAVELEVVREM_FILE = in.FILE_VREMWAVEHEADING = "0";
+  in.IROTAVOSEA_FILE = file;
+  in.TSTEP = 0.1f / std::sqrt(100.0f / 9.81f);
+  return in;
+}
+
+// The sea-state file: 0.1 Hz is 0.62831855 rad/s; nautical 30 degrees is
+// a heading of 360 - 30; the phase 0.5 rad is stored as 2 pi - 0.5, that is
+// 331.35 degrees. Cartesian 30 degrees is 30 + 180.
+TEST(FftWaveSetup, SeaStateFileConventions) {
+  TempWorkdir wd("fft_sea");
+  CapturedUnit listing(6, "listing");
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  for (const auto& [conv, heading] : {std::pair{"naut", 330.0}, std::pair{"cart", 210.0}}) {
+    SCOPED_TRACE(conv);
+    write_file("wave.SEA", std::string("funit  Hz\ndunit  deg\ndconv  ") + conv +
+                               "\ncomponents\n0.1 1.5 30 0.5\n");
+    ASSERT_EQ(stop_status([] { get_waves_fft(sea_input("wave.SEA")); }), ::tavik::testing::no_stop)
+        << testing::read_all(listing.file());
+    const MODWAVEFFT& m = modwavefft;
+    EXPECT_NEAR(m.omega(1), 0.62831855f, 1e-7f);
+    EXPECT_NEAR(m.beta_grid(m.grid_first, 1) * 180 / M_PI, heading, 1e-4);
+    EXPECT_NEAR(m.delta_grid(m.grid_first, 1) * 180 / M_PI, (2 * M_PI - 0.5) * 180 / M_PI, 1e-3);
+    EXPECT_FLOAT_EQ(m.amp_grid(m.grid_first, 1), 0.75f);
+  }
+  // A long-crested sea of uneven frequencies is placed on the even grid
+  // with a warning naming the largest move.
+  write_file("wave.SEA", "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.2 1 0 0\n"
+                         "0.25 1 0 0\n0.4 1 0 0\n");
+  get_waves_fft(sea_input("wave.SEA"));
+  EXPECT_NEAR(modwavefft.omega_grid(modwavefft.grid_first + modwavefft.grid_stride), 0.3f, 1e-6f);
+  // A short-crested one stops.
+  write_file("wave.SEA", "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.2 1 0 0\n"
+                         "0.3 1 30 0\n0.45 1 60 0\n");
+  EXPECT_EQ(stop_status([] { get_waves_fft(sea_input("wave.SEA")); }), 2);
+  write_file("wave.SEA", "funit  Hz\ndunit  deg\ncomponents\n0.1 1.5 30 0.5\n");
+  EXPECT_EQ(stop_status([] { get_waves_fft(sea_input("wave.SEA")); }), 6);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "WARNING: get_waves_fft: the wave frequencies of the SEA file are not evenly"));
+  EXPECT_TRUE(any_line_has(lines, "ERROR: The input frequency interval is expected to be constant."));
+  EXPECT_TRUE(any_line_has(lines, " Error: dconv can not be found in SEA file."));
+  EXPECT_TRUE(any_line_has(lines, "INFO: A short crested sea input is given through SEA file."));
 }
 
 }  // namespace
