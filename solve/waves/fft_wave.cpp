@@ -36,12 +36,22 @@ struct PointWork {
   std::vector<float> amp;               // (nfreq) one quantity's amplitudes
   std::vector<float> cosp, sinp;        // (nfreq) phases of one quantity
   std::vector<float> series;            // (N + 1)
+  std::vector<std::vector<int32_t>> active;  // per heading column: bins with amplitude
+  std::vector<uint8_t> used;                 // (nfreq) a bin with amplitude in any column
 };
 PointWork work;
 
 size_t at(int32_t j, int32_t h) {
   return static_cast<size_t>(h - 1) * static_cast<size_t>(fft_wave_state.fft_nfreq) +
          static_cast<size_t>(j - 1);
+}
+
+// Runs the plan on the half spectrum and keeps the N + 1 samples, the last
+// repeating the first.
+void transform_into(int32_t N, float* out) {
+  execute_fft_work();
+  std::copy(fft_work.S_Ifftw.begin(), fft_work.S_Ifftw.begin() + N, out);
+  out[N] = out[0];
 }
 
 // Bins 1..n of one quantity (cos p, sin p) into the half spectrum, the
@@ -53,9 +63,7 @@ void synthesize(int32_t N, int32_t n, const float* c, const float* cosp, const f
   X[0] = {2.0f * c[0], 0.0f};
   for (int32_t q = 1; q <= h - 1; ++q) X[q] = {c[q] * cosp[q], -c[q] * sinp[q]};
   if (h >= 1) X[h] = {c[n - 1], 0.0f};
-  execute_fft_work();
-  std::copy(fft_work.S_Ifftw.begin(), fft_work.S_Ifftw.begin() + N, out);
-  out[N] = out[0];
+  transform_into(N, out);
 }
 
 void set_point(float x, float y, float z) {
@@ -64,22 +72,19 @@ void set_point(float x, float y, float z) {
   s.pt_x = x, s.pt_y = y, s.pt_z = z;
   const int32_t nf = s.fft_nfreq, nh = s.fft_nhead;
   for (int32_t h = 1; h <= nh; ++h)
-    for (int32_t j = 1; j <= nf; ++j) {
+    for (const int32_t j : work.active[static_cast<size_t>(h - 1)]) {
       d.grid_proj(j, h) = x * d.grid_cosb(j, h) + y * d.grid_sinb(j, h);
       d.grid_psi(j, h) = d.grid_k(j) * d.grid_proj(j, h) + d.grid_delta(j, h);
-      // Only components that carry amplitude enter a series.
-      const float a = d.grid_amp(j, h);
-      work.cos_psi[at(j, h)] = a != 0 ? std::cos(d.grid_psi(j, h)) : 0.0f;
-      work.sin_psi[at(j, h)] = a != 0 ? std::sin(d.grid_psi(j, h)) : 0.0f;
+      work.cos_psi[at(j, h)] = std::cos(d.grid_psi(j, h));
+      work.sin_psi[at(j, h)] = std::sin(d.grid_psi(j, h));
     }
   // Depth functions only where a component is (bin 1 has no wave number).
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   for (int32_t j = 1; j <= nf; ++j) {
-    bool used = false;
-    for (int32_t h = 1; h <= nh && !used; ++h) used = d.grid_amp(j, h) != 0;
+    if (!work.used[static_cast<size_t>(j - 1)]) continue;
     work.Fc[j - 1] = work.Fs[j - 1] = 0.0f, work.Fp[j - 1] = 1.0f;
     const float k = d.grid_k(j);
-    if (!used || k <= 0) continue;
+    if (k <= 0) continue;
     const float e = std::exp(k * z);
     if (depth <= 0) {
       work.Fc[j - 1] = work.Fs[j - 1] = work.Fp[j - 1] = e;
@@ -108,26 +113,38 @@ void build_column(int32_t col, AmplitudeOf amplitude, Shift shift, bool from_bin
   const FftWaveState& s = fft_wave_state;
   FftWaveData& d = fft_wave_data;
   const int32_t N = s.fft_n, nf = s.fft_nfreq;
+  const int32_t half = N / 2;
   for (int32_t h = 1; h <= s.fft_nhead; ++h) {
-    for (int32_t j = 1; j <= nf; ++j) {
-      const float a = d.grid_amp(j, h);
-      const bool off = a == 0 || (from_bin_2 && j == 1);
-      work.amp[j - 1] = off ? 0.0f : amplitude(j, h);
+    // Only the bins that carry a component enter the half spectrum.
+    std::complex<float>* X = fft_work.SOUt_fftw.data();
+    std::fill(X, X + half + 1, std::complex<float>{0.0f, 0.0f});
+    for (const int32_t j : work.active[static_cast<size_t>(h - 1)]) {
+      if (from_bin_2 && j == 1) continue;
+      const float a = amplitude(j, h);
       const float c = work.cos_psi[at(j, h)], sn = work.sin_psi[at(j, h)];
+      float cp = c, sp = sn;
       switch (shift) {
-        case Shift::none: work.cosp[j - 1] = c, work.sinp[j - 1] = sn; break;
-        case Shift::minus_quarter: work.cosp[j - 1] = sn, work.sinp[j - 1] = -c; break;
-        case Shift::minus_half: work.cosp[j - 1] = -c, work.sinp[j - 1] = -sn; break;
-        case Shift::plus_quarter: work.cosp[j - 1] = -sn, work.sinp[j - 1] = c; break;
+        case Shift::none: break;
+        case Shift::minus_quarter: cp = sn, sp = -c; break;
+        case Shift::minus_half: cp = -c, sp = -sn; break;
+        case Shift::plus_quarter: cp = -sn, sp = c; break;
       }
+      // The zero-frequency and Nyquist bins are real: their phase is dropped.
+      if (j == 1)
+        X[0] = {2.0f * a, 0.0f};
+      else if (j - 1 == half)
+        X[half] = {a, 0.0f};
+      else
+        X[j - 1] = {a * cp, -a * sp};
     }
-    synthesize(N, nf, work.amp.data(), work.cosp.data(), work.sinp.data(), work.series.data());
+    transform_into(N, work.series.data());
     float* dst = &d.point_series(1, col);
     if (h == 1)
       std::copy(work.series.begin(), work.series.end(), dst);
     else
       for (int32_t i = 0; i <= N; ++i) dst[i] += work.series[i];
   }
+  (void)nf;
 }
 
 float amp_eta(int32_t j, int32_t h) {
@@ -268,6 +285,14 @@ void fft_wave_grid_setup(int32_t unit, float GRAV, float ALENGTH, int32_t MODE,
       d.grid_cosb(j, h) = std::cos(d.grid_beta(j, h));
       d.grid_sinb(j, h) = std::sin(d.grid_beta(j, h));
     }
+  work.active.assign(static_cast<size_t>(std::max(nh, 0)), {});
+  work.used.assign(static_cast<size_t>(nf), 0);
+  for (int32_t h = 1; h <= nh; ++h)
+    for (int32_t j = 1; j <= nf; ++j)
+      if (d.grid_amp(j, h) != 0) {
+        work.active[static_cast<size_t>(h - 1)].push_back(j);
+        work.used[static_cast<size_t>(j - 1)] = 1;
+      }
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   d.grid_omega(1) = 0.0f;
   for (int32_t j = 2; j <= nf; ++j) {

@@ -1,6 +1,7 @@
 #include "solve/waves/fft_waves_at_panels.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "geometry/debug_log.hpp"
 #include "solve/waves/fft_wave.hpp"
@@ -11,33 +12,65 @@ namespace {
 
 constexpr int32_t fft_kind = 10;
 
-void keep_entry(int32_t kind_of_sheet, int32_t p, const PanelWaveInputs& in) {
-  const FftWaveData& d = fft_wave_data;
-  FftWaveSeries& w = fft_wave_series;
-  const int32_t ns = fft_wave_state.fft_nsamp;
-  const float point[3] = {(*in.position)(1, p), (*in.position)(2, p), (*in.position)(3, p)};
-  if (kind_of_sheet == 2) {
-    fft_wave_body_series(point);
-    for (int32_t i = 1; i <= ns; ++i) {
-      w.dphidt_series(p, i) = d.point_series(i, col_dphidt);
-      for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = d.point_series(i, col_u + c - 1);
+// The histories of a run of entries of one sheet kind, gathered per entry
+// and written to the kept series sample by sample, so that neighbouring
+// entries land in neighbouring memory.
+class EntryBatch {
+ public:
+  static constexpr int32_t capacity = 16;
+  explicit EntryBatch(int32_t kind_of_sheet)
+      : kind_(kind_of_sheet),
+        ns_(fft_wave_state.fft_nsamp),
+        values_(static_cast<size_t>(capacity) * columns * static_cast<size_t>(ns_)) {}
+  ~EntryBatch() { flush(); }
+  EntryBatch(const EntryBatch&) = delete;
+  EntryBatch& operator=(const EntryBatch&) = delete;
+
+  void add(int32_t p, const PanelWaveInputs& in) {
+    const float point[3] = {(*in.position)(1, p), (*in.position)(2, p), (*in.position)(3, p)};
+    if (kind_ == 2)
+      fft_wave_body_series(point);
+    else if (kind_ == 3)
+      fft_wave_fs_series(point[0], point[1]);
+    else
+      fft_wave_pt_series(point);
+    const FftWaveData& d = fft_wave_data;
+    const int32_t b = static_cast<int32_t>(entries_.size());
+    for (int32_t c = 0; c < columns; ++c) {
+      const float* src = &d.point_series(1, source[c]);
+      std::copy(src, src + ns_, slot(b, c));
     }
-  } else if (kind_of_sheet == 3) {
-    fft_wave_fs_series(point[0], point[1]);
-    for (int32_t i = 1; i <= ns; ++i) {
-      w.elev_series(p, i) = d.point_series(i, col_eta);
-      for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = d.point_series(i, col_u + c - 1);
-      for (int32_t c = 1; c <= 2; ++c) w.grad_series(c, p, i) = d.point_series(i, col_etax + c - 1);
-    }
-  } else {
-    fft_wave_pt_series(point);
-    for (int32_t i = 1; i <= ns; ++i) {
-      w.elev_series(p, i) = d.point_series(i, col_eta);
-      for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = d.point_series(i, col_u + c - 1);
-      w.dphidt_series(p, i) = d.point_series(i, col_dphidt);
-    }
+    entries_.push_back(p);
+    if (static_cast<int32_t>(entries_.size()) == capacity) flush();
   }
-}
+
+  void flush() {
+    FftWaveSeries& w = fft_wave_series;
+    const int32_t m = static_cast<int32_t>(entries_.size());
+    for (int32_t i = 1; i <= ns_; ++i)
+      for (int32_t b = 0; b < m; ++b) {
+        const int32_t p = entries_[static_cast<size_t>(b)];
+        const auto v = [&](int32_t c) { return slot(b, c)[i - 1]; };
+        if (kind_ != 2) w.elev_series(p, i) = v(0);
+        if (kind_ != 3) w.dphidt_series(p, i) = v(1);
+        for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = v(1 + c);
+        if (kind_ == 3) w.grad_series(1, p, i) = v(5), w.grad_series(2, p, i) = v(6);
+      }
+    entries_.clear();
+  }
+
+ private:
+  static constexpr int32_t columns = 7;
+  static constexpr int32_t source[columns] = {col_eta, col_dphidt, col_u, col_v, col_w, col_etax,
+                                              col_etay};
+  float* slot(int32_t b, int32_t c) {
+    return values_.data() + (static_cast<size_t>(b) * columns + static_cast<size_t>(c)) *
+                                static_cast<size_t>(ns_);
+  }
+  int32_t kind_, ns_;
+  std::vector<float> values_;
+  std::vector<int32_t> entries_;
+};
 
 void step_entry(int32_t kind_of_sheet, int32_t p, solve::IWAVE_REC& rec) {
   float vel[3];
@@ -87,7 +120,21 @@ void keep_point(float x, float y, float z, float* row, int32_t stride) {
 
 void IWAVE_AT_PANS_INIT(const PanelWaveInputs& in, const solve::IWAVE_REC& rec) {
   if (rec.kind != fft_kind) return;
-  each_entry(in, [&](int32_t kind_of_sheet, int32_t p) { keep_entry(kind_of_sheet, p, in); });
+  int32_t offset = 0;
+  for (int32_t s = 1; s <= in.nsheet; ++s) {
+    const int32_t kind_of_sheet = (*in.KP)(s);
+    const int32_t count = (*in.NP)(s);
+    if (!(kind_of_sheet == 2 && in.ILIN > 0)) {
+      EntryBatch entries(kind_of_sheet), mirrors(kind_of_sheet);
+      for (int32_t j = 1; j <= count; ++j) {
+        const int32_t p = offset + j;
+        if ((*in.indom)(p) == 0) continue;
+        entries.add(p, in);
+        if (in.isym > 0) mirrors.add(p + in.ntot, in);
+      }
+    }
+    offset += count;
+  }
 }
 
 void iwave_at_pans_fft(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
