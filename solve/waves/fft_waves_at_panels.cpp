@@ -1,6 +1,7 @@
 #include "solve/waves/fft_waves_at_panels.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "geometry/debug_log.hpp"
@@ -72,19 +73,38 @@ class EntryBatch {
   std::vector<int32_t> entries_;
 };
 
-void step_entry(int32_t kind_of_sheet, int32_t p, solve::IWAVE_REC& rec) {
-  float vel[3];
-  if (kind_of_sheet == 2) {
-    inc_dphidt_velocity_pan_fft(rec.row_dphidt(p), vel, p);
-  } else if (kind_of_sheet == 3) {
-    float grad[2];
-    inc_elev_grad_pan_fft(rec.pan_eta(p), grad, vel, p);
-    rec.pan_grad(1, p) = grad[0], rec.pan_grad(2, p) = grad[1];
-  } else {
-    rec.pan_eta(p) = inc_elevation_pan_fft(p);
-    inc_dphidt_velocity_pan_fft(rec.row_dphidt(p), vel, p);
+// The two samples around the step's time of every kept series, entry by
+// entry: one pass over contiguous memory per sheet.
+struct StepRows {
+  const float *e0, *e1, *g0, *g1, *d0, *d1, *v0, *v1;
+  float f, R;
+  explicit StepRows(const FftWaveSeries& w) {
+    const FftWaveState& s = fft_wave_state;
+    const int32_t k = s.step_k;
+    e0 = w.elev_series.size() ? &w.elev_series(1, k - 1) : nullptr;
+    e1 = w.elev_series.size() ? &w.elev_series(1, k) : nullptr;
+    g0 = w.grad_series.size() ? &w.grad_series(1, 1, k - 1) : nullptr;
+    g1 = w.grad_series.size() ? &w.grad_series(1, 1, k) : nullptr;
+    d0 = w.dphidt_series.size() ? &w.dphidt_series(1, k - 1) : nullptr;
+    d1 = w.dphidt_series.size() ? &w.dphidt_series(1, k) : nullptr;
+    v0 = w.vel_series.size() ? &w.vel_series(1, 1, k - 1) : nullptr;
+    v1 = w.vel_series.size() ? &w.vel_series(1, 1, k) : nullptr;
+    f = s.step_frac, R = s.ramp_factor;
   }
-  for (int32_t c = 1; c <= 3; ++c) rec.row_vel(c, p) = vel[c - 1];
+  float at(float lo, float hi) const {
+    return (std::fabs(hi - lo) < 1.0e-6f ? lo : lo + f * (hi - lo)) * R;
+  }
+};
+
+void step_entry(const StepRows& r, int32_t kind_of_sheet, int32_t p, float* eta, float* grad,
+                float* dphidt, float* vel) {
+  const size_t q = static_cast<size_t>(p - 1);
+  if (kind_of_sheet != 2) eta[q] = r.at(r.e0[q], r.e1[q]);
+  if (kind_of_sheet == 3)
+    for (size_t c = 0; c < 2; ++c) grad[2 * q + c] = r.at(r.g0[2 * q + c], r.g1[2 * q + c]);
+  else
+    dphidt[q] = r.at(r.d0[q], r.d1[q]);
+  for (size_t c = 0; c < 3; ++c) vel[3 * q + c] = r.at(r.v0[3 * q + c], r.v1[3 * q + c]);
 }
 
 // Every evaluated entry and its mirror image, sheet after sheet; hull
@@ -141,7 +161,13 @@ void iwave_at_pans_fft(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
   if (rec.kind == 0) return;
   inc_update_fft(in.t);
   iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
-  each_entry(in, [&](int32_t kind_of_sheet, int32_t p) { step_entry(kind_of_sheet, p, rec); });
+  if (fft_wave_state.step_k < 2) return;  // no grid
+  const StepRows rows(fft_wave_series);
+  float *eta = rec.pan_eta.data(), *grad = rec.pan_grad.data(), *dphidt = rec.row_dphidt.data(),
+        *vel = rec.row_vel.data();
+  each_entry(in, [&](int32_t kind_of_sheet, int32_t p) {
+    step_entry(rows, kind_of_sheet, p, eta, grad, dphidt, vel);
+  });
 }
 
 void fft_wave_locate_points(int32_t NWEL, const rt::FArray<float, 1>& XWEL,
