@@ -263,3 +263,70 @@ TEST(FftWave, TimeUpdateIsPeriodicAndTheRampRises) {
 
 }  // namespace
 }  // namespace tavik::waves
+
+#include "solve/waves/fft_waves_at_panels.hpp"
+
+namespace tavik::waves {
+namespace {
+
+// Entries of a half body: a hull sheet of two entries and a free-surface
+// sheet of three, one of them switched off; each entry's step values are
+// its own point's history interpolated at the step.
+TEST(FftWaveAtPanels, EntriesMirrorsAndSwitchedOffEntries) {
+  TempWorkdir wd("fft_wave_panels");
+  CapturedUnit listing(6, "listing");
+  make_grid(8, 0.5f, {{5, 0.4f, 0.3f, 0.2f}, {9, 0.3f, -0.5f, 1.2f}}, 1, 0, 0.3f);
+  rt::FArray<int32_t, 1> KP(2), NP(2), indom(10);
+  KP(1) = 2, KP(2) = 3, NP(1) = 2, NP(2) = 3;
+  indom.fill(1);
+  indom(4) = 0;  // its mirror, entry 9, stays too
+  rt::FArray<float, 2> xyz(3, 10);
+  for (int32_t p = 1; p <= 10; ++p)
+    xyz(1, p) = 0.05f * p, xyz(2, p) = p > 5 ? -0.02f * p : 0.02f * p, xyz(3, p) = p <= 2 || (p > 5 && p <= 7) ? -0.03f : 0.0f;
+  solve::IWAVE_REC rec;
+  rec.kind = 10, rec.nrow_pan = 10, rec.ncoll_half = 5;
+  rec.pan_eta.allocate(10), rec.pan_grad.allocate(2, 10), rec.row_dphidt.allocate(10), rec.row_vel.allocate(3, 10);
+  for (auto* a : {&rec.pan_eta, &rec.row_dphidt}) a->fill(-7.0f);
+  rec.pan_grad.fill(-7.0f), rec.row_vel.fill(-7.0f);
+  PanelWaveInputs in;
+  in.nunk = 10, in.ntot = 5, in.isym = 1, in.nsheet = 2, in.KP = &KP, in.NP = &NP, in.indom = &indom;
+  in.xct = in.position = &xyz;
+  alloc_fft_wave_series(6, 10, 0, 0);
+  IWAVE_AT_PANS_INIT(in, rec);
+  in.t = 7.3f;
+  iwave_at_pans_fft(in, rec);
+  const FftWaveState& s = fft_wave_state;
+  const FftWaveData& d = fft_wave_data;
+  const int32_t k = s.step_k;
+  auto at = [&](int32_t col) {
+    const float lo = d.point_series(k - 1, col), hi = d.point_series(k, col);
+    return std::fabs(hi - lo) < 1e-6f ? lo : lo + s.step_frac * (hi - lo);
+  };
+  for (const int32_t p : {1, 2, 3, 5, 6, 7, 8, 10}) {
+    SCOPED_TRACE("entry " + std::to_string(p));
+    const bool hull = p <= 2 || (p >= 6 && p <= 7);
+    const float pt[3] = {xyz(1, p), xyz(2, p), xyz(3, p)};
+    if (hull) {
+      fft_wave_body_series(pt);
+      EXPECT_FLOAT_EQ(rec.row_dphidt(p), at(col_dphidt));
+      EXPECT_EQ(rec.pan_eta(p), -7.0f);
+    } else {
+      fft_wave_fs_series(pt[0], pt[1]);
+      EXPECT_FLOAT_EQ(rec.pan_eta(p), at(col_eta));
+      EXPECT_FLOAT_EQ(rec.pan_grad(2, p), at(col_etay));
+      EXPECT_EQ(rec.row_dphidt(p), -7.0f);
+    }
+    EXPECT_FLOAT_EQ(rec.row_vel(3, p), at(col_w));
+  }
+  EXPECT_EQ(rec.pan_eta(4), -7.0f);
+  EXPECT_EQ(rec.pan_eta(9), -7.0f);
+  // The body-nonlinear mode keeps the hull rows.
+  rec.row_dphidt.fill(-7.0f);
+  in.ILIN = 3;
+  iwave_at_pans_fft(in, rec);
+  EXPECT_EQ(rec.row_dphidt(1), -7.0f);
+  EXPECT_EQ(rec.row_dphidt(6), -7.0f);
+}
+
+}  // namespace
+}  // namespace tavik::waves
