@@ -295,3 +295,49 @@ TEST(FftWaveRun, FixedHullRunWithAnimation) {
 
 }  // namespace
 }  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The same components as the Airy wave (kind 3) and as the FFT wave: the
+// two check files differ by the linear interpolation between the series
+// samples alone, at most (w dt)^2 / 8 of each amplitude.
+TEST(FftWaveCheckRun, AgreesWithTheAiryWaveWithinTheInterpolationError) {
+  TempWorkdir wd("fft_check_cross");
+  mesh_example("wigley");
+  std::ostringstream list;
+  list.precision(10);
+  list << "V2\n1 0 1 0\n4\n";
+  double bound = 0;
+  const double dt = 2 * M_PI / (0.1 * 1024) * std::sqrt(g / L);  // the grid's sample interval
+  for (int j = 0; j < 4; ++j) {
+    const double w = 0.5 + 0.1 * j, A = 1.0 - 0.2 * j;
+    list << 2 * M_PI / w << " " << A << " 20.0 " << 35.0 * j << "\n";
+    const double wn = w * std::sqrt(L / g);
+    bound += A / L * wn * wn * dt * dt / 8;
+  }
+  write_file("comps.dat", list.str());
+  for (const int kind : {-3, -10}) {
+    write_input("wigley", "check",
+                "  IWAVE_MODEL = " + std::to_string(kind) +
+                    "\n  XMTN = 10.0\n  YMTN = 5.0\n  ZMTN = 0.0\n  SEA_DEPTH = -1\n"
+                    "  IWAVE_FILE = 'comps.dat'");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=check"}), 0);
+  }
+  const auto airy = tables("tavikAiry.dat"), fft = tables("tavikAiryFFT.dat");
+  // The reference point lies below the still water in the solver's frame:
+  // a pass there and one at the surface.
+  ASSERT_EQ(airy.size(), 2u);
+  ASSERT_EQ(fft.size(), 2u);
+  for (size_t pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(airy[pass].size(), fft[pass].size());
+    for (size_t m = 0; m < fft[pass].size(); ++m) {
+      EXPECT_EQ(airy[pass][m][0], fft[pass][m][0]);
+      // Both written with five decimals.
+      EXPECT_NEAR(fft[pass][m][1], airy[pass][m][1], bound + 1e-5) << "pass " << pass << " step " << m;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
