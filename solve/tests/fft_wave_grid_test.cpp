@@ -408,3 +408,28 @@ TEST(FftWaveSetup, SeaStateFileConventions) {
 
 }  // namespace
 }  // namespace tavik::waves
+
+namespace tavik::waves {
+namespace {
+
+// No source, a forced motion with an elevation record, and the elevation
+// record itself (its analysis is not in this build) stop with their lines.
+TEST(FftWaveSetup, SourcesThatStop) {
+  TempWorkdir wd("fft_sources");
+  CapturedUnit listing(6, "listing");
+  FftWaveInput none = sea_input("0");
+  EXPECT_EQ(stop_status([&] { get_waves_fft(none); }), 2);
+  FftWaveInput record = sea_input("0");
+  record.IWAVELEV_FILE = "rec.dat";
+  record.MODE = 3;
+  EXPECT_EQ(stop_status([&] { get_waves_fft(record); }), 2);
+  record.MODE = 0;
+  EXPECT_EQ(stop_status([&] { get_waves_fft(record); }), 2);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "ERROR: No wave components or wave elevation file are defined for FFT analysis"));
+  EXPECT_TRUE(any_line_has(lines, "Error: It is not allowed to run forced motion with user given wave elevations."));
+  EXPECT_TRUE(any_line_has(lines, "is not provided by this build."));
+}
+
+}  // namespace
+}  // namespace tavik::waves
