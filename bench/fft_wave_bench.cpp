@@ -131,7 +131,11 @@ void BM_CopyOfTheBytesRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IwaveAtPansInit)->Arg(10)->Arg(12)->ArgName("log2N")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FftwSixTransformsPerEntry)->Arg(10)->Arg(12)->ArgName("log2N")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwSixTransformsPerEntry)
+    ->Arg(10)
+    ->Arg(12)
+    ->ArgName("log2N")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IwaveAtPansFft)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyOfTheBytesRead)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
 

@@ -91,7 +91,8 @@ void expect_interpolated_sums(const std::vector<Wave>& waves, double dw, double 
   const auto listing = tables("check.LIS");
   ASSERT_EQ(file.size(), 2u);
   ASSERT_EQ(listing.size(), 2u);
-  const double scale[9] = {1, L, std::sqrt(g * L), std::sqrt(g * L), std::sqrt(g * L), g, g, g, g * L};
+  const double scale[9] = {1, L,    std::sqrt(g * L), std::sqrt(g * L), std::sqrt(g * L), g, g,
+                           g, g * L};
   for (size_t pass = 0; pass < 2; ++pass) {
     ASSERT_EQ(file[pass].size(), 11u);  // TMAX / TSTEP = 10 steps and t = 0
     for (size_t m = 0; m < file[pass].size(); ++m) {
@@ -280,13 +281,15 @@ TEST(FftWaveRun, FixedHullRunWithAnimation) {
   // few epsilons of the 3.8 m sum of amplitudes.
   const auto mot = numeric_rows("run.mot", 3);
   ASSERT_GE(mot.size(), 10u);
-  for (const auto& r : mot) EXPECT_NEAR(r.back(), eta(0, 0, r[0]), 1e-5 + 5e-7 * 3.8) << "t " << r[0];
+  for (const auto& r : mot)
+    EXPECT_NEAR(r.back(), eta(0, 0, r[0]), 1e-5 + 5e-7 * 3.8) << "t " << r[0];
   // The wave-elevation file: time, incident and total elevation per point.
   const auto wel = numeric_rows("run.wel", 3);
   ASSERT_GE(wel.size(), 10u);
   // The solver's frame has its origin at midship (x = 50 m), as the check
   // run's "xmtn=" line shows.
-  for (const auto& r : wel) EXPECT_NEAR(r[1], eta(-0.3, 0.3, r[0]), 1e-5 + 5e-7 * 3.8) << "t " << r[0];
+  for (const auto& r : wel)
+    EXPECT_NEAR(r[1], eta(-0.3, 0.3, r[0]), 1e-5 + 5e-7 * 3.8) << "t " << r[0];
   bool animation = false;
   for (const auto& e : std::filesystem::directory_iterator("."))
     animation = animation || e.path().extension() == ".vtf";
@@ -334,7 +337,8 @@ TEST(FftWaveCheckRun, AgreesWithTheAiryWaveWithinTheInterpolationError) {
     for (size_t m = 0; m < fft[pass].size(); ++m) {
       EXPECT_EQ(airy[pass][m][0], fft[pass][m][0]);
       // Both written with five decimals.
-      EXPECT_NEAR(fft[pass][m][1], airy[pass][m][1], bound + 1e-5) << "pass " << pass << " step " << m;
+      EXPECT_NEAR(fft[pass][m][1], airy[pass][m][1], bound + 1e-5)
+          << "pass " << pass << " step " << m;
     }
   }
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/units.hpp"
 #include "input/tavik_inp.hpp"
+#include "runtime/units.hpp"
 #include "solve/waves/fft_components.hpp"
 #include "solve/waves/fft_work.hpp"
 #include "testing/test_support.hpp"
@@ -62,7 +62,8 @@ TEST(FftWaveGrid, WorkedExampleAndItsVariants) {
   };
   const Case cases[] = {
       {0, 0, 0, 1, 2048, 5, 25, "    SIMLEN=     125.664 (SECONDS)", "    TIMESTEP=       0.061"},
-      {300, 0, 0, 3, 4096, 13, 73, "    SIMLEN=     376.991 (SECONDS)", "    TIMESTEP=       0.092"},
+      {300, 0, 0, 3, 4096, 13, 73, "    SIMLEN=     376.991 (SECONDS)",
+       "    TIMESTEP=       0.092"},
       {0, 1, 0, 1, 64, 5, 25, "    SIMLEN=     125.664 (SECONDS)", "    TIMESTEP=       1.963"},
       // The input step kept: a long required series does not refine it.
       {300, 0, 1, 1, 2048, 5, 25, "    SIMLEN=     125.664 (SECONDS)", "    TIMESTEP=       0.061"},
@@ -117,7 +118,8 @@ TEST(FftWaveGrid, PowerOfTwoEdgesAndFirstFrequencyOnTheGrid) {
   EXPECT_EQ(stop_status([] { fit(evenly(5, 0.025f, 0.05f), 0, 0.1f); }), 2);
   EXPECT_EQ(stop_status([] { fit(evenly(21, 0.21f, 0.05f), 0, 0.1f); }), 2);
   const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "Error: We assume that the first input frequency contains an integer"));
+  EXPECT_TRUE(
+      any_line_has(lines, "Error: We assume that the first input frequency contains an integer"));
   EXPECT_TRUE(any_line_has(lines, "num_of_additional_freqs_before_first_freq = "));
   EXPECT_TRUE(any_line_has(lines, "1.59"));  // 0.00159 Hz off the grid
 }
@@ -204,8 +206,9 @@ TEST(FftComponents, RangeFormFillsStoreAndGrid) {
   TempWorkdir wd("fft_range");
   CapturedUnit listing(6, "listing");
   // Two headings of five frequencies 0.4 to 0.8 rad/s (step 0.1).
-  const std::string body = "V3\n5 2\n0.4 0.8\n30.0\n1.0 0\n1.0 90\n1.0 180\n1.0 270\n2.0 45\n370.0\n"
-                           "0.5 0\n0.5 0\n0.5 0\n0.5 0\n0.5 0\nextra lines 1 2 3\n";
+  const std::string body =
+      "V3\n5 2\n0.4 0.8\n30.0\n1.0 0\n1.0 90\n1.0 180\n1.0 270\n2.0 45\n370.0\n"
+      "0.5 0\n0.5 0\n0.5 0\n0.5 0\n0.5 0\nextra lines 1 2 3\n";
   EXPECT_EQ(read_range(body), 2);
   const MODWAVEFFT& m = modwavefft;
   EXPECT_EQ(m.nfreq, 5);
@@ -231,12 +234,14 @@ TEST(FftComponents, RangeFormFaults) {
   };
   const Case cases[] = {
       {"V3\n5 1\n-0.4 0.8\n", "Error: The given frequency should not be negative."},
-      {"V3\n5 1\n0.8 0.4\n", "Error: The given maximum frequency should be larger than the minimum."},
+      {"V3\n5 1\n0.8 0.4\n",
+       "Error: The given maximum frequency should be larger than the minimum."},
       {"V3\n1 1\n0.4 0.4\n0\n1 0\n", "needs at least two frequencies"},
       {"V3\n3 1\n0.4 0.4\n0\n1 0\n1 0\n1 0\n", "needs at least two frequencies"},
       {"V3\n3 2\n0.4 0.6\n0\n1 0\n1 0\n1 0\n90\n1 0\n1 0\n",
        "The actual total number of wave component input is"},
-      {"V3\n3 1\n0.4 0.6\n0\n1 0\nx y\n1 0\n", "Not able to read component record 2 of heading 1 of the file range.dat"},
+      {"V3\n3 1\n0.4 0.6\n0\n1 0\nx y\n1 0\n",
+       "Not able to read component record 2 of heading 1 of the file range.dat"},
       {"V3\n3 1\n0.4 0.6\n0\n1 0\nnan 0\n1 0\n", "of the file range.dat is not a finite number."},
       {"V3\nfive 1\n", "Not able to read the counts (line 2) of the file range.dat"},
   };
@@ -316,13 +321,15 @@ TEST(FftComponents, ListChecksAndDistinctFrequencies) {
   };
   const Case cases[] = {
       {"V2\n1 0 1 0\n0\n", "ERROR: Calm sea can not be simulated"},
-      {"V2\n1 0 1 0\n3\n" + rec(0.3, 0) + rec(0.4, 0), "The total number of wave component input is"},
+      {"V2\n1 0 1 0\n3\n" + rec(0.3, 0) + rec(0.4, 0),
+       "The total number of wave component input is"},
       {"8\n" + rec(0.3, 0) + rec(0.3, 30) + rec(0.4, 0) + rec(0.4, 30) + rec(0.35, 0) +
            rec(0.35, 30) + rec(0.6, 0) + rec(0.6, 30),
        "ERROR: The input frequency is expected in increased order."},
       {"3\n" + rec(0.3, 0) + rec(0.3, 30) + rec(0.4, 0),
        "The input number of wave component per wave heading"},
-      {"3\n" + rec(0.3, 0) + rec(0.4, 0) + rec(0.6, 0), "ERROR: The input frequency interval is expected"},
+      {"3\n" + rec(0.3, 0) + rec(0.4, 0) + rec(0.6, 0),
+       "ERROR: The input frequency interval is expected"},
       {"2\n" + rec(0.3, 0) + "0 1 0 0\n", "is not positive"},
   };
   for (const Case& c : cases) {
@@ -389,19 +396,23 @@ TEST(FftWaveSetup, SeaStateFileConventions) {
   }
   // A long-crested sea of uneven frequencies is placed on the even grid
   // with a warning naming the largest move.
-  write_file("wave.SEA", "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.2 1 0 0\n"
-                         "0.25 1 0 0\n0.4 1 0 0\n");
+  write_file("wave.SEA",
+             "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.2 1 0 0\n"
+             "0.25 1 0 0\n0.4 1 0 0\n");
   get_waves_fft(sea_input("wave.SEA"));
   EXPECT_NEAR(modwavefft.omega_grid(modwavefft.grid_first + modwavefft.grid_stride), 0.3f, 1e-6f);
   // A short-crested one stops.
-  write_file("wave.SEA", "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.2 1 0 0\n"
-                         "0.3 1 30 0\n0.45 1 60 0\n");
+  write_file("wave.SEA",
+             "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.2 1 0 0\n"
+             "0.3 1 30 0\n0.45 1 60 0\n");
   EXPECT_EQ(stop_status([] { get_waves_fft(sea_input("wave.SEA")); }), 2);
   write_file("wave.SEA", "funit  Hz\ndunit  deg\ncomponents\n0.1 1.5 30 0.5\n");
   EXPECT_EQ(stop_status([] { get_waves_fft(sea_input("wave.SEA")); }), 6);
   const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "WARNING: get_waves_fft: the wave frequencies of the SEA file are not evenly"));
-  EXPECT_TRUE(any_line_has(lines, "ERROR: The input frequency interval is expected to be constant."));
+  EXPECT_TRUE(any_line_has(
+      lines, "WARNING: get_waves_fft: the wave frequencies of the SEA file are not evenly"));
+  EXPECT_TRUE(
+      any_line_has(lines, "ERROR: The input frequency interval is expected to be constant."));
   EXPECT_TRUE(any_line_has(lines, " Error: dconv can not be found in SEA file."));
   EXPECT_TRUE(any_line_has(lines, "INFO: A short crested sea input is given through SEA file."));
 }
@@ -426,8 +437,10 @@ TEST(FftWaveSetup, SourcesThatStop) {
   record.MODE = 0;
   EXPECT_EQ(stop_status([&] { get_waves_fft(record); }), 2);
   const auto lines = listing.lines();
-  EXPECT_TRUE(any_line_has(lines, "ERROR: No wave components or wave elevation file are defined for FFT analysis"));
-  EXPECT_TRUE(any_line_has(lines, "Error: It is not allowed to run forced motion with user given wave elevations."));
+  EXPECT_TRUE(any_line_has(
+      lines, "ERROR: No wave components or wave elevation file are defined for FFT analysis"));
+  EXPECT_TRUE(any_line_has(
+      lines, "Error: It is not allowed to run forced motion with user given wave elevations."));
   EXPECT_TRUE(any_line_has(lines, "is not provided by this build."));
 }
 

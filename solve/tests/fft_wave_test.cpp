@@ -26,10 +26,10 @@ using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::TempWorkdir;
 
 struct Component {
-  int32_t bin;   // 1-based grid index
-  float half;    // half amplitude [m] (or rad for the rotational modes)
-  float delta;   // phase [rad]
-  float beta;    // heading [rad]
+  int32_t bin;  // 1-based grid index
+  float half;   // half amplitude [m] (or rad for the rotational modes)
+  float delta;  // phase [rad]
+  float beta;   // heading [rad]
   int32_t head = 1;
 };
 
@@ -161,11 +161,13 @@ TEST(FftWave, PointSeriesIsLinearWaveTheory) {
     float depth, z;
     bool surface;
   };
-  const Case cases[] = {{-1, -0.05f, false}, {0.2f, -0.05f, false}, {0.2f, 0.0f, true},
-                        {30.0f, -0.02f, false}, {-1, 0.0f, true}};
-  const std::vector<Component> comps = {{12, 0.6f, 0.3f, 0.5f},
-                                        {13, 0.4f, -1.0f, 2.5f, 2},
-                                        {30, 0.2f, 2.0f, -0.4f}};
+  const Case cases[] = {{-1, -0.05f, false},
+                        {0.2f, -0.05f, false},
+                        {0.2f, 0.0f, true},
+                        {30.0f, -0.02f, false},
+                        {-1, 0.0f, true}};
+  const std::vector<Component> comps = {
+      {12, 0.6f, 0.3f, 0.5f}, {13, 0.4f, -1.0f, 2.5f, 2}, {30, 0.2f, 2.0f, -0.4f}};
   for (const Case& k : cases) {
     SCOPED_TRACE("depth " + std::to_string(k.depth) + " z " + std::to_string(k.z));
     make_grid(10, 0.3f, comps, 2, 0, k.depth);
@@ -181,8 +183,8 @@ TEST(FftWave, PointSeriesIsLinearWaveTheory) {
       double scale[12] = {0};
       for (const Component& c : comps) {
         const double A = 2.0 * c.half / L, kk = d.grid_k(c.bin), w = d.grid_omega(c.bin);
-        const double th = grid_phase(c.bin, i) - kk * (x * std::cos(c.beta) + y * std::sin(c.beta)) -
-                          c.delta;
+        const double th =
+            grid_phase(c.bin, i) - kk * (x * std::cos(c.beta) + y * std::sin(c.beta)) - c.delta;
         double Fc, Fs, Fp;
         if (h <= 0) {
           Fc = Fs = Fp = std::exp(kk * k.z);
@@ -203,8 +205,8 @@ TEST(FftWave, PointSeriesIsLinearWaveTheory) {
                               -A * Fp * std::cos(th),
                               A * kk * std::cos(c.beta) * std::sin(th),
                               A * kk * std::sin(c.beta) * std::sin(th)};
-        const double s[12] = {0, A, A * w, A * w, A * w, A * w * w, A * w * w, A * w * w,
-                              A / w, A, A * kk, A * kk};
+        const double s[12] = {0,         A,         A * w, A * w, A * w,  A * w * w,
+                              A * w * w, A * w * w, A / w, A,     A * kk, A * kk};
         for (int32_t col = 1; col <= 11; ++col) expect[col] += q[col], scale[col] += s[col];
       }
       for (int32_t col = 1; col <= 11; ++col) {
@@ -237,9 +239,9 @@ TEST(FftWave, TimeUpdateIsPeriodicAndTheRampRises) {
     int32_t k;
     float value;
   };
-  const Case cases[] = {{0.0f, 2, 1.0f},          {2 * dt, 4, 3.0f},
-                        {2.5f * dt, 4, 3.5f},     {period + 2.5f * dt, 4, 3.5f},
-                        {-0.5f * dt, 65, 64.5f},  {3 * period + 10.5f * dt, 12, 11.5f}};
+  const Case cases[] = {{0.0f, 2, 1.0f},         {2 * dt, 4, 3.0f},
+                        {2.5f * dt, 4, 3.5f},    {period + 2.5f * dt, 4, 3.5f},
+                        {-0.5f * dt, 65, 64.5f}, {3 * period + 10.5f * dt, 12, 11.5f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("t = " + std::to_string(c.t));
     inc_update_fft(c.t);
@@ -282,14 +284,17 @@ TEST(FftWaveAtPanels, EntriesMirrorsAndSwitchedOffEntries) {
   indom(4) = 0;  // its mirror, entry 9, stays too
   rt::FArray<float, 2> xyz(3, 10);
   for (int32_t p = 1; p <= 10; ++p)
-    xyz(1, p) = 0.05f * p, xyz(2, p) = p > 5 ? -0.02f * p : 0.02f * p, xyz(3, p) = p <= 2 || (p > 5 && p <= 7) ? -0.03f : 0.0f;
+    xyz(1, p) = 0.05f * p, xyz(2, p) = p > 5 ? -0.02f * p : 0.02f * p,
+           xyz(3, p) = p <= 2 || (p > 5 && p <= 7) ? -0.03f : 0.0f;
   solve::IWAVE_REC rec;
   rec.kind = 10, rec.nrow_pan = 10, rec.ncoll_half = 5;
-  rec.pan_eta.allocate(10), rec.pan_grad.allocate(2, 10), rec.row_dphidt.allocate(10), rec.row_vel.allocate(3, 10);
+  rec.pan_eta.allocate(10), rec.pan_grad.allocate(2, 10), rec.row_dphidt.allocate(10),
+      rec.row_vel.allocate(3, 10);
   for (auto* a : {&rec.pan_eta, &rec.row_dphidt}) a->fill(-7.0f);
   rec.pan_grad.fill(-7.0f), rec.row_vel.fill(-7.0f);
   PanelWaveInputs in;
-  in.nunk = 10, in.ntot = 5, in.isym = 1, in.nsheet = 2, in.KP = &KP, in.NP = &NP, in.indom = &indom;
+  in.nunk = 10, in.ntot = 5, in.isym = 1, in.nsheet = 2, in.KP = &KP, in.NP = &NP,
+  in.indom = &indom;
   in.xct = in.position = &xyz;
   alloc_fft_wave_series(6, 10, 0, 0);
   IWAVE_AT_PANS_INIT(in, rec);

@@ -28,7 +28,8 @@ void line(int32_t unit, std::string_view text) {
 [[noreturn]] void stop(int32_t unit, std::string_view text) {
   wave_stop(unit, text);
 }
-[[noreturn]] void stop_in_file(int32_t unit, std::string_view routine, const std::string& sentence) {
+[[noreturn]] void stop_in_file(int32_t unit, std::string_view routine,
+                               const std::string& sentence) {
   wave_stop_in_file(unit, routine, sentence);
 }
 [[noreturn]] void stop_unreadable(int32_t unit, std::string_view routine, std::string_view what,
@@ -105,7 +106,8 @@ void read_comp_range_fft(int32_t u, const std::string& file, int32_t out, int32_
   };
   read_counts();
   if (fmin < 0 || fmax < 0) stop(out, "Error: The given frequency should not be negative.");
-  if (fmin > fmax) stop(out, "Error: The given maximum frequency should be larger than the minimum.");
+  if (fmin > fmax)
+    stop(out, "Error: The given maximum frequency should be larger than the minimum.");
   // Without two distinct frequencies the range has no frequency step.
   if (nfreq < 2 || fmin == fmax)
     stop_in_file(out, routine,
@@ -119,7 +121,8 @@ void read_comp_range_fft(int32_t u, const std::string& file, int32_t out, int32_
     float beta = 0;
     rt::IoStatus s = rt::read_list(u, beta);
     if (s.end_of_file()) break;
-    if (!s.ok()) stop_unreadable(out, routine, "the heading line of block " + std::to_string(h), file, s);
+    if (!s.ok())
+      stop_unreadable(out, routine, "the heading line of block " + std::to_string(h), file, s);
     for (int32_t i = 1; i <= nfreq; ++i) {
       float a = 0, p = 0;
       s = rt::read_list(u, a, p);
@@ -128,9 +131,9 @@ void read_comp_range_fft(int32_t u, const std::string& file, int32_t out, int32_
         break;
       }
       if (!s.ok())
-        stop_unreadable(out, routine,
-                        "component record " + std::to_string(i) + " of heading " + std::to_string(h),
-                        file, s);
+        stop_unreadable(
+            out, routine,
+            "component record " + std::to_string(i) + " of heading " + std::to_string(h), file, s);
       ++count;
     }
   }
@@ -150,12 +153,14 @@ void read_comp_range_fft(int32_t u, const std::string& file, int32_t out, int32_
   alloc_wave_fft_arrays(out, nh, nfreq);
   nheadings = nh;
   for (int32_t i = 1; i <= nfreq; ++i)
-    m.omega_in(i) = fmin + static_cast<float>(i - 1) * (fmax - fmin) / static_cast<float>(nfreq - 1);
+    m.omega_in(i) =
+        fmin + static_cast<float>(i - 1) * (fmax - fmin) / static_cast<float>(nfreq - 1);
   for (int32_t h = 1; h <= nh; ++h) {
     float beta = 0;
     rt::IoStatus s = rt::read_list(u, beta);
     const std::string block = "heading " + std::to_string(h);
-    if (!s.ok()) stop_unreadable(out, routine, "the heading line of block " + std::to_string(h), file, s);
+    if (!s.ok())
+      stop_unreadable(out, routine, "the heading line of block " + std::to_string(h), file, s);
     check_finite(out, routine, "the heading line of block " + std::to_string(h), file, {beta});
     if (MODE >= 1) beta = 90;
     m.beta_in(h) = beta * pi / 180.0f;
@@ -204,16 +209,19 @@ bool check_wave_components(int32_t u, const std::string& file, int32_t out, bool
   };
   rewind_or_stop(out, u, routine, file);
   read_head();
-  if (n == 0) stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
+  if (n == 0)
+    stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
   if (n < 0)
-    stop_in_file(out, routine, "The number of wave components of the file " + file + " is negative.");
+    stop_in_file(out, routine,
+                 "The number of wave components of the file " + file + " is negative.");
 
   int64_t count = 0;
   for (int64_t reads = 0; reads < 10000000; ++reads) {
     double v[4];
     const rt::IoStatus s = rt::read_list(u, v[0], v[1], v[2], v[3]);
     if (s.end_of_file()) break;
-    if (!s.ok()) stop_unreadable(out, routine, "wave component record " + std::to_string(count + 1), file, s);
+    if (!s.ok())
+      stop_unreadable(out, routine, "wave component record " + std::to_string(count + 1), file, s);
     ++count;
   }
   if (count != n) {
@@ -239,7 +247,8 @@ bool check_wave_components(int32_t u, const std::string& file, int32_t out, bool
     if (!s.ok()) stop_unreadable(out, routine, record, file, s);
     check_finite(out, routine, record, file, {T, a, b, p});
     if (!(T > 0))
-      stop_in_file(out, routine, "The period of " + record + " of the file " + file + " is not positive.");
+      stop_in_file(out, routine,
+                   "The period of " + record + " of the file " + file + " is not positive.");
     f[j - 1] = static_cast<float>(two_pi_double / T);
   }
   if (n == 1) return distinct;

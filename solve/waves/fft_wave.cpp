@@ -31,11 +31,11 @@ constexpr float two_pi = 6.2831855f;
 // Work of the current point: cos and sin of the component phases, and the
 // depth functions of every bin.
 struct PointWork {
-  std::vector<float> cos_psi, sin_psi;  // (nfreq x nhead), bin fastest
-  std::vector<float> Fc, Fs, Fp;        // (nfreq)
-  std::vector<float> amp;               // (nfreq) one quantity's amplitudes
-  std::vector<float> cosp, sinp;        // (nfreq) phases of one quantity
-  std::vector<float> series;            // (N + 1)
+  std::vector<float> cos_psi, sin_psi;       // (nfreq x nhead), bin fastest
+  std::vector<float> Fc, Fs, Fp;             // (nfreq)
+  std::vector<float> amp;                    // (nfreq) one quantity's amplitudes
+  std::vector<float> cosp, sinp;             // (nfreq) phases of one quantity
+  std::vector<float> series;                 // (N + 1)
   std::vector<std::vector<int32_t>> active;  // per heading column: bins with amplitude
   std::vector<uint8_t> used;                 // (nfreq) a bin with amplitude in any column
 };
@@ -124,10 +124,17 @@ void build_column(int32_t col, AmplitudeOf amplitude, Shift shift, bool from_bin
       const float c = work.cos_psi[at(j, h)], sn = work.sin_psi[at(j, h)];
       float cp = c, sp = sn;
       switch (shift) {
-        case Shift::none: break;
-        case Shift::minus_quarter: cp = sn, sp = -c; break;
-        case Shift::minus_half: cp = -c, sp = -sn; break;
-        case Shift::plus_quarter: cp = -sn, sp = c; break;
+        case Shift::none:
+          break;
+        case Shift::minus_quarter:
+          cp = sn, sp = -c;
+          break;
+        case Shift::minus_half:
+          cp = -c, sp = -sn;
+          break;
+        case Shift::plus_quarter:
+          cp = -sn, sp = c;
+          break;
       }
       // The zero-frequency and Nyquist bins are real: their phase is dropped.
       if (j == 1)
@@ -255,8 +262,8 @@ void fft_wave_grid_setup(int32_t unit, float GRAV, float ALENGTH, int32_t MODE,
   const int32_t nf = s.fft_nfreq, nh = s.fft_nhead, ns = s.fft_nsamp;
   try {
     d.grid_time.allocate(ns);
-    for (auto* a : {&d.grid_delta, &d.grid_psi, &d.grid_amp, &d.grid_beta, &d.grid_cosb,
-                    &d.grid_sinb})
+    for (auto* a :
+         {&d.grid_delta, &d.grid_psi, &d.grid_amp, &d.grid_beta, &d.grid_cosb, &d.grid_sinb})
       a->allocate(nf, nh);
     d.grid_omega.allocate(nf);
     d.grid_omega_e.allocate(nf, nh);
@@ -502,13 +509,12 @@ void alloc_fft_wave_series(int32_t unit, int32_t nrow_pan, int32_t n_outrow, int
   (void)rt::write_list(unit, "FFT wave: the plan was made by " +
                                  std::string(fft_work.measured ? "measuring" : "estimating") +
                                  " in " + rt::format("(F0.3)", fft_work.planning_seconds) + " s");
-  (void)rt::write_list(unit, "FFT wave: kept series of " + std::to_string(ns) + " samples for " +
-                                 std::to_string(nall) + " entries and " + std::to_string(no) +
-                                 " output points: " +
-                                 rt::format("(F0.1)", floats * 4.0 / 1048576.0) + " MB (" +
-                                 std::to_string(static_cast<int64_t>(
-                                     nall > 0 ? floats * 4.0 / nall : 0.0)) +
-                                 " bytes per entry)");
+  (void)rt::write_list(
+      unit, "FFT wave: kept series of " + std::to_string(ns) + " samples for " +
+                std::to_string(nall) + " entries and " + std::to_string(no) +
+                " output points: " + rt::format("(F0.1)", floats * 4.0 / 1048576.0) + " MB (" +
+                std::to_string(static_cast<int64_t>(nall > 0 ? floats * 4.0 / nall : 0.0)) +
+                " bytes per entry)");
   try {
     w.elev_series.allocate(np, ns);
     w.grad_series.allocate(2, np, ns);

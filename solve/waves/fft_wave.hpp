@@ -19,9 +19,9 @@ inline constexpr int32_t col_eta = 1, col_u = 2, col_v = 3, col_w = 4, col_ut = 
 
 struct FftWaveState {
   int32_t fft_log2n = 0, fft_n = 0, fft_nhalf = 0;
-  int32_t fft_nfreq = 0;  // bins N/2 + 1
-  int32_t fft_nhead = 0;  // heading columns
-  int32_t fft_nsamp = 0;  // samples N + 1
+  int32_t fft_nfreq = 0;    // bins N/2 + 1
+  int32_t fft_nhead = 0;    // heading columns
+  int32_t fft_nsamp = 0;    // samples N + 1
   float fft_tcut = 0;       // shortest period of the grid [s]
   float fft_fnyq = 0;       // Nyquist frequency [Hz]
   float fft_omega_nyq = 0;  // [rad/s]
@@ -37,8 +37,8 @@ struct FftWaveState {
 };
 
 struct FftWaveData {
-  rt::FArray<float, 1> grid_time;                       // (N + 1) sample times, non-dimensional
-  rt::FArray<float, 1> grid_omega, grid_k;              // (nfreq) non-dimensional
+  rt::FArray<float, 1> grid_time;                        // (N + 1) sample times, non-dimensional
+  rt::FArray<float, 1> grid_omega, grid_k;               // (nfreq) non-dimensional
   rt::FArray<float, 2> grid_amp, grid_delta, grid_beta;  // (nfreq, nhead) half amplitude, rad, rad
   rt::FArray<float, 2> grid_cosb, grid_sinb, grid_omega_e;
   rt::FArray<float, 2> grid_proj, grid_psi;  // current point: projection, phase
@@ -47,11 +47,11 @@ struct FftWaveData {
 
 // The kept histories per panel-model entry and point (sample index last).
 struct FftWaveSeries {
-  rt::FArray<float, 2> elev_series;    // (entry, N + 1)
-  rt::FArray<float, 3> grad_series;    // (2, entry, N + 1)
-  rt::FArray<float, 2> dphidt_series;  // (entry, N + 1)
-  rt::FArray<float, 3> vel_series;     // (3, entry, N + 1)
-  rt::FArray<float, 3> acc_series;     // (3, entry, N + 1), check run only
+  rt::FArray<float, 2> elev_series;        // (entry, N + 1)
+  rt::FArray<float, 3> grad_series;        // (2, entry, N + 1)
+  rt::FArray<float, 2> dphidt_series;      // (entry, N + 1)
+  rt::FArray<float, 3> vel_series;         // (3, entry, N + 1)
+  rt::FArray<float, 3> acc_series;         // (3, entry, N + 1), check run only
   rt::FArray<float, 1> ref_elev_series;    // (N + 1) at the origin
   rt::FArray<float, 2> outpt_elev_series;  // (output point, N + 1)
 };
@@ -68,13 +68,13 @@ void fft_wave_grid_setup(int32_t listing_unit, float GRAV, float ALENGTH, int32_
 
 // Point builders: each fills the columns it names of point_series.
 void fft_wave_point_phases(const float point[3]);
-void fft_wave_point_series();                       // 1
-void fft_wave_fs_series(float x, float y);          // 1; 2-4; 10-11 at z = 0
-void fft_wave_body_series(const float point[3]);    // 9; 2-4
-void fft_wave_pt_series(const float point[3]);      // 9; 2-4; 1
-void fft_wave_check_fs_series(float x, float y);    // 1; 2-4; 10-11; 5-7; 9
+void fft_wave_point_series();                              // 1
+void fft_wave_fs_series(float x, float y);                 // 1; 2-4; 10-11 at z = 0
+void fft_wave_body_series(const float point[3]);           // 9; 2-4
+void fft_wave_pt_series(const float point[3]);             // 9; 2-4; 1
+void fft_wave_check_fs_series(float x, float y);           // 1; 2-4; 10-11; 5-7; 9
 void fft_wave_check_pt_series(float x, float y, float z);  // 1; 2-4; 5-7; 9
-void fft_wave_potential_series();                   // 8 at the current point
+void fft_wave_potential_series();                          // 8 at the current point
 
 // Spectral synthesis: c(1..n) amplitudes and p(1..n) phases of n = N/2 + 1
 // bins; the zero-frequency and Nyquist phases are taken as 0. The N + 1

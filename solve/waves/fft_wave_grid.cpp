@@ -39,12 +39,13 @@ void free_if(A& a) {
 }
 
 [[noreturn]] void stop_first_frequency(int32_t nb, float deviation) {
-  line(print_unit, "Error: We assume that the first input frequency contains an integer number of ");
+  line(print_unit,
+       "Error: We assume that the first input frequency contains an integer number of ");
   line(print_unit, "       frequency interval. Check input frequencies.");
   (void)rt::write_list(print_unit, "       num_of_additional_freqs_before_first_freq = ", nb);
-  (void)rt::write_list(print_unit,
-                       "       num_of_additional_freqs_before_first_freq * delta_freq - freq(1)= ",
-                       deviation);
+  (void)rt::write_list(
+      print_unit,
+      "       num_of_additional_freqs_before_first_freq * delta_freq - freq(1)= ", deviation);
   support::error_stop();
 }
 
@@ -133,8 +134,8 @@ void FIT_SEAIN_DATA_TO_FFT(int32_t n, const float* half_amplitude, const float* 
     const double top = std::ldexp(1.0, max_fft_length_log2);
     if (!(npts >= 2) || 2 * npts - 2 > top) stop_length(npts, dW_grid, timestep_user);
     const int32_t points = static_cast<int32_t>(npts);
-    const int32_t log2n = static_cast<int32_t>(
-        std::ceil(std::log(static_cast<float>(2 * points - 2)) / 0.6931472f));
+    const int32_t log2n =
+        static_cast<int32_t>(std::ceil(std::log(static_cast<float>(2 * points - 2)) / 0.6931472f));
     if (log2n > max_fft_length_log2) stop_length(npts, dW_grid, timestep_user);
 
     m.grid_stride = stride;
@@ -148,8 +149,9 @@ void FIT_SEAIN_DATA_TO_FFT(int32_t n, const float* half_amplitude, const float* 
       m.beta_grid.allocate(m.NUM_SIM, nh);
     } catch (const std::bad_alloc&) {
       (void)rt::write_fmt(print_unit, "(A)", "");
-      (void)rt::write_fmt(print_unit, "(A)",
-                          "  *** ERROR: Allocation of array inside FIT_SEAIN_DATA_TO_FFT() failed.");
+      (void)rt::write_fmt(
+          print_unit, "(A)",
+          "  *** ERROR: Allocation of array inside FIT_SEAIN_DATA_TO_FFT() failed.");
       (void)rt::write_fmt(print_unit, "(A)", "");
       support::error_stop();
     }

@@ -16,16 +16,16 @@ namespace tavik::waves {
 inline constexpr int32_t max_fft_length_log2 = 30;
 
 struct MODWAVEFFT {
-  int32_t nfreq = 0;              // component frequencies per heading
-  float timestep_user = 0;        // time step the run asks for [s]
-  float simlen_required = 0;      // series length the run needs [s]; 0: none
-  int32_t grid_stride = 0;        // grid points per input frequency step
-  int32_t grid_first = 0;         // 1-based grid index of the first input frequency
-  int32_t grid_last = 0;          // 1-based grid index of the last input frequency
-  int32_t NUM_SIM = 0;            // FFT length, a power of two
-  int32_t num_sim_log2 = 0;       // base-2 exponent of NUM_SIM
-  float TIMESTEP = 0;             // sample interval of the series [s]
-  int32_t FFT_OPTION[2] = {0, 0}; // 1: keep the input step; 2: no Nyquist extension
+  int32_t nfreq = 0;               // component frequencies per heading
+  float timestep_user = 0;         // time step the run asks for [s]
+  float simlen_required = 0;       // series length the run needs [s]; 0: none
+  int32_t grid_stride = 0;         // grid points per input frequency step
+  int32_t grid_first = 0;          // 1-based grid index of the first input frequency
+  int32_t grid_last = 0;           // 1-based grid index of the last input frequency
+  int32_t NUM_SIM = 0;             // FFT length, a power of two
+  int32_t num_sim_log2 = 0;        // base-2 exponent of NUM_SIM
+  float TIMESTEP = 0;              // sample interval of the series [s]
+  int32_t FFT_OPTION[2] = {0, 0};  // 1: keep the input step; 2: no Nyquist extension
 
   // Store and staging copies (rad/s, file length unit or rad, rad, rad).
   rt::FArray<float, 1> omega, beta, omega_in, beta_in;

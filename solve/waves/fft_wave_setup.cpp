@@ -70,8 +70,8 @@ void from_component_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
     wave_stop(out, "ERROR: V4 format of Wave components is not supported for this wave model");
   }
   const bool distinct = check_wave_components(u, file, out, marker, 0);
-  READ_TAVIK_COMP_SC_FILE(u, file, out, in.MODE, dt, in.simlen, marker, status, distinct,
-                          nheadings, 0);
+  READ_TAVIK_COMP_SC_FILE(u, file, out, in.MODE, dt, in.simlen, marker, status, distinct, nheadings,
+                          0);
 }
 
 void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
@@ -127,8 +127,9 @@ void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
     if (dev > worst) worst = dev, at = k;
   }
   if (worst > 1.0e-4f * std::max(1.0f, w[n - 1])) {
-    wave_line(out, "WARNING: get_waves_fft: the wave frequencies of the SEA file are not evenly "
-                   "spaced;");
+    wave_line(out,
+              "WARNING: get_waves_fft: the wave frequencies of the SEA file are not evenly "
+              "spaced;");
     (void)rt::write_list(out, "         they are placed on the FFT grid, component", at,
                          "moved by (rad/s)", worst);
   }
@@ -199,7 +200,8 @@ void fft_airy_check_run(const FftCheckRun& run) {
       }
       w.dphidt_series(1, i) = d.point_series(i, col_dphidt);
       if (slopes)
-        for (int32_t c = 1; c <= 2; ++c) w.grad_series(c, 1, i) = d.point_series(i, col_etax + c - 1);
+        for (int32_t c = 1; c <= 2; ++c)
+          w.grad_series(c, 1, i) = d.point_series(i, col_etax + c - 1);
     }
   };
   fft_wave_check_pt_series(x0, p.YMTN, p.ZMTN);

@@ -62,11 +62,11 @@ class EntryBatch {
 
  private:
   static constexpr int32_t columns = 7;
-  static constexpr int32_t source[columns] = {col_eta, col_dphidt, col_u, col_v, col_w, col_etax,
-                                              col_etay};
+  static constexpr int32_t source[columns] = {col_eta, col_dphidt, col_u,   col_v,
+                                              col_w,   col_etax,   col_etay};
   float* slot(int32_t b, int32_t c) {
-    return values_.data() + (static_cast<size_t>(b) * columns + static_cast<size_t>(c)) *
-                                static_cast<size_t>(ns_);
+    return values_.data() +
+           (static_cast<size_t>(b) * columns + static_cast<size_t>(c)) * static_cast<size_t>(ns_);
   }
   int32_t kind_, ns_;
   std::vector<float> values_;

@@ -14,7 +14,8 @@ namespace {
 
 [[noreturn]] void stop_allocation(const char* array) {
   (void)rt::write_fmt(6, "(A)", "");
-  (void)rt::write_fmt(6, "(A)", std::string("  *** ERROR: Allocation of array ") + array + " failed.");
+  (void)rt::write_fmt(6, "(A)",
+                      std::string("  *** ERROR: Allocation of array ") + array + " failed.");
   (void)rt::write_fmt(6, "(A)", "");
   support::error_stop();
 }

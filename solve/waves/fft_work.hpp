@@ -11,12 +11,12 @@
 namespace tavik::waves {
 
 struct FftWork {
-  int32_t n = 0;                              // transform length
-  std::vector<std::complex<float>> SOUt_fftw; // half spectrum, n/2 + 1 values
-  std::vector<float> S_Ifftw;                 // real series, n values
-  void* fft_plan = nullptr;                   // the c2r plan (an fftwf_plan)
-  bool measured = false;                      // planned by measuring, not estimating
-  double planning_seconds = 0;                // wall time the planner took
+  int32_t n = 0;                               // transform length
+  std::vector<std::complex<float>> SOUt_fftw;  // half spectrum, n/2 + 1 values
+  std::vector<float> S_Ifftw;                  // real series, n values
+  void* fft_plan = nullptr;                    // the c2r plan (an fftwf_plan)
+  bool measured = false;                       // planned by measuring, not estimating
+  double planning_seconds = 0;                 // wall time the planner took
 };
 
 inline FftWork fft_work;

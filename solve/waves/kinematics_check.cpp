@@ -65,12 +65,12 @@ void KinematicsCheckWriter::motion(const KinematicsRecord& r) {
 void KinematicsCheckWriter::put(int32_t unit, bool surface, float t, const KinematicsRecord& r,
                                 float l, float v, float a, float d) {
   const rt::IoStatus st =
-      surface ? rt::write_fmt(unit, "(F14.6,7F12.5,3G18.5)", t, r.eta * l, r.vel[0] * v,
-                              r.vel[1] * v, r.vel[2] * v, r.acc[0] * a, r.acc[1] * a,
-                              r.acc[2] * a, r.dphidt * d, r.grad[0], r.grad[1])
-              : rt::write_fmt(unit, "(F14.6,7F12.5,G18.5)", t, r.eta * l, r.vel[0] * v,
-                              r.vel[1] * v, r.vel[2] * v, r.acc[0] * a, r.acc[1] * a,
-                              r.acc[2] * a, r.dphidt * d);
+      surface
+          ? rt::write_fmt(unit, "(F14.6,7F12.5,3G18.5)", t, r.eta * l, r.vel[0] * v, r.vel[1] * v,
+                          r.vel[2] * v, r.acc[0] * a, r.acc[1] * a, r.acc[2] * a, r.dphidt * d,
+                          r.grad[0], r.grad[1])
+          : rt::write_fmt(unit, "(F14.6,7F12.5,G18.5)", t, r.eta * l, r.vel[0] * v, r.vel[1] * v,
+                          r.vel[2] * v, r.acc[0] * a, r.acc[1] * a, r.acc[2] * a, r.dphidt * d);
   if (!st.ok()) support::stop_write_failure(listing_unit_, routine_, unit, st);
 }
 

@@ -12,7 +12,7 @@
 namespace tavik::waves {
 
 struct SeaComponent {
-  float omega = 0;    // [rad/s]
+  float omega = 0;       // [rad/s]
   double frequency = 0;  // as read, in the file's unit
   float amplitude = 0;   // [m]
   float heading = 0;     // direction of propagation in the solver's convention [rad]
