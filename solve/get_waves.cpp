@@ -14,6 +14,8 @@
 #include "solve/waves/constant_frequency_input.hpp"
 #include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/stokes3_wave.hpp"
+#include "solve/waves/fft_wave.hpp"
+#include "solve/waves/fft_wave_setup.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -156,6 +158,22 @@ Stokes5Input stokes5_input(const input::TavikInp& inp, const solve::RunState& ru
   return s;
 }
 
+FftWaveInput fft_input(const input::TavikInp& inp, const solve::RunState& run) {
+  FftWaveInput f;
+  f.g = inp.GRAV, f.L = inp.ALENGTH, f.U = inp.SPEEDX;
+  f.IWAVE_FILE = inp.IWAVE_FILE, f.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+  f.IWAVELEV_FILE = inp.IWAVELEV_FILE, f.IWAVELEVVREM_FILE = inp.IWAVELEVVREM_FILE;
+  f.FILE_VREMWAVEHEADING = inp.FILE_VREMWAVEHEADING;
+  f.file_unit = run.units.wave_input, f.listing_unit = run.units.listing;
+  f.heading_unit = run.units.wave_aux_2;
+  f.MODE = inp.MODE;
+  f.TSTEP = inp.TSTEP;
+  f.simlen = run.tmax_waves;
+  f.t0 = run.rotavo_start_time;
+  f.FFT_OPTION[0] = inp.FFT_OPTION(1), f.FFT_OPTION[1] = inp.FFT_OPTION(2);
+  return f;
+}
+
 // The record of kinds 1 to 10: counts and the four result arrays, zero.
 void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   solve::IWAVE_REC& rec = run.iwave_rec;
@@ -175,6 +193,20 @@ void fill_record(const input::TavikInp& inp, solve::RunState& run) {
                                   std::to_string(m) + " panel entries and output points"});
     support::error_stop();
   }
+}
+
+// Kind 10: the set-up, the record, and the kept histories of every entry and
+// point, zeroed.
+void get_fft_waves(const input::TavikInp& inp, solve::RunState& run) {
+  FftWaveInput in = fft_input(inp, run);
+  const int32_t entries = solve::solver_dims.nunk + solve::offbody_dims.nout_all;
+  in.expected_transforms = int64_t{6} * std::max(entries, 1);
+  get_waves_fft(in);
+  fill_record(inp, run);
+  (void)rt::write_list(run.units.debug, "Start AllocateWaveArrays...");
+  alloc_fft_wave_series(run.units.listing, run.iwave_rec.nrow_pan, solve::offbody_dims.nout_all,
+                        std::max(inp.NWEL, 0) + std::max(inp.NREL, 0));
+  (void)rt::write_list(run.units.debug, "End AllocateWaveArrays...");
 }
 
 }  // namespace
@@ -208,6 +240,20 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
     check.check_unit = input::get_free_unit();
     check_waves_airy(check);
+  }
+  if (kind == -10) {
+    check_consistent_input(inp, out);
+    FftCheckRun check;
+    check.wave = fft_input(inp, run);
+    check.nstep = run.nstep;
+    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check.check_unit = input::get_free_unit();
+    fft_airy_check_run(check);
+  }
+  if (kind == 10) {
+    check_consistent_input(inp, out);
+    get_fft_waves(inp, run);
+    return;
   }
   tests_before_setup(inp, out);
   switch (kind) {

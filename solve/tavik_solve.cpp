@@ -53,6 +53,8 @@
 #include "solve/state/physical_bounds.hpp"
 #include "solve/steering/regulation.hpp"
 #include "solve/steering/steering.hpp"
+#include "solve/waves/fft_wave.hpp"
+#include "solve/waves/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "support/run/command_line.hpp"
@@ -549,8 +551,19 @@ void inertia_force(RunState& run, int32_t level) {
   }
 }
 
+// The FFT wave's elevations at the frame origin and the output points of
+// the step, for the output.
+void fft_point_elevations(const input::TavikInp& inp, RunState& run) {
+  if (run.iwave_rec.kind != 10) return;
+  waves::fft_wave_elev_at_points(run.time, inp.ISMOOTH, run.ramp_time, inp.NWEL, inp.NREL, run.iwave_rec,
+                                 run.point_wave_elevations);
+}
+
 void initial_state(RunState& run) {
   input::TavikInp& inp = *run.inp;
+  // The FFT wave's point histories, in a restarted run as well.
+  if (run.iwave_rec.kind == 10)
+    waves::fft_wave_locate_points(inp.NWEL, inp.XWEL, inp.YWEL, inp.NREL, inp.XREL, inp.YREL, inp.ZREL);
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run);
     check_restart_record_found(run);
@@ -586,6 +599,7 @@ void initial_state(RunState& run) {
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, 3);
     geometry::write_debug_log("Enter OUTPUT...");
+    fft_point_elevations(inp, run);
     if (run.first_step == 0) OUTPUT(inp, run, 3);
   }
   run.cmf_count = 0;
@@ -647,9 +661,13 @@ void motion_trace(RunState& run) {
 // frame's path SPEEDX t, a body-exact run's where the body of the pass is.
 void incident_wave(RunState& run) {
   const input::TavikInp& inp = *run.inp;
-  waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
-  loop_trace(run, "Enter IWAVE_AT_PANS...");
-  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), run.iwave_rec);
+  if (run.iwave_rec.kind == 10) {
+    waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, 4), run.iwave_rec);
+  } else {
+    waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
+    loop_trace(run, "Enter IWAVE_AT_PANS...");
+    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), run.iwave_rec);
+  }
   if (offbody_dims.nout >= 1) {
     waves::PointWaveInputs q;
     q.nunk = solver_dims.nunk;
@@ -771,6 +789,7 @@ void step_output(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (run.mstep % scalars().NSTEP_OUTPUT == 0) {
     loop_trace(run, "Enter OUTPUT...");
+    fft_point_elevations(inp, run);
     OUTPUT(inp, run, 4);
     if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run);
   }
@@ -888,6 +907,7 @@ void end_of_run(RunState& run) {
   closing_sweep(run);
   support::write_finished_success(run.units.listing);
   run.point_wave_elevations.deallocate();
+  waves::dealloc_fft_wave();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/state/output_units.hpp"
 #include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 #include "support/run/exit_program.hpp"
@@ -1394,7 +1395,11 @@ void INIT(const input::TavikInp& inp, RunState& run) {
 
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.
-  if (!waves::iwave_calm(run.iwave_rec)) {
+  if (run.iwave_rec.kind == 10) {
+    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, 3);
+    at_start.position = &solver_panel_arrays.coll_xyz;
+    waves::fft_wave_at_start(at_start, run.iwave_rec);
+  } else if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, 3);

@@ -8,6 +8,7 @@
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
+#include "solve/waves/fft_waves_at_panels.hpp"
 
 namespace tavik::solve {
 
@@ -65,6 +66,7 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
   const bool half = solver_dims.isym == 1;
   const size_t lvl = static_cast<size_t>(it);
   const float t = run.time;
+  const bool fft = run.iwave_rec.kind == 10;
   const float c = inp.ILIN == 0 ? inp.SPEEDX * s.sdis_integral_hist(it, 6) : 0.0f;
   f.q = {inp.REFSPEEDX * t - run.x0ssg[lvl], inp.REFSPEEDY * t - run.y0ssg[lvl] - c, 0.0f};
 
@@ -111,12 +113,16 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
         const float dx = body.s[0] - Nx + x * cpsi - y * spsi - x;
         const float dy = body.s[1] - Ny + x * spsi + y * cpsi - y;
         put(f.perturbation, j, dx, dy, e.sym + anti);
-        put(f.incident, j, dx, dy, incident_elevation(inp, run, x + dx + inp.SPEEDX * t, y + dy));
+        put(f.incident, j, dx, dy,
+            fft ? waves::vtf_node_scalars_fft(j, false, run.iwave_rec)
+                : incident_elevation(inp, run, x + dx + inp.SPEEDX * t, y + dy));
         if (!half) continue;
         const float dxm = body.s[0] - Nx + x * cpsi + y * spsi - x;
         const float dym = body.s[1] - Ny + x * spsi - y * cpsi + y;
         put(f.perturbation, P + j, dxm, dym, e.sym - anti);
-        put(f.incident, P + j, dxm, dym, incident_elevation(inp, run, x + dxm + inp.SPEEDX * t, -y + dym));
+        put(f.incident, P + j, dxm, dym,
+            fft ? waves::vtf_node_scalars_fft(j, true, run.iwave_rec)
+                : incident_elevation(inp, run, x + dxm + inp.SPEEDX * t, -y + dym));
       }
     }
     o += n;

@@ -13,31 +13,18 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/sea_file.hpp"
+#include "solve/waves/wave_information.hpp"
 #include "solve/waves/wave_number.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
-
-void write_wave_information_header(int32_t unit) {
-  const std::string dashes(134, '-');
-  for (const std::string& s :
-       {dashes, std::string(45, ' ') + "WAVE INFORMATION" + std::string(72, ' '), dashes,
-        std::string("    WAVE   WAVE      WAVE        WAVE          WAVE          SHIP      WAVE "
-                    "ENCOUNTER        "
-                    "WAVE             WAVE           WATER"),
-        std::string("     NO   THEORY    PERIOD      HEIGHT        LENGTH         SPEED      "
-                    "FREQUENCY           "
-                    "HEADING          PHASE           DEPTH"),
-        std::string()})
-    (void)rt::write_fmt(unit, "(A)", s);
-}
 
 namespace {
 
 constexpr float pi = 3.1415927f;
 constexpr float two_pi = 6.2831855f;
 constexpr double two_pi_double = 6.2831854820251465;
-constexpr int32_t sea_keyword_status = 6;
 constexpr const char* routine = "get_waves_airy";
 
 bool given(const std::string& name) {
@@ -99,10 +86,8 @@ class WaveTable {
     const float heading = d.beta(i) * 180.0f / pi;
     const float phase = d.phase(i) * 180.0f / pi;
     const float depth = input::solver_input_scalars.SEA_DEPTH * L;
-    (void)rt::write_fmt(
-        in_.listing_unit,
-        "(1X,I6,3X,A9,F6.2,5X,E12.5,2X,E12.5,3X,F6.2,6X,G12.5,4X,F12.5,5X,G12.5,7X,G12.5)", i,
-        std::string("Airy     "), period, height, length, speed, encounter, heading, phase, depth);
+    write_wave_information_row(in_.listing_unit,
+                               {i, period, height, length, speed, encounter, heading, phase, depth});
   }
 
  private:
@@ -278,135 +263,27 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
 
 // ---- the sea-state file -------------------------------------------------------
 
-bool starts(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-std::string_view columns(std::string_view s, size_t from, size_t to) {
-  return from - 1 < s.size() ? s.substr(from - 1, to - from + 1) : std::string_view();
-}
-bool blank(std::string_view s) {
-  return s.find_first_not_of(" \t") == std::string_view::npos;
-}
-bool descriptive(std::string_view s) {
-  for (const char* p :
-       {"funit", "dunit", "dconv", "seed:", "amp m", "phase", "dir m", "durat", "sourc", "ident"})
-    if (starts(s, p)) return true;
-  return false;
-}
-
-// Which of the values stands from column 8 of a keyword line; none is the
-// keyword error (status 6).
-size_t keyword_value(std::string_view s, std::initializer_list<std::string_view> values,
-                     int32_t out, const char* error) {
-  size_t i = 0;
-  for (const std::string_view v : values) {
-    if (columns(s, 8, 7 + v.size()) == v) return i;
-    ++i;
-  }
-  line(out, error);
-  support::exit_program(sea_keyword_status);
-}
-
-// The next line of the file, cut to 80 characters; false at the end or a
-// read error.
-bool next_line(int32_t u, std::string& s) {
-  if (!rt::read_text_record(u, s).ok()) return false;
-  if (s.size() > 80) s.resize(80);
-  return true;
-}
-
 void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
   AIRY_WAVE_DATA& d = airy_wave_data;
   const int32_t u = in.file_unit, out = in.listing_unit;
   const std::string file = name_of(in.IROTAVOSEA_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
-
-  // Keyword pass.
-  double wf = 0;
-  float xf = 0;
-  bool nautical = false, has_funit = false, has_dunit = false, has_dconv = false;
-  std::string s;
-  while (next_line(u, s)) {
-    if (starts(s, "funit")) {
-      has_funit = true;
-      wf = keyword_value(
-               s, {"Hz", "rad/s"}, out,
-               " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.") == 0
-               ? two_pi_double
-               : 1.0;
-    } else if (starts(s, "dunit")) {
-      has_dunit = true;
-      xf = keyword_value(
-               s, {"deg", "rad"}, out,
-               " Error: Neither deg nor rad can be found during reading dunit in SEA file.") == 0
-               ? 0.017453292f
-               : 1.0f;
-    } else if (starts(s, "dconv")) {
-      has_dconv = true;
-      nautical =
-          keyword_value(s, {"naut", "cart"}, out,
-                        " Error: Neither naut nor cart can be found during reading dconv in SEA "
-                        "file.") == 0;
-    }
-  }
-  if (!has_funit) line(out, " Error: funit can not be found in SEA file.");
-  if (!has_dunit) line(out, " Error: dunit can not be found in SEA file.");
-  if (!has_dconv) line(out, " Error: dconv can not be found in SEA file.");
-  if (!has_funit || !has_dunit || !has_dconv) support::exit_program(sea_keyword_status);
-
-  // Count pass: the rows of the one "components" block.
-  rewind(out, u, file);
-  int32_t c = -1;
-  int32_t line_number = 0;
-  while (next_line(u, s)) {
-    ++line_number;
-    if (descriptive(s)) continue;
-    if (!blank(s) && c >= 0) ++c;
-    if (columns(s, 1, 10) == "components") {
-      if (c >= 0) {
-        stop_in_file(out, "A second \"components\" block (line " + std::to_string(line_number) +
-                              ") in the SEA file " + file +
-                              "; the file may hold one block of wave components only.");
-      }
-      c = 0;
-    }
-  }
-  if (c <= 0) stop(out, "ERROR: no wave component was defined in SEA file.");
+  const SeaFile sea = read_sea_file(u, out, file, in.t0, routine);
+  const int32_t c = static_cast<int32_t>(sea.components.size());
   allocate_components(c, in, "the SEA file " + file);
-
-  // Reading pass.
-  rewind(out, u, file);
-  while (next_line(u, s)) {
-    if (columns(s, 1, 10) != "components") continue;
-    for (int32_t i = 1; i <= c; ++i) {
-      double f = 0;
-      float a = 0, dir = 0, p = 0;
-      const rt::IoStatus st = rt::read_list(u, f, a, dir, p);
-      const std::string row = "wave component row " + std::to_string(i);
-      if (!st.ok()) stop_unreadable(out, row, file, st);
-      if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p))
-        stop_not_finite(out, "The frequency, amplitude, direction or phase of " + row, file);
-      if (!(f > 0)) stop_in_file(out, "The frequency of " + row + " of the file " + file + " is not positive.");
-      const float dd = xf * dir;
-      float b = nautical ? two_pi - dd : (dd >= 0.0f && dd <= pi ? dd + pi : dd - pi);
-      if (in.MODE >= 1) b = pi / 2.0f;
-      set_heading(i, b);
-      const float w = static_cast<float>(f * wf);
-      const float q = in.t0 != 0.0f ? std::fmod(w * in.t0 + p, two_pi) : p;
-      d.phase(i) = q < 0.0f ? -q : two_pi - q;
-      d.amp(i) = a / in.L;
-      store_frequency(i, w, in);
-      if (c == 1 && std::abs(d.amp(i)) < 0.000001f / (in.L * in.L)) {
-        line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
-        line(out,
-             "         Set CALM sea condition directly in TAVIK will improve the performance.");
-        d.ncomp = 0;
-      }
-      table.row(i);
+  for (int32_t i = 1; i <= c; ++i) {
+    const SeaComponent& k = sea.components[static_cast<size_t>(i - 1)];
+    set_heading(i, in.MODE >= 1 ? pi / 2.0f : k.heading);
+    d.phase(i) = k.phase;
+    d.amp(i) = k.amplitude / in.L;
+    store_frequency(i, k.omega, in);
+    if (c == 1 && std::abs(d.amp(i)) < 0.000001f / (in.L * in.L)) {
+      line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
+      line(out, "         Set CALM sea condition directly in TAVIK will improve the performance.");
+      d.ncomp = 0;
     }
-    break;
+    table.row(i);
   }
-  (void)rt::close_unit(u);  // an input file: its close status is not needed
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "runtime/units.hpp"
 #include "solve/waves/airy_input.hpp"
 #include "solve/waves/constant_frequency_wave.hpp"
+#include "solve/waves/wave_information.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {

@@ -6,6 +6,7 @@
 #include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/stokes3_wave.hpp"
 #include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/fft_wave.hpp"
 
 namespace tavik::waves {
 namespace {
@@ -38,6 +39,8 @@ bool iwave_present(const IWAVE_REC& rec) {
       return inc_present_stokes5();
     case 6:
       return inc_present_xtr();
+    case 10:
+      return inc_present_fft();
     default:
       return false;
   }
@@ -63,6 +66,9 @@ void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_R
     case 6:
       inc_ramp_xtr(ramp_switch, t, ramp_duration);
       break;
+    case 10:
+      inc_ramp_fft(ramp_switch, t, ramp_duration);
+      break;
     default:
       break;
   }
@@ -78,6 +84,9 @@ void iwave_update(float t, const IWAVE_REC& rec) {
       break;
     case 6:
       iwave_update_xtr(t);
+      break;
+    case 10:
+      inc_update_fft(t);
       break;
     default:
       break;
@@ -98,6 +107,8 @@ int32_t iwave_prelim(const IWAVE_REC& rec) {
       return inc_prelim_stokes5();
     case 6:
       return inc_prelim_xtr();
+    case 10:
+      return inc_prelim_fft();
     default:
       return 0;
   }

@@ -1,0 +1,145 @@
+// The FFT-based sea (kind 10): the histories of every free-surface entry
+// built before the first step against FFTW's own execution of the same
+// transforms (six per entry and heading column), and the per-step
+// interpolation at many entries against a copy of the bytes it reads.
+// The counters give the planning time and the kept series' bytes per entry.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "runtime/units.hpp"
+#include "solve/waves/fft_wave.hpp"
+#include "solve/waves/fft_wave_grid.hpp"
+#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/fft_work.hpp"
+
+namespace tavik {
+namespace {
+
+void quiet_listing() {
+  rt::OpenSpec spec;
+  spec.file = "/dev/null";
+  spec.status = rt::FileStatus::Unknown;
+  (void)rt::open_unit(6, spec);
+}
+
+// An irregular sea of up to 40 components on bins 2 to 41 of a grid of 2^log2n.
+void set_up_sea(int32_t log2n, int64_t transforms) {
+  quiet_listing();
+  waves::MODWAVEFFT& m = waves::modwavefft;
+  m = waves::MODWAVEFFT{};
+  m.num_sim_log2 = log2n;
+  m.NUM_SIM = 1 << log2n;
+  m.TIMESTEP = 0.25f;
+  for (auto* a : {&m.amp_grid, &m.delta_grid, &m.beta_grid}) {
+    a->allocate(m.NUM_SIM, 1);
+    a->fill(0.0f);
+  }
+  for (int32_t j = 2; j <= std::min(41, m.NUM_SIM / 2); ++j) {
+    m.amp_grid(j, 1) = 0.05f;
+    m.delta_grid(j, 1) = 0.37f * j;
+    m.beta_grid(j, 1) = 0.1f * j;
+  }
+  waves::fft_wave_state = waves::FftWaveState{};
+  waves::fft_wave_state.fft_nhead = 1;
+  waves::fft_wave_grid_setup(6, 9.81f, 100.0f, 0, transforms);
+}
+
+struct FreeSurface {
+  rt::FArray<int32_t, 1> KP{1}, NP{1}, indom;
+  rt::FArray<float, 2> xyz;
+  solve::IWAVE_REC rec;
+  waves::PanelWaveInputs in;
+  explicit FreeSurface(int32_t n) {
+    KP(1) = 3, NP(1) = n;
+    indom.allocate(n);
+    indom.fill(1);
+    xyz.allocate(3, n);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int32_t p = 1; p <= n; ++p) xyz(1, p) = u(rng), xyz(2, p) = u(rng), xyz(3, p) = 0.0f;
+    rec.kind = 10, rec.nrow_pan = n, rec.ncoll_half = n;
+    rec.pan_eta.allocate(n), rec.pan_grad.allocate(2, n), rec.row_dphidt.allocate(n);
+    rec.row_vel.allocate(3, n);
+    in.nunk = in.ntot = n, in.nsheet = 1, in.KP = &KP, in.NP = &NP, in.indom = &indom;
+    in.xct = in.position = &xyz;
+    in.t = 3.3f;
+  }
+};
+
+void counters(benchmark::State& state, int32_t entries) {
+  const double bytes = 4.0 * waves::fft_wave_state.fft_nsamp * 7.0;
+  state.counters["kept_bytes_per_entry"] = bytes;
+  state.counters["planning_ms"] = waves::fft_work.planning_seconds * 1e3;
+  state.counters["measured_plan"] = waves::fft_work.measured ? 1 : 0;
+  state.counters["entries"] = entries;
+}
+
+void BM_IwaveAtPansInit(benchmark::State& state) {
+  const int32_t log2n = static_cast<int32_t>(state.range(0)), n = 2000;
+  set_up_sea(log2n, int64_t{6} * n * state.max_iterations);
+  FreeSurface fs(n);
+  waves::alloc_fft_wave_series(6, n, 0, 0);
+  for (auto _ : state) {
+    waves::IWAVE_AT_PANS_INIT(fs.in, fs.rec);
+    benchmark::DoNotOptimize(waves::fft_wave_series.elev_series.data());
+  }
+  counters(state, n);
+}
+
+// The anchor: FFTW's execution of the six transforms per entry.
+void BM_FftwSixTransformsPerEntry(benchmark::State& state) {
+  const int32_t log2n = static_cast<int32_t>(state.range(0)), n = 2000;
+  set_up_sea(log2n, int64_t{6} * n * state.max_iterations);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 6 * n; ++i) waves::execute_fft_work();
+    benchmark::DoNotOptimize(waves::fft_work.S_Ifftw.data());
+  }
+  counters(state, n);
+}
+
+void BM_IwaveAtPansFft(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  set_up_sea(5, 0);
+  FreeSurface fs(n);
+  waves::alloc_fft_wave_series(6, n, 0, 0);
+  waves::IWAVE_AT_PANS_INIT(fs.in, fs.rec);
+  float t = 0.0f;
+  for (auto _ : state) {
+    fs.in.t = t;
+    waves::iwave_at_pans_fft(fs.in, fs.rec);
+    t += 0.37f;
+    benchmark::DoNotOptimize(fs.rec.pan_eta.data());
+  }
+  counters(state, n);
+}
+
+// The anchor: a copy of the bytes one step reads (two samples of six values
+// per free-surface entry).
+void BM_CopyOfTheBytesRead(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0)) * 6 * 2;
+  std::vector<float> a(n, 1.0f), b(n);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), n * sizeof(float));
+    benchmark::DoNotOptimize(b.data());
+  }
+}
+
+BENCHMARK(BM_IwaveAtPansInit)->Arg(10)->Arg(12)->ArgName("log2N")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwSixTransformsPerEntry)
+    ->Arg(10)
+    ->Arg(12)
+    ->ArgName("log2N")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IwaveAtPansFft)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyOfTheBytesRead)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tavik
+
+BENCHMARK_MAIN();

@@ -1,0 +1,337 @@
+// The kind-10 wave: its grid, the synthesis of every quantity's history at a
+// point, and the per-step interpolation. Truths: the grid identity
+// dw dt = 2 pi / N (so w_j t_i = 2 pi (j-1)(i-1)/N exactly), linear wave
+// theory's closed forms (Dean and Dalrymple, ch. 3-4) summed in double,
+// direct double sums of the inverse transform, and Parseval's identity.
+
+#include "solve/waves/fft_wave.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "solve/waves/fft_wave_grid.hpp"
+#include "solve/waves/fft_work.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::waves {
+namespace {
+
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::TempWorkdir;
+
+struct Component {
+  int32_t bin;  // 1-based grid index
+  float half;   // half amplitude [m] (or rad for the rotational modes)
+  float delta;  // phase [rad]
+  float beta;   // heading [rad]
+  int32_t head = 1;
+};
+
+constexpr float L = 100.0f, g = 9.81f;
+
+void make_grid(int32_t log2n, float timestep, const std::vector<Component>& comps,
+               int32_t nhead = 1, int32_t MODE = 0, float depth = -1) {
+  input::solver_input_scalars.SEA_DEPTH = depth;
+  input::solver_input_scalars.WAVE_Z = false;
+  MODWAVEFFT& m = modwavefft;
+  m = MODWAVEFFT{};
+  m.num_sim_log2 = log2n;
+  m.NUM_SIM = 1 << log2n;
+  m.TIMESTEP = timestep;
+  m.amp_grid.allocate(m.NUM_SIM, nhead);
+  m.delta_grid.allocate(m.NUM_SIM, nhead);
+  m.beta_grid.allocate(m.NUM_SIM, nhead);
+  m.amp_grid.fill(0), m.delta_grid.fill(0), m.beta_grid.fill(0);
+  for (const Component& c : comps) {
+    m.amp_grid(c.bin, c.head) = c.half;
+    m.delta_grid(c.bin, c.head) = c.delta;
+    m.beta_grid(c.bin, c.head) = c.beta;
+  }
+  fft_wave_state = FftWaveState{};
+  fft_wave_state.fft_nhead = nhead;
+  fft_wave_grid_setup(6, g, L, MODE);
+}
+
+// Phase w_j t_i of bin j at sample i, exact on the grid.
+double grid_phase(int32_t j, int32_t i) {
+  const int64_t N = fft_wave_state.fft_n;
+  return 2 * M_PI * static_cast<double>((static_cast<int64_t>(j - 1) * (i - 1)) % N) / N;
+}
+
+TEST(FftWave, GridScalarsAndWaveInformation) {
+  TempWorkdir wd("fft_wave_grid");
+  CapturedUnit listing(6, "listing");
+  // 0.75 m amplitude: half amplitude 0.375 m on bin 41, heading 90 degrees.
+  make_grid(10, 0.5f, {{41, 0.375f, 0.0f, 3.1415927f / 2}});
+  const FftWaveState& s = fft_wave_state;
+  const FftWaveData& d = fft_wave_data;
+  EXPECT_EQ(s.fft_n, 1024);
+  EXPECT_EQ(s.fft_nfreq, 513);
+  EXPECT_EQ(s.fft_nsamp, 1025);
+  EXPECT_NEAR(s.fft_domega, 2 * M_PI / 512, 1e-7);
+  EXPECT_NEAR(s.fft_dt, 0.5 * std::sqrt(0.0981), 1e-6);
+  EXPECT_FLOAT_EQ(d.grid_time(1025), 1024 * s.fft_dt);
+  EXPECT_FLOAT_EQ(d.grid_amp(41, 1), 0.00375f);
+  // Infinite depth: k equals the square of the non-dimensional frequency.
+  EXPECT_NEAR(d.grid_k(41), d.grid_omega(41) * d.grid_omega(41), 4e-7 * d.grid_k(41));
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "WAVE INFORMATION"));
+  EXPECT_TRUE(any_line_has(lines, "0.15000E+01"));
+  EXPECT_TRUE(any_line_has(lines, "    90.00000"));
+  int rows = 0;
+  for (const auto& l : lines) rows += l.find("Airy") != std::string::npos;
+  EXPECT_EQ(rows, 1);
+}
+
+// The rotational forced modes: the readers deliver radians, the grid keeps them.
+TEST(FftWave, ForcedRotationAnglesStayInRadians) {
+  TempWorkdir wd("fft_wave_mode");
+  CapturedUnit listing(6, "listing");
+  make_grid(8, 0.5f, {{10, 0.05f, 0.0f, 0.0f}}, 1, 5);
+  EXPECT_FLOAT_EQ(fft_wave_data.grid_amp(10, 1), 0.05f);
+  make_grid(8, 0.5f, {{10, 0.05f, 0.0f, 0.0f}}, 1, 3);
+  EXPECT_FLOAT_EQ(fft_wave_data.grid_amp(10, 1), 0.05f / L);
+}
+
+TEST(FftWave, OneComponentIsItsCosineAndTheSpecialBins) {
+  TempWorkdir wd("fft_wave_one");
+  CapturedUnit listing(6, "listing");
+  const int32_t j = 37;
+  const float a = 1.2f, delta = 0.7f;
+  make_grid(9, 0.4f, {{j, a, delta, 0.0f}, {1, 0.3f, 2.0f, 0.0f}, {257, 0.2f, 1.0f, 0.0f}});
+  const FftWaveData& d = fft_wave_data;
+  const float x = 0.37f;
+  fft_wave_fs_series(x, 0.0f);
+  const int32_t N = fft_wave_state.fft_n;
+  const double A = a / L, A1 = 0.3 / L, An = 0.2 / L;
+  for (int32_t i = 1; i <= N + 1; ++i) {
+    // Bin j its cosine, bin 1 the constant 2a, the Nyquist bin a (-1)^(i-1).
+    const double eta = 2 * A * std::cos(grid_phase(j, i) - d.grid_k(j) * x - delta) + 2 * A1 +
+                       An * ((i - 1) % 2 == 0 ? 1 : -1);
+    ASSERT_NEAR(d.point_series(i, col_eta), eta, 4e-6 * (2 * A + 2 * A1 + An)) << "sample " << i;
+    // Velocity: the zero-frequency bin contributes nothing.
+    const double w = d.grid_omega(j);
+    const double u = 2 * A * w * std::cos(grid_phase(j, i) - d.grid_k(j) * x - delta) +
+                     An * d.grid_omega(257) * ((i - 1) % 2 == 0 ? 1 : -1);
+    ASSERT_NEAR(d.point_series(i, col_u), u, 4e-6 * 2 * A * d.grid_omega(257)) << "sample " << i;
+  }
+  EXPECT_EQ(d.point_series(N + 1, col_eta), d.point_series(1, col_eta));
+}
+
+// Random half spectra: the synthesis equals the direct double sum, and
+// Parseval's identity holds for the bins between zero and Nyquist.
+TEST(FftWave, SynthesisEqualsDirectSumsAndParseval) {
+  TempWorkdir wd("fft_wave_random");
+  CapturedUnit listing(6, "listing");
+  make_grid(10, 0.5f, {{2, 0.1f, 0, 0}});  // for the plan and the work arrays
+  const int32_t N = 1024, n = N / 2 + 1;
+  std::mt19937 rng(41);
+  std::uniform_real_distribution<float> amp(0.0f, 1.0f), ph(-3.14f, 3.14f);
+  std::vector<float> c(n), p(n), out(N + 1);
+  double sum_a = 0;
+  for (int32_t k = 0; k < n; ++k) c[k] = amp(rng), p[k] = ph(rng), sum_a += c[k];
+  fft_wave_synthesis(N, n, c.data(), p.data(), out.data());
+  for (int32_t i = 0; i < N; i += 7) {
+    double s = 2.0 * c[0] + c[n - 1] * (i % 2 == 0 ? 1 : -1);
+    for (int32_t k = 1; k < n - 1; ++k)
+      s += 2.0 * c[k] * std::cos(2 * M_PI * static_cast<double>((int64_t{k} * i) % N) / N - p[k]);
+    ASSERT_NEAR(out[i], s, 1e-5 * sum_a) << "sample " << i;
+  }
+  EXPECT_EQ(out[N], out[0]);
+  c[0] = 0, c[n - 1] = 0;
+  fft_wave_synthesis(N, n, c.data(), p.data(), out.data());
+  double energy = 0, spectrum = 0;
+  for (int32_t i = 0; i < N; ++i) energy += static_cast<double>(out[i]) * out[i];
+  for (int32_t k = 1; k < n - 1; ++k) spectrum += 2.0 * c[k] * c[k];
+  EXPECT_NEAR(energy, N * spectrum, 1e-5 * N * spectrum);
+}
+
+// The eleven columns against linear wave theory, summed in double over the
+// components, on finite and infinite depth and for a large k d.
+TEST(FftWave, PointSeriesIsLinearWaveTheory) {
+  TempWorkdir wd("fft_wave_theory");
+  CapturedUnit listing(6, "listing");
+  struct Case {
+    float depth, z;
+    bool surface;
+  };
+  const Case cases[] = {{-1, -0.05f, false},
+                        {0.2f, -0.05f, false},
+                        {0.2f, 0.0f, true},
+                        {30.0f, -0.02f, false},
+                        {-1, 0.0f, true}};
+  const std::vector<Component> comps = {
+      {12, 0.6f, 0.3f, 0.5f}, {13, 0.4f, -1.0f, 2.5f, 2}, {30, 0.2f, 2.0f, -0.4f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("depth " + std::to_string(k.depth) + " z " + std::to_string(k.z));
+    make_grid(10, 0.3f, comps, 2, 0, k.depth);
+    const FftWaveData& d = fft_wave_data;
+    const float x = 0.21f, y = -0.13f;
+    fft_wave_check_pt_series(x, y, k.z);
+    fft_wave_potential_series();
+    if (k.surface) fft_wave_fs_series(x, y);
+    const int32_t N = fft_wave_state.fft_n;
+    const double h = k.depth;
+    for (int32_t i = 1; i <= N + 1; i += 5) {
+      double expect[12] = {0};
+      double scale[12] = {0};
+      for (const Component& c : comps) {
+        const double A = 2.0 * c.half / L, kk = d.grid_k(c.bin), w = d.grid_omega(c.bin);
+        const double th =
+            grid_phase(c.bin, i) - kk * (x * std::cos(c.beta) + y * std::sin(c.beta)) - c.delta;
+        double Fc, Fs, Fp;
+        if (h <= 0) {
+          Fc = Fs = Fp = std::exp(kk * k.z);
+        } else {
+          Fc = std::cosh(kk * (k.z + h)) / std::sinh(kk * h);
+          Fs = std::sinh(kk * (k.z + h)) / std::sinh(kk * h);
+          Fp = std::cosh(kk * (k.z + h)) / std::cosh(kk * h);
+        }
+        const double q[12] = {0,
+                              A * std::cos(th),
+                              A * w * Fc * std::cos(c.beta) * std::cos(th),
+                              A * w * Fc * std::sin(c.beta) * std::cos(th),
+                              -A * w * Fs * std::sin(th),
+                              -A * w * w * Fc * std::cos(c.beta) * std::sin(th),
+                              -A * w * w * Fc * std::sin(c.beta) * std::sin(th),
+                              -A * w * w * Fs * std::cos(th),
+                              -A * Fp / w * std::sin(th),
+                              -A * Fp * std::cos(th),
+                              A * kk * std::cos(c.beta) * std::sin(th),
+                              A * kk * std::sin(c.beta) * std::sin(th)};
+        const double s[12] = {0,         A,         A * w, A * w, A * w,  A * w * w,
+                              A * w * w, A * w * w, A / w, A,     A * kk, A * kk};
+        for (int32_t col = 1; col <= 11; ++col) expect[col] += q[col], scale[col] += s[col];
+      }
+      for (int32_t col = 1; col <= 11; ++col) {
+        if (!k.surface && (col == 10 || col == 11)) continue;
+        // Single-precision phases and transfer functions: a few float epsilons of the scale.
+        ASSERT_NEAR(d.point_series(i, col), expect[col], 2e-6 * scale[col] * 8)
+            << "column " << col << " sample " << i;
+      }
+      // At the still-water level dphi/dt + eta = 0.
+      if (k.surface) {
+        ASSERT_NEAR(d.point_series(i, col_dphidt) + d.point_series(i, col_eta), 0.0,
+                    1e-5 * scale[1]);
+      }
+    }
+  }
+}
+
+TEST(FftWave, TimeUpdateIsPeriodicAndTheRampRises) {
+  TempWorkdir wd("fft_wave_time");
+  CapturedUnit listing(6, "listing");
+  make_grid(6, 0.5f, {{3, 0.5f, 0.2f, 0.0f}});
+  FftWaveSeries& w = fft_wave_series;
+  const int32_t ns = fft_wave_state.fft_nsamp;
+  w.elev_series.allocate(1, ns);
+  for (int32_t i = 1; i <= ns; ++i) w.elev_series(1, i) = static_cast<float>(i);
+  const float dt = fft_wave_state.fft_dt, period = 64 * dt;
+  inc_ramp_off_fft();
+  struct Case {
+    float t;
+    int32_t k;
+    float value;
+  };
+  const Case cases[] = {{0.0f, 2, 1.0f},         {2 * dt, 4, 3.0f},
+                        {2.5f * dt, 4, 3.5f},    {period + 2.5f * dt, 4, 3.5f},
+                        {-0.5f * dt, 65, 64.5f}, {3 * period + 10.5f * dt, 12, 11.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("t = " + std::to_string(c.t));
+    inc_update_fft(c.t);
+    EXPECT_EQ(fft_wave_state.step_k, c.k);
+    EXPECT_NEAR(inc_elevation_pan_fft(1), c.value, 2e-5f * c.value * (1 + c.t / dt));
+  }
+  inc_update_fft(std::nanf(""));
+  EXPECT_TRUE(std::isnan(inc_elevation_pan_fft(1)));
+  // Ramp: 0 at the start, half way (1 - cos(pi/2))/2, 1 from the ramp time on.
+  inc_ramp_fft(1, 0.0f, 2.0f);
+  EXPECT_EQ(fft_wave_state.ramp_factor, 0.0f);
+  inc_ramp_fft(1, 1.0f, 2.0f);
+  EXPECT_NEAR(fft_wave_state.ramp_factor, 0.5f, 1e-7f);
+  inc_ramp_fft(1, 2.0f, 2.0f);
+  EXPECT_EQ(fft_wave_state.ramp_factor, 1.0f);
+  inc_ramp_fft(2, 0.0f, 2.0f);
+  EXPECT_EQ(fft_wave_state.ramp_factor, 1.0f);
+  EXPECT_TRUE(inc_present_fft());
+  EXPECT_EQ(inc_prelim_fft(), 0);
+}
+
+}  // namespace
+}  // namespace tavik::waves
+
+#include "solve/waves/fft_waves_at_panels.hpp"
+
+namespace tavik::waves {
+namespace {
+
+// Entries of a half body: a hull sheet of two entries and a free-surface
+// sheet of three, one of them switched off; each entry's step values are
+// its own point's history interpolated at the step.
+TEST(FftWaveAtPanels, EntriesMirrorsAndSwitchedOffEntries) {
+  TempWorkdir wd("fft_wave_panels");
+  CapturedUnit listing(6, "listing");
+  make_grid(8, 0.5f, {{5, 0.4f, 0.3f, 0.2f}, {9, 0.3f, -0.5f, 1.2f}}, 1, 0, 0.3f);
+  rt::FArray<int32_t, 1> KP(2), NP(2), indom(10);
+  KP(1) = 2, KP(2) = 3, NP(1) = 2, NP(2) = 3;
+  indom.fill(1);
+  indom(4) = 0;  // its mirror, entry 9, stays too
+  rt::FArray<float, 2> xyz(3, 10);
+  for (int32_t p = 1; p <= 10; ++p)
+    xyz(1, p) = 0.05f * p, xyz(2, p) = p > 5 ? -0.02f * p : 0.02f * p,
+           xyz(3, p) = p <= 2 || (p > 5 && p <= 7) ? -0.03f : 0.0f;
+  solve::IWAVE_REC rec;
+  rec.kind = 10, rec.nrow_pan = 10, rec.ncoll_half = 5;
+  rec.pan_eta.allocate(10), rec.pan_grad.allocate(2, 10), rec.row_dphidt.allocate(10),
+      rec.row_vel.allocate(3, 10);
+  for (auto* a : {&rec.pan_eta, &rec.row_dphidt}) a->fill(-7.0f);
+  rec.pan_grad.fill(-7.0f), rec.row_vel.fill(-7.0f);
+  PanelWaveInputs in;
+  in.nunk = 10, in.ntot = 5, in.isym = 1, in.nsheet = 2, in.KP = &KP, in.NP = &NP,
+  in.indom = &indom;
+  in.xct = in.position = &xyz;
+  alloc_fft_wave_series(6, 10, 0, 0);
+  IWAVE_AT_PANS_INIT(in, rec);
+  in.t = 7.3f;
+  iwave_at_pans_fft(in, rec);
+  const FftWaveState& s = fft_wave_state;
+  const FftWaveData& d = fft_wave_data;
+  const int32_t k = s.step_k;
+  auto at = [&](int32_t col) {
+    const float lo = d.point_series(k - 1, col), hi = d.point_series(k, col);
+    return std::fabs(hi - lo) < 1e-6f ? lo : lo + s.step_frac * (hi - lo);
+  };
+  for (const int32_t p : {1, 2, 3, 5, 6, 7, 8, 10}) {
+    SCOPED_TRACE("entry " + std::to_string(p));
+    const bool hull = p <= 2 || (p >= 6 && p <= 7);
+    const float pt[3] = {xyz(1, p), xyz(2, p), xyz(3, p)};
+    if (hull) {
+      fft_wave_body_series(pt);
+      EXPECT_FLOAT_EQ(rec.row_dphidt(p), at(col_dphidt));
+      EXPECT_EQ(rec.pan_eta(p), -7.0f);
+    } else {
+      fft_wave_fs_series(pt[0], pt[1]);
+      EXPECT_FLOAT_EQ(rec.pan_eta(p), at(col_eta));
+      EXPECT_FLOAT_EQ(rec.pan_grad(2, p), at(col_etay));
+      EXPECT_EQ(rec.row_dphidt(p), -7.0f);
+    }
+    EXPECT_FLOAT_EQ(rec.row_vel(3, p), at(col_w));
+  }
+  EXPECT_EQ(rec.pan_eta(4), -7.0f);
+  EXPECT_EQ(rec.pan_eta(9), -7.0f);
+  // The body-nonlinear mode keeps the hull rows.
+  rec.row_dphidt.fill(-7.0f);
+  in.ILIN = 3;
+  iwave_at_pans_fft(in, rec);
+  EXPECT_EQ(rec.row_dphidt(1), -7.0f);
+  EXPECT_EQ(rec.row_dphidt(6), -7.0f);
+}
+
+}  // namespace
+}  // namespace tavik::waves

@@ -1,0 +1,42 @@
+#pragma once
+// Readers of the wave-component file for the FFT-based sea: the range form
+// ("V3": counts, first and last frequency, then per heading its amplitude and
+// phase lines), the check of a V2 or unmarked list, lists sorted by heading
+// (written back as "waveFFT_components.txt" in the range form) and lists of
+// distinct frequencies. Each fills the component store and fits it onto the
+// FFT grid (fft_wave_grid.hpp). Every error stops after its lines on the
+// listing unit.
+
+#include <cstdint>
+#include <string>
+
+namespace tavik::waves {
+
+// Reads a range-form file positioned after its first line; closes it and
+// returns the number of headings.
+void read_comp_range_fft(int32_t file_unit, const std::string& file, int32_t listing_unit,
+                         int32_t MODE, float timestep_user, float simlen_required, int32_t& status,
+                         int32_t& nheadings);
+
+// Checks a V2 (marker true) or unmarked list; returns whether no two
+// consecutive frequencies are equal. Leaves the file open after the last
+// component.
+bool check_wave_components(int32_t file_unit, const std::string& file, int32_t listing_unit,
+                           bool marker, int32_t LFMot_Corr);
+
+// Reads a checked list, sorts it into one column per heading (or hands a
+// list of distinct frequencies to READUNIQUEFREQFFT), writes
+// "waveFFT_components.txt" and fits every heading. fold 1 folds the
+// headings into 0 to 360 degrees.
+void READ_TAVIK_COMP_SC_FILE(int32_t file_unit, const std::string& file, int32_t listing_unit,
+                             int32_t MODE, float timestep_user, float simlen_required, bool marker,
+                             int32_t& status, bool distinct, int32_t& nheadings, int32_t fold);
+
+// One heading column from n components of distinct frequencies [rad/s],
+// amplitudes, headings [deg] and phases [deg]; period > 0 fixes the grid step.
+void READUNIQUEFREQFFT(int32_t listing_unit, int32_t MODE, float timestep_user,
+                       float simlen_required, int32_t& status, int32_t& nheadings, int32_t n,
+                       const float* amplitudes, const float* omegas, const float* headings,
+                       const float* phases, float period);
+
+}  // namespace tavik::waves

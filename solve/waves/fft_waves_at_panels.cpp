@@ -1,0 +1,218 @@
+#include "solve/waves/fft_waves_at_panels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/debug_log.hpp"
+#include "solve/waves/fft_wave.hpp"
+#include "solve/waves/incident_wave.hpp"
+
+namespace tavik::waves {
+namespace {
+
+constexpr int32_t fft_kind = 10;
+
+// The histories of a run of entries of one sheet kind, gathered per entry
+// and written to the kept series sample by sample, so that neighbouring
+// entries land in neighbouring memory.
+class EntryBatch {
+ public:
+  static constexpr int32_t capacity = 16;
+  explicit EntryBatch(int32_t kind_of_sheet)
+      : kind_(kind_of_sheet),
+        ns_(fft_wave_state.fft_nsamp),
+        values_(static_cast<size_t>(capacity) * columns * static_cast<size_t>(ns_)) {}
+  ~EntryBatch() { flush(); }
+  EntryBatch(const EntryBatch&) = delete;
+  EntryBatch& operator=(const EntryBatch&) = delete;
+
+  void add(int32_t p, const PanelWaveInputs& in) {
+    const float point[3] = {(*in.position)(1, p), (*in.position)(2, p), (*in.position)(3, p)};
+    if (kind_ == 2)
+      fft_wave_body_series(point);
+    else if (kind_ == 3)
+      fft_wave_fs_series(point[0], point[1]);
+    else
+      fft_wave_pt_series(point);
+    const FftWaveData& d = fft_wave_data;
+    const int32_t b = static_cast<int32_t>(entries_.size());
+    for (int32_t c = 0; c < columns; ++c) {
+      const float* src = &d.point_series(1, source[c]);
+      std::copy(src, src + ns_, slot(b, c));
+    }
+    entries_.push_back(p);
+    if (static_cast<int32_t>(entries_.size()) == capacity) flush();
+  }
+
+  void flush() {
+    FftWaveSeries& w = fft_wave_series;
+    const int32_t m = static_cast<int32_t>(entries_.size());
+    for (int32_t i = 1; i <= ns_; ++i)
+      for (int32_t b = 0; b < m; ++b) {
+        const int32_t p = entries_[static_cast<size_t>(b)];
+        const auto v = [&](int32_t c) { return slot(b, c)[i - 1]; };
+        if (kind_ != 2) w.elev_series(p, i) = v(0);
+        if (kind_ != 3) w.dphidt_series(p, i) = v(1);
+        for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = v(1 + c);
+        if (kind_ == 3) w.grad_series(1, p, i) = v(5), w.grad_series(2, p, i) = v(6);
+      }
+    entries_.clear();
+  }
+
+ private:
+  static constexpr int32_t columns = 7;
+  static constexpr int32_t source[columns] = {col_eta, col_dphidt, col_u,   col_v,
+                                              col_w,   col_etax,   col_etay};
+  float* slot(int32_t b, int32_t c) {
+    return values_.data() +
+           (static_cast<size_t>(b) * columns + static_cast<size_t>(c)) * static_cast<size_t>(ns_);
+  }
+  int32_t kind_, ns_;
+  std::vector<float> values_;
+  std::vector<int32_t> entries_;
+};
+
+// The two samples around the step's time of every kept series, entry by
+// entry: one pass over contiguous memory per sheet.
+struct StepRows {
+  const float *e0, *e1, *g0, *g1, *d0, *d1, *v0, *v1;
+  float f, R;
+  explicit StepRows(const FftWaveSeries& w) {
+    const FftWaveState& s = fft_wave_state;
+    const int32_t k = s.step_k;
+    e0 = w.elev_series.size() ? &w.elev_series(1, k - 1) : nullptr;
+    e1 = w.elev_series.size() ? &w.elev_series(1, k) : nullptr;
+    g0 = w.grad_series.size() ? &w.grad_series(1, 1, k - 1) : nullptr;
+    g1 = w.grad_series.size() ? &w.grad_series(1, 1, k) : nullptr;
+    d0 = w.dphidt_series.size() ? &w.dphidt_series(1, k - 1) : nullptr;
+    d1 = w.dphidt_series.size() ? &w.dphidt_series(1, k) : nullptr;
+    v0 = w.vel_series.size() ? &w.vel_series(1, 1, k - 1) : nullptr;
+    v1 = w.vel_series.size() ? &w.vel_series(1, 1, k) : nullptr;
+    f = s.step_frac, R = s.ramp_factor;
+  }
+  float at(float lo, float hi) const {
+    return (std::fabs(hi - lo) < 1.0e-6f ? lo : lo + f * (hi - lo)) * R;
+  }
+};
+
+void step_entry(const StepRows& r, int32_t kind_of_sheet, int32_t p, float* eta, float* grad,
+                float* dphidt, float* vel) {
+  const size_t q = static_cast<size_t>(p - 1);
+  if (kind_of_sheet != 2) eta[q] = r.at(r.e0[q], r.e1[q]);
+  if (kind_of_sheet == 3)
+    for (size_t c = 0; c < 2; ++c) grad[2 * q + c] = r.at(r.g0[2 * q + c], r.g1[2 * q + c]);
+  else
+    dphidt[q] = r.at(r.d0[q], r.d1[q]);
+  for (size_t c = 0; c < 3; ++c) vel[3 * q + c] = r.at(r.v0[3 * q + c], r.v1[3 * q + c]);
+}
+
+// Every evaluated entry and its mirror image, sheet after sheet; hull
+// sheets of the body-nonlinear mode keep their rows.
+template <class F>
+void each_entry(const PanelWaveInputs& in, F&& f) {
+  int32_t offset = 0;
+  for (int32_t s = 1; s <= in.nsheet; ++s) {
+    const int32_t kind_of_sheet = (*in.KP)(s);
+    const int32_t count = (*in.NP)(s);
+    if (!(kind_of_sheet == 2 && in.ILIN > 0))
+      for (int32_t j = 1; j <= count; ++j) {
+        const int32_t p = offset + j;
+        if ((*in.indom)(p) == 0) continue;
+        f(kind_of_sheet, p);
+        if (in.isym > 0) f(kind_of_sheet, p + in.ntot);
+      }
+    offset += count;
+  }
+}
+
+void keep_point(float x, float y, float z, float* row, int32_t stride) {
+  const float p[3] = {x, y, z};
+  fft_wave_point_phases(p);
+  fft_wave_point_series();
+  const int32_t ns = fft_wave_state.fft_nsamp;
+  for (int32_t i = 1; i <= ns; ++i)
+    row[static_cast<size_t>(i - 1) * static_cast<size_t>(stride)] =
+        fft_wave_data.point_series(i, col_eta);
+}
+
+}  // namespace
+
+void IWAVE_AT_PANS_INIT(const PanelWaveInputs& in, const solve::IWAVE_REC& rec) {
+  if (rec.kind != fft_kind) return;
+  int32_t offset = 0;
+  for (int32_t s = 1; s <= in.nsheet; ++s) {
+    const int32_t kind_of_sheet = (*in.KP)(s);
+    const int32_t count = (*in.NP)(s);
+    if (!(kind_of_sheet == 2 && in.ILIN > 0)) {
+      EntryBatch entries(kind_of_sheet), mirrors(kind_of_sheet);
+      for (int32_t j = 1; j <= count; ++j) {
+        const int32_t p = offset + j;
+        if ((*in.indom)(p) == 0) continue;
+        entries.add(p, in);
+        if (in.isym > 0) mirrors.add(p + in.ntot, in);
+      }
+    }
+    offset += count;
+  }
+}
+
+void iwave_at_pans_fft(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
+  if (rec.kind == 0) return;
+  inc_update_fft(in.t);
+  iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
+  if (fft_wave_state.step_k < 2) return;  // no grid
+  const StepRows rows(fft_wave_series);
+  float *eta = rec.pan_eta.data(), *grad = rec.pan_grad.data(), *dphidt = rec.row_dphidt.data(),
+        *vel = rec.row_vel.data();
+  each_entry(in, [&](int32_t kind_of_sheet, int32_t p) {
+    step_entry(rows, kind_of_sheet, p, eta, grad, dphidt, vel);
+  });
+}
+
+void fft_wave_locate_points(int32_t NWEL, const rt::FArray<float, 1>& XWEL,
+                            const rt::FArray<float, 1>& YWEL, int32_t NREL,
+                            const rt::FArray<float, 1>& XREL, const rt::FArray<float, 1>& YREL,
+                            const rt::FArray<float, 1>& ZREL) {
+  FftWaveSeries& w = fft_wave_series;
+  if (w.ref_elev_series.size() > 0) keep_point(0, 0, 0, w.ref_elev_series.data(), 1);
+  const int32_t rows = static_cast<int32_t>(w.outpt_elev_series.extent(1));
+  if (w.outpt_elev_series.size() == 0) return;
+  const int32_t c = std::max(NWEL, 0);
+  for (int32_t i = 1; i <= c && i <= rows; ++i)
+    keep_point(XWEL(i), YWEL(i), 0.0f, &w.outpt_elev_series(i, 1), rows);
+  for (int32_t i = 1; i <= NREL && c + i <= rows; ++i)
+    keep_point(XREL(i), YREL(i), ZREL(i), &w.outpt_elev_series(c + i, 1), rows);
+}
+
+void fft_wave_elev_at_points(float t, int32_t ISMOOTH, float ramp_duration, int32_t NWEL,
+                             int32_t NREL, const solve::IWAVE_REC& rec,
+                             rt::FArray<float, 1>& elevations) {
+  if (rec.kind != fft_kind) return;
+  inc_update_fft(t);
+  inc_ramp_fft(ISMOOTH, t, ramp_duration);
+  elevations(1) = inc_elevation_ref_fft();
+  const int32_t m1 = std::max(NWEL, 0), m2 = std::max(NREL, 0);
+  for (int32_t i = 1; i <= m1; ++i) elevations(1 + i) = inc_elevation_outpt_fft(i);
+  for (int32_t i = m1 + 1; i <= m1 + m2; ++i) elevations(1 + i) = inc_elevation_outpt2_fft(i);
+}
+
+}  // namespace tavik::waves
+
+namespace tavik::waves {
+
+void fft_wave_at_start(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
+  geometry::write_debug_log("Enter IWAVE_AT_PANS_INIT...");
+  iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
+  geometry::write_debug_log("START IWAVE_AT_PANS_INIT...");
+  IWAVE_AT_PANS_INIT(in, rec);
+  geometry::write_debug_log("FINISH IWAVE_AT_PANS_INIT...");
+  iwave_at_pans_fft(in, rec);
+}
+
+float vtf_node_scalars_fft(int64_t j, bool mirror, const solve::IWAVE_REC& rec) {
+  const int64_t p = mirror ? j + rec.ncoll_half : j;
+  return p >= 1 && p <= rec.pan_eta.extent(1) ? rec.pan_eta(p) : 0.0f;
+}
+
+}  // namespace tavik::waves
