@@ -21,6 +21,7 @@ namespace {
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
 
 constexpr double tol = 1e-12;
 
@@ -129,6 +130,7 @@ TEST_F(Fftw3, HilbertTurnsCosinesIntoSines) {
   fftw3_hilbert(twice, h);
   for (int j = 0; j < 8; ++j) EXPECT_NEAR(twice[static_cast<size_t>(j)], -x[static_cast<size_t>(j)], tol);
   // Not one-dimensional: the run stops before any transform.
+  TempWorkdir wd("fftw3_hilbert");
   CapturedUnit listing(6, "listing");
   fftw3_plans.ny = 2;
   EXPECT_EQ(stop_status([&] { fftw3_hilbert(h, x); }), 2);
@@ -254,6 +256,7 @@ TEST_F(Fftw3, ZeroPaddingAndTruncationInTwoDimensions) {
 }
 
 TEST_F(Fftw3, ATransformWithoutItsPlanIsAnError) {
+  TempWorkdir wd("fftw3_errors");
   CapturedUnit listing(6, "listing");
   std::vector<double> x(8, 1.0);
   std::vector<cdouble> X(5);

@@ -243,6 +243,52 @@ TEST_F(ElevationRecord, GeneralTransformRecoversComponentsOnItsGrid) {
   EXPECT_TRUE(any_line_has(lines, "Number of user specified wave components :"));
 }
 
+// Option 3's sums against the literal trapezoidal sums over the samples,
+// a_k = (2/T)(dt/2) sum_{j<N} (x_j cos(k w t_j) + x_{j+1} cos(k w t_{j+1})),
+// b_k with the sine, and both reconstructions, w = 2 pi/T: on an even step
+// (formed by transforms) and on a step with a jitter below the resampling
+// tolerance (formed sample by sample).
+TEST_F(ElevationRecord, GeneralTransformEqualsTheLiteralSums) {
+  const int N = 200;
+  for (const double jitter : {0.0, 3e-6}) {
+    SCOPED_TRACE(jitter);
+    std::vector<double> x(N), t = times(N, 0.25, 3.0);
+    for (int j = 0; j < N; ++j) x[static_cast<size_t>(j)] = std::sin(0.3 * j) * std::cos(0.021 * j * j) - 0.05;
+    t[77] += jitter;
+    RecordAnalysisInput in;
+    in.n = N, in.dt = 0.25, in.duration = t[N - 1] - t[0], in.values = x, in.times = t;
+    const int nc = N / 2;
+    std::vector<double> om(nc), ph(nc), amp(nc), kk(nc), rec_ap(N), rec_c(N);
+    RecordComponents out{om, ph, amp, kk, rec_ap, rec_c};
+    int32_t istart = 0, iend = 0, status = 0;
+    GENERALWAVECOMPONENTS(nc, in, out, istart, iend, nc * 2 * M_PI / in.duration, status);
+    const double T = in.duration, w = 2 * M_PI / T;
+    std::vector<double> a(nc + 1), b(nc + 1);
+    for (int k = 1; k <= nc; ++k) {
+      for (int j = 0; j + 1 < N; ++j)
+        for (const int i : {j, j + 1}) {
+          a[k] += x[static_cast<size_t>(i)] * std::cos(k * w * t[static_cast<size_t>(i)]);
+          b[k] += x[static_cast<size_t>(i)] * std::sin(k * w * t[static_cast<size_t>(i)]);
+        }
+      a[k] *= (2 / T) * (0.25 / 2), b[k] *= (2 / T) * (0.25 / 2);
+      const size_t o = static_cast<size_t>(k - 1);
+      EXPECT_NEAR(amp[o] * std::cos(ph[o]), a[k], tol) << k;
+      EXPECT_NEAR(amp[o] * std::sin(ph[o]), b[k], tol) << k;
+    }
+    for (int j = 0; j < N; ++j) {
+      double ap = 0, cf = 0;
+      const double tj = t[static_cast<size_t>(j)];
+      for (int k = 1; k <= nc; ++k) {
+        const size_t o = static_cast<size_t>(k - 1);
+        ap += amp[o] * std::cos(ph[o] - om[o] * tj);
+        cf += a[k] * std::cos(k * w * tj) + b[k] * std::sin(k * w * tj);
+      }
+      EXPECT_NEAR(rec_ap[static_cast<size_t>(j)], ap, tol) << j;
+      EXPECT_NEAR(rec_c[static_cast<size_t>(j)], cf, tol) << j;
+    }
+  }
+}
+
 // The count limits: nwave = 50 keeps the first 50 of the range; without a
 // request more than 1000 components are cut to 1000 (options 0 and 3).
 TEST_F(ElevationRecord, CountLimitsAndTheirLines) {

@@ -3,6 +3,7 @@
 // "wave_out.txt".
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -258,29 +259,93 @@ void dft_wave_components(const RecordAnalysisInput& in, RecordComponents& out, i
   iend = in.wmax > 0 && in.wmax < pi_d / dt ? first_above(in.wmax, dw, half) : half;
 }
 
+namespace {
+
+// The record's times lie on t_1 + (j - 1) T/(N - 1) to rounding.
+bool on_even_step(std::span<const double> t, double T) {
+  const size_t N = t.size();
+  const double h = T / static_cast<double>(N - 1);
+  const double slack = 64 * std::numeric_limits<double>::epsilon() * (std::abs(t[0]) + std::abs(t[N - 1]) + T);
+  for (size_t j = 0; j < N; ++j)
+    if (std::abs(t[j] - (t[0] + static_cast<double>(j) * h)) > slack) return false;
+  return true;
+}
+
+// Adds Re(c exp(2 pi i k j/M)) to the half spectrum Z of a real series of M
+// samples (its backward transform is then the sum over j).
+void add_term(std::vector<cdouble>& Z, int64_t M, int64_t k, cdouble c) {
+  k %= M;
+  if (2 * k > M) k = M - k, c = std::conj(c);
+  if (k == 0 || 2 * k == M)
+    Z[static_cast<size_t>(k)] += c.real();
+  else
+    Z[static_cast<size_t>(k)] += 0.5 * c;
+}
+
+// The trapezoidal sums on an even step as one transform of M = N - 1
+// samples: with f_j = x_j exp(i k w t_j), f_N = f_1 exp(2 pi i k) and
+// sum_{j<N} (f_j + f_{j+1}) = exp(i k w t_1) (2 D_k + x_N - x_1),
+// D_k = sum_{j<N} x_j exp(2 pi i k (j-1)/M).
+void general_sums_even(std::span<const double> x, double t1, double dw3, int32_t nc, std::vector<double>& a,
+                       std::vector<double>& b, double scale) {
+  const int64_t N = static_cast<int64_t>(x.size()), M = N - 1;
+  std::vector<cdouble> X(static_cast<size_t>(M / 2 + 1));
+  fftw3_forward_once(X, static_cast<int32_t>(M), x.first(static_cast<size_t>(M)));
+  for (int32_t k = 1; k <= nc; ++k) {
+    int64_t q = k % M;
+    // D_k = M conj(X_k) for k in the half spectrum, M X_{M-k} above it.
+    const cdouble D = 2 * q > M ? static_cast<double>(M) * X[static_cast<size_t>(M - q)]
+                                : static_cast<double>(M) * std::conj(X[static_cast<size_t>(q)]);
+    const cdouble s = std::polar(1.0, k * dw3 * t1) * (2.0 * D + (x[static_cast<size_t>(N - 1)] - x[0]));
+    a[static_cast<size_t>(k)] = scale * s.real();
+    b[static_cast<size_t>(k)] = scale * s.imag();
+  }
+}
+
+// sum_k Re(c_k exp(i k w t_j)) at t_j = t_1 + (j - 1) T/M, j = 1..N, as one
+// backward transform of M samples (t_N repeats t_1 a whole period on).
+void series_even(std::span<const cdouble> c, double t1, double dw3, std::span<double> out) {
+  const int64_t N = static_cast<int64_t>(out.size()), M = N - 1;
+  std::vector<cdouble> Z(static_cast<size_t>(M / 2 + 1), cdouble(0, 0));
+  for (size_t k = 1; k < c.size(); ++k)
+    add_term(Z, M, static_cast<int64_t>(k), c[k] * std::polar(1.0, static_cast<double>(k) * dw3 * t1));
+  fftw3_backward_once(out.first(static_cast<size_t>(M)), static_cast<int32_t>(M), Z);
+  out[static_cast<size_t>(N - 1)] = out[0];
+}
+
+}  // namespace
+
 void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart,
                            int32_t& iend, double omega_max, int32_t& wavenumber_status) {
   const int32_t nc = count, N = in.n + in.npad;
   const double dw3 = two_pi_exact / in.duration;
   const double scale = (2.0 / in.duration) * (in.dt / 2) / (1.0 - 0.625 * static_cast<double>(in.r_tukey));
-  const double* x = in.values.data();
-  const double* t = in.times.data();
+  const std::span<const double> xs = in.values.first(static_cast<size_t>(N));
+  const std::span<const double> ts = in.times.first(static_cast<size_t>(N));
+  const double* x = xs.data();
+  const double* t = ts.data();
   std::vector<double> a(static_cast<size_t>(nc) + 1), b(static_cast<size_t>(nc) + 1);
   // The trapezoidal sums of the products of the samples with every cosine and
-  // sine, formed frequency by frequency without keeping the products.
+  // sine, formed without keeping the products: on an even step by transforms,
+  // otherwise frequency by frequency.
+  const bool even = N >= 3 && on_even_step(ts, in.duration);
+  if (even) {
+    general_sums_even(xs, t[0], dw3, nc, a, b, scale);
+  } else {
 #pragma omp parallel for schedule(static)
-  for (int32_t k = 1; k <= nc; ++k) {
-    const double wk = k * dw3;
-    double sc = 0, ss = 0;
-    double pc = x[0] * std::cos(wk * t[0]), ps = x[0] * std::sin(wk * t[0]);
-    for (int32_t j = 2; j <= N; ++j) {
-      const double qc = x[j - 1] * std::cos(wk * t[j - 1]), qs = x[j - 1] * std::sin(wk * t[j - 1]);
-      sc += pc + qc;
-      ss += ps + qs;
-      pc = qc, ps = qs;
+    for (int32_t k = 1; k <= nc; ++k) {
+      const double wk = k * dw3;
+      double sc = 0, ss = 0;
+      double pc = x[0] * std::cos(wk * t[0]), ps = x[0] * std::sin(wk * t[0]);
+      for (int32_t j = 2; j <= N; ++j) {
+        const double qc = x[j - 1] * std::cos(wk * t[j - 1]), qs = x[j - 1] * std::sin(wk * t[j - 1]);
+        sc += pc + qc;
+        ss += ps + qs;
+        pc = qc, ps = qs;
+      }
+      a[static_cast<size_t>(k)] = scale * sc;
+      b[static_cast<size_t>(k)] = scale * ss;
     }
-    a[static_cast<size_t>(k)] = scale * sc;
-    b[static_cast<size_t>(k)] = scale * ss;
   }
   const PhaseReference ref(in);
   for (int32_t k = 1; k <= nc; ++k) {
@@ -290,18 +355,30 @@ void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordC
     out.amplitude[o] = std::sqrt(ak * ak + bk * bk);
     ref.apply(out.omega[o], std::atan2(bk, ak), out.wavenumber[o], out.phase[o], wavenumber_status);
   }
-#pragma omp parallel for schedule(static)
-  for (int32_t j = 1; j <= N; ++j) {
-    const double tj = t[j - 1];
-    double sa = 0, sc = 0;
+  // sum_k A_k cos(phase_k - w_k t_j) and sum_k (a_k cos + b_k sin)(w_k t_j).
+  if (even) {
+    std::vector<cdouble> ca(static_cast<size_t>(nc) + 1), cc(static_cast<size_t>(nc) + 1);
     for (int32_t k = 1; k <= nc; ++k) {
       const size_t o = static_cast<size_t>(k - 1);
-      const double wt = k * dw3 * tj;
-      sa += out.amplitude[o] * std::cos(out.phase[o] - out.omega[o] * tj);
-      sc += a[static_cast<size_t>(k)] * std::cos(wt) + b[static_cast<size_t>(k)] * std::sin(wt);
+      ca[static_cast<size_t>(k)] = std::polar(out.amplitude[o], -out.phase[o]);
+      cc[static_cast<size_t>(k)] = cdouble(a[static_cast<size_t>(k)], -b[static_cast<size_t>(k)]);
     }
-    out.phase_reconstruction[static_cast<size_t>(j - 1)] = sa;
-    out.coefficient_reconstruction[static_cast<size_t>(j - 1)] = sc;
+    series_even(ca, t[0], dw3, out.phase_reconstruction.first(static_cast<size_t>(N)));
+    series_even(cc, t[0], dw3, out.coefficient_reconstruction.first(static_cast<size_t>(N)));
+  } else {
+#pragma omp parallel for schedule(static)
+    for (int32_t j = 1; j <= N; ++j) {
+      const double tj = t[j - 1];
+      double sa = 0, sc = 0;
+      for (int32_t k = 1; k <= nc; ++k) {
+        const size_t o = static_cast<size_t>(k - 1);
+        const double wt = k * dw3 * tj;
+        sa += out.amplitude[o] * std::cos(out.phase[o] - out.omega[o] * tj);
+        sc += a[static_cast<size_t>(k)] * std::cos(wt) + b[static_cast<size_t>(k)] * std::sin(wt);
+      }
+      out.phase_reconstruction[static_cast<size_t>(j - 1)] = sa;
+      out.coefficient_reconstruction[static_cast<size_t>(j - 1)] = sc;
+    }
   }
   istart = first_in_range(in.wmin, dw3, nc);
   iend = in.wmax <= 0 || in.wmax >= omega_max ? nc : first_above(in.wmax, dw3, nc);
