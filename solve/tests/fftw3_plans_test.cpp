@@ -74,6 +74,12 @@ TEST_F(Fftw3, PrimarySizeSpectraRoundTripAndParseval) {
     }
     // Parseval with the 1/n scaling: mean square = sum over the full spectrum.
     EXPECT_NEAR(energy_f, energy_t / 1000, tol * energy_t);
+    // A signal on another alignment than the plan's goes through the work array.
+    std::vector<double> shifted(static_cast<size_t>(n) + 1);
+    std::copy(x.begin(), x.end(), shifted.begin() + 1);
+    std::vector<cdouble> Xs(501);
+    fftw3_forward(Xs, std::span<const double>(shifted).subspan(1));
+    for (int k = 0; k <= 500; ++k) EXPECT_EQ(Xs[static_cast<size_t>(k)], X[static_cast<size_t>(k)]);
     std::vector<double> back(1000);
     const std::vector<cdouble> kept = X;
     fftw3_backward(back, X);

@@ -62,8 +62,8 @@ struct SizePlans {
   PlanHandle fwd, bwd, fwd_x, bwd_x, fwd_y, bwd_y;
 };
 
-SizePlans make_plans(int32_t nx, int32_t ny, std::vector<double>& r, std::vector<cdouble>& c,
-                     std::vector<cdouble>& cy, std::string_view routine) {
+SizePlans make_plans(int32_t nx, int32_t ny, WorkArray<double>& r, WorkArray<cdouble>& c,
+                     WorkArray<cdouble>& cy, std::string_view routine) {
   const int32_t nxh = nx / 2 + 1;
   SizePlans p{};
   if (ny == 1) {
@@ -92,20 +92,44 @@ SizePlans make_plans(int32_t nx, int32_t ny, std::vector<double>& r, std::vector
   return p;
 }
 
+// out = c / divisor, part by part. A power of two divides exactly as a
+// product with its inverse, which is several times faster.
+void divide(std::span<cdouble> out, std::span<const cdouble> c, int32_t divisor) {
+  const double d = static_cast<double>(divisor);
+  const double* src = reinterpret_cast<const double*>(c.data());
+  double* dst = reinterpret_cast<double*>(out.data());
+  const size_t m = 2 * c.size();
+  if (divisor > 0 && (divisor & (divisor - 1)) == 0) {
+    const double inv = 1.0 / d;
+    for (size_t i = 0; i < m; ++i) dst[i] = src[i] * inv;
+  } else {
+    for (size_t i = 0; i < m; ++i) dst[i] = src[i] / d;
+  }
+}
+
 // One forward member: input (n real values) -> work -> output (m
 // coefficients) / divisor.
-void forward_step(PlanHandle plan, std::vector<double>& r, std::vector<cdouble>& c, std::span<cdouble> out,
+void forward_step(PlanHandle plan, WorkArray<double>& r, WorkArray<cdouble>& c, std::span<cdouble> out,
                   std::span<const double> in, int32_t divisor, std::string_view routine) {
   const fftw_plan p = plan_of(require(plan, routine));
   require_size(in.size(), static_cast<int64_t>(r.size()), routine, "signal");
   require_size(out.size(), static_cast<int64_t>(c.size()), routine, "spectrum");
+  // Arrays aligned as the plan's own are transformed in place of them (an
+  // out-of-place real-to-complex transform leaves its input alone): the
+  // copies in and out are the price of other alignments only.
+  double* src = const_cast<double*>(in.data());
+  if (fftw_alignment_of(src) == fftw_alignment_of(r.data()) &&
+      fftw_alignment_of(reinterpret_cast<double*>(out.data())) == fftw_alignment_of(reinterpret_cast<double*>(c.data()))) {
+    fftw_execute_dft_r2c(p, src, fc(out.data()));
+    divide(out.first(c.size()), out.first(c.size()), divisor);
+    return;
+  }
   std::copy(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(r.size()), r.begin());
   fftw_execute_dft_r2c(p, r.data(), fc(c.data()));
-  const double d = static_cast<double>(divisor);
-  for (size_t i = 0; i < c.size(); ++i) out[i] = cdouble(c[i].real() / d, c[i].imag() / d);
+  divide(out.first(c.size()), c, divisor);
 }
 
-void backward_step(PlanHandle plan, std::vector<cdouble>& c, std::vector<double>& r, std::span<double> out,
+void backward_step(PlanHandle plan, WorkArray<cdouble>& c, WorkArray<double>& r, std::span<double> out,
                    std::span<const cdouble> in, std::string_view routine) {
   const fftw_plan p = plan_of(require(plan, routine));
   require_size(in.size(), static_cast<int64_t>(c.size()), routine, "spectrum");
@@ -120,8 +144,8 @@ void destroy(PlanHandle& p) {
   p = nullptr;
 }
 
-void hilbert(PlanHandle fwd, PlanHandle bwd, int32_t ny, int32_t nscale, std::vector<double>& r,
-             std::vector<cdouble>& c, std::span<double> out, std::span<const double> in,
+void hilbert(PlanHandle fwd, PlanHandle bwd, int32_t ny, int32_t nscale, WorkArray<double>& r,
+             WorkArray<cdouble>& c, std::span<double> out, std::span<const double> in,
              std::string_view routine) {
   if (ny > 1) {
     (void)rt::write_list(listing, "Hilbert only works for 1D array (ny = 1, ndim = 1).");
@@ -177,9 +201,8 @@ void fftw3_init_secondary(int32_t n2) {
 
 void fftw3_destroy_plans() {
   FFTW3_PLANS& s = fftw3_plans;
-  for (std::vector<double>* r : {&s.rwork, &s.rwork2}) std::vector<double>().swap(*r);
-  for (std::vector<cdouble>* c : {&s.cwork, &s.cwork2, &s.cwork_y, &s.cwork2_y})
-    std::vector<cdouble>().swap(*c);
+  for (WorkArray<double>* r : {&s.rwork, &s.rwork2}) WorkArray<double>().swap(*r);
+  for (WorkArray<cdouble>* c : {&s.cwork, &s.cwork2, &s.cwork_y, &s.cwork2_y}) WorkArray<cdouble>().swap(*c);
   for (PlanHandle* p : {&s.plan_fwd, &s.plan_bwd, &s.plan_fwd2, &s.plan_bwd2, &s.plan_fwd_x, &s.plan_fwd_y,
                         &s.plan_fwd2_x, &s.plan_fwd2_y, &s.plan_bwd_x, &s.plan_bwd_y, &s.plan_bwd2_x,
                         &s.plan_bwd2_y})
@@ -198,8 +221,8 @@ void fftw3_forward_once(std::span<cdouble> output, int32_t n, std::span<const do
       "forward", n);
   fftw_execute_dft_r2c(plan_of(p), const_cast<double*>(input.data()), fc(output.data()));
   destroy(p);
-  const double d = static_cast<double>(n);
-  for (int32_t k = 0; k <= n / 2; ++k) output[static_cast<size_t>(k)] /= d;
+  const std::span<cdouble> X = output.first(static_cast<size_t>(n / 2 + 1));
+  divide(X, X, n);
 }
 
 void fftw3_backward_once(std::span<double> output, int32_t n, std::span<const cdouble> input) {

@@ -17,12 +17,37 @@
 
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <span>
 #include <vector>
 
 namespace tavik::waves {
 
 using cdouble = std::complex<double>;
+
+// Work arrays on 64-byte boundaries, so that FFTW's widest vector codelets
+// serve the plans made on them.
+template <class T>
+struct AlignedAllocator {
+  using value_type = T;
+  AlignedAllocator() = default;
+  template <class U>
+  AlignedAllocator(const AlignedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    const size_t bytes = (n * sizeof(T) + 63) / 64 * 64;
+    void* p = std::aligned_alloc(64, bytes == 0 ? 64 : bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <class U>
+  bool operator==(const AlignedAllocator<U>&) const {
+    return true;
+  }
+};
+template <class T>
+using WorkArray = std::vector<T, AlignedAllocator<T>>;
 
 // An FFTW plan, opaque here; nullptr: no plan.
 using PlanHandle = void*;
@@ -35,16 +60,16 @@ struct FFTW3_PLANS {
   int32_t nyh = 0;     // ny/2 + 1
   int32_t nscale = 0;  // divisor of the forward transform
   int32_t ndim = 0;    // number of dimensions of the set-up
-  std::vector<double> rwork;    // nx x ny
-  std::vector<cdouble> cwork;   // nxh x ny
-  std::vector<cdouble> cwork_y; // nx x nyh
+  WorkArray<double> rwork;    // nx x ny
+  WorkArray<cdouble> cwork;   // nxh x ny
+  WorkArray<cdouble> cwork_y; // nx x nyh
   PlanHandle plan_fwd = nullptr, plan_bwd = nullptr, plan_fwd_x = nullptr, plan_bwd_x = nullptr,
              plan_fwd_y = nullptr, plan_bwd_y = nullptr;
   // Secondary size.
   int32_t nx2 = 0, nxh2 = 0, ny2 = 0, nyh2 = 0, nscale2 = 0;
-  std::vector<double> rwork2;     // nx2 x ny2
-  std::vector<cdouble> cwork2;    // nxh2 x ny2
-  std::vector<cdouble> cwork2_y;  // nx2 x nyh2
+  WorkArray<double> rwork2;     // nx2 x ny2
+  WorkArray<cdouble> cwork2;    // nxh2 x ny2
+  WorkArray<cdouble> cwork2_y;  // nx2 x nyh2
   PlanHandle plan_fwd2 = nullptr, plan_bwd2 = nullptr, plan_fwd2_x = nullptr,
              plan_bwd2_x = nullptr, plan_fwd2_y = nullptr, plan_bwd2_y = nullptr;
   // The primary extents are even: coefficient nxh (column nyh) is a Nyquist term.
