@@ -314,6 +314,27 @@ TEST_F(ElevationRecord, CountLimitsAndTheirLines) {
   }
 }
 
+// Option 1 proposes a range: trimmed from the top while Hs and Tz stay
+// within 1 % of the full spectrum's, then from the bottom within 0.1 %.
+// A record of two narrow-band waves keeps them both inside the proposal.
+TEST_F(ElevationRecord, ProposedRangeKeepsTheWaveEnergy) {
+  const double dw = 2 * M_PI / (4096 * 0.25);
+  const std::vector<Wave> waves = {{1.0, 300 * dw, 0.3}, {0.4, 420 * dw, 1.1}};
+  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 1), times(4096, 0.25), [&](double t) { return elevation(waves, t); });
+  wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f);
+  const MODWAVEELEV& w = wave_elev;
+  EXPECT_LE(w.comp_istart, 300);
+  EXPECT_GE(w.comp_iend, 420);
+  EXPECT_EQ(w.comp_count, w.comp_iend - w.comp_istart + 1);
+  EXPECT_LE(w.comp_count, 1000);
+  const auto lines = read_lines("wave_out.txt");
+  EXPECT_TRUE(any_line_has(lines, "The wave frequency range and number of wave components will be proposed."));
+  EXPECT_TRUE(any_line_has(lines, "The frequency range is suggested as "));
+  // The first probe line: dw and 2047 dw (E10.3), the count 2047 (I4), then
+  // Tz, Hs, Tp (F10.3).
+  EXPECT_TRUE(any_line_has(lines, " 0.614E-02 0.126E+022047")) << lines[3];
+}
+
 TEST_F(ElevationRecord, ReportOnlyOptionWritesItsFilesAndEndsTheJob) {
   write_record("rec.dat", header(0, 0, 0, 30, 0, 0, 2), times(100, 0.5), [](double s) { return std::cos(s); });
   EXPECT_EQ(stop_status([] { wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f); }), 0);
