@@ -5,18 +5,37 @@
 // loop of std::sin, std::cos and std::exp on one thread, and, for n = 1 at
 // 10^6 entries, a STREAM triad over the bytes the call moves (positions,
 // switches and the four results: 32 bytes per entry).
+// Beside it the same call with the constant-frequency wave (kind 2, one
+// heading of n = 16, 64, 512 components), the third-order Stokes wave
+// (kind 4, against kind 3 with 5 components) and the extreme wave of a
+// coefficient file (kind 6, n = 64, 512), and the kind-2 update
+// PREP_WAVES_TIME_CW over 10^5 components against SLEEF's sincos over as
+// many values, both on 8 threads.
+// Kind 5, the fifth-order Stokes wave, at the same entries in deep water and
+// at a finite depth, beside kind 3 with 5 components (its five harmonics).
 // Counters: ns per entry and component.
 
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
+#include <sleef.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
+#include "runtime/units.hpp"
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/constant_frequency_wave.hpp"
+#include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/incident_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
+#include "solve/waves/stokes3_wave.hpp"
+#include "solve/waves/stokes5_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {
@@ -79,6 +98,135 @@ void BM_IwaveAtPans(benchmark::State& state) {
       double(N) * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A steep fifth-order wave, k A = 0.2, in deep water (depth 0) or at k d = 1.
+void BM_IwaveAtPansKind5(benchmark::State& state) {
+  const int32_t N = static_cast<int32_t>(state.range(0)), finite = static_cast<int32_t>(state.range(1));
+  const int32_t threads = static_cast<int32_t>(state.range(2));
+  input::solver_input_scalars.SEA_DEPTH = finite != 0 ? 1.0f : -1.0f;
+  auto& d = waves::stokes5_wave_data;
+  d = waves::STOKES5_WAVE_DATA{};
+  d.k = 1.0f, d.amp = d.amp_ramped = 0.2f, d.cos_beta = std::cos(0.3f), d.sin_beta = std::sin(0.3f);
+  waves::stokes5_coefficients();
+  d.c = waves::stokes5_phase_speed();
+  d.omega = d.c * d.k;
+  Model m(N);
+  m.rec.kind = 5;
+  platform::set_loop_threads(threads);
+  const waves::PanelWaveInputs in = m.inputs(threads);
+  for (auto _ : state) {
+    waves::IWAVE_AT_PANS(in, m.rec);
+    benchmark::DoNotOptimize(m.rec.row_vel.data());
+  }
+  state.counters["per_entry_component"] = benchmark::Counter(
+      double(N) * 5, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// nhead headings of n deep-water components each, frequencies 0.5 to 1.5.
+void set_up_cw(int32_t n, int32_t nhead) {
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  waves::cw_allocate(n, nhead);
+  auto& d = waves::iwave_const_omega;
+  for (int32_t h = 1; h <= nhead; ++h) {
+    d.cosb_cw(h) = std::cos(0.3f * h), d.sinb_cw(h) = std::sin(0.3f * h);
+    waves::cw_set_heading_constants(h, 0.5f, n >= 2 ? 1.0f / float(n - 1) : 0.0f, n);
+    for (int32_t j = 1; j <= n; ++j) d.amp_cw(j, h) = 0.01f / n, d.phase_cw(j, h) = 0.37f * j;
+  }
+  waves::inc_ramp_cw(0, 0.0f, 1.0f);
+}
+
+// A coefficient file of n components and three frames, read at t = 0.5.
+void set_up_xtr(int32_t n) {
+  const std::string name = "incident_wave_bench_xtr.bin";
+  {
+    std::ofstream f(name, std::ios::binary);
+    auto put = [&](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const int32_t N = n;
+    f.write(reinterpret_cast<const char*>(&N), 4);
+    for (int32_t j = 0; j < n; ++j) put(0.01f + 0.002f * j);
+    for (int i = 0; i < 3; ++i) {
+      put(float(i));
+      for (int32_t q = 0; q < 6 * n; ++q) put(0.001f * float((q * 7 + i) % 13) / n);
+    }
+  }
+  (void)tavik::rt::close_unit(74);
+  waves::get_waves_xtr(0.2f, name, 74, 6, 1.0f, 1.0f);
+  waves::iwave_update_xtr(0.5f);
+  std::remove(name.c_str());
+}
+
+// IWAVE_AT_PANS at N hull entries with wave kind `kind`, set up already.
+void at_pans(benchmark::State& state, int32_t kind, int32_t n) {
+  const int32_t N = static_cast<int32_t>(state.range(0));
+  const int32_t threads = static_cast<int32_t>(state.range(2));
+  Model m(N);
+  m.rec.kind = kind;
+  platform::set_loop_threads(threads);
+  waves::PanelWaveInputs in = m.inputs(threads);
+  in.t = kind == 6 ? 0.5f : 1.5f;
+  for (auto _ : state) {
+    waves::IWAVE_AT_PANS(in, m.rec);
+    benchmark::DoNotOptimize(m.rec.row_vel.data());
+  }
+  state.counters["per_entry_component"] = benchmark::Counter(
+      double(N) * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_IwaveAtPansKind2(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(1));
+  set_up_cw(n, 1);
+  at_pans(state, 2, n);
+}
+
+void BM_IwaveAtPansKind4(benchmark::State& state) {
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  waves::Stokes3Input s;
+  s.beta1 = 0.3f, s.amp1 = 0.02f, s.omega1 = 1.1f;
+  waves::get_waves_stokes3(s);
+  at_pans(state, 4, 1);
+}
+
+void BM_IwaveAtPansKind6(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(1));
+  set_up_xtr(n);
+  at_pans(state, 6, n);
+}
+
+// The kind-2 factor tables of 10^5 components (16 headings) for one time.
+void BM_PrepWavesTimeCw(benchmark::State& state) {
+  const int32_t threads = static_cast<int32_t>(state.range(0));
+  set_up_cw(6250, 16);
+  platform::set_loop_threads(threads);
+  float t = 1.0f;
+  for (auto _ : state) {
+    waves::PREP_WAVES_TIME_CW(t);
+    t += 0.01f;
+    benchmark::DoNotOptimize(waves::iwave_const_omega.c_eta_cw.data());
+  }
+}
+
+// SLEEF's sincos over 10^5 values on the threads, the phases of the
+// update's components: the update's bound.
+void BM_SleefSincos(benchmark::State& state) {
+  const int32_t threads = static_cast<int32_t>(state.range(0));
+  const size_t n = 100000;
+  std::vector<float> x(n), s(n), c(n);
+  // The phases of the update's components (set_up_cw) at t = 1.
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t j = static_cast<int32_t>(i % 6250) + 1;
+    x[i] = 0.37f * float(j) - (0.5f + float(j - 1) / 6249.0f);
+  }
+  platform::set_loop_threads(threads);
+  for (auto _ : state) {
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (size_t i = 0; i < n; i += 4) {
+      const Sleef___m128_2 r = Sleef_sincosf4_u10(_mm_loadu_ps(&x[i]));
+      _mm_storeu_ps(&s[i], r.x);
+      _mm_storeu_ps(&c[i], r.y);
+    }
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+
 // The anchor: d(phi)/dt and velocity at every entry by the plain formulas.
 void BM_PlainLoopAnchor(benchmark::State& state) {
   const int32_t N = static_cast<int32_t>(state.range(0)), n = static_cast<int32_t>(state.range(1));
@@ -134,6 +282,44 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_IwaveAtPans)
     ->Apply(sizes)
     ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+// Kind 3 with the component counts of the other kinds' cases.
+BENCHMARK(BM_IwaveAtPans)
+    ->ArgsProduct({{8000, 32000}, {5, 16}, {1, 8}})
+    ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPansKind5)
+    ->ArgsProduct({{8000, 32000}, {0, 1}, {1, 8}})
+    ->ArgNames({"N", "finite", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPansKind2)
+    ->ArgsProduct({{8000, 32000}, {16, 64, 512}, {1, 8}})
+    ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPansKind4)
+    ->ArgsProduct({{8000, 32000}, {1}, {1, 8}})
+    ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPansKind6)
+    ->ArgsProduct({{8000, 32000}, {64, 512}, {1, 8}})
+    ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepWavesTimeCw)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SleefSincos)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("threads")
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopAnchor)

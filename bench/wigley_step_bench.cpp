@@ -50,6 +50,7 @@
 #include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
+#include "solve/tests/heave_mode_file.hpp"
 
 namespace {
 
@@ -61,10 +62,20 @@ constexpr int32_t n_fsc = 1428;  // free-surface unknowns of the Wigley example'
 // The Wigley example meshed and set up in a folder of its own.
 class WigleyFolder {
  public:
-  WigleyFolder() : dir_(fs::temp_directory_path() / ("tavik_wigley_step_" + std::to_string(::getpid()))) {
+  // setup_extra: members added to the example's set-up input.
+  explicit WigleyFolder(const std::string& tag = "step", const std::string& setup_extra = "")
+      : dir_(fs::temp_directory_path() / ("tavik_wigley_" + tag + "_" + std::to_string(::getpid()))) {
     fs::create_directories(dir_);
     for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
       fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (!setup_extra.empty()) {
+      std::ifstream in(dir_ / "setup.inp");
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string s = text.str();
+      s.insert(s.rfind('/'), setup_extra + "\n");
+      std::ofstream(dir_ / "setup.inp") << s;
+    }
     ok_ = in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}) && in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"});
   }
   ~WigleyFolder() {
@@ -76,13 +87,16 @@ class WigleyFolder {
 
   // The listing's "simulation time" [s] of a run of the head-sea example
   // with TMAX for the given steps; negative when the run fails.
-  double simulation_time(int32_t steps) {
-    std::ifstream in(fs::path(TAVIK_EXAMPLES) / "wigley" / "head_seas.inp");
+  // base: the example's input file; members: added to it; name: the run's.
+  double simulation_time(int32_t steps, const std::string& base = "head_seas.inp", const std::string& members = "",
+                         const std::string& run = "step") {
+    std::ifstream in(fs::path(TAVIK_EXAMPLES) / "wigley" / base);
     std::stringstream text;
     text << in.rdbuf();
     std::string s = text.str();
-    const std::string name = "step" + std::to_string(steps);
-    s.insert(s.rfind('/'), "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name + ".frc'\n");
+    const std::string name = run + std::to_string(steps);
+    s.insert(s.rfind('/'), members + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" + name +
+                               ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name + "'\n");
     for (const char* suffix : {".mot", ".mot_vel", ".mot_acc", ".frc"}) fs::remove(dir_ / (name + suffix));
     std::ofstream(dir_ / (name + ".inp")) << s;
     if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return -1.0;
@@ -261,6 +275,43 @@ void BM_WigleyStep(benchmark::State& st) {
   st.counters["threads"] = tavik::platform::loop_threads();
 }
 BENCHMARK(BM_WigleyStep)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The step of the Wigley hull at Froude number 0.3 (calm water, 0.2 s) with
+// one flexible mode free (the heave shape of solve/tests/heave_mode_file.hpp,
+// heave held) beside the rigid hull with heave free, both at ALENGTH = 1 as
+// a flexible body needs; the flexible mode adds one column to the local
+// flow and the m-terms and one equation of motion, no work per panel and
+// step. Counters: rigid_step_ms, flexible_step_ms, flexible_per_rigid.
+void BM_WigleyFlexibleStep(benchmark::State& st) {
+  static WigleyFolder folder("flexible", "  ALENGTH = 1.0");
+  if (!folder.ok()) {
+    st.SkipWithError("meshing or setting up the Wigley example failed");
+    return;
+  }
+  tavik::solve::test::write_heave_mode_file(folder.dir());
+  const std::string common = "  ALENGTH = 1.0\n  MODE = 0\n";
+  const std::string rigid = common + tavik::solve::test::rigid_heave_decay;
+  const std::string flexible = common + tavik::solve::test::flexible_heave_decay;
+  double rigid_ms = 0.0, flexible_ms = 0.0;
+  for (auto _ : st) {
+    const auto step = [&](const std::string& members, const std::string& name) {
+      const double t1 = folder.simulation_time(25, "calm_fn03.inp", members, name),
+                   t2 = folder.simulation_time(125, "calm_fn03.inp", members, name);
+      return t1 < 0.0 || t2 < 0.0 ? -1.0 : (t2 - t1) * 1000.0 / 100.0;
+    };
+    rigid_ms = step(rigid, "rigid");
+    flexible_ms = step(flexible, "flexible");
+    if (rigid_ms < 0.0 || flexible_ms < 0.0) {
+      st.SkipWithError("tavik_solve failed on the Wigley example at Fn 0.3");
+      return;
+    }
+  }
+  st.counters["rigid_step_ms"] = rigid_ms;
+  st.counters["flexible_step_ms"] = flexible_ms;
+  st.counters["flexible_per_rigid"] = flexible_ms / rigid_ms;
+  st.counters["threads"] = tavik::platform::loop_threads();
+}
+BENCHMARK(BM_WigleyFlexibleStep)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -126,7 +126,8 @@ void check_wave_files_against_model(const TavikInp& inp) {
   const int32_t a = std::abs(inp.IWAVE_MODEL);
   if (inp.IWAVE_MODEL == 8 || a == 2 || a == 3 || a == 7 || a == 9 || a == 10) return;
   constexpr std::string_view airy_only = "ERROR: Only airy wave, iwave_model=2,3,or 10, is allowed ";
-  if (given(inp.IWAVE_FILE)) {
+  // The extreme-wave file is the only input of kind 6.
+  if (given(inp.IWAVE_FILE) && a != 6) {
     wave_option_error(airy_only, "       if user specified wave components.", inp.IWAVE_MODEL);
   }
   if (given(inp.IWAVELEV_FILE) || given(inp.IWAVELEVVREM_FILE)) {

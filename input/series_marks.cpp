@@ -38,20 +38,32 @@ void register_series(int32_t unit, const std::string& name) {
 std::string format_series_marks(const std::vector<SeriesMarkBlock>& blocks) {
   std::string text;
   for (const SeriesMarkBlock& b : blocks) {
-    text += "step " + std::to_string(b.step) + " series " + std::to_string(b.marks.size()) + "\n";
+    text += "step " + std::to_string(b.step) + " series " + std::to_string(b.marks.size());
+    if (b.values) text += " values " + std::to_string(b.values->size());
+    text += "\n";
     for (const SeriesMark& m : b.marks)
       text += std::to_string(m.bytes) + " " + m.name + "\n";
+    if (b.values)
+      for (const RunValue& v : *b.values) text += format_run_value(v) + "\n";
   }
   return text;
 }
 
 std::vector<SeriesMarkBlock> parse_series_marks(std::string_view text) {
   std::vector<SeriesMarkBlock> blocks;
-  size_t left = 0;  // marks still to read in the current block
+  size_t left = 0;         // marks still to read in the current block
+  size_t values_left = 0;  // then its values
   while (!text.empty()) {
     const size_t eol = text.find('\n');
     std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    if (left == 0 && values_left > 0) {
+      std::optional<RunValue> v = parse_run_value(line);
+      if (!v) return {};
+      blocks.back().values->push_back(std::move(*v));
+      --values_left;
+      continue;
+    }
     if (left == 0) {
       SeriesMarkBlock b;
       size_t count = 0;
@@ -62,6 +74,12 @@ std::vector<SeriesMarkBlock> parse_series_marks(std::string_view text) {
       if (!line.starts_with("series ")) return {};
       line.remove_prefix(7);
       if (!number(line, count)) return {};
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+      if (line.starts_with("values ")) {
+        line.remove_prefix(7);
+        if (!number(line, values_left)) return {};
+        b.values.emplace();
+      }
       blocks.push_back(std::move(b));
       left = count;
       continue;
@@ -72,8 +90,19 @@ std::vector<SeriesMarkBlock> parse_series_marks(std::string_view text) {
     blocks.back().marks.push_back(std::move(m));
     --left;
   }
-  if (left != 0) return {};
+  if (left != 0 || values_left != 0) return {};
   return blocks;
+}
+
+std::optional<std::vector<SeriesMarkBlock>> read_series_marks(std::string_view restart_name) {
+  const std::string file = series_marks_name(restart_name);
+  if (rt::file_kind(file) != "a regular file") return std::nullopt;
+  const int32_t unit = get_free_unit();
+  if (!open_existing_for_reading(unit, file).ok()) return std::nullopt;
+  std::string text, line;
+  while (rt::read_text_record(unit, line).ok()) text += line + "\n";
+  (void)rt::close_unit(unit);
+  return parse_series_marks(text);
 }
 
 void load_series_marks(std::string_view restart_name, int32_t step) {
@@ -83,14 +112,9 @@ void load_series_marks(std::string_view restart_name, int32_t step) {
   s.restart_step = step;
   s.restart.reset();
   s.previous.reset();
-  if (rt::file_kind(s.file) != "a regular file") return;
-  const int32_t unit = get_free_unit();
-  if (!open_existing_for_reading(unit, s.file).ok()) return;
-  std::string text, line;
-  while (rt::read_text_record(unit, line).ok()) text += line + "\n";
-  (void)rt::close_unit(unit);
-  for (SeriesMarkBlock& b : parse_series_marks(text))
-    if (b.step == step) s.restart = std::move(b);
+  if (auto blocks = read_series_marks(restart_name))
+    for (SeriesMarkBlock& b : *blocks)
+      if (b.step == step) s.restart = std::move(b);
   s.previous = s.restart;
 }
 
@@ -101,10 +125,13 @@ void forget_series_marks(std::string_view restart_name) {
   series_marks.previous.reset();
 }
 
-rt::IoStatus save_series_marks(std::string_view restart_name, int32_t step) {
+rt::IoStatus save_series_marks(std::string_view restart_name, int32_t step,
+                               std::string_view restart_fingerprint) {
   SeriesMarksState& s = series_marks;
   SeriesMarkBlock now;
   now.step = step;
+  now.values = s.run_values;
+  add_value(*now.values, restart_file_value, std::string(restart_fingerprint));
   for (const auto& [unit, name] : s.open) {
     if (!rt::is_open(unit) || rt::inquire_file(name).unit != unit) continue;
     if (const rt::IoStatus st = rt::flush_unit(unit); !st.ok()) return st;

@@ -12,7 +12,11 @@
 //
 // The file keeps the marks of the last two saves, written before the
 // restart file: a run stopped between the two renames still finds the
-// marks of the step its restart file holds.
+// marks of the step its restart file holds. Each save also records what its
+// restart state was written for (the run's values: time step, modes, waves,
+// and the fingerprint of the restart file itself), so that a restart of
+// another run, another time step or another restart file is refused before
+// anything is cut.
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/run_record.hpp"
 #include "runtime/io_status.hpp"
 
 namespace tavik::input {
@@ -32,7 +37,11 @@ struct SeriesMark {
 struct SeriesMarkBlock {
   int32_t step = -1;  // the time step of the save
   std::vector<SeriesMark> marks;
+  // What the save was written for (nullopt in a record of an earlier build).
+  std::optional<RunValues> values = std::nullopt;
 };
+// The name under which a save records its restart file's fingerprint.
+inline constexpr const char* restart_file_value = "RESTART_FILE";
 
 struct SeriesMarksState {
   // The series opened by INITFIL in this run: unit and name.
@@ -47,6 +56,9 @@ struct SeriesMarksState {
   int32_t restart_step = 0;                 // the restart file's step
   std::optional<SeriesMarkBlock> restart;   // the marks of that step
   std::optional<SeriesMarkBlock> previous;  // the marks of the last save written
+  // What this run's restart saves are written for (set by the solver's
+  // input interpretation); each save records them.
+  RunValues run_values;
 };
 inline SeriesMarksState series_marks;
 
@@ -66,10 +78,17 @@ void load_series_marks(std::string_view restart_name, int32_t step);
 // (they move to ".bak" as this run starts them), so the file is removed.
 void forget_series_marks(std::string_view restart_name);
 
+// The blocks of the marks file beside restart_name; nullopt when there is
+// no such file or it cannot be read, no block when its text is not a marks
+// file.
+std::optional<std::vector<SeriesMarkBlock>> read_series_marks(std::string_view restart_name);
+
 // The restart save of step: flushes every open series and writes the marks
-// file through the run's held outputs (renamed into place at once). A
-// failure is returned with the file it concerns in its message.
-[[nodiscard]] rt::IoStatus save_series_marks(std::string_view restart_name, int32_t step);
+// file, with the run's values and the fingerprint of the restart file the
+// save writes next, through the run's held outputs (renamed into place at
+// once). A failure is returned with the file it concerns in its message.
+[[nodiscard]] rt::IoStatus save_series_marks(std::string_view restart_name, int32_t step,
+                                             std::string_view restart_fingerprint);
 
 // The text of the marks file and its reading (for tests and the reader).
 std::string format_series_marks(const std::vector<SeriesMarkBlock>& blocks);

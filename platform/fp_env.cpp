@@ -1,11 +1,8 @@
 #include "platform/fp_env.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstring>
-
 #include <initializer_list>
+
+#include "platform/fatal_end.hpp"
 
 namespace tavik::platform {
 
@@ -94,37 +91,6 @@ int raised_fp_flags(int mask) { return from_except(std::fetestexcept(to_except(m
 
 void clear_fp_flags(int mask) { std::feclearexcept(to_except(mask)); }
 
-namespace {
-
-void write_stderr(const char* text) {
-  const size_t n = std::strlen(text);
-  // Nothing else can be done inside the handler when standard error is gone.
-  if (::write(2, text, n) < 0) return;
-}
-
-void fp_halt_handler(int, siginfo_t* info, void*) {
-  const char* kind = "arithmetic exception";
-  switch (info ? info->si_code : 0) {
-    case FPE_FLTINV: kind = "invalid operation"; break;
-    case FPE_FLTOVF: kind = "overflow"; break;
-    case FPE_FLTDIV: kind = "division by zero"; break;
-    case FPE_INTDIV: kind = "integer division by zero"; break;
-    default: break;
-  }
-  write_stderr("ERROR: Floating-point halt: ");
-  write_stderr(kind);
-  write_stderr(".\n");
-  ::_exit(2);
-}
-
-}  // namespace
-
-void report_fp_halts() {
-  struct sigaction action {};
-  action.sa_sigaction = fp_halt_handler;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGFPE, &action, nullptr);
-}
+void report_fp_halts() { install_fp_halt_handler(); }
 
 }  // namespace tavik::platform

@@ -31,9 +31,10 @@ int enabled_fp_traps();
 int raised_fp_flags(int mask);
 void clear_fp_flags(int mask);
 
-// A trapped floating-point operation ends the process with one line on
-// standard error naming the kind ("ERROR: Floating-point halt: invalid
-// operation.") and exit status 2, instead of a bare signal.
+// A trapped floating-point operation ends the process with a line naming
+// the kind ("ERROR: Floating-point halt: invalid operation.") and one naming
+// the phase or time step reached, on standard error and in the listing, and
+// exit status 2, instead of a bare signal (platform/fatal_end.hpp).
 void report_fp_halts();
 
 // The floating-point environment (rounding, raised flags, traps).

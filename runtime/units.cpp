@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "runtime/fatal_cleanup.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit_file.hpp"
 
@@ -165,7 +166,11 @@ PendingOutput* find_pending(Table& t, std::string_view name) {
 }
 
 void forget_pending(Table& t, std::string_view name) {
-  std::erase_if(t.pending, [&](const PendingOutput& p) { return p.name == name; });
+  std::erase_if(t.pending, [&](const PendingOutput& p) {
+    if (p.name != name) return false;
+    forget_fatal_cleanup_file(p.temp);
+    return true;
+  });
 }
 
 // The file a name stands for in this run: a pending output's temporary.
@@ -198,6 +203,7 @@ bool close_connection(Table& t, Unit& u, bool remove_file, std::string& error) {
     error = file_error_text(u);
     ok = false;
   }
+  if (u.scratch) forget_fatal_cleanup_file(u.path);
   if ((remove_file || u.scratch) && ::unlink(u.path.c_str()) != 0 && errno != ENOENT) {
     error = std::string("delete '") + u.name + "': " + std::strerror(errno);
     ok = false;
@@ -391,6 +397,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
     if (fd < 0)
       return err(IOERR_OS, R, unit, "scratch file in '" + tmpl + "': " + std::strerror(errno));
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    (void)add_fatal_cleanup_file(tmpl);
     name = tmpl;
     path = tmpl;
     u->action = Action::ReadWrite;
@@ -417,6 +424,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
       if (fd >= 0) {
         forget_pending(t, name);
         t.pending.push_back({name, temp, ""});
+        (void)add_fatal_cleanup_file(temp);
         path = temp;
       }
     } else {
@@ -685,8 +693,10 @@ IoStatus close_pending_units(Table& t, bool discard) {
 }
 
 void remove_temporaries(Table& t) {
-  for (const PendingOutput& p : t.pending)
+  for (const PendingOutput& p : t.pending) {
     if (!p.temp.empty()) ::unlink(p.temp.c_str());
+    forget_fatal_cleanup_file(p.temp);
+  }
   t.pending.clear();
   t.hold_outputs = false;
 }

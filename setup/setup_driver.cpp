@@ -16,6 +16,7 @@
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
+#include "input/journal_setup_record.hpp"
 #include "input/program_inputs.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
@@ -233,6 +234,7 @@ void open_journals(const input::TavikInp& inp) {
     inputs.push_back({"FILE_FS", std::string(rt::trim_right(inp.FILE_FS))});
   std::vector<support::RunFile> outputs;
   for (const std::string& name : input::journal_file_names(inp.FILEJOU)) outputs.push_back({"FILEJOU", name});
+  outputs.push_back({"FILEJOU", input::journal_setup_record_name(inp.FILEJOU)});
   support::refuse_outputs_on_inputs(listing_unit, "SETUP", inputs, outputs);
   // One run at a time writes the journals of a FILEJOU.
   support::lock_output_stem(listing_unit, rt::trim_right(inp.FILEJOU));
@@ -349,6 +351,16 @@ void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
   const std::clock_t t1 = std::clock();
   rt::write_list(listing_unit, "Cpu time used for creating b-spline filter",
                  static_cast<float>(t1 - t0) / static_cast<float>(CLOCKS_PER_SEC));
+}
+
+// Beside the journals, what they were set up with, for the solver to
+// compare with its own input and sheet file.
+void write_setup_record(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH_input) {
+  const input::RunValues values =
+      input::journal_setup_values(inp.ALENGTH, SEA_DEPTH_input, sc.isym, inp.FILE_SSG, inp.FILE_FS);
+  const int32_t unit = input::get_free_unit();
+  if (const rt::IoStatus st = input::write_journal_setup_record(unit, inp.FILEJOU, values); !st.ok())
+    support::stop_output_failure(listing_unit, "SETUP", st, input::journal_setup_record_name(inp.FILEJOU));
 }
 
 void close_journals() {
@@ -520,6 +532,7 @@ void SETUP() {
 
   // 11. non-dimensional depth
   float& SEA_DEPTH = input::solver_input_scalars.SEA_DEPTH;
+  const float SEA_DEPTH_input = SEA_DEPTH;  // [m]
   if (SEA_DEPTH != 0) SEA_DEPTH = SEA_DEPTH / inp->ALENGTH;
 
   // 12 - 19. panel model
@@ -565,6 +578,7 @@ void SETUP() {
   // 30 - 32. filters, closing, end
   if (inp->B_FILTER) bspline_filters(*inp, sc);
   close_journals();
+  write_setup_record(*inp, sc, SEA_DEPTH_input);
   progress("Setup completed successfully.");
   support::write_finished_success(listing_unit);
 }

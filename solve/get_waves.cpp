@@ -9,6 +9,11 @@
 #include "runtime/text.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/waves/airy_check.hpp"
+#include "solve/waves/stokes5_setup.hpp"
+#include "solve/waves/component_waves.hpp"
+#include "solve/waves/constant_frequency_input.hpp"
+#include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/stokes3_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -22,7 +27,7 @@ void lines(int32_t unit, std::initializer_list<std::string> texts) {
   for (const std::string& t : texts) (void)rt::write_list(unit, t);
 }
 
-// Kinds 3, -3, 10 and -10 need components from somewhere.
+// Kinds 1, 3, 4, 5, 10 and their check modes need components from somewhere.
 void check_consistent_input(const input::TavikInp& inp, int32_t out) {
   if (inp.NOMEGA != 0 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
       given(inp.IWAVELEVVREM_FILE) || given(inp.IROTAVOSEA_FILE))
@@ -95,6 +100,62 @@ AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run)
   return a;
 }
 
+IncplInput incpl_input(const input::TavikInp& inp, const solve::RunState& run) {
+  IncplInput a;
+  a.NOMEGA = inp.NOMEGA;
+  a.beta = &inp.BETA, a.amp = &inp.AMPLTD, a.omega = &run.wave_omega, a.omega_e = &run.wave_omega_e;
+  a.phase = &inp.PHASE, a.wave_k = &run.wave_k;
+  a.GRAV = inp.GRAV, a.ALENGTH = inp.ALENGTH, a.SPEEDX = inp.SPEEDX;
+  a.IWAVE_FILE = inp.IWAVE_FILE;
+  a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing;
+  a.MODE = inp.MODE;
+  return a;
+}
+
+CwInput cw_input(const input::TavikInp& inp, const solve::RunState& run) {
+  CwInput a;
+  a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing,
+  a.heading_unit = run.units.wave_aux_2;
+  a.IWAVE_FILE = inp.IWAVE_FILE, a.IWAVELEV_FILE = inp.IWAVELEV_FILE;
+  a.IWAVELEVVREM_FILE = inp.IWAVELEVVREM_FILE, a.FILE_VREMWAVEHEADING = inp.FILE_VREMWAVEHEADING;
+  a.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+  a.SPEEDX = inp.SPEEDX, a.GRAV = inp.GRAV, a.ALENGTH = inp.ALENGTH, a.MODE = inp.MODE;
+  a.R_TUKEY_WINDOW = inp.R_TUKEY_WINDOW, a.N_ZEROPADDING = inp.N_ZEROPADDING;
+  a.BETA = &inp.BETA;
+  a.t0 = run.rotavo_start_time;
+  return a;
+}
+
+Stokes3Input stokes3_input(const input::TavikInp& inp, const solve::RunState& run) {
+  Stokes3Input a;
+  a.beta1 = inp.BETA(1), a.amp1 = inp.AMPLTD(1), a.omega1 = run.wave_omega(1);
+  a.GRAV = inp.GRAV, a.ALENGTH = inp.ALENGTH, a.SPEEDX = inp.SPEEDX;
+  a.IWAVE_FILE = inp.IWAVE_FILE;
+  a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing;
+  a.MODE = inp.MODE;
+  return a;
+}
+
+// The heading of the first component [rad]: the start-up converted it when
+// there are namelist components; otherwise BETA(1) is still in degrees.
+float first_heading(const input::TavikInp& inp) {
+  constexpr float pi = 3.1415927f;
+  if (inp.NOMEGA >= 1) return inp.BETA(1);
+  return inp.MODE > 0 ? pi / 2.0f : inp.BETA(1) * pi / 180.0f;
+}
+
+// The first namelist component (when there is one) or the wave file of kind 5.
+Stokes5Input stokes5_input(const input::TavikInp& inp, const solve::RunState& run) {
+  Stokes5Input s;
+  if (inp.NOMEGA >= 1) s.beta = inp.BETA(1), s.amp = inp.AMPLTD(1), s.omega = run.wave_omega(1);
+  s.g = inp.GRAV, s.L = inp.ALENGTH, s.U = inp.SPEEDX;
+  s.IWAVE_FILE = inp.IWAVE_FILE;
+  s.file_unit = run.units.wave_input, s.listing_unit = run.units.listing;
+  s.MODE = inp.MODE;
+  s.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+  return s;
+}
+
 // The record of kinds 1 to 10: counts and the four result arrays, zero.
 void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   solve::IWAVE_REC& rec = run.iwave_rec;
@@ -132,7 +193,13 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     run.iwave_rec.kind = 0;
     return;
   }
-  if (kind == 3 || kind == -3) check_consistent_input(inp, out);
+  if (kind == 1 || kind == 3 || kind == -3 || kind == 4 || kind == 5 || kind == -5)
+    check_consistent_input(inp, out);
+  if (kind == -5) {
+    Stokes5Input check = stokes5_input(inp, run);
+    check.check_unit = input::get_free_unit();
+    check_waves_stokes5(check);
+  }
   if (kind == -3) {
     AiryCheckRun check;
     check.wave = airy_input(inp, run);
@@ -142,11 +209,24 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.check_unit = input::get_free_unit();
     check_waves_airy(check);
   }
-  if (kind != 3) {
-    tests_before_setup(inp, out);
-    not_provided(out, kind);
+  tests_before_setup(inp, out);
+  switch (kind) {
+    case 1: get_waves_incpl(incpl_input(inp, run)); break;
+    case 2: get_waves_cw(cw_input(inp, run)); break;
+    case 3: get_waves_airy(airy_input(inp, run)); break;
+    case 4: get_waves_stokes3(stokes3_input(inp, run)); break;
+    case 5: get_waves_stokes5(stokes5_input(inp, run)); break;
+    case 6:
+      get_waves_xtr(first_heading(inp), inp.IWAVE_FILE, run.units.wave_input, out, inp.GRAV,
+                    inp.ALENGTH);
+      break;
+    default: not_provided(out, kind);
   }
-  get_waves_airy(airy_input(inp, run));
+  if (kind == 4 && input::solver_input_scalars.SEA_DEPTH > 0) {
+    lines(out, {"ERROR: for finite water depth,", "this wave option is not available"});
+    (void)rt::write_list(out, "the current wave option is: iwave_model=", kind);
+    support::error_stop();
+  }
   fill_record(inp, run);
 }
 

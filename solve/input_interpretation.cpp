@@ -1,9 +1,11 @@
 #include "solve/input_interpretation.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "geometry/debug_log.hpp"
@@ -11,6 +13,8 @@
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
+#include "input/run_record.hpp"
+#include "input/series_marks.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -20,6 +24,7 @@
 #include "solve/body/mass_modes.hpp"
 #include "solve/body/waterline.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
+#include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/step_counts.hpp"
 #include "solve/waves/wave_components.hpp"
@@ -97,6 +102,13 @@ void run_control(input::TavikInp& inp, RunState& run, const Scales& s) {
     inp.IPRS2 = 0;
   } else if (inp.ILIN == 3) {
     if (inp.IPRS2 == 2) inp.IPRS2 = 1;
+    // Without the dry geometry a body-exact run integrates the pressure over
+    // the hull below the calm waterline only.
+    if (!given(inp.FILE_DRYGEO))
+      listing_line(
+          P,
+          "WARNING: ILIN = 3 without FILE_DRYGEO: the hull above the calm waterline carries no "
+          "pressure (a sinking hull loses its topsides).");
   } else {
     const char* text = "ERROR: Invalid option for ILIN, ILIN = ";
     if (s.flexible) {
@@ -325,9 +337,99 @@ void check_restart_leaves_steps(const input::TavikInp& inp, const RunState& run)
                               std::to_string(last_step) + ": give a TMAX beyond the restart time.");
 }
 
+// What a restart state is written for, as the run input gives it (before
+// any conversion): the time step, the modes and which of them are free, the
+// length scale and depth, the speed and the waves. Each restart save records
+// these; a restart refuses a restart file saved for other values.
+input::RunValues restart_run_values(const input::TavikInp& inp) {
+  input::RunValues v;
+  using input::value_text;
+  input::add_value(v, "TSTEP", value_text(inp.TSTEP));
+  input::add_value(v, "MODE", value_text(inp.MODE));
+  const int32_t nmodes = std::clamp(solver_dims.nmot, 0, static_cast<int32_t>(inp.MFFB.size()));
+  input::add_values(v, "MFFB", std::span<const int32_t>(inp.MFFB.data(), static_cast<size_t>(nmodes)));
+  input::add_value(v, "ALENGTH", value_text(inp.ALENGTH));
+  const float depth = input::solver_input_scalars.SEA_DEPTH;
+  input::add_value(v, "SEA_DEPTH", value_text(depth > 0.0f ? depth : 0.0f));  // every depth <= 0 is deep water
+  input::add_value(v, "SPEEDX", value_text(inp.SPEEDX));
+  input::add_value(v, "SPEEDY", value_text(inp.SPEEDY));
+  input::add_value(v, "SPEEDR", value_text(inp.SPEEDR));
+  input::add_value(v, "IWAVE_MODEL", value_text(inp.IWAVE_MODEL));
+  input::add_value(v, "NOMEGA", value_text(inp.NOMEGA));
+  const size_t n = static_cast<size_t>(std::clamp(inp.NOMEGA, 0, static_cast<int32_t>(inp.PERIOD.size())));
+  const std::pair<const char*, const rt::FArray<float, 1>*> components[] = {
+      {"PERIOD", &inp.PERIOD}, {"AMPLTD", &inp.AMPLTD}, {"BETA", &inp.BETA}, {"PHASE", &inp.PHASE}};
+  for (const auto& [name, a] : components)
+    input::add_values(v, name, std::span<const float>(a->data(), std::min(n, static_cast<size_t>(a->size()))));
+  input::add_value(v, "RAMP_LENGTH", value_text(inp.RAMP_LENGTH));
+  if (given(inp.IWAVE_FILE)) {
+    const std::string file(rt::trim_right(inp.IWAVE_FILE));
+    input::add_value(v, "IWAVE_FILE", file + " " + input::file_fingerprint(file).value_or("unreadable"));
+  }
+  return v;
+}
+
+[[noreturn]] void refuse_restart(int32_t P, const std::string& line) {
+  (void)rt::write_list(P, "ERROR: Error detected in READ_RESTART:");
+  stop(P, line);
+}
+
+// The restart file must be the one its record beside it describes, saved at
+// its step, by a run of this run's values; anything else is refused here,
+// before a series is cut. A restart file without a record is refused once
+// its layout has been read (check_restart_record_found).
+void check_restart_record(const input::TavikInp& inp, RunState& run) {
+  if (inp.ISTART != 1) return;
+  const int32_t P = run.units.listing;
+  const std::string name(rt::trim_right(run.restart_name));
+  const std::string record = input::series_marks_name(name);
+  const auto blocks = input::read_series_marks(name);
+  if (!blocks) return;
+  const input::SeriesMarkBlock* block = nullptr;
+  std::string steps;
+  for (const input::SeriesMarkBlock& b : *blocks) {
+    if (b.step == run.first_step) block = &b;
+    steps += (steps.empty() ? "" : ", ") + std::to_string(b.step);
+  }
+  if (blocks->size() > 1) steps = "s " + steps;
+  else steps = " " + steps;
+  const std::string at = "step " + std::to_string(run.first_step);
+  if (!block)
+    refuse_restart(P, "The restart file " + name + " holds " + at + ", but its record " + record +
+                          (blocks->empty() ? std::string(" holds no save") : " was written at step" + steps) +
+                          ": the restart file is not the one the record was written with (a restart file of "
+                          "another run?). Start the run afresh (ISTART = 0).");
+  if (!block->values)
+    refuse_restart(P, "The record " + record + " of the restart file " + name +
+                          " does not say what the restart file was written for (an earlier build wrote it). "
+                          "Start the run afresh (ISTART = 0).");
+  const input::RunValue* saved = input::find_value(*block->values, input::restart_file_value);
+  if (!saved || restart_file_fingerprint(run) != saved->value)
+    refuse_restart(P, "The restart file " + name + " at " + at + " is not the one its record " + record +
+                          " was written with (a restart file of another run, or a file changed since its save). "
+                          "Start the run afresh (ISTART = 0).");
+  if (const auto d = input::first_difference(*block->values, input::series_marks.run_values))
+    refuse_restart(P, "The restart file " + name + " at " + at + " was written by a run with " + d->member +
+                          " = " + d->recorded + "; this run has " + d->member + " = " + d->now +
+                          ". A restart continues the run that wrote the file: give its " + d->member +
+                          ", or start the run afresh (ISTART = 0).");
+}
+
 // Step 20: the mass data.
 void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
   const int32_t P = run.units.listing;
+  // The roll-yaw product enters the matrix built from the input's mass and
+  // radii only; a matrix read from a file keeps its own.
+  if (inp.MOM_XZ != 0.0f) {
+    const char* source = inp.LOUTGLO              ? "the mass file (LOUTGLO = T)"
+                         : given(inp.FILE_MTX)    ? "the mode file (FILE_MTX)"
+                         : given(inp.FILE_MASS)   ? "the mass file (FILE_MASS)"
+                                                  : nullptr;
+    if (source != nullptr)
+      listing_line(P, std::string("WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass "
+                                  "matrix comes from ") +
+                          source + ".");
+  }
   const MassFileResult r = inp.LOUTGLO ? mass_data_from_mass_file(inp, f, !s.flexible, solver_panel_arrays.mass_matrix)
                                        : mass_and_mode_data(inp, run, s, f);
   interpreted_input.body_mass = r.body_mass;
@@ -567,6 +669,7 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   // Every step count divides by it.
   if (!(inp.TSTEP > 0.0f)) stop(P, "ERROR: The time step TSTEP must be positive, TSTEP = ", inp.TSTEP);
   interpreted_input = InterpretedInput{};
+  input::series_marks.run_values = restart_run_values(inp);
   Scales s;
   s.flexible = flexible;
   s.L0 = inp.ALENGTH;
@@ -579,6 +682,7 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   animation_frame.anim_transform = make_anim_transform(f);  // 9
   body_points(inp, s, f);                            // 10
   open_restart_file(inp, run);                       // 11
+  check_restart_record(inp, run);
   check_restart_leaves_steps(inp, run);
   point_sets_and_auxiliary_forces(inp, run, s, f);   // 12 - 14
   damping_values(inp, s, P);                         // 15, 16, 18
@@ -612,8 +716,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
     support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");
   if (inp.INCLUDE_GREENWATER)
     support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
-  if (inp.NPROP > 0) support::stop_not_provided(unit, r + "propellers (NPROP)");
-  if (inp.MOM_XZ != 0.0f) support::stop_not_provided(unit, r + "a roll-yaw product of inertia (MOM_XZ)");
   // The strip-theory derivatives thicken every section by a boundary layer
   // that grows with the Reynolds number, and differentiate along stations.
   if (inp.MANOEUVRE && !(inp.SPEEDX > 0.0f))
@@ -644,6 +746,15 @@ void open_restart_file(const input::TavikInp& inp, RunState& run) {
 
 void INSLV_NEW(input::TavikInp& inp, RunState& run) { interpret(inp, run, false); }
 
-void INSLV(input::TavikInp& inp, RunState& run) { interpret(inp, run, true); }
+void INSLV(input::TavikInp& inp, RunState& run) {
+  // The flexible interpretation keeps lengths in metres (reference length 1)
+  // but for a few groups that it scales by ALENGTH; only ALENGTH = 1 keeps
+  // the mass matrix, the panel model and the mode shapes in one unit.
+  if (inp.ALENGTH != 1.0f)
+    stop(run.units.listing, "ERROR: INSLV: a body with flexible modes (nmot = " + std::to_string(solver_dims.nmot) +
+                                ") needs ALENGTH = 1 (lengths in metres); ALENGTH =",
+         inp.ALENGTH);
+  interpret(inp, run, true);
+}
 
 }  // namespace tavik::solve

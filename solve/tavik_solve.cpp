@@ -1,7 +1,9 @@
 #include "solve/tavik_solve.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,7 +18,9 @@
 #include "geometry/sheet_file.hpp"
 #include "geometry/solver_panel_model.hpp"
 #include "input/input_files.hpp"
+#include "input/journal_setup_record.hpp"
 #include "input/solver_input.hpp"
+#include "platform/fatal_end.hpp"
 #include "platform/fp_env.hpp"
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
@@ -42,6 +46,7 @@
 #include "solve/output/restart_file.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/output/sectional_load_files.hpp"
+#include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -416,6 +421,10 @@ void set_up(RunState& run) {
                               panel_arrays.NP2, panel_arrays.KP, panel_arrays.panel_corners);
   run.ntot_asym = solver_dims.isym != 0 ? run.ntot : 1;
   check_panel_types(run);
+  // What the journals must have been set up for, taken before the input
+  // interpretation makes the depth non-dimensional.
+  const input::RunValues journal_inputs = input::journal_setup_values(
+      inp.ALENGTH, scalars().SEA_DEPTH, solver_dims.isym, inp.FILE_SSG, inp.FILE_FS);
   // 9, 10
   stop_options_of_later_builds(inp, out);
   if (solver_dims.nmot < 7) INSLV_NEW(inp, run);
@@ -476,6 +485,7 @@ void set_up(RunState& run) {
   if (inp.MANOEUVRE) manoeuvre_quantity(inp, run);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
+  check_journal_setup(inp, run, journal_inputs);
   geometry::write_debug_log("Enter PRELIM...");
   rcij_trace("rcij from *****    ");
   PRELIM(inp, run);
@@ -544,7 +554,9 @@ void initial_state(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run);
+    check_restart_record_found(run);
     SETEUL(inp, run, 3);
+    if (inp.ILIN != 0) wetted_added_mass(inp, run);
     listing(run, "Restart after time step no. ", run.first_step);
   } else {
     run.first_step = first_step_rule(inp);
@@ -631,10 +643,9 @@ void motion_trace(RunState& run) {
   }
 }
 
-// The incident wave of the step at the panel entries and the output points.
-// The panels and points stay at their body-fixed places here (no speed, a
-// linear body), so the entries' earth-fixed positions are their collocation
-// points and the travelling frame's path is SPEEDX t.
+// The incident wave of the step at the panel entries and the output points:
+// a linear body's entries at their collocation points along the travelling
+// frame's path SPEEDX t, a body-exact run's where the body of the pass is.
 void incident_wave(RunState& run) {
   const input::TavikInp& inp = *run.inp;
   waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
@@ -650,6 +661,7 @@ void incident_wave(RunState& run) {
     q.ILIN = inp.ILIN;
     q.SDIS = &solver_panel_arrays.SDIS;
     q.XPATH = inp.SPEEDX * run.time;
+    if (inp.ILIN != 0) q.XPATH = run.x0ssg[4], q.YPATH = run.y0ssg[4];
     q.t = run.time;
     q.ISMOOTH = inp.ISMOOTH;
     q.ramp_duration = run.ramp_time;
@@ -686,7 +698,9 @@ void pass_opening(RunState& run) {
     SETEUL2(inp, run, 4);
   else
     SETEUL(inp, run, 4);
-  // With no speed and a linear body the panels and points stay where they are.
+  // A body-exact run moves its panel points with the body of the pass; with
+  // no speed and a linear body the panels and points stay where they are.
+  if (inp.ILIN != 0) move_panel_points(inp, run, 4);
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
   // a step: after the fourth step the first pass evaluates it.
@@ -765,9 +779,31 @@ void step_output(RunState& run) {
   hold_fixed_rotations(inp);
 }
 
+// The test seam of a floating-point halt for whole-program tests:
+// TAVIK_TEST_FP_HALT_STEP=<n> computes 0/0 under the run's traps at the
+// start of time step n. Unset (or not a step number): no halt.
+int64_t test_fp_halt_step() {
+  const char* value = std::getenv("TAVIK_TEST_FP_HALT_STEP");
+  if (value == nullptr) return -1;
+  int64_t n = -1;
+  const char* end = value + std::strlen(value);
+  const auto [at, ec] = std::from_chars(value, end, n);
+  return ec == std::errc() && at == end ? n : -1;
+}
+
 void time_loop(RunState& run) {
   const int32_t last = run.nstep;
-  for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) time_step(run);
+  const int64_t halt_step = test_fp_halt_step();
+  for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) {
+    // The step reached, for the last lines of a run cut short.
+    platform::set_run_step(run.mstep);
+    if (run.mstep == halt_step) {
+      volatile float zero = 0.0f;
+      volatile float invalid = zero / zero;
+      (void)invalid;
+    }
+    time_step(run);
+  }
 }
 
 // ---- phase 7 ---------------------------------------------------------------
@@ -1041,12 +1077,17 @@ void write_constant_memory_flow(const input::TavikInp& inp, RunState& run) {
 
 void TAVIK_SOLVE() {
   auto run = std::make_unique<RunState>();
+  platform::set_run_phase("the start-up");
   start_up(*run);
+  platform::set_run_phase("the reading of the input");
   read_input(*run);
+  platform::set_run_phase("the set-up of the run");
   run_modes(*run);
   set_up(*run);
+  platform::set_run_phase("the initial state");
   initial_state(*run);
   time_loop(*run);
+  platform::set_run_phase("the end of the run");
   end_of_run(*run);
 }
 

@@ -96,6 +96,31 @@ TEST_F(MovingPoints, RigidMotionKeepsDistances) {
   EXPECT_FLOAT_EQ(position_xyz(2, f + in.mirror_offset), s * x - c * y + eta[1]);
 }
 
+// A flexible mode whose shape is the unit vertical translation at every
+// point, at the displacement h, moves the hull points as the heave h does
+// (the shape is added before the rotation, the heave after it, so the
+// rotation is left out here): the same positions to float rounding.
+TEST_F(MovingPoints, RigidShapeAsFlexibleModeMovesThePointsAlike) {
+  in.ILIN = 3;
+  const float I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  in.motion.R = I;
+  const float h = 0.04f;
+  float heave[7] = {0, 0, h, 0, 0, 0, 0}, flexible[7] = {0, 0, 0, 0, 0, 0, h};
+  in.motion.nmodes = 7;
+  in.motion.eta = heave;
+  rt::FArray<float, 3> shape;
+  shape.allocate(3, 7, m.counts.nslot);
+  for (int64_t g = 1; g <= m.counts.nslot; ++g) shape(3, 7, g) = 1.0f;
+  in.flex_shape = &shape;
+  update_point_coordinates(in, m.pa, body_xyz, position_xyz);
+  const rt::FArray<float, 2> by_heave = body_xyz;
+  in.motion.eta = flexible;
+  update_point_coordinates(in, m.pa, body_xyz, position_xyz);
+  for (int32_t j = 1; j <= m.counts.nbody; ++j)
+    for (int d = 1; d <= 3; ++d)
+      EXPECT_NEAR(body_xyz(d, j), by_heave(d, j), 4 * eps) << j << " " << d;
+}
+
 // A linear run shifts every point in x only.
 TEST_F(MovingPoints, LinearRunMovesXOnly) {
   in.ILIN = 0;

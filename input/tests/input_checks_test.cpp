@@ -146,6 +146,8 @@ TEST(WaveChecks, TableOfGroups) {
       {"wave components with Stokes", [](TavikInp& i) { i.IWAVE_MODEL = 4; i.IWAVE_FILE = file_member("w.dat"); }, 2,
        "ERROR: Only airy wave, iwave_model=2,3,or 10, is allowed ",
        value_line("       The current wave option is: iwave_model=", 4)},
+      {"extreme-wave file of kind 6 passes", [](TavikInp& i) { i.IWAVE_MODEL = 6; i.IWAVE_FILE = file_member("x.bin"); },
+       -1, ""},
       {"Vrem elevation with check-mode model 8",
        [](TavikInp& i) {
          i.IWAVE_MODEL = -8;

@@ -72,7 +72,10 @@ void body_point(const PanelMotionSizes& s, geometry::PANEL_ARRAYS& pa, PanelMoti
   for (int32_t k = 1; k <= ndof; ++k) {
     const V3 f0 = shape(k, x), d1 = shape(k, p1) - f0, d2 = shape(k, p2) - f0;
     pa.mode_normal(k, j) = geometry::dot(n, f0);
-    const V3 dn = F * (geometry::cross(t1, d2) + geometry::cross(d1, t2));
+    V3 dn = F * (geometry::cross(t1, d2) + geometry::cross(d1, t2));
+    // A flexible shape may stretch the panel: only the part of the change
+    // normal to n turns the unit normal. The rigid modes have none.
+    if (k > 6) dn = dn - geometry::dot(dn, n) * n;
     pm.DXCT(1, k, j) = f0.x, pm.DXCT(2, k, j) = f0.y, pm.DXCT(3, k, j) = f0.z;
     pm.DVEL(1, k, j) = dn.x, pm.DVEL(2, k, j) = dn.y, pm.DVEL(3, k, j) = dn.z;
     pa.body_nvec(k, i) = pa.mode_normal(k, j);

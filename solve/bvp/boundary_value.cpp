@@ -25,6 +25,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/state/output_units.hpp"
+#include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 #include "support/run/exit_program.hpp"
@@ -108,11 +109,12 @@ bool incident_on(const input::TavikInp& inp, const RunState& run) {
 }
 
 // The wave models whose velocity must be evaluated off the still-water level
-// (extreme-wave file, stream function, HOSM and SWD fields, kinds 6 to 9)
-// come with their own models.
+// (stream function, HOSM and SWD fields, kinds 7 to 9) come with their own
+// models; the extreme wave of a coefficient file (kind 6) is evaluated there
+// directly.
 void need_linear_wave_kind(const RunState& run, const char* what) {
   const int32_t kind = run.iwave_rec.kind;
-  if (kind >= 6 && kind <= 9)
+  if (kind >= 7 && kind <= 9)
     support::stop_not_provided(listing_unit,
                                std::string(what) + " of wave kind " + std::to_string(kind));
 }
@@ -120,6 +122,26 @@ void need_linear_wave_kind(const RunState& run, const char* what) {
 // The current yaw angle of the body [rad].
 float current_yaw() {
   return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f;
+}
+
+// The incident velocity of the extreme wave (kind 6) at free-surface entry i
+// (mirror: its image), in earth axes, at the entry's incident elevation or,
+// on_surface, at that elevation plus the entry's elevation of the new level.
+std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool mirror,
+                                            bool on_surface) {
+  const IWAVE_REC& rec = run.iwave_rec;
+  float p[3];
+  earth_position(run, i, mirror, 4, p);
+  const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
+  p[2] = rec.pan_eta(r);
+  if (on_surface) {
+    const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i),
+                za = solver_dims.isym == 1 ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
+    p[2] += mirror ? zs - za : zs + za;
+  }
+  std::array<float, 3> q;
+  waves::inc_velocity_xtr(p, q.data());
+  return q;
 }
 
 // (u, v) of a velocity turned through the angle a into the axes yawed by a.
@@ -468,6 +490,20 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
         const float fm =
             -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
         E += mirror_part(part, fp, fm);
+      } else if (run.iwave_rec.kind == 6 && incident_on(inp, run)) {
+        // The extreme wave's velocity on the displaced free surface less
+        // that at the incident surface, along the incident slope.
+        const auto term = [&](bool mirror, float gx, float gy) {
+          std::array<float, 3> q1 = displaced_velocity_xtr(run, i, mirror, false),
+                               q2 = displaced_velocity_xtr(run, i, mirror, true);
+          if (inp.ILIN > 0) {
+            turn(q1[0], q1[1], current_yaw());
+            turn(q2[0], q2[1], current_yaw());
+          }
+          return (q2[2] - (q2[0] * gx + q2[1] * gy)) - (q1[2] - (q1[0] * gx + q1[1] * gy));
+        };
+        const float fp = term(false, w.gx, w.gy);
+        E += mirror_part(part, fp, d.isym == 1 ? term(true, w.gxm, w.gym) : fp);
       } else {
         // Incident-wave surface correction of the linear kinds.
         E += mirror_part(part, -(w.u * w.gx + w.v * w.gy), -(w.um * w.gxm + w.vm * w.gym));
@@ -638,9 +674,14 @@ float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t 
   const auto q = [](const std::array<float, 3>& V) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
   };
-  const float qp = q(incident_velocity_at(inp, run, i, false));
+  // The extreme wave is taken on the displaced free surface itself.
+  const bool xtr = run.iwave_rec.kind == 6 && incident_on(inp, run);
+  const auto V = [&](bool mirror) {
+    return xtr ? displaced_velocity_xtr(run, i, mirror, true) : incident_velocity_at(inp, run, i, mirror);
+  };
+  const float qp = q(V(false));
   if (solver_dims.isym != 1) return part == 0 ? qp : 0.0f;
-  return mirror_part(part, qp, q(incident_velocity_at(inp, run, i, true)));
+  return mirror_part(part, qp, q(V(true)));
 }
 
 namespace {
@@ -1008,8 +1049,8 @@ void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
   for (int32_t j = 1; j <= noff; ++j) hist(L, j) = w[static_cast<size_t>(j - 1)];
 }
 
-void OFFBVP_CMF(RunState& run, std::span<float> result) {
-  OFFBODY_ARRAYS& oa = offbody_arrays;
+void OFFBVP_CMF(const RunState& run, std::span<float> result) {
+  const OFFBODY_ARRAYS& oa = offbody_arrays;
   offbody_products(
       run, oa.offbody_infl1, oa.offbody_infl2,
       [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_potential_coef(i) : oa.cmf_normal_velocity_coef(i); },
@@ -1047,7 +1088,13 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
   p.isym = solver_dims.isym;
   p.nsheet = run.nsheet;
   p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
-  p.xct = &panel_arrays.xct, p.position = &entry_positions(run, L);
+  p.xct = &panel_arrays.xct;
+  if (inp.ILIN != 0) {
+    p.position = &solver_panel_arrays.coll_xyz;
+    p.ilin_list = ilin_list(run);
+  } else {
+    p.position = &entry_positions(run, L);
+  }
   p.level = L;
   p.ILIN = inp.ILIN;
   p.SDIS = &solver_panel_arrays.SDIS;
@@ -1055,6 +1102,7 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
   p.ISMOOTH = inp.ISMOOTH;
   p.ramp_duration = run.ramp_time;
   p.skip_inc_fsdat = scalars().linear_fs_kinematics;
+  p.IFSCOND = inp.IFSCOND, p.ILIN_SURF = inp.ILIN_SURF;
   p.threads = run.omp_threads;
   return p;
 }
@@ -1206,11 +1254,15 @@ void initial_grid_frame(const input::TavikInp& inp, int32_t ndof) {
     fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1), VEL(3, 2), psi, fm(6));
 }
 
-// The panel model placed at the start position (level 3): the entries and
-// the body-list points moved with the start displacement and the rotation R
-// (rows by body axes), so that the first incident wave and the first body
-// condition see one body position.
-void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run, const float R[3][3]) {
+}  // namespace
+
+// The panel model placed where the body is at level L: the entries and the
+// body-list points moved with the displacement of the level and the rotation
+// EUL, so that the incident wave, the wet test and the hydrostatic pressure
+// of the pass see one body position. Both halves of a half-body model move as
+// the one rotated body; the mirror positions of the free surface sit
+// NCOLL_HALF positions on.
+void move_panel_points(const input::TavikInp& inp, const RunState& run, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   SolverPanelArrays& s = solver_panel_arrays;
   const int64_t positions = pa.xct.extent(2);
@@ -1218,9 +1270,6 @@ void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run,
   if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions) s.coll_xyz.allocate(3, positions);
   if (!s.panel_pos.allocated() || s.panel_pos.extent(2) != std::max(entries, 1))
     s.panel_pos.allocate(3, std::max(entries, 1));
-  float Rc[9];
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) Rc[i + 3 * k] = R[i][k];
   const FA<float, 2>& DISP = bvp::DISP_HIST();
   geometry::PointMotionInputs in;
   in.ILIN = inp.ILIN;
@@ -1228,17 +1277,28 @@ void place_panel_model_at_start(const input::TavikInp& inp, const RunState& run,
   in.npan_dry = solver_dims.npan_dry;
   in.nsheet = run.nsheet;
   in.isym = solver_dims.isym;
-  in.mirror_offset = run.panel_counts.nslot / 2;
-  in.X = run.x0ssg[3], in.Y = run.y0ssg[3];
+  in.mirror_offset = sizing_counts.ntot;
+  in.X = run.x0ssg[static_cast<size_t>(L)], in.Y = run.y0ssg[static_cast<size_t>(L)];
   in.motion.nmodes = solver_dims.nmot;
-  in.motion.eta = &DISP(3, 1);
+  in.motion.eta = &DISP(L, 1);
   in.motion.eta_stride = DISP.extent(1);
-  in.motion.R = Rc;
+  in.motion.R = run.EUL.data();
   in.flex_shape = solver_dims.nmot > 6 ? &panel_motion.DXCT : nullptr;
   in.clear_positions = positions;
   in.clear_entries = entries;
   geometry::update_point_coordinates(in, pa, s.panel_pos, s.coll_xyz);
 }
+
+const std::vector<int32_t>& ilin_list(const RunState& run) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  std::vector<int32_t>& list = solver_panel_arrays.ilin_list;
+  const int32_t entries = run.panel_counts.nbody + solver_dims.npan_dry;
+  list.resize(static_cast<size_t>(std::max(entries, 0)));
+  for (int32_t j = 1; j <= entries; ++j) list[static_cast<size_t>(j - 1)] = pa.body_slot(j);
+  return list;
+}
+
+namespace {
 
 // The pressure output's initial positions of the body-list points: the
 // points where the run starts from.
@@ -1329,7 +1389,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
   }
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
   initial_grid_frame(inp, ndof);
-  place_panel_model_at_start(inp, run, R);
+  move_panel_points(inp, run, 3);
   if (inp.GEOPRESS) keep_initial_pressure_positions();
 
   // The first incident wave is evaluated where the first body condition is:
@@ -1338,7 +1398,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, 3);
-    at_start.position = &solver_panel_arrays.coll_xyz;
+    if (inp.ILIN == 0) at_start.position = &solver_panel_arrays.coll_xyz;
     waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }
 

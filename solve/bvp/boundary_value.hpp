@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "geometry/bspline_filter.hpp"
 #include "solve/state/run_state.hpp"
@@ -40,12 +41,20 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
-void OFFBVP_CMF(RunState& run, std::span<float> result);
+void OFFBVP_CMF(const RunState& run, std::span<float> result);
+
+// The panel points moved with the body of level L (3 at the start, 4 in a
+// pass) into coll_xyz and panel_pos (update_point_coordinates, rotation EUL).
+void move_panel_points(const input::TavikInp& inp, const RunState& run, int32_t L);
+// The entries of the body-nonlinear wave evaluation: every hull entry of the
+// body list (both halves of a half body), then every dry entry.
+const std::vector<int32_t>& ilin_list(const RunState& run);
 
 // The incident wave at the panel entries at the run's time, with the body
-// displacement of level L (3 at the start, 4 in a step). The entries stay at
-// their body-fixed collocation points here: the panels do not move with the
-// body in this build and the travelling frame starts at the origin.
+// displacement of level L (3 at the start, 4 in a step). A linear body keeps
+// its entries at the collocation points carried along the travelling frame;
+// a body-exact run (ILIN != 0) evaluates them where move_panel_points put
+// them, the hull and dry entries through the body-nonlinear list.
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
                                          int32_t L);
 

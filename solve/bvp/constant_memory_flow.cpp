@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "runtime/io_item.hpp"
 #include "runtime/list_directed.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -37,6 +40,33 @@ void storing_run(const CmfOptions& o, int32_t& cmf_start_step) {
     listing_line(o.listing, "       stablized in the end?");
   }
   cmf_start_step = static_cast<int32_t>((o.TMAX + 0.1f * o.TSTEP - tmin) / o.TSTEP);
+}
+
+// The stored flow at the off-body points, then its velocity at the output
+// points; points of a kind the tables do not serve keep their entries.
+void offbody_points(const CmfOptions& o) {
+  OFFBODY_ARRAYS& c = offbody_arrays;
+  const OFFBODY_DIMS& d = offbody_dims;
+  if (o.run == nullptr) {  // a caller that did not hand over the panel model
+    listing_line(o.listing, "ERROR: Error detected in READ_CMF: no panel model for the off-body points");
+    support::error_stop();
+  }
+  const size_t noff = static_cast<size_t>(d.noff), nout = static_cast<size_t>(std::max(d.nout, 0));
+  std::span<float> off(c.cmf_offbody_scalar.data(), noff);
+  OFFBVP_CMF(*o.run, off);
+  std::vector<float> t1(nout), t2(nout), t3(nout);
+  for (size_t i = 1; i <= nout; ++i) {
+    const int64_t p = static_cast<int64_t>(i);
+    t1[i - 1] = c.cmf_outpt_vector(1, p), t2[i - 1] = c.cmf_outpt_vector(2, p), t3[i - 1] = c.cmf_outpt_vector(3, p);
+  }
+  const size_t n = static_cast<size_t>(std::max(o.ntot, 0));
+  fd_weights_by_neighbour(off, d.noff, std::span<float>(c.cmf_outpt_scalar_a.data(), nout), t1, t2, t3, d.nout,
+                          std::span<const float>(c.cmf_potential.data(), n), c.cmf_flow_vector, o.ntot, o.isym, 0);
+  for (size_t i = 1; i <= nout; ++i) {
+    const int64_t p = static_cast<int64_t>(i);
+    c.cmf_outpt_vector(1, p) = t1[i - 1], c.cmf_outpt_vector(2, p) = t2[i - 1], c.cmf_outpt_vector(3, p) = t3[i - 1];
+  }
+  if (o.IBERNOULLI == 3) baseflow_bernoulli_terms(o.SPEEDX, o.SPEEDY, o.isym);
 }
 
 void reading_run(const CmfOptions& o) {
@@ -76,11 +106,7 @@ void reading_run(const CmfOptions& o) {
                                 std::to_string(k + 1) + " of 7 (" + lists[k].what + "): " + reason);
     support::error_stop();
   }
-  if (offbody_dims.noff > 0)
-    support::stop_not_provided(
-        o.listing,
-        "OFFBVP_CMF: The constant memory flow at the off-body points (a reading run with "
-        "off-body points)");
+  if (offbody_dims.noff > 0) offbody_points(o);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "solve/state/run_state.hpp"
+
 namespace tavik::solve {
 
 struct CmfOptions {
@@ -18,14 +20,22 @@ struct CmfOptions {
   int32_t unit = 20;          // the file, opened by FILES
   std::string name;           // its name, for messages
   float TSTEP = 0, TMAX = 0;  // time step and run length, non-dimensional
-  float SPEEDX = 0;           // forward speed, non-dimensional
+  float SPEEDX = 0, SPEEDY = 0;  // forward and lateral speed, non-dimensional
   int32_t ntot = 0;
+  int32_t isym = 0;        // 1 = half body
+  int32_t IBERNOULLI = 3;  // 3: the memory flow's Bernoulli term at the output points
+  // The run's panel model and threads, for the off-body points of a reading
+  // run; a run without off-body points may leave it null.
+  const RunState* run = nullptr;
 };
 
 // A storing run: the step after which the averaging starts, truncated
 // (TMAX + 0.1 TSTEP - tmin) / TSTEP with tmin = max(8 pi SPEEDX, 100 TSTEP);
 // a run shorter than tmin stops, one shorter than 2 tmin gets a WARNING. A
-// reading run fills the seven arrays and returns cmf_start_step unchanged.
+// reading run fills the seven arrays and returns cmf_start_step unchanged;
+// with off-body points it forms the memory flow's potential there
+// (OFFBVP_CMF), its velocity at the output points (out_cmf) and, with
+// IBERNOULLI = 3, their steady Bernoulli terms.
 void READ_CMF(const CmfOptions& o, int32_t& cmf_start_step);
 
 }  // namespace tavik::solve

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "runtime/farray.hpp"
+#include "solve/bvp/output_point_fields.hpp"
 
 namespace tavik::solve {
 
@@ -30,5 +31,15 @@ void fd_weights_by_neighbour(std::span<const float> f, int32_t noff, std::span<f
                              std::span<float> dfdx, std::span<float> dfdy, std::span<float> dfdz,
                              int32_t nout, std::span<const float> q, const rt::FArray<float, 2>& G,
                              int32_t n, int32_t isym, int32_t parity);
+
+// The run's steady-flow arrays of the output points (their base flow, the
+// steady terms by contribution and the steady total), for BFSPEEDOFF and
+// baseflow_bernoulli_terms.
+OutputPointSteadyFlow output_point_steady_flow();
+
+// The constant memory flow's velocity at the output points (out_cmf) as the
+// fifth contribution of their steady flow, and its steady Bernoulli term
+// SPEEDX u + SPEEDY v - |u|^2 / 2 added to the base flow's.
+void baseflow_bernoulli_terms(float SPEEDX, float SPEEDY, int32_t isym);
 
 }  // namespace tavik::solve

@@ -19,6 +19,7 @@
 #include "solve/body/wetted_dry_panels.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
+#include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/bvp/forward_speed.hpp"
 #include "solve/bvp/free_surface_damping.hpp"
 #include "solve/bvp/mterms.hpp"
@@ -128,14 +129,8 @@ void output_point_base_flow(const input::TavikInp& inp, const Journals& j, int32
     o.outpt_bf_v(i) = record[r + 2], o.outpt_bf_w(i) = record[r + 3];
   }
   write_debug_log("Enter BFSPEEDOFF:");
-  auto span_of = [n](rt::FArray<float, 1>& a) {
-    return std::span<float>(a.data(), static_cast<size_t>(n));
-  };
-  const OutputPointSteadyFlow flow{span_of(o.outpt_bf_value),     span_of(o.outpt_bf_u),
-                                   span_of(o.outpt_bf_v),         span_of(o.outpt_bf_w),
-                                   span_of(o.outpt_bf_bernoulli), &o.outpt_bf_velocity,
-                                   &o.outpt_bf_bernoulli_hist,    span_of(o.cmf_outpt_scalar_b)};
-  BFSPEEDOFF(inp.IFSBC, inp.SPEEDX, inp.SPEEDY, solver_dims.isym, inp.IBERNOULLI, n, flow);
+  BFSPEEDOFF(inp.IFSBC, inp.SPEEDX, inp.SPEEDY, solver_dims.isym, inp.IBERNOULLI, n,
+             output_point_steady_flow());
 }
 
 // The base flow per unit forward speed at the panels (".jou3"), or none.
@@ -334,9 +329,6 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
         stop_lines(out, {"ERROR: Offbody point found above the free ",
                          "       surface. This is not allowed in the ", "       linear analysis!"});
   option_checks(inp, out);
-  if (solver_dims.nmot > 6 && (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f))
-    support::stop_not_provided(
-        out, "CALC_DXCT_VEL_DVEL: The mode shapes of a flexible body at forward speed");
 
   // 10 - 12: steady velocity, output-point base flow, constant memory flow.
   write_debug_log("Enter SPEED:");
@@ -350,6 +342,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
     c.name = std::string(rt::trim_right(inp.FILE_CSTMF));
     c.TSTEP = inp.TSTEP, c.TMAX = inp.TMAX, c.SPEEDX = inp.SPEEDX;
     c.ntot = N;
+    c.SPEEDY = inp.SPEEDY, c.IBERNOULLI = inp.IBERNOULLI, c.isym = solver_dims.isym;
+    c.run = &run;
     READ_CMF(c, run.cmf_start_step);
   }
 

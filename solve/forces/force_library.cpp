@@ -34,6 +34,13 @@ void* entry(int32_t listing, const std::string& name, std::string_view missing) 
   return p;
 }
 
+// One call into the library, marked as such for the crash handlers.
+template <class Fn, class... Args>
+void call_library(Fn fn, Args... args) {
+  const platform::ForeignCall call;
+  fn(args...);
+}
+
 }  // namespace
 
 void load_force_dll(int32_t listing, int32_t NPOSDLL, const std::string& FILEDLL) {
@@ -55,7 +62,15 @@ void load_force_dll(int32_t listing, int32_t NPOSDLL, const std::string& FILEDLL
     stop_with(listing, "ERROR: The user force library (FILEDLL) cannot be used: " + why);
   }
   (void)rt::write_list(listing, "INFO: Loading the user force library " + real);
-  if (!st.library.open(real)) {
+  // A crash or an exit() inside the library, its initialisation included,
+  // ends the run with a line naming it.
+  platform::guard_foreign_library(name);
+  bool opened = false;
+  {
+    const platform::ForeignCall call;
+    opened = st.library.open(real);
+  }
+  if (!opened) {
     (void)rt::write_list(listing, "Error: Can not load dll file", st.name);
     stop_with(listing, "ERROR: The user force library could not be loaded: " + st.library.error());
   }
@@ -222,7 +237,17 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
   const int32_t N = c.NPOSDLL;
   if (N <= 0) return;
   const size_t n = static_cast<size_t>(N);
-  std::vector<float> positions(3 * n, 0.0f), wave(n, 0.0f), incident(n, 0.0f), result(6 * n, 0.0f), cells;
+  std::vector<float> positions(3 * n, 0.0f), wave(n, 0.0f), incident(n, 0.0f), cells;
+  // The result ends at a guard page, so that a library writing past it is
+  // stopped and named at that write; without the memory for it, a plain
+  // vector.
+  FORCE_DLL_STATE& st = force_dll_state;
+  std::vector<float> plain_result;
+  float* result = st.result_area.zeroed(6 * n);
+  if (result == nullptr) {
+    plain_result.assign(6 * n, 0.0f);
+    result = plain_result.data();
+  }
   const DllStateInput& s = c.state;
   const float cF = s.ALENGTH * s.ALENGTH * s.ALENGTH * s.GRAV * s.DENSITY, cM = cF * s.ALENGTH;
   if (c.DLL_OPTION > 0) {
@@ -236,7 +261,6 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
       dll_relative_motion(N, *c.points, s, c.ILIN, *c.R, total.data(), wave.data());
     }
   }
-  FORCE_DLL_STATE& st = force_dll_state;
   set_dll_state(s, st);
   for (size_t i = 0; i < n; ++i) {
     for (int k = 1; k <= 3; ++k) positions[3 * i + static_cast<size_t>(k - 1)] = s.ALENGTH * (*c.points)(k, static_cast<int32_t>(i + 1));
@@ -245,9 +269,12 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
   const auto fn = reinterpret_cast<tavik_cal_force_dll_fn>(
       entry(c.listing, "CAL_FORCE_DLL", "Error: Can not find this function, CAL_FORCE_DLL,included in dll"));
   const int32_t in_loop = c.mstep > c.start_step ? 1 : 0;
-  fn(in_loop, c.ILIN, N, positions.data(), wave.data(), st.displacement.data(), st.velocity.data(),
-     st.acceleration.data(), st.displacement_integral.data(), st.track_x, st.track_y, st.speed, st.time,
-     result.data());
+  {
+    const platform::ForeignCall call;
+    fn(in_loop, c.ILIN, N, positions.data(), wave.data(), st.displacement.data(), st.velocity.data(),
+       st.acceleration.data(), st.displacement_integral.data(), st.track_x, st.track_y, st.speed, st.time,
+       result);
+  }
   debug_line(c.debuglog, "CHECK ANY EXCEPTION for FDLL ");
   const int raised = raised_fp_flags(fp_trap_overflow | fp_trap_divide_by_zero | fp_trap_invalid);
   const std::pair<int, const char*> kinds[3] = {
@@ -266,7 +293,7 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
   debug_line(c.debuglog, "CHECK NAN/INF for FDLL ");
   for (int32_t l = 1; l <= N; ++l)
     for (int32_t m = 1; m <= 6; ++m) {
-      const float v = result[static_cast<size_t>(6 * (l - 1) + (m - 1))];
+      const float v = result[6 * (l - 1) + (m - 1)];
       if (std::isfinite(v)) continue;
       (void)rt::write_list(c.listing, "");
       (void)rt::write_list(c.listing, std::isnan(v) ? "ERROR: NaN encountered in external dll forces, execution stopped."
@@ -279,7 +306,7 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
     }
   debug_line(c.debuglog, "FDLLTOT SCLAED BACK ");
   for (int32_t l = 1; l <= N; ++l)
-    for (int32_t m = 1; m <= 6; ++m) FDLL(m, l) = result[static_cast<size_t>(6 * (l - 1) + (m - 1))] / (m <= 3 ? cF : cM);
+    for (int32_t m = 1; m <= 6; ++m) FDLL(m, l) = result[6 * (l - 1) + (m - 1)] / (m <= 3 ? cF : cM);
 }
 
 void test_force_dll(float SPEEDX, float TIME, int32_t listing, int32_t ILIN, int32_t ndof) {
@@ -287,32 +314,32 @@ void test_force_dll(float SPEEDX, float TIME, int32_t listing, int32_t ILIN, int
   auto missing = [](const char* name) { return std::string("Error: Can not find this function, ") + name + ", included in dll"; };
   {
     float r = 0;
-    reinterpret_cast<tavik_max2_fn>(entry(listing, "MAX2", missing("MAX2")))(a, b, &r);
+    call_library(reinterpret_cast<tavik_max2_fn>(entry(listing, "MAX2", missing("MAX2"))), a, b, &r);
     (void)rt::write_list(listing, "MAX of speed and 10*time", a, b, r);
   }
   {
     float r = 0;
-    reinterpret_cast<tavik_sum2_fn>(entry(listing, "SUM2", missing("SUM2")))(a, b, &r);
+    call_library(reinterpret_cast<tavik_sum2_fn>(entry(listing, "SUM2", missing("SUM2"))), a, b, &r);
     (void)rt::write_list(listing, "SUM of speed and 10*time", a, b, r);
   }
   {
     const float AA[2] = {0.1f, 0.2f}, BB[2] = {0.1f, 0.2f};
     float CC[2] = {0, 0};
-    reinterpret_cast<tavik_sum2new_fn>(entry(listing, "SUM2NEW", missing("SUM2NEW")))(AA, BB, CC);
+    call_library(reinterpret_cast<tavik_sum2new_fn>(entry(listing, "SUM2NEW", missing("SUM2NEW"))), AA, BB, CC);
     (void)rt::write_list(listing, "1D array,AA", AA[0], AA[1]);
     (void)rt::write_list(listing, "1D array,BB", BB[0], BB[1]);
     (void)rt::write_list(listing, "SUM of 1D array", CC[0], CC[1]);
   }
   {
     int32_t r = 0;
-    reinterpret_cast<tavik_max2int_fn>(entry(listing, "MAX2INT", missing("MAX2INT")))(ILIN, ndof, &r);
+    call_library(reinterpret_cast<tavik_max2int_fn>(entry(listing, "MAX2INT", missing("MAX2INT"))), ILIN, ndof, &r);
     (void)rt::write_list(listing, "MAX of ILIN and nmot", ILIN, ndof, r);
   }
   {
     float AA[12], BB[12] = {};
     for (int r = 1; r <= 4; ++r)
       for (int col = 1; col <= 3; ++col) AA[(r - 1) + 4 * (col - 1)] = static_cast<float>(3 * (r - 1) + col);
-    reinterpret_cast<tavik_array_fn>(entry(listing, "ARRAY", missing("ARRAY")))(AA, BB);
+    call_library(reinterpret_cast<tavik_array_fn>(entry(listing, "ARRAY", missing("ARRAY"))), AA, BB);
     (void)rt::write_list(listing, "AA Array", std::span<const float>(AA, 12));
     (void)rt::write_list(listing, "BB =2*AA", std::span<const float>(BB, 12));
   }
@@ -323,7 +350,12 @@ void free_force_dll(int32_t listing, int32_t NPOSDLL) {
   st.attempted = false;
   if (NPOSDLL == 0 || !st.library.is_open()) return;
   (void)rt::write_list(listing, "CLOSE EXTERNAL DLL");
-  if (!st.library.close()) {
+  bool closed = false;
+  {
+    const platform::ForeignCall call;  // the library's own finalisation runs here
+    closed = st.library.close();
+  }
+  if (!closed) {
     (void)rt::write_list(listing, "Error: Can not Free the dll", st.name);
     support::error_stop();
   }

@@ -17,6 +17,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "platform/dynamic_library.hpp"
+#include "platform/fatal_end.hpp"
 #include "runtime/farray.hpp"
 #include "solve/body/euler_angles.hpp"
 #include "solve/waves/iwave_rec.hpp"
@@ -49,6 +50,7 @@ struct FORCE_DLL_STATE {
   float track_y = 0, track_x = 0;  // [m]
   std::array<float, 6> displacement_integral{}, acceleration{}, velocity{}, displacement{};
   platform::DynamicLibrary library;
+  platform::GuardedFloats result_area;  // the library's result, ending at a guard page
   std::string name = std::string(200, ' ');  // FILEDLL, blank-padded
   std::string real_path;                     // the file loaded
   bool attempted = false;  // the load of this run has been made (or reported as none)

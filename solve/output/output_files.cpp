@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "geometry/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
+#include "input/journal_setup_record.hpp"
 #include "input/series_marks.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -965,6 +967,38 @@ void claim_run_outputs(const FilesContext& c) {
   const std::vector<support::RunFile> outputs = run_outputs(c.inp);
   support::refuse_outputs_on_inputs(c.out, "FILES", inputs, outputs);
   for (const support::RunFile& f : outputs) support::lock_output_stem(c.out, support::output_stem(f.name));
+}
+
+void check_journal_setup(const input::TavikInp& inp, const RunState& run, const input::RunValues& now) {
+  const int32_t P = run.units.listing;
+  const std::string prefix = trimmed(inp.FILEJOU);
+  const std::string record = input::journal_setup_record_name(prefix);
+  const std::optional<input::RunValues> recorded = input::read_journal_setup_record(prefix);
+  if (!recorded) {
+    const std::string line = "WARNING: The journals " + prefix + ".jou* have no record " + record +
+                             " of their set-up (an earlier build of tavik_setup wrote them): ALENGTH, SEA_DEPTH, "
+                             "the symmetry flag and the sheet file are not checked against this run.";
+    note(P, line);
+    return;
+  }
+  const std::optional<input::ValueDifference> d = input::first_difference(*recorded, now);
+  if (!d) return;
+  std::string why;
+  if (d->member == "FILE_SSG" || d->member == "FILE_FS") {
+    const std::string file = trimmed(d->member == "FILE_SSG" ? inp.FILE_SSG : inp.FILE_FS);
+    why = "The sheet file " + file + " (" + d->member + ") is not the one the journals " + prefix +
+          ".jou* were set up from: its contents differ from the set-up's (" + record +
+          "). Run tavik_setup again on this sheet file.";
+  } else if (d->member == "ISYM") {
+    why = "The journals " + prefix + ".jou* were set up for the symmetry flag " + d->recorded +
+          " of the sheet file, and the sheet file " + trimmed(inp.FILE_SSG) + " of this run has " + d->now +
+          " (" + record + "). Run tavik_setup again on this sheet file.";
+  } else {
+    why = "The journals " + prefix + ".jou* were set up with " + d->member + " = " + d->recorded + " (" + record +
+          "), and this run has " + d->member + " = " + d->now + ". Run tavik_setup again with this " + d->member +
+          ", or give the set-up's.";
+  }
+  stop_lines(P, {"ERROR: Error detected in PRELIM:", why});
 }
 
 void FILES(input::TavikInp& inp, RunState& run) {

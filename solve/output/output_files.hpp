@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "input/run_record.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/state/output_units.hpp"
 #include "solve/state/run_state.hpp"
@@ -50,6 +51,14 @@ void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit, const L
 // True when FILES opened a time series or animation file that the result
 // output writes step by step.
 bool time_series_open();
+
+// Before the journals are read: the record of their set-up
+// (<FILEJOU>.jousetup) must agree with this run's values `now`
+// (input::journal_setup_values: ALENGTH, SEA_DEPTH, the sheet file's
+// symmetry flag and the contents of its sheet files, as the run input gives
+// them); a difference stops the run with an ERROR naming it. Journals
+// without the record (of an earlier set-up build) are taken after a WARNING.
+void check_journal_setup(const input::TavikInp& inp, const RunState& run, const input::RunValues& now);
 
 // Opens every output file of the run, reads the prescribed-motion files and
 // starts the animation output.

@@ -1,6 +1,7 @@
 #include "solve/output/restart_file.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <string>
 
@@ -147,34 +148,52 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
   support::stop_result_failure(listing, "ERROR: Not able to write into SAVE file.", "SAVE", name, st);
 }
 
+// The bytes of one record as the file stores them.
+void record_bytes(const RestartRecord& rec, std::vector<std::byte>& bytes) {
+  bytes.clear();
+  for (const Piece& p : rec.pieces)
+    for (size_t e = 0; e < p.entries; ++e) {
+      const std::byte* from = p.base + 4 * e * p.stride;
+      bytes.insert(bytes.end(), from, from + 4 * p.stored);
+    }
+}
+
+std::span<const std::byte> step_bytes(const int32_t& step) {
+  return {reinterpret_cast<const std::byte*>(&step), sizeof step};
+}
+
 }  // namespace
 
 void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
+  const std::vector<RestartRecord> records = restart_records(inp, run);
+  std::vector<std::byte> bytes;
+  // The record beside the file names this state by its fingerprint, so a
+  // restart takes the restart file only with the record written for it.
+  input::ContentFingerprint fingerprint;
+  fingerprint.add_record(step_bytes(step));
+  for (const RestartRecord& rec : records) {
+    record_bytes(rec, bytes);
+    fingerprint.add_record(bytes);
+  }
   // The series reach the disk up to this step before the restart file
   // says the step is saved.
-  if (const rt::IoStatus st = input::save_series_marks(name, step); !st.ok())
+  if (const rt::IoStatus st = input::save_series_marks(name, step, fingerprint.text()); !st.ok())
     save_failure(listing, input::series_marks_name(name), st);
   if (const rt::IoStatus st = support::open_output(unit, name, rt::Form::Unformatted); !st.ok())
     save_failure(listing, name, st);
   if (trace) geometry::write_debug_log("Save time step", step);
   if (const rt::IoStatus st = rt::write_unf(unit, step); !st.ok()) save_failure(listing, name, st);
-  std::vector<std::byte> bytes;
-  for (const RestartRecord& rec : restart_records(inp, run)) {
+  for (const RestartRecord& rec : records) {
     if (trace && rec.trace) {
       if (is_trace(rec, "Save autopilot"))
         geometry::write_debug_log(rec.trace, inp.IRUD, pilot_arrays.history_count);
       else
         geometry::write_debug_log(rec.trace);
     }
-    bytes.clear();
-    for (const Piece& p : rec.pieces)
-      for (size_t e = 0; e < p.entries; ++e) {
-        const std::byte* from = p.base + 4 * e * p.stride;
-        bytes.insert(bytes.end(), from, from + 4 * p.stored);
-      }
+    record_bytes(rec, bytes);
     if (const rt::IoStatus st = rt::write_binary_record(unit, bytes); !st.ok())
       save_failure(listing, name, st);
   }
@@ -213,6 +232,43 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run) {
   }
   if (log) geometry::write_debug_log("Read offbody point finished");
   (void)rt::close_unit(unit);
+}
+
+std::optional<std::string> restart_file_fingerprint(RunState& run) {
+  const int32_t unit = run.units.restart;
+  input::ContentFingerprint fingerprint;
+  fingerprint.add_record(step_bytes(run.first_step));
+  std::vector<std::byte> bytes;
+  bool whole = true;
+  for (;;) {
+    const rt::IoStatus s = rt::read_binary_record(unit, bytes);
+    if (s.end_of_file()) break;
+    if (!s.ok()) {
+      whole = false;
+      break;
+    }
+    fingerprint.add_record(bytes);
+  }
+  // Back to where the input interpretation left the unit: after record 1.
+  if (!rt::rewind_unit(unit).ok() || !rt::read_binary_record(unit, bytes).ok()) {
+    (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
+    (void)rt::write_list(run.units.listing,
+                         "File " + std::string(rt::trim_right(run.restart_name)) + ": it cannot be read again.");
+    support::error_stop();
+  }
+  if (!whole) return std::nullopt;
+  return fingerprint.text();
+}
+
+void check_restart_record_found(const RunState& run) {
+  if (input::series_marks.restart) return;
+  const std::string name(rt::trim_right(run.restart_name));
+  (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
+  (void)rt::write_list(run.units.listing, "The restart file " + name + " has no record " +
+                                              input::series_marks_name(name) +
+                                              " of the run that wrote it: the restart cannot be shown to "
+                                              "continue this run. Start the run afresh (ISTART = 0).");
+  support::error_stop();
 }
 
 }  // namespace tavik::solve

@@ -17,6 +17,8 @@
 // status 2; the previous file stays.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "solve/state/run_state.hpp"
 
@@ -31,5 +33,15 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step);
 // or unreadable (a file of another model or other options) ends the run
 // with an ERROR naming the file and the record.
 void READ_RESTART(const input::TavikInp& inp, RunState& run);
+
+// The fingerprint of the restart file on the restart unit, as SAVE records
+// it beside the file: every record read to the end, then the unit is put
+// back after the first record. nullopt when a record cannot be read.
+std::optional<std::string> restart_file_fingerprint(RunState& run);
+
+// A restart whose restart file has no record of the run that wrote it
+// (<restart file>.series missing or unreadable) stops with an ERROR naming
+// both files; called once the file's layout has been read.
+void check_restart_record_found(const RunState& run);
 
 }  // namespace tavik::solve

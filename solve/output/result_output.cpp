@@ -18,6 +18,7 @@
 #include "solve/body/waterline.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/forces/sectional_loads.hpp"
+#include "solve/motions/motions.hpp"
 #include "solve/output/byu_frame.hpp"
 #include "solve/output/force_series.hpp"
 #include "solve/output/geometry_files.hpp"
@@ -78,9 +79,12 @@ void write_series_line(int32_t unit, int32_t listing, float t, const std::vector
 float reference_elevation(const input::TavikInp& inp, const RunState& run, int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   if (inp.MODE >= 1) return s.SDIS(it, inp.MODE);
-  const float x = run.x0ssg[static_cast<size_t>(it)];
-  if (waves::iwave_calm(run.iwave_rec)) return INCETA(x, 0.0f, run_components(inp, run), run.time);
-  const float p[3] = {x, 0.0f, 0.0f};
+  // A body-exact run refers the wave to its displaced origin.
+  const bool exact = inp.ILIN == 3;
+  const float x = run.x0ssg[static_cast<size_t>(it)] + (exact ? s.SDIS(it, 1) : 0.0f);
+  const float y = exact ? run.y0ssg[static_cast<size_t>(it)] + s.SDIS(it, 2) : 0.0f;
+  if (waves::iwave_calm(run.iwave_rec)) return INCETA(x, y, run_components(inp, run), run.time);
+  const float p[3] = {x, y, 0.0f};
   return waves::iwave_elevation(p, run.time, run.iwave_rec);
 }
 
@@ -96,18 +100,28 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_
   const Vec3 r{sc.XMTN, sc.YMTN, sc.ZMTN};
   const size_t lvl = static_cast<size_t>(it);
 
-  // Displacement of the reference point with linear rotations.
+  // Displacement of the reference point: with linear rotations, or on a
+  // body-exact run s + (R - I) r with the body's rotation R.
   const float s1 = s.SDIS(it, 1), s2 = s.SDIS(it, 2), s3 = s.SDIS(it, 3);
   const float th4 = s.SDIS(it, 4), th5 = s.SDIS(it, 5), th6 = s.SDIS(it, 6);
+  float moved[3] = {r[2] * th5 - r[1] * th6,
+                    r[0] * th6 - r[2] * th4 + inp.SPEEDX * s.sdis_integral_hist(it, 6),
+                    r[1] * th4 - r[0] * th5};
+  if (inp.ILIN == 3) {
+    const Mat3& R = motion_state.euler.m.rot_body_to_earth;
+    for (int i = 1; i <= 3; ++i) {
+      float q = -r[static_cast<size_t>(i - 1)];
+      for (int j = 1; j <= 3; ++j) q += at(R, i, j) * r[static_cast<size_t>(j - 1)];
+      moved[i - 1] = q;
+    }
+  }
   std::vector<float> d(static_cast<size_t>(n) + 1);
-  d[0] = inp.MFFB(1) != 0 ? run.x0ssg[lvl] + s1 + r[2] * th5 - r[1] * th6 : inp.SDIS0(1) + run.x0ssg[lvl];
+  d[0] = inp.MFFB(1) != 0 ? run.x0ssg[lvl] + s1 + moved[0] : inp.SDIS0(1) + run.x0ssg[lvl];
   if (inp.MODE <= 1) d[0] -= t * inp.REFSPEEDX;
   if (inp.MODE >= 2) d[0] = 0.0f;
-  d[1] = inp.MFFB(2) != 0
-             ? run.y0ssg[lvl] + s2 + r[0] * th6 - r[2] * th4 + inp.SPEEDX * s.sdis_integral_hist(it, 6)
-             : inp.SDIS0(2) + run.y0ssg[lvl];
+  d[1] = inp.MFFB(2) != 0 ? run.y0ssg[lvl] + s2 + moved[1] : inp.SDIS0(2) + run.y0ssg[lvl];
   d[1] -= t * inp.REFSPEEDY;
-  d[2] = inp.MFFB(3) != 0 ? s3 + r[1] * th4 - r[0] * th5 : inp.SDIS0(3);
+  d[2] = inp.MFFB(3) != 0 ? s3 + moved[2] : inp.SDIS0(3);
   for (int k = 0; k < 3; ++k) d[static_cast<size_t>(k)] *= L;
   for (int32_t k = 4; k <= 6; ++k) d[static_cast<size_t>(k - 1)] = s.SDIS(it, k) * deg;
   for (int32_t k = 7; k <= n; ++k) d[static_cast<size_t>(k - 1)] = inp.MFFB(k) != 0 ? s.SDIS(it, k) : inp.SDIS0(k);
@@ -186,8 +200,6 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   if (const auto missing = series_not_written())
     support::stop_not_provided(run.units.listing,
                                "OUTPUT: The writing of " + std::string(*missing) + " into its file");
-  if (inp.ILIN == 3)
-    support::stop_not_provided(run.units.listing, "OUTPUT: The series of a body-exact run (ILIN = 3)");
   const OutputFileUnits& u = output_file_units;
   const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);
   const size_t lvl = static_cast<size_t>(it);

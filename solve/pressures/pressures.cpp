@@ -93,10 +93,12 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
 
 // Height of every body point in earth axes and the point where the incident
 // wave is evaluated: the point moved by the modes of the current level
-// (linear transfer of the panel motion). With moving_points, also the
-// velocity of every point from the body-axis mode velocities through the
-// same transfer.
-void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, int32_t threads) {
+// (linear transfer of the panel motion), or, on the body-exact run
+// (body_exact), the point where move_panel_points put it with the full
+// rotation. With moving_points, also the velocity of every point from the
+// body-axis mode velocities through the transfer.
+void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, bool body_exact,
+                     int32_t threads) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 2>& w = pressure_vectors.point_wave_coords;
@@ -115,7 +117,7 @@ void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_poin
           x += D(d, k, g) * s.SDIS(level, k);
           if (moving_points) v += D(d, k, g) * s.body_vel_hist(level, k);
         }
-      w(d, i) = x;
+      w(d, i) = body_exact ? s.panel_pos(d, i) : x;
       u(d, i) = v;
     }
   }
@@ -177,8 +179,10 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   if (!written.ok()) support::stop_write_failure(run.units.listing, "PRESSURES", unit, written);
 }
 
-// The added mass over the current wetted points (nonlinear runs).
-void wetted_added_mass(const input::TavikInp& inp, int32_t ndof, int32_t nwet, int32_t npan) {
+// The added mass over the wetted points of the panel totals `pressure`
+// (nonlinear runs).
+void added_mass_of_wet_points(const input::TavikInp& inp, int32_t ndof, int32_t nwet, int32_t npan,
+                              const float* pressure) {
   geometry::PanelModeSumInputs in;
   in.ndof = ndof;
   in.list_length = npan;
@@ -189,7 +193,7 @@ void wetted_added_mass(const input::TavikInp& inp, int32_t ndof, int32_t nwet, i
   in.hull_modes = &bvp::PLA();
   in.slam_modes = &pressure_vectors.panel_slam_modal;
   in.dry_modes = &offbody_arrays.mode_panel_matrix;
-  in.pressure = pressure::panel_total_pressure().data();
+  in.pressure = pressure;
   in.GEOPRESS = inp.GEOPRESS;
   in.FILE_SLAM = inp.FILE_SLAM;
   in.DRY_PRESS = inp.DRY_PRESS;
@@ -207,6 +211,14 @@ void add_point(FA<float, 1>& v, float p, const geometry::PANEL_ARRAYS& pa, int32
 }
 
 }  // namespace
+
+void wetted_added_mass(const input::TavikInp& inp, const RunState& run) {
+  const int32_t ndof = solver_dims.nmot, npan = solver_dims.npan;
+  if (npan < 1) return;
+  size_pressure_vectors(ndof, npan);
+  added_mass_of_wet_points(inp, ndof, run.panel_counts.nbody, npan,
+                           solver_panel_arrays.pressure_state.data());
+}
 
 void size_pressure_vectors(int32_t ndof, int32_t npan) {
   PressureVectors& p = pressure_vectors;
@@ -243,6 +255,9 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, 
   PressureVectors& pv = pressure_vectors;
   const int32_t npan = solver_dims.npan;
   const bool calm = waves::iwave_calm(run.iwave_rec);
+  // A forced oscillation (MODE > 0) runs in calm water: its components are
+  // the motion's law, not a wave.
+  const bool forced = inp.MODE > 0;
   const WaveComponents w = run_components(inp, run);
   const FA<int32_t, 1>& fs_index = offbody_arrays.panel_int_a;
   for (int32_t i = 1; i <= npan; ++i) {
@@ -250,7 +265,9 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, 
                 z = pv.point_wave_coords(3, i);
     float eta = 0.0f;
     const int32_t row = pa.body_slot(i);
-    if (calm)
+    if (forced)
+      eta = 0.0f;
+    else if (calm)
       INCETAS(0, x, y, time, w, eta);
     else if (row >= 1 && static_cast<size_t>(row) <= run.iwave_rec.pan_eta.size())
       eta = run.iwave_rec.pan_eta(row);
@@ -462,12 +479,20 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   size_pressure_vectors(ndof, npan);
   const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
 
-  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1, run.omp_threads);
+  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1, inp.ILIN == 3,
+                  run.omp_threads);
   if (inp.ILIN != 0) WETTED_PANELS(inp, run, call.IT, call.time);
   slamming_switch(inp, run, call);
   if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
   pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
-  if (inp.ILIN != 0) wetted_added_mass(inp, ndof, nwet, npan);
+  if (inp.ILIN != 0) {
+    added_mass_of_wet_points(inp, ndof, nwet, npan, pressure::panel_total_pressure().data());
+    // The panel totals stay from step to step (and in the restart file):
+    // they tell which points the added mass of the motion is taken over.
+    const FA<float, 1>& Q = pressure::panel_total_pressure();
+    FA<float, 1>& kept = s.pressure_state;
+    std::copy(Q.data(), Q.data() + std::min(Q.size(), kept.size()), kept.data());
+  }
 
   // Added-mass reaction and the integrals over the wetted body.
   const FA<float, 2>& A = pressure::added_mass_matrix();

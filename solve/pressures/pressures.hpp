@@ -109,6 +109,11 @@ void size_pressure_vectors(int32_t ndof, int32_t npan);
 // The pressure step. An error stops the run (status 2).
 void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call);
 
+// The added mass over the body points wet at the last pressure step, whose
+// panel totals pressure_state keeps (panel_mode_sums of a nonlinear run),
+// into added_mass_matrix: the restarted run's motion starts from it.
+void wetted_added_mass(const input::TavikInp& inp, const RunState& run);
+
 // Wet test of every body point: 0 (wet, depth = elevation - height) when
 // the incident elevation, with WET_PAN = 1 plus the computed relative
 // elevation at the point's free-surface index, is above the point's height;

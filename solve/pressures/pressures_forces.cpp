@@ -13,12 +13,6 @@
 namespace tavik::solve {
 
 void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run) {
-  if (solver_dims.nmot > 6 && (inp.SPEEDX != 0.0f || inp.SPEEDY != 0.0f))
-    support::stop_not_provided(run.units.listing,
-                               "CALC_DXCT_VEL_DVEL: the mode motions of a flexible body at forward speed");
-  if (inp.ILIN == 3)
-    support::stop_not_provided(run.units.listing,
-                               "CALC_DXCT_VEL_DVEL: the body-exact kinematics (ILIN = 3)");
   const PanelMotionSizes sizes{solver_dims.nmot, solver_dims.npan, run.nsheet, solver_dims.nnodes, inp.ILIN,
                                run.units.listing};
   CALC_DXCT_VEL_DVEL(sizes, panel_arrays, panel_motion);

@@ -8,8 +8,7 @@
 
 namespace tavik::solve {
 
-// Panel displacement, velocity and acceleration transfer arrays; a body
-// whose wetted surface moves with it (ILIN = 3) stops here.
+// Panel displacement, velocity and acceleration transfer arrays.
 void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run);
 // The kinematics and pressures of a stage, with the call kind IT (1 for the
 // initial state, 2 in the time loop).

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
@@ -115,6 +116,9 @@ struct SolverPanelArrays {
   // Where the panel model is in the earth frame at the step (non-dimensional):
   // every position (3 x positions) and every body-list point (3 x entries).
   FA<float, 2> coll_xyz, panel_pos;
+  // Entries of the body-nonlinear wave evaluation (geometry indices of the
+  // body list: hull entries, then dry entries).
+  std::vector<int32_t> ilin_list;
   // Pass accumulators, cleared at the start of every pass.
   FA<float, 1> pass_acc;                   // nunk
   FA<float, 2> pass_acc_vec;               // 3 x nunk

@@ -38,16 +38,16 @@ BoundExcess excess(std::string quantity, BoundExcess::Kind kind, float value, fl
 
 std::optional<BoundExcess> first_bound_excess(const BoundedState& s) {
   using Kind = BoundExcess::Kind;
-  const float t = std::max(s.time, 0.0f);
-  const float drift_speed = std::fabs(s.speed) + 1.0f;  // sqrt(g L) in units of sqrt(g L)
-  if (s.elevation_entry != 0 && !within(s.elevation, 1.0f))
+  const float t = std::max(s.time, 0.0f), L = s.L;
+  const float drift_speed = std::fabs(s.speed) + std::sqrt(L);  // sqrt(g L), g = 1
+  if (s.elevation_entry != 0 && !within(s.elevation, L))
     return excess(
         "the free-surface elevation at spline coefficient " + std::to_string(s.elevation_entry),
-        Kind::length, s.elevation, 1.0f, "the ship length", s.elevation_at);
-  if (!within(s.displacement[2], 1.0f))
-    return excess("the heave of the centre of gravity", Kind::length, s.displacement[2], 1.0f,
+        Kind::length, s.elevation, L, "the ship length", s.elevation_at);
+  if (!within(s.displacement[2], L))
+    return excess("the heave of the centre of gravity", Kind::length, s.displacement[2], L,
                   "the ship length");
-  const float horizontal = 1.0f + drift_speed * t;
+  const float horizontal = L + drift_speed * t;
   const char* way = "the ship length and the way of a drift at the speed of the run plus sqrt(g L)";
   if (!within(s.displacement[0], horizontal))
     return excess("the surge of the centre of gravity", Kind::length, s.displacement[0], horizontal,
@@ -59,7 +59,7 @@ std::optional<BoundExcess> first_bound_excess(const BoundedState& s) {
     return excess("the roll angle", Kind::angle, s.displacement[3], right_angle, "a right angle");
   if (!within(s.displacement[4], right_angle))
     return excess("the pitch angle", Kind::angle, s.displacement[4], right_angle, "a right angle");
-  const float yaw = right_angle + (std::fabs(s.turn_rate) + 2.0f * drift_speed) * t;
+  const float yaw = right_angle + (std::fabs(s.turn_rate) + 2.0f * drift_speed / L) * t;
   if (!within(s.displacement[5], yaw))
     return excess("the yaw angle", Kind::angle, s.displacement[5], yaw,
                   "a right angle and the turn of the run and of a drift of the hull's ends");
@@ -69,8 +69,8 @@ std::optional<BoundExcess> first_bound_excess(const BoundedState& s) {
   static const char* const names[6] = {"the surge force", "the sway force",   "the heave force",
                                        "the roll moment", "the pitch moment", "the yaw moment"};
   for (size_t k = 0; k < 6; ++k)
-    if (!within(s.force[k], F))
-      return excess(names[k], k < 3 ? Kind::force : Kind::moment, s.force[k], F,
+    if (!within(s.force[k], k < 3 ? F : F * L))
+      return excess(names[k], k < 3 ? Kind::force : Kind::moment, s.force[k], k < 3 ? F : F * L,
                     k < 3 ? "a thousand times the weight of the displaced water, rho g V"
                           : "a thousand times rho g V L");
   return std::nullopt;
@@ -79,6 +79,8 @@ std::optional<BoundExcess> first_bound_excess(const BoundedState& s) {
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run) {
   const SolverPanelArrays& p = solver_panel_arrays;
   BoundedState s;
+  // The wetted hull's length; a model without one keeps ALENGTH.
+  if (run.particulars.length > 0.0f && std::isfinite(run.particulars.length)) s.L = run.particulars.length;
   s.time = run.time;
   s.V = run.particulars.V;
   s.speed = std::max(std::hypot(inp.SPEEDX, inp.SPEEDY), std::hypot(inp.REFSPEEDX, inp.REFSPEEDY));

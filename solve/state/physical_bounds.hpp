@@ -5,8 +5,10 @@
 // motion integration), and the run stops at that step with an ERROR.
 //
 // Everything here is non-dimensional, as the solver holds it: lengths per
-// ship length L, times per sqrt(L/g), speeds per sqrt(g L), forces per
-// rho g L^3 and moments per rho g L^4.
+// the reference length ALENGTH, times per sqrt(ALENGTH/g), speeds per
+// sqrt(g ALENGTH), forces per rho g ALENGTH^3 and moments per rho g
+// ALENGTH^4. The bounds scale with the ship length L, which is ALENGTH in
+// most runs but not in a run of a flexible body (ALENGTH = 1 m).
 
 #include <array>
 #include <cstdint>
@@ -20,6 +22,7 @@ namespace tavik::solve {
 
 // The state of one step that the bounds test.
 struct BoundedState {
+  float L = 1;      // ship length in solver lengths (1 when ALENGTH is the ship length)
   float time = 0;   // simulated time
   float V = 0;      // displaced volume of the hull
   float speed = 0;  // speed of the moving reference frame (forward speed, drift, reference speed)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,6 +26,9 @@
 #include "solve/tests/fs_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/component_waves.hpp"
+#include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 
@@ -220,7 +225,7 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
 // right-hand side with the incident slope in the base flow (IFSCOND = 1) and
 // the quadratic slope term, one incident convective term of the dynamic
 // condition and one quadratic term (ILIN_SURF = 3), in both parts of a half
-// body: the
+// body, and so do the component waves (kind 1) through the panel kernels: the
 // component kernels and the record filled by the incident wave at the
 // panels are two evaluations of one linear wave. Tolerance: a few float
 // epsilons of the velocity scale omega A (0.0015).
@@ -282,8 +287,27 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
   waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), rec);
-  const Result model = evaluate();
+  const Result airy = evaluate();
+  // The component waves (kind 1) with the same waves, through the panel
+  // kernels: the elevation gradient from its split parts at the mirror rows.
+  rt::FArray<float, 1> b1(2), a1(2), w1(2), we1(2), e1(2), k1(2);
+  for (int32_t c = 1; c <= 2; ++c) {
+    b1(c) = beta[c - 1], a1(c) = amp[c - 1], w1(c) = omega[c - 1], we1(c) = omega[c - 1];
+    e1(c) = phase[c - 1], k1(c) = omega[c - 1] * omega[c - 1];
+  }
+  waves::IncplInput ci;
+  ci.NOMEGA = 2, ci.beta = &b1, ci.amp = &a1, ci.omega = &w1, ci.omega_e = &we1, ci.phase = &e1;
+  ci.wave_k = &k1;
+  waves::get_waves_incpl(ci);
+  rec.kind = 1;
+  rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f), rec.row_vel.fill(0.0f);
+  waves::iwave_ramp(0, run.time, 1.0f, rec);
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), rec);
+  const Result incpl = evaluate();
   const float tol = 4e-7f;
+  for (const Result* m : {&airy, &incpl}) {
+    const Result& model = *m;
+    SCOPED_TRACE(m == &airy ? "kind 3" : "kind 1");
   for (int part = 0; part < 2; ++part) {
     SCOPED_TRACE(part == 0 ? "symmetric part" : "antisymmetric part");
     ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
@@ -309,8 +333,54 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
     }
     EXPECT_GT(kin, 1e-7f);
   }
+  }
   run.iwave_rec = IWAVE_REC{};
+  waves::incpl_wave_data = waves::INCPL_WAVE_DATA{};
   input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// The extreme wave of a coefficient file (kind 6) takes its velocity on the
+// displaced free surface itself: the quadratic term of the dynamic condition
+// with ILIN_SURF = 5 is -|v|^2 / 2 of the model's velocity at the entry's
+// incident elevation plus its new elevation (to float rounding of |v|^2).
+TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
+  {
+    std::ofstream f("x.bin", std::ios::binary);
+    const auto put = [&](float v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const int32_t n = 2;
+    f.write(reinterpret_cast<const char*>(&n), 4);
+    put(0.8f), put(-1.3f);  // wave numbers; the second runs the other way
+    for (const float t : {0.0f, 1.0f}) {
+      put(t);
+      for (int q = 0; q < 12; ++q) put(0.01f * static_cast<float>((q * 5 + 3) % 7) - 0.03f + 0.005f * t);
+    }
+  }
+  waves::get_waves_xtr(0.3f, "x.bin", 74, 6, 1.0f, 1.0f);
+  IWAVE_REC& rec = run.iwave_rec;
+  rec.kind = 6, rec.nrow_pan = ntot, rec.ncoll_half = ntot;
+  rec.pan_eta.resize_fill(0.0f, ntot);
+  run.time = 0.4f;
+  waves::iwave_update(run.time, rec);
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1, inp.ILIN_SURF = 5;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float at[3] = {x, y, 0.0f};
+    rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
+    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+  });
+  int checked = 0;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float z = bvp::ZETA_HIST(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+    const float at[3] = {x, y, z};
+    float v[3];
+    waves::inc_velocity_xtr(at, v);
+    const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    ++checked;
+  });
+  EXPECT_GT(checked, 0);
+  (void)rt::close_unit(74);
+  run.iwave_rec = IWAVE_REC{};
 }
 
 // The right-hand sides of both free-surface conditions with many wave
@@ -433,6 +503,51 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
   OFFBVP(*run.inp, run, 0, 4);
   // Float sums of about 100 terms of size 1: 1e-5 relative.
   for (int j = 1; j <= 2; ++j) EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
+  offbody_dims = OFFBODY_DIMS{};
+  oa = OFFBODY_ARRAYS{};
+}
+
+// The stored constant memory flow is the mean of the panel quantities over
+// the averaging window, and the off-body potential is linear in them: its
+// value from the stored means equals the mean of the per-step potentials
+// (the same rows, to float rounding of sums of about 100 terms of size 1).
+TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
+  const int32_t noff = 3, steps = 4;
+  offbody_dims.noff = noff;
+  OFFBODY_ARRAYS& oa = offbody_arrays;
+  oa.offbody_infl1.allocate(noff, ntot);
+  oa.offbody_infl2.allocate(noff, ntot);
+  oa.offbody_scalar5_hist.allocate(rt::Bounds{0, 4}, noff);
+  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef, &oa.cmf_normal_velocity_coef})
+    a->allocate(ntot);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> r(-1.0f, 1.0f);
+  for (int64_t p = 1; p <= ntot; ++p)
+    for (int j = 1; j <= noff; ++j) oa.offbody_infl1(j, p) = r(gen), oa.offbody_infl2(j, p) = r(gen);
+  std::vector<double> mean(noff, 0.0);
+  for (int32_t k = 1; k <= steps; ++k) {
+    for (int64_t p = 1; p <= ntot; ++p) {
+      const float a = r(gen), b = r(gen), c = r(gen), d = r(gen);
+      bvp::PHI_COEF(0)(bvp::lev3(4), p) = a, bvp::PHIN_HIST(0)(bvp::lev3(4), p) = b;
+      bvp::PHIN_COEF(0)(bvp::lev3(4), p) = c, bvp::PHI_HIST(0)(4, p) = d;
+      // The storing run's sums, divided by the count when written.
+      oa.cmf_potential_coef(p) += a / steps, oa.cmf_normal_velocity(p) += b / steps;
+      oa.cmf_normal_velocity_coef(p) += c / steps, oa.cmf_potential(p) += d / steps;
+    }
+    OFFBVP(*run.inp, run, 0, 4);
+    for (int j = 1; j <= noff; ++j) mean[j - 1] += oa.offbody_scalar5_hist(4, j) / steps;
+  }
+  std::vector<float> stored(noff);
+  OFFBVP_CMF(run, stored);
+  for (int j = 1; j <= noff; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_NEAR(stored[j - 1], mean[j - 1], 1e-5);
+  }
+  // No stored flow: no potential.
+  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef, &oa.cmf_normal_velocity_coef})
+    a->fill(0.0f);
+  OFFBVP_CMF(run, stored);
+  for (float v : stored) EXPECT_EQ(v, 0.0f);
   offbody_dims = OFFBODY_DIMS{};
   oa = OFFBODY_ARRAYS{};
 }

@@ -26,15 +26,6 @@ using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::TempWorkdir;
-using ::tavik::testing::write_file;
-
-// A bundled run input of the hull with members added before its end.
-void write_example(const std::string& hull, const std::string& example, const std::string& name,
-                   const std::string& extra) {
-  std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / (example + ".inp"));
-  text.insert(text.rfind('/'), extra + "\n");
-  write_file(name + ".inp", text);
-}
 
 // The records of a series after its three header lines, as numbers.
 std::vector<std::vector<double>> series(const std::string& file) {

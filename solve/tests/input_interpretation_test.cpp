@@ -219,20 +219,31 @@ TEST(InputInterpretation, FlexibleBodyAgreesWithTheRigidOneAtUnitLength) {
   EXPECT_TRUE(any_line_has(debug.lines(), "Input read successfully"));
 }
 
-// With ALENGTH = 2 the flexible body keeps metres except for the auxiliary
-// forces (and the wave-field origin and load cuts): the centre of gravity
-// stays 50 m, an auxiliary point is halved, the time step takes sqrt(g).
-TEST(InputInterpretation, FlexibleBodyKeepsMetresButForTheAuxiliaryForces) {
+// The flexible body keeps metres except for a few groups (the auxiliary
+// forces, the wave-field origin, the load cuts) that take ALENGTH: only
+// ALENGTH = 1 keeps one unit, so any other value stops naming both; at 1
+// the centre of gravity stays 50 m and the time step takes sqrt(g).
+TEST(InputInterpretation, FlexibleBodyNeedsTheReferenceLengthOne) {
   TempWorkdir wd("interp_flex_units");
-  CapturedUnit listing(6, "listing.txt");
-  CapturedUnit debug(123, "debug.log");
-  Interpretation t(7, 2.0f);
-  t.inp.NAUXI = 1, t.inp.XAUXI(1) = 8.0f;
-  ASSERT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), testing::no_stop);
-  EXPECT_NEAR(t.inp.XCG, 50.0f, 1e-4f);
-  EXPECT_EQ(t.inp.XAUXI(1), 4.0f);
-  EXPECT_FLOAT_EQ(t.inp.TSTEP, 0.1f * std::sqrt(g));
-  EXPECT_FLOAT_EQ(interpreted_input.body_mass, t.inp.MASS / rho);
+  for (const float L : {2.0f, 100.0f, 1.0f}) {
+    SCOPED_TRACE(L);
+    CapturedUnit listing(6, "listing.txt");
+    CapturedUnit debug(123, "debug.log");
+    Interpretation t(7, L);
+    t.inp.NAUXI = 1, t.inp.XAUXI(1) = 8.0f;
+    if (L != 1.0f) {
+      EXPECT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), support::error_stop_status);
+      const auto lines = listing.lines();
+      EXPECT_TRUE(any_line_has(lines, "ERROR: INSLV: a body with flexible modes (nmot = 7) needs ALENGTH = 1"));
+      EXPECT_TRUE(any_line_has(lines, L == 2.0f ? "ALENGTH =   2.00000000" : "ALENGTH =   100.000000")) << lines.back();
+      continue;
+    }
+    ASSERT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), testing::no_stop);
+    EXPECT_NEAR(t.inp.XCG, 50.0f, 1e-4f);
+    EXPECT_EQ(t.inp.XAUXI(1), 8.0f);
+    EXPECT_FLOAT_EQ(t.inp.TSTEP, 0.1f * std::sqrt(g));
+    EXPECT_FLOAT_EQ(interpreted_input.body_mass, t.inp.MASS / rho);
+  }
 }
 
 // TMAX = 0: the run lasts NO_OF_CYCLES encounter periods; the steps of a
@@ -374,6 +385,54 @@ TEST(InputInterpretation, StopsWithTheirLines) {
   EXPECT_EQ(t.inp.XCG, 0.0f);
 }
 
+// A roll-yaw product of inertia (MOM_XZ, the signed radius r4) enters the
+// matrix built from the input's mass, centre of gravity and radii as
+// M46 = M64 = m (r4 |r4| - xg zg); a matrix from a mass or mode file keeps
+// its own, and the run says that MOM_XZ has no effect (the run goes on to
+// read the file, which these cases do not hold).
+TEST(InputInterpretation, RollYawProductEntersTheBuiltMatrixOnly) {
+  TempWorkdir wd("interp_mom_xz");
+  struct Case {
+    bool loutglo;
+    const char* file_mass;
+    const char* file_mtx;
+    const char* source;  // nullptr: the matrix is built
+  };
+  for (const Case& c : {Case{true, "0", "0", "the mass file (LOUTGLO = T)."},
+                        Case{false, "ship.mass", "0", "the mass file (FILE_MASS)."},
+                        Case{false, "0", "ship.mtx", "the mode file (FILE_MTX)."}, Case{false, "0", "0", nullptr}}) {
+    SCOPED_TRACE(c.source ? c.source : "built");
+    CapturedUnit listing(6, "listing.txt");
+    CapturedUnit debug(123, "debug.log");  // the mass data without a mass file log their step
+    Interpretation t;
+    t.inp.LOUTGLO = c.loutglo;
+    t.inp.FILE_MASS = rt::fixed(c.file_mass, 200);
+    t.inp.FILE_MTX = rt::fixed(c.file_mtx, 200);
+    t.inp.MASS = 2.0e6f, t.inp.XCG = 50.0f, t.inp.YCG = 0.0f, t.inp.ZCG = -3.0f;
+    t.inp.MOM_XZ = -10.0f;
+    t.run.mass_properties.allocate(100);
+    t.run.mass_properties.fill(0.0f);
+    t.run.mass_properties(1) = 3.5f, t.run.mass_properties(2) = 25.0f, t.run.mass_properties(3) = 25.0f;
+    t.run.mass_properties(4) = t.inp.MOM_XZ;
+    const int status = stop_status([&] { INSLV_NEW(t.inp, t.run); });
+    const std::string warning =
+        "WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass matrix comes from ";
+    if (c.source != nullptr) {
+      EXPECT_TRUE(any_line_has(listing.lines(), warning + c.source));
+      continue;
+    }
+    ASSERT_EQ(status, testing::no_stop);
+    EXPECT_FALSE(any_line_has(listing.lines(), warning));
+    // Solver units: masses over rho L^3, lengths over L = 4 m.
+    const float L = 4.0f, m = 2.0e6f / (rho * L * L * L);
+    const float r4 = -10.0f / L, xg = t.inp.XCG, zg = t.inp.ZCG;
+    const auto& M = solver_panel_arrays.mass_matrix;
+    EXPECT_NEAR(M(4, 6), m * (r4 * std::fabs(r4) - xg * zg), 1e-5f * m * 12.5f);
+    EXPECT_EQ(M(6, 4), M(4, 6));
+    EXPECT_NEAR(interpreted_input.gyration_radii[3], r4, 1e-5f);
+  }
+}
+
 // The flexible body's ILIN and count stops go to debug.log and, mended, the
 // listing; an absolute damping of a flexible mode is refused.
 TEST(InputInterpretation, FlexibleBodyStopsReachTheListing) {
@@ -384,7 +443,7 @@ TEST(InputInterpretation, FlexibleBodyStopsReachTheListing) {
     SCOPED_TRACE(line);
     CapturedUnit listing(6, "listing.txt");
     CapturedUnit debug(123, "debug.log");
-    Interpretation t(7);
+    Interpretation t(7, 1.0f);
     if (member == 1) t.inp.ILIN = 2;
     else if (member == 2) t.inp.NWEL = 101;
     else t.inp.DAMPCOF(7) = 5.0f;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 #include "geometry/tests/solver_model.hpp"
 #include "input/journal_records.hpp"
@@ -359,6 +360,95 @@ TEST_F(Prelim, ConstantMemoryFlowFileReadsBackWhatTheRunWrote) {
           << lines.back();
     }
   }
+}
+
+// A reading run with off-body points: the stored flow's potential at a
+// seven-point cloud is linear, f = f0 + c . x, so its velocity at the output
+// point is c (the cloud's central differences are exact for a linear field,
+// to float rounding of values of size 1 over spacings of 0.1); with
+// IBERNOULLI = 3 it is the fifth contribution of the point's steady flow,
+// whose Bernoulli term U c1 + V c2 - |c|^2 / 2 joins the base flow's. A zero
+// stored flow leaves the point's velocity zero and its steady total that of
+// the base flow.
+TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
+  ASSERT_EQ(panel_arrays.KP(1), 2);
+  ASSERT_GE(panel_arrays.NP(1), 7);
+  const int32_t noff = 7;
+  offbody_dims.noff = noff, offbody_dims.nout = 1;
+  OFFBODY_ARRAYS& o = offbody_arrays;
+  o.offbody_infl1.allocate(noff, ntot);
+  o.offbody_infl2.allocate(noff, ntot);
+  o.offbody_coord.allocate(3, noff);
+  o.cmf_offbody_scalar.allocate(noff);
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
+                  &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+    a->allocate(ntot);
+  o.cmf_flow_vector.allocate(3, ntot);
+  o.outpt_int1.allocate(1), o.outpt_int2.allocate(1), o.outpt_int3.allocate(1);
+  o.outpt_int1(1) = 1, o.outpt_int2(1) = 1;
+  o.outpt_coord.allocate(3, 1);
+  o.cmf_outpt_scalar_a.allocate(1), o.cmf_outpt_scalar_b.allocate(1);
+  o.cmf_outpt_vector.allocate(3, 1);
+  o.outpt_bf_velocity.allocate(rt::Bounds{0, 4}, 3, 1);
+  o.outpt_bf_bernoulli_hist.allocate(rt::Bounds{0, 4}, 1);
+  for (auto* a : {&o.outpt_bf_value, &o.outpt_bf_u, &o.outpt_bf_v, &o.outpt_bf_w, &o.outpt_bf_bernoulli})
+    a->allocate(1);
+  const float d = 0.1f, centre[3] = {0.5f, 0.3f, -0.8f};
+  const int sides[7][2] = {{0, 0}, {1, -1}, {1, 1}, {2, -1}, {2, 1}, {3, -1}, {3, 1}};  // axis, side
+  const float c[3] = {0.2f, -0.15f, 0.05f}, f0 = 0.4f;
+  std::vector<float> f(noff);
+  for (int32_t j = 1; j <= noff; ++j) {
+    float x[3] = {centre[0], centre[1], centre[2]};
+    if (sides[j - 1][0] > 0) x[sides[j - 1][0] - 1] += static_cast<float>(sides[j - 1][1]) * d;
+    for (int k = 0; k < 3; ++k) o.offbody_coord(k + 1, j) = x[k];
+    f[static_cast<size_t>(j - 1)] = f0 + c[0] * x[0] + c[1] * x[1] + c[2] * x[2];
+    // Hull entry j carries the potential of field point j: 4 pi / (4 pi).
+    o.offbody_infl1(j, j) = 12.566371f;
+  }
+  auto write_lists = [&](const std::vector<float>& hull_coefs) {
+    std::ostringstream text;
+    for (int list = 1; list <= 6; ++list) {
+      for (int32_t i = 1; i <= ntot; ++i)
+        text << (list == 3 && i <= noff ? hull_coefs[static_cast<size_t>(i - 1)] : 0.0f) << " ";
+      text << "\n";
+    }
+    for (int32_t i = 1; i <= 3 * ntot; ++i) text << "0 ";
+    text << "\n";
+    testing::write_file("memory.cmf", text.str());
+  };
+  const float U = 0.3f, V = 0.1f, base_term = 0.7f;
+  RunState run;
+  run.ntot = ntot, run.nsheet = nsheet;
+  for (const bool zero : {false, true}) {
+    SCOPED_TRACE(zero);
+    write_lists(zero ? std::vector<float>(noff, 0.0f) : f);
+    o.outpt_bf_bernoulli_hist(3, 1) = base_term;  // contribution 4: the base flow's
+    o.cmf_outpt_vector.fill(0.0f);
+    rt::OpenSpec spec;
+    spec.file = "memory.cmf";
+    spec.status = rt::FileStatus::Old;
+    ASSERT_TRUE(rt::open_unit(20, spec).ok());
+    CmfOptions opt;
+    opt.listing = 6, opt.cmf_from_file = 1, opt.unit = 20, opt.name = "memory.cmf", opt.ntot = ntot;
+    opt.SPEEDX = U, opt.SPEEDY = V, opt.IBERNOULLI = 3, opt.run = &run;
+    int32_t start = 0;
+    ASSERT_EQ(stop_status([&] { READ_CMF(opt, start); }), testing::no_stop);
+    (void)rt::close_unit(20);
+    const float want[3] = {zero ? 0.0f : c[0], zero ? 0.0f : c[1], zero ? 0.0f : c[2]};
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_NEAR(o.cmf_outpt_vector(k, 1), want[k - 1], 2e-5f) << "component " << k;
+      EXPECT_EQ(o.outpt_bf_velocity(4, k, 1), o.cmf_outpt_vector(k, 1));
+    }
+    EXPECT_NEAR(o.cmf_offbody_scalar(1), zero ? 0.0f : f[0], 1e-6f);
+    const float w0 = o.cmf_outpt_vector(1, 1), w1 = o.cmf_outpt_vector(2, 1), w2 = o.cmf_outpt_vector(3, 1);
+    const float Z = U * w0 + V * w1 - 0.5f * (w0 * w0 + w1 * w1 + w2 * w2);
+    EXPECT_FLOAT_EQ(o.cmf_outpt_scalar_b(1), base_term + Z);
+    if (zero) {
+      EXPECT_EQ(o.cmf_outpt_scalar_b(1), base_term);
+    }
+  }
+  offbody_dims = OFFBODY_DIMS{};
+  o = OFFBODY_ARRAYS{};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "geometry/vec3.hpp"
 #include "solve/body/mode_shapes.hpp"
+#include "solve/bvp/forward_speed.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -105,6 +106,49 @@ TEST(PanelMotion, FlexibleModeTiltsTheNormal) {
   EXPECT_NEAR(d.z, 0.0f, 16 * eps);
   EXPECT_NEAR(u.z, 0.5f * m.pa.xct(1, 3), 4 * eps);
   EXPECT_NEAR(m.pa.mode_normal(7, 3), -u.z, 4 * eps);
+  mode_shapes = ModeShapes{};
+}
+
+// The uniform-stream m-term of a flexible mode is the change of the unit
+// normal in the stream: under a displacement field u the unit normal turns
+// by dn = -(grad u)^T n + (n^T (grad u) n) n, so a "z(x)" mode of
+// f = a + b x (grad u only (3, 1) = b) gives dn = b nz (-1 + nx^2, nx ny,
+// nx nz) and the m-term dn . (Ux, Uy, 0). The tangent differences are exact
+// for a linear f; tolerance a few float roundings of unit quantities.
+// f = 1 is the heave shape, whose m-term is the rigid heave's, zero.
+TEST(PanelMotion, FlexibleModeMtermIsTheTurnOfTheUnitNormal) {
+  struct Case {
+    float a, b;
+  };
+  const float Ux = 0.3f, Uy = -0.05f;
+  for (const Case c : {Case{1.0f, 0.0f}, Case{0.2f, 0.5f}, Case{-0.1f, -1.5f}}) {
+    SCOPED_TRACE(::testing::Message() << "f = " << c.a << " + " << c.b << " x");
+    mode_shapes = ModeShapes{};
+    shape_definition shape;
+    shape.kind = "z(x)      ";
+    shape.table.n = 2;
+    shape.table.t.allocate(2), shape.table.f.allocate(2);
+    shape.table.t(1) = -1.0f, shape.table.t(2) = 1.0f;
+    shape.table.f(1) = c.a - c.b, shape.table.f(2) = c.a + c.b;
+    mode_shapes.shapes.push_back(shape);
+    Model m(7);
+    m.run();
+    for (int32_t j = 1; j <= 3; ++j) {
+      SCOPED_TRACE(j);
+      const float n[3] = {m.pa.body_nvec(1, j), m.pa.body_nvec(2, j), m.pa.body_nvec(3, j)};
+      const V3 dn{c.b * n[2] * (n[0] * n[0] - 1.0f), c.b * n[2] * n[0] * n[1], c.b * n[2] * n[0] * n[2]};
+      float mt[7];
+      uniform_stream_mterms(7, n, Ux, Uy, &m.pm.DVEL, j, mt);
+      EXPECT_NEAR(mt[6], dn.x * Ux + dn.y * Uy, 16 * eps);
+      const V3 d = col(m.pm.DVEL, 7, j);
+      EXPECT_NEAR(d.x, dn.x, 16 * eps * std::fabs(c.b) + 1e-9f);
+      EXPECT_NEAR(d.y, dn.y, 16 * eps * std::fabs(c.b) + 1e-9f);
+      EXPECT_NEAR(d.z, dn.z, 16 * eps * std::fabs(c.b) + 1e-9f);
+      if (c.b == 0.0f) {
+        EXPECT_EQ(mt[6], mt[2]);  // the heave shape: the heave's m-term
+      }
+    }
+  }
   mode_shapes = ModeShapes{};
 }
 

@@ -102,6 +102,53 @@ TEST(PhysicalBounds, EachQuantityAtItsBound) {
   }
 }
 
+// A flexible body runs with ALENGTH = 1 m: a 100 m hull is L = 100 solver
+// lengths, and its bounds are those of the same hull at ALENGTH = L in
+// metres: a bow wave of 1.5 m is sound, 101 m of heave is not; the drift
+// allowance grows by sqrt(g L) = 10 per unit time, the yaw by 2 sqrt(g L) / L.
+// bounded_state takes L from the wetted hull's length.
+TEST(PhysicalBounds, BoundsScaleWithTheShipLength) {
+  const float L = 100.0f;
+  struct Case {
+    const char* name;
+    std::function<void(BoundedState&)> change;
+    const char* quantity;
+  };
+  const Case cases[] = {
+      {"bow wave of 1.5 m", [](BoundedState& s) { s.elevation = 1.5f; }, ""},
+      {"elevation beyond L", [&](BoundedState& s) { s.elevation = 1.01f * L; }, "the free-surface elevation"},
+      {"heave of 99 m", [&](BoundedState& s) { s.displacement[2] = 0.99f * L; }, ""},
+      {"heave beyond L", [&](BoundedState& s) { s.displacement[2] = -1.01f * L; }, "the heave"},
+      // At t = 3 and zero speed: L + 10 t = 130.
+      {"surge inside", [](BoundedState& s) { s.time = 3.0f, s.displacement[0] = 129.0f; }, ""},
+      {"surge beyond", [](BoundedState& s) { s.time = 3.0f, s.displacement[0] = 131.0f; }, "the surge"},
+      // pi/2 + 2 (10 / 100) 3 = 2.171 rad.
+      {"yaw inside", [](BoundedState& s) { s.time = 3.0f, s.displacement[5] = 2.15f; }, ""},
+      {"yaw beyond", [](BoundedState& s) { s.time = 3.0f, s.displacement[5] = 2.19f; }, "the yaw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoundedState s;
+    s.L = L;
+    s.elevation_entry = 5;
+    c.change(s);
+    const auto excess = first_bound_excess(s);
+    if (std::string(c.quantity).empty()) {
+      EXPECT_FALSE(excess.has_value()) << excess->quantity;
+      continue;
+    }
+    ASSERT_TRUE(excess.has_value());
+    EXPECT_EQ(excess->quantity.rfind(c.quantity, 0), 0u) << excess->quantity;
+  }
+  RunState run;
+  input::preset_tavik_inp(*run.inp);
+  solver_panel_arrays = SolverPanelArrays{};
+  run.particulars.length = L;
+  EXPECT_EQ(bounded_state(*run.inp, run).L, L);
+  run.particulars.length = 0.0f;  // no wetted hull
+  EXPECT_EQ(bounded_state(*run.inp, run).L, 1.0f);
+}
+
 // The state the bounds see, from the solver's arrays: the translations of
 // the centre of gravity, not of the body origin, and the larger elevation
 // of the two sides of a half body. The origin lies 10 L from the centre of

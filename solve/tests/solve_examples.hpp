@@ -27,23 +27,32 @@ inline void mesh_example(const std::string& hull, const std::string& setup_extra
   testing::copy_meshed_hull(dir);
 }
 
-// The example's solver input with members changed or added before its end.
-inline void write_input(const std::string& hull, const std::string& name,
-                        const std::string& extra) {
-  std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / "solve.inp");
+// A bundled run input of the hull (examples/<hull>/<example>.inp) with
+// members changed or added before its end, as <name>.inp.
+inline void write_example(const std::string& hull, const std::string& example, const std::string& name,
+                          const std::string& extra) {
+  std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / (example + ".inp"));
   const size_t end = text.rfind('/');
   text.insert(end, extra + "\n");
   write_file(name + ".inp", text);
 }
 
+// The example's solver input with members changed or added before its end.
+inline void write_input(const std::string& hull, const std::string& name,
+                        const std::string& extra) {
+  write_example(hull, "solve", name, extra);
+}
+
 }  // namespace examples_detail
 
 using examples_detail::mesh_example;
+using examples_detail::write_example;
 using examples_detail::write_input;
 
 }  // namespace tavik::solve
 
 namespace tavik::solve::test {
 using examples_detail::mesh_example;
+using examples_detail::write_example;
 using examples_detail::write_input;
 }  // namespace tavik::solve::test

@@ -17,6 +17,7 @@
 #include "input/tavik_inp.hpp"
 #include "solve/tests/linear_wave_reference.hpp"
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/component_waves.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
@@ -213,7 +214,7 @@ TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
   const Components c;
   set_up_airy(c);
   const float p[3] = {0.1f, 0.2f, -0.1f};
-  for (const int32_t kind : {0, 1, 7, 10, -3, 11}) {
+  for (const int32_t kind : {0, 7, 10, -3, 11}) {
     SCOPED_TRACE(kind);
     solve::IWAVE_REC rec;
     rec.kind = kind;
@@ -233,6 +234,20 @@ TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
     EXPECT_EQ(iwave_calm(rec), kind == 0);
     EXPECT_EQ(iwave_calm_or_incpl(rec), kind == 0 || kind == 1);
   }
+  // Kind 1 has no potential, no panel elevation, no elevation gradient and
+  // no free-surface term of its own; without components it is not present.
+  incpl_wave_data = INCPL_WAVE_DATA{};
+  solve::IWAVE_REC incpl;
+  incpl.kind = 1;
+  float eta1 = 5, grad1[2] = {5, 5}, vel1[3] = {5, 5, 5};
+  iwave_elev_grad(p[0], p[1], eta1, grad1, vel1, 0.3f, incpl);
+  EXPECT_EQ(eta1, 5.0f);
+  EXPECT_EQ(grad1[0], 5.0f);
+  EXPECT_EQ(iwave_potential(p, 0.3f, incpl), 1.0e30f);
+  EXPECT_EQ(iwave_elevation_pans(p, 0.3f, incpl), 0.0f);
+  EXPECT_EQ(iwave_dynfs_term(p, 0.3f, incpl), 0.0f);
+  EXPECT_FALSE(iwave_present(incpl));
+  EXPECT_TRUE(iwave_calm_or_incpl(incpl));
   solve::IWAVE_REC airy;
   airy.kind = 3;
   EXPECT_TRUE(iwave_present(airy));

@@ -19,6 +19,21 @@
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
+
+void write_wave_information_header(int32_t unit) {
+  const std::string dashes(134, '-');
+  for (const std::string& s :
+       {dashes, std::string(45, ' ') + "WAVE INFORMATION" + std::string(72, ' '), dashes,
+        std::string("    WAVE   WAVE      WAVE        WAVE          WAVE          SHIP      WAVE "
+                    "ENCOUNTER        "
+                    "WAVE             WAVE           WATER"),
+        std::string("     NO   THEORY    PERIOD      HEIGHT        LENGTH         SPEED      "
+                    "FREQUENCY           "
+                    "HEADING          PHASE           DEPTH"),
+        std::string()})
+    (void)rt::write_fmt(unit, "(A)", s);
+}
+
 namespace {
 
 constexpr float pi = 3.1415927f;
@@ -71,17 +86,7 @@ class WaveTable {
   void header() {
     if (!on_ || written_) return;
     written_ = true;
-    const std::string dashes(134, '-');
-    for (const std::string& s :
-         {dashes, std::string(45, ' ') + "WAVE INFORMATION" + std::string(72, ' '), dashes,
-          std::string("    WAVE   WAVE      WAVE        WAVE          WAVE          SHIP      WAVE "
-                      "ENCOUNTER        "
-                      "WAVE             WAVE           WATER"),
-          std::string("     NO   THEORY    PERIOD      HEIGHT        LENGTH         SPEED      "
-                      "FREQUENCY           "
-                      "HEADING          PHASE           DEPTH"),
-          std::string()})
-      (void)rt::write_fmt(in_.listing_unit, "(A)", s);
+    write_wave_information_header(in_.listing_unit);
   }
   void row(int32_t i) {
     if (!on_) return;

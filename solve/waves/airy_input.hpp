@@ -38,6 +38,10 @@ struct AiryWaveInput {
   float t0 = 0;             // start time of the wind-turbine program's simulation [s]
 };
 
+// The head of the listing's table "WAVE INFORMATION" (five lines and an
+// empty sixth), shared by the readers of the linear wave models.
+void write_wave_information_header(int32_t unit);
+
 // Fills airy_wave_data from the first source given; every error stops the
 // run after its lines in the listing (status 6 for the keyword errors of the
 // sea-state file, 2 otherwise).

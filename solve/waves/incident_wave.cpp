@@ -1,11 +1,14 @@
 #include "solve/waves/incident_wave.hpp"
 
 #include "solve/waves/airy_wave.hpp"
+#include "solve/waves/component_waves.hpp"
+#include "solve/waves/constant_frequency_wave.hpp"
+#include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/stokes3_wave.hpp"
+#include "solve/waves/stokes5_wave.hpp"
 
 namespace tavik::waves {
 namespace {
-
-constexpr int32_t airy_kind = 3;
 
 void zero3(float v[3]) {
   v[0] = v[1] = v[2] = 0.0f;
@@ -22,61 +25,269 @@ bool iwave_calm_or_incpl(const IWAVE_REC& rec) {
 }
 
 bool iwave_present(const IWAVE_REC& rec) {
-  return rec.kind == airy_kind && inc_present_airy();
+  switch (rec.kind) {
+    case 1:
+      return inc_present_incpl();
+    case 2:
+      return inc_present_cw();
+    case 3:
+      return inc_present_airy();
+    case 4:
+      return inc_present_stokes3();
+    case 5:
+      return inc_present_stokes5();
+    case 6:
+      return inc_present_xtr();
+    default:
+      return false;
+  }
 }
 
 void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_REC& rec) {
-  if (rec.kind == airy_kind) inc_ramp_airy(ramp_switch, t, ramp_duration);
+  switch (rec.kind) {
+    case 1:
+      inc_ramp_incpl(ramp_switch, t, ramp_duration);
+      break;
+    case 2:
+      inc_ramp_cw(ramp_switch, t, ramp_duration);
+      break;
+    case 3:
+      inc_ramp_airy(ramp_switch, t, ramp_duration);
+      break;
+    case 4:
+      inc_ramp_stokes3(ramp_switch, t, ramp_duration);
+      break;
+    case 5:
+      inc_ramp_stokes5(ramp_switch, t, ramp_duration);
+      break;
+    case 6:
+      inc_ramp_xtr(ramp_switch, t, ramp_duration);
+      break;
+    default:
+      break;
+  }
 }
 
 void iwave_update(float t, const IWAVE_REC& rec) {
-  if (rec.kind == airy_kind) iwave_update_airy(t);
+  switch (rec.kind) {
+    case 2:
+      PREP_WAVES_TIME_CW(t);
+      break;
+    case 3:
+      iwave_update_airy(t);
+      break;
+    case 6:
+      iwave_update_xtr(t);
+      break;
+    default:
+      break;
+  }
 }
 
 int32_t iwave_prelim(const IWAVE_REC& rec) {
-  return rec.kind == airy_kind ? inc_prelim_airy() : 0;
+  switch (rec.kind) {
+    case 1:
+      return inc_prelim_incpl();
+    case 2:
+      return inc_prelim_cw();
+    case 3:
+      return inc_prelim_airy();
+    case 4:
+      return inc_prelim_stokes3();
+    case 5:
+      return inc_prelim_stokes5();
+    case 6:
+      return inc_prelim_xtr();
+    default:
+      return 0;
+  }
 }
 
-float iwave_potential(const float point[3], float, const IWAVE_REC& rec) {
-  if (rec.kind == airy_kind) return inc_potential_airy(point);
-  return rec.kind == 1 || rec.kind == 7 ? 1.0e30f : 0.0f;
+float iwave_potential(const float point[3], float t, const IWAVE_REC& rec) {
+  switch (rec.kind) {
+    case 2:
+      return inc_potential_cw(point);
+    case 3:
+      return inc_potential_airy(point);
+    case 4:
+      return inc_potential_stokes3(point, t);
+    case 5:
+      return inc_potential_stokes5(point, t);
+    case 6:
+      return inc_potential_xtr(point);
+    case 1:
+    case 7:
+      return 1.0e30f;
+    default:
+      return 0.0f;
+  }
 }
 
 float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec) {
-  return rec.kind == airy_kind ? inc_elevation_airy(t, point) : 0.0f;
+  switch (rec.kind) {
+    case 1:
+      return inc_elevation_incpl(point, t);
+    case 2:
+      return inc_elevation_cw(point);
+    case 3:
+      return inc_elevation_airy(t, point);
+    case 4:
+      return inc_elevation_stokes3(point, t);
+    case 5:
+      return inc_elevation_stokes5(point, t);
+    case 6:
+      return inc_elevation_xtr(point);
+    default:
+      return 0.0f;
+  }
 }
 
 float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec) {
-  return rec.kind == airy_kind ? inc_elevation_airy(t, point) : 0.0f;
+  switch (rec.kind) {
+    case 2:
+      return inc_elevation_cw(point);
+    case 3:
+      return inc_elevation_airy(t, point);
+    case 4:
+      return inc_elevation_stokes3(point, t);
+    case 5:
+      return inc_elevation_stokes5(point, t);
+    case 6:
+      return inc_elevation_xtr(point);
+    default:
+      return 0.0f;
+  }
 }
 
 void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
                      const IWAVE_REC& rec) {
-  if (rec.kind == airy_kind) inc_elev_grad_airy(t, x, y, eta, grad, vel);
+  switch (rec.kind) {
+    case 2:
+      inc_elev_grad_cw(x, y, eta, grad, vel);
+      break;
+    case 3:
+      inc_elev_grad_airy(t, x, y, eta, grad, vel);
+      break;
+    case 4:
+      inc_elev_grad_stokes3(x, y, eta, grad, vel, t);
+      break;
+    case 5:
+      inc_elev_grad_stokes5(x, y, eta, grad, vel, t);
+      break;
+    case 6:
+      inc_elev_grad_xtr(x, y, eta, grad, vel);
+      break;
+    default:
+      break;
+  }
 }
 
 void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC& rec) {
   zero3(vel);
-  if (rec.kind == airy_kind) inc_velocity_airy(vel, t, point);
+  switch (rec.kind) {
+    case 1:
+      inc_velocity_incpl(point, t, vel);
+      break;
+    case 2:
+      INC_VELOCITY_CW(point, vel);
+      break;
+    case 3:
+      inc_velocity_airy(vel, t, point);
+      break;
+    case 4:
+      inc_velocity_stokes3(point, t, vel);
+      break;
+    case 5:
+      inc_velocity_stokes5(vel, point, t);
+      break;
+    case 6:
+      inc_velocity_xtr(point, vel);
+      break;
+    default:
+      break;
+  }
 }
 
 void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE_REC& rec) {
   zero3(acc);
-  if (rec.kind == airy_kind) inc_acceleration_airy(acc, t, point);
+  switch (rec.kind) {
+    case 1:
+      inc_acceleration_incpl(point, t, acc);
+      break;
+    case 2:
+      INC_ACCELERATION_CW(point, acc);
+      break;
+    case 3:
+      inc_acceleration_airy(acc, t, point);
+      break;
+    case 4:
+      inc_acceleration_stokes3(point, t, acc);
+      break;
+    case 5:
+      inc_acceleration_stokes5(acc, point, t);
+      break;
+    case 6:
+      inc_acceleration_xtr(point, acc);
+      break;
+    default:
+      break;
+  }
 }
 
 void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3],
                            const IWAVE_REC& rec) {
-  if (rec.kind == airy_kind) inc_dphidt_velocity_airy(t, point, dphidt, vel);
+  switch (rec.kind) {
+    case 1:
+      inc_dphidt_velocity_incpl(point, t, dphidt, vel);
+      break;
+    case 2:
+      inc_dphidt_velocity_cw(point, dphidt, vel);
+      break;
+    case 3:
+      inc_dphidt_velocity_airy(t, point, dphidt, vel);
+      break;
+    case 4:
+      inc_dphidt_velocity_stokes3(point, dphidt, vel, t);
+      break;
+    case 5:
+      inc_dphidt_velocity_stokes5(point, dphidt, vel, t);
+      break;
+    case 6:
+      inc_dphidt_velocity_xtr(point, dphidt, vel);
+      break;
+    default:
+      break;
+  }
 }
 
-float iwave_dynfs_term(const float[3], float, const IWAVE_REC&) {
-  return 0.0f;
+float iwave_dynfs_term(const float point[3], float t, const IWAVE_REC& rec) {
+  switch (rec.kind) {
+    case 5:
+      return inc_dynfs_term_stokes5(point, t);
+    case 6:
+      return inc_dynfs_term_xtr(point);
+    default:
+      return 0.0f;
+  }
 }
 
 void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3],
                    const IWAVE_REC& rec) {
-  if (rec.kind == airy_kind) inc_vel_acc_airy(t, point, vel, acc);
+  switch (rec.kind) {
+    case 3:
+      inc_vel_acc_airy(t, point, vel, acc);
+      break;
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+      iwave_velocity(vel, point, t, rec);
+      iwave_acceleration(acc, point, t, rec);
+      break;
+    default:
+      break;
+  }
 }
 
 void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, float& eta,
@@ -84,11 +295,10 @@ void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, flo
   eta = 0.0f;
   zero3(vel);
   zero3(acc);
-  if (rec.kind == airy_kind) {
-    eta = inc_elevation_airy(t, point);
-    inc_velocity_airy(vel, t, point);
-    inc_acceleration_airy(acc, t, point);
-  }
+  if (rec.kind < 1 || rec.kind > 9) return;
+  eta = iwave_elevation(point, t, rec);
+  iwave_velocity(vel, point, t, rec);
+  iwave_acceleration(acc, point, t, rec);
 }
 
 }  // namespace tavik::waves

@@ -32,11 +32,16 @@ struct PanelWaveInputs {
   int32_t ISMOOTH = 0;                         // ramp switch
   float ramp_duration = 0;                     // non-dimensional
   bool skip_inc_fsdat = false;                 // free-surface entries get zeros
+  int32_t IFSCOND = 0, ILIN_SURF = 0;          // > 0: kind 1 stores the elevation gradient
   int32_t threads = 1;                         // threads of the parallel loops
 };
 
-// Kinds 2 to 9 (kind 3 in this build); kind 0 returns at once. Kind 1
-// evaluates through its own kernels and stops as not provided here.
+// Kinds 1 to 9; kind 0 returns at once. Kind 1 is neither advanced nor
+// ramped here (the caller's iwave_ramp has ramped it) and evaluates through
+// its own kernels: d(phi)/dt and velocity on hull sheets, elevation and the
+// velocity at z = 0 elsewhere, and the elevation gradient of every entry of
+// the modelled half (mirror entries from its split parts) when IFSCOND or
+// ILIN_SURF asks for it.
 void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec);
 
 struct PointWaveInputs {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "platform/fatal_end.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -62,6 +63,9 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
   int status = 0;
   inject_disk_full_from_environment();
   rt::hold_outputs();
+  // From here an exit() that is not this routine's return is an unfinished
+  // run: status 2 with an ERROR line (platform/fatal_end.hpp).
+  platform::begin_run_record(program_name);
   try {
     Tefmain(program_name, build_command_text(program_name, user_command_text(args)));
     platform::start_threads();
@@ -98,6 +102,7 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
     status = error_stop_status;
   }
   release_output_locks();
+  platform::end_run_record();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <vector>
 
+#include "runtime/fatal_cleanup.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "support/run/exit_program.hpp"
@@ -157,6 +158,8 @@ void lock_output_stem(int32_t listing_unit, std::string_view stem) {
     if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       stem_locks().push_back({s, file, fd});
+      // A run cut short by a crash removes it as well.
+      (void)rt::add_fatal_cleanup_file(file);
       return;
     }
     ::close(fd);
@@ -166,6 +169,7 @@ void lock_output_stem(int32_t listing_unit, std::string_view stem) {
 
 void release_output_locks() {
   for (StemLock& l : stem_locks()) {
+    rt::forget_fatal_cleanup_file(l.file);
     ::unlink(l.file.c_str());
     ::close(l.fd);
   }

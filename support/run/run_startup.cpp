@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fatal_end.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -77,6 +78,9 @@ void OPNMLG(std::string_view program, int32_t unit) {
   // Each line reaches the file as it is written, so that the listing of a
   // run that is killed or hangs holds every line written so far.
   (void)rt::set_flush_each_record(unit, true);
+  // A run cut short by a crash or a floating-point halt writes its last
+  // lines here too.
+  platform::set_fatal_listing(rt::inquire_unit(unit).name);
 }
 
 void INPOPN(std::string_view /*program*/, int32_t unit) {

@@ -6,11 +6,37 @@
  *  USER_FORCE_FEW_TESTS  lacks the test entries MAX2INT and ARRAY;
  *  USER_FORCE_ECHO  also appends what it received at every call to
  *                   "library_inputs.txt" in the working folder: the call
- *                   kind, the time and, per point, x, y and the wave input. */
+ *                   kind, the time and, per point, x, y and the wave input;
+ *  USER_FORCE_MISBEHAVE  at its first call in the time loop does what the
+ *                   environment's USER_FORCE_MODE says: "null" writes through
+ *                   a null pointer, "abort" aborts, "exit0" and "exit3" call
+ *                   exit(0) and exit(3), "overrun" writes past the end of its
+ *                   result. */
 #include "include/tavik/force_library.h"
 
 #ifdef USER_FORCE_ECHO
 #include <stdio.h>
+#endif
+
+#ifdef USER_FORCE_MISBEHAVE
+#include <stdlib.h>
+#include <string.h>
+
+/* Read through a volatile, so that the compiler cannot see the null. */
+static float* volatile null_target = NULL;
+
+static void misbehave(int32_t npos, float* result) {
+  const char* mode = getenv("USER_FORCE_MODE");
+  if (mode == NULL) return;
+  if (strcmp(mode, "null") == 0) *null_target = 1.0f;
+  if (strcmp(mode, "abort") == 0) abort();
+  if (strcmp(mode, "exit0") == 0) exit(0);
+  if (strcmp(mode, "exit3") == 0) exit(3);
+  if (strcmp(mode, "overrun") == 0) {
+    float* volatile r = result;
+    for (int32_t k = 0; k < 6 * npos + 65536; ++k) r[k] = 1.0f;
+  }
+}
 #endif
 
 #ifndef USER_FORCE_FZ
@@ -22,6 +48,9 @@ void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* pos
                    const float* displacement_integral, float track_x, float track_y, float speed, float time,
                    float* result) {
   (void)ILIN;
+#ifdef USER_FORCE_MISBEHAVE
+  if (in_loop == 1) misbehave(npos, result);
+#endif
   for (int32_t k = 0; k < 6 * npos; ++k) result[k] = 0.0f;
   result[2] = USER_FORCE_FZ;
 #ifdef USER_FORCE_DIVIDE

@@ -1,0 +1,39 @@
+#pragma once
+// Four single-precision lanes (SSE2, every x86-64 processor) with SLEEF's
+// 1.0-ULP sine, cosine and exponential, for the component sums of the wave
+// models. Internal linkage: each translation unit keeps its own copy, apart
+// from the eight-lane ones compiled for another instruction set.
+#include <immintrin.h>
+#include <sleef.h>
+
+#include <cstdint>
+
+namespace tavik::waves {
+namespace {
+
+struct Vec4 {
+  using T = __m128;
+  static constexpr int32_t W = 4;
+  static T load(const float* p) { return _mm_loadu_ps(p); }
+  static void store(float* p, T a) { _mm_storeu_ps(p, a); }
+  static T set1(float a) { return _mm_set1_ps(a); }
+  static T zero() { return _mm_setzero_ps(); }
+  static T add(T a, T b) { return _mm_add_ps(a, b); }
+  static T sub(T a, T b) { return _mm_sub_ps(a, b); }
+  static T mul(T a, T b) { return _mm_mul_ps(a, b); }
+  static void sincos(T a, T& s, T& c) {
+    const Sleef___m128_2 r = Sleef_sincosf4_u10(a);
+    s = r.x;
+    c = r.y;
+  }
+  static T exp(T a) { return Sleef_expf4_u10(a); }
+  // The four partial sums, added at the end.
+  static float hsum(T a) {
+    alignas(16) float b[4];
+    _mm_store_ps(b, a);
+    return (b[0] + b[1]) + (b[2] + b[3]);
+  }
+};
+
+}  // namespace
+}  // namespace tavik::waves
