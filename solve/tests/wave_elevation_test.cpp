@@ -348,6 +348,40 @@ TEST_F(ElevationRecord, ReportOnlyOptionWritesItsFilesAndEndsTheJob) {
   EXPECT_FALSE(std::filesystem::exists("extra_wave.txt"));
 }
 
+// The one-transform analysis: a cosine at bin 40 starting at a crest gives
+// A = 1 and phase 0 and nothing elsewhere; the Nyquist component keeps its
+// whole amplitude 2|X|; padding counts in the grid (1006 samples: 503
+// components at multiples of 2 pi/(1006 dt)); the report's third column is 0.
+TEST_F(ElevationRecord, OneTransformAnalysis) {
+  const double dt = 0.2, dw = 2 * M_PI / (1000 * dt);
+  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 3), times(1000, dt),
+               [&](double t) { return std::cos(40 * dw * t); });
+  wave_components_from_elev_fft(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f);
+  ASSERT_EQ(wave_elev.comp_count, 500);
+  for (int k = 1; k <= 500; ++k) EXPECT_NEAR(amplitude(k), k == 40 ? 1.0 : 0.0, tol) << k;
+  EXPECT_NEAR(phase(40), 0.0, tol);
+  const auto lines = read_lines("wave_out.txt");
+  EXPECT_TRUE(any_line_has(lines, "The wave component information is calculated by FFT: ioption =4."));
+  ASSERT_EQ(lines.size(), 5u + 500u + 1000u);
+  for (size_t i = 505; i < lines.size(); i += 111) {
+    std::istringstream in(lines[i]);
+    double t, e, zero, rec;
+    in >> t >> e >> zero >> rec;
+    EXPECT_EQ(zero, 0.0);
+    EXPECT_NEAR(rec, e, 1e-6);  // ES14.6
+  }
+
+  wave_elev = MODWAVEELEV{};
+  std::vector<double> t = times(1000, dt);
+  write_record("alt.dat", header(0, 0, 0, 0, 0, 0, 0), t, [&](double s) { return std::lround(s / dt) % 2 ? -0.5 : 0.5; });
+  wave_components_from_elev_fft(6, unit, "alt.dat", 0.0f, 0, 9.80665f, 1.0f);
+  EXPECT_NEAR(amplitude(500), 1.0, tol);  // 2 |X_500|, not halved
+  wave_elev = MODWAVEELEV{};
+  wave_components_from_elev_fft(6, unit, "rec.dat", 0.0f, 6, 9.80665f, 1.0f);
+  ASSERT_EQ(wave_elev.comp_count, 503);
+  EXPECT_NEAR(wave_elev.comp_omega(503), 503 * 2 * M_PI / (1006 * dt), 1e-12);
+}
+
 // ---- reading and conditioning -------------------------------------------------
 
 TEST_F(ElevationRecord, FrequencyRangeEvenLengthAndPadding) {

@@ -487,6 +487,75 @@ void CALWAVECOMPONENTS(int32_t option, float r_tukey, int32_t npad, float grav, 
   w.elev_value.deallocate();
 }
 
+void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count, int32_t message_unit) {
+  MODWAVEELEV& w = wave_elev;
+  Report r(message_unit);
+  r.list("The wave component information is calculated by FFT: ioption =4.");
+  r.list("The full range frequency domain informaiton will be output for reference.");
+  const int32_t n = w.elev_nsample, N = n + npad;
+  const int32_t M = N % 2 != 0 ? N - 1 : N, half = M / 2;
+  allocate_components(w, half);
+  const double dt = w.elev_dt, dw = (two_pi_exact / M) / dt;
+  std::vector<cdouble> X(static_cast<size_t>(half + 1));
+  fftw3_forward_once(X, M, std::span<const double>(w.elev_value.data(), static_cast<size_t>(M)));
+  RecordAnalysisInput in;
+  in.grav = grav, in.alength = alength, in.beta = w.elev_beta, in.xpos = w.elev_xpos, in.ypos = w.elev_ypos;
+  const PhaseReference ref(in);
+  for (int32_t k = 1; k <= half; ++k) {
+    const cdouble x = X[static_cast<size_t>(k)];
+    w.comp_omega(k) = k * dw;
+    w.comp_amplitude(k) = 2 * std::abs(x);
+    ref.apply(w.comp_omega(k), std::atan2(-x.imag(), x.real()), w.comp_wavenumber(k), w.comp_phase(k),
+              w.wavenumber_status);
+  }
+  // sum_k A_k cos(phase_k - w_k t_j): one backward transform of M samples on
+  // an even step (a record of M + 1 samples repeats its first a period on),
+  // otherwise sample by sample.
+  const std::span<const double> t(w.elev_time.data(), static_cast<size_t>(N));
+  std::vector<double> rec(static_cast<size_t>(N));
+  if (on_even_step(t, (N - 1) * dt) && N >= 3) {
+    std::vector<cdouble> c(static_cast<size_t>(half + 1));
+    for (int32_t k = 1; k <= half; ++k) c[static_cast<size_t>(k)] = std::polar(w.comp_amplitude(k), -w.comp_phase(k));
+    if (N == M) {
+      std::vector<cdouble> Z(static_cast<size_t>(half + 1), cdouble(0, 0));
+      for (int32_t k = 1; k <= half; ++k)
+        add_term(Z, M, k, c[static_cast<size_t>(k)] * std::polar(1.0, k * dw * t[0]));
+      fftw3_backward_once(rec, M, Z);
+    } else {
+      series_even(c, t[0], dw, rec);
+    }
+  } else {
+#pragma omp parallel for schedule(static)
+    for (int32_t j = 1; j <= N; ++j) {
+      double sa = 0;
+      for (int32_t k = 1; k <= half; ++k)
+        sa += w.comp_amplitude(k) * std::cos(w.comp_phase(k) - w.comp_omega(k) * t[static_cast<size_t>(j - 1)]);
+      rec[static_cast<size_t>(j - 1)] = sa;
+    }
+  }
+  w.comp_istart = 1, w.comp_iend = half;
+  count = half;
+  r.list("Number of output wave components :", half);
+  r.text("Dimensional wave components:");
+  r.text("omega (rad/s),amplitude (m),phase (deg),beta(degree)");
+  for (int32_t k = 1; k <= half; ++k)
+    r.text(row({w.comp_omega(k), w.comp_amplitude(k), w.comp_phase(k) * 180.0 / pi_d, w.elev_beta}));
+  const int32_t h = npad / 2;
+  for (int32_t i = h + 1; i <= n + h; ++i)
+    r.text(row({w.elev_time(i), w.elev_value(i), 0.0, rec[static_cast<size_t>(i - 1)]}));
+  r.finish();
+  w.elev_time.deallocate();
+  w.elev_value.deallocate();
+}
+
+void wave_components_from_elev_fft(int32_t message_unit, int32_t unit, const std::string& file_name, float r_tukey,
+                                   int32_t n_zeropadding, float grav, float alength) {
+  int32_t count = 0;
+  read_wave_elevation_series(message_unit, unit, file_name, r_tukey, n_zeropadding, count);
+  fft_wave_components(wave_elev.elev_npad, grav, alength, count, message_unit);
+  wave_elev.comp_count = count;
+}
+
 void wave_components_from_elev(int32_t message_unit, int32_t unit, const std::string& file_name, float r_tukey,
                                int32_t n_zeropadding, float grav, float alength) {
   int32_t count = 0;

@@ -419,7 +419,7 @@ void fftw3_lowpass(std::span<double> output, std::span<const double> input) {
   fftw3_backward2(output, T);
 }
 
-// ---- Hilbert transform and the interpolation stop -----------------------------
+// ---- Hilbert transform ----------------------------------------------------------
 
 void fftw3_hilbert(std::span<double> output, std::span<const double> input) {
   FFTW3_PLANS& s = fftw3_plans;
@@ -428,10 +428,6 @@ void fftw3_hilbert(std::span<double> output, std::span<const double> input) {
 void fftw3_hilbert2(std::span<double> output, std::span<const double> input) {
   FFTW3_PLANS& s = fftw3_plans;
   hilbert(s.plan_fwd2, s.plan_bwd2, s.ny2, s.nscale2, s.rwork2, s.cwork2, output, input, "fftw3_hilbert2");
-}
-
-void fftw3_stop() {
-  support::error_stop();
 }
 
 }  // namespace tavik::waves

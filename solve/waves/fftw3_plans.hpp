@@ -134,7 +134,4 @@ void fftw3_lowpass(std::span<double> output, std::span<const double> input);
 void fftw3_hilbert(std::span<double> output, std::span<const double> input);
 void fftw3_hilbert2(std::span<double> output, std::span<const double> input);
 
-// The stop of the table-interpolation routines after their own message.
-[[noreturn]] void fftw3_stop();
-
 }  // namespace tavik::waves

@@ -79,6 +79,15 @@ void wave_components_from_vrem_elev(int32_t message_unit, int32_t unit, const st
                                     float r_tukey, int32_t n_zeropadding, std::span<const float> headings,
                                     float grav, float alength);
 
+// Reads a general record and analyses it with one forward transform of its
+// M = n + npad samples (less one when odd), whatever its ioption: every
+// component k = 1..M/2 with amplitude 2|X_k| and phase atan2(-Im X_k, Re X_k)
+// referred to the first sample (no window correction, the Nyquist component
+// whole); report "wave_out.txt".
+void wave_components_from_elev_fft(int32_t message_unit, int32_t unit, const std::string& file_name,
+                                   float r_tukey, int32_t n_zeropadding, float grav, float alength);
+void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count, int32_t message_unit = 6);
+
 // The two record sources of a wave-model set-up, in their precedence.
 struct ElevationRecordSource {
   int32_t message_unit = 6;  // the listing
