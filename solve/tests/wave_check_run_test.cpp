@@ -214,11 +214,7 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL =", 2},
       {"  IWAVE_MODEL = 2\n  SEA_DEPTH = 30.0\n  NOMEGA = 1\n  PERIOD(1) = 10.0",
        "this wave option is not available.", 2},
-      {"  IWAVE_MODEL = 3\n  IWAVELEV_FILE = 'elev.dat'",
-       "ERROR: get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE) is "
-       "not provided by "
-       "this build.",
-       2},
+      {"  IWAVE_MODEL = 3\n  IWAVELEV_FILE = 'elev.dat'", "The following input file does not exist!!!", 2},
       {"  IWAVE_MODEL = 3\n  IROTAVOSEA_FILE = 'nofunit.SEA'",
        "Error: funit can not be found in SEA file.", 6},
       {"  IWAVE_MODEL = 3\n  IWAVE_FILE = 'short.dat'",

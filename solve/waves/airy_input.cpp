@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "input/input_files.hpp"
@@ -15,6 +16,7 @@
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/sea_file.hpp"
 #include "solve/waves/wave_information.hpp"
+#include "solve/waves/wave_elevation.hpp"
 #include "solve/waves/wave_number.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -286,6 +288,39 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
   }
 }
 
+// ---- the wave-elevation records ---------------------------------------------------
+
+// The components of a general or marine simulator's elevation record, one
+// heading for all of them.
+void from_elevation_record(const AiryWaveInput& in, WaveTable& table) {
+  AIRY_WAVE_DATA& d = airy_wave_data;
+  ElevationRecordSource src;
+  src.message_unit = in.listing_unit, src.unit = in.file_unit, src.heading_unit = in.heading_unit;
+  src.IWAVELEV_FILE = in.IWAVELEV_FILE, src.IWAVELEVVREM_FILE = in.IWAVELEVVREM_FILE;
+  src.FILE_VREMWAVEHEADING = in.FILE_VREMWAVEHEADING;
+  src.r_tukey = in.taper_ratio, src.n_zeropadding = in.zero_fill;
+  if (in.beta != nullptr) src.headings = std::span<const float>(in.beta->data(), in.beta->size());
+  src.grav = in.g, src.alength = in.L;
+  elevation_record_components(src);
+  table.header();
+  const MODWAVEELEV& w = wave_elev;
+  const int32_t n = w.comp_count;
+  allocate_components(n, in, "the wave-elevation record");
+  const float beta = static_cast<float>(w.elev_beta) * pi / 180.0f;
+  const double omega_scale = std::sqrt(in.g / in.L);
+  for (int32_t i = 1; i <= n; ++i) {
+    const int32_t j = w.comp_istart + i - 1;
+    set_heading(i, beta);
+    d.omega(i) = static_cast<float>(w.comp_omega(j) / omega_scale);
+    d.amp(i) = static_cast<float>(w.comp_amplitude(j) / in.L);
+    d.wave_k(i) = static_cast<float>(in.L * w.comp_wavenumber(j));
+    d.phase(i) = static_cast<float>(w.comp_phase(j));
+    d.omega_e(i) = d.omega(i) - d.wave_k(i) * d.cos_beta(i) * in.U;
+    table.row(i);
+  }
+  dealloc_wave_elev();
+}
+
 }  // namespace
 
 void get_waves_airy(const AiryWaveInput& in) {
@@ -303,12 +338,7 @@ void get_waves_airy(const AiryWaveInput& in) {
     if (in.MODE >= 1)
       stop(in.listing_unit,
            "Error: It is not allowed to run forced motion with user given wave elevations.");
-    support::stop_not_provided(
-        in.listing_unit,
-        given(in.IWAVELEV_FILE)
-            ? "get_waves_airy: the wave components of a wave-elevation record (IWAVELEV_FILE)"
-            : "get_waves_airy: the wave components of the marine simulator's elevation "
-              "record (IWAVELEVVREM_FILE)");
+    from_elevation_record(in, table);
   }
   airy_set_coefficients();
 }

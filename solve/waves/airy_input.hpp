@@ -2,9 +2,10 @@
 // Set-up of the Airy wave (kind 3) from the run's wave components: the
 // namelist arrays (already converted by the start-up), the component file
 // (first line "V2", or the count first) or the wind-turbine program's
-// sea-state file. The components are made non-dimensional (frequencies
-// times sqrt(L/g), wave numbers times L, amplitudes over L), stored in
-// airy_wave_data with their coefficients and listed as "WAVE INFORMATION".
+// sea-state file, or the components analysed from a wave-elevation record
+// (general or the marine simulator's). The components are made
+// non-dimensional (frequencies times sqrt(L/g), wave numbers times L,
+// amplitudes over L), stored in airy_wave_data with their coefficients and listed as "WAVE INFORMATION".
 
 #include <cstdint>
 #include <string>
