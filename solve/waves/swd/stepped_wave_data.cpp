@@ -1,0 +1,202 @@
+#include "solve/waves/swd/stepped_wave_data.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "runtime/text.hpp"
+
+namespace tavik::waves::swd {
+
+std::string SteppedWaveData::trimmed_file() const {
+  return std::string(rt::trim_right(file));
+}
+
+void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y0_in, float t0_in,
+                                float beta, const SwdOptions& options) {
+  const std::string R = routine("constructor");
+  // reset
+  error.swd_error_clear();
+  rho = options.rho.value_or(1025.0f);
+  // check-t0
+  if (t0_in < 0.0f) {
+    error.swd_error_set(R, 1004, {"The temporal seed t0 should be zero or positive.",
+                                  "t0 = " + swd_real(t0_in, 8)});
+    return;
+  }
+  // store-origin
+  t0 = t0_in;
+  x0 = x0_in;
+  y0 = y0_in;
+  file = rt::fixed(file_name, 200);
+  const std::string name = trimmed_file();
+  // probe-file
+  const std::string probe = swd_check_magic(name);
+  if (!rt::trim_right(probe).empty()) {
+    error.swd_error_set(R, 1002, {"SWD file: " + name, probe});
+    return;
+  }
+  // open-file
+  const SwdStream s = swd_open_stream(name, "old", true);
+  if (s.iostat != 0) {
+    error.swd_error_set(R, 1001, {"Not able to open SWD file:", name});
+    return;
+  }
+  unit = s.unit;
+  // read-header
+  SwdReader reader(unit);
+  if (!swd_read_common_header(*this, reader, R, name)) return;
+  if (!read_shape_part(reader)) return;
+  // apply-options
+  norder = options.norder && *options.norder != 0 ? *options.norder : order;
+  dc_bias = options.dc_bias.value_or(false);
+  if (!apply_counts(options)) return;
+  // bind-interpolation
+  int32_t status = 0;
+  spectral_interpolation_construct(window.interpolation, options.ipol.value_or(0), dt, status);
+  ipol = window.interpolation.ipol;
+  if (status != 0) {
+    error.swd_error_set(R, 1004, {"Input file: " + name, "ipol is out of bounds.",
+                                  "ipol = " + swd_int(ipol)});
+    return;
+  }
+  // heading-and-tmax
+  constexpr double pi = 3.141592653589793;
+  cbeta = std::cos(static_cast<double>(beta) * pi / 180.0);
+  sbeta = std::sin(static_cast<double>(beta) * pi / 180.0);
+  tmax = (nsteps - 1) * dt - t0;
+  if (!(dt < tmax)) {
+    error.swd_error_set(R, 1004, {"Input file: " + name, "Constructor parameter t0 is too large.",
+                                  "t0 = " + swd_real(t0, 4),
+                                  "Max application time = " + swd_real(tmax, 4)});
+    return;
+  }
+  if (!check_before_allocate()) return;
+  // The first three records must be in the file before the window is
+  // allocated for them.
+  const int64_t values = values_per_set();
+  const int64_t record = (amp < 3 ? 32 : 16) * values;
+  const int64_t start = reader.pos();
+  const int64_t size = swd_file_size(name);
+  if (values > INT32_MAX || (size >= 0 && start - 1 + 3 * record > size)) {
+    error.swd_error_set(R, 1003, {"End of file when reading data from file:", name});
+    return;
+  }
+  // allocate-window
+  try {
+    window.allocate(static_cast<int32_t>(values));
+    window.used = used_values();
+  } catch (const std::bad_alloc&) {
+    window.release();
+    error.swd_error_set(R, 1005,
+                        {"Input file: " + name,
+                         "Not able to allocate space for storing window of spectral components.",
+                         "Number of spectral components = " + swd_int(values)});
+    return;
+  }
+  // read-first-steps
+  ipos = start;
+  for (int32_t col = 2; col <= 4; ++col) window.read_step(reader, col, amp);
+  if (!reader.ok()) {
+    swd_read_failed(*this, reader, R, name);
+    return;
+  }
+  // measure-records
+  const int64_t d = reader.pos() - ipos;
+  size_complex = static_cast<int32_t>(d / ((amp >= 3 ? 6 : 12) * values));
+  size_step = static_cast<int32_t>(d / 3);
+  // extrapolate-before-first, init-window-state
+  window.ring_start = 1;
+  window.extrapolate(1, 2, 3, 4, true);
+  window.newest_step = 3;
+}
+
+void SteppedWaveData::update_time(float t) {
+  const std::string R = routine("update_time");
+  const std::string name = trimmed_file();
+  // guard-time
+  const double eps = swd_time_eps(t);
+  if (t > tmax + eps) {
+    error.swd_error_set(R, 1004, {"SWD file: " + name, "Requested time is too large!",
+                                  "User time = " + swd_real(t, 5),
+                                  "Max user time = " + swd_real(tmax, 5)});
+    return;
+  }
+  // map-time
+  double ts = std::min(static_cast<double>(t), tmax - eps) + t0;
+  if (ts < -eps) {
+    tswd = ts;
+    error.swd_error_set(R, 1004, {"SWD file: " + name, "time corresponds to negative swd time!",
+                                  "time user = " + swd_real(t, 5),
+                                  "time swd = " + swd_real(ts, 5)});
+    return;
+  }
+  tswd = std::max(0.0, ts);
+  // locate-step
+  const auto i = static_cast<int32_t>((tswd - eps) / dt);
+  const double x = tswd / dt - i;
+  SwdWindow& w = window;
+  // reposition
+  const int32_t need = i - w.newest_step + 3;
+  SwdReader reader(unit);
+  if (need < 0 || need > 4) {
+    if (i == 0) {
+      w.newest_step = 0;
+      w.ring_start = 2;
+    } else {
+      w.newest_step = i - 1;
+      w.ring_start = 1;
+    }
+    reader.seek_read_complex(ipos + static_cast<int64_t>(w.newest_step) * size_step - size_complex);
+    if (!reader.ok()) {
+      error.swd_error_set(R, 1003, {"User time beyond what is available from SWD file:", name,
+                                    "The file has less content than expected. Not able to recover!!!",
+                                    "Requested swd-time = " + swd_real(tswd, 5),
+                                    "Requested user-time = " + swd_real(t, 5)});
+      return;
+    }
+  }
+  // advance-window
+  const int32_t count = i - w.newest_step + 3;
+  for (int32_t k = 0; k < count; ++k) {
+    if (w.newest_step == nsteps) {
+      w.ring_start = w.ring_start % 4 + 1;
+      const int32_t* o = w.window_order[w.ring_start - 1];
+      w.extrapolate(o[3], o[0], o[1], o[2], false);
+      w.newest_step = i + 3;
+    } else {
+      w.read_step(reader, w.ring_start, amp);
+      if (!reader.ok()) {
+        swd_read_failed(*this, reader, R, name);
+        return;
+      }
+      ++w.newest_step;
+      w.ring_start = w.ring_start % 4 + 1;
+    }
+  }
+  // refill-before-first
+  if (need < 0 && i == 0) w.refill_before_first();
+  // interpolate-window, drop-mean
+  w.interpolate_to(x);
+  if (!dc_bias) w.drop_mean();
+}
+
+void SteppedWaveData::close() {
+  if (unit != 0) swd_close_stream(unit);
+  cid.reset();
+  window.release();
+  release_shape();
+  file = rt::fixed("0", 200);
+  unit = 0;
+}
+
+void SteppedWaveData::convergence(float, float, float, std::string_view) {
+  error.swd_error_set(routine("convergence"), 1004,
+                      {"The convergence table is not provided by this build."});
+}
+
+void SteppedWaveData::strip(float, float, std::string_view) {
+  error.swd_error_set(routine("strip"), 1004, {"Strip is not provided by this build."});
+}
+
+}  // namespace tavik::waves::swd
