@@ -181,6 +181,10 @@ void SteppedWaveData::update_time(float t) {
   if (!dc_bias) w.drop_mean();
 }
 
+SteppedWaveData::~SteppedWaveData() {
+  if (unit != 0) swd_close_stream(unit);
+}
+
 void SteppedWaveData::close() {
   if (unit != 0) swd_close_stream(unit);
   cid.reset();

@@ -13,6 +13,11 @@ namespace tavik::waves::swd {
 
 class SteppedWaveData : public SPECTRAL_WAVE_DATA {
  public:
+  SteppedWaveData() = default;
+  SteppedWaveData(const SteppedWaveData&) = delete;
+  SteppedWaveData& operator=(const SteppedWaveData&) = delete;
+  // The object owns its file unit: it is closed with the object.
+  ~SteppedWaveData() override;
   void update_time(float t) override;
   void close() override;
   void convergence(float x, float y, float z, std::string_view csv_file) override;

@@ -81,7 +81,7 @@ def main():
         real(a.dk)
         if a.shp == 2:
             real(a.depth)
-        comps = [(j, 0) for j in range(a.n + 1)]
+        comps = [(j, 0) for j in range(a.n + 1)] if a.records != 0 else []
     elif a.shp == 5:
         i32(a.order)
         i32(a.nx)
@@ -89,7 +89,8 @@ def main():
         real(a.dk)
         real(a.dky)
         real(a.depth)
-        comps = [(jx, jy) for jx in range(a.nx + 1) for jy in range(-a.ny, a.ny + 1)]
+        comps = ([(jx, jy) for jx in range(a.nx + 1) for jy in range(-a.ny, a.ny + 1)]
+                 if a.records != 0 else [])
     elif a.shp == 6:
         i32(a.order)
         i32(len(a.wave))
