@@ -85,9 +85,9 @@ class SPECTRAL_WAVE_DATA {
   virtual void strip(float tmin, float tmax_new, std::string_view file_new) = 0;
   // 17 to 20: header key queries.
   virtual int32_t get_int(std::string_view key) = 0;
-  virtual bool get_logical(std::string_view key) = 0;
+  virtual bool get_logical(std::string_view key);
   virtual float get_real(std::string_view key) = 0;
-  virtual std::string get_chr(std::string_view key) = 0;
+  virtual std::string get_chr(std::string_view key);
   // 21
   virtual void close() = 0;
   // 22 to 25
@@ -98,6 +98,11 @@ class SPECTRAL_WAVE_DATA {
 
   // Class name in lower case, as in routine names ("spectral_wave_data_shape_1_impl_1").
   virtual std::string class_name() const = 0;
+
+ protected:
+  // The keys every class answers alike; false for a key they do not hold.
+  bool common_int_key(std::string_view key, int32_t& value) const;
+  bool common_real_key(std::string_view key, float& value) const;
 };
 
 // Tolerance of the time guard: 10 float32 spacings at t, widened to double.
@@ -106,6 +111,9 @@ double swd_time_eps(float t);
 bool swd_key_is(std::string_view key, std::string_view known);
 // The heading in degrees in [0, 360] from its cosine and sine.
 float swd_heading_degrees(double cbeta, double sbeta);
+// 2 pi / k in single precision; +Infinity for a field without that wave
+// number (k = 0), never a division trap.
+float swd_wave_length(double k);
 // Stores 1004 for an unknown key in the routine class::operation.
 void swd_unknown_key(SPECTRAL_WAVE_DATA& self, std::string_view operation, std::string_view key);
 

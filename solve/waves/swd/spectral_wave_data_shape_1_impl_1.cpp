@@ -9,7 +9,6 @@
 
 namespace tavik::waves::swd {
 namespace {
-constexpr double two_pi = 6.283185307179586;
 constexpr double deep_water_margin = 2.220446049250313e-14;  // 100 * 2^-52
 
 // exp(-i dk X) for the caller's point.
@@ -269,64 +268,28 @@ Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::bottom_normal(float, float) const {
 
 int32_t SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::get_int(std::string_view key) {
   const auto is = [&](std::string_view k) { return swd_key_is(key, k); };
-  if (is("fmt")) return fmt;
-  if (is("shp")) return shp;
-  if (is("amp")) return amp;
-  if (is("nid")) return cid ? static_cast<int32_t>(cid->size()) : 0;
-  if (is("nstrip")) return nstrip;
-  if (is("nsteps")) return nsteps;
-  if (is("order")) return order;
-  if (is("norder")) return norder;
+  int32_t v = 0;
+  if (common_int_key(key, v)) return v;
   if (is("n")) return n;
   if (is("ipol")) return ipol;
-  if (is("impl")) return 1;
   if (is("nsumx")) return nsumx;
   if (is("nsumy")) return -1;
   swd_unknown_key(*this, "get_int", key);
   return INT32_MAX;
 }
 
-bool SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::get_logical(std::string_view key) {
-  if (swd_key_is(key, "dc_bias")) return dc_bias;
-  swd_unknown_key(*this, "get_logical", key);
-  return false;
-}
-
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::get_real(std::string_view key) {
   const auto is = [&](std::string_view k) { return swd_key_is(key, k); };
-  if (is("t0")) return static_cast<float>(t0);
-  if (is("x0")) return static_cast<float>(x0);
-  if (is("y0")) return static_cast<float>(y0);
-  if (is("beta")) return swd_heading_degrees(cbeta, sbeta);
-  if (is("rho")) return static_cast<float>(rho);
-  if (is("magic")) return swd_magic_number;
-  if (is("grav")) return static_cast<float>(grav);
-  if (is("lscale")) return static_cast<float>(lscale);
+  float v = 0.0f;
+  if (common_real_key(key, v)) return v;
   if (is("dt")) return static_cast<float>(dt);
   if (is("dk")) return static_cast<float>(dk);
   if (is("d")) return static_cast<float>(depth_value());
-  if (is("tmax")) return static_cast<float>(tmax);
-  // Lengths of a field without components (or a zero spacing) are infinite.
-  const auto length = [](double k) {
-    return k > 0.0 ? static_cast<float>(two_pi / k) : std::numeric_limits<float>::infinity();
-  };
-  if (is("lmin")) return length(nsumx * dk);
-  if (is("lmax") || is("sizex")) return length(dk);
+  if (is("lmin")) return swd_wave_length(nsumx * dk);
+  if (is("lmax") || is("sizex")) return swd_wave_length(dk);
   if (is("sizey")) return 0.0f;
   swd_unknown_key(*this, "get_real", key);
   return FLT_MAX;
-}
-
-std::string SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::get_chr(std::string_view key) {
-  const auto is = [&](std::string_view k) { return swd_key_is(key, k); };
-  if (is("file") || is("file_swd")) return rt::fixed(file, 200);
-  if (is("version")) return "1.0.0-rc1";
-  if (is("class")) return class_name();
-  if (is("prog")) return rt::fixed(prog, 30);
-  if (is("date")) return rt::fixed(date, 20);
-  if (is("cid")) return cid.value_or("");
-  swd_unknown_key(*this, "get_chr", key);
-  return "unknown name specified";
 }
 
 }  // namespace tavik::waves::swd

@@ -37,9 +37,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   Vec3 bottom_normal(float x, float y) const override;
 
   int32_t get_int(std::string_view key) override;
-  bool get_logical(std::string_view key) override;
   float get_real(std::string_view key) override;
-  std::string get_chr(std::string_view key) override;
   std::string class_name() const override { return "spectral_wave_data_shape_1_impl_1"; }
 
  protected:

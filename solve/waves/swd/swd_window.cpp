@@ -53,7 +53,7 @@ void SwdWindow::extrapolate(int32_t target, int32_t a, int32_t b, int32_t c, boo
     at(vset, target, j) = std::complex<float>(value);
     at(dset, target, j) = std::complex<float>(rate);
   };
-#pragma omp parallel for schedule(static) if (used.size() > parallel_threshold)
+#pragma omp parallel for schedule(static) if (parallel && used.size() > parallel_threshold)
   for (std::ptrdiff_t k = 0; k < n; ++k) {
     one(C, CT, used[k]);
     one(H, HT, used[k]);
@@ -75,7 +75,7 @@ void SwdWindow::interpolate_to(double x) {
                               cplx(at(dset, o[2], j)), cplx(at(dset, o[3], j)), cur[vset][j],
                               cur[dset][j]);
   };
-#pragma omp parallel for schedule(static) if (used.size() > parallel_threshold)
+#pragma omp parallel for schedule(static) if (parallel && used.size() > parallel_threshold)
   for (std::ptrdiff_t k = 0; k < n; ++k) {
     one(C, CT, used[k]);
     one(H, HT, used[k]);

@@ -19,6 +19,7 @@ class SPECTRAL_WAVE_DATA;
 struct SwdWindow {
   int32_t nvals = 0;  // complex values per set and step
   std::vector<int32_t> used;  // the value indices that are extrapolated and interpolated
+  bool parallel = true;       // component loops may fork (long lists only)
   int32_t mean_index = 0;     // the mean component (zero wave vector)
   int32_t ring_start = 1;
   int32_t newest_step = 0;
