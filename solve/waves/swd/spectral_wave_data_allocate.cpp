@@ -9,6 +9,7 @@
 #include "runtime/text.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_1_impl_1.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_5_impl_1.hpp"
+#include "solve/waves/swd/spectral_wave_data_shape_6_impl_1.hpp"
 #include "solve/waves/swd/swd_file.hpp"
 
 namespace tavik::waves::swd {
@@ -47,6 +48,14 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> make_shape_5(const Construction& c) {
   return p;
 }
 
+std::unique_ptr<SPECTRAL_WAVE_DATA> make_shape_6(const Construction& c) {
+  auto p = std::make_unique<SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1>();
+  SwdOptions o = c.options;
+  o.nsumy.reset();  // the factory passes it as absent
+  p->constructor(c.file, c.x0, c.y0, c.t0, c.beta, o);
+  return p;
+}
+
 const Registration registrations[] = {
     {1, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1>},
     {2, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1>},
@@ -54,7 +63,7 @@ const Registration registrations[] = {
     {4, 1, false, {}},
     {4, 2, false, {}},
     {5, 1, false, make_shape_5},
-    {6, 1, true, {}},
+    {6, 1, true, make_shape_6},
 };
 
 std::unique_ptr<SPECTRAL_WAVE_DATA> refused(int32_t code, std::initializer_list<std::string> lines) {
