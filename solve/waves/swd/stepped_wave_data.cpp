@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <new>
+#include <vector>
+
+#include "runtime/units.hpp"
 
 #include "runtime/text.hpp"
 
@@ -199,8 +204,104 @@ void SteppedWaveData::convergence(float, float, float, std::string_view) {
                       {"The convergence table is not provided by this build."});
 }
 
-void SteppedWaveData::strip(float, float, std::string_view) {
-  error.swd_error_set(routine("strip"), 1004, {"Strip is not provided by this build."});
+void SteppedWaveData::strip(float tmin, float tmax_new, std::string_view file_new) {
+  const std::string R = routine("strip");
+  const std::string name = trimmed_file();
+  const std::string target(file_new);
+  if (tmin >= tmax_new) {
+    error.swd_error_set(R, 1004, {"SWD file: " + name, "tmin should be less than tmax",
+                                  "tmin = " + swd_real(tmin, 5), "tmax = " + swd_real(tmax_new, 5)});
+    return;
+  }
+  const double tmaxf = get_real("tmax");
+  if (static_cast<double>(tmax_new) >= tmaxf) {
+    error.swd_error_set(R, 1004, {"SWD file: " + name, "tmax should be less than: " + swd_real(tmaxf, 5),
+                                  "tmax = " + swd_real(tmax_new, 5)});
+    return;
+  }
+  // A start before the first stored step would copy header bytes as a record.
+  if (static_cast<double>(tmin) + t0 < 0.0) {
+    error.swd_error_set(R, 1004, {"SWD file: " + name, "tmin corresponds to negative swd time!",
+                                  "tmin = " + swd_real(tmin, 5)});
+    return;
+  }
+  const auto i0 = static_cast<int32_t>(std::floor((static_cast<double>(tmin) + t0) / dt));
+  const int32_t n_new = static_cast<int32_t>(std::ceil((static_cast<double>(tmax_new) + t0) / dt)) - i0 + 1;
+  // The object's own file must not be replaced under its open stream.
+  std::error_code ec;
+  if (std::filesystem::equivalent(target, name, ec) && !ec) {
+    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.",
+                                  target, "The new file is the object's own file."});
+    return;
+  }
+  // Written beside the name and renamed into place when complete.
+  const std::string partial = target + ".part";
+  const SwdStream out = swd_open_stream(partial, "replace", true);
+  if (out.iostat != 0) {
+    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.", target});
+    return;
+  }
+  const int64_t ipos_save = rt::inquire_unit(unit).pos;
+  const auto give_up = [&](int32_t code, std::initializer_list<std::string> lines) {
+    (void)rt::close_unit(out.unit, true);
+    std::filesystem::remove(partial, ec);
+    std::vector<std::byte> none;
+    (void)rt::read_stream_bytes(unit, none, ipos_save);
+    error.swd_error_set(R, code, lines);
+  };
+  const auto read_failed = [&](const rt::IoStatus& st) {
+    give_up(1003, {st.code < 0 ? "End of file when reading data from file:"
+                               : "Error when reading data from file:",
+                   rt::fixed(file, 200)});
+  };
+  // The header: its bytes as stored, nstrip and nsteps changed.
+  std::vector<std::byte> header(static_cast<size_t>(ipos - 1));
+  rt::IoStatus st = rt::read_stream_bytes(unit, header, 1);
+  if (!st.ok()) return read_failed(st);
+  const size_t nid = cid ? cid->size() : 0;
+  const auto patch = [&](size_t offset, int32_t add_or_set, bool add) {
+    int32_t v = 0;
+    std::memcpy(&v, header.data() + offset, 4);
+    v = add ? v + add_or_set : add_or_set;
+    std::memcpy(header.data() + offset, &v, 4);
+  };
+  patch(78 + nid, i0, true);
+  patch(82 + nid, n_new, false);
+  const auto write_failed = [&]() {
+    give_up(1001, {"SWD file: " + name, "Not able to write the new SWD file:", target});
+  };
+  if (!rt::write_stream_bytes(out.unit, header).ok()) return write_failed();
+  std::vector<std::byte> camp;
+  try {
+    camp.resize(static_cast<size_t>(std::max(size_step, 0)));
+  } catch (const std::bad_alloc&) {
+    return give_up(1001, {"SWD file: " + name, "Not able to allocate workspace for camp(:).",
+                          "Requested size is " + swd_int(size_complex > 0 ? size_step / size_complex : 0)});
+  }
+  for (int32_t k = 0; k < n_new; ++k) {
+    st = rt::read_stream_bytes(unit, camp, ipos + static_cast<int64_t>(i0 + k) * size_step);
+    if (!st.ok()) return read_failed(st);
+    if (!rt::write_stream_bytes(out.unit, camp).ok()) return write_failed();
+  }
+  if (!rt::close_unit(out.unit).ok()) {
+    std::filesystem::remove(partial, ec);
+    std::vector<std::byte> none;
+    (void)rt::read_stream_bytes(unit, none, ipos_save);
+    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to write the new SWD file:", target});
+    return;
+  }
+  std::filesystem::rename(partial, target, ec);
+  std::vector<std::byte> none;
+  (void)rt::read_stream_bytes(unit, none, ipos_save);
+  if (ec) {
+    std::filesystem::remove(partial, ec);
+    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.", target});
+    return;
+  }
+  const int64_t now = rt::inquire_unit(unit).pos;
+  if (now != ipos_save)
+    error.swd_error_set(R, 1003, {"Unexpected position of file pointer.", "ipos = " + swd_int(now),
+                                  "ipos_save = " + swd_int(ipos_save)});
 }
 
 }  // namespace tavik::waves::swd
