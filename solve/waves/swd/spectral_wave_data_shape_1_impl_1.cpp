@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <array>
 #include <limits>
+#include <vector>
 
 #include "runtime/text.hpp"
 
@@ -264,6 +266,26 @@ float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::depth(float, float) const {
 
 Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::bottom_normal(float, float) const {
   return {0.0f, 0.0f, 1.0f};
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::convergence(float x, float y, float z,
+                                                    std::string_view csv_file) {
+  const auto& c = window.cur[SwdWindow::C];
+  const auto& ct = window.cur[SwdWindow::CT];
+  const auto& h = window.cur[SwdWindow::H];
+  double u = 0, w = 0, eta = h[0].real(), phit = ct[0].real();
+  std::vector<std::array<double, 6>> rows;
+  rows.push_back({0, 0, 0, 0, eta, -rho * (phit + grav * z)});
+  sum_components(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
+    const cplx ce = c[j] * e;
+    u += kj * f * ce.imag();
+    w += kj * g * ce.real();
+    eta += (h[j] * e).real();
+    phit += f * (ct[j] * e).real();
+    rows.push_back({static_cast<double>(j), cbeta * u, sbeta * u, w, eta,
+                    rho * (-phit - grav * z - 0.5 * (u * u + w * w))});
+  });
+  write_convergence_table(csv_file, false, x, y, z, rows);
 }
 
 int32_t SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::get_int(std::string_view key) {

@@ -39,6 +39,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   int32_t get_int(std::string_view key) override;
   float get_real(std::string_view key) override;
   std::string class_name() const override { return "spectral_wave_data_shape_1_impl_1"; }
+  void convergence(float x, float y, float z, std::string_view csv_file) override;
 
  protected:
   bool read_shape_part(SwdReader& reader) override;

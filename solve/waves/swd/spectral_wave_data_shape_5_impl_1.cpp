@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <climits>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace tavik::waves::swd {
 namespace {
@@ -61,11 +63,9 @@ std::vector<int32_t> SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::used_values() const {
   return v;
 }
 
-// Pairs (jx, +m) and (jx, -m): P = (a+ Ey + a- conj(Ey)) Ex, Q = (a+ Ey - a- conj(Ey)) Ex.
 template <class Body>
-void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::sum_pairs(int set, float x, float y, float z,
-                                                  bool depth_factors, Body&& body) const {
-  const auto& a = window.cur[set];
+void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::each_pair(float x, float y, float z, bool depth_factors,
+                                                  Body&& body) const {
   const double xf = x0 + cbeta * x + sbeta * y;
   const double yf = y0 - sbeta * x + cbeta * y;
   const cplx X(std::cos(-dkx * xf), std::sin(-dkx * xf));
@@ -78,10 +78,6 @@ void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::sum_pairs(int set, float x, float y, flo
     cplx ey = std::conj(Y);
     for (int32_t m = 0; m <= nsumy; ++m) {
       ey *= Y;
-      const cplx ap = a[index(jx, m)];
-      const cplx am = m > 0 ? a[index(jx, -m)] : cplx(0.0);
-      const cplx p = (ap * ey + am * std::conj(ey)) * ex;
-      const cplx q = (ap * ey - am * std::conj(ey)) * ex;
       const double kx = jx * dkx, ky = m * dky, k = std::sqrt(kx * kx + ky * ky);
       double f = 1.0, g = 0.0;
       if (depth_factors) {
@@ -108,9 +104,55 @@ void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::sum_pairs(int set, float x, float y, flo
           g = aa * e - bb * dd;
         }
       }
-      body(p, q, kx, ky, k, f, g);
+      body(jx, m, ex, ey, kx, ky, k, f, g);
     }
   }
+}
+
+// Pairs (jx, +m) and (jx, -m): P = (a+ Ey + a- conj(Ey)) Ex, Q = (a+ Ey - a- conj(Ey)) Ex.
+template <class Body>
+void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::sum_pairs(int set, float x, float y, float z,
+                                                  bool depth_factors, Body&& body) const {
+  const auto& a = window.cur[set];
+  each_pair(x, y, z, depth_factors,
+            [&](int32_t jx, int32_t m, cplx ex, cplx ey, double kx, double ky, double k, double f,
+                double g) {
+              const cplx ap = a[index(jx, m)];
+              const cplx am = m > 0 ? a[index(jx, -m)] : cplx(0.0);
+              body((ap * ey + am * std::conj(ey)) * ex, (ap * ey - am * std::conj(ey)) * ex, kx,
+                   ky, k, f, g);
+            });
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::convergence(float x, float y, float z,
+                                                    std::string_view csv_file) {
+  const auto& c = window.cur[SwdWindow::C];
+  const auto& ct = window.cur[SwdWindow::CT];
+  const auto& h = window.cur[SwdWindow::H];
+  const auto pair = [&](const std::vector<cplx>& a, int32_t jx, int32_t m, cplx ex, cplx ey,
+                        bool minus) {
+    const cplx ap = a[index(jx, m)];
+    const cplx am = m > 0 ? a[index(jx, -m)] : cplx(0.0);
+    return (minus ? ap * ey - am * std::conj(ey) : ap * ey + am * std::conj(ey)) * ex;
+  };
+  double u = 0, v = 0, w = 0, eta = 0, phit = 0;
+  std::vector<std::array<double, 6>> rows;
+  each_pair(x, y, z, true,
+            [&](int32_t jx, int32_t m, cplx ex, cplx ey, double kx, double ky, double k, double f,
+                double g) {
+              const cplx p = pair(c, jx, m, ex, ey, false), q = pair(c, jx, m, ex, ey, true);
+              u += kx * p.imag() * f;
+              v += ky * q.imag() * f;
+              w += k * p.real() * g;
+              eta += pair(h, jx, m, ex, ey, false).real();
+              phit += pair(ct, jx, m, ex, ey, false).real() * f;
+              if (m == nsumy) {
+                const double vx = cbeta * u - sbeta * v, vy = sbeta * u + cbeta * v;
+                rows.push_back({static_cast<double>(jx), vx, vy, w, eta,
+                                rho * (-phit - grav * z - 0.5 * (vx * vx + vy * vy + w * w))});
+              }
+            });
+  write_convergence_table(csv_file, true, x, y, z, rows);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::potential(float x, float y, float z) const {

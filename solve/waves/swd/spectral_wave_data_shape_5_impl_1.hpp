@@ -42,6 +42,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
   int32_t get_int(std::string_view key) override;
   float get_real(std::string_view key) override;
   std::string class_name() const override { return "spectral_wave_data_shape_5_impl_1"; }
+  void convergence(float x, float y, float z, std::string_view csv_file) override;
 
  protected:
   bool read_shape_part(SwdReader& reader) override;
@@ -55,6 +56,9 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
  private:
   int32_t index(int32_t jx, int32_t jy) const { return jx * (2 * ny + 1) + jy + ny; }
   // body(P, Q, kx, ky, k, F, G) per component pair (jx, +-m) of set `set`.
+  // body(jx, m, ex, ey, kx, ky, k, F, G) per component pair.
+  template <class Body>
+  void each_pair(float x, float y, float z, bool depth_factors, Body&& body) const;
   template <class Body>
   void sum_pairs(int set, float x, float y, float z, bool depth_factors, Body&& body) const;
 };

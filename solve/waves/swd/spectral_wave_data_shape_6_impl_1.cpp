@@ -286,12 +286,12 @@ float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::pressure(float x, float y, float z) con
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::convergence(float, float, float, std::string_view) {
-  std::printf("spectral_wave_data::CONVERGENCE method is not relevant for shp=6.\n");
+  std::printf(" spectral_wave_data::CONVERGENCE method is not relevant for shp=6.\n");
   std::fflush(stdout);
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::strip(float, float, std::string_view) {
-  std::printf("spectral_wave_data::STRIP method is not relevant for shp=6.\n");
+  std::printf(" spectral_wave_data::STRIP method is not relevant for shp=6.\n");
   std::fflush(stdout);
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "input/input_files.hpp"
 #include "runtime/units.hpp"
 
 #include "runtime/text.hpp"
@@ -199,9 +200,40 @@ void SteppedWaveData::close() {
   unit = 0;
 }
 
-void SteppedWaveData::convergence(float, float, float, std::string_view) {
-  error.swd_error_set(routine("convergence"), 1004,
-                      {"The convergence table is not provided by this build."});
+void SteppedWaveData::write_convergence_table(std::string_view csv_file, bool short_crested,
+                                              float x, float y, float z,
+                                              const std::vector<std::array<double, 6>>& rows) {
+  const std::string R = routine("convergence");
+  const std::string target(csv_file);
+  const auto refuse = [&]() {
+    error.swd_error_set(R, 1001, {"SWD file: " + trimmed_file(), "Not able create csv file:", target});
+  };
+  rt::OpenSpec spec;
+  spec.file = target;
+  spec.status = rt::FileStatus::Replace;
+  spec.form = rt::Form::Formatted;
+  const int32_t u = input::get_free_unit();
+  if (!rt::open_unit(u, spec).ok()) return refuse();
+  std::vector<std::string> lines;
+  if (short_crested) lines.emplace_back("For each jx: accumulated values including all jy is presented");
+  lines.push_back("x = " + swd_real(x, 9));
+  lines.push_back("y = " + swd_real(y, 9));
+  lines.push_back("z = " + swd_real(z, 9));
+  lines.push_back("t = " + swd_real(tswd - t0, 9));
+  lines.emplace_back("jx,velx,vely,velz,elev,prs");
+  for (const auto& r : rows) {
+    std::string l;
+    for (size_t i = 0; i < r.size(); ++i) l += (i ? "," : "") + swd_real(r[i], 13);
+    lines.push_back(std::move(l));
+  }
+  bool ok = true;
+  for (const std::string& l : lines) ok = ok && rt::write_text_record(u, l).ok();
+  const bool closed = rt::close_unit(u, !ok).ok();
+  if (!ok || !closed) {
+    std::error_code ec;
+    std::filesystem::remove(target, ec);
+    refuse();
+  }
 }
 
 void SteppedWaveData::strip(float tmin, float tmax_new, std::string_view file_new) {

@@ -3,7 +3,9 @@
 // header and the first three steps, and the time update over the window.
 // A shape supplies its header part, its component counts and its sums.
 
+#include <array>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "solve/waves/swd/spectral_wave_data.hpp"
@@ -20,7 +22,6 @@ class SteppedWaveData : public SPECTRAL_WAVE_DATA {
   ~SteppedWaveData() override;
   void update_time(float t) override;
   void close() override;
-  void convergence(float x, float y, float z, std::string_view csv_file) override;
   void strip(float tmin, float tmax_new, std::string_view file_new) override;
 
   SwdWindow window;
@@ -33,6 +34,10 @@ class SteppedWaveData : public SPECTRAL_WAVE_DATA {
     return class_name() + "::" + std::string(operation);
   }
   std::string trimmed_file() const;
+  // Writes the convergence table's lines (head and rows) to csv_file; 1001
+  // when it cannot be created or written.
+  void write_convergence_table(std::string_view csv_file, bool short_crested, float x, float y,
+                               float z, const std::vector<std::array<double, 6>>& rows);
 
   // The shape part of the header; false after storing an error.
   virtual bool read_shape_part(SwdReader& reader) = 0;

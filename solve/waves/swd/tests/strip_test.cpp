@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,52 @@ TEST(Strip, WorkedExampleWholeRangeAndRefusals) {
     f.reset();
     std::filesystem::remove(cut);
     std::filesystem::remove(all);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::waves::swd
+
+namespace tavik::waves::swd {
+namespace {
+
+// The convergence table's last row is what slots 4, 8 and 12 return.
+TEST(Convergence, LastRowIsTheEvaluatedVelocityElevationAndPressure) {
+  if (!testing::have_python()) GTEST_SKIP() << "python3 is not available";
+  testing::SwdFiles files;
+  for (const char* shape : {"--shp 1 --n 6 --wave 2:0.3:0 --wave 5:0.1:1",
+                            "--shp 2 --n 6 --depth 14 --wave 2:0.3:0 --wave 5:0.1:1",
+                            "--shp 5 --nx 2 --ny 1 --depth 14 --wave 2:1:0.3:0"}) {
+    SCOPED_TRACE(shape);
+    const std::string src = files.write("c.swd", shape);
+    auto f = spectral_wave_data_allocate(src, 1.0f, 2.0f, 0.0f, 30.0f);
+    ASSERT_FALSE(f->error_raised()) << f->error_message();
+    f->update_time(1.7f);
+    const std::string csv = files.path("c.csv");
+    f->convergence(3.0f, -1.0f, -2.0f, csv);
+    ASSERT_FALSE(f->error_raised()) << f->error_message();
+    std::ifstream in(csv);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const bool short_crested = std::string(shape).find("--shp 5") != std::string::npos;
+    const size_t head = short_crested ? 6 : 5;
+    ASSERT_GT(lines.size(), head);
+    EXPECT_EQ(lines[head - 1], "jx,velx,vely,velz,elev,prs");
+    EXPECT_EQ(lines[head - 5], "x = 3.000000000");
+    EXPECT_EQ(lines[head - 2], "t = 1.700000048");
+    EXPECT_EQ(lines.size() - head, short_crested ? 3u : 7u);  // rows 0..nsumx
+    std::istringstream last(lines.back());
+    std::vector<double> v;
+    for (std::string cell; std::getline(last, cell, ',');) v.push_back(std::stod(cell));
+    ASSERT_EQ(v.size(), 6u);
+    const Vec3 u = f->velocity(3.0f, -1.0f, -2.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[1 + i], u[i], 1e-6);
+    EXPECT_NEAR(v[4], f->elevation(3.0f, -1.0f), 1e-6);
+    EXPECT_NEAR(v[5], f->pressure(3.0f, -1.0f, -2.0f), 2e-3);
+    f->convergence(3.0f, -1.0f, -2.0f, files.path("no/such/dir.csv"));
+    EXPECT_EQ(f->error_id(), 1001);
+    EXPECT_NE(f->error_message().find("Not able create csv file:"), std::string::npos);
+    f.reset();
   }
 }
 
