@@ -117,20 +117,24 @@ void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   }
 }
 
-// Kind 9: the SWD field; a linear analysis takes only a linear file.
-void get_waves_swd_kind(const input::TavikInp& inp, solve::RunState& run) {
-  const int32_t out = run.units.listing;
+SwdWaveInput swd_input(const input::TavikInp& inp, const solve::RunState& run) {
   SwdWaveInput in;
   in.beta1 = inp.BETA(1);
   in.IWAVE_FILE = inp.IWAVE_FILE;
-  in.listing_unit = out;
+  in.listing_unit = run.units.listing;
   in.GRAV = inp.GRAV, in.ALENGTH = inp.ALENGTH, in.DENSITY = inp.DENSITY;
   in.SEA_DEPTH = input::solver_input_scalars.SEA_DEPTH;
   in.X0_SWD = inp.X0_SWD, in.Y0_SWD = inp.Y0_SWD, in.T0_SWD = inp.T0_SWD;
   in.NSUMX_SWD = inp.NSUMX_SWD, in.NSUMY_SWD = inp.NSUMY_SWD, in.IMPL_SWD = inp.IMPL_SWD;
   in.IPOL_SWD = inp.IPOL_SWD, in.NORDER_SWD = inp.NORDER_SWD, in.DC_BIAS_SWD = inp.DC_BIAS_SWD;
   in.duration = run.tmax_waves;
-  const int32_t order = get_waves_swd(in);
+  return in;
+}
+
+// Kind 9: the SWD field; a linear analysis takes only a linear file.
+void get_waves_swd_kind(const input::TavikInp& inp, solve::RunState& run) {
+  const int32_t out = run.units.listing;
+  const int32_t order = get_waves_swd(swd_input(inp, run));
   if (inp.ILIN == 0 && order >= 2) {
     (void)rt::write_list(out, "Error: Linear Tavik analysis only accepts linear SWD input.");
     (void)rt::write_list(out, "SWD: order  ", order);
@@ -164,6 +168,15 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
     check.check_unit = input::get_free_unit();
     check_waves_airy(check);
+  }
+  if (kind == -9) {
+    SwdCheckRun check;
+    check.wave = swd_input(inp, run);
+    check.TSTEP = inp.TSTEP;
+    check.nstep = run.nstep;
+    check.SPEEDX = inp.SPEEDX;
+    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check_waves_swd(check);
   }
   if (kind == 9) {
     get_waves_swd_kind(inp, run);

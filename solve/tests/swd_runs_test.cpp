@@ -4,7 +4,9 @@
 // are ERROR stops with their messages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "solve/tests/solve_examples.hpp"
@@ -62,6 +64,32 @@ TEST(SwdRuns, FixedWigleyFinishesAndRefusalsStop) {
       EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
     }
   }
+}
+
+// The check run writes the elevation at the moving reference point: the
+// file's linear wave, 0.5 cos(w t - k x), x = XMTN (-50 m in the example).
+TEST(SwdRuns, CheckRunWritesTheLinearWaveAndFinishes) {
+  if (!waves::swd::testing::have_python()) GTEST_SKIP() << "python3 is not available";
+  TempWorkdir wd("swd_check_run");
+  mesh_example("wigley");
+  write_swd("wave.swd", "--nsteps 80");
+  write_input("wigley", "solve",
+              "  IWAVE_MODEL = -9\n  IWAVE_FILE = 'wave.swd'\n  SEA_DEPTH = 1000.0\n"
+              "  NSUMX_SWD = -1\n  NSUMY_SWD = -1\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+  const auto rows = read_lines("SWDWAVE.txt");
+  ASSERT_EQ(rows.size(), 11u);  // steps 0 to 10 of TMAX = 1 s
+  const double k = 0.06, w = std::sqrt(9.80665 * k);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::istringstream in(rows[i]);
+    double tau = 0, eta = 0;
+    in >> tau >> eta;
+    EXPECT_NEAR(tau, 0.1 * static_cast<double>(i), 1e-6);
+    // Non-dimensional elevation (over L = 100 m), written with 5 decimals.
+    EXPECT_NEAR(eta, 0.5 * std::cos(w * tau - k * -50.0) / 100.0, 1e-5) << rows[i];
+  }
+  EXPECT_EQ(read_lines("tavikSWD.dat").size(), 1u + 11u + 1u + 11u);  // two passes
 }
 
 }  // namespace

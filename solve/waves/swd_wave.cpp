@@ -7,7 +7,10 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
+#include "input/tavik_inp.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
+#include "support/run/run_startup.hpp"
 
 namespace tavik::waves {
 namespace {
@@ -208,6 +211,104 @@ void inc_vel_acc_swd(const float point[3], float vel[3], float acc[3]) {
 void inc_elev_vel_acc_swd(const float point[3], float& eta, float vel[3], float acc[3]) {
   eta = inc_elevation_swd(point);
   inc_vel_acc_swd(point, vel, acc);
+}
+
+namespace {
+const std::string check_h1 =
+    "  time=     elev=       vel-x=     vel-y=      vel-z=      acc-x=      acc-y=      acc-z=     "
+    "dphidt=     ";
+const std::string check_h1_file = check_h1.substr(0, check_h1.size() - 12) + "dphidt=      ";
+const std::string check_h2 =
+    "  time=     elev=       vel-x=     vel-y=      vel-z=      acc-x=      acc-y=      "
+    "acc-z=         dphidt=           gradEtaX=          gradEtaY=          ";
+}  // namespace
+
+void check_waves_swd(const SwdCheckRun& run) {
+  constexpr const char* routine = "check_waves_swd";
+  const int32_t out = run.wave.listing_unit;
+  (void)get_waves_swd(run.wave);
+  const SwdWaveModel& m = model();
+  const double L = m.L, g = run.wave.GRAV;
+  const double ts = m.time_scale, vs = std::sqrt(g * L), gl = g * L;
+  const int32_t dat = input::get_free_unit();
+  const int32_t wav = input::get_free_unit();
+  if (!support::open_output(dat, "tavikSWD.dat").ok() || !support::open_output(wav, "SWDWAVE.txt").ok()) {
+    (void)rt::write_list(out, std::string("ERROR: Error detected in ") + routine + ":");
+    (void)rt::write_list(out, "Not able to open the check files tavikSWD.dat and SWDWAVE.txt");
+    support::error_stop();
+  }
+  bool ok = true;
+  const auto check = [&](const rt::IoStatus& st) { ok = ok && st.ok(); };
+  auto& p = input::solver_input_scalars;
+  const float x_start = p.XMTN;
+  (void)rt::write_fmt(out, "(A)", std::string("No ramp up length was considered: ismooth=0"));
+  (void)rt::write_fmt(out, "(A)", dashes(90));
+  (void)rt::write_list(out, "xmtn= ", p.XMTN, "ymtn= ", p.YMTN, "zmtn= ", p.ZMTN);
+  (void)rt::write_fmt(out, "(A)", check_h1);
+  check(rt::write_fmt(dat, "(A)", check_h1_file));
+  const bool at_surface = std::fabs(p.ZMTN) < 1.0e-6f;
+  for (int32_t i = 0; i <= run.nstep; ++i) {
+    const float t = static_cast<float>(i) * run.TSTEP;
+    p.XMTN = x_start + t * run.SPEEDX;
+    const float point[3] = {p.XMTN, p.YMTN, p.ZMTN};
+    swd_wave_model.ramp = 1.0f;
+    iwave_update_swd(t);
+    float vel[3], acc[3], dphidt = 0;
+    const float eta = inc_elevation_swd(point);
+    inc_acceleration_swd(acc, point);
+    inc_dphidt_velocity_swd(point, dphidt, vel);
+    const auto tau = static_cast<float>(t * ts);
+    check(rt::write_fmt(dat, "(F14.6,7F12.5,G18.5)", tau, eta, vel[0], vel[1], vel[2], acc[0], acc[1],
+                        acc[2], dphidt));
+    check(rt::write_fmt(wav, "(F14.6,F12.5)", tau, eta));
+    (void)rt::write_fmt(out, "(F14.6,7F12.5,G18.5)", tau, static_cast<float>(eta * L),
+                        static_cast<float>(vel[0] * vs), static_cast<float>(vel[1] * vs),
+                        static_cast<float>(vel[2] * vs), static_cast<float>(acc[0] * g),
+                        static_cast<float>(acc[1] * g), static_cast<float>(acc[2] * g),
+                        static_cast<float>(dphidt * gl));
+    if (at_surface && run.motion_unit != 0)
+      check(rt::write_fmt(run.motion_unit, "(F14.6,1P,7E14.6)", tau, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                          0.0f, static_cast<float>(eta * L)));
+  }
+  (void)rt::write_fmt(out, "(A)", dashes(91));
+  if (!at_surface) {
+    p.ZMTN = 0.0f;
+    (void)rt::write_list(out, "xmtn= ", x_start, "ymtn= ", p.YMTN, "zmtn= ", 0.0f);
+    (void)rt::write_fmt(out, "(A)", check_h2);
+    check(rt::write_fmt(dat, "(A)", check_h2));
+    for (int32_t i = 0; i <= run.nstep; ++i) {
+      const float t = static_cast<float>(i) * run.TSTEP;
+      p.XMTN = x_start + t * run.SPEEDX;
+      const float point[3] = {p.XMTN, p.YMTN, 0.0f};
+      swd_wave_model.ramp = 1.0f;
+      iwave_update_swd(t);
+      float vel[3], acc[3], grad[2], eta = 0, dphidt = 0, unused[3];
+      inc_acceleration_swd(acc, point);
+      inc_dphidt_velocity_swd(point, dphidt, unused);
+      inc_elev_grad_swd(point[0], point[1], eta, grad, vel);
+      const auto tau = static_cast<float>(t * ts);
+      check(rt::write_fmt(dat, "(F14.6,7F12.5,3G18.5)", tau, eta, vel[0], vel[1], vel[2], acc[0],
+                          acc[1], acc[2], dphidt, grad[0], grad[1]));
+      (void)rt::write_fmt(out, "(F14.6,7F12.5,3G18.5)", tau, static_cast<float>(eta * L),
+                          static_cast<float>(vel[0] * vs), static_cast<float>(vel[1] * vs),
+                          static_cast<float>(vel[2] * vs), static_cast<float>(acc[0] * g),
+                          static_cast<float>(acc[1] * g), static_cast<float>(acc[2] * g),
+                          static_cast<float>(dphidt * gl), grad[0], grad[1]);
+      if (run.motion_unit != 0)
+        check(rt::write_fmt(run.motion_unit, "(F14.6,1P,7E14.6)", tau, 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, static_cast<float>(eta * L)));
+    }
+    (void)rt::write_fmt(out, "(A)", dashes(91));
+  }
+  if (!ok) {
+    (void)rt::write_list(out, std::string("ERROR: Error detected in ") + routine + ":");
+    (void)rt::write_list(out, "Not able to write the check files tavikSWD.dat and SWDWAVE.txt");
+    support::error_stop();
+  }
+  support::close_output(dat, out, routine);
+  support::close_output(wav, out, routine);
+  support::write_finished_success(out);
+  support::exit_program(0);
 }
 
 }  // namespace tavik::waves

@@ -43,6 +43,18 @@ struct SwdWaveInput {
 // the file's expansion order. Every refusal is an ERROR stop.
 int32_t get_waves_swd(const SwdWaveInput& in);
 
+// The kinematics check run (kind -9): the set-up, then the kinematics at
+// the motion reference point over the run's steps to "tavikSWD.dat",
+// "SWDWAVE.txt" and the listing; ends the program.
+struct SwdCheckRun {
+  SwdWaveInput wave;
+  float TSTEP = 0;          // non-dimensional
+  int32_t nstep = 0;
+  float SPEEDX = 0;         // non-dimensional forward speed
+  int32_t motion_unit = 0;  // 0: no motion file
+};
+[[noreturn]] void check_waves_swd(const SwdCheckRun& run);
+
 void iwave_update_swd(float t);
 void inc_ramp_swd(int32_t ramp_switch, float t, float ramp_duration);
 inline int32_t inc_prelim_swd() { return 0; }
