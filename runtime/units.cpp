@@ -64,6 +64,7 @@ struct Unit {
   Action action = Action::ReadWrite;
   int64_t recl = 0;
   int64_t next_record = 1;
+  ByteOrder byte_order = ByteOrder::Little;
   dev_t dev = 0;
   ino_t ino = 0;
   Last last = Last::None;
@@ -386,6 +387,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   u->access = open_spec.access;
   u->action = open_spec.action;
   u->recl = open_spec.access == Access::Direct ? open_spec.recl : 0;
+  u->byte_order = open_spec.byte_order;
   u->scratch = scratch;
 
   int fd = -1;
@@ -786,6 +788,9 @@ UnitInfo inquire_unit(int32_t unit) {
   info.action = u->action;
   info.recl = u->recl;
   info.next_record = u->access == Access::Direct ? u->next_record : 0;
+  info.byte_order = u->byte_order;
+  if (u->access == Access::Stream && !u->standard && u->stream == nullptr && u->file.attached())
+    info.pos = u->file.tell() + 1;
   return info;
 }
 
@@ -1260,6 +1265,31 @@ IoStatus read_stream_bytes(int32_t unit, std::span<std::byte> bytes, std::option
   if (n < 0) return os_error(R, *u);
   if (static_cast<size_t>(n) != bytes.size()) return err(IOSTAT_END, R, unit, "end of file");
   return st;
+}
+
+namespace {
+void swap_numbers(std::span<std::byte> bytes, size_t width) {
+  if (width <= 1) return;
+  for (size_t at = 0; at + width <= bytes.size(); at += width)
+    std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + width));
+}
+}  // namespace
+
+IoStatus read_stream_numbers(int32_t unit, std::span<std::byte> bytes, size_t width,
+                             std::optional<int64_t> pos) {
+  IoStatus st = read_stream_bytes(unit, bytes, pos);
+  if (st.ok() && inquire_unit(unit).byte_order == ByteOrder::Big) swap_numbers(bytes, width);
+  return st;
+}
+
+IoStatus write_stream_numbers(int32_t unit, std::span<const std::byte> bytes, size_t width,
+                              std::optional<int64_t> pos) {
+  if (inquire_unit(unit).byte_order == ByteOrder::Little || width <= 1)
+    return write_stream_bytes(unit, bytes, pos);
+  std::vector<std::byte> swapped(bytes.begin(), bytes.end());
+  swap_numbers(swapped, width);
+  return write_stream_bytes(unit, swapped, pos);
 }
 
 }  // namespace tavik::rt

@@ -54,6 +54,8 @@ enum class Form { Formatted, Unformatted };
 enum class Access { Sequential, Direct, Stream };
 enum class Action { ReadWrite, Read, Write };
 enum class Position { AsIs, Rewind, Append };
+// Byte order of the numbers of an unformatted stream unit (CONVERT=).
+enum class ByteOrder { Little, Big };
 
 struct OpenSpec {
   std::string file;  // file name; trailing blanks are ignored; unused for Scratch
@@ -63,6 +65,7 @@ struct OpenSpec {
   Action action = Action::ReadWrite;
   Position position = Position::AsIs;
   int64_t recl = 0;  // direct access: record length in bytes (required > 0)
+  ByteOrder byte_order = ByteOrder::Little;  // numbers of stream reads and writes
   // A result file of the run: while the run holds its outputs it is written
   // under a temporary name and replaces the file of this name at
   // commit_outputs (status NEW, REPLACE or UNKNOWN only).
@@ -139,6 +142,8 @@ struct UnitInfo {
   Action action = Action::ReadWrite;
   int64_t recl = 0;
   int64_t next_record = 0;  // direct access: record number the next plain read/write uses
+  ByteOrder byte_order = ByteOrder::Little;
+  int64_t pos = 0;  // stream access: 1-based position of the next transfer (INQUIRE POS=)
 };
 UnitInfo inquire_unit(int32_t unit);
 bool is_open(int32_t unit);
@@ -199,6 +204,13 @@ IoStatus read_direct_record(int32_t unit, int64_t rec, std::vector<std::byte>& b
                                           std::optional<int64_t> pos = std::nullopt);
 IoStatus read_stream_bytes(int32_t unit, std::span<std::byte> bytes,
                            std::optional<int64_t> pos = std::nullopt);
+// Numbers of `width` bytes each (4 or 8; 1 for texts), converted from the
+// unit's byte order to the machine's (little-endian) one.
+IoStatus read_stream_numbers(int32_t unit, std::span<std::byte> bytes, size_t width,
+                             std::optional<int64_t> pos = std::nullopt);
+[[nodiscard]] IoStatus write_stream_numbers(int32_t unit, std::span<const std::byte> bytes,
+                                            size_t width,
+                                            std::optional<int64_t> pos = std::nullopt);
 
 // Largest sub-record of an unformatted sequential record (bytes; 0 or less
 // restores the default of 2147483639, GNU Fortran's). Lets tests exercise

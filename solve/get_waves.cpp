@@ -16,6 +16,7 @@
 #include "solve/waves/stokes3_wave.hpp"
 #include "solve/waves/fft_wave.hpp"
 #include "solve/waves/fft_wave_setup.hpp"
+#include "solve/waves/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -209,6 +210,32 @@ void get_fft_waves(const input::TavikInp& inp, solve::RunState& run) {
   (void)rt::write_list(run.units.debug, "End AllocateWaveArrays...");
 }
 
+SwdWaveInput swd_input(const input::TavikInp& inp, const solve::RunState& run) {
+  SwdWaveInput in;
+  in.beta1 = inp.BETA(1);
+  in.IWAVE_FILE = inp.IWAVE_FILE;
+  in.listing_unit = run.units.listing;
+  in.GRAV = inp.GRAV, in.ALENGTH = inp.ALENGTH, in.DENSITY = inp.DENSITY;
+  in.SEA_DEPTH = input::solver_input_scalars.SEA_DEPTH;
+  in.X0_SWD = inp.X0_SWD, in.Y0_SWD = inp.Y0_SWD, in.T0_SWD = inp.T0_SWD;
+  in.NSUMX_SWD = inp.NSUMX_SWD, in.NSUMY_SWD = inp.NSUMY_SWD, in.IMPL_SWD = inp.IMPL_SWD;
+  in.IPOL_SWD = inp.IPOL_SWD, in.NORDER_SWD = inp.NORDER_SWD, in.DC_BIAS_SWD = inp.DC_BIAS_SWD;
+  in.duration = run.tmax_waves;
+  return in;
+}
+
+// Kind 9: the SWD field; a linear analysis takes only a linear file.
+void get_waves_swd_kind(const input::TavikInp& inp, solve::RunState& run) {
+  const int32_t out = run.units.listing;
+  const int32_t order = get_waves_swd(swd_input(inp, run));
+  if (inp.ILIN == 0 && order >= 2) {
+    (void)rt::write_list(out, "Error: Linear Tavik analysis only accepts linear SWD input.");
+    (void)rt::write_list(out, "SWD: order  ", order);
+    support::error_stop();
+  }
+  fill_record(inp, run);
+}
+
 }  // namespace
 
 void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
@@ -253,6 +280,19 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
   if (kind == 10) {
     check_consistent_input(inp, out);
     get_fft_waves(inp, run);
+    return;
+  }
+  if (kind == -9) {
+    SwdCheckRun check;
+    check.wave = swd_input(inp, run);
+    check.TSTEP = inp.TSTEP;
+    check.nstep = run.nstep;
+    check.SPEEDX = inp.SPEEDX;
+    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check_waves_swd(check);
+  }
+  if (kind == 9) {
+    get_waves_swd_kind(inp, run);
     return;
   }
   tests_before_setup(inp, out);

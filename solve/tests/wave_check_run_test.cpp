@@ -208,7 +208,7 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
   };
   const Case cases[] = {
       {"  IWAVE_MODEL = 8", "ERROR: GET_WAVES: wave kind 8 is not provided by this build.", 2},
-      {"  IWAVE_MODEL = -9", "ERROR: GET_WAVES: wave kind -9 is not provided by this build.", 2},
+      {"  IWAVE_MODEL = -9", "ERROR: swd-file for coefficients is not specified", 2},
       {"  IWAVE_MODEL = 10\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = 3\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL =", 2},

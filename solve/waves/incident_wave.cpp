@@ -7,6 +7,7 @@
 #include "solve/waves/stokes3_wave.hpp"
 #include "solve/waves/stokes5_wave.hpp"
 #include "solve/waves/fft_wave.hpp"
+#include "solve/waves/swd_wave.hpp"
 
 namespace tavik::waves {
 namespace {
@@ -41,6 +42,8 @@ bool iwave_present(const IWAVE_REC& rec) {
       return inc_present_xtr();
     case 10:
       return inc_present_fft();
+    case 9:
+      return inc_present_swd();
     default:
       return false;
   }
@@ -69,6 +72,9 @@ void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_R
     case 10:
       inc_ramp_fft(ramp_switch, t, ramp_duration);
       break;
+    case 9:
+      inc_ramp_swd(ramp_switch, t, ramp_duration);
+      break;
     default:
       break;
   }
@@ -87,6 +93,9 @@ void iwave_update(float t, const IWAVE_REC& rec) {
       break;
     case 10:
       inc_update_fft(t);
+      break;
+    case 9:
+      iwave_update_swd(t);
       break;
     default:
       break;
@@ -109,6 +118,8 @@ int32_t iwave_prelim(const IWAVE_REC& rec) {
       return inc_prelim_xtr();
     case 10:
       return inc_prelim_fft();
+    case 9:
+      return inc_prelim_swd();
     default:
       return 0;
   }
@@ -126,6 +137,8 @@ float iwave_potential(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_potential_stokes5(point, t);
     case 6:
       return inc_potential_xtr(point);
+    case 9:
+      return inc_potential_swd(point);
     case 1:
     case 7:
       return 1.0e30f;
@@ -148,6 +161,8 @@ float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_elevation_stokes5(point, t);
     case 6:
       return inc_elevation_xtr(point);
+    case 9:
+      return inc_elevation_swd(point);
     default:
       return 0.0f;
   }
@@ -165,6 +180,8 @@ float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec) 
       return inc_elevation_stokes5(point, t);
     case 6:
       return inc_elevation_xtr(point);
+    case 9:
+      return inc_elevation_swd(point);
     default:
       return 0.0f;
   }
@@ -187,6 +204,9 @@ void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], 
       break;
     case 6:
       inc_elev_grad_xtr(x, y, eta, grad, vel);
+      break;
+    case 9:
+      inc_elev_grad_swd(x, y, eta, grad, vel);
       break;
     default:
       break;
@@ -214,6 +234,9 @@ void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC
     case 6:
       inc_velocity_xtr(point, vel);
       break;
+    case 9:
+      inc_velocity_swd(vel, point);
+      break;
     default:
       break;
   }
@@ -239,6 +262,9 @@ void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE
       break;
     case 6:
       inc_acceleration_xtr(point, acc);
+      break;
+    case 9:
+      inc_acceleration_swd(acc, point);
       break;
     default:
       break;
@@ -266,6 +292,9 @@ void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float v
     case 6:
       inc_dphidt_velocity_xtr(point, dphidt, vel);
       break;
+    case 9:
+      inc_dphidt_velocity_swd(point, dphidt, vel);
+      break;
     default:
       break;
   }
@@ -277,6 +306,8 @@ float iwave_dynfs_term(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_dynfs_term_stokes5(point, t);
     case 6:
       return inc_dynfs_term_xtr(point);
+    case 9:
+      return inc_dynfs_term_swd(point);
     default:
       return 0.0f;
   }
@@ -296,6 +327,9 @@ void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3],
       iwave_velocity(vel, point, t, rec);
       iwave_acceleration(acc, point, t, rec);
       break;
+    case 9:
+      inc_vel_acc_swd(point, vel, acc);
+      break;
     default:
       break;
   }
@@ -306,6 +340,10 @@ void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, flo
   eta = 0.0f;
   zero3(vel);
   zero3(acc);
+  if (rec.kind == 9) {
+    inc_elev_vel_acc_swd(point, eta, vel, acc);
+    return;
+  }
   if (rec.kind < 1 || rec.kind > 9) return;
   eta = iwave_elevation(point, t, rec);
   iwave_velocity(vel, point, t, rec);

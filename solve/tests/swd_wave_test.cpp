@@ -1,0 +1,108 @@
+// Wave kind 9 through its glue: every contract value is the file's linear
+// wave in solver units times the ramp, for reference lengths 1 and 100; the
+// set-up's refusals are ERROR stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "runtime/units.hpp"
+#include "solve/waves/swd/tests/swd_test_files.hpp"
+#include "solve/waves/swd_wave.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::waves {
+namespace {
+
+constexpr double g = 9.81;
+
+#define NEED_PYTHON() \
+  if (!swd::testing::have_python()) GTEST_SKIP() << "python3 is not available"
+
+SwdWaveInput base_input(const std::string& file, float L, float depth_m) {
+  SwdWaveInput in;
+  in.IWAVE_FILE = file;
+  in.listing_unit = 6;
+  in.GRAV = static_cast<float>(g);
+  in.ALENGTH = L;
+  in.DENSITY = 1025.0f;
+  in.SEA_DEPTH = depth_m > 0 ? depth_m / L : -1.0f;
+  in.NSUMX_SWD = -1;
+  in.NSUMY_SWD = -1;
+  in.duration = 5.0f;
+  return in;
+}
+
+TEST(SwdWave, ContractValuesAreTheLinearWaveInSolverUnits) {
+  NEED_PYTHON();
+  swd::testing::SwdFiles files;
+  const double depth = 30.0, A = 0.8, k = 0.05, delta = 0.4;
+  const std::string file = files.write(
+      "w.swd", "--shp 2 --depth 30 --n 4 --dk 0.05 --nsteps 80 --dt 0.25 --wave 1:0.8:0.4");
+  const double om = std::sqrt(g * k * std::tanh(k * depth));
+  for (const float L : {1.0f, 100.0f}) {
+    SwdWaveInput in = base_input(file, L, static_cast<float>(depth));
+    in.beta1 = 0.0f;
+    EXPECT_EQ(get_waves_swd(in), 1);
+    const double tsec = 2.5, t = tsec / std::sqrt(L / g);
+    iwave_update_swd(static_cast<float>(t));
+    inc_ramp_swd(1, 0.5f, 1.0f);  // half way up the ramp: r = 1/2
+    const double r = 0.5;
+    const float p[3] = {static_cast<float>(7.0 / L), 0.0f, static_cast<float>(-4.0 / L)};
+    const double X = 7.0, z = -4.0, th = om * tsec + delta - k * X;
+    const double P = std::cosh(k * (z + depth)) / std::cosh(k * depth);
+    const double Q = std::sinh(k * (z + depth)) / std::cosh(k * depth);
+    const double vs = std::sqrt(g * L);
+    const double tol = 2e-5;
+    EXPECT_NEAR(inc_elevation_swd(p), r * A * std::cos(th) / L, tol * A / L);
+    EXPECT_NEAR(inc_potential_swd(p), r * -(g / om) * A * P * std::sin(th) / (L * vs),
+                tol * 20 / (L * vs));
+    float vel[3], acc[3], dphidt = 0, dz[3];
+    inc_velocity_swd(vel, p);
+    EXPECT_NEAR(vel[0], r * (g / om) * A * k * P * std::cos(th) / vs, tol / vs);
+    EXPECT_NEAR(vel[2], r * -(g / om) * A * k * Q * std::sin(th) / vs, tol / vs);
+    inc_acceleration_swd(acc, p);
+    EXPECT_NEAR(acc[0], r * -g * A * k * P * std::sin(th) / g, tol);
+    inc_dphidt_velocity_swd(p, dphidt, vel);
+    EXPECT_NEAR(dphidt, r * -g * A * P * std::cos(th) / (g * L), tol * 10 / L);
+    inc_velocity_dz_swd(dz, p);
+    EXPECT_NEAR(dz[0], r * (g / om) * A * k * k * Q * std::cos(th) * std::sqrt(L / g), tol);
+    float eta = 0, grad[2];
+    inc_elev_grad_swd(p[0], p[1], eta, grad, vel);
+    EXPECT_NEAR(grad[0], r * A * k * std::sin(th), tol);
+    // The dynamic free-surface term at z = 0 vanishes for a linear wave.
+    const float s[3] = {p[0], 0.0f, 0.0f};
+    EXPECT_NEAR(inc_dynfs_term_swd(s), 0.0, tol);
+    inc_ramp_swd(0, 0.5f, 1.0f);
+    EXPECT_NEAR(inc_elevation_swd(p), A * std::cos(th) / L, tol * A / L);
+    swd_wave_model = SwdWaveModel{};
+  }
+}
+
+TEST(SwdWave, SetUpRefusalsAreErrorStops) {
+  NEED_PYTHON();
+  swd::testing::SwdFiles files;
+  const std::string file =
+      files.write("w.swd", "--shp 2 --depth 30 --n 4 --nsteps 21 --dt 0.25 --order 2");
+  const auto stops = [&](SwdWaveInput in) {
+    try {
+      (void)get_waves_swd(in);
+    } catch (const support::ProgramExit& e) {
+      return e.status;
+    }
+    return -1;
+  };
+  EXPECT_EQ(stops(base_input(files.path("none.swd"), 1, 30)), support::error_stop_status);
+  EXPECT_EQ(stops(base_input("0", 1, 30)), support::error_stop_status);
+  EXPECT_EQ(stops(base_input(file, 1, 31)), support::error_stop_status);  // another depth
+  SwdWaveInput longer = base_input(file, 1, 30);
+  longer.duration = 5.01f;  // beyond the file's 5 s
+  EXPECT_EQ(stops(longer), support::error_stop_status);
+  SwdWaveInput exact = base_input(file, 10, 30);
+  exact.duration = 5.0f;  // the file's duration is accepted
+  EXPECT_EQ(stops(exact), -1);
+  swd_wave_model = SwdWaveModel{};
+}
+
+}  // namespace
+}  // namespace tavik::waves

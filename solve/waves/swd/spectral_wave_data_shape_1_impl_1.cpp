@@ -1,0 +1,317 @@
+#include "solve/waves/swd/spectral_wave_data_shape_1_impl_1.hpp"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <array>
+#include <limits>
+#include <vector>
+
+#include "runtime/text.hpp"
+
+namespace tavik::waves::swd {
+namespace {
+constexpr double deep_water_margin = 2.220446049250313e-14;  // 100 * 2^-52
+
+// exp(-i dk X) for the caller's point.
+cplx phase_step(double x0, double cbeta, double sbeta, double dk, float x, float y) {
+  const double big_x = x0 + x * cbeta + y * sbeta;
+  const double a = -dk * big_x;
+  return {std::cos(a), std::sin(a)};
+}
+
+float add_f(float sum, double term) {
+  return static_cast<float>(static_cast<double>(sum) + term);
+}
+}  // namespace
+
+bool SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::read_shape_part(SwdReader& r) {
+  const std::string R = routine("constructor");
+  const std::string name = trimmed_file();
+  order = r.i32();
+  n = r.i32();
+  dk = r.f32();
+  if (!r.ok() || !read_depth(r)) {
+    if (!error.swd_error_raised()) swd_read_failed(*this, r, R, name);
+    return false;
+  }
+  if (n < 0) {
+    error.swd_error_set(R, 1003, {"SWD file: " + name,
+                                  "Negative number of spectral components: n = " + swd_int(n)});
+    return false;
+  }
+  return swd_finite_header_real(*this, dk, "dk", R, name);
+}
+
+bool SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::apply_counts(const SwdOptions& options) {
+  if (options.nsumx && *options.nsumx >= 0) {
+    if (*options.nsumx > n) {
+      error.swd_error_set(routine("constructor"), 1004,
+                          {"Input file: " + trimmed_file(),
+                           "Number of spectral components in SWD file = " + swd_int(n),
+                           "Number of requested spectral components   = " + swd_int(*options.nsumx)});
+      return false;
+    }
+    nsumx = *options.nsumx;
+  } else {
+    nsumx = n;
+  }
+  return true;
+}
+
+std::vector<int32_t> SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::used_values() const {
+  std::vector<int32_t> v(static_cast<size_t>(nsumx) + 1);
+  for (int32_t j = 0; j <= nsumx; ++j) v[j] = j;
+  return v;
+}
+
+bool SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1::read_depth(SwdReader& r) {
+  d = r.f32();
+  if (!r.ok()) return false;
+  return swd_finite_header_real(*this, d, "d", routine("constructor"), trimmed_file());
+}
+
+bool SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1::check_before_allocate() {
+  const auto d32 = static_cast<float>(d);
+  if (d32 <= 0.0f) {
+    error.swd_error_set(routine("constructor"), 1003,
+                        {"Input file: " + trimmed_file(), "Water depth = " + swd_real(d32, 5),
+                         "Postive water depth is required for this implementation!"});
+    return false;
+  }
+  tanh_dkd = std::tanh(d * dk);
+  tanh_dkd_value = tanh_dkd;
+  return true;
+}
+
+// body(cE, kj, F, G) for j = 1..nsumx with cE = E^j (the phase of j).
+template <class Body>
+void SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::sum_components(float x, float y, float z,
+                                                       Body&& body) const {
+  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
+  const double zd = z;
+  const bool taylor = zd > 0.0 && norder > 0;
+  const double ez = std::exp(dk * zd);
+  const bool finite = finite_depth();
+  const double r1 = 1.0 / ez;
+  cplx ej = 1.0;
+  double kj = 0.0;
+  double zj = 1.0;
+  double dj = 1.0;
+  double tj = 0.0;
+  for (int32_t j = 1; j <= nsumx; ++j) {
+    ej *= e1;
+    kj += dk;
+    double zf;
+    if (taylor) {
+      const double q = j * zd * dk;
+      double term = 1.0;
+      zf = 1.0;
+      for (int32_t m = 1; m < norder; ++m) {
+        term *= q / m;
+        zf += term;
+      }
+    } else {
+      zj *= ez;
+      zf = zj;
+    }
+    double f = zf;
+    double g = zf;
+    if (finite) {
+      tj = (tanh_dkd_value + tj) / (1.0 + tanh_dkd_value * tj);
+      if (!(1.0 - tj < deep_water_margin)) {
+        dj *= r1;
+        const double a = (1.0 + tj) * 0.5;
+        const double b = 1.0 - a;
+        f = a * zf + b * dj;
+        g = a * zf - b * dj;
+      }
+    }
+    body(j, ej, kj, f, g);
+  }
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::potential(float x, float y, float z) const {
+  const auto& c = window.cur[SwdWindow::C];
+  float r = static_cast<float>(c[0].real());
+  sum_components(x, y, z, [&](int32_t j, cplx e, double, double f, double) {
+    r = add_f(r, (c[j] * e).real() * f);
+  });
+  return r;
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::stream_function(float x, float y, float z) const {
+  const auto& c = window.cur[SwdWindow::C];
+  float r = stream_has_mean ? static_cast<float>(c[0].imag()) : 0.0f;
+  sum_components(x, y, z, [&](int32_t j, cplx e, double, double, double g) {
+    r = add_f(r, (c[j] * e).imag() * g);
+  });
+  return r;
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::potential_dt(float x, float y, float z) const {
+  const auto& c = window.cur[SwdWindow::CT];
+  float r = static_cast<float>(c[0].real());
+  sum_components(x, y, z, [&](int32_t j, cplx e, double, double f, double) {
+    r = add_f(r, (c[j] * e).real() * f);
+  });
+  return r;
+}
+
+namespace {
+template <class Self>
+Vec3 velocity_of(const Self& s, const std::vector<cplx>& c, float x, float y, float z,
+                 const auto& sum) {
+  double u = 0.0, w = 0.0;
+  sum(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
+    const cplx ce = c[j] * e;
+    u += kj * f * ce.imag();
+    w += kj * g * ce.real();
+  });
+  return {static_cast<float>(s.cbeta * u), static_cast<float>(s.sbeta * u),
+          static_cast<float>(w)};
+}
+}  // namespace
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::velocity(float x, float y, float z) const {
+  const auto sum = [this](float a, float b, float c, auto&& body) { sum_components(a, b, c, body); };
+  return velocity_of(*this, window.cur[SwdWindow::C], x, y, z, sum);
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::local_acceleration(float x, float y, float z) const {
+  const auto sum = [this](float a, float b, float c, auto&& body) { sum_components(a, b, c, body); };
+  return velocity_of(*this, window.cur[SwdWindow::CT], x, y, z, sum);
+}
+
+Vec6 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::velocity_gradient(float x, float y, float z) const {
+  const auto& c = window.cur[SwdWindow::C];
+  double a2 = 0.0, b2 = 0.0;
+  sum_components(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
+    const cplx ce = c[j] * e;
+    a2 -= kj * kj * f * ce.real();
+    b2 += kj * kj * g * ce.imag();
+  });
+  return {static_cast<float>(cbeta * cbeta * a2), static_cast<float>(cbeta * sbeta * a2),
+          static_cast<float>(cbeta * b2),         static_cast<float>(sbeta * sbeta * a2),
+          static_cast<float>(sbeta * b2),         static_cast<float>(-a2)};
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::pressure(float x, float y, float z) const {
+  const auto& c = window.cur[SwdWindow::C];
+  const auto& ct = window.cur[SwdWindow::CT];
+  double u = 0.0, w = 0.0, phit = ct[0].real();
+  sum_components(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
+    const cplx ce = c[j] * e;
+    u += kj * f * ce.imag();
+    w += kj * g * ce.real();
+    phit += (ct[j] * e).real() * f;
+  });
+  return static_cast<float>(rho * (-phit - grav * z - 0.5 * (u * u + w * w)));
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation(float x, float y) const {
+  const auto& h = window.cur[SwdWindow::H];
+  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
+  float r = static_cast<float>(h[0].real());
+  cplx ej = 1.0;
+  for (int32_t j = 1; j <= nsumx; ++j) {
+    ej *= e1;
+    r = add_f(r, (h[j] * ej).real());
+  }
+  return r;
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation_dt(float x, float y) const {
+  const auto& h = window.cur[SwdWindow::HT];
+  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
+  float r = static_cast<float>(h[0].real());
+  cplx ej = 1.0;
+  for (int32_t j = 1; j <= nsumx; ++j) {
+    ej *= e1;
+    r = add_f(r, (h[j] * ej).real());
+  }
+  return r;
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation_gradient(float x, float y) const {
+  const auto& h = window.cur[SwdWindow::H];
+  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
+  cplx ej = 1.0;
+  double kj = 0.0, b = 0.0;
+  for (int32_t j = 1; j <= nsumx; ++j) {
+    ej *= e1;
+    kj += dk;
+    b += kj * (h[j] * ej).imag();
+  }
+  return {static_cast<float>(cbeta * b), static_cast<float>(sbeta * b), 0.0f};
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation_hessian(float x, float y) const {
+  const auto& h = window.cur[SwdWindow::H];
+  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
+  cplx ej = 1.0;
+  double kj = 0.0, a = 0.0;
+  for (int32_t j = 1; j <= nsumx; ++j) {
+    ej *= e1;
+    kj += dk;
+    a -= kj * kj * (h[j] * ej).real();
+  }
+  return {static_cast<float>(cbeta * cbeta * a), static_cast<float>(cbeta * sbeta * a),
+          static_cast<float>(sbeta * sbeta * a)};
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::depth(float, float) const {
+  return -1.0f;
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::bottom_normal(float, float) const {
+  return {0.0f, 0.0f, 1.0f};
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::convergence(float x, float y, float z,
+                                                    std::string_view csv_file) {
+  const auto& c = window.cur[SwdWindow::C];
+  const auto& ct = window.cur[SwdWindow::CT];
+  const auto& h = window.cur[SwdWindow::H];
+  double u = 0, w = 0, eta = h[0].real(), phit = ct[0].real();
+  std::vector<std::array<double, 6>> rows;
+  rows.push_back({0, 0, 0, 0, eta, -rho * (phit + grav * z)});
+  sum_components(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
+    const cplx ce = c[j] * e;
+    u += kj * f * ce.imag();
+    w += kj * g * ce.real();
+    eta += (h[j] * e).real();
+    phit += f * (ct[j] * e).real();
+    rows.push_back({static_cast<double>(j), cbeta * u, sbeta * u, w, eta,
+                    rho * (-phit - grav * z - 0.5 * (u * u + w * w))});
+  });
+  write_convergence_table(csv_file, false, x, y, z, rows);
+}
+
+int32_t SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::get_int(std::string_view key) {
+  const auto is = [&](std::string_view k) { return swd_key_is(key, k); };
+  int32_t v = 0;
+  if (common_int_key(key, v)) return v;
+  if (is("n")) return n;
+  if (is("ipol")) return ipol;
+  if (is("nsumx")) return nsumx;
+  if (is("nsumy")) return -1;
+  swd_unknown_key(*this, "get_int", key);
+  return INT32_MAX;
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::get_real(std::string_view key) {
+  const auto is = [&](std::string_view k) { return swd_key_is(key, k); };
+  float v = 0.0f;
+  if (common_real_key(key, v)) return v;
+  if (is("dt")) return static_cast<float>(dt);
+  if (is("dk")) return static_cast<float>(dk);
+  if (is("d")) return static_cast<float>(depth_value());
+  if (is("lmin")) return swd_wave_length(nsumx * dk);
+  if (is("lmax") || is("sizex")) return swd_wave_length(dk);
+  if (is("sizey")) return 0.0f;
+  swd_unknown_key(*this, "get_real", key);
+  return FLT_MAX;
+}
+
+}  // namespace tavik::waves::swd

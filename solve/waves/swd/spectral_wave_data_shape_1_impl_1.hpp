@@ -1,0 +1,82 @@
+#pragma once
+// Long-crested waves over infinite depth (file shape 1), components j = 0..n
+// at wave numbers j * dk; and, derived from it, the same over a constant
+// finite depth d (file shape 2).
+
+#include <string>
+#include <string_view>
+
+#include "solve/waves/swd/stepped_wave_data.hpp"
+
+namespace tavik::waves::swd {
+
+class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
+ public:
+  SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1() = default;
+  void constructor(std::string_view file_name, float x0_in, float y0_in, float t0_in, float beta,
+                   const SwdOptions& options = {}) {
+    construct(file_name, x0_in, y0_in, t0_in, beta, options);
+  }
+
+  int32_t n = 0;
+  int32_t nsumx = 0;
+  double dk = 0.0;
+
+  float potential(float x, float y, float z) const override;
+  float stream_function(float x, float y, float z) const override;
+  float potential_dt(float x, float y, float z) const override;
+  Vec3 velocity(float x, float y, float z) const override;
+  Vec6 velocity_gradient(float x, float y, float z) const override;
+  Vec3 local_acceleration(float x, float y, float z) const override;
+  float elevation(float x, float y) const override;
+  float elevation_dt(float x, float y) const override;
+  Vec3 elevation_gradient(float x, float y) const override;
+  Vec3 elevation_hessian(float x, float y) const override;
+  float pressure(float x, float y, float z) const override;
+  float depth(float x, float y) const override;
+  Vec3 bottom_normal(float x, float y) const override;
+
+  int32_t get_int(std::string_view key) override;
+  float get_real(std::string_view key) override;
+  std::string class_name() const override { return "spectral_wave_data_shape_1_impl_1"; }
+  void convergence(float x, float y, float z, std::string_view csv_file) override;
+
+ protected:
+  bool read_shape_part(SwdReader& reader) override;
+  int64_t values_per_set() const override { return static_cast<int64_t>(n) + 1; }
+  bool apply_counts(const SwdOptions& options) override;
+  std::vector<int32_t> used_values() const override;
+  void release_shape() override {
+    n = 0;
+    nsumx = 0;
+  }
+  // Depth read after dk (shape 2); infinite depth here.
+  virtual bool read_depth(SwdReader&) { return true; }
+  virtual double depth_value() const { return -1.0; }
+  // Per-component vertical factors: F for the potential-type sums, G for
+  // those differentiated once in z.
+  virtual bool finite_depth() const { return false; }
+  double tanh_dkd_value = 0.0;
+  bool stream_has_mean = true;
+
+ private:
+  template <class Body>
+  void sum_components(float x, float y, float z, Body&& body) const;
+};
+
+class SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1 : public SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 {
+ public:
+  SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1() { stream_has_mean = false; }
+  double d = 0.0;
+  double tanh_dkd = 0.0;
+  std::string class_name() const override { return "spectral_wave_data_shape_2_impl_1"; }
+  float depth(float, float) const override { return static_cast<float>(d); }
+
+ protected:
+  bool read_depth(SwdReader& reader) override;
+  double depth_value() const override { return d; }
+  bool check_before_allocate() override;
+  bool finite_depth() const override { return true; }
+};
+
+}  // namespace tavik::waves::swd

@@ -1,0 +1,66 @@
+#pragma once
+// Short-crested waves over a constant depth d (file shape 5): components
+// (jx, jy), jx = 0..nx, jy = -ny..ny, wave vectors (jx dkx, jy dky).
+
+#include <string>
+#include <string_view>
+
+#include "solve/waves/swd/stepped_wave_data.hpp"
+
+namespace tavik::waves::swd {
+
+class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
+ public:
+  void constructor(std::string_view file_name, float x0_in, float y0_in, float t0_in, float beta,
+                   const SwdOptions& options = {}) {
+    window.parallel = false;  // this shape runs its loops on the calling thread
+    construct(file_name, x0_in, y0_in, t0_in, beta, options);
+    window.mean_index = index(0, 0);
+  }
+
+  int32_t nx = 0;
+  int32_t ny = 0;
+  int32_t nsumx = 0;
+  int32_t nsumy = 0;
+  double dkx = 0.0;
+  double dky = 0.0;
+  double d = 0.0;
+
+  float potential(float x, float y, float z) const override;
+  float stream_function(float, float, float) const override { return 0.0f; }
+  float potential_dt(float x, float y, float z) const override;
+  Vec3 velocity(float x, float y, float z) const override;
+  Vec6 velocity_gradient(float x, float y, float z) const override;
+  Vec3 local_acceleration(float x, float y, float z) const override;
+  float elevation(float x, float y) const override;
+  float elevation_dt(float x, float y) const override;
+  Vec3 elevation_gradient(float x, float y) const override;
+  Vec3 elevation_hessian(float x, float y) const override;
+  float pressure(float x, float y, float z) const override;
+  float depth(float, float) const override { return static_cast<float>(d); }
+  Vec3 bottom_normal(float, float) const override { return {0.0f, 0.0f, 1.0f}; }
+  int32_t get_int(std::string_view key) override;
+  float get_real(std::string_view key) override;
+  std::string class_name() const override { return "spectral_wave_data_shape_5_impl_1"; }
+  void convergence(float x, float y, float z, std::string_view csv_file) override;
+
+ protected:
+  bool read_shape_part(SwdReader& reader) override;
+  int64_t values_per_set() const override {
+    return (static_cast<int64_t>(nx) + 1) * (2 * static_cast<int64_t>(ny) + 1);
+  }
+  bool apply_counts(const SwdOptions& options) override;
+  std::vector<int32_t> used_values() const override;
+  void release_shape() override { nx = ny = nsumx = nsumy = 0; }
+
+ private:
+  int32_t index(int32_t jx, int32_t jy) const { return jx * (2 * ny + 1) + jy + ny; }
+  // body(P, Q, kx, ky, k, F, G) per component pair (jx, +-m) of set `set`.
+  // body(jx, m, ex, ey, kx, ky, k, F, G) per component pair.
+  template <class Body>
+  void each_pair(float x, float y, float z, bool depth_factors, Body&& body) const;
+  template <class Body>
+  void sum_pairs(int set, float x, float y, float z, bool depth_factors, Body&& body) const;
+};
+
+}  // namespace tavik::waves::swd

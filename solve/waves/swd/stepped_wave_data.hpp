@@ -1,0 +1,55 @@
+#pragma once
+// The step-based wave fields (shapes 1, 2 and 5): construction from the
+// header and the first three steps, and the time update over the window.
+// A shape supplies its header part, its component counts and its sums.
+
+#include <array>
+#include <string>
+#include <vector>
+#include <string_view>
+
+#include "solve/waves/swd/spectral_wave_data.hpp"
+#include "solve/waves/swd/swd_window.hpp"
+
+namespace tavik::waves::swd {
+
+class SteppedWaveData : public SPECTRAL_WAVE_DATA {
+ public:
+  SteppedWaveData() = default;
+  SteppedWaveData(const SteppedWaveData&) = delete;
+  SteppedWaveData& operator=(const SteppedWaveData&) = delete;
+  // The object owns its file unit: it is closed with the object.
+  ~SteppedWaveData() override;
+  void update_time(float t) override;
+  void close() override;
+  void strip(float tmin, float tmax_new, std::string_view file_new) override;
+
+  SwdWindow window;
+
+ protected:
+  // Runs the constructor steps; the hooks below fill in the shape.
+  void construct(std::string_view file_name, float x0_in, float y0_in, float t0_in, float beta,
+                 const SwdOptions& options);
+  std::string routine(std::string_view operation) const {
+    return class_name() + "::" + std::string(operation);
+  }
+  std::string trimmed_file() const;
+  // Writes the convergence table's lines (head and rows) to csv_file; 1001
+  // when it cannot be created or written.
+  void write_convergence_table(std::string_view csv_file, bool short_crested, float x, float y,
+                               float z, const std::vector<std::array<double, 6>>& rows);
+
+  // The shape part of the header; false after storing an error.
+  virtual bool read_shape_part(SwdReader& reader) = 0;
+  // Complex values per set and step; negative counts were refused already.
+  virtual int64_t values_per_set() const = 0;
+  // The requested component counts against the file's; false after an error.
+  virtual bool apply_counts(const SwdOptions& options) = 0;
+  // A shape's own check before the window is allocated.
+  virtual bool check_before_allocate() { return true; }
+  // The value indices that the time update interpolates (empty: all).
+  virtual std::vector<int32_t> used_values() const { return {}; }
+  virtual void release_shape() {}
+};
+
+}  // namespace tavik::waves::swd
