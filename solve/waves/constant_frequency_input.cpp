@@ -116,6 +116,20 @@ int32_t count_records(const CwInput& in, const std::string& file, int32_t n, int
   return found;
 }
 
+// The n records of amplitude and phase [deg] of heading h (hd names it),
+// each listed as row ++number of "WAVE INFORMATION".
+void read_heading_components(const CwInput& in, const std::string& file, int32_t h, int32_t n,
+                             const std::string& hd, int32_t& number) {
+  IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  for (int32_t j = 1; j <= n; ++j) {
+    float a = 0, eps = 0;
+    read_or_stop(in, file, "component record " + std::to_string(j) + hd, a, eps);
+    d.amp_cw(j, h) = stored_amplitude(in, a);
+    d.phase_cw(j, h) = eps * pi / 180.0f;
+    table_line(in, ++number, j, h, false, false);
+  }
+}
+
 // ---- period range "V4" ----------------------------------------------------------
 
 void check_waves_period_cw(const CwInput& in, const std::string& file) {
@@ -167,13 +181,7 @@ void check_waves_period_cw(const CwInput& in, const std::string& file) {
     const float w1 = two_pi / (tmax * s);
     const float dw = n >= 2 ? (two_pi / (tmin * s) - w1) / static_cast<float>(n - 1) : 0.0f;
     cw_set_heading_constants(h, w1, dw, n);
-    for (int32_t j = 1; j <= n; ++j) {
-      float a = 0, eps = 0;
-      read_or_stop(in, file, "component record " + std::to_string(j) + hd, a, eps);
-      d.amp_cw(j, h) = stored_amplitude(in, a);
-      d.phase_cw(j, h) = eps * pi / 180.0f;
-      table_line(in, ++number, j, h, false, false);
-    }
+    read_heading_components(in, file, h, n, hd, number);
   }
   (void)rt::close_unit(in.file_unit);  // an input file: its close status is not needed
 }
@@ -223,13 +231,7 @@ void check_waves_freq_cw(const CwInput& in, const std::string& file) {
     float beta = 0;
     read_or_stop(in, file, "the heading" + hd, beta);
     derive_heading(in, h, beta, wmin, wmax, nc);
-    for (int32_t j = 1; j <= nc; ++j) {
-      float a = 0, eps = 0;
-      read_or_stop(in, file, "component record " + std::to_string(j) + hd, a, eps);
-      d.amp_cw(j, h) = stored_amplitude(in, a);
-      d.phase_cw(j, h) = eps * pi / 180.0f;
-      table_line(in, ++number, j, h, false, false);
-    }
+    read_heading_components(in, file, h, nc, hd, number);
   }
   (void)rt::close_unit(in.file_unit);  // an input file: its close status is not needed
 }
