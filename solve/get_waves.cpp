@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -22,18 +23,14 @@
 namespace tavik::waves {
 namespace {
 
-bool given(const std::string& name) {
-  return !rt::equal_padded(name, "0");
-}
-
 void lines(int32_t unit, std::initializer_list<std::string> texts) {
   for (const std::string& t : texts) (void)rt::write_list(unit, t);
 }
 
 // Kinds 1, 3, 4, 5, 10 and their check modes need components from somewhere.
 void check_consistent_input(const input::TavikInp& inp, int32_t out) {
-  if (inp.NOMEGA != 0 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
-      given(inp.IWAVELEVVREM_FILE) || given(inp.IROTAVOSEA_FILE))
+  if (inp.NOMEGA != 0 || input::given(inp.IWAVE_FILE) || input::given(inp.IWAVELEV_FILE) ||
+      input::given(inp.IWAVELEVVREM_FILE) || input::given(inp.IROTAVOSEA_FILE))
     return;
   (void)rt::write_list(out, "ERROR: detected in GET_WAVES");
   (void)rt::write_list(out, "Inconsistent input:");
@@ -59,7 +56,7 @@ void tests_before_setup(const input::TavikInp& inp, int32_t out) {
   }
   if (kind == 10 || kind == -10) check_consistent_input(inp, out);
   if (kind == 7) {
-    if (given(inp.IWAVE_FILE)) {
+    if (input::given(inp.IWAVE_FILE)) {
       lines(out, {"WARNING: iwave_file can be used either for reading stream function data",
                   "         or user specified wave components. However, reading stream",
                   "         function data is not a feature officially supported yet.",
@@ -72,13 +69,13 @@ void tests_before_setup(const input::TavikInp& inp, int32_t out) {
       (void)rt::write_list(out, "       The current wave option is: iwave_model=", kind);
       support::error_stop();
     };
-    if (given(inp.IWAVELEV_FILE))
+    if (input::given(inp.IWAVELEV_FILE))
       refuse("ERROR: Only airy wave, iwave_model=2 or 3, is allowed ",
              "       if user specified wave elevation.");
-    if (given(inp.IWAVELEVVREM_FILE))
+    if (input::given(inp.IWAVELEVVREM_FILE))
       refuse("ERROR: Only airy wave, iwave_model=2 or 3, is allowed ",
              "       if user specified wave elevation from Vrem.");
-    if (given(inp.IROTAVOSEA_FILE))
+    if (input::given(inp.IROTAVOSEA_FILE))
       refuse("ERROR: Only airy wave, iwave_model=3, is allowed ",
              "       if user specified Rotavo wave components.");
   }
@@ -155,7 +152,7 @@ Stokes5Input stokes5_input(const input::TavikInp& inp, const solve::RunState& ru
   s.IWAVE_FILE = inp.IWAVE_FILE;
   s.file_unit = run.units.wave_input, s.listing_unit = run.units.listing;
   s.MODE = inp.MODE;
-  s.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+  s.motion_unit = input::given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
   return s;
 }
 
@@ -264,7 +261,7 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.wave = airy_input(inp, run);
     check.TSTEP = inp.TSTEP;
     check.nstep = run.nstep;
-    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check.motion_unit = input::given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
     check.check_unit = input::get_free_unit();
     check_waves_airy(check);
   }
@@ -273,7 +270,7 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     FftCheckRun check;
     check.wave = fft_input(inp, run);
     check.nstep = run.nstep;
-    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check.motion_unit = input::given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
     check.check_unit = input::get_free_unit();
     fft_airy_check_run(check);
   }
@@ -288,7 +285,7 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.TSTEP = inp.TSTEP;
     check.nstep = run.nstep;
     check.SPEEDX = inp.SPEEDX;
-    check.motion_unit = given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+    check.motion_unit = input::given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
     check_waves_swd(check);
   }
   if (kind == 9) {
@@ -297,16 +294,27 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
   }
   tests_before_setup(inp, out);
   switch (kind) {
-    case 1: get_waves_incpl(incpl_input(inp, run)); break;
-    case 2: get_waves_cw(cw_input(inp, run)); break;
-    case 3: get_waves_airy(airy_input(inp, run)); break;
-    case 4: get_waves_stokes3(stokes3_input(inp, run)); break;
-    case 5: get_waves_stokes5(stokes5_input(inp, run)); break;
+    case 1:
+      get_waves_incpl(incpl_input(inp, run));
+      break;
+    case 2:
+      get_waves_cw(cw_input(inp, run));
+      break;
+    case 3:
+      get_waves_airy(airy_input(inp, run));
+      break;
+    case 4:
+      get_waves_stokes3(stokes3_input(inp, run));
+      break;
+    case 5:
+      get_waves_stokes5(stokes5_input(inp, run));
+      break;
     case 6:
       get_waves_xtr(first_heading(inp), inp.IWAVE_FILE, run.units.wave_input, out, inp.GRAV,
                     inp.ALENGTH);
       break;
-    default: not_provided(out, kind);
+    default:
+      not_provided(out, kind);
   }
   if (kind == 4 && input::solver_input_scalars.SEA_DEPTH > 0) {
     lines(out, {"ERROR: for finite water depth,", "this wave option is not available"});

@@ -295,6 +295,11 @@ TEST(ConstantFrequencyInput, SeaFile) {
              "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\nphase x\n1.0 1.0 "
              "90 0.0\n");
   expect_stop([&] { get_waves_cw(in); }, "record 6 of the SEA file waves.SEA");
+  // This wave is long-crested: every component runs in the first one's direction.
+  write_file("waves.SEA",
+             "funit  rad/s\ndunit  deg\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\n1.0 1.0 80 0.0\n");
+  expect_stop([&] { get_waves_cw(in); },
+              "ERROR: Only long crested wave is supported if iwave_model=2");
   write_file("waves.SEA", "funit  Hz\ndconv  cart\ncomponents\n0.5 1.0 90 0.0\n");
   expect_stop([&] { get_waves_cw(in); }, " Error: dunit can not be found in SEA file.", 6);
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
@@ -15,6 +16,7 @@
 #include "runtime/units.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/sea_file.hpp"
+#include "solve/waves/wave_file_errors.hpp"
 #include "solve/waves/wave_information.hpp"
 #include "solve/waves/wave_elevation.hpp"
 #include "solve/waves/wave_number.hpp"
@@ -29,41 +31,10 @@ constexpr float two_pi = 6.2831855f;
 constexpr double two_pi_double = 6.2831854820251465;
 constexpr const char* routine = "get_waves_airy";
 
-bool given(const std::string& name) {
-  return !rt::equal_padded(name, "0");
-}
-std::string name_of(const std::string& name) {
-  return std::string(rt::trim_right(name));
-}
-
-void line(int32_t unit, std::string_view text) {
-  (void)rt::write_list(unit, text);
-}
-
-[[noreturn]] void stop(int32_t unit, std::string_view text) {
-  line(unit, text);
-  support::error_stop();
-}
-
-// The ERROR of a file that does not hold what its grammar asks: the routine,
-// then the sentence naming the file and record.
-[[noreturn]] void stop_in_file(int32_t unit, const std::string& sentence) {
-  line(unit, std::string("ERROR: Error detected in ") + routine + ":");
-  line(unit, sentence);
-  support::error_stop();
-}
-
-// "Not able to read <what> of the file <file>" and the runtime's reason.
-[[noreturn]] void stop_unreadable(int32_t unit, std::string_view what, const std::string& file,
-                                  const rt::IoStatus& s) {
-  stop_in_file(unit,
-               "Not able to read " + std::string(what) + " of the file " + file +
-                   (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
-}
-
 // A value that must be a finite number is not.
 [[noreturn]] void stop_not_finite(int32_t unit, std::string_view what, const std::string& file) {
-  stop_in_file(unit, std::string(what) + " of the file " + file + " is not a finite number.");
+  wave_stop_in_file(unit, routine,
+                    std::string(what) + " of the file " + file + " is not a finite number.");
 }
 
 // The table "WAVE INFORMATION": its header once, before the first row.
@@ -88,8 +59,8 @@ class WaveTable {
     const float heading = d.beta(i) * 180.0f / pi;
     const float phase = d.phase(i) * 180.0f / pi;
     const float depth = input::solver_input_scalars.SEA_DEPTH * L;
-    write_wave_information_row(in_.listing_unit,
-                               {i, period, height, length, speed, encounter, heading, phase, depth});
+    write_wave_information_row(
+        in_.listing_unit, {i, period, height, length, speed, encounter, heading, phase, depth});
   }
 
  private:
@@ -102,9 +73,9 @@ void allocate_components(int32_t n, const AiryWaveInput& in, std::string_view so
   try {
     airy_allocate(n, input::solver_input_scalars.SEA_DEPTH > 0);
   } catch (const std::bad_alloc&) {
-    line(in.listing_unit, std::string("ERROR: Error detected in ") + routine + ":");
-    line(in.listing_unit, "Can't Allocate required memory for " + std::to_string(n) +
-                              " wave components of " + std::string(source));
+    wave_line(in.listing_unit, std::string("ERROR: Error detected in ") + routine + ":");
+    wave_line(in.listing_unit, "Can't Allocate required memory for " + std::to_string(n) +
+                                   " wave components of " + std::string(source));
     support::error_stop();
   }
 }
@@ -126,8 +97,7 @@ void store_frequency(int32_t i, float w, const AiryWaveInput& in) {
 }
 
 void rewind(int32_t out, int32_t u, const std::string& file) {
-  if (const rt::IoStatus s = rt::rewind_unit(u); !s.ok())
-    stop_in_file(out, "Not able to rewind the file " + file + ": " + s.message);
+  wave_rewind(out, u, routine, file);
 }
 
 void set_heading(int32_t i, float beta) {
@@ -172,38 +142,33 @@ struct FileHead {
 FileHead read_head(const AiryWaveInput& in, const std::string& file) {
   const int32_t u = in.file_unit, out = in.listing_unit;
   FileHead h;
-  std::string first;
-  rt::IoStatus s = rt::read_text_record(u, first);
-  if (!s.ok()) stop_unreadable(out, "the first line", file, s);
-  first = rt::fixed(first, 256);
-  const size_t start = std::min(first.find_first_not_of(' '), first.size());
-  const std::string_view lead = rt::trim_right(std::string_view(first).substr(start));
-  const std::string_view tag = lead.substr(0, 2);
-  if (tag == "V2" || tag == "v2") {
-    if (lead.size() > 2) {
-      (void)rt::write_list(
-          out,
-          "ERROR: New format of Wave components in iwave_file file requires V2 (or v2) at the "
-          "first line:",
-          first);
-      support::error_stop();
-    }
+  const WaveFileForm form = read_wave_file_form(out, u, routine, "the first line", file);
+  if (form.version == 2) {
+    if (!form.alone)
+      wave_stop_marker(out,
+                       "ERROR: New format of Wave components in iwave_file file requires V2 (or "
+                       "v2) at the first line:",
+                       form);
     h.v2 = true;
-  } else if (tag == "V3" || tag == "v3") {
-    stop(out, "ERROR: V3 format of Wave components is not supported for this wave model");
-  } else if (tag == "V4" || tag == "v4") {
-    stop(out, "ERROR: V4 format of Wave components is not supported for this wave model");
+  } else if (form.version == 3) {
+    wave_stop(out, "ERROR: V3 format of Wave components is not supported for this wave model");
+  } else if (form.version == 4) {
+    wave_stop(out, "ERROR: V4 format of Wave components is not supported for this wave model");
   }
+  rt::IoStatus s;
   if (h.v2) {
     s = rt::read_list(u, h.s1, h.s2, h.s3, h.s4);
-    if (!s.ok()) stop_unreadable(out, "the phase and heading factors (line 2)", file, s);
+    if (!s.ok())
+      wave_stop_unreadable(out, routine, "the phase and heading factors (line 2)", file, s);
     s = rt::read_list(u, h.n);
-    if (!s.ok()) stop_unreadable(out, "the number of wave components (line 3)", file, s);
+    if (!s.ok())
+      wave_stop_unreadable(out, routine, "the number of wave components (line 3)", file, s);
     h.records = 3;
   } else {
     rewind(out, u, file);
     s = rt::read_list(u, h.n);
-    if (!s.ok()) stop_unreadable(out, "the number of wave components (line 1)", file, s);
+    if (!s.ok())
+      wave_stop_unreadable(out, routine, "the number of wave components (line 1)", file, s);
     h.records = 1;
   }
   for (const double v : {h.s1, h.s2, h.s3, h.s4})
@@ -214,11 +179,11 @@ FileHead read_head(const AiryWaveInput& in, const std::string& file) {
 void from_component_file(const AiryWaveInput& in, WaveTable& table) {
   AIRY_WAVE_DATA& d = airy_wave_data;
   const int32_t u = in.file_unit, out = in.listing_unit;
-  const std::string file = name_of(in.IWAVE_FILE);
+  const std::string file = wave_file_name(in.IWAVE_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
   FileHead h = read_head(in, file);
   if (h.n == 0)
-    stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
+    wave_stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
 
   // Count the component records: groups of four values, each from a new record.
   int64_t found = 0;
@@ -227,11 +192,12 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
     const rt::IoStatus s = rt::read_list(u, v[0], v[1], v[2], v[3]);
     if (s.end_of_file()) break;
     if (!s.ok())
-      stop_unreadable(out, "wave component record " + std::to_string(found + 1), file, s);
+      wave_stop_unreadable(out, routine, "wave component record " + std::to_string(found + 1), file,
+                           s);
     ++found;
   }
   if (found != h.n) {
-    line(out, "ERROR: The input numbers of wave component is not consistent.");
+    wave_line(out, "ERROR: The input numbers of wave component is not consistent.");
     (void)rt::write_list(out, "The specified number of wave component is", h.n);
     (void)rt::write_list(out, "The total number of wave component input is",
                          static_cast<int32_t>(found));
@@ -246,11 +212,15 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
     float A = 0, beta = 0, eps = 0;
     const rt::IoStatus s = rt::read_list(u, T, A, beta, eps);
     const std::string record = "wave component record " + std::to_string(i);
-    if (!s.ok()) stop_unreadable(out, record, file, s);
+    if (!s.ok()) wave_stop_unreadable(out, routine, record, file, s);
     if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !std::isfinite(eps))
       stop_not_finite(out, "The period, amplitude, heading or phase of " + record, file);
-    if (T == 0) stop_in_file(out, "The period of " + record + " of the file " + file + " is zero.");
-    if (T < 0) stop_in_file(out, "The period of " + record + " of the file " + file + " is negative.");
+    if (T == 0)
+      wave_stop_in_file(out, routine,
+                        "The period of " + record + " of the file " + file + " is zero.");
+    if (T < 0)
+      wave_stop_in_file(out, routine,
+                        "The period of " + record + " of the file " + file + " is negative.");
     float b = pi * static_cast<float>(h.s3 * beta + h.s4) / 180.0f;
     if (in.MODE >= 1) b = pi / 2.0f;
     set_heading(i, b);
@@ -268,7 +238,7 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
 void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
   AIRY_WAVE_DATA& d = airy_wave_data;
   const int32_t u = in.file_unit, out = in.listing_unit;
-  const std::string file = name_of(in.IROTAVOSEA_FILE);
+  const std::string file = wave_file_name(in.IROTAVOSEA_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
   const SeaFile sea = read_sea_file(u, out, file, in.t0, routine);
   const int32_t c = static_cast<int32_t>(sea.components.size());
@@ -280,8 +250,9 @@ void from_sea_file(const AiryWaveInput& in, WaveTable& table) {
     d.amp(i) = k.amplitude / in.L;
     store_frequency(i, k.omega, in);
     if (c == 1 && std::abs(d.amp(i)) < 0.000001f / (in.L * in.L)) {
-      line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
-      line(out, "         Set CALM sea condition directly in TAVIK will improve the performance.");
+      wave_line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
+      wave_line(out,
+                "         Set CALM sea condition directly in TAVIK will improve the performance.");
       d.ncomp = 0;
     }
     table.row(i);
@@ -325,19 +296,19 @@ void from_elevation_record(const AiryWaveInput& in, WaveTable& table) {
 
 void get_waves_airy(const AiryWaveInput& in) {
   WaveTable table(in);
-  if (!given(in.IWAVELEVVREM_FILE)) table.header();
+  if (!input::given(in.IWAVELEVVREM_FILE)) table.header();
   airy_wave_data.ship_speed = in.U;
-  if (!given(in.IWAVE_FILE) && !given(in.IWAVELEV_FILE) && !given(in.IROTAVOSEA_FILE) &&
-      !given(in.IWAVELEVVREM_FILE)) {
+  if (!input::given(in.IWAVE_FILE) && !input::given(in.IWAVELEV_FILE) &&
+      !input::given(in.IROTAVOSEA_FILE) && !input::given(in.IWAVELEVVREM_FILE)) {
     from_namelist(in, table);
-  } else if (given(in.IWAVE_FILE)) {
+  } else if (input::given(in.IWAVE_FILE)) {
     from_component_file(in, table);
-  } else if (given(in.IROTAVOSEA_FILE)) {
+  } else if (input::given(in.IROTAVOSEA_FILE)) {
     from_sea_file(in, table);
   } else {
     if (in.MODE >= 1)
-      stop(in.listing_unit,
-           "Error: It is not allowed to run forced motion with user given wave elevations.");
+      wave_stop(in.listing_unit,
+                "Error: It is not allowed to run forced motion with user given wave elevations.");
     from_elevation_record(in, table);
   }
   airy_set_coefficients();

@@ -10,6 +10,7 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "solve/waves/wave_components.hpp"
+#include "solve/waves/wave_file_errors.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -18,11 +19,7 @@ namespace {
 constexpr float pi = 3.1415927f;
 constexpr float two_pi = 6.2831855f;
 
-[[noreturn]] void stop_file(int32_t out, const std::string& sentence) {
-  (void)rt::write_list(out, "ERROR: Error detected in get_waves_incpl:");
-  (void)rt::write_list(out, sentence);
-  support::error_stop();
-}
+constexpr const char* routine = "get_waves_incpl";
 
 void allocate(int32_t n, int32_t out) {
   INCPL_WAVE_DATA& d = incpl_wave_data;
@@ -32,7 +29,9 @@ void allocate(int32_t n, int32_t out) {
                     &d.omega_e_incpl, &d.phase_incpl, &d.wavenum_incpl})
       a->allocate(m);
   } catch (const std::bad_alloc&) {
-    stop_file(out, "Can't Allocate required memory for " + std::to_string(n) + " wave components");
+    wave_stop_in_file(
+        out, routine,
+        "Can't Allocate required memory for " + std::to_string(n) + " wave components");
   }
   d.ncomp_incpl = m;
 }
@@ -40,11 +39,13 @@ void allocate(int32_t n, int32_t out) {
 void from_file(const IncplInput& in) {
   INCPL_WAVE_DATA& d = incpl_wave_data;
   const int32_t u = in.file_unit, out = in.listing_unit;
-  const std::string file(rt::trim_right(in.IWAVE_FILE));
+  const std::string file = wave_file_name(in.IWAVE_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
   auto unreadable = [&](const std::string& what, const rt::IoStatus& s) {
-    stop_file(out, "Not able to read " + what + " of the wave component file " + file +
-                       (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
+    wave_stop_in_file(
+        out, routine,
+        "Not able to read " + what + " of the wave component file " + file +
+            (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
   };
   int32_t n = 0;
   if (const rt::IoStatus s = rt::read_list(u, n); !s.ok())
@@ -58,8 +59,9 @@ void from_file(const IncplInput& in) {
     if (const rt::IoStatus s = rt::read_list(u, T, A, beta, eps); !s.ok()) unreadable(record, s);
     if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !std::isfinite(eps) ||
         !(T > 0))
-      stop_file(out, "The period, amplitude, heading or phase of " + record + " of the file " +
-                         file + " is not a finite number, or the period is not positive.");
+      wave_stop_in_file(out, routine,
+                        "The period, amplitude, heading or phase of " + record + " of the file " +
+                            file + " is not a finite number, or the period is not positive.");
     if (in.MODE > 0) beta = 90.0f;
     const float b = pi * beta / 180.0f;
     d.beta_incpl(j) = b;
@@ -70,8 +72,9 @@ void from_file(const IncplInput& in) {
     if (h > 0) {
       const WaveNumberResult r = finite_depth_wave_number(k, h * in.ALENGTH);
       if (!r.converged)
-        stop_file(out, "The wave number of " + record + " of the file " + file +
-                           " does not converge at the sea depth.");
+        wave_stop_in_file(out, routine,
+                          "The wave number of " + record + " of the file " + file +
+                              " does not converge at the sea depth.");
       k = r.k;
     }
     d.omega_incpl(j) = w * to_solver;

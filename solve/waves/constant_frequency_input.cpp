@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
@@ -14,6 +15,8 @@
 #include "runtime/units.hpp"
 #include "solve/waves/airy_input.hpp"
 #include "solve/waves/constant_frequency_wave.hpp"
+#include "solve/waves/sea_file.hpp"
+#include "solve/waves/wave_file_errors.hpp"
 #include "solve/waves/wave_information.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -23,54 +26,27 @@ namespace {
 constexpr float pi = 3.1415927f;
 constexpr float two_pi = 6.2831855f;
 constexpr double two_pi_double = 6.2831854820251465;
-constexpr int32_t sea_keyword_status = 6;
-
-bool given(const std::string& name) {
-  return !rt::equal_padded(name, "0");
-}
-
-void line(int32_t unit, std::string_view text) {
-  (void)rt::write_list(unit, text);
-}
-
-[[noreturn]] void stop(int32_t unit, std::string_view text) {
-  line(unit, text);
-  support::error_stop();
-}
-
-[[noreturn]] void stop_in_file(int32_t unit, const std::string& sentence) {
-  line(unit, "ERROR: Error detected in get_waves_cw:");
-  line(unit, sentence);
-  support::error_stop();
-}
-
-[[noreturn]] void stop_unreadable(int32_t unit, const std::string& what, const std::string& file,
-                                  const rt::IoStatus& s) {
-  stop_in_file(unit,
-               "Not able to read " + what + " of the file " + file +
-                   (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
-}
+constexpr const char* routine = "get_waves_cw";
 
 template <class... A>
 void read_or_stop(const CwInput& in, const std::string& file, const std::string& what, A&... v) {
   const rt::IoStatus s = rt::read_list(in.file_unit, v...);
-  if (!s.ok()) stop_unreadable(in.listing_unit, what, file, s);
+  if (!s.ok()) wave_stop_unreadable(in.listing_unit, routine, what, file, s);
   if (!(std::isfinite(static_cast<double>(v)) && ...))
-    stop_in_file(in.listing_unit,
-                 "The value of " + what + " of the file " + file + " is not a finite number.");
+    wave_stop_in_file(in.listing_unit, routine,
+                      "The value of " + what + " of the file " + file + " is not a finite number.");
 }
 
 void rewind(const CwInput& in, const std::string& file) {
-  if (const rt::IoStatus s = rt::rewind_unit(in.file_unit); !s.ok())
-    stop_in_file(in.listing_unit, "Not able to rewind the file " + file + ": " + s.message);
+  wave_rewind(in.listing_unit, in.file_unit, routine, file);
 }
 
 void allocate(const CwInput& in, int32_t nmax, int32_t nhead) {
   try {
     cw_allocate(nmax, nhead);
   } catch (const std::bad_alloc&) {
-    line(in.listing_unit, "ERROR: Can't Allocate required memory");
-    stop(in.listing_unit, "       use iwave_model=3");
+    wave_line(in.listing_unit, "ERROR: Can't Allocate required memory");
+    wave_stop(in.listing_unit, "       use iwave_model=3");
   }
 }
 
@@ -117,7 +93,7 @@ void table_line(const CwInput& in, int32_t number, int32_t j, int32_t h, bool re
 }
 
 void count_mismatch(int32_t out, int64_t expected, int64_t found, const char* found_text) {
-  line(out, "ERROR: The input numbers of wave component is not consistent.");
+  wave_line(out, "ERROR: The input numbers of wave component is not consistent.");
   (void)rt::write_list(out, "The specified number of wave component is",
                        static_cast<int32_t>(expected));
   (void)rt::write_list(out, found_text, static_cast<int32_t>(found));
@@ -133,10 +109,25 @@ int32_t count_records(const CwInput& in, const std::string& file, int32_t n, int
         values == 1 ? rt::read_list(in.file_unit, v[0]) : rt::read_list(in.file_unit, v[0], v[1]);
     if (s.end_of_file()) break;
     if (!s.ok())
-      stop_unreadable(in.listing_unit, "component record " + std::to_string(found + 1), file, s);
+      wave_stop_unreadable(in.listing_unit, routine,
+                           "component record " + std::to_string(found + 1), file, s);
     ++found;
   }
   return found;
+}
+
+// The n records of amplitude and phase [deg] of heading h (hd names it),
+// each listed as row ++number of "WAVE INFORMATION".
+void read_heading_components(const CwInput& in, const std::string& file, int32_t h, int32_t n,
+                             const std::string& hd, int32_t& number) {
+  IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  for (int32_t j = 1; j <= n; ++j) {
+    float a = 0, eps = 0;
+    read_or_stop(in, file, "component record " + std::to_string(j) + hd, a, eps);
+    d.amp_cw(j, h) = stored_amplitude(in, a);
+    d.phase_cw(j, h) = eps * pi / 180.0f;
+    table_line(in, ++number, j, h, false, false);
+  }
 }
 
 // ---- period range "V4" ----------------------------------------------------------
@@ -153,13 +144,14 @@ void check_waves_period_cw(const CwInput& in, const std::string& file) {
     int32_t n = 0;
     read_or_stop(in, file, "the heading" + hd, beta);
     read_or_stop(in, file, "the period range" + hd, tmin, tmax);
-    if (tmin < 0 || tmax < 0) stop(out, "Error: The given period should not be negative.");
-    if (tmin == 0 || tmax == 0) stop(out, "Error: The given period should not be zero.");
+    if (tmin < 0 || tmax < 0) wave_stop(out, "Error: The given period should not be negative.");
+    if (tmin == 0 || tmax == 0) wave_stop(out, "Error: The given period should not be zero.");
     if (tmin > tmax)
-      stop(out, "Error: The given maximum period should be larger than the minimum.");
+      wave_stop(out, "Error: The given maximum period should be larger than the minimum.");
     read_or_stop(in, file, "the number of components" + hd, n);
     if (n < 0)
-      stop_in_file(out, "The number of components" + hd + " of the file " + file + " is negative.");
+      wave_stop_in_file(out, routine,
+                        "The number of components" + hd + " of the file " + file + " is negative.");
     expected += n;
     const int32_t got = count_records(in, file, n, 1);
     found += got;
@@ -189,13 +181,7 @@ void check_waves_period_cw(const CwInput& in, const std::string& file) {
     const float w1 = two_pi / (tmax * s);
     const float dw = n >= 2 ? (two_pi / (tmin * s) - w1) / static_cast<float>(n - 1) : 0.0f;
     cw_set_heading_constants(h, w1, dw, n);
-    for (int32_t j = 1; j <= n; ++j) {
-      float a = 0, eps = 0;
-      read_or_stop(in, file, "component record " + std::to_string(j) + hd, a, eps);
-      d.amp_cw(j, h) = stored_amplitude(in, a);
-      d.phase_cw(j, h) = eps * pi / 180.0f;
-      table_line(in, ++number, j, h, false, false);
-    }
+    read_heading_components(in, file, h, n, hd, number);
   }
   (void)rt::close_unit(in.file_unit);  // an input file: its close status is not needed
 }
@@ -209,18 +195,20 @@ void check_waves_freq_cw(const CwInput& in, const std::string& file) {
   read_or_stop(in, file, "the components per heading and the number of headings (record 2)", nc,
                nhead);
   read_or_stop(in, file, "the frequency range (record 3)", wmin, wmax);
-  if (wmin < 0 || wmax < 0) stop(out, "Error: The given frequency should not be negative.");
+  if (wmin < 0 || wmax < 0) wave_stop(out, "Error: The given frequency should not be negative.");
   if (wmin > wmax)
-    stop(out, "Error: The given maximum frequency should be larger than the minimum.");
+    wave_stop(out, "Error: The given maximum frequency should be larger than the minimum.");
   if (nc < 0 || nhead < 0)
-    stop_in_file(out, "The components per heading or the number of headings of the file " + file +
+    wave_stop_in_file(out, routine,
+                      "The components per heading or the number of headings of the file " + file +
                           " is negative.");
   int64_t total = 0;
   for (int32_t h = 1; h <= nhead; ++h) {
     double beta = 0;
     const rt::IoStatus s = rt::read_list(in.file_unit, beta);
     if (s.end_of_file()) break;
-    if (!s.ok()) stop_unreadable(out, "the heading of heading " + std::to_string(h), file, s);
+    if (!s.ok())
+      wave_stop_unreadable(out, routine, "the heading of heading " + std::to_string(h), file, s);
     const int32_t got = count_records(in, file, nc, 2);
     total += got;
     if (got < nc) break;
@@ -243,13 +231,7 @@ void check_waves_freq_cw(const CwInput& in, const std::string& file) {
     float beta = 0;
     read_or_stop(in, file, "the heading" + hd, beta);
     derive_heading(in, h, beta, wmin, wmax, nc);
-    for (int32_t j = 1; j <= nc; ++j) {
-      float a = 0, eps = 0;
-      read_or_stop(in, file, "component record " + std::to_string(j) + hd, a, eps);
-      d.amp_cw(j, h) = stored_amplitude(in, a);
-      d.phase_cw(j, h) = eps * pi / 180.0f;
-      table_line(in, ++number, j, h, false, false);
-    }
+    read_heading_components(in, file, h, nc, hd, number);
   }
   (void)rt::close_unit(in.file_unit);  // an input file: its close status is not needed
 }
@@ -271,16 +253,18 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
   };
   head();
   if (N == 0)
-    stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
+    wave_stop(out, "ERROR: Calm sea can not be simulated with user specified wave components.");
   if (N < 0)
-    stop_in_file(out, "The number of wave components of the file " + file + " is negative.");
+    wave_stop_in_file(out, routine,
+                      "The number of wave components of the file " + file + " is negative.");
   int64_t found = 0;
   for (int64_t reads = 0; reads < 10000000; ++reads) {
     double v[4];
     const rt::IoStatus s = rt::read_list(in.file_unit, v[0], v[1], v[2], v[3]);
     if (s.end_of_file()) break;
     if (!s.ok())
-      stop_unreadable(out, "wave component record " + std::to_string(found + 1), file, s);
+      wave_stop_unreadable(out, routine, "wave component record " + std::to_string(found + 1), file,
+                           s);
     ++found;
   }
   if (found != N) count_mismatch(out, N, found, "The total number of wave component input is");
@@ -289,8 +273,8 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
     for (auto* v : {&amp, &beta, &phase, &omega}) v->resize(static_cast<size_t>(N));
     headings.reserve(static_cast<size_t>(N));
   } catch (const std::bad_alloc&) {
-    line(out, "ERROR: Can't Allocate required memory");
-    stop(out, "       use iwave_model=3");
+    wave_line(out, "ERROR: Can't Allocate required memory");
+    wave_stop(out, "       use iwave_model=3");
   }
   rewind(in, file);
   if (v2) {
@@ -304,7 +288,8 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
     const std::string record = "wave component record " + std::to_string(i + 1);
     read_or_stop(in, file, record, T, a, b, e);
     if (!(T > 0))
-      stop_in_file(out, "The period of " + record + " of the file " + file + " is not positive.");
+      wave_stop_in_file(out, routine,
+                        "The period of " + record + " of the file " + file + " is not positive.");
     amp[i] = a;
     beta[i] = static_cast<float>(s3 * b + s4);
     phase[i] = static_cast<float>(e * s1 + s2);
@@ -315,9 +300,11 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
   float wmin = 1000.0f, wmax = 0.0f;
   for (const float w : omega) wmin = std::min(wmin, w), wmax = std::max(wmax, w);
   if (std::abs(wmin - omega.front()) > 1.0e-6f)
-    stop(out, "ERROR: The minimum frequency is not identical as the first input wave component.");
+    wave_stop(out,
+              "ERROR: The minimum frequency is not identical as the first input wave component.");
   if (std::abs(wmax - omega.back()) > 1.0e-6f)
-    stop(out, "ERROR: The maximum frequency is not identical as the last input wave component.");
+    wave_stop(out,
+              "ERROR: The maximum frequency is not identical as the last input wave component.");
   for (const float b : beta)
     if (std::find(headings.begin(), headings.end(), b) == headings.end()) headings.push_back(b);
   const int32_t nhead = static_cast<int32_t>(headings.size()), nc = N / nhead;
@@ -326,11 +313,12 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
   d.speed_cw = in.SPEEDX;
   std::vector<float> w(static_cast<size_t>(nc) * nhead);
   auto per_heading = [&] {
-    line(out, "ERROR: The input number of wave component per wave heading is not correct.");
-    stop(out,
-         "       It is expected that the input number of wave component per wave heading is the "
-         "same for all "
-         "headings.");
+    wave_line(out, "ERROR: The input number of wave component per wave heading is not correct.");
+    wave_stop(
+        out,
+        "       It is expected that the input number of wave component per wave heading is the "
+        "same for all "
+        "headings.");
   };
   for (int32_t h = 1; h <= nhead; ++h) {
     d.heading_cw(h) = headings[h - 1];
@@ -349,9 +337,9 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
     for (int32_t m = 1; m <= nc - 1; ++m) {
       const float wm = w[static_cast<size_t>(m - 1) + static_cast<size_t>(h - 1) * nc];
       const float v = w[static_cast<size_t>(m) + static_cast<size_t>(h - 1) * nc];
-      if (v < wm) stop(out, "ERROR: The input frequency is expected in increased order.");
+      if (v < wm) wave_stop(out, "ERROR: The input frequency is expected in increased order.");
       if (std::abs(v - dwd - wm) > 1.0e-5f) {
-        line(out, "ERROR: The input frequency interval is expected to be the same.");
+        wave_line(out, "ERROR: The input frequency interval is expected to be the same.");
         (void)rt::write_list(out, m + 1, v, wm, std::abs(v - wm - dwd));
         support::error_stop();
       }
@@ -371,32 +359,24 @@ void check_waves_list_cw(const CwInput& in, const std::string& file, bool v2) {
 
 void from_component_file(const CwInput& in) {
   const int32_t out = in.listing_unit;
-  const std::string file(rt::trim_right(in.IWAVE_FILE));
+  const std::string file = wave_file_name(in.IWAVE_FILE);
   iwave_const_omega.speed_cw = in.SPEEDX;
   input::OPEN_INPUT_FILES(out, in.file_unit, file, "formatted");
-  std::string first;
-  if (const rt::IoStatus s = rt::read_text_record(in.file_unit, first); !s.ok())
-    stop_unreadable(out, "the first record", file, s);
-  first = rt::fixed(first, 256);
-  const size_t start = std::min(first.find_first_not_of(' '), first.size());
-  const std::string_view lead = rt::trim_right(std::string_view(first).substr(start));
-  const std::string_view tag = lead.substr(0, 2);
+  const WaveFileForm form =
+      read_wave_file_form(out, in.file_unit, routine, "the first record", file);
   auto marker_alone = [&](const char* message) {
-    if (lead.size() > 2) {
-      (void)rt::write_list(out, message, first);
-      support::error_stop();
-    }
+    if (!form.alone) wave_stop_marker(out, message, form);
   };
-  if (tag == "V2" || tag == "v2") {
+  if (form.version == 2) {
     marker_alone(
         "ERROR: Tavik Wave components in iwave_file file requires V2 (or v2) at the first line:");
     check_waves_list_cw(in, file, true);
-  } else if (tag == "V3" || tag == "v3") {
+  } else if (form.version == 3) {
     marker_alone(
         "ERROR: FFT format of Wave components in iwave_file file requires V3 (or v3) at the first "
         "line:");
     check_waves_freq_cw(in, file);
-  } else if (tag == "V4" || tag == "v4") {
+  } else if (form.version == 4) {
     marker_alone(
         "ERROR: Tavik Wave components in iwave_file file requires V4 (or v4) at the first line:");
     check_waves_period_cw(in, file);
@@ -407,141 +387,43 @@ void from_component_file(const CwInput& in) {
 
 // ---- the sea-state file -----------------------------------------------------------
 
-bool starts(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-std::string_view columns(std::string_view s, size_t from, size_t to) {
-  return from - 1 < s.size() ? s.substr(from - 1, to - from + 1) : std::string_view();
-}
-bool blank(std::string_view s) {
-  return s.find_first_not_of(" \t") == std::string_view::npos;
-}
-bool skipped(std::string_view s) {
-  for (const char* p :
-       {"amp m", "dconv", "dir m", "dunit", "durat", "funit", "phase", "seed:", "sourc", "ident"})
-    if (starts(s, p)) return true;
-  return false;
-}
-bool next_line(int32_t u, std::string& s) {
-  if (!rt::read_text_record(u, s).ok()) return false;
-  if (s.size() > 80) s.resize(80);
-  return true;
-}
-size_t keyword_value(std::string_view s, std::initializer_list<std::string_view> values,
-                     int32_t out, const char* error) {
-  size_t i = 0;
-  for (const std::string_view v : values) {
-    if (columns(s, 8, 7 + v.size()) == v) return i;
-    ++i;
-  }
-  line(out, error);
-  support::exit_program(sea_keyword_status);
-}
-
 void from_sea_file(const CwInput& in) {
   const int32_t u = in.file_unit, out = in.listing_unit;
-  const std::string file(rt::trim_right(in.IROTAVOSEA_FILE));
+  const std::string file = wave_file_name(in.IROTAVOSEA_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
-  double wf = 0;
-  float xf = 0;
-  bool nautical = false, has_funit = false, has_dunit = false, has_dconv = false;
-  std::string s;
-  while (next_line(u, s)) {
-    if (starts(s, "funit")) {
-      has_funit = true;
-      wf = keyword_value(
-               s, {"Hz", "rad/s"}, out,
-               " Error: Neither Hz nor rad/s can be found during reading funit in SEA file.") == 0
-               ? two_pi_double
-               : 1.0;
-    } else if (starts(s, "dunit")) {
-      has_dunit = true;
-      xf = keyword_value(
-               s, {"deg", "rad"}, out,
-               " Error: Neither deg nor rad can be found during reading dunit in SEA file.") == 0
-               ? 0.017453292f
-               : 1.0f;
-    } else if (starts(s, "dconv")) {
-      has_dconv = true;
-      nautical =
-          keyword_value(
-              s, {"naut", "cart"}, out,
-              " Error: Neither naut nor cart can be found during reading dconv in SEA file.") == 0;
+  const SeaFile sea = read_sea_file(u, out, file, in.t0, routine, SeaRows::one_per_record);
+  const int32_t m = static_cast<int32_t>(sea.components.size());
+  for (int32_t i = 2; i <= m; ++i)
+    if (std::abs(sea.components[static_cast<size_t>(i - 1)].direction -
+                 sea.components[static_cast<size_t>(i - 2)].direction) > 1.0e-6f) {
+      wave_line(out, "ERROR: Only long crested wave is supported if iwave_model=2");
+      wave_stop(out, "        Use iwave_model=3 for Rotavo generated short crested wave.");
     }
-  }
-  if (!has_funit) line(out, " Error: funit can not be found in SEA file.");
-  if (!has_dunit) line(out, " Error: dunit can not be found in SEA file.");
-  if (!has_dconv) line(out, " Error: dconv can not be found in SEA file.");
-  if (!has_funit || !has_dunit || !has_dconv) support::exit_program(sea_keyword_status);
-
-  rewind(in, file);
-  int32_t m = -1, start_line = 0, line_number = 0;
-  while (next_line(u, s)) {
-    ++line_number;
-    if (skipped(s)) continue;
-    if (columns(s, 1, 10) == "components") {
-      if (m >= 0)
-        stop_in_file(out, "A second \"components\" record (record " + std::to_string(line_number) +
-                              ") in the SEA file " + file +
-                              "; the file may hold one block of wave components only.");
-      m = 0, start_line = line_number;
-    } else if (m >= 0 && !blank(s)) {
-      ++m;
-    }
-  }
-  if (m <= 0) stop(out, "ERROR: no wave component was defined in SEA file.");
   allocate(in, m, 1);
   IWAVE_CONST_OMEGA& d = iwave_const_omega;
   d.speed_cw = in.SPEEDX;
-  std::vector<float> amp(static_cast<size_t>(m)), omega(static_cast<size_t>(m));
   int32_t n = m;
-  rewind(in, file);
-  for (int32_t r = 1; r <= start_line; ++r) (void)next_line(u, s);
-  float beta = 0, previous = 0;
-  for (int32_t i = 1; i <= m; ++i) {
-    const int32_t record = start_line + i;
-    const std::string where = "record " + std::to_string(record) + " of the SEA file " + file;
-    if (!next_line(u, s)) stop_in_file(out, "Not able to read " + where + ": the file ends early");
-    double f = 0;
-    float a = 0, dir = 0, p = 0;
-    // The components follow the "components" record directly, four numbers each.
-    if (blank(s) || skipped(s) || !rt::read_list_from(s, f, a, dir, p).ok())
-      stop_in_file(out,
-                   "Wave component " + std::to_string(i) + " is not four numbers: " + where +
-                       "; the component records must follow the \"components\" record directly.");
-    if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p) ||
-        !(f > 0))
-      stop_in_file(out, "The frequency, amplitude, direction or phase of " + where +
-                            " is not a finite number, or the frequency is not positive.");
-    if (i > 1 && std::abs(dir - previous) > 1.0e-6f) {
-      line(out, "ERROR: Only long crested wave is supported if iwave_model=2");
-      stop(out, "        Use iwave_model=3 for Rotavo generated short crested wave.");
-    }
-    previous = dir;
-    beta = xf * dir;
-    beta = nautical ? two_pi - beta : (beta >= 0.0f && beta <= pi ? beta + pi : beta - pi);
-    omega[i - 1] = static_cast<float>(f * wf);
-    const float q = std::abs(in.t0) > 0 ? std::fmod(omega[i - 1] * in.t0 + p, two_pi) : p;
-    d.phase_cw(i, 1) = q < 0.0f ? -q : two_pi - q;
-    amp[i - 1] = a;
-    if (m == 1 && std::abs(a) < 1.0e-6f / (in.ALENGTH * in.ALENGTH)) {
-      line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
-      line(out, "         Set CALM sea condition directly in TAVIK will improve the performance.");
-      n = 0;
-    }
+  if (m == 1 && std::abs(sea.components[0].amplitude) < 1.0e-6f / (in.ALENGTH * in.ALENGTH)) {
+    wave_line(out, "WARNING: Rotavo input SEA file contains a single wave with zero amplitude.");
+    wave_line(out,
+              "         Set CALM sea condition directly in TAVIK will improve the performance.");
+    n = 0;
   }
-  (void)rt::close_unit(u);  // an input file: its close status is not needed
+  for (int32_t i = 1; i <= m; ++i)
+    d.phase_cw(i, 1) = sea.components[static_cast<size_t>(i - 1)].phase;
   d.ncomp_cw(1) = n;
-  if (in.MODE > 0) beta = pi / 2.0f;
+  const float beta = in.MODE > 0 ? pi / 2.0f : sea.components.back().heading;
   d.heading_cw(1) = beta;
   d.sinb_cw(1) = std::sin(beta), d.cosb_cw(1) = std::cos(beta);
   if (n >= 1) {
     const float c = 1.0f / std::sqrt(in.GRAV / in.ALENGTH);
-    const float dw = n >= 2 ? (omega[n - 1] - omega[0]) / static_cast<float>(n - 1) * c : 0.0f;
-    cw_set_heading_constants(1, omega[0] * c, dw, n);
+    const float w1 = sea.components.front().omega,
+                wn = sea.components[static_cast<size_t>(n - 1)].omega;
+    const float dw = n >= 2 ? (wn - w1) / static_cast<float>(n - 1) * c : 0.0f;
+    cw_set_heading_constants(1, w1 * c, dw, n);
   }
   for (int32_t j = 1; j <= n; ++j) {
-    d.amp_cw(j, 1) = stored_amplitude(in, amp[j - 1]);
+    d.amp_cw(j, 1) = stored_amplitude(in, sea.components[static_cast<size_t>(j - 1)].amplitude);
     table_line(in, j, j, 1, true, true);
   }
 }
@@ -551,21 +433,22 @@ void from_sea_file(const CwInput& in) {
 void get_waves_cw(const CwInput& in) {
   const int32_t out = in.listing_unit;
   iwave_const_omega = IWAVE_CONST_OMEGA{};
-  if (!given(in.IWAVE_FILE) && !given(in.IWAVELEV_FILE) && !given(in.IROTAVOSEA_FILE) &&
-      !given(in.IWAVELEVVREM_FILE)) {
-    line(out, "Error: This wave model only supports input through a file.");
-    stop(out,
-         "       The file may contain the wave components, or prescribed wave elevation time "
-         "history");
+  if (!input::given(in.IWAVE_FILE) && !input::given(in.IWAVELEV_FILE) &&
+      !input::given(in.IROTAVOSEA_FILE) && !input::given(in.IWAVELEVVREM_FILE)) {
+    wave_line(out, "Error: This wave model only supports input through a file.");
+    wave_stop(out,
+              "       The file may contain the wave components, or prescribed wave elevation time "
+              "history");
   }
-  if (!given(in.IWAVELEVVREM_FILE)) write_wave_information_header(out);
-  if (given(in.IWAVE_FILE)) {
+  if (!input::given(in.IWAVELEVVREM_FILE)) write_wave_information_header(out);
+  if (input::given(in.IWAVE_FILE)) {
     from_component_file(in);
-  } else if (given(in.IWAVELEV_FILE) || given(in.IWAVELEVVREM_FILE)) {
+  } else if (input::given(in.IWAVELEV_FILE) || input::given(in.IWAVELEVVREM_FILE)) {
     if (in.MODE > 0)
-      stop(out, "Error: It is not allowed to run forced motion with user given wave elevations.");
+      wave_stop(out,
+                "Error: It is not allowed to run forced motion with user given wave elevations.");
     support::stop_not_provided(
-        out, given(in.IWAVELEV_FILE)
+        out, input::given(in.IWAVELEV_FILE)
                  ? "get_waves_cw: the wave components of a wave-elevation record (IWAVELEV_FILE)"
                  : "get_waves_cw: the wave components of the marine simulator's elevation record "
                    "(IWAVELEVVREM_FILE)");

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/list_directed.hpp"
@@ -26,49 +27,29 @@ namespace {
 constexpr float pi = 3.1415927f;
 constexpr const char* routine = "get_waves_fft";
 
-bool given(const std::string& name) {
-  return !rt::equal_padded(name, "0");
-}
-std::string name_of(const std::string& name) {
-  return std::string(rt::trim_right(name));
-}
-
 void from_component_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
   const int32_t u = in.file_unit, out = in.listing_unit;
-  const std::string file = name_of(in.IWAVE_FILE);
+  const std::string file = wave_file_name(in.IWAVE_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
-  std::string first;
-  const rt::IoStatus s = rt::read_text_record(u, first);
-  if (!s.ok()) wave_stop_unreadable(out, routine, "the first line", file, s);
-  first = rt::fixed(first, 256);
-  const size_t start = std::min(first.find_first_not_of(' '), first.size());
-  const std::string_view lead = rt::trim_right(std::string_view(first).substr(start));
-  const std::string_view tag = lead.substr(0, 2);
+  const WaveFileForm form = read_wave_file_form(out, u, routine, "the first line", file);
   int32_t status = 0;
-  if (tag == "V3" || tag == "v3") {
-    if (lead.size() != 2) {
-      (void)rt::write_list(out,
-                           "ERROR: FFT format of Wave components in iwave_file file requires V3 "
-                           "(or v3) at the first line:",
-                           first);
-      support::error_stop();
-    }
+  if (form.version == 3) {
+    if (!form.alone)
+      wave_stop_marker(out,
+                       "ERROR: FFT format of Wave components in iwave_file file requires V3 "
+                       "(or v3) at the first line:",
+                       form);
     read_comp_range_fft(u, file, out, in.MODE, dt, in.simlen, status, nheadings);
     return;
   }
-  bool marker = false;
-  if (tag == "V2" || tag == "v2") {
-    marker = true;
-    if (lead.size() != 2) {
-      (void)rt::write_list(out,
-                           "ERROR: Tavik Wave components in iwave_file file requires V2 (or v2) "
-                           "at the first line:",
-                           first);
-      support::error_stop();
-    }
-  } else if (tag == "V4" || tag == "v4") {
+  const bool marker = form.version == 2;
+  if (marker && !form.alone)
+    wave_stop_marker(out,
+                     "ERROR: Tavik Wave components in iwave_file file requires V2 (or v2) "
+                     "at the first line:",
+                     form);
+  if (form.version == 4)
     wave_stop(out, "ERROR: V4 format of Wave components is not supported for this wave model");
-  }
   const bool distinct = check_wave_components(u, file, out, marker, 0);
   READ_TAVIK_COMP_SC_FILE(u, file, out, in.MODE, dt, in.simlen, marker, status, distinct, nheadings,
                           0);
@@ -76,7 +57,7 @@ void from_component_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
 
 void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
   const int32_t u = in.file_unit, out = in.listing_unit;
-  const std::string file = name_of(in.IROTAVOSEA_FILE);
+  const std::string file = wave_file_name(in.IROTAVOSEA_FILE);
   input::OPEN_INPUT_FILES(out, u, file, "formatted");
   const SeaFile sea = read_sea_file(u, out, file, in.t0, routine);
   const int32_t n = static_cast<int32_t>(sea.components.size());
@@ -143,23 +124,23 @@ void get_waves_fft(const FftWaveInput& in) {
   modwavefft = MODWAVEFFT{};
   modwavefft.FFT_OPTION[0] = in.FFT_OPTION[0];
   modwavefft.FFT_OPTION[1] = in.FFT_OPTION[1];
-  if (!given(in.IWAVE_FILE) && !given(in.IROTAVOSEA_FILE) && !given(in.IWAVELEV_FILE) &&
-      !given(in.IWAVELEVVREM_FILE))
+  if (!input::given(in.IWAVE_FILE) && !input::given(in.IROTAVOSEA_FILE) &&
+      !input::given(in.IWAVELEV_FILE) && !input::given(in.IWAVELEVVREM_FILE))
     wave_stop(out, "ERROR: No wave components or wave elevation file are defined for FFT analysis");
   FftWaveState& s = fft_wave_state;
   s = FftWaveState{};
   s.fft_speed = in.U;
   int32_t nheadings = 0;
-  if (given(in.IWAVE_FILE)) {
+  if (input::given(in.IWAVE_FILE)) {
     from_component_file(in, dt, nheadings);
-  } else if (given(in.IROTAVOSEA_FILE)) {
+  } else if (input::given(in.IROTAVOSEA_FILE)) {
     from_sea_file(in, dt, nheadings);
   } else {
     if (in.MODE > 0)
       wave_stop(out,
                 "Error: It is not allowed to run forced motion with user given wave elevations.");
     support::stop_not_provided(
-        out, given(in.IWAVELEV_FILE)
+        out, input::given(in.IWAVELEV_FILE)
                  ? "get_waves_fft: the wave components of a wave-elevation record (IWAVELEV_FILE)"
                  : "get_waves_fft: the wave components of the marine simulator's elevation "
                    "record (IWAVELEVVREM_FILE)");

@@ -63,15 +63,16 @@ void rewind(int32_t out, int32_t u, const std::string& file, std::string_view ro
 }  // namespace
 
 SeaFile read_sea_file(int32_t u, int32_t out, const std::string& file, float t0,
-                      std::string_view routine) {
+                      std::string_view routine, SeaRows rows) {
   SeaFile sea;
+  const bool per_record = rows == SeaRows::one_per_record;
   // Keyword pass.
   double wf = 0;
   float xf = 0;
   bool nautical = false, has_funit = false, has_dunit = false, has_dconv = false;
   std::string s;
   while (next_line(u, s)) {
-    if (starts(s, "duration")) {
+    if (!per_record && starts(s, "duration")) {
       const size_t at = s.rfind("duration:");
       const std::string_view value =
           at == std::string::npos ? columns(s, 9, s.size()) : std::string_view(s).substr(at + 9);
@@ -109,7 +110,7 @@ SeaFile read_sea_file(int32_t u, int32_t out, const std::string& file, float t0,
   // Count pass: the rows of the one "components" block.
   rewind(out, u, file, routine);
   int32_t c = -1;
-  int32_t line_number = 0;
+  int32_t line_number = 0, start_line = 0;
   while (next_line(u, s)) {
     ++line_number;
     if (descriptive(s)) continue;
@@ -121,7 +122,7 @@ SeaFile read_sea_file(int32_t u, int32_t out, const std::string& file, float t0,
                               ") in the SEA file " + file +
                               "; the file may hold one block of wave components only.");
       }
-      c = 0;
+      c = 0, start_line = line_number;
     }
   }
   if (c <= 0) wave_stop(out, "ERROR: no wave component was defined in SEA file.");
@@ -134,11 +135,26 @@ SeaFile read_sea_file(int32_t u, int32_t out, const std::string& file, float t0,
 
   // Reading pass.
   rewind(out, u, file, routine);
-  while (next_line(u, s)) {
-    if (columns(s, 1, 10) != "components") continue;
-    for (int32_t i = 1; i <= c; ++i) {
-      double f = 0;
-      float a = 0, dir = 0, p = 0;
+  for (int32_t r = 1; r <= start_line; ++r) (void)next_line(u, s);
+  for (int32_t i = 1; i <= c; ++i) {
+    double f = 0;
+    float a = 0, dir = 0, p = 0;
+    if (per_record) {
+      const std::string where =
+          "record " + std::to_string(start_line + i) + " of the SEA file " + file;
+      if (!next_line(u, s))
+        wave_stop_in_file(out, routine, "Not able to read " + where + ": the file ends early");
+      if (blank(s) || descriptive(s) || !rt::read_list_from(s, f, a, dir, p).ok())
+        wave_stop_in_file(
+            out, routine,
+            "Wave component " + std::to_string(i) + " is not four numbers: " + where +
+                "; the component records must follow the \"components\" record directly.");
+      if (!std::isfinite(f) || !std::isfinite(a) || !std::isfinite(dir) || !std::isfinite(p) ||
+          !(f > 0))
+        wave_stop_in_file(out, routine,
+                          "The frequency, amplitude, direction or phase of " + where +
+                              " is not a finite number, or the frequency is not positive.");
+    } else {
       const rt::IoStatus st = rt::read_list(u, f, a, dir, p);
       const std::string row = "wave component row " + std::to_string(i);
       if (!st.ok()) wave_stop_unreadable(out, routine, row, file, st);
@@ -146,16 +162,16 @@ SeaFile read_sea_file(int32_t u, int32_t out, const std::string& file, float t0,
       if (!(f > 0))
         wave_stop_in_file(out, routine,
                           "The frequency of " + row + " of the file " + file + " is not positive.");
-      SeaComponent& k = sea.components[static_cast<size_t>(i - 1)];
-      const float dd = xf * dir;
-      k.heading = nautical ? two_pi - dd : (dd >= 0.0f && dd <= pi ? dd + pi : dd - pi);
-      k.frequency = f;
-      k.omega = static_cast<float>(f * wf);
-      const float q = t0 != 0.0f ? std::fmod(k.omega * t0 + p, two_pi) : p;
-      k.phase = q < 0.0f ? -q : two_pi - q;
-      k.amplitude = a;
     }
-    break;
+    SeaComponent& k = sea.components[static_cast<size_t>(i - 1)];
+    const float dd = xf * dir;
+    k.heading = nautical ? two_pi - dd : (dd >= 0.0f && dd <= pi ? dd + pi : dd - pi);
+    k.frequency = f;
+    k.direction = dir;
+    k.omega = static_cast<float>(f * wf);
+    const float q = t0 != 0.0f ? std::fmod(k.omega * t0 + p, two_pi) : p;
+    k.phase = q < 0.0f ? -q : two_pi - q;
+    k.amplitude = a;
   }
   (void)rt::close_unit(u);  // an input file: its close status is not needed
   return sea;

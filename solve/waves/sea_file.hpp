@@ -17,7 +17,13 @@ struct SeaComponent {
   float amplitude = 0;   // [m]
   float heading = 0;     // direction of propagation in the solver's convention [rad]
   float phase = 0;       // [rad], negated into (0, 2 pi], shifted by the start time
+  float direction = 0;   // as read, in the file's unit and convention
 };
+
+// How the rows of the "components" block are read: list-directed, a row may
+// run over lines; or one row per record, right after the "components"
+// record, every record four numbers (the constant-frequency wave).
+enum class SeaRows { list_directed, one_per_record };
 
 struct SeaFile {
   std::vector<SeaComponent> components;
@@ -27,7 +33,8 @@ struct SeaFile {
 // Reads the open file on unit u and closes it; t0 the start time of the
 // wind-turbine simulation [s]. Keyword errors stop with status 6, every
 // other error with the error status, after lines naming routine and file.
+// The duration line is read only with list-directed rows.
 SeaFile read_sea_file(int32_t u, int32_t listing_unit, const std::string& file, float t0,
-                      std::string_view routine);
+                      std::string_view routine, SeaRows rows = SeaRows::list_directed);
 
 }  // namespace tavik::waves

@@ -8,6 +8,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/waves/wave_file_errors.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -25,11 +26,7 @@ float phase_at(float x, float y, float t) {
   return d.k * (x * d.cos_beta + y * d.sin_beta) - d.omega * t;
 }
 
-[[noreturn]] void stop_file(int32_t out, const std::string& sentence) {
-  (void)rt::write_list(out, "ERROR: Error detected in get_waves_stokes3:");
-  (void)rt::write_list(out, sentence);
-  support::error_stop();
-}
+constexpr const char* routine = "get_waves_stokes3";
 
 }  // namespace
 
@@ -56,18 +53,20 @@ void get_waves_stokes3(const Stokes3Input& in) {
     d.beta = in.beta1, d.amp = in.amp1, d.omega = in.omega1;
     d.cos_beta = std::cos(d.beta), d.sin_beta = std::sin(d.beta);
   } else {
-    const std::string file(rt::trim_right(in.IWAVE_FILE));
+    const std::string file = wave_file_name(in.IWAVE_FILE);
     input::OPEN_INPUT_FILES(out, in.file_unit, file, "formatted");
     float T = 0, A = 0, beta = 0;
     const rt::IoStatus s = rt::read_list(in.file_unit, T, A, beta);
     (void)rt::close_unit(in.file_unit);  // an input file: its close status is not needed
     if (!s.ok())
-      stop_file(out,
-                "Not able to read the period, amplitude and heading of the wave file " + file +
-                    (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
+      wave_stop_in_file(
+          out, routine,
+          "Not able to read the period, amplitude and heading of the wave file " + file +
+              (s.end_of_file() ? std::string(": the file ends early") : ": " + s.message));
     if (!std::isfinite(T) || !std::isfinite(A) || !std::isfinite(beta) || !(T > 0))
-      stop_file(out, "The period, amplitude or heading of the wave file " + file +
-                         " is not a finite number, or the period is not positive.");
+      wave_stop_in_file(out, routine,
+                        "The period, amplitude or heading of the wave file " + file +
+                            " is not a finite number, or the period is not positive.");
     if (in.MODE > 0) beta = 90.0f;
     d.beta = beta;
     d.cos_beta = std::cos(beta * pi / 180.0f), d.sin_beta = std::sin(beta * pi / 180.0f);

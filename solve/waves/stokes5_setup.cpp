@@ -12,6 +12,7 @@
 #include "solve/waves/nonlinear_system.hpp"
 #include "solve/waves/stokes5_newton.hpp"
 #include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/wave_file_errors.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 #include "support/run/run_startup.hpp"
@@ -27,12 +28,6 @@ constexpr const char* check_file = "tavikStokes.dat";
 
 void line(int32_t unit, const std::string& text) {
   (void)rt::write_fmt(unit, "(A)", text);
-}
-
-[[noreturn]] void stop_with(int32_t unit, const char* routine, const std::string& sentence) {
-  (void)rt::write_list(unit, std::string("ERROR: Error detected in ") + routine + ":");
-  (void)rt::write_list(unit, sentence);
-  support::error_stop();
 }
 
 // The profile coefficients of the finite-depth equations at kd.
@@ -157,9 +152,10 @@ WaveReport namelist_wave(const Stokes5Input& in, bool check) {
   const int32_t out = in.listing_unit;
   const char* routine = check ? "check_waves_stokes5" : "get_waves_stokes5";
   if (!(std::isfinite(in.amp) && in.amp > 0.0f && std::isfinite(in.omega) && in.omega > 0.0f))
-    stop_with(out, routine,
-              "The fifth-order Stokes wave needs a positive amplitude and period of the first wave "
-              "component.");
+    wave_stop_in_file(
+        out, routine,
+        "The fifth-order Stokes wave needs a positive amplitude and period of the first wave "
+        "component.");
   STOKES5_WAVE_DATA& s = stokes5_wave_data;
   s = STOKES5_WAVE_DATA{};
   s.amp = s.amp_ramped = in.amp;
@@ -212,7 +208,7 @@ WaveReport namelist_wave(const Stokes5Input& in, bool check) {
 // The wave file's record: period [s], amplitude [m], heading [deg].
 WaveReport file_wave(const Stokes5Input& in) {
   const int32_t out = in.listing_unit, u = in.file_unit;
-  const std::string file(rt::trim_right(in.IWAVE_FILE));
+  const std::string file = wave_file_name(in.IWAVE_FILE);
   const char* routine = "get_waves_stokes5";
   STOKES5_WAVE_DATA& s = stokes5_wave_data;
   s = STOKES5_WAVE_DATA{};
@@ -221,16 +217,14 @@ WaveReport file_wave(const Stokes5Input& in) {
   float T = 0, A = 0, beta = 0;
   const rt::IoStatus st = rt::read_list(u, T, A, beta);
   (void)rt::close_unit(u);  // an input file: its close status is not needed
-  if (!st.ok())
-    stop_with(out, routine,
-              "Not able to read the period, amplitude and heading of the file " + file +
-                  (st.end_of_file() ? std::string(": the file ends early") : ": " + st.message));
+  if (!st.ok()) wave_stop_unreadable(out, routine, "the period, amplitude and heading", file, st);
   if (!(std::isfinite(T) && std::isfinite(A) && std::isfinite(beta)))
-    stop_with(out, routine,
-              "The period, amplitude or heading of the file " + file + " is not a finite number.");
+    wave_stop_in_file(
+        out, routine,
+        "The period, amplitude or heading of the file " + file + " is not a finite number.");
   if (!(T > 0.0f && A > 0.0f))
-    stop_with(out, routine,
-              "The period and the amplitude of the file " + file + " must be positive.");
+    wave_stop_in_file(out, routine,
+                      "The period and the amplitude of the file " + file + " must be positive.");
   if (in.MODE > 0) beta = 90.0f;
   store_heading(beta, beta * pi / 180.0f);
   const float L = in.L, g = in.g;
