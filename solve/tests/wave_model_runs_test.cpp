@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -218,6 +219,41 @@ TEST(WaveModelRuns, ExtremeWaveOfACoefficientFile) {
   run_and_compare("  IWAVE_MODEL = 6\n  IWAVE_FILE = 'xtr.bin'\n  BETA(1) = 160.0", eta, bound);
 }
 
+// A wave-elevation record at the origin, heading 30 degrees: 400 samples of
+// 0.5 s holding A = 1 m on its bin 20 (10 s) and A = 0.5 m at phase 45
+// degrees on bin 25 (8 s). The constant-frequency wave (kind 2) and the FFT
+// wave (kind 10) from it give those two waves back in both series.
+void write_elevation_record() {
+  std::string rec = "0 0 0\n30.0\n0.0 0.0\n0\n";
+  for (int i = 0; i < 400; ++i) {
+    const double t = 0.5 * i;
+    rec += std::to_string(t) + " " +
+           std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
+           "\n";
+  }
+  write_file("rec.dat", rec);
+}
+const std::vector<std::array<double, 4>> recorded = {{10.0, 1.0, 30.0, 0.0}, {8.0, 0.5, 30.0, 45.0}};
+
+// The record's six decimals leave the other 198 components below 1e-6 m each.
+TEST(WaveModelRuns, ConstantFrequencyWaveFromAnElevationRecord) {
+  TempWorkdir wd("kind2_record_run");
+  mesh_example("wigley");
+  write_elevation_record();
+  run_and_compare("  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'rec.dat'", linear(recorded), tol + 2e-4);
+}
+
+// The FFT wave interpolates linearly between its series samples: within
+// (w dt)^2/8 of each amplitude.
+TEST(WaveModelRuns, FftWaveFromAnElevationRecord) {
+  TempWorkdir wd("kind10_record_run");
+  mesh_example("wigley");
+  write_elevation_record();
+  const double dt = 0.25;
+  const double bound = std::pow(2 * M_PI / 10 * dt, 2) / 8 + 0.5 * std::pow(2 * M_PI / 8 * dt, 2) / 8 + tol + 2e-4;
+  run_and_compare("  IWAVE_MODEL = 10\n  IWAVELEV_FILE = 'rec.dat'", linear(recorded), bound);
+}
+
 TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
   struct Case {
     std::string extra, line;
@@ -231,7 +267,7 @@ TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
       {"  IWAVE_MODEL = 6\n  IWAVE_FILE = 'short.bin'",
        "Not able to read the wave numbers of the FFT coefficient file short.bin"},
       {"  IWAVE_MODEL = 2", "Error: This wave model only supports input through a file."},
-      {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'", "is not provided by this build."},
+      {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'", "The following input file does not exist!!!"},
       {"  IWAVE_MODEL = 2\n  IWAVE_FILE = 'empty.dat'",
        "Not able to read the first record of the file empty.dat"},
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL ="},
