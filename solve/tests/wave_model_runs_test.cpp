@@ -6,7 +6,9 @@
 // and the incident column of its wave-elevation series follow the kind's
 // closed form (linear wave theory; the third-order elevation with the root
 // of A^2 k^3 + k = w^2; the linear wave the coefficient file was written
-// from). The kinds' input faults stop with their lines and status 2.
+// from). The constant-frequency and FFT waves (kind 10) from a wave-elevation
+// record give the record's waves back. The kinds' input faults stop with
+// their lines and status 2.
 
 #include <gtest/gtest.h>
 
@@ -235,23 +237,32 @@ void write_elevation_record() {
 }
 const std::vector<std::array<double, 4>> recorded = {{10.0, 1.0, 30.0, 0.0}, {8.0, 0.5, 30.0, 45.0}};
 
-// The record's six decimals leave the other 198 components below 1e-6 m each.
 TEST(WaveModelRuns, ConstantFrequencyWaveFromAnElevationRecord) {
   TempWorkdir wd("kind2_record_run");
   mesh_example("wigley");
   write_elevation_record();
-  run_and_compare("  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'rec.dat'", linear(recorded), tol + 2e-4);
+  run_and_compare("  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'rec.dat'", linear(recorded), tol);
 }
 
-// The FFT wave interpolates linearly between its series samples: within
-// (w dt)^2/8 of each amplitude.
+// The FFT wave interpolates linearly between its series samples, whose step
+// is the record's length over the listed NUM_SIM samples.
 TEST(WaveModelRuns, FftWaveFromAnElevationRecord) {
   TempWorkdir wd("kind10_record_run");
   mesh_example("wigley");
   write_elevation_record();
-  const double dt = 0.25;
-  const double bound = std::pow(2 * M_PI / 10 * dt, 2) / 8 + 0.5 * std::pow(2 * M_PI / 8 * dt, 2) / 8 + tol + 2e-4;
-  run_and_compare("  IWAVE_MODEL = 10\n  IWAVELEV_FILE = 'rec.dat'", linear(recorded), bound);
+  const Elevation closed = linear(recorded);
+  int n = 0;
+  const Elevation sampled = [&](double x, double y, double t) {
+    if (n == 0)
+      for (const std::string& l : read_lines("w.LIS"))
+        if (l.rfind("    NUM_SIM=", 0) == 0) n = std::stoi(l.substr(12));
+    const double dt = 200.0 / n, s = t / dt;
+    const double i = std::floor(s + 1e-9), f = std::max(0.0, s - i);
+    const double a = closed(x, y, i * dt), b = closed(x, y, (i + 1) * dt);
+    return a + f * (b - a);
+  };
+  run_and_compare("  IWAVE_MODEL = 10\n  IWAVELEV_FILE = 'rec.dat'", sampled, tol);
+  EXPECT_GT(n, 0);
 }
 
 TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
