@@ -312,6 +312,17 @@ TEST(ConstantFrequencyInput, ElevationRecord) {
   EXPECT_NEAR(std::remainder(d.phase_cw(20, 1), 2 * M_PI), 0.0, 1e-5);
   EXPECT_NEAR(d.phase_cw(25, 1), M_PI / 4, 1e-5);
   EXPECT_TRUE(any_line_has(listing.lines(), "WAVE INFORMATION"));
+  // The marine simulator's record (samples only) without its heading file
+  // takes the run's first heading, 30 degrees.
+  write_file("vrem.dat", rec.substr(rec.find("0.000000 ")));
+  CwInput vrem = cw_input("0");
+  vrem.IWAVELEVVREM_FILE = "vrem.dat";
+  vrem.first_heading = static_cast<float>(M_PI / 6);
+  get_waves_cw(vrem);
+  ASSERT_EQ(d.ncomp_cw(1), 200);
+  EXPECT_NEAR(d.heading_cw(1), 30.0, 1e-4);
+  EXPECT_NEAR(d.amp_cw(25, 1) * 100.0, 0.5, 2e-6);
+  EXPECT_NEAR(d.phase_cw(25, 1), M_PI / 4, 1e-5);
   // Forced motion refuses a record before reading it.
   in.MODE = 1;
   expect_stop([&] { get_waves_cw(in); },
