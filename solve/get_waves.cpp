@@ -112,6 +112,14 @@ IncplInput incpl_input(const input::TavikInp& inp, const solve::RunState& run) {
   return a;
 }
 
+// The heading of the first component [rad]: the start-up converted it when
+// there are namelist components; otherwise BETA(1) is still in degrees.
+float first_heading(const input::TavikInp& inp) {
+  constexpr float pi = 3.1415927f;
+  if (inp.NOMEGA >= 1) return inp.BETA(1);
+  return inp.MODE > 0 ? pi / 2.0f : inp.BETA(1) * pi / 180.0f;
+}
+
 CwInput cw_input(const input::TavikInp& inp, const solve::RunState& run) {
   CwInput a;
   a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing,
@@ -122,6 +130,7 @@ CwInput cw_input(const input::TavikInp& inp, const solve::RunState& run) {
   a.SPEEDX = inp.SPEEDX, a.GRAV = inp.GRAV, a.ALENGTH = inp.ALENGTH, a.MODE = inp.MODE;
   a.R_TUKEY_WINDOW = inp.R_TUKEY_WINDOW, a.N_ZEROPADDING = inp.N_ZEROPADDING;
   a.BETA = &inp.BETA;
+  a.first_heading = first_heading(inp);
   a.t0 = run.rotavo_start_time;
   return a;
 }
@@ -134,14 +143,6 @@ Stokes3Input stokes3_input(const input::TavikInp& inp, const solve::RunState& ru
   a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing;
   a.MODE = inp.MODE;
   return a;
-}
-
-// The heading of the first component [rad]: the start-up converted it when
-// there are namelist components; otherwise BETA(1) is still in degrees.
-float first_heading(const input::TavikInp& inp) {
-  constexpr float pi = 3.1415927f;
-  if (inp.NOMEGA >= 1) return inp.BETA(1);
-  return inp.MODE > 0 ? pi / 2.0f : inp.BETA(1) * pi / 180.0f;
 }
 
 // The first namelist component (when there is one) or the wave file of kind 5.
@@ -168,6 +169,8 @@ FftWaveInput fft_input(const input::TavikInp& inp, const solve::RunState& run) {
   f.TSTEP = inp.TSTEP;
   f.simlen = run.tmax_waves;
   f.t0 = run.rotavo_start_time;
+  f.R_TUKEY_WINDOW = inp.R_TUKEY_WINDOW, f.N_ZEROPADDING = inp.N_ZEROPADDING;
+  f.first_heading = first_heading(inp);
   f.FFT_OPTION[0] = inp.FFT_OPTION(1), f.FFT_OPTION[1] = inp.FFT_OPTION(2);
   return f;
 }

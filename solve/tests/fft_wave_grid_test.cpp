@@ -423,8 +423,8 @@ TEST(FftWaveSetup, SeaStateFileConventions) {
 namespace tavik::waves {
 namespace {
 
-// No source, a forced motion with an elevation record, and the elevation
-// record itself (its analysis is not in this build) stop with their lines.
+// No source, a forced motion with an elevation record, and a missing
+// elevation record stop with their lines.
 TEST(FftWaveSetup, SourcesThatStop) {
   TempWorkdir wd("fft_sources");
   CapturedUnit listing(6, "listing");
@@ -441,7 +441,44 @@ TEST(FftWaveSetup, SourcesThatStop) {
       lines, "ERROR: No wave components or wave elevation file are defined for FFT analysis"));
   EXPECT_TRUE(any_line_has(
       lines, "Error: It is not allowed to run forced motion with user given wave elevations."));
-  EXPECT_TRUE(any_line_has(lines, "is not provided by this build."));
+  EXPECT_TRUE(any_line_has(lines, "rec.dat"));
+}
+
+// A record of 400 samples of 0.5 s (T = 200 s) heading 30 degrees holding
+// A = 1 m on bin 20 (10 s) and A = 0.5 m at phase 45 degrees on bin 25
+// (8 s): the grid takes the record's step 2 pi/T, and its points 20 and 25
+// hold those two components.
+TEST(FftWaveSetup, ElevationRecord) {
+  TempWorkdir wd("fft_record");
+  CapturedUnit listing(6, "listing");
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  std::string rec = "0 0 0\n30.0\n0.0 0.0\n0\n";
+  for (int i = 0; i < 400; ++i) {
+    const double t = 0.5 * i;
+    rec += std::to_string(t) + " " +
+           std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
+           "\n";
+  }
+  write_file("rec.dat", rec);
+  FftWaveInput in = sea_input("0");
+  in.IWAVELEV_FILE = "rec.dat";
+  ASSERT_EQ(stop_status([&] { get_waves_fft(in); }), ::tavik::testing::no_stop)
+      << testing::read_all(listing.file());
+  const MODWAVEFFT& m = modwavefft;
+  auto at = [&](int k) { return m.grid_first + (k - 1) * m.grid_stride; };
+  EXPECT_NEAR(m.omega_grid(at(1)), 2 * M_PI / 200, 1e-6);
+  EXPECT_NEAR(m.omega_grid(at(20)), 2 * M_PI / 10, 1e-5);
+  EXPECT_NEAR(m.omega_grid(at(25)), 2 * M_PI / 8, 1e-5);
+  // Six decimals in the record: amplitudes within 1e-6 m (the grid holds
+  // half of each).
+  for (int k = 1; k <= 200; ++k) {
+    const double a = k == 20 ? 1.0 : k == 25 ? 0.5 : 0.0;
+    EXPECT_NEAR(2 * m.amp_grid(at(k), 1), a, 2e-6) << "component " << k;
+  }
+  EXPECT_NEAR(m.beta_grid(at(20), 1) * 180 / M_PI, 30.0, 1e-4);
+  EXPECT_NEAR(std::remainder(m.delta_grid(at(20), 1), 2 * M_PI), 0.0, 1e-5);
+  EXPECT_NEAR(m.delta_grid(at(25), 1), M_PI / 4, 1e-5);
+  EXPECT_TRUE(any_line_has(listing.lines(), "Numer of wave components"));
 }
 
 }  // namespace

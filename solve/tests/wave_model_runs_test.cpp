@@ -6,10 +6,13 @@
 // and the incident column of its wave-elevation series follow the kind's
 // closed form (linear wave theory; the third-order elevation with the root
 // of A^2 k^3 + k = w^2; the linear wave the coefficient file was written
-// from). The kinds' input faults stop with their lines and status 2.
+// from). The constant-frequency and FFT waves (kind 10) from a wave-elevation
+// record give the record's waves back. The kinds' input faults stop with
+// their lines and status 2.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -218,6 +221,50 @@ TEST(WaveModelRuns, ExtremeWaveOfACoefficientFile) {
   run_and_compare("  IWAVE_MODEL = 6\n  IWAVE_FILE = 'xtr.bin'\n  BETA(1) = 160.0", eta, bound);
 }
 
+// A wave-elevation record at the origin, heading 30 degrees: 400 samples of
+// 0.5 s holding A = 1 m on its bin 20 (10 s) and A = 0.5 m at phase 45
+// degrees on bin 25 (8 s). The constant-frequency wave (kind 2) and the FFT
+// wave (kind 10) from it give those two waves back in both series.
+void write_elevation_record() {
+  std::string rec = "0 0 0\n30.0\n0.0 0.0\n0\n";
+  for (int i = 0; i < 400; ++i) {
+    const double t = 0.5 * i;
+    rec += std::to_string(t) + " " +
+           std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
+           "\n";
+  }
+  write_file("rec.dat", rec);
+}
+const std::vector<std::array<double, 4>> recorded = {{10.0, 1.0, 30.0, 0.0}, {8.0, 0.5, 30.0, 45.0}};
+
+TEST(WaveModelRuns, ConstantFrequencyWaveFromAnElevationRecord) {
+  TempWorkdir wd("kind2_record_run");
+  mesh_example("wigley");
+  write_elevation_record();
+  run_and_compare("  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'rec.dat'", linear(recorded), tol);
+}
+
+// The FFT wave interpolates linearly between its series samples, whose step
+// is the record's length over the listed NUM_SIM samples.
+TEST(WaveModelRuns, FftWaveFromAnElevationRecord) {
+  TempWorkdir wd("kind10_record_run");
+  mesh_example("wigley");
+  write_elevation_record();
+  const Elevation closed = linear(recorded);
+  int n = 0;
+  const Elevation sampled = [&](double x, double y, double t) {
+    if (n == 0)
+      for (const std::string& l : read_lines("w.LIS"))
+        if (l.rfind("    NUM_SIM=", 0) == 0) n = std::stoi(l.substr(12));
+    const double dt = 200.0 / n, s = t / dt;
+    const double i = std::floor(s + 1e-9), f = std::max(0.0, s - i);
+    const double a = closed(x, y, i * dt), b = closed(x, y, (i + 1) * dt);
+    return a + f * (b - a);
+  };
+  run_and_compare("  IWAVE_MODEL = 10\n  IWAVELEV_FILE = 'rec.dat'", sampled, tol);
+  EXPECT_GT(n, 0);
+}
+
 TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
   struct Case {
     std::string extra, line;
@@ -231,7 +278,7 @@ TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
       {"  IWAVE_MODEL = 6\n  IWAVE_FILE = 'short.bin'",
        "Not able to read the wave numbers of the FFT coefficient file short.bin"},
       {"  IWAVE_MODEL = 2", "Error: This wave model only supports input through a file."},
-      {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'", "is not provided by this build."},
+      {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'", "The following input file does not exist!!!"},
       {"  IWAVE_MODEL = 2\n  IWAVE_FILE = 'empty.dat'",
        "Not able to read the first record of the file empty.dat"},
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL ="},

@@ -277,6 +277,58 @@ TEST(ConstantFrequencyInput, FaultsStopNamingTheFile) {
               "Error: This wave model only supports input through a file.");
 }
 
+// A record of 400 samples of 0.5 s (T = 200 s) heading 30 degrees holding
+// A = 1 m on bin 20 (10 s) and A = 0.5 m at phase 45 degrees on bin 25
+// (8 s): the analysis gives 200 components on the step 2 pi/T, those two
+// with their amplitudes and phases, the others nought.
+TEST(ConstantFrequencyInput, ElevationRecord) {
+  TempWorkdir wd("cw_record");
+  CapturedUnit listing(6, "listing");
+  depth(-1);
+  std::string rec = "0 0 0\n30.0\n0.0 0.0\n0\n";
+  for (int i = 0; i < 400; ++i) {
+    const double t = 0.5 * i;
+    rec += std::to_string(t) + " " +
+           std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
+           "\n";
+  }
+  write_file("rec.dat", rec);
+  CwInput in = cw_input("0");
+  in.IWAVELEV_FILE = "rec.dat";
+  get_waves_cw(in);
+  const IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  const double c = std::sqrt(100.0 / 9.81);
+  ASSERT_EQ(d.nhead_cw, 1);
+  ASSERT_EQ(d.ncomp_cw(1), 200);
+  EXPECT_NEAR(d.omega1_cw(1), 2 * M_PI / 200 * c, 4 * eps);
+  EXPECT_NEAR(d.domega_cw(1), 2 * M_PI / 200 * c, 8 * eps);
+  EXPECT_EQ(d.heading_cw(1), 30.0f);
+  EXPECT_NEAR(d.cosb_cw(1), std::cos(M_PI / 6), 4 * eps);
+  // Six decimals in the record: amplitudes within 1e-6 m.
+  for (int j = 1; j <= 200; ++j) {
+    const double a = j == 20 ? 1.0 : j == 25 ? 0.5 : 0.0;
+    EXPECT_NEAR(d.amp_cw(j, 1) * 100.0, a, 2e-6) << "component " << j;
+  }
+  EXPECT_NEAR(std::remainder(d.phase_cw(20, 1), 2 * M_PI), 0.0, 1e-5);
+  EXPECT_NEAR(d.phase_cw(25, 1), M_PI / 4, 1e-5);
+  EXPECT_TRUE(any_line_has(listing.lines(), "WAVE INFORMATION"));
+  // The marine simulator's record (samples only) without its heading file
+  // takes the run's first heading, 30 degrees.
+  write_file("vrem.dat", rec.substr(rec.find("0.000000 ")));
+  CwInput vrem = cw_input("0");
+  vrem.IWAVELEVVREM_FILE = "vrem.dat";
+  vrem.first_heading = static_cast<float>(M_PI / 6);
+  get_waves_cw(vrem);
+  ASSERT_EQ(d.ncomp_cw(1), 200);
+  EXPECT_NEAR(d.heading_cw(1), 30.0, 1e-4);
+  EXPECT_NEAR(d.amp_cw(25, 1) * 100.0, 0.5, 2e-6);
+  EXPECT_NEAR(d.phase_cw(25, 1), M_PI / 4, 1e-5);
+  // Forced motion refuses a record before reading it.
+  in.MODE = 1;
+  expect_stop([&] { get_waves_cw(in); },
+              "Error: It is not allowed to run forced motion with user given wave elevations.");
+}
+
 TEST(ConstantFrequencyInput, SeaFile) {
   TempWorkdir wd("cw_sea");
   depth(-1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "solve/waves/constant_frequency_wave.hpp"
 #include "solve/waves/sea_file.hpp"
 #include "solve/waves/wave_file_errors.hpp"
+#include "solve/waves/wave_elevation.hpp"
 #include "solve/waves/wave_information.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -90,6 +92,47 @@ void table_line(const CwInput& in, int32_t number, int32_t j, int32_t h, bool re
           : "(1X,I6,3X,A9,F6.2,5X,G12.5,2X,G12.5,3X,F6.2,6X,G12.5,7X,G12.5,5X,G12.5,5X,G12.5)",
       number, std::string("Airy     "), period, height, length, speed, encounter, heading, phase,
       depth);
+}
+
+// One heading from the components of a wave-elevation record (the general
+// record, else the marine simulator's): the analysis' frequencies lie on
+// the record's own step 2 pi/T, which the heading takes from the first and
+// the last component.
+void from_elevation_record(const CwInput& in) {
+  const int32_t out = in.listing_unit;
+  ElevationRecordSource src;
+  src.message_unit = out, src.unit = in.file_unit, src.heading_unit = in.heading_unit;
+  src.IWAVELEV_FILE = in.IWAVELEV_FILE, src.IWAVELEVVREM_FILE = in.IWAVELEVVREM_FILE;
+  src.FILE_VREMWAVEHEADING = in.FILE_VREMWAVEHEADING;
+  src.r_tukey = in.R_TUKEY_WINDOW, src.n_zeropadding = in.N_ZEROPADDING;
+  src.headings = std::span<const float>(&in.first_heading, 1);
+  src.grav = in.GRAV, src.alength = in.ALENGTH;
+  elevation_record_components(src);
+  // With a marine simulator's record named, the header follows the analysis' messages.
+  if (input::given(in.IWAVELEVVREM_FILE)) write_wave_information_header(out);
+  const MODWAVEELEV& w = wave_elev;
+  const int32_t n = w.comp_count;
+  if (n < 1)
+    wave_stop_in_file(out, routine,
+                      "The wave-elevation record " +
+                          wave_file_name(input::given(in.IWAVELEV_FILE) ? in.IWAVELEV_FILE
+                                                                        : in.IWAVELEVVREM_FILE) +
+                          " gives no wave component.");
+  allocate(in, n, 1);
+  IWAVE_CONST_OMEGA& d = iwave_const_omega;
+  d.speed_cw = in.SPEEDX;
+  const int32_t first = w.comp_istart, last = w.comp_istart + n - 1;
+  derive_heading(in, 1, static_cast<float>(w.elev_beta), static_cast<float>(w.comp_omega(first)),
+                 static_cast<float>(w.comp_omega(last)), n);
+  // The first frequency through its period in single precision.
+  const float period = static_cast<float>(2.0 * 3.1415927410125732 / w.comp_omega(first));
+  cw_set_heading_constants(1, two_pi / (period * std::sqrt(in.GRAV / in.ALENGTH)), d.domega_cw(1), n);
+  for (int32_t j = 1; j <= n; ++j) {
+    d.amp_cw(j, 1) = static_cast<float>(w.comp_amplitude(first + j - 1) / in.ALENGTH);
+    d.phase_cw(j, 1) = static_cast<float>(w.comp_phase(first + j - 1));
+    table_line(in, j, j, 1, true, false);
+  }
+  dealloc_wave_elev();
 }
 
 void count_mismatch(int32_t out, int64_t expected, int64_t found, const char* found_text) {
@@ -447,11 +490,7 @@ void get_waves_cw(const CwInput& in) {
     if (in.MODE > 0)
       wave_stop(out,
                 "Error: It is not allowed to run forced motion with user given wave elevations.");
-    support::stop_not_provided(
-        out, input::given(in.IWAVELEV_FILE)
-                 ? "get_waves_cw: the wave components of a wave-elevation record (IWAVELEV_FILE)"
-                 : "get_waves_cw: the wave components of the marine simulator's elevation record "
-                   "(IWAVELEVVREM_FILE)");
+    from_elevation_record(in);
   } else {
     from_sea_file(in);
   }

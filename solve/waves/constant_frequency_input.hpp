@@ -26,6 +26,8 @@ struct CwInput {
   float R_TUKEY_WINDOW = 0;
   int32_t N_ZEROPADDING = 0;
   const rt::FArray<float, 1>* BETA = nullptr;
+  float first_heading = 0;  // the run's first heading [rad]: the marine simulator's record
+                            // takes it when its heading file is not given
   float t0 = 0;  // start time of the wind-turbine program's simulation [s]
 };
 

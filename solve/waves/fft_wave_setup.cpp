@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "input/input_checks.hpp"
@@ -16,6 +17,7 @@
 #include "solve/waves/fft_wave_grid.hpp"
 #include "solve/waves/kinematics_check.hpp"
 #include "solve/waves/sea_file.hpp"
+#include "solve/waves/wave_elevation.hpp"
 #include "solve/waves/wave_file_errors.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -116,6 +118,46 @@ void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
   }
 }
 
+// The components of a wave-elevation record (the general record, else the
+// marine simulator's), one long-crested heading, fitted onto the FFT grid.
+void from_elevation_record(const FftWaveInput& in, float dt, int32_t& nheadings) {
+  const int32_t out = in.listing_unit;
+  ElevationRecordSource src;
+  src.message_unit = out, src.unit = in.file_unit, src.heading_unit = in.heading_unit;
+  src.IWAVELEV_FILE = in.IWAVELEV_FILE, src.IWAVELEVVREM_FILE = in.IWAVELEVVREM_FILE;
+  src.FILE_VREMWAVEHEADING = in.FILE_VREMWAVEHEADING;
+  src.r_tukey = in.R_TUKEY_WINDOW, src.n_zeropadding = in.N_ZEROPADDING;
+  src.headings = std::span<const float>(&in.first_heading, 1);
+  src.grav = in.g, src.alength = in.L;
+  elevation_record_components(src);
+  const MODWAVEELEV& w = wave_elev;
+  const int32_t n = w.comp_count;
+  (void)rt::write_list(out, "Numer of wave components", n);
+  if (n < 1)
+    wave_stop_in_file(out, routine,
+                      "The wave-elevation record " +
+                          wave_file_name(input::given(in.IWAVELEV_FILE) ? in.IWAVELEV_FILE : in.IWAVELEVVREM_FILE) +
+                          " gives no wave component.");
+  std::vector<float> amp, omega, head, phase;
+  try {
+    amp.resize(n), omega.resize(n), head.resize(n), phase.resize(n);
+  } catch (const std::bad_alloc&) {
+    wave_line(out, "ERROR: Can't Allocate required memory");
+    wave_stop(out, "       use iwave_model=3");
+  }
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t i = w.comp_istart + k - 1;
+    head[k - 1] = static_cast<float>(w.elev_beta);
+    amp[k - 1] = static_cast<float>(w.comp_amplitude(i));
+    omega[k - 1] = static_cast<float>(w.comp_omega(i));
+    phase[k - 1] = static_cast<float>(w.comp_phase(i) * 180.0 / 3.1415927410125732);
+  }
+  int32_t status = 0;
+  READUNIQUEFREQFFT(out, in.MODE, dt, in.simlen, status, nheadings, n, amp.data(), omega.data(),
+                    head.data(), phase.data(), 0.0f);
+  dealloc_wave_elev();
+}
+
 }  // namespace
 
 void get_waves_fft(const FftWaveInput& in) {
@@ -139,11 +181,7 @@ void get_waves_fft(const FftWaveInput& in) {
     if (in.MODE > 0)
       wave_stop(out,
                 "Error: It is not allowed to run forced motion with user given wave elevations.");
-    support::stop_not_provided(
-        out, input::given(in.IWAVELEV_FILE)
-                 ? "get_waves_fft: the wave components of a wave-elevation record (IWAVELEV_FILE)"
-                 : "get_waves_fft: the wave components of the marine simulator's elevation "
-                   "record (IWAVELEVVREM_FILE)");
+    from_elevation_record(in, dt, nheadings);
   }
   if (!modwavefft.amp_grid.allocated())
     wave_stop_in_file(out, routine, "The wave component file gives no wave heading.");
