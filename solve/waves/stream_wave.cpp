@@ -9,6 +9,7 @@
 #include "runtime/list_directed.hpp"
 #include "solve/waves/stream_solution.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::waves {
 
@@ -300,6 +301,83 @@ void inc_point_kinematics_stream(float x, float y, float z, float& elevation, fl
   elevation = inc_elevation_stream(p, t);
   inc_acceleration_stream(acceleration, p, t);
   inc_dphidt_velocity_stream(p, dphidt, velocity, t);
+}
+
+namespace {
+
+void checked(const rt::IoStatus& st, int32_t listing, const std::string& what) {
+  if (st.ok()) return;
+  (void)rt::write_list(listing, "ERROR: check_stream_wave: cannot write " + what);
+  support::error_stop();
+}
+
+}  // namespace
+
+void check_stream_wave_run(const StreamCheckRun& run) {
+  const int32_t out = run.listing_unit;
+  const float L = run.ALENGTH, g = run.GRAV;
+  if (run.from_file) {
+    get_stream_wave(run.heading, out, run.file, g, L);
+  } else {
+    get_stream_wave_new(run.heading, run.amplitude, run.omega, out, g, L, run.DENSITY, run.NORDER);
+    write_stream_coef("tavikStream_coef.dat", out, g, L, run.DENSITY);
+  }
+  const IWAVE_STREAM& w = iwave_stream;
+  const std::string check_file = "tavikStream.dat";
+  if (!support::open_output(run.check_unit, check_file).ok()) {
+    (void)rt::write_list(out, "ERROR: check_stream_wave: not able to open the check file " + check_file);
+    support::error_stop();
+  }
+  const float Ts = w.period * std::sqrt(L / g);
+  const float H = w.height * L, lambda = w.wave_length * L, d = w.depth * L;
+  (void)rt::write_fmt(out, "(A)", "");
+  (void)rt::write_fmt(out, "(A)", "                 WAVE                             " + std::string(49, ' '));
+  (void)rt::write_fmt(out, "(A)", std::string(" WAVE   WAVE     PERIOD      WAVE       WAVE   ") +
+                                      "     DEPTH        WAVE HEIGHT      DEPTH            ");
+  (void)rt::write_fmt(out, "(A)", std::string("  NO   THEORY    ACTUAL      HEIGHT     LENGTH  ") +
+                                      "    ACTUAL       DIMENSIONLESS    DIMENSIONLESS    ");
+  (void)rt::write_fmt(out, "(A)", "");
+  const char* table = run.from_file ? "(1X,I3,3X,A9,F6.2,5X,G12.5,G12.5,F6.2,7X,G12.5,5X,G12.5)"
+                                    : "(1X,I3,3X,A9,F6.2,5X,G12.5,G12.5,G12.2,7X,G12.5,5X,G12.5)";
+  (void)rt::write_fmt(out, table, int32_t{1}, "Stream   ", Ts, H, lambda, d, H / (g * Ts * Ts),
+                      d / (g * Ts * Ts));
+  (void)rt::write_fmt(out, "(A)", std::string(90, '-'));
+  (void)rt::write_fmt(out, "(9A)", "  time=     ", "elev=       ", "vel-x=     ", "vel-y=      ",
+                      "vel-z=      ", "acc-x=      ", "acc-y=      ", "acc-z=     ",
+                      run.from_file ? "dphidt=     " : " dphidt (m2/s2)=     ");
+  checked(rt::write_fmt(run.check_unit, "(7A)", "  time=     ", "elev=       ", "vel-x=     ",
+                        "vel-z=      ", "acc-x=      ", "acc-z=     ",
+                        run.from_file ? "dphidt=     " : "    dphidt=     "),
+          out, check_file);
+  const int32_t n = static_cast<int32_t>(std::ceil(Ts / 0.05f)) + 1;
+  const float vs = std::sqrt(g * L);
+  for (int32_t i = 0; i < n; ++i) {
+    const float ts = 0.25f * static_cast<float>(i);
+    const float t = ts * std::sqrt(g / L);
+    float eta, acc[3], vel[3], dphidt;
+    inc_point_kinematics_stream(run.x, run.y, run.z, eta, acc, vel, dphidt, t);
+    const float e = eta * L, ph = dphidt * g * L;
+    (void)rt::write_fmt(out, run.from_file ? "(F14.6,F12.5,3F12.5,3F12.5,F12.5)"
+                                           : "(F14.6,F12.5,3F12.5,3F12.5,F10.5)",
+                        ts, e, vel[0] * vs, vel[1] * vs, vel[2] * vs, acc[0] * g, acc[1] * g,
+                        acc[2] * g, ph);
+    if (run.from_file)
+      checked(rt::write_fmt(run.check_unit, "(F14.6,6F12.5)", ts, e, vel[0] * vs, vel[2] * vs,
+                            acc[0] * g, acc[2] * g, ph),
+              out, check_file);
+    else
+      checked(rt::write_fmt(run.check_unit, "(F14.6,5F12.5,G18.5)", ts, e, vel[0] * vs,
+                            vel[2] * vs, acc[0] * g, acc[2] * g, ph),
+              out, check_file);
+    if (run.motion_unit != 0)
+      checked(rt::write_fmt(run.motion_unit, "(F14.6,1P,7E14.6)", ts, 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, e),
+              out, "the motion file");
+  }
+  (void)rt::write_fmt(out, "(A)", std::string(91, '-'));
+  checked(rt::close_unit(run.check_unit), out, check_file);
+  (void)rt::write_list(out, "FINISHED: SUCCESS");
+  support::exit_program(0);
 }
 
 }  // namespace tavik::waves

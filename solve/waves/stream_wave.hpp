@@ -51,3 +51,24 @@ void inc_point_kinematics_stream(float x, float y, float z, float& elevation, fl
                                  float velocity[3], float& dphidt, float t);
 
 }  // namespace tavik::waves
+
+namespace tavik::waves {
+
+// The check run of kind -7: the wave set up by its route, sampled at the
+// motion reference point (non-dimensional) every 0.25 s for about five
+// periods into "tavikStream.dat", the listing and the motion file (unit 0:
+// none); a generated wave is also written to "tavikStream_coef.dat". Ends the
+// program with status 0.
+struct StreamCheckRun {
+  bool from_file = false;
+  std::string file;           // coefficient file of the file route
+  float heading = 0;          // degrees on the file route, radians on the generated one
+  float amplitude = 0, omega = 0;
+  float GRAV = 0, ALENGTH = 0, DENSITY = 0;
+  int32_t NORDER = 0;
+  float x = 0, y = 0, z = 0;  // reference point
+  int32_t listing_unit = 6, check_unit = 0, motion_unit = 0;
+};
+[[noreturn]] void check_stream_wave_run(const StreamCheckRun& run);
+
+}  // namespace tavik::waves
