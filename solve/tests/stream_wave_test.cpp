@@ -98,6 +98,19 @@ TEST(StreamWave, RampAndDispatch) {
   EXPECT_FLOAT_EQ(iwave_stream.stream_ramp, 0.5f);
   inc_ramp_stream(1, 10.0f, 10.0f);
   EXPECT_EQ(iwave_stream.stream_ramp, 1.0f);
+  // The dispatchers reach kind 7; it offers no potential.
+  solve::IWAVE_REC rec;
+  rec.kind = 7;
+  const float p[3] = {0.1f, 0.2f, -0.05f};
+  EXPECT_TRUE(iwave_present(rec));
+  EXPECT_EQ(iwave_potential(p, 0.3f, rec), 1.0e30f);
+  EXPECT_EQ(iwave_elevation(p, 0.3f, rec), inc_elevation_stream(p, 0.3f));
+  EXPECT_EQ(iwave_dynfs_term(p, 0.3f, rec), inc_dynfs_term_stream(p, 0.3f));
+  float v1[3], v2[3], d1, d2;
+  iwave_dphidt_velocity(p, 0.3f, d1, v1, rec);
+  inc_dphidt_velocity_stream(p, d2, v2, 0.3f);
+  EXPECT_EQ(d1, d2);
+  EXPECT_EQ(v1[2], v2[2]);
 }
 
 TEST(StreamWave, CoefficientFileGivesTheWaveBackAtAnyReferenceLength) {
