@@ -11,6 +11,7 @@
 #include "solve/state/array_sizing.hpp"
 #include "solve/waves/airy_check.hpp"
 #include "solve/waves/stokes5_setup.hpp"
+#include "solve/waves/stream_wave.hpp"
 #include "solve/waves/component_waves.hpp"
 #include "solve/waves/constant_frequency_input.hpp"
 #include "solve/waves/extreme_wave.hpp"
@@ -157,6 +158,30 @@ Stokes5Input stokes5_input(const input::TavikInp& inp, const solve::RunState& ru
   return s;
 }
 
+// The stream-function wave from the first namelist component, or from a
+// coefficient file with the heading in degrees.
+StreamCheckRun stream_input(const input::TavikInp& inp, const solve::RunState& run) {
+  StreamCheckRun s;
+  s.from_file = input::given(inp.IWAVE_FILE);
+  if (s.from_file) {
+    s.file = std::string(rt::trim_right(inp.IWAVE_FILE));
+    s.heading = first_heading(inp) * 180.0f / 3.1415927f;
+  } else {
+    if (inp.NOMEGA < 1) {
+      (void)rt::write_list(run.units.listing,
+                           "ERROR: GET_WAVES: the stream-function wave needs a wave component (NOMEGA >= 1)");
+      support::error_stop();
+    }
+    s.heading = inp.BETA(1), s.amplitude = inp.AMPLTD(1), s.omega = run.wave_omega(1);
+  }
+  s.GRAV = inp.GRAV, s.ALENGTH = inp.ALENGTH, s.DENSITY = inp.DENSITY, s.NORDER = inp.NORDER;
+  const auto& p = input::solver_input_scalars;
+  s.x = p.XMTN, s.y = p.YMTN, s.z = p.ZMTN;
+  s.listing_unit = run.units.listing;
+  s.motion_unit = input::given(inp.FILEMOT) ? run.units.wave_aux_1 : 0;
+  return s;
+}
+
 FftWaveInput fft_input(const input::TavikInp& inp, const solve::RunState& run) {
   FftWaveInput f;
   f.g = inp.GRAV, f.L = inp.ALENGTH, f.U = inp.SPEEDX;
@@ -259,6 +284,12 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     check.check_unit = input::get_free_unit();
     check_waves_stokes5(check);
   }
+  if (kind == -7) {
+    tests_before_setup(inp, out);
+    StreamCheckRun check = stream_input(inp, run);
+    check.check_unit = input::get_free_unit();
+    check_stream_wave_run(check);
+  }
   if (kind == -3) {
     AiryCheckRun check;
     check.wave = airy_input(inp, run);
@@ -316,6 +347,15 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
       get_waves_xtr(first_heading(inp), inp.IWAVE_FILE, run.units.wave_input, out, inp.GRAV,
                     inp.ALENGTH);
       break;
+    case 7: {
+      const StreamCheckRun w = stream_input(inp, run);
+      if (w.from_file)
+        get_stream_wave(w.heading, out, w.file, w.GRAV, w.ALENGTH);
+      else
+        get_stream_wave_new(w.heading, w.amplitude, w.omega, out, w.GRAV, w.ALENGTH, w.DENSITY,
+                            w.NORDER);
+      break;
+    }
     default:
       not_provided(out, kind);
   }

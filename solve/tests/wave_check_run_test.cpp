@@ -4,11 +4,14 @@
 // theory in closed form (Dean and Dalrymple, ch. 3-4) for components from a
 // "V2" component file and from a sea-state file; the wave lengths listed in
 // "WAVE INFORMATION" satisfy the dispersion relation; an Airy run steps to
-// its end; the wave kinds of later builds and bad wave input stop with their
-// lines and status.
+// its end; the stream-function check run (IWAVE_MODEL = -7) stays between
+// Fenton's crest and trough and gives the same check file from the
+// coefficient file it writes; the wave kinds of later builds and bad wave
+// input stop with their lines and status.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -231,6 +234,63 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
     EXPECT_TRUE(any_line_has(read_lines("stop.LIS"), c.line)) << last_line("stop.LIS");
     EXPECT_FALSE(any_line_has(read_lines("stop.LIS"), "FINISHED: SUCCESS"));
   }
+}
+
+// Kind -7 on the generated route writes the check file and the coefficient
+// file in metres and seconds; a -7 run on that file gives the same check
+// file. At the crest (reference point below the origin, t = 0) the elevation
+// is Fenton's Fourier wave's 3.94532 m (H 6 m, T 10 s, 15 m).
+TEST(WaveCheckRun, StreamFunctionCheckRunsAgreeOnBothRoutes) {
+  TempWorkdir wd("stream_check");
+  mesh_example("wigley");
+  const std::string wave =
+      "  IWAVE_MODEL = -7\n  ILIN = 3\n  NORDER = 12\n  SEA_DEPTH = 15.0\n  XMTN = 0.0\n  YMTN = 0.0\n"
+      "  ZMTN = -3.0\n";
+  write_input("wigley", "gen",
+              wave + "  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 3.0\n  BETA(1) = 30.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=gen"}), 0);
+  EXPECT_EQ(last_line("gen.LIS"), " FINISHED: SUCCESS");
+  auto numbers = [](const std::string& file) {
+    std::vector<std::vector<double>> rows;
+    for (const auto& l : read_lines(file)) {
+      std::istringstream is(l);
+      std::vector<double> r;
+      double v;
+      while (is >> v) r.push_back(v);
+      if (r.size() == 7) rows.push_back(r);
+    }
+    return rows;
+  };
+  const auto generated = numbers("tavikStream.dat");
+  ASSERT_EQ(generated.size(), 201u);  // ceil(10 / 0.05) + 1 samples, 0.25 s apart
+  // The elevation never leaves crest and trough (3.94532 m, -2.05468 m).
+  double top = -1e9, bottom = 1e9;
+  for (const auto& r : generated) top = std::max(top, r[1]), bottom = std::min(bottom, r[1]);
+  EXPECT_LE(top, 3.94532 + 1e-4);
+  EXPECT_GE(bottom, -2.05468 - 1e-4);
+  EXPECT_GT(top - bottom, 5.5);
+  const auto coef = read_lines("tavikStream_coef.dat");
+  ASSERT_GE(coef.size(), 9u);
+  EXPECT_EQ(coef[0], "A stream function wave (units in meter)");
+  EXPECT_NEAR(std::stod(coef[1]), 10.0, 1e-5);
+  EXPECT_NEAR(std::stod(coef[2]), 6.0, 1e-5);
+  EXPECT_NEAR(std::stod(coef[4]), 15.0, 1e-5);
+  write_input("wigley", "file", wave + "  NOMEGA = 0\n  BETA(1) = 30.0\n  IWAVE_FILE = 'tavikStream_coef.dat'");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=file"}), 0);
+  const auto read_back = numbers("tavikStream.dat");
+  ASSERT_EQ(read_back.size(), generated.size());
+  // The file holds the wave in single precision: the two runs agree to the
+  // float sums' rounding (2e-5 of each column's amplitude) plus the last
+  // decimal written (F12.5; d(phi)/dt of the generated route is G18.5).
+  std::array<double, 7> amplitude{};
+  for (const auto& r : generated)
+    for (size_t j = 0; j < 7; ++j) amplitude[j] = std::max(amplitude[j], std::fabs(r[j]));
+  for (size_t i = 0; i < generated.size(); ++i)
+    for (size_t j = 0; j < 7; ++j) {
+      const double tol = 2e-5 * amplitude[j] + (j == 6 ? 5e-5 * std::fabs(generated[i][j]) : 1e-5);
+      EXPECT_NEAR(read_back[i][j], generated[i][j], tol) << i << " " << j;
+    }
+  EXPECT_TRUE(stray_files().empty());
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
   const Components c;
   set_up_airy(c);
   const float p[3] = {0.1f, 0.2f, -0.1f};
-  for (const int32_t kind : {0, 7, 10, -3, 11}) {
+  for (const int32_t kind : {0, 10, -3, 11}) {
     SCOPED_TRACE(kind);
     solve::IWAVE_REC rec;
     rec.kind = kind;

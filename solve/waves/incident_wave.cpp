@@ -6,6 +6,7 @@
 #include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/stokes3_wave.hpp"
 #include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/stream_wave.hpp"
 #include "solve/waves/fft_wave.hpp"
 #include "solve/waves/swd_wave.hpp"
 
@@ -38,6 +39,8 @@ bool iwave_present(const IWAVE_REC& rec) {
       return inc_present_stokes3();
     case 5:
       return inc_present_stokes5();
+    case 7:
+      return inc_present_stream();
     case 6:
       return inc_present_xtr();
     case 10:
@@ -65,6 +68,9 @@ void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_R
       break;
     case 5:
       inc_ramp_stokes5(ramp_switch, t, ramp_duration);
+      break;
+    case 7:
+      inc_ramp_stream(ramp_switch, t, ramp_duration);
       break;
     case 6:
       inc_ramp_xtr(ramp_switch, t, ramp_duration);
@@ -114,6 +120,8 @@ int32_t iwave_prelim(const IWAVE_REC& rec) {
       return inc_prelim_stokes3();
     case 5:
       return inc_prelim_stokes5();
+    case 7:
+      return inc_prelim_stream();
     case 6:
       return inc_prelim_xtr();
     case 10:
@@ -159,6 +167,8 @@ float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_elevation_stokes3(point, t);
     case 5:
       return inc_elevation_stokes5(point, t);
+    case 7:
+      return inc_elevation_stream(point, t);
     case 6:
       return inc_elevation_xtr(point);
     case 9:
@@ -178,6 +188,8 @@ float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec) 
       return inc_elevation_stokes3(point, t);
     case 5:
       return inc_elevation_stokes5(point, t);
+    case 7:
+      return inc_elevation_stream(point, t);
     case 6:
       return inc_elevation_xtr(point);
     case 9:
@@ -201,6 +213,9 @@ void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], 
       break;
     case 5:
       inc_elev_grad_stokes5(x, y, eta, grad, vel, t);
+      break;
+    case 7:
+      inc_elev_grad_stream(x, y, eta, grad, vel, t);
       break;
     case 6:
       inc_elev_grad_xtr(x, y, eta, grad, vel);
@@ -231,6 +246,9 @@ void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC
     case 5:
       inc_velocity_stokes5(vel, point, t);
       break;
+    case 7:
+      inc_velocity_stream(vel, point, t);
+      break;
     case 6:
       inc_velocity_xtr(point, vel);
       break;
@@ -259,6 +277,9 @@ void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE
       break;
     case 5:
       inc_acceleration_stokes5(acc, point, t);
+      break;
+    case 7:
+      inc_acceleration_stream(acc, point, t);
       break;
     case 6:
       inc_acceleration_xtr(point, acc);
@@ -289,6 +310,9 @@ void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float v
     case 5:
       inc_dphidt_velocity_stokes5(point, dphidt, vel, t);
       break;
+    case 7:
+      inc_dphidt_velocity_stream(point, dphidt, vel, t);
+      break;
     case 6:
       inc_dphidt_velocity_xtr(point, dphidt, vel);
       break;
@@ -304,6 +328,8 @@ float iwave_dynfs_term(const float point[3], float t, const IWAVE_REC& rec) {
   switch (rec.kind) {
     case 5:
       return inc_dynfs_term_stokes5(point, t);
+    case 7:
+      return inc_dynfs_term_stream(point, t);
     case 6:
       return inc_dynfs_term_xtr(point);
     case 9:
@@ -324,6 +350,7 @@ void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3],
     case 4:
     case 5:
     case 6:
+    case 7:
       iwave_velocity(vel, point, t, rec);
       iwave_acceleration(acc, point, t, rec);
       break;

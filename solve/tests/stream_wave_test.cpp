@@ -1,0 +1,164 @@
+// The stream-function wave (kind 7): set-up from the first wave component,
+// the kinematics and the coefficient file. Truths: Fenton's Fourier method
+// (N = 30, g = 9.80665) for H 6 m, T 10 s at 15 m (crest 3.94532 m, trough
+// -2.05468 m, u under the crest 3.12485 m/s at z = 0 and 1.99149 m/s at the
+// bed); a potential flow's identities d(phi)/dt = -c u, du/ds = -dw/dz and
+// w = 0 at the bed; a file written and read back gives the same wave at any
+// reference length.
+
+#include "solve/waves/stream_wave.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "input/tavik_inp.hpp"
+#include "solve/waves/incident_wave.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::waves {
+namespace {
+
+using ::tavik::testing::no_stop;
+using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
+using ::tavik::testing::write_file;
+
+constexpr float g = 9.80665f;
+
+void generate(float Lref, float heading_deg = 30.0f, int32_t order = 12) {
+  input::solver_input_scalars.SEA_DEPTH = 15.0f / Lref;
+  const float omega = 2.0f * 3.1415927f / 10.0f * std::sqrt(Lref / g);
+  get_stream_wave_new(heading_deg * 3.1415927f / 180.0f, 3.0f / Lref, omega, 6, g, Lref, 1025.0f,
+                      order);
+}
+
+TEST(StreamWave, GeneratedWaveMatchesFentonsFourierWave) {
+  for (float Lref : {1.0f, 100.0f}) {
+    SCOPED_TRACE(Lref);
+    generate(Lref);
+    inc_ramp_stream(0, 0.0f, 1.0f);
+    const IWAVE_STREAM& s = iwave_stream;
+    EXPECT_EQ(s.npsi, 13);
+    EXPECT_EQ(s.neta, 40);
+    EXPECT_NEAR(s.wave_length * Lref, 115.32682f, 2e-3f);
+    const float vs = std::sqrt(g * Lref);
+    const float origin[3] = {0, 0, 0};
+    const float trough_pt[3] = {0.5f * s.wave_length * s.cos_heading, 0.5f * s.wave_length * s.sin_heading, 0};
+    EXPECT_NEAR(inc_elevation_stream(origin, 0) * Lref, 3.94532f, 2e-4f);
+    EXPECT_NEAR(inc_elevation_stream(trough_pt, 0) * Lref, -2.05468f, 2e-4f);
+    float v[3];
+    inc_velocity_stream(v, origin, 0);
+    EXPECT_NEAR(std::hypot(v[0], v[1]) * vs, 3.12485f, 2e-4f);
+    EXPECT_NEAR(v[1] / v[0], std::tan(30.0f * 3.1415927f / 180.0f), 1e-5f);
+    const float bed[3] = {0, 0, -s.depth};
+    inc_velocity_stream(v, bed, 0);
+    EXPECT_NEAR(std::hypot(v[0], v[1]) * vs, 1.99149f, 2e-4f);
+    EXPECT_EQ(v[2], 0.0f);
+  }
+}
+
+TEST(StreamWave, KinematicsArePotentialFlow) {
+  generate(100.0f);
+  inc_ramp_stream(0, 0.0f, 1.0f);
+  const IWAVE_STREAM& s = iwave_stream;
+  for (const auto& p : {std::array<float, 3>{0.10f, 0.05f, -0.03f}, {0.3f, -0.2f, -0.1f}}) {
+    for (float t : {0.0f, 1.7f}) {
+      float dphidt, vel[3], vdz[3], acc[3];
+      inc_dphidt_velocity_stream(p.data(), dphidt, vel, t);
+      const float us = vel[0] * s.cos_heading + vel[1] * s.sin_heading;
+      EXPECT_NEAR(dphidt, -s.phase_speed * us, 1e-5f * std::fabs(s.phase_speed) + 1e-7f);
+      inc_velocity_dz_stream(vdz, p.data(), t);
+      EXPECT_EQ(inc_dwdz_stream(p.data(), t), vdz[2]);
+      // du/ds = -dw/dz by central differences along the heading.
+      const float h = 1e-3f;
+      float vp[3], vm[3];
+      const float pp[3] = {p[0] + h * s.cos_heading, p[1] + h * s.sin_heading, p[2]};
+      const float pm[3] = {p[0] - h * s.cos_heading, p[1] - h * s.sin_heading, p[2]};
+      inc_velocity_stream(vp, pp, t);
+      inc_velocity_stream(vm, pm, t);
+      const float duds = ((vp[0] - vm[0]) * s.cos_heading + (vp[1] - vm[1]) * s.sin_heading) / (2 * h);
+      EXPECT_NEAR(duds, -vdz[2], 2e-3f * std::fabs(vdz[2]) + 1e-4f);
+      // The acceleration is the time derivative of the velocity.
+      inc_acceleration_stream(acc, p.data(), t);
+      const float dt = 1e-2f;
+      float va[3], vb[3];
+      inc_velocity_stream(va, p.data(), t + dt);
+      inc_velocity_stream(vb, p.data(), t - dt);
+      EXPECT_NEAR(acc[2], (va[2] - vb[2]) / (2 * dt), 2e-3f * std::fabs(acc[2]) + 1e-4f);
+    }
+  }
+}
+
+TEST(StreamWave, RampAndDispatch) {
+  generate(1.0f);
+  inc_ramp_stream(1, 5.0f, 10.0f);
+  EXPECT_FLOAT_EQ(iwave_stream.stream_ramp, 0.5f);
+  inc_ramp_stream(1, 10.0f, 10.0f);
+  EXPECT_EQ(iwave_stream.stream_ramp, 1.0f);
+  // The dispatchers reach kind 7; it offers no potential.
+  solve::IWAVE_REC rec;
+  rec.kind = 7;
+  const float p[3] = {0.1f, 0.2f, -0.05f};
+  EXPECT_TRUE(iwave_present(rec));
+  EXPECT_EQ(iwave_potential(p, 0.3f, rec), 1.0e30f);
+  EXPECT_EQ(iwave_elevation(p, 0.3f, rec), inc_elevation_stream(p, 0.3f));
+  EXPECT_EQ(iwave_dynfs_term(p, 0.3f, rec), inc_dynfs_term_stream(p, 0.3f));
+  float v1[3], v2[3], d1, d2;
+  iwave_dphidt_velocity(p, 0.3f, d1, v1, rec);
+  inc_dphidt_velocity_stream(p, d2, v2, 0.3f);
+  EXPECT_EQ(d1, d2);
+  EXPECT_EQ(v1[2], v2[2]);
+}
+
+TEST(StreamWave, CoefficientFileGivesTheWaveBackAtAnyReferenceLength) {
+  TempWorkdir dir;
+  for (float Lref : {1.0f, 100.0f}) {
+    SCOPED_TRACE(Lref);
+    generate(Lref);
+    write_stream_coef("tavikStream_coef.dat", 6, g, Lref, 1025.0f);
+    const IWAVE_STREAM before = iwave_stream;
+    get_stream_wave(30.0f, 6, "tavikStream_coef.dat", g, Lref);
+    const IWAVE_STREAM& after = iwave_stream;
+    EXPECT_EQ(after.npsi, before.npsi);
+    EXPECT_EQ(after.neta, before.neta);
+    EXPECT_NEAR(after.wave_length / before.wave_length, 1.0f, 1e-6f);
+    inc_ramp_stream(0, 0.0f, 1.0f);
+    const float p[3] = {10.0f / Lref, 5.0f / Lref, -3.0f / Lref};
+    float e1, a1[3], v1[3], d1;
+    inc_point_kinematics_stream(p[0], p[1], p[2], e1, a1, v1, d1, 0.3f);
+    iwave_stream = before;
+    float e0, a0[3], v0[3], d0;
+    inc_point_kinematics_stream(p[0], p[1], p[2], e0, a0, v0, d0, 0.3f);
+    EXPECT_NEAR(e1, e0, 1e-5f * std::fabs(e0) + 1e-7f);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(v1[i], v0[i], 1e-5f * std::fabs(v0[0]) + 1e-7f);
+      EXPECT_NEAR(a1[i], a0[i], 1e-5f * std::fabs(a0[0]) + 1e-7f);
+    }
+    EXPECT_NEAR(d1, d0, 1e-5f * std::fabs(d0) + 1e-7f);
+  }
+}
+
+TEST(StreamWave, BadCoefficientFilesStopWithAnError) {
+  TempWorkdir dir;
+  input::solver_input_scalars.SEA_DEPTH = 15.0f;
+  const std::string head =
+      "A stream function wave (units in meter)\n10.0\n6.0\n115.3\n15.0\n1025\n9.80665\n";
+  const struct { const char* name; std::string text; } cases[] = {
+      {"short", head + "3\n0 1.0\n1 2.0\n"},
+      {"index", head + "2\n0 1.0\n5 2.0\n1\n1 0.5\n"},
+      {"unreadable", head + "2\n0 1.0\nx y\n1\n1 0.5\n"},
+      {"depth", "A\n10.0\n6.0\n115.3\n16.0\n1025\n9.80665\n1\n0 1\n0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("coef.dat", c.text);
+    EXPECT_EQ(stop_status([] { get_stream_wave(0.0f, 6, "coef.dat", g, 1.0f); }), 2);
+  }
+  EXPECT_EQ(stop_status([] { get_stream_wave(0.0f, 6, "missing.dat", g, 1.0f); }), 2);
+}
+
+}  // namespace
+}  // namespace tavik::waves
