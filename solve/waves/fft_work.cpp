@@ -47,6 +47,9 @@ void alloc_fft_work(int32_t n, int32_t& status, int64_t expected_transforms) {
   } catch (const std::bad_alloc&) {
     stop_allocation("S_Ifftw");
   }
+  // A plan of an earlier set-up is released before its arrays are replaced.
+  if (w.fft_plan != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(w.fft_plan));
+  w.fft_plan = nullptr;
   w.n = n;
   w.measured = fft_measure_pays(n, expected_transforms);
   const auto start = std::chrono::steady_clock::now();
@@ -61,6 +64,8 @@ void alloc_fft_work(int32_t n, int32_t& status, int64_t expected_transforms) {
 
 void dealloc_fft_work() {
   FftWork& w = fft_work;
+  if (w.fft_plan != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(w.fft_plan));
+  w.fft_plan = nullptr;
   w.SOUt_fftw = {};
   w.S_Ifftw = {};
 }
