@@ -82,6 +82,14 @@ void tests_before_setup(const input::TavikInp& inp, int32_t out) {
   }
 }
 
+// The heading of the first component [rad]: the start-up converted it when
+// there are namelist components; otherwise BETA(1) is still in degrees.
+float first_heading(const input::TavikInp& inp) {
+  constexpr float pi = 3.1415927f;
+  if (inp.NOMEGA >= 1) return inp.BETA(1);
+  return inp.MODE > 0 ? pi / 2.0f : inp.BETA(1) * pi / 180.0f;
+}
+
 AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run) {
   AiryWaveInput a;
   a.n = inp.NOMEGA;
@@ -98,6 +106,7 @@ AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run)
   a.taper_ratio = inp.R_TUKEY_WINDOW, a.zero_fill = inp.N_ZEROPADDING;
   a.quiet = input::solver_input_scalars.IF2T;
   a.t0 = run.rotavo_start_time;
+  a.first_heading = first_heading(inp);
   return a;
 }
 
@@ -111,14 +120,6 @@ IncplInput incpl_input(const input::TavikInp& inp, const solve::RunState& run) {
   a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing;
   a.MODE = inp.MODE;
   return a;
-}
-
-// The heading of the first component [rad]: the start-up converted it when
-// there are namelist components; otherwise BETA(1) is still in degrees.
-float first_heading(const input::TavikInp& inp) {
-  constexpr float pi = 3.1415927f;
-  if (inp.NOMEGA >= 1) return inp.BETA(1);
-  return inp.MODE > 0 ? pi / 2.0f : inp.BETA(1) * pi / 180.0f;
 }
 
 CwInput cw_input(const input::TavikInp& inp, const solve::RunState& run) {
