@@ -98,7 +98,7 @@ TEST(WavePar, DispersionRelationAndDeepWaterLength) {
   const float g = 9.80665f;
   for (const float h : {5.0f, 20.0f, 100.0f}) {
     for (const float omega : {0.3f, 0.6f, 1.2f}) {
-      SCOPED_TRACE(testing::Message() << "h " << h << " omega " << omega);
+      SCOPED_TRACE(::testing::Message() << "h " << h << " omega " << omega);
       float lambda = 0, T = 0, w = 0, k = 0;
       int32_t count = 0;
       WAVPAR(omega, 2, h, g, 0.001f * omega, lambda, T, w, k, count);

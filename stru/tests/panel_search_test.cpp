@@ -151,7 +151,7 @@ TEST(Fndpan, IndexGivesTheLiteralScansResults) {
       if (q % 3 == 0) n = {0, 0, -1};
       const float distol = q % 5 == 0 ? 0.0f : 50.0f, angtol = q % 7 == 0 ? 100.0f : 40.0f;
       const int32_t rev = q % 4 == 0 ? -1 : 0;
-      SCOPED_TRACE(testing::Message() << "images " << nimg << " point " << P[0] << " " << P[1]
+      SCOPED_TRACE(::testing::Message() << "images " << nimg << " point " << P[0] << " " << P[1]
                                       << " " << P[2] << " normal " << n[0] << " " << n[1] << " "
                                       << n[2] << " DISTOL " << distol << " ANGTOL " << angtol);
       const PanelSearchResult want = FNDPAN_scan(N, nimg, codes, n, rev, P, distol, angtol);

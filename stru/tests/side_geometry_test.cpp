@@ -33,7 +33,7 @@ TEST(Sidnod, SideCodesOfShellsAndSolids) {
       {24, 0, 0, 1, {0}, 1},       {24, -1, 0, 1, {1}, -1},     {15, 1, -1, 0, {}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " code " << c.code);
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " code " << c.code);
     LoadedSides s;
     int32_t ierr = 9;
     SIDNOD(c.type, identity_nodes, c.code, s, ierr);
@@ -74,7 +74,7 @@ const std::map<int32_t, std::map<int32_t, Point>> solid_corners = {
 
 TEST(Sidcen, SolidFaceNormalsAllPointOutOfTheElementOrAllIntoIt) {
   for (const auto& [type, corners] : solid_corners) {
-    SCOPED_TRACE(testing::Message() << "type " << type);
+    SCOPED_TRACE(::testing::Message() << "type " << type);
     Point centroid{0, 0, 0};
     for (const auto& [node, p] : corners)
       for (size_t i = 0; i < 3; ++i) centroid[i] += p[i] / static_cast<float>(corners.size());
@@ -99,7 +99,7 @@ TEST(Sidcen, SolidFaceNormalsAllPointOutOfTheElementOrAllIntoIt) {
       const float d = (c[0] - centroid[0]) * n[0] + (c[1] - centroid[1]) * n[1] +
                       (c[2] - centroid[2]) * n[2];
       ASSERT_NE(d, 0.0f);
-      SCOPED_TRACE(testing::Message() << "face " << s.LOSINO[k] << " d " << d);
+      SCOPED_TRACE(::testing::Message() << "face " << s.LOSINO[k] << " d " << d);
       outward += d > 0 ? 1 : -1;
     }
     EXPECT_EQ(std::abs(outward), s.NLOSID) << outward;
