@@ -214,8 +214,9 @@ TEST(StruProgram, BadInputsEndWithAnErrorLineAndStatus2) {
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_TRUE(any_line_has(listing, c.message)) << listing_text();
     EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
-    if (c.bad_panel != 0 || c.members.find("absent") != std::string::npos)
+    if (c.bad_panel != 0 || c.members.find("absent") != std::string::npos) {
       EXPECT_TRUE(any_line_has(listing, "     ERROR FLAG =         -1"));
+    }
   }
 }
 
