@@ -199,6 +199,11 @@ TEST(StruProgram, BadInputsEndWithAnErrorLineAndStatus2) {
        "ERROR: The tank data of the structural model (NTNK > 0) is not provided by this build."},
       {"IACCESS = 3", " GRIPRE = 'box'\n NTNK = 0\n IACCESS = 3", 0,
        "--ERROR: WRONG IACCESS INPUT:"},
+      {"a misspelt member", " GRIPRE = 'box'\n NTNKS = 0", 0,
+       "Error: Error while reading stru.input namelist."},
+      {"a tolerance that is no number", " GRIPRE = 'box'\n NTNK = 0\n DISTOL = NaN", 0,
+       "The value of DISTOL in STRU_PARAMETERS is no finite number."},
+      {"no run data", "", 0, "ERROR: The input file stru.inp does not exist!!!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,7 +214,7 @@ TEST(StruProgram, BadInputsEndWithAnErrorLineAndStatus2) {
     f.bad_panel = c.bad_panel;
     write_results("box", f);
     write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
-    write_run_data(c.members);
+    if (!c.members.empty()) write_run_data(c.members);
     EXPECT_EQ(run_stru(), 2);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_TRUE(any_line_has(listing, c.message)) << listing_text();
