@@ -8,10 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "runtime/units.hpp"
 #include "stru/interface_input.hpp"
 #include "stru/stru_state.hpp"
 #include "stru/tests/stru_cases.hpp"
-#include "support/toolkit/tests/toolkit_test_support.hpp"
+#include "support/datafile/dhs_state.hpp"
+#include "support/datafile/md_files.hpp"
+#include "support/results/results_state.hpp"
+#include "support/results/toolkit_registry.hpp"
+#include "support/run/message.hpp"
+#include "support/run/named_values.hpp"
+#include "support/toolkit/model_access.hpp"
+#include "support/toolkit/model_loading.hpp"
+#include "support/toolkit/toolkit_start.hpp"
 
 namespace tavik::stru {
 namespace {
@@ -61,8 +70,42 @@ std::string results_text(int bad_heading = 0) {
   return t;
 }
 
-class InterfaceInput : public support::toolkit_testing::ToolkitTest {
+void reset_toolkit() {
+  support::toolkit_registry = support::ToolkitRegistry{};
+  support::results_layer = support::ResultsLayer{};
+  support::geomod = support::GEOMOD{};
+  support::geosin_state = support::GeosinState{};
+  support::dhs = support::DataHandling{};
+}
+
+// A fresh toolkit in a temporary folder, its messages in "log.txt".
+class InterfaceInput : public ::testing::Test {
  protected:
+  static constexpr int32_t log_unit = 61;
+  InterfaceInput() : wd_("stru_interface") {
+    reset_toolkit();
+    tavik::testing::open_output(log_unit, "log.txt");
+    int32_t in = 5, out = log_unit, nstars = 5, mstaru = 5;
+    support::UNITPR(1, in, out);
+    support::MESSAG(log_unit, nstars, mstaru);
+  }
+  ~InterfaceInput() override {
+    support::dhs.safe.IERR = 0;
+    if (support::dhs.fil.HTAB > 0) support::MACL02(0);
+    reset_toolkit();
+    (void)rt::close_unit(log_unit);
+  }
+  int32_t start_toolkit() {
+    const std::vector<int32_t> units{-12, -13, -14, -15, -16, -17, -18, -19};
+    const std::array<int32_t, 2> iucd{7, 8};
+    int32_t nscr = 100, ierr = 0;
+    support::QIFTOL(log_unit, log_unit, nscr, iucd, 8, units, ierr);
+    return ierr;
+  }
+  std::string log_text() {
+    (void)rt::flush_unit(log_unit);
+    return tavik::testing::read_all("log.txt");
+  }
   int32_t read(const std::string& text) {
     tavik::testing::write_file("resG1.QIF", text);
     stru_input_state = StruInputState{};
@@ -77,6 +120,7 @@ class InterfaceInput : public support::toolkit_testing::ToolkitTest {
     EXPECT_EQ(froude, 0.0f);
     return ierr;
   }
+  tavik::testing::TempWorkdir wd_;
 };
 
 TEST_F(InterfaceInput, EachFrequencyKeepsItsWaveLengthMotionsForcesAndPressures) {
