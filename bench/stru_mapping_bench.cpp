@@ -28,7 +28,8 @@ struct Quad {
 std::vector<Quad> hull_mesh(double h) {
   std::vector<Quad> q;
   auto face = [&](V O, V U, V W, double lu, double lw) {
-    const int nu = std::max(1, int(std::lround(lu / h))), nw = std::max(1, int(std::lround(lw / h)));
+    const int nu = std::max(1, int(std::lround(lu / h))),
+              nw = std::max(1, int(std::lround(lw / h)));
     const double du = lu / nu, dw = lw / nw;
     auto at = [&](double a, double b) {
       return V{float(O[0] + a * U[0] + b * W[0]), float(O[1] + a * U[1] + b * W[1]),
@@ -91,7 +92,9 @@ int32_t set_panels(int64_t n) {
 
 // The sides: another mesh, its cells 3 % larger so that its centres fall
 // anywhere in the panels.
-std::vector<Quad> sides(int64_t m) { return hull_mesh(1.03 * std::sqrt(wetted_area / double(m))); }
+std::vector<Quad> sides(int64_t m) {
+  return hull_mesh(1.03 * std::sqrt(wetted_area / double(m)));
+}
 
 const std::array<int32_t, 4> codes{1, 2, 3, 4};
 
@@ -115,7 +118,8 @@ void BM_mapping_tree(benchmark::State& state) {
     // The literal scan's answer for every side, and the counters.
     int mismatches = 0;
     for (size_t k = 0; k < s.size(); ++k) {
-      const auto want = tavik::stru::FNDPAN_scan(N, 1, codes, normal[k], 0, centre[k], 50.0f, 40.0f);
+      const auto want =
+          tavik::stru::FNDPAN_scan(N, 1, codes, normal[k], 0, centre[k], 50.0f, 40.0f);
       int32_t ip = 0, na = 0, ng = 0, nr = 0;
       tavik::stru::FNDPAN(N, 1, codes, normal[k][0], normal[k][1], normal[k][2], 0, centre[k][0],
                           centre[k][1], centre[k][2], 50.0f, 40.0f, ip, na, ng, nr);
@@ -137,9 +141,9 @@ void BM_mapping_literal_scan(benchmark::State& state) {
   tavik::stru::release_panel_index();
   for (auto _ : state) {
     for (size_t k = 0; k < s.size(); ++k)
-      found[k] = tavik::stru::FNDPAN_scan(N, 1, codes, normal_of(s[k]), 0, centre_of(s[k]), 50.0f,
-                                          40.0f)
-                     .IPANEL;
+      found[k] =
+          tavik::stru::FNDPAN_scan(N, 1, codes, normal_of(s[k]), 0, centre_of(s[k]), 50.0f, 40.0f)
+              .IPANEL;
     benchmark::DoNotOptimize(found.data());
   }
   state.counters["panels"] = N;

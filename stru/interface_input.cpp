@@ -33,7 +33,9 @@ constexpr int32_t no_position = -9999;
 
 using Buffer = std::array<float, buffer_words>;
 
-void line(std::string_view t) { (void)rt::write_list(print_unit, t); }
+void line(std::string_view t) {
+  (void)rt::write_list(print_unit, t);
+}
 
 // The next record of the group into buf; words beyond its count read as 0.
 int32_t fetch(std::string_view group, Buffer& buf) {
@@ -42,10 +44,13 @@ int32_t fetch(std::string_view group, Buffer& buf) {
   int32_t nwr = 0, len = buffer_words, flag = 0;
   support::GREC73(name, nwr, buf, len, flag);
   const int32_t count = static_cast<int32_t>(buf[0]);
-  for (int32_t k = std::max(count + 1, 1); k < buffer_words; ++k) buf[static_cast<size_t>(k)] = 0.0f;
+  for (int32_t k = std::max(count + 1, 1); k < buffer_words; ++k)
+    buf[static_cast<size_t>(k)] = 0.0f;
   return flag;
 }
-bool group_ended(int32_t flag) { return flag >= 1 && flag <= support::rf::END_OF_GROUP; }
+bool group_ended(int32_t flag) {
+  return flag >= 1 && flag <= support::rf::END_OF_GROUP;
+}
 
 int32_t rewind(std::string_view group) {
   int32_t flag = 0;
@@ -60,13 +65,18 @@ int32_t count(std::string_view group, int32_t& flag) {
   return n;
 }
 
-int32_t whole(float v) { return static_cast<int32_t>(v); }
-int32_t nearest(float v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t whole(float v) {
+  return static_cast<int32_t>(v);
+}
+int32_t nearest(float v) {
+  return static_cast<int32_t>(std::lround(v));
+}
 
 // B v and B p + o with the body transformation.
 std::array<float, 3> rotated(const Buffer& b, int i, int j, int k) {
   const auto& B = transfer_shared_state.BODY_MATRIX;
-  const float v[3] = {b[static_cast<size_t>(i)], b[static_cast<size_t>(j)], b[static_cast<size_t>(k)]};
+  const float v[3] = {b[static_cast<size_t>(i)], b[static_cast<size_t>(j)],
+                      b[static_cast<size_t>(k)]};
   std::array<float, 3> r{};
   for (int row = 1; row <= 3; ++row)
     r[static_cast<size_t>(row - 1)] = B(row, 1) * v[0] + B(row, 2) * v[1] + B(row, 3) * v[2];
@@ -106,7 +116,8 @@ void read_body() {
   if (fetch("WBODY", b) >= 0) {
     s.LREF = b[2];
     for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 3; ++r) t.BODY_MATRIX(r + 1, c + 1) = b[static_cast<size_t>(16 + 4 * c + r)];
+      for (int r = 0; r < 3; ++r)
+        t.BODY_MATRIX(r + 1, c + 1) = b[static_cast<size_t>(16 + 4 * c + r)];
     for (int r = 0; r < 3; ++r) t.BODY_ORIGIN[r] = b[static_cast<size_t>(28 + r)];
     const std::array<float, 3> ref = transformed(b[13], b[14], b[15]);
     for (int r = 0; r < 3; ++r) {
@@ -150,9 +161,9 @@ int32_t read_panels(int32_t ISTATIC) {
       if (ISTATIC == 0) h.PANEL_CENTRE_BODY(i, p) = b[static_cast<size_t>(6 + i)];
     }
     for (int j = 1; j <= 4; ++j) {
-      const std::array<float, 3> q = transformed(b[static_cast<size_t>(12 + j)],
-                                                 b[static_cast<size_t>(16 + j)],
-                                                 b[static_cast<size_t>(20 + j)]);
+      const std::array<float, 3> q =
+          transformed(b[static_cast<size_t>(12 + j)], b[static_cast<size_t>(16 + j)],
+                      b[static_cast<size_t>(20 + j)]);
       for (int i = 1; i <= 3; ++i) h.PANEL_CORNER(i, j, p) = q[static_cast<size_t>(i - 1)];
     }
   }
@@ -195,16 +206,17 @@ int32_t read_frequency_domain(Reader& rd) {
   StruLoadInputArrays& a = stru_load_input_arrays;
   const int32_t NF = s.NFREQ, NH = s.NHEAD;
   if (NF != rd.NREF)
-    line("WARNING: The number of unique frequency is  different from the total number of "
-         "WDRESREF.  If this is forced motion, Tavik load transfer may fail if  all the "
-         "frequencies for each run are in fact the same.");
+    line(
+        "WARNING: The number of unique frequency is  different from the total number of "
+        "WDRESREF.  If this is forced motion, Tavik load transfer may fail if  all the "
+        "frequencies for each run are in fact the same.");
   rd.WAVE_LIST.assign(static_cast<size_t>(std::max(NF, 1)), 0.0f);
   for (int32_t j = 1; j <= NF; ++j) {
     float T = 0, w = 0, k = 0;
     int32_t c = 0;
     const float omega = rd.FREQ_LIST[static_cast<size_t>(j - 1)];
-    WAVPAR(omega, 2, s.WATER_DEPTH, s.GRAV_ACC, 0.001f * omega, rd.WAVE_LIST[static_cast<size_t>(j - 1)],
-           T, w, k, c);
+    WAVPAR(omega, 2, s.WATER_DEPTH, s.GRAV_ACC, 0.001f * omega,
+           rd.WAVE_LIST[static_cast<size_t>(j - 1)], T, w, k, c);
   }
   std::vector<int32_t> order(static_cast<size_t>(std::max(NF, 1)));
   SORTRI(1, NF, rd.WAVE_LIST, order);
@@ -386,8 +398,8 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
         s.LTIME = true;
         RDSCAL(PREFIX);
         if (s.MOR_TOPSEL != 0 && s.IRESTYP > 3)
-          support::stop_not_provided(print_unit,
-                                     "The Morison geometry of a time-domain results file (MOR_TOPSEL > 0)");
+          support::stop_not_provided(
+              print_unit, "The Morison geometry of a time-domain results file (MOR_TOPSEL > 0)");
         if (s.IRESTYP == 3) {
           (void)rt::write_list(print_unit, "IRESTYP = ", 3);
           support::stop_not_provided(
@@ -398,8 +410,9 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
       }
       s.LTIME = false;
       if (!s.LPRESS) {
-        line("FOR FREQUENCY DOMAIN LOAD TRANSFER, PRESSURE LOADS  CAN NOT BE TRANSFERRED WITHOUT "
-             "PANEL INFORMATION THROUGH QIF.");
+        line(
+            "FOR FREQUENCY DOMAIN LOAD TRANSFER, PRESSURE LOADS  CAN NOT BE TRANSFERRED WITHOUT "
+            "PANEL INFORMATION THROUGH QIF.");
         support::error_stop();
       }
       if (r < 1 || r > rd.NREF) return bad_number("WDRESREF", "reference number", r, rd.NREF);
@@ -426,8 +439,8 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
 
 }  // namespace
 
-void RDQIFR(const std::string& PREFIX, const std::string& extension, float& FROUDE,
-            int32_t ISTATIC, const std::string& run_prefix, int32_t& IERR) {
+void RDQIFR(const std::string& PREFIX, const std::string& extension, float& FROUDE, int32_t ISTATIC,
+            const std::string& run_prefix, int32_t& IERR) {
   (void)extension;
   (void)run_prefix;
   StruInputState& s = stru_input_state;

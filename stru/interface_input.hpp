@@ -14,7 +14,7 @@ namespace tavik::stru {
 // PREFIX trimmed; FROUDE out (0 at zero speed); IERR 0 after a complete
 // read, negative on failure (after its ERROR line), positive for an end
 // status of the database layer.
-void RDQIFR(const std::string& PREFIX, const std::string& extension, float& FROUDE,
-            int32_t ISTATIC, const std::string& run_prefix, int32_t& IERR);
+void RDQIFR(const std::string& PREFIX, const std::string& extension, float& FROUDE, int32_t ISTATIC,
+            const std::string& run_prefix, int32_t& IERR);
 
 }  // namespace tavik::stru

@@ -21,7 +21,9 @@ namespace {
 // gives none of its own).
 constexpr int32_t allocation_failed = 1;
 
-void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
+void text(int32_t unit, std::string_view t) {
+  (void)rt::write_text_record(unit, t);
+}
 
 // Allocates a (dims) inside the handler; on failure the two ERROR lines and
 // IERR, and false.
@@ -41,7 +43,9 @@ bool allocate(int32_t LUNIT, A& a, std::string_view name, std::string_view exten
   }
 }
 
-std::string i6(int32_t v) { return rt::format("(I6)", v); }
+std::string i6(int32_t v) {
+  return rt::format("(I6)", v);
+}
 
 }  // namespace
 
@@ -49,8 +53,9 @@ void ALLSEL(int32_t LUNIT, int32_t& IERR) {
   IERR = 0;
   const int32_t n = model_ident_state.NTYPE;
   MappingArrays& m = mapping_arrays;
-  for (auto [a, name] : {std::pair{&m.NBELM_ARR, "NBELM_ARR"}, std::pair{&m.NSEL_ARR, "NSEL_ARR"},
-                         std::pair{&m.NNOD_ARR, "NNOD_ARR"}, std::pair{&m.ISETYP_ARR, "ISETYP_ARR"}})
+  for (auto [a, name] :
+       {std::pair{&m.NBELM_ARR, "NBELM_ARR"}, std::pair{&m.NSEL_ARR, "NSEL_ARR"},
+        std::pair{&m.NNOD_ARR, "NNOD_ARR"}, std::pair{&m.ISETYP_ARR, "ISETYP_ARR"}})
     if (!allocate(LUNIT, *a, name, "NTYPE", {n}, IERR, n)) return;
 }
 
@@ -117,8 +122,8 @@ void ALLMAP(int32_t LUNIT, int32_t& IERR) {
   for (auto [a, name] :
        {std::pair{&m.LOSINO_ARR, "LOSINO_ARR"}, std::pair{&m.IEMIN_ARR, "IEMIN_ARR"},
         std::pair{&m.LPANEL_ARR, "LPANEL_ARR"}, std::pair{&m.NNOLS_ARR, "NNOLS_ARR"}})
-    if (!allocate(LUNIT, *a, name, "MAXSID,NBELM,NSEL,NTYPE", {MAXSID, B, S, T}, IERR, MAXSID, B,
-                  S, T))
+    if (!allocate(LUNIT, *a, name, "MAXSID,NBELM,NSEL,NTYPE", {MAXSID, B, S, T}, IERR, MAXSID, B, S,
+                  T))
       return;
   if (!allocate(LUNIT, m.WETFAC_ARR, "WETFAC_ARR", "MAXSID,NBELM,NSEL,NTYPE", {MAXSID, B, S, T},
                 IERR, MAXSID, B, S, T))
@@ -127,8 +132,8 @@ void ALLMAP(int32_t LUNIT, int32_t& IERR) {
     for (auto [a, name] :
          {std::pair{&m.INODC1_ARR, "INODC1_ARR"}, std::pair{&m.INODC2_ARR, "INODC2_ARR"},
           std::pair{&m.INODC3_ARR, "INODC3_ARR"}, std::pair{&m.INODC4_ARR, "INODC4_ARR"}})
-      if (!allocate(LUNIT, *a, name, "MAXSID,NBELM,NSEL,NTYPE", {MAXSID, B, S, T}, IERR, MAXSID,
-                    B, S, T))
+      if (!allocate(LUNIT, *a, name, "MAXSID,NBELM,NSEL,NTYPE", {MAXSID, B, S, T}, IERR, MAXSID, B,
+                    S, T))
         return;
   text(LUNIT, "    INFO: Relevant arrays are all allocated succefully.");
   text(LUNIT, "");
@@ -177,6 +182,8 @@ void ALLTNK(int32_t NS, int32_t NB, int32_t LUNIT, int32_t& IERR) {
   text(LUNIT, "");
 }
 
-void DEATNK() { tank_side_arrays = TankSideArrays{}; }
+void DEATNK() {
+  tank_side_arrays = TankSideArrays{};
+}
 
 }  // namespace tavik::stru

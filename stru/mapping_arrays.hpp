@@ -30,12 +30,12 @@ inline ModelIdentState model_ident_state;
 
 struct MappingArrays {
   rt::FArray<int32_t, 1> ISETYP_ARR, NSEL_ARR, NBELM_ARR, NNOD_ARR;  // (NTYPE)
-  rt::FArray<int32_t, 2> REFL_ARR;                                  // (NSEL, NTYPE) logical
+  rt::FArray<int32_t, 2> REFL_ARR;                                   // (NSEL, NTYPE) logical
   rt::FArray<int32_t, 3> IBELMX_ARR, IELTYP_ARR, NNO_ARR, ISIDE_ARR, NSIDE_ARR, NLOSID_ARR,
-      LILLEGAL_ARR, LODIR_ARR;                                       // (NBELM, NSEL, NTYPE)
-  rt::FArray<int32_t, 4> INOD_ARR;                                   // (MAXNOD, NBELM, NSEL, NTYPE)
-  rt::FArray<int32_t, 4> LOSINO_ARR, IEMIN_ARR, LPANEL_ARR, NNOLS_ARR;  // (MAXSID, ...)
-  rt::FArray<float, 4> WETFAC_ARR;                                      // (MAXSID, ...)
+      LILLEGAL_ARR, LODIR_ARR;      // (NBELM, NSEL, NTYPE)
+  rt::FArray<int32_t, 4> INOD_ARR;  // (MAXNOD, NBELM, NSEL, NTYPE)
+  rt::FArray<int32_t, 4> LOSINO_ARR, IEMIN_ARR, LPANEL_ARR, NNOLS_ARR;    // (MAXSID, ...)
+  rt::FArray<float, 4> WETFAC_ARR;                                        // (MAXSID, ...)
   rt::FArray<int32_t, 4> INODC1_ARR, INODC2_ARR, INODC3_ARR, INODC4_ARR;  // frequency domain
   // Tank walls (filled by the tank survey): (NBELM, NSEL, NTYPE) and
   // (tank, NBELM, NSEL, NTYPE).
@@ -46,7 +46,7 @@ inline MappingArrays mapping_arrays;
 
 struct TankSideArrays {
   rt::FArray<int32_t, 3> ISIDE_TANKS, NSIDE_TANK, NLOSID_TANK, LODIR_TANK;  // (NTANK, NB, NS)
-  rt::FArray<int32_t, 4> LOSINO_TANK, NNOLS_TANK;                           // (MAXSID, NTANK, NB, NS)
+  rt::FArray<int32_t, 4> LOSINO_TANK, NNOLS_TANK;  // (MAXSID, NTANK, NB, NS)
   rt::FArray<float, 4> XM_TANK, YM_TANK, ZM_TANK;
 };
 inline TankSideArrays tank_side_arrays;

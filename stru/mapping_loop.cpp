@@ -22,10 +22,16 @@ namespace tavik::stru {
 
 namespace {
 
-void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
-std::string fmt_i(int32_t v, int w) { return rt::format("(I" + std::to_string(w) + ")", v); }
+void text(int32_t unit, std::string_view t) {
+  (void)rt::write_text_record(unit, t);
+}
+std::string fmt_i(int32_t v, int w) {
+  return rt::format("(I" + std::to_string(w) + ")", v);
+}
 
-bool is_beam(int32_t t) { return t == 4 || t == 15 || t == 23; }
+bool is_beam(int32_t t) {
+  return t == 4 || t == 15 || t == 23;
+}
 
 // The working values of one call of a driver.
 struct MappingState {
@@ -53,14 +59,16 @@ void transformation_block(const MappingState& s, int32_t refl, float a1, float a
   const int32_t L = s.LUNIT;
   text(L, "");
   text(L, "       TRANSFORMATION OF SUPERELEMENT FROM TOP LEVEL, TO LOCAL COORDINATE SYSTEM:");
-  text(L, std::string("          REFLECTION ABOUT THE XY-PLANE:     ") + (refl != 0 ? "YES" : "NO "));
+  text(L,
+       std::string("          REFLECTION ABOUT THE XY-PLANE:     ") + (refl != 0 ? "YES" : "NO "));
   text(L, "          ROTATION   ABOUT THE X-AXIS  : " + rt::format("(F8.2)", a1));
   text(L, "          ROTATION   ABOUT THE Y-AXIS  : " + rt::format("(F8.2)", a2));
   text(L, "          ROTATION   ABOUT THE Z-AXIS  : " + rt::format("(F8.2)", a3));
   text(L, "1");
-  (void)rt::write_list(L, s.frequency_domain
-                              ? "ELEMENT_TYPES          INTNO   EXTNO    PANEL_NO   IELTYP      ILOSI  NPAN_IND"
-                              : "ELEMENT_TYPES          INTNO   EXTNO    PANEL_NO   IELTYP      ILOSI   NPAN_IND");
+  (void)rt::write_list(
+      L, s.frequency_domain
+             ? "ELEMENT_TYPES          INTNO   EXTNO    PANEL_NO   IELTYP      ILOSI  NPAN_IND"
+             : "ELEMENT_TYPES          INTNO   EXTNO    PANEL_NO   IELTYP      ILOSI   NPAN_IND");
 }
 
 // A dry side (not searched), or one whose search found no panel.
@@ -89,8 +97,10 @@ void side_step(MappingState& s, int32_t k, const LoadedSides& sides) {
   a.IEMIN_ARR(k, e, o, t) = -1;
   a.LPANEL_ARR(k, e, o, t) = 0;
   a.NNOLS_ARR(k, e, o, t) = sides.NNOLS[static_cast<size_t>(k - 1)];
-  const int32_t N1 = sides.C1[static_cast<size_t>(k - 1)], N2 = sides.C2[static_cast<size_t>(k - 1)],
-                N3 = sides.C3[static_cast<size_t>(k - 1)], N4 = sides.C4[static_cast<size_t>(k - 1)];
+  const int32_t N1 = sides.C1[static_cast<size_t>(k - 1)],
+                N2 = sides.C2[static_cast<size_t>(k - 1)],
+                N3 = sides.C3[static_cast<size_t>(k - 1)],
+                N4 = sides.C4[static_cast<size_t>(k - 1)];
   const std::vector<Point> corners = corner_points(N1, N2, N3, N4);
   Point c{}, n{};
   side_centre_normal(corners, c, n);
@@ -123,8 +133,8 @@ void side_step(MappingState& s, int32_t k, const LoadedSides& sides) {
         w = zb < -A ? 1.0f : 0.0f;
     }
     a.WETFAC_ARR(k, e, o, t) = w;
-    searched = (in.WL_PRES == 1 && w > 0.01f) || (in.WL_PRES == 2 && zb <= 0.0f) ||
-               (band && w > 0.0f);
+    searched =
+        (in.WL_PRES == 1 && w > 0.01f) || (in.WL_PRES == 2 && zb <= 0.0f) || (band && w > 0.0f);
     // Above the still waterline inside the band the pressure is taken just
     // below it: the point of the body's waterline plane 0.1 under the side.
     if (zb > 0.0f && band) probe[2] = B(3, 1) * xb + B(3, 2) * yb + B(3, 3) * -0.1f + O[2];
@@ -138,8 +148,8 @@ void side_step(MappingState& s, int32_t k, const LoadedSides& sides) {
     return;
   }
   int32_t cand = 0, narea = 0, nangle = 0, nrev = 0;
-  FNDPAN(stru_input_state.NPANEL, s.NIMG, s.IMGCODE, n[0], n[1], n[2], s.REFL, probe[0],
-         probe[1], probe[2], s.DISTOL, s.ANGTOL, cand, narea, nangle, nrev);
+  FNDPAN(stru_input_state.NPANEL, s.NIMG, s.IMGCODE, n[0], n[1], n[2], s.REFL, probe[0], probe[1],
+         probe[2], s.DISTOL, s.ANGTOL, cand, narea, nangle, nrev);
   auto counts = [&] {
     return "(" + fmt_i(narea, 2) + "," + fmt_i(nangle, 2) + "," + fmt_i(nrev, 2) + ")";
   };
@@ -147,8 +157,8 @@ void side_step(MappingState& s, int32_t k, const LoadedSides& sides) {
     const int32_t NPANEL = stru_input_state.NPANEL;
     const int32_t p = (cand - 1) % NPANEL + 1, img = (cand - 1) / NPANEL;
     if (IPRINT >= 5) {
-      std::string line = std::string(7, ' ') + fmt_i(s.EXTNO, 5) + fmt_i(p, 9) + "-" +
-                         fmt_i(img, 1) + "R";
+      std::string line =
+          std::string(7, ' ') + fmt_i(s.EXTNO, 5) + fmt_i(p, 9) + "-" + fmt_i(img, 1) + "R";
       if (narea != 0 || nangle != 0 || nrev != 0) line += std::string(18, ' ') + counts();
       text(s.LUNIT, line);
     }
@@ -195,8 +205,9 @@ bool element_step(MappingState& s, int32_t& IERR) {
   for (int32_t i = 1; i <= std::min(nn, MAXNOD); ++i)
     a.INOD_ARR(i, e, o, t) = nodes[static_cast<size_t>(i - 1)];
   if ((in.MOR_LOAD_KIND == 1 && s.IELTYP == 15) || (in.MOR_LOAD_KIND == 0 && s.IELTYP == 23)) {
-    (void)rt::write_list(s.LUNIT,
-                         "Error: It is not allowed to have 2node and 3node beams to exist at the same time.");
+    (void)rt::write_list(
+        s.LUNIT,
+        "Error: It is not allowed to have 2node and 3node beams to exist at the same time.");
     support::error_stop();
   }
   if (is_beam(s.IELTYP)) {
@@ -282,8 +293,7 @@ void map_model(MappingState& s, int32_t TNKINT, float FROUDE, int32_t& IERR) {
     text(L, std::string(14, ' ') + "ON FILE UNIT");
     return;
   }
-  if (s.tanks)
-    support::stop_not_provided(L, "The tank data of the structural model (NTNK > 0)");
+  if (s.tanks) support::stop_not_provided(L, "The tank data of the structural model (NTNK > 0)");
   build_panel_index(in.NPANEL, s.NIMG, s.IMGCODE);
   text(L, "1");
   text(L, "");
@@ -319,8 +329,8 @@ void map_model(MappingState& s, int32_t TNKINT, float FROUDE, int32_t& IERR) {
         text(L, "              DETT =" + rt::format("(E12.4)", det) + " AND TRANS =");
         for (int i = 0; i < 3; ++i)
           text(L, std::string(19, ' ') + rt::format("(3E12.4)", T[static_cast<size_t>(i)],
-                                                   T[static_cast<size_t>(3 + i)],
-                                                   T[static_cast<size_t>(6 + i)]));
+                                                    T[static_cast<size_t>(3 + i)],
+                                                    T[static_cast<size_t>(6 + i)]));
         return;
       }
       s.REFL = refl != 0 ? 1 : 0;
@@ -354,7 +364,8 @@ void map_model(MappingState& s, int32_t TNKINT, float FROUDE, int32_t& IERR) {
   text(L, "");
   text(L, std::string("    ") +
               (s.NUNMTO > 0 ? "  WARNING: A GRAND TOTAL OF " : "  *** A GRAND TOTAL OF ") +
-              fmt_i(s.NUNMTO, 6) + " LEGAL ELEMENTS " + "DID NOT MATCH WITH ANY HYDRODYNAMIC PANELS!");
+              fmt_i(s.NUNMTO, 6) + " LEGAL ELEMENTS " +
+              "DID NOT MATCH WITH ANY HYDRODYNAMIC PANELS!");
   text(L, "      NO PRESSURE HAVE BEEN TRANSFERRED TO THESE ELEMENTS.");
 }
 

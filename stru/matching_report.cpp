@@ -12,8 +12,12 @@ namespace tavik::stru {
 
 namespace {
 
-void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
-std::string i10(int32_t v) { return rt::format("(I10)", v); }
+void text(int32_t unit, std::string_view t) {
+  (void)rt::write_text_record(unit, t);
+}
+std::string i10(int32_t v) {
+  return rt::format("(I10)", v);
+}
 
 // The tank survey's flags, false when the survey has not run.
 bool flag3(const rt::FArray<int32_t, 3>& a, int32_t i, int32_t j, int32_t k) {
@@ -58,8 +62,8 @@ bool is_tank_wall(int32_t INTNO, int32_t IOCC, int32_t ISE) {
   return flag3(mapping_arrays.LPAN_TANK, INTNO, IOCC, ISE);
 }
 
-void INFSD0(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, bool& DONE) {
+void INFSD0(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            bool& DONE) {
   ModelIdentState& m = model_ident_state;
   if (!flag3(mapping_arrays.ISIDE_TANK, INTNO, IOCC, ISE) || !is_tank_wall(INTNO, IOCC, ISE)) {
     ++m.NISID0;
@@ -75,13 +79,13 @@ void INFSD0(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXT
   DONE = true;
 }
 
-void INFTSH(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, int32_t K) {
+void INFTSH(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            int32_t K) {
   if (is_tank_wall(INTNO, IOCC, ISE)) tank_loop(LUNIT, INTNO, IOCC, ISE, EXTNO, IELTYP, K);
 }
 
-void INFTAL(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, int32_t K) {
+void INFTAL(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            int32_t K) {
   if (!is_tank_wall(INTNO, IOCC, ISE)) return;
   ModelIdentState& m = model_ident_state;
   for (int32_t t = 1; t <= tank_state.NTANK; ++t) {
@@ -93,8 +97,8 @@ void INFTAL(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXT
   }
 }
 
-void INFTPO(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, int32_t K) {
+void INFTPO(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            int32_t K) {
   if (mapping_arrays.LPANEL_ARR(K, INTNO, IOCC, ISE) != 0 || !is_tank_wall(INTNO, IOCC, ISE))
     return;
   ModelIdentState& m = model_ident_state;
@@ -122,21 +126,28 @@ void MAPSTA(int32_t LUNIT, bool tanks, int32_t NUNMSE, int32_t NUNMTO) {
   auto banner = [LUNIT](std::string_view t) { text(LUNIT, " " + std::string(t)); };
   row("* The total No. of shell elements exposed to external hydro pressure       : ", {m.NMATCH});
   if (IPRINT >= 4) {
-    row("* The total No. of shell elements NOT exposed to int/ext  hydro pressure   : ", {m.NNOPRS});
+    row("* The total No. of shell elements NOT exposed to int/ext  hydro pressure   : ",
+        {m.NNOPRS});
     row("--The total No. of shell elements NOT exposed to external hydro pressure   : ", {m.NDRY});
-    row("* The total No. of shell elements NOT MATCHING to any Int/ext hydro panel  : ", {m.NNOPAN});
+    row("* The total No. of shell elements NOT MATCHING to any Int/ext hydro panel  : ",
+        {m.NNOPAN});
     row("--The total No. of shell elements NOT MATCHING to any external hydro panel : ",
         {m.NNOEXT, NUNMSE, NUNMTO});
-    row("* The total No. of shell elements with no legal side specification         : ", {m.NISID0});
+    row("* The total No. of shell elements with no legal side specification         : ",
+        {m.NISID0});
     row("* The total No. of beam elements in this structure model                   : ", {m.NBEAM});
   }
   if (tanks) {
     banner("*********************************TANK*****************************************");
-    row("* The total No. of shell elements with internal tank pressure              : ", {m.NTKPAN});
+    row("* The total No. of shell elements with internal tank pressure              : ",
+        {m.NTKPAN});
     if (IPRINT >= 4) {
-      row("*-The total No. of shell elements with internal tank pressure only (once)  : ", {m.NTKONL});
-      row("--The total No. of shell elements with internal tank pressure AND ex pre   : ", {m.NTKEXT});
-      row("--The total No. of shell elements with internal pres shared by other tank  : ", {m.NTKSHR});
+      row("*-The total No. of shell elements with internal tank pressure only (once)  : ",
+          {m.NTKONL});
+      row("--The total No. of shell elements with internal tank pressure AND ex pre   : ",
+          {m.NTKEXT});
+      row("--The total No. of shell elements with internal pres shared by other tank  : ",
+          {m.NTKSHR});
     }
   }
   if (IPRINT >= 4) {

@@ -12,14 +12,14 @@ namespace tavik::stru {
 
 void element_line(int32_t LUNIT, std::string_view label, std::initializer_list<int32_t> values);
 
-void INFSD0(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, bool& DONE);
-void INFTSH(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, int32_t K);
-void INFTAL(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, int32_t K);
-void INFTPO(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO,
-            int32_t IELTYP, int32_t K);
+void INFSD0(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            bool& DONE);
+void INFTSH(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            int32_t K);
+void INFTAL(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            int32_t K);
+void INFTPO(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,
+            int32_t K);
 void CNTELM(bool LELMAT, bool tanks, int32_t INTNO, int32_t IOCC, int32_t ISE);
 void MAPSTA(int32_t LUNIT, bool tanks, int32_t NUNMSE, int32_t NUNMTO);
 

@@ -14,8 +14,12 @@ constexpr float pi_single = 3.1415927f;
 constexpr float degrees_per_radian = 57.2957764f;
 constexpr float radians_per_degree = 0.0174532924f;
 
-float clip(float v) { return std::clamp(v, -1.0f, 1.0f); }
-float sign_of(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+float clip(float v) {
+  return std::clamp(v, -1.0f, 1.0f);
+}
+float sign_of(float v) {
+  return v < 0.0f ? -1.0f : 1.0f;
+}
 
 // asin(u) when v >= 0, else sign(u) 180 - asin(u) [deg].
 float quadrant_angle(float u, float v) {
@@ -150,13 +154,27 @@ void DECODT(const float* T, int32_t M, int32_t N, int32_t IOPT, float TOL, float
   };
   float v[9];
   switch (IOPT) {
-    case 1: std::copy(w, w + 9, v); break;
-    case 2: product({ryp, rzp, w, rzm, rym}, v); break;
-    case 3: product({rzm, rym, w, ryp, rzp}, v); break;
-    case 4: product({rxm, w, rxp}, v); break;
-    case 5: product({rzm, w, rzp}, v); break;
-    case 6: product({ryp, w, rym}, v); break;
-    default: IERR = -4; return;
+    case 1:
+      std::copy(w, w + 9, v);
+      break;
+    case 2:
+      product({ryp, rzp, w, rzm, rym}, v);
+      break;
+    case 3:
+      product({rzm, rym, w, ryp, rzp}, v);
+      break;
+    case 4:
+      product({rxm, w, rxp}, v);
+      break;
+    case 5:
+      product({rzm, w, rzp}, v);
+      break;
+    case 6:
+      product({ryp, w, rym}, v);
+      break;
+    default:
+      IERR = -4;
+      return;
   }
   auto W = [&v](int i, int j) { return v[(j - 1) * 3 + (i - 1)]; };
   const float l = clip(-W(3, 1));
@@ -170,12 +188,24 @@ void DECODT(const float* T, int32_t M, int32_t N, int32_t IOPT, float TOL, float
     a3 = 0.0f;
   }
   switch (IOPT) {
-    case 1: A1 = a1, A2 = a2, A3 = a3; break;
-    case 2: A1 = a2, A2 = a3, A3 = a1; break;
-    case 3: A1 = a3, A2 = a1, A3 = a2; break;
-    case 4: A1 = a1, A2 = -a3, A3 = a2; break;
-    case 5: A1 = -a2, A2 = a1, A3 = a3; break;
-    default: A1 = -a3, A2 = a2, A3 = a1; break;
+    case 1:
+      A1 = a1, A2 = a2, A3 = a3;
+      break;
+    case 2:
+      A1 = a2, A2 = a3, A3 = a1;
+      break;
+    case 3:
+      A1 = a3, A2 = a1, A3 = a2;
+      break;
+    case 4:
+      A1 = a1, A2 = -a3, A3 = a2;
+      break;
+    case 5:
+      A1 = -a2, A2 = a1, A3 = a3;
+      break;
+    default:
+      A1 = -a3, A2 = a2, A3 = a1;
+      break;
   }
 }
 

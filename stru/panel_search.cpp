@@ -84,8 +84,8 @@ Verdict test_candidate(int32_t c, int32_t NPANEL, std::span<const int32_t> IMGCO
   const float A = area_sum(c, NPANEL, IMGCODE, P);
   if (A / hydro_panel_arrays.PANEL_AREA(k.panel) - 1.0f > DISTOL / 100.0f) return Verdict::area;
   const auto& M = hydro_panel_arrays.PANEL_NORMAL;
-  float cosine = N[0] * (k.sx * M(1, k.panel)) + N[1] * (k.sy * M(2, k.panel)) +
-                 N[2] * M(3, k.panel);
+  float cosine =
+      N[0] * (k.sx * M(1, k.panel)) + N[1] * (k.sy * M(2, k.panel)) + N[2] * M(3, k.panel);
   if ((LREVERSE & 1) != 0) cosine = -cosine;
   if (std::fabs(cosine) > 1.0f) cosine = cosine < 0.0f ? -1.0f : 1.0f;
   const float angle = std::fabs(std::acos(cosine) * 180.0f / pi_search);
@@ -138,14 +138,23 @@ PanelSearchResult run_passes(int32_t NPANEL, std::span<const int32_t> IMGCODE,
   PanelSearchResult r;
   std::array<int32_t, max_search_passes> examined{};
   for (int32_t pass = 0; pass < max_search_passes; ++pass) {
-    const int32_t c = next_pass(std::span<const int32_t>(examined.data(), static_cast<size_t>(pass)));
+    const int32_t c =
+        next_pass(std::span<const int32_t>(examined.data(), static_cast<size_t>(pass)));
     if (c == 0) return r;
     examined[static_cast<size_t>(pass)] = c;
     switch (test_candidate(c, NPANEL, IMGCODE, N, LREVERSE, P, DISTOL, ANGTOL)) {
-      case Verdict::accepted: r.IPANEL = c; return r;
-      case Verdict::area: ++r.NAREA; break;
-      case Verdict::reversed: ++r.NREVERSED; break;
-      case Verdict::angle: ++r.NANGLE; break;
+      case Verdict::accepted:
+        r.IPANEL = c;
+        return r;
+      case Verdict::area:
+        ++r.NAREA;
+        break;
+      case Verdict::reversed:
+        ++r.NREVERSED;
+        break;
+      case Verdict::angle:
+        ++r.NANGLE;
+        break;
     }
   }
   return r;
@@ -290,15 +299,14 @@ void FNDPAN(int32_t NPANEL, int32_t NIMG, std::span<const int32_t> IMGCODE, floa
     bool full = false;
     std::vector<int32_t> near = nearest_candidates(panel_search_state.index, P, 2, full);
     bool widened = full;
-    r = run_passes(NPANEL, IMGCODE, N, LREVERSE, P, DISTOL, ANGTOL,
-                   [&](std::span<const int32_t> examined) {
-                     if (examined.size() >= near.size() && !widened) {
-                       near = nearest_candidates(panel_search_state.index, P,
-                                                 max_search_passes, full);
-                       widened = true;
-                     }
-                     return scan_pass(near, NPANEL, IMGCODE, P, examined);
-                   });
+    r = run_passes(
+        NPANEL, IMGCODE, N, LREVERSE, P, DISTOL, ANGTOL, [&](std::span<const int32_t> examined) {
+          if (examined.size() >= near.size() && !widened) {
+            near = nearest_candidates(panel_search_state.index, P, max_search_passes, full);
+            widened = true;
+          }
+          return scan_pass(near, NPANEL, IMGCODE, P, examined);
+        });
   } else {
     r = FNDPAN_scan(NPANEL, NIMG, IMGCODE, N, LREVERSE, P, DISTOL, ANGTOL);
   }
@@ -324,13 +332,15 @@ void build_panel_index(int32_t NPANEL, int32_t NIMG, std::span<const int32_t> IM
   (void)build_node(ix, 0, count);
 }
 
-void release_panel_index() { panel_search_state.index = PanelIndex{}; }
+void release_panel_index() {
+  panel_search_state.index = PanelIndex{};
+}
 
 void PANDIS(int32_t ICAND, std::span<const int32_t> IMGCODE, int32_t NPANEL, float X, float Y,
             float Z, float& RATIO) {
   const Candidate k = candidate_of(ICAND, NPANEL, IMGCODE);
-  RATIO = area_sum(ICAND, NPANEL, IMGCODE, {X, Y, Z}) / hydro_panel_arrays.PANEL_AREA(k.panel) -
-          1.0f;
+  RATIO =
+      area_sum(ICAND, NPANEL, IMGCODE, {X, Y, Z}) / hydro_panel_arrays.PANEL_AREA(k.panel) - 1.0f;
 }
 
 void TNKEMP(int32_t N) {

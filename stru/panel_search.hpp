@@ -51,16 +51,16 @@ void TNKEMP(int32_t N);
 // The tank list and flags the tank routines keep.
 struct TankState {
   int32_t NTANK = 0;
-  std::array<int32_t, 100> TANKLC{};        // tank load-case numbers found in the model
-  std::array<bool, 100> LEMPTY_TANK{};      // tank load case not listed in TNKNUM
+  std::array<int32_t, 100> TANKLC{};    // tank load-case numbers found in the model
+  std::array<bool, 100> LEMPTY_TANK{};  // tank load case not listed in TNKNUM
 };
 inline TankState tank_state;
 
 // A k-d tree of the centroids of the images of PANEL_CENTRE.
 struct PanelIndex {
   int32_t NPANEL = 0;
-  std::vector<int32_t> codes;            // the image codes it was built for
-  std::vector<std::array<float, 3>> xyz; // centroid of candidate c at c - 1
+  std::vector<int32_t> codes;             // the image codes it was built for
+  std::vector<std::array<float, 3>> xyz;  // centroid of candidate c at c - 1
   struct Node {
     std::array<float, 3> lo, hi;  // bounding box
     int32_t begin, end;           // range of order

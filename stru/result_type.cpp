@@ -24,8 +24,12 @@ constexpr int32_t max_snapshot_times = 5'000'001;
 constexpr int32_t sorted_list_limit = 10'000;
 constexpr size_t snapshot_text_length = 212;
 
-void line(int32_t unit, std::string_view t) { (void)rt::write_list(unit, t); }
-void blanks(int32_t unit, size_t n) { (void)rt::write_list(unit, std::string(n, ' ')); }
+void line(int32_t unit, std::string_view t) {
+  (void)rt::write_list(unit, t);
+}
+void blanks(int32_t unit, size_t n) {
+  (void)rt::write_list(unit, std::string(n, ' '));
+}
 
 // The closure test of a continuous series: |NSTEP DELT + TSTART - TLAST| > 0.1 DELT.
 bool series_not_closed(double TSTART, double TLAST, double DELT, int32_t NSTEP) {
@@ -95,8 +99,8 @@ bool file_exists(const std::string& name) {
 }
 
 void missing_snapshot_file(const std::string& name) {
-  line(print_unit, "WARNING: The input file " + std::string(rt::trim_right(name)) +
-                       " does not exist!!!");
+  line(print_unit,
+       "WARNING: The input file " + std::string(rt::trim_right(name)) + " does not exist!!!");
   line(print_unit, "         Set sc_len=1 and set sc_mas =1");
 }
 
@@ -206,7 +210,8 @@ void RDSNAP(std::string_view PREFIX) {
     s.NSNAP = r.NSTEP + 1;
     (void)rt::write_list(print_unit,
                          "          The real snapshots number is overwritten by NSTEP+1 ", s.NSNAP);
-    line(print_unit, "          The real snapshots time steps are decided by TSTART/TLAST/DELT/NSTEP");
+    line(print_unit,
+         "          The real snapshots time steps are decided by TSTART/TLAST/DELT/NSTEP");
     series_times(r.TSTART, r.DELT);
   } else {
     if (n < sorted_list_limit)

@@ -23,11 +23,14 @@ namespace {
 void check_finite(int32_t print_unit, const MainRunData& run) {
   const StruInputState& s = stru_input_state;
   const StruInputTables& t = stru_input_tables;
-  std::vector<std::pair<const char*, double>> values = {
-      {"WL_PRES_XMIN", s.WL_PRES_XMIN}, {"WL_PRES_XMAX", s.WL_PRES_XMAX},
-      {"WAVEAM", run.WAVEAM(1)},        {"DISTOL", run.DISTOL},
-      {"ANGTOL", run.ANGTOL},           {"TSTART", s.TSTART},
-      {"TLAST", s.TLAST},               {"DELT", s.DELT}};
+  std::vector<std::pair<const char*, double>> values = {{"WL_PRES_XMIN", s.WL_PRES_XMIN},
+                                                        {"WL_PRES_XMAX", s.WL_PRES_XMAX},
+                                                        {"WAVEAM", run.WAVEAM(1)},
+                                                        {"DISTOL", run.DISTOL},
+                                                        {"ANGTOL", run.ANGTOL},
+                                                        {"TSTART", s.TSTART},
+                                                        {"TLAST", s.TLAST},
+                                                        {"DELT", s.DELT}};
   for (int32_t i = 1; i <= max_tanks; ++i) values.push_back({"RHOTAN", t.RHOTAN(i)});
   for (int32_t i = 1; i <= max_user_points; ++i)
     for (int32_t k = 1; k <= 3; ++k) {

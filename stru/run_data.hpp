@@ -12,8 +12,8 @@ namespace tavik::stru {
 
 // The main routine's members of the run data.
 struct MainRunData {
-  std::string GRIPRE;  // prefix of the results interface file (200)
-  std::string FILPRE;  // prefix of the structural model files (200)
+  std::string GRIPRE;    // prefix of the results interface file (200)
+  std::string FILPRE;    // prefix of the structural model files (200)
   float DISTOL = 50.0f;  // tolerance in overlapping panel areas [%]
   float ANGTOL = 40.0f;  // tolerance in panel orientation [deg]
   rt::FArray<float, 1> WAVEAM = rt::FArray<float, 1>(1);  // splash band's half height [m]

@@ -84,8 +84,12 @@ const std::vector<ShellType>& shell_types() {
   return table;
 }
 
-Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-float length2(const Point& a) { return a[0] * a[0] + a[1] * a[1] + a[2] * a[2]; }
+Point minus(const Point& a, const Point& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+float length2(const Point& a) {
+  return a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+}
 
 }  // namespace
 
@@ -96,7 +100,8 @@ bool PUTGET(std::string_view OPER, std::string_view KEY, int32_t N, std::span<co
     key_store.stored = true;
     key_store.key = key;
     key_store.values.clear();
-    for (int32_t i = 0; i < std::min(N, max_key_values) && i < static_cast<int32_t>(IVAL.size()); ++i)
+    for (int32_t i = 0; i < std::min(N, max_key_values) && i < static_cast<int32_t>(IVAL.size());
+         ++i)
       key_store.values.push_back(IVAL[static_cast<size_t>(i)]);
     return true;
   }
@@ -150,8 +155,9 @@ void SIDNOD(int32_t ITYPE, std::span<const int32_t> NODES, int32_t ISID, LoadedS
       out.LOSINO[static_cast<size_t>(k)] = i;
       out.NNOLS[static_cast<size_t>(k)] = static_cast<int32_t>(f.nodes.size());
       for (int32_t j = 1; j <= max_side_nodes; ++j)
-        out.SIDNODES(j, k + 1) =
-            j <= static_cast<int32_t>(f.nodes.size()) ? node(f.nodes[static_cast<size_t>(j - 1)]) : 0;
+        out.SIDNODES(j, k + 1) = j <= static_cast<int32_t>(f.nodes.size())
+                                     ? node(f.nodes[static_cast<size_t>(j - 1)])
+                                     : 0;
       out.C1[static_cast<size_t>(k)] = node(f.corners[0]);
       out.C2[static_cast<size_t>(k)] = node(f.corners[1]);
       out.C3[static_cast<size_t>(k)] = node(f.corners[2]);
@@ -211,8 +217,7 @@ void SIDCEN(int32_t N1, int32_t N2, int32_t N3, int32_t N4, Point& centre, Point
 }
 
 float TRIARE(const Point& P1, const Point& P2, const Point& P3) {
-  const float b2 = length2(minus(P2, P1)), c2 = length2(minus(P3, P2)),
-              a2 = length2(minus(P3, P1));
+  const float b2 = length2(minus(P2, P1)), c2 = length2(minus(P3, P2)), a2 = length2(minus(P3, P1));
   const float t = b2 + c2 - a2;
   return std::sqrt(std::max(4.0f * b2 * c2 - t * t, 0.0f)) / 4.0f;
 }

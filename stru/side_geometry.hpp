@@ -25,8 +25,8 @@ using Point = std::array<float, 3>;
 // The key store of PUTGET.
 struct KeyStore {
   bool stored = false;
-  std::string key;             // 16 characters
-  std::vector<int32_t> values; // at most 100
+  std::string key;              // 16 characters
+  std::vector<int32_t> values;  // at most 100
 };
 inline KeyStore key_store;
 
@@ -42,7 +42,7 @@ struct LoadedSides {
   std::array<int32_t, max_loaded_sides> LOSINO{};  // side or face numbers
   std::array<int32_t, max_loaded_sides> NNOLS{};   // nodes on each side
   rt::FArray<int32_t, 2> SIDNODES = rt::FArray<int32_t, 2>(max_side_nodes, max_loaded_sides);
-  int32_t LODIR = 1;   // orientation sign of the loaded sides
+  int32_t LODIR = 1;  // orientation sign of the loaded sides
   std::array<int32_t, max_loaded_sides> C1{}, C2{}, C3{}, C4{};  // corner nodes (C4 0: triangle)
 };
 

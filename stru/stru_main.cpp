@@ -29,12 +29,16 @@ namespace tavik::stru {
 
 namespace {
 
-void line(std::string_view t) { (void)rt::write_list(print_unit, t); }
+void line(std::string_view t) {
+  (void)rt::write_list(print_unit, t);
+}
 template <class T>
 void value(const T& v) {
   (void)rt::write_list(print_unit, v);
 }
-void stars() { line("      " + std::string(49, '*')); }
+void stars() {
+  line("      " + std::string(49, '*'));
+}
 
 // The main routine's lines after a failed step, and the error stop.
 [[noreturn]] void step_failed(int32_t code) {
@@ -80,7 +84,8 @@ void settings_echo(const MainRunData& run, int32_t waterline) {
       line(s.IACCESS == 1 ? "--The load interface file is DIRECT BINARY"
                           : "--The load interface file is STREAM  UNFORMATTED");
       if (!s.LBUFFER) {
-        line(s.IACCESS == 1 ? "SET LBUFFER AS TRUE IF IACCESS =1" : "SET LBUFFER AS TRUE IF IACCESS =2");
+        line(s.IACCESS == 1 ? "SET LBUFFER AS TRUE IF IACCESS =1"
+                            : "SET LBUFFER AS TRUE IF IACCESS =2");
         s.LBUFFER = true;
       }
     } else {
@@ -106,14 +111,17 @@ void settings_echo(const MainRunData& run, int32_t waterline) {
   line("Output S file for quasi-static or dynamic  structral analysis:");
   if (s.NSTEP == 0) {
     s.WRITEQUASISTATICS = true;
-    line("S file for quasi-static structral analysis is always output when a number of "
-         "non-continous time  snapshots have been input.");
+    line(
+        "S file for quasi-static structral analysis is always output when a number of "
+        "non-continous time  snapshots have been input.");
   } else if (s.NSTEP > 0 && s.WRITEQUASISTATICS) {
-    line("S file for quasi-static structral analysis is output when a number of continous time "
-         "snapshots have been given and WriteQuasiStaticS is given as true ");
+    line(
+        "S file for quasi-static structral analysis is output when a number of continous time "
+        "snapshots have been given and WriteQuasiStaticS is given as true ");
   } else if (s.NSTEP > 0) {
-    line("S file for dynamic structral analysis is output when a number of continous time "
-         "snapshots have been given and WriteQuasiStaticS is given as false ");
+    line(
+        "S file for dynamic structral analysis is output when a number of continous time "
+        "snapshots have been given and WriteQuasiStaticS is given as false ");
   }
   line("      ");
   stars();
@@ -197,10 +205,11 @@ void PRSTOP(int32_t unit) {
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
   char clock[16];
-  std::snprintf(clock, sizeof clock, "%02d%02d%02d.%03d", local.tm_hour, local.tm_min,
-                local.tm_sec, static_cast<int>(ms.count()));
+  std::snprintf(clock, sizeof clock, "%02d%02d%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(ms.count()));
   if (!rt::write_list(unit, "STOP TIME :  date yyyymmdd = " + support::DATNOW() +
                                 "    time hhmmss.sss = " + clock)
            .ok()) {
@@ -229,9 +238,8 @@ void DRUSK() {
   std::string listing = INPUT + ".LIS";
   support::NAMSTR("PUT", "OUTNAME", listing);
   int32_t status = 0;
-  support::PRGINI({rt::trim_right(id[0]), rt::trim_right(id[1]), id[2], id[3], id[4], id[5],
-                   "SHORT"},
-                  status);
+  support::PRGINI(
+      {rt::trim_right(id[0]), rt::trim_right(id[1]), id[2], id[3], id[4], id[5], "SHORT"}, status);
 
   RDINPT(input_unit, print_unit, INPUT, run);
   s.LPRESS = true;

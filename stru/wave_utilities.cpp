@@ -14,8 +14,8 @@ namespace {
 constexpr float two_pi = 6.2831855f;
 }
 
-void WAVPAR(float VALUE, int32_t IOPT, float H, float G, float THRESH, float& WAVLEN,
-            float& PERIOD, float& OMEGA, float& WAVENUM, int32_t& COUNT) {
+void WAVPAR(float VALUE, int32_t IOPT, float H, float G, float THRESH, float& WAVLEN, float& PERIOD,
+            float& OMEGA, float& WAVENUM, int32_t& COUNT) {
   auto zero = [&] { WAVLEN = PERIOD = OMEGA = WAVENUM = 0.0f; };
   if (!(VALUE > THRESH) || IOPT < 0 || IOPT > 3) {
     zero();
@@ -67,8 +67,8 @@ void PRTMOD(int32_t unit, std::string& LINE) {
   if (l > 132) {
     for (int k = 0; k < 3; ++k) (void)rt::write_text_record(unit, "");
     (void)rt::write_text_record(unit, "  ***WARNING*** FROM PRINT MODULE. ");
-    (void)rt::write_text_record(unit, rt::format("(A,I4,A,I4)", " NEXT LINE HAS ", l,
-                                                 " CHARACTERS - TRUNCATED TO", 132));
+    (void)rt::write_text_record(
+        unit, rt::format("(A,I4,A,I4)", " NEXT LINE HAS ", l, " CHARACTERS - TRUNCATED TO", 132));
     l = 131;
   } else if (l == 132) {
     l = 131;

@@ -14,8 +14,8 @@ namespace tavik::stru {
 // 3 the wave number. Water depth H (deep water unless above THRESH), gravity
 // G. VALUE <= THRESH, an option outside 0..3 or no wave number: all four 0.
 // COUNT: WAVNUM's step count for options 1 and 2.
-void WAVPAR(float VALUE, int32_t IOPT, float H, float G, float THRESH, float& WAVLEN,
-            float& PERIOD, float& OMEGA, float& WAVENUM, int32_t& COUNT);
+void WAVPAR(float VALUE, int32_t IOPT, float H, float G, float THRESH, float& WAVLEN, float& PERIOD,
+            float& OMEGA, float& WAVENUM, int32_t& COUNT);
 
 // Sorts VALUES(1..n) in place by pairwise exchange, ascending for IOPT 1 and
 // descending otherwise (equal values exchanged); INDEX(k) is the position of

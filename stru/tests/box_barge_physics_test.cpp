@@ -41,7 +41,8 @@ std::vector<std::pair<std::string, std::vector<double>>> cards_of(const std::str
     const std::string name(rt::trim_right(l.substr(0, std::min<size_t>(8, l.size()))));
     if (!name.empty()) cards.push_back({name, {}});
     if (cards.empty()) continue;
-    for (size_t at = 8; at + 16 <= l.size(); at += 16) cards.back().second.push_back(std::stod(l.substr(at, 16)));
+    for (size_t at = 8; at + 16 <= l.size(); at += 16)
+      cards.back().second.push_back(std::stod(l.substr(at, 16)));
     auto& c = cards.back();
     if (!name.empty() && (c.first == "DATE" || c.first == "TEXT") && c.second.size() >= 3)
       skip = static_cast<size_t>(c.second[2]);
@@ -68,7 +69,8 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
   cases::write_run_data(" GRIPRE = 'barge_load'\n ISEANA = 7350\n NTNK = 0\n IPRINT = 3");
   EXPECT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 2);
   const std::vector<std::string> listing = read_lines("stru.LIS");
-  EXPECT_TRUE(any_line_has(listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+  EXPECT_TRUE(any_line_has(
+      listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
   EXPECT_TRUE(any_line_has(listing, "*** A GRAND TOTAL OF      0 LEGAL ELEMENTS"));
   EXPECT_TRUE(any_line_has(listing, "REFLECTION ABOUT THE XY-PLANE:     YES"));
   EXPECT_TRUE(any_line_has(listing, "ROTATION   ABOUT THE X-AXIS  :   180.00"));
@@ -90,7 +92,8 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
   for (auto& c : centroid) {
     std::array<double, 3> m{};
     for (size_t i = 0; i < 3; ++i)
-      m[i] = placement[i] * c[0] + placement[4 + i] * c[1] + placement[8 + i] * c[2] + placement[12 + i];
+      m[i] = placement[i] * c[0] + placement[4 + i] * c[1] + placement[8 + i] * c[2] +
+             placement[12 + i];
     c = m;
   }
   // Element centres of the mesher's model.

@@ -2,6 +2,8 @@
 // order that is neither increasing nor decreasing, two headings, point
 // forces of 12-word cards, and files whose numbers index no entry.
 
+#include "stru/interface_input.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "stru/interface_input.hpp"
 #include "stru/stru_state.hpp"
 #include "stru/tests/stru_cases.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -45,12 +46,35 @@ std::string results_text(int bad_heading = 0) {
   int r = 0;
   for (size_t h = 1; h <= 2; ++h)
     for (size_t k = 1; k <= 3; ++k)
-      t += card("WDRESREF", {10, double(++r), 1, 2, 1, double(h == 2 && bad_heading ? bad_heading : h),
-                             headings[h - 1], 2, double(k), omegas[k - 1]});
+      t += card("WDRESREF",
+                {10, double(++r), 1, 2, 1, double(h == 2 && bad_heading ? bad_heading : h),
+                 headings[h - 1], 2, double(k), omegas[k - 1]});
   for (int p = 1; p <= 2; ++p)
-    t += card("W1PANEL", {25, 1, double(p), 1, 1, double(p), 1, 2.0 * p, 0, -1, 0, 0, -1,
-                          2.0 * p - 0.5, 2.0 * p - 0.5, 2.0 * p + 0.5, 2.0 * p + 0.5, -0.5, 0.5, 0.5,
-                          -0.5, -1, -1, -1, -1});
+    t += card("W1PANEL", {25,
+                          1,
+                          double(p),
+                          1,
+                          1,
+                          double(p),
+                          1,
+                          2.0 * p,
+                          0,
+                          -1,
+                          0,
+                          0,
+                          -1,
+                          2.0 * p - 0.5,
+                          2.0 * p - 0.5,
+                          2.0 * p + 0.5,
+                          2.0 * p + 0.5,
+                          -0.5,
+                          0.5,
+                          0.5,
+                          -0.5,
+                          -1,
+                          -1,
+                          -1,
+                          -1});
   t += card("W1POINT", {8, 1, 1, 1, 3, 4, 5, 77});
   // The point forces' pointer table (speeds, heading-frequency numbers,
   // points; three references), as the Fourier program writes it.
@@ -143,7 +167,8 @@ TEST_F(InterfaceInput, EachFrequencyKeepsItsWaveLengthMotionsForcesAndPressures)
     for (int32_t h = 1; h <= 2; ++h) {
       EXPECT_FLOAT_EQ(a.MOTION_RE(3, f, h), float(w));
       EXPECT_FLOAT_EQ(a.MOTION_IM(3, f, h), float(h));
-      for (int32_t p = 1; p <= 2; ++p) EXPECT_FLOAT_EQ(a.PRESSURE_RE(p, f, h), float(100.0 * p + w));
+      for (int32_t p = 1; p <= 2; ++p)
+        EXPECT_FLOAT_EQ(a.PRESSURE_RE(p, f, h), float(100.0 * p + w));
       // Point forces at f + NFREQ (h - 1); the moments of a card of
       // forces only are 0.
       const int32_t at = f + 3 * (h - 1);
@@ -171,8 +196,10 @@ TEST_F(InterfaceInput, NumbersThatIndexNoEntryAndMissingPressuresEndTheInput) {
   for (size_t at = 0; at < text.size();) {
     const size_t end = text.find('\n', at);
     const std::string line = text.substr(at, end - at);
-    if (line.rfind("W1PANPRE", 0) == 0) skipping = true;
-    else if (line.rfind("        ", 0) != 0) skipping = false;
+    if (line.rfind("W1PANPRE", 0) == 0)
+      skipping = true;
+    else if (line.rfind("        ", 0) != 0)
+      skipping = false;
     if (!skipping) without += line + "\n";
     at = end + 1;
   }

@@ -1,13 +1,14 @@
 // The decoding of an occurrence's transformation, face areas and normals,
 // the wave quantities and the small sorting and search routines.
 
+#include "stru/orientation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "stru/orientation.hpp"
 #include "stru/wave_utilities.hpp"
 
 namespace tavik::stru {
@@ -135,8 +136,8 @@ TEST(SmallRoutines, SortWithIndexAndSearchWithinTolerance) {
   EXPECT_EQ(v, (std::vector<float>{3, 2, 1}));
   EXPECT_EQ(idx, (std::vector<int32_t>{2, 3, 1}));
   const std::vector<float> list{0.5f, 1.0f, 1.25f};
-  EXPECT_EQ(FNDTOL(1.2f, list, 3, 0.25f), 2);   // the lower of two inside
-  EXPECT_EQ(FNDTOL(1.5f, list, 3, 0.25f), 3);   // exactly the tolerance away counts
+  EXPECT_EQ(FNDTOL(1.2f, list, 3, 0.25f), 2);  // the lower of two inside
+  EXPECT_EQ(FNDTOL(1.5f, list, 3, 0.25f), 3);  // exactly the tolerance away counts
   EXPECT_EQ(FNDTOL(9.0f, list, 3, 0.25f), -1);
   EXPECT_EQ(FNDTOL(0.5f, list, 0, 0.25f), -1);
 }

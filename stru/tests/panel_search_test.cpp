@@ -1,6 +1,8 @@
 // The panel search against geometric truths, and its k-d tree against the
 // literal scan of every candidate in every pass.
 
+#include "stru/panel_search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "stru/panel_search.hpp"
 #include "stru/stru_state.hpp"
 
 namespace tavik::stru {
@@ -61,7 +62,8 @@ std::vector<Panel> bottom(int nx, int ny, float dx, float dy) {
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       const float x = i * dx, y = j * dy;
-      p.push_back({{{{x, y, -1}, {x, y + dy, -1}, {x + dx, y + dy, -1}, {x + dx, y, -1}}}, {0, 0, -1}});
+      p.push_back(
+          {{{{x, y, -1}, {x, y + dy, -1}, {x + dx, y + dy, -1}, {x + dx, y, -1}}}, {0, 0, -1}});
     }
   return p;
 }
@@ -91,7 +93,8 @@ TEST(Fndpan, GeometricTruthsOfTheSearch) {
   r = FNDPAN_scan(N, 1, codes, {0, 0, 1}, -1, {3, 2.25f, -1}, 50, 40);
   EXPECT_EQ(r.IPANEL, 6);
   // A normal 60 degrees off: every candidate rejected by its angle.
-  r = FNDPAN_scan(N, 1, codes, {0, std::sin(1.0472f), -std::cos(1.0472f)}, 0, {3, 2.25f, -1}, 50, 40);
+  r = FNDPAN_scan(N, 1, codes, {0, std::sin(1.0472f), -std::cos(1.0472f)}, 0, {3, 2.25f, -1}, 50,
+                  40);
   EXPECT_EQ(r.IPANEL, 0);
   EXPECT_EQ(r.NANGLE, 5);
   EXPECT_EQ(r.NAREA + r.NANGLE, N);
@@ -136,7 +139,9 @@ TEST(Fndpan, IndexGivesTheLiteralScansResults) {
     std::vector<Panel> panels = bottom(12, 7, 1.0f, 1.0f);
     // Sides of a box above the bottom, with their own normals.
     for (int i = 0; i < 12; ++i)
-      panels.push_back({{{{float(i), 7, -1}, {float(i), 7, 0}, {float(i + 1), 7, 0}, {float(i + 1), 7, -1}}}, {0, 1, 0}});
+      panels.push_back(
+          {{{{float(i), 7, -1}, {float(i), 7, 0}, {float(i + 1), 7, 0}, {float(i + 1), 7, -1}}},
+           {0, 1, 0}});
     set_panels(panels);
     const int32_t N = static_cast<int32_t>(panels.size());
     build_panel_index(N, nimg, codes);
@@ -152,8 +157,8 @@ TEST(Fndpan, IndexGivesTheLiteralScansResults) {
       const float distol = q % 5 == 0 ? 0.0f : 50.0f, angtol = q % 7 == 0 ? 100.0f : 40.0f;
       const int32_t rev = q % 4 == 0 ? -1 : 0;
       SCOPED_TRACE(::testing::Message() << "images " << nimg << " point " << P[0] << " " << P[1]
-                                      << " " << P[2] << " normal " << n[0] << " " << n[1] << " "
-                                      << n[2] << " DISTOL " << distol << " ANGTOL " << angtol);
+                                        << " " << P[2] << " normal " << n[0] << " " << n[1] << " "
+                                        << n[2] << " DISTOL " << distol << " ANGTOL " << angtol);
       const PanelSearchResult want = FNDPAN_scan(N, nimg, codes, n, rev, P, distol, angtol);
       PanelSearchResult got;
       FNDPAN(N, nimg, codes, n[0], n[1], n[2], rev, P[0], P[1], P[2], distol, angtol, got.IPANEL,

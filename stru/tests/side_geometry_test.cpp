@@ -1,6 +1,8 @@
 // Loaded sides of shells and solids, side centres and normals, and the
 // wetted fraction of a side against shapes whose wet area is known.
 
+#include "stru/side_geometry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,8 +10,6 @@
 #include <map>
 #include <numeric>
 #include <vector>
-
-#include "stru/side_geometry.hpp"
 
 namespace tavik::stru {
 namespace {
@@ -28,9 +28,9 @@ TEST(Sidnod, SideCodesOfShellsAndSolids) {
     int32_t lodir;
   };
   const std::vector<Case> cases = {
-      {20, 100000, 0, 6, {1}, 1},  {20, 200000, 0, 6, {}, 1},   {20, 1000001, 0, 6, {6}, 1},
+      {20, 100000, 0, 6, {1}, 1},  {20, 200000, 0, 6, {}, 1},        {20, 1000001, 0, 6, {6}, 1},
       {20, -100000, 0, 6, {1}, 1}, {21, 101010, 0, 6, {1, 3, 5}, 1}, {33, 11, 0, 4, {3, 4}, 1},
-      {24, 0, 0, 1, {0}, 1},       {24, -1, 0, 1, {1}, -1},     {15, 1, -1, 0, {}, 1},
+      {24, 0, 0, 1, {0}, 1},       {24, -1, 0, 1, {1}, -1},          {15, 1, -1, 0, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << c.type << " code " << c.code);
@@ -60,15 +60,39 @@ TEST(Sidnod, SideCodesOfShellsAndSolids) {
 // Corner positions of one element of each solid type (bottom ring, then
 // the top; mid-side nodes are not corners).
 const std::map<int32_t, std::map<int32_t, Point>> solid_corners = {
-    {20, {{1, {0, 0, 0}}, {3, {1, 0, 0}}, {5, {1, 1, 0}}, {7, {0, 1, 0}},
-          {13, {0, 0, 1}}, {15, {1, 0, 1}}, {17, {1, 1, 1}}, {19, {0, 1, 1}}}},
-    {21, {{1, {0, 0, 0}}, {2, {1, 0, 0}}, {3, {1, 1, 0}}, {4, {0, 1, 0}},
-          {5, {0, 0, 1}}, {6, {1, 0, 1}}, {7, {1, 1, 1}}, {8, {0, 1, 1}}}},
-    {30, {{1, {0, 0, 0}}, {3, {1, 0, 0}}, {5, {0, 1, 0}},
-          {10, {0, 0, 1}}, {12, {1, 0, 1}}, {14, {0, 1, 1}}}},
+    {20,
+     {{1, {0, 0, 0}},
+      {3, {1, 0, 0}},
+      {5, {1, 1, 0}},
+      {7, {0, 1, 0}},
+      {13, {0, 0, 1}},
+      {15, {1, 0, 1}},
+      {17, {1, 1, 1}},
+      {19, {0, 1, 1}}}},
+    {21,
+     {{1, {0, 0, 0}},
+      {2, {1, 0, 0}},
+      {3, {1, 1, 0}},
+      {4, {0, 1, 0}},
+      {5, {0, 0, 1}},
+      {6, {1, 0, 1}},
+      {7, {1, 1, 1}},
+      {8, {0, 1, 1}}}},
+    {30,
+     {{1, {0, 0, 0}},
+      {3, {1, 0, 0}},
+      {5, {0, 1, 0}},
+      {10, {0, 0, 1}},
+      {12, {1, 0, 1}},
+      {14, {0, 1, 1}}}},
     {31, {{1, {0, 0, 0}}, {3, {1, 0, 0}}, {5, {0, 1, 0}}, {10, {0, 0, 1}}}},
-    {32, {{1, {0, 0, 0}}, {2, {1, 0, 0}}, {3, {0, 1, 0}},
-          {4, {0, 0, 1}}, {5, {1, 0, 1}}, {6, {0, 1, 1}}}},
+    {32,
+     {{1, {0, 0, 0}},
+      {2, {1, 0, 0}},
+      {3, {0, 1, 0}},
+      {4, {0, 0, 1}},
+      {5, {1, 0, 1}},
+      {6, {0, 1, 1}}}},
     {33, {{1, {0, 0, 0}}, {2, {1, 0, 0}}, {3, {0, 1, 0}}, {4, {0, 0, 1}}}},
 };
 
@@ -96,8 +120,8 @@ TEST(Sidcen, SolidFaceNormalsAllPointOutOfTheElementOrAllIntoIt) {
       Point c{}, n{};
       side_centre_normal(p, c, n);
       EXPECT_NEAR(std::hypot(n[0], n[1], n[2]), 1.0f, 1e-6f);
-      const float d = (c[0] - centroid[0]) * n[0] + (c[1] - centroid[1]) * n[1] +
-                      (c[2] - centroid[2]) * n[2];
+      const float d =
+          (c[0] - centroid[0]) * n[0] + (c[1] - centroid[1]) * n[1] + (c[2] - centroid[2]) * n[2];
       ASSERT_NE(d, 0.0f);
       SCOPED_TRACE(::testing::Message() << "face " << s.LOSINO[k] << " d " << d);
       outward += d > 0 ? 1 : -1;
@@ -129,7 +153,9 @@ TEST(Sidwet, WettedFractionsOfShapesWithKnownWetArea) {
     float fraction;
   };
   const std::vector<Case> cases = {
-      {"vertical unit square, lower half wet", {{0, 0, -0.5f}, {1, 0, -0.5f}, {1, 0, 0.5f}, {0, 0, 0.5f}}, 0.5f},
+      {"vertical unit square, lower half wet",
+       {{0, 0, -0.5f}, {1, 0, -0.5f}, {1, 0, 0.5f}, {0, 0, 0.5f}},
+       0.5f},
       {"the same square turned", {{1, 0, 0.5f}, {0, 0, 0.5f}, {0, 0, -0.5f}, {1, 0, -0.5f}}, 0.5f},
       // Apex down, the waterline at half its height: a similar triangle of
       // half the size, a quarter of the area.

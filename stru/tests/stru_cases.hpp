@@ -43,7 +43,8 @@ struct Quad {
 // The rectangle O + [0, nu du] U + [0, nv dv] W cut into nu x nv quads.
 inline void face(std::vector<Quad>& out, V O, V U, V W, double lu, double lw, double du,
                  double dw) {
-  const int nu = static_cast<int>(std::lround(lu / du)), nw = static_cast<int>(std::lround(lw / dw));
+  const int nu = static_cast<int>(std::lround(lu / du)),
+            nw = static_cast<int>(std::lround(lw / dw));
   auto at = [&](double a, double b) {
     return V{O[0] + a * U[0] + b * W[0], O[1] + a * U[1] + b * W[1], O[2] + a * U[2] + b * W[2]};
   };
@@ -63,8 +64,8 @@ inline std::vector<Quad> box(double x0, double x1, double y0, double y1, double 
   face(q, {x0, y0, z0}, {0, 1, 0}, {1, 0, 0}, ly, lx, h, h);  // bottom, out -z
   face(q, {x0, y1, z0}, {0, 0, 1}, {1, 0, 0}, lz, lx, v, h);  // y1, out +y
   if (!without_side_y0) face(q, {x0, y0, z0}, {1, 0, 0}, {0, 0, 1}, lx, lz, h, v);  // y0, out -y
-  face(q, {x1, y0, z0}, {0, 1, 0}, {0, 0, 1}, ly, lz, h, v);  // x1, out +x
-  face(q, {x0, y0, z0}, {0, 0, 1}, {0, 1, 0}, lz, ly, v, h);  // x0, out -x
+  face(q, {x1, y0, z0}, {0, 1, 0}, {0, 0, 1}, ly, lz, h, v);                        // x1, out +x
+  face(q, {x0, y0, z0}, {0, 0, 1}, {0, 1, 0}, lz, ly, v, h);                        // x0, out -x
   return q;
 }
 
@@ -126,8 +127,8 @@ inline void write_results(const std::string& prefix, const ResultsFile& f) {
   for (size_t p = 0; p < n; ++p) {
     const Quad& q = f.panels[p];
     const V c = q.centre(), nn = q.normal();
-    std::vector<double> v = {25, 1, double(p + 1), 1, q.area(), double(p + 1), 1, c[0], c[1], c[2],
-                             nn[0], nn[1], nn[2]};
+    std::vector<double> v = {25,   1,    double(p + 1), 1,     q.area(), double(p + 1), 1,
+                             c[0], c[1], c[2],          nn[0], nn[1],    nn[2]};
     for (size_t i = 0; i < 3; ++i)
       for (size_t k = 0; k < 4; ++k) v.push_back(q.c[k][i]);
     t += card("W1PANEL", v);

@@ -21,7 +21,9 @@ using tavik::testing::any_line_has;
 using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 
-int run_stru() { return tavik::testing::run({TAVIK_STRU_EXE}); }
+int run_stru() {
+  return tavik::testing::run({TAVIK_STRU_EXE});
+}
 
 // What the matching report says of each side: occurrence, element ->
 // candidate number (0 for a dry side).
@@ -91,7 +93,8 @@ TEST(StruProgram, OneSuperelementBoxMatchesThePanelAtEachSideCentre) {
   write_run_data(" GRIPRE = 'box'\n NTNK = 0\n IPRINT = 4");
   EXPECT_EQ(run_stru(), 2);
   const std::vector<std::string> listing = read_lines("stru.LIS");
-  EXPECT_TRUE(any_line_has(listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+  EXPECT_TRUE(any_line_has(
+      listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
   EXPECT_TRUE(any_line_has(listing, "LOAD TRANSFER HAS BEEN STARTED:"));
   const Report r = matching_report(listing);
   ASSERT_EQ(r.size(), shells.size()) << listing_text();
@@ -99,8 +102,8 @@ TEST(StruProgram, OneSuperelementBoxMatchesThePanelAtEachSideCentre) {
   for (size_t e = 0; e < shells.size(); ++e) {
     const V c = shells[e].centre();
     const int expected = c[2] < 3 ? panel_holding(f.panels, {c[0], c[1], c[2] - 3}) : 0;
-    SCOPED_TRACE(::testing::Message() << "element " << e + 1 << " centre " << c[0] << " " << c[1]
-                                    << " " << c[2]);
+    SCOPED_TRACE(::testing::Message()
+                 << "element " << e + 1 << " centre " << c[0] << " " << c[1] << " " << c[2]);
     if (c[2] < 3) {
       ASSERT_GT(expected, 0);
       ++wet;
@@ -166,8 +169,8 @@ TEST(StruProgram, TrimmedShiftedBodyWithTheSplashBand) {
   int probes = 0;
   for (size_t e = 0; e < body_shells.size(); ++e) {
     const V c = body_shells[e].centre();  // body axes
-    SCOPED_TRACE(::testing::Message() << "element " << e + 1 << " body centre " << c[0] << " "
-                                    << c[1] << " " << c[2]);
+    SCOPED_TRACE(::testing::Message()
+                 << "element " << e + 1 << " body centre " << c[0] << " " << c[1] << " " << c[2]);
     int expected = 0;
     if (c[2] <= 0) {
       expected = panel_holding(f.panels, c);
