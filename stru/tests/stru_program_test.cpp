@@ -230,3 +230,52 @@ TEST(StruProgram, BadInputsEndWithAnErrorLineAndStatus2) {
 
 }  // namespace
 }  // namespace tavik::stru
+
+namespace tavik::stru {
+namespace {
+
+// The settings echo and the kind of run chosen by the results prefix.
+TEST(StruProgram, SettingsEchoAndTheKindOfRun) {
+  struct Case {
+    const char* what;
+    std::string members;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"defaults",
+       " GRIPRE = 'box'\n NTNK = 0",
+       2,
+       {"INFO: THIS IS FREQUENCY DOMAIN ANALYSIS", "Fluctuating gravity is included",
+        "--The load interface file is DIRECT BINARY",
+        "S file for quasi-static structral analysis is always output", "Include hydrostatic load",
+        "LOAD TRANSFER HAS BEEN STARTED:"}},
+      {"formatted files reset IACCESS",
+       " GRIPRE = 'box'\n NTNK = 0\n LFORM = T\n IACCESS = 3\n IFLGRA = 0",
+       2,
+       {"The load interface file is SEQUENTIAL  FORMATTED",
+        "--ALWAYS SET IACCESS AS 0 IF FORMATTED", "Fluctuating gravity is NOT included",
+        "LOAD TRANSFER HAS BEEN STARTED:"}},
+      {"a prefix ending in SNAP, in any case",
+       " GRIPRE = 'runSnap'",
+       1,
+       {"INFO: THIS IS TIME DOMAIN ANALYSIS", "READ IRESTYP FROM SOLVE.INP",
+        "ERROR: Unable to open solve inp-file:runsolve.inp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd("stru_echo");
+    ResultsFile f;
+    f.body.o = {0, 0, 3};
+    f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+    write_results("box", f);
+    write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
+    write_run_data(c.members);
+    EXPECT_EQ(run_stru(), c.status);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(listing, l)) << l;
+  }
+}
+
+}  // namespace
+}  // namespace tavik::stru
