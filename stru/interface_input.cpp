@@ -1,5 +1,6 @@
 #include "stru/interface_input.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -37,19 +38,29 @@ void line(std::string_view t) {
   (void)rt::write_list(print_unit, t);
 }
 
+bool group_ended(int32_t flag) {
+  return flag >= 1 && flag <= support::rf::END_OF_GROUP;
+}
+
 // The next record of the group into buf; words beyond its count read as 0.
 int32_t fetch(std::string_view group, Buffer& buf) {
   buf.fill(0.0f);
   std::string name(group);
   int32_t nwr = 0, len = buffer_words, flag = 0;
   support::GREC73(name, nwr, buf, len, flag);
-  const int32_t count = static_cast<int32_t>(buf[0]);
+  const int32_t count = std::clamp(static_cast<int32_t>(buf[0]), 0, buffer_words - 1);
   for (int32_t k = std::max(count + 1, 1); k < buffer_words; ++k)
     buf[static_cast<size_t>(k)] = 0.0f;
+  // A value that is no number would reach the loads unseen.
+  if (flag >= 0 && !group_ended(flag))
+    for (int32_t k = 1; k <= count; ++k) {
+      if (std::isfinite(buf[static_cast<size_t>(k)])) continue;
+      line("ERROR: Error detected in RDQIFR:");
+      line("Value " + std::to_string(k) + " of a " + std::string(group) +
+           " card is no finite number.");
+      return -1;
+    }
   return flag;
-}
-bool group_ended(int32_t flag) {
-  return flag >= 1 && flag <= support::rf::END_OF_GROUP;
 }
 
 int32_t rewind(std::string_view group) {
@@ -108,12 +119,13 @@ struct Reader {
   int32_t NPP = 0;
 };
 
-void read_body() {
+int32_t read_body() {
   Buffer b;
   StruInputState& s = stru_input_state;
   TransferSharedState& t = transfer_shared_state;
   (void)rewind("WBODY");
-  if (fetch("WBODY", b) >= 0) {
+  const int32_t flag = fetch("WBODY", b);
+  if (flag >= 0) {
     s.LREF = b[2];
     for (int c = 0; c < 3; ++c)
       for (int r = 0; r < 3; ++r)
@@ -125,6 +137,7 @@ void read_body() {
       t.BODY_ZAXIS[r] = t.BODY_MATRIX(r + 1, 3);
     }
   }
+  return flag;
 }
 
 int32_t read_panels(int32_t ISTATIC) {
@@ -374,7 +387,7 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
   const float RHO_G = b[1] * b[2];
   (void)RHO_G;
   s.WATER_DEPTH = nearest(b[3]) == 1 ? b[4] : -1.0f;
-  read_body();
+  if ((flag = read_body()) < 0) return flag;
   (void)rewind("WBODCON");
   if ((flag = fetch("WBODCON", b)) < 0) return flag;
   const float U = b[6];

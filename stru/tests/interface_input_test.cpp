@@ -204,6 +204,12 @@ TEST_F(InterfaceInput, NumbersThatIndexNoEntryAndMissingPressuresEndTheInput) {
     at = end + 1;
   }
   EXPECT_EQ(read(without), -1);
+  // A pressure that is no number: the copy of the card file refuses it.
+  text = results_text();
+  const size_t at = text.find("W1PANPRE");
+  const size_t value6 = text.find('\n', at) + 1 + 8 + 16;  // second line, its second field
+  text.replace(value6, 16, rt::format("(1PE16.8)", std::nanf("")));
+  EXPECT_EQ(tavik::testing::stop_status([&] { (void)read(text); }), 2);
 }
 
 }  // namespace
