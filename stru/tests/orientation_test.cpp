@@ -1,5 +1,5 @@
 // The decoding of an occurrence's transformation, face areas and normals,
-// the wave quantities and the small sorting and search routines.
+// the wave quantities and the small sorting, search and print routines.
 
 #include "stru/orientation.hpp"
 
@@ -140,6 +140,32 @@ TEST(SmallRoutines, SortWithIndexAndSearchWithinTolerance) {
   EXPECT_EQ(FNDTOL(1.5f, list, 3, 0.25f), 3);  // exactly the tolerance away counts
   EXPECT_EQ(FNDTOL(9.0f, list, 3, 0.25f), -1);
   EXPECT_EQ(FNDTOL(0.5f, list, 0, 0.25f), -1);
+}
+
+}  // namespace
+}  // namespace tavik::stru
+
+namespace tavik::stru {
+namespace {
+
+TEST(Prtmod, LinesOfAtMost131CharactersAfterOneBlank) {
+  tavik::testing::TempWorkdir wd("stru_prtmod");
+  constexpr int32_t unit = 71;
+  tavik::testing::open_output(unit, "print.txt");
+  std::string long_line(200, 'a'), full(132, 'b'), short_line = "short";
+  PRTMOD(unit, long_line);
+  PRTMOD(unit, full);
+  PRTMOD(unit, short_line);
+  (void)rt::close_unit(unit);
+  const std::vector<std::string> l = tavik::testing::read_lines("print.txt");
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[3], "  ***WARNING*** FROM PRINT MODULE. ");
+  EXPECT_EQ(l[4], " NEXT LINE HAS  200 CHARACTERS - TRUNCATED TO 132");
+  EXPECT_EQ(l[5], " " + std::string(131, 'a'));
+  EXPECT_EQ(l[6], " " + std::string(131, 'b'));  // cut without a warning
+  EXPECT_EQ(l[7], " short");
+  EXPECT_EQ(long_line, std::string(200, ' '));
+  EXPECT_EQ(short_line, "     ");
 }
 
 }  // namespace
