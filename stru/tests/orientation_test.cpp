@@ -9,7 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/units.hpp"
 #include "stru/wave_utilities.hpp"
+#include "testing/test_support.hpp"
 
 namespace tavik::stru {
 namespace {
