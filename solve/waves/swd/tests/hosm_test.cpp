@@ -3,6 +3,7 @@
 // interval, agreement with the SWD shapes read by the same scheme, the time
 // window, information and state outputs, and every stop with its lines.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <fstream>
@@ -483,7 +484,9 @@ TEST(HosmField, DepthFactorsAndComponentLimits) {
     auto z = hosm_swd_allocate(p, 0, 0, 0, 0, none);
     z->update_time(0.4f);
     const bool long_crested = dynamic_cast<HOSM_SWD_1D*>(z.get()) != nullptr;
-    if (long_crested) EXPECT_EQ(z->elevation(1, 2), 0.0f);
+    if (long_crested) {
+      EXPECT_EQ(z->elevation(1, 2), 0.0f);
+    }
     EXPECT_FLOAT_EQ(z->pressure(1, 2, -3.0f), static_cast<float>(1025.0 * 9.81f * 3.0));
   }
   // Deep components far below the surface: the lower exponential has no
@@ -498,6 +501,30 @@ TEST(HosmField, DepthFactorsAndComponentLimits) {
     EXPECT_TRUE(std::isfinite(f->velocity(1, 0, -30.0f)[2])) << p;
     EXPECT_NEAR(f->potential(1, 0, -30.0f), 0.0, 1e-9) << p;
   }
+}
+
+// The long-crested update forks over long component lists: its current
+// amplitudes, and the evaluations from them, are the same numbers on one
+// thread and on several.
+TEST(HosmField, ThreadsGiveTheSerialUpdate) {
+  NEED_PYTHON();
+  SwdFiles files;
+  const std::string path = files.write(
+      "t.hosm", "--layout hosm --nx 3000 --ny 0 --dk 0.001 --nsteps 5 --dt 0.25 --depth -1 "
+                "--wave 7:0.4:0.5 --wave 2999:0.01:1.0");
+  const int before = omp_get_max_threads();
+  std::vector<std::vector<cplx>> cur[2];
+  float phi[2] = {};
+  for (int run = 0; run < 2; ++run) {
+    omp_set_num_threads(run == 0 ? 1 : 4);
+    auto f = open_1d(path, 0, 0, 0, 0);
+    f->update_time(0.6f);
+    for (const auto& c : f->window.cur) cur[run].push_back(c);
+    phi[run] = f->potential(3, 0, -1);
+  }
+  omp_set_num_threads(before);
+  for (int set = 0; set < 4; ++set) EXPECT_EQ(cur[0][set], cur[1][set]) << set;
+  EXPECT_EQ(phi[0], phi[1]);
 }
 
 TEST(HosmField, RefusedFilesStopWithStatus2) {
