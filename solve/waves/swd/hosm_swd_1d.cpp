@@ -20,6 +20,14 @@ void HOSM_SWD_1D::constructor(std::string_view file_name, float x0_in, float y0_
   o.nsumy.reset();
   construct(file_name, x0_in, y0_in, t0_in, beta, o, true);
   tanh_dkd = depth < 0.0 ? 1.0 : std::tanh(static_cast<double>(static_cast<float>(depth)) * dkx);
+  tanh_j.assign(static_cast<size_t>(nx) + 1, 0.0);
+  for (int32_t j = 1; j <= nx; ++j)
+    tanh_j[j] = (tanh_dkd + tanh_j[j - 1]) / (1.0 + tanh_dkd * tanh_j[j - 1]);
+}
+
+void HOSM_SWD_1D::close() {
+  HOSM_SWD::close();
+  std::vector<double>().swap(tanh_j);
 }
 
 template <class Body>
@@ -32,7 +40,7 @@ void HOSM_SWD_1D::each_component(float x, float y, float z, bool vertical, Body&
   const double o = vertical ? std::exp(dkx * zd) : 1.0;
   const double oi = 1.0 / o;
   cplx P(1.0, 0.0);
-  double up = 1.0, down = 1.0, T = 0.0;
+  double up = 1.0, down = 1.0;
   for (int32_t j = 1; j <= nsumx; ++j) {
     P *= E;
     const double k = j * dkx;
@@ -51,7 +59,7 @@ void HOSM_SWD_1D::each_component(float x, float y, float z, bool vertical, Body&
       }
       Ch = Sh = Eplus;
       if (finite) {
-        T = (tanh_dkd + T) / (1.0 + tanh_dkd * T);
+        const double T = tanh_j[j];
         // Where tanh(k d) is 1 the lower exponential has no weight (and may overflow).
         if (T < 1.0) {
           const double A = (1.0 + T) / 2.0;
@@ -154,7 +162,7 @@ void HOSM_SWD_1D::convergence(float x, float y, float z, std::string_view name) 
   const cplx E = std::exp(cplx(0.0, -dkx * xr));
   const double zd = z, o = std::exp(dkx * zd);
   cplx P(1.0, 0.0);
-  double k = 0.0, u_s = 0.0, w_s = 0.0, pt = 0.0, eta = 0.0, C = 1.0, D = 1.0, T = 0.0;
+  double k = 0.0, u_s = 0.0, w_s = 0.0, pt = 0.0, eta = 0.0, C = 1.0, D = 1.0;
   for (int32_t j = 1; j <= nsumx && ok; ++j) {
     k += dkx;
     P *= E;
@@ -172,7 +180,7 @@ void HOSM_SWD_1D::convergence(float x, float y, float z, std::string_view name) 
     }
     double F = Cj, G = Cj;
     if (depth >= 0.0) {
-      T = (tanh_dkd + T) / (1.0 + tanh_dkd * T);
+      const double T = tanh_j[j];
       D *= 1.0 / o;
       if (T < 1.0) {
         F = (1.0 + T) / 2.0 * Cj + (1.0 - T) / 2.0 * D;

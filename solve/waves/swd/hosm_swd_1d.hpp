@@ -17,6 +17,9 @@ class HOSM_SWD_1D : public HOSM_SWD {
                    const HosmOptions& options = {});
 
   double tanh_dkd = 0;  // tanh(depth dkx); 1 for infinite depth
+  // tanh(j dkx depth), j = 0..nx, by the addition rule from tanh_dkd (the
+  // depth ratio of each component does not depend on the point).
+  std::vector<double> tanh_j;
 
   float potential(float x, float y, float z) const override;
   float potential_dt(float x, float y, float z) const override;
@@ -28,6 +31,7 @@ class HOSM_SWD_1D : public HOSM_SWD {
   float pressure(float x, float y, float z) const override;
   void convergence(float x, float y, float z, std::string_view name) override;
   std::string class_name() const override { return "HOSM_swd_1d"; }
+  void close() override;
   // 13, 14: the current amplitudes (all, or of component j) as one record
   // of format (19F13.8) on an open formatted unit.
   virtual void dump_state(int32_t out) const;

@@ -15,6 +15,22 @@ namespace tavik::waves::swd {
 void HOSM_SWD_2D::constructor(std::string_view file_name, float x0_in, float y0_in, float t0_in,
                               float beta, const HosmOptions& options) {
   construct(file_name, x0_in, y0_in, t0_in, beta, options, false);
+  const size_t n = (static_cast<size_t>(nx) + 1) * (static_cast<size_t>(ny) + 1);
+  k_table.assign(n, 0.0);
+  tanh_table.assign(n, 1.0);
+  for (int32_t ix = 0; ix <= nx; ++ix)
+    for (int32_t iy = 0; iy <= ny; ++iy) {
+      const double kx = ix * dkx, ky = iy * dky;
+      const size_t at = static_cast<size_t>(ix) * (ny + 1) + iy;
+      k_table[at] = std::sqrt(kx * kx + ky * ky);
+      if (depth >= 0.0) tanh_table[at] = std::tanh(k_table[at] * depth);
+    }
+}
+
+void HOSM_SWD_2D::close() {
+  HOSM_SWD::close();
+  std::vector<double>().swap(k_table);
+  std::vector<double>().swap(tanh_table);
 }
 
 template <class Body>
@@ -32,7 +48,8 @@ void HOSM_SWD_2D::each_pair(float x, float y, float z, bool vertical, Body&& bod
     for (int32_t iy = 0; iy <= nsumy; ++iy) {
       Y *= Ey;
       const double kx = ix * dkx, ky = iy * dky;
-      const double k = std::sqrt(kx * kx + ky * ky);
+      const size_t at = static_cast<size_t>(ix) * (ny + 1) + iy;
+      const double k = k_table[at];
       double Ch = 1.0, Sh = 1.0;
       if (vertical) {
         double Eplus, Eminus = 0.0;
@@ -50,7 +67,7 @@ void HOSM_SWD_2D::each_pair(float x, float y, float z, bool vertical, Body&& bod
         }
         Ch = Sh = Eplus;
         if (finite) {
-          const double T = std::tanh(k * depth);
+          const double T = tanh_table[at];
           // Where tanh(k d) is 1 the lower exponential has no weight (and may overflow).
           if (T < 1.0) {
             if (!series) Eminus = 1.0 / Eplus;

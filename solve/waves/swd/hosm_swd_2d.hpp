@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "solve/waves/swd/hosm_swd.hpp"
 
@@ -26,6 +27,10 @@ class HOSM_SWD_2D : public HOSM_SWD {
   // Not provided for short-crested fields: the message and the stop.
   void convergence(float x, float y, float z, std::string_view name) override;
   std::string class_name() const override { return "HOSM_swd_2d"; }
+  void close() override;
+  // Wave number |(ix dkx, iy dky)| and tanh(k depth) per component
+  // (ix, iy >= 0), at [ix (ny + 1) + iy]: they do not depend on the point.
+  std::vector<double> k_table, tanh_table;
   // The current amplitudes of the pair (ix, +iy), (ix, -iy) as one record
   // of format (19F13.8); not in the operation table.
   void dump_component(int32_t ix, int32_t iy, int32_t out) const;
