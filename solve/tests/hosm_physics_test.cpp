@@ -44,8 +44,10 @@ TEST(HosmPhysics, FixedWigleyFeelsTheForcesOfTheEquivalentAiryWave) {
   // 1 m waves of k = 0.06 rad/m (T = 8.19 s, 105 m long) in head seas,
   // stored every 0.05 s (omega dt = 0.04) for 12 s.
   const double g = 9.80665, k = 0.06, w = std::sqrt(g * k);
-  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
-  ASSERT_EQ(std::system(("python3 '" + script + "' wave.hosm --layout hosm --nx 8 --ny 0 --depth -1 "
+  const std::string script =
+      std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  ASSERT_EQ(std::system(("python3 '" + script +
+                         "' wave.hosm --layout hosm --nx 8 --ny 0 --depth -1 "
                          "--dk 0.02 --dt 0.05 --nsteps 241 --grav 9.80665 --wave 3:1.0:0")
                             .c_str()),
             0);
@@ -54,12 +56,15 @@ TEST(HosmPhysics, FixedWigleyFeelsTheForcesOfTheEquivalentAiryWave) {
       "  SEA_DEPTH = -1.0\n";
   std::ostringstream airy;
   airy.precision(9);
-  airy << "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD = " << 2 * M_PI / w << "\n  AMPLTD = 1.0\n  PHASE = 0.0\n";
+  airy << "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD = " << 2 * M_PI / w
+       << "\n  AMPLTD = 1.0\n  PHASE = 0.0\n";
   for (const auto& [name, extra] :
-       {std::pair<std::string, std::string>{"hosm", "  IWAVE_MODEL = 8\n  NOMEGA = 0\n  IWAVE_FILE = 'wave.hosm'\n"},
+       {std::pair<std::string, std::string>{
+            "hosm", "  IWAVE_MODEL = 8\n  NOMEGA = 0\n  IWAVE_FILE = 'wave.hosm'\n"},
         std::pair<std::string, std::string>{"airy", airy.str()}}) {
-    write_input("wigley", name,
-                extra + common + "  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name + ".frc'\n");
+    write_input(
+        "wigley", name,
+        extra + common + "  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" + name + ".frc'\n");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + name}), 0) << last_line(name + ".LIS");
     EXPECT_EQ(last_line(name + ".LIS"), " FINISHED: SUCCESS");
   }
@@ -86,7 +91,8 @@ TEST(HosmPhysics, FixedWigleyFeelsTheForcesOfTheEquivalentAiryWave) {
     EXPECT_GT(range, 0.0);
     for (size_t c = group; c < group + 3; ++c) {
       double worst = 0;
-      for (size_t i = 0; i < hf.size(); ++i) worst = std::max(worst, std::fabs(hf[i][c] - af[i][c]));
+      for (size_t i = 0; i < hf.size(); ++i)
+        worst = std::max(worst, std::fabs(hf[i][c] - af[i][c]));
       EXPECT_LT(worst, 1e-3 * range) << "column " << c << " range " << range;
     }
   }

@@ -28,10 +28,11 @@ constexpr double g = 9.80665;
 // A deep-water wave of 0.5 m, k = 3 x 0.02 rad/m, phase 0.3, stored every
 // 0.05 s (omega dt = 0.04).
 void write_hosm(const std::string& name, const std::string& extra) {
-  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
-  const std::string cmd = "python3 '" + script + "' '" + name +
-                          "' --layout hosm --depth -1 --dk 0.02 --dky 0.02 --dt 0.05 --grav 9.80665 " +
-                          extra;
+  const std::string script =
+      std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  const std::string cmd =
+      "python3 '" + script + "' '" + name +
+      "' --layout hosm --depth -1 --dk 0.02 --dky 0.02 --dt 0.05 --grav 9.80665 " + extra;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -62,7 +63,8 @@ TEST(HosmRuns, FixedWigleyInALongCrestedHosmSea) {
   EXPECT_EQ(listed(lis, "Number of spectral components y-dir (swd file) = "), 0);
   // (40 - 1) 0.05 s less a millionth of a step; 2 pi / dkx.
   EXPECT_NEAR(listed(lis, "Maximum Tavik simulation time in swd               = "), 1.95, 1e-6);
-  EXPECT_NEAR(listed(lis, "Longest wave length                            = "), 2 * M_PI / 0.02, 1e-3);
+  EXPECT_NEAR(listed(lis, "Longest wave length                            = "), 2 * M_PI / 0.02,
+              1e-3);
   // The wave column at the origin: 0.5 cos(w t + 0.3), ramp off; written
   // with 1PE14.6, the scheme's error a few 1e-6 of the amplitude.
   const double w = std::sqrt(g * 0.06);
@@ -90,15 +92,18 @@ TEST(HosmRuns, ShortCrestedFileFinishesAndRefusalsStop) {
   const Case cases[] = {
       {"2d", "--nx 4 --ny 2 --nsteps 40 --wave 3:1:0.5:0.3", "", 0, "INFO: HOSM wave metadata:"},
       {"nofile", nullptr, "", 2, "Not able to open:"},
-      {"short", "--nx 4 --ny 0 --nsteps 10 --wave 3:0.5:0", "", 2, "Not enough time steps in swd-file:"},
-      {"impl", "--nx 4 --ny 0 --nsteps 40", "  IMPL_HOSM = 1\n", 2, "impl_swd is not automatically assigned!"},
+      {"short", "--nx 4 --ny 0 --nsteps 10 --wave 3:0.5:0", "", 2,
+       "Not enough time steps in swd-file:"},
+      {"impl", "--nx 4 --ny 0 --nsteps 40", "  IMPL_HOSM = 1\n", 2,
+       "impl_swd is not automatically assigned!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempWorkdir wd(std::string("hosm_run_") + c.name);
     mesh_example("wigley");
     if (c.file_args != nullptr) write_hosm("wave.hosm", c.file_args);
-    write_input("wigley", "solve", std::string("  IWAVE_MODEL = 8\n  IWAVE_FILE = 'wave.hosm'\n") + c.extra);
+    write_input("wigley", "solve",
+                std::string("  IWAVE_MODEL = 8\n  IWAVE_FILE = 'wave.hosm'\n") + c.extra);
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), c.status);
     const auto lis = read_lines("solve.LIS");
     EXPECT_TRUE(any_line_has(lis, c.message)) << c.message;

@@ -45,7 +45,9 @@ void get_waves_hosm(const HosmWaveInput& in) {
   o.impl = in.IMPL_HOSM;
   m.field = swd::hosm_swd_allocate(file, in.X0_HOSM, in.Y0_HOSM, in.T0_HOSM, beta, o);
   const swd::HosmInfo info = m.field->get_info(30);
-  const auto line = [&](const char* label, const auto& value) { (void)rt::write_list(out, label, value); };
+  const auto line = [&](const char* label, const auto& value) {
+    (void)rt::write_list(out, label, value);
+  };
   const auto text = [](const std::string& s) { return std::string(rt::trim_right(s)); };
   const std::string dashes(68, '-');
   (void)rt::write_list(out, "");

@@ -27,7 +27,7 @@ struct HosmWaveModel {
 inline HosmWaveModel hosm_wave_model;
 
 struct HosmWaveInput {
-  float beta1 = 0;  // heading of the first namelist component [rad]
+  float beta1 = 0;                     // heading of the first namelist component [rad]
   int32_t NX_HOSM = -1, NY_HOSM = -1;  // components in use; negative: all
   float X0_HOSM = 0, Y0_HOSM = 0;      // origin of the solver's earth axes in the file's [m]
   float T0_HOSM = 0;                   // file time of solver time 0 [s]
@@ -43,8 +43,12 @@ void get_waves_hosm(const HosmWaveInput& in);
 
 void iwave_update_hosm(float t);
 void inc_ramp_hosm(int32_t ramp_switch, float t, float ramp_duration);
-inline int32_t inc_prelim_hosm() { return 0; }
-inline bool inc_present_hosm() { return true; }
+inline int32_t inc_prelim_hosm() {
+  return 0;
+}
+inline bool inc_present_hosm() {
+  return true;
+}
 float inc_potential_hosm(const float point[3]);
 float inc_elevation_hosm(const float point[3]);
 void inc_elev_grad_hosm(float x, float y, float& eta, float grad[2], float vel[3]);

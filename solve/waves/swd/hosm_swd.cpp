@@ -156,7 +156,8 @@ void HOSM_SWD::construct(std::string_view file_name, float x0_in, float y0_in, f
       for (int32_t j = 1; j <= nsumx; ++j) window.used.push_back(j);
     } else {
       for (int32_t ix = 0; ix <= nsumx; ++ix)
-        for (int32_t iy = -nsumy; iy <= nsumy; ++iy) window.used.push_back(ix * (2 * ny + 1) + iy + ny);
+        for (int32_t iy = -nsumy; iy <= nsumy; ++iy)
+          window.used.push_back(ix * (2 * ny + 1) + iy + ny);
     }
   } catch (const std::bad_alloc&) {
     window.release();
@@ -179,7 +180,8 @@ void HOSM_SWD::construct(std::string_view file_name, float x0_in, float y0_in, f
   for (int32_t col = 2; col <= 4; ++col)
     if (read_step(col) != 0) stop_read_failure(C);
   const int64_t measured = r.pos() - start;
-  size_complex = static_cast<int32_t>(measured / ((12 * static_cast<int64_t>(nx) + 12) * (2 * ny + 1)));
+  size_complex =
+      static_cast<int32_t>(measured / ((12 * static_cast<int64_t>(nx) + 12) * (2 * ny + 1)));
   fill_quadratic(1, 4, 2, 3);
   window.ring_start = 1;
   window.newest_step = 3;
@@ -213,7 +215,8 @@ void HOSM_SWD::update_time(float t) {
   const double r = tswd / dt;
   // The interval [i dt, (i + 1) dt] needs file steps i .. i + 3 in the window.
   const double ri = std::trunc(r - 1.0e-7 * dt);
-  const int64_t i = std::fabs(ri) < 1.0e15 ? static_cast<int64_t>(ri) : (ri > 0 ? 1000000000000000 : -1000000000000000);
+  const int64_t i = std::fabs(ri) < 1.0e15 ? static_cast<int64_t>(ri)
+                                           : (ri > 0 ? 1000000000000000 : -1000000000000000);
   const double tau = r - static_cast<double>(i);
   int64_t istep = w.newest_step;
   if (i + 3 < istep) {
@@ -233,10 +236,11 @@ void HOSM_SWD::update_time(float t) {
       // More than four new steps: position the stream after the skipped ones.
       SwdReader rd(unit);
       const int64_t at = rd.pos();
-      const double bytes = static_cast<double>(k) * 4.0 * static_cast<double>(block_values()) *
-                           size_complex;
+      const double bytes =
+          static_cast<double>(k) * 4.0 * static_cast<double>(block_values()) * size_complex;
       const int64_t size = swd_file_size(trimmed_file());
-      const bool inside = size < 0 || static_cast<double>(at - 1) + bytes <= static_cast<double>(size);
+      const bool inside =
+          size < 0 || static_cast<double>(at - 1) + bytes <= static_cast<double>(size);
       if (inside) rd.seek_read_complex(at + static_cast<int64_t>(bytes) - size_complex);
       if (!inside || !rd.ok())
         stop_read_failure(U, {"The time steps to skip run past the end of the file.",
@@ -266,9 +270,9 @@ void HOSM_SWD::update_time(float t) {
     error_head(U);
     (void)rt::write_list(msg_unit, "Not enough time steps in swd-file:");
     (void)rt::write_list(msg_unit, trimmed_file());
-    (void)rt::write_list(msg_unit, long_crested()
-                                       ? "Extrapolation of spectral data is not performed."
-                                       : "Further extrapolation of spectral data is not performed.");
+    (void)rt::write_list(
+        msg_unit, long_crested() ? "Extrapolation of spectral data is not performed."
+                                 : "Further extrapolation of spectral data is not performed.");
     (void)rt::write_list(msg_unit, "Max time on swd-file = ", (steps_read - 1) * dt);
     (void)rt::write_list(msg_unit, "Requested swd-time   = ", tswd);
     support::error_stop();

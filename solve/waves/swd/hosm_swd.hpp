@@ -23,16 +23,16 @@ using HosmVec3 = std::array<float, 3>;
 
 // Optional constructor parameters (absent: std::nullopt).
 struct HosmOptions {
-  std::optional<float> rho;        // density, 1025.0 when absent
-  std::optional<int32_t> nsumx;    // components in use in x; absent or < 0: all
-  std::optional<int32_t> nsumy;    // components in use in y (short-crested only)
-  std::optional<int32_t> msg_unit; // unit of the error lines, 6 when absent
+  std::optional<float> rho;         // density, 1025.0 when absent
+  std::optional<int32_t> nsumx;     // components in use in x; absent or < 0: all
+  std::optional<int32_t> nsumy;     // components in use in y (short-crested only)
+  std::optional<int32_t> msg_unit;  // unit of the error lines, 6 when absent
 };
 
 // What get_info reports; prog and date blank-padded or cut to the length asked.
 struct HosmInfo {
   std::string cid, prog, date;
-  float tmax = 0;   // latest application time the file serves, less dt / 10^6
+  float tmax = 0;  // latest application time the file serves, less dt / 10^6
   float dt = 0;
   int32_t nx = 0, ny = 0, nsumx = 0, nsumy = 0, nsteps = 0;
   float depth = 0;  // negative: infinite
@@ -64,11 +64,11 @@ class HOSM_SWD {
   double depth = 0;  // negative: infinite depth
   double dkx = 0;    // wave-number spacing in x [1/length]
   double dky = 0;
-  double dt = 0;     // time step of the file
-  double t0 = 0;     // file time of application time 0
+  double dt = 0;  // time step of the file
+  double t0 = 0;  // file time of application time 0
   double x0 = 0;
   double y0 = 0;
-  double tswd = 0;   // file time of the last update
+  double tswd = 0;  // file time of the last update
   double grav = 0;
   double lscale = 0;
   double rho = 0;

@@ -191,7 +191,11 @@ void HOSM_SWD_1D::convergence(float x, float y, float z, std::string_view name) 
     w_s += (c[j] * P).real() * k * G;
     pt += (ct[j] * P).real() * F;
     eta += (h[j] * P).real();
-    const double row[6] = {static_cast<double>(j), u_s * cbeta, u_s * sbeta, w_s, eta,
+    const double row[6] = {static_cast<double>(j),
+                           u_s * cbeta,
+                           u_s * sbeta,
+                           w_s,
+                           eta,
                            rho * (-(pt + grav * zd) - (w_s * w_s + u_s * u_s) / 2.0)};
     std::string line;
     for (int i = 0; i < 6; ++i) line += (i ? "," : "") + swd_real(row[i], 13);

@@ -53,8 +53,10 @@ Truth linear(const std::vector<Oblique>& waves, double depth, double x0, double 
   for (const Oblique& o : waves) {
     const double k = std::hypot(o.kx, o.ky);
     const double om = std::sqrt(g * k * (depth > 0 ? std::tanh(k * depth) : 1.0));
-    const double P = depth > 0 ? std::cosh(k * (z + depth)) / std::cosh(k * depth) : std::exp(k * z);
-    const double Q = depth > 0 ? std::sinh(k * (z + depth)) / std::cosh(k * depth) : std::exp(k * z);
+    const double P =
+        depth > 0 ? std::cosh(k * (z + depth)) / std::cosh(k * depth) : std::exp(k * z);
+    const double Q =
+        depth > 0 ? std::sinh(k * (z + depth)) / std::cosh(k * depth) : std::exp(k * z);
     const double th = om * T + o.delta - o.kx * X - o.ky * Y, sn = std::sin(th), cs = std::cos(th);
     r.phi += -(g / om) * o.amp * P * sn;
     r.phit += -g * o.amp * P * cs;
@@ -169,14 +171,22 @@ TEST(HosmField, LinearWavesInOneAndTwoDimensions) {
   const double dk = 0.1, dky = 0.15;
   const std::string common = " --layout hosm --nsteps 75 --dt 0.02 --order 0 --dk 0.1 --dky 0.15";
   const Case cases[] = {
-      {"1d deep", "--nx 6 --ny 0 --depth -1 --wave 2:0.4:0.5 --wave 5:0.1:2.0" + common,
-       {{0.4, 2 * dk, 0, 0.5}, {0.1, 5 * dk, 0, 2.0}}, -1},
-      {"1d depth 12", "--nx 6 --ny 0 --depth 12 --wave 1:0.5:0.1 --wave 3:0.2:1.0" + common,
-       {{0.5, dk, 0, 0.1}, {0.2, 3 * dk, 0, 1.0}}, 12},
-      {"2d deep", "--nx 3 --ny 2 --depth -1 --wave 2:1:0.3:0.2 --wave 1:-2:0.2:1.0" + common,
-       {{0.3, 2 * dk, dky, 0.2}, {0.2, dk, -2 * dky, 1.0}}, -1},
-      {"2d depth 12", "--nx 3 --ny 2 --depth 12 --wave 0:2:0.3:0.2 --wave 3:-1:0.2:1.0" + common,
-       {{0.3, 0, 2 * dky, 0.2}, {0.2, 3 * dk, -dky, 1.0}}, 12},
+      {"1d deep",
+       "--nx 6 --ny 0 --depth -1 --wave 2:0.4:0.5 --wave 5:0.1:2.0" + common,
+       {{0.4, 2 * dk, 0, 0.5}, {0.1, 5 * dk, 0, 2.0}},
+       -1},
+      {"1d depth 12",
+       "--nx 6 --ny 0 --depth 12 --wave 1:0.5:0.1 --wave 3:0.2:1.0" + common,
+       {{0.5, dk, 0, 0.1}, {0.2, 3 * dk, 0, 1.0}},
+       12},
+      {"2d deep",
+       "--nx 3 --ny 2 --depth -1 --wave 2:1:0.3:0.2 --wave 1:-2:0.2:1.0" + common,
+       {{0.3, 2 * dk, dky, 0.2}, {0.2, dk, -2 * dky, 1.0}},
+       -1},
+      {"2d depth 12",
+       "--nx 3 --ny 2 --depth 12 --wave 0:2:0.3:0.2 --wave 3:-1:0.2:1.0" + common,
+       {{0.3, 0, 2 * dky, 0.2}, {0.2, 3 * dk, -dky, 1.0}},
+       12},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -302,9 +312,10 @@ TEST(HosmField, WindowServesSkipsAndEnds) {
       f->msg_unit = u;
       f->update_time(0.7f);
     });
-    expect_lines(s, {" ERROR in HOSM_swd_1d :: update_time", " Time sequence is decreasing!",
-                     " Requested time is before current time window in memory.",
-                     " Time window in memory = [1.000,1.250]", " User requested time ="},
+    expect_lines(s,
+                 {" ERROR in HOSM_swd_1d :: update_time", " Time sequence is decreasing!",
+                  " Requested time is before current time window in memory.",
+                  " Time window in memory = [1.000,1.250]", " User requested time ="},
                  "backward");
   }
   {
@@ -323,9 +334,10 @@ TEST(HosmField, WindowServesSkipsAndEnds) {
       f->msg_unit = u;
       f->update_time(2.76f);
     });
-    expect_lines(s, {" ERROR in HOSM_swd_1d :: update_time", " Not enough time steps in swd-file:",
-                     " " + path, " Extrapolation of spectral data is not performed.",
-                     " Max time on swd-file =", " Requested swd-time   ="},
+    expect_lines(s,
+                 {" ERROR in HOSM_swd_1d :: update_time", " Not enough time steps in swd-file:",
+                  " " + path, " Extrapolation of spectral data is not performed.",
+                  " Max time on swd-file =", " Requested swd-time   ="},
                  "past the end");
   }
   {
@@ -340,15 +352,16 @@ TEST(HosmField, WindowServesSkipsAndEnds) {
       f->msg_unit = u;
       f->update_time(30.0f);
     });
-    expect_lines(s, {" ERROR in HOSM_swd_1d :: update_time", " Not able to read data from:" + path,
-                     " The time steps to skip run past the end of the file.",
-                     " Requested swd-time"},
+    expect_lines(s,
+                 {" ERROR in HOSM_swd_1d :: update_time", " Not able to read data from:" + path,
+                  " The time steps to skip run past the end of the file.", " Requested swd-time"},
                  "skip past the end");
   }
   {
     // The short-crested class: the same window, its own line at the end.
     const std::string p2 = files.write(
-        "w2.hosm", "--layout hosm --nx 2 --ny 1 --depth -1 --nsteps 6 --dt 0.25 --wave 2:1:0.4:0.5");
+        "w2.hosm",
+        "--layout hosm --nx 2 --ny 1 --depth -1 --nsteps 6 --dt 0.25 --wave 2:1:0.4:0.5");
     auto f = open_2d(p2, 0, 0, 0, 0);
     f->update_time(1.25f);
     const Stop s = stop_of(files, [&](int32_t u) {
@@ -364,9 +377,10 @@ TEST(HosmField, InformationStateFileConvergenceAndDumps) {
   NEED_PYTHON();
   SwdFiles files;
   // tmax = (101 - 1) 0.5 - 10 - 0.5e-6 -> 40.0 in float32; lmin 2 pi / (100 0.01).
-  const std::string path = files.write(
-      "i.hosm", "--layout hosm --nx 99 --ny 0 --dk 0.01 --nsteps 101 --records 3 --dt 0.5 "
-                "--order 3 --depth -1 --cid abcde --wave 7:0.3:0.1");
+  const std::string path =
+      files.write("i.hosm",
+                  "--layout hosm --nx 99 --ny 0 --dk 0.01 --nsteps 101 --records 3 --dt 0.5 "
+                  "--order 3 --depth -1 --cid abcde --wave 7:0.3:0.1");
   auto f = open_1d(path, 0, 0, 10.0f, 0);
   HosmInfo i = f->get_info();
   EXPECT_EQ(i.tmax, 40.0f);
@@ -379,7 +393,8 @@ TEST(HosmField, InformationStateFileConvergenceAndDumps) {
   EXPECT_EQ(i.prog, "write_swd.py                  ");
 
   const std::string p9 = files.write(
-      "d.hosm", "--layout hosm --nx 9 --ny 0 --nsteps 8 --dt 0.25 --wave 2:0.4:0.5 --wave 9:0.01:1");
+      "d.hosm",
+      "--layout hosm --nx 9 --ny 0 --nsteps 8 --dt 0.25 --wave 2:0.4:0.5 --wave 9:0.01:1");
   auto d = open_1d(p9, 0, 0, 0, 0, HosmOptions{{}, 3, {}, {}});
   d->update_time(0.3f);
   // The dump: 1 + 8 nx = 73 values, 19 to a line of 13-character fields.
@@ -446,7 +461,8 @@ TEST(HosmField, InformationStateFileConvergenceAndDumps) {
     d->msg_unit = m;
     d->state2init(bad);
   });
-  expect_lines(s, {" ERROR in HOSM_swd_1d :: state2init", " Not able to open output file:", " " + bad},
+  expect_lines(s,
+               {" ERROR in HOSM_swd_1d :: state2init", " Not able to open output file:", " " + bad},
                "state2init");
 
   // Short-crested: lmax 2 pi / dkx when nsumy = 0 even with a smaller dky;
@@ -509,9 +525,10 @@ TEST(HosmField, DepthFactorsAndComponentLimits) {
 TEST(HosmField, ThreadsGiveTheSerialUpdate) {
   NEED_PYTHON();
   SwdFiles files;
-  const std::string path = files.write(
-      "t.hosm", "--layout hosm --nx 3000 --ny 0 --dk 0.001 --nsteps 5 --dt 0.25 --depth -1 "
-                "--wave 7:0.4:0.5 --wave 2999:0.01:1.0");
+  const std::string path =
+      files.write("t.hosm",
+                  "--layout hosm --nx 3000 --ny 0 --dk 0.001 --nsteps 5 --dt 0.25 --depth -1 "
+                  "--wave 7:0.4:0.5 --wave 2999:0.01:1.0");
   const int before = omp_get_max_threads();
   std::vector<std::vector<cplx>> cur[2];
   float phi[2] = {};
@@ -533,13 +550,17 @@ TEST(HosmField, RefusedFilesStopWithStatus2) {
   const std::string ok1 = files.write("ok1.hosm", "--layout hosm --nx 4 --ny 0 --nsteps 6");
   const std::string ok2 = files.write("ok2.hosm", "--layout hosm --nx 2 --ny 1 --nsteps 6");
   const std::string fmt2 = files.write("f2.hosm", "--layout hosm --fmt 2 --nx 4 --ny 0 --nsteps 6");
-  const std::string fmt2s = files.write("f2s.hosm", "--layout hosm --fmt 2 --nx 2 --ny 1 --nsteps 6");
+  const std::string fmt2s =
+      files.write("f2s.hosm", "--layout hosm --fmt 2 --nx 2 --ny 1 --nsteps 6");
   const std::string nym = files.write("nym.hosm", "--layout hosm --nx 4 --ny -1 --nsteps 6");
   const std::string nxm = files.write("nxm.hosm", "--layout hosm --nx -1 --ny 0 --nsteps 6");
-  const std::string two = files.write("two.hosm", "--layout hosm --nx 4 --ny 0 --nsteps 6 --records 2");
-  const std::string head = files.write("head.hosm", "--layout hosm --nx 4 --ny 0 --nsteps 6 --truncate 70");
+  const std::string two =
+      files.write("two.hosm", "--layout hosm --nx 4 --ny 0 --nsteps 6 --records 2");
+  const std::string head =
+      files.write("head.hosm", "--layout hosm --nx 4 --ny 0 --nsteps 6 --truncate 70");
   const std::string missing = files.path("none.hosm");
-  const std::string E1 = " ERROR in HOSM_swd_1d :: constructor", E2 = " ERROR in HOSM_swd_2d :: constructor";
+  const std::string E1 = " ERROR in HOSM_swd_1d :: constructor",
+                    E2 = " ERROR in HOSM_swd_2d :: constructor";
   struct Case {
     std::string name, file;
     float t0;
@@ -547,25 +568,52 @@ TEST(HosmField, RefusedFilesStopWithStatus2) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"t0 < 0", ok1, -0.001f, {}, {}, {E1, " The temporal seed t0 should be zero or positive", " t0 ="}},
+      {"t0 < 0",
+       ok1,
+       -0.001f,
+       {},
+       {},
+       {E1, " The temporal seed t0 should be zero or positive", " t0 ="}},
       {"t0 = 0", ok1, 0.0f, {}, {}, {}},
       {"missing", missing, 0, {}, {}, {E1, " Not able to open:", " " + missing}},
       {"fmt 2 long-crested", fmt2, 0, {}, {}, {E1, " Input file:" + fmt2, " fmt ="}},
       {"fmt 2 short-crested", fmt2s, 0, {}, {}, {E2, " Input file:" + fmt2s, " fmt ="}},
-      {"nsumx > nx", ok1, 0, 5, {}, {E1, " Input file:" + ok1,
-                                     " Number of spectral components in SWD file =",
-                                     " Number of requested spectral components   ="}},
+      {"nsumx > nx",
+       ok1,
+       0,
+       5,
+       {},
+       {E1, " Input file:" + ok1, " Number of spectral components in SWD file =",
+        " Number of requested spectral components   ="}},
       {"nsumx = nx", ok1, 0, 4, {}, {}},
-      {"nsumy > ny", ok2, 0, {}, 2, {E2, " Input file:" + ok2,
-                                     " Number of spectral components in SWD file (y-dir) =",
-                                     " Number of requested spectral components (y-dir)   ="}},
-      {"ny = -1", nym, 0, {}, {}, {E1, " Input file:" + nym,
-                                   " Number of spectral components in y-dir SWD file =",
-                                   " This class can only handle long crested seas!"}},
-      {"nx = -1", nxm, 0, {}, {}, {E1, " Not able to read data from:" + nxm,
-                                   " Negative number of spectral components: nx = -1, ny = 0"}},
-      {"two steps", two, 0, {}, {}, {E1, " Not able to read data from:" + two,
-                                     " The first three time steps do not fit in the file: nx = 4, ny = 0"}},
+      {"nsumy > ny",
+       ok2,
+       0,
+       {},
+       2,
+       {E2, " Input file:" + ok2, " Number of spectral components in SWD file (y-dir) =",
+        " Number of requested spectral components (y-dir)   ="}},
+      {"ny = -1",
+       nym,
+       0,
+       {},
+       {},
+       {E1, " Input file:" + nym, " Number of spectral components in y-dir SWD file =",
+        " This class can only handle long crested seas!"}},
+      {"nx = -1",
+       nxm,
+       0,
+       {},
+       {},
+       {E1, " Not able to read data from:" + nxm,
+        " Negative number of spectral components: nx = -1, ny = 0"}},
+      {"two steps",
+       two,
+       0,
+       {},
+       {},
+       {E1, " Not able to read data from:" + two,
+        " The first three time steps do not fit in the file: nx = 4, ny = 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -574,8 +622,10 @@ TEST(HosmField, RefusedFilesStopWithStatus2) {
       o.msg_unit = u;
       o.nsumx = c.nsumx;
       o.nsumy = c.nsumy;
-      if (c.file == missing) (void)open_1d(c.file, 0, 0, c.t0, 0, o);
-      else (void)hosm_swd_allocate(c.file, 0, 0, c.t0, 0, o);
+      if (c.file == missing)
+        (void)open_1d(c.file, 0, 0, c.t0, 0, o);
+      else
+        (void)hosm_swd_allocate(c.file, 0, 0, c.t0, 0, o);
     });
     if (c.lines.empty()) {
       EXPECT_EQ(s.status, -1);
@@ -585,7 +635,9 @@ TEST(HosmField, RefusedFilesStopWithStatus2) {
     }
   }
   // A file that ends in its header, read by the constructor itself.
-  const Stop s = stop_of(files, [&](int32_t u) { (void)open_1d(head, 0, 0, 0, 0, HosmOptions{{}, {}, {}, u}); });
+  const Stop s = stop_of(files, [&](int32_t u) {
+    (void)open_1d(head, 0, 0, 0, 0, HosmOptions{{}, {}, {}, u});
+  });
   expect_lines(s, {E1, " Not able to read data from:" + head, " The header ends early: nid = 11"},
                "header");
   // The short-crested convergence table is not provided.
