@@ -163,6 +163,26 @@ TEST(SwdProbe, HosmFieldsAnswerLinearTheoryAndBadFilesStop) {
   EXPECT_NEAR(v[0], k2.phi, 4e-6 * 4);
   EXPECT_NEAR(v[4], k2.u[2], 4e-6);
   EXPECT_NEAR(v[8], k2.eta, 4e-6);
+  // The outputs: the dump on standard output (1 + 8 nx = 73 values, 19 to a
+  // line), the state file and the convergence table beside it.
+  const std::string f9 = files.write(
+      "h9.hosm", "--layout hosm --nx 9 --ny 0 --nsteps 8 --dt 0.25 --wave 2:0.4:0.5");
+  const std::string state = files.path("state.txt"), csv = files.path("conv.csv");
+  out = run_hosm_probe("nsumx=3 '" + f9 + "'",
+                       "t 0.3\ndump\nstate2init " + state + "\nconvergence 1 0 -1 " + csv + "\n",
+                       files, status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(out.size(), 2u + 4u + 2u);
+  EXPECT_EQ(out[2].size(), 19u * 13);
+  EXPECT_EQ(out[5].size(), 16u * 13);
+  EXPECT_EQ(out[6], "ok");
+  EXPECT_EQ(out[7], "ok");
+  size_t n_state = 0, n_csv = 0;
+  std::ifstream s1(state), s2(csv);
+  for (std::string l; std::getline(s1, l);) ++n_state;
+  for (std::string l; std::getline(s2, l);) ++n_csv;
+  EXPECT_EQ(n_state, 1u + 4u * 10u);
+  EXPECT_EQ(n_csv, 5u + 3u);
   // Bad files and arguments: the lines of the factory and the classes, status 2.
   const std::string fmt3 = files.write("f3.hosm", "--layout hosm --fmt 3 --nx 2 --ny 0");
   const std::string cut = files.write("cut.hosm", "--layout hosm --nx 2 --ny 0 --truncate 70");
