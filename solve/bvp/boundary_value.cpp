@@ -132,9 +132,9 @@ float current_yaw() {
 }
 
 // The incident velocity of the extreme wave (kind 6) or the HOSM field
-// (kind 8) at free-surface entry i
-// (mirror: its image), in earth axes, at the entry's incident elevation or,
-// on_surface, at that elevation plus the entry's elevation of the new level.
+// (kind 8) at free-surface entry i (mirror: its image), in earth axes, at the
+// entry's incident elevation or, on_surface, at that elevation plus the
+// entry's elevation of the new level.
 std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool mirror,
                                             bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
@@ -502,8 +502,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
             -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
         E += mirror_part(part, fp, fm);
       } else if (displaced_kind(run) && incident_on(inp, run)) {
-        // The extreme wave's (or HOSM field's) velocity on the displaced free surface less
-        // that at the incident surface, along the incident slope.
+        // The extreme wave's (or HOSM field's) velocity on the displaced free
+        // surface less that at the incident surface, along the incident slope.
         const auto term = [&](bool mirror, float gx, float gy) {
           std::array<float, 3> q1 = displaced_velocity_xtr(run, i, mirror, false),
                                q2 = displaced_velocity_xtr(run, i, mirror, true);
