@@ -76,10 +76,11 @@ TEST(HosmPhysics, FixedWigleyFeelsTheForcesOfTheEquivalentAiryWave) {
     EXPECT_NEAR(hm[i].back(), std::cos(w * hm[i][0]), 2e-5) << "t " << hm[i][0];
     EXPECT_NEAR(am[i].back(), hm[i].back(), 2e-5) << "t " << hm[i][0];
   }
-  // The forces and moments: the same series to a small part of the largest
-  // force (columns 1 to 3) or moment (4 to 6) range (float kinematics,
-  // interpolated in time; a wrong scale, phase or heading would be of the
-  // order of the range itself; sway, roll and yaw of head seas are zero).
+  // The forces and moments: the same series to 3e-5 of the largest force
+  // (columns 1 to 3) or moment (4 to 6) range: the file's float32
+  // amplitudes and the time scheme's few 1e-6 of the amplitude (measured
+  // 3e-6), with a margin; a wrong scale, phase or heading would be of the
+  // order of the range itself (sway, roll and yaw of head seas are zero).
   const auto hf = series("hosm.frc"), af = series("airy.frc");
   ASSERT_EQ(hf.size(), af.size());
   ASSERT_GE(hf.size(), 40u);
@@ -93,7 +94,7 @@ TEST(HosmPhysics, FixedWigleyFeelsTheForcesOfTheEquivalentAiryWave) {
       double worst = 0;
       for (size_t i = 0; i < hf.size(); ++i)
         worst = std::max(worst, std::fabs(hf[i][c] - af[i][c]));
-      EXPECT_LT(worst, 1e-3 * range) << "column " << c << " range " << range;
+      EXPECT_LT(worst, 3e-5 * range) << "column " << c << " range " << range;
     }
   }
 }
