@@ -27,6 +27,7 @@
 #include "solve/state/output_units.hpp"
 #include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/hosm_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 #include "support/run/exit_program.hpp"
@@ -110,14 +111,19 @@ bool incident_on(const input::TavikInp& inp, const RunState& run) {
 }
 
 // The wave models whose velocity must be evaluated off the still-water level
-// (stream function, HOSM and SWD fields, kinds 7 to 9) come with their own
-// models; the extreme wave of a coefficient file (kind 6) is evaluated there
-// directly.
+// (stream function and SWD fields, kinds 7 and 9) come with their own
+// models; the extreme wave of a coefficient file (kind 6) and the HOSM field
+// (kind 8) are evaluated there directly.
 void need_linear_wave_kind(const RunState& run, const char* what) {
   const int32_t kind = run.iwave_rec.kind;
-  if (kind >= 7 && kind <= 9)
+  if (kind == 7 || kind == 9)
     support::stop_not_provided(listing_unit,
                                std::string(what) + " of wave kind " + std::to_string(kind));
+}
+
+// The kinds whose incident velocity is taken on the displaced free surface.
+bool displaced_kind(const RunState& run) {
+  return run.iwave_rec.kind == 6 || run.iwave_rec.kind == 8;
 }
 
 // The current yaw angle of the body [rad].
@@ -125,9 +131,10 @@ float current_yaw() {
   return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f;
 }
 
-// The incident velocity of the extreme wave (kind 6) at free-surface entry i
-// (mirror: its image), in earth axes, at the entry's incident elevation or,
-// on_surface, at that elevation plus the entry's elevation of the new level.
+// The incident velocity of the extreme wave (kind 6) or the HOSM field
+// (kind 8) at free-surface entry i (mirror: its image), in earth axes, at the
+// entry's incident elevation or, on_surface, at that elevation plus the
+// entry's elevation of the new level.
 std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool mirror,
                                             bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
@@ -141,7 +148,10 @@ std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool
     p[2] += mirror ? zs - za : zs + za;
   }
   std::array<float, 3> q;
-  waves::inc_velocity_xtr(p, q.data());
+  if (rec.kind == 8)
+    waves::inc_velocity_hosm(q.data(), p);
+  else
+    waves::inc_velocity_xtr(p, q.data());
   return q;
 }
 
@@ -491,9 +501,9 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
         const float fm =
             -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
         E += mirror_part(part, fp, fm);
-      } else if (run.iwave_rec.kind == 6 && incident_on(inp, run)) {
-        // The extreme wave's velocity on the displaced free surface less
-        // that at the incident surface, along the incident slope.
+      } else if (displaced_kind(run) && incident_on(inp, run)) {
+        // The extreme wave's (or HOSM field's) velocity on the displaced free
+        // surface less that at the incident surface, along the incident slope.
         const auto term = [&](bool mirror, float gx, float gy) {
           std::array<float, 3> q1 = displaced_velocity_xtr(run, i, mirror, false),
                                q2 = displaced_velocity_xtr(run, i, mirror, true);
@@ -675,8 +685,8 @@ float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t 
   const auto q = [](const std::array<float, 3>& V) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
   };
-  // The extreme wave is taken on the displaced free surface itself.
-  const bool xtr = run.iwave_rec.kind == 6 && incident_on(inp, run);
+  // The extreme wave and the HOSM field are taken on the displaced free surface itself.
+  const bool xtr = displaced_kind(run) && incident_on(inp, run);
   const auto V = [&](bool mirror) {
     return xtr ? displaced_velocity_xtr(run, i, mirror, true) : incident_velocity_at(inp, run, i, mirror);
   };

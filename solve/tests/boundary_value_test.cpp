@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -28,6 +29,7 @@
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/component_waves.hpp"
 #include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/hosm_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
@@ -380,6 +382,48 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
   });
   EXPECT_GT(checked, 0);
   (void)rt::close_unit(74);
+  run.iwave_rec = IWAVE_REC{};
+}
+
+// The HOSM field (kind 8) is taken on the displaced free surface as the
+// extreme wave is: the quadratic term of the dynamic condition with
+// ILIN_SURF = 5 is -|v|^2 / 2 of the field's velocity at the entry's
+// incident elevation plus its new elevation.
+TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
+  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  if (std::system(("python3 '" + script + "' h.hosm --layout hosm --nx 6 --ny 0 --depth -1 "
+                   "--dk 0.5 --dt 0.05 --nsteps 20 --grav 1 --wave 1:0.02:0.3 --wave 3:0.01:1")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "python3 is not available";
+  waves::HosmWaveInput in;
+  in.beta1 = 0.3f;
+  in.IWAVE_FILE = "h.hosm";
+  in.GRAV = 1.0f, in.ALENGTH = 1.0f;
+  waves::get_waves_hosm(in);
+  IWAVE_REC& rec = run.iwave_rec;
+  rec.kind = 8, rec.nrow_pan = ntot, rec.ncoll_half = ntot;
+  rec.pan_eta.resize_fill(0.0f, ntot);
+  run.time = 0.4f;
+  waves::iwave_update(run.time, rec);
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1, inp.ILIN_SURF = 5;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float at[3] = {x, y, 0.0f};
+    rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
+    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+  });
+  int checked = 0;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float z = bvp::ZETA_HIST(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+    const float at[3] = {x, y, z};
+    float v[3];
+    waves::inc_velocity_hosm(v, at);
+    const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    ++checked;
+  });
+  EXPECT_GT(checked, 0);
+  waves::hosm_wave_model = waves::HosmWaveModel{};
   run.iwave_rec = IWAVE_REC{};
 }
 

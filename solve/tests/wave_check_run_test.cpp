@@ -210,7 +210,7 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
     int status;
   };
   const Case cases[] = {
-      {"  IWAVE_MODEL = 8", "ERROR: GET_WAVES: wave kind 8 is not provided by this build.", 2},
+      {"  IWAVE_MODEL = 8", "ERROR: swd-file for HOSM coefficients is not specified", 2},
       {"  IWAVE_MODEL = -9", "ERROR: swd-file for coefficients is not specified", 2},
       {"  IWAVE_MODEL = 10\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = 3\n  NOMEGA = 0", "Inconsistent input:", 2},
