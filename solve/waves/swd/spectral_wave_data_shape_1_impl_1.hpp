@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "solve/waves/swd/stepped_wave_data.hpp"
+#include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
@@ -35,6 +36,14 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   float pressure(float x, float y, float z) const override;
   float depth(float x, float y) const override;
   Vec3 bottom_normal(float x, float y) const override;
+  void evaluate_points(int32_t count, const float* x, const float* y, const float* z,
+                       const SwdBatch& out) const override;
+  // The quantities of `out` at one point, in one lane of the batch sums.
+  void evaluate_point(float x, float y, float z, const SwdBatch& out) const {
+    long_crested_point(view(), x, y, z, out);
+  }
+  // What the component sums read of the object.
+  LongCrestedView view() const;
 
   int32_t get_int(std::string_view key) override;
   float get_real(std::string_view key) override;

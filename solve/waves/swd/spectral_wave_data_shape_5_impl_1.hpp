@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "solve/waves/swd/stepped_wave_data.hpp"
+#include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
@@ -39,6 +40,14 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
   float pressure(float x, float y, float z) const override;
   float depth(float, float) const override { return static_cast<float>(d); }
   Vec3 bottom_normal(float, float) const override { return {0.0f, 0.0f, 1.0f}; }
+  void evaluate_points(int32_t count, const float* x, const float* y, const float* z,
+                       const SwdBatch& out) const override;
+  // The quantities of `out` at one point, in one lane of the batch sums.
+  void evaluate_point(float x, float y, float z, const SwdBatch& out) const {
+    short_crested_point(view(), x, y, z, out);
+  }
+  // What the component sums read of the object.
+  ShortCrestedView view() const;
   int32_t get_int(std::string_view key) override;
   float get_real(std::string_view key) override;
   std::string class_name() const override { return "spectral_wave_data_shape_5_impl_1"; }
