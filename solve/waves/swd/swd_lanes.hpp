@@ -1,7 +1,8 @@
 #pragma once
 // Double-precision lanes for the wave-field sums over many points: two
 // lanes (SSE2, every x86-64 processor) or four (AVX2, only in translation
-// units compiled for it), with SLEEF's 1.0-ULP sine, cosine and exponential.
+// units compiled for it), with SLEEF's 3.5-ULP sine and cosine and 1.0-ULP
+// exponential (far below the float32 results).
 // Internal linkage: each translation unit keeps its own copy.
 #include <immintrin.h>
 #include <sleef.h>
@@ -31,7 +32,7 @@ struct D2 {
   }
   static T min(T a, T b) { return _mm_min_pd(a, b); }
   static void sincos(T a, T& s, T& c) {
-    const Sleef___m128d_2 r = Sleef_sincosd2_u10sse2(a);
+    const Sleef___m128d_2 r = Sleef_sincosd2_u35sse2(a);
     s = r.x;
     c = r.y;
   }
@@ -56,7 +57,7 @@ struct D4 {
   static T select(T mask, T yes, T no) { return _mm256_blendv_pd(no, yes, mask); }
   static T min(T a, T b) { return _mm256_min_pd(a, b); }
   static void sincos(T a, T& s, T& c) {
-    const Sleef___m256d_2 r = Sleef_sincosd4_u10avx2(a);
+    const Sleef___m256d_2 r = Sleef_sincosd4_u35avx2(a);
     s = r.x;
     c = r.y;
   }
