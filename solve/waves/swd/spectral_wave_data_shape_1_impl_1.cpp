@@ -79,6 +79,15 @@ bool SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1::check_before_allocate() {
   }
   tanh_dkd = std::tanh(d * dk);
   tanh_dkd_value = tanh_dkd;
+  // (1 + tanh(j dk d))/2 of the components whose tanh is not yet 1 to the
+  // margin: the leading ones, tanh rising with j.
+  depth_mix.clear();
+  double tj = 0.0;
+  for (int32_t j = 1; j <= n; ++j) {
+    tj = (tanh_dkd_value + tj) / (1.0 + tanh_dkd_value * tj);
+    if (1.0 - tj < deep_water_margin) break;
+    depth_mix.push_back((1.0 + tj) * 0.5);
+  }
   return true;
 }
 
@@ -132,7 +141,8 @@ void SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::sum_components(float x, float y, float z
 LongCrestedView SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::view() const {
   LongCrestedView v;
   v.x0 = x0, v.cbeta = cbeta, v.sbeta = sbeta, v.dk = dk, v.grav = grav, v.rho = rho;
-  v.tanh_dkd = tanh_dkd_value;
+  v.depth_mix = depth_mix.data();
+  v.nmix = static_cast<int32_t>(depth_mix.size());
   v.nsumx = nsumx, v.norder = norder;
   v.finite = finite_depth();
   v.stream_has_mean = stream_has_mean;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "solve/waves/swd/stepped_wave_data.hpp"
 #include "solve/waves/swd/swd_sums.hpp"
@@ -58,6 +59,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   void release_shape() override {
     n = 0;
     nsumx = 0;
+    depth_mix.clear();
   }
   // Depth read after dk (shape 2); infinite depth here.
   virtual bool read_depth(SwdReader&) { return true; }
@@ -66,6 +68,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   // those differentiated once in z.
   virtual bool finite_depth() const { return false; }
   double tanh_dkd_value = 0.0;
+  std::vector<double> depth_mix;  // (1 + tanh(j dk d))/2, j = 1.. while tanh < 1
   bool stream_has_mean = true;
 
  private:

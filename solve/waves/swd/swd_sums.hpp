@@ -15,8 +15,11 @@ namespace tavik::waves::swd {
 // What the long-crested sums read of a shape-1 or shape-2 object.
 struct LongCrestedView {
   double x0 = 0, cbeta = 1, sbeta = 0, dk = 0, grav = 0, rho = 0;
-  double tanh_dkd = 0;  // tanh(dk d) over finite depth
   int32_t nsumx = 0, norder = 0;
+  // Finite depth: (1 + tanh(j dk d))/2 of components j = 1..nmix; beyond
+  // them tanh is 1 to the margin and the factors are plain exponentials.
+  const double* depth_mix = nullptr;
+  int32_t nmix = 0;
   bool finite = false;          // the depth factors of a constant finite depth
   bool stream_has_mean = true;  // the mean enters the stream function
   const std::complex<double>*c = nullptr, *ct = nullptr, *h = nullptr, *ht = nullptr;
