@@ -359,7 +359,8 @@ void BM_strip_200MB(benchmark::State& state) {
     return;
   }
   const std::string out = strip_target();
-  const auto tmax = static_cast<float>(f->tmax);
+  // The last stored step: the float just below the object's tmax.
+  const float tmax = std::nextafter(static_cast<float>(f->tmax), 0.0f);
   for (auto _ : state) {
     f->strip(0.0f, tmax, out);
     if (f->error_raised()) {
