@@ -58,6 +58,17 @@ bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::apply_counts(const SwdOptions& o) {
   return one(o.nsumx, nx, nsumx, "x-dir") && one(o.nsumy, ny, nsumy, "y-dir");
 }
 
+bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::check_before_allocate() {
+  pair_mix.clear();
+  for (int32_t jx = 0; jx <= nsumx; ++jx)
+    for (int32_t m = 0; m <= nsumy; ++m) {
+      const double kx = jx * dkx, ky = m * dky, k = std::sqrt(kx * kx + ky * ky);
+      const double t = std::tanh(k * d);
+      pair_mix.push_back(1.0 - t < deep_water_margin ? -1.0 : (1.0 + t) * 0.5);
+    }
+  return true;
+}
+
 std::vector<int32_t> SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::used_values() const {
   std::vector<int32_t> v;
   for (int32_t jx = 0; jx <= nsumx; ++jx)
@@ -162,6 +173,7 @@ ShortCrestedView SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::view() const {
   v.x0 = x0, v.y0 = y0, v.cbeta = cbeta, v.sbeta = sbeta, v.dkx = dkx, v.dky = dky, v.d = d;
   v.grav = grav, v.rho = rho;
   v.ny = ny, v.nsumx = nsumx, v.nsumy = nsumy, v.norder = norder;
+  v.pair_mix = pair_mix.data();
   v.c = window.cur[SwdWindow::C].data();
   v.ct = window.cur[SwdWindow::CT].data();
   v.h = window.cur[SwdWindow::H].data();

@@ -29,6 +29,8 @@ struct LongCrestedView {
 struct ShortCrestedView {
   double x0 = 0, y0 = 0, cbeta = 1, sbeta = 0, dkx = 0, dky = 0, d = 0, grav = 0, rho = 0;
   int32_t ny = 0, nsumx = 0, nsumy = 0, norder = 0;
+  // (1 + tanh(k d))/2 per pair, m fastest; negative: plain exponentials.
+  const double* pair_mix = nullptr;
   const std::complex<double>*c = nullptr, *ct = nullptr, *h = nullptr, *ht = nullptr;
 };
 
