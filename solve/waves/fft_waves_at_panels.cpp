@@ -6,6 +6,7 @@
 
 #include "geometry/debug_log.hpp"
 #include "solve/waves/fft_wave.hpp"
+#include "solve/waves/fftw3_plans.hpp"
 #include "solve/waves/incident_wave.hpp"
 
 namespace tavik::waves {
@@ -13,50 +14,62 @@ namespace {
 
 constexpr int32_t fft_kind = 10;
 
-// The histories of a run of entries of one sheet kind, gathered per entry
-// and written to the kept series sample by sample, so that neighbouring
-// entries land in neighbouring memory.
+// The histories of a run of entries of one sheet kind, synthesised per
+// entry into aligned slots and written to the kept series in blocks of
+// samples, so that neighbouring entries land in neighbouring memory.
 class EntryBatch {
  public:
   static constexpr int32_t capacity = 16;
   explicit EntryBatch(int32_t kind_of_sheet)
       : kind_(kind_of_sheet),
         ns_(fft_wave_state.fft_nsamp),
-        values_(static_cast<size_t>(capacity) * columns * static_cast<size_t>(ns_)) {}
+        stride_((static_cast<size_t>(ns_) + 15) / 16 * 16),
+        values_(static_cast<size_t>(capacity) * columns * stride_) {}
   ~EntryBatch() { flush(); }
   EntryBatch(const EntryBatch&) = delete;
   EntryBatch& operator=(const EntryBatch&) = delete;
 
   void add(int32_t p, const PanelWaveInputs& in) {
     const float point[3] = {(*in.position)(1, p), (*in.position)(2, p), (*in.position)(3, p)};
-    if (kind_ == 2)
-      fft_wave_body_series(point);
-    else if (kind_ == 3)
-      fft_wave_fs_series(point[0], point[1]);
-    else
-      fft_wave_pt_series(point);
-    const FftWaveData& d = fft_wave_data;
     const int32_t b = static_cast<int32_t>(entries_.size());
-    for (int32_t c = 0; c < columns; ++c) {
-      const float* src = &d.point_series(1, source[c]);
-      std::copy(src, src + ns_, slot(b, c));
-    }
+    FftColumns to{};
+    for (int32_t c = 0; c < columns; ++c)
+      if (kept(c)) to[static_cast<size_t>(source[c])] = slot(b, c);
+    fft_wave_entry_series(kind_, point, to);
     entries_.push_back(p);
     if (static_cast<int32_t>(entries_.size()) == capacity) flush();
   }
 
   void flush() {
     FftWaveSeries& w = fft_wave_series;
-    const int32_t m = static_cast<int32_t>(entries_.size());
-    for (int32_t i = 1; i <= ns_; ++i)
-      for (int32_t b = 0; b < m; ++b) {
-        const int32_t p = entries_[static_cast<size_t>(b)];
-        const auto v = [&](int32_t c) { return slot(b, c)[i - 1]; };
-        if (kind_ != 2) w.elev_series(p, i) = v(0);
-        if (kind_ != 3) w.dphidt_series(p, i) = v(1);
-        for (int32_t c = 1; c <= 3; ++c) w.vel_series(c, p, i) = v(1 + c);
-        if (kind_ == 3) w.grad_series(1, p, i) = v(5), w.grad_series(2, p, i) = v(6);
+    const size_t m = entries_.size();
+    if (m == 0) return;
+    const size_t np = static_cast<size_t>(w.elev_series.extent(1));
+    const size_t nall = static_cast<size_t>(w.vel_series.extent(2));
+    // Destination of column c: array, values per entry, component.
+    struct Target {
+      float* base;
+      size_t per_entry, component;
+    };
+    const Target targets[columns] = {{w.elev_series.data(), 1, 0}, {w.dphidt_series.data(), 1, 0},
+                                     {w.vel_series.data(), 3, 0},  {w.vel_series.data(), 3, 1},
+                                     {w.vel_series.data(), 3, 2},  {w.grad_series.data(), 2, 0},
+                                     {w.grad_series.data(), 2, 1}};
+    const size_t rows[columns] = {np, nall, nall, nall, nall, np, np};
+    constexpr size_t block = 64;  // samples per pass: the batch's block stays in cache
+    for (size_t i0 = 0; i0 < static_cast<size_t>(ns_); i0 += block) {
+      const size_t i1 = std::min(static_cast<size_t>(ns_), i0 + block);
+      for (int32_t c = 0; c < columns; ++c) {
+        if (!kept(c)) continue;
+        const Target& t = targets[c];
+        const size_t row = rows[c] * t.per_entry;
+        for (size_t b = 0; b < m; ++b) {
+          const float* src = slot(static_cast<int32_t>(b), c);
+          float* dst = t.base + static_cast<size_t>(entries_[b] - 1) * t.per_entry + t.component;
+          for (size_t i = i0; i < i1; ++i) dst[i * row] = src[i];
+        }
       }
+    }
     entries_.clear();
   }
 
@@ -64,17 +77,25 @@ class EntryBatch {
   static constexpr int32_t columns = 7;
   static constexpr int32_t source[columns] = {col_eta, col_dphidt, col_u,   col_v,
                                               col_w,   col_etax,   col_etay};
+  // Which columns an entry of the sheet kind keeps.
+  bool kept(int32_t c) const {
+    if (c == 0) return kind_ != 2;
+    if (c == 1) return kind_ != 3;
+    if (c >= 5) return kind_ == 3;
+    return true;
+  }
   float* slot(int32_t b, int32_t c) {
-    return values_.data() +
-           (static_cast<size_t>(b) * columns + static_cast<size_t>(c)) * static_cast<size_t>(ns_);
+    return values_.data() + (static_cast<size_t>(b) * columns + static_cast<size_t>(c)) * stride_;
   }
   int32_t kind_, ns_;
-  std::vector<float> values_;
+  size_t stride_;
+  WorkArray<float> values_;
   std::vector<int32_t> entries_;
 };
 
-// The two samples around the step's time of every kept series, entry by
-// entry: one pass over contiguous memory per sheet.
+// The two samples around the step's time of every kept series: each
+// sample is one contiguous row over the entries, so a run of consecutive
+// entries reads and writes contiguous memory.
 struct StepRows {
   const float *e0, *e1, *g0, *g1, *d0, *d1, *v0, *v1;
   float f, R;
@@ -91,39 +112,28 @@ struct StepRows {
     v1 = w.vel_series.size() ? &w.vel_series(1, 1, k) : nullptr;
     f = s.step_frac, R = s.ramp_factor;
   }
-  float at(float lo, float hi) const {
-    return (std::fabs(hi - lo) < 1.0e-6f ? lo : lo + f * (hi - lo)) * R;
+  // Values [from, from + n) of one quantity: the earlier sample where the
+  // two differ by less than 1e-6, else the linear interpolation; ramped.
+  void interpolate(const float* lo, const float* hi, size_t from, size_t n, float* out) const {
+    lo += from, hi += from, out += from;
+    for (size_t i = 0; i < n; ++i) {
+      const float d = hi[i] - lo[i];
+      out[i] = (std::fabs(d) < 1.0e-6f ? lo[i] : lo[i] + f * d) * R;
+    }
   }
 };
 
-void step_entry(const StepRows& r, int32_t kind_of_sheet, int32_t p, float* eta, float* grad,
-                float* dphidt, float* vel) {
-  const size_t q = static_cast<size_t>(p - 1);
-  if (kind_of_sheet != 2) eta[q] = r.at(r.e0[q], r.e1[q]);
+// The step's values of the consecutive entries first .. first + n - 1
+// (1-based) of one sheet kind.
+void step_entries(const StepRows& r, int32_t kind_of_sheet, int32_t first, int32_t n, float* eta,
+                  float* grad, float* dphidt, float* vel) {
+  const size_t q = static_cast<size_t>(first - 1), m = static_cast<size_t>(n);
+  if (kind_of_sheet != 2) r.interpolate(r.e0, r.e1, q, m, eta);
   if (kind_of_sheet == 3)
-    for (size_t c = 0; c < 2; ++c) grad[2 * q + c] = r.at(r.g0[2 * q + c], r.g1[2 * q + c]);
+    r.interpolate(r.g0, r.g1, 2 * q, 2 * m, grad);
   else
-    dphidt[q] = r.at(r.d0[q], r.d1[q]);
-  for (size_t c = 0; c < 3; ++c) vel[3 * q + c] = r.at(r.v0[3 * q + c], r.v1[3 * q + c]);
-}
-
-// Every evaluated entry and its mirror image, sheet after sheet; hull
-// sheets of the body-nonlinear mode keep their rows.
-template <class F>
-void each_entry(const PanelWaveInputs& in, F&& f) {
-  int32_t offset = 0;
-  for (int32_t s = 1; s <= in.nsheet; ++s) {
-    const int32_t kind_of_sheet = (*in.KP)(s);
-    const int32_t count = (*in.NP)(s);
-    if (!(kind_of_sheet == 2 && in.ILIN > 0))
-      for (int32_t j = 1; j <= count; ++j) {
-        const int32_t p = offset + j;
-        if ((*in.indom)(p) == 0) continue;
-        f(kind_of_sheet, p);
-        if (in.isym > 0) f(kind_of_sheet, p + in.ntot);
-      }
-    offset += count;
-  }
+    r.interpolate(r.d0, r.d1, q, m, dphidt);
+  r.interpolate(r.v0, r.v1, 3 * q, 3 * m, vel);
 }
 
 void keep_point(float x, float y, float z, float* row, int32_t stride) {
@@ -165,9 +175,27 @@ void iwave_at_pans_fft(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
   const StepRows rows(fft_wave_series);
   float *eta = rec.pan_eta.data(), *grad = rec.pan_grad.data(), *dphidt = rec.row_dphidt.data(),
         *vel = rec.row_vel.data();
-  each_entry(in, [&](int32_t kind_of_sheet, int32_t p) {
-    step_entry(rows, kind_of_sheet, p, eta, grad, dphidt, vel);
-  });
+  // Runs of switched-on entries, and the same runs of their mirror images.
+  int32_t offset = 0;
+  for (int32_t s = 1; s <= in.nsheet; ++s) {
+    const int32_t kind_of_sheet = (*in.KP)(s);
+    const int32_t count = (*in.NP)(s);
+    if (!(kind_of_sheet == 2 && in.ILIN > 0))
+      for (int32_t j = 1; j <= count;) {
+        if ((*in.indom)(offset + j) == 0) {
+          ++j;
+          continue;
+        }
+        int32_t last = j;
+        while (last < count && (*in.indom)(offset + last + 1) != 0) ++last;
+        const int32_t n = last - j + 1;
+        step_entries(rows, kind_of_sheet, offset + j, n, eta, grad, dphidt, vel);
+        if (in.isym > 0)
+          step_entries(rows, kind_of_sheet, offset + j + in.ntot, n, eta, grad, dphidt, vel);
+        j = last + 1;
+      }
+    offset += count;
+  }
 }
 
 void fft_wave_locate_points(int32_t NWEL, const rt::FArray<float, 1>& XWEL,
