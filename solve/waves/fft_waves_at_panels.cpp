@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "geometry/debug_log.hpp"
 #include "solve/waves/fft_wave.hpp"
 #include "solve/waves/fftw3_plans.hpp"
@@ -13,6 +15,34 @@ namespace tavik::waves {
 namespace {
 
 constexpr int32_t fft_kind = 10;
+
+// Sample i of the K sources src[k] (64-byte aligned, ns samples) to
+// base[i * row + place[k]] for every sample: four sources by four samples
+// at a time when the places are consecutive (the batch's entries are), so
+// that each sample's values leave in whole vectors.
+void write_transposed(const float* const* src, const size_t* place, size_t K, float* base,
+                      size_t row) {
+  const size_t ns = static_cast<size_t>(fft_wave_state.fft_nsamp);
+  bool consecutive = true;
+  for (size_t k = 1; k < K; ++k) consecutive = consecutive && place[k] == place[0] + k;
+  size_t i = 0, K4 = consecutive ? K / 4 * 4 : 0;
+  for (; i + 4 <= ns && K4 > 0; i += 4) {
+    float* out = base + i * row + place[0];
+    for (size_t k = 0; k < K4; k += 4) {
+      __m128 r0 = _mm_load_ps(src[k] + i), r1 = _mm_load_ps(src[k + 1] + i);
+      __m128 r2 = _mm_load_ps(src[k + 2] + i), r3 = _mm_load_ps(src[k + 3] + i);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      _mm_storeu_ps(out + k, r0);
+      _mm_storeu_ps(out + row + k, r1);
+      _mm_storeu_ps(out + 2 * row + k, r2);
+      _mm_storeu_ps(out + 3 * row + k, r3);
+    }
+    for (size_t q = 0; q < 4; ++q)
+      for (size_t k = K4; k < K; ++k) out[q * row + k] = src[k][i + q];
+  }
+  for (; i < ns; ++i)
+    for (size_t k = 0; k < K; ++k) base[i * row + place[k]] = src[k][i];
+}
 
 // The histories of a run of entries of one sheet kind, synthesised per
 // entry into aligned slots and written to the kept series in blocks of
@@ -46,29 +76,29 @@ class EntryBatch {
     if (m == 0) return;
     const size_t np = static_cast<size_t>(w.elev_series.extent(1));
     const size_t nall = static_cast<size_t>(w.vel_series.extent(2));
-    // Destination of column c: array, values per entry, component.
+    // Each kept array with its first slot column and values per entry.
     struct Target {
       float* base;
-      size_t per_entry, component;
+      int32_t first_column, per_entry;
+      size_t row;  // floats per sample
     };
-    const Target targets[columns] = {{w.elev_series.data(), 1, 0}, {w.dphidt_series.data(), 1, 0},
-                                     {w.vel_series.data(), 3, 0},  {w.vel_series.data(), 3, 1},
-                                     {w.vel_series.data(), 3, 2},  {w.grad_series.data(), 2, 0},
-                                     {w.grad_series.data(), 2, 1}};
-    const size_t rows[columns] = {np, nall, nall, nall, nall, np, np};
-    constexpr size_t block = 64;  // samples per pass: the batch's block stays in cache
-    for (size_t i0 = 0; i0 < static_cast<size_t>(ns_); i0 += block) {
-      const size_t i1 = std::min(static_cast<size_t>(ns_), i0 + block);
-      for (int32_t c = 0; c < columns; ++c) {
-        if (!kept(c)) continue;
-        const Target& t = targets[c];
-        const size_t row = rows[c] * t.per_entry;
-        for (size_t b = 0; b < m; ++b) {
-          const float* src = slot(static_cast<int32_t>(b), c);
-          float* dst = t.base + static_cast<size_t>(entries_[b] - 1) * t.per_entry + t.component;
-          for (size_t i = i0; i < i1; ++i) dst[i * row] = src[i];
+    const Target targets[] = {{w.elev_series.data(), 0, 1, np},
+                              {w.dphidt_series.data(), 1, 1, nall},
+                              {w.vel_series.data(), 2, 3, 3 * nall},
+                              {w.grad_series.data(), 5, 2, 2 * np}};
+    for (const Target& t : targets) {
+      if (!kept(t.first_column)) continue;
+      // The sources in the order of one sample's values, and their places.
+      const size_t pe = static_cast<size_t>(t.per_entry);
+      const float* src[capacity * 3];
+      size_t place[capacity * 3];
+      size_t K = 0;
+      for (size_t b = 0; b < m; ++b)
+        for (size_t c = 0; c < pe; ++c, ++K) {
+          src[K] = slot(static_cast<int32_t>(b), t.first_column + static_cast<int32_t>(c));
+          place[K] = static_cast<size_t>(entries_[b] - 1) * pe + c;
         }
-      }
+      write_transposed(src, place, K, t.base, t.row);
     }
     entries_.clear();
   }
