@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include "geometry/debug_log.hpp"
@@ -146,7 +147,19 @@ struct StepRows {
   // two differ by less than 1e-6, else the linear interpolation; ramped.
   void interpolate(const float* lo, const float* hi, size_t from, size_t n, float* out) const {
     lo += from, hi += from, out += from;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    // Four at a time, with the same operations as one at a time.
+    const __m128 vf = _mm_set1_ps(f), vR = _mm_set1_ps(R), tiny = _mm_set1_ps(1.0e-6f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; i + 4 <= n; i += 4) {
+      const __m128 a = _mm_loadu_ps(lo + i), b = _mm_loadu_ps(hi + i);
+      const __m128 d = _mm_sub_ps(b, a);
+      const __m128 keep = _mm_cmplt_ps(_mm_and_ps(d, magnitude), tiny);
+      const __m128 v = _mm_add_ps(a, _mm_mul_ps(vf, d));
+      const __m128 chosen = _mm_or_ps(_mm_and_ps(keep, a), _mm_andnot_ps(keep, v));
+      _mm_storeu_ps(out + i, _mm_mul_ps(chosen, vR));
+    }
+    for (; i < n; ++i) {
       const float d = hi[i] - lo[i];
       out[i] = (std::fabs(d) < 1.0e-6f ? lo[i] : lo[i] + f * d) * R;
     }
@@ -212,12 +225,13 @@ void iwave_at_pans_fft(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
     const int32_t count = (*in.NP)(s);
     if (!(kind_of_sheet == 2 && in.ILIN > 0))
       for (int32_t j = 1; j <= count;) {
-        if ((*in.indom)(offset + j) == 0) {
+        const int32_t* on = &(*in.indom)(offset + 1);  // on[j - 1]: entry j of the sheet
+        if (on[j - 1] == 0) {
           ++j;
           continue;
         }
         int32_t last = j;
-        while (last < count && (*in.indom)(offset + last + 1) != 0) ++last;
+        while (last < count && on[last] != 0) ++last;
         const int32_t n = last - j + 1;
         step_entries(rows, kind_of_sheet, offset + j, n, eta, grad, dphidt, vel);
         if (in.isym > 0)
