@@ -365,12 +365,17 @@ TEST(FftWaveAtPanels, ElevationAtAnyPointIsTheKeptSeriesValue) {
     for (const int32_t smooth : {0, 1}) {
       SCOPED_TRACE("t = " + std::to_string(t) + ", ramp " + std::to_string(smooth));
       fft_wave_elev_at_points(t, smooth, 10 * dt, 2, 1, rec, elevations);
+      const float at_wel[3] = {x[1], y[1], 0.0f};
       for (int32_t p = 0; p < 4; ++p) {
         const float at[3] = {x[p], y[p], 0.0f};
         // Float transform against double sums: a few float epsilons of the
         // amplitude sum (about 0.015).
         EXPECT_NEAR(iwave_elevation(at, t, rec), elevations(1 + p), 1e-7f) << "point " << p;
       }
+      // An animation node and its mirror image: the elevation where they are.
+      const float node[3] = {x[1], -y[1], 0.4f};
+      EXPECT_EQ(vtf_node_scalars_fft(node, true, t, rec), iwave_elevation(at_wel, t, rec));
+      EXPECT_NEAR(vtf_node_scalars_fft(node, true, t, rec), elevations(2), 1e-7f);
       // The closed form at a point that has no series.
       const double px = 2.3, py = -0.4;
       auto sample = [&](int32_t i) {

@@ -282,9 +282,9 @@ void fft_wave_at_start(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
   iwave_at_pans_fft(in, rec);
 }
 
-float vtf_node_scalars_fft(int64_t j, bool mirror, const solve::IWAVE_REC& rec) {
-  const int64_t p = mirror ? j + rec.ncoll_half : j;
-  return p >= 1 && p <= rec.pan_eta.extent(1) ? rec.pan_eta(p) : 0.0f;
+float vtf_node_scalars_fft(const float node[3], bool mirror, float t, const solve::IWAVE_REC& rec) {
+  const float at[3] = {node[0], mirror ? -node[1] : node[1], 0.0f};
+  return iwave_elevation(at, t, rec);
 }
 
 }  // namespace tavik::waves
