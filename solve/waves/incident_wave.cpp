@@ -188,6 +188,8 @@ float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_elevation_swd(point);
     case 8:
       return inc_elevation_hosm(point);
+    case 10:
+      return inc_elevation_fft(point, t);
     default:
       return 0.0f;
   }
