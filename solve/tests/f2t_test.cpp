@@ -1,0 +1,191 @@
+// The pieces of the frequency-to-time run: the taper of the motion
+// coefficients, the incident elevation history of the FFT-grid sea, the
+// output window and the drift interpolation. Truths: the raised-cosine
+// weights 0.5 (1 - cos(2 pi m / l)) in closed form, the inverse real FFT of
+// one bin as a cosine (x_n = sum X_k e^{2 pi i k n / N}), the periodicity
+// of the series, and straight lines that linear interpolation returns exactly.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "solve/f2t/f2t_motion_output.hpp"
+#include "solve/f2t/f2t_motions.hpp"
+#include "solve/f2t/f2t_state.hpp"
+#include "solve/f2t/f2t_waves.hpp"
+#include "solve/waves/fft_wave_grid.hpp"
+#include "support/run/exit_program.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::f2t {
+namespace {
+
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::TempWorkdir;
+
+TEST(TukeyWindow, WeightsOfTheRaisedCosine) {
+  struct Case {
+    int32_t n;
+    float r;
+    std::vector<double> w;
+  };
+  const Case cases[] = {
+      {10, 1.0f, {0.0954915, 0.3454915, 0.6545085, 0.9045085, 1, 0.9045085, 0.6545085, 0.3454915, 0.0954915, 0}},
+      {12, 0.5f, {0.25, 0.75, 1, 1, 1, 1, 1, 1, 1, 0.75, 0.25, 0}},
+      {6, 0.0f, {1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("n = " + std::to_string(c.n) + ", r = " + std::to_string(c.r));
+    std::vector<double> ones(static_cast<size_t>(c.n), 2.0);
+    std::vector<float> out(static_cast<size_t>(c.n));
+    tukey_window(out.data(), ones.data(), c.r, c.n);
+    for (int32_t j = 0; j < c.n; ++j) EXPECT_NEAR(out[static_cast<size_t>(j)], 2.0 * c.w[static_cast<size_t>(j)], 2e-6) << j;
+  }
+}
+
+// A grid of N = 64 samples of 0.25 s: bin j has omega_j = (j - 1) 2 pi / 16 s.
+void make_grid(const std::vector<std::array<float, 4>>& comps, int32_t nhead) {
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  input::solver_input_scalars.LFMOT_CORR = 0;
+  waves::MODWAVEFFT& m = waves::modwavefft;
+  m = waves::MODWAVEFFT{};
+  m.num_sim_log2 = 6;
+  m.NUM_SIM = 64;
+  m.TIMESTEP = 0.25f;
+  for (auto* a : {&m.amp_grid, &m.delta_grid, &m.beta_grid}) {
+    a->allocate(33, nhead);
+    a->fill(0.0f);
+  }
+  for (const auto& c : comps) {  // bin, wave amplitude, phase, heading column
+    const int32_t j = static_cast<int32_t>(c[0]), h = static_cast<int32_t>(c[3]);
+    m.amp_grid(j, h) = 0.5f * c[1];
+    m.delta_grid(j, h) = c[2];
+    m.beta_grid(j, h) = 0.3f * static_cast<float>(h);
+  }
+  f2t_wave_set = IWAVE_F2T{};
+  f2t_wave_set.f2t_nheading = nhead;
+  const float mean[3] = {0, 0, 0};
+  f2t_wave_table(6, 9.80665f, 1.0f, 0, mean);
+  f2t_elevation_at_origin(6);
+}
+
+TEST(F2tElevation, ComponentsSuperposeAsCosinesOverHeadings) {
+  TempWorkdir dir("f2t_elev");
+  CapturedUnit listing(6, "listing.txt");
+  // Bins 4 and 9 in two heading columns; one amplitude at the Nyquist bin
+  // alternates at its stored half value, its phase dropped.
+  make_grid({{4, 0.8f, 0.7f, 1}, {9, 0.3f, -1.2f, 2}, {33, 0.1f, 2.0f, 1}}, 2);
+  const IWAVE_F2T& s = f2t_wave_set;
+  ASSERT_EQ(s.f2t_nsample, 65);
+  const double dw = 2.0 * M_PI / 16.0;
+  for (int32_t n = 0; n <= 64; ++n) {
+    const double t = 0.25 * n;
+    const double eta = 0.8 * std::cos(3 * dw * t - 0.7) + 0.3 * std::cos(8 * dw * t + 1.2) + 0.05 * std::cos(M_PI * n);
+    EXPECT_NEAR(s.f2t_elevation(n + 1), eta, 2e-6) << "sample " << n;
+  }
+  EXPECT_EQ(s.f2t_elevation(65), s.f2t_elevation(1));
+  // Between samples the elevation is interpolated; beyond the record it
+  // repeats with the grid period 16 s, before zero too.
+  for (float t : {3.0f, 3.125f, 7.3f}) {
+    (void)set_f2t_time(t);
+    const float inside = get_f2t_elevation();
+    for (float shift : {16.0f, 48.0f, -16.0f}) {
+      (void)set_f2t_time(t + shift);
+      EXPECT_NEAR(get_f2t_elevation(), inside, 2e-5) << t << " + " << shift;
+    }
+  }
+  (void)set_f2t_time(3.125f);
+  EXPECT_NEAR(get_f2t_elevation(), 0.5f * (s.f2t_elevation(13) + s.f2t_elevation(14)), 1e-6);
+  const auto lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "WAVE INFORMATION"));
+}
+
+void make_motion_steps(int32_t n, float dt) {
+  MODF2T& m = modf2t;
+  m = MODF2T{};
+  m.nmot = n;
+  m.dt_mot = dt;
+  m.tmot.allocate(n);
+  for (int32_t i = 1; i <= n; ++i) m.tmot(i) = static_cast<float>(i - 1) * dt;
+}
+
+TEST(PrescribeWindow, StepsAtOrAroundTheWindow) {
+  TempWorkdir dir("f2t_window");
+  CapturedUnit listing(6, "listing.txt");
+  struct Case {
+    float start, end;
+    int32_t first, last;
+    float end_after;
+  };
+  // Steps at 0, 1, ..., 19 s.
+  const Case cases[] = {
+      {4.0f, 9.5f, 5, 11, 9.5f},    // a start on step 5; an end between steps 10 and 11 takes 11
+      {4.5f, 8.0f, 5, 9, 8.0f},     // a start between 5 and 6 takes 5
+      {0.0f, -1.0f, 1, 20, 19.0f},  // a negative end is the last step
+      {2.0f, 50.0f, 3, 20, 19.0f},  // an end beyond the record is clipped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("window " + std::to_string(c.start) + " to " + std::to_string(c.end));
+    make_motion_steps(20, 1.0f);
+    float end = c.end;
+    set_prescribe_window(6, end, c.start);
+    EXPECT_EQ(modf2t.iprescribe_start, c.first);
+    EXPECT_EQ(modf2t.iprescribe_end, c.last);
+    EXPECT_EQ(end, c.end_after);
+    EXPECT_EQ(modf2t.wavi.size(), static_cast<size_t>(c.last - c.first + 1));
+  }
+  // A start at the last step or after it leaves no step: an error, not index 0.
+  for (float start : {19.0f, 25.0f}) {
+    make_motion_steps(20, 1.0f);
+    float end = -1.0f;
+    try {
+      set_prescribe_window(6, end, start);
+      ADD_FAILURE() << "no stop for the start " << start;
+    } catch (const support::ProgramExit& e) {
+      EXPECT_EQ(e.status, 2);
+    }
+  }
+  EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: The starting time TPRESCRIBE_START ="));
+}
+
+TEST(DriftMotion, LinearSeriesExactInTheWindowZeroOutside) {
+  TempWorkdir dir("f2t_drift");
+  CapturedUnit listing(6, "listing.txt");
+  make_motion_steps(40, 0.5f);
+  MODF2T& m = modf2t;
+  m.iprescribe_start = 5, m.iprescribe_end = 30;
+  // Records every 0.7 s: surge 0.2 t, sway -0.1 t + 1, yaw 0.01 t [rad].
+  m.nlfmot = 40;
+  m.lf_time.allocate(40);
+  m.lf_motion.allocate(3, 40);
+  for (int32_t j = 1; j <= 40; ++j) {
+    const float t = 0.7f * static_cast<float>(j - 1);
+    m.lf_time(j) = t;
+    m.lf_motion(1, j) = 0.2f * t, m.lf_motion(2, j) = -0.1f * t + 1.0f, m.lf_motion(3, j) = 0.01f * t;
+  }
+  interpolate_lf_motion(6, 0);
+  for (int32_t i = 1; i <= 40; ++i) {
+    const float t = m.tmot(i);
+    const bool inside = i >= 5 && i <= 30;
+    EXPECT_NEAR(m.lfmot_at_steps(1, i), inside ? 0.2f * t : 0.0f, 2e-6) << i;
+    EXPECT_NEAR(m.lfmot_at_steps(2, i), inside ? -0.1f * t + 1.0f : 0.0f, 2e-6) << i;
+    EXPECT_NEAR(m.lfmot_at_steps(3, i), inside ? 0.01f * t : 0.0f, 2e-7) << i;
+  }
+  // A fixed body has no drift.
+  interpolate_lf_motion(6, -1);
+  for (int32_t i = 1; i <= 40; ++i) EXPECT_EQ(m.lfmot_at_steps(1, i), 0.0f);
+  // Two records of one time around a step: an error naming the file and time.
+  m.lf_name = "drift.txt";
+  m.lf_time(2) = m.lf_time(1);
+  m.iprescribe_start = 1;
+  EXPECT_THROW(interpolate_lf_motion(6, 0), support::ProgramExit);
+  EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Two records of the drift motion series drift.txt"));
+}
+
+}  // namespace
+}  // namespace tavik::f2t
