@@ -174,7 +174,7 @@ void check_complete_run(const std::string& listing) {
     ASSERT_EQ(lines[i].size(), 98u);
     std::vector<double> v;
     for (int c = 0; c < 7; ++c) v.push_back(std::stod(lines[i].substr(14 * static_cast<size_t>(c), 14)));
-    EXPECT_NEAR(v[0], omega(static_cast<int>(i) - 1), 1e-6);
+    EXPECT_NEAR(v[0], omega(static_cast<int>(i) - 1), 6e-6);  // six digits of E14.6
     amp[static_cast<int>(i) - 1] = v;
   }
   const double d2r = pi / 180;
