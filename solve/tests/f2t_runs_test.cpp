@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -374,6 +375,100 @@ TEST(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
     EXPECT_NEAR(std::stod(l.substr(28, 14)), -0.01 * t + 0.5, 2e-6 * std::max(1.0, t));
     EXPECT_NEAR(std::stod(l.substr(42, 14)), 0.05 * t, 1e-5 * std::max(1.0, t));
     EXPECT_NEAR(std::stod(l.substr(56, 14)), recs[i - 3].v[6], 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+#include "solve/tests/rotavo_data_sets.hpp"
+
+namespace tavik::solve {
+namespace {
+
+// A time-domain run given drift motions (a drift file beside general-format
+// motions, or the turbine program's drift set beside its motion sets) goes
+// on without them after one WARNING, its motions those of the run without.
+TEST(DriftMotionsInAPanelRun, RunWithTheWarningAndTheSameMotions) {
+  TempWorkdir dir("f2t_panel_drift");
+  mesh_example("box_barge");
+  // General-format motions, zero, from 0 to 2 s; the window 0.2 s to 0.5 s.
+  std::ostringstream zero;
+  zero << "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
+  for (int i = 0; i <= 20; ++i) zero << 0.1 * i << " 0 0 0 0 0 0 0\n";
+  for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"}) write_file(f, zero.str());
+  write_file("drift.txt", "0.0 0.0 0.0 0.0\n1.0 0.5 0.1 1.0\n2.0 1.0 0.2 2.0\n");
+  const std::string h = "Rotavo output\nNDIMENS 3\nDIMENS 6 1 5\nMIN 0.5\nSTEP 0.25\n";
+  for (int set : {78, 79, 80}) {
+    write_file("turbine.%" + std::to_string(set), h);
+    testing_rotavo::write_floats("turbine.$" + std::to_string(set), std::vector<float>(30, 0.0f));
+  }
+  write_file("turbine.%83", "Rotavo output\nNDIMENS 2\nDIMENS 3 5\nMIN 0.5\nSTEP 0.25\n");
+  testing_rotavo::write_floats("turbine.$83", std::vector<float>(15, 0.1f));
+  write_file("turbine.pos", "motions\n50 0 0\ntower\n50 0 -30\n,100\n");
+  const std::string general = "  MODE = 0\n  FILEPMOT = 'pm'\n  TPRESCRIBE_START = 0.2\n  TPRESCRIBE = 0.5\n";
+  const std::string turbine =
+      "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n"
+      "  FILEPMOT_ROTAVO = 'turbine'\n  FILE_ROTAVOLOCATIONS = 'turbine.pos'\n"
+      "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 0.0\n";
+  struct Case {
+    std::string name, motions, drift;
+  };
+  const Case cases[] = {{"general", general, "  FILEPMOT_LF = 'drift.txt'\n"}, {"turbine", turbine, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_input("box_barge", c.name + "0", c.motions + "  FILEMOT = '" + c.name + "0.mot'");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + c.name + "0"}), 0) << last_line(c.name + "0.LIS");
+    write_input("box_barge", c.name + "1", c.motions + c.drift + "  LFMOT_CORR = 1\n  FILEMOT = '" + c.name + "1.mot'");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + c.name + "1"}), 0) << last_line(c.name + "1.LIS");
+    EXPECT_EQ(last_line(c.name + "1.LIS"), " FINISHED: SUCCESS");
+    EXPECT_TRUE(any_line_has(read_lines(c.name + "1.LIS"),
+                             "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in the "
+                             "frequency-to-time run (IF2T = 1); this run goes on without them."));
+    const auto a = read_lines(c.name + "0.mot"), b = read_lines(c.name + "1.mot");
+    ASSERT_GT(a.size(), 3u);
+    EXPECT_EQ(a, b);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The sea-state file of the wind-turbine program: a heading of 30 degrees
+// is the direction the waves come from (naut: 330 degrees of propagation)
+// or go to (cart: 210 degrees in the solver's axes); its phase p gives
+// eta = a cos(w t + p). The wave table lists the height 2a and, in deep
+// water, the length 2 pi g / w^2.
+TEST(F2tSeaFile, HeadingConventionsPhaseAndTheWaveTable) {
+  const double w = omega(8), a = 0.75, p = 1.0, g = 9.80665;
+  for (const char* conv : {"naut", "cart"}) {
+    SCOPED_TRACE(conv);
+    TempWorkdir dir(std::string("f2t_sea_") + conv);
+    write_motions("pm");
+    std::ostringstream sea;
+    sea.precision(12);
+    sea << "funit: rad/s\ndunit: deg\ndconv: " << conv << "\ncomponents\n" << w << " " << a << " 30.0 " << p << "\n";
+    write_file("sea.SEA", sea.str());
+    std::string in = f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                               "  IROTAVOSEA_FILE = 'sea.SEA'\n");
+    in.replace(in.find("IWAVE_FILE = 'waves.txt'"), 24, "IWAVE_FILE = '0'");
+    write_file("f2t.inp", in);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+    std::vector<std::string> row;
+    for (const auto& l : read_lines("f2t.LIS"))
+      if (l.find("   Airy   ") != std::string::npos) {
+        std::istringstream s(l);
+        row.assign(std::istream_iterator<std::string>(s), {});
+      }
+    ASSERT_EQ(row.size(), 10u);
+    EXPECT_NEAR(std::stod(row[3]), 2 * a, 1e-4);                   // height
+    EXPECT_NEAR(std::stod(row[4]) / (2 * pi * g / (w * w)), 1, 1e-4);  // length
+    EXPECT_NEAR(std::stod(row[7]), std::string(conv) == "naut" ? 330.0 : 210.0, 1e-3);
+    for (const Record& r : motion_records("out.mot"))
+      EXPECT_NEAR(r.v[6], a * std::cos(w * r.t + p), 5e-6) << "t = " << r.t;
   }
 }
 

@@ -17,7 +17,10 @@
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/motions/rotavo.hpp"
+#include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/waves/fft_wave_grid.hpp"
+#include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
@@ -185,6 +188,65 @@ TEST(DriftMotion, LinearSeriesExactInTheWindowZeroOutside) {
   m.iprescribe_start = 1;
   EXPECT_THROW(interpolate_lf_motion(6, 0), support::ProgramExit);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Two records of the drift motion series drift.txt"));
+}
+
+// The turbine program's angle rates become body angular velocities: with
+// R = Rz(psi) Ry(theta) Rx(phi), [omega]x = R^T dR/dt (ZYX kinematics;
+// Fossen, Handbook of Marine Craft Hydrodynamics, 2011, ch. 2), dR/dt by
+// central differences of the angle histories in double precision.
+TEST(RotavoMotions, AngleRatesBecomeBodyAngularVelocities) {
+  TempWorkdir dir("f2t_rotavo");
+  auto angles = [](double t) { return std::array<double, 3>{0.3 * std::sin(0.5 * t), 0.2 * std::cos(0.3 * t), 0.4 * std::sin(0.2 * t + 0.1)}; };
+  auto rates = [](double t) { return std::array<double, 3>{0.15 * std::cos(0.5 * t), -0.06 * std::sin(0.3 * t), 0.08 * std::cos(0.2 * t + 0.1)}; };
+  auto rotation = [](const std::array<double, 3>& a) {
+    const double cf = std::cos(a[0]), sf = std::sin(a[0]), ct = std::cos(a[1]), st = std::sin(a[1]),
+                 cp = std::cos(a[2]), sp = std::sin(a[2]);
+    return std::array<std::array<double, 3>, 3>{{{cp * ct, cp * st * sf - sp * cf, cp * st * cf + sp * sf},
+                                                 {sp * ct, sp * st * sf + cp * cf, sp * st * cf - cp * sf},
+                                                 {-st, ct * sf, ct * cf}}};
+  };
+  const int32_t n = 8;
+  const double t0 = 1.0, step = 0.5;
+  std::vector<float> d78, d79, d80(6 * n, 0.0f);
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = t0 + step * i;
+    const auto a = angles(t), r = rates(t);
+    for (int k = 0; k < 3; ++k) d78.push_back(0.0f);
+    for (int k = 0; k < 3; ++k) d78.push_back(static_cast<float>(a[static_cast<size_t>(k)]));
+    for (int k = 0; k < 3; ++k) d79.push_back(0.0f);
+    for (int k = 0; k < 3; ++k) d79.push_back(static_cast<float>(r[static_cast<size_t>(k)]));
+  }
+  solve::testing_rotavo::write_floats("m78", d78);
+  solve::testing_rotavo::write_floats("m79", d79);
+  solve::testing_rotavo::write_floats("m80", d80);
+  modf2t = MODF2T{};
+  solve::RotavoHeader& h = solve::rotavo_prescribed.motion;
+  h = solve::RotavoHeader{};
+  h.NDIMENS = 3, h.DIMENS[0] = 6, h.DIMENS[1] = 1, h.DIMENS[2] = n;
+  h.start = static_cast<float>(t0), h.step = static_cast<float>(step);
+  solve::rotavo_prescribed.motion_location = {0, 0, 0};
+  const char* names[3] = {"m78", "m79", "m80"};
+  for (int f = 0; f < 3; ++f) {
+    rt::OpenSpec spec;
+    spec.file = names[f], spec.status = rt::FileStatus::Old, spec.form = rt::Form::Unformatted;
+    spec.access = rt::Access::Stream, spec.action = rt::Action::Read;
+    modf2t.iu_rotavo_mot[static_cast<size_t>(f)] = 140 + f;
+    ASSERT_TRUE(rt::open_unit(140 + f, spec).ok());
+  }
+  read_motions_rotavo(6, 0, 3);
+  ASSERT_EQ(modf2t.nmot, n);
+  for (int32_t i = 1; i <= n; ++i) {
+    const double t = t0 + step * (i - 1), e = 1e-5;
+    const auto R = rotation(angles(t)), Rp = rotation(angles(t + e)), Rm = rotation(angles(t - e));
+    double W[3][3] = {};  // R^T dR/dt
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) W[r][c] += R[k][r] * (Rp[k][c] - Rm[k][c]) / (2 * e);
+    const double body[3] = {W[2][1], W[0][2], W[1][0]};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(modf2t.vmot(k + 4, i), body[k], 2e-6) << "step " << i << " component " << k + 1;
+    EXPECT_NEAR(W[0][1], -W[1][0], 1e-8);  // skew: a rotation rate
+  }
 }
 
 }  // namespace
