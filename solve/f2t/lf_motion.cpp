@@ -9,7 +9,9 @@
 #include "runtime/units.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_state.hpp"
+#include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
+#include <algorithm>
 #include "support/run/exit_program.hpp"
 
 namespace tavik::f2t {
@@ -25,16 +27,16 @@ void mean_lf_motion(int32_t out, int32_t motion_code, float mean[3]) {
   m.lf_motion.fill(0.0f);
   (void)rt::rewind_unit(m.iu_lfmot);
   if (!m.lf_from_rotavo) {
-    std::vector<float> v(3);
+    std::vector<float> v;
     float t1 = 0, t2 = 0;
-    (void)rt::read_list(m.iu_lfmot, t1, v);
-    if (n >= 2) (void)rt::read_list(m.iu_lfmot, t2, v);
+    (void)solve::read_prescribed_record(m.iu_lfmot, 3, t1, v, 0);
+    if (n >= 2) (void)solve::read_prescribed_record(m.iu_lfmot, 3, t2, v, 0);
     m.dt_lfmot = n >= 2 ? t2 - t1 : 0.0f;
     (void)rt::rewind_unit(m.iu_lfmot);
     for (int32_t j = 1; j <= n; ++j) {
       m.lf_time(j) = static_cast<float>(j - 1) * m.dt_lfmot + t1;
       float t = 0;
-      if (!rt::read_list(m.iu_lfmot, t, v).ok())
+      if (!solve::read_prescribed_record(m.iu_lfmot, 3, t, v, 0).ok())
         stop_lines(out, {"ERROR: Error reading data from prescribed LF mot file",
                          "       file " + m.lf_name + ", data record " + std::to_string(j)});
       m.lf_time(j) = t;

@@ -15,6 +15,7 @@
 #include "runtime/units.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_state.hpp"
+#include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -91,12 +92,13 @@ void allocate_motions(int32_t n) {
   }
 }
 
-// Reads the first two record times of a file from its first data record.
-void first_two_times(int32_t unit, size_t nvalues, float& t1, float& dt) {
-  std::vector<float> v(nvalues);
+// Reads the first two record times of a file from its first data record
+// (counted and checked when the files were opened).
+void first_two_times(int32_t unit, size_t nvalues, size_t nextra, float& t1, float& dt) {
+  std::vector<float> v;
   float a = 0, b = 0;
-  (void)rt::read_list(unit, a, v);
-  (void)rt::read_list(unit, b, v);
+  (void)solve::read_prescribed_record(unit, nvalues, a, v, nextra);
+  (void)solve::read_prescribed_record(unit, nvalues, b, v, nextra);
   t1 = a, dt = b - a;
 }
 
@@ -182,18 +184,17 @@ void read_motions_general(int32_t out, int32_t MODE) {
     skip_lines(u, 3);
   }
   float t1 = 0;
-  first_two_times(m.iu_mot, 7, t1, m.dt_mot);
+  first_two_times(m.iu_mot, 6, 1, t1, m.dt_mot);
   (void)rt::rewind_unit(m.iu_mot);
   skip_lines(m.iu_mot, 3);
   allocate_motions(m.nmot);
   const std::array<float, 3> rp = reference_point();
   std::vector<float> rec[3];
-  for (auto& r : rec) r.resize(7);
   for (int32_t i = 1; i <= m.nmot; ++i) {
     m.tmot(i) = t1 + static_cast<float>(i - 1) * m.dt_mot;
     for (int f = 0; f < 3; ++f) {
       float t = 0;
-      if (!rt::read_list(units[f], t, rec[f]).ok())
+      if (!solve::read_prescribed_record(units[f], 6, t, rec[f], 1).ok())
         stop_lines(out, {"ERROR: Error reading data from prescribed mot file",
                          "       file " + m.mot_names[static_cast<size_t>(f)] + ", data record " + std::to_string(i)});
     }
@@ -211,14 +212,14 @@ void read_motions_vrem(int32_t out, int32_t MODE, int32_t) {
   MODF2T& m = modf2t;
   (void)rt::rewind_unit(m.iu_mot);
   float t1 = 0;
-  first_two_times(m.iu_mot, 18, t1, m.dt_mot);
+  first_two_times(m.iu_mot, 18, 0, t1, m.dt_mot);
   (void)rt::rewind_unit(m.iu_mot);
   allocate_motions(m.nmot);
-  std::vector<float> v(18);
+  std::vector<float> v;
   for (int32_t i = 1; i <= m.nmot; ++i) {
     m.tmot(i) = t1 + static_cast<float>(i - 1) * m.dt_mot;
     float t = 0;
-    if (!rt::read_list(m.iu_mot, t, v).ok())
+    if (!solve::read_prescribed_record(m.iu_mot, 18, t, v, 0).ok())
       stop_lines(out, {"ERROR: Error reading data from prescribed Vrem mot file",
                        "       file " + m.mot_names[0] + ", data record " + std::to_string(i)});
     if (MODE == -1) continue;

@@ -17,6 +17,7 @@
 #include "runtime/units.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_state.hpp"
+#include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
 #include "support/run/exit_program.hpp"
@@ -52,11 +53,6 @@ int32_t open_output_file(int32_t out, const std::string& name, const std::string
   return unit;
 }
 
-// One record of a motion input: time and n values.
-rt::IoStatus read_record(int32_t unit, float& t, std::vector<float>& values) {
-  return rt::read_list(unit, t, values);
-}
-
 [[noreturn]] void unreadable(int32_t out, std::string_view line, const std::string& file, int32_t record) {
   note(out, line);
   note(out, "       file " + file + ", data record " + std::to_string(record));
@@ -69,17 +65,15 @@ struct SeriesTimes {
   int32_t records = 0;
   float first = 0, second = 0, last = 0;
 };
-SeriesTimes read_series(int32_t out, int32_t unit, const std::string& file, size_t nvalues,
+SeriesTimes read_series(int32_t out, int32_t unit, const std::string& file, size_t nvalues, size_t nextra,
                         std::string_view first_error, std::string_view later_error) {
   SeriesTimes s;
-  std::vector<float> values(nvalues);
+  std::vector<float> values;
   float t = 0;
   for (;;) {
-    const rt::IoStatus st = read_record(unit, t, values);
+    const rt::IoStatus st = solve::read_prescribed_record(unit, nvalues, t, values, nextra);
     if (st.end_of_file()) break;
-    bool finite = st.ok() && std::isfinite(t);
-    for (float v : values) finite = finite && std::isfinite(v);
-    if (!finite) unreadable(out, s.records == 0 ? first_error : later_error, file, s.records + 1);
+    if (!st.ok()) unreadable(out, s.records == 0 ? first_error : later_error, file, s.records + 1);
     ++s.records;
     if (s.records == 1) s.first = t;
     if (s.records == 2) s.second = t;
@@ -142,7 +136,7 @@ void general_motions(input::TavikInp& inp, int32_t out) {
   std::array<SeriesTimes, 3> s;
   for (int f = 0; f < 3; ++f) {
     skip_header(out, *units[f], m.mot_names[f]);
-    s[f] = read_series(out, *units[f], m.mot_names[f], 7, "ERROR: Error reading data from prescribed mot file",
+    s[f] = read_series(out, *units[f], m.mot_names[f], 6, 1, "ERROR: Error reading data from prescribed mot file",
                        "ERROR: Error reading data from prescribed mot file");
   }
   auto spread = [](float a, float b, float c) { return std::max({a, b, c}) - std::min({a, b, c}); };
@@ -184,7 +178,7 @@ void vrem_motions(input::TavikInp& inp, int32_t out) {
   m.iu_mot = input::get_free_unit();
   if (!input::open_existing_for_reading(m.iu_mot, name).ok())
     stop_lines(out, {"ERROR: Error found in opening prescribed Vrem motion files.", name});
-  const SeriesTimes s = read_series(out, m.iu_mot, name, 18, "ERROR: Error reading data from prescribed Vrem mot file",
+  const SeriesTimes s = read_series(out, m.iu_mot, name, 18, 0, "ERROR: Error reading data from prescribed Vrem mot file",
                                     "ERROR: Error reading data from prescribed VREM mot file");
   start_warning(inp, out, s.first,
                 {"WARNING: The first time step in prescribed Vrem motion file is larger than the",
@@ -230,7 +224,7 @@ void drift_file(int32_t out) {
   m.iu_lfmot = input::get_free_unit();
   if (!input::open_existing_for_reading(m.iu_lfmot, name).ok())
     stop_lines(out, {"ERROR: Error found in opening prescribed low frequency motion files.", name});
-  const SeriesTimes s = read_series(out, m.iu_lfmot, name, 3,
+  const SeriesTimes s = read_series(out, m.iu_lfmot, name, 3, 0,
                                     "ERROR: Error reading data from prescribed low frequency motion file",
                                     "ERROR: Error reading data from prescribed LF mot file");
   m.lf_start = s.first;
