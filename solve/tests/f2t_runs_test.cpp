@@ -15,6 +15,7 @@
 #include <complex>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -345,7 +346,11 @@ namespace {
 // The drift branch (LFMOT_CORR = 1): the sea is the Airy wave of the
 // solver's own model, in lengths over ALENGTH; "wav" is still in metres and
 // the drift file holds the drift series interpolated at the window steps.
-TEST(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
+// With the motions rebuilt from their coefficients (IMOTION_REPRODUCE = 1)
+// the drift branch keeps its wave model's elevation.
+class F2tDriftRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
   TempWorkdir dir("f2t_drift");
   write_motions("pm");
   write_components("waves.txt", three_waves);
@@ -356,14 +361,21 @@ TEST(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
   }
   write_file("drift.txt", lf.str());
   std::string in = f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                             "  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n");
+                             "  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n  IMOTION_REPRODUCE = " + std::to_string(GetParam()));
   in.replace(in.find("ALENGTH = 100.0"), 15, "ALENGTH = 2.0");
   write_file("f2t.inp", in);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
   EXPECT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
   const auto recs = motion_records("out.mot");
   ASSERT_EQ(recs.size(), 181u);
-  for (const Record& r : recs) EXPECT_NEAR(r.v[6], elevation(three_waves, r.t), 5e-4) << "t = " << r.t;
+  for (const Record& r : recs) {
+    EXPECT_NEAR(r.v[6], elevation(three_waves, r.t), 5e-4) << "t = " << r.t;
+    // The time column is the wave model's time over sqrt(g / L), a few
+    // float ulps off the step's time: the values are the step's.
+    const double t = std::round(r.t / dt) * dt;
+    EXPECT_NEAR(r.t, t, 1e-5);
+    for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.v[j], prescribed(0, j, t), 2e-6 * std::max(1.0, std::fabs(prescribed(0, j, t))));
+  }
   const auto lines = read_lines("out.mot_drift");
   ASSERT_EQ(lines.size(), 184u);
   EXPECT_EQ(lines[1], " variables=t,d1,d2,d6,wav");
@@ -377,6 +389,8 @@ TEST(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
     EXPECT_NEAR(std::stod(l.substr(56, 14)), recs[i - 3].v[6], 1e-6);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reproduction, F2tDriftRun, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace tavik::solve
@@ -469,6 +483,61 @@ TEST(F2tSeaFile, HeadingConventionsPhaseAndTheWaveTable) {
     EXPECT_NEAR(std::stod(row[7]), std::string(conv) == "naut" ? 330.0 : 210.0, 1e-3);
     for (const Record& r : motion_records("out.mot"))
       EXPECT_NEAR(r.v[6], a * std::cos(w * r.t + p), 5e-6) << "t = " << r.t;
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// Inputs that cannot make a motion record or a window: each stops with its
+// ERROR line (naming the file and record where there is one) and status 2.
+TEST(F2tRunErrors, BrokenInputsStopWithTheirErrorLine) {
+  struct Case {
+    std::string name;
+    std::function<void()> spoil;  // after the good inputs are written
+    std::string extra;            // namelist lines
+    std::vector<std::string> lines;
+  };
+  auto edit = [](const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
+    auto l = read_lines(file);
+    f(l);
+    std::string text;
+    for (const auto& s : l) text += s + "\n";
+    write_file(file, text);
+  };
+  const std::vector<Case> cases = {
+      {"unequal counts", [&] { edit("pm.mot_acc", [](auto& l) { l.erase(l.begin() + 100); }); }, "",
+       {"ERROR: The prescribed motion files hold unequal numbers of data records:"}},
+      {"two records", [&] { for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"}) edit(f, [](auto& l) { l.resize(5); }); }, "",
+       {"ERROR: The prescribed motion file pm.mot holds 2 data records; at least 3 are needed."}},
+      {"times that do not increase",
+       [&] { for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"}) edit(f, [](auto& l) { l[4].replace(0, 9, "0.0000000"); }); }, "",
+       {"ERROR: The times of the first two records of the prescribed motion file pm.mot do not increase:"}},
+      {"unreadable record", [&] { edit("pm.mot_vel", [](auto& l) { l[9] = "7.0 motion"; }); }, "",
+       {"ERROR: Error reading data from prescribed mot file", "       file pm.mot_vel, data record 7"}},
+      {"start at the last step", [] {}, "  TPRESCRIBE_START = 127.9\n  TPRESCRIBE = 200.0\n", {"ERROR: The starting time TPRESCRIBE_START ="}},
+      {"sheet file line 5", [] { write_file("x.ssg", "Version 2.0\ntitle\n  1   'o'\n 1\n 0.0 zero 0 0 0 0\n T\n"); },
+       "  UDF_LC_INPUT = F\n  FILE_SSG = 'x.ssg'\n",
+       {"ERROR: Not able to read the loading condition from the SSG file x.ssg, line 5."}},
+      {"empty drift file", [] { write_file("drift.txt", ""); }, "  LFMOT_CORR = 2\n  FILEPMOT_LF = 'drift.txt'\n",
+       {"ERROR: Error reading data from prescribed low frequency motion file", "       file drift.txt, data record 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir dir("f2t_broken");
+    write_motions("pm");
+    write_components("waves.txt", three_waves);
+    c.spoil();
+    std::string extra = c.extra;
+    if (extra.find("UDF_LC_INPUT") == std::string::npos) extra += "  UDF_LC_INPUT = T\n";
+    write_file("f2t.inp", f2t_input(extra));
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
+    const auto lis = read_lines("f2t.LIS");
+    for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(lis, l)) << l << "\nlast: " << last_line("f2t.LIS");
+    EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
   }
 }
 
