@@ -52,9 +52,10 @@ TEST(TukeyWindow, WeightsOfTheRaisedCosine) {
 }
 
 // A grid of N = 64 samples of 0.25 s: bin j has omega_j = (j - 1) 2 pi / 16 s.
-void make_grid(const std::vector<std::array<float, 4>>& comps, int32_t nhead) {
+void make_grid(const std::vector<std::array<float, 4>>& comps, int32_t nhead, const float mean[3] = nullptr) {
   input::solver_input_scalars.SEA_DEPTH = -1;
-  input::solver_input_scalars.LFMOT_CORR = 0;
+  input::solver_input_scalars.LFMOT_CORR = mean ? 2 : 0;
+  input::solver_input_scalars.RLC_INCLUDED = true;
   waves::MODWAVEFFT& m = waves::modwavefft;
   m = waves::MODWAVEFFT{};
   m.num_sim_log2 = 6;
@@ -72,9 +73,26 @@ void make_grid(const std::vector<std::array<float, 4>>& comps, int32_t nhead) {
   }
   f2t_wave_set = IWAVE_F2T{};
   f2t_wave_set.f2t_nheading = nhead;
-  const float mean[3] = {0, 0, 0};
-  f2t_wave_table(6, 9.80665f, 1.0f, 0, mean);
+  const float zero[3] = {0, 0, 0};
+  f2t_wave_table(6, 9.80665f, 1.0f, 0, mean ? mean : zero);
   f2t_elevation_at_origin(6);
+  input::solver_input_scalars.LFMOT_CORR = 0;
+}
+
+// With the mean drift (LFMOT_CORR = 2) the sea at the origin is the sea
+// that the body meets at its mean position: the unshifted sea's elevation
+// at (m1, m2), less a yaw m3 that turns every phase alike.
+TEST(F2tElevation, MeanDriftMovesThePhases) {
+  TempWorkdir dir("f2t_mean");
+  CapturedUnit listing(6, "listing.txt");
+  const std::vector<std::array<float, 4>> sea = {{5, 0.6f, 0.4f, 1}, {11, 0.2f, 2.5f, 2}};
+  make_grid(sea, 2);
+  set_f2t_reference_point(3.0f, -2.0f, 0.0f);
+  inc_elevation_F2T_compute(6, nullptr);
+  const rt::FArray<float, 1> at_mean = f2t_wave_set.f2t_elevation;
+  const float mean[3] = {3.0f, -2.0f, 0.0f};
+  make_grid(sea, 2, mean);
+  for (int32_t i = 1; i <= 65; ++i) EXPECT_NEAR(f2t_wave_set.f2t_elevation(i), at_mean(i), 2e-5) << i;
 }
 
 TEST(F2tElevation, ComponentsSuperposeAsCosinesOverHeadings) {
