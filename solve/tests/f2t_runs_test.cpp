@@ -233,6 +233,24 @@ TEST(F2tRunSheetFile, MotionFilesGiveBackTheInputsWithTheSheetFilesLoadingCondit
   ASSERT_EQ(recs.size(), 181u);
   for (const Record& r : recs)
     for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.v[j], prescribed(0, j, r.t), 2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
+
+  // A user's loading condition with all three angles: written as line 5 of
+  // the substitute sheet file, and the files still give back the inputs.
+  write_file("udf.inp", f2t_input("  UDF_LC_INPUT = T\n  UDF_LC = 1.0, 2.0, 3.0, 10.0, 20.0, 30.0\n"
+                                  "  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=udf"}), 0) << last_line("udf.LIS");
+  const auto ssg = read_lines("Tavik_dummy.SSG");
+  ASSERT_EQ(ssg.size(), 6u);
+  EXPECT_EQ(ssg[0], "Version 2.0");
+  EXPECT_EQ(ssg[2], "  1   'o'");
+  std::istringstream line5(ssg[4]);
+  double v[6];
+  for (double& x : v) line5 >> x;
+  const double want[6] = {1, 2, 3, 10, 20, 30};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(v[k], want[k]);
+  EXPECT_EQ(ssg[5], " T");
+  for (const Record& r : motion_records("out.mot"))
+    for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.v[j], prescribed(0, j, r.t), 2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
 }
 
 TEST(F2tRunErrors, InconsistentStartTimesAndThePressureStop) {
