@@ -561,3 +561,49 @@ TEST(F2tRunErrors, BrokenInputsStopWithTheirErrorLine) {
 
 }  // namespace
 }  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The marine simulator's file gives the body origin's motions as they stand
+// (no transfer): the point motions come back as m + theta x r, r = (0, 0, 10).
+TEST(F2tVremRun, PointMotionsAreTheOriginsPlusTheRotationTimesTheLever) {
+  TempWorkdir dir("f2t_vrem");
+  std::ostringstream o;
+  for (int i = 0; i < 256; ++i) {
+    const double t = i * dt;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7f", t);
+    o << buf;
+    for (int f = 0; f < 3; ++f)
+      for (int j = 0; j < 6; ++j) {
+        std::snprintf(buf, sizeof buf, " %.10e", prescribed(f, j, t));
+        o << buf;
+      }
+    o << "\n";
+  }
+  write_file("vrem.txt", o.str());
+  write_components("waves.txt", three_waves);
+  std::string in = f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                             "  FILEPMOT_VREM = 'vrem.txt'\n");
+  in.replace(in.find("FILEPMOT = 'pm'"), 15, "FILEPMOT = '0' ");
+  write_file("f2t.inp", in);
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  const char* files[3] = {"out.mot", "out.mot_vel", "out.mot_acc"};
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(files[f]);
+    const auto recs = motion_records(files[f]);
+    ASSERT_EQ(recs.size(), 181u);
+    for (const Record& r : recs) {
+      double m[6];
+      for (int j = 0; j < 6; ++j) m[j] = prescribed(f, j, r.t);
+      const double th[3] = {m[3] * pi / 180, m[4] * pi / 180, m[5] * pi / 180};
+      const double want[3] = {m[0] + th[1] * zmtn, m[1] - th[0] * zmtn, m[2]};
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.v[k], want[k], 2e-6 * std::max(1.0, std::fabs(want[k]))) << r.t;
+      for (int k = 3; k < 6; ++k) EXPECT_NEAR(r.v[k], m[k], 2e-6 * std::max(1.0, std::fabs(m[k]))) << r.t;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
