@@ -253,7 +253,7 @@ TEST(F2tRunSheetFile, MotionFilesGiveBackTheInputsWithTheSheetFilesLoadingCondit
     for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.v[j], prescribed(0, j, r.t), 2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
 }
 
-TEST(F2tRunErrors, InconsistentStartTimesAndThePressureStop) {
+TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
   {
     TempWorkdir dir("f2t_start");
     const double shift[3] = {0.0, 0.0, 2.0e-6};
@@ -274,6 +274,16 @@ TEST(F2tRunErrors, InconsistentStartTimesAndThePressureStop) {
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
     EXPECT_EQ(last_line("f2t.LIS"), " ERROR: F2T_DRIVER: pressure reconstruction (IF2TP = 1) is not provided by this build.");
     for (const char* f : {"out.mot", "out.mot_vel", "out.mot_acc"}) EXPECT_EQ(motion_records(f).size(), 181u) << f;
+  }
+  {
+    // With a Morison model the Morison-only run follows the frequency-to-time run.
+    TempWorkdir dir("f2t_morison");
+    write_motions("pm");
+    write_components("waves.txt", three_waves);
+    write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n  MOR_TOPSEL = 1\n"));
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
+    EXPECT_EQ(last_line("f2t.LIS"), " ERROR: run_morison_only: the Morison model (MOR_TOPSEL = 1) is not provided by this build.");
+    EXPECT_EQ(motion_records("out.mot").size(), 181u);
   }
 }
 
