@@ -15,10 +15,16 @@ namespace tavik::f2t {
 
 namespace {
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
 
-void line(int32_t out, std::string_view text) { (void)rt::write_list(out, text); }
-void banner(int32_t out) { line(out, std::string(74, '*')); }
+void line(int32_t out, std::string_view text) {
+  (void)rt::write_list(out, text);
+}
+void banner(int32_t out) {
+  line(out, std::string(74, '*'));
+}
 
 void fixed_mode_warnings(int32_t out, const input::TavikInp& inp) {
   if (inp.MODE != -1) return;
@@ -50,7 +56,8 @@ void read_waves(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
     waves::AiryWaveInput a;
     a.n = 0;
     a.g = inp.GRAV, a.L = inp.ALENGTH;
-    a.IWAVE_FILE = inp.IWAVE_FILE, a.IWAVELEV_FILE = inp.IWAVELEV_FILE, a.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+    a.IWAVE_FILE = inp.IWAVE_FILE, a.IWAVELEV_FILE = inp.IWAVELEV_FILE,
+    a.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
     a.IWAVELEVVREM_FILE = inp.IWAVELEVVREM_FILE, a.FILE_VREMWAVEHEADING = inp.FILE_VREMWAVEHEADING;
     a.file_unit = u.wave, a.listing_unit = out, a.heading_unit = u.vrem_heading;
     a.MODE = inp.MODE;
@@ -62,7 +69,8 @@ void read_waves(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
     return;
   }
   F2tWaveInput w;
-  w.IWAVE_FILE = inp.IWAVE_FILE, w.IWAVELEV_FILE = inp.IWAVELEV_FILE, w.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+  w.IWAVE_FILE = inp.IWAVE_FILE, w.IWAVELEV_FILE = inp.IWAVELEV_FILE,
+  w.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
   w.file_unit = u.wave, w.listing_unit = out;
   w.g = inp.GRAV;
   w.motion_code = inp.MODE;
@@ -77,7 +85,8 @@ void read_waves(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
 
 }  // namespace
 
-void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave_rec, float rotavo_start_time) {
+void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave_rec,
+                float rotavo_start_time) {
   const int32_t out = u.listing;
   auto& s = input::solver_input_scalars;
   float mean_lf[3] = {0, 0, 0};
@@ -125,19 +134,22 @@ void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
   }
 
   // 10. The motion files.
-  line(out, s.IMOTION_REPRODUCE == 1 ? "Reproduce Motions through FFT" : "Reproduce And Output Motion files");
+  line(out, s.IMOTION_REPRODUCE == 1 ? "Reproduce Motions through FFT"
+                                     : "Reproduce And Output Motion files");
   reproduce_motions_fft(s.IMOTION_REPRODUCE, out, inp.MODE, inp.GRAV, inp.ALENGTH, iwave_rec);
 
   // 11. The Morison nodal load transfer.
   banner(out);
-  if (s.MORISONNODELTONLY && (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_ROTAVO)) && inp.MOR_TOPSEL != 0 &&
-      given(inp.FILEPR))
-    support::stop_not_provided(out, "F2T_DRIVER: the Morison nodal load transfer (MORISONNODELTONLY)");
+  if (s.MORISONNODELTONLY && (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_ROTAVO)) &&
+      inp.MOR_TOPSEL != 0 && given(inp.FILEPR))
+    support::stop_not_provided(out,
+                               "F2T_DRIVER: the Morison nodal load transfer (MORISONNODELTONLY)");
 
   // 12. The pressures.
   banner(out);
   if (s.IF2TP >= 1 && s.IF2TP <= 3)
-    support::stop_not_provided(out, "F2T_DRIVER: pressure reconstruction (IF2TP = " + std::to_string(s.IF2TP) + ")");
+    support::stop_not_provided(
+        out, "F2T_DRIVER: pressure reconstruction (IF2TP = " + std::to_string(s.IF2TP) + ")");
   // 13. "F2T FINISHED: SUCCESS" is the main program's, after the outputs are committed.
 }
 

@@ -21,12 +21,12 @@ void set_prescribe_window(int32_t listing_unit, float& tprescribe, float tprescr
 
 // Writes the window's steps to the motion files, rebuilding the histories
 // from their coefficients first when imotion_reproduce is not 0.
-void reproduce_motions_fft(int32_t imotion_reproduce, int32_t listing_unit, int32_t mode, float grav,
-                           float alength, solve::IWAVE_REC& wave);
+void reproduce_motions_fft(int32_t imotion_reproduce, int32_t listing_unit, int32_t mode,
+                           float grav, float alength, solve::IWAVE_REC& wave);
 // Step k with the elevation of the run's wave model (scaled lengths and
 // time); wave_switch < 0: no wave. drift_switch 1 adds the drift record.
-void write_motion_files(int32_t listing_unit, int32_t k, float grav, float alength, int32_t wave_switch,
-                        solve::IWAVE_REC& wave, int32_t drift_switch);
+void write_motion_files(int32_t listing_unit, int32_t k, float grav, float alength,
+                        int32_t wave_switch, solve::IWAVE_REC& wave, int32_t drift_switch);
 // Step k with the elevation of the F2T history [m].
 void write_motion_files_fft(int32_t listing_unit, int32_t k, float alength);
 

@@ -7,9 +7,9 @@
 // stops the run with the error status.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <initializer_list>
 
 #include "input/tavik_inp.hpp"
 

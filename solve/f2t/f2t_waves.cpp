@@ -36,7 +36,8 @@ void get_waves_f2t(const F2tWaveInput& in) {
   w.f2t = true;
   w.g = in.g;
   w.L = 1.0f;
-  w.IWAVE_FILE = in.IWAVE_FILE, w.IROTAVOSEA_FILE = in.IROTAVOSEA_FILE, w.IWAVELEV_FILE = in.IWAVELEV_FILE;
+  w.IWAVE_FILE = in.IWAVE_FILE, w.IROTAVOSEA_FILE = in.IROTAVOSEA_FILE,
+  w.IWAVELEV_FILE = in.IWAVELEV_FILE;
   w.IWAVELEVVREM_FILE = "0", w.FILE_VREMWAVEHEADING = "0";
   w.file_unit = in.file_unit, w.listing_unit = in.listing_unit;
   w.MODE = in.motion_code;
@@ -66,10 +67,12 @@ void f2t_wave_table(int32_t out, float g, float, int32_t, const float m[3]) {
   const int32_t nf = s.f2t_nfreq, nh = s.f2t_nheading, ns = s.f2t_nsample;
   try {
     for (auto* a : {&s.f2t_series, &s.f2t_time}) a->allocate(ns);
-    for (auto* a : {&s.f2t_amplitude, &s.f2t_phase, &s.f2t_heading, &s.f2t_cos_heading, &s.f2t_sin_heading,
-                    &s.f2t_omega_enc, &s.f2t_proj_distance, &s.f2t_local_phase, &s.f2t_phase_work})
+    for (auto* a :
+         {&s.f2t_amplitude, &s.f2t_phase, &s.f2t_heading, &s.f2t_cos_heading, &s.f2t_sin_heading,
+          &s.f2t_omega_enc, &s.f2t_proj_distance, &s.f2t_local_phase, &s.f2t_phase_work})
       a->allocate(nf, nh);
-    for (auto* a : {&s.f2t_omega, &s.f2t_wavenumber, &s.f2t_phase_col, &s.f2t_amp_col}) a->allocate(nf);
+    for (auto* a : {&s.f2t_omega, &s.f2t_wavenumber, &s.f2t_phase_col, &s.f2t_amp_col})
+      a->allocate(nf);
     s.f2t_sum_table.allocate(ns, 12);
   } catch (const std::bad_alloc&) {
     stop_allocation(out);
@@ -104,7 +107,8 @@ void f2t_wave_table(int32_t out, float g, float, int32_t, const float m[3]) {
   if (input::solver_input_scalars.RLC_INCLUDED && input::solver_input_scalars.LFMOT_CORR == 2)
     for (int32_t h = 1; h <= nh; ++h)
       for (int32_t j = 1; j <= nf; ++j) {
-        float p = std::fmod(s.f2t_wavenumber(j) * (m[0] * s.f2t_cos_heading(j, h) + m[1] * s.f2t_sin_heading(j, h)) -
+        float p = std::fmod(s.f2t_wavenumber(j) * (m[0] * s.f2t_cos_heading(j, h) +
+                                                   m[1] * s.f2t_sin_heading(j, h)) -
                                 m[2] + s.f2t_phase(j, h),
                             two_pi);
         if (p < 0) p += two_pi;
@@ -174,11 +178,16 @@ void set_f2t_reference_point(float x, float y, float z) {
 }
 
 void f2t_ramp_factor(int32_t flag, float t, float T_ramp) {
-  f2t_wave_set.f2t_ramp = flag == 1 && t < T_ramp ? (1.0f - std::cos(pi * t / T_ramp)) / 2.0f : 1.0f;
+  f2t_wave_set.f2t_ramp =
+      flag == 1 && t < T_ramp ? (1.0f - std::cos(pi * t / T_ramp)) / 2.0f : 1.0f;
 }
 
-bool f2t_wave_present() { return f2t_wave_set.f2t_nfreq > 0; }
-int32_t f2t_zero() { return 0; }
+bool f2t_wave_present() {
+  return f2t_wave_set.f2t_nfreq > 0;
+}
+int32_t f2t_zero() {
+  return 0;
+}
 
 void synthesize_f2t_series(int32_t, int32_t N, float, int32_t nfreq, const float* A, float* phi) {
   IWAVE_F2T& s = f2t_wave_set;
@@ -205,11 +214,13 @@ void inc_elevation_F2T_compute(int32_t out, const float*) {
       s.f2t_phase_col(j) = s.f2t_phase_work(j, h);
       s.f2t_amp_col(j) = s.f2t_amplitude(j, h);
     }
-    synthesize_f2t_series(s.f2t_log2n, s.f2t_nfft, s.f2t_domega, nf, s.f2t_amp_col.data(), s.f2t_phase_col.data());
+    synthesize_f2t_series(s.f2t_log2n, s.f2t_nfft, s.f2t_domega, nf, s.f2t_amp_col.data(),
+                          s.f2t_phase_col.data());
     for (int32_t i = 1; i <= ns; ++i)
       s.f2t_sum_table(i, 1) = h == 1 ? s.f2t_series(i) : s.f2t_sum_table(i, 1) + s.f2t_series(i);
   }
-  for (int32_t i = 1; i <= ns; ++i) s.f2t_elevation(i) = s.f2t_nheading >= 1 ? s.f2t_sum_table(i, 1) : 0.0f;
+  for (int32_t i = 1; i <= ns; ++i)
+    s.f2t_elevation(i) = s.f2t_nheading >= 1 ? s.f2t_sum_table(i, 1) : 0.0f;
 }
 
 void f2t_elevation_at_origin(int32_t out) {

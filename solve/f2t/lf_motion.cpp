@@ -2,6 +2,7 @@
 // the drift series (text file or the Rotavo low-frequency set), their mean,
 // and their linear interpolation at the motion steps of the output window.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
-#include <algorithm>
 #include "support/run/exit_program.hpp"
 
 namespace tavik::f2t {
@@ -20,8 +20,8 @@ void mean_lf_motion(int32_t out, int32_t motion_code, float mean[3]) {
   MODF2T& m = modf2t;
   const int32_t n = m.nlfmot;
   if (n < 1 || m.iu_lfmot == 0)
-    stop_lines(out, {"ERROR: The drift motion series " + m.lf_name + " holds no record (" + std::to_string(n) +
-                     " records)."});
+    stop_lines(out, {"ERROR: The drift motion series " + m.lf_name + " holds no record (" +
+                     std::to_string(n) + " records)."});
   m.lf_motion.allocate(3, n);
   m.lf_time.allocate(n);
   m.lf_motion.fill(0.0f);
@@ -83,12 +83,13 @@ void interpolate_lf_motion(int32_t out, int32_t motion_code) {
       const float a = m.lf_time(j), b = m.lf_time(j + 1);
       if (!(a <= t && t <= b)) continue;
       if (!(b > a))
-        stop_lines(out, {"ERROR: Two records of the drift motion series " + m.lf_name + " have the time " +
-                         std::to_string(a) + " s (records " + std::to_string(j) + " and " + std::to_string(j + 1) +
-                         ")."});
+        stop_lines(out, {"ERROR: Two records of the drift motion series " + m.lf_name +
+                         " have the time " + std::to_string(a) + " s (records " +
+                         std::to_string(j) + " and " + std::to_string(j + 1) + ")."});
       const float w = (t - a) / (b - a);
       for (int k = 1; k <= 3; ++k)
-        m.lfmot_at_steps(k, i) = m.lf_motion(k, j) + (m.lf_motion(k, j + 1) - m.lf_motion(k, j)) * w;
+        m.lfmot_at_steps(k, i) =
+            m.lf_motion(k, j) + (m.lf_motion(k, j + 1) - m.lf_motion(k, j)) * w;
       break;
     }
   }

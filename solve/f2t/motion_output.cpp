@@ -39,18 +39,18 @@ void write_step_records(int32_t out, int32_t k, float t, float eta) {
     float ang[3];
     for (int j = 0; j < 3; ++j)
       ang[j] = f < 2 ? v[3 + j] * rad_to_deg_single : v[3 + j] * 180.0f / pi;
-    const rt::IoStatus st = rt::write_fmt(units[f], "(F14.6,1P,7E14.6)", t, v[0] + c[0], v[1] + c[1], v[2] + c[2],
-                                          ang[0], ang[1], ang[2], eta);
+    const rt::IoStatus st = rt::write_fmt(units[f], "(F14.6,1P,7E14.6)", t, v[0] + c[0],
+                                          v[1] + c[1], v[2] + c[2], ang[0], ang[1], ang[2], eta);
     if (!st.ok())
-      support::stop_result_failure(out, "ERROR: Not able to write into motion files.", "write_motion_files",
-                                   units[f], st);
+      support::stop_result_failure(out, "ERROR: Not able to write into motion files.",
+                                   "write_motion_files", units[f], st);
   }
 }
 
 }  // namespace
 
-void write_motion_files(int32_t out, int32_t k, float grav, float alength, int32_t wave_switch, solve::IWAVE_REC& wave,
-                        int32_t drift_switch) {
+void write_motion_files(int32_t out, int32_t k, float grav, float alength, int32_t wave_switch,
+                        solve::IWAVE_REC& wave, int32_t drift_switch) {
   MODF2T& m = modf2t;
   const float s = std::sqrt(grav / alength);
   const float tau = m.tmot(k) * s;
@@ -66,13 +66,15 @@ void write_motion_files(int32_t out, int32_t k, float grav, float alength, int32
   if (m.iu_motout == 0) return;
   const float t = tau / s;
   write_step_records(out, k, t, eta * alength);
-  if (m.lf_mode == 1 && drift_switch == 1 && m.iu_motout_drift != 0 && m.lfmot_at_steps.allocated()) {
+  if (m.lf_mode == 1 && drift_switch == 1 && m.iu_motout_drift != 0 &&
+      m.lfmot_at_steps.allocated()) {
     const float d3 = m.lfmot_at_steps(3, k) * 180.0f / pi;
-    const rt::IoStatus st = rt::write_fmt(m.iu_motout_drift, "(F14.6,1P,4E14.6)", t, m.lfmot_at_steps(1, k),
-                                          m.lfmot_at_steps(2, k), d3, eta * alength);
+    const rt::IoStatus st =
+        rt::write_fmt(m.iu_motout_drift, "(F14.6,1P,4E14.6)", t, m.lfmot_at_steps(1, k),
+                      m.lfmot_at_steps(2, k), d3, eta * alength);
     if (!st.ok())
-      support::stop_result_failure(out, "ERROR: Not able to write into motion files.", "write_motion_files",
-                                   m.iu_motout_drift, st);
+      support::stop_result_failure(out, "ERROR: Not able to write into motion files.",
+                                   "write_motion_files", m.iu_motout_drift, st);
   }
 }
 
@@ -87,16 +89,18 @@ void write_motion_files_fft(int32_t out, int32_t k, float alength) {
   write_step_records(out, k, t, eta);
 }
 
-void reproduce_motions_fft(int32_t imotion_reproduce, int32_t out, int32_t mode, float grav, float alength,
-                           solve::IWAVE_REC& wave) {
+void reproduce_motions_fft(int32_t imotion_reproduce, int32_t out, int32_t mode, float grav,
+                           float alength, solve::IWAVE_REC& wave) {
   MODF2T& m = modf2t;
   // The drift branch has no F2T elevation history: its steps take the
   // elevation from the wave model, rebuilt or not.
   const bool drift_branch = m.lf_mode == 1 && mode != -1;
   auto write_window = [&] {
     for (int32_t k = m.iprescribe_start; k <= m.iprescribe_end; ++k)
-      if (drift_branch) write_motion_files(out, k, grav, alength, 0, wave, 1);
-      else write_motion_files_fft(out, k, alength);
+      if (drift_branch)
+        write_motion_files(out, k, grav, alength, 0, wave, 1);
+      else
+        write_motion_files_fft(out, k, alength);
   };
   if (imotion_reproduce == 0) {
     write_window();
@@ -110,7 +114,8 @@ void reproduce_motions_fft(int32_t imotion_reproduce, int32_t out, int32_t mode,
   for (int f = 0; f < 3; ++f) {
     hist[f]->fill(0.0);
     for (int32_t d = 1; d <= 6; ++d) {
-      for (int32_t k = 1; k <= nf; ++k) spectrum[static_cast<size_t>(k - 1)] = waves::cdouble((*rao[f])(k, d));
+      for (int32_t k = 1; k <= nf; ++k)
+        spectrum[static_cast<size_t>(k - 1)] = waves::cdouble((*rao[f])(k, d));
       waves::fftw3_backward(history, spectrum);
       for (int32_t i = 1; i <= n; ++i) (*hist[f])(d, i) = history[static_cast<size_t>(i - 1)];
     }

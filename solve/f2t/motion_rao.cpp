@@ -48,15 +48,18 @@ void motion_rao_fft(int32_t out, float r_tukey) {
     a->fill(cfloat(0, 0));
   }
   const double domega = 6.2831854820251465 / static_cast<double>(m.dt_mot) / static_cast<double>(n);
-  for (int32_t k = 1; k <= nf; ++k) m.freq_mot(k) = static_cast<float>(static_cast<double>(k - 1) * domega);
+  for (int32_t k = 1; k <= nf; ++k)
+    m.freq_mot(k) = static_cast<float>(static_cast<double>(k - 1) * domega);
   std::vector<double> x(static_cast<size_t>(n));
   std::vector<float> tapered(static_cast<size_t>(n));
   std::vector<waves::cdouble> c(static_cast<size_t>(nf));
-  auto transform = [&](const rt::FArray<double, 2>& hist, int32_t j, bool taper, rt::FArray<cfloat, 2>& rao) {
+  auto transform = [&](const rt::FArray<double, 2>& hist, int32_t j, bool taper,
+                       rt::FArray<cfloat, 2>& rao) {
     for (int32_t i = 1; i <= n; ++i) x[static_cast<size_t>(i - 1)] = hist(j, i);
     if (taper && r_tukey > 0) {
       tukey_window(tapered.data(), x.data(), r_tukey, n);
-      for (int32_t i = 0; i < n; ++i) x[static_cast<size_t>(i)] = static_cast<double>(tapered[static_cast<size_t>(i)]);
+      for (int32_t i = 0; i < n; ++i)
+        x[static_cast<size_t>(i)] = static_cast<double>(tapered[static_cast<size_t>(i)]);
     }
     waves::fftw3_forward(c, x);
     for (int32_t k = 1; k <= nf; ++k) rao(k, j) = cfloat(c[static_cast<size_t>(k - 1)]);
@@ -75,7 +78,8 @@ void write_motion_rao(int32_t out) {
   int32_t new_file = 0;
   input::INITFIL(out, u, "motion.AMP", 0, 1, 1, new_file, "replace");
   auto failed = [&](const rt::IoStatus& st) {
-    support::stop_result_failure(out, "ERROR: Not able to write into file.", "write_motion_rao", u, st);
+    support::stop_result_failure(out, "ERROR: Not able to write into file.", "write_motion_rao", u,
+                                 st);
   };
   if (new_file == 1)
     if (const rt::IoStatus st = rt::write_fmt(
@@ -87,9 +91,11 @@ void write_motion_rao(int32_t out) {
     float a[6];
     for (int32_t j = 1; j <= 6; ++j) {
       const cfloat c = m.xmot_rao(k, j);
-      a[j - 1] = static_cast<float>(2.0 * std::hypot(static_cast<double>(c.real()), static_cast<double>(c.imag())));
+      a[j - 1] = static_cast<float>(
+          2.0 * std::hypot(static_cast<double>(c.real()), static_cast<double>(c.imag())));
     }
-    if (const rt::IoStatus st = rt::write_fmt(u, "(E14.6,1P,6E14.6)", m.freq_mot(k), a[0], a[1], a[2], a[3], a[4], a[5]);
+    if (const rt::IoStatus st = rt::write_fmt(u, "(E14.6,1P,6E14.6)", m.freq_mot(k), a[0], a[1],
+                                              a[2], a[3], a[4], a[5]);
         !st.ok())
       failed(st);
   }
@@ -101,12 +107,15 @@ void set_prescribe_window(int32_t out, float& tprescribe, float tprescribe_start
   const float t_last = m.tmot(n);
   if (tprescribe < 0) {
     tprescribe = t_last;
-    (void)rt::write_list(out, "INFO: The ending time now is set as that defined in motion input (after FFT correction)");
+    (void)rt::write_list(
+        out,
+        "INFO: The ending time now is set as that defined in motion input (after FFT correction)");
   } else if (tprescribe > t_last) {
     tprescribe = t_last;
-    (void)rt::write_list(out,
-                         "INFO: The input ending time now is reset as that defined in motion input (after FFT "
-                         "correction)");
+    (void)rt::write_list(
+        out,
+        "INFO: The input ending time now is reset as that defined in motion input (after FFT "
+        "correction)");
   }
   (void)rt::write_list(out, "    the starting time tprescribe_start = ", tprescribe_start);
   (void)rt::write_list(out, "    the ending time   tprescribe = ", tprescribe);
@@ -119,7 +128,8 @@ void set_prescribe_window(int32_t out, float& tprescribe, float tprescribe_start
   // A start at or after the last step has no step of its own: no window.
   if (m.iprescribe_start == 0) {
     (void)rt::write_list(out, "ERROR: The starting time TPRESCRIBE_START =", tprescribe_start,
-                         "s lies outside the motion steps, which span", m.tmot(1), "s to", t_last, "s.");
+                         "s lies outside the motion steps, which span", m.tmot(1), "s to", t_last,
+                         "s.");
     support::error_stop();
   }
   m.iprescribe_end = m.iprescribe_start;
@@ -130,8 +140,9 @@ void set_prescribe_window(int32_t out, float& tprescribe, float tprescribe_start
     }
   (void)rt::write_list(6, "INFO: The motions/frc and pressures are output within ");
   (void)rt::write_list(6, "      tprescribe_start and tprescribe.");
-  (void)rt::write_list(6, "      The closest time steps were found for tprescribe_start and tprescribe:",
-                       m.iprescribe_start, m.iprescribe_end, m.tmot(m.iprescribe_start), m.tmot(m.iprescribe_end));
+  (void)rt::write_list(
+      6, "      The closest time steps were found for tprescribe_start and tprescribe:",
+      m.iprescribe_start, m.iprescribe_end, m.tmot(m.iprescribe_start), m.tmot(m.iprescribe_end));
   const int32_t count = m.iprescribe_end - m.iprescribe_start + 1;
   m.wavi.assign(static_cast<size_t>(std::max(count, 0)), 0.0f);
 }

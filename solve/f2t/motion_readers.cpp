@@ -24,12 +24,12 @@ namespace tavik::f2t {
 
 namespace {
 
-constexpr float lc_pi = 3.1415925f;       // the loading condition's constant
+constexpr float lc_pi = 3.1415925f;         // the loading condition's constant
 constexpr float deg_to_rad = 0.017453292f;  // pi/180 of the motion readers
 
 [[noreturn]] void bad_ssg(int32_t out, const std::string& file, int32_t line) {
-  stop_lines(out, {"ERROR: Not able to read the loading condition from the SSG file " + file + ", line " +
-                       std::to_string(line) + "."});
+  stop_lines(out, {"ERROR: Not able to read the loading condition from the SSG file " + file +
+                   ", line " + std::to_string(line) + "."});
 }
 
 void write_ssg(int32_t out, const std::string& file) {
@@ -46,7 +46,9 @@ void write_ssg(int32_t out, const std::string& file) {
   if (st.ok()) st = rt::write_list(u, int32_t{1});
   if (st.ok()) st = rt::write_list(u, m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim, m.lc_rotz);
   if (st.ok()) st = rt::write_list(u, m.lc_rotfirst);
-  if (!st.ok()) support::stop_result_failure(out, "ERROR: Not able to write into file.", "read_loading_condition", u, st);
+  if (!st.ok())
+    support::stop_result_failure(out, "ERROR: Not able to write into file.",
+                                 "read_loading_condition", u, st);
   support::close_output(u, out, "read_loading_condition");
 }
 
@@ -71,7 +73,8 @@ void read_ssg(int32_t out, const std::string& file) {
     if (!rt::read_list(u, v[0], v[1], v[2], v[3], v[4], v[5]).ok()) bad_ssg(out, file, 5);
     for (float x : v)
       if (!std::isfinite(x)) bad_ssg(out, file, 5);
-    m.lc_dx = v[0], m.lc_dy = v[1], m.lc_dz = v[2], m.lc_heel = v[3], m.lc_trim = v[4], m.lc_rotz = v[5];
+    m.lc_dx = v[0], m.lc_dy = v[1], m.lc_dz = v[2], m.lc_heel = v[3], m.lc_trim = v[4],
+    m.lc_rotz = v[5];
     if (!rt::read_list(u, m.lc_rotfirst).ok()) bad_ssg(out, file, 6);
   }
   (void)rt::close_unit(u);
@@ -126,7 +129,8 @@ void read_loading_condition(int32_t out, int32_t, const std::string& FILE_SSG) {
   if (input::solver_input_scalars.UDF_LC_INPUT) {
     (void)rt::write_list(out, "Read loading condition from users input UDF_LC through solve.inp");
     const auto& lc = input::f2t_options.UDF_LC;
-    m.lc_dx = lc(1), m.lc_dy = lc(2), m.lc_dz = lc(3), m.lc_heel = lc(4), m.lc_trim = lc(5), m.lc_rotz = lc(6);
+    m.lc_dx = lc(1), m.lc_dy = lc(2), m.lc_dz = lc(3), m.lc_heel = lc(4), m.lc_trim = lc(5),
+    m.lc_rotz = lc(6);
     m.lc_rotfirst = true;
     m.lc_nsheet = 1;
     write_ssg(out, file);
@@ -141,8 +145,8 @@ void read_loading_condition(int32_t out, int32_t, const std::string& FILE_SSG) {
   m.lc_trim = m.lc_trim * lc_pi / 180.0f;
   m.lc_rotz = m.lc_rotz * lc_pi / 180.0f;
   auto& s = input::solver_input_scalars;
-  geometry::to_local_coords(s.XMTN, s.YMTN, s.ZMTN, m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim, m.lc_rotz,
-                            m.lc_rotfirst);
+  geometry::to_local_coords(s.XMTN, s.YMTN, s.ZMTN, m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim,
+                            m.lc_rotz, m.lc_rotfirst);
 }
 
 void get_loading_condition(float& dx, float& dy, float& dz, float& heel, float& trim, float& rotz,
@@ -152,7 +156,8 @@ void get_loading_condition(float& dx, float& dy, float& dz, float& heel, float& 
   rotate_first = m.lc_rotfirst;
 }
 
-void read_prescribed_motions(int32_t out, int32_t MODE, int32_t ITRANSFORM, float& TSTEP, float& TMAX) {
+void read_prescribed_motions(int32_t out, int32_t MODE, int32_t ITRANSFORM, float& TSTEP,
+                             float& TMAX) {
   MODF2T& m = modf2t;
   switch (m.mot_format) {
     case 1:
@@ -196,7 +201,8 @@ void read_motions_general(int32_t out, int32_t MODE) {
       float t = 0;
       if (!solve::read_prescribed_record(units[f], 6, t, rec[f], 1).ok())
         stop_lines(out, {"ERROR: Error reading data from prescribed mot file",
-                         "       file " + m.mot_names[static_cast<size_t>(f)] + ", data record " + std::to_string(i)});
+                         "       file " + m.mot_names[static_cast<size_t>(f)] + ", data record " +
+                             std::to_string(i)});
     }
     if (MODE == -1) continue;
     rt::FArray<double, 2>* arrays[3] = {&m.xmot, &m.vmot, &m.amot};
@@ -245,10 +251,12 @@ void read_motions_rotavo(int32_t out, int32_t MODE, int32_t ITRANSFORM) {
   for (int32_t i = 1; i <= m.nmot; ++i) {
     m.tmot(i) = h.start + static_cast<float>(i - 1) * m.dt_mot;
     for (int f = 0; f < 3; ++f)
-      if (!solve::read_rotavo_motion_step(m.iu_rotavo_mot[static_cast<size_t>(f)], positions, values, rec[f]) ||
+      if (!solve::read_rotavo_motion_step(m.iu_rotavo_mot[static_cast<size_t>(f)], positions,
+                                          values, rec[f]) ||
           rec[f].size() < 6)
-        stop_lines(out, {"ERROR: Error reading data from Rotavo prescribed mot file",
-                         "       data set " + std::to_string(78 + f) + ", step " + std::to_string(i)});
+        stop_lines(out,
+                   {"ERROR: Error reading data from Rotavo prescribed mot file",
+                    "       data set " + std::to_string(78 + f) + ", step " + std::to_string(i)});
     if (MODE == -1) continue;
     const float* p = rec[0].data();
     const float* th = p + 3;
@@ -271,7 +279,8 @@ void read_motions_rotavo(int32_t out, int32_t MODE, int32_t ITRANSFORM) {
       for (int k = 0; k < 3; ++k) m.xmot(k + 1, i) = static_cast<double>(p[k] - rloc[k] - c[k]);
     } else {
       for (int k = 0; k < 3; ++k)
-        m.xmot(k + 1, i) = static_cast<double>(p[k] - (R[k][0] * rloc[0] + R[k][1] * rloc[1] + R[k][2] * rloc[2]));
+        m.xmot(k + 1, i) =
+            static_cast<double>(p[k] - (R[k][0] * rloc[0] + R[k][1] * rloc[1] + R[k][2] * rloc[2]));
     }
     for (int k = 0; k < 3; ++k) m.xmot(k + 4, i) = static_cast<double>(th[k]);
     input::cross_product(om, rloc, c);

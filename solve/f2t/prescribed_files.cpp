@@ -32,8 +32,12 @@ void stop_lines(int32_t listing_unit, std::initializer_list<std::string_view> li
 
 namespace {
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
-std::string trimmed(const std::string& s) { return std::string(rt::trim_right(s)); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
+std::string trimmed(const std::string& s) {
+  return std::string(rt::trim_right(s));
+}
 
 template <class... A>
 void note(int32_t unit, const A&... items) {
@@ -48,12 +52,14 @@ int32_t open_output_file(int32_t out, const std::string& name, const std::string
   if (new_file == 1) {
     const rt::IoStatus st = rt::write_fmt(unit, "('title=\"response\"'/A/'zone')", variables);
     if (!st.ok())
-      support::stop_result_failure(out, "ERROR: Not able to write into file.", "open_prescribed_files", unit, st);
+      support::stop_result_failure(out, "ERROR: Not able to write into file.",
+                                   "open_prescribed_files", unit, st);
   }
   return unit;
 }
 
-[[noreturn]] void unreadable(int32_t out, std::string_view line, const std::string& file, int32_t record) {
+[[noreturn]] void unreadable(int32_t out, std::string_view line, const std::string& file,
+                             int32_t record) {
   note(out, line);
   note(out, "       file " + file + ", data record " + std::to_string(record));
   support::error_stop();
@@ -65,8 +71,8 @@ struct SeriesTimes {
   int32_t records = 0;
   float first = 0, second = 0, last = 0;
 };
-SeriesTimes read_series(int32_t out, int32_t unit, const std::string& file, size_t nvalues, size_t nextra,
-                        std::string_view first_error, std::string_view later_error) {
+SeriesTimes read_series(int32_t out, int32_t unit, const std::string& file, size_t nvalues,
+                        size_t nextra, std::string_view first_error, std::string_view later_error) {
   SeriesTimes s;
   std::vector<float> values;
   float t = 0;
@@ -102,13 +108,16 @@ void check_series(int32_t out, const std::string& file, const SeriesTimes& s) {
     support::error_stop();
   }
   if (!(s.second > s.first)) {
-    note(out, "ERROR: The times of the first two records of the prescribed motion file " + file +
-                  " do not increase:", s.first, s.second);
+    note(out,
+         "ERROR: The times of the first two records of the prescribed motion file " + file +
+             " do not increase:",
+         s.first, s.second);
     support::error_stop();
   }
 }
 
-void start_warning(input::TavikInp& inp, int32_t out, float t1, std::initializer_list<std::string_view> lines) {
+void start_warning(input::TavikInp& inp, int32_t out, float t1,
+                   std::initializer_list<std::string_view> lines) {
   if (!(t1 > inp.TPRESCRIBE_START)) return;
   for (std::string_view l : lines) note(out, l);
   note(out, "         Set tprescribe_start the same as the first time step in the file");
@@ -125,7 +134,8 @@ void general_motions(input::TavikInp& inp, int32_t out) {
     inp.FILEPMOT = rt::fixed(base, 200);
   }
   m.mot_names = {base, base + "_vel", base + "_acc"};
-  const char* open_errors[3] = {"ERROR: Error found in opening mot file", "ERROR: Error found in opening mot_vel file",
+  const char* open_errors[3] = {"ERROR: Error found in opening mot file",
+                                "ERROR: Error found in opening mot_vel file",
                                 "ERROR: Error found in opening mot_acc file"};
   int32_t* units[3] = {&m.iu_mot, &m.iu_mot_vel, &m.iu_mot_acc};
   for (int f = 0; f < 3; ++f) {
@@ -136,7 +146,8 @@ void general_motions(input::TavikInp& inp, int32_t out) {
   std::array<SeriesTimes, 3> s;
   for (int f = 0; f < 3; ++f) {
     skip_header(out, *units[f], m.mot_names[f]);
-    s[f] = read_series(out, *units[f], m.mot_names[f], 6, 1, "ERROR: Error reading data from prescribed mot file",
+    s[f] = read_series(out, *units[f], m.mot_names[f], 6, 1,
+                       "ERROR: Error reading data from prescribed mot file",
                        "ERROR: Error reading data from prescribed mot file");
   }
   auto spread = [](float a, float b, float c) { return std::max({a, b, c}) - std::min({a, b, c}); };
@@ -178,7 +189,8 @@ void vrem_motions(input::TavikInp& inp, int32_t out) {
   m.iu_mot = input::get_free_unit();
   if (!input::open_existing_for_reading(m.iu_mot, name).ok())
     stop_lines(out, {"ERROR: Error found in opening prescribed Vrem motion files.", name});
-  const SeriesTimes s = read_series(out, m.iu_mot, name, 18, 0, "ERROR: Error reading data from prescribed Vrem mot file",
+  const SeriesTimes s = read_series(out, m.iu_mot, name, 18, 0,
+                                    "ERROR: Error reading data from prescribed Vrem mot file",
                                     "ERROR: Error reading data from prescribed VREM mot file");
   start_warning(inp, out, s.first,
                 {"WARNING: The first time step in prescribed Vrem motion file is larger than the",
@@ -224,9 +236,10 @@ void drift_file(int32_t out) {
   m.iu_lfmot = input::get_free_unit();
   if (!input::open_existing_for_reading(m.iu_lfmot, name).ok())
     stop_lines(out, {"ERROR: Error found in opening prescribed low frequency motion files.", name});
-  const SeriesTimes s = read_series(out, m.iu_lfmot, name, 3, 0,
-                                    "ERROR: Error reading data from prescribed low frequency motion file",
-                                    "ERROR: Error reading data from prescribed LF mot file");
+  const SeriesTimes s =
+      read_series(out, m.iu_lfmot, name, 3, 0,
+                  "ERROR: Error reading data from prescribed low frequency motion file",
+                  "ERROR: Error reading data from prescribed LF mot file");
   m.lf_start = s.first;
   m.nlfmot = s.records;
   m.tlf_end = s.last;
@@ -262,7 +275,8 @@ void open_prescribed_files(int32_t nmodes, int32_t out, input::TavikInp& inp) {
       if (st.ok()) st = rt::write_list(m.iu_faux, "variables =t f_1 f_2 f_3 f_4 f_5 f_6 wav");
       if (st.ok()) st = rt::write_list(m.iu_faux, "zone");
       if (!st.ok())
-        support::stop_result_failure(6, "ERROR: Not able to write into file.", "open_prescribed_files", m.iu_faux, st);
+        support::stop_result_failure(6, "ERROR: Not able to write into file.",
+                                     "open_prescribed_files", m.iu_faux, st);
     }
   }
   if (given(inp.FILEPMOT)) general_motions(inp, out);
@@ -283,17 +297,20 @@ void open_prescribed_files(int32_t nmodes, int32_t out, input::TavikInp& inp) {
     m.lf_mode = 1;
     const float lf_start = m.iu_lfmot != 0 ? m.lf_start : m.tmot_first;
     if (lf_start > inp.TPRESCRIBE_START) {
-      note(out, "WARNING: The starting time in prescribed low frequency motion file is longer than");
+      note(out,
+           "WARNING: The starting time in prescribed low frequency motion file is longer than");
       note(out, "         the user specified starting time for prescribed motions.");
       note(out, "         0 LF motion is applied for those earlier time steps ");
     }
     if (inp.TPRESCRIBE > m.tlf_end) {
-      note(out, "WARNING: The last time step in prescribed low frequency motion file is shorter than");
+      note(out,
+           "WARNING: The last time step in prescribed low frequency motion file is shorter than");
       note(out, "         the user specified ending time for prescribed motions.");
       note(out, "         0 LF motion is applied for those later time steps ");
     }
     if (given(inp.FILEMOT))
-      m.iu_motout_drift = open_output_file(out, trimmed(inp.FILEMOT) + "_drift", " variables=t,d1,d2,d6,wav");
+      m.iu_motout_drift =
+          open_output_file(out, trimmed(inp.FILEMOT) + "_drift", " variables=t,d1,d2,d6,wav");
   }
   if (sc.LFMOT_CORR == 2) m.lf_mode = 2;
 }

@@ -15,8 +15,8 @@
 #include <complex>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -51,7 +51,9 @@ struct Mode {
 };
 const Mode modes[6] = {{3, 0.5}, {4, 0.3}, {5, 0.2}, {6, 2.0}, {7, 1.5}, {8, 1.0}};
 
-double omega(int k) { return 2 * pi * k / period; }
+double omega(int k) {
+  return 2 * pi * k / period;
+}
 
 // The general-format files base.mot, _vel, _acc; first_times shifts the
 // first time of each file.
@@ -67,7 +69,9 @@ void write_motions(const std::string& base, const double first_shift[3] = nullpt
       o << buf;
       for (const Mode& m : modes) {
         const double w = omega(m.k);
-        const double v = f == 0 ? m.A * std::cos(w * t) : f == 1 ? -m.A * w * std::sin(w * t) : -m.A * w * w * std::cos(w * t);
+        const double v = f == 0   ? m.A * std::cos(w * t)
+                         : f == 1 ? -m.A * w * std::sin(w * t)
+                                  : -m.A * w * w * std::cos(w * t);
         std::snprintf(buf, sizeof buf, " %.10e", v);
         o << buf;
       }
@@ -78,9 +82,9 @@ void write_motions(const std::string& base, const double first_shift[3] = nullpt
 }
 
 struct Component {
-  int k;           // wave bin on the 128 s grid
-  double a;        // amplitude [m]
-  double phase;    // [deg]
+  int k;         // wave bin on the 128 s grid
+  double a;      // amplitude [m]
+  double phase;  // [deg]
 };
 
 // The unmarked component file: count, then period, amplitude, heading, phase.
@@ -135,7 +139,9 @@ double elevation(const std::vector<Component>& c, double t) {
 double prescribed(int f, int j, double t) {
   const Mode& m = modes[j];
   const double w = omega(m.k);
-  return f == 0 ? m.A * std::cos(w * t) : f == 1 ? -m.A * w * std::sin(w * t) : -m.A * w * w * std::cos(w * t);
+  return f == 0   ? m.A * std::cos(w * t)
+         : f == 1 ? -m.A * w * std::sin(w * t)
+                  : -m.A * w * w * std::cos(w * t);
 }
 
 const std::vector<Component> three_waves = {{8, 1.0, 30.0}, {9, 0.5, 0.0}, {10, 0.25, 90.0}};
@@ -175,14 +181,16 @@ void check_complete_run(const std::string& listing) {
   for (size_t i = 1; i < lines.size(); ++i) {
     ASSERT_EQ(lines[i].size(), 98u);
     std::vector<double> v;
-    for (int c = 0; c < 7; ++c) v.push_back(std::stod(lines[i].substr(14 * static_cast<size_t>(c), 14)));
+    for (int c = 0; c < 7; ++c)
+      v.push_back(std::stod(lines[i].substr(14 * static_cast<size_t>(c), 14)));
     EXPECT_NEAR(v[0], omega(static_cast<int>(i) - 1), 6e-6);  // six digits of E14.6
     amp[static_cast<int>(i) - 1] = v;
   }
   const double d2r = pi / 180;
   std::map<std::pair<int, int>, double> want;  // (bin, column) -> amplitude
   want[{3, 1}] = 0.5;
-  want[{7, 1}] = zmtn * 1.5 * d2r;  // -(theta x r)_x = -theta_y r_z ... with the sign dropped by |.|
+  want[{7, 1}] =
+      zmtn * 1.5 * d2r;  // -(theta x r)_x = -theta_y r_z ... with the sign dropped by |.|
   want[{4, 2}] = 0.3;
   want[{6, 2}] = zmtn * 2.0 * d2r;
   want[{5, 3}] = 0.2;
@@ -203,8 +211,10 @@ TEST_P(F2tRun, MotionFilesGiveBackThePrescribedMotions) {
   TempWorkdir dir("f2t_run");
   write_motions("pm");
   write_components("waves.txt", three_waves);
-  write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                                  "  IMOTION_REPRODUCE = " + std::to_string(GetParam())));
+  write_file("f2t.inp",
+             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                       "  IMOTION_REPRODUCE = " +
+                       std::to_string(GetParam())));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
   check_complete_run("f2t.LIS");
   const auto lis = read_lines("f2t.LIS");
@@ -213,7 +223,8 @@ TEST_P(F2tRun, MotionFilesGiveBackThePrescribedMotions) {
   for (const auto& l : lis)
     if (l.find("   Airy   ") != std::string::npos) ++rows;
   EXPECT_EQ(rows, 3);
-  EXPECT_TRUE(any_line_has(lis, GetParam() == 1 ? "Reproduce Motions through FFT" : "Reproduce And Output Motion files"));
+  EXPECT_TRUE(any_line_has(lis, GetParam() == 1 ? "Reproduce Motions through FFT"
+                                                : "Reproduce And Output Motion files"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reproduction, F2tRun, ::testing::Values(0, 1));
@@ -226,13 +237,18 @@ TEST(F2tRunSheetFile, MotionFilesGiveBackTheInputsWithTheSheetFilesLoadingCondit
   mesh_example("box_barge");
   write_motions("pm");
   write_components("waves.txt", three_waves);
-  write_file("f2t.inp", f2t_input("  FILE_SSG = 'box_barge.ssg'\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"));
+  write_file(
+      "f2t.inp",
+      f2t_input("  FILE_SSG = 'box_barge.ssg'\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
-  EXPECT_TRUE(any_line_has(read_lines("f2t.LIS"), "Read loading condition from SSG file, the 5th line"));
+  EXPECT_TRUE(
+      any_line_has(read_lines("f2t.LIS"), "Read loading condition from SSG file, the 5th line"));
   const auto recs = motion_records("out.mot");
   ASSERT_EQ(recs.size(), 181u);
   for (const Record& r : recs)
-    for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.v[j], prescribed(0, j, r.t), 2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(r.v[j], prescribed(0, j, r.t),
+                  2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
 
   // A user's loading condition with all three angles: written as line 5 of
   // the substitute sheet file, and the files still give back the inputs.
@@ -250,7 +266,9 @@ TEST(F2tRunSheetFile, MotionFilesGiveBackTheInputsWithTheSheetFilesLoadingCondit
   for (int k = 0; k < 6; ++k) EXPECT_EQ(v[k], want[k]);
   EXPECT_EQ(ssg[5], " T");
   for (const Record& r : motion_records("out.mot"))
-    for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.v[j], prescribed(0, j, r.t), 2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(r.v[j], prescribed(0, j, r.t),
+                  2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
 }
 
 TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
@@ -261,28 +279,36 @@ TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
     write_components("waves.txt", three_waves);
     write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n"));
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
-    EXPECT_TRUE(any_line_has(read_lines("f2t.LIS"), "ERROR: Inconsistent starting time step from prescribed mot file"));
+    EXPECT_TRUE(any_line_has(read_lines("f2t.LIS"),
+                             "ERROR: Inconsistent starting time step from prescribed mot file"));
   }
   {
     TempWorkdir dir("f2t_ifttp");
     write_motions("pm");
     write_components("waves.txt", three_waves);
-    write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                                    "  IF2TP = 1\n  FILEPATH_GDF = 'hull.gdf'\n  FILEPATH_PNL = 'hull.pnl'\n"
-                                    "  FILEPATH_F2TP = 'hull'\n  FILEPR = 'lt'\n"));
+    write_file("f2t.inp",
+               f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                         "  IF2TP = 1\n  FILEPATH_GDF = 'hull.gdf'\n  FILEPATH_PNL = 'hull.pnl'\n"
+                         "  FILEPATH_F2TP = 'hull'\n  FILEPR = 'lt'\n"));
     for (const char* f : {"hull.gdf", "hull.pnl", "hull.5p"}) write_file(f, "\n");
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
-    EXPECT_EQ(last_line("f2t.LIS"), " ERROR: F2T_DRIVER: pressure reconstruction (IF2TP = 1) is not provided by this build.");
-    for (const char* f : {"out.mot", "out.mot_vel", "out.mot_acc"}) EXPECT_EQ(motion_records(f).size(), 181u) << f;
+    EXPECT_EQ(
+        last_line("f2t.LIS"),
+        " ERROR: F2T_DRIVER: pressure reconstruction (IF2TP = 1) is not provided by this build.");
+    for (const char* f : {"out.mot", "out.mot_vel", "out.mot_acc"})
+      EXPECT_EQ(motion_records(f).size(), 181u) << f;
   }
   {
     // With a Morison model the Morison-only run follows the frequency-to-time run.
     TempWorkdir dir("f2t_morison");
     write_motions("pm");
     write_components("waves.txt", three_waves);
-    write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n  MOR_TOPSEL = 1\n"));
+    write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = "
+                                    "100.0\n  MOR_TOPSEL = 1\n"));
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
-    EXPECT_EQ(last_line("f2t.LIS"), " ERROR: run_morison_only: the Morison model (MOR_TOPSEL = 1) is not provided by this build.");
+    EXPECT_EQ(last_line("f2t.LIS"),
+              " ERROR: run_morison_only: the Morison model (MOR_TOPSEL = 1) is not provided by "
+              "this build.");
     EXPECT_EQ(motion_records("out.mot").size(), 181u);
   }
 }
@@ -291,7 +317,8 @@ TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
 // a_j = sqrt(2 S(w_j) dw), random phases; the window is one series period.
 double pm_spectrum(double w, double Hs, double Tp) {
   const double wp = 2 * pi / Tp;
-  return 5.0 / 16.0 * Hs * Hs * std::pow(wp, 4) * std::pow(w, -5) * std::exp(-1.25 * std::pow(wp / w, 4));
+  return 5.0 / 16.0 * Hs * Hs * std::pow(wp, 4) * std::pow(w, -5) *
+         std::exp(-1.25 * std::pow(wp / w, 4));
 }
 double jonswap_spectrum(double w, double Hs, double Tp, double gamma) {
   const double wp = 2 * pi / Tp, s = w <= wp ? 0.07 : 0.09;
@@ -304,7 +331,9 @@ class F2tIrregularSea : public ::testing::TestWithParam<double> {};  // gamma; 1
 TEST_P(F2tIrregularSea, WavKeepsTheSpectrum) {
   const double gamma = GetParam(), Hs = 4.0, Tp = 10.0;
   SCOPED_TRACE("gamma = " + std::to_string(gamma));
-  auto S = [&](double w) { return gamma == 1.0 ? pm_spectrum(w, Hs, Tp) : jonswap_spectrum(w, Hs, Tp, gamma); };
+  auto S = [&](double w) {
+    return gamma == 1.0 ? pm_spectrum(w, Hs, Tp) : jonswap_spectrum(w, Hs, Tp, gamma);
+  };
   TempWorkdir dir("f2t_sea");
   const int k1 = 4, k2 = 127;
   const double dw = 2 * pi / period;
@@ -314,7 +343,8 @@ TEST_P(F2tIrregularSea, WavKeepsTheSpectrum) {
   for (int k = k1; k <= k2; ++k) c.push_back({k, std::sqrt(2 * S(k * dw) * dw), phase(rng)});
   write_motions("pm");
   write_components("waves.txt", c);
-  write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = -1.0\n"));
+  write_file("f2t.inp",
+             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = -1.0\n"));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
   const auto recs = motion_records("out.mot");
   ASSERT_EQ(recs.size(), 256u);  // 0 to 127.5 s: one series period
@@ -330,7 +360,8 @@ TEST_P(F2tIrregularSea, WavKeepsTheSpectrum) {
   for (const Component& x : c) {
     std::complex<double> ck = 0;
     for (size_t i = 0; i < n; ++i)
-      ck += recs[i].v[6] * std::exp(std::complex<double>(0, -2 * pi * x.k * static_cast<double>(i) / static_cast<double>(n)));
+      ck += recs[i].v[6] * std::exp(std::complex<double>(
+                               0, -2 * pi * x.k * static_cast<double>(i) / static_cast<double>(n)));
     ck /= static_cast<double>(n);
     const double a = 2 * std::abs(ck);
     EXPECT_NEAR(a, x.a, 1e-5) << "bin " << x.k;
@@ -388,8 +419,10 @@ TEST_P(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
     lf << t << " " << 0.02 * t << " " << -0.01 * t + 0.5 << " " << 0.05 * t << "\n";
   }
   write_file("drift.txt", lf.str());
-  std::string in = f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                             "  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n  IMOTION_REPRODUCE = " + std::to_string(GetParam()));
+  std::string in = f2t_input(
+      "  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+      "  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n  IMOTION_REPRODUCE = " +
+      std::to_string(GetParam()));
   in.replace(in.find("ALENGTH = 100.0"), 15, "ALENGTH = 2.0");
   write_file("f2t.inp", in);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
@@ -402,7 +435,9 @@ TEST_P(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
     // float ulps off the step's time: the values are the step's.
     const double t = std::round(r.t / dt) * dt;
     EXPECT_NEAR(r.t, t, 1e-5);
-    for (int j = 0; j < 6; ++j) EXPECT_NEAR(r.v[j], prescribed(0, j, t), 2e-6 * std::max(1.0, std::fabs(prescribed(0, j, t))));
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(r.v[j], prescribed(0, j, t),
+                  2e-6 * std::max(1.0, std::fabs(prescribed(0, j, t))));
   }
   const auto lines = read_lines("out.mot_drift");
   ASSERT_EQ(lines.size(), 184u);
@@ -448,7 +483,8 @@ TEST(DriftMotionsInAPanelRun, RunWithTheWarningAndTheSameMotions) {
   write_file("turbine.%83", "Rotavo output\nNDIMENS 2\nDIMENS 3 5\nMIN 0.5\nSTEP 0.25\n");
   testing_rotavo::write_floats("turbine.$83", std::vector<float>(15, 0.1f));
   write_file("turbine.pos", "motions\n50 0 0\ntower\n50 0 -30\n,100\n");
-  const std::string general = "  MODE = 0\n  FILEPMOT = 'pm'\n  TPRESCRIBE_START = 0.2\n  TPRESCRIBE = 0.5\n";
+  const std::string general =
+      "  MODE = 0\n  FILEPMOT = 'pm'\n  TPRESCRIBE_START = 0.2\n  TPRESCRIBE = 0.5\n";
   const std::string turbine =
       "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n"
       "  FILEPMOT_ROTAVO = 'turbine'\n  FILE_ROTAVOLOCATIONS = 'turbine.pos'\n"
@@ -456,17 +492,20 @@ TEST(DriftMotionsInAPanelRun, RunWithTheWarningAndTheSameMotions) {
   struct Case {
     std::string name, motions, drift;
   };
-  const Case cases[] = {{"general", general, "  FILEPMOT_LF = 'drift.txt'\n"}, {"turbine", turbine, ""}};
+  const Case cases[] = {{"general", general, "  FILEPMOT_LF = 'drift.txt'\n"},
+                        {"turbine", turbine, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_input("box_barge", c.name + "0", c.motions + "  FILEMOT = '" + c.name + "0.mot'");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + c.name + "0"}), 0) << last_line(c.name + "0.LIS");
-    write_input("box_barge", c.name + "1", c.motions + c.drift + "  LFMOT_CORR = 1\n  FILEMOT = '" + c.name + "1.mot'");
+    write_input("box_barge", c.name + "1",
+                c.motions + c.drift + "  LFMOT_CORR = 1\n  FILEMOT = '" + c.name + "1.mot'");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + c.name + "1"}), 0) << last_line(c.name + "1.LIS");
     EXPECT_EQ(last_line(c.name + "1.LIS"), " FINISHED: SUCCESS");
-    EXPECT_TRUE(any_line_has(read_lines(c.name + "1.LIS"),
-                             "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in the "
-                             "frequency-to-time run (IF2T = 1); this run goes on without them."));
+    EXPECT_TRUE(
+        any_line_has(read_lines(c.name + "1.LIS"),
+                     "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in the "
+                     "frequency-to-time run (IF2T = 1); this run goes on without them."));
     const auto a = read_lines(c.name + "0.mot"), b = read_lines(c.name + "1.mot");
     ASSERT_GT(a.size(), 3u);
     EXPECT_EQ(a, b);
@@ -492,10 +531,12 @@ TEST(F2tSeaFile, HeadingConventionsPhaseAndTheWaveTable) {
     write_motions("pm");
     std::ostringstream sea;
     sea.precision(12);
-    sea << "funit: rad/s\ndunit: deg\ndconv: " << conv << "\ncomponents\n" << w << " " << a << " 30.0 " << p << "\n";
+    sea << "funit: rad/s\ndunit: deg\ndconv: " << conv << "\ncomponents\n"
+        << w << " " << a << " 30.0 " << p << "\n";
     write_file("sea.SEA", sea.str());
-    std::string in = f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                               "  IROTAVOSEA_FILE = 'sea.SEA'\n");
+    std::string in = f2t_input(
+        "  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+        "  IROTAVOSEA_FILE = 'sea.SEA'\n");
     in.replace(in.find("IWAVE_FILE = 'waves.txt'"), 24, "IWAVE_FILE = '0'");
     write_file("f2t.inp", in);
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
@@ -506,7 +547,7 @@ TEST(F2tSeaFile, HeadingConventionsPhaseAndTheWaveTable) {
         row.assign(std::istream_iterator<std::string>(s), {});
       }
     ASSERT_EQ(row.size(), 10u);
-    EXPECT_NEAR(std::stod(row[3]), 2 * a, 1e-4);                   // height
+    EXPECT_NEAR(std::stod(row[3]), 2 * a, 1e-4);                       // height
     EXPECT_NEAR(std::stod(row[4]) / (2 * pi * g / (w * w)), 1, 1e-4);  // length
     EXPECT_NEAR(std::stod(row[7]), std::string(conv) == "naut" ? 330.0 : 210.0, 1e-3);
     for (const Record& r : motion_records("out.mot"))
@@ -537,21 +578,43 @@ TEST(F2tRunErrors, BrokenInputsStopWithTheirErrorLine) {
     write_file(file, text);
   };
   const std::vector<Case> cases = {
-      {"unequal counts", [&] { edit("pm.mot_acc", [](auto& l) { l.erase(l.begin() + 100); }); }, "",
+      {"unequal counts",
+       [&] { edit("pm.mot_acc", [](auto& l) { l.erase(l.begin() + 100); }); },
+       "",
        {"ERROR: The prescribed motion files hold unequal numbers of data records:"}},
-      {"two records", [&] { for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"}) edit(f, [](auto& l) { l.resize(5); }); }, "",
+      {"two records",
+       [&] {
+         for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"})
+           edit(f, [](auto& l) { l.resize(5); });
+       },
+       "",
        {"ERROR: The prescribed motion file pm.mot holds 2 data records; at least 3 are needed."}},
       {"times that do not increase",
-       [&] { for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"}) edit(f, [](auto& l) { l[4].replace(0, 9, "0.0000000"); }); }, "",
-       {"ERROR: The times of the first two records of the prescribed motion file pm.mot do not increase:"}},
-      {"unreadable record", [&] { edit("pm.mot_vel", [](auto& l) { l[9] = "7.0 motion"; }); }, "",
-       {"ERROR: Error reading data from prescribed mot file", "       file pm.mot_vel, data record 7"}},
-      {"start at the last step", [] {}, "  TPRESCRIBE_START = 127.9\n  TPRESCRIBE = 200.0\n", {"ERROR: The starting time TPRESCRIBE_START ="}},
-      {"sheet file line 5", [] { write_file("x.ssg", "Version 2.0\ntitle\n  1   'o'\n 1\n 0.0 zero 0 0 0 0\n T\n"); },
+       [&] {
+         for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"})
+           edit(f, [](auto& l) { l[4].replace(0, 9, "0.0000000"); });
+       },
+       "",
+       {"ERROR: The times of the first two records of the prescribed motion file pm.mot do not "
+        "increase:"}},
+      {"unreadable record",
+       [&] { edit("pm.mot_vel", [](auto& l) { l[9] = "7.0 motion"; }); },
+       "",
+       {"ERROR: Error reading data from prescribed mot file",
+        "       file pm.mot_vel, data record 7"}},
+      {"start at the last step",
+       [] {},
+       "  TPRESCRIBE_START = 127.9\n  TPRESCRIBE = 200.0\n",
+       {"ERROR: The starting time TPRESCRIBE_START ="}},
+      {"sheet file line 5",
+       [] { write_file("x.ssg", "Version 2.0\ntitle\n  1   'o'\n 1\n 0.0 zero 0 0 0 0\n T\n"); },
        "  UDF_LC_INPUT = F\n  FILE_SSG = 'x.ssg'\n",
        {"ERROR: Not able to read the loading condition from the SSG file x.ssg, line 5."}},
-      {"empty drift file", [] { write_file("drift.txt", ""); }, "  LFMOT_CORR = 2\n  FILEPMOT_LF = 'drift.txt'\n",
-       {"ERROR: Error reading data from prescribed low frequency motion file", "       file drift.txt, data record 1"}},
+      {"empty drift file",
+       [] { write_file("drift.txt", ""); },
+       "  LFMOT_CORR = 2\n  FILEPMOT_LF = 'drift.txt'\n",
+       {"ERROR: Error reading data from prescribed low frequency motion file",
+        "       file drift.txt, data record 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -564,7 +627,8 @@ TEST(F2tRunErrors, BrokenInputsStopWithTheirErrorLine) {
     write_file("f2t.inp", f2t_input(extra));
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
     const auto lis = read_lines("f2t.LIS");
-    for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(lis, l)) << l << "\nlast: " << last_line("f2t.LIS");
+    for (const std::string& l : c.lines)
+      EXPECT_TRUE(any_line_has(lis, l)) << l << "\nlast: " << last_line("f2t.LIS");
     EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
   }
 }
@@ -594,8 +658,9 @@ TEST(F2tVremRun, PointMotionsAreTheOriginsPlusTheRotationTimesTheLever) {
   }
   write_file("vrem.txt", o.str());
   write_components("waves.txt", three_waves);
-  std::string in = f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                             "  FILEPMOT_VREM = 'vrem.txt'\n");
+  std::string in = f2t_input(
+      "  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+      "  FILEPMOT_VREM = 'vrem.txt'\n");
   in.replace(in.find("FILEPMOT = 'pm'"), 15, "FILEPMOT = '0' ");
   write_file("f2t.inp", in);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
@@ -609,8 +674,10 @@ TEST(F2tVremRun, PointMotionsAreTheOriginsPlusTheRotationTimesTheLever) {
       for (int j = 0; j < 6; ++j) m[j] = prescribed(f, j, r.t);
       const double th[3] = {m[3] * pi / 180, m[4] * pi / 180, m[5] * pi / 180};
       const double want[3] = {m[0] + th[1] * zmtn, m[1] - th[0] * zmtn, m[2]};
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.v[k], want[k], 2e-6 * std::max(1.0, std::fabs(want[k]))) << r.t;
-      for (int k = 3; k < 6; ++k) EXPECT_NEAR(r.v[k], m[k], 2e-6 * std::max(1.0, std::fabs(m[k]))) << r.t;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(r.v[k], want[k], 2e-6 * std::max(1.0, std::fabs(want[k]))) << r.t;
+      for (int k = 3; k < 6; ++k)
+        EXPECT_NEAR(r.v[k], m[k], 2e-6 * std::max(1.0, std::fabs(m[k]))) << r.t;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "runtime/units.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_state.hpp"
@@ -20,7 +21,6 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/waves/fft_wave_grid.hpp"
-#include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
@@ -38,7 +38,10 @@ TEST(TukeyWindow, WeightsOfTheRaisedCosine) {
     std::vector<double> w;
   };
   const Case cases[] = {
-      {10, 1.0f, {0.0954915, 0.3454915, 0.6545085, 0.9045085, 1, 0.9045085, 0.6545085, 0.3454915, 0.0954915, 0}},
+      {10,
+       1.0f,
+       {0.0954915, 0.3454915, 0.6545085, 0.9045085, 1, 0.9045085, 0.6545085, 0.3454915, 0.0954915,
+        0}},
       {12, 0.5f, {0.25, 0.75, 1, 1, 1, 1, 1, 1, 1, 0.75, 0.25, 0}},
       {6, 0.0f, {1, 1, 1, 1, 1, 1}},
   };
@@ -47,12 +50,14 @@ TEST(TukeyWindow, WeightsOfTheRaisedCosine) {
     std::vector<double> ones(static_cast<size_t>(c.n), 2.0);
     std::vector<float> out(static_cast<size_t>(c.n));
     tukey_window(out.data(), ones.data(), c.r, c.n);
-    for (int32_t j = 0; j < c.n; ++j) EXPECT_NEAR(out[static_cast<size_t>(j)], 2.0 * c.w[static_cast<size_t>(j)], 2e-6) << j;
+    for (int32_t j = 0; j < c.n; ++j)
+      EXPECT_NEAR(out[static_cast<size_t>(j)], 2.0 * c.w[static_cast<size_t>(j)], 2e-6) << j;
   }
 }
 
 // A grid of N = 64 samples of 0.25 s: bin j has omega_j = (j - 1) 2 pi / 16 s.
-void make_grid(const std::vector<std::array<float, 4>>& comps, int32_t nhead, const float mean[3] = nullptr) {
+void make_grid(const std::vector<std::array<float, 4>>& comps, int32_t nhead,
+               const float mean[3] = nullptr) {
   input::solver_input_scalars.SEA_DEPTH = -1;
   input::solver_input_scalars.LFMOT_CORR = mean ? 2 : 0;
   input::solver_input_scalars.RLC_INCLUDED = true;
@@ -92,7 +97,8 @@ TEST(F2tElevation, MeanDriftMovesThePhases) {
   const rt::FArray<float, 1> at_mean = f2t_wave_set.f2t_elevation;
   const float mean[3] = {3.0f, -2.0f, 0.0f};
   make_grid(sea, 2, mean);
-  for (int32_t i = 1; i <= 65; ++i) EXPECT_NEAR(f2t_wave_set.f2t_elevation(i), at_mean(i), 2e-5) << i;
+  for (int32_t i = 1; i <= 65; ++i)
+    EXPECT_NEAR(f2t_wave_set.f2t_elevation(i), at_mean(i), 2e-5) << i;
 }
 
 TEST(F2tElevation, ComponentsSuperposeAsCosinesOverHeadings) {
@@ -106,7 +112,8 @@ TEST(F2tElevation, ComponentsSuperposeAsCosinesOverHeadings) {
   const double dw = 2.0 * M_PI / 16.0;
   for (int32_t n = 0; n <= 64; ++n) {
     const double t = 0.25 * n;
-    const double eta = 0.8 * std::cos(3 * dw * t - 0.7) + 0.3 * std::cos(8 * dw * t + 1.2) + 0.05 * std::cos(M_PI * n);
+    const double eta = 0.8 * std::cos(3 * dw * t - 0.7) + 0.3 * std::cos(8 * dw * t + 1.2) +
+                       0.05 * std::cos(M_PI * n);
     EXPECT_NEAR(s.f2t_elevation(n + 1), eta, 2e-6) << "sample " << n;
   }
   EXPECT_EQ(s.f2t_elevation(65), s.f2t_elevation(1));
@@ -187,7 +194,8 @@ TEST(DriftMotion, LinearSeriesExactInTheWindowZeroOutside) {
   for (int32_t j = 1; j <= 40; ++j) {
     const float t = 0.7f * static_cast<float>(j - 1);
     m.lf_time(j) = t;
-    m.lf_motion(1, j) = 0.2f * t, m.lf_motion(2, j) = -0.1f * t + 1.0f, m.lf_motion(3, j) = 0.01f * t;
+    m.lf_motion(1, j) = 0.2f * t, m.lf_motion(2, j) = -0.1f * t + 1.0f,
+                   m.lf_motion(3, j) = 0.01f * t;
   }
   interpolate_lf_motion(6, 0);
   for (int32_t i = 1; i <= 40; ++i) {
@@ -205,7 +213,8 @@ TEST(DriftMotion, LinearSeriesExactInTheWindowZeroOutside) {
   m.lf_time(2) = m.lf_time(1);
   m.iprescribe_start = 1;
   EXPECT_THROW(interpolate_lf_motion(6, 0), support::ProgramExit);
-  EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Two records of the drift motion series drift.txt"));
+  EXPECT_TRUE(
+      any_line_has(listing.lines(), "ERROR: Two records of the drift motion series drift.txt"));
 }
 
 // The turbine program's angle rates become body angular velocities: with
@@ -214,14 +223,21 @@ TEST(DriftMotion, LinearSeriesExactInTheWindowZeroOutside) {
 // central differences of the angle histories in double precision.
 TEST(RotavoMotions, AngleRatesBecomeBodyAngularVelocities) {
   TempWorkdir dir("f2t_rotavo");
-  auto angles = [](double t) { return std::array<double, 3>{0.3 * std::sin(0.5 * t), 0.2 * std::cos(0.3 * t), 0.4 * std::sin(0.2 * t + 0.1)}; };
-  auto rates = [](double t) { return std::array<double, 3>{0.15 * std::cos(0.5 * t), -0.06 * std::sin(0.3 * t), 0.08 * std::cos(0.2 * t + 0.1)}; };
+  auto angles = [](double t) {
+    return std::array<double, 3>{0.3 * std::sin(0.5 * t), 0.2 * std::cos(0.3 * t),
+                                 0.4 * std::sin(0.2 * t + 0.1)};
+  };
+  auto rates = [](double t) {
+    return std::array<double, 3>{0.15 * std::cos(0.5 * t), -0.06 * std::sin(0.3 * t),
+                                 0.08 * std::cos(0.2 * t + 0.1)};
+  };
   auto rotation = [](const std::array<double, 3>& a) {
     const double cf = std::cos(a[0]), sf = std::sin(a[0]), ct = std::cos(a[1]), st = std::sin(a[1]),
                  cp = std::cos(a[2]), sp = std::sin(a[2]);
-    return std::array<std::array<double, 3>, 3>{{{cp * ct, cp * st * sf - sp * cf, cp * st * cf + sp * sf},
-                                                 {sp * ct, sp * st * sf + cp * cf, sp * st * cf - cp * sf},
-                                                 {-st, ct * sf, ct * cf}}};
+    return std::array<std::array<double, 3>, 3>{
+        {{cp * ct, cp * st * sf - sp * cf, cp * st * cf + sp * sf},
+         {sp * ct, sp * st * sf + cp * cf, sp * st * cf - cp * sf},
+         {-st, ct * sf, ct * cf}}};
   };
   const int32_t n = 8;
   const double t0 = 1.0, step = 0.5;
