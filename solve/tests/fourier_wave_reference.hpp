@@ -104,27 +104,28 @@ inline void solve_dense(std::vector<double>& A, std::vector<double>& b, int n) {
 // zero mean level, the height and k c T = 2 pi.
 inline std::vector<double> residuals(const std::vector<double>& x, int N, double g, double d,
                                      double H, double T) {
-  FourierWave w;
-  w.N = N, w.g = g, w.d = d, w.k = x[0], w.c = x[1], w.Q = x[2], w.R = x[3];
-  w.B.assign(static_cast<size_t>(N) + 1, 0.0);
-  for (int j = 1; j <= N; ++j) w.B[static_cast<size_t>(j)] = x[static_cast<size_t>(4 + N + j)];
-  std::vector<double> f;
+  const double k = x[0], c = x[1], Q = x[2], R = x[3];
+  std::vector<double> f, sech(static_cast<size_t>(N) + 1);
+  for (int j = 1; j <= N; ++j) sech[static_cast<size_t>(j)] = 1 / std::cosh(j * k * d);
   double mean = 0;
   for (int m = 0; m <= N; ++m) {
     const double th = M_PI * m / N, eta = x[static_cast<size_t>(4 + m)], y = d + eta;
-    const auto [p, u] = w.psi(th, y);
-    double wv = 0;
+    double p = -c * y, u = -c, w = 0;
     for (int j = 1; j <= N; ++j) {
-      const double jk = j * w.k;
-      wv += jk * w.B[static_cast<size_t>(j)] * std::sinh(jk * y) / std::cosh(jk * d) * std::sin(j * th);
+      const double jk = j * k, B = x[static_cast<size_t>(4 + N + j)] * sech[static_cast<size_t>(j)];
+      const double S = std::sinh(jk * y), C = std::cosh(jk * y);
+      const double cj = std::cos(j * th), sj = std::sin(j * th);
+      p += B * S * cj;
+      u += jk * B * C * cj;
+      w += jk * B * S * sj;
     }
-    f.push_back(p + w.Q);
-    f.push_back(0.5 * (u * u + wv * wv) + g * y - w.R);
+    f.push_back(p + Q);
+    f.push_back(0.5 * (u * u + w * w) + g * y - R);
     mean += (m == 0 || m == N ? 0.5 : 1.0) * eta;
   }
   f.push_back(mean / N);
   f.push_back(x[4] - x[static_cast<size_t>(4 + N)] - H);
-  f.push_back(x[0] * x[1] * T - 2 * M_PI);
+  f.push_back(k * c * T - 2 * M_PI);
   return f;
 }
 
