@@ -114,8 +114,10 @@ TEST(FourierWaveReference, MatchesRecordedFourierWaves) {
     EXPECT_NEAR(w.elevation(M_PI), c.trough, digit);
     EXPECT_NEAR(w.at(0, 0).u, c.u0, digit);
     EXPECT_NEAR(w.at(0, -c.d).u, c.ubed, digit);
-    if (!std::isnan(c.R)) EXPECT_NEAR(w.R, c.R, digit);
-    if (!std::isnan(c.Q)) EXPECT_NEAR(w.Q, c.Q, digit);
+    if (!std::isnan(c.R)) {
+      EXPECT_NEAR(w.R, c.R, digit);
+      EXPECT_NEAR(w.Q, c.Q, digit);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -127,28 +128,35 @@ void write_stream_coef(const std::string& file, int32_t listing, float GRAV, flo
                        float DENSITY) {
   const IWAVE_STREAM& w = iwave_stream;
   const StreamSolution& s = stream_solution;
-  std::ofstream f(file, std::ios::trunc);
+  const int32_t unit = input::get_free_unit();
+  if (!support::open_output(unit, file).ok()) {
+    rt::write_list(listing, "ERROR: write_stream_coef: cannot open " + file);
+    support::error_stop();
+  }
+  bool ok = true;
+  const auto put = [&](const rt::IoStatus& st) { ok = ok && st.ok(); };
   const double L = ALENGTH;
-  auto line = [&](double v, const char* what) { f << rt::format("(F0.6,A)", v, what) << '\n'; };
-  f << "A stream function wave (units in meter)\n";
+  const auto line = [&](double v, const char* what) { put(rt::write_fmt(unit, "(F0.6,A)", v, what)); };
+  put(rt::write_fmt(unit, "(A)", "A stream function wave (units in meter)"));
   line(w.period * std::sqrt(ALENGTH / GRAV), "    ! Wave period");
   line(w.height * L, "    ! Wave height");
   line(w.wave_length * L, "    ! Wave length");
   line(w.depth * L, "    ! Water depth");
   line(DENSITY, "    ! Water density");
   line(GRAV, "    ! Acceleration of gravity");
-  f << rt::format("(I0,A)", w.npsi, "    ! Number of stream function coefficients") << '\n';
+  put(rt::write_fmt(unit, "(I0,A)", w.npsi, "    ! Number of stream function coefficients"));
   // Entry 0 the wave length in metres, then B_1..B_N in m^2/s.
-  f << rt::format("(I0,ES23.12)", int32_t{0}, s.PSID[0] * L) << '\n';
-  for (int32_t i = 1; i < w.npsi; ++i) f << rt::format("(I0,ES23.12)", i, s.PSID[i] * L * L) << '\n';
-  f << rt::format("(I0,A)", w.neta, "    ! Number of free surface elevation coefficients") << '\n';
-  for (int32_t i = 1; i <= w.neta; ++i) f << rt::format("(I0,ES23.12)", i, s.ETAD[i - 1] * L) << '\n';
-  f << " End-Of-File\n";
-  f.flush();
-  if (!f) {
+  put(rt::write_fmt(unit, "(I0,ES23.12)", int32_t{0}, s.PSID[0] * L));
+  for (int32_t i = 1; i < w.npsi; ++i) put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.PSID[i] * L * L));
+  put(rt::write_fmt(unit, "(I0,A)", w.neta, "    ! Number of free surface elevation coefficients"));
+  for (int32_t i = 1; i <= w.neta; ++i) put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.ETAD[i - 1] * L));
+  put(rt::write_list(unit, "End-Of-File"));
+  if (!ok) {
+    support::drop_output(unit);
     rt::write_list(listing, "ERROR: write_stream_coef: cannot write " + file);
     support::error_stop();
   }
+  support::close_output(unit, listing, "write_stream_coef");
   rt::write_list(listing, "iwave_stream coefficients written to file '" + file + "'");
 }
 
