@@ -1305,16 +1305,19 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     each_real_fs([&](int64_t p, float x, float y) {
       const size_t e = static_cast<size_t>(p - hull - 1);
       const int32_t r = static_cast<int32_t>(p);
-      // 1e-4 of the term (about 5e-3): the differences' rounding and the
-      // float right-hand side taken back from zeta_3 + dt T (7e-8).
-      const double tol = 5e-7;
+      // 5e-5 of the term: the differences of float velocities (2e-5 of the
+      // derivative) and the float right-hand side taken back from
+      // zeta_3 + dt T (7e-8 absolute).
+      const auto tol = [](double T) { return 5e-5 * std::fabs(T) + 1e-7; };
       if (!c.half) {
-        EXPECT_NEAR((rhs[0][e] - zeta(x, y)) / inp.TSTEP, expected(x, y, r, By), tol) << p;
+        const double T = expected(x, y, r, By);
+        EXPECT_NEAR((rhs[0][e] - zeta(x, y)) / inp.TSTEP, T, tol(T)) << p;
         return;
       }
       const double s = (rhs[0][e] - even(x, y)) / inp.TSTEP, q = (rhs[1][e] - odd(x, y)) / inp.TSTEP;
-      EXPECT_NEAR(s + q, expected(x, y, r, By), tol) << p;
-      EXPECT_NEAR(s - q, expected(x, -y, r + ntot, -By), tol) << p;
+      const double Tp = expected(x, y, r, By), Tm = expected(x, -y, r + ntot, -By);
+      EXPECT_NEAR(s + q, Tp, tol(Tp)) << p;
+      EXPECT_NEAR(s - q, Tm, tol(Tm)) << p;
     });
   }
   run.iwave_rec = IWAVE_REC{};

@@ -25,16 +25,23 @@ float phase(float x, float y, float t) {
   return s.wave_number * (x * s.cos_heading + y * s.sin_heading - s.phase_speed * t);
 }
 
+// The harmonics of a sum: cos(j theta) and sin(j theta) by angle addition
+// from one cosine and sine, cosh and sinh of j k Z from the powers of
+// exp(k Z).
 Sums potential_sums(float theta, float z) {
   const IWAVE_STREAM& s = iwave_stream;
   Sums r;
   const float k = s.wave_number, c = s.phase_speed;
+  const float c1 = std::cos(theta), s1 = std::sin(theta);
+  const float e1 = std::exp(k * (z + s.depth)), ie1 = 1.0f / e1;
+  float cj = 1, sj = 0, ej = 1, iej = 1;
   for (int32_t j = 1; j < s.npsi; ++j) {
+    const float cn = cj * c1 - sj * s1;
+    sj = sj * c1 + cj * s1, cj = cn;
+    ej *= e1, iej *= ie1;
     const float B = s.psicofs[j];
     const float jk = static_cast<float>(j) * k;
-    const float Z = jk * (z + s.depth);
-    const float ch = std::cosh(Z), sh = std::sinh(Z);
-    const float cj = std::cos(static_cast<float>(j) * theta), sj = std::sin(static_cast<float>(j) * theta);
+    const float ch = 0.5f * (ej + iej), sh = 0.5f * (ej - iej);
     r.phi -= B * ch * sj;
     r.U -= jk * B * ch * cj;
     r.W -= jk * B * sh * sj;
@@ -50,9 +57,13 @@ Sums potential_sums(float theta, float z) {
 float elevation_sum(float theta, float* slope = nullptr) {
   const IWAVE_STREAM& s = iwave_stream;
   float e = 0, es = 0;
+  const float c1 = std::cos(theta), s1 = std::sin(theta);
+  float cj = 1, sj = 0;
   for (int32_t j = 0; j < s.neta; ++j) {
-    e += s.etacofs[j] * std::cos(static_cast<float>(j) * theta);
-    es -= static_cast<float>(j) * s.wave_number * s.etacofs[j] * std::sin(static_cast<float>(j) * theta);
+    e += s.etacofs[j] * cj;
+    es -= static_cast<float>(j) * s.wave_number * s.etacofs[j] * sj;
+    const float cn = cj * c1 - sj * s1;
+    sj = sj * c1 + cj * s1, cj = cn;
   }
   if (slope) *slope = es;
   return e;
