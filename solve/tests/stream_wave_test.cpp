@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,11 @@ TEST(StreamWave, BadCoefficientFilesStopWithAnError) {
     EXPECT_EQ(stop_status([] { get_stream_wave(0.0f, 6, "coef.dat", g, 1.0f); }), 2);
   }
   EXPECT_EQ(stop_status([] { get_stream_wave(0.0f, 6, "missing.dat", g, 1.0f); }), 2);
+  // A coefficient file that cannot be written (a folder of its name) is an
+  // ERROR too.
+  generate(1.0f);
+  std::filesystem::create_directory("taken.dat");
+  EXPECT_EQ(stop_status([] { write_stream_coef("taken.dat", 6, g, 1.0f, 1025.0f); }), 2);
 }
 
 }  // namespace
