@@ -488,9 +488,10 @@ float mirror_part(int32_t part, float fp, float fm) {
 // The incident-velocity form of the kinematic condition at interior entry i
 // of a pass (ILIN_SURF = 6): the disturbance elevation convected by the
 // frame, the base flow and the incident wave, and stretched by the incident
-// velocity's vertical change along the incident slope. z is the total
-// elevation of the last step at the entry (the parts' sum), (zx, zy) its
-// gradient; with a half body the mirror image takes the parts' difference.
+// velocity's vertical change along the incident slope. z holds the parts of
+// the last step's elevation at the entry and of its gradient: the entry
+// takes their sum, a half body's mirror image their difference (its y slope
+// by the mirror rule).
 struct ElevationParts {
   float s = 0, a = 0, sx = 0, sy = 0, ax = 0, ay = 0;  // symmetric, antisymmetric
 };
