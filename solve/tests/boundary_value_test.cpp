@@ -1390,6 +1390,31 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
   run.iwave_rec = IWAVE_REC{};
 }
 
+// A wave whose model gives no vertical derivative of its velocity (the Airy
+// wave, kind 3) stops both free-surface conditions of the incident-velocity
+// form, as the HOSM field (kind 8) stops the forms 4 and 5, before any term.
+TEST_F(StepFixture, FormsWithoutTheModelsTermsStop) {
+  input::TavikInp& inp = *run.inp;
+  struct Case {
+    int32_t kind, ILIN_SURF;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{3, 6, "ERROR: The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind 3 is "
+                   "not provided by this build."},
+        Case{8, 4, "ERROR: The incident-wave surface correction (ILIN_SURF = 4 or 5) of wave kind 8 is not provided"}}) {
+    SCOPED_TRACE(c.line);
+    CapturedUnit listing{6, "forms.LIS"};
+    run.iwave_rec.kind = c.kind, inp.ILIN_SURF = c.ILIN_SURF;
+    EXPECT_EQ(stop_status([&] { KINFSC(inp, run); }), support::error_stop_status);
+    EXPECT_TRUE(any_line_has(listing.lines(), c.line));
+    if (c.ILIN_SURF == 6) {
+      EXPECT_EQ(stop_status([&] { DYNFSC(inp, run); }), support::error_stop_status);
+    }
+  }
+  run.iwave_rec = IWAVE_REC{};
+}
+
 // The stream-function wave (kind 7) takes its velocity on the displaced free
 // surface itself: the quadratic term of the dynamic condition with
 // ILIN_SURF = 5 is -|v|^2 / 2 of its velocity at the incident elevation plus
