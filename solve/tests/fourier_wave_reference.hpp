@@ -158,7 +158,8 @@ inline FourierWave fourier_wave(double H, double T, double d, int N = 30, double
         xp[static_cast<size_t>(col)] += h;
         const std::vector<double> fp = residuals(xp, N, g, d, Hs, T);
         for (int r = 0; r < n; ++r)
-          J[static_cast<size_t>(r) * n + col] = (fp[static_cast<size_t>(r)] - f[static_cast<size_t>(r)]) / h;
+          J[static_cast<size_t>(r) * n + col] =
+              (fp[static_cast<size_t>(r)] - f[static_cast<size_t>(r)]) / h;
       }
       solve_dense(J, f, n);
       for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] -= f[static_cast<size_t>(i)];

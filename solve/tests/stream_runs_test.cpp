@@ -46,8 +46,8 @@ const std::string depth = "  SEA_DEPTH = 15.0";
 // 20 steps of 0.25 s without a ramp, the motion and force series written.
 std::string stream_run(double H, int order, const std::string& extra) {
   std::ostringstream s;
-  s << "  IWAVE_MODEL = 7\n  ILIN = 3\n  NORDER = " << order << "\n" << depth
-    << "\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = " << H / 2
+  s << "  IWAVE_MODEL = 7\n  ILIN = 3\n  NORDER = " << order << "\n"
+    << depth << "\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = " << H / 2
     << "\n  BETA(1) = 30.0\n  RAMP_LENGTH = 0.0\n  TSTEP = 0.25\n  TMAX = 5.0\n"
        "  FILEMOT = 'w.mot'\n  FILEFRC = 'w.frc'\n"
     << extra;
