@@ -4,6 +4,7 @@
 // are ERROR stops with their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -231,6 +232,49 @@ TEST(SwdRuns, CheckRunListingTablesAreTheLinearWave) {
         EXPECT_NEAR(r[10], k.deta[1], 1e-3 * s_e) << "slope t " << r[0];
       }
     }
+  }
+}
+
+// The free-surface conditions that take the field's own velocity off the
+// still-water level (ILIN_SURF 4 and 5) and its vertical derivative (6) run
+// with the pressures on the instantaneous wetted hull (ILIN = 3). In the
+// file's low wave (k A = 0.03) the incident-velocity form keeps the forces
+// of the linear conditions to k A of their range: the terms it adds are of
+// second order in the amplitude.
+TEST(SwdRuns, FreeSurfaceFormsOfTheWaveField) {
+  if (!waves::swd::testing::have_python()) GTEST_SKIP() << "python3 is not available";
+  TempWorkdir wd("swd_run_forms");
+  mesh_example("wigley", "  SEA_DEPTH = 1000.0");
+  write_swd("wave.swd", "--nsteps 80");
+  const auto forces = [] {
+    std::vector<std::vector<double>> r;
+    for (const auto& l : read_lines("w.frc")) {
+      std::istringstream in(l);
+      std::vector<double> v;
+      for (double x; in >> x;) v.push_back(x);
+      if (v.size() == 8) r.push_back(v);
+    }
+    return r;
+  };
+  std::vector<std::vector<double>> linear, form;
+  for (const char* surf : {"0", "4", "5", "6"}) {
+    SCOPED_TRACE(std::string("ILIN_SURF ") + surf);
+    write_input("wigley", "solve",
+                std::string(kind9) + "  SEA_DEPTH = 1000.0\n  ILIN = 3\n  FILEFRC = 'w.frc'\n  ILIN_SURF = " + surf);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+    EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+    if (surf[0] == '0') linear = forces();
+    if (surf[0] == '6') form = forces();
+  }
+  ASSERT_EQ(linear.size(), form.size());
+  ASSERT_GE(linear.size(), 10u);
+  for (size_t k = 1; k < 7; ++k) {
+    double lo = 1e300, hi = -1e300, diff = 0;
+    for (size_t r = 0; r < linear.size(); ++r) {
+      lo = std::min(lo, linear[r][k]), hi = std::max(hi, linear[r][k]);
+      diff = std::max(diff, std::fabs(linear[r][k] - form[r][k]));
+    }
+    EXPECT_LE(diff, 0.03 * (hi - lo)) << "column " << k;
   }
 }
 
