@@ -32,6 +32,7 @@ double two_shock_residual(double d, double du, double g, double dL, double dR) {
 template <class F>
 double false_position(double lo, double flo, double hi, double fhi, F&& f) {
   for (int k = 0; k < max_false_position; ++k) {
+    if (!(fhi != flo)) return lo;
     const double x = lo - (hi - lo) * flo / (fhi - flo);
     const double fx = f(x);
     if (std::fabs(fx) < residual || !std::isfinite(fx)) return x;
@@ -80,6 +81,7 @@ void pegasus(float& x1f, float& x2f, F&& f, const char* overrun) {
       geometry::write_debug_log(overrun);
       break;
     }
+    if (!(y2 != y1)) break;
     const double x3 = x2 - (x2 - x1) * y2 / (y2 - y1), y3 = f(x3);
     if (y2 * y3 > 0.0)
       y1 = y1 * y2 / (y2 + y3);
@@ -175,9 +177,11 @@ void shallow_water_riemann(float theta, float g, float delta, float dt, float d_
       // Two shocks.
       const float right_jump = two_shock_depth_solve(u_L - u_R, g, d_R, d_star, d_L);
       u_star = u_R + right_jump;
-      S_R = (u_star * d_star - u_R * d_R) / (d_star - d_R);
-      const float S_L = (u_star * d_star - u_L * d_L) / (d_star - d_L);
-      if (std::isfinite(S_R) && std::isfinite(S_L) && x <= S_R * half) {
+      // Equal depths on a side leave its shock speed undefined: the right state.
+      const bool defined = d_star != d_R && d_star != d_L;
+      S_R = defined ? (u_star * d_star - u_R * d_R) / (d_star - d_R) : 0.0f;
+      const float S_L = defined ? (u_star * d_star - u_L * d_L) / (d_star - d_L) : 0.0f;
+      if (defined && x <= S_R * half) {
         if (x >= S_L * half)
           put(d_star, u_star);
         else
