@@ -15,6 +15,9 @@
 #include "solve/greenwater/deck_inflow.hpp"
 #include "solve/greenwater/deck_setup.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/run_state.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -262,7 +265,9 @@ TEST_F(GreenWaterDeck, WallsKeepTheWaterAndAnOpenAftEdgeDrains) {
     run_flow(Ship{}, DeckFlowOptions{aft, 1.0f, 2}, dt, steps);
     const float out = aft ? 0.0f : 8.0f / 27.0f * h0 * c0 * 0.2f * dt * static_cast<float>(steps);
     EXPECT_NEAR(volume(), v0 - out, 0.05f * v0);
-    if (!aft) EXPECT_NEAR(v0 - volume(), out, 0.1f * out);
+    if (!aft) {
+      EXPECT_NEAR(v0 - volume(), out, 0.1f * out);
+    }
   }
 }
 
@@ -346,6 +351,65 @@ TEST_F(GreenWaterDeck, WaterAtRestPressesWithItsDepth) {
     EXPECT_NEAR(p[static_cast<size_t>(k - 1)], sum / n, 1e-7) << "panel " << k;
   }
   EXPECT_EQ(p[8], 0.0f);
+}
+
+// The pressure step's green water over one time step: the deck water
+// advances once per step, from the state the last step accepted, however
+// many stages the integrator evaluates (only the last stage's result is
+// kept); an emptied deck clears its panels' pressures.
+TEST_F(GreenWaterDeck, DeckWaterAdvancesOncePerStepWhateverTheStages) {
+  input::TavikInp inp;
+  inp.ILIN = 3, inp.INCLUDE_GREENWATER = true, inp.MODE = 1;  // a forced run: no incident wave
+  inp.TSTEP = 0.05f, inp.NTYPE_GRN = 1, inp.BULWARK = 1.0f;
+  RunState run;
+  solver_dims.npan = 9, solver_dims.nmot = 6;
+  SolverPanelArrays& s = solver_panel_arrays;
+  for (auto* h : {&s.SDIS, &s.body_vel_hist, &s.body_acc_hist}) h->allocate(rt::Bounds{0, 4}, 6);
+  pressure::point_greenwater_pressure().allocate(9);
+  auto flooded = [] {
+    greenwater_data = GREENWATER_DATA{};
+    deck_model = flat_deck(4, 2, 0.6f, 1.0f, 0.2f, 0.15f);
+    SET_GREENWATER_PANEL(setup_input(0.6f, 0.01f));
+    for (const auto& [i, j] : greenwater_data.inside_cells)
+      greenwater_data.grn_depth(i, j) = greenwater_data.xct_grn(1, i, j) < 0.8f ? 0.02f : 0.0f;
+    greenwater_data.grn_max_depth = 0.02f;  // as the last flow step left it
+  };
+  auto step = [&](int32_t n, int32_t nstages) {
+    for (int32_t stage = 1; stage <= nstages; ++stage) {
+      PressureCall call;
+      call.IT = 2, call.step = n, call.stage = stage, call.nstages = nstages;
+      call.time = inp.TSTEP * static_cast<float>(n);
+      greenwater_step(inp, run, call, false);
+    }
+  };
+  flooded();
+  step(1, 1);
+  step(2, 1);
+  const GREENWATER_DATA one = greenwater_data;
+  const std::vector<float> one_panels(pressure::point_greenwater_pressure().data(),
+                                      pressure::point_greenwater_pressure().data() + 9);
+  flooded();
+  step(1, 4);
+  step(2, 2);
+  const GREENWATER_DATA& gw = greenwater_data;
+  for (const auto& [i, j] : gw.inside_cells) {
+    ASSERT_EQ(gw.grn_depth(i, j), one.grn_depth(i, j)) << i << ", " << j;
+    ASSERT_EQ(gw.grn_u(i, j), one.grn_u(i, j));
+  }
+  for (int32_t k = 1; k <= 9; ++k)
+    EXPECT_EQ(pressure::point_greenwater_pressure()(k), one_panels[static_cast<size_t>(k - 1)]) << "panel " << k;
+  for (int32_t k : {1, 2, 5, 6}) EXPECT_NEAR(one_panels[static_cast<size_t>(k - 1)], 0.02f, 0.002f) << "panel " << k;
+  EXPECT_EQ(one_panels[8], 0.0f);
+  // The water has moved, by two steps only: the front has not
+  // gone further than 2 TSTEP times the front speed 2 sqrt(0.02) = 0.28
+  // beyond the dam at x = 0.8 (cell 20 | 21).
+  EXPECT_GT(gw.grn_depth(21, 10), 0.0f);
+  EXPECT_EQ(gw.grn_depth(25, 10), 0.0f);
+  // A deck whose water lies below DEPTH_GRN counts as empty: no pressure.
+  inp.DEPTH_GRN = 1.0f;
+  step(3, 2);
+  for (int32_t k = 1; k <= 9; ++k) EXPECT_EQ(pressure::point_greenwater_pressure()(k), 0.0f);
+  for (const auto& [i, j] : gw.inside_cells) ASSERT_EQ(gw.grn_depth(i, j), 0.0f);
 }
 
 }  // namespace
