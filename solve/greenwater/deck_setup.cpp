@@ -165,9 +165,11 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
   geometry::write_debug_log("maximum x and y coordinates", x_max, y_max);
   const float dx = in.DX_GRN;
   const double cells_x = std::floor((x_max - x_min) / dx + 1.0f), cells_y = std::floor((y_max - y_min) / dx + 1.0f);
-  if (!(cells_x * cells_y < 1.0e8))
+  // DX_GRN is in units of ALENGTH: a value given in metres makes a grid of
+  // millions of cells.
+  if (!(cells_x * cells_y <= 1.0e7))
     stop(out, "ERROR: Error detected in SET_GREENWATER_PANEL: the deck grid of DX_GRN = " +
-                  std::to_string(dx) + " would have more than 1e8 cells");
+                  std::to_string(dx) + " (in units of ALENGTH) would have more than 1e7 cells");
   const int32_t nx0 = static_cast<int32_t>(cells_x), ny0 = static_cast<int32_t>(cells_y);
   allocate_or_stop(out, "xct_grn", [&] {
     gw.grn_inside.allocate(nx0, ny0);

@@ -185,7 +185,11 @@ void write_deck_pressures(const input::TavikInp& inp, const RunState& run) {
                       j <= gw.grn_depth.extent(2);
     const float p = cell ? gw.grn_press_mean(i, j) * rgl : 0.0f, h = cell ? gw.grn_depth(i, j) * k.L : 0.0f;
     if (inp.IFORM == 0) {
-      const std::array<float, 5> v{gw.XPRESS_GRN(m) * k.L, gw.YPRESS_GRN(m) * k.L, gw.ZPRESS_GRN(m) * k.L, p, h};
+      // The points moved to their cells' centres, as given without a deck.
+      const bool placed = gw.grn_depth.allocated();
+      const float x = placed ? gw.XPRESS_GRN(m) : inp.XPRESS_GRN(m), y = placed ? gw.YPRESS_GRN(m) : inp.YPRESS_GRN(m),
+                  z = placed ? gw.ZPRESS_GRN(m) : inp.ZPRESS_GRN(m);
+      const std::array<float, 5> v{x * k.L, y * k.L, z * k.L, p, h};
       write_point_record(unit, listing, ts, v, v.size(), v.size());
     }
     pairs.push_back(p);

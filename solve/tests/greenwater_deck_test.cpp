@@ -142,7 +142,8 @@ TEST_F(GreenWaterDeck, BadDecksStop) {
   };
   for (const Case& c : {Case{"deck aft of X_GRN", 1.5f, 0.01f, true, "X_GRN"},
                         Case{"no cell size", 0.5f, 0.0f, true, "DX_GRN"},
-                        Case{"no free-surface point", 0.5f, 0.05f, false, "no free-surface point"}}) {
+                        Case{"no free-surface point", 0.5f, 0.05f, false, "no free-surface point"},
+                        Case{"cells far too small", 0.5f, 1e-5f, true, "1e7 cells"}}) {
     SCOPED_TRACE(c.name);
     greenwater_data = GREENWATER_DATA{};
     deck_model = flat_deck(2, 1, 0.6f, 1.0f, 0.2f, 0.15f);
@@ -153,6 +154,7 @@ TEST_F(GreenWaterDeck, BadDecksStop) {
   EXPECT_TRUE(any_line_has(lines, "X_GRN"));
   EXPECT_TRUE(any_line_has(lines, "DX_GRN"));
   EXPECT_TRUE(any_line_has(lines, "no free-surface point"));
+  EXPECT_TRUE(any_line_has(lines, "1e7 cells"));
 }
 
 // The aft limit of the grid on a deck whose first cell lies off the deck:
