@@ -170,6 +170,17 @@ TEST(GreenWaterRuns, LongHeadWaveOvertopsTheBow) {
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave1"}), 0) << last_line("wave1.LIS");
   EXPECT_EQ(read_lines("deckp"), one);
   EXPECT_EQ(read_lines("fw1_greenwater.frc"), read_lines("fw_greenwater.frc"));
+  // With the computed wave in the inflow (WET_PAN = 1) the deck floods too,
+  // and the water presses it down.
+  write_input("box_barge", "wetpan", wave + "  DETFRC = 'fp'\n  WET_PAN = 1\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wetpan"}), 0) << last_line("wetpan.LIS");
+  double pressed = 0;
+  for (const auto& v : records("fp_greenwater.frc")) {
+    EXPECT_LE(v[3], 0.0) << "t " << v[0];
+    pressed = std::max(pressed, -v[3]);
+  }
+  EXPECT_GT(pressed, 0.0);
+  EXPECT_LT(pressed, 3.0 * rho * g * (A - freeboard) * deck_area);
 }
 
 }  // namespace
