@@ -220,10 +220,6 @@ float sweep(const Sweep& sw) {
 
 }  // namespace
 
-float grn_local_gravity(const DeckMotion& m, int32_t i, int32_t j, float u, float v) {
-  return local_gravity(frame_of(m), greenwater_data, i, j, u, v);
-}
-
 float GREENWATER_FLOW(const DeckMotion& motion, const DeckFlowOptions& options, float dt) {
   GREENWATER_DATA& gw = greenwater_data;
   const Frame f = frame_of(motion);

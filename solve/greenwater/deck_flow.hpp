@@ -28,10 +28,6 @@ struct DeckFlowOptions {
   int32_t threads = 1;    // threads over the lines of a sweep
 };
 
-// The local vertical acceleration of gravity at inside cell (i, j) with the
-// cell's velocities (u, v) along the deck axes.
-float grn_local_gravity(const DeckMotion& m, int32_t i, int32_t j, float u, float v);
-
 // Advances the tentative state of greenwater_data by dt and returns the
 // step limit; the sub-step stands only when dt <= the limit (a call that
 // finds a smaller limit stops at the end of that sweep). Sets grn_max_depth
