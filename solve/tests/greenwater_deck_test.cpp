@@ -241,7 +241,7 @@ TEST_F(GreenWaterDeck, WallsKeepTheWaterAndAnOpenAftEdgeDrains) {
   }
 }
 
-// Still water of depth h0 = 0.1 behind a dam at x = 1 in a channel with
+// Still water of depth h0 = 0.1 behind a dam at x = 1 in a channel between
 // walls: at t = 1.2 the depth approaches Ritter's h = (2 c0 - xi)^2 / 9
 // (xi = (x - 1) / t) in L1 as the cells shrink.
 TEST_F(GreenWaterDeck, DamBreakApproachesRitter) {
@@ -249,7 +249,8 @@ TEST_F(GreenWaterDeck, DamBreakApproachesRitter) {
   std::vector<double> errors;
   for (float dx : {0.04f, 0.02f, 0.01f, 0.005f}) {
     greenwater_data = GREENWATER_DATA{};
-    deck_model = flat_deck(20, 1, 0.0f, 2.0f, 0.04f, 0.1f);
+    const float b = 2 * dx;  // two rows of cells between the walls
+    deck_model = flat_deck(20, 1, 0.0f, 2.0f, b, 0.1f);
     SET_GREENWATER_PANEL(setup_input(0.0f, dx));
     GREENWATER_DATA& gw = greenwater_data;
     for (const auto& [i, j] : gw.inside_cells) gw.grn_depth(i, j) = gw.xct_grn(1, i, j) < 1.0f ? h0 : 0.0f;
@@ -261,7 +262,7 @@ TEST_F(GreenWaterDeck, DamBreakApproachesRitter) {
       const double exact = xi <= -c0 ? h0 : xi >= 2 * c0 ? 0.0 : std::pow(2 * c0 - xi, 2) / 9.0;
       e += std::fabs(gw.grn_depth(i, j) - exact) * dx * dx;
     }
-    errors.push_back(e / 0.04 / (h0 * 3 * c0 * t_end));  // per unit width, relative to the fan's volume scale
+    errors.push_back(e / b / (h0 * 3 * c0 * t_end));  // per unit width, relative to the fan's volume scale
   }
   SCOPED_TRACE(::testing::Message() << "L1 errors " << errors[0] << ", " << errors[1] << ", " << errors[2] << ", " << errors[3]);
   for (size_t k = 1; k < errors.size(); ++k) EXPECT_LT(errors[k], errors[k - 1]);
