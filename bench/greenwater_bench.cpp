@@ -30,14 +30,16 @@ void wet_deck(int nx, int ny) {
   log.file = "/dev/null";
   (void)rt::open_unit(geometry::debug_log_unit, log);
   greenwater_data = GREENWATER_DATA{};
-  deck_model = flat_deck(nx / 10, ny / 10, 0.0f, dx * static_cast<float>(nx), dx * static_cast<float>(ny), 0.1f);
+  deck_model = flat_deck(nx / 10, ny / 10, 0.0f, dx * static_cast<float>(nx),
+                         dx * static_cast<float>(ny), 0.1f);
   DeckSetupInput in;
   in.X_GRN = 0.0f, in.DX_GRN = dx;
   SET_GREENWATER_PANEL(in);
   (void)rt::close_unit(geometry::debug_log_unit);
   GREENWATER_DATA& gw = greenwater_data;
   for (const auto& [i, j] : gw.inside_cells)
-    gw.grn_depth(i, j) = 0.02f + 0.005f * std::sin(0.3f * static_cast<float>(i)) * std::cos(0.2f * static_cast<float>(j));
+    gw.grn_depth(i, j) = 0.02f + 0.005f * std::sin(0.3f * static_cast<float>(i)) *
+                                     std::cos(0.2f * static_cast<float>(j));
 }
 
 void BM_DeckSubStep(benchmark::State& state) {
@@ -69,7 +71,8 @@ void BM_Sgemv(benchmark::State& state) {
   const std::vector<float> a = bench::system_matrix(n);
   std::vector<float> x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
   for (auto _ : state) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(),
+                1);
     benchmark::DoNotOptimize(y.data());
   }
 }

@@ -24,8 +24,8 @@ Frame frame_of(const DeckMotion& m) {
   const auto& A = *m.acc;
   const int32_t L = m.L;
   // The earth vertical in body axes: the third row of the body-to-earth matrix.
-  return {V(L, 4), V(L, 5), V(L, 6), A(L, 4), A(L, 5), A(L, 6), A(L, 1), A(L, 2), A(L, 3),
-          m.M[2],  m.M[5],  m.M[8]};
+  return {V(L, 4), V(L, 5), V(L, 6), A(L, 4), A(L, 5), A(L, 6),
+          A(L, 1), A(L, 2), A(L, 3), m.M[2],  m.M[5],  m.M[8]};
 }
 
 // Body-frame position of inside cell (i, j).
@@ -35,17 +35,18 @@ void cell_position(const GREENWATER_DATA& gw, int32_t i, int32_t j, float& x, fl
   x = n[2] * X - n[0] * Z, y = gw.xct_grn(2, i, j), z = n[0] * X + n[2] * Z;
 }
 
-float local_gravity(const Frame& f, const GREENWATER_DATA& gw, int32_t i, int32_t j, float u, float v) {
+float local_gravity(const Frame& f, const GREENWATER_DATA& gw, int32_t i, int32_t j, float u,
+                    float v) {
   float x, y, z;
   cell_position(gw, i, j, x, y, z);
-  return f.e3 + f.a3 + 2.0f * (f.wx * v - f.wy * u) + f.ax * y - f.ay * x + f.wx * (f.wz * x - f.wx * z) -
-         f.wy * (f.wy * z - f.wz * y);
+  return f.e3 + f.a3 + 2.0f * (f.wx * v - f.wy * u) + f.ax * y - f.ay * x +
+         f.wx * (f.wz * x - f.wx * z) - f.wy * (f.wy * z - f.wz * y);
 }
 
 // The Riemann problem between a left and a right state, the deeper one
 // posed on the left: the sample and its step limit.
-float riemann(float theta, float g, float delta, float dt, float dl, float ul, float dr, float ur, float& d,
-              float& u) {
+float riemann(float theta, float g, float delta, float dt, float dl, float ul, float dr, float ur,
+              float& d, float& u) {
   float s = grn_largest;
   if (dr <= dl) {
     shallow_water_riemann(theta, g, delta, dt, dr, ur, dl, ul, d, u, s);
@@ -57,8 +58,8 @@ float riemann(float theta, float g, float delta, float dt, float dl, float ul, f
 }
 
 struct Sweep {
-  int dir;        // 0 along x (rows), 1 along y (columns)
-  float delta;    // random offset of the pass
+  int dir;      // 0 along x (rows), 1 along y (columns)
+  float delta;  // random offset of the pass
   float dt;
   const Frame* f;
   const DeckFlowOptions* o;
@@ -70,7 +71,9 @@ float sweep_line(const Sweep& sw, int32_t l, float* wd, float* ww, float* wt) {
   GREENWATER_DATA& gw = greenwater_data;
   const int32_t n = sw.dir == 0 ? gw.nx_grn : gw.ny_grn;
   const float D = gw.DX_GRN, dt = sw.dt, del = sw.delta;
-  auto cell = [&](int32_t k) { return sw.dir == 0 ? std::array<int32_t, 2>{k, l} : std::array<int32_t, 2>{l, k}; };
+  auto cell = [&](int32_t k) {
+    return sw.dir == 0 ? std::array<int32_t, 2>{k, l} : std::array<int32_t, 2>{l, k};
+  };
   auto inside = [&](int32_t k) {
     if (k < 1 || k > n) return false;
     const auto c = cell(k);
@@ -93,7 +96,8 @@ float sweep_line(const Sweep& sw, int32_t l, float* wd, float* ww, float* wt) {
   const float theta = lower_face ? del + 0.5f : del - 0.5f;
   // Which cell holds the point x_k + delta D - w dt / 2: true for the neighbour.
   auto from_neighbour = [&](float w) {
-    return lower_face ? !((del + 0.5f) * D - w * dt / 2.0f > 0.0f) : (del - 0.5f) * D - w * dt / 2.0f > 0.0f;
+    return lower_face ? !((del + 0.5f) * D - w * dt / 2.0f > 0.0f)
+                      : (del - 0.5f) * D - w * dt / 2.0f > 0.0f;
   };
   float s_min = grn_largest;
   for (int32_t k = 1; k <= n; ++k) wd[k - 1] = 0.0f, ww[k - 1] = 0.0f;
@@ -182,7 +186,8 @@ float sweep_line(const Sweep& sw, int32_t l, float* wd, float* ww, float* wt) {
   for (int32_t k = 1; k <= n; ++k) {
     if (!inside(k)) continue;
     const int32_t nb = lower_face ? k - 1 : k + 1;
-    wt[k - 1] = from_neighbour(ww[k - 1]) ? (inside(nb) ? transverse_vel(nb) : 0.0f) : transverse_vel(k);
+    wt[k - 1] =
+        from_neighbour(ww[k - 1]) ? (inside(nb) ? transverse_vel(nb) : 0.0f) : transverse_vel(k);
   }
   for (int32_t k = 1; k <= n; ++k) {
     const auto [i, j] = cell(k);
@@ -206,7 +211,8 @@ float sweep(const Sweep& sw) {
   const int64_t cells = int64_t{gw.nx_grn} * gw.ny_grn;
 #pragma omp parallel num_threads(threads) if (threads > 1 && cells >= 512) reduction(min : s_min)
   {
-    float* w = gw.line_work.data() + static_cast<size_t>(omp_get_thread_num()) * 3 * static_cast<size_t>(width);
+    float* w = gw.line_work.data() +
+               static_cast<size_t>(omp_get_thread_num()) * 3 * static_cast<size_t>(width);
 #pragma omp for schedule(static)
     for (int32_t l = 1; l <= lines; ++l) {
       if (stop.load(std::memory_order_relaxed)) continue;
@@ -245,8 +251,8 @@ float GREENWATER_FLOW(const DeckMotion& motion, const DeckFlowOptions& options, 
       if (!(h >= dry_depth)) continue;
       float xs, y, z;
       cell_position(gw, i, j, xs, y, z);
-      const float ax = -f.a1 - f.e1 + f.wz * (f.wz * xs - f.wx * z) - f.wy * (f.wx * y - f.wy * xs) -
-                       f.ay * z + f.az * y;
+      const float ax = -f.a1 - f.e1 + f.wz * (f.wz * xs - f.wx * z) -
+                       f.wy * (f.wx * y - f.wy * xs) - f.ay * z + f.az * y;
       const float ay = -f.a2 - f.e2 + f.wx * (f.wx * y - f.wy * xs) - f.wz * (f.wy * z - f.wz * y) -
                        f.az * xs + f.ax * z;
       const float u = gw.grn_u(i, j), v = gw.grn_v(i, j);
@@ -268,7 +274,8 @@ void GREENWATER_LOCAL_GRAVITY(const DeckMotion& motion) {
   const Frame f = frame_of(motion);
   for (const auto& [i, j] : gw.inside_cells) {
     if (i > gw.nx_grn || j > gw.ny_grn) continue;
-    gw.grn_press_new(i, j) = local_gravity(f, gw, i, j, gw.grn_u(i, j), gw.grn_v(i, j)) * gw.grn_depth(i, j);
+    gw.grn_press_new(i, j) =
+        local_gravity(f, gw, i, j, gw.grn_u(i, j), gw.grn_v(i, j)) * gw.grn_depth(i, j);
   }
 }
 

@@ -16,9 +16,9 @@ namespace tavik::solve {
 
 // The ship's motion at the stage.
 struct DeckMotion {
-  int32_t L = 4;                               // motion-history level of the stage
-  const rt::FArray<float, 2>* vel = nullptr;   // (0:4, ndof) body-axis velocities
-  const rt::FArray<float, 2>* acc = nullptr;   // (0:4, ndof) body-axis accelerations
+  int32_t L = 4;                                      // motion-history level of the stage
+  const rt::FArray<float, 2>* vel = nullptr;          // (0:4, ndof) body-axis velocities
+  const rt::FArray<float, 2>* acc = nullptr;          // (0:4, ndof) body-axis accelerations
   std::array<float, 9> M{1, 0, 0, 0, 1, 0, 0, 0, 1};  // body to earth, by columns
 };
 

@@ -78,7 +78,8 @@ float greenwater_edge_inflow(const DeckInflowInputs& in, int32_t P, int32_t e, i
   // Relative to the ship, body axes.
   const float r[3] = {xk, yk, zk};
   const float om[3] = {(*in.vel)(L, 4), (*in.vel)(L, 5), (*in.vel)(L, 6)};
-  const float oxr[3] = {om[1] * r[2] - om[2] * r[1], om[2] * r[0] - om[0] * r[2], om[0] * r[1] - om[1] * r[0]};
+  const float oxr[3] = {om[1] * r[2] - om[2] * r[1], om[2] * r[0] - om[0] * r[2],
+                        om[0] * r[1] - om[1] * r[0]};
   float V[3];
   for (int a = 0; a < 3; ++a)
     V[a] = R[static_cast<size_t>(3 * a)] * f[0] + R[static_cast<size_t>(3 * a + 1)] * f[1] +
@@ -93,14 +94,14 @@ float greenwater_edge_inflow(const DeckInflowInputs& in, int32_t P, int32_t e, i
 void GREENWATER_BC(const DeckInflowInputs& in) {
   GREENWATER_DATA& gw = greenwater_data;
   const size_t L = static_cast<size_t>(in.L);
-  const std::array<float, 3> body{in.frame_x0[L] + (*in.disp)(in.L, 1), in.frame_y0[L] + (*in.disp)(in.L, 2),
-                                  (*in.disp)(in.L, 3)};
+  const std::array<float, 3> body{in.frame_x0[L] + (*in.disp)(in.L, 1),
+                                  in.frame_y0[L] + (*in.disp)(in.L, 2), (*in.disp)(in.L, 3)};
   const float delta = gw.DX_GRN;
   auto face = [&](grn_face_record& r, int side) {
     if (r.face_panel[side] == 0) return;
     float v[3];
-    const float h = greenwater_edge_inflow(in, r.face_panel[side], r.face_edge[side], r.face_fs_point[side],
-                                           r.face_side[side], body, v);
+    const float h = greenwater_edge_inflow(in, r.face_panel[side], r.face_edge[side],
+                                           r.face_fs_point[side], r.face_side[side], body, v);
     if (h > 1e-4f) {
       r.face_inflow_depth[side] = h;
       r.face_inflow_vel[side] = {v[0], v[1], std::max(v[2], 0.0f)};

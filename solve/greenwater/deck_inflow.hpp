@@ -15,16 +15,16 @@ namespace tavik::solve {
 // What the inflow reads of the ship and the waves at one stage. Arrays by
 // panel position where they belong to free-surface points.
 struct DeckInflowInputs {
-  int32_t L = 4;       // motion-history level of the stage
-  float time = 0;      // time of the stage
-  int32_t ndof = 6;    // modes: 6 rigid-body, then the flexible ones
-  int32_t isym = 0;    // > 0: half-body model
+  int32_t L = 4;                               // motion-history level of the stage
+  float time = 0;                              // time of the stage
+  int32_t ndof = 6;                            // modes: 6 rigid-body, then the flexible ones
+  int32_t isym = 0;                            // > 0: half-body model
   const rt::FArray<float, 2>* disp = nullptr;  // (0:4, ndof) earth-axis displacements, Euler angles
   const rt::FArray<float, 2>* vel = nullptr;   // (0:4, ndof) body-axis velocities
-  std::array<float, 5> frame_x0{}, frame_y0{};  // travelling frame's origin by level
+  std::array<float, 5> frame_x0{}, frame_y0{};        // travelling frame's origin by level
   std::array<float, 9> M{1, 0, 0, 0, 1, 0, 0, 0, 1};  // body to earth, by columns
-  float BULWARK = 0;   // bulwark height above the deck edge
-  int32_t WET_PAN = 0; // 0: incident wave only; else incident plus computed wave
+  float BULWARK = 0;                                  // bulwark height above the deck edge
+  int32_t WET_PAN = 0;  // 0: incident wave only; else incident plus computed wave
   // The incident wave at the free-surface point (x, y, 0): elevation and velocity.
   std::function<void(float x, float y, float t, float& eta, float vel[3])> incident;
   // Forward-speed fields: the frame velocity (subtracted from the incident

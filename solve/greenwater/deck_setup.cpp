@@ -105,7 +105,8 @@ DeckModel deck_model_of_panels(int32_t npan, int32_t ntot, int32_t isym) {
     const int32_t slot = pa.body_slot(k);
     if (slot >= 1 && slot <= pa.panel_corners.extent(2))
       for (int32_t r = 1; r <= 12; ++r) m.corners(r, k) = pa.panel_corners(r, slot);
-    for (int32_t c = 1; c <= 3; ++c) m.normal(c, k) = pa.body_nvec(c, k), m.centroid(c, k) = pa.body_xct(c, k);
+    for (int32_t c = 1; c <= 3; ++c)
+      m.normal(c, k) = pa.body_nvec(c, k), m.centroid(c, k) = pa.body_xct(c, k);
   }
   m.fs_point.allocate(3, std::max(ntot, 1));
   m.fs_real.allocate(std::max(ntot, 1));
@@ -143,12 +144,14 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
 
   // Deck panels and the boundary of the deck.
   std::vector<int32_t> lpanel;
-  allocate_or_stop(out, "lpanel", [&] { lpanel.reserve(static_cast<size_t>(std::max(m.n_body, 1))); });
+  allocate_or_stop(out, "lpanel",
+                   [&] { lpanel.reserve(static_cast<size_t>(std::max(m.n_body, 1))); });
   for (int32_t k = 1; k <= m.n_body; ++k)
     if (m.normal(3, k) <= -0.9f && largest_corner_x(m, k) >= in.X_GRN) lpanel.push_back(k);
   if (lpanel.empty())
-    stop(out, "ERROR: Error detected in SET_GREENWATER_PANEL: no deck panel (normal pointing down "
-              "into the body) has a corner at or forward of X_GRN");
+    stop(out,
+         "ERROR: Error detected in SET_GREENWATER_PANEL: no deck panel (normal pointing down "
+         "into the body) has a corner at or forward of X_GRN");
   const auto seg = boundary_segments(m, lpanel);
   geometry::write_debug_log(static_cast<int32_t>(lpanel.size()), " top panels");
   geometry::write_debug_log(static_cast<int32_t>(seg.size()), " boundary line segments");
@@ -164,7 +167,8 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
   geometry::write_debug_log("minimum x and y coordinates", x_min, y_min);
   geometry::write_debug_log("maximum x and y coordinates", x_max, y_max);
   const float dx = in.DX_GRN;
-  const double cells_x = std::floor((x_max - x_min) / dx + 1.0f), cells_y = std::floor((y_max - y_min) / dx + 1.0f);
+  const double cells_x = std::floor((x_max - x_min) / dx + 1.0f),
+               cells_y = std::floor((y_max - y_min) / dx + 1.0f);
   // DX_GRN is in units of ALENGTH: a value given in metres makes a grid of
   // millions of cells.
   if (!(cells_x * cells_y <= 1.0e7))
@@ -185,12 +189,17 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
     D1[c - 1] = deck_corner(m, P1, 1, c) - deck_corner(m, P1, 3, c);
     D2[c - 1] = deck_corner(m, P1, 2, c) - deck_corner(m, P1, 4, c);
   }
-  float n[3] = {D1[1] * D2[2] - D1[2] * D2[1], D1[2] * D2[0] - D1[0] * D2[2], D1[0] * D2[1] - D1[1] * D2[0]};
+  float n[3] = {D1[1] * D2[2] - D1[2] * D2[1], D1[2] * D2[0] - D1[0] * D2[2],
+                D1[0] * D2[1] - D1[1] * D2[0]};
   const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   for (float& v : n) v /= len;
   gw.deck_normal = {n[0], n[1], n[2]};
   geometry::write_debug_log("deck normal direction", n[0], n[1], n[2]);
-  const DeckFrame frame{n[0], n[1], n[2], deck_corner(m, P1, 1, 1), deck_corner(m, P1, 1, 2),
+  const DeckFrame frame{n[0],
+                        n[1],
+                        n[2],
+                        deck_corner(m, P1, 1, 1),
+                        deck_corner(m, P1, 1, 2),
                         deck_corner(m, P1, 1, 3)};
 
   // Cells: inside test and deck-frame centres. Every cell keeps its centre,
@@ -261,8 +270,9 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
     r.face_side[side] = ym < 0.0f ? -1 : 1;
     if (m.isym > 0) ym = std::fabs(ym);
     if (!any_fs_point)
-      stop(out, "ERROR: Error detected in SET_GREENWATER_PANEL: no free-surface point (|z| <= 1e-4) "
-                "for the inflow over the deck edge");
+      stop(out,
+           "ERROR: Error detected in SET_GREENWATER_PANEL: no free-surface point (|z| <= 1e-4) "
+           "for the inflow over the deck edge");
     const float xm = (xA + xB) / 2.0f;
     int32_t nearest = 0;
     float nd2 = grn_largest;
@@ -310,13 +320,15 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
     for (int32_t j = 1; j <= ny; ++j)
       for (int32_t i = 1; i <= nx; ++i) {
         const float xc = frame.nz * gw.xct_grn(1, i, j) - frame.nx * gw.xct_grn(3, i, j);
-        const float r = std::sqrt((xc - x) * (xc - x) + (gw.xct_grn(2, i, j) - y) * (gw.xct_grn(2, i, j) - y));
+        const float r =
+            std::sqrt((xc - x) * (xc - x) + (gw.xct_grn(2, i, j) - y) * (gw.xct_grn(2, i, j) - y));
         if (r < best) best = r, bi = i, bj = j;
       }
     gw.pressure_point_cells(p, 1) = bi, gw.pressure_point_cells(p, 2) = bj;
     const float Xc = gw.xct_grn(1, bi, bj), Yc = gw.xct_grn(2, bi, bj), Zc = gw.xct_grn(3, bi, bj);
     float xb = frame.nz * Xc - frame.nx * Zc, yb = Yc, zb = frame.nx * Xc + frame.nz * Zc;
-    geometry::to_global_coords(xb, yb, zb, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+    geometry::to_global_coords(xb, yb, zb, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+                               f.rotate_first);
     gw.XPRESS_GRN(p) = xb, gw.YPRESS_GRN(p) = yb, gw.ZPRESS_GRN(p) = zb;
   }
 }

@@ -18,13 +18,13 @@ namespace tavik::solve {
 // panel k is entry k of the per-body lists), and the panel positions of the
 // panel model whose collocation points are the free-surface points.
 struct DeckModel {
-  int32_t n_body = 0;             // body-list entries examined
-  int32_t isym = 0;               // > 0: half-body model
-  rt::FArray<float, 2> corners;   // (12, n_body) x1..x4, y1..y4, z1..z4
-  rt::FArray<float, 2> normal;    // (3, n_body) unit normal, into the body
-  rt::FArray<float, 2> centroid;  // (3, n_body) collocation point
-  rt::FArray<float, 2> fs_point;  // (3, n_pos) collocation point of each panel position
-  rt::FArray<int32_t, 1> fs_real; // (n_pos) 1 for a real panel position, 0 for a ghost
+  int32_t n_body = 0;              // body-list entries examined
+  int32_t isym = 0;                // > 0: half-body model
+  rt::FArray<float, 2> corners;    // (12, n_body) x1..x4, y1..y4, z1..z4
+  rt::FArray<float, 2> normal;     // (3, n_body) unit normal, into the body
+  rt::FArray<float, 2> centroid;   // (3, n_body) collocation point
+  rt::FArray<float, 2> fs_point;   // (3, n_pos) collocation point of each panel position
+  rt::FArray<int32_t, 1> fs_real;  // (n_pos) 1 for a real panel position, 0 for a ghost
 };
 inline DeckModel deck_model;
 

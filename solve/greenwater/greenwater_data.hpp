@@ -24,13 +24,15 @@ namespace tavik::solve {
 // [upper] the other one.
 struct grn_face_record {
   static constexpr int lower = 0, upper = 1;
-  std::array<int32_t, 2> face_panel{};     // body-list entry of the nearest boundary segment; 0 = no deck-edge face
+  std::array<int32_t, 2>
+      face_panel{};  // body-list entry of the nearest boundary segment; 0 = no deck-edge face
   std::array<int32_t, 2> face_edge{};      // its edge (1 to 4) within the panel
   std::array<int32_t, 2> face_side{};      // +1 when the segment midpoint has y >= 0, else -1
   std::array<int32_t, 2> face_fs_point{};  // nearest free-surface point (panel position)
-  std::array<std::array<float, 2>, 2> face_normal{};      // unit normal (x, y) of the segment
-  std::array<std::array<float, 3>, 2> face_inflow_vel{};  // inflow velocity (deck x, deck y, vertical >= 0)
-  std::array<float, 2> face_inflow_depth{};               // inflow depth
+  std::array<std::array<float, 2>, 2> face_normal{};  // unit normal (x, y) of the segment
+  std::array<std::array<float, 3>, 2>
+      face_inflow_vel{};                     // inflow velocity (deck x, deck y, vertical >= 0)
+  std::array<float, 2> face_inflow_depth{};  // inflow depth
 };
 
 // A small fixed-seed generator of uniform numbers in [0, 1) (xorshift64*,
@@ -59,10 +61,10 @@ struct DeckStepStart {
 
 struct GREENWATER_DATA {
   // The main program's green-water variables.
-  int32_t nx_grn = 0, ny_grn = 0;              // cell counts (trimmed)
-  std::array<float, 3> deck_normal{0, 0, 1};   // unit upward normal of the deck plane
-  float grn_sweep_sign = 1.0f;                 // +-1, alternates with every pass of the deck flow
-  float grn_max_depth = 0.0f;                  // largest inflow or deck depth of the step
+  int32_t nx_grn = 0, ny_grn = 0;             // cell counts (trimmed)
+  std::array<float, 3> deck_normal{0, 0, 1};  // unit upward normal of the deck plane
+  float grn_sweep_sign = 1.0f;                // +-1, alternates with every pass of the deck flow
+  float grn_max_depth = 0.0f;                 // largest inflow or deck depth of the step
   rt::FArray<int32_t, 2> pressure_point_cells{1000, 2};  // cell (i, j) of each deck pressure point
   // The deck-frame values that replace the input's X_GRN and DX_GRN.
   float X_GRN = 0.0f;   // X' of the grid's aft edge
@@ -70,15 +72,15 @@ struct GREENWATER_DATA {
   // The deck pressure points moved to their cells' centres (input frame).
   rt::FArray<float, 1> XPRESS_GRN{1000}, YPRESS_GRN{1000}, ZPRESS_GRN{1000};
 
-  rt::FArray<int32_t, 2> grn_inside;            // (nx0, ny0) 1 when the cell centre lies on the deck
-  rt::FArray<float, 3> xct_grn;                 // (3, nx0, ny0) (X', Y', Z') of inside cells, else 0
-  rt::FArray<grn_face_record, 2> grn_xface;     // (nx0, ny0) faces normal to x
-  rt::FArray<grn_face_record, 2> grn_yface;     // (nx0, ny0) faces normal to y
+  rt::FArray<int32_t, 2> grn_inside;         // (nx0, ny0) 1 when the cell centre lies on the deck
+  rt::FArray<float, 3> xct_grn;              // (3, nx0, ny0) (X', Y', Z') of inside cells, else 0
+  rt::FArray<grn_face_record, 2> grn_xface;  // (nx0, ny0) faces normal to x
+  rt::FArray<grn_face_record, 2> grn_yface;  // (nx0, ny0) faces normal to y
   rt::FArray<float, 2> grn_depth, grn_u, grn_v;              // (nx, ny) accepted state
   rt::FArray<float, 2> grn_depth_new, grn_u_new, grn_v_new;  // (nx, ny) tentative state
   rt::FArray<float, 2> grn_press_old, grn_press_new;         // cell pressure at a sub-step's ends
   rt::FArray<float, 2> grn_press_mean;                       // step mean of the cell pressure
-  rt::FArray<bool, 2> grn_cell_panel;           // (n_body, n_inside) inside cell c lies on body panel k
+  rt::FArray<bool, 2> grn_cell_panel;  // (n_body, n_inside) inside cell c lies on body panel k
   rt::FArray<float, 1> grn_work_depth, grn_work_vel;  // line work arrays of the sweeps
   int32_t grn_inside_count = 0;
   std::vector<std::array<int32_t, 2>> inside_cells;  // (i, j) of inside cell c, c = 1.. in order

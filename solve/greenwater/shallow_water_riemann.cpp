@@ -118,13 +118,15 @@ float two_shock_depth_solve(float du, float g, float d_R, float& d, float d_L) {
 
 void pegasus1(float& x1, float& x2, float A) {
   double J = 0.0;
-  pegasus(x1, x2, [&](double M) { return shock_residual(M, A, J); },
-          "maximum number of iteration exceeded in pegasus1.");
+  pegasus(
+      x1, x2, [&](double M) { return shock_residual(M, A, J); },
+      "maximum number of iteration exceeded in pegasus1.");
 }
 
 void pegasus2(float& x1, float& x2, float du, float g, float d_L, float d_R) {
-  pegasus(x1, x2, [&](double d) { return two_shock_residual(d, du, g, d_L, d_R); },
-          "maximum number of iteration exceeded in pegasus2.");
+  pegasus(
+      x1, x2, [&](double d) { return two_shock_residual(d, du, g, d_L, d_R); },
+      "maximum number of iteration exceeded in pegasus2.");
 }
 
 void shallow_water_riemann(float theta, float g, float delta, float dt, float d_R, float u_R,

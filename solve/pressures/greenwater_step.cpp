@@ -36,12 +36,13 @@ void restore_step_start(GREENWATER_DATA& gw) {
   gw.grn_sweep_sign = s.grn_sweep_sign, gw.grn_max_depth = s.grn_max_depth, gw.random = s.random;
 }
 
-void copy_state(const FA<float, 2>& d, const FA<float, 2>& u, const FA<float, 2>& v, FA<float, 2>& d2,
-                FA<float, 2>& u2, FA<float, 2>& v2) {
+void copy_state(const FA<float, 2>& d, const FA<float, 2>& u, const FA<float, 2>& v,
+                FA<float, 2>& d2, FA<float, 2>& u2, FA<float, 2>& v2) {
   d2 = d, u2 = u, v2 = v;
 }
 
-DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run, const PressureCall& call) {
+DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
+                               const PressureCall& call) {
   const SolverPanelArrays& s = solver_panel_arrays;
   DeckInflowInputs in;
   in.L = call.IT + 2;
@@ -64,7 +65,8 @@ DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run, 
       INCVELPT(x, y, 0.0f, t, w, eta, vel[0], vel[1], vel[2]);
       return;
     }
-    const float p[3] = {x + run.x0ssg[static_cast<size_t>(L)], y + run.y0ssg[static_cast<size_t>(L)], 0.0f};
+    const float p[3] = {x + run.x0ssg[static_cast<size_t>(L)],
+                        y + run.y0ssg[static_cast<size_t>(L)], 0.0f};
     eta = waves::iwave_elevation(p, t, run.iwave_rec);
     waves::iwave_velocity(vel, p, t, run.iwave_rec);
   };
@@ -84,7 +86,9 @@ DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run, 
     in.modes_sym = {s.mode_list_sym.data(), s.mode_list_sym.size()};
     in.modes_asym = {s.mode_list_asym.data(), s.mode_list_asym.size()};
   }
-  in.shape = [](float out[3], int32_t j, float x, float y, float z) { SHAPE_AT_POINT(out, j, x, y, z); };
+  in.shape = [](float out[3], int32_t j, float x, float y, float z) {
+    SHAPE_AT_POINT(out, j, x, y, z);
+  };
   return in;
 }
 
@@ -103,14 +107,15 @@ void greenwater_step(const input::TavikInp& inp, const RunState& run, const Pres
   };
   const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 1>& panel = pressure::point_greenwater_pressure();
-  const std::span<float> panel_pressure(panel.data(), std::min<size_t>(panel.size(), static_cast<size_t>(solver_dims.npan)));
+  const std::span<float> panel_pressure(
+      panel.data(), std::min<size_t>(panel.size(), static_cast<size_t>(solver_dims.npan)));
 
   trace("Enter greenwater boundary condition...");
   GREENWATER_BC(inflow_inputs(inp, run, call));
   if (gw.grn_max_depth <= inp.DEPTH_GRN) {
     // The deck is empty: no water, no pressure.
-    for (auto* a : {&gw.grn_depth, &gw.grn_u, &gw.grn_v, &gw.grn_depth_new, &gw.grn_u_new, &gw.grn_v_new,
-                    &gw.grn_press_old, &gw.grn_press_mean})
+    for (auto* a : {&gw.grn_depth, &gw.grn_u, &gw.grn_v, &gw.grn_depth_new, &gw.grn_u_new,
+                    &gw.grn_v_new, &gw.grn_press_old, &gw.grn_press_mean})
       a->fill(0.0f);
     std::fill(panel_pressure.begin(), panel_pressure.end(), 0.0f);
   } else {
@@ -137,7 +142,8 @@ void greenwater_step(const input::TavikInp& inp, const RunState& run, const Pres
       }
     };
     greenwater_substeps(inp.TSTEP, flow, run.units.listing);
-    for (float& p : std::span<float>(gw.grn_press_mean.data(), gw.grn_press_mean.size())) p /= inp.TSTEP;
+    for (float& p : std::span<float>(gw.grn_press_mean.data(), gw.grn_press_mean.size()))
+      p /= inp.TSTEP;
     trace("Enter greenwater pressure calculation...");
     GREENWATER_PRESSURE(panel_pressure);
   }

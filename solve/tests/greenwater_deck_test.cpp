@@ -16,9 +16,9 @@
 #include "solve/greenwater/deck_setup.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
 #include "solve/pressures/pressures.hpp"
-#include "solve/tests/flat_deck.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
+#include "solve/tests/flat_deck.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -38,7 +38,8 @@ DeckSetupInput setup_input(float X_GRN, float DX_GRN) {
 
 // A ship at rest: histories (0:4, 6) of zeros, level 4.
 struct Ship {
-  rt::FArray<float, 2> disp{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, acc{rt::Bounds{0, 4}, 6};
+  rt::FArray<float, 2> disp{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6},
+      acc{rt::Bounds{0, 4}, 6};
   DeckMotion motion() const { return DeckMotion{4, &vel, &acc, {1, 0, 0, 0, 1, 0, 0, 0, 1}}; }
 };
 
@@ -120,12 +121,14 @@ TEST_F(GreenWaterDeck, AngleSumIsTwoPiInsideAndZeroOutside) {
   deck_model = flat_deck(4, 2, 0.6f, 1.0f, 0.2f, 0.15f);
   std::vector<std::pair<int32_t, int32_t>> outline;  // the outer edges of the 4 x 2 panels
   for (int32_t i = 1; i <= 4; ++i) outline.emplace_back(i, 1), outline.emplace_back(4 + i, 3);
-  outline.emplace_back(4, 2), outline.emplace_back(8, 2), outline.emplace_back(1, 4), outline.emplace_back(5, 4);
+  outline.emplace_back(4, 2), outline.emplace_back(8, 2), outline.emplace_back(1, 4),
+      outline.emplace_back(5, 4);
   struct Case {
     float x, y, sum;
   };
-  for (const Case& c : {Case{0.8f, 0.0f, 2 * pi}, Case{0.601f, 0.099f, 2 * pi}, Case{0.7f, -0.05f, 2 * pi},
-                        Case{0.59f, 0.0f, 0.0f}, Case{1.2f, 0.3f, 0.0f}, Case{0.8f, -0.11f, 0.0f}}) {
+  for (const Case& c :
+       {Case{0.8f, 0.0f, 2 * pi}, Case{0.601f, 0.099f, 2 * pi}, Case{0.7f, -0.05f, 2 * pi},
+        Case{0.59f, 0.0f, 0.0f}, Case{1.2f, 0.3f, 0.0f}, Case{0.8f, -0.11f, 0.0f}}) {
     SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
     EXPECT_NEAR(deck_angle_sum(c.x, c.y, outline, deck_model), c.sum, 1e-4f);
   }
@@ -147,8 +150,10 @@ TEST_F(GreenWaterDeck, BadDecksStop) {
     SCOPED_TRACE(c.name);
     greenwater_data = GREENWATER_DATA{};
     deck_model = flat_deck(2, 1, 0.6f, 1.0f, 0.2f, 0.15f);
-    if (!c.fs_point) deck_model.fs_point(3, 1) = -0.5f;  // below the calm water: no free-surface point
-    EXPECT_EQ(testing::stop_status([&] { SET_GREENWATER_PANEL(setup_input(c.X_GRN, c.DX_GRN)); }), 2);
+    if (!c.fs_point)
+      deck_model.fs_point(3, 1) = -0.5f;  // below the calm water: no free-surface point
+    EXPECT_EQ(testing::stop_status([&] { SET_GREENWATER_PANEL(setup_input(c.X_GRN, c.DX_GRN)); }),
+              2);
   }
   const auto lines = listing.lines();
   EXPECT_TRUE(any_line_has(lines, "X_GRN"));
@@ -230,7 +235,8 @@ TEST_F(GreenWaterDeck, WallsKeepTheWaterAndAnOpenAftEdgeDrains) {
     deck_model = flat_deck(4, 2, 0.6f, 1.0f, 0.2f, 0.15f);
     SET_GREENWATER_PANEL(setup_input(0.6f, 0.01f));
     GREENWATER_DATA& gw = greenwater_data;
-    for (const auto& [i, j] : gw.inside_cells) gw.grn_depth(i, j) = gw.xct_grn(1, i, j) < 0.8f ? h0 : 0.0f;
+    for (const auto& [i, j] : gw.inside_cells)
+      gw.grn_depth(i, j) = gw.xct_grn(1, i, j) < 0.8f ? h0 : 0.0f;
     const float v0 = volume();
     run_flow(Ship{}, DeckFlowOptions{aft, 1.0f, 2}, dt, steps);
     const float out = aft ? 0.0f : 8.0f / 27.0f * h0 * c0 * 0.2f * dt * static_cast<float>(steps);
@@ -253,7 +259,8 @@ TEST_F(GreenWaterDeck, DamBreakApproachesRitter) {
     deck_model = flat_deck(20, 1, 0.0f, 2.0f, b, 0.1f);
     SET_GREENWATER_PANEL(setup_input(0.0f, dx));
     GREENWATER_DATA& gw = greenwater_data;
-    for (const auto& [i, j] : gw.inside_cells) gw.grn_depth(i, j) = gw.xct_grn(1, i, j) < 1.0f ? h0 : 0.0f;
+    for (const auto& [i, j] : gw.inside_cells)
+      gw.grn_depth(i, j) = gw.xct_grn(1, i, j) < 1.0f ? h0 : 0.0f;
     const float dt = dx / 2;  // Courant number 1/4 of the fastest wave 2 c0
     run_flow(Ship{}, DeckFlowOptions{1, 1.0f, 1}, dt, static_cast<int>(std::lround(t_end / dt)));
     double e = 0;
@@ -262,9 +269,11 @@ TEST_F(GreenWaterDeck, DamBreakApproachesRitter) {
       const double exact = xi <= -c0 ? h0 : xi >= 2 * c0 ? 0.0 : std::pow(2 * c0 - xi, 2) / 9.0;
       e += std::fabs(gw.grn_depth(i, j) - exact) * dx * dx;
     }
-    errors.push_back(e / b / (h0 * 3 * c0 * t_end));  // per unit width, relative to the fan's volume scale
+    errors.push_back(e / b /
+                     (h0 * 3 * c0 * t_end));  // per unit width, relative to the fan's volume scale
   }
-  SCOPED_TRACE(::testing::Message() << "L1 errors " << errors[0] << ", " << errors[1] << ", " << errors[2] << ", " << errors[3]);
+  SCOPED_TRACE(::testing::Message() << "L1 errors " << errors[0] << ", " << errors[1] << ", "
+                                    << errors[2] << ", " << errors[3]);
   for (size_t k = 1; k < errors.size(); ++k) EXPECT_LT(errors[k], errors[k - 1]);
   EXPECT_GT(std::log2(errors[0] / errors[3]) / 3.0, 0.3);
   EXPECT_LT(errors[3], 0.05);
@@ -302,7 +311,8 @@ TEST_F(GreenWaterDeck, WaterAtRestPressesWithItsDepth) {
   deck_model = flat_deck(4, 2, 0.6f, 1.0f, 0.2f, 0.15f);
   SET_GREENWATER_PANEL(setup_input(0.6f, 0.01f));
   GREENWATER_DATA& gw = greenwater_data;
-  for (const auto& [i, j] : gw.inside_cells) gw.grn_depth(i, j) = 0.001f * static_cast<float>(i % 7 + j % 3);
+  for (const auto& [i, j] : gw.inside_cells)
+    gw.grn_depth(i, j) = 0.001f * static_cast<float>(i % 7 + j % 3);
   const Ship ship;
   GREENWATER_LOCAL_GRAVITY(ship.motion());
   for (const auto& [i, j] : gw.inside_cells) {
@@ -368,8 +378,10 @@ TEST_F(GreenWaterDeck, DeckWaterAdvancesOncePerStepWhateverTheStages) {
     ASSERT_EQ(gw.grn_u(i, j), one.grn_u(i, j));
   }
   for (int32_t k = 1; k <= 9; ++k)
-    EXPECT_EQ(pressure::point_greenwater_pressure()(k), one_panels[static_cast<size_t>(k - 1)]) << "panel " << k;
-  for (int32_t k : {1, 2, 5, 6}) EXPECT_NEAR(one_panels[static_cast<size_t>(k - 1)], 0.02f, 0.002f) << "panel " << k;
+    EXPECT_EQ(pressure::point_greenwater_pressure()(k), one_panels[static_cast<size_t>(k - 1)])
+        << "panel " << k;
+  for (int32_t k : {1, 2, 5, 6})
+    EXPECT_NEAR(one_panels[static_cast<size_t>(k - 1)], 0.02f, 0.002f) << "panel " << k;
   EXPECT_EQ(one_panels[8], 0.0f);
   // The water has moved, by two steps only: the front has not
   // gone further than 2 TSTEP times the front speed 2 sqrt(0.02) = 0.28

@@ -38,7 +38,8 @@ struct Reference {
     return h > hK ? (h - hK) * std::sqrt(g / 2.0 * (h + hK) / (h * hK))
                   : 2.0 * (std::sqrt(g * h) - std::sqrt(g * hK));
   }
-  Reference(double g_, double hL_, double uL_, double hR_, double uR_) : g(g_), hL(hL_), uL(uL_), hR(hR_), uR(uR_) {
+  Reference(double g_, double hL_, double uL_, double hR_, double uR_)
+      : g(g_), hL(hL_), uL(uL_), hR(hR_), uR(uR_) {
     const double cL = std::sqrt(g * hL), cR = std::sqrt(g * hR);
     if (hR == 0.0) return;
     dry_middle = uR - uL >= 2.0 * (cL + cR);
@@ -114,15 +115,17 @@ TEST(ShallowWaterRiemann, MatchesTheExactSolutionAcrossEveryWavePattern) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Reference ref(c.g, c.hL, c.uL, c.hR, c.uR);
-    const double hs = std::max(c.hL, c.hR), vs = std::max(std::fabs(c.uL), std::fabs(c.uR)) + std::sqrt(c.g * hs);
+    const double hs = std::max(c.hL, c.hR),
+                 vs = std::max(std::fabs(c.uL), std::fabs(c.uR)) + std::sqrt(c.g * hs);
     for (double xi = -9.0; xi <= 9.0; xi += 0.05) {
       bool near_shock = false;
       for (double s : ref.shocks) near_shock = near_shock || std::fabs(xi - s) < 0.03;
       if (near_shock) continue;
       SCOPED_TRACE(::testing::Message() << "xi = " << xi);
       float s_lim = 0;
-      const Exact got = solve(static_cast<float>(xi), static_cast<float>(c.g), static_cast<float>(c.hL),
-                              static_cast<float>(c.uL), static_cast<float>(c.hR), static_cast<float>(c.uR), s_lim);
+      const Exact got = solve(static_cast<float>(xi), static_cast<float>(c.g),
+                              static_cast<float>(c.hL), static_cast<float>(c.uL),
+                              static_cast<float>(c.hR), static_cast<float>(c.uR), s_lim);
       const Exact want = ref.at(xi);
       // The root searches stop at a residual of 1e-5 of order-one equations;
       // the states are single precision.
@@ -176,10 +179,12 @@ TEST(ShallowWaterRiemann, MiddleStatesSatisfyRankineHugoniot) {
                         Case{9.8f, 1.0f, 2.5f, 0.1f, 0.0f}}) {
     const Reference ref(c.g, c.hL, c.uL, c.hR, c.uR);
     float s_lim;
-    const Exact m = solve(static_cast<float>(ref.shocks.back() - 0.05), c.g, c.hL, c.uL, c.hR, c.uR, s_lim);
+    const Exact m =
+        solve(static_cast<float>(ref.shocks.back() - 0.05), c.g, c.hL, c.uL, c.hR, c.uR, s_lim);
     const double S = (m.d * m.u - c.hR * c.uR) / (m.d - c.hR);
     const double lhs = S * (m.d * m.u - c.hR * c.uR);
-    const double rhs = (m.d * m.u * m.u + c.g * m.d * m.d / 2) - (c.hR * c.uR * c.uR + c.g * c.hR * c.hR / 2);
+    const double rhs =
+        (m.d * m.u * m.u + c.g * m.d * m.d / 2) - (c.hR * c.uR * c.uR + c.g * c.hR * c.hR / 2);
     EXPECT_NEAR(lhs, rhs, 1e-4 * std::fabs(rhs));
     EXPECT_NEAR(S, ref.shocks.back(), 1e-3);
   }
@@ -200,7 +205,9 @@ TEST(ShallowWaterRiemann, RootFindersAgree) {
   const float g = 1.0f, dL = 2.0f, dR = 1.0f, du = 2.0f;
   float d = 2.5f;
   const float right = two_shock_depth_solve(du, g, dR, d, dL);
-  auto jump = [&](float h, float k) { return std::sqrt(g / 2 * (h - k) * (h - k) * (h + k) / (h * k)); };
+  auto jump = [&](float h, float k) {
+    return std::sqrt(g / 2 * (h - k) * (h - k) * (h + k) / (h * k));
+  };
   EXPECT_NEAR(jump(d, dL) + jump(d, dR), du, 2e-5f);
   EXPECT_NEAR(right, jump(d, dR), 1e-6f);
   float x1 = dL, x2 = 10.0f;
@@ -214,8 +221,11 @@ TEST(ShallowWaterRiemann, NegativeGravityStopsAndStatesOutsideTheCasesReturnTheR
   {
     CapturedUnit log(geometry::debug_log_unit, "debug.log");
     float d, u, s;
-    EXPECT_EQ(testing::stop_status([&] { shallow_water_riemann(0, -0.1f, 1, 1, 0.5f, 0, 1, 0, d, u, s); }), 2);
-    EXPECT_TRUE(any_line_has(log.lines(), "ERROR: Negative local vertical acceleration of gravity"));
+    EXPECT_EQ(testing::stop_status(
+                  [&] { shallow_water_riemann(0, -0.1f, 1, 1, 0.5f, 0, 1, 0, d, u, s); }),
+              2);
+    EXPECT_TRUE(
+        any_line_has(log.lines(), "ERROR: Negative local vertical acceleration of gravity"));
   }
   // The deeper state on the right (which callers mirror): reported, and the
   // right state comes back set.

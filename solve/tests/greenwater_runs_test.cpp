@@ -72,27 +72,32 @@ void write_dry_geometry_with_deck(const std::string& from, const std::string& to
   ranges.push_back(npanel + 1);
   ranges.push_back(npanel + nx * ny);
   std::ofstream out(to);
-  out << nsheet + 1 << ' ' << xyz.size() / 3 << ' ' << npanel + nx * ny << ' ' << corners.size() << '\n';
+  out << nsheet + 1 << ' ' << xyz.size() / 3 << ' ' << npanel + nx * ny << ' ' << corners.size()
+      << '\n';
   for (auto r : ranges) out << ' ' << r;
   out << '\n';
   for (size_t k = 0; k < xyz.size(); ++k) out << ' ' << xyz[k] << ((k + 1) % 6 == 0 ? "\n" : "");
   out << '\n';
-  for (size_t k = 0; k < corners.size(); ++k) out << ' ' << corners[k] << ((k + 1) % 10 == 0 ? "\n" : "");
+  for (size_t k = 0; k < corners.size(); ++k)
+    out << ' ' << corners[k] << ((k + 1) % 10 == 0 ? "\n" : "");
   out << '\n';
 }
 
 const char* fixed_deck =
     "  ILIN = 3\n  FILE_DRYGEO = 'deck_dry.geo'\n  MODE = -1\n  INCLUDE_GREENWATER = T\n"
-    "  X_GRN = 50.0\n  DX_GRN = 0.02\n  NPRESS_GRN = 1\n  XPRESS_GRN(1) = 0.99\n  YPRESS_GRN(1) = 0.0\n"
-    "  ZPRESS_GRN(1) = 0.05\n  FILEPRESS_GRN = 'deckp'\n  IFOUT(15) = 1\n  XMTN = 50.0\n  ZMTN = 5.0\n";
+    "  X_GRN = 50.0\n  DX_GRN = 0.02\n  NPRESS_GRN = 1\n  XPRESS_GRN(1) = 0.99\n  YPRESS_GRN(1) = "
+    "0.0\n"
+    "  ZPRESS_GRN(1) = 0.05\n  FILEPRESS_GRN = 'deckp'\n  IFOUT(15) = 1\n  XMTN = 50.0\n  ZMTN = "
+    "5.0\n";
 
 TEST(GreenWaterRuns, CalmWaterLeavesTheDeckDry) {
   TempWorkdir wd("solve_grn_calm");
   mesh_example("box_barge");
   write_dry_geometry_with_deck("box_barge_dry.geo", "deck_dry.geo");
   write_input("box_barge", "calm",
-              std::string(fixed_deck) + "  DETFRC = 'fc'\n  TSTEP = 0.2\n  TMAX = 2.0\n  FILEREL = 'rel'\n"
-                                        "  NREL = 1\n  XREL(1) = 100.0\n  ZREL(1) = 15.0\n");
+              std::string(fixed_deck) +
+                  "  DETFRC = 'fc'\n  TSTEP = 0.2\n  TMAX = 2.0\n  FILEREL = 'rel'\n"
+                  "  NREL = 1\n  XREL(1) = 100.0\n  ZREL(1) = 15.0\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=calm"}), 0) << last_line("calm.LIS");
   EXPECT_EQ(last_line("calm.LIS"), " FINISHED: SUCCESS");
   const auto f = records("fc_greenwater.frc");
@@ -130,10 +135,11 @@ TEST(GreenWaterRuns, LongHeadWaveOvertopsTheBow) {
   write_dry_geometry_with_deck("box_barge_dry.geo", "deck_dry.geo");
   const double A = 7.0;
   const size_t lead = 8;  // 1.6 s of crest travel from the bow to the origin, in steps
-  const std::string wave = std::string(fixed_deck) +
-                           "  TSTEP = 0.2\n  TMAX = 12.0\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  IFORM = 0\n"
-                           "  NOMEGA = 1\n  PERIOD(1) = 20.0\n  BETA(1) = 180.0\n  AMPLTD(1) = 7.0\n"
-                           "  PHASE(1) = 144.0\n  ISMOOTH = 1\n  RAMP_LENGTH = 2.0\n";
+  const std::string wave =
+      std::string(fixed_deck) +
+      "  TSTEP = 0.2\n  TMAX = 12.0\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  IFORM = 0\n"
+      "  NOMEGA = 1\n  PERIOD(1) = 20.0\n  BETA(1) = 180.0\n  AMPLTD(1) = 7.0\n"
+      "  PHASE(1) = 144.0\n  ISMOOTH = 1\n  RAMP_LENGTH = 2.0\n";
   write_input("box_barge", "wave", wave + "  DETFRC = 'fw'\n  NTHRDS = 4\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
   EXPECT_EQ(last_line("wave.LIS"), " FINISHED: SUCCESS");
@@ -163,7 +169,8 @@ TEST(GreenWaterRuns, LongHeadWaveOvertopsTheBow) {
   // step mean keeps to the mean of the end depths within a tenth of the
   // largest depth.
   for (size_t k = 1; k < p.size(); ++k)
-    EXPECT_NEAR(p[k][4], rho * g * (p[k - 1][5] + p[k][5]) / 2, 0.1 * rho * g * hmax) << "t " << p[k][0];
+    EXPECT_NEAR(p[k][4], rho * g * (p[k - 1][5] + p[k][5]) / 2, 0.1 * rho * g * hmax)
+        << "t " << p[k][0];
   // The same run on one thread: the same deck water.
   const auto one = read_lines("deckp");
   write_input("box_barge", "wave1", wave + "  DETFRC = 'fw1'\n  NTHRDS = 1\n");
