@@ -158,6 +158,7 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   in.wet_dry_rules = inp.ILIN != 0;
   in.DRY_PRESS = inp.DRY_PRESS;
   in.wet_marker = all(pressure_vectors.panel_wet_flag);
+  if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER) in.greenwater = all(pressure::point_greenwater_pressure());
   geometry::PanelPressureOutputs out;
   out.components = &pressure::pressure_components();
   out.panel_total_pressure = all(pressure::panel_total_pressure());
