@@ -108,8 +108,8 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
       pot2(k, g) = std::cos(0.11f * g - k), PLB(k, g) = -pot2(k, g);
       PLC(k, g) = 0.0f;
     }
-  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f},
-                           vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f}, disp(6, 0.0f);
+  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f}, vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f},
+                           disp(6, 0.0f);
   std::vector<float> z(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) z[static_cast<size_t>(i - 1)] = m.pa.body_xct(3, i);
   PanelPressureInputs pin;
@@ -158,8 +158,7 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
   pin.acc = pin.vel = none;
   ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
   for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t c = 1; c <= 14; ++c)
-      ASSERT_EQ(C(5, i, c), 0.0f) << "point " << i << " component " << c;
+    for (int32_t c = 1; c <= 14; ++c) ASSERT_EQ(C(5, i, c), 0.0f) << "point " << i << " component " << c;
     EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], -z[static_cast<size_t>(i - 1)]);
   }
 }
@@ -175,18 +174,13 @@ struct StillBody {
   std::vector<float> z;
   PanelPressureInputs pin;
   explicit StillBody(const SolverModel& m, float height)
-      : P(static_cast<int32_t>(m.pa.xct.extent(2))),
-        n(m.counts.nbody),
-        zero_modes(ndof, P),
-        zero_vel(3, ndof, P),
-        zero_p(P),
-        z(static_cast<size_t>(n), height) {
+      : P(static_cast<int32_t>(m.pa.xct.extent(2))), n(m.counts.nbody), zero_modes(ndof, P), zero_vel(3, ndof, P),
+        zero_p(P), z(static_cast<size_t>(n), height) {
     pin.ndof = ndof, pin.npan = n, pin.nwet = n;
     pin.pa = &m.pa;
     pin.PLA = pin.PLB = pin.PLC = pin.potloc1 = pin.potloc2 = &zero_modes;
     pin.v1loc = pin.v2loc = &zero_vel;
-    pin.steady_vel_x = pin.steady_vel_y = pin.base_vel_x = pin.base_vel_y = pin.base_vel_z =
-        &zero_p;
+    pin.steady_vel_x = pin.steady_vel_y = pin.base_vel_x = pin.base_vel_y = pin.base_vel_z = &zero_p;
     pin.acc = pin.vel = pin.disp = none;
     pin.point_z = z;
   }
@@ -226,11 +220,9 @@ TEST_F(ModeSums, MovingPointsInAUniformFlowGiveTheCrossTermOfBernoulli) {
     const float VV = c.V[0] * c.V[0] + c.V[1] * c.V[1] + c.V[2] * c.V[2];
     SCOPED_TRACE("U . V = " + std::to_string(UV) + ", t = " + std::to_string(c.t));
     for (int32_t i = 1; i <= n; ++i) {
-      for (int d = 1; d <= 3; ++d)
-        ASSERT_EQ(C(d, i, pressure_component::point_motion), -c.U[d - 1]);
+      for (int d = 1; d <= 3; ++d) ASSERT_EQ(C(d, i, pressure_component::point_motion), -c.U[d - 1]);
       EXPECT_NEAR(C(5, i, pressure_component::cross_term), UV, 8 * eps);
-      EXPECT_NEAR(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], 0.5f - c.t + UV - 0.5f * VV,
-                  8 * eps);
+      EXPECT_NEAR(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], 0.5f - c.t + UV - 0.5f * VV, 8 * eps);
     }
     // Without the quadratic pressure the points' velocity plays no part.
     pin.IBERNOULLI = 0;
@@ -260,8 +252,7 @@ TEST_F(ModeSums, GreenWaterAddsToThePointsAboveTheCalmWaterline) {
       fk(static_cast<size_t>(n));
   ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
   for (int32_t i = 1; i <= n; ++i)
-    EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], i <= nwet ? 0.5f : 0.25f)
-        << "point " << i;
+    EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], i <= nwet ? 0.5f : 0.25f) << "point " << i;
 }
 
 // The detail lines of two selected points: one line for each body point on
@@ -298,8 +289,7 @@ TEST_F(ModeSums, DetailLinesOfTheSelectedPressurePoints) {
     ASSERT_EQ(lines[l].size(), 14u + 22 * 14);
     EXPECT_EQ(lines[l].substr(0, 14), "      1.000000");
     std::vector<double> v;
-    for (size_t at = 14; at < lines[l].size(); at += 14)
-      v.push_back(std::stod(lines[l].substr(at, 14)));
+    for (size_t at = 14; at < lines[l].size(); at += 14) v.push_back(std::stod(lines[l].substr(at, 14)));
     EXPECT_EQ(v[0], x[l]);
     EXPECT_EQ(v[2], zp[l]);
     EXPECT_EQ(lines[l].substr(14, 14), l == 0 ? "  1.500000E+00" : " -2.000000E+00");
