@@ -60,6 +60,9 @@ struct SlamStepMotion {
 struct SlammingStepState {
   slam_wave_set slam_wave;
   int32_t vtf_last_step = 0;
+  // The perturbation field of the panel points as the result output step
+  // last filled it (3, points); null until then.
+  const rt::FArray<float, 2>* level_field = nullptr;
 };
 inline SlammingStepState slamming_step_state;
 

@@ -159,8 +159,8 @@ TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
     std::string extra, line;
   };
   const Case cases[] = {
-      {"  FILE_SLAM = 'slam.dat'",
-       "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
+      // Slamming without its section tables beside the run.
+      {"  FILE_SLAM = 'slam.dat'", "slamming files (2dbemXXX.cs) found!!!"},
       {"  INCLUDE_GREENWATER = T",
        "ERROR: INSLV_NEW: green water on deck (INCLUDE_GREENWATER) is not provided by this build."},
       {"  ILIN_SURF = 6\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 0.1\n  "

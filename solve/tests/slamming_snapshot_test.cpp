@@ -98,7 +98,7 @@ TEST(SlamSectionForce, WagnerWedgeForceAndAddedMass) {
   for (double beta : {10 * M_PI / 180, 30 * M_PI / 180}) {
     const double c = 0.8, V = -1.3, a = 0.4;
     const bem2d_snapshot s = wagner_half_wedge(beta, c, 40);
-    SCOPED_TRACE(testing::Message() << "beta = " << beta);
+    SCOPED_TRACE(::testing::Message() << "beta = " << beta);
     const double wagner = M_PI * M_PI * c * V * V / (2 * std::tan(beta)) / 2;
     EXPECT_NEAR(SECTION_FORCE_2D(s, V, 0, 0), wagner, 1e-12 * wagner);
     EXPECT_NEAR(SECTION_FORCE_2D(s, V, 0.1, 0.1 + a), wagner + a * M_PI * c * c / 4, 1e-12 * wagner);

@@ -39,7 +39,7 @@ TYPED_TEST(TableSearchBoth, IntervalsAndLinearExtrapolation) {
   // The test is x < X(i+1): X(2) itself lies in interval 2, X(n) in n-1.
   for (const Case c : {Case{-1, 1, -10}, Case{0, 1, 0}, Case{T(0.5), 1, 5}, Case{1, 2, 10},
                        Case{2, 2, 20}, Case{3, 2, 30}}) {
-    SCOPED_TRACE(testing::Message() << "x = " << c.x);
+    SCOPED_TRACE(::testing::Message() << "x = " << c.x);
     EXPECT_EQ(locate(c.x), c.interval);
     EXPECT_EQ(interp(c.x), c.value);
   }
@@ -58,7 +58,7 @@ TYPED_TEST(TableSearchBoth, BilinearIsExactForBilinearFunctionsInAndOutside) {
   for (int32_t i = 1; i <= 3; ++i)
     for (int32_t j = 1; j <= 4; ++j) tab(i, j) = f(X(i), Y(j));
   for (auto [x, y] : {std::pair<T, T>{0.5, 1}, {2, 4}, {-1, -2}, {4, 7}, {1, 0}}) {
-    SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+    SCOPED_TRACE(::testing::Message() << "(" << x << ", " << y << ")");
     T v;
     if constexpr (std::is_same_v<T, float>) v = INTERP2_R4(x, y, X, Y, tab);
     else v = INTERP2_R8(x, y, X, Y, tab);
