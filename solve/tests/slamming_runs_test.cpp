@@ -72,10 +72,12 @@ double panel_file_area(const std::string& file) {
   return A;
 }
 
-// The box forced in heave, 2 m over 10 s: the slamming heave force is the
-// constant-coefficient law over the selected bottom panels, (rho/2 Cs zdot^2
-// - rho Psi L zddot) A_box while the bottom enters the water with a positive
-// pressure, - rho Psi L zddot A_box otherwise.
+// The box forced in heave, 2 m over 10 s, with its half model's panels: the
+// constant-coefficient law over the selected bottom panels gives the heave
+// force (rho/2 Cs zdot^2 - rho Psi L zddot) A_box while the bottom enters the
+// water with a positive pressure, - rho Psi L zddot A_box otherwise. The
+// run's total slamming force is its explicit part (the added-mass part goes
+// with the mode accelerations); the section's summed heave force carries both.
 TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   TempWorkdir wd("solve_slam_heave");
   mesh_example("box_barge");
@@ -98,14 +100,22 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   const auto vel = records("hv_vel"), acc = records("hv_acc");
   ASSERT_FALSE(F.empty());
   ASSERT_EQ(vel.size(), F.size());
+  const auto approx = read_lines("approx_3d_slam_force.res");
+  ASSERT_EQ(approx.size(), F.size());
   int entering = 0;
   for (size_t k = 0; k < F.size(); ++k) {
     const double zd = vel[k][3], zdd = acc[k][3];
-    const double entry = 0.5 * rho * Cs * zd * zd - rho * Psi * L * zdd;
-    const double exact = (zd < 0 && entry > 0 ? entry : -rho * Psi * L * zdd) * A_box;
+    const double added = -rho * Psi * L * zdd;
+    const double entry = 0.5 * rho * Cs * zd * zd + added;
+    const bool enters = zd < 0 && entry > 0;
+    const double exact = (enters ? entry : added) * A_box;
+    const double explicit_part = enters ? 0.5 * rho * Cs * zd * zd * A_box : 0.0;
     SCOPED_TRACE(::testing::Message() << "t " << F[k][0] << " zdot " << zd << " zddot " << zdd);
-    EXPECT_NEAR(F[k][3], exact, 0.01 * std::abs(exact) + 1e-6 * rho * g * A_box);
-    entering += zd < 0 && entry > 0;
+    EXPECT_NEAR(F[k][3], explicit_part, 0.01 * std::abs(explicit_part) + 1.0);
+    // GRAV times the force over rho g L^3, written to four digits.
+    const double section = numbers(approx[k])[1] * rho * L * L * L;
+    EXPECT_NEAR(std::abs(section), std::abs(exact), 0.01 * std::abs(exact));
+    entering += enters;
   }
   EXPECT_GT(entering, 5);
   EXPECT_EQ(read_lines("slam2yorl.res")[0], std::string(27, ' ') + "Slamming Pressure on Yorl Panels");
