@@ -87,6 +87,8 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run, const Pr
   o.DEBUGLOG = sc.DEBUGLOG;
   o.position_log_unit = interpreted_input.slam_pos_unit;
   o.nsheet = run.nsheet;
+  o.REFSPEEDX = inp.REFSPEEDX;
+  o.REFSPEEDY = inp.REFSPEEDY;
   o.FILE_SLAM = std::string(rt::trim_right(inp.FILE_SLAM));
   o.FILE_SSG = std::string(rt::trim_right(inp.FILE_SSG));
   o.FILE_DRYGEO = std::string(rt::trim_right(inp.FILE_DRYGEO));

@@ -9,7 +9,9 @@
 #include "runtime/units.hpp"
 #include "solve/body/index_sets.hpp"
 #include "solve/slamming/body_state.hpp"
+#include "input/input_files.hpp"
 #include "solve/slamming/panel_pressures.hpp"
+#include "solve/slamming/slam_animation.hpp"
 #include "solve/slamming/pressure_pulse.hpp"
 #include "solve/slamming/section_outputs.hpp"
 #include "solve/slamming/slam_messages.hpp"
@@ -62,6 +64,11 @@ void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanel
   }
   d.sec_level_index.assign(n, 0);
   INDXSLAMBOX(d.nslamsec, xs.data(), ys.data(), zs.data(), d.sec_level_index.data(), opt.nsheet);
+  SlammingStepState& st = slamming_step_state;
+  st.vtf_unit = input::get_free_unit();
+  st.vtf_scratch_unit = input::get_free_unit();
+  VTF_SLAM_INIT(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit, "slamming.vtf", hull, opt.t, opt.GRAV);
+  st.vtf_open = true;
   section_output_units = SectionOutputUnits{};
   SLAMRES2FILE_HEADING(opt.msg_unit);
 }
@@ -182,6 +189,17 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const Hul
   if (last_stage) {
     d.t_last2 = d.t_last;
     d.t_last = opt.t;
+    SlammingStepState& st = slamming_step_state;
+    const bool in_window = opt.TSLAMVIEW1 <= opt.t && opt.t <= opt.TSLAMVIEW2;
+    if (in_window && st.vtf_open)
+      VTF_SLAM_UPDATE(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit, opt.t, opt.GRAV, hull.nlist, *m.acc,
+                      opt.L, opt.ndof, m.rot, *m.disp, *m.x0, *m.y0, opt.REFSPEEDX, opt.REFSPEEDY);
+    // The closing step; one that falls just past the window's end closes the
+    // file at the first step after it.
+    if (st.vtf_open && opt.step >= st.vtf_last_step && (opt.step == st.vtf_last_step || !in_window)) {
+      VTF_SLAM_CLOSE(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit);
+      st.vtf_open = false;
+    }
   }
 }
 

@@ -36,6 +36,7 @@ struct SlamStepOptions {
   bool DEBUGLOG = false;
   int32_t position_log_unit = 0;  // "slam_earth_pos1.dat"
   int32_t nsheet = 0;
+  float REFSPEEDX = 0, REFSPEEDY = 0;  // moving reference frame of the animation
   std::string FILE_SLAM, FILE_SSG, FILE_DRYGEO;
 };
 
@@ -60,6 +61,8 @@ struct SlamStepMotion {
 struct SlammingStepState {
   slam_wave_set slam_wave;
   int32_t vtf_last_step = 0;
+  int32_t vtf_unit = 0, vtf_scratch_unit = 0;  // "slamming.vtf" and "vtf_scratch.dat"
+  bool vtf_open = false;                       // until the index blocks close it
   // The perturbation field of the panel points as the result output step
   // last filled it (3, points); null until then.
   const rt::FArray<float, 2>* level_field = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -177,6 +178,46 @@ TEST_F(SlamStep, OnlyTheLastStageWritesAndAdvances) {
   (void)rt::close_all();
   EXPECT_EQ(read_lines("slampos001.res").size(), 3u);
   EXPECT_EQ(read_lines("slam_earth_pos1.dat").size(), 6u);  // every call
+}
+
+// The slamming animation over a window of two steps: the hull's six
+// result blocks per step, the wet section's surfaces and points, the
+// transformation, and at the window's last step the index blocks.
+TEST_F(SlamStep, AnimationFileOverItsWindow) {
+  write_file("2dbem001.cs", constant_table(1.5));
+  HeaveRun r;
+  r.opt.TSLAMVIEW1 = 0.0f;
+  r.opt.TSLAMVIEW2 = 0.1f;  // steps 1 and 2; the file closes at step 2
+  for (int32_t step = 1; step <= 3; ++step) {
+    r.heave(step, 0.2, 1.5, 0.3);
+    r.call();
+  }
+  EXPECT_FALSE(slamming_step_state.vtf_open);
+  (void)rt::close_all();
+  const auto v = read_lines("slamming.vtf");
+  ASSERT_FALSE(v.empty());
+  EXPECT_EQ(v[0], "*VTF-1.00");
+  auto count = [&](const std::string& s) { return std::count(v.begin(), v.end(), s); };
+  // First update (step 2): hull results 3 to 8, surfaces 2 and 3, the
+  // section's points 4 with results 10 and 11; the second (step 3) from 12 and 5.
+  for (const char* s : {"*RESULTS 3", "*RESULTS 8", "*ELEMENTS 2", "*ELEMENTS 3", "*ELEMENTS 4",
+                        "*RESULTS 10", "*RESULTS 11", "*RESULTS 12", "*ELEMENTS 5", "*ELEMENTS 7",
+                        "*TRANSFORMATIONRESULT 2", "*TRANSFORMATIONRESULT 3", "*GLVIEWGEOMETRY 1",
+                        "*GLVIEWSCALAR 8", "%NAME \"Slamming sec 1\""})
+    EXPECT_EQ(count(s), s == std::string("%NAME \"Slamming sec 1\"") ? 2 : 1) << s;
+  EXPECT_EQ(count("*RESULTS 9"), 0);  // the number between the hull's and the section's results
+  // Kind 3 lists the hull's result and the section's per step.
+  const auto k3 = std::find(v.begin(), v.end(), "*GLVIEWSCALAR 3");
+  ASSERT_NE(k3, v.end());
+  EXPECT_EQ(*(k3 + 3), "%STEP 2");
+  EXPECT_EQ(*(k3 + 5), "3,10");
+  EXPECT_EQ(*(k3 + 8), "12,19");
+  const auto g = std::find(v.begin(), v.end(), "*GLVIEWGEOMETRY 1");
+  EXPECT_EQ(*(g + 3), "%STEP 0");
+  EXPECT_EQ(*(g + 6), "1");
+  EXPECT_EQ(*(g + 10), "1,2,3,4");
+  EXPECT_EQ(v.back(), "16");  // kind 8 at step 3: the fifth hull result of the step
+  EXPECT_TRUE(rt::file_exists("vtf_scratch.dat"));
 }
 
 TEST_F(SlamStep, ImmersionBeyondTheTableStops) {
