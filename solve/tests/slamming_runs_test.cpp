@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -86,7 +87,7 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
               "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n"
               "  TSTEP = 0.2\n  TMAX = 10.0\n  DETFRC = 'fs'\n  IFOUT(26) = 1\n  FILEMOT = 'hv'\n"
               "  XMTN = 50.0\n  ZMTN = 5.0\n  ILIN = 3\n  FILE_DRYGEO = 'box_barge_dry.geo'\n"
-              "  FILE_SLAM = '2dbem001.cs'\n");
+              "  FILE_SLAM = '2dbem001.cs'\n  FILEWP = 'anim'\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=slam"}), 0) << last_line("slam.LIS");
   EXPECT_EQ(last_line("slam.LIS"), " FINISHED: SUCCESS");
   std::vector<std::string> files;
@@ -119,6 +120,12 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   }
   EXPECT_GT(entering, 5);
   EXPECT_EQ(read_lines("slam2yorl.res")[0], std::string(27, ' ') + "Slamming Pressure on Yorl Panels");
+  // The run's animation carries the slamming pressure (kind 9) beside its
+  // pressures; the slamming model's own animation its index blocks.
+  std::ifstream anim("anim.vtf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(anim)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("Slamming Pressure"), std::string::npos);
+  EXPECT_TRUE(any_line_has(read_lines("slamming.vtf"), "*GLVIEWSCALAR 8"));
 }
 
 }  // namespace
