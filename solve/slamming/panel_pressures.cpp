@@ -8,8 +8,17 @@ namespace tavik::solve::slamming {
 
 namespace {
 
-// Vertical shape of mode j at the panel centre, taken at the single-precision point.
+// Vertical shape of mode j at the panel centre, taken at the single-precision
+// point: the rigid-body modes' in closed form (heave 1, roll y, pitch -x), as
+// the mode shapes give them; the flexible modes' from their shapes.
 double vertical_shape(int32_t j, const Vec3& c) {
+  switch (j) {
+    case 1: case 2: case 6: return 0.0;
+    case 3: return 1.0;
+    case 4: return static_cast<float>(c[1]);
+    case 5: return -static_cast<float>(c[0]);
+    default: break;
+  }
   float s[3];
   SHAPE_AT_POINT(s, j, static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
   return s[2];

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "runtime/farray.hpp"
 
@@ -58,20 +59,36 @@ int32_t nearest1(T x, const Vec<T>& X) {
   return best;
 }
 
+// Four independent running minima (each keeps its first smallest), merged
+// with the lowest index on ties: the same index as one pass, without the
+// pass's dependency from point to point.
 template <class T>
 int32_t nearest2(T y, T z, const Vec<T>& Y, const Vec<T>& Z) {
   const int32_t n = static_cast<int32_t>(Y.size());
   if (n < 2) return 1;
-  int32_t best = 1;
-  T dbest = (Y(1) - y) * (Y(1) - y) + (Z(1) - z) * (Z(1) - z);
-  for (int32_t i = 2; i <= n; ++i) {
-    const T d = (Y(i) - y) * (Y(i) - y) + (Z(i) - z) * (Z(i) - z);
-    if (d < dbest) {
-      dbest = d;
-      best = i;
+  const T* py = Y.data();
+  const T* pz = Z.data();
+  T best[4];
+  int32_t at[4];
+  for (int l = 0; l < 4; ++l) best[l] = std::numeric_limits<T>::infinity(), at[l] = -1;
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int l = 0; l < 4; ++l) {
+      const T dy = py[i + l] - y, dz = pz[i + l] - z;
+      const T d = dy * dy + dz * dz;
+      if (d < best[l]) best[l] = d, at[l] = i + l;
     }
+  for (; i < n; ++i) {
+    const T dy = py[i] - y, dz = pz[i] - z;
+    const T d = dy * dy + dz * dz;
+    if (d < best[0]) best[0] = d, at[0] = i;
   }
-  return best;
+  int32_t k = -1;
+  T dk = std::numeric_limits<T>::infinity();
+  for (int l = 0; l < 4; ++l)
+    if (at[l] >= 0 && (k < 0 || best[l] < dk || (best[l] == dk && at[l] < k))) k = at[l], dk = best[l];
+  // Distances that are all NaN or infinite leave the first point, as one pass does.
+  return k < 0 ? 1 : k + 1;
 }
 
 template <class T>
