@@ -163,6 +163,67 @@ TEST_F(SlamStep, ForcedHeaveOverAConstantCoefficientTable) {
   EXPECT_EQ(read_lines("slamming_panels001.geo").size(), 2u + 12u + 3u);
 }
 
+// A wedge of deadrise beta (keel at z = 0.1, above the calm water line)
+// tabulated with Wagner's (1932) solution: wetted half-width c = h / tan beta
+// at the table immersion h = (pi/2) d of the penetration d; per contour point
+// the segment mean of the pressure coefficient (pi / tan beta) c / sqrt(c^2 -
+// y^2), the same at every row since the contour scales with c; no potential.
+std::string wagner_wedge_table(double beta, int n) {
+  const double tb = std::tan(beta);
+  std::ostringstream s;
+  s.precision(17);
+  s << "0.5 -0.3 1.2  0 -1 1  0.1 -0.75 1\n-10 10\nhull.ssg\nhull_dry.geo\n9 " << 2 * n << " 0.1 1.0\n";
+  for (int i = 1; i <= 9; ++i) {
+    const double h = 0.1 * (i - 1), c = h / tb;
+    s << i << " " << h << " 0 " << h * 2 / M_PI << "\n";
+    for (int k = 1; k <= 2 * n; ++k) {
+      // Segment j of the half-width from eta_a to eta_b (0 at the keel, 1 at the spray root).
+      const int j = k <= n ? n - k : k - n - 1;
+      const double ea = double(j) / n, eb = double(j + 1) / n, em = 0.5 * (ea + eb);
+      const double cs = M_PI / tb * (std::asin(eb) - std::asin(ea)) / (eb - ea);
+      const double y = (k <= n ? -1 : 1) * c * em;
+      s << k << " " << cs << " 0 " << y << " " << 0.1 + std::abs(y) * tb << " " << c * (eb - ea) / std::cos(beta) << "\n";
+    }
+  }
+  return s.str();
+}
+
+TEST_F(SlamStep, WagnerWedgeEntryForceAndImmersion) {
+  const double beta = M_PI / 6, tb = std::tan(beta);
+  write_file("2dbem001.cs", wagner_wedge_table(beta, 20));
+  HeaveRun r;
+  std::vector<double> zs, zds;
+  for (int32_t step = 1; step <= 40; ++step) {
+    r.heave(step, 0.3, 1.5, 0.0);
+    r.call();
+    zs.push_back(r.disp(4, 3));
+    zds.push_back(r.vel(4, 3));
+  }
+  (void)rt::close_all();
+  const auto lines = read_lines("h_vr_2d_slam_force001.res");
+  ASSERT_EQ(lines.size(), 40u);
+  int wet = 0;
+  for (size_t k = 0; k < 40; ++k) {
+    double t, h, V, F;
+    std::istringstream(lines[k]) >> t >> h >> V >> F;
+    const double depth = -(0.1 + zs[k]);  // the keel's depth below the calm water line
+    SCOPED_TRACE(::testing::Message() << lines[k] << "  depth " << depth);
+    if (depth <= 0) {
+      EXPECT_EQ(F, 0.0);
+      continue;
+    }
+    ++wet;
+    // Wagner's wetted width: the table immersion pi/2 times the geometric one.
+    EXPECT_NEAR(h, M_PI / 2 * depth, 5e-4 * h);  // four digits in the file
+    if (zds[k] >= 0) continue;
+    // rho pi^2 h V^2 / (2 tan^2 beta) with the dimensional speed sqrt(g) V.
+    const double vd = std::sqrt(9.80665) * zds[k];
+    const double wagner = 0.5 * 1025.0 * M_PI * M_PI * h * vd * vd / (tb * tb);
+    EXPECT_NEAR(F, wagner, 0.005 * wagner);
+  }
+  EXPECT_GT(wet, 5);
+}
+
 TEST_F(SlamStep, OnlyTheLastStageWritesAndAdvances) {
   write_file("2dbem001.cs", constant_table(1.5));
   HeaveRun r;
