@@ -16,33 +16,27 @@ namespace tavik::solve {
 
 namespace {
 
-// The body-panel list as the slamming sections select from it, built once:
-// its corner nodes by columns of four.
+// The body-panel list as the slamming sections select from it: its corner
+// nodes by columns of four.
 struct SlamHullList {
   rt::FArray<int32_t, 1> node_index, point_index;
   rt::FArray<int32_t, 2> corners;
-  std::vector<float> we;
-  bool built = false;
+  slamming::HullPanels view;
 };
-inline SlamHullList slam_hull_list;
 
-slamming::HullPanels hull_panels(int32_t npan) {
+void hull_panels(int32_t npan, SlamHullList& h) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  SlamHullList& h = slam_hull_list;
-  if (!h.built) {
-    h.node_index.allocate(npan);
-    h.point_index.allocate(npan);
-    const int32_t nquad = static_cast<int32_t>(pa.pan_nodes.size() / 4);
-    h.corners.allocate(4, std::max(nquad, 1));
-    for (int32_t p = 1; p <= nquad; ++p)
-      for (int32_t c = 1; c <= 4; ++c) h.corners(c, p) = pa.pan_nodes(4 * (p - 1) + c);
-    for (int32_t i = 1; i <= npan; ++i) {
-      h.node_index(i) = pa.body_pan(i);
-      h.point_index(i) = i;
-    }
-    h.built = true;
+  h.node_index.allocate(npan);
+  h.point_index.allocate(npan);
+  const int32_t nquad = static_cast<int32_t>(pa.pan_nodes.size() / 4);
+  h.corners.allocate(4, std::max(nquad, 1));
+  for (int32_t p = 1; p <= nquad; ++p)
+    for (int32_t c = 1; c <= 4; ++c) h.corners(c, p) = pa.pan_nodes(4 * (p - 1) + c);
+  for (int32_t i = 1; i <= npan; ++i) {
+    h.node_index(i) = pa.body_pan(i);
+    h.point_index(i) = i;
   }
-  slamming::HullPanels v;
+  slamming::HullPanels& v = h.view;
   v.points = &pa.body_xct;
   v.gen_normals = &pa.body_nvec;
   v.panel_values = &pa.body_area;
@@ -51,7 +45,6 @@ slamming::HullPanels hull_panels(int32_t npan) {
   v.point_list_index = &h.point_index;
   v.corner_nodes = &h.corners;
   v.nlist = npan;
-  return v;
 }
 
 }  // namespace
@@ -93,7 +86,7 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run, const Pr
   o.FILE_SSG = std::string(rt::trim_right(inp.FILE_SSG));
   o.FILE_DRYGEO = std::string(rt::trim_right(inp.FILE_DRYGEO));
 
-  static rt::FArray<float, 1> x0(rt::Bounds{0, 4}), y0(rt::Bounds{0, 4});
+  rt::FArray<float, 1> x0(rt::Bounds{0, 4}), y0(rt::Bounds{0, 4});
   for (int32_t l = 0; l <= 4; ++l) {
     x0(l) = run.x0ssg[size_t(l)];
     y0(l) = run.y0ssg[size_t(l)];
@@ -116,7 +109,9 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run, const Pr
   m.phase = w.phase.data();
   m.wavenum = w.k.data();
   m.perturbation = slamming::slamming_step_state.level_field;
-  slamming::GET_SLAMMING(o, m, hull_panels(npan), pv.panel_slam_pressure, pv.panel_slam_modal);
+  SlamHullList hull;
+  hull_panels(npan, hull);
+  slamming::GET_SLAMMING(o, m, hull.view, pv.panel_slam_pressure, pv.panel_slam_modal);
   if (trace) geometry::write_debug_log("Exit GET_SLAMMING...");
 }
 
