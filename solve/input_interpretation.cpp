@@ -638,11 +638,12 @@ void slamming_and_waterline(input::TavikInp& inp, RunState& run, const Scales& s
     o.slam_dump_unit = input::get_free_unit();
     if (!support::open_output(o.slam_dump_unit, "yorl2slam", rt::Form::Unformatted).ok())
       stop(P, "ERROR: Unable to open file: yorl2slam");
-    if (slam == "DumpNoCalc") {
-      o.slam_pos_unit = input::get_free_unit();
-      if (!support::open_output(o.slam_pos_unit, "slam_earth_pos1.dat").ok())
-        stop(P, "ERROR: Unable to open file: slam_earth_pos1.dat");
-    }
+  }
+  // The section-position log of the slamming model, and of its dump alone.
+  if (slam == "DumpNoCalc" || geometry::slamming_computed(inp.FILE_SLAM)) {
+    o.slam_pos_unit = input::get_free_unit();
+    if (!support::open_output(o.slam_pos_unit, "slam_earth_pos1.dat").ok())
+      stop(P, "ERROR: Unable to open file: slam_earth_pos1.dat");
   }
   o.waterline_unit = 0;
   if (given(inp.FILE_WLDAT0)) {
@@ -711,9 +712,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   if (given(inp.FILEPMOT_ROTAVO) && solver_dims.nmot != 6)
     stop(unit, "ERROR: The Rotavo prescribed motions (FILEPMOT_ROTAVO) need a rigid body of 6 modes; ndof =",
          solver_dims.nmot);
-  // "DumpNoCalc" writes the slamming dump without slamming pressures.
-  if (geometry::slamming_computed(inp.FILE_SLAM))
-    support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");
   // The strip-theory derivatives thicken every section by a boundary layer
   // that grows with the Reynolds number, and differentiate along stations.
   if (inp.MANOEUVRE && !(inp.SPEEDX > 0.0f))

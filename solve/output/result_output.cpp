@@ -28,6 +28,7 @@
 #include "solve/output/sectional_load_files.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/output/vtf_scenes.hpp"
+#include "solve/slamming/slamming_step.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -221,6 +222,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
     R = outpt_rotation_matrix(inp, run, it);
     outpt_elevation_sym(inp, run, it, R, panel_wave_fields.nodes);
     panel_wave_fields.filled = true;
+    slamming::slamming_step_state.level_field = &panel_wave_fields.nodes.perturbation;
     if (due) write_vtf_frame(inp, run, it, run.mstep, panel_wave_fields.nodes, R);
   }
   // The relative-motion points read the fields as they stand: with the "byu"

@@ -214,6 +214,8 @@ int32_t vtf_pressure_linear(const VtfSceneModel& m, int32_t step, const VtfPanel
       for (size_t i = 0; i < count; ++i)
         dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
       vtf_scalar_result(dynamic, n, k, step, vtf_kind_dynamic_pressure);
+      if (!p.slamming.empty())
+        vtf_scalar_result(scaled(p.slamming, first, count, m.L), n, k, step, vtf_kind_slamming_pressure);
     }
     o += n;
   }
@@ -232,6 +234,8 @@ void vtf_pressure_dry(const VtfSceneModel& m, int32_t step, const VtfPanelPressu
   for (size_t i = 0; i < count; ++i)
     dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
   vtf_scalar_result(dynamic, n, block, step, vtf_kind_dynamic_pressure);
+  if (!p.slamming.empty())
+    vtf_scalar_result(scaled(p.slamming, first, count, m.L), n, block, step, vtf_kind_slamming_pressure);
 }
 
 void vtf_sea_bed_vectors(const VtfSceneModel& m, const VtfBodyFrame& f) {
@@ -345,10 +349,6 @@ std::string geometry_name(const input::TavikInp& inp) {
 }  // namespace
 
 void open_vtf_animation(const input::TavikInp& inp, const RunState& run, const std::string& path) {
-  const int32_t out = run.units.listing;
-  if (!rt::equal_padded(inp.FILE_SLAM, "0"))
-    support::stop_not_provided(out,
-                               "FILES: The slamming pressures of the VTF animation (FILE_SLAM)");
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   const VtfSceneModel m = run_scene_model(inp, run);
   vtf_scene = VtfSceneState{};
@@ -361,7 +361,8 @@ void open_vtf_animation(const input::TavikInp& inp, const RunState& run, const s
   frames.last = run.nwp_last;
   frames.count = run.nwp_count;
   const auto& b = vtf_scene.blocks;
-  vtf_open(path, geometry_name(inp), static_cast<int32_t>(b.flags.size()), b.flags, frames, 0);
+  vtf_open(path, geometry_name(inp), static_cast<int32_t>(b.flags.size()), b.flags, frames,
+           rt::equal_padded(inp.FILE_SLAM, "0") ? 0 : 1);
   wet_geometry(m, vtf_scene.wet_nodes, vtf_scene.wet_panels);
   if (b.dry_block != 0) dry_geometry(m, vtf_scene.wet_nodes, vtf_scene.wet_panels, b.dry_block);
   // The run's input names no free-surface mesh kind: the sea bed takes the
@@ -394,6 +395,11 @@ void write_vtf_frame(const input::TavikInp& inp, const RunState& run, int32_t it
   // The pressure parts by panel number, from the body points' values.
   const size_t panels = static_cast<size_t>(vtf_scene.wet_panels + m.panels_dry);
   std::vector<float> total(panels, 0.0f), hs(panels, 0.0f), fkhs(panels, 0.0f), rad(panels, 0.0f);
+  // The slamming pressure of a panel: its explicit part and its part per
+  // mode acceleration with the accelerations of the level.
+  const bool slamming = !rt::equal_padded(inp.FILE_SLAM, "0");
+  std::vector<float> slam(slamming ? panels : 0, 0.0f);
+  const PressureVectors& pv = pressure_vectors;
   const FA<float, 1>& Q = pressure::panel_total_pressure();
   const FA<float, 1>& H = pressure::point_hydrostatic_pressure();
   const FA<float, 1>& K = pressure::point_froude_krylov_pressure();
@@ -406,8 +412,14 @@ void write_vtf_frame(const input::TavikInp& inp, const RunState& run, int32_t it
     fkhs[j] = H(i) + K(i);
     // What is left of the total besides the incident wave and the hydrostatics.
     rad[j] = total[j] - fkhs[j];
+    if (slamming && static_cast<size_t>(i) <= pv.panel_slam_pressure.size()) {
+      float ps = pv.panel_slam_pressure(i);
+      for (int32_t k = 1; k <= pv.panel_slam_modal.extent(1); ++k)
+        ps += pv.panel_slam_modal(k, i) * s.body_acc_hist(it, k);
+      slam[j] = ps;
+    }
   }
-  const VtfPanelPressures p{fkhs, rad, total, hs};
+  const VtfPanelPressures p{fkhs, rad, total, hs, slam};
   const int32_t offset = vtf_pressure_linear(m, step, p);
   if (inp.ILIN >= 1 && m.panels_dry > 0) vtf_pressure_dry(m, step, p, offset);
   if (vtf_scene.blocks.sea_bed_block != 0) vtf_sea_bed_vectors(m, f);

@@ -70,6 +70,7 @@ struct VtfPanelPressures {
   std::span<const float> radiation;             // radiation part
   std::span<const float> total;                 // total pressure
   std::span<const float> hydrostatic;           // hydrostatic part
+  std::span<const float> slamming;              // slamming pressure (empty without slamming)
 };
 // Returns the panel offset after the last wetted sheet (where the dry panels begin).
 int32_t vtf_pressure_linear(const VtfSceneModel& model, int32_t step, const VtfPanelPressures& p);

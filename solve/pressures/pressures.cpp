@@ -15,6 +15,7 @@
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/pressures/geometry_pressures.hpp"
+#include "solve/pressures/slamming_call.hpp"
 #include "solve/state/interpreted_input.hpp"
 #include "solve/state/output_units.hpp"
 #include "solve/state/panel_model.hpp"
@@ -87,9 +88,7 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
     pv.panel_slam_modal.fill(0.0f);
     return;
   }
-  // The slamming model itself is refused at the set-up; a call that reaches
-  // here stops as that refusal does.
-  support::stop_not_provided(run.units.listing, "GET_SLAMMING: the slamming pressures (FILE_SLAM)");
+  call_get_slamming(inp, run, call);
 }
 
 // Height of every body point in earth axes and the point where the incident

@@ -159,8 +159,8 @@ TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
     std::string extra, line;
   };
   const Case cases[] = {
-      {"  FILE_SLAM = 'slam.dat'",
-       "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
+      // Slamming without its section tables beside the run.
+      {"  FILE_SLAM = 'slam.dat'", "slamming files (2dbemXXX.cs) found!!!"},
       {"  INCLUDE_GREENWATER = T\n  DX_GRN = 0.02",
        "ERROR: Error detected in SET_GREENWATER_PANEL: no deck panel (normal pointing down into the "
        "body) has a corner at or forward of X_GRN"},

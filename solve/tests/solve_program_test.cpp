@@ -731,7 +731,7 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
   };
   const Case cases[] = {
       {"  MOR_TOPSEL = 1", "ERROR: init_morison_model: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
-      {"  FILE_SLAM = 'slam.dat'", "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
+      {"  FILE_SLAM = 'slam.dat'", "ERROR: Error detected in PRESSURES: ilin should be 3 if you want slamming."},
       {"  MODE = 8", "ERROR: Invalid option for MODE, MODE ="},
       {"  MODE = -2", "ERROR: Invalid option for MODE, MODE ="},
       {"  ISTART = 2", "ERROR: Invalid option for ISTART, ISTART = 2"},

@@ -1,0 +1,13 @@
+#pragma once
+// The pressure step's call of the slamming model (FILE_SLAM a table file):
+// the slamming pressures of the hull panels for this evaluation.
+
+#include "input/tavik_inp.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+void call_get_slamming(const input::TavikInp& inp, const RunState& run, const PressureCall& call);
+
+}  // namespace tavik::solve

@@ -1,0 +1,132 @@
+// Whole-program slamming runs of the box barge (100 x 20 m, 10 m draft)
+// forced in heave on the body-exact run, with a section table of constant
+// coefficients under the flat bottom.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solve/tests/solve_examples.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve::test {
+namespace {
+
+using testing::any_line_has;
+using testing::last_line;
+using testing::read_lines;
+using testing::run;
+using testing::TempWorkdir;
+using testing::write_file;
+
+constexpr double rho = 1025.0, g = 9.80665, L = 100.0;
+constexpr double Cs = 3.0, Psi = 0.02;  // Psi in hull lengths
+
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  return {std::istream_iterator<double>(in), std::istream_iterator<double>()};
+}
+
+std::vector<std::vector<double>> records(const std::string& file) {
+  std::vector<std::vector<double>> r;
+  const auto lines = read_lines(file);
+  for (size_t k = 3; k < lines.size(); ++k) r.push_back(numbers(lines[k]));
+  return r;
+}
+
+// One section under the bottom's middle (box 30 to 70 m long, the keel at
+// -10 m, in hull lengths): Cs and Psi the same at every immersion and
+// contour point, the penetration equal to the immersion.
+std::string constant_table() {
+  std::ostringstream s;
+  s << "# box: xc xmin xmax yc ymin ymax zc zmin zmax\n0.5 0.3 0.7  0 -0.2 0.2  -0.1 -0.11 -0.09\n"
+    << "-1 1\nbox_barge.ssg\nbox_barge_dry.geo\n3 41 -0.1 0.1\n";
+  for (int i = 1; i <= 3; ++i) {
+    const double h = 0.1 * (i - 1);
+    s << i << " " << h << " 0 " << h << "\n";
+    for (int k = 1; k <= 41; ++k)
+      s << k << " " << Cs << " " << Psi << " " << -0.1 + 0.005 * (k - 1) << " -0.1 0.005\n";
+  }
+  return s.str();
+}
+
+// The area of the panels of a slamming panel file [hull lengths^2]: its
+// quadrilaterals from their four corners.
+double panel_file_area(const std::string& file) {
+  const auto lines = read_lines(file);
+  const size_t n = static_cast<size_t>(numbers(lines[1])[1]);
+  double A = 0;
+  for (size_t p = 0; p < n; ++p) {
+    std::vector<std::vector<double>> c;
+    for (size_t k = 0; k < 4; ++k) c.push_back(numbers(lines[2 + 4 * p + k]));
+    // Half the cross product of the diagonals.
+    const double d1x = c[2][0] - c[0][0], d1y = c[2][1] - c[0][1];
+    const double d2x = c[3][0] - c[1][0], d2y = c[3][1] - c[1][1];
+    A += 0.5 * std::abs(d1x * d2y - d1y * d2x);
+  }
+  return A;
+}
+
+// The box forced in heave, 2 m over 10 s, with its half model's panels: the
+// constant-coefficient law over the selected bottom panels gives the heave
+// force (rho/2 Cs zdot^2 - rho Psi L zddot) A_box while the bottom enters the
+// water with a positive pressure, - rho Psi L zddot A_box otherwise. The
+// run's total slamming force is its explicit part (the added-mass part goes
+// with the mode accelerations); the section's summed heave force carries both.
+TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
+  TempWorkdir wd("solve_slam_heave");
+  mesh_example("box_barge");
+  write_file("2dbem001.cs", constant_table());
+  write_input("box_barge", "slam",
+              "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n"
+              "  TSTEP = 0.2\n  TMAX = 10.0\n  DETFRC = 'fs'\n  IFOUT(26) = 1\n  FILEMOT = 'hv'\n"
+              "  XMTN = 50.0\n  ZMTN = 5.0\n  ILIN = 3\n  FILE_DRYGEO = 'box_barge_dry.geo'\n"
+              "  FILE_SLAM = '2dbem001.cs'\n  FILEWP = 'anim'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=slam"}), 0) << last_line("slam.LIS");
+  EXPECT_EQ(last_line("slam.LIS"), " FINISHED: SUCCESS");
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(".")) files.push_back(e.path().filename().string());
+  for (const char* f : {"slam2yorl.res", "slamming_panels001.geo", "slampos001.res",
+                        "h_vr_2d_slam_force001.res", "h_vr_3d_slam_force001.res",
+                        "approx_3d_slam_force.res", "slam_earth_pos1.dat"})
+    EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  const double A_box = panel_file_area("slamming_panels001.geo") * L * L;
+  const auto F = records("fs_totslam.frc");
+  const auto vel = records("hv_vel"), acc = records("hv_acc");
+  ASSERT_FALSE(F.empty());
+  ASSERT_EQ(vel.size(), F.size());
+  const auto approx = read_lines("approx_3d_slam_force.res");
+  ASSERT_EQ(approx.size(), F.size());
+  int entering = 0;
+  for (size_t k = 0; k < F.size(); ++k) {
+    const double zd = vel[k][3], zdd = acc[k][3];
+    const double added = -rho * Psi * L * zdd;
+    const double entry = 0.5 * rho * Cs * zd * zd + added;
+    const bool enters = zd < 0 && entry > 0;
+    const double exact = (enters ? entry : added) * A_box;
+    const double explicit_part = enters ? 0.5 * rho * Cs * zd * zd * A_box : 0.0;
+    SCOPED_TRACE(::testing::Message() << "t " << F[k][0] << " zdot " << zd << " zddot " << zdd);
+    EXPECT_NEAR(F[k][3], explicit_part, 0.01 * std::abs(explicit_part) + 1.0);
+    // GRAV times the force over rho g L^3, written to four digits.
+    const double section = numbers(approx[k])[1] * rho * L * L * L;
+    EXPECT_NEAR(std::abs(section), std::abs(exact), 0.01 * std::abs(exact));
+    entering += enters;
+  }
+  EXPECT_GT(entering, 5);
+  EXPECT_EQ(read_lines("slam2yorl.res")[0], std::string(27, ' ') + "Slamming Pressure on Yorl Panels");
+  // The run's animation carries the slamming pressure (kind 9) beside its
+  // pressures; the slamming model's own animation its index blocks.
+  std::ifstream anim("anim.vtf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(anim)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("Slamming Pressure"), std::string::npos);
+  EXPECT_TRUE(any_line_has(read_lines("slamming.vtf"), "*GLVIEWSCALAR 8"));
+}
+
+}  // namespace
+}  // namespace tavik::solve::test

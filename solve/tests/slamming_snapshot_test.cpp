@@ -1,0 +1,125 @@
+// A section's 2-D solution on the hull panels of its box (weighted means of
+// the contour points near a panel) and the section's vertical 2-D force.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "solve/slamming/snapshot_average.hpp"
+
+namespace tavik::solve::slamming {
+namespace {
+
+bem2d_snapshot snapshot(const std::vector<double>& y, const std::vector<double>& z,
+                        const std::vector<double>& w, const std::vector<double>& cs,
+                        const std::vector<double>& psi) {
+  bem2d_snapshot s;
+  s.np = static_cast<int32_t>(y.size());
+  for (auto* a : {&s.y, &s.z, &s.w, &s.cs, &s.psi, &s.puls1, &s.puls2}) a->allocate(s.np);
+  for (int32_t i = 1; i <= s.np; ++i) {
+    const auto k = static_cast<size_t>(i - 1);
+    s.y(i) = y[k];
+    s.z(i) = z[k];
+    s.w(i) = w[k];
+    s.cs(i) = cs[k];
+    s.psi(i) = psi[k];
+    s.puls1(i) = 10 * cs[k];
+    s.puls2(i) = 10 * psi[k];
+  }
+  return s;
+}
+
+// Five points on a vertical line z = 0 .. 4 at y = 0.
+bem2d_snapshot line() {
+  return snapshot({0, 0, 0, 0, 0}, {0, 1, 2, 3, 4}, {1, 2, 1, 0, 4}, {1, 2, 3, 4, 5},
+                  {-1, -2, -3, -4, -5});
+}
+
+TEST(SlamPanelAverages, RunsAroundTheNearestPoint) {
+  const bem2d_snapshot s = line();
+  struct Case {
+    const char* what;
+    double y, z, zmin, zmax, r2, cs, psi;
+  };
+  const Case cases[] = {
+      // Points 2..4 within radius 1.5 of z = 2.2: weights 2, 1, 0.
+      {"run of three", 0, 2.2, -9, 9, 2.25, (4 + 3) / 3.0, -(4 + 3) / 3.0},
+      // The window cuts the run to points 2 and 3.
+      {"window", 0, 2.2, 0.5, 2.5, 9, 7 / 3.0, -7 / 3.0},
+      // One point alone: its value even with weight 0.
+      {"single point", 0.1, 3, -9, 9, 0.02, 4, -4},
+      {"far away", 5, 2, -9, 9, 1, 0, 0},
+      // Nearest point 1 below the window, within the radius: the pair (1, 2).
+      {"pair at the window's lower limit", 0, 0.1, 0.5, 9, 0.25, (1 + 4) / 3.0, -(1 + 4) / 3.0},
+      // Nearest point 5 above the window: the end pair (4, 5), not past the contour.
+      {"pair at the contour's end", 0, 4, -9, 3.5, 0.25, 5, -5},
+      // Nearest point 3 above the window, point 4 above its lower limit too: (2, 3).
+      {"pair below", 0, 2.1, 0.5, 1.5, 0.25, (4 + 3) / 3.0, -(4 + 3) / 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PointPair p = SNAPSHOT_AT_PANEL(7, c.y, c.z, 0, c.zmin, c.zmax, c.r2, s);
+    EXPECT_DOUBLE_EQ(p.a, c.cs);
+    EXPECT_DOUBLE_EQ(p.b, c.psi);
+  }
+  // The pulse values take the radius alone; far away, nothing.
+  const PointPair q = SNAPSHOT_PULS_AT_POINT(7, 0, 2.2, 0, 2.25, s);
+  EXPECT_DOUBLE_EQ(q.a, 70 / 3.0);
+  EXPECT_EQ(SNAPSHOT_PULS_AT_POINT(7, 3, 2.2, 0, 2.25, s).a, 0.0);
+  // A slope tilts the query height by s (xc - x): from z = 0.2 to 2.2.
+  EXPECT_DOUBLE_EQ(SNAPSHOT_COEF_AT_POINT(-1, 0, 0.2, 2.0, 2.25, s).a, 7 / 3.0);
+}
+
+// Half a wedge of deadrise beta wetted to the half-width c, split into n
+// segments: a point at each segment's middle, its weight the segment length,
+// its coefficients the segment means of Wagner's pressure coefficient
+// (pi / tan beta) c / sqrt(c^2 - y^2) and potential sqrt(c^2 - y^2).
+bem2d_snapshot wagner_half_wedge(double beta, double c, int n) {
+  std::vector<double> y, z, w, cs, psi;
+  const double t = std::tan(beta);
+  for (int k = 0; k < n; ++k) {
+    const double ya = c * k / n, yb = c * (k + 1) / n, dy = yb - ya;
+    const double ym = 0.5 * (ya + yb);
+    y.push_back(ym);
+    z.push_back(ym * t);
+    w.push_back(dy / std::cos(beta));
+    cs.push_back(M_PI / t * c * (std::asin(yb / c) - std::asin(ya / c)) / dy);
+    auto F = [&](double u) { return 0.5 * (u * std::sqrt(c * c - u * u) + c * c * std::asin(u / c)); };
+    psi.push_back((F(yb) - F(ya)) / dy);
+  }
+  return snapshot(y, z, w, cs, psi);
+}
+
+TEST(SlamSectionForce, WagnerWedgeForceAndAddedMass) {
+  // Wagner (1932): a wedge entering at speed V carries rho pi^2 c V^2 / (2 tan beta)
+  // per unit length (rho = 1 here), half on each side; the added mass of the
+  // wetted flat plate, rho pi c^2 / 2, gives the acceleration term.
+  for (double beta : {10 * M_PI / 180, 30 * M_PI / 180}) {
+    const double c = 0.8, V = -1.3, a = 0.4;
+    const bem2d_snapshot s = wagner_half_wedge(beta, c, 40);
+    SCOPED_TRACE(::testing::Message() << "beta = " << beta);
+    const double wagner = M_PI * M_PI * c * V * V / (2 * std::tan(beta)) / 2;
+    EXPECT_NEAR(SECTION_FORCE_2D(s, V, 0, 0), wagner, 1e-12 * wagner);
+    EXPECT_NEAR(SECTION_FORCE_2D(s, V, 0.1, 0.1 + a), wagner + a * M_PI * c * c / 4, 1e-12 * wagner);
+    // Leaving the water: no velocity term.
+    EXPECT_NEAR(SECTION_FORCE_2D(s, -V, 0, a), a * M_PI * c * c / 4, 1e-13);
+  }
+}
+
+TEST(SlamSectionForce, KnucklesTakeOneSidedTangentsInTurn) {
+  // A staircase (0,0), (1,0), (1,1), (2,1), (2,2) with corners at points 2, 3
+  // and 4; unit Cs and weights, V = -sqrt 2 (unit dynamic pressure).
+  const bem2d_snapshot s =
+      snapshot({0, 1, 1, 2, 2}, {0, 0, 1, 1, 2}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0});
+  // Point 1: forward (1, 0) -> 1; point 2: backward (1, 0) -> 1; point 3:
+  // forward (1, 0) -> 1; point 4: backward (1, 0) -> 1; point 5: backward (0, 1) -> 0.
+  EXPECT_NEAR(SECTION_FORCE_2D(s, -std::sqrt(2.0), 0, 0), 4.0, 1e-14);
+  // Negative Cs never adds.
+  bem2d_snapshot n = s;
+  n.cs(1) = -3;
+  EXPECT_NEAR(SECTION_FORCE_2D(n, -std::sqrt(2.0), 0, 0), 3.0, 1e-14);
+}
+
+}  // namespace
+}  // namespace tavik::solve::slamming

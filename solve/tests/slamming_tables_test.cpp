@@ -1,0 +1,172 @@
+// Table look-ups of the slamming model, its box, and the snapshot of a
+// section table at an immersion.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "solve/slamming/slam_data.hpp"
+#include "solve/slamming/table_search.hpp"
+
+namespace tavik::solve::slamming {
+namespace {
+
+template <class T>
+Vec<T> vec(std::initializer_list<T> v) {
+  Vec<T> a(static_cast<int64_t>(v.size()));
+  int32_t i = 1;
+  for (T x : v) a(i++) = x;
+  return a;
+}
+
+template <class T>
+class TableSearchBoth : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(TableSearchBoth, Precisions);
+
+TYPED_TEST(TableSearchBoth, IntervalsAndLinearExtrapolation) {
+  using T = TypeParam;
+  const Vec<T> X = vec<T>({0, 1, 2}), Y = vec<T>({0, 10, 20});
+  auto locate = [&](T x) {
+    if constexpr (std::is_same_v<T, float>) return LOCATE_R4(x, X);
+    else return LOCATE_R8(x, X);
+  };
+  auto interp = [&](T x) {
+    if constexpr (std::is_same_v<T, float>) return INTERP1_R4(x, X, Y);
+    else return INTERP1_R8(x, X, Y);
+  };
+  struct Case { T x; int32_t interval; T value; };
+  // The test is x < X(i+1): X(2) itself lies in interval 2, X(n) in n-1.
+  for (const Case c : {Case{-1, 1, -10}, Case{0, 1, 0}, Case{T(0.5), 1, 5}, Case{1, 2, 10},
+                       Case{2, 2, 20}, Case{3, 2, 30}}) {
+    SCOPED_TRACE(::testing::Message() << "x = " << c.x);
+    EXPECT_EQ(locate(c.x), c.interval);
+    EXPECT_EQ(interp(c.x), c.value);
+  }
+  const Vec<T> two = vec<T>({1, 3});
+  for (T x : {T(-5), T(2), T(9)}) {
+    if constexpr (std::is_same_v<T, float>) EXPECT_EQ(LOCATE_R4(x, two), 1);
+    else EXPECT_EQ(LOCATE_R8(x, two), 1);
+  }
+}
+
+TYPED_TEST(TableSearchBoth, BilinearIsExactForBilinearFunctionsInAndOutside) {
+  using T = TypeParam;
+  const Vec<T> X = vec<T>({0, 1, 3}), Y = vec<T>({-1, 0, 2, 5});
+  auto f = [](T x, T y) { return T(1) + T(2) * x - y + T(0.5) * x * y; };
+  Table2<T> tab(3, 4);
+  for (int32_t i = 1; i <= 3; ++i)
+    for (int32_t j = 1; j <= 4; ++j) tab(i, j) = f(X(i), Y(j));
+  for (auto [x, y] : {std::pair<T, T>{0.5, 1}, {2, 4}, {-1, -2}, {4, 7}, {1, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "(" << x << ", " << y << ")");
+    T v;
+    if constexpr (std::is_same_v<T, float>) v = INTERP2_R4(x, y, X, Y, tab);
+    else v = INTERP2_R8(x, y, X, Y, tab);
+    // A few roundings of values of order 10.
+    EXPECT_NEAR(v, f(x, y), 16 * std::numeric_limits<T>::epsilon() * 10);
+  }
+}
+
+TEST(TableSearch, NearestPointsTakeTheLowestIndexOnTies) {
+  const Vec<double> Y = vec<double>({0, 2, 0, 2}), Z = vec<double>({0, 0, 2, 2});
+  EXPECT_EQ(NEAREST2_R8(1, 1, Y, Z), 1);  // all four at the same distance
+  EXPECT_EQ(NEAREST2_R8(1.9, 1.8, Y, Z), 4);
+  EXPECT_EQ(NEAREST2_R8(5, 5, vec<double>({7}), vec<double>({-3})), 1);
+  EXPECT_EQ(NEAREST1_R4(1.0f, vec<float>({0, 2, 1.5f})), 3);
+  EXPECT_EQ(NEAREST1_R4(1.0f, vec<float>({0, 2})), 1);
+  const Vec<float> X = vec<float>({0, 0, 1}), Yf = vec<float>({0, 1, 0}), Zf = vec<float>({3, 0, 0});
+  EXPECT_EQ(NEAREST3_R4(0.4f, 0.4f, 0.1f, X, Yf, Zf), 2);
+}
+
+TEST(SlamBox, StrictInsideAndVertices) {
+  slam_box b{-1, 0, 1, -2, 0, 2, -3, 0, 3};
+  EXPECT_TRUE(box_contains({0.9, 1.9, 2.9}, b));
+  for (const Vec3& face : {Vec3{-1, 0, 0}, Vec3{0, 2, 0}, Vec3{0, 0, 3}})
+    EXPECT_FALSE(box_contains(face, b));
+  const auto v = box_vertices(b);
+  EXPECT_EQ(v[0], (Vec3{-1, -2, -3}));
+  EXPECT_EQ(v[7], (Vec3{1, 2, 3}));
+  EXPECT_EQ(v[3], (Vec3{1, -2, 3}));
+  const auto w = box_vertices(b, -0.5, 0.5, 0.0, 0.25);
+  EXPECT_EQ(w[0], (Vec3{-1, -0.5, 0}));
+  EXPECT_EQ(w[5], (Vec3{-1, 0.5, 0.25}));
+  bem2d_table empty;
+  EXPECT_EQ(table_ymin(empty), std::numeric_limits<double>::max());
+  EXPECT_EQ(table_ymax(empty), -std::numeric_limits<double>::max());
+}
+
+// Old layout: a contour per immersion; every column linear in h.
+bem2d_table old_layout_table() {
+  bem2d_table t;
+  t.nh = 3;
+  t.np = 2;
+  t.zlow = -0.5;
+  t.ztop = 1.5;
+  t.box = {0, 1, 2, -1, 0, 1, -1, 0, 1};
+  t.h = vec<double>({0.0, 0.5, 1.5});
+  t.hcol2 = vec<double>({0.0, 1.0, 3.0});
+  t.pen = vec<double>({0.0, 0.25, 0.75});
+  t.cs_tab.allocate(3, 2);
+  t.psi_tab.allocate(3, 2);
+  t.yc.allocate(3, 2);
+  t.zc.allocate(3, 2);
+  t.wc.allocate(3, 2);
+  for (int32_t i = 1; i <= 3; ++i)
+    for (int32_t k = 1; k <= 2; ++k) {
+      const double h = t.h(i);
+      t.cs_tab(i, k) = 2 * h + k;
+      t.psi_tab(i, k) = -h * k;
+      t.yc(i, k) = 0.1 * k + h;
+      t.zc(i, k) = t.zlow + 0.5 * h;
+      t.wc(i, k) = 1 + h;
+    }
+  return t;
+}
+
+TEST(SlamSnapshot, OldLayoutInterpolatesEveryColumnAndIsReused) {
+  const bem2d_table t = old_layout_table();
+  bem2d_snapshot s;
+  ALLOCATE_SNAPSHOT(1.0, 0.6, false, t, s);
+  ASSERT_EQ(s.np, 2);
+  EXPECT_FALSE(s.puls1.allocated());
+  EXPECT_DOUBLE_EQ(s.hcol2, 2.0);
+  EXPECT_DOUBLE_EQ(s.cs(2), 4.0);
+  EXPECT_DOUBLE_EQ(s.psi(2), -2.0);
+  EXPECT_DOUBLE_EQ(s.y(1), 1.1);
+  EXPECT_DOUBLE_EQ(s.z(1), 0.0);
+  EXPECT_DOUBLE_EQ(s.w(2), 2.0);
+  EXPECT_EQ(s.centre, (Vec3{1, 0, 0}));
+  EXPECT_DOUBLE_EQ(s.xlen, 2.0);
+  EXPECT_DOUBLE_EQ(s.depth, 0.6);
+  const double* kept = s.cs.data();
+  // At h <= 0 the arrays keep the last values; the scalars follow the call.
+  ALLOCATE_SNAPSHOT(-0.2, -0.1, false, t, s);
+  EXPECT_EQ(s.cs.data(), kept);
+  EXPECT_DOUBLE_EQ(s.cs(2), 4.0);
+  EXPECT_DOUBLE_EQ(s.h, -0.2);
+  EXPECT_DOUBLE_EQ(s.depth, -0.1);
+  ALLOCATE_SNAPSHOT(0.25, 0.1, false, t, s);
+  EXPECT_EQ(s.cs.data(), kept);
+  EXPECT_DOUBLE_EQ(s.cs(1), 1.5);
+}
+
+TEST(SlamSnapshot, PulseLayoutTakesTheFixedContour) {
+  bem2d_table t = old_layout_table();
+  bem2d_snapshot s;
+  ALLOCATE_SNAPSHOT(0.25, 0.1, true, t, s);
+  EXPECT_TRUE(s.puls1.allocated());
+  EXPECT_EQ(s.puls2.size(), 2u);
+  EXPECT_DOUBLE_EQ(s.hcol2, 0.5);
+  EXPECT_DOUBLE_EQ(s.y(2), t.yc(1, 2));
+  EXPECT_DOUBLE_EQ(s.w(1), t.wc(1, 1));
+}
+
+TEST(SlamPowers, GammaPowerBasis) {
+  EXPECT_EQ(gamma_power(1, 0.0), 1.0);
+  EXPECT_EQ(gamma_power(2, 0.3), 0.3);
+  EXPECT_DOUBLE_EQ(gamma_power(3, 0.3), 0.09);
+  EXPECT_EQ(get_ngamma(), 3);
+}
+
+}  // namespace
+}  // namespace tavik::solve::slamming
