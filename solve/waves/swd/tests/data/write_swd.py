@@ -3,7 +3,7 @@
 
 The layout is written item by item with struct, little-endian float32/int32
 unless asked otherwise. Each wave is 'j:amplitude:phase' (shapes 1, 2),
-'jx:jy:amplitude:phase' (shape 5) or 'amplitude:k:direction:phase' (shape 6).
+'jx:jy:amplitude:phase' (shapes 4, 5) or 'amplitude:k:direction:phase' (shape 6).
 Amplitudes follow linear theory: h = A exp(i(w t + phase)), ht = i w h,
 c = i (g / w) h, ct = -g h, w^2 = g k tanh(k d).
 
@@ -94,13 +94,14 @@ def main():
         if a.shp == 2:
             real(a.depth)
         comps = [(j, 0) for j in range(a.n + 1)] if a.records != 0 else []
-    elif a.shp == 5:
+    elif a.shp in (4, 5):
         i32(a.order)
         i32(a.nx)
         i32(a.ny)
         real(a.dk)
         real(a.dky)
-        real(a.depth)
+        if a.shp == 5:
+            real(a.depth)
         comps = ([(jx, jy) for jx in range(a.nx + 1) for jy in range(-a.ny, a.ny + 1)]
                  if a.records != 0 else [])
     elif a.shp == 6:
@@ -120,7 +121,7 @@ def main():
     waves = {}
     for w in a.wave if a.shp != 6 else []:
         v = w.split(":")
-        if a.shp == 5:
+        if a.shp in (4, 5):
             waves[(int(v[0]), int(v[1]))] = (float(v[2]), float(v[3]))
         else:
             waves[(int(v[0]), 0)] = (float(v[1]), float(v[2]))
@@ -131,7 +132,7 @@ def main():
             t = step * a.dt
             hs, hts, cs, cts = [], [], [], []
             for (jx, jy) in comps:
-                k = math.hypot(jx * a.dk, jy * (a.dky if a.shp == 5 else 0.0))
+                k = math.hypot(jx * a.dk, jy * (a.dky if a.shp in (4, 5) else 0.0))
                 h = ht = c = ct = 0j
                 if a.quadratic and (jx, jy) == (1, 0):
                     h = complex(0.5, -0.2) + complex(0.3, 0.1) * t + complex(-0.02, 0.04) * t * t
