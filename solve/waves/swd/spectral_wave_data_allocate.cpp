@@ -8,6 +8,7 @@
 
 #include "runtime/text.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_1_impl_1.hpp"
+#include "solve/waves/swd/spectral_wave_data_shape_3_impl_1.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_4_impl_1.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_4_impl_2.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_5_impl_1.hpp"
@@ -62,7 +63,7 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> make_shape_6(const Construction& c) {
 const Registration registrations[] = {
     {1, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1>},
     {2, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1>},
-    {3, 1, false, {}},
+    {3, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1>},
     {4, 1, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_1>},
     {4, 2, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_2>},
     {5, 1, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1>},
