@@ -160,6 +160,124 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::release_shape() {
   second.release();
 }
 
+void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::fill_quadratic(int32_t target, int32_t far, int32_t near,
+                                                      int32_t middle) {
+  const auto fill = [&](SwdWindow& w, int set) {
+    const auto nv = static_cast<size_t>(w.nvals);
+    const auto col = [&](int32_t c) {
+      return std::span(w.win[set].data() + static_cast<size_t>(c - 1) * nv, nv);
+    };
+    swd_quadratic_fill(col(target), col(far), col(near), col(middle));
+  };
+  for (int set : {SwdWindow::C, SwdWindow::CT, SwdWindow::H, SwdWindow::HT}) fill(window, set);
+  if (stored_second())
+    for (int set : {SwdWindow::C, SwdWindow::CT}) fill(second, set);
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::UPDATE_TIME2(float t) {
+  const std::string R = routine("update_time");
+  const std::string name = trimmed_file();
+  SwdWindow& w = window;
+  // guard-time, map-time: no tolerance, no clamping
+  if (static_cast<double>(t) > tmax) {
+    error.swd_error_set(R, 1004, {"SWD file: " + name, "Requested time is too large!",
+                                  "User time = " + swd_real(t, 5),
+                                  "Max user time = " + swd_real(tmax, 5)});
+    return;
+  }
+  tswd = static_cast<double>(t) + t0;
+  if (tswd < 0.0) {
+    error.swd_error_set(R, 1004, {"SWD file: " + name, "time corresponds to negative swd time!",
+                                  "time user = " + swd_real(t, 5),
+                                  "time swd = " + swd_real(tswd, 5)});
+    return;
+  }
+  // locate-step
+  const auto i = static_cast<int32_t>(tswd / dt - 1.0e-7 * dt);
+  const double x = tswd / dt - i;
+  const int32_t need = i - w.newest_step + 3;
+  if (need < 0) data_exhausted = false;
+  SwdReader reader(unit);
+  // reposition: from the first record, as the other update does, so that a
+  // failed read before cannot shift the target
+  if (need < 0 || need > 4) {
+    if (i == 0) {
+      w.newest_step = 0;
+      w.ring_start = 2;
+    } else {
+      w.newest_step = i - 1;
+      w.ring_start = 1;
+    }
+    reader.seek_read_complex(ipos + static_cast<int64_t>(w.newest_step) * size_step - size_complex);
+    if (!reader.ok()) {
+      if (reader.end_of_file())
+        error.swd_error_set(R, 1003, {"End of file when reading data from file:", name});
+      else
+        error.swd_error_set(R, 1004, {"User time beyond what is available from SWD file:", name,
+                                      "The file has less content than expected. Not able to recover!!!",
+                                      "Requested swd-time = " + swd_real(tswd, 5),
+                                      "Requested user-time = " + swd_real(t, 5)});
+      return;
+    }
+    data_exhausted = false;
+  }
+  // advance-window
+  const int32_t count = data_exhausted ? 0 : i - w.newest_step + 3;
+  for (int32_t k = 0; k < count; ++k) {
+    const auto nv = static_cast<size_t>(w.nvals);
+    const auto column = [&](int set) {
+      return std::span(w.win[set].data() + static_cast<size_t>(w.ring_start - 1) * nv, nv);
+    };
+    reader.complexes(column(SwdWindow::H));
+    if (!reader.ok()) {
+      if (reader.end_of_file()) {
+        error.swd_error_set(R, 1003, {"End of file when reading data from file:", name});
+        return;
+      }
+      // Exhaustion: the quadratic step after the newest stored one. It is
+      // counted as a step of the window, so that the interval before it is
+      // served by the right four columns.
+      data_exhausted = true;
+      last_stored_step = w.newest_step;
+      w.ring_start = w.ring_start % 4 + 1;
+      const int32_t* o = w.window_order[w.ring_start - 1];
+      fill_quadratic(o[3], o[0], o[2], o[1]);
+      ++w.newest_step;
+      break;
+    }
+    reader.complexes(column(SwdWindow::HT));
+    if (amp < 3) {
+      reader.complexes(column(SwdWindow::C));
+      reader.complexes(column(SwdWindow::CT));
+    } else {
+      for (auto& v : column(SwdWindow::C)) v = {};
+      for (auto& v : column(SwdWindow::CT)) v = {};
+    }
+    read_step_extra(reader, w.ring_start);
+    if (!reader.ok()) {
+      swd_read_failed(*this, reader, R, name);
+      return;
+    }
+    ++w.newest_step;
+    w.ring_start = w.ring_start % 4 + 1;
+  }
+  // refill-before-first: the quadratic through the first three steps
+  if (need < 0 && i == 0) fill_quadratic(1, 4, 2, 3);
+  // exhaustion guard
+  if (data_exhausted && tswd > (last_stored_step - 1) * dt) {
+    error.swd_error_set(R, 1004, {"User time beyond what is available from SWD file:", name,
+                                  "Extrapolation of spectral data is not performed.",
+                                  "Max stored swd-time = " + swd_real((last_stored_step - 1) * dt, 5),
+                                  "Requested swd-time = " + swd_real(tswd, 5),
+                                  "Requested user-time = " + swd_real(t, 5)});
+    return;
+  }
+  // interpolate, drop-mean
+  w.interpolate_to(x);
+  if (!dc_bias) w.drop_mean();
+  interpolate_extra(x);
+}
+
 template <class Body>
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::sum_second(float x, float y, float z, Body&& body) const {
   if (nsumxh < 0) return;

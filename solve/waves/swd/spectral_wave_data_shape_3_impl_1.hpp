@@ -25,6 +25,12 @@ class SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1 : public SPECTRAL_WAVE_DATA_SHAPE_1_IMPL
   // The second potential set ch (set C) and its time derivative cht (set CT).
   SwdWindow second;
 
+  // The second time update: as update_time, but it never extrapolates past
+  // the stored data. Once a record cannot be read (other than at the end of
+  // the file) the newest column is filled by the quadratic through the last
+  // three steps and later times are refused.
+  void UPDATE_TIME2(float t);
+
   float potential(float x, float y, float z) const override;
   float stream_function(float x, float y, float z) const override;
   float potential_dt(float x, float y, float z) const override;
@@ -51,6 +57,11 @@ class SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1 : public SPECTRAL_WAVE_DATA_SHAPE_1_IMPL
 
  private:
   bool stored_second() const { return nsf >= 2; }
+  // Column target of every set (both windows, all components) := far +
+  // 3 (near - middle).
+  void fill_quadratic(int32_t target, int32_t far, int32_t near, int32_t middle);
+  // The newest step read from the file before an exhaustion.
+  int32_t last_stored_step = 0;
   // Segment i (1-based, 2..nsf) of the profile under X reduced into one
   // period, and the reduced coordinate.
   int32_t segment(float x, float y, double& xr) const;

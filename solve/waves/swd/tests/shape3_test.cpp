@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
+#include "solve/waves/swd/spectral_wave_data_shape_3_impl_1.hpp"
 #include "solve/waves/swd/tests/swd_test_files.hpp"
 
 namespace tavik::waves::swd {
@@ -246,6 +247,43 @@ TEST(Shape3, StripKeepsTheProfileAndConvergenceEndsAtTheSlots) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[1 + i], u[i], 1e-6);
   EXPECT_NEAR(v[4], f->elevation(3.0f, -1.0f), 1e-6);
   EXPECT_NEAR(v[5], f->pressure(3.0f, -1.0f, -2.0f), 2e-3);
+}
+
+// The second time update: the same amplitudes as slot 0 wherever both serve
+// a time (quadratic data: exact, also after a move back to the start with
+// its quadratic refill), no tolerance at the ends, and at the end of the
+// data the end of the file rather than an extrapolation.
+TEST(Shape3, SecondTimeUpdate) {
+  NEED_PYTHON();
+  testing::SwdFiles files;
+  const std::string path = files.write(
+      "q.swd", "--shp 3 --n 2 --nsteps 8 --dt 0.5 --quadratic --dk 0.1" + profile({0, L}, {-9, -9}));
+  auto f = open(path, 0, 0.25f);
+  auto* s3 = dynamic_cast<SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1*>(f.get());
+  ASSERT_NE(s3, nullptr);
+  // Forward, a jump, back into the first interval, forward again; the last
+  // interval would need a step after the file's last one.
+  for (double t : {0.0, 0.6, 1.2, 2.7, 0.1, -0.25, 1.0, 2.6}) {
+    s3->UPDATE_TIME2(static_cast<float>(t));
+    ASSERT_FALSE(f->error_raised()) << t << "\n" << f->error_message();
+    const double ts = static_cast<float>(t) + 0.25;
+    EXPECT_NEAR(f->elevation(0, 0), 0.5 - 0.02 * ts * ts + 0.3 * ts, 2e-6) << t;
+    EXPECT_NEAR(f->potential_dt(0, 0, 0), -0.1 + 0.1 * ts, 2e-6) << t;
+  }
+  struct End {
+    float t;
+    int32_t code;
+    const char* line;
+  };
+  const float tmax = static_cast<float>(f->tmax);  // 3.25
+  for (const End& e : {End{std::nextafter(tmax, 10.0f), 1004, "Requested time is too large!"},
+                       End{-0.26f, 1004, "time corresponds to negative swd time!"},
+                       End{tmax, 1003, "End of file when reading data from file:"}}) {
+    f->error_clear();
+    s3->UPDATE_TIME2(e.t);
+    EXPECT_EQ(f->error_id(), e.code) << e.t;
+    EXPECT_NE(f->error_message().find(e.line), std::string::npos) << f->error_message();
+  }
 }
 
 }  // namespace
