@@ -103,6 +103,18 @@ TEST(Shape3, SpecialCasesEqualShapes1And2AndTheClosedForms) {
     // The vertical velocity vanishes on the flat bed.
     EXPECT_NEAR(f31->velocity(1, 2, -12.0f)[2], 0.0, 1e-7);
   }
+  // Fewer c components than ch components (nsumxh 6 > nsumx 2): the ch
+  // derived from undefined c are zero, so the field is shape 2 summed to 2.
+  SwdAllocateOptions two;
+  two.nsumx = 2;
+  f31.reset();
+  f2.reset();
+  f31 = open(s31, 3, 0.5f, 20, two);
+  f2 = open(s2, 3, 0.5f, 20, two);
+  EXPECT_EQ(f31->get_int("nsumxh"), 6);
+  f31->update_time(2.1f);
+  f2->update_time(2.1f);
+  expect_same(kinematics(*f31, 1, 2, -3), kinematics(*f2, 1, 2, -3), 2e-6, "nsumx 2", 1);
   EXPECT_EQ(f30->depth(5, 5), -1.0f);
   EXPECT_EQ(f31->depth(5, 5), 12.0f);
   EXPECT_EQ(f31->bottom_normal(5, 5), (Vec3{0, 0, 1}));
