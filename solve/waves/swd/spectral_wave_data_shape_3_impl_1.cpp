@@ -112,11 +112,13 @@ int64_t SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::complexes_per_record() const {
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::allocate_extra() {
-  second.allocate(std::max(nh + 1, 0));
+  // A stored set has nh + 1 components in every record; a derived one needs
+  // no more than c has (those above are zero).
+  second.allocate(stored_second() ? std::max(nh + 1, 0) : std::max(std::min(nsumxh, n) + 1, 0));
   second.parallel = window.parallel;
   second.interpolation = window.interpolation;
   second.used.clear();
-  for (int32_t j = 0; j <= nsumxh; ++j) second.used.push_back(j);
+  for (int32_t j = 0; j <= second_top(); ++j) second.used.push_back(j);
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::read_step_extra(SwdReader& reader, int32_t col) {
@@ -142,7 +144,7 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::interpolate_extra(double x) {
     // defines in c (above nsumx) are zero.
     const auto& c = window.cur[SwdWindow::C];
     const auto& ct = window.cur[SwdWindow::CT];
-    for (int32_t j = 0; j <= nsumxh; ++j) {
+    for (int32_t j = 0; j <= second_top(); ++j) {
       if (j > nsumx) {
         ch[j] = cht[j] = 0.0;
         continue;
@@ -152,7 +154,7 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::interpolate_extra(double x) {
       cht[j] = f * ct[j];
     }
   }
-  if (!dc_bias && nsumxh >= 0) ch[0] = cht[0] = 0.0;
+  if (!dc_bias && second_top() >= 0) ch[0] = cht[0] = 0.0;
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::release_shape() {
@@ -280,14 +282,15 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::UPDATE_TIME2(float t) {
 
 template <class Body>
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::sum_second(float x, float y, float z, Body&& body) const {
-  if (nsumxh < 0) return;
+  const int32_t top = second_top();
+  if (top < 0) return;
   const cplx e1 = detail::phase_step(x0, cbeta, sbeta, dk, x, y);
   // exp(-j dk z) at every z: above the still-water level it is kept exact,
   // as the finite-depth factor keeps its decaying part.
   const double g1 = std::exp(-dk * static_cast<double>(z));
   cplx ej = 1.0;
   double kj = 0.0, gj = 1.0;
-  for (int32_t j = 0; j <= nsumxh; ++j) {
+  for (int32_t j = 0; j <= top; ++j) {
     if (j > 0) {
       ej *= e1;
       kj += dk;
@@ -406,7 +409,7 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::convergence(float x, float y, float z,
   const auto& ch = second.cur[SwdWindow::C];
   const auto& cht = second.cur[SwdWindow::CT];
   double u = 0, w = 0, eta = h[0].real(), phit = ct[0].real();
-  if (nsumxh >= 0) phit += cht[0].real();
+  if (second_top() >= 0) phit += cht[0].real();
   const double g1 = std::exp(-dk * static_cast<double>(z));
   double gj = 1.0;
   std::vector<std::array<double, 6>> rows;
@@ -417,7 +420,7 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::convergence(float x, float y, float z,
     w += kj * g * ce.real();
     eta += (h[j] * e).real();
     phit += f * (ct[j] * e).real();
-    if (j <= nsumxh) {
+    if (j <= second_top()) {
       gj *= g1;
       const cplx he = ch[j] * e;
       u += kj * gj * he.imag();

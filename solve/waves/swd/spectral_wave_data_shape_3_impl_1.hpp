@@ -5,6 +5,7 @@
 // (one profile point) derives ch from c, a profile stores it with every step,
 // infinite depth (no point) has none.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ class SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1 : public SPECTRAL_WAVE_DATA_SHAPE_1_IMPL
 
  private:
   bool stored_second() const { return nsf >= 2; }
+  // The highest second-set component held (nsumxh, or fewer when derived).
+  int32_t second_top() const { return std::min(nsumxh, second.nvals - 1); }
   // Column target of every set (both windows, all components) := far +
   // 3 (near - middle).
   void fill_quadratic(int32_t target, int32_t far, int32_t near, int32_t middle);

@@ -153,6 +153,7 @@ void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::each_pair(float x, float y, float z, boo
   const double zd = z;
   const bool taylor = zd > 0.0 && norder > 0;
   if (grouped) {
+    if (group_cur[0].empty()) return;  // no update yet
     const double dk = dkx;
     cplx exi = std::conj(X), eyi = std::conj(Y);
     size_t gi = 0;

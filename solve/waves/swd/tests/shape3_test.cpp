@@ -182,6 +182,17 @@ TEST(Shape3, ProfileChecksAtTheirThresholds) {
     EXPECT_NE(f->error_message().find(c.line), std::string::npos) << c.profile << "\n"
                                                                   << f->error_message();
   }
+  // A flat bottom derives its second set from c: a huge nh costs nothing
+  // (nsumxh is the smaller of nh and the depth cut-off 16.07 / (d dk)).
+  for (const char* flat : {" --zsf=-5", " --zsf=-1e-9"}) {
+    const std::string p =
+        files.write("f.swd", std::string("--shp 3 --n 3 --nh 1000000000 --dk 0.1 --nsteps 6") + flat);
+    auto f = spectral_wave_data_allocate(p, 0, 0, 0, 0);
+    ASSERT_FALSE(f->error_raised()) << f->error_message();
+    EXPECT_EQ(f->get_int("nsumxh"), std::string(flat) == " --zsf=-5" ? 32 : 1000000000);
+    f->update_time(0.3f);
+    EXPECT_TRUE(std::isfinite(f->potential(1, 0, -0.5f)));
+  }
   // A negative count of profile points, and a profile longer than the file.
   const std::string neg = files.write("neg.swd", "--shp 3 --n 3 --records 0");
   for (int32_t v : {-2, 1 << 30}) {
