@@ -63,6 +63,10 @@ bool SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::read_shape_part(SwdReader& r) {
       swd_read_failed(*this, r, R, name);
       return false;
     }
+    for (size_t i = 0; i < xsf.size(); ++i)
+      if (!swd_finite_header_real(*this, xsf[i], "xsf", R, name) ||
+          !swd_finite_header_real(*this, zsf[i], "zsf", R, name))
+        return false;
   }
   // check-profile
   const auto fail = [&](std::initializer_list<std::string> lines) {

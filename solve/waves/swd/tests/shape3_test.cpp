@@ -170,6 +170,7 @@ TEST(Shape3, ProfileChecksAtTheirThresholds) {
       {profile({1e-3, L}, {-5, 2}), "xsf(1) should be 0.0"},
       {" --zsf=0", "zsf(1) should be negative"},
       {" --isf 2", "In the current implementation only isf=0 is supported."},
+      {" --zsf=nan", "The header value zsf is not a finite number."},
   };
   for (const Case& c : cases) {
     const std::string p = files.write("p.swd", "--shp 3 --n 3 --dk 0.1 --nsteps 6" + c.profile);
