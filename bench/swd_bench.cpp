@@ -1,7 +1,7 @@
 // Wave fields from SWD files: the time update and the evaluations that the
 // solver's panel loops call (dphi/dt, velocity, local acceleration,
 // elevation, its gradient, the velocity's z derivatives), per point and
-// component, for shapes 1, 2, 5 and 6 and the HOSM fields (with a
+// component, for shapes 1, 2, 4 (both implementations), 5 and 6 and the HOSM fields (with a
 // closed-form Airy anchor); with a STREAM triad for the memory bound.
 // Argument 0: components, argument 1: points.
 // Beside them: the batch form (blocks of 64 points) on 1 and 8 threads,
@@ -40,7 +40,8 @@ namespace {
 using namespace tavik::waves::swd;
 
 // A little-endian SWD file of linear-looking amplitudes: shapes 1, 2 with n
-// components, 5 with n + 1 = (nx + 1)(2 ny + 1), 6 with n components.
+// components, 5 with n + 1 = (nx + 1)(2 ny + 1), 6 with n components, 4 on
+// the square grid nx = ny = n, (n + 1)(2 n + 1) components.
 std::string write_file(int shp, int n, int nsteps = 64) {
   const std::string path =
       (std::filesystem::temp_directory_path() /
@@ -61,6 +62,9 @@ std::string write_file(int shp, int n, int nsteps = 64) {
   if (shp == 1 || shp == 2) {
     put(int32_t{1}), put(int32_t(n)), put(0.02f);
     if (shp == 2) put(200.0f);
+  } else if (shp == 4) {
+    put(int32_t{1}), put(int32_t(n)), put(int32_t(n)), put(0.02f), put(0.02f);
+    values = (n + 1) * (2 * n + 1);
   } else if (shp == 5) {
     const int nx = (n + 1) / 3 - 1;  // ny = 1: (nx + 1) * 3 = n + 1
     put(int32_t{1}), put(int32_t(nx)), put(int32_t{1}), put(0.02f), put(0.03f), put(200.0f);
@@ -82,18 +86,25 @@ std::string write_file(int shp, int n, int nsteps = 64) {
 struct Field {
   std::string path;
   std::unique_ptr<SPECTRAL_WAVE_DATA> f;
-  Field(int shp, int n, int nsteps = 64)
-      : path(write_file(shp, n, nsteps)), f(spectral_wave_data_allocate(path, 0, 0, 0, 20)) {}
+  Field(int shp, int n, int impl = 0, int nsteps = 64)
+      : path(write_file(shp, n, nsteps)),
+        f(spectral_wave_data_allocate(path, 0, 0, 0, 20, options(impl))) {}
+  static SwdAllocateOptions options(int impl) {
+    SwdAllocateOptions o;
+    o.impl = impl;
+    return o;
+  }
   ~Field() {
     f.reset();
     std::filesystem::remove(path);
   }
 };
 
-void evaluations(benchmark::State& state, int shp) {
+void evaluations(benchmark::State& state, int shp, int impl = 0) {
   const int n = static_cast<int>(state.range(0));
   const int npts = static_cast<int>(state.range(1));
-  Field fld(shp, n);
+  Field fld(shp, n, impl);
+  const double components = shp == 4 ? (n + 1.0) * (2 * n + 1) : n + 1.0;
   if (fld.f->error_raised()) {
     state.SkipWithError(fld.f->error_message().c_str());
     return;
@@ -120,22 +131,16 @@ void evaluations(benchmark::State& state, int shp) {
     benchmark::DoNotOptimize(sink);
   }
   state.counters["ns_per_point_component"] = benchmark::Counter(
-      static_cast<double>(npts) * (n + 1),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(npts) * components, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 
-void BM_shape1(benchmark::State& s) {
-  evaluations(s, 1);
-}
-void BM_shape2(benchmark::State& s) {
-  evaluations(s, 2);
-}
-void BM_shape5(benchmark::State& s) {
-  evaluations(s, 5);
-}
-void BM_shape6(benchmark::State& s) {
-  evaluations(s, 6);
-}
+void BM_shape1(benchmark::State& s) { evaluations(s, 1); }
+void BM_shape2(benchmark::State& s) { evaluations(s, 2); }
+void BM_shape5(benchmark::State& s) { evaluations(s, 5); }
+void BM_shape4_impl1(benchmark::State& s) { evaluations(s, 4, 1); }
+void BM_shape4_impl2(benchmark::State& s) { evaluations(s, 4, 2); }
+void BM_shape6(benchmark::State& s) { evaluations(s, 6); }
 
 void BM_update_time(benchmark::State& state) {
   Field fld(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -546,11 +551,15 @@ struct BigFileCleanup {
 BENCHMARK(BM_shape1)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();
 BENCHMARK(BM_shape2)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();
 BENCHMARK(BM_shape5)->ArgsProduct({{15, 63, 255}, {8000, 32000}})->UseRealTime();
+BENCHMARK(BM_shape4_impl1)->ArgsProduct({{16, 32}, {8000}})->UseRealTime();
+BENCHMARK(BM_shape4_impl2)->ArgsProduct({{16, 32}, {8000}})->UseRealTime();
 BENCHMARK(BM_shape6)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();
 BENCHMARK(BM_update_time)->Args({1, 256})->Args({2, 256})->Args({5, 255})->Args({6, 256});
 BENCHMARK(BM_hosm_1d)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();
 BENCHMARK(BM_hosm_2d)->ArgsProduct({{15, 63, 255}, {8000, 32000}})->UseRealTime();
 BENCHMARK(BM_hosm_airy_anchor)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();
+// The anchor at the component counts of the shape-4 cases (561, 2,145).
+BENCHMARK(BM_hosm_airy_anchor)->Args({560, 8000})->Args({2144, 8000})->UseRealTime();
 BENCHMARK(BM_hosm_update_time)->Args({1, 256})->Args({2, 255})->Args({1, 4096});
 BENCHMARK(BM_stream_triad)->Arg(1 << 22)->UseRealTime();
 // The batch form: one thread and eight, all six quantities.

@@ -278,5 +278,39 @@ TEST(SwdRuns, FreeSurfaceFormsOfTheWaveField) {
   }
 }
 
+// A short-crested file of infinite depth (shape 4) in the check run: the
+// oblique deep-water wave 0.5 cos(w t - kx x - ky y), kx = 0.06, ky = 0.04,
+// w^2 = g |k|, at the reference point (x = -50 m, y = 0 in the file's axes).
+TEST(SwdRuns, CheckRunWithAShortCrestedDeepWaterFile) {
+  if (!waves::swd::testing::have_python()) GTEST_SKIP() << "python3 is not available";
+  TempWorkdir wd("swd_check_run_shape4");
+  mesh_example("wigley");
+  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  const std::string cmd = "python3 '" + script +
+                          "' wave.swd --shp 4 --nx 4 --ny 3 --dk 0.02 --dky 0.02 --dt 0.25 "
+                          "--grav 9.80665 --nsteps 80 --wave 3:2:0.5:0";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  write_input("wigley", "solve",
+              "  IWAVE_MODEL = -9\n  IWAVE_FILE = 'wave.swd'\n  NSUMX_SWD = -1\n  NSUMY_SWD = -1\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+  bool shape_listed = false;
+  for (const std::string& l : read_lines("solve.LIS"))
+    if (l.find("Shape class of SWD") != std::string::npos)
+      shape_listed = l.substr(l.find_last_not_of(' ')) == "4";
+  EXPECT_TRUE(shape_listed) << "the listing names the file's shape";
+  const auto rows = read_lines("SWDWAVE.txt");
+  ASSERT_EQ(rows.size(), 11u);
+  const double k = std::hypot(0.06, 0.04), w = std::sqrt(9.80665 * k);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::istringstream in(rows[i]);
+    double tau = 0, eta = 0;
+    in >> tau >> eta;
+    EXPECT_NEAR(tau, 0.1 * static_cast<double>(i), 1e-6);
+    // Non-dimensional elevation (over L = 100 m), written with 5 decimals.
+    EXPECT_NEAR(eta, 0.5 * std::cos(w * tau - 0.06 * -50.0) / 100.0, 1e-5) << rows[i];
+  }
+}
+
 }  // namespace
 }  // namespace tavik::solve

@@ -140,6 +140,13 @@ TEST(SwdWave, SetUpRefusalsAreErrorStops) {
   SwdWaveInput longer = base_input(file, 1, 30);
   longer.duration = 5.01f;  // beyond the file's 5 s
   EXPECT_EQ(stops(longer), support::error_stop_status);
+  // A bottom profile is built by the factory and refused by the wave model.
+  const std::string bed = files.write("bed.swd", "--shp 3 --n 4 --nsteps 21 --dt 0.25 --zsf=-30");
+  ::testing::internal::CaptureStdout();
+  const int bed_status = stops(base_input(bed, 1, 30));
+  const std::string listing = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(bed_status, support::error_stop_status);
+  EXPECT_NE(listing.find("No support of variable bottom yet..."), std::string::npos) << listing;
   SwdWaveInput exact = base_input(file, 10, 30);
   exact.duration = 5.0f;  // the file's duration is accepted
   EXPECT_EQ(stops(exact), -1);

@@ -8,6 +8,9 @@
 
 #include "runtime/text.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_1_impl_1.hpp"
+#include "solve/waves/swd/spectral_wave_data_shape_3_impl_1.hpp"
+#include "solve/waves/swd/spectral_wave_data_shape_4_impl_1.hpp"
+#include "solve/waves/swd/spectral_wave_data_shape_4_impl_2.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_5_impl_1.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_6_impl_1.hpp"
 #include "solve/waves/swd/swd_file.hpp"
@@ -42,8 +45,9 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> make_long_crested(const Construction& c) {
   return p;
 }
 
-std::unique_ptr<SPECTRAL_WAVE_DATA> make_shape_5(const Construction& c) {
-  auto p = std::make_unique<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1>();
+template <class T>
+std::unique_ptr<SPECTRAL_WAVE_DATA> make_short_crested(const Construction& c) {
+  auto p = std::make_unique<T>();
   p->constructor(c.file, c.x0, c.y0, c.t0, c.beta, c.options);
   return p;
 }
@@ -59,10 +63,10 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> make_shape_6(const Construction& c) {
 const Registration registrations[] = {
     {1, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1>},
     {2, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1>},
-    {3, 1, false, {}},
-    {4, 1, false, {}},
-    {4, 2, false, {}},
-    {5, 1, false, make_shape_5},
+    {3, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1>},
+    {4, 1, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_1>},
+    {4, 2, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_2>},
+    {5, 1, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1>},
     {6, 1, true, make_shape_6},
 };
 

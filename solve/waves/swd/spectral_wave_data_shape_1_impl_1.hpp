@@ -3,6 +3,8 @@
 // at wave numbers j * dk; and, derived from it, the same over a constant
 // finite depth d (file shape 2).
 
+#include <cmath>
+#include <complex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +73,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   std::vector<double> depth_mix;  // (1 + tanh(j dk d))/2, j = 1.. while tanh < 1
   bool stream_has_mean = true;
 
- private:
+  // body(j, E^j, k_j, F, G) for j = 1..nsumx, E the phase of component 1.
   template <class Body>
   void sum_components(float x, float y, float z, Body&& body) const;
 };
@@ -90,5 +92,63 @@ class SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1 : public SPECTRAL_WAVE_DATA_SHAPE_1_IMPL
   bool check_before_allocate() override;
   bool finite_depth() const override { return true; }
 };
+
+namespace detail {
+constexpr double deep_water_margin = 2.220446049250313e-14;  // 100 * 2^-52
+
+// exp(-i dk X) for the caller's point.
+inline std::complex<double> phase_step(double x0, double cbeta, double sbeta, double dk, float x,
+                                       float y) {
+  const double big_x = x0 + x * cbeta + y * sbeta;
+  const double a = -dk * big_x;
+  return {std::cos(a), std::sin(a)};
+}
+}  // namespace detail
+
+template <class Body>
+void SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::sum_components(float x, float y, float z,
+                                                       Body&& body) const {
+  const cplx e1 = detail::phase_step(x0, cbeta, sbeta, dk, x, y);
+  const double zd = z;
+  const bool taylor = zd > 0.0 && norder > 0;
+  const double ez = std::exp(dk * zd);
+  const bool finite = finite_depth();
+  const double r1 = 1.0 / ez;
+  cplx ej = 1.0;
+  double kj = 0.0;
+  double zj = 1.0;
+  double dj = 1.0;
+  double tj = 0.0;
+  for (int32_t j = 1; j <= nsumx; ++j) {
+    ej *= e1;
+    kj += dk;
+    double zf;
+    if (taylor) {
+      const double q = j * zd * dk;
+      double term = 1.0;
+      zf = 1.0;
+      for (int32_t m = 1; m < norder; ++m) {
+        term *= q / m;
+        zf += term;
+      }
+    } else {
+      zj *= ez;
+      zf = zj;
+    }
+    double f = zf;
+    double g = zf;
+    if (finite) {
+      tj = (tanh_dkd_value + tj) / (1.0 + tanh_dkd_value * tj);
+      if (!(1.0 - tj < detail::deep_water_margin)) {
+        dj *= r1;
+        const double a = (1.0 + tj) * 0.5;
+        const double b = 1.0 - a;
+        f = a * zf + b * dj;
+        g = a * zf - b * dj;
+      }
+    }
+    body(j, ej, kj, f, g);
+  }
+}
 
 }  // namespace tavik::waves::swd

@@ -4,6 +4,7 @@
 #include <climits>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "solve/waves/swd/swd_sums.hpp"
@@ -19,9 +20,11 @@ bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::read_shape_part(SwdReader& r) {
   order = r.i32();
   nx = r.i32();
   ny = r.i32();
+  if (r.ok() && !check_counts_read()) return false;
   dkx = r.f32();
   dky = r.f32();
-  d = r.f32();
+  if (r.ok() && !check_spacings_read()) return false;
+  d = deep ? -1.0 : static_cast<double>(r.f32());
   if (!r.ok()) {
     swd_read_failed(*this, r, R, name);
     return false;
@@ -35,6 +38,40 @@ bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::read_shape_part(SwdReader& r) {
   return swd_finite_header_real(*this, dkx, "dkx", R, name) &&
          swd_finite_header_real(*this, dky, "dky", R, name) &&
          swd_finite_header_real(*this, d, "d", R, name);
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::release_shape() {
+  nx = ny = nsumx = nsumy = 0;
+  pair_mix.clear();
+  for (auto& g : group_cur) std::vector<std::array<cplx, 4>>().swap(g);
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::update_time(float t) {
+  SteppedWaveData::update_time(t);
+  // A failed update leaves the current amplitudes as they were: regrouping
+  // them again changes nothing.
+  if (grouped) regroup();
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::regroup() {
+  const int32_t n = nsumx;
+  const size_t m = n < 0 ? 0 : static_cast<size_t>(n + 1) * (n + 2) / 2;
+  for (int set = 0; set < 4; ++set) {
+    auto& gc = group_cur[set];
+    const auto& a = window.cur[set];
+    if (a.empty()) return;
+    gc.assign(m, {});
+    for (int32_t i = 0; i <= n; ++i)
+      for (int32_t j = 0; j <= i; ++j) {
+        auto& e = gc[static_cast<size_t>(i) * (i + 1) / 2 + j];
+        e[0] = a[index(i, j)];
+        if (j > 0) e[1] = a[index(i, -j)];
+        if (j < i) {
+          e[2] = a[index(j, i)];
+          e[3] = a[index(j, -i)];
+        }
+      }
+  }
 }
 
 bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::apply_counts(const SwdOptions& o) {
@@ -63,7 +100,8 @@ bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::check_before_allocate() {
   for (int32_t jx = 0; jx <= nsumx; ++jx)
     for (int32_t m = 0; m <= nsumy; ++m) {
       const double kx = jx * dkx, ky = m * dky, k = std::sqrt(kx * kx + ky * ky);
-      const double t = std::tanh(k * d);
+      // Infinite depth (shape 4) or tanh(k d) at 1: plain exponentials.
+      const double t = deep ? 1.0 : std::tanh(k * d);
       pair_mix.push_back(1.0 - t < deep_water_margin ? -1.0 : (1.0 + t) * 0.5);
     }
   return true;
@@ -76,15 +114,89 @@ std::vector<int32_t> SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::used_values() const {
   return v;
 }
 
-template <class Body>
+namespace {
+// The potential-type vertical factors of a component of magnitude k: F for
+// the values, G for those differentiated once in z. Above z = 0 with
+// norder > 0 the exponentials are their series of norder terms.
+inline void vertical_factors(double k, double z, bool taylor, int32_t norder, bool deep, double d,
+                             double& f, double& g) {
+  double e, dd = 0.0;
+  if (taylor) {
+    double tp = 1.0, tm = 1.0;
+    e = dd = 1.0;
+    for (int32_t i = 1; i < norder; ++i) {
+      tp *= k * z / i;
+      tm *= -k * z / i;
+      e += tp;
+      dd += tm;
+    }
+  } else {
+    e = std::exp(k * z);
+    if (!deep) dd = 1.0 / e;
+  }
+  if (deep) {
+    f = g = e;
+    return;
+  }
+  const double t = std::tanh(k * d);
+  if (1.0 - t < deep_water_margin) {
+    f = g = e;
+  } else {
+    const double aa = (1.0 + t) * 0.5, bb = 1.0 - aa;
+    f = aa * e + bb * dd;
+    g = aa * e - bb * dd;
+  }
+}
+
+// (P, Q) of a pair of amplitudes a+ (at +ky) and a- (at -ky).
+struct PairTerms {
+  cplx ap, am, ex, ey;
+  std::pair<cplx, cplx> operator()() const {
+    const cplx u = ap * ey, v = am * std::conj(ey);
+    return {(u + v) * ex, (u - v) * ex};
+  }
+};
+}  // namespace
+
+template <class Body, class Row>
 void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::each_pair(float x, float y, float z, bool depth_factors,
-                                                  Body&& body) const {
+                                                  Body&& body, Row&& row) const {
   const double xf = x0 + cbeta * x + sbeta * y;
   const double yf = y0 - sbeta * x + cbeta * y;
   const cplx X(std::cos(-dkx * xf), std::sin(-dkx * xf));
   const cplx Y(std::cos(-dky * yf), std::sin(-dky * yf));
   const double zd = z;
   const bool taylor = zd > 0.0 && norder > 0;
+  if (grouped) {
+    if (group_cur[0].empty()) return;  // no update yet
+    const double dk = dkx;
+    cplx exi = std::conj(X), eyi = std::conj(Y);
+    size_t gi = 0;
+    for (int32_t i = 0; i <= nsumx; ++i) {
+      exi *= X;
+      eyi *= Y;
+      cplx exj = std::conj(X), eyj = std::conj(Y);
+      for (int32_t j = 0; j <= i; ++j, ++gi) {
+        exj *= X;
+        eyj *= Y;
+        const double k = dk * std::sqrt(static_cast<double>(i * i + j * j));
+        double f = 1.0, g = 0.0;
+        if (depth_factors) vertical_factors(k, zd, taylor, norder, deep, d, f, g);
+        const auto first = [&](int set) {
+          const auto& e = group_cur[set][gi];
+          return PairTerms{e[0], e[1], exi, eyj}();
+        };
+        const auto second = [&](int set) {
+          const auto& e = group_cur[set][gi];
+          return PairTerms{e[2], e[3], exj, eyi}();
+        };
+        body(i * dk, j * dk, k, f, g, first);
+        body(j * dk, i * dk, k, f, g, second);
+      }
+      row(i);
+    }
+    return;
+  }
   cplx ex = std::conj(X);
   for (int32_t jx = 0; jx <= nsumx; ++jx) {
     ex *= X;
@@ -93,78 +205,48 @@ void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::each_pair(float x, float y, float z, boo
       ey *= Y;
       const double kx = jx * dkx, ky = m * dky, k = std::sqrt(kx * kx + ky * ky);
       double f = 1.0, g = 0.0;
-      if (depth_factors) {
-        double e, dd;
-        if (taylor) {
-          double tp = 1.0, tm = 1.0;
-          e = dd = 1.0;
-          for (int32_t i = 1; i < norder; ++i) {
-            tp *= k * zd / i;
-            tm *= -k * zd / i;
-            e += tp;
-            dd += tm;
-          }
-        } else {
-          e = std::exp(k * zd);
-          dd = 1.0 / e;
-        }
-        const double t = std::tanh(k * d);
-        if (1.0 - t < deep_water_margin) {
-          f = g = e;
-        } else {
-          const double aa = (1.0 + t) * 0.5, bb = 1.0 - aa;
-          f = aa * e + bb * dd;
-          g = aa * e - bb * dd;
-        }
-      }
-      body(jx, m, ex, ey, kx, ky, k, f, g);
+      if (depth_factors) vertical_factors(k, zd, taylor, norder, deep, d, f, g);
+      const auto amps = [&](int set) {
+        const auto& a = window.cur[set];
+        return PairTerms{a[index(jx, m)], m > 0 ? a[index(jx, -m)] : cplx(0.0), ex, ey}();
+      };
+      body(kx, ky, k, f, g, amps);
     }
+    row(jx);
   }
 }
 
-// Pairs (jx, +m) and (jx, -m): P = (a+ Ey + a- conj(Ey)) Ex, Q = (a+ Ey - a- conj(Ey)) Ex.
 template <class Body>
 void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::sum_pairs(int set, float x, float y, float z,
                                                   bool depth_factors, Body&& body) const {
-  const auto& a = window.cur[set];
-  each_pair(x, y, z, depth_factors,
-            [&](int32_t jx, int32_t m, cplx ex, cplx ey, double kx, double ky, double k, double f,
-                double g) {
-              const cplx ap = a[index(jx, m)];
-              const cplx am = m > 0 ? a[index(jx, -m)] : cplx(0.0);
-              body((ap * ey + am * std::conj(ey)) * ex, (ap * ey - am * std::conj(ey)) * ex, kx,
-                   ky, k, f, g);
-            });
+  each_pair(
+      x, y, z, depth_factors,
+      [&](double kx, double ky, double k, double f, double g, const auto& amps) {
+        const auto [p, q] = amps(set);
+        body(p, q, kx, ky, k, f, g);
+      },
+      [](int32_t) {});
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::convergence(float x, float y, float z,
                                                     std::string_view csv_file) {
-  const auto& c = window.cur[SwdWindow::C];
-  const auto& ct = window.cur[SwdWindow::CT];
-  const auto& h = window.cur[SwdWindow::H];
-  const auto pair = [&](const std::vector<cplx>& a, int32_t jx, int32_t m, cplx ex, cplx ey,
-                        bool minus) {
-    const cplx ap = a[index(jx, m)];
-    const cplx am = m > 0 ? a[index(jx, -m)] : cplx(0.0);
-    return (minus ? ap * ey - am * std::conj(ey) : ap * ey + am * std::conj(ey)) * ex;
-  };
   double u = 0, v = 0, w = 0, eta = 0, phit = 0;
   std::vector<std::array<double, 6>> rows;
-  each_pair(x, y, z, true,
-            [&](int32_t jx, int32_t m, cplx ex, cplx ey, double kx, double ky, double k, double f,
-                double g) {
-              const cplx p = pair(c, jx, m, ex, ey, false), q = pair(c, jx, m, ex, ey, true);
-              u += kx * p.imag() * f;
-              v += ky * q.imag() * f;
-              w += k * p.real() * g;
-              eta += pair(h, jx, m, ex, ey, false).real();
-              phit += pair(ct, jx, m, ex, ey, false).real() * f;
-              if (m == nsumy) {
-                const double vx = cbeta * u - sbeta * v, vy = sbeta * u + cbeta * v;
-                rows.push_back({static_cast<double>(jx), vx, vy, w, eta,
-                                rho * (-phit - grav * z - 0.5 * (vx * vx + vy * vy + w * w))});
-              }
-            });
+  each_pair(
+      x, y, z, true,
+      [&](double kx, double ky, double k, double f, double g, const auto& amps) {
+        const auto [p, q] = amps(SwdWindow::C);
+        u += kx * p.imag() * f;
+        v += ky * q.imag() * f;
+        w += k * p.real() * g;
+        eta += amps(SwdWindow::H).first.real();
+        phit += amps(SwdWindow::CT).first.real() * f;
+      },
+      [&](int32_t row) {
+        const double vx = cbeta * u - sbeta * v, vy = sbeta * u + cbeta * v;
+        rows.push_back({static_cast<double>(row), vx, vy, w, eta,
+                        rho * (-phit - grav * z - 0.5 * (vx * vx + vy * vy + w * w))});
+      });
   write_convergence_table(csv_file, true, x, y, z, rows);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 // Short-crested waves over a constant depth d (file shape 5): components
-// (jx, jy), jx = 0..nx, jy = -ny..ny, wave vectors (jx dkx, jy dky).
+// (jx, jy), jx = 0..nx, jy = -ny..ny, wave vectors (jx dkx, jy dky). The
+// same grid over infinite depth (shape 4) derives from it; on a square grid
+// the sums may run over groups of the four components (i, +-j), (j, +-i)
+// that share one wave-number magnitude, one vertical factor per group.
 
+#include <array>
+#include <complex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +61,21 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
   float get_real(std::string_view key) override;
   std::string class_name() const override { return "spectral_wave_data_shape_5_impl_1"; }
   void convergence(float x, float y, float z, std::string_view csv_file) override;
+  void update_time(float t) override;
 
  protected:
+  // Infinite depth: no depth in the header, d = -1 and the vertical factor
+  // exp(k z) for the potential and its z derivative alike.
+  bool deep = false;
+  // Sums over groups of four (square grids, nsumx = nsumy): group (i, j),
+  // 0 <= j <= i <= nsumx, at [i (i + 1) / 2 + j] holds the current amplitudes
+  // of (i, +j), (i, -j), (j, +i), (j, -i); a component that would repeat
+  // another is 0 there.
+  bool grouped = false;
+  std::vector<std::array<std::complex<double>, 4>> group_cur[4];
+  // A shape's check right after the counts and right after the spacings.
+  virtual bool check_counts_read() { return true; }
+  virtual bool check_spacings_read() { return true; }
   bool read_shape_part(SwdReader& reader) override;
   int64_t values_per_set() const override {
     return (static_cast<int64_t>(nx) + 1) * (2 * static_cast<int64_t>(ny) + 1);
@@ -65,17 +83,18 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
   bool apply_counts(const SwdOptions& options) override;
   bool check_before_allocate() override;
   std::vector<int32_t> used_values() const override;
-  void release_shape() override {
-    nx = ny = nsumx = nsumy = 0;
-    pair_mix.clear();
-  }
+  void release_shape() override;
 
  private:
   int32_t index(int32_t jx, int32_t jy) const { return jx * (2 * ny + 1) + jy + ny; }
-  // body(P, Q, kx, ky, k, F, G) per component pair (jx, +-m) of set `set`.
-  // body(jx, m, ex, ey, kx, ky, k, F, G) per component pair.
-  template <class Body>
-  void each_pair(float x, float y, float z, bool depth_factors, Body&& body) const;
+  void regroup();
+  // body(kx, ky, k, F, G, amps) per pair of components (kx, +-ky) of one
+  // magnitude k, amps(set) giving (P, Q) = ((a+ Ey + a- conj(Ey)) Ex,
+  // (a+ Ey - a- conj(Ey)) Ex); row(index) after each jx, or after each
+  // group index i when grouped.
+  template <class Body, class Row>
+  void each_pair(float x, float y, float z, bool depth_factors, Body&& body, Row&& row) const;
+  // body(P, Q, kx, ky, k, F, G) per component pair of set `set`.
   template <class Body>
   void sum_pairs(int set, float x, float y, float z, bool depth_factors, Body&& body) const;
 };

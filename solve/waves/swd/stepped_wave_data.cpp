@@ -81,7 +81,7 @@ void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y
   // The first three records must be in the file before the window is
   // allocated for them.
   const int64_t values = values_per_set();
-  const int64_t record = (amp < 3 ? 32 : 16) * values;
+  const int64_t record = 8 * complexes_per_record();
   const int64_t start = reader.pos();
   const int64_t size = swd_file_size(name);
   if (values > INT32_MAX || (size >= 0 && start - 1 + 3 * record > size)) {
@@ -92,6 +92,7 @@ void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y
   try {
     window.allocate(static_cast<int32_t>(values));
     window.used = used_values();
+    allocate_extra();
   } catch (const std::bad_alloc&) {
     window.release();
     error.swd_error_set(R, 1005,
@@ -102,18 +103,22 @@ void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y
   }
   // read-first-steps
   ipos = start;
-  for (int32_t col = 2; col <= 4; ++col) window.read_step(reader, col, amp);
+  for (int32_t col = 2; col <= 4; ++col) {
+    window.read_step(reader, col, amp);
+    read_step_extra(reader, col);
+  }
   if (!reader.ok()) {
     swd_read_failed(*this, reader, R, name);
     return;
   }
   // measure-records
   const int64_t d = reader.pos() - ipos;
-  size_complex = static_cast<int32_t>(d / ((amp >= 3 ? 6 : 12) * values));
+  size_complex = static_cast<int32_t>(d / (3 * complexes_per_record()));
   size_step = static_cast<int32_t>(d / 3);
   // extrapolate-before-first, init-window-state
   window.ring_start = 1;
   window.extrapolate(1, 2, 3, 4, true);
+  extrapolate_extra(1, 2, 3, 4, true);
   window.newest_step = 3;
 }
 
@@ -169,9 +174,11 @@ void SteppedWaveData::update_time(float t) {
       w.ring_start = w.ring_start % 4 + 1;
       const int32_t* o = w.window_order[w.ring_start - 1];
       w.extrapolate(o[3], o[0], o[1], o[2], false);
+      extrapolate_extra(o[3], o[0], o[1], o[2], false);
       w.newest_step = i + 3;
     } else {
       w.read_step(reader, w.ring_start, amp);
+      read_step_extra(reader, w.ring_start);
       if (!reader.ok()) {
         swd_read_failed(*this, reader, R, name);
         return;
@@ -181,10 +188,15 @@ void SteppedWaveData::update_time(float t) {
     }
   }
   // refill-before-first
-  if (need < 0 && i == 0) w.refill_before_first();
+  if (need < 0 && i == 0) {
+    w.refill_before_first();
+    const int32_t* o = w.window_order[w.ring_start - 1];
+    extrapolate_extra(o[0], o[1], o[2], o[3], true);
+  }
   // interpolate-window, drop-mean
   w.interpolate_to(x);
   if (!dc_bias) w.drop_mean();
+  interpolate_extra(x);
 }
 
 SteppedWaveData::~SteppedWaveData() {

@@ -50,6 +50,15 @@ class SteppedWaveData : public SPECTRAL_WAVE_DATA {
   // The value indices that the time update interpolates (empty: all).
   virtual std::vector<int32_t> used_values() const { return {}; }
   virtual void release_shape() {}
+  // Complex values of one step record (h, ht and, when amp < 3, c, ct).
+  virtual int64_t complexes_per_record() const { return (amp < 3 ? 4 : 2) * values_per_set(); }
+  // A shape with a further amplitude pair in its records: allocated after
+  // the window, read after the window's part of each record, extrapolated
+  // with it and brought to the current time after it (x in the interval).
+  virtual void allocate_extra() {}
+  virtual void read_step_extra(SwdReader&, int32_t /*col*/) {}
+  virtual void extrapolate_extra(int32_t /*target*/, int32_t, int32_t, int32_t, bool /*before*/) {}
+  virtual void interpolate_extra(double /*x*/) {}
 };
 
 }  // namespace tavik::waves::swd

@@ -256,7 +256,7 @@ TEST(LongCrested, RefusedFilesAndParameters) {
       {"records", "--records 2", 1003, "End of file when reading data from file:", {}},
       {"fmt", "--fmt 101", 1003, "Unexpected version number of SWD-file. fmt = 101", {}},
       {"shp7", "--shp 7", 1003, "shp = 7", {}},
-      {"shp3", "--shp 3", 1003, "ERROR: SWD shape class 3 is not provided by this build.", {}},
+      {"shp3", "--shp 3 --isf 1", 1003, "In the current implementation only isf=0 is supported.", {}},
       {"amp2", "--amp 2", 1003, "Unsupported combination of shp/amp/impl", {}},
       {"impl2", "", 1003, "impl = 2", impl2},
       {"nneg", "--n -1", 1003, "Negative number of spectral components: n = -1", {}},

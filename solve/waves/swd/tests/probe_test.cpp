@@ -79,6 +79,66 @@ TEST(SwdProbe, EvaluatesAndAnswersKeysAndErrors) {
   EXPECT_EQ(bad[5], "Not able to open SWD file.");
 }
 
+// Shapes 4 and 3 through the probe: the factory's choice of implementation,
+// the evaluation line against linear theory, and a bad profile refused.
+TEST(SwdProbe, ShortCrestedDeepWaterAndBottomProfileFiles) {
+  if (!testing::have_python()) GTEST_SKIP() << "python3 is not available";
+  testing::SwdFiles files;
+  const std::string sq = files.write(
+      "s4.swd", "--shp 4 --nx 3 --ny 3 --dk 0.1 --dky 0.1 --nsteps 20 --dt 0.5 --wave 2:1:0.4:0.5");
+  const double cb = std::cos(M_PI / 6), sb = std::sin(M_PI / 6);
+  for (const char* impl : {"", "impl=1 ", "impl=2 "}) {
+    const auto out = run_probe(std::string("beta=30 x0=3 t0=1 ") + impl + "'" + sq + "'",
+                               "t 2.5\neval 1 -2 -1.5\nint impl\nclose\n", files);
+    ASSERT_EQ(out.size(), 5u) << impl;
+    EXPECT_EQ(out[0], std::string("class spectral_wave_data_shape_4_impl_") +
+                          (std::string(impl) == "impl=1 " ? "1" : "2"));
+    std::istringstream ev(out[2]);
+    std::string word;
+    ev >> word;
+    std::vector<double> v;
+    for (double a; ev >> a;) v.push_back(a);
+    ASSERT_EQ(v.size(), 31u);
+    // The wave (kx, ky) = (0.2, 0.1) in the file's axes.
+    const double X = 3 + 1 * cb - 2 * sb, Y = -1 * sb - 2 * cb, z = -1.5, T = 3.5;
+    const double kx = 0.2, ky = 0.1, k = std::hypot(kx, ky), w = std::sqrt(9.81 * k);
+    const double th = w * T + 0.5 - kx * X - ky * Y, P = std::exp(k * z);
+    EXPECT_NEAR(v[0], -(9.81 / w) * 0.4 * P * std::sin(th), 1e-4) << impl;
+    const double u = (9.81 / w) * 0.4 * P * std::cos(th);
+    EXPECT_NEAR(v[3], cb * kx * u - sb * ky * u, 1e-5) << impl;
+    EXPECT_NEAR(v[4], sb * kx * u + cb * ky * u, 1e-5) << impl;
+    EXPECT_NEAR(v[18], 0.4 * std::cos(th), 2e-6) << impl;
+    EXPECT_EQ(v[27], -1.0);
+  }
+  const std::string flat = files.write(
+      "s3.swd", "--shp 3 --n 6 --zsf=-12 --nsteps 20 --dt 0.5 --wave 2:0.4:0.5");
+  const auto out = run_probe("beta=45 x0=3 t0=1 '" + flat + "'", "t 2.5\neval 1 -2 -1.5\n", files);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], "class spectral_wave_data_shape_3_impl_1");
+  std::istringstream ev(out[2]);
+  std::string word;
+  ev >> word;
+  std::vector<double> v;
+  for (double a; ev >> a;) v.push_back(a);
+  ASSERT_EQ(v.size(), 31u);
+  const double c45 = std::cos(M_PI / 4), s45 = std::sin(M_PI / 4);
+  const auto k = testing::linear_truth({{0.4, 0.2, 0.5, 12, 9.81}}, 3 + 1 * c45 - 2 * s45, 3.5, -1.5,
+                                       c45, s45, 1025);
+  EXPECT_NEAR(v[0], k.phi, 1e-4);
+  EXPECT_NEAR(v[5], k.u[2], 1e-5);
+  EXPECT_NEAR(v[26], k.pressure, 0.05);
+  EXPECT_EQ(v[27], 12.0);
+
+  const std::string bad = files.write(
+      "bad.swd", "--shp 3 --n 3 --dk 0.1 --xsf=1e-10,62.8318 --zsf=-5,-5 --nsteps 6");
+  const auto refused = run_probe("'" + bad + "'", "", files);
+  ASSERT_GE(refused.size(), 2u);
+  EXPECT_EQ(refused[0].rfind("error 1003 ", 0), 0u) << refused[0];
+  bool named = false;
+  for (const std::string& l : refused) named = named || l == "xsf(1) should be 0.0";
+  EXPECT_TRUE(named);
+}
+
 // The probe's HOSM mode: the lines it prints and its exit status.
 std::vector<std::string> run_hosm_probe(const std::string& args, const std::string& commands,
                                         const testing::SwdFiles& files, int& status) {

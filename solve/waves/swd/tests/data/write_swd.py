@@ -2,10 +2,16 @@
 """Writes small spectral-wave-data files of linear waves for the tests.
 
 The layout is written item by item with struct, little-endian float32/int32
-unless asked otherwise. Each wave is 'j:amplitude:phase' (shapes 1, 2),
-'jx:jy:amplitude:phase' (shape 5) or 'amplitude:k:direction:phase' (shape 6).
+unless asked otherwise. Each wave is 'j:amplitude:phase' (shapes 1, 2, 3),
+'jx:jy:amplitude:phase' (shapes 4, 5) or 'amplitude:k:direction:phase' (shape 6).
 Amplitudes follow linear theory: h = A exp(i(w t + phase)), ht = i w h,
 c = i (g / w) h, ct = -g h, w^2 = g k tanh(k d).
+
+Shape 3 takes its bottom profile from --xsf and --zsf (comma lists, nsf
+points; none: infinite depth) and the depth d of the waves from the
+profile's mean; its c and ct are the finite-depth ones over 1 + exp(-2 k d)
+and, for two or more points, each step also stores ch = c exp(-2 k d) and
+cht (components 0..nh).
 
 With --layout hosm the file is a HOSM wave file instead: header prog (20),
 date (20), fmt (default 1), nid, cid, grav, lscale, nx, ny, order, depth
@@ -53,6 +59,10 @@ def main():
     p.add_argument("--double", action="store_true")
     p.add_argument("--truncate", type=int, default=-1)
     p.add_argument("--layout", choices=["swd", "hosm"], default="swd")
+    p.add_argument("--nh", type=int, default=-1, help="shape 3: highest ch component (default n)")
+    p.add_argument("--isf", type=int, default=0)
+    p.add_argument("--xsf", default="", help="shape 3: profile abscissae, comma-separated")
+    p.add_argument("--zsf", default="", help="shape 3: profile heights (use --zsf=-h,...)")
     p.add_argument("--nid", type=int, default=-1, help="HOSM: stored nid (default len(cid))")
     a = p.parse_args()
     if a.layout == "hosm":
@@ -87,20 +97,40 @@ def main():
     real(a.dt)
     g = a.grav
     d = a.depth if a.shp in (2, 5, 6) else -1.0
-    if a.shp in (1, 2):
+    xsf = [float(v) for v in a.xsf.split(",")] if a.xsf else []
+    zsf = [float(v) for v in a.zsf.split(",")] if a.zsf else []
+    nh = a.n if a.nh < 0 else a.nh
+    xsf += [0.0] * (len(zsf) - len(xsf))  # one point: its abscissa is not used
+    if a.shp == 3:
+        i32(a.order)
+        i32(a.n)
+        i32(nh)
+        real(a.dk)
+        i32(a.isf)
+        i32(len(zsf))
+        for v in xsf + zsf:
+            real(v)
+        if len(zsf) == 1:
+            d = -zsf[0]
+        elif len(zsf) >= 2:
+            d = -sum(0.5 * (zsf[i] + zsf[i + 1]) * (xsf[i + 1] - xsf[i])
+                     for i in range(len(zsf) - 1)) / xsf[-1]
+        comps = [(j, 0) for j in range(a.n + 1)] if a.records != 0 else []
+    elif a.shp in (1, 2):
         i32(a.order)
         i32(a.n)
         real(a.dk)
         if a.shp == 2:
             real(a.depth)
         comps = [(j, 0) for j in range(a.n + 1)] if a.records != 0 else []
-    elif a.shp == 5:
+    elif a.shp in (4, 5):
         i32(a.order)
         i32(a.nx)
         i32(a.ny)
         real(a.dk)
         real(a.dky)
-        real(a.depth)
+        if a.shp == 5:
+            real(a.depth)
         comps = ([(jx, jy) for jx in range(a.nx + 1) for jy in range(-a.ny, a.ny + 1)]
                  if a.records != 0 else [])
     elif a.shp == 6:
@@ -120,7 +150,7 @@ def main():
     waves = {}
     for w in a.wave if a.shp != 6 else []:
         v = w.split(":")
-        if a.shp == 5:
+        if a.shp in (4, 5):
             waves[(int(v[0]), int(v[1]))] = (float(v[2]), float(v[3]))
         else:
             waves[(int(v[0]), 0)] = (float(v[1]), float(v[2]))
@@ -131,7 +161,7 @@ def main():
             t = step * a.dt
             hs, hts, cs, cts = [], [], [], []
             for (jx, jy) in comps:
-                k = math.hypot(jx * a.dk, jy * (a.dky if a.shp == 5 else 0.0))
+                k = math.hypot(jx * a.dk, jy * (a.dky if a.shp in (4, 5) else 0.0))
                 h = ht = c = ct = 0j
                 if a.quadratic and (jx, jy) == (1, 0):
                     h = complex(0.5, -0.2) + complex(0.3, 0.1) * t + complex(-0.02, 0.04) * t * t
@@ -152,7 +182,19 @@ def main():
                 hts.append(ht)
                 cs.append(c)
                 cts.append(ct)
-            sets = [hs, hts] + ([cs, cts] if a.amp < 3 else [])
+            chs, chts = [], []
+            if a.shp == 3 and d > 0:
+                # The finite-depth potential as c (e^kz + e^-2kd e^-kz).
+                for idx, (jx, jy) in enumerate(comps):
+                    f = math.exp(-2 * jx * a.dk * d)
+                    cs[idx] /= 1 + f
+                    cts[idx] /= 1 + f
+                if len(zsf) >= 2:
+                    for j in range(nh + 1):
+                        f = math.exp(-2 * j * a.dk * d)
+                        chs.append(cs[j] * f if j <= a.n else 0j)
+                        chts.append(cts[j] * f if j <= a.n else 0j)
+            sets = [hs, hts] + ([cs, cts, chs, chts] if a.amp < 3 else [])
             for s in sets:
                 for v in s:
                     real(v.real)
