@@ -12,6 +12,8 @@
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
+#include "support/datafile/dhs_state.hpp"
+#include "support/datafile/md_files.hpp"
 #include "support/results/record_access.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/message.hpp"
@@ -73,6 +75,14 @@ void open_model(int32_t UNIT, int32_t FEUNIT, const input::TavikInp& inp, MORISO
   mor.mor_nfelem = nelm;
   mor.mor_nnode = nnod;
   support::GEOCUR(1, 1);
+}
+
+// The model's scratch database is closed once the beam model holds what
+// the run needs: its MD-file units (12 ...) are the solver's journal units.
+void close_model_database() {
+  if (support::dhs.fil.HTAB == 0) return;
+  support::dhs.safe.IERR = 0;
+  support::MACL02(0);
 }
 
 void node_body_coords(int32_t i, const MorisonPlacement& p, float scale, int32_t& ext, float xyz[3]) {
@@ -398,6 +408,7 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   }
   mor.M2D_NSECT = NS, mor.PAE_NELEM = NP, mor.ANC_NELEM = NA, mor.TLP_NELEM = NT;
   mor.built = true;
+  close_model_database();
   // 20
   (void)rt::write_list(UNIT, "The initial displacement from Morison model is ", mor.mor_volume, ".");
 }
@@ -419,6 +430,7 @@ void init_morison_model_f2t(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement
   }
   first_element_pass(UNIT, mor);
   mor.built = true;
+  close_model_database();
 }
 
 }  // namespace tavik::solve

@@ -5,7 +5,7 @@
 // of linear theory on a pressure area, Archimedes on a horizontal member in
 // calm water, the parallel-axis theorem for the added mass, and stiffness
 // matrices against finite-difference Jacobians of exact spring forces. The
-// beam model is a finite-element card file written here card by card.
+// beam model is a finite-element card file written card by card.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
 #include "solve/morison/morison_model.hpp"
+#include "solve/tests/morison_cards.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/toolkit/tests/toolkit_test_support.hpp"
@@ -35,26 +36,8 @@ using support::toolkit_testing::ToolkitTest;
 
 // ---- the beam model: a card file of the test's own ------------------------------
 
-std::string card(const std::string& name, const std::vector<double>& values) {
-  std::string out;
-  for (size_t k = 0; k < values.size(); k += 4) {
-    std::string line = k == 0 ? name : std::string();
-    line.resize(8, ' ');
-    for (size_t j = k; j < std::min(values.size(), k + 4); ++j)
-      line += rt::format("(1PE16.8)", static_cast<float>(values[j]));
-    out += line + "\n";
-  }
-  return out;
-}
-
-struct FeNode {
-  int ext;
-  double x, y, z;  // [m]
-};
-struct FeBeam {
-  int n1, n2;      // internal node numbers
-  int geono, transno;  // 0: the reference is left out
-};
+using morison_cards::FeBeam;
+using morison_cards::FeNode;
 
 constexpr double L_ref = 10.0;  // ALENGTH [m]
 
@@ -66,21 +49,7 @@ const std::vector<FeNode> nodes{{101, 0, 0, -30},  {102, 0, 0, -5},     {103, 20
 const std::vector<FeBeam> beams{{1, 2, 1, 1}, {3, 4, 2, 1}, {5, 6, 1, 1}, {7, 8, 3, 2}};
 
 std::string model_file(const std::vector<FeBeam>& bs, bool with_unit_vectors = true) {
-  std::string f = card("IDENT", {1, 1, 0});
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    f += card("GNODE", {double(nodes[k].ext), double(k + 1), 6, 123456});
-    f += card("GCOORD", {double(k + 1), nodes[k].x, nodes[k].y, nodes[k].z});
-  }
-  for (size_t k = 0; k < bs.size(); ++k) {
-    const double e = double(k + 1);
-    f += card("GELMNT1", {500 + e, e, 15, 0, double(bs[k].n1), double(bs[k].n2)});
-    f += card("GELREF1", {e, 0, 0, 0, 0, 0, 0, 0, double(bs[k].geono), 0, 0, double(bs[k].transno)});
-  }
-  if (with_unit_vectors) {
-    f += card("GUNIVEC", {1, 1, 0, 0});
-    f += card("GUNIVEC", {2, 0, 0, 1});
-  }
-  return f + card("IEND", {0, 0, 0, 0});
+  return morison_cards::beam_model(nodes, bs, with_unit_vectors);
 }
 
 // Sections: D for Keulegan-Carpenter numbers 2 pi A / D of about 5 and 30 at
