@@ -166,7 +166,7 @@ void start_up(RunState& run) {
   support::GetKnownArg("ANIM", value, status);
   run.animation_type = status == 0 ? value : std::string("vtf");
 
-  // The Morison input capacities are the run input's own (200, 5000, 100, 100).
+  Mor_nml(*run.inp, 200, 5000, 100, 100);
 
   path_length_check(L + 8, "ERROR: Too long file name of .log_nml");
   if (rt::file_exists(run_name + ".log_nml"))

@@ -195,6 +195,7 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
     alloc_zero(mor.anc_node, NA);
     alloc_zero(mor.anc_node_w, NA);
     for (auto* a : {&mor.anc_point, &mor.anc_force0, &mor.anc_force}) alloc_zero(*a, 3, NA);
+    alloc_zero(mor.anc_load, 6, NA);
   }
   if (NT > 0) {
     alloc_zero(mor.tlp_node, NT);

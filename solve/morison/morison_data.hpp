@@ -66,6 +66,7 @@ struct MORISON_DATA {
   // Anchors.
   rt::FArray<int32_t, 1> anc_node, anc_node_w;
   rt::FArray<float, 2> anc_point, anc_force0, anc_force;  // (3, anchors)
+  rt::FArray<float, 2> anc_load;  // (6, anchors) the anchor's load in body axes, for the sum
   // Tendons.
   rt::FArray<int32_t, 1> tlp_node;
   rt::FArray<float, 2> tlp_top, tlp_anchor, tlp_force0, tlp_force_global, tlp_force_body;  // (3, tendons)

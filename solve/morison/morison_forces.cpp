@@ -6,7 +6,6 @@
 // thread count.
 
 #include <cmath>
-#include <vector>
 
 #include "geometry/debug_log.hpp"
 #include "input/numerical_utils.hpp"
@@ -349,9 +348,8 @@ void evaluate(const Evaluation& ev) {
   // 7
   if (mor.ANC_NELEM > 0) {
     mor.mor_sum_anchor.fill(0.0f);
-    std::vector<float> loads(static_cast<size_t>(6 * mor.ANC_NELEM));
-    item_loop(mor.ANC_NELEM, th, [&](int32_t i) { anchor(ev, mor, i, &loads[static_cast<size_t>(6 * (i - 1))]); });
-    for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) add6(mor.mor_sum_anchor, &loads[static_cast<size_t>(6 * (i - 1))]);
+    item_loop(mor.ANC_NELEM, th, [&](int32_t i) { anchor(ev, mor, i, &mor.anc_load(1, i)); });
+    for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) add6(mor.mor_sum_anchor, &mor.anc_load(1, i));
   }
   // 8
   if (mor.TLP_NELEM > 0) {

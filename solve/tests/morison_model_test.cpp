@@ -308,6 +308,23 @@ TEST_F(MorisonModel, CalmWaterGivesBuoyancySpringsAndTheSameTotalsOnOneAndEightT
   EXPECT_NEAR(m.anc_force(3, 1), -Ta * 0.5, 1e-6 * Ta);
 }
 
+// At rest the mean-orientation evaluation is the instantaneous one: the same
+// totals, and the nodes stay where the build put them.
+TEST_F(MorisonModel, SerialEvaluationOfABodyAtRestGivesTheSameLoads) {
+  ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
+  const IWAVE_REC rec = airy_wave(A_wave / L_ref);
+  waves::iwave_update(2.3f, rec);
+  MorisonMotion mo;
+  mo.time = 2.3f;
+  MORISONFORCES(*inp, mo, rec, 0);
+  const Load6 parallel = morison_data.mor_load_rhs;
+  const rt::FArray<float, 2> nodes = morison_data.mor_node_body;
+  morison_forces_serial(*inp, mo, rec);
+  for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(morison_data.mor_load_rhs[c], parallel[c], 1e-6f * (1e-3f + std::abs(parallel[c])));
+  for (int32_t i = 1; i <= morison_data.mor_nnode; ++i)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(morison_data.mor_node_global(c, i), nodes(c, i));
+}
+
 // ---- sectional loads ---------------------------------------------------------------
 
 TEST_F(MorisonModel, SectionalLoadsOfABoxAroundEverythingAreMinusTheTotal) {
