@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -145,6 +146,59 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
         break;
       }
   EXPECT_GE(matched, steps - 1);
+}
+
+
+// A free barge (surge only) on one horizontal anchor spring of the Morison
+// model: pretension T0 along x at the body origin, stiffness KH. In calm
+// water nothing else acts in surge, so the barge oscillates about the static
+// offset T0 / KH with the period 2 pi sqrt((M + A11) / KH): at least that of
+// the dry mass, at most that of 1.3 M (the surge added mass of a blunt box
+// at this frequency is a fraction of its mass).
+TEST(MorisonRuns, AnchorSpringHoldsTheFreeBargeAboutItsStaticOffset) {
+  TempWorkdir wd("solve_morison_anchor");
+  mesh_example("box_barge");
+  const double M = 1.9475e7, KH = M * std::pow(2 * M_PI / 10.0, 2), T0 = 0.1 * KH;
+  // The anchor node at the body origin (input (50, 0, 10) m), a second node
+  // 50 m ahead for the line, and a dry beam without section.
+  testing::write_file("ancT1.FEM", morison_cards::beam_model({{1, 50, 0, 10}, {2, 100, 0, 10}, {3, 0, 0, 20}, {4, 10, 0, 20}},
+                                                             {{3, 4, 9, 1}}));
+  std::ostringstream in;
+  in << "  MOR_TOPSEL = 1\n  MOR_PATH = 'anc'\n  ANC_NELEM = 1\n  ANC_FNOD(1) = 1\n  ANC_WNOD(1) = 2\n"
+     << "  ANC_IN(1) = 0.0\n  ANC_X(1) = 0.0\n  ANC_PRETEN(1) = " << T0 << "\n  ANC_KH(1) = " << KH
+     << "\n  ANC_KV(1) = 0.0\n  MFFB = 1, 0, 0, 0, 0, 0\n  FILEMOT = 'anc.mot'\n  TMAX = 31.0\n";
+  write_example("box_barge", "heave_decay", "anc", in.str());
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=anc"}), 0) << testing::last_line("anc.LIS");
+  const auto lines = read_lines("anc.mot");
+  std::vector<double> t, x;
+  for (size_t k = 3; k < lines.size(); ++k) {
+    std::istringstream row(lines[k]);
+    double a = 0, b = 0;
+    if (row >> a >> b) t.push_back(a), x.push_back(b);
+  }
+  ASSERT_GT(t.size(), 100u);
+  const double xs = T0 / KH;
+  // Upward crossings of the static offset give the period; the mean over the
+  // whole periods between them the offset (the swing decays slowly by
+  // radiation, which the mean over whole periods does not feel to first order).
+  std::vector<double> up;
+  std::vector<size_t> at;
+  for (size_t k = 1; k < x.size(); ++k)
+    if (x[k - 1] < xs && x[k] >= xs)
+      up.push_back(t[k - 1] + (xs - x[k - 1]) / (x[k] - x[k - 1]) * (t[k] - t[k - 1])), at.push_back(k);
+  ASSERT_GE(up.size(), 3u);
+  const double period = (up.back() - up.front()) / double(up.size() - 1);
+  double area = 0;
+  for (size_t k = at.front(); k < at.back(); ++k) area += 0.5 * (x[k] + x[k + 1]) * (t[k + 1] - t[k]);
+  const double mean = area / (t[at.back()] - t[at.front()]);
+  const double hi = *std::max_element(x.begin(), x.end());
+  ::testing::Test::RecordProperty("surge_mean_m", std::to_string(mean));
+  ::testing::Test::RecordProperty("surge_period_s", std::to_string(period));
+  SCOPED_TRACE(::testing::Message() << "mean surge " << mean << " m, period " << period << " s");
+  EXPECT_NEAR(mean, xs, 0.03 * xs);
+  EXPECT_GT(hi, 1.5 * xs);  // it swings about the offset, from rest at 0
+  EXPECT_GE(period, 10.0 * 0.99);
+  EXPECT_LE(period, 10.0 * std::sqrt(1.3));
 }
 
 }  // namespace
