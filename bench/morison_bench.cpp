@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -80,7 +81,7 @@ input::TavikInp& model(int32_t elements) {
 IWAVE_REC sea(int32_t components) {
   using namespace waves;
   airy_wave_data = AIRY_WAVE_DATA{};
-  airy_allocate(components, false);
+  airy_allocate(std::max(components, 1), false);
   AIRY_WAVE_DATA& d = airy_wave_data;
   for (int32_t i = 1; i <= components; ++i) {
     const float w = 0.6f + 0.05f * static_cast<float>(i);
@@ -91,7 +92,7 @@ IWAVE_REC sea(int32_t components) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  rec.kind = 3;
+  rec.kind = components > 0 ? 3 : 0;  // no components: calm water, the loads without the wave model
   return rec;
 }
 
@@ -113,6 +114,7 @@ void BM_MorisonForces(benchmark::State& state) {
 }
 BENCHMARK(BM_MorisonForces)
     ->ArgsProduct({{200, 2000, 20000}, {1, 16}, {1, 8}})
+    ->Args({2000, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Sgemv(benchmark::State& state) {

@@ -298,9 +298,11 @@ void tendon(const Evaluation& ev, MORISON_DATA& mor, int32_t i) {
   for (int c = 0; c < 3; ++c) mor.tlp_force_global(c + 1, i) = fg[c], mor.tlp_force_body(c + 1, i) = fb[c];
 }
 
+// A static parallel loop over items 1 ... n; serial in place with one
+// thread or one item.
 template <class Body>
 void item_loop(int32_t n, int32_t threads, const Body& body) {
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && n > 1)
   for (int32_t i = 1; i <= n; ++i) body(i);
 }
 
@@ -315,11 +317,14 @@ void evaluate(const Evaluation& ev) {
       to_global(ev, p, g);
       for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
     }
-  // 3 - 5
+  // 3 - 5: each element's steps read only its own rows, so one loop takes
+  // an element through all three.
   const int32_t ne = mor.mor_nelem;
-  item_loop(ne, th, [&](int32_t e) { surface_crossing(ev, mor, e); });
-  item_loop(ne, th, [&](int32_t e) { kinematics(ev, mor, e); });
-  item_loop(ne, th, [&](int32_t e) { element_loads(ev, mor, e); });
+  item_loop(ne, th, [&](int32_t e) {
+    surface_crossing(ev, mor, e);
+    kinematics(ev, mor, e);
+    element_loads(ev, mor, e);
+  });
   mor.mor_addmass_total.fill(0.0f);
   for (Load6* s : {&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy}) s->fill(0.0f);
   for (int32_t e = 1; e <= ne; ++e) {
