@@ -66,6 +66,11 @@ std::string morison_input() {
   // (the default, 0.1 m at ALENGTH = 100 m, moves the drag-dominated
   // cylinder's force by about 1 %).
   s << "  MORISONABSTOL = 1.0E-5\n";
+  // One load cut around the first cylinder alone (hull input axes; no mass
+  // file, whose group would give its own boxes), its Morison component in a
+  // compact load file.
+  s << "  LOUTGLO = F\n  FILE_MASS = '0'\n  NLOAD1 = 1\n  XLOAD1 = 50.0, 40.0, 10.0\n  BOXLOAD1 = -1.0E4, 1.0E4, 30.0, 50.0, -1.0E4, 1.0E4\n"
+       "  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(33) = 1\n";
   return s.str();
 }
 
@@ -113,14 +118,17 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
   ASSERT_EQ(rows.size() % block, 0u);
   int steps = 0;
   std::vector<std::pair<double, double>> total;  // time, sum of the closed forms
+  std::vector<double> cut_fx;                     // minus the first cylinder's element sum
   for (size_t b = 0; b + block <= rows.size(); b += block) {
     const double t = rows[b][0];
     SCOPED_TRACE(::testing::Message() << "t = " << t << " s");
     size_t r = b + 1;
     double sum = 0;
+    double first_fx = 0;
     for (const Cylinder& c : cylinders) {
       double fx = 0;
       for (int e = 0; e < c.nsub; ++e, ++r) fx += rows[r][0];
+      if (&c == &cylinders[0]) first_fx = fx;
       const double exact = closed_form_fx(c, t);
       // Amplitude scale: the inertia and drag amplitudes together.
       const double I1 = (std::exp(k * A) - std::exp(k * z_bottom)) / k, I2 = (std::exp(2 * k * A) - std::exp(2 * k * z_bottom)) / (2 * k);
@@ -132,6 +140,7 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
     const double p = rho * g * (8.0 + A * std::exp(-8.0 * k) * std::cos(k * cylinders[0].x - w * t));
     EXPECT_NEAR(rows[r][2], p * M_PI, 2e-3 * rho * g * 8.0 * M_PI);
     total.push_back({t, sum});
+    cut_fx.push_back(-first_fx);
     ++steps;
   }
   EXPECT_GE(steps, 10);
@@ -146,6 +155,16 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
         break;
       }
   EXPECT_GE(matched, steps - 1);
+  // The cut around the first cylinder carries minus its load (the first of
+  // its six values after the time), step by step.
+  const auto lines = read_lines("bb_x_Morison.ld");
+  ASSERT_EQ(lines.size(), cut_fx.size() + 1);
+  for (size_t n = 0; n < cut_fx.size(); ++n) {
+    std::istringstream in(lines[n + 1]);
+    double t = 0, fx = 0;
+    in >> t >> fx;
+    EXPECT_NEAR(fx, cut_fx[n], 1e-4 * std::abs(closed_form_fx(cylinders[0], T / 4)) + 1e-4 * std::abs(fx)) << "t = " << t;
+  }
 }
 
 
