@@ -72,7 +72,8 @@ input::TavikInp& model(int32_t elements) {
   listing.file = "listing.txt";
   listing.status = rt::FileStatus::Replace;
   (void)rt::open_unit(61, listing);
-  input::solver_input_scalars.MORISONABSTOL = 0.001f, input::solver_input_scalars.MORISONMINITER = 20;
+  input::solver_input_scalars.MORISONABSTOL = 0.001f,
+  input::solver_input_scalars.MORISONMINITER = 20;
   input::solver_input_scalars.SEA_DEPTH = -1.0f;
   init_morison_model(61, 18, {}, 9.80665f, 1025.0f, 10.0f, *inp);
   return *inp;
@@ -123,7 +124,8 @@ void BM_Sgemv(benchmark::State& state) {
   const std::vector<float> a = bench::system_matrix(n);
   std::vector<float> x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
   for (auto _ : state) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(),
+                1);
     benchmark::DoNotOptimize(y.data());
   }
 }

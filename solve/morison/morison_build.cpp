@@ -85,11 +85,13 @@ void close_model_database() {
   support::MACL02(0);
 }
 
-void node_body_coords(int32_t i, const MorisonPlacement& p, float scale, int32_t& ext, float xyz[3]) {
+void node_body_coords(int32_t i, const MorisonPlacement& p, float scale, int32_t& ext,
+                      float xyz[3]) {
   std::array<float, 3> g{};
   support::GEONOD(i, ext, g);
   xyz[0] = g[0] / scale, xyz[1] = g[1] / scale, xyz[2] = g[2] / scale;
-  geometry::to_local_coords(xyz[0], xyz[1], xyz[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3, p.ROTATE_FIRST);
+  geometry::to_local_coords(xyz[0], xyz[1], xyz[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
+                            p.ROTATE_FIRST);
 }
 
 // The two end nodes of a beam element (type 15: first and second, type 23:
@@ -116,7 +118,8 @@ void first_element_pass(int32_t UNIT, MORISON_DATA& mor) {
     int32_t type = 0, ends[2];
     if (!beam_ends(k, type, ends)) continue;
     if ((type == 15 && mor.mor_beam_type == 1) || (type == 23 && mor.mor_beam_type == 0)) {
-      (void)rt::write_list(UNIT, "Error: It is not allowed to have 2node and 3node beams to exist at the same time");
+      (void)rt::write_list(
+          UNIT, "Error: It is not allowed to have 2node and 3node beams to exist at the same time");
       support::error_stop();
     }
     mor.mor_beam_type = type == 15 ? 0 : 1;
@@ -140,18 +143,22 @@ bool element_reference(const char* option, int32_t k, int32_t& value) {
 void Mor_nml(input::TavikInp& inp, int32_t N_M2D, int32_t N_PAE, int32_t N_ANC, int32_t N_TLP) {
   const auto n = [](int32_t c) { return std::max(c, 0); };
   for (auto* a : {&inp.M2D_SREF, &inp.M2D_NSUB}) alloc_zero(*a, n(N_M2D));
-  for (auto* a : {&inp.M2D_DIAM, &inp.M2D_CD_KSI, &inp.M2D_CD_ETA, &inp.M2D_CA_KSI, &inp.M2D_CA_ETA})
+  for (auto* a :
+       {&inp.M2D_DIAM, &inp.M2D_CD_KSI, &inp.M2D_CD_ETA, &inp.M2D_CA_KSI, &inp.M2D_CA_ETA})
     alloc_zero(*a, n(N_M2D));
   alloc_zero(inp.PAE_NODE_NO, n(N_PAE));
   for (auto* a : {&inp.PAE_X, &inp.PAE_Y, &inp.PAE_Z, &inp.PAE_DIAM}) alloc_zero(*a, n(N_PAE));
   for (auto* a : {&inp.ANC_FNOD, &inp.ANC_WNOD}) alloc_zero(*a, n(N_ANC));
-  for (auto* a : {&inp.ANC_IN, &inp.ANC_X, &inp.ANC_PRETEN, &inp.ANC_KH, &inp.ANC_KV}) alloc_zero(*a, n(N_ANC));
+  for (auto* a : {&inp.ANC_IN, &inp.ANC_X, &inp.ANC_PRETEN, &inp.ANC_KH, &inp.ANC_KV})
+    alloc_zero(*a, n(N_ANC));
   alloc_zero(inp.TLP_NOD, n(N_TLP));
   for (auto* a : {&inp.TLP_LENGTH, &inp.TLP_OFFSETX, &inp.TLP_OFFSETY, &inp.TLP_PRETEN, &inp.TLP_K})
     alloc_zero(*a, n(N_TLP));
 }
 
-void resize_real_array(rt::FArray<float, 1>& array, int32_t n) { input::shrink_real_array(array, n); }
+void resize_real_array(rt::FArray<float, 1>& array, int32_t n) {
+  input::shrink_real_array(array, n);
+}
 
 void resize_integer_array(rt::FArray<int32_t, 1>& array, int32_t n) {
   const size_t keep = std::min(static_cast<size_t>(std::max(n, 0)), array.size());
@@ -161,10 +168,12 @@ void resize_integer_array(rt::FArray<int32_t, 1>& array, int32_t n) {
   std::copy(values.begin(), values.end(), array.begin());
 }
 
-void free_morison_model() { morison_data = MORISON_DATA{}; }
+void free_morison_model() {
+  morison_data = MORISON_DATA{};
+}
 
-void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p, float GRAV, float DENSITY,
-                        float ALENGTH, input::TavikInp& inp) {
+void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p, float GRAV,
+                        float DENSITY, float ALENGTH, input::TavikInp& inp) {
   MORISON_DATA& mor = morison_data;
   mor = MORISON_DATA{};
   mor.mor_transfer_only = 0;
@@ -176,7 +185,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   if (NS > 0) {
     resize_integer_array(inp.M2D_SREF, NS);
     resize_integer_array(inp.M2D_NSUB, NS);
-    for (auto* a : {&inp.M2D_DIAM, &inp.M2D_CD_KSI, &inp.M2D_CD_ETA, &inp.M2D_CA_KSI, &inp.M2D_CA_ETA})
+    for (auto* a :
+         {&inp.M2D_DIAM, &inp.M2D_CD_KSI, &inp.M2D_CD_ETA, &inp.M2D_CA_KSI, &inp.M2D_CA_ETA})
       resize_real_array(*a, NS);
   }
   if (NP > 0) {
@@ -199,7 +209,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   }
   if (NT > 0) {
     alloc_zero(mor.tlp_node, NT);
-    for (auto* a : {&mor.tlp_top, &mor.tlp_anchor, &mor.tlp_force0, &mor.tlp_force_global, &mor.tlp_force_body})
+    for (auto* a : {&mor.tlp_top, &mor.tlp_anchor, &mor.tlp_force0, &mor.tlp_force_global,
+                    &mor.tlp_force_body})
       alloc_zero(*a, 3, NT);
   }
   // 4
@@ -208,7 +219,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
                        "No Anchor or TLP element defined! Blank Morison element."});
   for (int32_t s = 1; s <= NS; ++s) {
     inp.M2D_DIAM(s) = inp.M2D_DIAM(s) / ALENGTH;
-    if (inp.M2D_DIAM(s) == 0.0f) build_error(UNIT, {"Zero Diameter of Morison element is not allowed!"});
+    if (inp.M2D_DIAM(s) == 0.0f)
+      build_error(UNIT, {"Zero Diameter of Morison element is not allowed!"});
   }
   // 5 - 9
   open_model(UNIT, FEUNIT, inp, mor);
@@ -244,10 +256,12 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   // A pressure area without a node of its own would read node 0.
   for (int32_t j = 1; j <= NP; ++j) {
     if (mor.pae_node(j) != 0) continue;
-    const std::string id = std::to_string(j) + " (PAE_NODE_NO = " + std::to_string(inp.PAE_NODE_NO(j)) + ")";
+    const std::string id =
+        std::to_string(j) + " (PAE_NODE_NO = " + std::to_string(inp.PAE_NODE_NO(j)) + ")";
     for (int32_t k = 1; k < j; ++k)
       if (inp.PAE_NODE_NO(k) == inp.PAE_NODE_NO(j))
-        build_error(UNIT, {"Pressure area element " + id + " repeats the node of element " + std::to_string(k) + "!"});
+        build_error(UNIT, {"Pressure area element " + id + " repeats the node of element " +
+                           std::to_string(k) + "!"});
     build_error(UNIT, {"Node reference no. not found for pressure area element " + id + "!"});
   }
   // 12, 13
@@ -257,22 +271,26 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
       for (int i = 1; i <= 6; ++i) mor.mor_stiffness(i, j) += M[(i - 1) + 6 * (j - 1)];
   };
   for (int32_t j = 1; j <= NA; ++j) {
-    if (mor.anc_node(j) == 0) build_error(UNIT, {"Node reference no. not found for anchor or TLP element!"});
+    if (mor.anc_node(j) == 0)
+      build_error(UNIT, {"Node reference no. not found for anchor or TLP element!"});
     inp.ANC_IN(j) *= deg_to_rad;
     inp.ANC_X(j) *= deg_to_rad;
     inp.ANC_PRETEN(j) /= F;
     inp.ANC_KH(j) = inp.ANC_KH(j) / F * ALENGTH;
     inp.ANC_KV(j) = inp.ANC_KV(j) / F * ALENGTH;
     float P[3];
-    for (int c = 1; c <= 3; ++c) P[c - 1] = mor.anc_point(c, j) = mor.mor_node_global(c, mor.anc_node(j));
+    for (int c = 1; c <= 3; ++c)
+      P[c - 1] = mor.anc_point(c, j) = mor.mor_node_global(c, mor.anc_node(j));
     float load[6], M[36];
-    anchor_spring(P, inp.ANC_PRETEN(j), inp.ANC_IN(j), inp.ANC_X(j), inp.ANC_KH(j), inp.ANC_KV(j), load, M);
+    anchor_spring(P, inp.ANC_PRETEN(j), inp.ANC_IN(j), inp.ANC_X(j), inp.ANC_KH(j), inp.ANC_KV(j),
+                  load, M);
     for (int c = 1; c <= 3; ++c) mor.anc_force0(c, j) = load[c - 1];
     add_stiffness(M);
   }
   // 14
   for (int32_t j = 1; j <= NT; ++j) {
-    if (mor.tlp_node(j) == 0) build_error(UNIT, {"Node reference no. not found for anchor or TLP element!"});
+    if (mor.tlp_node(j) == 0)
+      build_error(UNIT, {"Node reference no. not found for anchor or TLP element!"});
     const float L = inp.TLP_LENGTH(j) = inp.TLP_LENGTH(j) / ALENGTH;
     const float OY = inp.TLP_OFFSETY(j) = inp.TLP_OFFSETY(j) / ALENGTH;
     const float OX = inp.TLP_OFFSETX(j) = inp.TLP_OFFSETX(j) / ALENGTH;
@@ -280,15 +298,18 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
     inp.TLP_K(j) = inp.TLP_K(j) / F * ALENGTH;
     const float h2 = L * L - OX * OX - OY * OY;
     if (!(h2 > 0.0f))
-      build_error(UNIT, {"The offset of tendon " + std::to_string(j) + " is not shorter than its length!"});
+      build_error(
+          UNIT, {"The offset of tendon " + std::to_string(j) + " is not shorter than its length!"});
     float P[3], B[3];
-    for (int c = 1; c <= 3; ++c) P[c - 1] = mor.tlp_top(c, j) = mor.mor_node_global(c, mor.tlp_node(j));
+    for (int c = 1; c <= 3; ++c)
+      P[c - 1] = mor.tlp_top(c, j) = mor.mor_node_global(c, mor.tlp_node(j));
     B[0] = P[0] - OX, B[1] = P[1] - OY, B[2] = P[2] - std::sqrt(h2);
     for (int c = 1; c <= 3; ++c) mor.tlp_anchor(c, j) = B[c - 1];
     float M[36];
     tendon_stiffness(inp.TLP_PRETEN(j), inp.TLP_K(j), B, P, M);
     add_stiffness(M);
-    for (int c = 1; c <= 3; ++c) mor.tlp_force0(c, j) = inp.TLP_PRETEN(j) * (B[c - 1] - P[c - 1]) / L;
+    for (int c = 1; c <= 3; ++c)
+      mor.tlp_force0(c, j) = inp.TLP_PRETEN(j) * (B[c - 1] - P[c - 1]) / L;
   }
   // 15
   first_element_pass(UNIT, mor);
@@ -304,21 +325,25 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
       add_to_node_list(mor, ends[1]);
       const std::string beam = "Beam element " + std::to_string(k);
       int32_t G = 0;
-      if (!element_reference("GEONO", k, G)) build_error(UNIT, {beam + " has no geometry number (GEONO)!"});
+      if (!element_reference("GEONO", k, G))
+        build_error(UNIT, {beam + " has no geometry number (GEONO)!"});
       int32_t s = 0;
       for (int32_t q = 1; q <= NS && s == 0; ++q)
         if (inp.M2D_SREF(q) == G) s = q;
       if (s == 0) continue;
       int32_t T = 0;
-      if (!element_reference("TRANSNO", k, T)) build_error(UNIT, {beam + " has no transformation number (TRANSNO)!"});
+      if (!element_reference("TRANSNO", k, T))
+        build_error(UNIT, {beam + " has no transformation number (TRANSNO)!"});
       std::array<float, 5> rec{};
       const std::array<int32_t, 1> ref{T};
       int32_t nwg = 0, iflag = 0;
       support::GRES73("GUNIVEC", nwg, ref, 1, rec, 5, iflag);
       if (iflag != 0 || nwg < 5)
-        build_error(UNIT, {beam + ": no GUNIVEC record for its transformation number " + std::to_string(T) + "!"});
+        build_error(UNIT, {beam + ": no GUNIVEC record for its transformation number " +
+                           std::to_string(T) + "!"});
       float z[3]{rec[2], rec[3], rec[4]};
-      geometry::to_local_coords(z[0], z[1], z[2], 0, 0, 0, p.ANGLE1, p.ANGLE2, p.ANGLE3, p.ROTATE_FIRST);
+      geometry::to_local_coords(z[0], z[1], z[2], 0, 0, 0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
+                                p.ROTATE_FIRST);
       for (int c = 1; c <= 3; ++c) mor.mor_beam_zaxis(c, k) = z[c - 1];
       if (inp.M2D_NSUB(s) < 1)
         build_error(UNIT, {"Section " + std::to_string(s) + " (M2D_SREF = " + std::to_string(G) +
@@ -331,7 +356,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   // 17: the point is a position in the model's axes, scaled like a node.
   for (int32_t j = 1; j <= NP; ++j) {
     float q[3]{inp.PAE_X(j) / ALENGTH, inp.PAE_Y(j) / ALENGTH, inp.PAE_Z(j) / ALENGTH};
-    geometry::to_local_coords(q[0], q[1], q[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3, p.ROTATE_FIRST);
+    geometry::to_local_coords(q[0], q[1], q[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
+                              p.ROTATE_FIRST);
     inp.PAE_X(j) = q[0], inp.PAE_Y(j) = q[1], inp.PAE_Z(j) = q[2];
     const int32_t n = mor.pae_node(j);
     float d[3], len = 0;
@@ -341,7 +367,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
     }
     len = std::sqrt(len);
     if (!(len > 0.0f))
-      build_error(UNIT, {"Pressure area element " + std::to_string(j) + " has its point at its node: no direction!"});
+      build_error(UNIT, {"Pressure area element " + std::to_string(j) +
+                         " has its point at its node: no direction!"});
     for (int c = 1; c <= 3; ++c) mor.pae_normal(c, j) = d[c - 1] / len;
     inp.PAE_DIAM(j) /= ALENGTH;
   }
@@ -350,14 +377,16 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   if (ne > 0) {
     alloc_zero(mor.mor_elem_beam, 2, ne);
     alloc_zero(mor.mor_wet_fraction, ne);
-    for (auto* a : {&mor.mor_elem_mid_body, &mor.mor_wet_mid_body, &mor.mor_wet_mid_global, &mor.mor_water_vel,
-                    &mor.mor_water_acc, &mor.mor_struct_vel, &mor.mor_struct_acc, &mor.mor_load_total})
+    for (auto* a : {&mor.mor_elem_mid_body, &mor.mor_wet_mid_body, &mor.mor_wet_mid_global,
+                    &mor.mor_water_vel, &mor.mor_water_acc, &mor.mor_struct_vel,
+                    &mor.mor_struct_acc, &mor.mor_load_total})
       alloc_zero(*a, 3, ne);
     for (auto* a : {&mor.mor_addmass_local, &mor.mor_f_addmass_local, &mor.mor_f_inertia_local,
-                    &mor.mor_f_drag_local, &mor.mor_f_sum_local, &mor.mor_f_buoy_local, &mor.mor_f_buoy_body_local})
+                    &mor.mor_f_drag_local, &mor.mor_f_sum_local, &mor.mor_f_buoy_local,
+                    &mor.mor_f_buoy_body_local})
       alloc_local(*a, ne);
-    for (auto* a : {&mor.mor_load_addmass, &mor.mor_load_inertia, &mor.mor_load_drag, &mor.mor_load_buoy,
-                    &mor.mor_load_buoy_body})
+    for (auto* a : {&mor.mor_load_addmass, &mor.mor_load_inertia, &mor.mor_load_drag,
+                    &mor.mor_load_buoy, &mor.mor_load_buoy_body})
       alloc_zero(*a, 6, ne);
     mor.mor_addmass_6x6.allocate(6, 6, ne);
     mor.mor_addmass_6x6.fill(0.0f);
@@ -385,8 +414,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
       for (int c = 0; c < 3; ++c) {
         S[c] = P1[c] + static_cast<float>(n) * d[c];
         E[c] = P1[c] + static_cast<float>(n + 1) * d[c];
-        mor.mor_elem_mid_body(c + 1, g) = mor.mor_wet_mid_body(c + 1, g) = mor.mor_wet_mid_global(c + 1, g) =
-            (S[c] + E[c]) / 2;
+        mor.mor_elem_mid_body(c + 1, g) = mor.mor_wet_mid_body(c + 1, g) =
+            mor.mor_wet_mid_global(c + 1, g) = (S[c] + E[c]) / 2;
       }
       const float zS = S[2], zE = E[2];
       float f = 0;
@@ -411,7 +440,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   mor.built = true;
   close_model_database();
   // 20
-  (void)rt::write_list(UNIT, "The initial displacement from Morison model is ", mor.mor_volume, ".");
+  (void)rt::write_list(UNIT, "The initial displacement from Morison model is ", mor.mor_volume,
+                       ".");
 }
 
 void init_morison_model_f2t(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p, float SCALE,

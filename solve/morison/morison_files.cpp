@@ -29,7 +29,9 @@ bool anchor_line(const MORISON_DATA& mor, int32_t i, float u[3]) {
   return true;
 }
 
-float norm3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+float norm3(const float v[3]) {
+  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ void write_morison_geometry(const input::TavikInp& inp, int32_t IUNIT, float SCA
   const MORISON_DATA& mor = morison_data;
   const int32_t NL = mor.PAE_NELEM + 2 * mor.ANC_NELEM + mor.TLP_NELEM;
   const auto check = [&](const rt::IoStatus& st) {
-    if (!st.ok()) support::stop_result_failure(6, "ERROR: Not able to write into file.", "write_morison_geometry", IUNIT, st);
+    if (!st.ok())
+      support::stop_result_failure(6, "ERROR: Not able to write into file.",
+                                   "write_morison_geometry", IUNIT, st);
   };
   check(rt::write_list(IUNIT, mor.mor_nelem, NL, mor.mor_beam_type));
   if (mor.mor_transfer_only != 0) return;
@@ -45,8 +49,10 @@ void write_morison_geometry(const input::TavikInp& inp, int32_t IUNIT, float SCA
     const int32_t b = mor.mor_elem_beam(1, e), m = inp.M2D_NSUB(mor.mor_beam_section(b));
     float d[3];
     for (int c = 0; c < 3; ++c)
-      d[c] = mor.mor_node_body(c + 1, mor.mor_beam_nodes(2, b)) - mor.mor_node_body(c + 1, mor.mor_beam_nodes(1, b));
-    check(rt::write_list(IUNIT, b, m, mor.mor_elem_beam(2, e), norm3(d) / static_cast<float>(m) * SCALE));
+      d[c] = mor.mor_node_body(c + 1, mor.mor_beam_nodes(2, b)) -
+             mor.mor_node_body(c + 1, mor.mor_beam_nodes(1, b));
+    check(rt::write_list(IUNIT, b, m, mor.mor_elem_beam(2, e),
+                         norm3(d) / static_cast<float>(m) * SCALE));
   }
   for (int32_t j = 1; j <= mor.PAE_NELEM; ++j) check(rt::write_list(IUNIT, mor.pae_node(j)));
   for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) {
@@ -56,9 +62,7 @@ void write_morison_geometry(const input::TavikInp& inp, int32_t IUNIT, float SCA
   for (int32_t i = 1; i <= mor.TLP_NELEM; ++i) check(rt::write_list(IUNIT, mor.tlp_node(i)));
 }
 
-void write_morison_results(const input::TavikInp& inp, float DENSITY, float GRAV, float ALENGTH, int32_t IUNIT,
-                           float TIME) {
-  (void)inp;
+void write_morison_results(float DENSITY, float GRAV, float ALENGTH, int32_t IUNIT, float TIME) {
   const MORISON_DATA& mor = morison_data;
   if (IUNIT == 0 || !(TIME > 0.0f)) return;
   const auto check = [&](const rt::IoStatus& st) {
@@ -67,8 +71,9 @@ void write_morison_results(const input::TavikInp& inp, float DENSITY, float GRAV
   check(rt::write_fmt(IUNIT, "(F11.3)", TIME * std::sqrt(ALENGTH / GRAV)));
   const float FS = DENSITY * ALENGTH * ALENGTH * ALENGTH * GRAV;
   for (int32_t e = 1; e <= mor.mor_nelem; ++e)
-    check(rt::write_fmt(IUNIT, "(7E13.5)", mor.mor_load_total(1, e) * FS, mor.mor_load_total(2, e) * FS,
-                        mor.mor_load_total(3, e) * FS, mor.mor_wet_fraction(e), mor.mor_load_buoy_body(1, e) * FS,
+    check(rt::write_fmt(IUNIT, "(7E13.5)", mor.mor_load_total(1, e) * FS,
+                        mor.mor_load_total(2, e) * FS, mor.mor_load_total(3, e) * FS,
+                        mor.mor_wet_fraction(e), mor.mor_load_buoy_body(1, e) * FS,
                         mor.mor_load_buoy_body(2, e) * FS, mor.mor_load_buoy_body(3, e) * FS));
   for (int32_t j = 1; j <= mor.PAE_NELEM; ++j)
     check(rt::write_fmt(IUNIT, "(6E13.5)", mor.pae_force(1, j) * FS, mor.pae_force(2, j) * FS,
@@ -78,7 +83,8 @@ void write_morison_results(const input::TavikInp& inp, float DENSITY, float GRAV
     float F[3], F0[3], u[3];
     for (int c = 0; c < 3; ++c) F[c] = mor.anc_force(c + 1, i), F0[c] = mor.anc_force0(c + 1, i);
     if (!anchor_line(mor, i, u)) {
-      check(rt::write_fmt(IUNIT, "(6E13.5)", F[0] * FS, F[1] * FS, F[2] * FS, F0[0] * FS, F0[1] * FS, F0[2] * FS));
+      check(rt::write_fmt(IUNIT, "(6E13.5)", F[0] * FS, F[1] * FS, F[2] * FS, F0[0] * FS,
+                          F0[1] * FS, F0[2] * FS));
       check(rt::write_fmt(IUNIT, "(6E13.5)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f));
       continue;
     }
@@ -92,8 +98,9 @@ void write_morison_results(const input::TavikInp& inp, float DENSITY, float GRAV
     check(rt::write_fmt(IUNIT, "(6E13.5)", std::span<const float>(second, 6)));
   }
   for (int32_t i = 1; i <= mor.TLP_NELEM; ++i)
-    check(rt::write_fmt(IUNIT, "(6E13.5)", mor.tlp_force_body(1, i) * FS, mor.tlp_force_body(2, i) * FS,
-                        mor.tlp_force_body(3, i) * FS, mor.tlp_force0(1, i) * FS, mor.tlp_force0(2, i) * FS,
+    check(rt::write_fmt(IUNIT, "(6E13.5)", mor.tlp_force_body(1, i) * FS,
+                        mor.tlp_force_body(2, i) * FS, mor.tlp_force_body(3, i) * FS,
+                        mor.tlp_force0(1, i) * FS, mor.tlp_force0(2, i) * FS,
                         mor.tlp_force0(3, i) * FS));
 }
 

@@ -24,8 +24,12 @@ constexpr float quarter_pi = 0.7853982f;
 void mat_vec(const Mat3c& A, const float x[3], float y[3]) {
   for (int i = 0; i < 3; ++i) y[i] = A[i] * x[0] + A[i + 3] * x[1] + A[i + 6] * x[2];
 }
-float norm3(const float a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
-float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float norm3(const float a[3]) {
+  return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
+float dot3(const float a[3], const float b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 void add6(Load6& s, const float* v) {
   for (int i = 0; i < 6; ++i) s[static_cast<size_t>(i)] += v[i];
@@ -33,25 +37,28 @@ void add6(Load6& s, const float* v) {
 void add_force_moment(Load6& s, const float F[3], const float r[3]) {
   float M[3];
   input::cross_product(r, F, M);
-  for (int i = 0; i < 3; ++i) s[static_cast<size_t>(i)] += F[i], s[static_cast<size_t>(i) + 3] += M[i];
+  for (int i = 0; i < 3; ++i)
+    s[static_cast<size_t>(i)] += F[i], s[static_cast<size_t>(i) + 3] += M[i];
 }
 
 struct Evaluation {
   const input::TavikInp& inp;
   const MorisonMotion& m;
   const IWAVE_REC& rec;
-  bool nonlinear;      // MORISONFORCES: instantaneous position and orientation
-  int32_t threads;     // loops fork only with two or more
+  bool nonlinear;   // MORISONFORCES: instantaneous position and orientation
+  int32_t threads;  // loops fork only with two or more
   int32_t mooring_switch;
   Mat3c R, RT, Q, Lm;  // rotations, speed matrix, small-angle global-to-body matrix
   float T[3];          // body reference point
 };
 
-float elevation(const float p[3], const Evaluation& ev) { return waves::iwave_elevation(p, ev.m.time, ev.rec); }
+float elevation(const float p[3], const Evaluation& ev) {
+  return waves::iwave_elevation(p, ev.m.time, ev.rec);
+}
 
 // The beam end points of element e in body axes and its own end points.
-void element_points(const input::TavikInp& inp, const MORISON_DATA& mor, int32_t e, float P1[3], float P2[3],
-                    float Ps[3], float Pe[3], int32_t& msub) {
+void element_points(const input::TavikInp& inp, const MORISON_DATA& mor, int32_t e, float P1[3],
+                    float P2[3], float Ps[3], float Pe[3], int32_t& msub) {
   const int32_t b = mor.mor_elem_beam(1, e), k = mor.mor_elem_beam(2, e);
   msub = inp.M2D_NSUB(mor.mor_beam_section(b));
   for (int c = 0; c < 3; ++c) {
@@ -106,10 +113,12 @@ void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
 #pragma omp critical(morison_debug_log)
         {
           (void)rt::write_list(geometry::debug_log_unit);
-          (void)rt::write_list(geometry::debug_log_unit,
-                               "INFO: The procedure of finding the mid point close enough to the free surface");
-          (void)rt::write_list(geometry::debug_log_unit,
-                               "      is terminated after 20 loops. Morison element number is: ", e);
+          (void)rt::write_list(
+              geometry::debug_log_unit,
+              "INFO: The procedure of finding the mid point close enough to the free surface");
+          (void)rt::write_list(
+              geometry::debug_log_unit,
+              "      is terminated after 20 loops. Morison element number is: ", e);
         }
       }
       break;
@@ -139,7 +148,8 @@ void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
 void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
   if (mor.mor_wet_fraction(e) == 0.0f) return;
   float G[3], r[3], u[3]{}, a[3]{};
-  for (int c = 0; c < 3; ++c) G[c] = mor.mor_wet_mid_global(c + 1, e), r[c] = mor.mor_wet_mid_body(c + 1, e);
+  for (int c = 0; c < 3; ++c)
+    G[c] = mor.mor_wet_mid_global(c + 1, e), r[c] = mor.mor_wet_mid_body(c + 1, e);
   waves::iwave_vel_acc(G, ev.m.time, u, a, ev.rec);
   float ub[3], ab[3];
   mat_vec(ev.RT, u, ub);
@@ -220,8 +230,8 @@ void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
   morison_load_to_body(fbu, r, ex, ez, &mor.mor_load_buoy(1, e));
   morison_load_to_body(fbb, r, ex, ez, &mor.mor_load_buoy_body(1, e));
   for (int c = 1; c <= 3; ++c)
-    mor.mor_load_total(c, e) =
-        mor.mor_load_addmass(c, e) + mor.mor_load_inertia(c, e) + mor.mor_load_drag(c, e) + mor.mor_load_buoy(c, e);
+    mor.mor_load_total(c, e) = mor.mor_load_addmass(c, e) + mor.mor_load_inertia(c, e) +
+                               mor.mor_load_drag(c, e) + mor.mor_load_buoy(c, e);
 }
 
 // Step 6: pressures at the node of a pressure area.
@@ -229,7 +239,8 @@ void pressure_area(const Evaluation& ev, MORISON_DATA& mor, int32_t j) {
   const int32_t n = mor.pae_node(j);
   float G[3], B[3], nv[3];
   for (int c = 0; c < 3; ++c) {
-    G[c] = mor.mor_node_global(c + 1, n), B[c] = mor.mor_node_body(c + 1, n), nv[c] = mor.pae_normal(c + 1, j);
+    G[c] = mor.mor_node_global(c + 1, n), B[c] = mor.mor_node_body(c + 1, n),
+    nv[c] = mor.pae_normal(c + 1, j);
     mor.pae_force(c + 1, j) = mor.pae_force_hs_body(c + 1, j) = 0;
   }
   if (!(elevation(G, ev) > G[2])) {
@@ -266,7 +277,8 @@ void anchor(const Evaluation& ev, MORISON_DATA& mor, int32_t i, float load[6]) {
   }
   float F[3], r[3];
   mat_vec(ev.RT, out, F);
-  for (int c = 0; c < 3; ++c) mor.anc_force(c + 1, i) = F[c], r[c] = mor.mor_node_body(c + 1, n), load[c] = F[c];
+  for (int c = 0; c < 3; ++c)
+    mor.anc_force(c + 1, i) = F[c], r[c] = mor.mor_node_body(c + 1, n), load[c] = F[c];
   input::cross_product(r, F, load + 3);
 }
 
@@ -276,8 +288,10 @@ void tendon(const Evaluation& ev, MORISON_DATA& mor, int32_t i) {
   const int32_t n = mor.tlp_node(i);
   float G[3], r[3], A[3], fg[3], fb[3];
   for (int c = 0; c < 3; ++c)
-    G[c] = mor.mor_node_global(c + 1, n), r[c] = mor.mor_node_body(c + 1, n), A[c] = mor.tlp_anchor(c + 1, i);
-  if (ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0) G[0] -= ev.m.SPEEDX * ev.m.time, G[1] -= ev.m.SPEEDY * ev.m.time;
+    G[c] = mor.mor_node_global(c + 1, n), r[c] = mor.mor_node_body(c + 1, n),
+    A[c] = mor.tlp_anchor(c + 1, i);
+  if (ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0)
+    G[0] -= ev.m.SPEEDX * ev.m.time, G[1] -= ev.m.SPEEDY * ev.m.time;
   if (ev.mooring_switch != 0) {
     const float d[3]{G[0] - A[0], G[1] - A[1], G[2] - A[2]};
     const float s = norm3(d);
@@ -295,7 +309,8 @@ void tendon(const Evaluation& ev, MORISON_DATA& mor, int32_t i) {
     }
     mat_vec(ev.Lm, fg, fb);
   }
-  for (int c = 0; c < 3; ++c) mor.tlp_force_global(c + 1, i) = fg[c], mor.tlp_force_body(c + 1, i) = fb[c];
+  for (int c = 0; c < 3; ++c)
+    mor.tlp_force_global(c + 1, i) = fg[c], mor.tlp_force_body(c + 1, i) = fb[c];
 }
 
 // A static parallel loop over items 1 ... n; serial in place with one
@@ -326,7 +341,9 @@ void evaluate(const Evaluation& ev) {
     element_loads(ev, mor, e);
   });
   mor.mor_addmass_total.fill(0.0f);
-  for (Load6* s : {&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy}) s->fill(0.0f);
+  for (Load6* s :
+       {&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy})
+    s->fill(0.0f);
   for (int32_t e = 1; e <= ne; ++e) {
     if (mor.mor_wet_fraction(e) == 0.0f) continue;
     for (int j = 1; j <= 6; ++j)
@@ -344,7 +361,8 @@ void evaluate(const Evaluation& ev) {
     if (mor.mor_node_wet(mor.pae_node(j)) == 0) continue;
     const float A = quarter_pi * ev.inp.PAE_DIAM(j) * ev.inp.PAE_DIAM(j);
     float B[3], nv[3], hs[6], dyn[6];
-    for (int c = 0; c < 3; ++c) B[c] = mor.mor_node_body(c + 1, mor.pae_node(j)), nv[c] = mor.pae_normal(c + 1, j);
+    for (int c = 0; c < 3; ++c)
+      B[c] = mor.mor_node_body(c + 1, mor.pae_node(j)), nv[c] = mor.pae_normal(c + 1, j);
     morison_pressure_load(mor.pae_p_hs(j) * A, B, nv, hs);
     morison_pressure_load(mor.pae_p_dyn(j) * A, B, nv, dyn);
     add6(mor.mor_sum_pae_hs, hs);
@@ -361,7 +379,8 @@ void evaluate(const Evaluation& ev) {
     mor.mor_sum_tendon.fill(0.0f);
     item_loop(mor.TLP_NELEM, th, [&](int32_t i) { tendon(ev, mor, i); });
     for (int32_t i = 1; i <= mor.TLP_NELEM; ++i) {
-      const float F[3]{mor.tlp_force_body(1, i), mor.tlp_force_body(2, i), mor.tlp_force_body(3, i)};
+      const float F[3]{mor.tlp_force_body(1, i), mor.tlp_force_body(2, i),
+                       mor.tlp_force_body(3, i)};
       const float r[3]{mor.mor_node_body(1, mor.tlp_node(i)), mor.mor_node_body(2, mor.tlp_node(i)),
                        mor.mor_node_body(3, mor.tlp_node(i))};
       add_force_moment(mor.mor_sum_tendon, F, r);
@@ -370,9 +389,11 @@ void evaluate(const Evaluation& ev) {
   // 9
   for (size_t c = 0; c < 6; ++c) {
     mor.mor_load_hydro[c] = mor.mor_sum_addmass[c] + mor.mor_sum_inertia[c] + mor.mor_sum_drag[c];
-    mor.mor_load_static[c] = mor.mor_sum_buoy[c] + mor.mor_sum_pae_hs[c] + mor.mor_sum_tendon[c] + mor.mor_sum_anchor[c];
-    mor.mor_load_rhs[c] = mor.mor_sum_inertia[c] + mor.mor_sum_drag[c] + mor.mor_sum_buoy[c] + mor.mor_sum_pae_dyn[c] +
-                          mor.mor_sum_pae_hs[c] + mor.mor_sum_tendon[c] + mor.mor_sum_anchor[c];
+    mor.mor_load_static[c] =
+        mor.mor_sum_buoy[c] + mor.mor_sum_pae_hs[c] + mor.mor_sum_tendon[c] + mor.mor_sum_anchor[c];
+    mor.mor_load_rhs[c] = mor.mor_sum_inertia[c] + mor.mor_sum_drag[c] + mor.mor_sum_buoy[c] +
+                          mor.mor_sum_pae_dyn[c] + mor.mor_sum_pae_hs[c] + mor.mor_sum_tendon[c] +
+                          mor.mor_sum_anchor[c];
   }
 }
 
@@ -380,8 +401,10 @@ constexpr Mat3c identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 }  // namespace
 
-void MORISONFORCES(const input::TavikInp& inp, const MorisonMotion& m, const IWAVE_REC& rec, int32_t mooring_switch) {
-  Evaluation ev{inp, m, rec, true, platform::loop_threads(), mooring_switch, m.R, m.RT, m.Q, identity, {}};
+void MORISONFORCES(const input::TavikInp& inp, const MorisonMotion& m, const IWAVE_REC& rec,
+                   int32_t mooring_switch) {
+  Evaluation ev{inp,  m,   rec,      true, platform::loop_threads(), mooring_switch, m.R,
+                m.RT, m.Q, identity, {}};
   // I - S(theta): the small-angle global-to-body matrix of the linearised mooring.
   const float th[3]{m.x[3], m.x[4], m.x[5]};
   ev.Lm = {1, -th[2], th[1], th[2], 1, -th[0], -th[1], th[0], 1};
@@ -389,8 +412,10 @@ void MORISONFORCES(const input::TavikInp& inp, const MorisonMotion& m, const IWA
   evaluate(ev);
 }
 
-void morison_forces_serial(const input::TavikInp& inp, const MorisonMotion& m, const IWAVE_REC& rec) {
-  Evaluation ev{inp, m, rec, false, 1, 0, identity, identity, identity, identity, {m.xoff, m.yoff, 0}};
+void morison_forces_serial(const input::TavikInp& inp, const MorisonMotion& m,
+                           const IWAVE_REC& rec) {
+  Evaluation ev{
+      inp, m, rec, false, 1, 0, identity, identity, identity, identity, {m.xoff, m.yoff, 0}};
   evaluate(ev);
 }
 

@@ -11,7 +11,9 @@
 namespace tavik::solve {
 namespace {
 
-float& m6(float M[36], int i, int j) { return M[(i - 1) + 6 * (j - 1)]; }
+float& m6(float M[36], int i, int j) {
+  return M[(i - 1) + 6 * (j - 1)];
+}
 
 // S(a) (3 x 3 by columns).
 void skew(const float a[3], float S[9]) {
@@ -52,7 +54,9 @@ void rigid_blocks(const float K[9], const float r[3], const float E[9], float M[
 
 }  // namespace
 
-void cross_product_matrix(const float v[3], float S[9]) { skew(v, S); }
+void cross_product_matrix(const float v[3], float S[9]) {
+  skew(v, S);
+}
 
 void morison_to_local(const float ex[3], const float ez[3], float v[3]) {
   float ey[3];
@@ -63,7 +67,8 @@ void morison_to_local(const float ex[3], const float ez[3], float v[3]) {
   v[0] = a, v[1] = b, v[2] = c;
 }
 
-void morison_load_to_body(const float a[3], const float r[3], const float ex[3], const float ez[3], float out[6]) {
+void morison_load_to_body(const float a[3], const float r[3], const float ex[3], const float ez[3],
+                          float out[6]) {
   float ey[3];
   input::cross_product(ez, ex, ey);
   for (int i = 0; i < 3; ++i) out[i] = a[0] * ex[i] + a[1] * ey[i] + a[2] * ez[i];
@@ -75,12 +80,14 @@ void morison_pressure_load(float s, const float r[3], const float n[3], float ou
   input::cross_product(r, out, out + 3);
 }
 
-void morison_addmass_6x6(const float a[3], const float r[3], const float ex[3], const float ez[3], float M[36]) {
+void morison_addmass_6x6(const float a[3], const float r[3], const float ex[3], const float ez[3],
+                         float M[36]) {
   float ey[3];
   input::cross_product(ez, ex, ey);
   float A[9];
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) A[i + 3 * j] = a[0] * ex[i] * ex[j] + a[1] * ey[i] * ey[j] + a[2] * ez[i] * ez[j];
+    for (int i = 0; i < 3; ++i)
+      A[i + 3 * j] = a[0] * ex[i] * ex[j] + a[1] * ey[i] * ey[j] + a[2] * ez[i] * ez[j];
   const float zero[9]{};
   rigid_blocks(A, r, zero, M);
 }
@@ -107,7 +114,8 @@ void tendon_stiffness(float T, float K, const float P1[3], const float P2[3], fl
   rigid_blocks(K3, P2, E, M);
 }
 
-void anchor_spring(const float P[3], float T, float psi, float chi, float KH, float KV, float F[6], float M[36]) {
+void anchor_spring(const float P[3], float T, float psi, float chi, float KH, float KV, float F[6],
+                   float M[36]) {
   const float eps = support::R1MACH(3);
   float cchi = std::cos(chi), cpsi = std::cos(psi);
   if (std::fabs(cchi) < eps) cchi = 0;
@@ -115,7 +123,8 @@ void anchor_spring(const float P[3], float T, float psi, float chi, float KH, fl
   const float schi = std::sin(chi), spsi = std::sin(psi);
   F[0] = T * cpsi * cchi, F[1] = T * cpsi * schi, F[2] = -T * spsi;
   input::cross_product(P, F, F + 3);
-  const float K3[9]{KH * cchi * cchi, KH * cchi * schi, 0, KH * cchi * schi, KH * schi * schi, 0, 0, 0, KV};
+  const float K3[9]{
+      KH * cchi * cchi, KH * cchi * schi, 0, KH * cchi * schi, KH * schi * schi, 0, 0, 0, KV};
   float SF[9], SP[9], E[9];
   skew(F, SF);
   skew(P, SP);
@@ -124,12 +133,13 @@ void anchor_spring(const float P[3], float T, float psi, float chi, float KH, fl
   rigid_blocks(K3, P, E, M);
 }
 
-void anchor_load(const input::TavikInp& inp, const float x[6], int32_t i, int32_t mooring_switch, const float Q[9],
-                 float out[6]) {
+void anchor_load(const input::TavikInp& inp, const float x[6], int32_t i, int32_t mooring_switch,
+                 const float Q[9], float out[6]) {
   const MORISON_DATA& mor = morison_data;
   const float P[3]{mor.anc_point(1, i), mor.anc_point(2, i), mor.anc_point(3, i)};
   float F[6], M[36];
-  anchor_spring(P, inp.ANC_PRETEN(i), inp.ANC_IN(i), inp.ANC_X(i), inp.ANC_KH(i), inp.ANC_KV(i), F, M);
+  anchor_spring(P, inp.ANC_PRETEN(i), inp.ANC_IN(i), inp.ANC_X(i), inp.ANC_KH(i), inp.ANC_KV(i), F,
+                M);
   for (int r = 0; r < 6; ++r) {
     float s = F[r];
     for (int c = 0; c < 6; ++c) s -= M[r + 6 * c] * x[c];

@@ -27,12 +27,14 @@ void column(const rt::FArray<float, 2>& a, int32_t j, float v[3]) {
 
 }  // namespace
 
-void morison_section_loads(const input::TavikInp& inp, const float REF[3], float ZTOR, const float BOX[6],
-                           float SLOAD[36], const LoadBoxPlacement& placement) {
+void morison_section_loads(const input::TavikInp& inp, const float REF[3], float ZTOR,
+                           const float BOX[6], float SLOAD[36], const LoadBoxPlacement& placement) {
   const MORISON_DATA& mor = morison_data;
   for (int i = 0; i < 36; ++i) SLOAD[i] = 0;
   const Cut cut{REF, ZTOR, SLOAD};
-  const auto inside = [&](const float P[3]) { return IN_LOAD_BOX(P[0], P[1], P[2], BOX, placement); };
+  const auto inside = [&](const float P[3]) {
+    return IN_LOAD_BOX(P[0], P[1], P[2], BOX, placement);
+  };
   float P[3], F[3];
   for (int32_t e = 1; e <= mor.mor_nelem; ++e) {
     column(mor.mor_wet_mid_body, e, P);

@@ -253,7 +253,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   if (inp.NACCEL != 0 && u.acceleration != 0) write_point_accelerations(inp, run, it);
   if (u.panel_pressure != 0) write_panel_pressures(inp, run);
   if (u.panel_pressure != 0 && u.morison != 0 && run.time > 0.0f && morison_data.mor_transfer_only == 0)
-    write_morison_results(inp, inp.DENSITY, inp.GRAV, inp.ALENGTH, u.morison, run.time);
+    write_morison_results(inp.DENSITY, inp.GRAV, inp.ALENGTH, u.morison, run.time);
 }
 
 void OUTGEO(const input::TavikInp& inp, RunState& run) {

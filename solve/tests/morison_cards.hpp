@@ -45,7 +45,8 @@ inline std::string beam_model(const std::vector<FeNode>& nodes, const std::vecto
   for (size_t k = 0; k < beams.size(); ++k) {
     const double e = double(k + 1);
     f += card("GELMNT1", {500 + e, e, 15, 0, double(beams[k].n1), double(beams[k].n2)});
-    f += card("GELREF1", {e, 0, 0, 0, 0, 0, 0, 0, double(beams[k].geono), 0, 0, double(beams[k].transno)});
+    f += card("GELREF1",
+              {e, 0, 0, 0, 0, 0, 0, 0, double(beams[k].geono), 0, 0, double(beams[k].transno)});
   }
   if (unit_vectors) {
     f += card("GUNIVEC", {1, 1, 0, 0});

@@ -7,6 +7,8 @@
 // matrices against finite-difference Jacobians of exact spring forces. The
 // beam model is a finite-element card file written card by card.
 
+#include "solve/morison/morison_model.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,7 +23,6 @@
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
-#include "solve/morison/morison_model.hpp"
 #include "solve/tests/morison_cards.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -43,9 +44,10 @@ constexpr double L_ref = 10.0;  // ALENGTH [m]
 
 // Three vertical cylinders (one submerged, two piercing), one horizontal
 // member, and the nodes of a pressure area, a tendon and an anchor.
-const std::vector<FeNode> nodes{{101, 0, 0, -30},  {102, 0, 0, -5},     {103, 20, 0, -30},  {104, 20, 0, 5},
-                                {105, -15, 5, -30}, {106, -15, 5, 5},   {107, -10, -10, -10}, {108, 10, -10, -10},
-                                {109, 0, 10, -8},   {110, 5, -5, -2},   {111, -5, -5, -2},  {112, -5, -25, -2}};
+const std::vector<FeNode> nodes{{101, 0, 0, -30},     {102, 0, 0, -5},     {103, 20, 0, -30},
+                                {104, 20, 0, 5},      {105, -15, 5, -30},  {106, -15, 5, 5},
+                                {107, -10, -10, -10}, {108, 10, -10, -10}, {109, 0, 10, -8},
+                                {110, 5, -5, -2},     {111, -5, -5, -2},   {112, -5, -25, -2}};
 const std::vector<FeBeam> beams{{1, 2, 1, 1}, {3, 4, 2, 1}, {5, 6, 1, 1}, {7, 8, 3, 2}};
 
 std::string model_file(const std::vector<FeBeam>& bs, bool with_unit_vectors = true) {
@@ -66,12 +68,14 @@ void fill_input(input::TavikInp& inp) {
   const double D[3]{D_kc5, D_kc30, D_horizontal};
   const int nsub[3]{nsub_kc5, nsub_kc30, 4};
   for (int s = 1; s <= 3; ++s) {
-    inp.M2D_SREF(s) = s, inp.M2D_NSUB(s) = nsub[s - 1], inp.M2D_DIAM(s) = static_cast<float>(D[s - 1]);
+    inp.M2D_SREF(s) = s, inp.M2D_NSUB(s) = nsub[s - 1],
+    inp.M2D_DIAM(s) = static_cast<float>(D[s - 1]);
     inp.M2D_CD_KSI(s) = inp.M2D_CD_ETA(s) = static_cast<float>(CD);
     inp.M2D_CA_KSI(s) = inp.M2D_CA_ETA(s) = static_cast<float>(CA);
   }
   inp.PAE_NELEM = 1;
-  inp.PAE_NODE_NO(1) = 109, inp.PAE_X(1) = 0, inp.PAE_Y(1) = 10, inp.PAE_Z(1) = -7, inp.PAE_DIAM(1) = 2;
+  inp.PAE_NODE_NO(1) = 109, inp.PAE_X(1) = 0, inp.PAE_Y(1) = 10, inp.PAE_Z(1) = -7,
+  inp.PAE_DIAM(1) = 2;
   inp.TLP_NELEM = 1;
   inp.TLP_NOD(1) = 110, inp.TLP_LENGTH(1) = 50, inp.TLP_OFFSETX(1) = 3, inp.TLP_OFFSETY(1) = 4;
   inp.TLP_PRETEN(1) = 2.0e6f, inp.TLP_K(1) = 1.0e7f;
@@ -87,7 +91,8 @@ class MorisonModel : public ToolkitTest {
   MorisonModel() : inp(std::make_unique<input::TavikInp>()) {
     morison_data = MORISON_DATA{};
     auto& sc = input::solver_input_scalars;
-    sc.MORISONABSTOL = 0.001f, sc.MORISONMINITER = 20, sc.DEBUGLOG = false, sc.SEA_DEPTH = -1.0f, sc.WAVE_Z = false;
+    sc.MORISONABSTOL = 0.001f, sc.MORISONMINITER = 20, sc.DEBUGLOG = false, sc.SEA_DEPTH = -1.0f,
+    sc.WAVE_Z = false;
     fill_input(*inp);
   }
   ~MorisonModel() override { free_morison_model(); }
@@ -95,7 +100,8 @@ class MorisonModel : public ToolkitTest {
   // Builds the model from the card file; the stop status (testing::no_stop when it returns).
   int32_t build(const std::string& fem) {
     testing::write_file("T1.FEM", fem);
-    return testing::stop_status([&] { init_morison_model(log_unit, 18, {}, grav, rho, float(L_ref), *inp); });
+    return testing::stop_status(
+        [&] { init_morison_model(log_unit, 18, {}, grav, rho, float(L_ref), *inp); });
   }
   std::unique_ptr<input::TavikInp> inp;
 };
@@ -117,8 +123,9 @@ TEST_F(MorisonModel, BuildsElementsFractionsVolumeAndConvertsTheInputOnce) {
   EXPECT_NEAR(m.pae_normal(2, 1), 0.0f, 1e-6f);
   // The volume below z = 0 at rest: sum of pi D^2 / 4 times the wetted
   // length, over ALENGTH^3.
-  const double wet_volume = M_PI / 4 * (D_kc5 * D_kc5 * 25 + D_kc30 * D_kc30 * 30 + D_kc5 * D_kc5 * 30 +
-                                        D_horizontal * D_horizontal * 20);
+  const double wet_volume = M_PI / 4 *
+                            (D_kc5 * D_kc5 * 25 + D_kc30 * D_kc30 * 30 + D_kc5 * D_kc5 * 30 +
+                             D_horizontal * D_horizontal * 20);
   EXPECT_NEAR(m.mor_volume, wet_volume / std::pow(L_ref, 3), 4e-6 * m.mor_volume);
   EXPECT_TRUE(log_has("The initial displacement from Morison model is")) << log_text();
   // The piercing beam of 35 m in 40 elements of 0.875 m: 34 wet, one cut at
@@ -127,8 +134,10 @@ TEST_F(MorisonModel, BuildsElementsFractionsVolumeAndConvertsTheInputOnce) {
   for (int32_t e = 1; e <= m.mor_nelem; ++e) {
     if (m.mor_elem_beam(1, e) != 2) continue;
     const float f = m.mor_wet_fraction(e);
-    if (f == 1.0f) ++wet;
-    else if (f == 0.0f) ++dry;
+    if (f == 1.0f)
+      ++wet;
+    else if (f == 0.0f)
+      ++dry;
     else {
       ++cut;
       EXPECT_NEAR(f, 2.0f / 7.0f, 1e-5f);
@@ -153,17 +162,18 @@ TEST_F(MorisonModel, InputThatWouldReadNodeZeroOrDivideByZeroIsAnError) {
   const std::vector<FeBeam> no_transno{{1, 2, 1, 0}};
   const std::vector<FeBeam> no_geono{{1, 2, 0, 1}};
   const Case cases[] = {
-      {"pressure area on no model node", [](input::TavikInp& i) { i.PAE_NODE_NO(1) = 999; }, beams, true,
-       "Node reference no. not found for pressure area element 1 (PAE_NODE_NO = 999)!"},
+      {"pressure area on no model node", [](input::TavikInp& i) { i.PAE_NODE_NO(1) = 999; }, beams,
+       true, "Node reference no. not found for pressure area element 1 (PAE_NODE_NO = 999)!"},
       {"pressure area repeating a node",
        [](input::TavikInp& i) {
-         i.PAE_NELEM = 2, i.PAE_NODE_NO(2) = 109, i.PAE_Z(2) = -7, i.PAE_Y(2) = 10, i.PAE_DIAM(2) = 1;
+         i.PAE_NELEM = 2, i.PAE_NODE_NO(2) = 109, i.PAE_Z(2) = -7, i.PAE_Y(2) = 10,
+         i.PAE_DIAM(2) = 1;
        },
        beams, true, "Pressure area element 2 (PAE_NODE_NO = 109) repeats the node of element 1!"},
       {"no sub-elements", [](input::TavikInp& i) { i.M2D_NSUB(2) = 0; }, beams, true,
        "Section 2 (M2D_SREF = 2) must have M2D_NSUB of at least 1!"},
-      {"tendon offset beyond its length", [](input::TavikInp& i) { i.TLP_OFFSETX(1) = 60; }, beams, true,
-       "The offset of tendon 1 is not shorter than its length!"},
+      {"tendon offset beyond its length", [](input::TavikInp& i) { i.TLP_OFFSETX(1) = 60; }, beams,
+       true, "The offset of tendon 1 is not shorter than its length!"},
       {"beam without transformation number", [](input::TavikInp&) {}, no_transno, true,
        "Beam element 1 has no transformation number (TRANSNO)!"},
       {"beam without unit-vector record", [](input::TavikInp&) {}, beams, false,
@@ -171,8 +181,8 @@ TEST_F(MorisonModel, InputThatWouldReadNodeZeroOrDivideByZeroIsAnError) {
       {"beam without geometry number", [](input::TavikInp&) {}, no_geono, true,
        "Beam element 1 has no geometry number (GEONO)!"},
       {"empty model",
-       [](input::TavikInp& i) { i.M2D_NSECT = i.PAE_NELEM = i.ANC_NELEM = i.TLP_NELEM = 0; }, beams, true,
-       "No Anchor or TLP element defined! Blank Morison element."},
+       [](input::TavikInp& i) { i.M2D_NSECT = i.PAE_NELEM = i.ANC_NELEM = i.TLP_NELEM = 0; }, beams,
+       true, "No Anchor or TLP element defined! Blank Morison element."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +225,8 @@ BeamLoad beam_load(int32_t beam) {
     if (m.mor_elem_beam(1, e) != beam) continue;
     b.Fx += m.mor_load_total(1, e);
     const int32_t k = m.mor_elem_beam(1, e);
-    const double len = std::abs(m.mor_node_body(3, m.mor_beam_nodes(2, k)) - m.mor_node_body(3, m.mor_beam_nodes(1, k)));
+    const double len = std::abs(m.mor_node_body(3, m.mor_beam_nodes(2, k)) -
+                                m.mor_node_body(3, m.mor_beam_nodes(1, k)));
     b.wet_length += std::abs(m.mor_wet_fraction(e)) * len / (beam == 2 ? nsub_kc30 : nsub_kc5);
   }
   return b;
@@ -229,7 +240,9 @@ TEST_F(MorisonModel, VerticalCylindersInAiryWavesFollowMorisonsEquationInClosedF
     int beam;
     double x, D, z1, z2;  // non-dimensional; z2 > 0: piercing, cut at eta
   };
-  const Cylinder cyl[] = {{1, 0, D_kc5 / L_ref, -3, -0.5}, {2, 2, D_kc30 / L_ref, -3, 0.5}, {3, -1.5, D_kc5 / L_ref, -3, 0.5}};
+  const Cylinder cyl[] = {{1, 0, D_kc5 / L_ref, -3, -0.5},
+                          {2, 2, D_kc30 / L_ref, -3, 0.5},
+                          {3, -1.5, D_kc5 / L_ref, -3, 0.5}};
   for (const Cylinder& c : cyl) {
     SCOPED_TRACE(::testing::Message() << "beam " << c.beam << ", KC " << 2 * M_PI * A / c.D);
     double amplitude = 0;
@@ -241,12 +254,14 @@ TEST_F(MorisonModel, VerticalCylindersInAiryWavesFollowMorisonsEquationInClosedF
       mo.time = t;
       MORISONFORCES(*inp, mo, rec, 1);
       const double psi = k * c.x - w * t + 0.3, eta = A * std::cos(psi);
-      ASSERT_NEAR(waves::iwave_elevation(std::array<float, 3>{float(c.x), 0, 0}.data(), t, rec), eta, 1e-6);
+      ASSERT_NEAR(waves::iwave_elevation(std::array<float, 3>{float(c.x), 0, 0}.data(), t, rec),
+                  eta, 1e-6);
       const double top = c.z2 > 0 ? eta : c.z2;
       const double I1 = (std::exp(k * top) - std::exp(k * c.z1)) / k;
       const double I2 = (std::exp(2 * k * top) - std::exp(2 * k * c.z1)) / (2 * k);
-      const double Fx = (1 + CA) * M_PI * c.D * c.D / 4 * A * w * w * std::sin(psi) * I1 +
-                        0.5 * CD * c.D * A * A * w * w * std::cos(psi) * std::abs(std::cos(psi)) * I2;
+      const double Fx =
+          (1 + CA) * M_PI * c.D * c.D / 4 * A * w * w * std::sin(psi) * I1 +
+          0.5 * CD * c.D * A * A * w * w * std::cos(psi) * std::abs(std::cos(psi)) * I2;
       const BeamLoad b = beam_load(c.beam);
       rows.push_back({b.Fx, Fx, b.wet_length - (top - c.z1)});
       amplitude = std::max(amplitude, std::abs(Fx));
@@ -301,7 +316,8 @@ TEST_F(MorisonModel, CalmWaterGivesBuoyancySpringsAndTheSameTotalsOnOneAndEightT
   const float F = grav * rho * float(L_ref * L_ref * L_ref), T = 2.0e6f / F;
   const double Lt = 5.0, dx[3]{-0.3, -0.4, -std::sqrt(25.0 - 0.25)};
   for (int c = 1; c <= 3; ++c) EXPECT_NEAR(m.tlp_force_body(c, 1), T * dx[c - 1] / Lt, 1e-6 * T);
-  // The anchor: pretension along (cos psi cos chi, cos psi sin chi, -sin psi), chi = 90 deg exactly 0 in x.
+  // The anchor: pretension along (cos psi cos chi, cos psi sin chi, -sin psi), chi = 90 deg exactly
+  // 0 in x.
   const float Ta = 1.0e6f / F;
   EXPECT_EQ(m.anc_force(1, 1), 0.0f);
   EXPECT_NEAR(m.anc_force(2, 1), Ta * std::cos(M_PI / 6), 1e-6 * Ta);
@@ -320,7 +336,8 @@ TEST_F(MorisonModel, SerialEvaluationOfABodyAtRestGivesTheSameLoads) {
   const Load6 parallel = morison_data.mor_load_rhs;
   const rt::FArray<float, 2> nodes = morison_data.mor_node_body;
   morison_forces_serial(*inp, mo, rec);
-  for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(morison_data.mor_load_rhs[c], parallel[c], 1e-6f * (1e-3f + std::abs(parallel[c])));
+  for (size_t c = 0; c < 6; ++c)
+    EXPECT_NEAR(morison_data.mor_load_rhs[c], parallel[c], 1e-6f * (1e-3f + std::abs(parallel[c])));
   for (int32_t i = 1; i <= morison_data.mor_nnode; ++i)
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(morison_data.mor_node_global(c, i), nodes(c, i));
 }
@@ -340,7 +357,8 @@ TEST_F(MorisonModel, SectionalLoadsOfABoxAroundEverythingAreMinusTheTotal) {
   float S[36];
   morison_section_loads(*inp, ref, 0.0f, all, S, at_rest);
   const Load6& total = morison_data.mor_load_rhs;  // no added-mass reaction: the body is at rest
-  for (int c = 0; c < 6; ++c) EXPECT_NEAR(S[c], -total[size_t(c)], 2e-5 * (1e-4 + std::abs(total[size_t(c)]))) << c;
+  for (int c = 0; c < 6; ++c)
+    EXPECT_NEAR(S[c], -total[size_t(c)], 2e-5 * (1e-4 + std::abs(total[size_t(c)]))) << c;
   // Group 1 is the sum of groups 2 to 6; complementary boxes add up.
   for (int c = 0; c < 6; ++c) {
     float parts = 0;
@@ -381,7 +399,7 @@ TEST_F(MorisonModel, GeometryFileGivesElementLengthsInMetresAndTwoRecordsPerAnch
   // An anchor whose second node is missing still gets its two result records.
   morison_data.anc_node_w(1) = 0;
   testing::open_output(41, "mMorison");
-  write_morison_results(*inp, rho, grav, float(L_ref), 41, 1.0f);
+  write_morison_results(rho, grav, float(L_ref), 41, 1.0f);
   (void)rt::close_unit(41);
   EXPECT_EQ(testing::read_lines("mMorison").size(), size_t(1 + ne + 1 + 2 + 1));
 }
@@ -392,15 +410,16 @@ TEST_F(MorisonModel, GeometryFileGivesElementLengthsInMetresAndTwoRecordsPerAnch
 // the body origin, which moves with the body) with respect to the rigid
 // displacement (surge, sway, heave, small rotations), by central differences
 // in double precision.
-void expect_jacobian(const std::function<std::array<double, 6>(const double x[6])>& load, const float M[36],
-                     double scale) {
+void expect_jacobian(const std::function<std::array<double, 6>(const double x[6])>& load,
+                     const float M[36], double scale) {
   const double h = 1e-5;
   for (int j = 0; j < 6; ++j) {
     double xp[6]{}, xm[6]{};
     xp[j] = h, xm[j] = -h;
     const auto fp = load(xp), fm = load(xm);
     for (int i = 0; i < 6; ++i)
-      EXPECT_NEAR(M[i + 6 * j], -(fp[size_t(i)] - fm[size_t(i)]) / (2 * h), 1e-5 * scale) << "(" << i + 1 << ", " << j + 1 << ")";
+      EXPECT_NEAR(M[i + 6 * j], -(fp[size_t(i)] - fm[size_t(i)]) / (2 * h), 1e-5 * scale)
+          << "(" << i + 1 << ", " << j + 1 << ")";
   }
 }
 
@@ -410,37 +429,51 @@ std::array<double, 3> moved(const double P[3], const double x[6]) {
           P[2] + x[2] + x[3] * P[1] - x[4] * P[0]};
 }
 // The load F at the displaced point, its moment about the displaced body origin.
-std::array<double, 6> with_moment(const double P[3], const double x[6], const std::array<double, 3>& F) {
+std::array<double, 6> with_moment(const double P[3], const double x[6],
+                                  const std::array<double, 3>& F) {
   const double rot[6]{0, 0, 0, x[3], x[4], x[5]};
   const auto r = moved(P, rot);
-  return {F[0], F[1], F[2], r[1] * F[2] - r[2] * F[1], r[2] * F[0] - r[0] * F[2], r[0] * F[1] - r[1] * F[0]};
+  return {F[0],
+          F[1],
+          F[2],
+          r[1] * F[2] - r[2] * F[1],
+          r[2] * F[0] - r[0] * F[2],
+          r[0] * F[1] - r[1] * F[0]};
 }
 
 TEST(MorisonKernels, TendonAndAnchorStiffnessAreTheJacobiansOfTheirExactForces) {
   const double B[3]{0.3, -0.2, -6.0}, P[3]{0.7, 0.4, -1.0};
   const double T = 0.8, K = 5.0, L0 = std::sqrt(0.16 + 0.36 + 25.0);
-  const float Bf[3]{float(B[0]), float(B[1]), float(B[2])}, Pf[3]{float(P[0]), float(P[1]), float(P[2])};
+  const float Bf[3]{float(B[0]), float(B[1]), float(B[2])},
+      Pf[3]{float(P[0]), float(P[1]), float(P[2])};
   float M[36];
   tendon_stiffness(float(T), float(K), Bf, Pf, M);
   // Tension T + K (s - L0) towards the bottom point.
-  expect_jacobian([&](const double x[6]) {
-    const auto r = moved(P, x);
-    const double d[3]{B[0] - r[0], B[1] - r[1], B[2] - r[2]}, s = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const double tension = T + K * (s - L0);
-    return with_moment(P, x, {tension * d[0] / s, tension * d[1] / s, tension * d[2] / s});
-  }, M, K * 10);
-  // An anchor: a linear spring at P with pretension F0 = T (cos psi cos chi, cos psi sin chi, -sin psi).
+  expect_jacobian(
+      [&](const double x[6]) {
+        const auto r = moved(P, x);
+        const double d[3]{B[0] - r[0], B[1] - r[1], B[2] - r[2]},
+            s = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double tension = T + K * (s - L0);
+        return with_moment(P, x, {tension * d[0] / s, tension * d[1] / s, tension * d[2] / s});
+      },
+      M, K * 10);
+  // An anchor: a linear spring at P with pretension F0 = T (cos psi cos chi, cos psi sin chi, -sin
+  // psi).
   const double psi = 0.6, chi = 2.1, KH = 3.0, KV = 1.5;
   float F[6];
   anchor_spring(Pf, float(T), float(psi), float(chi), float(KH), float(KV), F, M);
-  const double F0[3]{T * std::cos(psi) * std::cos(chi), T * std::cos(psi) * std::sin(chi), -T * std::sin(psi)};
+  const double F0[3]{T * std::cos(psi) * std::cos(chi), T * std::cos(psi) * std::sin(chi),
+                     -T * std::sin(psi)};
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(F[c], F0[c], 1e-6);
-  expect_jacobian([&](const double x[6]) {
-    const auto r = moved(P, x);
-    const double d[3]{r[0] - P[0], r[1] - P[1], r[2] - P[2]};
-    const double c = std::cos(chi), s = std::sin(chi), dh = c * d[0] + s * d[1];
-    return with_moment(P, x, {F0[0] - KH * c * dh, F0[1] - KH * s * dh, F0[2] - KV * d[2]});
-  }, M, KH * 10);
+  expect_jacobian(
+      [&](const double x[6]) {
+        const auto r = moved(P, x);
+        const double d[3]{r[0] - P[0], r[1] - P[1], r[2] - P[2]};
+        const double c = std::cos(chi), s = std::sin(chi), dh = c * d[0] + s * d[1];
+        return with_moment(P, x, {F0[0] - KH * c * dh, F0[1] - KH * s * dh, F0[2] - KV * d[2]});
+      },
+      M, KH * 10);
 }
 
 TEST(MorisonKernels, SpecialDirectionsAndAddedMassOfAMemberAlongZ) {

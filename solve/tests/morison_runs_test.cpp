@@ -35,7 +35,8 @@ struct Cylinder {
 };
 // Keulegan-Carpenter numbers 2 pi A / D of 5 and 30; both from 30 m deep
 // through the surface to 5 m above it.
-const Cylinder cylinders[] = {{0.0, 40.0, 2 * M_PI * A / 5, 28}, {-30.0, -40.0, 2 * M_PI * A / 30, 35}};
+const Cylinder cylinders[] = {{0.0, 40.0, 2 * M_PI* A / 5, 28},
+                              {-30.0, -40.0, 2 * M_PI* A / 30, 35}};
 constexpr double z_bottom = -30.0, z_top = 5.0;
 // The model is given in the hull's input axes, whose origin lies at (-50, 0,
 // -10) m of the body axes (the sheet file's loading condition).
@@ -54,14 +55,17 @@ std::string morison_input() {
   s << "  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n  M2D_NSECT = 2\n";
   for (int i = 1; i <= 2; ++i) {
     const Cylinder& c = cylinders[i - 1];
-    s << "  M2D_SREF(" << i << ") = " << i << "\n  M2D_NSUB(" << i << ") = " << c.nsub << "\n  M2D_DIAM(" << i
-      << ") = " << c.D << "\n  M2D_CD_KSI(" << i << ") = 1.0\n  M2D_CD_ETA(" << i << ") = 1.0\n  M2D_CA_KSI(" << i
-      << ") = 1.0\n  M2D_CA_ETA(" << i << ") = 1.0\n";
+    s << "  M2D_SREF(" << i << ") = " << i << "\n  M2D_NSUB(" << i << ") = " << c.nsub
+      << "\n  M2D_DIAM(" << i << ") = " << c.D << "\n  M2D_CD_KSI(" << i << ") = 1.0\n  M2D_CD_ETA("
+      << i << ") = 1.0\n  M2D_CA_KSI(" << i << ") = 1.0\n  M2D_CA_ETA(" << i << ") = 1.0\n";
   }
-  s << "  PAE_NELEM = 1\n  PAE_NODE_NO(1) = 5\n  PAE_X(1) = " << cylinders[0].x + dx_in << "\n  PAE_Y(1) = "
-    << cylinders[0].y << "\n  PAE_Z(1) = " << -7.0 + dz_in << "\n  PAE_DIAM(1) = 2.0\n";
-  s << "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 0.0\n  AMPLTD = 1.0\n"
-       "  PHASE = 0.0\n  FILEPR = 'bb'\n  DETFRC = 'bb'\n  IFOUT(33) = 1\n  TSTEP = 0.2\n  TMAX = 8.0\n";
+  s << "  PAE_NELEM = 1\n  PAE_NODE_NO(1) = 5\n  PAE_X(1) = " << cylinders[0].x + dx_in
+    << "\n  PAE_Y(1) = " << cylinders[0].y << "\n  PAE_Z(1) = " << -7.0 + dz_in
+    << "\n  PAE_DIAM(1) = 2.0\n";
+  s << "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 0.0\n  "
+       "AMPLTD = 1.0\n"
+       "  PHASE = 0.0\n  FILEPR = 'bb'\n  DETFRC = 'bb'\n  IFOUT(33) = 1\n  TSTEP = 0.2\n  TMAX = "
+       "8.0\n";
   // The surface crossing is found within MORISONABSTOL ALENGTH: 1 mm here
   // (the default, 0.1 m at ALENGTH = 100 m, moves the drag-dominated
   // cylinder's force by about 1 %).
@@ -69,7 +73,8 @@ std::string morison_input() {
   // One load cut around the first cylinder alone (hull input axes; no mass
   // file, whose group would give its own boxes), its Morison component in a
   // compact load file.
-  s << "  LOUTGLO = F\n  FILE_MASS = '0'\n  NLOAD1 = 1\n  XLOAD1 = 50.0, 40.0, 10.0\n  BOXLOAD1 = -1.0E4, 1.0E4, 30.0, 50.0, -1.0E4, 1.0E4\n"
+  s << "  LOUTGLO = F\n  FILE_MASS = '0'\n  NLOAD1 = 1\n  XLOAD1 = 50.0, 40.0, 10.0\n  BOXLOAD1 = "
+       "-1.0E4, 1.0E4, 30.0, 50.0, -1.0E4, 1.0E4\n"
        "  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(33) = 1\n";
   return s.str();
 }
@@ -77,7 +82,8 @@ std::string morison_input() {
 void write_model() {
   std::vector<FeNode> nodes;
   for (const Cylinder& c : cylinders)
-    for (double z : {z_bottom, z_top}) nodes.push_back({int(nodes.size()) + 1, c.x + dx_in, c.y, z + dz_in});
+    for (double z : {z_bottom, z_top})
+      nodes.push_back({int(nodes.size()) + 1, c.x + dx_in, c.y, z + dz_in});
   nodes.push_back({5, cylinders[0].x + dx_in, cylinders[0].y, -8.0 + dz_in});
   testing::write_file("morT1.FEM", morison_cards::beam_model(nodes, {{1, 2, 1, 1}, {3, 4, 2, 1}}));
 }
@@ -111,14 +117,15 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
   EXPECT_NEAR(geo[1][3], (z_top - z_bottom) / cylinders[0].nsub, 1e-4);
   // After the heading, the result blocks: time, ne element records, one
   // pressure-area record.
-  EXPECT_EQ(read_lines("bbMorison")[0].substr(0, 54), "2D Morison Elements, Pressure Area Elements and steps:");
+  EXPECT_EQ(read_lines("bbMorison")[0].substr(0, 54),
+            "2D Morison Elements, Pressure Area Elements and steps:");
   const auto rows = numbers("bbMorison");
   const size_t block = size_t(1 + ne + 1);
   ASSERT_GE(rows.size(), 10 * block);
   ASSERT_EQ(rows.size() % block, 0u);
   int steps = 0;
   std::vector<std::pair<double, double>> total;  // time, sum of the closed forms
-  std::vector<double> cut_fx;                     // minus the first cylinder's element sum
+  std::vector<double> cut_fx;                    // minus the first cylinder's element sum
   for (size_t b = 0; b + block <= rows.size(); b += block) {
     const double t = rows[b][0];
     SCOPED_TRACE(::testing::Message() << "t = " << t << " s");
@@ -131,13 +138,16 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
       if (&c == &cylinders[0]) first_fx = fx;
       const double exact = closed_form_fx(c, t);
       // Amplitude scale: the inertia and drag amplitudes together.
-      const double I1 = (std::exp(k * A) - std::exp(k * z_bottom)) / k, I2 = (std::exp(2 * k * A) - std::exp(2 * k * z_bottom)) / (2 * k);
-      const double scale = rho * (1 + CA) * M_PI * c.D * c.D / 4 * A * w * w * I1 + 0.5 * rho * CD * c.D * A * A * w * w * I2;
+      const double I1 = (std::exp(k * A) - std::exp(k * z_bottom)) / k,
+                   I2 = (std::exp(2 * k * A) - std::exp(2 * k * z_bottom)) / (2 * k);
+      const double scale = rho * (1 + CA) * M_PI * c.D * c.D / 4 * A * w * w * I1 +
+                           0.5 * rho * CD * c.D * A * A * w * w * I2;
       EXPECT_NEAR(fx, exact, 0.005 * scale) << "cylinder D = " << c.D;
       sum += exact;
     }
     // The pressure area 8 m deep, pointing up: rho g (d + A e^{kz} cos psi) pi D^2 / 4.
-    const double p = rho * g * (8.0 + A * std::exp(-8.0 * k) * std::cos(k * cylinders[0].x - w * t));
+    const double p =
+        rho * g * (8.0 + A * std::exp(-8.0 * k) * std::cos(k * cylinders[0].x - w * t));
     EXPECT_NEAR(rows[r][2], p * M_PI, 2e-3 * rho * g * 8.0 * M_PI);
     total.push_back({t, sum});
     cut_fx.push_back(-first_fx);
@@ -150,7 +160,9 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
   for (const auto& [t, sum] : total)
     for (const auto& row : frc)
       if (row.size() >= 4 && std::abs(row[0] - t) < 1e-4) {
-        EXPECT_NEAR(row[1], sum, 0.01 * std::abs(closed_form_fx(cylinders[0], T / 4)) + 0.005 * std::abs(sum)) << "t = " << t;
+        EXPECT_NEAR(row[1], sum,
+                    0.01 * std::abs(closed_form_fx(cylinders[0], T / 4)) + 0.005 * std::abs(sum))
+            << "t = " << t;
         ++matched;
         break;
       }
@@ -163,10 +175,11 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
     std::istringstream in(lines[n + 1]);
     double t = 0, fx = 0;
     in >> t >> fx;
-    EXPECT_NEAR(fx, cut_fx[n], 1e-4 * std::abs(closed_form_fx(cylinders[0], T / 4)) + 1e-4 * std::abs(fx)) << "t = " << t;
+    EXPECT_NEAR(fx, cut_fx[n],
+                1e-4 * std::abs(closed_form_fx(cylinders[0], T / 4)) + 1e-4 * std::abs(fx))
+        << "t = " << t;
   }
 }
-
 
 // A free barge (surge only) on one horizontal anchor spring of the Morison
 // model: pretension T0 along x at the body origin, stiffness KH. In calm
@@ -180,10 +193,13 @@ TEST(MorisonRuns, AnchorSpringHoldsTheFreeBargeAboutItsStaticOffset) {
   const double M = 1.9475e7, KH = M * std::pow(2 * M_PI / 10.0, 2), T0 = 0.1 * KH;
   // The anchor node at the body origin (input (50, 0, 10) m), a second node
   // 50 m ahead for the line, and a dry beam without section.
-  testing::write_file("ancT1.FEM", morison_cards::beam_model({{1, 50, 0, 10}, {2, 100, 0, 10}, {3, 0, 0, 20}, {4, 10, 0, 20}},
-                                                             {{3, 4, 9, 1}}));
+  testing::write_file(
+      "ancT1.FEM",
+      morison_cards::beam_model({{1, 50, 0, 10}, {2, 100, 0, 10}, {3, 0, 0, 20}, {4, 10, 0, 20}},
+                                {{3, 4, 9, 1}}));
   std::ostringstream in;
-  in << "  MOR_TOPSEL = 1\n  MOR_PATH = 'anc'\n  ANC_NELEM = 1\n  ANC_FNOD(1) = 1\n  ANC_WNOD(1) = 2\n"
+  in << "  MOR_TOPSEL = 1\n  MOR_PATH = 'anc'\n  ANC_NELEM = 1\n  ANC_FNOD(1) = 1\n  ANC_WNOD(1) = "
+        "2\n"
      << "  ANC_IN(1) = 0.0\n  ANC_X(1) = 0.0\n  ANC_PRETEN(1) = " << T0 << "\n  ANC_KH(1) = " << KH
      << "\n  ANC_KV(1) = 0.0\n  MFFB = 1, 0, 0, 0, 0, 0\n  FILEMOT = 'anc.mot'\n  TMAX = 31.0\n";
   write_example("box_barge", "heave_decay", "anc", in.str());
@@ -204,11 +220,13 @@ TEST(MorisonRuns, AnchorSpringHoldsTheFreeBargeAboutItsStaticOffset) {
   std::vector<size_t> at;
   for (size_t k = 1; k < x.size(); ++k)
     if (x[k - 1] < xs && x[k] >= xs)
-      up.push_back(t[k - 1] + (xs - x[k - 1]) / (x[k] - x[k - 1]) * (t[k] - t[k - 1])), at.push_back(k);
+      up.push_back(t[k - 1] + (xs - x[k - 1]) / (x[k] - x[k - 1]) * (t[k] - t[k - 1])),
+          at.push_back(k);
   ASSERT_GE(up.size(), 3u);
   const double period = (up.back() - up.front()) / double(up.size() - 1);
   double area = 0;
-  for (size_t k = at.front(); k < at.back(); ++k) area += 0.5 * (x[k] + x[k + 1]) * (t[k + 1] - t[k]);
+  for (size_t k = at.front(); k < at.back(); ++k)
+    area += 0.5 * (x[k] + x[k + 1]) * (t[k + 1] - t[k]);
   const double mean = area / (t[at.back()] - t[at.front()]);
   const double hi = *std::max_element(x.begin(), x.end());
   ::testing::Test::RecordProperty("surge_mean_m", std::to_string(mean));
