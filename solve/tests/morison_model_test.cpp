@@ -342,6 +342,19 @@ TEST_F(MorisonModel, SerialEvaluationOfABodyAtRestGivesTheSameLoads) {
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(morison_data.mor_node_global(c, i), nodes(c, i));
 }
 
+// A model that was never built has no items: an evaluation gives zero
+// loads and touches no table.
+TEST(MorisonUnbuilt, EvaluationOfNoModelGivesZeroLoads) {
+  morison_data = MORISON_DATA{};
+  const auto inp = std::make_unique<input::TavikInp>();
+  MorisonMotion mo;
+  mo.time = 1.0f;
+  MORISONFORCES(*inp, mo, IWAVE_REC{}, 1);
+  morison_forces_serial(*inp, mo, IWAVE_REC{});
+  EXPECT_EQ(morison_data.mor_load_rhs, Load6{});
+  EXPECT_EQ(morison_data.mor_load_static, Load6{});
+}
+
 // ---- sectional loads ---------------------------------------------------------------
 
 TEST_F(MorisonModel, SectionalLoadsOfABoxAroundEverythingAreMinusTheTotal) {
