@@ -1,7 +1,8 @@
 // The FFT-based sea (kind 10): the histories of every free-surface entry
 // built before the first step against FFTW's own execution of the same
 // transforms (six per entry and heading column), and the per-step
-// interpolation at many entries against a copy of the bytes it reads.
+// interpolation at many entries against a copy of the bytes it reads (from
+// the kept series, and from a buffer in the cache).
 // The counters give the planning time and the kept series' bytes per entry.
 
 #include <benchmark/benchmark.h>
@@ -119,9 +120,37 @@ void BM_IwaveAtPansFft(benchmark::State& state) {
   counters(state, n);
 }
 
-// The anchor: a copy of the bytes one step reads (two samples of six values
-// per free-surface entry).
+// The anchor: a copy of the bytes one step reads, from where it reads them:
+// the two samples around the step's time of the elevation, gradient and
+// velocity series (six values per free-surface entry), at the same times.
 void BM_CopyOfTheBytesRead(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  set_up_sea(5, 0);
+  FreeSurface fs(n);
+  waves::alloc_fft_wave_series(6, n, 0, 0);
+  waves::IWAVE_AT_PANS_INIT(fs.in, fs.rec);
+  const size_t m = static_cast<size_t>(n);
+  std::vector<float> to(m * 6 * 2);
+  waves::FftWaveSeries& w = waves::fft_wave_series;
+  float t = 0.0f;
+  for (auto _ : state) {
+    waves::inc_update_fft(t);
+    const int32_t k = waves::fft_wave_state.step_k;
+    float* out = to.data();
+    for (const int32_t i : {k - 1, k}) {
+      std::memcpy(out, &w.elev_series(1, i), m * sizeof(float));
+      std::memcpy(out + m, &w.grad_series(1, 1, i), 2 * m * sizeof(float));
+      std::memcpy(out + 3 * m, &w.vel_series(1, 1, i), 3 * m * sizeof(float));
+      out += 6 * m;
+    }
+    t += 0.37f;
+    benchmark::DoNotOptimize(to.data());
+  }
+  state.counters["entries"] = n;
+}
+
+// The same bytes copied from a buffer that stays in the cache.
+void BM_CopyOfTheBytesReadCached(benchmark::State& state) {
   const size_t n = static_cast<size_t>(state.range(0)) * 6 * 2;
   std::vector<float> a(n, 1.0f), b(n);
   for (auto _ : state) {
@@ -138,6 +167,10 @@ BENCHMARK(BM_FftwSixTransformsPerEntry)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IwaveAtPansFft)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyOfTheBytesRead)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyOfTheBytesReadCached)
+    ->Arg(100000)
+    ->ArgName("entries")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tavik

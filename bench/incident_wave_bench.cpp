@@ -13,6 +13,9 @@
 // many values, both on 8 threads.
 // Kind 5, the fifth-order Stokes wave, at the same entries in deep water and
 // at a finite depth, beside kind 3 with 5 components (its five harmonics).
+// Kind 7, the stream-function wave of order NORDER = 8 and 20 (H 6 m,
+// T 10 s, 15 m at L = 100 m), beside kind 3 with as many components, and the
+// time of its stream-function solution for NORDER 8 and 23.
 // Counters: ns per entry and component.
 
 #include <benchmark/benchmark.h>
@@ -36,6 +39,8 @@
 #include "solve/waves/iwave_rec.hpp"
 #include "solve/waves/stokes3_wave.hpp"
 #include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/stream_solution.hpp"
+#include "solve/waves/stream_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {
@@ -119,6 +124,46 @@ void BM_IwaveAtPansKind5(benchmark::State& state) {
   }
   state.counters["per_entry_component"] = benchmark::Counter(
       double(N) * 5, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The generated stream-function wave of the given order (non-dimensional
+// on L = 100 m), its listing on a scratch unit.
+void set_up_stream(int32_t order) {
+  const float L = 100.0f, g = 9.80665f;
+  input::solver_input_scalars.SEA_DEPTH = 0.15f;
+  (void)rt::open_unit(95, rt::OpenSpec{.file = "", .status = rt::FileStatus::Scratch});
+  waves::get_stream_wave_new(0.5f, 0.03f, 0.6283185f * std::sqrt(L / g), 95, g, L, 1025.0f, order);
+  waves::inc_ramp_stream(0, 0.0f, 1.0f);
+}
+
+void BM_IwaveAtPansKind7(benchmark::State& state) {
+  const int32_t N = static_cast<int32_t>(state.range(0)), order = static_cast<int32_t>(state.range(1));
+  const int32_t threads = static_cast<int32_t>(state.range(2));
+  set_up_stream(order);
+  Model m(N);
+  m.rec.kind = 7;
+  platform::set_loop_threads(threads);
+  const waves::PanelWaveInputs in = m.inputs(threads);
+  for (auto _ : state) {
+    waves::IWAVE_AT_PANS(in, m.rec);
+    benchmark::DoNotOptimize(m.rec.row_vel.data());
+  }
+  state.counters["per_entry_component"] = benchmark::Counter(
+      double(N) * order, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The stream-function solution and its surface fit (H 6 m, T 10 s, 15 m).
+void BM_StreamSolution(benchmark::State& state) {
+  const int32_t order = static_cast<int32_t>(state.range(0));
+  (void)rt::open_unit(95, rt::OpenSpec{.file = "", .status = rt::FileStatus::Scratch});
+  for (auto _ : state) {
+    waves::StreamSolution& s = waves::stream_solution;
+    s = waves::StreamSolution{};
+    s.H = 6.0f, s.T = 10.0f, s.d = 15.0f, s.g = 9.80665f, s.N = order;
+    if (waves::get_stream_coef(95) != 0) state.SkipWithError("no stream-function solution");
+    waves::get_surface_coef(120, 40);
+    benchmark::DoNotOptimize(s.PSID.data());
+  }
 }
 
 // nhead headings of n deep-water components each, frequencies 0.5 to 1.5.
@@ -290,6 +335,17 @@ BENCHMARK(BM_IwaveAtPans)
     ->ArgNames({"N", "n", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPans)
+    ->ArgsProduct({{8000, 32000}, {8, 20}, {1, 8}})
+    ->ArgNames({"N", "n", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IwaveAtPansKind7)
+    ->ArgsProduct({{8000, 32000}, {8, 20}, {1, 8}})
+    ->ArgNames({"N", "NORDER", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamSolution)->Arg(8)->Arg(23)->ArgName("NORDER")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IwaveAtPansKind5)
     ->ArgsProduct({{8000, 32000}, {0, 1}, {1, 8}})
     ->ArgNames({"N", "finite", "threads"})

@@ -320,6 +320,8 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
   rt::IoStatus written = in.detail != nullptr ? write_pressure_detail(in, out) : rt::IoStatus{};
   if (in.wet_dry_rules && !in.slamming)
     for (int32_t j = 1; j <= in.npan; ++j) wet_dry_rule(in, out, j);
+  for (int32_t j = in.nwet + 1; j <= in.npan && static_cast<size_t>(j) <= in.greenwater.size(); ++j)
+    if (float* const stored = panel_total(out, pa.body_pan(j))) *stored += in.greenwater[static_cast<size_t>(j - 1)];
   return written;
 }
 

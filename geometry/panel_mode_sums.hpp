@@ -115,6 +115,10 @@ struct PanelPressureInputs {
   bool wet_dry_rules = false;
   int32_t DRY_PRESS = 0;
   std::span<const int32_t> wet_marker;  // (npan) 0 wet, 1 dry
+  // Green water on deck: the deck pressure of every body point (npan), added
+  // to the totals of the points above the calm waterline after the wet/dry
+  // rules; empty: no green water.
+  std::span<const float> greenwater;
   // The detail lines of the step: null when none are due (no points, the
   // time outside the window, not an output step).
   const PressureDetail* detail = nullptr;

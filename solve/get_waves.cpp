@@ -19,6 +19,7 @@
 #include "solve/waves/fft_wave.hpp"
 #include "solve/waves/fft_wave_setup.hpp"
 #include "solve/waves/swd_wave.hpp"
+#include "solve/waves/hosm_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -82,6 +83,14 @@ void tests_before_setup(const input::TavikInp& inp, int32_t out) {
   }
 }
 
+// The heading of the first component [rad]: the start-up converted it when
+// there are namelist components; otherwise BETA(1) is still in degrees.
+float first_heading(const input::TavikInp& inp) {
+  constexpr float pi = 3.1415927f;
+  if (inp.NOMEGA >= 1) return inp.BETA(1);
+  return inp.MODE > 0 ? pi / 2.0f : inp.BETA(1) * pi / 180.0f;
+}
+
 AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run) {
   AiryWaveInput a;
   a.n = inp.NOMEGA;
@@ -98,6 +107,7 @@ AiryWaveInput airy_input(const input::TavikInp& inp, const solve::RunState& run)
   a.taper_ratio = inp.R_TUKEY_WINDOW, a.zero_fill = inp.N_ZEROPADDING;
   a.quiet = input::solver_input_scalars.IF2T;
   a.t0 = run.rotavo_start_time;
+  a.first_heading = first_heading(inp);
   return a;
 }
 
@@ -111,14 +121,6 @@ IncplInput incpl_input(const input::TavikInp& inp, const solve::RunState& run) {
   a.file_unit = run.units.wave_input, a.listing_unit = run.units.listing;
   a.MODE = inp.MODE;
   return a;
-}
-
-// The heading of the first component [rad]: the start-up converted it when
-// there are namelist components; otherwise BETA(1) is still in degrees.
-float first_heading(const input::TavikInp& inp) {
-  constexpr float pi = 3.1415927f;
-  if (inp.NOMEGA >= 1) return inp.BETA(1);
-  return inp.MODE > 0 ? pi / 2.0f : inp.BETA(1) * pi / 180.0f;
 }
 
 CwInput cw_input(const input::TavikInp& inp, const solve::RunState& run) {
@@ -249,6 +251,18 @@ SwdWaveInput swd_input(const input::TavikInp& inp, const solve::RunState& run) {
   return in;
 }
 
+HosmWaveInput hosm_input(const input::TavikInp& inp, const solve::RunState& run) {
+  HosmWaveInput in;
+  in.beta1 = inp.BETA(1);
+  in.NX_HOSM = inp.NX_HOSM, in.NY_HOSM = inp.NY_HOSM;
+  in.X0_HOSM = inp.X0_HOSM, in.Y0_HOSM = inp.Y0_HOSM, in.T0_HOSM = inp.T0_HOSM;
+  in.IWAVE_FILE = inp.IWAVE_FILE;
+  in.listing_unit = run.units.listing;
+  in.GRAV = inp.GRAV, in.ALENGTH = inp.ALENGTH, in.DENSITY = inp.DENSITY;
+  in.IMPL_HOSM = inp.IMPL_HOSM;
+  return in;
+}
+
 // Kind 9: the SWD field; a linear analysis takes only a linear file.
 void get_waves_swd_kind(const input::TavikInp& inp, solve::RunState& run) {
   const int32_t out = run.units.listing;
@@ -342,6 +356,9 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
       break;
     case 5:
       get_waves_stokes5(stokes5_input(inp, run));
+      break;
+    case 8:
+      get_waves_hosm(hosm_input(inp, run));
       break;
     case 6:
       get_waves_xtr(first_heading(inp), inp.IWAVE_FILE, run.units.wave_input, out, inp.GRAV,

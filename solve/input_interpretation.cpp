@@ -714,8 +714,6 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   // "DumpNoCalc" writes the slamming dump without slamming pressures.
   if (geometry::slamming_computed(inp.FILE_SLAM))
     support::stop_not_provided(unit, r + "the slamming model (FILE_SLAM)");
-  if (inp.INCLUDE_GREENWATER)
-    support::stop_not_provided(unit, r + "green water on deck (INCLUDE_GREENWATER)");
   // The strip-theory derivatives thicken every section by a boundary layer
   // that grows with the Reynolds number, and differentiate along stations.
   if (inp.MANOEUVRE && !(inp.SPEEDX > 0.0f))

@@ -33,6 +33,8 @@
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
+#include "solve/f2t/f2t_driver.hpp"
+#include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/forces/force_library.hpp"
 #include "solve/forces/forces.hpp"
 #include "solve/forces/manoeuvre.hpp"
@@ -216,11 +218,34 @@ void thread_setup(RunState& run) {
   run.blas_threads = t.blas_threads;
 }
 
+void closing_sweep(RunState& run);
+
+// The frequency-to-time course: the driver in place of the time loop, then
+// the end of a complete run (every unit closed and checked, the outputs
+// committed) with the mode's own closing line; with a Morison model (and
+// not only its nodal load transfer) the Morison-only run follows.
+void frequency_to_time_run(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  if (scalars().LFMOT_CORR == 1 && inp.MODE != -1 && inp.NOMEGA >= 1) cut_wave_components(run);
+  f2t::F2T_DRIVER(f2t::F2tUnits{}, inp, run.iwave_rec, run.rotavo_start_time);
+  if (scalars().MORISONNODELTONLY) {
+    f2t::dealloc_f2t(6);
+    for (auto* a : {&inp.PERIOD, &inp.BETA, &inp.AMPLTD, &inp.PHASE, &run.wave_omega, &run.wave_omega_e,
+                    &run.wave_k, &run.wave_ampltd0})
+      a->deallocate();
+  } else if (inp.MOR_TOPSEL != 0) {
+    input::solver_input_scalars.MORISONLOADONLY = true;
+    return;
+  }
+  timeinfo_stop();
+  closing_sweep(run);
+  support::write_finished_success(run.units.listing, "F2T FINISHED: SUCCESS");
+  support::exit_program(0);
+}
+
 void run_modes(RunState& run) {
   input::TavikInp& inp = *run.inp;
-  if (scalars().IF2T >= 1)
-    support::stop_not_provided(run.units.listing, "F2T_DRIVER: the frequency-to-time run (IF2T = " +
-                                                      std::to_string(scalars().IF2T) + ")");
+  if (scalars().IF2T >= 1) frequency_to_time_run(run);
   cut_wave_components(run);
   thread_setup(run);
   // The Morison model: the Morison-only run here, else its set-up in phase 4.

@@ -232,6 +232,29 @@ TEST_F(ModeSums, MovingPointsInAUniformFlowGiveTheCrossTermOfBernoulli) {
   }
 }
 
+// Green water on deck: the deck pressure adds to the totals of the points
+// above the calm waterline, after the wet/dry rules have cleared the dry
+// ones; the hull points below keep their own totals.
+TEST_F(ModeSums, GreenWaterAddsToThePointsAboveTheCalmWaterline) {
+  StillBody body(m, -0.5f);
+  const int32_t n = body.n, nwet = n - 2;
+  PanelPressureInputs pin = body.pin;
+  pin.nwet = nwet;
+  pin.wet_dry_rules = true;
+  std::vector<int32_t> marker(static_cast<size_t>(n), 0);
+  marker[static_cast<size_t>(n - 2)] = marker[static_cast<size_t>(n - 1)] = 1;  // dry
+  pin.wet_marker = marker;
+  std::vector<float> deck(static_cast<size_t>(n), 0.25f);
+  pin.greenwater = deck;
+  rt::FArray<float, 3> C(5, n, 15);
+  rt::FArray<float, 2> V(3, m.counts.npan_grid);
+  std::vector<float> total(static_cast<size_t>(m.counts.npan_grid)), hs(static_cast<size_t>(n)),
+      fk(static_cast<size_t>(n));
+  ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
+  for (int32_t i = 1; i <= n; ++i)
+    EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], i <= nwet ? 0.5f : 0.25f) << "point " << i;
+}
+
 // The detail lines of two selected points: one line for each body point on
 // the panel matched to a point, the time over sqrt(GRAV) in F14.6, then 22
 // values in 1PE14.6 fields: the point's placed coordinates, the pressures of

@@ -25,10 +25,11 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/state/output_units.hpp"
-#include "solve/waves/extreme_wave.hpp"
 #include "solve/waves/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
+#include "solve/waves/stream_wave.hpp"
+#include "solve/waves/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -109,15 +110,15 @@ bool incident_on(const input::TavikInp& inp, const RunState& run) {
   return run.free_motion_flag == 1 || inp.MODE < 0;
 }
 
-// The wave models whose velocity must be evaluated off the still-water level
-// (stream function, HOSM and SWD fields, kinds 7 to 9) come with their own
-// models; the extreme wave of a coefficient file (kind 6) is evaluated there
-// directly.
-void need_linear_wave_kind(const RunState& run, const char* what) {
+// The incident-velocity form of the free-surface conditions takes the
+// vertical derivative of the incident velocity from the wave model: the
+// stream-function wave (kind 7) and the SWD field (kind 9) give it.
+void need_velocity_derivative_kind(const RunState& run) {
   const int32_t kind = run.iwave_rec.kind;
-  if (kind >= 7 && kind <= 9)
-    support::stop_not_provided(listing_unit,
-                               std::string(what) + " of wave kind " + std::to_string(kind));
+  if (kind != 7 && kind != 9)
+    support::stop_not_provided(
+        listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind " +
+                          std::to_string(kind));
 }
 
 // The current yaw angle of the body [rad].
@@ -125,11 +126,12 @@ float current_yaw() {
   return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f;
 }
 
-// The incident velocity of the extreme wave (kind 6) at free-surface entry i
-// (mirror: its image), in earth axes, at the entry's incident elevation or,
-// on_surface, at that elevation plus the entry's elevation of the new level.
-std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool mirror,
-                                            bool on_surface) {
+// The incident velocity of the wave models evaluated off the still-water
+// level (kinds 6 to 9) at free-surface entry i (mirror: its image), in
+// earth axes, at the entry's incident elevation or, on_surface, at that
+// elevation plus the entry's elevation of the new level.
+std::array<float, 3> displaced_velocity(const RunState& run, int64_t i, bool mirror,
+                                        bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   float p[3];
   earth_position(run, i, mirror, 4, p);
@@ -140,9 +142,16 @@ std::array<float, 3> displaced_velocity_xtr(const RunState& run, int64_t i, bool
                 za = solver_dims.isym == 1 ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
     p[2] += mirror ? zs - za : zs + za;
   }
-  std::array<float, 3> q;
-  waves::inc_velocity_xtr(p, q.data());
+  std::array<float, 3> q{0, 0, 0};
+  waves::iwave_velocity(q.data(), p, run.time, rec);
   return q;
+}
+
+// Whether the wave kind's velocity is evaluated off the still-water level by
+// its model (the extreme wave, the stream-function wave, the HOSM and SWD
+// fields).
+bool model_velocity_off_level(const IWAVE_REC& rec) {
+  return rec.kind >= 6 && rec.kind <= 9;
 }
 
 // (u, v) of a velocity turned through the angle a into the axes yawed by a.
@@ -417,12 +426,78 @@ SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run
   return d;
 }
 
+// The vertical derivative of the incident velocity at free-surface entry i
+// (mirror: its image) at its still-water position, from the wave models that
+// give it (the stream-function wave, kind 7; the SWD field, kind 9), its
+// horizontal part in body axes in the body-nonlinear modes; zero while the
+// incident wave is off.
+struct VelocityDz {
+  float x = 0, y = 0, z = 0;
+};
+
+VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run, int64_t i,
+                                bool mirror) {
+  VelocityDz a;
+  if (!incident_on(inp, run)) return a;
+  float p[3], r[3] = {0, 0, 0};
+  earth_position(run, i, mirror, 4, p);
+  if (run.iwave_rec.kind == 7) {
+    waves::inc_velocity_dz_stream(r, p, run.time);
+    r[2] = waves::inc_dwdz_stream(p, run.time);
+  } else if (run.iwave_rec.kind == 9) {
+    waves::inc_velocity_dz_swd(r, p);
+  } else {
+    return a;
+  }
+  if (inp.ILIN > 0) turn(r[0], r[1], current_yaw());
+  a.x = r[0], a.y = r[1], a.z = r[2];
+  return a;
+}
+
+// The vertical incident acceleration at free-surface entry i (mirror: its
+// image) at its still-water position, from the models of kinds 7 and 9.
+float incident_vertical_acceleration(const input::TavikInp& inp, const RunState& run, int64_t i,
+                                     bool mirror) {
+  if (!incident_on(inp, run)) return 0.0f;
+  float p[3], acc[3] = {0, 0, 0};
+  earth_position(run, i, mirror, 4, p);
+  if (run.iwave_rec.kind == 7) waves::inc_acceleration_stream(acc, p, run.time);
+  else if (run.iwave_rec.kind == 9) waves::inc_acceleration_swd(acc, p);
+  return acc[2];
+}
+
 // The part of a half body of a quantity f evaluated at the entry (fp) and at
 // its mirror image (fm): the mean in the symmetric pass, half the difference
 // in the antisymmetric one; a whole body takes fp.
 float mirror_part(int32_t part, float fp, float fm) {
   if (solver_dims.isym != 1) return fp;
   return part == 0 ? (fp + fm) / 2 : (fp - fm) / 2;
+}
+
+// The incident-velocity form of the kinematic condition at interior entry i
+// of a pass (ILIN_SURF = 6): the disturbance elevation convected by the
+// frame, the base flow and the incident wave, and stretched by the incident
+// velocity's vertical change along the incident slope. z holds the parts of
+// the last step's elevation at the entry and of its gradient: the entry
+// takes their sum, a half body's mirror image their difference (its y slope
+// by the mirror rule).
+struct ElevationParts {
+  float s = 0, a = 0, sx = 0, sy = 0, ax = 0, ay = 0;  // symmetric, antisymmetric
+};
+
+float incident_velocity_form(const input::TavikInp& inp, const RunState& run, int32_t part,
+                             int64_t i, const ElevationParts& z, const SurfaceIncident& w) {
+  const float fx = bvp::steady_vel_x()(i), fy = bvp::steady_vel_y()(i);
+  const float bx = bvp::base_vel_x()(i), by = bvp::base_vel_y()(i);
+  const auto term = [&](bool mirror, float zt, float ztx, float zty, float uI, float vI, float gx,
+                        float gy, float bfy) {
+    const VelocityDz a = incident_velocity_dz(inp, run, i, mirror);
+    return zt * (a.z - (gx * a.x + gy * a.y)) + ztx * (fx - uI - bx) + zty * (fy - vI - bfy);
+  };
+  const float tp = term(false, z.s + z.a, z.sx + z.ax, z.sy + z.ay, w.u, w.v, w.gx, w.gy, by);
+  if (solver_dims.isym != 1) return tp;
+  const float tm = term(true, z.s - z.a, z.sx - z.ax, z.ay - z.sy, w.um, w.vm, w.gxm, w.gym, -by);
+  return mirror_part(part, tp, tm);
 }
 
 // The right-hand side of the kinematic condition of one pass, rows
@@ -434,6 +509,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
   const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3,
              inc = inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5;
+  // The incident-velocity form replaces the convective terms and E.
+  const bool velocity_form = inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
   const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
   const float u = bvp::VEL_HIST()(4, 1), v = bvp::VEL_HIST()(4, 2),
@@ -468,7 +545,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
     // gradient; this pass's own part is (zx, zy).
     const float zsx = part == 0 ? zx : ox, zsy = part == 0 ? zy : oy;
     const float zax = part == 0 ? ox : zx, zay = part == 0 ? oy : zy;
-    if (inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
+    if (!velocity_form && inp.ILIN >= 1 && inp.CONVECT_SSG == 1) {
       // Convected elevation: the body's horizontal motion carries the grid.
       // In a pass of a half body the yaw term -y r zeta_x, odd in y times
       // the x slope, takes the other part's slope, as v zeta_y does.
@@ -491,12 +568,12 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
         const float fm =
             -((zsx - sax + w.gxm) * (w.um + usx - uax) + (say - zsy + w.gym) * (w.vm + uay - usy));
         E += mirror_part(part, fp, fm);
-      } else if (run.iwave_rec.kind == 6 && incident_on(inp, run)) {
-        // The extreme wave's velocity on the displaced free surface less
-        // that at the incident surface, along the incident slope.
+      } else if (model_velocity_off_level(run.iwave_rec) && incident_on(inp, run)) {
+        // The model's velocity on the displaced free surface less that at
+        // the incident surface, along the incident slope.
         const auto term = [&](bool mirror, float gx, float gy) {
-          std::array<float, 3> q1 = displaced_velocity_xtr(run, i, mirror, false),
-                               q2 = displaced_velocity_xtr(run, i, mirror, true);
+          std::array<float, 3> q1 = displaced_velocity(run, i, mirror, false),
+                               q2 = displaced_velocity(run, i, mirror, true);
           if (inp.ILIN > 0) {
             turn(q1[0], q1[1], current_yaw());
             turn(q2[0], q2[1], current_yaw());
@@ -516,10 +593,19 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
       I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
                     : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
     }
+    float convection;
+    if (velocity_form) {
+      const bool half = d.isym == 1;
+      const float z3 = zh(bvp::lev3(3), i), o3 = half ? zh_other(bvp::lev3(3), i) : 0.0f;
+      const ElevationParts z{part == 0 ? z3 : o3, part == 0 ? o3 : z3, zsx, zsy,
+                             half ? zax : 0.0f, half ? zay : 0.0f};
+      convection = incident_velocity_form(inp, run, part, i, z, surface_incident(inp, run, GI, i));
+    } else {
+      convection = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
+                   (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy;
+    }
     const float nu = solver_matrices.fs_patch(i);
-    const float F = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
-                    (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy +
-                    bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
+    const float F = convection + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
                     nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
     float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
     zeta += step * motion_coupling(part, i);
@@ -544,10 +630,7 @@ void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
 
 void KINFSC(const input::TavikInp& inp, RunState& run) {
   const SOLVER_DIMS& d = solver_dims;
-  if (inp.ILIN_SURF == 6)
-    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
-  if (inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5)
-    need_linear_wave_kind(run, "The incident-wave surface correction (ILIN_SURF = 4 or 5)");
+  if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
     for (int32_t L : {3, 4}) bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
   // The incident elevation gradient, when a term of the step reads it.
@@ -675,10 +758,11 @@ float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t 
   const auto q = [](const std::array<float, 3>& V) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
   };
-  // The extreme wave is taken on the displaced free surface itself.
-  const bool xtr = run.iwave_rec.kind == 6 && incident_on(inp, run);
+  // The models of kinds 6 to 9 are taken on the displaced free surface
+  // itself.
+  const bool model = model_velocity_off_level(run.iwave_rec) && incident_on(inp, run);
   const auto V = [&](bool mirror) {
-    return xtr ? displaced_velocity_xtr(run, i, mirror, true) : incident_velocity_at(inp, run, i, mirror);
+    return model ? displaced_velocity(run, i, mirror, true) : incident_velocity_at(inp, run, i, mirror);
   };
   const float qp = q(V(false));
   if (solver_dims.isym != 1) return part == 0 ? qp : 0.0f;
@@ -713,6 +797,32 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, i
   return mirror_part(part, Dp, at(true));
 }
 
+// The surface-expansion term of the incident-velocity form of the dynamic
+// condition (ILIN_SURF = 6) at entry i for the pass of a part: the incident
+// wave's d(phi)/dt + |v|^2/2 continued from the still-water level to the
+// disturbance elevation z by its vertical derivative K = v.dv/dz + a_z,
+// -K z dt per unit of z; z is the elevation of the new level (one-step
+// scheme) or the mean of the last and new levels over the double step.
+float surface_expansion(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
+  const bool half = solver_dims.isym == 1;
+  const auto total = [&](int32_t level, bool mirror) {
+    const float zs = bvp::ZETA_HIST(0)(bvp::lev3(level), i),
+                za = half ? bvp::ZETA_HIST(1)(bvp::lev3(level), i) : 0.0f;
+    return mirror ? zs - za : zs + za;
+  };
+  const auto term = [&](bool mirror) {
+    const std::array<float, 3> v = incident_velocity_at(inp, run, i, mirror);
+    const VelocityDz dv = incident_velocity_dz(inp, run, i, mirror);
+    const float K = v[0] * dv.x + v[1] * dv.y + v[2] * dv.z +
+                    incident_vertical_acceleration(inp, run, i, mirror);
+    const float z = inp.ISCHEME == 1 ? total(4, mirror) : (total(3, mirror) + total(4, mirror)) / 2;
+    return -z * K * inp.TSTEP;
+  };
+  const float tp = term(false);
+  if (!half) return part == 0 ? tp : 0.0f;
+  return mirror_part(part, tp, term(true));
+}
+
 // The right-hand side of the dynamic condition of one pass, rows
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
@@ -727,6 +837,8 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
   // free surface (ILIN_SURF 5 with the sparse ones).
   const bool quad = inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 || (banded && inp.ILIN_SURF == 5);
   const bool quad_surf = !banded && inp.ILIN_SURF == 5;
+  // The incident-velocity form (not in the banded variant).
+  const bool expansion = !banded && inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
   const float u1 = bvp::VEL_HIST()(4, 1), u2 = bvp::VEL_HIST()(4, 2),
               om = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
@@ -774,15 +886,16 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
     const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
     const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
     const float a1 = ic(bvp::levc(3), i);
+    const float T = expansion ? surface_expansion(inp, run, part, i) : 0.0f;
     if (inp.ISCHEME == 1) {
-      out = phi3 + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
+      out = phi3 + T + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
     } else {
       float px, py;
       if (banded && banded_convection(inp)) fd_horizontal_gradient(ph, 3, i, k, px, py);
       else spline_gradient(run, pc, bvp::lev3(3), i, px, py);
       const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
       const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
-      out = phi3 + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
+      out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
   for_free_surface_entries(inp, pa, run.nsheet, entry);
@@ -791,11 +904,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
 void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
-  if (inp.ILIN_SURF == 6)
-    support::stop_not_provided(listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6)");
-  if (!banded && inp.ILIN_SURF == 5)
-    need_linear_wave_kind(run,
-                          "The incident velocity on the displaced free surface (ILIN_SURF = 5)");
+  if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   std::vector<float> rhs(static_cast<size_t>(d.nfstot));
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;

@@ -15,6 +15,7 @@
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
+#include "solve/body/frame_transforms.hpp"
 #include "solve/body/panel_motion.hpp"
 #include "solve/body/wetted_dry_panels.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
@@ -24,6 +25,7 @@
 #include "solve/bvp/free_surface_damping.hpp"
 #include "solve/bvp/mterms.hpp"
 #include "solve/bvp/output_point_fields.hpp"
+#include "solve/greenwater/deck_setup.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -404,10 +406,17 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
     for (int32_t q = 1; q <= 4; ++q)
       s.neighbour_data_c(q, i) = static_cast<float>(node_panel(q, i));
   output_numbering(run.nsheet);
-  if (inp.INCLUDE_GREENWATER)
-    support::stop_not_provided(
-        out, "SET_GREENWATER_PANEL: The green water on deck (INCLUDE_GREENWATER)");
-  run.grn_scale = 1.0f;
+  if (inp.INCLUDE_GREENWATER) {
+    deck_model = deck_model_of_panels(solver_dims.npan, N, solver_dims.isym);
+    DeckSetupInput deck;
+    deck.listing = out;
+    deck.X_GRN = inp.X_GRN, deck.DX_GRN = inp.DX_GRN;
+    deck.NPRESS_GRN = inp.NPRESS_GRN;
+    deck.XPRESS_GRN = &inp.XPRESS_GRN, deck.YPRESS_GRN = &inp.YPRESS_GRN, deck.ZPRESS_GRN = &inp.ZPRESS_GRN;
+    deck.frame = loading_frame(run);
+    SET_GREENWATER_PANEL(deck);
+  }
+  greenwater_data.grn_sweep_sign = 1.0f;
   const int32_t npan = solver_dims.npan;
   find_nearest_fs_panels(solver_dims.isym, N, npan, o.panel_int_a);
   if (inp.ILIN == 0 && npan > 0) dry_flags(npan, run.panel_counts.nbody);

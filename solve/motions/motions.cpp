@@ -394,8 +394,6 @@ void MOTION(const input::TavikInp& inp, RunState& run) {
     ctx.listing = run.units.listing;
     PrescribedMotions& pm = prescribed_motions;
     const OutputFileUnits& opened = output_file_units;
-    if (opened.low_frequency != 0)
-      support::stop_not_provided(run.units.listing, "MOTION: the low-frequency motions of FILEPMOT_LF");
     // The start-up opened the files and left each at its first data line.
     if (pm.files.units[0] == 0) {
       pm.files.units = opened.prescribed;

@@ -9,6 +9,16 @@
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
+
+rt::IoStatus read_prescribed_record(int32_t unit, size_t n, float& t, std::vector<float>& out, size_t n_extra) {
+  std::vector<float> rec(1 + n + n_extra);
+  if (const rt::IoStatus st = rt::read_list(unit, rec); !st.ok()) return st;
+  for (float v : rec)
+    if (!std::isfinite(v)) return rt::IoStatus::error(rt::IOERR_BAD_VALUE, "a value that is not a finite number");
+  t = rec[0];
+  out.assign(rec.begin() + 1, rec.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+  return {};
+}
 namespace {
 
 using V3 = std::array<float, 3>;
@@ -41,15 +51,8 @@ void to_solver_units(const PrescribedContext& c, Kind kind, std::vector<float>& 
   support::error_stop();
 }
 
-// Reads one record of time and ndof values plus n_extra unused values.
 bool read_values(int32_t unit, size_t n, float& t, std::vector<float>& out, size_t n_extra) {
-  std::vector<float> rec(1 + n + n_extra);
-  if (!rt::read_list(unit, rec).ok()) return false;
-  for (float v : rec)
-    if (!std::isfinite(v)) return false;
-  t = rec[0];
-  out.assign(rec.begin() + 1, rec.begin() + 1 + static_cast<std::ptrdiff_t>(n));
-  return true;
+  return read_prescribed_record(unit, n, t, out, n_extra).ok();
 }
 
 using RecordReader = bool (*)(const PrescribedContext&, const PrescribedFiles&, PrescribedReaderState&, float&);

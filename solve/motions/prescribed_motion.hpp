@@ -17,9 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "runtime/io_status.hpp"
 #include "solve/motions/motion_histories.hpp"
 
 namespace tavik::solve {
+
+// One record of a prescribed-motion text file: the time and n values, then
+// n_extra values not used (the general format's elevation column); a value
+// that is not finite is a bad value. The end of the file comes back as such.
+rt::IoStatus read_prescribed_record(int32_t unit, size_t n, float& t, std::vector<float>& out, size_t n_extra);
 
 // A reader's records: current, previous and interpolated displacement,
 // velocity and acceleration (solver units) and the two record times.

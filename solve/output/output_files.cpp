@@ -445,18 +445,10 @@ void vrem_form(MotionContext& c) {
   (void)rt::rewind_unit(unit);
 }
 
-void low_frequency_form(MotionContext& c) {
+// The window against the first and last time t1, t2 (solver time) of a
+// drift series: warnings only.
+void low_frequency_window(MotionContext& c, float t1, float t2) {
   const input::TavikInp& inp = c.inp;
-  OutputFileUnits& u = output_file_units;
-  const float to_solver = std::sqrt(inp.GRAV / inp.ALENGTH);
-  u.low_frequency = input::get_free_unit();
-  const int32_t unit = u.low_frequency;
-  open_motion_input(c, unit, trimmed(input::f2t_options.FILEPMOT_LF),
-                    "ERROR: Error found in opening prescribed Low frequency motion files.");
-  float first = 0;
-  if (!read_time(c, unit, first, "ERROR: Error reading data from Low frequency motion files."))
-    stop_lines(c.out, {"ERROR: Error reading data from Low frequency motion files."});
-  const float t1 = first * to_solver;
   if (t1 > inp.TMAX)
     note(c.out,
          "WARNING: The starting time in  prescribed low frequency motion file is longer than the "
@@ -469,8 +461,6 @@ void low_frequency_form(MotionContext& c) {
          "specified  starting time for prescribed motions.0 LF motion is applied  for those "
          "smaller time "
          "steps.");
-  const float t2 =
-      last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver;
   if (inp.TPRESCRIBE > t2)
     note(c.out,
          "WARNING: The last time step in prescribed low frequency motion file is smaller than the "
@@ -478,7 +468,33 @@ void low_frequency_form(MotionContext& c) {
          "specified  ending time for prescribed motions.0 LF motion is applied for  those larger "
          "time "
          "steps.");
+}
+
+void low_frequency_form(MotionContext& c) {
+  const input::TavikInp& inp = c.inp;
+  OutputFileUnits& u = output_file_units;
+  const float to_solver = std::sqrt(inp.GRAV / inp.ALENGTH);
+  u.low_frequency = input::get_free_unit();
+  const int32_t unit = u.low_frequency;
+  open_motion_input(c, unit, trimmed(input::f2t_options.FILEPMOT_LF),
+                    "ERROR: Error found in opening prescribed Low frequency motion files.");
+  float first = 0;
+  if (!read_time(c, unit, first, "ERROR: Error reading data from Low frequency motion files."))
+    stop_lines(c.out, {"ERROR: Error reading data from Low frequency motion files."});
+  const float t2 =
+      last_time(c, unit, first, "ERROR: Error reading data from prescribed mot file") * to_solver;
+  low_frequency_window(c, first * to_solver, t2);
   (void)rt::rewind_unit(unit);
+}
+
+// The drift set 83 of the turbine program: its times against the window.
+void rotavo_low_frequency(MotionContext& c) {
+  const float to_solver = std::sqrt(c.inp.GRAV / c.inp.ALENGTH);
+  int32_t unit = 0;
+  rewind_rotavo_files(c.out, c.inp, unit);
+  const RotavoHeader& lf = rotavo_prescribed.low_frequency;
+  low_frequency_window(c, lf.start * to_solver, lf.end * to_solver);
+  (void)rt::close_unit(unit);
 }
 
 // The turbine program's motion sets 78, 79, 80: checked against each other,
@@ -516,17 +532,20 @@ void rotavo_form(MotionContext& c, const LoadingFrame& frame) {
 
 void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit, const LoadingFrame& frame) {
   MotionContext c{inp, listing_unit};
+  const int32_t lf_corr = input::solver_input_scalars.LFMOT_CORR;
+  // No step of the time loop applies drift motions: the run goes on without
+  // them, and says so once.
+  if (lf_corr > 0)
+    note(c.out, "WARNING: LFMOT_CORR = " + std::to_string(lf_corr) +
+                    ": the drift (low-frequency) motions act only in the frequency-to-time run (IF2T = 1);"
+                    " this run goes on without them.");
   if (given(inp.FILEPMOT)) general_form(c);
   if (given(inp.FILEPMOT_VREM)) vrem_form(c);
   if (given(inp.FILEPMOT_ROTAVO)) {
     rotavo_form(c, frame);
-    // The drift motions of the turbine's set 83 are read only by the
-    // frequency-to-time route; a solver run would leave them out unsaid.
-    if (input::solver_input_scalars.LFMOT_CORR > 0)
-      support::stop_not_provided(c.out, "FILES: The low-frequency correction from the Rotavo data (LFMOT_CORR > 0)");
+    if (lf_corr > 0) rotavo_low_frequency(c);
   }
-  if (input::solver_input_scalars.LFMOT_CORR > 0 && given(input::f2t_options.FILEPMOT_LF))
-    low_frequency_form(c);
+  if (lf_corr > 0 && given(input::f2t_options.FILEPMOT_LF)) low_frequency_form(c);
 }
 
 namespace {

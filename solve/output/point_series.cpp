@@ -17,6 +17,7 @@
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/body/waterline.hpp"
+#include "solve/greenwater/greenwater_data.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/output_files.hpp"
@@ -170,6 +171,35 @@ void write_point_pressures(const input::TavikInp& inp, const RunState& run) {
     }
   }
   if (inp.IFORM == 1) write_point_record(unit, listing, ts, p, 7, 8);
+}
+
+void write_deck_pressures(const input::TavikInp& inp, const RunState& run) {
+  const GREENWATER_DATA& gw = greenwater_data;
+  const Scales k(inp);
+  const int32_t unit = output_file_units.pressure_deck, listing = run.units.listing;
+  const float ts = k.T * run.time, rgl = inp.DENSITY * inp.GRAV * inp.ALENGTH;
+  std::vector<float> pairs;
+  for (int32_t m = 1; m <= inp.NPRESS_GRN; ++m) {
+    const int32_t i = gw.pressure_point_cells(m, 1), j = gw.pressure_point_cells(m, 2);
+    const bool cell = gw.grn_depth.allocated() && i >= 1 && j >= 1 && i <= gw.grn_depth.extent(1) &&
+                      j <= gw.grn_depth.extent(2);
+    const float p = cell ? gw.grn_press_mean(i, j) * rgl : 0.0f, h = cell ? gw.grn_depth(i, j) * k.L : 0.0f;
+    if (inp.IFORM == 0) {
+      // The points moved to their cells' centres, as given without a deck.
+      const bool placed = gw.grn_depth.allocated();
+      const float x = placed ? gw.XPRESS_GRN(m) : inp.XPRESS_GRN(m), y = placed ? gw.YPRESS_GRN(m) : inp.YPRESS_GRN(m),
+                  z = placed ? gw.ZPRESS_GRN(m) : inp.ZPRESS_GRN(m);
+      const std::array<float, 5> v{x * k.L, y * k.L, z * k.L, p, h};
+      write_point_record(unit, listing, ts, v, v.size(), v.size());
+    }
+    pairs.push_back(p);
+    pairs.push_back(h);
+  }
+  // One record, continued by the format's reversion.
+  if (inp.IFORM == 1)
+    if (const rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", ts, std::span<const float>(pairs));
+        !st.ok())
+      stop_point_series_write(unit, listing, st);
 }
 
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it) {

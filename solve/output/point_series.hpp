@@ -49,6 +49,11 @@ void match_selected_pressure_points(input::TavikInp& inp, const RunState& run);
 // its placed coordinates (IFORM 0) or a record per step (IFORM 1).
 void write_point_pressures(const input::TavikInp& inp, const RunState& run);
 
+// FILEPRESS_GRN: the step-mean pressure and the water depth of the deck cell
+// of every deck pressure point; a line per point with the cell centre
+// (IFORM 0) or a record per step of pressure and depth pairs (IFORM 1).
+void write_deck_pressures(const input::TavikInp& inp, const RunState& run);
+
 
 // FILEACCEL: the acceleration of every point, rigid and flexible modes.
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it);

@@ -52,8 +52,6 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 std::optional<std::string_view> series_not_written() {
   const OutputFileUnits& u = output_file_units;
   const std::pair<int32_t, std::string_view> series[] = {
-      {u.deck_heights, "the deck heights (FILEREL)"},
-      {u.pressure_deck, "the deck pressures (FILEPRESS_GRN)"},
       {u.strip_force, "the strip forces"}};
   for (const auto& [unit, what] : series)
     if (unit != 0) return what;
@@ -249,6 +247,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, it, rel);
   if (inp.NWEL >= 1 && u.elevation != 0) write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));
   if (inp.NPRESS >= 1 && u.pressure != 0) write_point_pressures(inp, run);
+  if (inp.NPRESS_GRN >= 1 && u.pressure_deck != 0) write_deck_pressures(inp, run);
   if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
   if (inp.NACCEL != 0 && u.acceleration != 0) write_point_accelerations(inp, run, it);
   if (u.panel_pressure != 0) write_panel_pressures(inp, run);

@@ -86,6 +86,10 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
   body.q = f.q;
   const float psi = s.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
   const float Nx = f.q[0], Ny = f.q[1];
+  // The FFT sea at a node's own position (its mirror image), none in a forced motion.
+  auto fft_incident = [&](const float node[3], bool mirror) {
+    return inp.MODE > 0 ? 0.0f : waves::vtf_node_scalars_fft(node, mirror, t, run.iwave_rec);
+  };
   auto put = [](rt::FArray<float, 2>& v, int64_t n, float a, float b, float e) {
     v(1, n) = a, v(2, n) = b, v(3, n) = e;
   };
@@ -107,6 +111,7 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
         put(f.incident, P + j, dm[0], dm[1], dm[2]);
         put(f.perturbation, P + j, dm[0], dm[1], dm[2]);
       } else if (pa.KP(k) == 3) {
+        const float xs[3] = {x, y, z};
         const NodeElevation e = node_elevation(j, it);
         const float anti = half && std::fabs(y) >= centre_line ? e.anti : 0.0f;
         // The node moves with the body's surge, sway and yaw, less the frame offset.
@@ -114,14 +119,14 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
         const float dy = body.s[1] - Ny + x * spsi + y * cpsi - y;
         put(f.perturbation, j, dx, dy, e.sym + anti);
         put(f.incident, j, dx, dy,
-            fft ? waves::vtf_node_scalars_fft(j, false, run.iwave_rec)
+            fft ? fft_incident(xs, false)
                 : incident_elevation(inp, run, x + dx + inp.SPEEDX * t, y + dy));
         if (!half) continue;
         const float dxm = body.s[0] - Nx + x * cpsi + y * spsi - x;
         const float dym = body.s[1] - Ny + x * spsi - y * cpsi + y;
         put(f.perturbation, P + j, dxm, dym, e.sym - anti);
         put(f.incident, P + j, dxm, dym,
-            fft ? waves::vtf_node_scalars_fft(j, true, run.iwave_rec)
+            fft ? fft_incident(xs, true)
                 : incident_elevation(inp, run, x + dxm + inp.SPEEDX * t, -y + dym));
       }
     }

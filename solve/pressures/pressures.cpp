@@ -158,6 +158,7 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   in.wet_dry_rules = inp.ILIN != 0;
   in.DRY_PRESS = inp.DRY_PRESS;
   in.wet_marker = all(pressure_vectors.panel_wet_flag);
+  if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER) in.greenwater = all(pressure::point_greenwater_pressure());
   geometry::PanelPressureOutputs out;
   out.components = &pressure::pressure_components();
   out.panel_total_pressure = all(pressure::panel_total_pressure());
@@ -487,6 +488,7 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   // Geometry pressures of the dry panels (geometry_pressures.cpp).
   if (inp.ILIN != 0 && inp.GEOPRESS) dry_panel_geometry_pressures(inp, run, call);
   if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
+  if (inp.ILIN != 0 && inp.INCLUDE_GREENWATER) greenwater_step(inp, run, call, debug_lines(call.step));
   pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
   if (inp.ILIN != 0) {
     added_mass_of_wet_points(inp, ndof, nwet, npan, pressure::panel_total_pressure().data());

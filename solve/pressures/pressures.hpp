@@ -153,4 +153,11 @@ struct DeckFlowSteps {
 void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing);
 inline constexpr float smallest_greenwater_substep = 1.0f / 1048576.0f;  // times TSTEP
 
+// Green water on deck at one call of the pressure step (greenwater_step.cpp):
+// the deck-edge inflow, the deck flow over TSTEP and the deck panels'
+// pressures in point_greenwater_pressure; trace_lines writes the traces to
+// debug.log. The deck water advances once per time step (its last stage).
+void greenwater_step(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                     bool trace_lines);
+
 }  // namespace tavik::solve

@@ -80,7 +80,6 @@ struct RunState {
   int32_t part_selector = 0;  // symmetry-part selector handed to BODYBC (0: both parts)
   int32_t cmf_start_step = 0;
   int32_t mterms_flag = 0;    // 1 when the m-terms were solved on the hull (IFSBC = 2)
-  float grn_scale = 1.0f;     // green-water scale of the pressure step
   int32_t geopress_unit = 0;  // unit of FILE_GEOPRESS (GEOPRESS)
   int32_t NRS = 0;  // regulation systems
 

@@ -273,5 +273,31 @@ TEST(AiryCheck, TwoPassesMotionRecordsAndAPointAtThePhaseSpeed) {
   EXPECT_NEAR(std::stod(m[0].substr(98)), 100 * 0.01 * std::cos(w * w * 0.2), 1e-5);
 }
 
+// A marine simulator's record (samples only: 400 of 0.5 s holding 1 m on the
+// 10 s bin) without its heading file takes the run's first heading, given
+// in radians, not the namelist's raw BETA(1) in degrees.
+TEST(AiryInput, ElevationRecordWithoutHeadingFileTakesTheFirstHeading) {
+  TempWorkdir wd("airy_vrem");
+  CapturedUnit listing(6, "listing");
+  deep_water();
+  std::string rec;
+  for (int i = 0; i < 400; ++i) {
+    const double t = 0.5 * i;
+    rec += std::to_string(t) + " " + std::to_string(std::cos(2 * M_PI / 10 * t)) + "\n";
+  }
+  write_file("vrem.dat", rec);
+  rt::FArray<float, 1> raw_beta(1);
+  raw_beta(1) = 30.0f;  // degrees, as the namelist leaves it without components
+  AiryWaveInput in = input_with("", "");
+  in.IWAVELEVVREM_FILE = "vrem.dat";
+  in.beta = &raw_beta;
+  in.first_heading = pi / 6;
+  get_waves_airy(in);
+  const AIRY_WAVE_DATA& d = airy_wave_data;
+  ASSERT_GE(d.ncomp, 20);
+  EXPECT_NEAR(d.beta(20), pi / 6, 1e-5);
+  EXPECT_NEAR(d.amp(20) * 100.0, 1.0, 2e-6);
+}
+
 }  // namespace
 }  // namespace tavik::waves

@@ -161,8 +161,9 @@ TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
   const Case cases[] = {
       {"  FILE_SLAM = 'slam.dat'",
        "ERROR: INSLV_NEW: the slamming model (FILE_SLAM) is not provided by this build."},
-      {"  INCLUDE_GREENWATER = T",
-       "ERROR: INSLV_NEW: green water on deck (INCLUDE_GREENWATER) is not provided by this build."},
+      {"  INCLUDE_GREENWATER = T\n  DX_GRN = 0.02",
+       "ERROR: Error detected in SET_GREENWATER_PANEL: no deck panel (normal pointing down into the "
+       "body) has a corner at or forward of X_GRN"},
       {"  ILIN_SURF = 6\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 0.1\n  "
        "TMAX = 0.2",
        "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition."},

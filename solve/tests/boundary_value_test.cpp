@@ -4,7 +4,9 @@
 #include <lapacke.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -28,7 +30,10 @@
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/component_waves.hpp"
 #include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/hosm_wave.hpp"
+#include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/stream_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 
@@ -380,6 +385,48 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
   });
   EXPECT_GT(checked, 0);
   (void)rt::close_unit(74);
+  run.iwave_rec = IWAVE_REC{};
+}
+
+// The HOSM field (kind 8) is taken on the displaced free surface as the
+// extreme wave is: the quadratic term of the dynamic condition with
+// ILIN_SURF = 5 is -|v|^2 / 2 of the field's velocity at the entry's
+// incident elevation plus its new elevation.
+TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
+  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  if (std::system(("python3 '" + script + "' h.hosm --layout hosm --nx 6 --ny 0 --depth -1 "
+                   "--dk 0.5 --dt 0.05 --nsteps 20 --grav 1 --wave 1:0.02:0.3 --wave 3:0.01:1")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "python3 is not available";
+  waves::HosmWaveInput in;
+  in.beta1 = 0.3f;
+  in.IWAVE_FILE = "h.hosm";
+  in.GRAV = 1.0f, in.ALENGTH = 1.0f;
+  waves::get_waves_hosm(in);
+  IWAVE_REC& rec = run.iwave_rec;
+  rec.kind = 8, rec.nrow_pan = ntot, rec.ncoll_half = ntot;
+  rec.pan_eta.resize_fill(0.0f, ntot);
+  run.time = 0.4f;
+  waves::iwave_update(run.time, rec);
+  input::TavikInp& inp = *run.inp;
+  inp.MODE = -1, inp.ILIN_SURF = 5;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float at[3] = {x, y, 0.0f};
+    rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
+    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+  });
+  int checked = 0;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const float z = bvp::ZETA_HIST(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+    const float at[3] = {x, y, z};
+    float v[3];
+    waves::inc_velocity_hosm(v, at);
+    const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    ++checked;
+  });
+  EXPECT_GT(checked, 0);
+  waves::hosm_wave_model = waves::HosmWaveModel{};
   run.iwave_rec = IWAVE_REC{};
 }
 
@@ -1199,6 +1246,253 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
       release_sparse_handles();
     }
   geometry::free_pancon();
+}
+
+
+// A stream-function wave (kind 7: H 6 m, T 10 s, 15 m deep, heading 30
+// degrees, reference length 100 m) in the step's incident-wave record at the
+// model's entries and, for a half body, their mirror images (rows i + n), its
+// velocity and slope turned by the yaw psi into body axes as the panel step
+// turns them.
+void stream_wave_record(RunState& run, int32_t ntot, bool half, float psi) {
+  input::solver_input_scalars.SEA_DEPTH = 0.15f;
+  waves::get_stream_wave_new(0.5235988f, 0.03f, 0.6283185f * std::sqrt(100.0f / 9.80665f), 6, 9.80665f,
+                             100.0f, 1025.0f, 12);
+  waves::inc_ramp_stream(0, 0.0f, 1.0f);
+  IWAVE_REC& rec = run.iwave_rec;
+  rec = IWAVE_REC{};
+  rec.kind = 7, rec.ncoll_half = ntot, rec.nrow_pan = half ? 2 * ntot : ntot;
+  rec.pan_eta.resize_fill(0.0f, rec.nrow_pan);
+  rec.pan_grad.allocate(2, rec.nrow_pan);
+  rec.row_vel.allocate(3, rec.nrow_pan);
+  for (int32_t p = 1; p <= ntot; ++p)
+    for (int32_t m = 0; m < (half ? 2 : 1); ++m) {
+      const int32_t r = p + m * ntot;
+      const float y = m == 0 ? panel_arrays.xct(2, p) : -panel_arrays.xct(2, p);
+      float grad[2], vel[3];
+      waves::inc_elev_grad_stream(panel_arrays.xct(1, p), y, rec.pan_eta(r), grad, vel, run.time);
+      ROTXY(grad, psi);
+      ROTXY(vel, psi);
+      rec.pan_grad(1, r) = grad[0], rec.pan_grad(2, r) = grad[1];
+      for (int k = 0; k < 3; ++k) rec.row_vel(k + 1, r) = vel[k];
+    }
+}
+
+// d/dz of the stream wave's velocity at (x, y, 0) by central differences
+// (double on float evaluations 1e-3 apart: within 1e-5 of its size).
+std::array<double, 3> stream_velocity_dz(float x, float y) {
+  const float e = 1e-3f, up[3] = {x, y, e}, down[3] = {x, y, -e};
+  float a[3], b[3];
+  waves::inc_velocity_stream(a, up, 0.3f);
+  waves::inc_velocity_stream(b, down, 0.3f);
+  return {(a[0] - b[0]) / (2.0 * e), (a[1] - b[1]) / (2.0 * e), (a[2] - b[2]) / (2.0 * e)};
+}
+
+// The incident-velocity form of the kinematic condition (ILIN_SURF = 6) is
+// the condition linearised about the still-water level in the incident wave:
+// the disturbance elevation zeta carried by the frame velocity less the base
+// flow and the incident velocity, and stretched by the vertical change of the
+// incident velocity along the incident slope,
+//   T = zeta (w_z - eta_x u_z - eta_y v_z) + zeta_x (F_x - u - B_x) + zeta_y (F_y - v - B_y),
+// the derivative taken from the wave's velocity by differences. A linear
+// elevation zeta = c + a x + b y (exact in the spline) in a frame and base
+// flow; a whole body, in the body-nonlinear mode with a yaw (everything in
+// body axes, so the slope-derivative product is the earth one), and a half
+// body whose passes add up to T at the entry and differ by T at the mirror
+// image (the field, the base flow's y part and the record row there). The
+// convected-elevation term of the linear form is not added (CONVECT_SSG = 1
+// with a surge velocity). Forward Euler: rhs = zeta_3 + dt T.
+TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
+  input::TavikInp& inp = *run.inp;
+  struct Case {
+    bool half;
+    int32_t ILIN;
+    float psi;
+  };
+  const float c0 = 0.01f, a = 0.05f, b = -0.03f, Fx = 0.2f, Bx = 0.04f, By = 0.03f;
+  for (const Case& c : {Case{false, 0, 0.0f}, Case{false, 3, 0.3f}, Case{true, 0, 0.0f}}) {
+    SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body") << ", ILIN " << c.ILIN
+                                      << ", yaw " << c.psi);
+    allocate_step_state(ntot, c.half ? 1 : 0);
+    run.ntot_asym = ntot;
+    run.time = 0.3f;
+    inp.MODE = -1, inp.ISCHEME = 1, inp.ILIN = c.ILIN, inp.CONVECT_SSG = 1, inp.ILIN_SURF = 6;
+    bvp::VEL_HIST()(4, 1) = 0.1f;
+    bvp::DISP_HIST()(4, 6) = c.psi;
+    for (int64_t p = 1; p <= ntot; ++p) {
+      bvp::steady_vel_x()(p) = Fx, bvp::base_vel_x()(p) = Bx, bvp::base_vel_y()(p) = By;
+    }
+    stream_wave_record(run, ntot, c.half, c.psi);
+    const auto zeta = [&](float x, float y) { return c0 + a * x + b * y; };
+    const auto even = [&](float x, float) { return c0 + a * x; };
+    const auto odd = [&](float, float y) { return b * y; };
+    const auto set = [&](int32_t part, auto&& f) {
+      fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(part), f);
+      each_real_fs([&](int64_t p, float x, float y) { bvp::ZETA_HIST(part)(bvp::lev3(3), p) = f(x, y); });
+    };
+    if (c.half) set(0, even), set(1, odd);
+    else set(0, zeta);
+    std::vector<float> rhs[2];
+    for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
+      rhs[part].resize(static_cast<size_t>(solver_dims.nfstot));
+      KINFSC_RHS(inp, run, part, rhs[part]);
+    }
+    const IWAVE_REC& rec = run.iwave_rec;
+    // T at the point (x, y) of record row r, in body axes turned by psi.
+    const auto expected = [&](float x, float y, int32_t r, float by) {
+      const auto d = stream_velocity_dz(x, y);
+      const double cp = std::cos(c.psi), sp = std::sin(c.psi);
+      const double dx = cp * d[0] + sp * d[1], dy = cp * d[1] - sp * d[0];
+      return zeta(x, y) * (d[2] - (rec.pan_grad(1, r) * dx + rec.pan_grad(2, r) * dy)) +
+             a * (Fx - rec.row_vel(1, r) - Bx) + b * (0.0 - rec.row_vel(2, r) - by);
+    };
+    each_real_fs([&](int64_t p, float x, float y) {
+      const size_t e = static_cast<size_t>(p - hull - 1);
+      const int32_t r = static_cast<int32_t>(p);
+      // 5e-5 of the term: the differences of float velocities (2e-5 of the
+      // derivative) and the float right-hand side taken back from
+      // zeta_3 + dt T (7e-8 absolute).
+      const auto tol = [](double T) { return 5e-5 * std::fabs(T) + 1e-7; };
+      if (!c.half) {
+        const double T = expected(x, y, r, By);
+        EXPECT_NEAR((rhs[0][e] - zeta(x, y)) / inp.TSTEP, T, tol(T)) << p;
+        return;
+      }
+      const double s = (rhs[0][e] - even(x, y)) / inp.TSTEP, q = (rhs[1][e] - odd(x, y)) / inp.TSTEP;
+      const double Tp = expected(x, y, r, By), Tm = expected(x, -y, r + ntot, -By);
+      EXPECT_NEAR(s + q, Tp, tol(Tp)) << p;
+      EXPECT_NEAR(s - q, Tm, tol(Tm)) << p;
+    });
+  }
+  run.iwave_rec = IWAVE_REC{};
+}
+
+// The incident-velocity form of the dynamic condition continues the
+// incident wave's d(phi)/dt + |v|^2/2 from the still-water level to the
+// disturbance elevation: -zeta K dt with K = d/dz (d(phi)/dt + |v|^2/2),
+// taken here from the wave by differences (the model forms it as v.v_z +
+// a_z). zeta is the new level with forward Euler and the mean of the last and
+// new levels with the two-level scheme; a half body's passes add up to the
+// entry's term and differ by the mirror image's. The banded variant has no
+// such term. With the potential and the base flow at rest the right-hand
+// side is -dt zeta (1 + K).
+TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
+  input::TavikInp& inp = *run.inp;
+  struct Case {
+    bool half, banded;
+    int32_t ISCHEME;
+  };
+  const auto K = [&](float x, float y) {
+    const float e = 1e-3f;
+    double f[2];
+    for (int s = 0; s < 2; ++s) {
+      const float p[3] = {x, y, s == 0 ? e : -e};
+      float dphidt, v[3];
+      waves::inc_dphidt_velocity_stream(p, dphidt, v, 0.3f);
+      f[s] = dphidt + 0.5 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+    return (f[0] - f[1]) / (2.0 * e);
+  };
+  const auto z3 = [](float x, float y) { return 0.01f + 0.05f * x - 0.03f * y; };
+  const auto z4 = [](float x, float y) { return 0.012f - 0.02f * x + 0.04f * y; };
+  for (const Case& c : {Case{false, false, 1}, Case{false, false, 2}, Case{true, false, 1}, Case{false, true, 1}}) {
+    SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body") << (c.banded ? ", banded" : "")
+                                      << ", ISCHEME " << c.ISCHEME);
+    allocate_step_state(ntot, c.half ? 1 : 0);
+    run.ntot_asym = ntot;
+    run.time = 0.3f;
+    inp.MODE = -1, inp.ISCHEME = c.ISCHEME, inp.ILIN = 0, inp.ILIN_SURF = 6;
+    stream_wave_record(run, ntot, c.half, 0.0f);
+    each_real_fs([&](int64_t p, float x, float y) {
+      // A half body: the even part at x and the odd part along y.
+      bvp::ZETA_HIST(0)(bvp::lev3(3), p) = c.half ? z3(x, 0) : z3(x, y);
+      bvp::ZETA_HIST(0)(bvp::lev3(4), p) = c.half ? z4(x, 0) : z4(x, y);
+      if (c.half) {
+        bvp::ZETA_HIST(1)(bvp::lev3(3), p) = z3(x, y) - z3(x, 0);
+        bvp::ZETA_HIST(1)(bvp::lev3(4), p) = z4(x, y) - z4(x, 0);
+      }
+    });
+    std::vector<float> rhs[2];
+    for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
+      rhs[part].resize(static_cast<size_t>(solver_dims.nfstot));
+      DYNFSC_RHS(inp, run, part, c.banded, rhs[part]);
+    }
+    const float dt = inp.TSTEP;
+    const auto zeta = [&](float x, float y) { return c.ISCHEME == 1 ? z4(x, y) : (z3(x, y) + z4(x, y)) / 2; };
+    const auto full = [&](float x, float y) { return -dt * zeta(x, y) * (1 + (c.banded ? 0.0 : K(x, y))); };
+    each_real_fs([&](int64_t p, float x, float y) {
+      const size_t e = static_cast<size_t>(p - hull - 1);
+      const double tol = 2e-5 * dt * 0.02;  // the differences' rounding of K times zeta
+      if (!c.half) {
+        EXPECT_NEAR(rhs[0][e], full(x, y), tol) << p;
+        return;
+      }
+      EXPECT_NEAR(rhs[0][e] + rhs[1][e], full(x, y), tol) << p;
+      EXPECT_NEAR(rhs[0][e] - rhs[1][e], full(x, -y), tol) << p;
+    });
+  }
+  run.iwave_rec = IWAVE_REC{};
+}
+
+// A wave whose model gives no vertical derivative of its velocity (the Airy
+// wave, kind 3) stops both free-surface conditions of the incident-velocity
+// form, as the HOSM field (kind 8) stops the forms 4 and 5, before any term.
+TEST_F(StepFixture, FormsWithoutTheModelsTermsStop) {
+  input::TavikInp& inp = *run.inp;
+  struct Case {
+    int32_t kind, ILIN_SURF;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{3, 6, "ERROR: The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind 3 is "
+                   "not provided by this build."},
+        Case{8, 6, "ERROR: The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind 8 is "
+                   "not provided by this build."}}) {
+    SCOPED_TRACE(c.line);
+    CapturedUnit listing{6, "forms.LIS"};
+    run.iwave_rec.kind = c.kind, inp.ILIN_SURF = c.ILIN_SURF;
+    EXPECT_EQ(stop_status([&] { KINFSC(inp, run); }), support::error_stop_status);
+    EXPECT_TRUE(any_line_has(listing.lines(), c.line));
+    if (c.ILIN_SURF == 6) {
+      EXPECT_EQ(stop_status([&] { DYNFSC(inp, run); }), support::error_stop_status);
+    }
+  }
+  run.iwave_rec = IWAVE_REC{};
+}
+
+// The stream-function wave (kind 7) takes its velocity on the displaced free
+// surface itself: the quadratic term of the dynamic condition with
+// ILIN_SURF = 5 is -|v|^2 / 2 of its velocity at the incident elevation plus
+// the new elevation, and the surface correction of the kinematic condition
+// (ILIN_SURF = 4) the change of w - u.grad(eta) from the incident surface to
+// the displaced one (no convection: the last elevation is level).
+TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
+  input::TavikInp& inp = *run.inp;
+  run.time = 0.3f;
+  inp.MODE = -1, inp.ISCHEME = 1;
+  stream_wave_record(run, ntot, false, 0.0f);
+  const IWAVE_REC& rec = run.iwave_rec;
+  each_real_fs([&](int64_t p, float, float) {
+    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+  });
+  inp.ILIN_SURF = 4;
+  std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
+  KINFSC_RHS(inp, run, 0, rhs);
+  inp.ILIN_SURF = 5;
+  each_real_fs([&](int64_t p, float x, float y) {
+    const int32_t r = static_cast<int32_t>(p);
+    const float eta = rec.pan_eta(r), z = bvp::ZETA_HIST(0)(bvp::lev3(4), p);
+    const float on[3] = {x, y, eta + z}, at[3] = {x, y, eta};
+    float v[3], v1[3];
+    waves::inc_velocity_stream(v, on, run.time);
+    waves::inc_velocity_stream(v1, at, run.time);
+    const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    const float gx = rec.pan_grad(1, r), gy = rec.pan_grad(2, r);
+    const float E = (v[2] - (v[0] * gx + v[1] * gy)) - (v1[2] - (v1[0] * gx + v1[1] * gy));
+    EXPECT_NEAR(rhs[static_cast<size_t>(p - hull - 1)], inp.TSTEP * E, 1e-8f) << p;
+  });
+  run.iwave_rec = IWAVE_REC{};
 }
 
 }  // namespace

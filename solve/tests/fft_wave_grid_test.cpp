@@ -258,6 +258,79 @@ TEST(FftComponents, RangeFormFaults) {
   }
 }
 
+// Components handed in as arrays: the grid equals the one the range form of
+// the same components gives, with only the first and the last frequency
+// counting and the heading only where a component is.
+TEST(FftComponents, ComponentArraysFitLikeTheRangeForm) {
+  TempWorkdir wd("fft_elev_comp");
+  CapturedUnit listing(6, "listing");
+  const float amp[] = {1.0f, 1.0f, 1.0f, 1.0f, 2.0f}, phase[] = {0, 90, 180, 270, 45};
+  const float omega[] = {0.4f, 0.41f, 0.7f, 0.52f, 0.8f}, heading[] = {30.0f};
+  read_range("V3\n5 1\n0.4 0.8\n30.0\n1.0 0\n1.0 90\n1.0 180\n1.0 270\n2.0 45\n");
+  const MODWAVEFFT ranged = modwavefft;
+  for (const int32_t MODE : {0, 5}) {
+    SCOPED_TRACE(MODE);
+    modwavefft = MODWAVEFFT{};
+    int32_t status = -1, nh = -1;
+    READ_TAVIK_ELEV_COMP(74, 0, 6, MODE, 0.1f, 0.0f, status, nh, 5, amp, omega, heading, phase);
+    const MODWAVEFFT& m = modwavefft;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(nh, 1);
+    ASSERT_EQ(m.NUM_SIM, ranged.NUM_SIM);
+    EXPECT_EQ(m.grid_first, ranged.grid_first);
+    EXPECT_EQ(m.grid_stride, ranged.grid_stride);
+    EXPECT_FLOAT_EQ(m.omega(2), 0.5f);  // evenly spaced
+    EXPECT_FLOAT_EQ(m.beta(1), MODE >= 1 ? 90.0f : 30.0f);  // degrees in the store
+    const float rad = MODE >= 4 ? 3.1415927f / 180 : 1.0f;
+    for (int32_t j = 1; j <= m.NUM_SIM / 2 + 1; ++j) {
+      EXPECT_FLOAT_EQ(m.amp_grid(j, 1), ranged.amp_grid(j, 1) * rad) << j;
+      EXPECT_FLOAT_EQ(m.delta_grid(j, 1), ranged.delta_grid(j, 1)) << j;
+      const bool component = j >= m.grid_first && j <= m.grid_last;
+      EXPECT_FLOAT_EQ(m.beta_grid(j, 1),
+                      component ? (MODE >= 1 ? 90.0f : 30.0f) * 3.1415927f / 180 : 0.0f)
+          << j;
+    }
+    EXPECT_FALSE(m.omega_in.allocated());
+  }
+  EXPECT_TRUE(any_line_has(listing.lines(), "INFORMATION OF SAMPLED DATA FOR FFT"));
+}
+
+TEST(FftComponents, ComponentArrayFaults) {
+  TempWorkdir wd("fft_elev_comp_faults");
+  struct Case {
+    std::vector<float> omega;
+    float amp2;
+    const char* message;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {{0.4f}, 1.0f, "need at least two frequencies; 1 were given"},
+      {{0.4f, 0.4f}, 1.0f, "Error: The given maximum frequency should be larger than the minimum."},
+      {{0.8f, 0.4f}, 1.0f, "Error: The given maximum frequency should be larger than the minimum."},
+      {{-0.4f, 0.4f}, 1.0f, "Error: The given frequency should not be negative."},
+      {{0.4f, 0.8f}, nan, "The amplitude or phase of component 2 is not a finite number."},
+      {{0.41f, 0.81f}, 1.0f, "Error: We assume that the first input frequency contains an integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const int32_t n = static_cast<int32_t>(c.omega.size());
+    const float amp[] = {1.0f, c.amp2}, phase[] = {0, 0}, heading[] = {0};
+    std::vector<std::string> lines;
+    {
+      CapturedUnit listing(6, "listing");
+      modwavefft = MODWAVEFFT{};
+      int32_t status = -1, nh = -1;
+      EXPECT_EQ(stop_status([&] {
+                  READ_TAVIK_ELEV_COMP(74, 0, 6, 0, 0.1f, 0.0f, status, nh, n, amp,
+                                       c.omega.data(), heading, phase);
+                }),
+                2);
+      lines = listing.lines();
+    }
+    EXPECT_TRUE(any_line_has(lines, c.message));
+  }
+}
+
 void read_list_file(const std::string& text, int32_t fold = 0) {
   const int32_t u = open_component_file("list.dat", text);
   std::string first;

@@ -267,6 +267,9 @@ TEST(FftWave, TimeUpdateIsPeriodicAndTheRampRises) {
 }  // namespace tavik::waves
 
 #include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/incident_wave.hpp"
+
+#include <utility>
 
 namespace tavik::waves {
 namespace {
@@ -331,6 +334,72 @@ TEST(FftWaveAtPanels, EntriesMirrorsAndSwitchedOffEntries) {
   iwave_at_pans_fft(in, rec);
   EXPECT_EQ(rec.row_dphidt(1), -7.0f);
   EXPECT_EQ(rec.row_dphidt(6), -7.0f);
+}
+
+
+// The elevation at any point, as the transom, the side profiles and the
+// force library ask for it: at the output points it equals what the kept
+// point series give, in and beyond the first period and during the ramp,
+// and off them the interpolation of the closed-form sums of the components.
+TEST(FftWaveAtPanels, ElevationAtAnyPointIsTheKeptSeriesValue) {
+  TempWorkdir wd("fft_wave_points");
+  CapturedUnit listing(6, "listing");
+  // Two heading columns, a constant bin and a Nyquist bin among them.
+  make_grid(7, 0.5f,
+            {{1, 0.05f, 0.4f, 0.0f},
+             {5, 0.4f, 0.3f, 0.2f},
+             {9, 0.3f, -0.5f, 1.2f, 2},
+             {65, 0.02f, 1.0f, 0.0f, 2}},
+            2, 0, 0.3f);
+  rt::FArray<float, 1> XWEL(2), YWEL(2), XREL(1), YREL(1), ZREL(1), elevations(4);
+  XWEL(1) = 0.3f, YWEL(1) = -0.2f, XWEL(2) = -1.1f, YWEL(2) = 0.7f;
+  XREL(1) = 0.5f, YREL(1) = 0.25f, ZREL(1) = -0.1f;
+  alloc_fft_wave_series(6, 0, 0, 3);
+  fft_wave_locate_points(2, XWEL, YWEL, 1, XREL, YREL, ZREL);
+  solve::IWAVE_REC rec;
+  rec.kind = 10;
+  const float x[4] = {0.0f, XWEL(1), XWEL(2), XREL(1)}, y[4] = {0.0f, YWEL(1), YWEL(2), YREL(1)};
+  const FftWaveData& d = fft_wave_data;
+  const float dt = fft_wave_state.fft_dt, period = 128 * dt;
+  for (const float t : {0.0f, 0.6f * dt, 37.25f * dt, period + 3.7f * dt, 2.0f * period - 0.1f * dt}) {
+    for (const int32_t smooth : {0, 1}) {
+      SCOPED_TRACE("t = " + std::to_string(t) + ", ramp " + std::to_string(smooth));
+      fft_wave_elev_at_points(t, smooth, 10 * dt, 2, 1, rec, elevations);
+      const float at_wel[3] = {x[1], y[1], 0.0f};
+      for (int32_t p = 0; p < 4; ++p) {
+        const float at[3] = {x[p], y[p], 0.0f};
+        // Float transform against double sums: a few float epsilons of the
+        // amplitude sum (about 0.015).
+        EXPECT_NEAR(iwave_elevation(at, t, rec), elevations(1 + p), 1e-7f) << "point " << p;
+      }
+      // An animation node and its mirror image: the elevation where they are.
+      const float node[3] = {x[1], -y[1], 0.4f};
+      EXPECT_EQ(vtf_node_scalars_fft(node, true, t, rec), iwave_elevation(at_wel, t, rec));
+      EXPECT_NEAR(vtf_node_scalars_fft(node, true, t, rec), elevations(2), 1e-7f);
+      // The closed form at a point that has no series.
+      const double px = 2.3, py = -0.4;
+      auto sample = [&](int32_t i) {
+        // The constant bin gives 2 a, the Nyquist bin a (-1)^(i-1).
+        double e = 2.0 * d.grid_amp(1, 1) + d.grid_amp(65, 2) * ((i - 1) % 2 == 0 ? 1 : -1);
+        for (const auto& [j, h] : {std::pair{5, 1}, std::pair{9, 2}}) {
+          const double a = d.grid_amp(j, h);
+          const double psi = d.grid_k(j) * (px * d.grid_cosb(j, h) + py * d.grid_sinb(j, h)) +
+                             d.grid_delta(j, h);
+          e += 2 * a * std::cos(grid_phase(j, i) - psi);
+        }
+        return e;
+      };
+      const double tm = std::fmod(static_cast<double>(t), static_cast<double>(period));
+      const int32_t i = static_cast<int32_t>(std::floor(tm / dt)) + 1;
+      const double f = tm / dt - (i - 1);
+      const double R = smooth == 1 && t < 10 * dt ? (1 - std::cos(M_PI * t / (10 * dt))) / 2 : 1;
+      const double expected = (sample(i) + f * (sample(i + 1) - sample(i))) * R;
+      const float at[3] = {static_cast<float>(px), static_cast<float>(py), 0.0f};
+      // The float time's rounding (4e-6 at t = 40) times w (2.5) times the
+      // amplitude sum.
+      EXPECT_NEAR(iwave_elevation(at, t, rec), expected, 5e-7);
+    }
+  }
 }
 
 }  // namespace

@@ -443,7 +443,8 @@ TEST(RotavoStartUp, FilesOpensTheMotionSetsAndNarrowsTheWindow) {
       if (u != 0) (void)rt::close_unit(u);
   }
 
-  // The drift motions of set 83 are not applied by a solver run: it says so.
+  // The drift motions of set 83 are not applied by a solver run: it says so
+  // and goes on to their set, which this fixture does not have.
   rotavo_prescribed = {};
   prescribed_motions = {};
   input::TavikInp inp = rotavo_run_input();
@@ -453,7 +454,8 @@ TEST(RotavoStartUp, FilesOpensTheMotionSetsAndNarrowsTheWindow) {
   CapturedUnit listing(6, "listing");
   EXPECT_EQ(stop_status([&] { prescribed_motion_files(inp, 6); }), 2);
   input::solver_input_scalars.LFMOT_CORR = kept;
-  EXPECT_TRUE(any_line_has(listing.lines(), "LFMOT_CORR > 0) is not provided by this build."));
+  EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in "
+                                            "the frequency-to-time run (IF2T = 1); this run goes on without them."));
   (void)rt::close_all();
 }
 

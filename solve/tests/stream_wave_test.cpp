@@ -12,9 +12,12 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "solve/tests/fourier_wave_reference.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "testing/test_support.hpp"
 
@@ -92,6 +95,62 @@ TEST(StreamWave, KinematicsArePotentialFlow) {
   }
 }
 
+// The oracle of the whole-program checks: the Fourier-approximation wave
+// (N = 30, double) gives the recorded Fourier-method waves (raschii 2.0.0)
+// to their last printed digit: length, crest, trough, u under the crest at
+// the still-water level and at the bed, Bernoulli's R and the flux Q.
+TEST(FourierWaveReference, MatchesRecordedFourierWaves) {
+  struct Case {
+    double H, T, d, L, crest, trough, u0, ubed, R, Q;
+  };
+  const double none = std::nan("");
+  for (const Case& c : {Case{3, 8, 20, 89.77235, 1.62733, -1.37267, 1.36162, 0.61326, 259.18638, 223.45074},
+                        Case{6, 10, 15, 115.32682, 3.94532, -2.05468, 3.12485, 1.99149, 214.35380, 169.38671},
+                        Case{8, 12, 20, 161.19722, 5.30971, -2.69029, 3.62676, 2.36100, none, none}}) {
+    SCOPED_TRACE(::testing::Message() << "H " << c.H << " T " << c.T << " d " << c.d);
+    const auto w = solve::reference::fourier_wave(c.H, c.T, c.d);
+    const double digit = 6e-6;  // half the last printed digit, and the rounding of the oracle's own
+    EXPECT_NEAR(w.length(), c.L, digit);
+    EXPECT_NEAR(w.elevation(0), c.crest, digit);
+    EXPECT_NEAR(w.elevation(M_PI), c.trough, digit);
+    EXPECT_NEAR(w.at(0, 0).u, c.u0, digit);
+    EXPECT_NEAR(w.at(0, -c.d).u, c.ubed, digit);
+    if (!std::isnan(c.R)) {
+      EXPECT_NEAR(w.R, c.R, digit);
+      EXPECT_NEAR(w.Q, c.Q, digit);
+    }
+  }
+}
+
+// The generated wave (NORDER 12, float kinematics) at (10, 5, -3) m, heading
+// 30 deg, over one period against the Fourier wave: every quantity within
+// 2e-5 of its amplitude (order 12 is within 1.3e-6 of the converged wave;
+// the float sums of the order's terms add a few 1e-6).
+TEST(StreamWave, KinematicsMatchTheFourierWaveOverAPeriod) {
+  const float Lref = 100.0f;
+  generate(Lref);
+  const auto ref = solve::reference::fourier_wave(6, 10, 15);
+  const double b = M_PI / 6, x = 10, y = 5, z = -3, vs = std::sqrt(g * Lref);
+  std::vector<std::array<double, 6>> code, truth;
+  for (int i = 0; i < 40; ++i) {
+    const double ts = 0.25 * i;
+    float e, a[3], v[3], dphidt;
+    inc_point_kinematics_stream(static_cast<float>(x / Lref), static_cast<float>(y / Lref),
+                                static_cast<float>(z / Lref), e, a, v, dphidt,
+                                static_cast<float>(ts * std::sqrt(g / Lref)));
+    code.push_back({e * Lref, v[0] * vs, v[2] * vs, a[0] * g, a[2] * g, dphidt * g * Lref});
+    const double th = ref.k * (x * std::cos(b) + y * std::sin(b) - ref.c * ts);
+    const auto k = ref.at(th, z);
+    truth.push_back({ref.elevation(th), k.u * std::cos(b), k.w, k.ut * std::cos(b), k.wt, k.phit});
+  }
+  for (size_t q = 0; q < 6; ++q) {
+    double amp = 0;
+    for (const auto& r : truth) amp = std::max(amp, std::fabs(r[q]));
+    for (size_t i = 0; i < truth.size(); ++i)
+      EXPECT_NEAR(code[i][q], truth[i][q], 2e-5 * amp) << "quantity " << q << " at " << 0.25 * i << " s";
+  }
+}
+
 TEST(StreamWave, RampAndDispatch) {
   generate(1.0f);
   inc_ramp_stream(1, 5.0f, 10.0f);
@@ -158,6 +217,11 @@ TEST(StreamWave, BadCoefficientFilesStopWithAnError) {
     EXPECT_EQ(stop_status([] { get_stream_wave(0.0f, 6, "coef.dat", g, 1.0f); }), 2);
   }
   EXPECT_EQ(stop_status([] { get_stream_wave(0.0f, 6, "missing.dat", g, 1.0f); }), 2);
+  // A coefficient file that cannot be written (a folder of its name) is an
+  // ERROR too.
+  generate(1.0f);
+  std::filesystem::create_directory("taken.dat");
+  EXPECT_EQ(stop_status([] { write_stream_coef("taken.dat", 6, g, 1.0f, 1025.0f); }), 2);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // Wave kind 9 through its glue: every contract value is the file's linear
 // wave in solver units times the ramp, for reference lengths 1 and 100; the
 // set-up's refusals are ERROR stops.
+#include "solve/waves/swd_wave.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "runtime/units.hpp"
 #include "solve/waves/swd/tests/swd_test_files.hpp"
-#include "solve/waves/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -77,6 +79,46 @@ TEST(SwdWave, ContractValuesAreTheLinearWaveInSolverUnits) {
     EXPECT_NEAR(inc_elevation_swd(p), A * std::cos(th) / L, tol * A / L);
     swd_wave_model = SwdWaveModel{};
   }
+}
+
+// The panel loops' block form gives the one-point routines' values bit for
+// bit, for every sheet kind's quantities, a short block included.
+TEST(SwdWave, PanelBlocksEqualTheOnePointRoutines) {
+  NEED_PYTHON();
+  swd::testing::SwdFiles files;
+  const std::string file =
+      files.write("w.swd",
+                  "--shp 2 --depth 30 --n 8 --dk 0.05 --nsteps 80 --dt 0.25 --wave 1:0.8:0.4 "
+                  "--wave 3:0.2:1.1");
+  SwdWaveInput in = base_input(file, 100.0f, 30.0f);
+  in.beta1 = 0.3f;
+  (void)get_waves_swd(in);
+  iwave_update_swd(0.37f);
+  inc_ramp_swd(1, 0.5f, 2.0f);
+  alignas(32) float x[8], y[8], z[8];
+  for (int i = 0; i < 8; ++i) x[i] = 0.11f * i - 0.4f, y[i] = 0.03f * i, z[i] = -0.02f * i;
+  const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const unsigned what : {airy_dphidt | airy_velocity, airy_elevation | airy_surface,
+                              airy_elevation | airy_dphidt | airy_velocity}) {
+    for (const int n : {8, 3}) {
+      AiryPointSums r;
+      swd_at_points(what, n, x, y, z, r);
+      for (int i = 0; i < n; ++i) {
+        const float p[3] = {x[i], y[i], z[i]};
+        float vel[3], grad[2], eta = 0, phit = 0;
+        if ((what & airy_surface) != 0) {
+          inc_elev_grad_swd(x[i], y[i], eta, grad, vel);
+          EXPECT_TRUE(same(r.grad[0][i], grad[0]) && same(r.grad[1][i], grad[1])) << i;
+        } else {
+          inc_dphidt_velocity_swd(p, phit, vel);
+          EXPECT_TRUE(same(r.dphidt[i], phit)) << i;
+        }
+        if ((what & airy_elevation) != 0) EXPECT_TRUE(same(r.eta[i], inc_elevation_swd(p))) << i;
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(same(r.vel[k][i], vel[k])) << what << " " << i;
+      }
+    }
+  }
+  swd_wave_model = SwdWaveModel{};
 }
 
 TEST(SwdWave, SetUpRefusalsAreErrorStops) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "solve/tests/fourier_wave_reference.hpp"
 #include "solve/tests/linear_wave_reference.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
@@ -210,7 +211,7 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
     int status;
   };
   const Case cases[] = {
-      {"  IWAVE_MODEL = 8", "ERROR: GET_WAVES: wave kind 8 is not provided by this build.", 2},
+      {"  IWAVE_MODEL = 8", "ERROR: swd-file for HOSM coefficients is not specified", 2},
       {"  IWAVE_MODEL = -9", "ERROR: swd-file for coefficients is not specified", 2},
       {"  IWAVE_MODEL = 10\n  NOMEGA = 0", "Inconsistent input:", 2},
       {"  IWAVE_MODEL = 3\n  NOMEGA = 0", "Inconsistent input:", 2},
@@ -291,6 +292,60 @@ TEST(WaveCheckRun, StreamFunctionCheckRunsAgreeOnBothRoutes) {
       EXPECT_NEAR(read_back[i][j], generated[i][j], tol) << i << " " << j;
     }
   EXPECT_TRUE(stray_files().empty());
+}
+
+// Kind -7 at (10, 5, -3) m, heading 30 degrees (H 6 m, T 10 s, 15 m,
+// NORDER 12), on both routes: every column of "tavikStream.dat" is the
+// Fourier-approximation wave's (N = 30) at the point and time, within 1e-4
+// of its amplitude plus the last digit written (order 12 is within 1.3e-6,
+// the float kinematics 2e-5, of the converged wave); the coefficient file
+// holds the wave length in metres. The Wigley input's axes lie 50 m ahead of
+// and 6.25 m (the draught) below the wave's: XMTN = 60 m and ZMTN = 3.25 m
+// are the point (10, 5, -3) m of the wave.
+TEST(WaveCheckRun, StreamFunctionCheckFileIsTheFourierWave) {
+  TempWorkdir wd("stream_check_point");
+  mesh_example("wigley");
+  const std::string wave =
+      "  IWAVE_MODEL = -7\n  ILIN = 3\n  NORDER = 12\n  SEA_DEPTH = 15.0\n  XMTN = 60.0\n  YMTN = 5.0\n"
+      "  ZMTN = 3.25\n  BETA(1) = 30.0\n";
+  const auto ref = reference::fourier_wave(6, 10, 15);
+  const double b = M_PI / 6;
+  const auto expect_fourier_wave = [&](double last_digit) {
+    std::vector<std::array<double, 7>> rows;
+    for (const auto& l : read_lines("tavikStream.dat")) {
+      std::istringstream is(l);
+      std::array<double, 7> r{};
+      size_t n = 0;
+      while (n < 7 && is >> r[n]) ++n;
+      if (n == 7) rows.push_back(r);
+    }
+    ASSERT_EQ(rows.size(), 201u);
+    std::vector<std::array<double, 7>> truth;
+    std::array<double, 7> amplitude{};
+    for (const auto& r : rows) {
+      const double th = ref.k * (10 * std::cos(b) + 5 * std::sin(b) - ref.c * r[0]);
+      const auto k = ref.at(th, -3);
+      truth.push_back({r[0], ref.elevation(th), k.u * std::cos(b), k.w, k.ut * std::cos(b), k.wt, k.phit});
+      for (size_t j = 1; j < 7; ++j) amplitude[j] = std::max(amplitude[j], std::fabs(truth.back()[j]));
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (size_t j = 1; j < 7; ++j) {
+        // d(phi)/dt of the generated route is written to five significant digits.
+        const double digit = j == 6 && last_digit == 0 ? 5e-5 * std::fabs(truth[i][j]) : 5e-6;
+        EXPECT_NEAR(rows[i][j], truth[i][j], 1e-4 * amplitude[j] + digit)
+            << "column " << j << " at t = " << rows[i][0] << " s";
+      }
+  };
+  write_input("wigley", "gen", wave + "  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 3.0");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=gen"}), 0);
+  expect_fourier_wave(0);
+  const auto coef = read_lines("tavikStream_coef.dat");
+  ASSERT_GE(coef.size(), 4u);
+  EXPECT_NEAR(std::stod(coef[3]), ref.length(), 1e-4);
+  write_input("wigley", "file", wave + "  NOMEGA = 0\n  IWAVE_FILE = 'tavikStream_coef.dat'");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=file"}), 0);
+  EXPECT_EQ(last_line("file.LIS"), " FINISHED: SUCCESS");
+  expect_fourier_wave(1);
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ void from_elevation_record(const AiryWaveInput& in, WaveTable& table) {
   src.IWAVELEV_FILE = in.IWAVELEV_FILE, src.IWAVELEVVREM_FILE = in.IWAVELEVVREM_FILE;
   src.FILE_VREMWAVEHEADING = in.FILE_VREMWAVEHEADING;
   src.r_tukey = in.taper_ratio, src.n_zeropadding = in.zero_fill;
-  if (in.beta != nullptr) src.headings = std::span<const float>(in.beta->data(), in.beta->size());
+  src.headings = std::span<const float>(&in.first_heading, 1);
   src.grav = in.g, src.alength = in.L;
   elevation_record_components(src);
   table.header();

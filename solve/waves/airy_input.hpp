@@ -36,6 +36,10 @@ struct AiryWaveInput {
   int32_t zero_fill = 0;    // N_ZEROPADDING of the elevation analysis
   int32_t quiet = 0;        // non-zero: no table
   float t0 = 0;             // start time of the wind-turbine program's simulation [s]
+  // The run's first heading [rad]: the heading of an elevation record that
+  // comes without its own (the namelist headings are still in degrees when
+  // the components come from a record).
+  float first_heading = 0;
 };
 
 // Fills airy_wave_data from the first source given; every error stops the

@@ -319,6 +319,62 @@ void READUNIQUEFREQFFT(int32_t out, int32_t MODE, float timestep_user, float sim
   dealloc_wave_fft_arrays(out);
 }
 
+void READ_TAVIK_ELEV_COMP(int32_t u, int32_t /*unused*/, int32_t out, int32_t MODE,
+                          float timestep_user, float simlen_required, int32_t& status,
+                          int32_t& nheadings, int32_t n, const float* amplitudes,
+                          const float* frequencies, const float* headings, const float* phases) {
+  constexpr const char* routine = "READ_TAVIK_ELEV_COMP";
+  MODWAVEFFT& m = modwavefft;
+  status = 0;
+  m.timestep_user = timestep_user;
+  m.simlen_required = simlen_required;
+  (void)rt::close_unit(u);  // an input file, read by the caller
+  // The components span the range of the first and last frequency evenly:
+  // without two distinct frequencies there is no frequency step.
+  if (n < 2)
+    stop_in_file(out, routine,
+                 "The components need at least two frequencies; " + std::to_string(n) +
+                     " were given.");
+  const float fmin = frequencies[0], fmax = frequencies[n - 1];
+  for (int32_t i = 0; i < n; ++i)
+    if (!std::isfinite(amplitudes[i]) || !std::isfinite(phases[i]))
+      stop_in_file(out, routine,
+                   "The amplitude or phase of component " + std::to_string(i + 1) +
+                       " is not a finite number.");
+  if (!std::isfinite(fmin) || !std::isfinite(fmax) || !std::isfinite(headings[0]))
+    stop_in_file(out, routine, "The frequency range or the heading is not a finite number.");
+  if (fmin < 0 || fmax < 0) stop(out, "Error: The given frequency should not be negative.");
+  if (fmin >= fmax)
+    stop(out, "Error: The given maximum frequency should be larger than the minimum.");
+  m.nfreq = n;
+  alloc_wave_fft_arrays(out, 1, n);
+  nheadings = 1;
+  for (int32_t i = 1; i <= n; ++i)
+    m.omega_in(i) = fmin + static_cast<float>(i - 1) * (fmax - fmin) / static_cast<float>(n - 1);
+  for (int32_t i = 1; i <= n; ++i) {
+    m.amplitude_in(i, 1) =
+        MODE >= 4 && MODE <= 6 ? amplitudes[i - 1] * pi / 180.0f : amplitudes[i - 1];
+    m.delta_in(i, 1) = phases[i - 1] * pi / 180.0f;
+  }
+  // The store keeps this heading in degrees; the grid takes radians.
+  m.beta_in(1) = MODE >= 1 ? 90.0f : headings[0];
+  copy_staging_to_store();
+  try {
+    m.fit_amplitude.allocate(n);
+    m.fit_omega.allocate(n);
+    m.fit_delta.allocate(n);
+  } catch (const std::bad_alloc&) {
+    line(out, "ERROR: Can't Allocate required memory");
+    stop(out, "       use iwave_model=3");
+  }
+  fit_heading(out, 1, 1, 0.0f);
+  m.beta_grid.fill(0.0f);
+  const int32_t points = (m.grid_last - m.grid_first + m.grid_stride) / m.grid_stride;
+  for (int32_t j = 1; j <= points; ++j)
+    m.beta_grid(m.grid_first + (j - 1) * m.grid_stride, 1) = m.beta_in(1) * pi / 180.0f;
+  dealloc_wave_fft_arrays(out);
+}
+
 void READ_TAVIK_COMP_SC_FILE(int32_t u, const std::string& file, int32_t out, int32_t MODE,
                              float timestep_user, float simlen_required, bool marker,
                              int32_t& status, bool distinct, int32_t& nheadings, int32_t fold) {

@@ -24,6 +24,16 @@ void read_comp_range_fft(int32_t file_unit, const std::string& file, int32_t lis
 bool check_wave_components(int32_t file_unit, const std::string& file, int32_t listing_unit,
                            bool marker, int32_t LFMot_Corr);
 
+// One heading of n components handed in as arrays: amplitudes, frequencies
+// [rad/s] (only the first and the last count: the components span them
+// evenly), headings(1) [deg] and phases [deg]. Closes file_unit, fills the
+// store and fits the grid; fewer than two components or a range without a
+// step stop with an ERROR.
+void READ_TAVIK_ELEV_COMP(int32_t file_unit, int32_t unused, int32_t listing_unit, int32_t MODE,
+                          float timestep_user, float simlen_required, int32_t& status,
+                          int32_t& nheadings, int32_t n, const float* amplitudes,
+                          const float* frequencies, const float* headings, const float* phases);
+
 // Reads a checked list, sorts it into one column per heading (or hands a
 // list of distinct frequencies to READUNIQUEFREQFFT), writes
 // "waveFFT_components.txt" and fits every heading. fold 1 folds the

@@ -1,8 +1,14 @@
 #include "solve/waves/fft_wave.hpp"
 
+#include <sleef.h>
+#include <sys/mman.h>
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/waves/fft_wave_grid.hpp"
+#include "solve/waves/fftw3_plans.hpp"
 #include "solve/waves/fft_work.hpp"
 #include "solve/waves/wave_information.hpp"
 #include "solve/waves/wave_number.hpp"
@@ -28,6 +35,19 @@ constexpr float two_pi = 6.2831855f;
   support::error_stop();
 }
 
+// The kept series are written sample row by sample row across all entries
+// and are far larger than the translation buffers cover with small pages:
+// their whole 2 MB pages are handed back (they read as zeros again) and
+// marked for huge pages before their first touch. A hint only.
+void prefer_huge_pages(float* data, size_t n) {
+  constexpr uintptr_t huge = uintptr_t{2} << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) / huge * huge;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(data + n) / huge * huge;
+  if (end <= begin) return;
+  void* p = reinterpret_cast<void*>(begin);
+  if (madvise(p, end - begin, MADV_DONTNEED) == 0) (void)madvise(p, end - begin, MADV_HUGEPAGE);
+}
+
 // Work of the current point: cos and sin of the component phases, and the
 // depth functions of every bin.
 struct PointWork {
@@ -35,7 +55,8 @@ struct PointWork {
   std::vector<float> Fc, Fs, Fp;             // (nfreq)
   std::vector<float> amp;                    // (nfreq) one quantity's amplitudes
   std::vector<float> cosp, sinp;             // (nfreq) phases of one quantity
-  std::vector<float> series;                 // (N + 1)
+  WorkArray<float> series;                   // (N + 1)
+  std::vector<float> psi;                    // (nfreq) phases of one heading column
   std::vector<std::vector<int32_t>> active;  // per heading column: bins with amplitude
   std::vector<uint8_t> used;                 // (nfreq) a bin with amplitude in any column
 };
@@ -49,8 +70,7 @@ size_t at(int32_t j, int32_t h) {
 // Runs the plan on the half spectrum and keeps the N + 1 samples, the last
 // repeating the first.
 void transform_into(int32_t N, float* out) {
-  execute_fft_work();
-  std::copy(fft_work.S_Ifftw.begin(), fft_work.S_Ifftw.begin() + N, out);
+  execute_fft_work_into(out);
   out[N] = out[0];
 }
 
@@ -71,13 +91,30 @@ void set_point(float x, float y, float z) {
   FftWaveData& d = fft_wave_data;
   s.pt_x = x, s.pt_y = y, s.pt_z = z;
   const int32_t nf = s.fft_nfreq, nh = s.fft_nhead;
-  for (int32_t h = 1; h <= nh; ++h)
-    for (const int32_t j : work.active[static_cast<size_t>(h - 1)]) {
+  for (int32_t h = 1; h <= nh; ++h) {
+    const std::vector<int32_t>& bins = work.active[static_cast<size_t>(h - 1)];
+    const size_t n = bins.size();
+    for (size_t q = 0; q < n; ++q) {
+      const int32_t j = bins[q];
       d.grid_proj(j, h) = x * d.grid_cosb(j, h) + y * d.grid_sinb(j, h);
       d.grid_psi(j, h) = d.grid_k(j) * d.grid_proj(j, h) + d.grid_delta(j, h);
-      work.cos_psi[at(j, h)] = std::cos(d.grid_psi(j, h));
-      work.sin_psi[at(j, h)] = std::sin(d.grid_psi(j, h));
+      work.psi[q] = d.grid_psi(j, h);
     }
+    // One sine-cosine pair per component, four at a time.
+    for (size_t q = 0; q < n; q += 4) {
+      float in[4] = {0, 0, 0, 0}, c[4], sn[4];
+      const size_t m = std::min<size_t>(4, n - q);
+      std::copy(work.psi.begin() + static_cast<std::ptrdiff_t>(q),
+                work.psi.begin() + static_cast<std::ptrdiff_t>(q + m), in);
+      const Sleef___m128_2 r = Sleef_sincosf4_u10(_mm_loadu_ps(in));
+      _mm_storeu_ps(sn, r.x);
+      _mm_storeu_ps(c, r.y);
+      for (size_t l = 0; l < m; ++l) {
+        work.cos_psi[at(bins[q + l], h)] = c[l];
+        work.sin_psi[at(bins[q + l], h)] = sn[l];
+      }
+    }
+  }
   // Depth functions only where a component is (bin 1 has no wave number).
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   for (int32_t j = 1; j <= nf; ++j) {
@@ -108,11 +145,12 @@ enum class Shift { none, minus_quarter, minus_half, plus_quarter };
 // The amplitude of bin j, heading h for a quantity.
 using AmplitudeOf = float (*)(int32_t j, int32_t h);
 
-// One column of point_series: the sum over heading columns of its synthesis.
-void build_column(int32_t col, AmplitudeOf amplitude, Shift shift, bool from_bin_2) {
+// One column's history into dst (N + 1 samples): the sum over heading
+// columns of its synthesis. Nothing without a destination.
+void build_column(float* dst, AmplitudeOf amplitude, Shift shift, bool from_bin_2) {
+  if (dst == nullptr) return;
   const FftWaveState& s = fft_wave_state;
-  FftWaveData& d = fft_wave_data;
-  const int32_t N = s.fft_n, nf = s.fft_nfreq;
+  const int32_t N = s.fft_n;
   const int32_t half = N / 2;
   for (int32_t h = 1; h <= s.fft_nhead; ++h) {
     // Only the bins that carry a component enter the half spectrum.
@@ -144,14 +182,13 @@ void build_column(int32_t col, AmplitudeOf amplitude, Shift shift, bool from_bin
       else
         X[j - 1] = {a * cp, -a * sp};
     }
-    transform_into(N, work.series.data());
-    float* dst = &d.point_series(1, col);
-    if (h == 1)
-      std::copy(work.series.begin(), work.series.end(), dst);
-    else
-      for (int32_t i = 0; i <= N; ++i) dst[i] += work.series[i];
+    if (h == 1) {
+      transform_into(N, dst);
+    } else {
+      transform_into(N, work.series.data());
+      for (int32_t i = 0; i <= N; ++i) dst[i] += work.series[static_cast<size_t>(i)];
+    }
   }
-  (void)nf;
 }
 
 float amp_eta(int32_t j, int32_t h) {
@@ -200,25 +237,32 @@ float amp_etay(int32_t j, int32_t h) {
   return d.grid_amp(j, h) * d.grid_k(j) * d.grid_sinb(j, h);
 }
 
-void elevation_column() {
-  build_column(col_eta, amp_eta, Shift::none, false);
+void elevation_column(const FftColumns& to) {
+  build_column(to[col_eta], amp_eta, Shift::none, false);
 }
-void velocity_columns() {
-  build_column(col_u, amp_u, Shift::none, true);
-  build_column(col_v, amp_v, Shift::none, true);
-  build_column(col_w, amp_w, Shift::minus_quarter, true);
+void velocity_columns(const FftColumns& to) {
+  build_column(to[col_u], amp_u, Shift::none, true);
+  build_column(to[col_v], amp_v, Shift::none, true);
+  build_column(to[col_w], amp_w, Shift::minus_quarter, true);
 }
-void accel_columns() {
-  build_column(col_ut, amp_ut, Shift::minus_quarter, true);
-  build_column(col_vt, amp_vt, Shift::minus_quarter, true);
-  build_column(col_wt, amp_wt, Shift::minus_half, true);
+void accel_columns(const FftColumns& to) {
+  build_column(to[col_ut], amp_ut, Shift::minus_quarter, true);
+  build_column(to[col_vt], amp_vt, Shift::minus_quarter, true);
+  build_column(to[col_wt], amp_wt, Shift::minus_half, true);
 }
-void dphidt_column() {
-  build_column(col_dphidt, amp_dphidt, Shift::minus_half, false);
+void dphidt_column(const FftColumns& to) {
+  build_column(to[col_dphidt], amp_dphidt, Shift::minus_half, false);
 }
-void slope_columns() {
-  build_column(col_etax, amp_etax, Shift::plus_quarter, false);
-  build_column(col_etay, amp_etay, Shift::plus_quarter, false);
+void slope_columns(const FftColumns& to) {
+  build_column(to[col_etax], amp_etax, Shift::plus_quarter, false);
+  build_column(to[col_etay], amp_etay, Shift::plus_quarter, false);
+}
+
+// The columns of point_series.
+FftColumns table() {
+  FftColumns to{};
+  for (int32_t c = 1; c <= 11; ++c) to[static_cast<size_t>(c)] = &fft_wave_data.point_series(1, c);
+  return to;
 }
 
 // Linear interpolation between samples k-1 and k of a kept series, ramped.
@@ -276,6 +320,7 @@ void fft_wave_grid_setup(int32_t unit, float GRAV, float ALENGTH, int32_t MODE,
     for (auto* v : {&work.Fc, &work.Fs, &work.Fp, &work.amp, &work.cosp, &work.sinp})
       v->assign(static_cast<size_t>(nf), 0.0f);
     work.series.assign(static_cast<size_t>(ns), 0.0f);
+    work.psi.assign(static_cast<size_t>(nf), 0.0f);
   } catch (const std::bad_alloc&) {
     stop_allocation(unit);
   }
@@ -345,46 +390,65 @@ void fft_wave_point_phases(const float point[3]) {
 }
 
 void fft_wave_point_series() {
-  elevation_column();
+  elevation_column(table());
 }
 
 void fft_wave_fs_series(float x, float y) {
   set_point(x, y, 0.0f);
-  elevation_column();
-  velocity_columns();
-  slope_columns();
+  const FftColumns to = table();
+  elevation_column(to);
+  velocity_columns(to);
+  slope_columns(to);
 }
 
 void fft_wave_body_series(const float point[3]) {
   fft_wave_point_phases(point);
-  dphidt_column();
-  velocity_columns();
+  const FftColumns to = table();
+  dphidt_column(to);
+  velocity_columns(to);
 }
 
 void fft_wave_pt_series(const float point[3]) {
   fft_wave_point_phases(point);
-  dphidt_column();
-  velocity_columns();
-  elevation_column();
+  const FftColumns to = table();
+  dphidt_column(to);
+  velocity_columns(to);
+  elevation_column(to);
+}
+
+void fft_wave_entry_series(int32_t kind_of_sheet, const float point[3], const FftColumns& to) {
+  if (kind_of_sheet == 3) {
+    set_point(point[0], point[1], 0.0f);
+    elevation_column(to);
+    velocity_columns(to);
+    slope_columns(to);
+    return;
+  }
+  fft_wave_point_phases(point);
+  dphidt_column(to);
+  velocity_columns(to);
+  if (kind_of_sheet != 2) elevation_column(to);
 }
 
 void fft_wave_check_fs_series(float x, float y) {
   fft_wave_fs_series(x, y);
-  accel_columns();
-  dphidt_column();
+  const FftColumns to = table();
+  accel_columns(to);
+  dphidt_column(to);
 }
 
 void fft_wave_check_pt_series(float x, float y, float z) {
   const float p[3] = {x, y, z};
   fft_wave_point_phases(p);
-  elevation_column();
-  velocity_columns();
-  accel_columns();
-  dphidt_column();
+  const FftColumns to = table();
+  elevation_column(to);
+  velocity_columns(to);
+  accel_columns(to);
+  dphidt_column(to);
 }
 
 void fft_wave_potential_series() {
-  build_column(col_phi, amp_phi, Shift::minus_quarter, true);
+  build_column(table()[col_phi], amp_phi, Shift::minus_quarter, true);
 }
 
 void fft_wave_synthesis(int32_t N, int32_t n, const float* c, const float* p, float* out) {
@@ -397,21 +461,23 @@ void fft_wave_synthesis(int32_t N, int32_t n, const float* c, const float* p, fl
   synthesize(N, n, c, cosp.data(), sinp.data(), out);
 }
 
-void inc_update_fft(float t) {
-  FftWaveState& s = fft_wave_state;
+namespace {
+
+// The sample pair (k - 1, k) around t and the fraction between them; the
+// series repeats with the grid period N dt. k = 0 without a grid.
+void sample_interval(float t, int32_t& k, float& f) {
+  const FftWaveState& s = fft_wave_state;
   const FftWaveData& d = fft_wave_data;
-  s.t_now = t;
   const int32_t N = s.fft_n;
   if (N < 1 || !d.grid_time.allocated()) {
-    s.step_k = 0, s.step_frac = 0;
+    k = 0, f = 0;
     return;
   }
   if (!std::isfinite(t)) {
     // No sample pair for a time that is not a number: the values become NaN.
-    s.step_k = 2, s.step_frac = std::nanf("");
+    k = 2, f = std::nanf("");
     return;
   }
-  // The series repeats with the grid period N dt.
   const float period = d.grid_time(N + 1);
   float tm = std::fmod(t, period);
   if (tm < 0) tm += period;
@@ -420,8 +486,55 @@ void inc_update_fft(float t) {
   i = std::clamp(i, 1, N);
   while (i > 1 && tm < d.grid_time(i)) --i;
   while (i < N && tm >= d.grid_time(i + 1)) ++i;
-  s.step_k = i + 1;
-  s.step_frac = (tm - d.grid_time(i)) / s.fft_dt;
+  k = i + 1;
+  f = (tm - d.grid_time(i)) / s.fft_dt;
+}
+
+// Sample i (1-based) of the elevation history at (x, y), summed directly over
+// the grid's components exactly as the inverse transform sums them: bin 1
+// gives 2a, the Nyquist bin a (-1)^(i-1), every other bin 2a cos(w t_i - psi).
+double elevation_sample(double x, double y, int32_t i) {
+  const FftWaveState& s = fft_wave_state;
+  const FftWaveData& d = fft_wave_data;
+  const int64_t N = s.fft_n, half = N / 2;
+  double sum = 0;
+  for (int32_t h = 1; h <= s.fft_nhead; ++h)
+    for (const int32_t j : work.active[static_cast<size_t>(h - 1)]) {
+      const double a = d.grid_amp(j, h);
+      if (j == 1) {
+        sum += 2 * a;
+      } else if (j - 1 == half) {
+        sum += (i - 1) % 2 == 0 ? a : -a;
+      } else {
+        const float proj = static_cast<float>(x) * d.grid_cosb(j, h) +
+                           static_cast<float>(y) * d.grid_sinb(j, h);
+        const float psi = d.grid_k(j) * proj + d.grid_delta(j, h);
+        const double wt =
+            6.283185307179586 * static_cast<double>((static_cast<int64_t>(j - 1) * (i - 1)) % N) /
+            static_cast<double>(N);
+        sum += 2 * a * std::cos(wt - static_cast<double>(psi));
+      }
+    }
+  return sum;
+}
+
+}  // namespace
+
+void inc_update_fft(float t) {
+  FftWaveState& s = fft_wave_state;
+  s.t_now = t;
+  sample_interval(t, s.step_k, s.step_frac);
+}
+
+float inc_elevation_fft(const float point[3], float t) {
+  int32_t k = 0;
+  float f = 0;
+  sample_interval(t, k, f);
+  if (k < 2) return 0.0f;
+  const float lo = static_cast<float>(elevation_sample(point[0], point[1], k - 1));
+  const float hi = static_cast<float>(elevation_sample(point[0], point[1], k));
+  const float v = std::fabs(hi - lo) < 1.0e-6f ? lo : lo + f * (hi - lo);
+  return v * fft_wave_state.ramp_factor;
 }
 
 void inc_ramp_fft(int32_t ramp_switch, float t, float ramp_duration) {
@@ -529,6 +642,8 @@ void alloc_fft_wave_series(int32_t unit, int32_t nrow_pan, int32_t n_outrow, int
     (void)rt::write_list(unit, "       use iwave_model=3");
     support::error_stop();
   }
+  for (auto* a : {&w.elev_series, &w.dphidt_series}) prefer_huge_pages(a->data(), a->size());
+  for (auto* a : {&w.grad_series, &w.vel_series}) prefer_huge_pages(a->data(), a->size());
   w.elev_series.fill(0.0f), w.grad_series.fill(0.0f), w.dphidt_series.fill(0.0f);
   w.vel_series.fill(0.0f), w.ref_elev_series.fill(0.0f), w.outpt_elev_series.fill(0.0f);
 }

@@ -7,6 +7,7 @@
 // The synthesis is periodic with the grid period N dt; the evaluation
 // reduces the time modulo that period. Single precision.
 
+#include <array>
 #include <cstdint>
 
 #include "runtime/farray.hpp"
@@ -76,6 +77,14 @@ void fft_wave_check_fs_series(float x, float y);           // 1; 2-4; 10-11; 5-7
 void fft_wave_check_pt_series(float x, float y, float z);  // 1; 2-4; 5-7; 9
 void fft_wave_potential_series();                          // 8 at the current point
 
+// Destinations of the columns 1 to 11 (entry 0 unused), N + 1 samples each;
+// a column without a destination is not built.
+using FftColumns = std::array<float*, 12>;
+// The histories a panel-model entry of that sheet kind keeps, straight into
+// the destinations: the columns of fft_wave_body_series (kind 2),
+// fft_wave_fs_series (kind 3) or fft_wave_pt_series (any other kind).
+void fft_wave_entry_series(int32_t kind_of_sheet, const float point[3], const FftColumns& to);
+
 // Spectral synthesis: c(1..n) amplitudes and p(1..n) phases of n = N/2 + 1
 // bins; the zero-frequency and Nyquist phases are taken as 0. The N + 1
 // samples (the last repeating the first) go to out.
@@ -87,6 +96,12 @@ void inc_ramp_fft(int32_t ramp_switch, float t, float ramp_duration);
 void inc_ramp_off_fft();
 int32_t inc_prelim_fft();
 bool inc_present_fft();
+
+// The elevation at any point (x, y) and time t, without kept series: the
+// direct sums of the grid components at the two samples around t,
+// interpolated and ramped as the kept series are. For every caller of the
+// elevation at a point; it reads only the grid, so parallel loops may call it.
+float inc_elevation_fft(const float point[3], float t);
 
 // Evaluators at the kept entry or point i (1-based), interpolated and ramped.
 float inc_elevation_pan_fft(int32_t i);

@@ -50,11 +50,16 @@ void from_component_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
                      "ERROR: Tavik Wave components in iwave_file file requires V2 (or v2) "
                      "at the first line:",
                      form);
-  if (form.version == 4)
+  if (form.version == 4) {
+    if (in.f2t) {
+      wave_line(out, "ERROR: V4 format of Wave components is not supported");
+      wave_stop(out, "       for F2T.");
+    }
     wave_stop(out, "ERROR: V4 format of Wave components is not supported for this wave model");
-  const bool distinct = check_wave_components(u, file, out, marker, 0);
+  }
+  const bool distinct = check_wave_components(u, file, out, marker, in.LFMOT_CORR);
   READ_TAVIK_COMP_SC_FILE(u, file, out, in.MODE, dt, in.simlen, marker, status, distinct, nheadings,
-                          0);
+                          in.f2t ? 1 : 0);
 }
 
 void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
@@ -80,13 +85,20 @@ void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
   if (short_crested) {
     wave_line(out, "INFO: A short crested sea input is given through SEA file.");
     const float step = w[1] - w[0];
+    // With the mean drift shifting the phases the sea must be on one FFT grid.
+    auto stop_order = [&](const char* line) {
+      wave_line(out, line);
+      if (in.LFMOT_CORR == 2) wave_line(out, "       LFMot_Corr==2 is only allowed if wave is FFT based.");
+      support::error_stop();
+    };
     for (int32_t k = 1; k <= n - 1; ++k) {
       const float a = w[k - 1], b = w[k];
-      if (a > b) wave_stop(out, "ERROR: The input frequency is expected in increased order.");
+      if (a > b) stop_order("ERROR: The input frequency is expected in increased order.");
       if (std::fabs(b - a) < 1.0e-5f)
-        wave_stop(out, "ERROR: The input frequency is expected to be unique for each heading.");
+        stop_order("ERROR: The input frequency is expected to be unique for each heading.");
       const float dev = std::fabs(b - step - a);
       if (dev > 1.0e-5f) {
+        if (in.LFMOT_CORR == 2) stop_order("ERROR: The input frequency interval is expected to be constant.");
         wave_line(out, "ERROR: The input frequency interval is expected to be constant.");
         (void)rt::write_list(out, k + 1, b, a, step, dev);
         support::error_stop();
@@ -160,18 +172,15 @@ void from_elevation_record(const FftWaveInput& in, float dt, int32_t& nheadings)
 
 }  // namespace
 
-void get_waves_fft(const FftWaveInput& in) {
+int32_t read_fft_wave_components(const FftWaveInput& in, float dt) {
   const int32_t out = in.listing_unit;
-  const float dt = in.TSTEP * std::sqrt(in.L / in.g);
   modwavefft = MODWAVEFFT{};
   modwavefft.FFT_OPTION[0] = in.FFT_OPTION[0];
   modwavefft.FFT_OPTION[1] = in.FFT_OPTION[1];
   if (!input::given(in.IWAVE_FILE) && !input::given(in.IROTAVOSEA_FILE) &&
-      !input::given(in.IWAVELEV_FILE) && !input::given(in.IWAVELEVVREM_FILE))
-    wave_stop(out, "ERROR: No wave components or wave elevation file are defined for FFT analysis");
-  FftWaveState& s = fft_wave_state;
-  s = FftWaveState{};
-  s.fft_speed = in.U;
+      !input::given(in.IWAVELEV_FILE) && (in.f2t || !input::given(in.IWAVELEVVREM_FILE)))
+    wave_stop(out, in.f2t ? "ERROR: No wave components or wave elevation file are defined for F2T analysis"
+                          : "ERROR: No wave components or wave elevation file are defined for FFT analysis");
   int32_t nheadings = 0;
   if (input::given(in.IWAVE_FILE)) {
     from_component_file(in, dt, nheadings);
@@ -185,8 +194,16 @@ void get_waves_fft(const FftWaveInput& in) {
   }
   if (!modwavefft.amp_grid.allocated())
     wave_stop_in_file(out, routine, "The wave component file gives no wave heading.");
-  s.fft_nhead = nheadings;
-  fft_wave_grid_setup(out, in.g, in.L, in.MODE, in.expected_transforms);
+  return nheadings;
+}
+
+void get_waves_fft(const FftWaveInput& in) {
+  const float dt = in.TSTEP * std::sqrt(in.L / in.g);
+  FftWaveState& s = fft_wave_state;
+  s = FftWaveState{};
+  s.fft_speed = in.U;
+  s.fft_nhead = read_fft_wave_components(in, dt);
+  fft_wave_grid_setup(in.listing_unit, in.g, in.L, in.MODE, in.expected_transforms);
 }
 
 void fft_airy_check_run(const FftCheckRun& run) {

@@ -28,7 +28,18 @@ struct FftWaveInput {
   float t0 = 0;      // start time of the wind-turbine simulation [s]
   int32_t FFT_OPTION[2] = {0, 0};
   int64_t expected_transforms = 0;  // inverse FFTs the run's series will take
+  // The frequency-to-time run's reading: its messages, its drift-motion
+  // option in them, and the headings of a component list folded into 0 to 360
+  // degrees.
+  bool f2t = false;
+  int32_t LFMOT_CORR = 0;
 };
+
+// Fills the component store and its FFT grid from the first source given,
+// sampled at dt [s]; returns the number of heading columns. Every error
+// stops the run after its lines (status 6 for the sea-state file's keyword
+// errors).
+int32_t read_fft_wave_components(const FftWaveInput& in, float dt);
 
 // Fills the component store and the kind-10 grid; every error stops the run
 // after its lines (status 6 for the sea-state file's keyword errors).

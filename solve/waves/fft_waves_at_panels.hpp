@@ -42,8 +42,9 @@ namespace tavik::waves {
 // entry, then the values of the first step.
 void fft_wave_at_start(const PanelWaveInputs& in, solve::IWAVE_REC& rec);
 
-// The step's incident elevation at free-surface node j of the animation
-// (mirror: its mirror image), from the record's kind-10 entry rows.
-float vtf_node_scalars_fft(int64_t j, bool mirror, const solve::IWAVE_REC& rec);
+// The step's incident elevation at a free-surface node of the animation
+// (mirror: at its mirror image), at the node's own position: the kind-10
+// sea is kept where the entries started and does not follow the node.
+float vtf_node_scalars_fft(const float node[3], bool mirror, float t, const solve::IWAVE_REC& rec);
 
 }  // namespace tavik::waves

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <algorithm>
+#include <cstdint>
 
 #include "runtime/format.hpp"
 #include "support/run/exit_program.hpp"
@@ -72,6 +74,18 @@ void dealloc_fft_work() {
 
 void execute_fft_work() {
   fftwf_execute(static_cast<fftwf_plan>(fft_work.fft_plan));
+}
+
+void execute_fft_work_into(float* out) {
+  FftWork& w = fft_work;
+  const auto offset = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % 64; };
+  if (offset(out) == offset(w.S_Ifftw.data())) {
+    fftwf_execute_dft_c2r(static_cast<fftwf_plan>(w.fft_plan),
+                          reinterpret_cast<fftwf_complex*>(w.SOUt_fftw.data()), out);
+    return;
+  }
+  execute_fft_work();
+  std::copy(w.S_Ifftw.begin(), w.S_Ifftw.end(), out);
 }
 
 void pack_split_complex(int32_t n, const float* split, int32_t half_flag,

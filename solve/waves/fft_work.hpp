@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "solve/waves/fftw3_plans.hpp"
+
 namespace tavik::waves {
 
 struct FftWork {
   int32_t n = 0;                               // transform length
-  std::vector<std::complex<float>> SOUt_fftw;  // half spectrum, n/2 + 1 values
-  std::vector<float> S_Ifftw;                  // real series, n values
+  WorkArray<std::complex<float>> SOUt_fftw;  // half spectrum, n/2 + 1 values
+  WorkArray<float> S_Ifftw;                  // real series, n values
   void* fft_plan = nullptr;                    // the c2r plan (an fftwf_plan)
   bool measured = false;                       // planned by measuring, not estimating
   double planning_seconds = 0;                 // wall time the planner took
@@ -29,6 +31,9 @@ void alloc_fft_work(int32_t n, int32_t& status, int64_t expected_transforms = 0)
 void dealloc_fft_work();
 // Executes the run's plan: SOUt_fftw to S_Ifftw (unnormalised backward transform).
 void execute_fft_work();
+// The same transform written to out (n floats) directly when out lies on a
+// 64-byte boundary as S_Ifftw does, else through S_Ifftw and a copy.
+void execute_fft_work_into(float* out);
 // Whether measuring pays for itself at length n over that many transforms.
 bool fft_measure_pays(int32_t n, int64_t expected_transforms);
 

@@ -9,6 +9,7 @@
 #include "solve/waves/stream_wave.hpp"
 #include "solve/waves/fft_wave.hpp"
 #include "solve/waves/swd_wave.hpp"
+#include "solve/waves/hosm_wave.hpp"
 
 namespace tavik::waves {
 namespace {
@@ -47,6 +48,8 @@ bool iwave_present(const IWAVE_REC& rec) {
       return inc_present_fft();
     case 9:
       return inc_present_swd();
+    case 8:
+      return inc_present_hosm();
     default:
       return false;
   }
@@ -81,6 +84,9 @@ void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_R
     case 9:
       inc_ramp_swd(ramp_switch, t, ramp_duration);
       break;
+    case 8:
+      inc_ramp_hosm(ramp_switch, t, ramp_duration);
+      break;
     default:
       break;
   }
@@ -102,6 +108,9 @@ void iwave_update(float t, const IWAVE_REC& rec) {
       break;
     case 9:
       iwave_update_swd(t);
+      break;
+    case 8:
+      iwave_update_hosm(t);
       break;
     default:
       break;
@@ -128,6 +137,8 @@ int32_t iwave_prelim(const IWAVE_REC& rec) {
       return inc_prelim_fft();
     case 9:
       return inc_prelim_swd();
+    case 8:
+      return inc_prelim_hosm();
     default:
       return 0;
   }
@@ -147,6 +158,8 @@ float iwave_potential(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_potential_xtr(point);
     case 9:
       return inc_potential_swd(point);
+    case 8:
+      return inc_potential_hosm(point);
     case 1:
     case 7:
       return 1.0e30f;
@@ -173,6 +186,10 @@ float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_elevation_xtr(point);
     case 9:
       return inc_elevation_swd(point);
+    case 8:
+      return inc_elevation_hosm(point);
+    case 10:
+      return inc_elevation_fft(point, t);
     default:
       return 0.0f;
   }
@@ -194,6 +211,8 @@ float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec) 
       return inc_elevation_xtr(point);
     case 9:
       return inc_elevation_swd(point);
+    case 8:
+      return inc_elevation_hosm(point);
     default:
       return 0.0f;
   }
@@ -222,6 +241,9 @@ void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], 
       break;
     case 9:
       inc_elev_grad_swd(x, y, eta, grad, vel);
+      break;
+    case 8:
+      inc_elev_grad_hosm(x, y, eta, grad, vel);
       break;
     default:
       break;
@@ -255,6 +277,9 @@ void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC
     case 9:
       inc_velocity_swd(vel, point);
       break;
+    case 8:
+      inc_velocity_hosm(vel, point);
+      break;
     default:
       break;
   }
@@ -286,6 +311,9 @@ void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE
       break;
     case 9:
       inc_acceleration_swd(acc, point);
+      break;
+    case 8:
+      inc_acceleration_hosm(acc, point);
       break;
     default:
       break;
@@ -319,6 +347,9 @@ void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float v
     case 9:
       inc_dphidt_velocity_swd(point, dphidt, vel);
       break;
+    case 8:
+      inc_dphidt_velocity_hosm(point, dphidt, vel);
+      break;
     default:
       break;
   }
@@ -334,6 +365,8 @@ float iwave_dynfs_term(const float point[3], float t, const IWAVE_REC& rec) {
       return inc_dynfs_term_xtr(point);
     case 9:
       return inc_dynfs_term_swd(point);
+    case 8:
+      return inc_dynfs_term_hosm(point);
     default:
       return 0.0f;
   }
@@ -357,6 +390,9 @@ void iwave_vel_acc(const float point[3], float t, float vel[3], float acc[3],
     case 9:
       inc_vel_acc_swd(point, vel, acc);
       break;
+    case 8:
+      inc_vel_acc_hosm(point, vel, acc);
+      break;
     default:
       break;
   }
@@ -369,6 +405,10 @@ void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& rec, flo
   zero3(acc);
   if (rec.kind == 9) {
     inc_elev_vel_acc_swd(point, eta, vel, acc);
+    return;
+  }
+  if (rec.kind == 8) {
+    inc_elev_vel_acc_hosm(point, eta, vel, acc);
     return;
   }
   if (rec.kind < 1 || rec.kind > 9) return;

@@ -3,11 +3,11 @@
 // run's record last, switch on its kind and call the model's routine. A kind
 // without a routine gets its row's default: 0.0 (1.0e30 marks a missing
 // potential), zeros for the velocity and acceleration, untouched outputs for
-// the combined evaluations. This build has the component waves (kind 1), the
-// constant-frequency wave (2), the Airy model (3), the third-order Stokes
-// wave (4), the fifth-order Stokes wave (5) and the extreme wave of a
-// coefficient file (6); GET_WAVES stops every other kind before it can reach
-// the record.
+// the combined evaluations. The kinds: the component waves (1), the
+// constant-frequency wave (2), the Airy model (3), the third-order (4) and
+// fifth-order (5) Stokes waves, the extreme wave of a coefficient file (6),
+// the stream-function wave (7), the HOSM (8) and SWD (9) fields and the
+// FFT-synthesised sea (10).
 //
 // Points are (x, y, z) earth-fixed and non-dimensional, z up from the
 // still-water level; t is the non-dimensional time. The evaluations only read

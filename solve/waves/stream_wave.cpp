@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -24,16 +25,23 @@ float phase(float x, float y, float t) {
   return s.wave_number * (x * s.cos_heading + y * s.sin_heading - s.phase_speed * t);
 }
 
+// The harmonics of a sum: cos(j theta) and sin(j theta) by angle addition
+// from one cosine and sine, cosh and sinh of j k Z from the powers of
+// exp(k Z).
 Sums potential_sums(float theta, float z) {
   const IWAVE_STREAM& s = iwave_stream;
   Sums r;
   const float k = s.wave_number, c = s.phase_speed;
+  const float c1 = std::cos(theta), s1 = std::sin(theta);
+  const float e1 = std::exp(k * (z + s.depth)), ie1 = 1.0f / e1;
+  float cj = 1, sj = 0, ej = 1, iej = 1;
   for (int32_t j = 1; j < s.npsi; ++j) {
+    const float cn = cj * c1 - sj * s1;
+    sj = sj * c1 + cj * s1, cj = cn;
+    ej *= e1, iej *= ie1;
     const float B = s.psicofs[j];
     const float jk = static_cast<float>(j) * k;
-    const float Z = jk * (z + s.depth);
-    const float ch = std::cosh(Z), sh = std::sinh(Z);
-    const float cj = std::cos(static_cast<float>(j) * theta), sj = std::sin(static_cast<float>(j) * theta);
+    const float ch = 0.5f * (ej + iej), sh = 0.5f * (ej - iej);
     r.phi -= B * ch * sj;
     r.U -= jk * B * ch * cj;
     r.W -= jk * B * sh * sj;
@@ -49,9 +57,13 @@ Sums potential_sums(float theta, float z) {
 float elevation_sum(float theta, float* slope = nullptr) {
   const IWAVE_STREAM& s = iwave_stream;
   float e = 0, es = 0;
+  const float c1 = std::cos(theta), s1 = std::sin(theta);
+  float cj = 1, sj = 0;
   for (int32_t j = 0; j < s.neta; ++j) {
-    e += s.etacofs[j] * std::cos(static_cast<float>(j) * theta);
-    es -= static_cast<float>(j) * s.wave_number * s.etacofs[j] * std::sin(static_cast<float>(j) * theta);
+    e += s.etacofs[j] * cj;
+    es -= static_cast<float>(j) * s.wave_number * s.etacofs[j] * sj;
+    const float cn = cj * c1 - sj * s1;
+    sj = sj * c1 + cj * s1, cj = cn;
   }
   if (slope) *slope = es;
   return e;
@@ -127,28 +139,35 @@ void write_stream_coef(const std::string& file, int32_t listing, float GRAV, flo
                        float DENSITY) {
   const IWAVE_STREAM& w = iwave_stream;
   const StreamSolution& s = stream_solution;
-  std::ofstream f(file, std::ios::trunc);
+  const int32_t unit = input::get_free_unit();
+  if (!support::open_output(unit, file).ok()) {
+    rt::write_list(listing, "ERROR: write_stream_coef: cannot open " + file);
+    support::error_stop();
+  }
+  bool ok = true;
+  const auto put = [&](const rt::IoStatus& st) { ok = ok && st.ok(); };
   const double L = ALENGTH;
-  auto line = [&](double v, const char* what) { f << rt::format("(F0.6,A)", v, what) << '\n'; };
-  f << "A stream function wave (units in meter)\n";
+  const auto line = [&](double v, const char* what) { put(rt::write_fmt(unit, "(F0.6,A)", v, what)); };
+  put(rt::write_fmt(unit, "(A)", "A stream function wave (units in meter)"));
   line(w.period * std::sqrt(ALENGTH / GRAV), "    ! Wave period");
   line(w.height * L, "    ! Wave height");
   line(w.wave_length * L, "    ! Wave length");
   line(w.depth * L, "    ! Water depth");
   line(DENSITY, "    ! Water density");
   line(GRAV, "    ! Acceleration of gravity");
-  f << rt::format("(I0,A)", w.npsi, "    ! Number of stream function coefficients") << '\n';
+  put(rt::write_fmt(unit, "(I0,A)", w.npsi, "    ! Number of stream function coefficients"));
   // Entry 0 the wave length in metres, then B_1..B_N in m^2/s.
-  f << rt::format("(I0,ES23.12)", int32_t{0}, s.PSID[0] * L) << '\n';
-  for (int32_t i = 1; i < w.npsi; ++i) f << rt::format("(I0,ES23.12)", i, s.PSID[i] * L * L) << '\n';
-  f << rt::format("(I0,A)", w.neta, "    ! Number of free surface elevation coefficients") << '\n';
-  for (int32_t i = 1; i <= w.neta; ++i) f << rt::format("(I0,ES23.12)", i, s.ETAD[i - 1] * L) << '\n';
-  f << " End-Of-File\n";
-  f.flush();
-  if (!f) {
+  put(rt::write_fmt(unit, "(I0,ES23.12)", int32_t{0}, s.PSID[0] * L));
+  for (int32_t i = 1; i < w.npsi; ++i) put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.PSID[i] * L * L));
+  put(rt::write_fmt(unit, "(I0,A)", w.neta, "    ! Number of free surface elevation coefficients"));
+  for (int32_t i = 1; i <= w.neta; ++i) put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.ETAD[i - 1] * L));
+  put(rt::write_list(unit, "End-Of-File"));
+  if (!ok) {
+    support::drop_output(unit);
     rt::write_list(listing, "ERROR: write_stream_coef: cannot write " + file);
     support::error_stop();
   }
+  support::close_output(unit, listing, "write_stream_coef");
   rt::write_list(listing, "iwave_stream coefficients written to file '" + file + "'");
 }
 

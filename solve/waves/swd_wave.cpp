@@ -213,6 +213,35 @@ void inc_elev_vel_acc_swd(const float point[3], float& eta, float vel[3], float 
   inc_vel_acc_swd(point, vel, acc);
 }
 
+void swd_at_points(unsigned what, int32_t n, const float* x, const float* y, const float* z,
+                   AiryPointSums& out) {
+  const SwdWaveModel& m = model();
+  const bool surface = (what & airy_surface) != 0;
+  alignas(32) float qx[8], qy[8], qz[8], eta[8], phit[8];
+  swd::Vec3 vel[8], grad[8];
+  for (int32_t i = 0; i < n; ++i) {
+    qx[i] = static_cast<float>(x[i] * m.L);
+    qy[i] = static_cast<float>(y[i] * m.L);
+    qz[i] = surface ? 0.0f : static_cast<float>(z[i] * m.L);
+  }
+  swd::SwdBatch b;
+  if ((what & airy_elevation) != 0) b.elevation = eta;
+  if ((what & airy_dphidt) != 0 && !surface) b.potential_dt = phit;
+  if ((what & airy_velocity) != 0 || surface) b.velocity = vel;
+  if (surface) b.elevation_gradient = grad;
+  m.field->evaluate_points(n, qx, qy, qz, b);
+  for (int32_t i = 0; i < n; ++i) {
+    if (b.elevation) out.eta[i] = scaled(eta[i], m.elevation_scale);
+    if (b.potential_dt) out.dphidt[i] = scaled(phit[i], m.dphidt_scale);
+    if (b.velocity)
+      for (int k = 0; k < 3; ++k) out.vel[k][i] = scaled(vel[i][k], m.velocity_scale);
+    if (surface) {
+      out.grad[0][i] = scaled(grad[i][0], 1.0);
+      out.grad[1][i] = scaled(grad[i][1], 1.0);
+    }
+  }
+}
+
 namespace {
 const std::string check_h1 =
     "  time=     elev=       vel-x=     vel-y=      vel-z=      acc-x=      acc-y=      acc-z=     "

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "solve/waves/airy_sums.hpp"
 #include "solve/waves/swd/spectral_wave_data.hpp"
 
 namespace tavik::waves {
@@ -69,5 +70,12 @@ void inc_dphidt_velocity_swd(const float point[3], float& dphidt, float vel[3]);
 float inc_dynfs_term_swd(const float point[3]);
 void inc_vel_acc_swd(const float point[3], float vel[3], float acc[3]);
 void inc_elev_vel_acc_swd(const float point[3], float& eta, float vel[3], float acc[3]);
+
+// The panel loops' quantities `what` (airy_elevation, airy_dphidt,
+// airy_velocity; airy_surface: the elevation gradient and the velocity at
+// z = 0) at n <= 8 points in one batch evaluation, ramped, in solver units:
+// the values of the one-point routines above, bit for bit.
+void swd_at_points(unsigned what, int32_t n, const float* x, const float* y, const float* z,
+                   AiryPointSums& out);
 
 }  // namespace tavik::waves

@@ -9,6 +9,7 @@
 #include "solve/waves/constant_frequency_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -196,10 +197,11 @@ void waves_at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
 
   const bool mirror = in.isym == 1;
   const int32_t threads = in.threads;
-  // A short Airy component list, the constant-frequency wave and the
-  // fifth-order Stokes wave are summed over several entries at once.
+  // A short Airy component list, the constant-frequency wave, the
+  // fifth-order Stokes wave and the SWD wave field are summed over several
+  // entries at once.
   const bool short_airy = rec.kind == 3 && airy_short_list();
-  const bool cw = rec.kind == 2, stokes5 = rec.kind == 5;
+  const bool cw = rec.kind == 2, stokes5 = rec.kind == 5, swd = rec.kind == 9;
   const float t = in.t;
   const auto airy_sums = [t](unsigned what, int32_t, const float* x, const float* y, float* z,
                              AiryPointSums& r) { airy_at_points(what, t, x, y, z, r); };
@@ -207,13 +209,15 @@ void waves_at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
                                 float* z, AiryPointSums& r) {
     stokes5_at_points(what, t, n, x, y, z, r);
   };
+  const auto swd_sums = [](unsigned what, int32_t n, const float* x, const float* y, float* z,
+                           AiryPointSums& r) { swd_at_points(what, n, x, y, z, r); };
   int32_t offset = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) {
     const int32_t kind_of_sheet = (*in.KP)(s);
     const int32_t count = (*in.NP)(s);
     if (kind_of_sheet == 2 && in.ILIN > 0) {
       // the body-nonlinear mode evaluates the listed hull entries below
-    } else if (short_airy || cw || stokes5) {
+    } else if (short_airy || cw || stokes5 || swd) {
       const auto cw_sums = [kind_of_sheet](unsigned, int32_t, const float* x, const float* y,
                                            float* z, AiryPointSums& r) {
         cw_at_points(kind_of_sheet, x, y, z, r);
@@ -225,6 +229,8 @@ void waves_at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
         const int32_t from = offset + b * block, n = std::min(block, count - b * block);
         if (stokes5)
           evaluate_block(in, kind_of_sheet, from, n, rec, 8, stokes5_sums);
+        else if (swd)
+          evaluate_block(in, kind_of_sheet, from, n, rec, 8, swd_sums);
         else if (cw)
           evaluate_block(in, kind_of_sheet, from, n, rec, cw_block, cw_sums);
         else

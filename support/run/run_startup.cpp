@@ -100,13 +100,13 @@ void PRGEND(std::string_view /*program*/) {
   if (!closed.ok()) stop_output_failure(-1, "PRGEND", closed);
 }
 
-void write_finished_success(int32_t unit) {
+void write_finished_success(int32_t unit, std::string_view line) {
   // The listing itself first: a line it lost (a full disk) fails the run
   // before any output replaces an earlier one.
   const rt::IoStatus before = rt::flush_unit(unit);
   if (!before.ok()) stop_output_failure(-1, "write_finished_success", before);
   commit_run_outputs(unit);
-  rt::IoStatus st = rt::write_list(unit, finished_success);
+  rt::IoStatus st = rt::write_list(unit, line);
   if (st.ok()) st = rt::flush_unit(unit);
   if (!st.ok()) stop_output_failure(-1, "write_finished_success", st);
 }

@@ -54,6 +54,6 @@ inline constexpr std::string_view finished_success = "FINISHED: SUCCESS";
 // that line (list-directed) and flushes it. Any failure is an error stop
 // with its ERROR lines on standard error (and the listing when it can take
 // them): the line never stands in a listing of a run that lost data.
-void write_finished_success(int32_t unit);
+void write_finished_success(int32_t unit, std::string_view line = finished_success);
 
 }  // namespace tavik::support

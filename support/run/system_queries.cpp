@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "platform/system_info.hpp"
 #include "runtime/text.hpp"
@@ -111,6 +112,42 @@ void LookupNamedRoutine(std::string_view name, NamedRoutine& holder, int32_t& st
   const std::string key = FtoCStr(name).value_or("");
   holder = FindNamedRoutine(key);
   status = holder ? 0 : 1;
+}
+
+int32_t SetNamedEntry(NamedRoutine routine, const CText& name, int32_t case_flag) {
+  if (!name || name->empty()) return 1;
+  for (NamedRoutineEntry& e : named_routine_registry.entries) {
+    if (&e != FindNamedEntry(*name)) continue;
+    e.routine = std::move(routine);
+    e.case_flag = case_flag;
+    return 0;
+  }
+  try {
+    add_named_routine(*name, case_flag, std::move(routine));
+  } catch (const std::bad_alloc&) {
+    return -99;
+  }
+  return 0;
+}
+
+void AddNamedArg(NamedRoutine routine, std::string_view name, int32_t& status) {
+  CText copy;
+  try {
+    copy = FtoCStr(name);
+  } catch (const std::bad_alloc&) {
+    status = -99;
+    return;
+  }
+  if (copy && rt::trim_right(*copy).empty()) copy = std::string();
+  status = SetNamedEntry(std::move(routine), copy, 1);
+}
+
+void VERARG(NamedRoutine routine) {
+  std::string key = "VERSION_" + std::to_string(version_keys.count);
+  key.resize(20, ' ');
+  int32_t status = 0;
+  AddNamedArg(std::move(routine), key, status);
+  if (status == 0) ++version_keys.count;
 }
 
 int32_t CallNamedRoutine(const NamedRoutine& holder, std::array<std::string, 6>& texts) {

@@ -75,6 +75,22 @@ NamedRoutine FindNamedRoutine(std::string_view name);
 // name is blank-padded. holder := the routine (empty when none);
 // status 0 found, 1 not found.
 void LookupNamedRoutine(std::string_view name, NamedRoutine& holder, int32_t& status);
+// SetNamedEntry: a missing or empty name gives 1; an entry of that name
+// (FindNamedEntry) takes the new routine and flag; otherwise a new entry is
+// appended. 0 done, -99 no memory (nothing added).
+int32_t SetNamedEntry(NamedRoutine routine, const CText& name, int32_t case_flag);
+// AddNamedArg: registers the routine under the blank-padded name (case-blind
+// entry, flag 1). status 0 done, 1 empty name, -99 no memory.
+void AddNamedArg(NamedRoutine routine, std::string_view name, int32_t& status);
+// The count of VERARG's keys registered in this run.
+struct VersionKeys {
+  int32_t count = 0;
+};
+inline VersionKeys version_keys;
+// VERARG: registers the routine under the next key "VERSION_<n>" (n from 0,
+// written in one, two or three digits in a key of 20 characters); the count
+// advances when the registration succeeds.
+void VERARG(NamedRoutine routine);
 // Calls the routine held with the six texts. Returns 0 when it was called,
 // 1 when the holder is empty; the version module keeps this status.
 int32_t CallNamedRoutine(const NamedRoutine& holder, std::array<std::string, 6>& texts);

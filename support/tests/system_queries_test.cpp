@@ -108,6 +108,37 @@ TEST(NamedRoutines, LookupAndCall) {
   named_routine_registry = NamedRoutineRegistry{};
 }
 
+TEST(NamedRoutines, VersionKeysAndRegistration) {
+  named_routine_registry = NamedRoutineRegistry{};
+  version_keys = VersionKeys{};
+  for (const char* tag : {"a", "b", "c"})
+    VERARG([tag](std::array<std::string, 6>& t) { t[0] = tag; });
+  ASSERT_EQ(named_routine_registry.entries.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    std::array<std::string, 6> texts;
+    EXPECT_EQ(CallNamedRoutine(FindNamedRoutine("VERSION_" + std::to_string(k)), texts), 0);
+    EXPECT_EQ(texts[0], std::string(1, char('a' + k)));
+  }
+  EXPECT_EQ(version_keys.count, 3);
+
+  int32_t status = 9;
+  AddNamedArg([](std::array<std::string, 6>&) {}, "     ", status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(SetNamedEntry([](std::array<std::string, 6>&) {}, std::nullopt, 1), 1);
+  // The same name again (in any case, the entry being case-blind) keeps one
+  // entry with the newer routine.
+  AddNamedArg([](std::array<std::string, 6>& t) { t[0] = "old"; }, "AppMain   ", status);
+  EXPECT_EQ(status, 0);
+  AddNamedArg([](std::array<std::string, 6>& t) { t[0] = "new"; }, "APPMAIN", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(named_routine_registry.entries.size(), 4u);
+  std::array<std::string, 6> texts;
+  EXPECT_EQ(CallNamedRoutine(FindNamedRoutine("AppMain"), texts), 0);
+  EXPECT_EQ(texts[0], "new");
+  named_routine_registry = NamedRoutineRegistry{};
+  version_keys = VersionKeys{};
+}
+
 TEST(TextOperations, ConversionsAndComparisons) {
   EXPECT_EQ(FtoCStr("        "), " ");
   EXPECT_EQ(FtoCStr(""), "");

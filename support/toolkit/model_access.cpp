@@ -309,6 +309,30 @@ void GEOSEL(int32_t ITYP, int32_t& ITNUM, int32_t& NOCC, int32_t& NELM, int32_t&
   restore_current_selection();
 }
 
+namespace {
+
+void require_current(std::string_view routine) {
+  if (gm().ICUR > 0) return;
+  MSGPUT("No superelement has been selected. Please");
+  MSGADD(1, "call GEOCUR first.");
+  MSGSYS(routine);
+}
+
+}  // namespace
+
+void GEOTRA(std::span<float, 9> T) {
+  require_current("GEOTRA");
+  const GEOMOD& g = gm();
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t j = 0; j < 3; ++j) T[static_cast<size_t>(j * 3 + i)] = g.TCUR[static_cast<size_t>(i * 4 + j)];
+}
+
+void GEOORG(std::span<float, 3> ORIGIN) {
+  require_current("GEOORG");
+  const GEOMOD& g = gm();
+  for (size_t i = 0; i < 3; ++i) ORIGIN[i] = g.TCUR[12 + i];
+}
+
 void GEOCUR(int32_t ITYP, int32_t IOCC) {
   GEOMOD& g = gm();
   auto fatal = [ITYP, IOCC] {

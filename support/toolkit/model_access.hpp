@@ -66,6 +66,14 @@ void GEOSEL(int32_t ITYP, int32_t& ITNUM, int32_t& NOCC, int32_t& NELM, int32_t&
             int32_t& LMAX);
 // Makes occurrence IOCC of type index ITYP current.
 void GEOCUR(int32_t ITYP, int32_t IOCC);
+// T(3 x 3, column by column) := the transpose of the rotation block of the
+// current occurrence's local-to-global transformation, T(i, j) = TCUR(j, i).
+// Without a current occurrence: the message and the system-error stop.
+void GEOTRA(std::span<float, 9> T);
+// ORIGIN := the translation of the current occurrence's local-to-global
+// transformation (the origin of its local axes in global coordinates).
+// Without a current occurrence: the message and the system-error stop.
+void GEOORG(std::span<float, 3> ORIGIN);
 // Node INOD of the current occurrence: external number and global coordinates.
 void GEONOD(int32_t INOD, int32_t& IEXT, std::span<float, 3> XYZ);
 // Element IELM of the current occurrence: external number, type, node count

@@ -36,18 +36,8 @@ void interpolate_cubic(const SPECTRAL_INTERPOLATION& self, double x, cplx /*y1*/
 void interpolate_septic(const SPECTRAL_INTERPOLATION& self, double x, cplx /*y1*/, cplx y2,
                         cplx y3, cplx /*y4*/, cplx s1, cplx s2, cplx s3, cplx s4, cplx& value,
                         cplx& rate) {
-  const double tau = self.dt;
-  const cplx w = y2 - y3;
-  const cplx a2 = tau * (s3 - s1) / 4.0;
-  const cplx a3 = tau * (s1 - 2.0 * s2 + s3) / 6.0;
-  const cplx a4 = -35.0 * w + tau * (22.0 * s1 - 241.0 * s2 - 214.0 * s3 + 13.0 * s4) / 12.0;
-  const cplx a5 = 84.0 * w + tau * (-4.0 * s1 + 47.0 * s2 + 44.0 * s3 - 3.0 * s4);
-  const cplx a6 = -70.0 * w + tau * (37.0 * s1 - 461.0 * s2 - 449.0 * s3 + 33.0 * s4) / 12.0;
-  const cplx a7 = 20.0 * w + tau * (65.0 * (s2 + s3) - 5.0 * (s1 + s4)) / 6.0;
-  value = y2 + x * (tau * s2 + x * (a2 + x * (a3 + x * (a4 + x * (a5 + x * (a6 + x * a7))))));
-  rate = s2 + x * (2.0 * a2 +
-                   x * (3.0 * a3 + x * (4.0 * a4 + x * (5.0 * a5 + x * (6.0 * a6 + 7.0 * x * a7))))) /
-                  tau;
+  swd_interpolate_degree7(self.dt, x, y2, y3, s1, s2, s3, s4, self.single_differences, value,
+                          rate);
 }
 
 // The derivative extended linearly, the value by the trapezoidal rule.
@@ -64,6 +54,37 @@ void extrapolate_after(const SPECTRAL_INTERPOLATION& self, cplx /*y1*/, cplx /*y
 }
 
 }  // namespace
+
+void swd_interpolate_degree7(double tau, double x, cplx y2, cplx y3, cplx s1, cplx s2, cplx s3,
+                             cplx s4, bool single_differences, cplx& value, cplx& rate) {
+  cplx dy, ds31, ds2;
+  if (single_differences) {
+    using f = std::complex<float>;
+    dy = cplx(f(y3) - f(y2));
+    ds31 = cplx(f(s3) - f(s1));
+    ds2 = cplx(f(s1) - 2.0f * f(s2) + f(s3));
+  } else {
+    dy = y3 - y2;
+    ds31 = s3 - s1;
+    ds2 = s1 - 2.0 * s2 + s3;
+  }
+  const cplx a2 = tau * ds31 / 4.0;
+  const cplx a3 = tau * ds2 / 6.0;
+  const cplx a4 = 35.0 * dy + tau * (22.0 * s1 - 241.0 * s2 - 214.0 * s3 + 13.0 * s4) / 12.0;
+  const cplx a5 = -84.0 * dy + tau * (-4.0 * s1 + 47.0 * s2 + 44.0 * s3 - 3.0 * s4);
+  const cplx a6 = 70.0 * dy + tau * (37.0 * s1 - 461.0 * s2 - 449.0 * s3 + 33.0 * s4) / 12.0;
+  const cplx a7 = -20.0 * dy + tau * (65.0 * (s2 + s3) - 5.0 * (s1 + s4)) / 6.0;
+  value = y2 + x * (tau * s2 + x * (a2 + x * (a3 + x * (a4 + x * (a5 + x * (a6 + x * a7))))));
+  rate = s2 + x * (2.0 * a2 +
+                   x * (3.0 * a3 + x * (4.0 * a4 + x * (5.0 * a5 + x * (6.0 * a6 + 7.0 * x * a7))))) /
+                  tau;
+}
+
+void swd_quadratic_fill(std::span<std::complex<float>> dest, std::span<const std::complex<float>> far,
+                        std::span<const std::complex<float>> near,
+                        std::span<const std::complex<float>> middle) {
+  for (size_t j = 0; j < dest.size(); ++j) dest[j] = swd_quadratic_fill(far[j], near[j], middle[j]);
+}
 
 void spectral_interpolation_construct(SPECTRAL_INTERPOLATION& self, int32_t ipol, double dt,
                                       int32_t& status) {

@@ -18,6 +18,24 @@ Vec3 SPECTRAL_WAVE_DATA::particle_acceleration(float x, float y, float z) const 
           static_cast<float>(a[2] + u1 * g[2] + u2 * g[4] + u3 * g[5])};
 }
 
+void SPECTRAL_WAVE_DATA::evaluate_points(int32_t n, const float* x, const float* y,
+                                         const float* z, const SwdBatch& o) const {
+  for (int32_t i = 0; i < n; ++i) {
+    const float a = x[i], b = y[i], c = z != nullptr ? z[i] : 0.0f;
+    if (o.potential) o.potential[i] = potential(a, b, c);
+    if (o.stream_function) o.stream_function[i] = stream_function(a, b, c);
+    if (o.potential_dt) o.potential_dt[i] = potential_dt(a, b, c);
+    if (o.velocity) o.velocity[i] = velocity(a, b, c);
+    if (o.velocity_gradient) o.velocity_gradient[i] = velocity_gradient(a, b, c);
+    if (o.local_acceleration) o.local_acceleration[i] = local_acceleration(a, b, c);
+    if (o.elevation) o.elevation[i] = elevation(a, b);
+    if (o.elevation_dt) o.elevation_dt[i] = elevation_dt(a, b);
+    if (o.elevation_gradient) o.elevation_gradient[i] = elevation_gradient(a, b);
+    if (o.elevation_hessian) o.elevation_hessian[i] = elevation_hessian(a, b);
+    if (o.pressure) o.pressure[i] = pressure(a, b, c);
+  }
+}
+
 bool SPECTRAL_WAVE_DATA::get_logical(std::string_view key) {
   if (swd_key_is(key, "dc_bias")) return dc_bias;
   swd_unknown_key(*this, "get_logical", key);

@@ -17,6 +17,22 @@ namespace tavik::waves::swd {
 using Vec3 = std::array<float, 3>;
 using Vec6 = std::array<float, 6>;
 
+// Results of a batch evaluation, one entry per point; a null pointer marks a
+// quantity that is not wanted. The names are those of the one-point slots.
+struct SwdBatch {
+  float* potential = nullptr;
+  float* stream_function = nullptr;
+  float* potential_dt = nullptr;
+  Vec3* velocity = nullptr;
+  Vec6* velocity_gradient = nullptr;
+  Vec3* local_acceleration = nullptr;
+  float* elevation = nullptr;
+  float* elevation_dt = nullptr;
+  Vec3* elevation_gradient = nullptr;
+  Vec3* elevation_hessian = nullptr;
+  float* pressure = nullptr;
+};
+
 // Optional constructor parameters (absent: std::nullopt).
 struct SwdOptions {
   std::optional<float> rho;
@@ -80,6 +96,13 @@ class SPECTRAL_WAVE_DATA {
   virtual float pressure(float x, float y, float z) const = 0;
   virtual float depth(float x, float y) const = 0;
   virtual Vec3 bottom_normal(float x, float y) const = 0;
+  // Batch form of slots 1 to 6 and 8 to 12 at the n points (x[i], y[i],
+  // z[i]): every wanted quantity in one pass over the components per block
+  // of points, each value equal bit for bit to its one-point slot. Only
+  // reads the object, like the slots; z may be null when only slots 8 to 11
+  // are wanted. This default calls the slots.
+  virtual void evaluate_points(int32_t n, const float* x, const float* y, const float* z,
+                               const SwdBatch& out) const;
   // 15, 16
   virtual void convergence(float x, float y, float z, std::string_view csv_file) = 0;
   virtual void strip(float tmin, float tmax_new, std::string_view file_new) = 0;

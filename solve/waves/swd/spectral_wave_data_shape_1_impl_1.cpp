@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/text.hpp"
+#include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 namespace {
@@ -20,9 +21,6 @@ cplx phase_step(double x0, double cbeta, double sbeta, double dk, float x, float
   return {std::cos(a), std::sin(a)};
 }
 
-float add_f(float sum, double term) {
-  return static_cast<float>(static_cast<double>(sum) + term);
-}
 }  // namespace
 
 bool SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::read_shape_part(SwdReader& r) {
@@ -81,6 +79,15 @@ bool SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1::check_before_allocate() {
   }
   tanh_dkd = std::tanh(d * dk);
   tanh_dkd_value = tanh_dkd;
+  // (1 + tanh(j dk d))/2 of the components whose tanh is not yet 1 to the
+  // margin: the leading ones, tanh rising with j.
+  depth_mix.clear();
+  double tj = 0.0;
+  for (int32_t j = 1; j <= n; ++j) {
+    tj = (tanh_dkd_value + tj) / (1.0 + tanh_dkd_value * tj);
+    if (1.0 - tj < deep_water_margin) break;
+    depth_mix.push_back((1.0 + tj) * 0.5);
+  }
   return true;
 }
 
@@ -131,133 +138,69 @@ void SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::sum_components(float x, float y, float z
   }
 }
 
+LongCrestedView SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::view() const {
+  LongCrestedView v;
+  v.x0 = x0, v.cbeta = cbeta, v.sbeta = sbeta, v.dk = dk, v.grav = grav, v.rho = rho;
+  v.depth_mix = depth_mix.data();
+  v.nmix = static_cast<int32_t>(depth_mix.size());
+  v.nsumx = nsumx, v.norder = norder;
+  v.finite = finite_depth();
+  v.stream_has_mean = stream_has_mean;
+  v.c = window.cur[SwdWindow::C].data();
+  v.ct = window.cur[SwdWindow::CT].data();
+  v.h = window.cur[SwdWindow::H].data();
+  v.ht = window.cur[SwdWindow::HT].data();
+  return v;
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::evaluate_points(int32_t count, const float* x,
+                                                        const float* y, const float* z,
+                                                        const SwdBatch& out) const {
+  long_crested_points(view(), count, x, y, z, out);
+}
+
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::potential(float x, float y, float z) const {
-  const auto& c = window.cur[SwdWindow::C];
-  float r = static_cast<float>(c[0].real());
-  sum_components(x, y, z, [&](int32_t j, cplx e, double, double f, double) {
-    r = add_f(r, (c[j] * e).real() * f);
-  });
-  return r;
+  return swd_one_value(*this, &SwdBatch::potential, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::stream_function(float x, float y, float z) const {
-  const auto& c = window.cur[SwdWindow::C];
-  float r = stream_has_mean ? static_cast<float>(c[0].imag()) : 0.0f;
-  sum_components(x, y, z, [&](int32_t j, cplx e, double, double, double g) {
-    r = add_f(r, (c[j] * e).imag() * g);
-  });
-  return r;
+  return swd_one_value(*this, &SwdBatch::stream_function, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::potential_dt(float x, float y, float z) const {
-  const auto& c = window.cur[SwdWindow::CT];
-  float r = static_cast<float>(c[0].real());
-  sum_components(x, y, z, [&](int32_t j, cplx e, double, double f, double) {
-    r = add_f(r, (c[j] * e).real() * f);
-  });
-  return r;
+  return swd_one_value(*this, &SwdBatch::potential_dt, x, y, z);
 }
-
-namespace {
-template <class Self>
-Vec3 velocity_of(const Self& s, const std::vector<cplx>& c, float x, float y, float z,
-                 const auto& sum) {
-  double u = 0.0, w = 0.0;
-  sum(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
-    const cplx ce = c[j] * e;
-    u += kj * f * ce.imag();
-    w += kj * g * ce.real();
-  });
-  return {static_cast<float>(s.cbeta * u), static_cast<float>(s.sbeta * u),
-          static_cast<float>(w)};
-}
-}  // namespace
 
 Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::velocity(float x, float y, float z) const {
-  const auto sum = [this](float a, float b, float c, auto&& body) { sum_components(a, b, c, body); };
-  return velocity_of(*this, window.cur[SwdWindow::C], x, y, z, sum);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::local_acceleration(float x, float y, float z) const {
-  const auto sum = [this](float a, float b, float c, auto&& body) { sum_components(a, b, c, body); };
-  return velocity_of(*this, window.cur[SwdWindow::CT], x, y, z, sum);
+  return swd_one_value(*this, &SwdBatch::velocity, x, y, z);
 }
 
 Vec6 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::velocity_gradient(float x, float y, float z) const {
-  const auto& c = window.cur[SwdWindow::C];
-  double a2 = 0.0, b2 = 0.0;
-  sum_components(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
-    const cplx ce = c[j] * e;
-    a2 -= kj * kj * f * ce.real();
-    b2 += kj * kj * g * ce.imag();
-  });
-  return {static_cast<float>(cbeta * cbeta * a2), static_cast<float>(cbeta * sbeta * a2),
-          static_cast<float>(cbeta * b2),         static_cast<float>(sbeta * sbeta * a2),
-          static_cast<float>(sbeta * b2),         static_cast<float>(-a2)};
+  return swd_one_value(*this, &SwdBatch::velocity_gradient, x, y, z);
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::local_acceleration(float x, float y, float z) const {
+  return swd_one_value(*this, &SwdBatch::local_acceleration, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::pressure(float x, float y, float z) const {
-  const auto& c = window.cur[SwdWindow::C];
-  const auto& ct = window.cur[SwdWindow::CT];
-  double u = 0.0, w = 0.0, phit = ct[0].real();
-  sum_components(x, y, z, [&](int32_t j, cplx e, double kj, double f, double g) {
-    const cplx ce = c[j] * e;
-    u += kj * f * ce.imag();
-    w += kj * g * ce.real();
-    phit += (ct[j] * e).real() * f;
-  });
-  return static_cast<float>(rho * (-phit - grav * z - 0.5 * (u * u + w * w)));
+  return swd_one_value(*this, &SwdBatch::pressure, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation(float x, float y) const {
-  const auto& h = window.cur[SwdWindow::H];
-  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
-  float r = static_cast<float>(h[0].real());
-  cplx ej = 1.0;
-  for (int32_t j = 1; j <= nsumx; ++j) {
-    ej *= e1;
-    r = add_f(r, (h[j] * ej).real());
-  }
-  return r;
+  return swd_one_value(*this, &SwdBatch::elevation, x, y, 0.0f);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation_dt(float x, float y) const {
-  const auto& h = window.cur[SwdWindow::HT];
-  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
-  float r = static_cast<float>(h[0].real());
-  cplx ej = 1.0;
-  for (int32_t j = 1; j <= nsumx; ++j) {
-    ej *= e1;
-    r = add_f(r, (h[j] * ej).real());
-  }
-  return r;
+  return swd_one_value(*this, &SwdBatch::elevation_dt, x, y, 0.0f);
 }
 
 Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation_gradient(float x, float y) const {
-  const auto& h = window.cur[SwdWindow::H];
-  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
-  cplx ej = 1.0;
-  double kj = 0.0, b = 0.0;
-  for (int32_t j = 1; j <= nsumx; ++j) {
-    ej *= e1;
-    kj += dk;
-    b += kj * (h[j] * ej).imag();
-  }
-  return {static_cast<float>(cbeta * b), static_cast<float>(sbeta * b), 0.0f};
+  return swd_one_value(*this, &SwdBatch::elevation_gradient, x, y, 0.0f);
 }
 
 Vec3 SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::elevation_hessian(float x, float y) const {
-  const auto& h = window.cur[SwdWindow::H];
-  const cplx e1 = phase_step(x0, cbeta, sbeta, dk, x, y);
-  cplx ej = 1.0;
-  double kj = 0.0, a = 0.0;
-  for (int32_t j = 1; j <= nsumx; ++j) {
-    ej *= e1;
-    kj += dk;
-    a -= kj * kj * (h[j] * ej).real();
-  }
-  return {static_cast<float>(cbeta * cbeta * a), static_cast<float>(cbeta * sbeta * a),
-          static_cast<float>(sbeta * sbeta * a)};
+  return swd_one_value(*this, &SwdBatch::elevation_hessian, x, y, 0.0f);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::depth(float, float) const {

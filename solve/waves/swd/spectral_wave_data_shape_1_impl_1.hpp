@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "solve/waves/swd/stepped_wave_data.hpp"
+#include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
@@ -35,6 +37,14 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   float pressure(float x, float y, float z) const override;
   float depth(float x, float y) const override;
   Vec3 bottom_normal(float x, float y) const override;
+  void evaluate_points(int32_t count, const float* x, const float* y, const float* z,
+                       const SwdBatch& out) const override;
+  // The quantities of `out` at one point, in one lane of the batch sums.
+  void evaluate_point(float x, float y, float z, const SwdBatch& out) const {
+    long_crested_point(view(), x, y, z, out);
+  }
+  // What the component sums read of the object.
+  LongCrestedView view() const;
 
   int32_t get_int(std::string_view key) override;
   float get_real(std::string_view key) override;
@@ -49,6 +59,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   void release_shape() override {
     n = 0;
     nsumx = 0;
+    depth_mix.clear();
   }
   // Depth read after dk (shape 2); infinite depth here.
   virtual bool read_depth(SwdReader&) { return true; }
@@ -57,6 +68,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   // those differentiated once in z.
   virtual bool finite_depth() const { return false; }
   double tanh_dkd_value = 0.0;
+  std::vector<double> depth_mix;  // (1 + tanh(j dk d))/2, j = 1.. while tanh < 1
   bool stream_has_mean = true;
 
  private:

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "solve/waves/swd/swd_sums.hpp"
+
 namespace tavik::waves::swd {
 namespace {
 constexpr double deep_water_margin = 2.220446049250313e-14;  // 100 * 2^-52
@@ -54,6 +56,17 @@ bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::apply_counts(const SwdOptions& o) {
     return true;
   };
   return one(o.nsumx, nx, nsumx, "x-dir") && one(o.nsumy, ny, nsumy, "y-dir");
+}
+
+bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::check_before_allocate() {
+  pair_mix.clear();
+  for (int32_t jx = 0; jx <= nsumx; ++jx)
+    for (int32_t m = 0; m <= nsumy; ++m) {
+      const double kx = jx * dkx, ky = m * dky, k = std::sqrt(kx * kx + ky * ky);
+      const double t = std::tanh(k * d);
+      pair_mix.push_back(1.0 - t < deep_water_margin ? -1.0 : (1.0 + t) * 0.5);
+    }
+  return true;
 }
 
 std::vector<int32_t> SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::used_values() const {
@@ -155,120 +168,63 @@ void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::convergence(float x, float y, float z,
   write_convergence_table(csv_file, true, x, y, z, rows);
 }
 
+ShortCrestedView SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::view() const {
+  ShortCrestedView v;
+  v.x0 = x0, v.y0 = y0, v.cbeta = cbeta, v.sbeta = sbeta, v.dkx = dkx, v.dky = dky, v.d = d;
+  v.grav = grav, v.rho = rho;
+  v.ny = ny, v.nsumx = nsumx, v.nsumy = nsumy, v.norder = norder;
+  v.pair_mix = pair_mix.data();
+  v.c = window.cur[SwdWindow::C].data();
+  v.ct = window.cur[SwdWindow::CT].data();
+  v.h = window.cur[SwdWindow::H].data();
+  v.ht = window.cur[SwdWindow::HT].data();
+  return v;
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::evaluate_points(int32_t count, const float* x,
+                                                        const float* y, const float* z,
+                                                        const SwdBatch& out) const {
+  short_crested_points(view(), count, x, y, z, out);
+}
+
 float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::potential(float x, float y, float z) const {
-  double s = 0.0;
-  sum_pairs(SwdWindow::C, x, y, z, true,
-            [&](cplx p, cplx, double, double, double, double f, double) { s += p.real() * f; });
-  return static_cast<float>(s);
+  return swd_one_value(*this, &SwdBatch::potential, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::potential_dt(float x, float y, float z) const {
-  double s = 0.0;
-  sum_pairs(SwdWindow::CT, x, y, z, true,
-            [&](cplx p, cplx, double, double, double, double f, double) { s += p.real() * f; });
-  return static_cast<float>(s);
+  return swd_one_value(*this, &SwdBatch::potential_dt, x, y, z);
 }
-
-namespace {
-Vec3 rotate_velocity(double c, double s, double u, double v, double w) {
-  return {static_cast<float>(c * u - s * v), static_cast<float>(s * u + c * v),
-          static_cast<float>(w)};
-}
-}  // namespace
 
 Vec3 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::velocity(float x, float y, float z) const {
-  double u = 0, v = 0, w = 0;
-  sum_pairs(SwdWindow::C, x, y, z, true,
-            [&](cplx p, cplx q, double kx, double ky, double k, double f, double g) {
-              u += kx * p.imag() * f;
-              v += ky * q.imag() * f;
-              w += k * p.real() * g;
-            });
-  return rotate_velocity(cbeta, sbeta, u, v, w);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::local_acceleration(float x, float y, float z) const {
-  double u = 0, v = 0, w = 0;
-  sum_pairs(SwdWindow::CT, x, y, z, true,
-            [&](cplx p, cplx q, double kx, double ky, double k, double f, double g) {
-              u += kx * p.imag() * f;
-              v += ky * q.imag() * f;
-              w += k * p.real() * g;
-            });
-  return rotate_velocity(cbeta, sbeta, u, v, w);
+  return swd_one_value(*this, &SwdBatch::velocity, x, y, z);
 }
 
 Vec6 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::velocity_gradient(float x, float y, float z) const {
-  double axx = 0, ayy = 0, axy = 0, axz = 0, ayz = 0, azz = 0;
-  sum_pairs(SwdWindow::C, x, y, z, true,
-            [&](cplx p, cplx q, double kx, double ky, double k, double f, double g) {
-              axx -= kx * kx * p.real() * f;
-              ayy -= ky * ky * p.real() * f;
-              axy -= kx * ky * q.real() * f;
-              axz += kx * p.imag() * k * g;
-              ayz += ky * q.imag() * k * g;
-              azz += k * k * p.real() * f;
-            });
-  const double c = cbeta, s = sbeta;
-  return {static_cast<float>(c * c * axx - 2 * c * s * axy + s * s * ayy),
-          static_cast<float>(c * s * (axx - ayy) + (c * c - s * s) * axy),
-          static_cast<float>(c * axz - s * ayz),
-          static_cast<float>(s * s * axx + 2 * c * s * axy + c * c * ayy),
-          static_cast<float>(s * axz + c * ayz),
-          static_cast<float>(azz)};
+  return swd_one_value(*this, &SwdBatch::velocity_gradient, x, y, z);
 }
 
-float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation(float x, float y) const {
-  double s = 0.0;
-  sum_pairs(SwdWindow::H, x, y, 0.0f, false,
-            [&](cplx p, cplx, double, double, double, double, double) { s += p.real(); });
-  return static_cast<float>(s);
-}
-
-float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation_dt(float x, float y) const {
-  double s = 0.0;
-  sum_pairs(SwdWindow::HT, x, y, 0.0f, false,
-            [&](cplx p, cplx, double, double, double, double, double) { s += p.real(); });
-  return static_cast<float>(s);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation_gradient(float x, float y) const {
-  double ex = 0, ey = 0;
-  sum_pairs(SwdWindow::H, x, y, 0.0f, false,
-            [&](cplx p, cplx q, double kx, double ky, double, double, double) {
-              ex += kx * p.imag();
-              ey += ky * q.imag();
-            });
-  return {static_cast<float>(cbeta * ex - sbeta * ey), static_cast<float>(sbeta * ex + cbeta * ey),
-          0.0f};
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation_hessian(float x, float y) const {
-  double bxx = 0, byy = 0, bxy = 0;
-  sum_pairs(SwdWindow::H, x, y, 0.0f, false,
-            [&](cplx p, cplx q, double kx, double ky, double, double, double) {
-              bxx -= kx * kx * p.real();
-              byy -= ky * ky * p.real();
-              bxy -= kx * ky * q.real();
-            });
-  const double c = cbeta, s = sbeta;
-  return {static_cast<float>(c * c * bxx - 2 * c * s * bxy + s * s * byy),
-          static_cast<float>(c * s * (bxx - byy) + (c * c - s * s) * bxy),
-          static_cast<float>(s * s * bxx + 2 * c * s * bxy + c * c * byy)};
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::local_acceleration(float x, float y, float z) const {
+  return swd_one_value(*this, &SwdBatch::local_acceleration, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::pressure(float x, float y, float z) const {
-  double u = 0, v = 0, w = 0;
-  sum_pairs(SwdWindow::C, x, y, z, true,
-            [&](cplx p, cplx q, double kx, double ky, double k, double f, double g) {
-              u += kx * p.imag() * f;
-              v += ky * q.imag() * f;
-              w += k * p.real() * g;
-            });
-  double phit = 0.0;
-  sum_pairs(SwdWindow::CT, x, y, z, true,
-            [&](cplx p, cplx, double, double, double, double f, double) { phit += p.real() * f; });
-  return static_cast<float>(rho * (-phit - grav * z - 0.5 * (u * u + v * v + w * w)));
+  return swd_one_value(*this, &SwdBatch::pressure, x, y, z);
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation, x, y, 0.0f);
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation_dt(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation_dt, x, y, 0.0f);
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation_gradient(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation_gradient, x, y, 0.0f);
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::elevation_hessian(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation_hessian, x, y, 0.0f);
 }
 
 int32_t SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::get_int(std::string_view key) {

@@ -4,8 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "solve/waves/swd/stepped_wave_data.hpp"
+#include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
@@ -25,6 +27,9 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
   double dkx = 0.0;
   double dky = 0.0;
   double d = 0.0;
+  // (1 + tanh(k d))/2 per used pair (jx, m), m = 0..nsumy fastest; -1 where
+  // tanh(k d) is 1 to the margin (plain exponential factors).
+  std::vector<double> pair_mix;
 
   float potential(float x, float y, float z) const override;
   float stream_function(float, float, float) const override { return 0.0f; }
@@ -39,6 +44,14 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
   float pressure(float x, float y, float z) const override;
   float depth(float, float) const override { return static_cast<float>(d); }
   Vec3 bottom_normal(float, float) const override { return {0.0f, 0.0f, 1.0f}; }
+  void evaluate_points(int32_t count, const float* x, const float* y, const float* z,
+                       const SwdBatch& out) const override;
+  // The quantities of `out` at one point, in one lane of the batch sums.
+  void evaluate_point(float x, float y, float z, const SwdBatch& out) const {
+    short_crested_point(view(), x, y, z, out);
+  }
+  // What the component sums read of the object.
+  ShortCrestedView view() const;
   int32_t get_int(std::string_view key) override;
   float get_real(std::string_view key) override;
   std::string class_name() const override { return "spectral_wave_data_shape_5_impl_1"; }
@@ -50,8 +63,12 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
     return (static_cast<int64_t>(nx) + 1) * (2 * static_cast<int64_t>(ny) + 1);
   }
   bool apply_counts(const SwdOptions& options) override;
+  bool check_before_allocate() override;
   std::vector<int32_t> used_values() const override;
-  void release_shape() override { nx = ny = nsumx = nsumy = 0; }
+  void release_shape() override {
+    nx = ny = nsumx = nsumy = 0;
+    pair_mix.clear();
+  }
 
  private:
   int32_t index(int32_t jx, int32_t jy) const { return jx * (2 * ny + 1) + jy + ny; }

@@ -9,6 +9,7 @@
 
 #include "runtime/text.hpp"
 #include "solve/waves/swd/swd_file.hpp"
+#include "solve/waves/swd/swd_sums.hpp"
 #include "solve/waves/swd/swd_window.hpp"
 
 namespace tavik::waves::swd {
@@ -136,153 +137,63 @@ void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::update_time(float t) {
   }
 }
 
-template <class Body>
-void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::sum_components(float x, float y, const float* z,
-                                                       Body&& body) const {
-  const double X = x0 + x * cbeta + y * sbeta;
-  const double Y = y0 - x * sbeta + y * cbeta;
-  double zp = 0.0;
-  bool taylor = false;
-  if (z != nullptr) {
-    const double zc = *z;
-    if (norder == 0) {
-      zp = std::min(zc, 0.0);
-    } else if (norder == 1 || norder < 0) {
-      zp = zc;
-    } else {
-      const double eta = elevation(x, y);
-      zp = zc - eta;
-      if (d > 0) zp = (zc - eta) / (1 + eta / d);
-    }
-    taylor = zp > 0 && norder == 1;
-  }
-  for (const WAVE& w : waves) {
-    const double psi = -(w.kx * X + w.ky * Y);
-    const cplx p(std::cos(psi), std::sin(psi));
-    double fc = 1.0, fs = 1.0;
-    if (z != nullptr) {
-      const double k = w.k;
-      if (d < 0) {
-        fc = fs = taylor ? 1 + k * zp : std::exp(k * zp);
-      } else if (taylor) {
-        fc = 1 + k * zp * w.tanh_kd;
-        fs = w.tanh_kd + k * zp;
-      } else {
-        const double e = std::exp(k * zp), q = w.exp_m2kd / (e * e);
-        fc = e * (1 + q) * w.cosh_norm;
-        fs = e * (1 - q) * w.cosh_norm;
-      }
-    }
-    body(w, p, fc, fs);
-  }
+ComponentsView SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::view() const {
+  ComponentsView v;
+  v.x0 = x0, v.y0 = y0, v.cbeta = cbeta, v.sbeta = sbeta, v.d = d, v.grav = grav, v.rho = rho;
+  v.n = static_cast<int32_t>(waves.size()), v.norder = norder;
+  v.same_direction = same_direction;
+  v.waves = waves.data();
+  return v;
+}
+
+void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::evaluate_points(int32_t count, const float* x,
+                                                        const float* y, const float* z,
+                                                        const SwdBatch& out) const {
+  components_points(view(), count, x, y, z, out);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::potential(float x, float y, float z) const {
-  double s = 0;
-  sum_components(x, y, &z, [&](const WAVE& w, cplx p, double fc, double) { s += fc * (w.pot * p).real(); });
-  return static_cast<float>(s);
+  return swd_one_value(*this, &SwdBatch::potential, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::stream_function(float x, float y, float z) const {
-  if (!same_direction) return 0.0f;
-  double s = 0;
-  sum_components(x, y, &z, [&](const WAVE& w, cplx p, double, double fs) { s += fs * (w.pot * p).imag(); });
-  return static_cast<float>(s);
+  return swd_one_value(*this, &SwdBatch::stream_function, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::potential_dt(float x, float y, float z) const {
-  double s = 0;
-  sum_components(x, y, &z, [&](const WAVE& w, cplx p, double fc, double) { s += fc * (w.pot_t * p).real(); });
-  return static_cast<float>(s);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::velocity_of(bool dt_form, float x, float y, float z) const {
-  double u = 0, v = 0, wz = 0;
-  sum_components(x, y, &z, [&](const WAVE& w, cplx p, double fc, double fs) {
-    const cplx a = (dt_form ? w.pot_t : w.pot) * p;
-    u += w.kx * fc * a.imag();
-    v += w.ky * fc * a.imag();
-    wz += w.k * fs * a.real();
-  });
-  return {static_cast<float>(cbeta * u - sbeta * v), static_cast<float>(sbeta * u + cbeta * v),
-          static_cast<float>(wz)};
+  return swd_one_value(*this, &SwdBatch::potential_dt, x, y, z);
 }
 
 Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::velocity(float x, float y, float z) const {
-  return velocity_of(false, x, y, z);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::local_acceleration(float x, float y, float z) const {
-  return velocity_of(true, x, y, z);
+  return swd_one_value(*this, &SwdBatch::velocity, x, y, z);
 }
 
 Vec6 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::velocity_gradient(float x, float y, float z) const {
-  double xx = 0, xy = 0, yy = 0, xz = 0, yz = 0, zz = 0;
-  sum_components(x, y, &z, [&](const WAVE& w, cplx p, double fc, double fs) {
-    const cplx a = w.pot * p;
-    xx -= w.kx * w.kx * fc * a.real();
-    xy -= w.kx * w.ky * fc * a.real();
-    yy -= w.ky * w.ky * fc * a.real();
-    xz += w.kx * w.k * fs * a.imag();
-    yz += w.ky * w.k * fs * a.imag();
-    zz += w.k * w.k * fc * a.real();
-  });
-  const double c = cbeta, s = sbeta;
-  return {static_cast<float>(c * c * xx - 2 * c * s * xy + s * s * yy),
-          static_cast<float>(c * s * (xx - yy) + (c * c - s * s) * xy),
-          static_cast<float>(c * xz - s * yz),
-          static_cast<float>(s * s * xx + 2 * c * s * xy + c * c * yy),
-          static_cast<float>(s * xz + c * yz),
-          static_cast<float>(zz)};
+  return swd_one_value(*this, &SwdBatch::velocity_gradient, x, y, z);
 }
 
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation(float x, float y) const {
-  double s = 0;
-  sum_components(x, y, nullptr, [&](const WAVE& w, cplx p, double, double) { s += (w.elev * p).real(); });
-  return static_cast<float>(s);
-}
-
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_dt(float x, float y) const {
-  double s = 0;
-  sum_components(x, y, nullptr, [&](const WAVE& w, cplx p, double, double) { s += (w.elev_t * p).real(); });
-  return static_cast<float>(s);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_gradient(float x, float y) const {
-  double gx = 0, gy = 0;
-  sum_components(x, y, nullptr, [&](const WAVE& w, cplx p, double, double) {
-    const double im = (w.elev * p).imag();
-    gx += w.kx * im;
-    gy += w.ky * im;
-  });
-  return {static_cast<float>(cbeta * gx - sbeta * gy), static_cast<float>(sbeta * gx + cbeta * gy),
-          0.0f};
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_hessian(float x, float y) const {
-  double xx = 0, xy = 0, yy = 0;
-  sum_components(x, y, nullptr, [&](const WAVE& w, cplx p, double, double) {
-    const double re = (w.elev * p).real();
-    xx -= w.kx * w.kx * re;
-    xy -= w.kx * w.ky * re;
-    yy -= w.ky * w.ky * re;
-  });
-  const double c = cbeta, s = sbeta;
-  return {static_cast<float>(c * c * xx - 2 * c * s * xy + s * s * yy),
-          static_cast<float>(c * s * (xx - yy) + (c * c - s * s) * xy),
-          static_cast<float>(s * s * xx + 2 * c * s * xy + c * c * yy)};
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::local_acceleration(float x, float y, float z) const {
+  return swd_one_value(*this, &SwdBatch::local_acceleration, x, y, z);
 }
 
 float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::pressure(float x, float y, float z) const {
-  double u = 0, v = 0, wz = 0, phit = 0;
-  sum_components(x, y, &z, [&](const WAVE& w, cplx p, double fc, double fs) {
-    const cplx a = w.pot * p;
-    u += w.kx * fc * a.imag();
-    v += w.ky * fc * a.imag();
-    wz += w.k * fs * a.real();
-    phit += fc * (w.pot_t * p).real();
-  });
-  return static_cast<float>(rho * (-phit - grav * z - 0.5 * (u * u + v * v + wz * wz)));
+  return swd_one_value(*this, &SwdBatch::pressure, x, y, z);
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation, x, y, 0.0f);
+}
+
+float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_dt(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation_dt, x, y, 0.0f);
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_gradient(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation_gradient, x, y, 0.0f);
+}
+
+Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_hessian(float x, float y) const {
+  return swd_one_value(*this, &SwdBatch::elevation_hessian, x, y, 0.0f);
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::convergence(float, float, float, std::string_view) {

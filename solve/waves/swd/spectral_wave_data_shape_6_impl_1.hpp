@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solve/waves/swd/spectral_wave_data.hpp"
+#include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
@@ -47,19 +48,20 @@ class SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1 : public SPECTRAL_WAVE_DATA {
   float pressure(float x, float y, float z) const override;
   float depth(float, float) const override { return static_cast<float>(d); }
   Vec3 bottom_normal(float, float) const override { return {0.0f, 0.0f, 1.0f}; }
+  void evaluate_points(int32_t count, const float* x, const float* y, const float* z,
+                       const SwdBatch& out) const override;
+  // The quantities of `out` at one point, in one lane of the batch sums.
+  void evaluate_point(float x, float y, float z, const SwdBatch& out) const {
+    components_point(view(), x, y, z, out);
+  }
+  // What the component sums read of the object.
+  ComponentsView view() const;
   void convergence(float x, float y, float z, std::string_view csv_file) override;
   void strip(float tmin, float tmax_new, std::string_view file_new) override;
   int32_t get_int(std::string_view key) override;
   float get_real(std::string_view key) override;
   void close() override;
   std::string class_name() const override { return "spectral_wave_data_shape_6_impl_1"; }
-
- private:
-  // body(w, P, Fc, Fs) per component; depth factors at the vertical
-  // coordinate z' of the point (no factors for the elevation sums).
-  template <class Body>
-  void sum_components(float x, float y, const float* z, Body&& body) const;
-  Vec3 velocity_of(bool time_derivative, float x, float y, float z) const;
 };
 
 }  // namespace tavik::waves::swd

@@ -206,6 +206,42 @@ TEST_F(Loading, ATwoLevelHierarchyPutsEveryNodeWhereItsPlacementsSay) {
   EXPECT_TRUE(testing::stray_files().empty());
 }
 
+// GEOTRA: the transpose of the current occurrence's rotation, whose column
+// i is the image of the local axis i; GEOORG: the image of the local origin.
+TEST_F(Loading, RotationAndOriginOfTheCurrentOccurrence) {
+  EXPECT_EQ(testing::stop_status([] {
+              std::array<float, 9> t{};
+              GEOTRA(t);
+            }),
+            1);
+  EXPECT_TRUE(log_has("No superelement has been selected. Please call GEOCUR first.")) << log_text();
+  EXPECT_TRUE(log_has("SYSTEM ERROR IN ROUTINE: GEOTRA")) << log_text();
+  write_two_level_model();
+  ASSERT_EQ(load(100), 0) << log_text();
+  struct Case {
+    int32_t type, occurrence;
+    std::vector<Placement> chain;
+  };
+  for (const Case& c : {Case{1, 1, {B1, A1}}, Case{2, 1, {B2, A1}}, Case{1, 2, {A2}}}) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " occurrence " << c.occurrence);
+    GEOCUR(c.type, c.occurrence);
+    std::array<float, 9> t{};
+    std::array<float, 3> o{};
+    GEOTRA(t);
+    GEOORG(o);
+    const auto origin = to_global({0, 0, 0}, c.chain);
+    // Products of two placements and an inversion in single precision.
+    const float tol = 64 * std::numeric_limits<float>::epsilon() * 20;
+    for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(o[j], origin[j], tol);
+    for (size_t i = 0; i < 3; ++i) {
+      std::array<double, 3> e{};
+      e[i] = 1;
+      const auto image = to_global(e, c.chain);
+      for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(t[j * 3 + i], image[j] - origin[j], tol);
+    }
+  }
+}
+
 TEST_F(Loading, OccurrenceNumbersAFullListAndTheDateTexts) {
   write_two_level_model();
   // A DATE record of one 72-character line in the T301 file.

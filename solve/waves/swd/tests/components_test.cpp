@@ -117,6 +117,23 @@ TEST(Components, ObliqueWaveAboveTheSurfaceAndKeys) {
   fk->update_time(1.0f);
   EXPECT_EQ(fk->potential(1, 1, -1), 0.0f);
   EXPECT_TRUE(std::isfinite(fk->pressure(1, 1, -1)));
+  // A short component over finite depth (k d = 1000: exp(-2 k d) is 0 in
+  // double precision) far below the surface: its factors are the deep-water
+  // exponential, 0 there, beside a long component that still counts.
+  const std::string sk =
+      files.write("sk.swd", "--shp 6 --depth 100 --wave 0.01:10:0:0 --wave 0.5:0.05:0:0");
+  auto fs = spectral_wave_data_allocate(sk, 0, 0, 0, 0);
+  ASSERT_FALSE(fs->error_raised()) << fs->error_message();
+  fs->update_time(1.0f);
+  const std::string lk = files.write("lk.swd", "--shp 6 --depth 100 --wave 0.5:0.05:0:0");
+  auto fl = spectral_wave_data_allocate(lk, 0, 0, 0, 0);
+  fl->update_time(1.0f);
+  for (const float z : {-80.0f, -99.0f}) {
+    EXPECT_FLOAT_EQ(fs->potential(3, 1, z), fl->potential(3, 1, z)) << z;
+    const Vec3 u = fs->velocity(3, 1, z), v = fl->velocity(3, 1, z);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(u[i], v[i]) << z;
+    EXPECT_FLOAT_EQ(fs->pressure(3, 1, z), fl->pressure(3, 1, z)) << z;
+  }
   // Truncated component records are refused before they are allocated.
   const std::string cut = files.write("cut.swd", "--shp 6 --wave 0.1:0.1:0:0 --truncate 120");
   auto fc = spectral_wave_data_allocate(cut, 0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <vector>
 
 #include "solve/waves/swd/bracket_index_1d.hpp"
 #include "solve/waves/swd/spectral_interpolation.hpp"
@@ -94,6 +95,40 @@ TEST(SpectralInterpolation, PolynomialExactness) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(s.interpolate, nullptr);
   }
+}
+
+// The float32 differences of the degree-7 scheme: on float32 samples of a
+// cubic the result is the double-precision scheme's to float rounding of
+// the samples' scale, and the quadratic fill is exact (in float32 integers)
+// for a quadratic through the three stored steps.
+TEST(SpectralInterpolation, SingleDifferencesAndQuadraticFill) {
+  using f32 = std::complex<float>;
+  const double tau = 0.25;
+  const auto f = [](double t) { return cplx(0.5 - t + 0.25 * t * t * t, 2.0 + 0.75 * t * t); };
+  const auto df = [](double t) { return cplx(-1.0 + 0.75 * t * t, 1.5 * t); };
+  const auto s32 = [](cplx v) { return cplx(f32(v)); };
+  for (double x : {0.0, 0.3, 0.7, 1.0}) {
+    cplx v64, r64, v32, r32;
+    swd_interpolate_degree7(tau, x, s32(f(0)), s32(f(tau)), s32(df(-tau)), s32(df(0)),
+                            s32(df(tau)), s32(df(2 * tau)), false, v64, r64);
+    swd_interpolate_degree7(tau, x, s32(f(0)), s32(f(tau)), s32(df(-tau)), s32(df(0)),
+                            s32(df(tau)), s32(df(2 * tau)), true, v32, r32);
+    EXPECT_NEAR(std::abs(v32 - v64), 0.0, 40 * 1.2e-7 * 2.0) << "x=" << x;
+    EXPECT_NEAR(std::abs(r32 - r64), 0.0, 40 * 1.2e-7 * 2.0 / tau) << "x=" << x;
+    EXPECT_NEAR(std::abs(v32 - f(x * tau)), 0.0, 4e-6) << "x=" << x;
+  }
+  SPECTRAL_INTERPOLATION s;
+  int32_t status = 0;
+  spectral_interpolation_construct(s, 2, tau, status);
+  EXPECT_FALSE(s.single_differences);
+  // q(k) = 3 - 2k + k^2 and 1 + 4k - k^2 at steps 0, 1, 2: the step before is q(-1).
+  const auto q = [](int k) { return f32(3.0f - 2.0f * k + k * k, 1.0f + 4.0f * k - k * k); };
+  EXPECT_EQ(swd_quadratic_fill(q(2), q(0), q(1)), q(-1));
+  EXPECT_EQ(swd_quadratic_fill(q(0), q(2), q(1)), q(3));
+  std::vector<f32> a{q(2), q(3)}, b{q(0), q(1)}, c{q(1), q(2)}, d(2);
+  swd_quadratic_fill(d, a, b, c);
+  EXPECT_EQ(d[0], q(-1));
+  EXPECT_EQ(d[1], q(0));
 }
 
 // On a sinusoid the interpolation error falls per halving of the step by

@@ -3,6 +3,11 @@
 // of any writer can be checked from outside:
 //   t T | eval X Y Z | int KEY | real KEY | logical KEY | chr KEY |
 //   strip TMIN TMAX NAME | convergence X Y Z NAME | clear | close
+// With hosm=1 the HOSM factory builds the field (impl passed on) and the
+// commands are: t T | eval X Y Z (slots 1 to 8) | info |
+//   convergence X Y Z NAME | state2init NAME | dump [J | IX IY] | close;
+// a stop of the field ends the probe with its lines and status.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "solve/waves/swd/hosm_swd_1d.hpp"
+#include "solve/waves/swd/hosm_swd_2d.hpp"
+#include "solve/waves/swd/hosm_swd_allocate.hpp"
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
+#include "support/run/exit_program.hpp"
 
 using namespace tavik::waves::swd;
 
@@ -45,12 +54,90 @@ bool parse_float(const std::string& v, float& out) {
   return end != v.c_str() && *end == '\0';
 }
 
+int run_hosm(const std::string& file, float x0, float y0, float t0, float beta,
+             const SwdAllocateOptions& o) {
+  try {
+    HosmAllocateOptions h;
+    h.rho = o.rho;
+    h.nsumx = o.nsumx;
+    h.nsumy = o.nsumy;
+    h.impl = o.impl;
+    auto f = hosm_swd_allocate(file, x0, y0, t0, beta, h);
+    std::string name = f->class_name();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::printf("class %s\n", name.c_str());
+    std::fflush(stdout);
+    auto* one = dynamic_cast<HOSM_SWD_1D*>(f.get());
+    auto* two = dynamic_cast<HOSM_SWD_2D*>(f.get());
+    for (std::string line; std::getline(std::cin, line);) {
+      std::istringstream in(line);
+      std::string cmd;
+      in >> cmd;
+      if (cmd.empty()) continue;
+      if (cmd == "t") {
+        float t = 0;
+        in >> t;
+        f->update_time(t);
+        std::printf("ok\n");
+      } else if (cmd == "eval") {
+        float x = 0, y = 0, z = 0;
+        in >> x >> y >> z;
+        std::vector<float> v{f->potential(x, y, z), f->potential_dt(x, y, z)};
+        for (float a : f->velocity(x, y, z)) v.push_back(a);
+        for (float a : f->acceleration(x, y, z)) v.push_back(a);
+        v.push_back(f->elevation(x, y));
+        v.push_back(f->elevation_dt(x, y));
+        for (float a : f->elevation_gradient(x, y)) v.push_back(a);
+        v.push_back(f->pressure(x, y, z));
+        std::printf("eval");
+        for (float a : v) std::printf(" %.9g", a);
+        std::printf("\n");
+      } else if (cmd == "info") {
+        const HosmInfo i = f->get_info();
+        std::printf("info %.9g %.9g %d %d %d %d %.9g %.9g %.9g %d\n", i.tmax, i.dt, i.nx, i.ny,
+                    i.nsumx, i.nsumy, i.depth, i.lmin, i.lmax, i.order);
+      } else if (cmd == "convergence") {
+        float x = 0, y = 0, z = 0;
+        std::string target;
+        in >> x >> y >> z >> target;
+        std::fflush(stdout);
+        f->convergence(x, y, z, target);
+        std::printf("ok\n");
+      } else if (cmd == "state2init") {
+        std::string target;
+        in >> target;
+        f->state2init(target);
+        std::printf("ok\n");
+      } else if (cmd == "dump") {
+        std::vector<int32_t> idx;
+        for (int32_t j; in >> j;) idx.push_back(j);
+        std::fflush(stdout);
+        if (one != nullptr && idx.empty()) one->dump_state(6);
+        else if (one != nullptr && idx.size() == 1) one->dump_component(idx[0], 6);
+        else if (two != nullptr && idx.size() == 2) two->dump_component(idx[0], idx[1], 6);
+        else std::printf("unknown command %s\n", line.c_str());
+      } else if (cmd == "close") {
+        f->close();
+        std::printf("ok\n");
+      } else {
+        std::printf("unknown command %s\n", cmd.c_str());
+      }
+      std::fflush(stdout);
+    }
+    return 0;
+  } catch (const tavik::support::ProgramExit& e) {
+    std::fflush(stdout);
+    return e.status;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   float x0 = 0, y0 = 0, t0 = 0, beta = 0;
   SwdAllocateOptions o;
   std::string file;
+  bool hosm = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const auto eq = a.find('=');
@@ -69,6 +156,7 @@ int main(int argc, char** argv) {
     else if (k == "rho") { ok = parse_float(v, fv); o.rho = fv; }
     else if (k == "nsumx") { ok = parse_int(v, iv); o.nsumx = iv; }
     else if (k == "nsumy") { ok = parse_int(v, iv); o.nsumy = iv; }
+    else if (k == "hosm") { ok = parse_int(v, iv) && (iv == 0 || iv == 1); hosm = iv == 1; }
     else if (k == "impl") { ok = parse_int(v, iv); o.impl = iv; }
     else if (k == "ipol") { ok = parse_int(v, iv); o.ipol = iv; }
     else if (k == "norder") { ok = parse_int(v, iv); o.norder = iv; }
@@ -83,6 +171,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: swd_probe [KEY=VALUE ...] FILE\n");
     return 2;
   }
+  if (hosm) return run_hosm(file, x0, y0, t0, beta, o);
   auto f = spectral_wave_data_allocate(file, x0, y0, t0, beta, o);
   if (f->error_raised())
     error_block(*f);

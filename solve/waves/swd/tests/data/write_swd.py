@@ -6,6 +6,13 @@ unless asked otherwise. Each wave is 'j:amplitude:phase' (shapes 1, 2),
 'jx:jy:amplitude:phase' (shape 5) or 'amplitude:k:direction:phase' (shape 6).
 Amplitudes follow linear theory: h = A exp(i(w t + phase)), ht = i w h,
 c = i (g / w) h, ct = -g h, w^2 = g k tanh(k d).
+
+With --layout hosm the file is a HOSM wave file instead: header prog (20),
+date (20), fmt (default 1), nid, cid, grav, lscale, nx, ny, order, depth
+(negative: infinite), dkx, dky, dt, nsteps; each step the blocks c, ct, h,
+ht of (nx + 1) (2 ny + 1) complex values, y index fastest (ny = 0:
+long-crested, components 0..nx). Waves are 'j:amplitude:phase' (ny = 0) or
+'jx:jy:amplitude:phase'.
 """
 import argparse
 import cmath
@@ -45,7 +52,12 @@ def main():
     p.add_argument("--big-endian", action="store_true")
     p.add_argument("--double", action="store_true")
     p.add_argument("--truncate", type=int, default=-1)
+    p.add_argument("--layout", choices=["swd", "hosm"], default="swd")
+    p.add_argument("--nid", type=int, default=-1, help="HOSM: stored nid (default len(cid))")
     a = p.parse_args()
+    if a.layout == "hosm":
+        write_hosm(a)
+        return
 
     e = ">" if a.big_endian else "<"
     rl = "d" if a.double else "f"
@@ -145,6 +157,73 @@ def main():
                 for v in s:
                     real(v.real)
                     real(v.imag)
+    if a.truncate >= 0:
+        del out[a.truncate:]
+    with open(a.out, "wb") as f:
+        f.write(out)
+
+
+def amplitudes(a, jx, jy, k, t, d, waves):
+    """h, ht, c, ct of component (jx, jy) at time t."""
+    g = a.grav
+    h = ht = c = ct = 0j
+    if a.quadratic and (jx, jy) == (1, 0):
+        h = complex(0.5, -0.2) + complex(0.3, 0.1) * t + complex(-0.02, 0.04) * t * t
+        ht = complex(0.3, 0.1) + 2 * complex(-0.02, 0.04) * t
+        c = complex(1.0, 2.0) - complex(0.1, 0.3) * t + complex(0.05, -0.01) * t * t
+        ct = -complex(0.1, 0.3) + 2 * complex(0.05, -0.01) * t
+    elif (jx, jy) in waves:
+        amp, phase = waves[(jx, jy)]
+        w = omega(g, k, d)
+        h = amp * cmath.exp(1j * (w * t + phase))
+        ht = 1j * w * h
+        c = 1j * (g / w) * h
+        ct = -g * h
+    return h, ht, c, ct
+
+
+def write_hosm(a):
+    out = bytearray()
+    i32 = lambda v: out.extend(struct.pack("<i", v))
+    real = lambda v: out.extend(struct.pack("<f", v))
+    text = lambda s, n: out.extend(s.encode("ascii")[:n].ljust(n, b" "))
+    fmt = 1 if a.fmt == 100 else a.fmt
+    text("write_swd.py", 20)
+    text("2026-12-27", 20)
+    i32(fmt)
+    i32(len(a.cid) if a.nid < 0 else a.nid)
+    text(a.cid, len(a.cid))
+    real(a.grav)
+    real(1.0)
+    i32(a.nx)
+    i32(a.ny)
+    i32(a.order)
+    real(a.depth)
+    real(a.dk)
+    real(a.dky)
+    real(a.dt)
+    i32(a.nsteps)
+    waves = {}
+    for w in a.wave:
+        v = w.split(":")
+        if a.ny == 0:
+            waves[(int(v[0]), 0)] = (float(v[1]), float(v[2]))
+        else:
+            waves[(int(v[0]), int(v[1]))] = (float(v[2]), float(v[3]))
+    comps = [(jx, jy) for jx in range(a.nx + 1) for jy in range(-a.ny, a.ny + 1)]
+    records = a.nsteps if a.records < 0 else a.records
+    for step in range(records):
+        t = step * a.dt
+        sets = [[], [], [], []]
+        for (jx, jy) in comps:
+            k = math.hypot(jx * a.dk, jy * a.dky)
+            h, ht, c, ct = amplitudes(a, jx, jy, k, t, a.depth, waves)
+            for s, v in zip(sets, (c, ct, h, ht)):
+                s.append(v)
+        for s in sets:
+            for v in s:
+                real(v.real)
+                real(v.imag)
     if a.truncate >= 0:
         del out[a.truncate:]
     with open(a.out, "wb") as f:

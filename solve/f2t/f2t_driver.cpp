@@ -1,0 +1,156 @@
+#include "solve/f2t/f2t_driver.hpp"
+
+#include <string>
+
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "solve/f2t/f2t_motion_output.hpp"
+#include "solve/f2t/f2t_motions.hpp"
+#include "solve/f2t/f2t_state.hpp"
+#include "solve/f2t/f2t_waves.hpp"
+#include "solve/waves/airy_input.hpp"
+#include "support/run/exit_program.hpp"
+
+namespace tavik::f2t {
+
+namespace {
+
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
+
+void line(int32_t out, std::string_view text) {
+  (void)rt::write_list(out, text);
+}
+void banner(int32_t out) {
+  line(out, std::string(74, '*'));
+}
+
+void fixed_mode_warnings(int32_t out, const input::TavikInp& inp) {
+  if (inp.MODE != -1) return;
+  line(out, "WARNING: User has specified the motions files together with a fixed mode.");
+  line(out, "         All the prescribed motions will be ignored.");
+  auto& s = input::solver_input_scalars;
+  auto& lf_file = input::f2t_options.FILEPMOT_LF;
+  if (given(lf_file) && s.LFMOT_CORR > 0) {
+    line(out, "WARNING: User has specified the LF motions files together with a fixed mode.");
+    line(out, "         All the LF prescribed motions will be ignored in the computation.");
+    line(out, "         LFMot_Corr is set as 0 regardless of input.");
+    lf_file = rt::fixed("0", 200);
+    s.LFMOT_CORR = 0;
+    modf2t.lf_mode = 0;
+  }
+}
+
+void read_waves(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave_rec, float t_s,
+                const float mean_lf[3]) {
+  const int32_t out = u.listing;
+  const auto& s = input::solver_input_scalars;
+  if (s.LFMOT_CORR == 1 && inp.MODE != -1) {
+    line(out, "Read Wave components directly instead of using FFT.");
+    line(out, "Warning: The low frequency motion will be applied to ");
+    line(out, "         modify wave components at each time step.");
+    line(out, "         This may take longer simulation time");
+    // The run's wave always comes from a file here (the input checks ask
+    // for one): the namelist components take no part.
+    waves::AiryWaveInput a;
+    a.n = 0;
+    a.g = inp.GRAV, a.L = inp.ALENGTH;
+    a.IWAVE_FILE = inp.IWAVE_FILE, a.IWAVELEV_FILE = inp.IWAVELEV_FILE,
+    a.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+    a.IWAVELEVVREM_FILE = inp.IWAVELEVVREM_FILE, a.FILE_VREMWAVEHEADING = inp.FILE_VREMWAVEHEADING;
+    a.file_unit = u.wave, a.listing_unit = out, a.heading_unit = u.vrem_heading;
+    a.MODE = inp.MODE;
+    a.capacity = 1000;
+    a.taper_ratio = inp.R_TUKEY_WINDOW, a.zero_fill = inp.N_ZEROPADDING;
+    a.t0 = t_s;
+    waves::get_waves_airy(a);
+    iwave_rec.kind = 3;
+    return;
+  }
+  F2tWaveInput w;
+  w.IWAVE_FILE = inp.IWAVE_FILE, w.IWAVELEV_FILE = inp.IWAVELEV_FILE,
+  w.IROTAVOSEA_FILE = inp.IROTAVOSEA_FILE;
+  w.file_unit = u.wave, w.listing_unit = out;
+  w.g = inp.GRAV;
+  w.motion_code = inp.MODE;
+  w.dt = inp.TSTEP, w.T = inp.TMAX;
+  w.t_s = t_s;
+  for (int k = 0; k < 3; ++k) w.m[k] = mean_lf[k];
+  w.LFMOT_CORR = s.LFMOT_CORR;
+  w.FFT_OPTION[0] = inp.FFT_OPTION(1), w.FFT_OPTION[1] = inp.FFT_OPTION(2);
+  get_waves_f2t(w);
+  f2t_elevation_at_origin(out);
+}
+
+}  // namespace
+
+void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave_rec,
+                float rotavo_start_time) {
+  const int32_t out = u.listing;
+  auto& s = input::solver_input_scalars;
+  float mean_lf[3] = {0, 0, 0};
+
+  // 1. The prescribed-motion files and the output files of the motions.
+  banner(out);
+  line(out, "INFO: Start opening relevant files");
+  open_prescribed_files(6, out, inp);
+
+  // 2. The loading condition.
+  banner(out);
+  read_loading_condition(out, u.hydrostatics, inp.FILE_SSG);
+  float lc[6] = {0, 0, 0, 0, 0, 0};
+  bool rotate_first = false;
+  get_loading_condition(lc[0], lc[1], lc[2], lc[3], lc[4], lc[5], rotate_first);
+
+  // 3 - 5. The motions.
+  banner(out);
+  line(out, "Read motions");
+  fixed_mode_warnings(out, inp);
+  read_prescribed_motions(out, inp.MODE, inp.ITRANSFORM, inp.TSTEP, inp.TMAX);
+
+  // 6. The drift motions.
+  if (s.LFMOT_CORR > 0) {
+    banner(out);
+    line(out, "Read Low frequency (drift) motions");
+    mean_lf_motion(out, inp.MODE, mean_lf);
+  }
+
+  // 7. The incident sea.
+  banner(out);
+  line(out, "Read waves");
+  read_waves(u, inp, iwave_rec, rotavo_start_time, mean_lf);
+
+  // 8. Fourier coefficients of the motions and the output window.
+  banner(out);
+  motion_rao_fft(out, inp.R_TUKEY_WINDOW);
+  set_prescribe_window(out, inp.TPRESCRIBE, inp.TPRESCRIBE_START);
+
+  // 9. The drift at the motion steps.
+  if (s.LFMOT_CORR == 1) {
+    line(out, "INFO: Low frequency (drift) motions is interpolate at each time step of");
+    line(out, "      the prescribed motions");
+    interpolate_lf_motion(out, inp.MODE);
+  }
+
+  // 10. The motion files.
+  line(out, s.IMOTION_REPRODUCE == 1 ? "Reproduce Motions through FFT"
+                                     : "Reproduce And Output Motion files");
+  reproduce_motions_fft(s.IMOTION_REPRODUCE, out, inp.MODE, inp.GRAV, inp.ALENGTH, iwave_rec);
+
+  // 11. The Morison nodal load transfer.
+  banner(out);
+  if (s.MORISONNODELTONLY && (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_ROTAVO)) &&
+      inp.MOR_TOPSEL != 0 && given(inp.FILEPR))
+    support::stop_not_provided(out,
+                               "F2T_DRIVER: the Morison nodal load transfer (MORISONNODELTONLY)");
+
+  // 12. The pressures.
+  banner(out);
+  if (s.IF2TP >= 1 && s.IF2TP <= 3)
+    support::stop_not_provided(
+        out, "F2T_DRIVER: pressure reconstruction (IF2TP = " + std::to_string(s.IF2TP) + ")");
+  // 13. "F2T FINISHED: SUCCESS" is the main program's, after the outputs are committed.
+}
+
+}  // namespace tavik::f2t

@@ -1,0 +1,68 @@
+#pragma once
+// The state of the frequency-to-time run (module MODF2T): the prescribed
+// motions and their files, the loading condition, the drift (low-frequency)
+// motion tables, the Fourier coefficients of the motions, the output window
+// and the incident elevation of its steps. One run per process; tests reset
+// it by assigning a fresh value.
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/farray.hpp"
+
+namespace tavik::f2t {
+
+using cfloat = std::complex<float>;
+
+struct MODF2T {
+  // Prescribed motions.
+  int32_t mot_format = 0;     // 0 none, 1 Rotavo, 2 Vrem, 3 general format
+  int32_t nmot = 0;           // motion steps (made even by motion_rao_fft)
+  float dt_mot = 0;           // time step of the motions [s]
+  float tmot_end = 0;         // last time of the motion files [s]
+  float tmot_first = 0;       // first time of the last motion series read [s]
+  rt::FArray<float, 1> tmot;  // (nmot) step times [s]
+  rt::FArray<double, 2> xmot, vmot,
+      amot;  // (6, nmot) body-origin motions [m, rad], rates, accelerations
+  std::array<std::string, 3> mot_names;  // files of the general format (motion, _vel, _acc) or Vrem
+
+  // Drift motions.
+  int32_t lf_mode = 0;   // 0 none, 1 applied at every step, 2 mean only
+  int32_t iu_lfmot = 0;  // unit of the drift series
+  int32_t nlfmot = 0;    // records of the drift series
+  float tlf_end = 0;     // last time of the drift series [s]
+  float dt_lfmot = 0;    // record step of the Rotavo drift set [s]
+  float lf_start = 0;    // first time of the drift series [s]
+  bool lf_from_rotavo = false;
+  std::string lf_name;                  // the drift file, for the messages
+  rt::FArray<float, 1> lf_time;         // (nlfmot) [s]
+  rt::FArray<float, 2> lf_motion;       // (3, nlfmot) surge, sway [m], yaw [rad]
+  rt::FArray<float, 2> lfmot_at_steps;  // (3, nmot) drift at the motion steps, 0 outside the window
+
+  // Loading condition: origin of the global system in the input system, angles (radians after
+  // reading).
+  float lc_dx = 0, lc_dy = 0, lc_dz = 0;
+  float lc_heel = 0, lc_trim = 0, lc_rotz = 0;
+  bool lc_rotfirst = false;
+  int32_t lc_nsheet = 0;
+
+  // Units; 0: not open.
+  int32_t iu_mot = 0, iu_mot_vel = 0, iu_mot_acc = 0;
+  std::array<int32_t, 3> iu_rotavo_mot{0, 0, 0};
+  int32_t iu_motout = 0, iu_motout_vel = 0, iu_motout_acc = 0, iu_motout_drift = 0;
+  int32_t iu_frc = 0, iu_faux = 0;
+
+  // Fourier coefficients of the motions and the output window.
+  int32_t nfreq_mot = 0;                               // nmot/2 + 1
+  rt::FArray<float, 1> freq_mot;                       // (nfreq_mot) [rad/s]
+  rt::FArray<cfloat, 2> xmot_rao, vmot_rao, amot_rao;  // (nfreq_mot, 6)
+  int32_t iprescribe_start = 0, iprescribe_end = 0;    // window steps (indices of tmot)
+  std::vector<float> wavi;  // incident elevation at window step k: wavi[k - start] [m / ALENGTH]
+};
+
+inline MODF2T modf2t;
+
+}  // namespace tavik::f2t

@@ -1,0 +1,153 @@
+// The green-water part of the pressure step: the inflow over the deck edge,
+// the deck flow over the solver step in sub-steps, the step mean of the cell
+// pressures and the deck panels' pressures.
+//
+// The deck water advances once per time step: every stage of a step starts
+// from the deck state that the last step accepted, and only the last
+// stage's result is kept (the initial evaluation keeps nothing).
+
+#include <algorithm>
+#include <span>
+
+#include "geometry/debug_log.hpp"
+#include "solve/body/mode_shapes.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/greenwater/deck_flow.hpp"
+#include "solve/greenwater/deck_inflow.hpp"
+#include "solve/greenwater/greenwater_data.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/state/run_waves.hpp"
+#include "solve/waves/incident_kinematics.hpp"
+#include "solve/waves/incident_wave.hpp"
+
+namespace tavik::solve {
+namespace {
+
+void save_step_start(GREENWATER_DATA& gw) {
+  DeckStepStart& s = gw.step_start;
+  s.depth = gw.grn_depth, s.u = gw.grn_u, s.v = gw.grn_v, s.press_old = gw.grn_press_old;
+  s.grn_sweep_sign = gw.grn_sweep_sign, s.grn_max_depth = gw.grn_max_depth, s.random = gw.random;
+  s.saved = true;
+}
+
+void restore_step_start(GREENWATER_DATA& gw) {
+  const DeckStepStart& s = gw.step_start;
+  gw.grn_depth = s.depth, gw.grn_u = s.u, gw.grn_v = s.v, gw.grn_press_old = s.press_old;
+  gw.grn_sweep_sign = s.grn_sweep_sign, gw.grn_max_depth = s.grn_max_depth, gw.random = s.random;
+}
+
+void copy_state(const FA<float, 2>& d, const FA<float, 2>& u, const FA<float, 2>& v,
+                FA<float, 2>& d2, FA<float, 2>& u2, FA<float, 2>& v2) {
+  d2 = d, u2 = u, v2 = v;
+}
+
+DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
+                               const PressureCall& call) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  DeckInflowInputs in;
+  in.L = call.IT + 2;
+  in.time = call.time;
+  in.ndof = solver_dims.nmot;
+  in.isym = solver_dims.isym;
+  in.disp = &s.SDIS, in.vel = &s.body_vel_hist;
+  in.frame_x0 = run.x0ssg, in.frame_y0 = run.y0ssg;
+  in.M = run.EUL;
+  in.BULWARK = inp.BULWARK;
+  in.WET_PAN = inp.WET_PAN;
+  const int32_t L = in.L;
+  const bool forced = inp.MODE > 0;  // a forced oscillation runs in calm water
+  const bool calm = waves::iwave_calm(run.iwave_rec);
+  const WaveComponents w = run_components(inp, run);
+  in.incident = [&run, w, forced, calm, L](float x, float y, float t, float& eta, float vel[3]) {
+    eta = 0.0f, vel[0] = vel[1] = vel[2] = 0.0f;
+    if (forced) return;
+    if (calm) {
+      INCVELPT(x, y, 0.0f, t, w, eta, vel[0], vel[1], vel[2]);
+      return;
+    }
+    const float p[3] = {x + run.x0ssg[static_cast<size_t>(L)],
+                        y + run.y0ssg[static_cast<size_t>(L)], 0.0f};
+    eta = waves::iwave_elevation(p, t, run.iwave_rec);
+    waves::iwave_velocity(vel, p, t, run.iwave_rec);
+  };
+  const int64_t ntot = run.ntot;
+  auto sized1 = [ntot](const FA<float, 1>& a) { return a.extent(1) >= ntot ? &a : nullptr; };
+  in.frame_vel_x = sized1(bvp::steady_vel_x()), in.frame_vel_y = sized1(bvp::steady_vel_y());
+  in.base_vel_x = sized1(bvp::base_vel_x()), in.base_vel_y = sized1(bvp::base_vel_y());
+  if (inp.WET_PAN != 0) {
+    const bool half = solver_dims.isym == 1;
+    if (bvp::ZETA_HIST(0).extent(2) >= ntot) in.zeta_sym = &bvp::ZETA_HIST(0);
+    if (half && bvp::ZETA_HIST(1).extent(2) >= ntot) in.zeta_anti = &bvp::ZETA_HIST(1);
+    in.zeta_row = bvp::ZETA_HIST(0).lbound(1) + (L - 2);
+    if (bvp::GRAD15(0).extent(3) >= ntot) in.grad_sym = &bvp::GRAD15(0);
+    if (half && bvp::GRAD15(1).extent(3) >= ntot) in.grad_anti = &bvp::GRAD15(1);
+    if (bvp::v1loc().extent(3) >= ntot) in.v1loc = &bvp::v1loc();
+    if (bvp::v2loc().extent(3) >= ntot) in.v2loc = &bvp::v2loc();
+    in.modes_sym = {s.mode_list_sym.data(), s.mode_list_sym.size()};
+    in.modes_asym = {s.mode_list_asym.data(), s.mode_list_asym.size()};
+  }
+  in.shape = [](float out[3], int32_t j, float x, float y, float z) {
+    SHAPE_AT_POINT(out, j, x, y, z);
+  };
+  return in;
+}
+
+}  // namespace
+
+void greenwater_step(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                     bool trace_lines) {
+  GREENWATER_DATA& gw = greenwater_data;
+  if (!gw.grn_depth.allocated()) return;
+  if (gw.step_start.saved)
+    restore_step_start(gw);
+  else
+    save_step_start(gw);
+  auto trace = [&](const char* text) {
+    if (trace_lines) geometry::write_debug_log(text);
+  };
+  const SolverPanelArrays& s = solver_panel_arrays;
+  FA<float, 1>& panel = pressure::point_greenwater_pressure();
+  const std::span<float> panel_pressure(
+      panel.data(), std::min<size_t>(panel.size(), static_cast<size_t>(solver_dims.npan)));
+
+  trace("Enter greenwater boundary condition...");
+  GREENWATER_BC(inflow_inputs(inp, run, call));
+  if (gw.grn_max_depth <= inp.DEPTH_GRN) {
+    // The deck is empty: no water, no pressure.
+    for (auto* a : {&gw.grn_depth, &gw.grn_u, &gw.grn_v, &gw.grn_depth_new, &gw.grn_u_new,
+                    &gw.grn_v_new, &gw.grn_press_old, &gw.grn_press_mean})
+      a->fill(0.0f);
+    std::fill(panel_pressure.begin(), panel_pressure.end(), 0.0f);
+  } else {
+    const DeckMotion motion{call.IT + 2, &s.body_vel_hist, &s.body_acc_hist, run.EUL};
+    const DeckFlowOptions options{inp.NTYPE_GRN, inp.BULWARK, run.omp_threads};
+    gw.grn_press_mean.fill(0.0f);
+    trace("Enter greenwater flow simulation...");
+    bool first_batch = true;
+    DeckFlowSteps flow;
+    flow.restart = [&] {
+      // A rejected sub-step turns the sweep sign once more.
+      if (!first_batch) gw.grn_sweep_sign = -gw.grn_sweep_sign;
+      first_batch = false;
+      copy_state(gw.grn_depth, gw.grn_u, gw.grn_v, gw.grn_depth_new, gw.grn_u_new, gw.grn_v_new);
+    };
+    flow.advance = [&](float dt) { return GREENWATER_FLOW(motion, options, dt); };
+    flow.accept = [&](float dt) {
+      copy_state(gw.grn_depth_new, gw.grn_u_new, gw.grn_v_new, gw.grn_depth, gw.grn_u, gw.grn_v);
+      GREENWATER_LOCAL_GRAVITY(motion);
+      for (const auto& [i, j] : gw.inside_cells) {
+        if (i > gw.nx_grn || j > gw.ny_grn) continue;
+        gw.grn_press_mean(i, j) += dt / 2.0f * (gw.grn_press_old(i, j) + gw.grn_press_new(i, j));
+        gw.grn_press_old(i, j) = gw.grn_press_new(i, j);
+      }
+    };
+    greenwater_substeps(inp.TSTEP, flow, run.units.listing);
+    for (float& p : std::span<float>(gw.grn_press_mean.data(), gw.grn_press_mean.size()))
+      p /= inp.TSTEP;
+    trace("Enter greenwater pressure calculation...");
+    GREENWATER_PRESSURE(panel_pressure);
+  }
+  if (call.IT == 2 && call.stage == call.nstages) save_step_start(gw);
+}
+
+}  // namespace tavik::solve

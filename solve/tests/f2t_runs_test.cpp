@@ -1,0 +1,686 @@
+// Whole frequency-to-time runs of tavik_solve (IF2T = 1) in a folder that
+// holds only their inputs: prescribed sinusoids of the six modes at motion
+// bins and an FFT-grid sea. Truths: the motion files give back the
+// prescribed point motions (the writer's D = x + theta x r undoes the
+// reader's x = m - theta x r, for any loading condition); "wav" is the sum
+// of the components a cos(w t - phi); a cosine of amplitude A at motion bin
+// k shows A in "motion.AMP" at w = 2 pi k / (nmot dt); an irregular sea of
+// the Pierson-Moskowitz (J. Geophys. Res. 69(24), 1964) and JONSWAP
+// (Hasselmann et al., 1973) spectra keeps Parseval's identity over one
+// series period and its Hs = 4 sqrt(m0), Tz = 2 pi sqrt(m0/m2).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solve/tests/solve_examples.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+namespace fs = std::filesystem;
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::last_line;
+using ::tavik::testing::read_lines;
+using ::tavik::testing::run;
+using ::tavik::testing::TempWorkdir;
+using ::tavik::testing::write_file;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double dt = 0.5;      // motion step [s]
+constexpr int records = 257;    // motion records: 256 steps, one period of 128 s
+constexpr double period = 128;  // [s]
+constexpr double zmtn = 10;     // reference point above the origin [m]
+
+// Mode j (1..6) prescribed as A cos(w t) at motion bin k; A in m or degrees.
+struct Mode {
+  int k;
+  double A;
+};
+const Mode modes[6] = {{3, 0.5}, {4, 0.3}, {5, 0.2}, {6, 2.0}, {7, 1.5}, {8, 1.0}};
+
+double omega(int k) {
+  return 2 * pi * k / period;
+}
+
+// The general-format files base.mot, _vel, _acc; first_times shifts the
+// first time of each file.
+void write_motions(const std::string& base, const double first_shift[3] = nullptr) {
+  for (int f = 0; f < 3; ++f) {
+    std::ostringstream o;
+    o << "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
+    for (int i = 0; i < records; ++i) {
+      double t = i * dt;
+      if (i == 0 && first_shift) t += first_shift[f];
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.7f", t);
+      o << buf;
+      for (const Mode& m : modes) {
+        const double w = omega(m.k);
+        const double v = f == 0   ? m.A * std::cos(w * t)
+                         : f == 1 ? -m.A * w * std::sin(w * t)
+                                  : -m.A * w * w * std::cos(w * t);
+        std::snprintf(buf, sizeof buf, " %.10e", v);
+        o << buf;
+      }
+      o << " 0.0\n";
+    }
+    write_file(base + (f == 0 ? ".mot" : f == 1 ? ".mot_vel" : ".mot_acc"), o.str());
+  }
+}
+
+struct Component {
+  int k;         // wave bin on the 128 s grid
+  double a;      // amplitude [m]
+  double phase;  // [deg]
+};
+
+// The unmarked component file: count, then period, amplitude, heading, phase.
+void write_components(const std::string& name, const std::vector<Component>& c) {
+  std::ostringstream o;
+  o << c.size() << "\n";
+  for (const Component& x : c) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.12f %.9e 0.0 %.9f\n", period / x.k, x.a, x.phase);
+    o << buf;
+  }
+  write_file(name, o.str());
+}
+
+std::string f2t_input(const std::string& extra) {
+  return "&TAVIK_INP\n"
+         "  ALENGTH = 100.0\n  GRAV = 9.80665\n  DENSITY = 1025.0\n"
+         "  IF2T = 1\n  IF2TP = 0\n  MODE = 0\n  LOUTGLO = F\n"
+         "  ZMTN = 10.0\n  FILEPMOT = 'pm'\n  FILEMOT = 'out.mot'\n"
+         "  IWAVE_MODEL = 3\n  IWAVE_FILE = 'waves.txt'\n"
+         "  F2T_OUTPUT = 0, 0, 1, 0, 0\n  TSTEP = 0.1\n  TMAX = 1.0\n" +
+         extra + "\n/\n";
+}
+
+// A motion output record: time and seven values.
+struct Record {
+  double t;
+  double v[7];
+};
+std::vector<Record> motion_records(const std::string& file) {
+  std::vector<Record> out;
+  const auto lines = read_lines(file);
+  EXPECT_GE(lines.size(), 3u) << file;
+  for (size_t i = 3; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    EXPECT_EQ(l.size(), 112u) << file << " line " << i + 1;
+    Record r;
+    r.t = std::stod(l.substr(0, 14));
+    for (int j = 0; j < 7; ++j) r.v[j] = std::stod(l.substr(14 + 14 * static_cast<size_t>(j), 14));
+    out.push_back(r);
+  }
+  return out;
+}
+
+double elevation(const std::vector<Component>& c, double t) {
+  double eta = 0;
+  for (const Component& x : c) eta += x.a * std::cos(omega(x.k) * t - x.phase * pi / 180);
+  return eta;
+}
+
+// The prescribed value of mode j (0-based) at t, file f (0 motion, 1 velocity, 2 acceleration).
+double prescribed(int f, int j, double t) {
+  const Mode& m = modes[j];
+  const double w = omega(m.k);
+  return f == 0   ? m.A * std::cos(w * t)
+         : f == 1 ? -m.A * w * std::sin(w * t)
+                  : -m.A * w * w * std::cos(w * t);
+}
+
+const std::vector<Component> three_waves = {{8, 1.0, 30.0}, {9, 0.5, 0.0}, {10, 0.25, 90.0}};
+
+// The checks of a complete run: the window steps 10 s to 100 s in all three
+// files equal to the inputs to print precision, "wav" the wave sum,
+// "motion.AMP" the body-origin amplitudes at their bins.
+void check_complete_run(const std::string& listing) {
+  ASSERT_EQ(last_line(listing), " F2T FINISHED: SUCCESS");
+  const char* files[3] = {"out.mot", "out.mot_vel", "out.mot_acc"};
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(files[f]);
+    const auto recs = motion_records(files[f]);
+    ASSERT_EQ(recs.size(), 181u);  // 10 s to 100 s every 0.5 s
+    EXPECT_NEAR(recs.front().t, 10.0, 1e-9);
+    EXPECT_NEAR(recs.back().t, 100.0, 1e-9);
+    double worst = 0, worst_wav = 0;
+    for (const Record& r : recs) {
+      for (int j = 0; j < 6; ++j) {
+        const double want = prescribed(f, j, r.t);
+        // Print precision (7 digits) over the record's largest value; the
+        // float chain of the reader and writer adds a few ulps.
+        const double scale = std::max(1.0, std::fabs(want));
+        worst = std::max(worst, std::fabs(r.v[j] - want) / scale);
+      }
+      worst_wav = std::max(worst_wav, std::fabs(r.v[6] - elevation(three_waves, r.t)));
+    }
+    EXPECT_LT(worst, 2e-6);
+    EXPECT_LT(worst_wav, 5e-4);
+  }
+  // Body-origin amplitudes: x = m - theta x r with r = (0, 0, 10): surge
+  // gains 10 pitch at the pitch bin, sway loses 10 roll at the roll bin.
+  std::map<int, std::vector<double>> amp;
+  const auto lines = read_lines("motion.AMP");
+  ASSERT_EQ(lines.size(), 130u);
+  EXPECT_EQ(lines[0], "freq(rad/s) surge(m) sway(m) heave(m) roll(rad/s) pitch(rad/s) yaw(rad/s)");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 98u);
+    std::vector<double> v;
+    for (int c = 0; c < 7; ++c)
+      v.push_back(std::stod(lines[i].substr(14 * static_cast<size_t>(c), 14)));
+    EXPECT_NEAR(v[0], omega(static_cast<int>(i) - 1), 6e-6);  // six digits of E14.6
+    amp[static_cast<int>(i) - 1] = v;
+  }
+  const double d2r = pi / 180;
+  std::map<std::pair<int, int>, double> want;  // (bin, column) -> amplitude
+  want[{3, 1}] = 0.5;
+  want[{7, 1}] =
+      zmtn * 1.5 * d2r;  // -(theta x r)_x = -theta_y r_z ... with the sign dropped by |.|
+  want[{4, 2}] = 0.3;
+  want[{6, 2}] = zmtn * 2.0 * d2r;
+  want[{5, 3}] = 0.2;
+  want[{6, 4}] = 2.0 * d2r;
+  want[{7, 5}] = 1.5 * d2r;
+  want[{8, 6}] = 1.0 * d2r;
+  for (const auto& [bin, v] : amp)
+    for (int c = 1; c <= 6; ++c) {
+      const auto it = want.find({bin, c});
+      EXPECT_NEAR(v[static_cast<size_t>(c)], it == want.end() ? 0.0 : it->second, 1e-6)
+          << "bin " << bin << " column " << c;
+    }
+}
+
+class F2tRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(F2tRun, MotionFilesGiveBackThePrescribedMotions) {
+  TempWorkdir dir("f2t_run");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  write_file("f2t.inp",
+             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                       "  IMOTION_REPRODUCE = " +
+                       std::to_string(GetParam())));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  check_complete_run("f2t.LIS");
+  const auto lis = read_lines("f2t.LIS");
+  EXPECT_TRUE(any_line_has(lis, "WAVE INFORMATION"));
+  int rows = 0;
+  for (const auto& l : lis)
+    if (l.find("   Airy   ") != std::string::npos) ++rows;
+  EXPECT_EQ(rows, 3);
+  EXPECT_TRUE(any_line_has(lis, GetParam() == 1 ? "Reproduce Motions through FFT"
+                                                : "Reproduce And Output Motion files"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reproduction, F2tRun, ::testing::Values(0, 1));
+
+// The loading condition of a meshed hull's sheet file: the motion
+// reference point moves into the body system, and the files still give
+// back the inputs.
+TEST(F2tRunSheetFile, MotionFilesGiveBackTheInputsWithTheSheetFilesLoadingCondition) {
+  TempWorkdir dir("f2t_sheet");
+  mesh_example("box_barge");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  write_file(
+      "f2t.inp",
+      f2t_input("  FILE_SSG = 'box_barge.ssg'\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  EXPECT_TRUE(
+      any_line_has(read_lines("f2t.LIS"), "Read loading condition from SSG file, the 5th line"));
+  const auto recs = motion_records("out.mot");
+  ASSERT_EQ(recs.size(), 181u);
+  for (const Record& r : recs)
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(r.v[j], prescribed(0, j, r.t),
+                  2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
+
+  // A user's loading condition with all three angles: written as line 5 of
+  // the substitute sheet file, and the files still give back the inputs.
+  write_file("udf.inp", f2t_input("  UDF_LC_INPUT = T\n  UDF_LC = 1.0, 2.0, 3.0, 10.0, 20.0, 30.0\n"
+                                  "  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=udf"}), 0) << last_line("udf.LIS");
+  const auto ssg = read_lines("Tavik_dummy.SSG");
+  ASSERT_EQ(ssg.size(), 6u);
+  EXPECT_EQ(ssg[0], "Version 2.0");
+  EXPECT_EQ(ssg[2], "  1   'o'");
+  std::istringstream line5(ssg[4]);
+  double v[6];
+  for (double& x : v) line5 >> x;
+  const double want[6] = {1, 2, 3, 10, 20, 30};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(v[k], want[k]);
+  EXPECT_EQ(ssg[5], " T");
+  for (const Record& r : motion_records("out.mot"))
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(r.v[j], prescribed(0, j, r.t),
+                  2e-6 * std::max(1.0, std::fabs(prescribed(0, j, r.t))));
+}
+
+TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
+  {
+    TempWorkdir dir("f2t_start");
+    const double shift[3] = {0.0, 0.0, 2.0e-6};
+    write_motions("pm", shift);
+    write_components("waves.txt", three_waves);
+    write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n"));
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
+    EXPECT_TRUE(any_line_has(read_lines("f2t.LIS"),
+                             "ERROR: Inconsistent starting time step from prescribed mot file"));
+  }
+  {
+    TempWorkdir dir("f2t_ifttp");
+    write_motions("pm");
+    write_components("waves.txt", three_waves);
+    write_file("f2t.inp",
+               f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                         "  IF2TP = 1\n  FILEPATH_GDF = 'hull.gdf'\n  FILEPATH_PNL = 'hull.pnl'\n"
+                         "  FILEPATH_F2TP = 'hull'\n  FILEPR = 'lt'\n"));
+    for (const char* f : {"hull.gdf", "hull.pnl", "hull.5p"}) write_file(f, "\n");
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
+    EXPECT_EQ(
+        last_line("f2t.LIS"),
+        " ERROR: F2T_DRIVER: pressure reconstruction (IF2TP = 1) is not provided by this build.");
+    for (const char* f : {"out.mot", "out.mot_vel", "out.mot_acc"})
+      EXPECT_EQ(motion_records(f).size(), 181u) << f;
+  }
+  {
+    // With a Morison model the Morison-only run follows the frequency-to-time run.
+    TempWorkdir dir("f2t_morison");
+    write_motions("pm");
+    write_components("waves.txt", three_waves);
+    write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = "
+                                    "100.0\n  MOR_TOPSEL = 1\n"));
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
+    EXPECT_EQ(last_line("f2t.LIS"),
+              " ERROR: run_morison_only: the Morison model (MOR_TOPSEL = 1) is not provided by "
+              "this build.");
+    EXPECT_EQ(motion_records("out.mot").size(), 181u);
+  }
+}
+
+// Irregular seas on the 128 s grid, bins 4 to 127 (0.196 to 6.23 rad/s),
+// a_j = sqrt(2 S(w_j) dw), random phases; the window is one series period.
+double pm_spectrum(double w, double Hs, double Tp) {
+  const double wp = 2 * pi / Tp;
+  return 5.0 / 16.0 * Hs * Hs * std::pow(wp, 4) * std::pow(w, -5) *
+         std::exp(-1.25 * std::pow(wp / w, 4));
+}
+double jonswap_spectrum(double w, double Hs, double Tp, double gamma) {
+  const double wp = 2 * pi / Tp, s = w <= wp ? 0.07 : 0.09;
+  return (1 - 0.287 * std::log(gamma)) * pm_spectrum(w, Hs, Tp) *
+         std::pow(gamma, std::exp(-(w - wp) * (w - wp) / (2 * s * s * wp * wp)));
+}
+
+class F2tIrregularSea : public ::testing::TestWithParam<double> {};  // gamma; 1 = Pierson-Moskowitz
+
+TEST_P(F2tIrregularSea, WavKeepsTheSpectrum) {
+  const double gamma = GetParam(), Hs = 4.0, Tp = 10.0;
+  SCOPED_TRACE("gamma = " + std::to_string(gamma));
+  auto S = [&](double w) {
+    return gamma == 1.0 ? pm_spectrum(w, Hs, Tp) : jonswap_spectrum(w, Hs, Tp, gamma);
+  };
+  TempWorkdir dir("f2t_sea");
+  const int k1 = 4, k2 = 127;
+  const double dw = 2 * pi / period;
+  std::mt19937 rng(44);
+  std::uniform_real_distribution<double> phase(0.0, 360.0);
+  std::vector<Component> c;
+  for (int k = k1; k <= k2; ++k) c.push_back({k, std::sqrt(2 * S(k * dw) * dw), phase(rng)});
+  write_motions("pm");
+  write_components("waves.txt", c);
+  write_file("f2t.inp",
+             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = -1.0\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  const auto recs = motion_records("out.mot");
+  ASSERT_EQ(recs.size(), 256u);  // 0 to 127.5 s: one series period
+  const size_t n = recs.size();
+  // Parseval over the period: the variance of "wav" is sum a^2 / 2.
+  double var = 0, sum_a2 = 0;
+  for (const Record& r : recs) var += r.v[6] * r.v[6];
+  var /= static_cast<double>(n);
+  for (const Component& x : c) sum_a2 += x.a * x.a / 2;
+  EXPECT_NEAR(var / sum_a2, 1.0, 1e-5);
+  // The DFT of "wav" returns each amplitude and phase.
+  double m0 = 0, m2 = 0;
+  for (const Component& x : c) {
+    std::complex<double> ck = 0;
+    for (size_t i = 0; i < n; ++i)
+      ck += recs[i].v[6] * std::exp(std::complex<double>(
+                               0, -2 * pi * x.k * static_cast<double>(i) / static_cast<double>(n)));
+    ck /= static_cast<double>(n);
+    const double a = 2 * std::abs(ck);
+    EXPECT_NEAR(a, x.a, 1e-5) << "bin " << x.k;
+    if (x.a > 0.01) {
+      const double dphi = std::remainder(-std::arg(ck) - x.phase * pi / 180, 2 * pi);
+      EXPECT_NEAR(dphi, 0.0, 1e-4) << "bin " << x.k;
+    }
+    m0 += a * a / 2;
+    m2 += a * a / 2 * std::pow(omega(x.k), 2);
+  }
+  // The spectrum's moments over the file's band, by a fine midpoint rule.
+  double q0 = 0, q2 = 0;
+  const double lo = (k1 - 0.5) * dw, hi = (k2 + 0.5) * dw;
+  const int steps = 200000;
+  const double h = (hi - lo) / steps;
+  for (int i = 0; i < steps; ++i) {
+    const double w = lo + (i + 0.5) * h;
+    q0 += S(w) * h, q2 += S(w) * w * w * h;
+  }
+  // 0.5 %: the grid's rectangle rule against the band's integral (0.2 % for
+  // the peaked JONSWAP spectrum at 13 bins per peak frequency).
+  EXPECT_NEAR(4 * std::sqrt(var) / (4 * std::sqrt(q0)), 1.0, 0.005);
+  EXPECT_NEAR(std::sqrt(m0 / m2) / std::sqrt(q0 / q2), 1.0, 0.005);
+  // The band holds all but 0.01 % of m0: Hs of the closed form.
+  EXPECT_NEAR(4 * std::sqrt(var) / Hs, 1.0, 0.005);
+  if (gamma == 1.0) {
+    // Tz = (4 / (5 pi))^(1/4) Tp for the whole spectrum; the band's upper
+    // end at 6.2 rad/s leaves out 0.6 % of m2 (its w^-3 tail).
+    EXPECT_NEAR(2 * pi * std::sqrt(m0 / m2) / (std::pow(4.0 / (5.0 * pi), 0.25) * Tp), 1.0, 0.01);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spectra, F2tIrregularSea, ::testing::Values(1.0, 3.3));
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The drift branch (LFMOT_CORR = 1): the sea is the Airy wave of the
+// solver's own model, in lengths over ALENGTH; "wav" is still in metres and
+// the drift file holds the drift series interpolated at the window steps.
+// With the motions rebuilt from their coefficients (IMOTION_REPRODUCE = 1)
+// the drift branch keeps its wave model's elevation.
+class F2tDriftRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(F2tDriftRun, WavInMetresAndTheDriftAtTheWindowSteps) {
+  TempWorkdir dir("f2t_drift");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  std::ostringstream lf;
+  for (int i = 0; i <= 300; ++i) {
+    const double t = 0.45 * i;  // records that miss the motion steps
+    lf << t << " " << 0.02 * t << " " << -0.01 * t + 0.5 << " " << 0.05 * t << "\n";
+  }
+  write_file("drift.txt", lf.str());
+  std::string in = f2t_input(
+      "  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+      "  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n  IMOTION_REPRODUCE = " +
+      std::to_string(GetParam()));
+  in.replace(in.find("ALENGTH = 100.0"), 15, "ALENGTH = 2.0");
+  write_file("f2t.inp", in);
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  EXPECT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+  const auto recs = motion_records("out.mot");
+  ASSERT_EQ(recs.size(), 181u);
+  for (const Record& r : recs) {
+    EXPECT_NEAR(r.v[6], elevation(three_waves, r.t), 5e-4) << "t = " << r.t;
+    // The time column is the wave model's time over sqrt(g / L), a few
+    // float ulps off the step's time: the values are the step's.
+    const double t = std::round(r.t / dt) * dt;
+    EXPECT_NEAR(r.t, t, 1e-5);
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(r.v[j], prescribed(0, j, t),
+                  2e-6 * std::max(1.0, std::fabs(prescribed(0, j, t))));
+  }
+  const auto lines = read_lines("out.mot_drift");
+  ASSERT_EQ(lines.size(), 184u);
+  EXPECT_EQ(lines[1], " variables=t,d1,d2,d6,wav");
+  for (size_t i = 3; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    ASSERT_EQ(l.size(), 70u);
+    const double t = std::stod(l.substr(0, 14));
+    EXPECT_NEAR(std::stod(l.substr(14, 14)), 0.02 * t, 2e-6 * std::max(1.0, t));
+    EXPECT_NEAR(std::stod(l.substr(28, 14)), -0.01 * t + 0.5, 2e-6 * std::max(1.0, t));
+    EXPECT_NEAR(std::stod(l.substr(42, 14)), 0.05 * t, 1e-5 * std::max(1.0, t));
+    EXPECT_NEAR(std::stod(l.substr(56, 14)), recs[i - 3].v[6], 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reproduction, F2tDriftRun, ::testing::Values(0, 1));
+
+}  // namespace
+}  // namespace tavik::solve
+
+#include "solve/tests/rotavo_data_sets.hpp"
+
+namespace tavik::solve {
+namespace {
+
+// A time-domain run given drift motions (a drift file beside general-format
+// motions, or the turbine program's drift set beside its motion sets) goes
+// on without them after one WARNING, its motions those of the run without.
+TEST(DriftMotionsInAPanelRun, RunWithTheWarningAndTheSameMotions) {
+  TempWorkdir dir("f2t_panel_drift");
+  mesh_example("box_barge");
+  // General-format motions, zero, from 0 to 2 s; the window 0.2 s to 0.5 s.
+  std::ostringstream zero;
+  zero << "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
+  for (int i = 0; i <= 20; ++i) zero << 0.1 * i << " 0 0 0 0 0 0 0\n";
+  for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"}) write_file(f, zero.str());
+  write_file("drift.txt", "0.0 0.0 0.0 0.0\n1.0 0.5 0.1 1.0\n2.0 1.0 0.2 2.0\n");
+  const std::string h = "Rotavo output\nNDIMENS 3\nDIMENS 6 1 5\nMIN 0.5\nSTEP 0.25\n";
+  for (int set : {78, 79, 80}) {
+    write_file("turbine.%" + std::to_string(set), h);
+    testing_rotavo::write_floats("turbine.$" + std::to_string(set), std::vector<float>(30, 0.0f));
+  }
+  write_file("turbine.%83", "Rotavo output\nNDIMENS 2\nDIMENS 3 5\nMIN 0.5\nSTEP 0.25\n");
+  testing_rotavo::write_floats("turbine.$83", std::vector<float>(15, 0.1f));
+  write_file("turbine.pos", "motions\n50 0 0\ntower\n50 0 -30\n,100\n");
+  const std::string general =
+      "  MODE = 0\n  FILEPMOT = 'pm'\n  TPRESCRIBE_START = 0.2\n  TPRESCRIBE = 0.5\n";
+  const std::string turbine =
+      "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n"
+      "  FILEPMOT_ROTAVO = 'turbine'\n  FILE_ROTAVOLOCATIONS = 'turbine.pos'\n"
+      "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 0.0\n";
+  struct Case {
+    std::string name, motions, drift;
+  };
+  const Case cases[] = {{"general", general, "  FILEPMOT_LF = 'drift.txt'\n"},
+                        {"turbine", turbine, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_input("box_barge", c.name + "0", c.motions + "  FILEMOT = '" + c.name + "0.mot'");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + c.name + "0"}), 0) << last_line(c.name + "0.LIS");
+    write_input("box_barge", c.name + "1",
+                c.motions + c.drift + "  LFMOT_CORR = 1\n  FILEMOT = '" + c.name + "1.mot'");
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + c.name + "1"}), 0) << last_line(c.name + "1.LIS");
+    EXPECT_EQ(last_line(c.name + "1.LIS"), " FINISHED: SUCCESS");
+    EXPECT_TRUE(
+        any_line_has(read_lines(c.name + "1.LIS"),
+                     "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in the "
+                     "frequency-to-time run (IF2T = 1); this run goes on without them."));
+    const auto a = read_lines(c.name + "0.mot"), b = read_lines(c.name + "1.mot");
+    ASSERT_GT(a.size(), 3u);
+    EXPECT_EQ(a, b);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The sea-state file of the wind-turbine program: a heading of 30 degrees
+// is the direction the waves come from (naut: 330 degrees of propagation)
+// or go to (cart: 210 degrees in the solver's axes); its phase p gives
+// eta = a cos(w t + p). The wave table lists the height 2a and, in deep
+// water, the length 2 pi g / w^2.
+TEST(F2tSeaFile, HeadingConventionsPhaseAndTheWaveTable) {
+  const double w = omega(8), a = 0.75, p = 1.0, g = 9.80665;
+  for (const char* conv : {"naut", "cart"}) {
+    SCOPED_TRACE(conv);
+    TempWorkdir dir(std::string("f2t_sea_") + conv);
+    write_motions("pm");
+    std::ostringstream sea;
+    sea.precision(12);
+    sea << "funit: rad/s\ndunit: deg\ndconv: " << conv << "\ncomponents\n"
+        << w << " " << a << " 30.0 " << p << "\n";
+    write_file("sea.SEA", sea.str());
+    std::string in = f2t_input(
+        "  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+        "  IROTAVOSEA_FILE = 'sea.SEA'\n");
+    in.replace(in.find("IWAVE_FILE = 'waves.txt'"), 24, "IWAVE_FILE = '0'");
+    write_file("f2t.inp", in);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+    std::vector<std::string> row;
+    for (const auto& l : read_lines("f2t.LIS"))
+      if (l.find("   Airy   ") != std::string::npos) {
+        std::istringstream s(l);
+        row.assign(std::istream_iterator<std::string>(s), {});
+      }
+    ASSERT_EQ(row.size(), 10u);
+    EXPECT_NEAR(std::stod(row[3]), 2 * a, 1e-4);                       // height
+    EXPECT_NEAR(std::stod(row[4]) / (2 * pi * g / (w * w)), 1, 1e-4);  // length
+    EXPECT_NEAR(std::stod(row[7]), std::string(conv) == "naut" ? 330.0 : 210.0, 1e-3);
+    for (const Record& r : motion_records("out.mot"))
+      EXPECT_NEAR(r.v[6], a * std::cos(w * r.t + p), 5e-6) << "t = " << r.t;
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// Inputs that cannot make a motion record or a window: each stops with its
+// ERROR line (naming the file and record where there is one) and status 2.
+TEST(F2tRunErrors, BrokenInputsStopWithTheirErrorLine) {
+  struct Case {
+    std::string name;
+    std::function<void()> spoil;  // after the good inputs are written
+    std::string extra;            // namelist lines
+    std::vector<std::string> lines;
+  };
+  auto edit = [](const std::string& file, const std::function<void(std::vector<std::string>&)>& f) {
+    auto l = read_lines(file);
+    f(l);
+    std::string text;
+    for (const auto& s : l) text += s + "\n";
+    write_file(file, text);
+  };
+  const std::vector<Case> cases = {
+      {"unequal counts",
+       [&] { edit("pm.mot_acc", [](auto& l) { l.erase(l.begin() + 100); }); },
+       "",
+       {"ERROR: The prescribed motion files hold unequal numbers of data records:"}},
+      {"two records",
+       [&] {
+         for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"})
+           edit(f, [](auto& l) { l.resize(5); });
+       },
+       "",
+       {"ERROR: The prescribed motion file pm.mot holds 2 data records; at least 3 are needed."}},
+      {"times that do not increase",
+       [&] {
+         for (const char* f : {"pm.mot", "pm.mot_vel", "pm.mot_acc"})
+           edit(f, [](auto& l) { l[4].replace(0, 9, "0.0000000"); });
+       },
+       "",
+       {"ERROR: The times of the first two records of the prescribed motion file pm.mot do not "
+        "increase:"}},
+      {"unreadable record",
+       [&] { edit("pm.mot_vel", [](auto& l) { l[9] = "7.0 motion"; }); },
+       "",
+       {"ERROR: Error reading data from prescribed mot file",
+        "       file pm.mot_vel, data record 7"}},
+      {"start at the last step",
+       [] {},
+       "  TPRESCRIBE_START = 127.9\n  TPRESCRIBE = 200.0\n",
+       {"ERROR: The starting time TPRESCRIBE_START ="}},
+      {"sheet file line 5",
+       [] { write_file("x.ssg", "Version 2.0\ntitle\n  1   'o'\n 1\n 0.0 zero 0 0 0 0\n T\n"); },
+       "  UDF_LC_INPUT = F\n  FILE_SSG = 'x.ssg'\n",
+       {"ERROR: Not able to read the loading condition from the SSG file x.ssg, line 5."}},
+      {"empty drift file",
+       [] { write_file("drift.txt", ""); },
+       "  LFMOT_CORR = 2\n  FILEPMOT_LF = 'drift.txt'\n",
+       {"ERROR: Error reading data from prescribed low frequency motion file",
+        "       file drift.txt, data record 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkdir dir("f2t_broken");
+    write_motions("pm");
+    write_components("waves.txt", three_waves);
+    c.spoil();
+    std::string extra = c.extra;
+    if (extra.find("UDF_LC_INPUT") == std::string::npos) extra += "  UDF_LC_INPUT = T\n";
+    write_file("f2t.inp", f2t_input(extra));
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
+    const auto lis = read_lines("f2t.LIS");
+    for (const std::string& l : c.lines)
+      EXPECT_TRUE(any_line_has(lis, l)) << l << "\nlast: " << last_line("f2t.LIS");
+    EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The marine simulator's file gives the body origin's motions as they stand
+// (no transfer): the point motions come back as m + theta x r, r = (0, 0, 10).
+TEST(F2tVremRun, PointMotionsAreTheOriginsPlusTheRotationTimesTheLever) {
+  TempWorkdir dir("f2t_vrem");
+  std::ostringstream o;
+  for (int i = 0; i < 256; ++i) {
+    const double t = i * dt;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7f", t);
+    o << buf;
+    for (int f = 0; f < 3; ++f)
+      for (int j = 0; j < 6; ++j) {
+        std::snprintf(buf, sizeof buf, " %.10e", prescribed(f, j, t));
+        o << buf;
+      }
+    o << "\n";
+  }
+  write_file("vrem.txt", o.str());
+  write_components("waves.txt", three_waves);
+  std::string in = f2t_input(
+      "  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+      "  FILEPMOT_VREM = 'vrem.txt'\n");
+  in.replace(in.find("FILEPMOT = 'pm'"), 15, "FILEPMOT = '0' ");
+  write_file("f2t.inp", in);
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  const char* files[3] = {"out.mot", "out.mot_vel", "out.mot_acc"};
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(files[f]);
+    const auto recs = motion_records(files[f]);
+    ASSERT_EQ(recs.size(), 181u);
+    for (const Record& r : recs) {
+      double m[6];
+      for (int j = 0; j < 6; ++j) m[j] = prescribed(f, j, r.t);
+      const double th[3] = {m[3] * pi / 180, m[4] * pi / 180, m[5] * pi / 180};
+      const double want[3] = {m[0] + th[1] * zmtn, m[1] - th[0] * zmtn, m[2]};
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(r.v[k], want[k], 2e-6 * std::max(1.0, std::fabs(want[k]))) << r.t;
+      for (int k = 3; k < 6; ++k)
+        EXPECT_NEAR(r.v[k], m[k], 2e-6 * std::max(1.0, std::fabs(m[k]))) << r.t;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavik::solve

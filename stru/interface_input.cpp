@@ -1,0 +1,478 @@
+#include "stru/interface_input.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/farray.hpp"
+#include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
+#include "runtime/units.hpp"
+#include "stru/orientation.hpp"
+#include "stru/result_type.hpp"
+#include "stru/stru_state.hpp"
+#include "stru/wave_utilities.hpp"
+#include "support/results/record_access.hpp"
+#include "support/results/record_readers.hpp"
+#include "support/results/result_files.hpp"
+#include "support/results/results_state.hpp"
+#include "support/results/superelements.hpp"
+#include "support/run/exit_program.hpp"
+#include "support/run/file_open.hpp"
+#include "support/toolkit/copying.hpp"
+
+namespace tavik::stru {
+
+namespace {
+
+constexpr int32_t buffer_words = 100;
+constexpr int32_t scratch_md_file = 1;
+constexpr float match_tolerance = 1.0e-5f;
+constexpr int32_t no_position = -9999;
+
+using Buffer = std::array<float, buffer_words>;
+
+void line(std::string_view t) {
+  (void)rt::write_list(print_unit, t);
+}
+
+bool group_ended(int32_t flag) {
+  return flag >= 1 && flag <= support::rf::END_OF_GROUP;
+}
+
+// The next record of the group into buf; words beyond its count read as 0.
+int32_t fetch(std::string_view group, Buffer& buf) {
+  buf.fill(0.0f);
+  std::string name(group);
+  int32_t nwr = 0, len = buffer_words, flag = 0;
+  support::GREC73(name, nwr, buf, len, flag);
+  const int32_t count = std::clamp(static_cast<int32_t>(buf[0]), 0, buffer_words - 1);
+  for (int32_t k = std::max(count + 1, 1); k < buffer_words; ++k)
+    buf[static_cast<size_t>(k)] = 0.0f;
+  // A value that is no number would reach the loads unseen.
+  if (flag >= 0 && !group_ended(flag))
+    for (int32_t k = 1; k <= count; ++k) {
+      if (std::isfinite(buf[static_cast<size_t>(k)])) continue;
+      line("ERROR: Error detected in RDQIFR:");
+      line("Value " + std::to_string(k) + " of a " + std::string(group) +
+           " card is no finite number.");
+      return -1;
+    }
+  return flag;
+}
+
+int32_t rewind(std::string_view group) {
+  int32_t flag = 0;
+  support::RWND73(group, 0, flag);
+  return flag;
+}
+
+int32_t count(std::string_view group, int32_t& flag) {
+  int32_t n = 0, nref = 0;
+  std::array<int32_t, 3> iref{};
+  support::GNRC73(group, n, iref, nref, flag);
+  return n;
+}
+
+int32_t whole(float v) {
+  return static_cast<int32_t>(v);
+}
+int32_t nearest(float v) {
+  return static_cast<int32_t>(std::lround(v));
+}
+
+// B v and B p + o with the body transformation.
+std::array<float, 3> rotated(const Buffer& b, int i, int j, int k) {
+  const auto& B = transfer_shared_state.BODY_MATRIX;
+  const float v[3] = {b[static_cast<size_t>(i)], b[static_cast<size_t>(j)],
+                      b[static_cast<size_t>(k)]};
+  std::array<float, 3> r{};
+  for (int row = 1; row <= 3; ++row)
+    r[static_cast<size_t>(row - 1)] = B(row, 1) * v[0] + B(row, 2) * v[1] + B(row, 3) * v[2];
+  return r;
+}
+std::array<float, 3> transformed(float x, float y, float z) {
+  const auto& B = transfer_shared_state.BODY_MATRIX;
+  const float* o = transfer_shared_state.BODY_ORIGIN;
+  std::array<float, 3> r{};
+  for (int row = 1; row <= 3; ++row)
+    r[static_cast<size_t>(row - 1)] = B(row, 1) * x + B(row, 2) * y + B(row, 3) * z + o[row - 1];
+  return r;
+}
+
+// A number of a card that indexes no entry of its array.
+int32_t bad_number(std::string_view card, std::string_view what, int32_t value, int32_t limit) {
+  line("ERROR: Error detected in RDQIFR:");
+  line("The " + std::string(what) + " " + std::to_string(value) + " of a " + std::string(card) +
+       " card lies outside 1 to " + std::to_string(limit) + ".");
+  return -1;
+}
+
+struct Reader {
+  int32_t NREF = 0;
+  rt::FArray<int32_t, 2> REF_INDEX;
+  rt::FArray<float, 2> REF_VALUE;
+  rt::FArray<int32_t, 1> SORT_INDEX, POSITION;  // POSITION(k): the position of frequency number k
+  std::vector<float> HEAD_LIST, FREQ_LIST, WAVE_LIST;
+  int32_t NPP = 0;
+};
+
+int32_t read_body() {
+  Buffer b;
+  StruInputState& s = stru_input_state;
+  TransferSharedState& t = transfer_shared_state;
+  (void)rewind("WBODY");
+  const int32_t flag = fetch("WBODY", b);
+  if (flag >= 0) {
+    s.LREF = b[2];
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r)
+        t.BODY_MATRIX(r + 1, c + 1) = b[static_cast<size_t>(16 + 4 * c + r)];
+    for (int r = 0; r < 3; ++r) t.BODY_ORIGIN[r] = b[static_cast<size_t>(28 + r)];
+    const std::array<float, 3> ref = transformed(b[13], b[14], b[15]);
+    for (int r = 0; r < 3; ++r) {
+      t.BODY_REF_POINT[r] = ref[static_cast<size_t>(r)];
+      t.BODY_ZAXIS[r] = t.BODY_MATRIX(r + 1, 3);
+    }
+  }
+  return flag;
+}
+
+int32_t read_panels(int32_t ISTATIC) {
+  StruInputState& s = stru_input_state;
+  HydroPanelArrays& h = hydro_panel_arrays;
+  int32_t flag = 0;
+  s.NPANEL = count("W1PANEL", flag);
+  if (flag < 0) return flag;
+  if (s.NPANEL > 0) {
+    h.PANEL_CENTRE.allocate(3, s.NPANEL);
+    h.PANEL_AREA.allocate(s.NPANEL);
+    h.PANEL_NORMAL.allocate(3, s.NPANEL);
+    h.PANEL_CORNER.allocate(3, 4, s.NPANEL);
+    if (ISTATIC == 0) h.PANEL_CENTRE_BODY.allocate(3, s.NPANEL);
+  } else {
+    s.LPRESS = false;
+    line("NO PANEL INFO (W1PANEL) GIVEN IN *G1.QIF FILE.");
+  }
+  if (!s.LPRESS) return 0;
+  (void)rewind("W1PANEL");
+  Buffer b;
+  for (;;) {
+    flag = fetch("W1PANEL", b);
+    if (flag < 0) return flag;
+    if (group_ended(flag)) return 0;
+    const int32_t p = whole(b[2]);
+    if (p < 1 || p > s.NPANEL) return bad_number("W1PANEL", "panel number", p, s.NPANEL);
+    h.PANEL_AREA(p) = b[4];
+    const std::array<float, 3> c = transformed(b[7], b[8], b[9]);
+    const std::array<float, 3> n = rotated(b, 10, 11, 12);
+    for (int i = 1; i <= 3; ++i) {
+      h.PANEL_CENTRE(i, p) = c[static_cast<size_t>(i - 1)];
+      h.PANEL_NORMAL(i, p) = n[static_cast<size_t>(i - 1)];
+      if (ISTATIC == 0) h.PANEL_CENTRE_BODY(i, p) = b[static_cast<size_t>(6 + i)];
+    }
+    for (int j = 1; j <= 4; ++j) {
+      const std::array<float, 3> q =
+          transformed(b[static_cast<size_t>(12 + j)], b[static_cast<size_t>(16 + j)],
+                      b[static_cast<size_t>(20 + j)]);
+      for (int i = 1; i <= 3; ++i) h.PANEL_CORNER(i, j, p) = q[static_cast<size_t>(i - 1)];
+    }
+  }
+}
+
+// Heading h and frequency position f of reference r; false after the
+// ERROR lines (status -1 in status).
+bool wave_of(Reader& rd, std::string_view card, int32_t r, int32_t& h, int32_t& k, int32_t& f,
+             int32_t& status) {
+  if (r < 1 || r > rd.NREF) {
+    status = bad_number(card, "reference number", r, rd.NREF);
+    return false;
+  }
+  h = rd.REF_INDEX(1, r);
+  k = rd.REF_INDEX(2, r);
+  if (h < 1 || h > stru_input_state.NHEAD) {
+    status = bad_number(card, "heading number", h, stru_input_state.NHEAD);
+    return false;
+  }
+  if (k < 1 || k > rd.NREF) {
+    status = bad_number(card, "frequency number", k, rd.NREF);
+    return false;
+  }
+  f = rd.POSITION(k);
+  return true;
+}
+
+[[noreturn]] void no_frequency(std::string_view card, int32_t h, int32_t k, int32_t p, bool panel) {
+  line("ERROR: The frequency referred to this " + std::string(card) + "  does not exist.");
+  if (panel)
+    (void)rt::write_list(print_unit, "IHEAD, IFREQ, IPANEL", h, k, p);
+  else
+    (void)rt::write_list(print_unit, "IHEAD, IFREQ, IPANEL", h, k);
+  support::error_stop();
+}
+
+// Steps 10 to 14 of a frequency-domain file; the status.
+int32_t read_frequency_domain(Reader& rd) {
+  StruInputState& s = stru_input_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t NF = s.NFREQ, NH = s.NHEAD;
+  if (NF != rd.NREF)
+    line(
+        "WARNING: The number of unique frequency is  different from the total number of "
+        "WDRESREF.  If this is forced motion, Tavik load transfer may fail if  all the "
+        "frequencies for each run are in fact the same.");
+  rd.WAVE_LIST.assign(static_cast<size_t>(std::max(NF, 1)), 0.0f);
+  for (int32_t j = 1; j <= NF; ++j) {
+    float T = 0, w = 0, k = 0;
+    int32_t c = 0;
+    const float omega = rd.FREQ_LIST[static_cast<size_t>(j - 1)];
+    WAVPAR(omega, 2, s.WATER_DEPTH, s.GRAV_ACC, 0.001f * omega,
+           rd.WAVE_LIST[static_cast<size_t>(j - 1)], T, w, k, c);
+  }
+  std::vector<int32_t> order(static_cast<size_t>(std::max(NF, 1)));
+  SORTRI(1, NF, rd.WAVE_LIST, order);
+  for (int32_t p = 1; p <= NF; ++p) {
+    rd.SORT_INDEX(p) = order[static_cast<size_t>(p - 1)];
+    rd.POSITION(order[static_cast<size_t>(p - 1)]) = p;
+  }
+  a.WAVE_LENGTH.allocate(NF);
+  a.FREQUENCY.allocate(NF);
+  a.HEADING.allocate(NH);
+  a.MOTION_RE.allocate(6, NF, NH);
+  a.MOTION_IM.allocate(6, NF, NH);
+  for (int32_t p = 1; p <= NF; ++p) {
+    a.WAVE_LENGTH(p) = rd.WAVE_LIST[static_cast<size_t>(p - 1)];
+    a.FREQUENCY(p) = rd.FREQ_LIST[static_cast<size_t>(rd.SORT_INDEX(p) - 1)];
+  }
+  for (int32_t h = 1; h <= NH; ++h) a.HEADING(h) = rd.HEAD_LIST[static_cast<size_t>(h - 1)];
+
+  // Points.
+  int32_t flag = 0;
+  const int32_t npoints = count("W1POINT", flag);
+  if (flag < 0) return flag;
+  if (npoints > 0) {
+    s.NPOINT = npoints;
+    a.POINT_XYZ.allocate(3, npoints);
+    a.POINT_FORCE_RE.allocate(6, NF * NH, npoints);
+    a.POINT_FORCE_IM.allocate(6, NF * NH, npoints);
+    StruInputTables& t = stru_input_tables;
+    if (t.NODEN.extent(1) < npoints) {
+      rt::FArray<int32_t, 1> grown(npoints);
+      for (int32_t q = 1; q <= t.NODEN.extent(1); ++q) grown(q) = t.NODEN(q);
+      t.NODEN = std::move(grown);
+    }
+  } else {
+    s.NPOINT = std::min(0, s.NPOINT);
+  }
+  Buffer b;
+  if (rewind("W1POINT") == 0 && npoints > 0)
+    for (;;) {
+      flag = fetch("W1POINT", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag)) break;
+      const int32_t q = whole(b[2]);
+      if (q < 1 || q > npoints) return bad_number("W1POINT", "point number", q, npoints);
+      const std::array<float, 3> x = transformed(b[4], b[5], b[6]);
+      for (int i = 1; i <= 3; ++i) a.POINT_XYZ(i, q) = x[static_cast<size_t>(i - 1)];
+      stru_input_tables.NODEN(q) = whole(b[7]);
+    }
+
+  // Pressure count and symmetry.
+  const int32_t npre = count("W1PANPRE", flag);
+  if (flag < 0) return flag;
+  rd.NPP = NH * NF > 0 ? npre / (NH * NF) : 0;
+  if (rd.NPP > 0) {
+    a.PRESSURE_RE.allocate(rd.NPP, NF, NH);
+    a.PRESSURE_IM.allocate(rd.NPP, NF, NH);
+  }
+  if (rd.NPP > 0 && rd.NPP == s.NPANEL)
+    s.ISYM = 1;
+  else if (rd.NPP > 0 && rd.NPP == 2 * s.NPANEL)
+    s.ISYM = 2;
+  else if (rd.NPP > 0 && rd.NPP == 4 * s.NPANEL)
+    s.ISYM = 3;
+  else {
+    line("ERROR: Error detected in RDQIFR:");
+    line("The " + std::to_string(npre) + " W1PANPRE records give " + std::to_string(rd.NPP) +
+         " pressures per wave, which is not 1, 2 or 4 times the " + std::to_string(s.NPANEL) +
+         " panels.");
+    return -1;
+  }
+
+  // Point forces.
+  if (rewind("W1POIFOR") == 0)
+    for (;;) {
+      flag = fetch("W1POIFOR", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      const int32_t r = whole(b[2]), q = whole(b[3]);
+      int32_t h = 0, k = 0, f = 0, st = 0;
+      if (!wave_of(rd, "W1POIFOR", r, h, k, f, st)) return st;
+      if (q < 1 || q > npoints) return bad_number("W1POIFOR", "point number", q, npoints);
+      if (f < 1) no_frequency("W1POIFOR", h, k, q, true);
+      const int32_t at = f + NF * (h - 1);
+      const std::array<float, 3> fr = rotated(b, 6, 8, 10), fi = rotated(b, 7, 9, 11);
+      const std::array<float, 3> mr = rotated(b, 12, 14, 16), mi = rotated(b, 13, 15, 17);
+      for (int i = 1; i <= 3; ++i) {
+        a.POINT_FORCE_RE(i, at, q) = fr[static_cast<size_t>(i - 1)];
+        a.POINT_FORCE_IM(i, at, q) = fi[static_cast<size_t>(i - 1)];
+        a.POINT_FORCE_RE(i + 3, at, q) = mr[static_cast<size_t>(i - 1)];
+        a.POINT_FORCE_IM(i + 3, at, q) = mi[static_cast<size_t>(i - 1)];
+      }
+    }
+
+  // Motions.
+  if (rewind("W1MOTION") >= 0)
+    for (;;) {
+      flag = fetch("W1MOTION", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      int32_t h = 0, k = 0, f = 0, st = 0;
+      if (!wave_of(rd, "W1MOTION", whole(b[2]), h, k, f, st)) return st;
+      if (f < 1) no_frequency("W1MOTION", h, k, 0, false);
+      const std::array<float, 3> tr = rotated(b, 4, 6, 8), rr = rotated(b, 10, 12, 14);
+      const std::array<float, 3> ti = rotated(b, 5, 7, 9), ri = rotated(b, 11, 13, 15);
+      for (int i = 1; i <= 3; ++i) {
+        a.MOTION_RE(i, f, h) = tr[static_cast<size_t>(i - 1)];
+        a.MOTION_RE(i + 3, f, h) = rr[static_cast<size_t>(i - 1)];
+        a.MOTION_IM(i, f, h) = ti[static_cast<size_t>(i - 1)];
+        a.MOTION_IM(i + 3, f, h) = ri[static_cast<size_t>(i - 1)];
+      }
+    }
+
+  // Pressures.
+  if (rewind("W1PANPRE") >= 0)
+    for (;;) {
+      flag = fetch("W1PANPRE", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag)) return flag == support::rf::END_OF_GROUP ? 0 : flag;
+      const int32_t p = whole(b[8]);
+      int32_t h = 0, k = 0, f = 0, st = 0;
+      if (!wave_of(rd, "W1PANPRE", whole(b[2]), h, k, f, st)) return st;
+      if (f < 1) no_frequency("W1PANPRE", h, k, p, true);
+      if (p < 1 || p > rd.NPP) return bad_number("W1PANPRE", "panel number", p, rd.NPP);
+      a.PRESSURE_RE(p, f, h) = b[6];
+      a.PRESSURE_IM(p, f, h) = b[7];
+    }
+  return 0;
+}
+
+// Steps 3 to 14 once the card file is open on its unit.
+int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32_t ISTATIC) {
+  StruInputState& s = stru_input_state;
+  std::string status = "NEW";
+  support::OPEN73(scratch_md_file, "TMP", "P1", ".QIN", status);
+  int32_t nin = results_card_unit, nout = scratch_md_file, flag = 0, ierr = 0;
+  support::SRES73(nin, "FORMATTED", nout, "VETRAK", 0, flag);
+  support::MRES73(1, ierr);
+  if (ierr < 0) {
+    line("*** ERROR RETURN FROM MRES73, PROGRAM STOPS");
+    support::error_stop();
+  }
+  support::PSEL73(1, flag);
+  int32_t release = -results_card_unit, none = 0;
+  support::SRES73(release, "FORMATTED", none, "DEFAULT", 0, flag);
+  nin = nout = scratch_md_file;
+  support::SRES73(nin, "VETRAK", nout, "VETRAK", 0, flag);
+  int32_t ref = 0;
+  support::CSEL73(ref, flag);
+  if (flag < 0) return flag;
+
+  Buffer b;
+  (void)rewind("WGLOBDEF");
+  if ((flag = fetch("WGLOBDEF", b)) < 0) return flag;
+  s.GRAV_ACC = b[1];
+  const float RHO_G = b[1] * b[2];
+  (void)RHO_G;
+  s.WATER_DEPTH = nearest(b[3]) == 1 ? b[4] : -1.0f;
+  if ((flag = read_body()) < 0) return flag;
+  (void)rewind("WBODCON");
+  if ((flag = fetch("WBODCON", b)) < 0) return flag;
+  const float U = b[6];
+  FROUDE = std::fabs(U) > 0.0f ? U / std::sqrt(s.GRAV_ACC * s.LREF) : 0.0f;
+  if (s.LPRESS && (flag = read_panels(ISTATIC)) != 0) return flag;
+
+  rd.NREF = count("WDRESREF", flag);
+  if (flag < 0) return flag;
+  rd.REF_INDEX.allocate(2, std::max(rd.NREF, 1));
+  rd.REF_VALUE.allocate(2, std::max(rd.NREF, 1));
+  rd.SORT_INDEX.resize_fill(no_position, std::max(rd.NREF, 1));
+  rd.POSITION.resize_fill(no_position, std::max(rd.NREF, 1));
+  if (rewind("WDRESREF") != support::rf::PREDEFINED_ABSENT)
+    for (;;) {
+      flag = fetch("WDRESREF", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag)) break;
+      const int32_t r = whole(b[1]), kind = whole(b[4]);
+      const float heading = b[6], frequency = b[9];
+      if (kind == 3) {
+        s.LTIME = true;
+        RDSCAL(PREFIX);
+        if (s.MOR_TOPSEL != 0 && s.IRESTYP > 3)
+          support::stop_not_provided(
+              print_unit, "The Morison geometry of a time-domain results file (MOR_TOPSEL > 0)");
+        if (s.IRESTYP == 3) {
+          (void)rt::write_list(print_unit, "IRESTYP = ", 3);
+          support::stop_not_provided(
+              print_unit, "The pressures from the solver's pressure history (IRESTYP = 3, RDSNPH)");
+        }
+        support::stop_not_provided(print_unit,
+                                   "The time-domain results of a snapshot interface file (RDQIFT)");
+      }
+      s.LTIME = false;
+      if (!s.LPRESS) {
+        line(
+            "FOR FREQUENCY DOMAIN LOAD TRANSFER, PRESSURE LOADS  CAN NOT BE TRANSFERRED WITHOUT "
+            "PANEL INFORMATION THROUGH QIF.");
+        support::error_stop();
+      }
+      if (r < 1 || r > rd.NREF) return bad_number("WDRESREF", "reference number", r, rd.NREF);
+      rd.REF_VALUE(1, r) = heading;
+      rd.REF_VALUE(2, r) = frequency;
+      rd.REF_INDEX(1, r) = whole(b[5]);
+      rd.REF_INDEX(2, r) = whole(b[8]);
+      if (FNDTOL(heading, rd.HEAD_LIST, s.NHEAD, match_tolerance) < 0) {
+        rd.HEAD_LIST.push_back(heading);
+        ++s.NHEAD;
+      }
+      if (FNDTOL(frequency, rd.FREQ_LIST, s.NFREQ, match_tolerance) < 0) {
+        rd.FREQ_LIST.push_back(frequency);
+        ++s.NFREQ;
+      }
+    }
+  if (s.NFREQ == 0 || s.NHEAD == 0) {
+    line("ERROR: Error detected in RDQIFR:");
+    line("The file holds no wave condition (WDRESREF).");
+    return -1;
+  }
+  return read_frequency_domain(rd);
+}
+
+}  // namespace
+
+void RDQIFR(const std::string& PREFIX, const std::string& extension, float& FROUDE, int32_t ISTATIC,
+            const std::string& run_prefix, int32_t& IERR) {
+  (void)extension;
+  (void)run_prefix;
+  StruInputState& s = stru_input_state;
+  IERR = 0;
+  s.NHEAD = s.NFREQ = s.NPANEL = 0;
+  s.MOR_LOAD_KIND = -1;
+  int32_t open = 0;
+  support::OPNFIL(results_card_unit, PREFIX, "G1", ".QIF", "OLD", "FORMATTED", open);
+  if (open != 0) {
+    const std::string name = support::MAKFNM(PREFIX, "G1", ".QIF");
+    line("ERROR: The results interface file " + std::string(rt::trim_right(name)) + " " +
+         support::input_file_problem(rt::trim_right(name)) + ".");
+    IERR = -1;
+    return;
+  }
+  Reader rd;
+  IERR = read_results(rd, PREFIX, FROUDE, ISTATIC);
+  int32_t st = 0;
+  support::CLSUNI(results_card_unit, st);
+}
+
+}  // namespace tavik::stru

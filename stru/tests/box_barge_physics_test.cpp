@@ -1,0 +1,137 @@
+// The box barge through the programs that come before the load transfer:
+// meshed and set up, a head-sea Airy run with the panel pressures of the
+// whole hull (FILEPR), the Fourier program's load-transfer file, then
+// tavik_stru on that file and the mesher's wet hull (T7302.FEM) placed as
+// it stands and mirrored about y = 0. The structural model is made of the
+// solver's own panels, so every side must take the panel whose centroid is
+// its centre: checked against the two files themselves.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/text.hpp"
+#include "stru/tests/stru_cases.hpp"
+#include "testing/meshed_hulls.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::stru {
+namespace {
+
+using tavik::testing::any_line_has;
+using tavik::testing::read_all;
+using tavik::testing::read_lines;
+using tavik::testing::TempWorkdir;
+using tavik::testing::write_file;
+
+// The cards of a card-image file: name and values (continuation lines
+// appended), text lines of DATE and TEXT cards skipped.
+std::vector<std::pair<std::string, std::vector<double>>> cards_of(const std::string& file) {
+  std::vector<std::pair<std::string, std::vector<double>>> cards;
+  size_t skip = 0;
+  for (const std::string& l : read_lines(file)) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    const std::string name(rt::trim_right(l.substr(0, std::min<size_t>(8, l.size()))));
+    if (!name.empty()) cards.push_back({name, {}});
+    if (cards.empty()) continue;
+    for (size_t at = 8; at + 16 <= l.size(); at += 16)
+      cards.back().second.push_back(std::stod(l.substr(at, 16)));
+    auto& c = cards.back();
+    if (!name.empty() && (c.first == "DATE" || c.first == "TEXT") && c.second.size() >= 3)
+      skip = static_cast<size_t>(c.second[2]);
+  }
+  return cards;
+}
+
+TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentre) {
+  TempWorkdir wd("stru_box_barge");
+  const std::filesystem::path hull = testing::meshed_hull(
+      "box_barge", "", TAVIK_EXAMPLES, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+  ASSERT_FALSE(hull.empty());
+  testing::copy_meshed_hull(hull);
+  // The 25 s head-sea run of the example with the pressure series of every
+  // panel; four wave periods after the ramp are enough for the fit.
+  std::string run = read_all(std::filesystem::path(TAVIK_EXAMPLES) / "box_barge" / "waves_T25.inp");
+  run.insert(run.rfind('/'), "  FILEPR = 'waves_T25.pr'\n  TMAX = 140.0\n");
+  write_file("t25.inp", run);
+  ASSERT_EQ(tavik::testing::run({TAVIK_SOLVE_EXE, "/INPUT=t25"}), 0);
+  write_file("barge.inp", "t25.inp\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4"}), 0);
+
+  cases::write_placed_twice(7350, 7302);
+  cases::write_run_data(" GRIPRE = 'barge_load'\n ISEANA = 7350\n NTNK = 0\n IPRINT = 3");
+  EXPECT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 2);
+  const std::vector<std::string> listing = read_lines("stru.LIS");
+  EXPECT_TRUE(any_line_has(
+      listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+  EXPECT_TRUE(any_line_has(listing, "*** A GRAND TOTAL OF      0 LEGAL ELEMENTS"));
+  EXPECT_TRUE(any_line_has(listing, "REFLECTION ABOUT THE XY-PLANE:     YES"));
+  EXPECT_TRUE(any_line_has(listing, "ROTATION   ABOUT THE X-AXIS  :   180.00"));
+
+  // Panel centroids in the model's axes: the body's placement of WBODY
+  // (values 16 to 31, column by column) applied to W1PANEL values 7 to 9.
+  std::vector<std::array<double, 3>> centroid;
+  std::array<double, 16> placement{};
+  for (const auto& [name, v] : cards_of("barge_loadG1.QIF")) {
+    if (name == "WBODY")
+      for (size_t k = 0; k < 16; ++k) placement[k] = v[16 + k];
+    if (name == "W1PANEL") {
+      const size_t p = static_cast<size_t>(v[2]);
+      if (centroid.size() < p) centroid.resize(p);
+      centroid[p - 1] = {v[7], v[8], v[9]};
+    }
+  }
+  ASSERT_EQ(centroid.size(), 900u);
+  for (auto& c : centroid) {
+    std::array<double, 3> m{};
+    for (size_t i = 0; i < 3; ++i)
+      m[i] = placement[i] * c[0] + placement[4 + i] * c[1] + placement[8 + i] * c[2] +
+             placement[12 + i];
+    c = m;
+  }
+  // Element centres of the mesher's model.
+  std::map<int, std::array<double, 3>> node;
+  std::map<int, std::array<double, 3>> centre;
+  for (const auto& [name, v] : cards_of("T7302.FEM")) {
+    if (name == "GCOORD") node[int(v[0])] = {v[1], v[2], v[3]};
+    if (name == "GELMNT1") {
+      std::array<double, 3> c{};
+      for (size_t k = 4; k < 8; ++k)
+        for (size_t i = 0; i < 3; ++i) c[i] += 0.25 * node.at(int(v[k]))[i];
+      centre[int(v[1])] = c;
+    }
+  }
+  ASSERT_EQ(centre.size(), 450u);
+
+  int occurrence = 0, matched = 0;
+  for (const std::string& l : listing) {
+    if (l.find("NUMBER OF ACTUAL OCCURENCES   :") != std::string::npos)
+      occurrence = std::stoi(l.substr(l.find(':') + 1));
+    if (l.rfind("PANEL MATCHING   ", 0) != 0) continue;
+    std::istringstream in(l.substr(17));
+    int intno = 0, extno = 0, cand = 0;
+    in >> intno >> extno >> cand;
+    ASSERT_TRUE(cand >= 1 && cand <= 900) << l;
+    std::array<double, 3> c = centre.at(extno);
+    if (occurrence == 2) c[1] = -c[1];
+    const auto& p = centroid[static_cast<size_t>(cand - 1)];
+    // The mesher's and the solver's panels are the same quadrilaterals:
+    // their centres agree to the card files' nine digits.
+    SCOPED_TRACE(::testing::Message() << "occurrence " << occurrence << " element " << extno);
+    EXPECT_NEAR(p[0], c[0], 1e-4);
+    EXPECT_NEAR(p[1], c[1], 1e-4);
+    EXPECT_NEAR(p[2], c[2], 1e-4);
+    ++matched;
+  }
+  EXPECT_EQ(matched, 900);
+}
+
+}  // namespace
+}  // namespace tavik::stru

@@ -1,0 +1,216 @@
+// The results interface file read into the model's axes: frequencies in an
+// order that is neither increasing nor decreasing, two headings, point
+// forces of 12-word cards, and files whose numbers index no entry.
+
+#include "stru/interface_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/units.hpp"
+#include "stru/stru_state.hpp"
+#include "stru/tests/stru_cases.hpp"
+#include "support/datafile/dhs_state.hpp"
+#include "support/datafile/md_files.hpp"
+#include "support/results/results_state.hpp"
+#include "support/results/toolkit_registry.hpp"
+#include "support/run/message.hpp"
+#include "support/run/named_values.hpp"
+#include "support/toolkit/model_access.hpp"
+#include "support/toolkit/model_loading.hpp"
+#include "support/toolkit/toolkit_start.hpp"
+
+namespace tavik::stru {
+namespace {
+
+using cases::card;
+
+constexpr double g = 9.80665;
+const std::vector<double> omegas = {0.5, 1.0, 0.7};  // first appearance order
+const std::vector<double> headings = {180.0, 135.0};
+
+// Two unit panels; for heading h and frequency number k (reference
+// r = (h - 1) 3 + k): heave = omega + i h, pressure of panel p = 100 p +
+// omega, point force Fz = omega + 10 h on 12-word cards.
+std::string results_text(int bad_heading = 0) {
+  std::string t = card("IDENT", {1, 1, 0, 0});
+  t += card("WGLOBDEF", {4, g, 1025, 0});
+  t += card("WBODCON", {7, 1, 1, 1, 1, 0});
+  std::vector<double> body = {32, 1, 6};
+  body.resize(16, 0.0);
+  for (double v : {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) body.push_back(v);
+  t += card("WBODY", body);
+  int r = 0;
+  for (size_t h = 1; h <= 2; ++h)
+    for (size_t k = 1; k <= 3; ++k)
+      t += card("WDRESREF",
+                {10, double(++r), 1, 2, 1, double(h == 2 && bad_heading ? bad_heading : h),
+                 headings[h - 1], 2, double(k), omegas[k - 1]});
+  for (int p = 1; p <= 2; ++p)
+    t += card("W1PANEL", {25,
+                          1,
+                          double(p),
+                          1,
+                          1,
+                          double(p),
+                          1,
+                          2.0 * p,
+                          0,
+                          -1,
+                          0,
+                          0,
+                          -1,
+                          2.0 * p - 0.5,
+                          2.0 * p - 0.5,
+                          2.0 * p + 0.5,
+                          2.0 * p + 0.5,
+                          -0.5,
+                          0.5,
+                          0.5,
+                          -0.5,
+                          -1,
+                          -1,
+                          -1,
+                          -1});
+  t += card("W1POINT", {8, 1, 1, 1, 3, 4, 5, 77});
+  // The point forces' pointer table (speeds, heading-frequency numbers,
+  // points; three references), as the Fourier program writes it.
+  t += card("W1POIFOR", {-5, 3, 1, 6, 1});
+  r = 0;
+  for (size_t h = 1; h <= 2; ++h)
+    for (size_t k = 1; k <= 3; ++k) {
+      ++r;
+      const double w = omegas[k - 1];
+      t += card("W1MOTION", {16, 1, double(r), 1, 0, 0, 0, 0, w, double(h), 0, 0, 0, 0, 0, 0});
+      t += card("W1POIFOR", {12, 1, double(r), 1, 1, 1, 0, 0, 0, 0, w + 10.0 * h, 0});
+      for (int p = 1; p <= 2; ++p)
+        t += card("W1PANPRE", {10, double((r - 1) * 2 + p), double(r), 1, 1, 1, 100.0 * p + w, 0,
+                               double(p), 1});
+    }
+  t += card("IEND", {4, 2, 0, 0});
+  return t;
+}
+
+void reset_toolkit() {
+  support::toolkit_registry = support::ToolkitRegistry{};
+  support::results_layer = support::ResultsLayer{};
+  support::geomod = support::GEOMOD{};
+  support::geosin_state = support::GeosinState{};
+  support::dhs = support::DataHandling{};
+}
+
+// A fresh toolkit in a temporary folder, its messages in "log.txt".
+class InterfaceInput : public ::testing::Test {
+ protected:
+  static constexpr int32_t log_unit = 61;
+  InterfaceInput() : wd_("stru_interface") {
+    reset_toolkit();
+    tavik::testing::open_output(log_unit, "log.txt");
+    int32_t in = 5, out = log_unit, nstars = 5, mstaru = 5;
+    support::UNITPR(1, in, out);
+    support::MESSAG(log_unit, nstars, mstaru);
+  }
+  ~InterfaceInput() override {
+    support::dhs.safe.IERR = 0;
+    if (support::dhs.fil.HTAB > 0) support::MACL02(0);
+    reset_toolkit();
+    (void)rt::close_unit(log_unit);
+  }
+  int32_t start_toolkit() {
+    const std::vector<int32_t> units{-12, -13, -14, -15, -16, -17, -18, -19};
+    const std::array<int32_t, 2> iucd{7, 8};
+    int32_t nscr = 100, ierr = 0;
+    support::QIFTOL(log_unit, log_unit, nscr, iucd, 8, units, ierr);
+    return ierr;
+  }
+  std::string log_text() {
+    (void)rt::flush_unit(log_unit);
+    return tavik::testing::read_all("log.txt");
+  }
+  int32_t read(const std::string& text) {
+    tavik::testing::write_file("resG1.QIF", text);
+    stru_input_state = StruInputState{};
+    stru_input_tables = StruInputTables{};
+    hydro_panel_arrays = HydroPanelArrays{};
+    stru_load_input_arrays = StruLoadInputArrays{};
+    transfer_shared_state = TransferSharedState{};
+    EXPECT_EQ(start_toolkit(), 0);
+    float froude = -1;
+    int32_t ierr = 0;
+    RDQIFR("res", ".FEM", froude, 1, "res", ierr);
+    EXPECT_EQ(froude, 0.0f);
+    return ierr;
+  }
+  tavik::testing::TempWorkdir wd_;
+};
+
+TEST_F(InterfaceInput, EachFrequencyKeepsItsWaveLengthMotionsForcesAndPressures) {
+  ASSERT_EQ(read(results_text()), 0) << log_text();
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  EXPECT_EQ(s.NFREQ, 3);
+  EXPECT_EQ(s.NHEAD, 2);
+  EXPECT_EQ(s.ISYM, 1);
+  EXPECT_EQ(s.WATER_DEPTH, -1.0f);
+  // Wave lengths ascending, each beside its own frequency: deep water,
+  // lambda = 2 pi g / omega^2.
+  for (int32_t f = 1; f <= 3; ++f) {
+    SCOPED_TRACE(::testing::Message() << "position " << f);
+    const double w = a.FREQUENCY(f);
+    EXPECT_NEAR(a.WAVE_LENGTH(f), 2 * M_PI * g / (w * w), 2e-6 * a.WAVE_LENGTH(f));
+    if (f > 1) {
+      EXPECT_LT(a.WAVE_LENGTH(f - 1), a.WAVE_LENGTH(f));
+    }
+    for (int32_t h = 1; h <= 2; ++h) {
+      EXPECT_FLOAT_EQ(a.MOTION_RE(3, f, h), float(w));
+      EXPECT_FLOAT_EQ(a.MOTION_IM(3, f, h), float(h));
+      for (int32_t p = 1; p <= 2; ++p)
+        EXPECT_FLOAT_EQ(a.PRESSURE_RE(p, f, h), float(100.0 * p + w));
+      // Point forces at f + NFREQ (h - 1); the moments of a card of
+      // forces only are 0.
+      const int32_t at = f + 3 * (h - 1);
+      EXPECT_FLOAT_EQ(a.POINT_FORCE_RE(3, at, 1), float(w + 10.0 * h));
+      for (int i = 4; i <= 6; ++i) {
+        EXPECT_EQ(a.POINT_FORCE_RE(i, at, 1), 0.0f);
+        EXPECT_EQ(a.POINT_FORCE_IM(i, at, 1), 0.0f);
+      }
+    }
+  }
+  EXPECT_FLOAT_EQ(a.HEADING(1), 180.0f);
+  EXPECT_FLOAT_EQ(a.HEADING(2), 135.0f);
+  EXPECT_EQ(s.NPOINT, 1);
+  EXPECT_EQ(stru_input_tables.NODEN(1), 77);
+  EXPECT_FLOAT_EQ(hydro_panel_arrays.PANEL_CENTRE(1, 2), 4.0f);
+}
+
+TEST_F(InterfaceInput, NumbersThatIndexNoEntryAndMissingPressuresEndTheInput) {
+  // A heading number beyond the headings.
+  EXPECT_EQ(read(results_text(7)), -1);
+  // No W1PANPRE: no pressure per wave fits the panels.
+  std::string text = results_text();
+  std::string without;
+  bool skipping = false;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("W1PANPRE", 0) == 0)
+      skipping = true;
+    else if (line.rfind("        ", 0) != 0)
+      skipping = false;
+    if (!skipping) without += line + "\n";
+    at = end + 1;
+  }
+  EXPECT_EQ(read(without), -1);
+  // A pressure that is no number: the copy of the card file refuses it.
+  text = results_text();
+  const size_t at = text.find("W1PANPRE");
+  const size_t value6 = text.find('\n', at) + 1 + 8 + 16;  // second line, its second field
+  text.replace(value6, 16, rt::format("(1PE16.8)", std::nanf("")));
+  EXPECT_EQ(tavik::testing::stop_status([&] { (void)read(text); }), 2);
+}
+
+}  // namespace
+}  // namespace tavik::stru

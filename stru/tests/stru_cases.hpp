@@ -1,0 +1,186 @@
+#pragma once
+// Hand-made inputs of tavik_stru: boxes of panels in a results interface
+// file "<prefix>G1.QIF" (one wave, the panels in the body's axes) and boxes
+// of four-node shells in a structural model "T<n>.FEM" (model axes), each
+// shell loaded on its side -1, whose corners in stored order turn their
+// normal out of the box.
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/format.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::stru::cases {
+
+using V = std::array<double, 3>;
+
+struct Quad {
+  std::array<V, 4> c;  // corners; (c2 - c1) x (c3 - c2) points out of the box
+  V centre() const {
+    V m{0, 0, 0};
+    for (const V& p : c)
+      for (size_t i = 0; i < 3; ++i) m[i] += 0.25 * p[i];
+    return m;
+  }
+  V normal() const {
+    const V a{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+    const V b{c[2][0] - c[1][0], c[2][1] - c[1][1], c[2][2] - c[1][2]};
+    V n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double l = std::hypot(n[0], n[1], n[2]);
+    for (double& x : n) x /= l;
+    return n;
+  }
+  double area() const {
+    const V a{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+    const V b{c[3][0] - c[0][0], c[3][1] - c[0][1], c[3][2] - c[0][2]};
+    return std::hypot(a[0], a[1], a[2]) * std::hypot(b[0], b[1], b[2]);
+  }
+};
+
+// The rectangle O + [0, nu du] U + [0, nv dv] W cut into nu x nv quads.
+inline void face(std::vector<Quad>& out, V O, V U, V W, double lu, double lw, double du,
+                 double dw) {
+  const int nu = static_cast<int>(std::lround(lu / du)),
+            nw = static_cast<int>(std::lround(lw / dw));
+  auto at = [&](double a, double b) {
+    return V{O[0] + a * U[0] + b * W[0], O[1] + a * U[1] + b * W[1], O[2] + a * U[2] + b * W[2]};
+  };
+  for (int j = 0; j < nw; ++j)
+    for (int i = 0; i < nu; ++i)
+      out.push_back({{at(i * du, j * dw), at((i + 1) * du, j * dw), at((i + 1) * du, (j + 1) * dw),
+                      at(i * du, (j + 1) * dw)}});
+}
+
+// The surface of the box [x0, x1] x [y0, y1] x [z0, z1] without its top,
+// cut into cells of h horizontally and v vertically; without_side_y0
+// leaves the face y = y0 open (a half model's centre plane).
+inline std::vector<Quad> box(double x0, double x1, double y0, double y1, double z0, double z1,
+                             double h, double v, bool without_side_y0 = false) {
+  std::vector<Quad> q;
+  const double lx = x1 - x0, ly = y1 - y0, lz = z1 - z0;
+  face(q, {x0, y0, z0}, {0, 1, 0}, {1, 0, 0}, ly, lx, h, h);  // bottom, out -z
+  face(q, {x0, y1, z0}, {0, 0, 1}, {1, 0, 0}, lz, lx, v, h);  // y1, out +y
+  if (!without_side_y0) face(q, {x0, y0, z0}, {1, 0, 0}, {0, 0, 1}, lx, lz, h, v);  // y0, out -y
+  face(q, {x1, y0, z0}, {0, 1, 0}, {0, 0, 1}, ly, lz, h, v);                        // x1, out +x
+  face(q, {x0, y0, z0}, {0, 0, 1}, {0, 1, 0}, lz, ly, v, h);                        // x0, out -x
+  return q;
+}
+
+// A card: the name in 8 columns, the values in 1PE16.8, four a line.
+inline std::string card(const std::string& name, const std::vector<double>& values) {
+  std::string out;
+  for (size_t i = 0; i < values.size(); i += 4) {
+    std::string line = i == 0 ? name : "";
+    line.resize(8, ' ');
+    for (size_t k = i; k < i + 4 && k < values.size(); ++k)
+      line += rt::format("(1PE16.8)", static_cast<float>(values[k]));
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The body's placement: model = B body + o.
+struct Body {
+  std::array<V, 3> B{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};  // B[i][j], row i
+  V o{0, 0, 0};
+  V to_model(const V& p) const {
+    V r{};
+    for (size_t i = 0; i < 3; ++i) r[i] = B[i][0] * p[0] + B[i][1] * p[1] + B[i][2] * p[2] + o[i];
+    return r;
+  }
+  // Rotation by a degrees about y, then the shift o.
+  static Body trimmed(double a, V o) {
+    const double c = std::cos(a * M_PI / 180), s = std::sin(a * M_PI / 180);
+    Body b;
+    b.B = {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+    b.o = o;
+    return b;
+  }
+};
+
+struct ResultsFile {
+  Body body;
+  std::vector<Quad> panels;  // body axes
+  int images = 1;            // pressure values per panel: 1 or 2
+  int bad_panel = 0;         // a W1PANPRE card naming this panel number, when not 0
+};
+
+// "<prefix>G1.QIF": 1 m deep-water head sea of omega 0.5 rad/s.
+inline void write_results(const std::string& prefix, const ResultsFile& f) {
+  std::string t = card("IDENT", {1, 1, 0, 0});
+  t += card("WGLOBDEF", {4, 9.80665, 1025, 0});
+  t += card("WBODCON", {7, 1, 1, 1, 1, 0});
+  std::vector<double> body = {32, 1, 6};
+  body.resize(16, 0.0);
+  for (size_t j = 0; j < 3; ++j) {
+    for (size_t i = 0; i < 3; ++i) body.push_back(f.body.B[i][j]);
+    body.push_back(0);
+  }
+  for (size_t i = 0; i < 3; ++i) body.push_back(f.body.o[i]);
+  body.push_back(1);
+  t += card("WBODY", body);
+  t += card("WDRESREF", {10, 1, 1, 2, 1, 1, 180, 2, 1, 0.5});
+  const size_t n = f.panels.size();
+  for (size_t p = 0; p < n; ++p) {
+    const Quad& q = f.panels[p];
+    const V c = q.centre(), nn = q.normal();
+    std::vector<double> v = {25,   1,    double(p + 1), 1,     q.area(), double(p + 1), 1,
+                             c[0], c[1], c[2],          nn[0], nn[1],    nn[2]};
+    for (size_t i = 0; i < 3; ++i)
+      for (size_t k = 0; k < 4; ++k) v.push_back(q.c[k][i]);
+    t += card("W1PANEL", v);
+  }
+  t += card("W1MOTION", {16, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+  const size_t npp = n * static_cast<size_t>(f.images);
+  for (size_t p = 1; p <= npp; ++p) {
+    const double panel = f.bad_panel != 0 && p == npp ? f.bad_panel : double(p);
+    t += card("W1PANPRE", {10, double(p), 1, 1, 1, 1, 1000.0 + p, 0, panel, 1});
+  }
+  t += card("IEND", {4, 2, 0, 0});
+  tavik::testing::write_file(prefix + "G1.QIF", t);
+}
+
+// "T<n>.FEM": the shells (model axes), element numbers from 1.
+inline void write_model(int n, const std::vector<Quad>& shells) {
+  std::string t = card("IDENT", {1, double(n), 0, 0});
+  int node = 0;
+  for (const Quad& q : shells)
+    for (const V& p : q.c) {
+      ++node;
+      t += card("GNODE", {double(node), double(node), 6, 123456});
+      t += card("GCOORD", {double(node), p[0], p[1], p[2]});
+    }
+  for (size_t e = 1; e <= shells.size(); ++e) {
+    const double b = 4.0 * double(e - 1);
+    t += card("GELMNT1", {double(e), double(e), 24, 0, b + 1, b + 2, b + 3, b + 4});
+    t += card("BEUSLO", {1, 3, 0, 0, double(e), 1, 0, 1, -1, 0, 0, 0});
+    t += card("GELREF1", {double(e), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  }
+  t += card("IEND", {0, 0, 0, 0});
+  tavik::testing::write_file("T" + std::to_string(n) + ".FEM", t);
+}
+
+// "T<top>.FEM": superelement type `type` placed as it stands and mirrored
+// about y = 0.
+inline void write_placed_twice(int top, int type) {
+  std::string t = card("IDENT", {2, double(top), 0, 0});
+  t += card("HSUPSTAT", {9, double(top), 12, 0, 5, 0, 0, 0, -1, 0, 0, 0});
+  t += card("HSUPSTAT", {9, double(type), 1, 6, 1, 2, 0, 1, -1, 0, 0, 0});
+  for (const auto& [tr, d] : {std::pair{2.0, 1.0}, std::pair{3.0, -1.0}})
+    t += card("HSUPTRAN", {18, tr, 1, 0, 0, 0, 0, d, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0});
+  t += card("HIERARCH", {10, 1, double(top), 1, 2, 0, 0, 2, 2, 3});
+  t += card("HIERARCH", {8, 2, double(type), 1, 1, 2, 1, 0});
+  t += card("HIERARCH", {8, 3, double(type), 2, 1, 3, 1, 0});
+  t += card("IEND", {0, 0, 0, 0});
+  tavik::testing::write_file("T" + std::to_string(top) + ".FEM", t);
+}
+
+// The run data.
+inline void write_run_data(const std::string& members) {
+  tavik::testing::write_file("stru.inp", "&STRU_PARAMETERS\n" + members + "\n/\n");
+}
+
+}  // namespace tavik::stru::cases
