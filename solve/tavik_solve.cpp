@@ -250,8 +250,8 @@ void run_modes(RunState& run) {
   thread_setup(run);
   // The Morison model: the Morison-only run here, else its set-up in phase 4.
   if (inp.MOR_TOPSEL != 0 && scalars().MORISONLOADONLY)
-    support::stop_not_provided(run.units.listing, "run_morison_only: the Morison-only run (MORISONLOADONLY, MOR_TOPSEL = " +
-                                                      std::to_string(inp.MOR_TOPSEL) + ")");
+    support::stop_not_provided(run.units.listing,
+                               "run_morison_only: the Morison model (MOR_TOPSEL = " + std::to_string(inp.MOR_TOPSEL) + ")");
   run.point_wave_elevations.allocate(std::max(inp.NWEL, 0) + std::max(inp.NREL, 0) + 1);
   run.tmax_waves = inp.TMAX;
   for (int32_t i = 1; i <= inp.IJET; ++i) {
