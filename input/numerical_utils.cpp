@@ -291,15 +291,6 @@ void sort_index(std::span<float> values, std::span<int32_t> index) {
   }
 }
 
-void cross_product(const float a[3], const float b[3], float c[3]) {
-  const float c1 = a[1] * b[2] - a[2] * b[1];
-  const float c2 = a[2] * b[0] - a[0] * b[2];
-  const float c3 = a[0] * b[1] - a[1] * b[0];
-  c[0] = c1;
-  c[1] = c2;
-  c[2] = c3;
-}
-
 bool nearly_equal(float a, float b) {
   return std::fabs(a - b) <= std::max(std::fabs(a + b), 1.0f) * cell_width_tolerance;
 }

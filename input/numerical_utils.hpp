@@ -78,8 +78,15 @@ int32_t interpolate_1d(std::span<double> out, std::span<const double> x_in, std:
 // k-th smallest value had before. Not stable; ties follow the quicksort below.
 void sort_index(std::span<float> values, std::span<int32_t> index);
 
-// c = a x b.
-void cross_product(const float a[3], const float b[3], float c[3]);
+// c = a x b (c may be a or b). Inline: the per-element loops of the solver call it.
+inline void cross_product(const float a[3], const float b[3], float c[3]) {
+  const float c1 = a[1] * b[2] - a[2] * b[1];
+  const float c2 = a[2] * b[0] - a[0] * b[2];
+  const float c3 = a[0] * b[1] - a[1] * b[0];
+  c[0] = c1;
+  c[1] = c2;
+  c[2] = c3;
+}
 
 // |a - b| <= max(|a + b|, 1) * cell_width_tolerance.
 bool nearly_equal(float a, float b);

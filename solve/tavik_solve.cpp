@@ -41,6 +41,7 @@
 #include "solve/forces/sectional_loads.hpp"
 #include "solve/get_waves.hpp"
 #include "solve/input_interpretation.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
@@ -167,7 +168,7 @@ void start_up(RunState& run) {
   support::GetKnownArg("ANIM", value, status);
   run.animation_type = status == 0 ? value : std::string("vtf");
 
-  // The Morison input capacities are the run input's own (200, 5000, 100, 100).
+  Mor_nml(*run.inp, 200, 5000, 100, 100);
 
   path_length_check(L + 8, "ERROR: Too long file name of .log_nml");
   if (rt::file_exists(run_name + ".log_nml"))
@@ -247,12 +248,10 @@ void run_modes(RunState& run) {
   if (scalars().IF2T >= 1) frequency_to_time_run(run);
   cut_wave_components(run);
   thread_setup(run);
-  // The Morison model: the Morison-only run here, else its set-up in phase 4,
-  // the first step that uses it.
-  if (inp.MOR_TOPSEL != 0)
+  // The Morison model: the Morison-only run here, else its set-up in phase 4.
+  if (inp.MOR_TOPSEL != 0 && scalars().MORISONLOADONLY)
     support::stop_not_provided(run.units.listing,
-                               std::string(scalars().MORISONLOADONLY ? "run_morison_only" : "init_morison_model") +
-                                   ": the Morison model (MOR_TOPSEL = " + std::to_string(inp.MOR_TOPSEL) + ")");
+                               "run_morison_only: the Morison model (MOR_TOPSEL = " + std::to_string(inp.MOR_TOPSEL) + ")");
   run.point_wave_elevations.allocate(std::max(inp.NWEL, 0) + std::max(inp.NREL, 0) + 1);
   run.tmax_waves = inp.TMAX;
   for (int32_t i = 1; i <= inp.IJET; ++i) {
@@ -425,11 +424,23 @@ void print_particulars(RunState& run, int32_t unit) {
                                     run.sheet_model.ROTATE_FIRST};
   d.xwl_max = run.sheet_model.xwl_max, d.xwl_min = run.sheet_model.xwl_min;
   d.ADD_REST = &inp.ADD_REST;
-  static const rt::FArray<float, 2> no_morison_restoring(6, 6);  // no Morison model in this build
-  d.morison = &no_morison_restoring;
+  d.morison = &morison_data.mor_stiffness;  // zero without a Morison model
+  d.Vm = morison_data.mor_volume;
   d.L = L;
   d.overall_length = run.particulars.length;
   geometry::print_mass_data(unit, d);
+}
+
+// The Morison model in body axes: the sheet file's loading condition places
+// the finite-element model as it places the hull.
+void build_morison_model(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  const geometry::SheetFileModel& sm = run.sheet_model;
+  const MorisonPlacement p{sm.DX, sm.DY, sm.DZ, sm.HEEL, sm.TRIM, sm.ROTZ, sm.ROTATE_FIRST};
+  if (run.morison_lt_only == 1)
+    init_morison_model_f2t(run.units.listing, run.units.morison, p, inp.ALENGTH, inp);
+  else
+    init_morison_model(run.units.listing, run.units.morison, p, inp.GRAV, inp.DENSITY, inp.ALENGTH, inp);
 }
 
 void set_up(RunState& run) {
@@ -448,6 +459,7 @@ void set_up(RunState& run) {
                               panel_arrays.NP2, panel_arrays.KP, panel_arrays.panel_corners);
   run.ntot_asym = solver_dims.isym != 0 ? run.ntot : 1;
   check_panel_types(run);
+  if (inp.MOR_TOPSEL != 0) build_morison_model(run);
   // What the journals must have been set up for, taken before the input
   // interpretation makes the depth non-dimensional.
   const input::RunValues journal_inputs = input::journal_setup_values(
@@ -908,6 +920,7 @@ void end_of_run(RunState& run) {
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
   if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close(run.units.listing);
   if (inp.USE_DLL) free_force_dll(run.units.listing, inp.NPOSDLL);
+  if (inp.MOR_TOPSEL != 0) free_morison_model();
   geometry::write_debug_log("Deallocate arrays");
   SolverPanelArrays& s = solver_panel_arrays;
   SOLVER_MATRICES& m = solver_matrices;

@@ -11,6 +11,7 @@
 #include "solve/body/mass_modes.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/forces/force_library.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/faux_interpolation.hpp"
 #include "solve/motions/motions.hpp"
@@ -59,6 +60,7 @@ ForceMatrices force_matrices(const input::TavikInp& inp) {
   m.RLB = &s.mode_force_c;
   m.RLC = &s.mode_force_d;
   m.ADD_REST = &inp.ADD_REST;
+  if (inp.MOR_TOPSEL >= 1) m.Cm = &morison_data.mor_stiffness;
   return m;
 }
 
@@ -302,7 +304,21 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
     manoeuvre_force(2) = (d.yuv * v + d.yur * r) * U;
     manoeuvre_force(6) = (d.nuv * v + d.nur * r) * U;
   }
-  // 18: the Morison model stops at set-up in this build.
+  // 18
+  MORISON_DATA& mor = morison_data;
+  if (inp.MOR_TOPSEL > 0 && mor.mor_transfer_only == 0) {
+    MorisonMotion mo;
+    mo.time = TIME;
+    mo.SPEEDX = inp.SPEEDX, mo.SPEEDY = inp.SPEEDY;
+    for (int32_t j = 1; j <= 6; ++j) {
+      const size_t k = static_cast<size_t>(j - 1);
+      mo.x[k] = s.SDIS(L, j), mo.v[k] = s.body_vel_hist(L, j), mo.a[k] = s.body_acc_hist(L, j);
+    }
+    mo.xoff = run.x0ssg[static_cast<size_t>(L)], mo.yoff = run.y0ssg[static_cast<size_t>(L)];
+    mo.R = km.rot_body_to_earth, mo.RT = km.rot_earth_to_body, mo.Q = km.tilt_matrix_t;
+    if (sc.ILIN_MOR == 3) MORISONFORCES(inp, mo, run.iwave_rec, inp.ILIN);
+    else morison_forces_serial(inp, mo, run.iwave_rec);
+  }
   // 19, 20
   for (int32_t i = 1; i <= ndof; ++i) {
     float f = s.fpress(i) + s.FG(i) + s.FV(i) + s.FINERT(i) + FHULLB(i) + FHULLC(i) + ramp[static_cast<size_t>(i - 1)];
@@ -314,6 +330,16 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
     if (run.NRS >= 1) f += s.Fregs(i);
     s.FTOT(i) = f;
     s.force_hist(L, i) = f;
+  }
+  // 21: the Morison loads but their added-mass reaction, which the
+  // equations of motion take through the added mass.
+  if (inp.MOR_TOPSEL != 0) {
+    for (int32_t i = 1; i <= 6 && i <= ndof; ++i) {
+      s.FTOT(i) += mor.mor_load_rhs[static_cast<size_t>(i - 1)];
+      s.force_hist(L, i) = s.FTOT(i);
+    }
+    for (int32_t j = 1; j <= 6; ++j)
+      for (int32_t i = 1; i <= 6; ++i) s.morison_added_mass_hist(L, i, j) = mor.mor_addmass_total(i, j);
   }
   // 22
   if (inp.MANOEUVRE) {

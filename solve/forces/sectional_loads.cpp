@@ -18,6 +18,7 @@
 #include "solve/forces/forces.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/faux_interpolation.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/pressures/geometry_pressures.hpp"
 #include "solve/pressures/pressures.hpp"
@@ -484,6 +485,12 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
   point_loads(in.propellers, box, pl, c, L[propeller]);
   point_loads(in.auxiliary, box, pl, c, L[auxiliary]);
   if (o.USE_DLL) point_loads(in.library, box, pl, c, L[library]);
+  if (in.morison != nullptr) {
+    float S[36];
+    morison_section_loads(*in.morison, C, c.zs, box, S, pl);
+    for (size_t g = 0; g < 6; ++g)
+      for (size_t s = 0; s < 6; ++s) L[morison + g][s] = S[6 * g + s];
+  }
   for (int l = 0; l < 6; ++l) {
     auto& C6 = L;
     const size_t s = static_cast<size_t>(l);
@@ -749,6 +756,7 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
   in.placement = LoadBoxPlacement{f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first};
   in.motion_reference = {sc.XMTN, sc.YMTN, sc.ZMTN};
   in.viscous_roll = sp.FV.size() >= 4 ? sp.FV(4) : 0.0f;
+  if (inp.MOR_TOPSEL > 0 && morison_data.mor_transfer_only == 0) in.morison = &inp;
 
   if (inp.USE_DLL && inp.NPOSDLL > 0 && sp.FDLL.size() > 0) {
     in.library = PointLoadList{inp.NPOSDLL, interpreted_input.dll_points.data(), sp.FDLL.data(),

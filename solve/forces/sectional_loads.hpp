@@ -20,6 +20,7 @@
 #include <span>
 #include <vector>
 
+#include "input/tavik_inp.hpp"
 #include "solve/body/load_box.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -122,6 +123,8 @@ struct SectionalLoadInputs {
   PointLoadList rudders, foils, mooring, propellers, library;
   // Auxiliary forces at the time of the step (6 values per force).
   PointLoadList auxiliary;
+  // The run input of the Morison model when its loads enter the cuts (components 33 to 38).
+  const input::TavikInp* morison = nullptr;
 };
 
 // The body points once per step for every cut of every group: mapped into

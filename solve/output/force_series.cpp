@@ -14,6 +14,7 @@
 #include "solve/body/waterline.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/forces/forces.hpp"
+#include "solve/morison/morison_data.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/faux_interpolation.hpp"
 #include "solve/motions/motions.hpp"
@@ -77,6 +78,26 @@ void memory_flow_with_local_flow(const input::TavikInp& inp, int32_t it, int32_t
   } else {
     for (int32_t k = 1; k <= ndof; ++k)
       out[static_cast<size_t>(k - 1)] += s.flocal_1(k) + s.flocal_2(k) + s.flocal_3(k);
+  }
+}
+
+// The Morison components of the latest evaluation: 33 the whole load, 34
+// to 36 the added-mass reaction, wave inertia and drag, 37 the static loads
+// (buoyancy, hydrostatic pressure areas, anchors, tendons), 38 the dynamic
+// pressure on the pressure areas; zero without a Morison model.
+void morison_component(int32_t k, int32_t ndof, std::span<float> out) {
+  const MORISON_DATA& m = morison_data;
+  for (size_t c = 0; c < 6 && c < static_cast<size_t>(ndof); ++c) {
+    float v = 0;
+    switch (k) {
+      case 33: v = m.mor_load_hydro[c] + m.mor_load_static[c] + m.mor_sum_pae_dyn[c]; break;
+      case 34: v = m.mor_sum_addmass[c]; break;
+      case 35: v = m.mor_sum_inertia[c]; break;
+      case 36: v = m.mor_sum_drag[c]; break;
+      case 37: v = m.mor_load_static[c]; break;
+      default: v = m.mor_sum_pae_dyn[c]; break;
+    }
+    out[c] = v;
   }
 }
 
@@ -159,7 +180,13 @@ void force_component(const input::TavikInp& inp, int32_t k, int32_t it, std::spa
         out[static_cast<size_t>(c - 1)] = waterline[static_cast<size_t>(c - 1)];
       break;
     case 40: copy_column(s.force_mode_vecs, 3, ndof, out); break;
-    default: break;  // 33 to 38: a run without a Morison model has no Morison forces
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38: morison_component(k, ndof, out); break;
+    default: break;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -114,6 +115,12 @@ void write_geometry_files(const GeometryFileModel& model, const GeometryFileOpti
     write_pnl_file(model, options);
   }
   if (options.DEBUGLOG) geometry::write_debug_log("Exit OUTGEO...");
+}
+
+void write_morison_geometry_file(const GeometryFileOptions& o, const input::TavikInp& inp, float L) {
+  const int32_t unit = open_geometry_file(o, "_geoMorison", true);
+  write_morison_geometry(inp, unit, L);
+  support::close_output(unit, o.listing, routine);
 }
 
 void OUTGEO2(const GeometryFileModel& m, const GeometryFileOptions& o, float dx, float dz,

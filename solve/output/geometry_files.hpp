@@ -9,6 +9,7 @@
 #include <string>
 
 #include "geometry/panel_arrays.hpp"
+#include "input/tavik_inp.hpp"
 
 namespace tavik::solve {
 
@@ -34,6 +35,9 @@ struct GeometryFileOptions {
 // write or close stops the run with its ERROR line (status 2); a file whose
 // writing stops keeps no new contents when the run holds its outputs.
 void write_geometry_files(const GeometryFileModel& model, const GeometryFileOptions& options);
+
+// The Morison element geometry "<stem>_geoMorison", lengths times L [m].
+void write_morison_geometry_file(const GeometryFileOptions& options, const input::TavikInp& inp, float L);
 
 // The other layout of "<stem>_geo": non-dimensional, nodes and centroids
 // turned about the y axis by theta [rad] and shifted by (dx, 0, dz).

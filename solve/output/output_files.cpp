@@ -24,7 +24,7 @@
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
-#include "solve/state/morison_data.hpp"
+#include "solve/morison/morison_data.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/step_counts.hpp"
 #include "support/run/exit_program.hpp"
@@ -731,14 +731,14 @@ void single_purpose_files(FilesContext& c) {
                                   run.nstep));
   }
   const MORISON_DATA& mor = morison_data;
-  if (inp.MOR_TOPSEL != 0 && given(inp.FILEPR) && mor.f2t_variant == 0) {
+  if (inp.MOR_TOPSEL != 0 && given(inp.FILEPR) && mor.mor_transfer_only == 0) {
     u.morison = 69;
     if (open_series(c, u.morison, derived_name(c.out, inp.FILEPR, "Morison", "FILEPR"),
                     c.restart_step, 1)) {
       const int32_t elements = mor.PAE_NELEM + 2 * mor.ANC_NELEM + mor.TLP_NELEM;
       header(c.out, rt::write_fmt(u.morison, "(A54,2I6,I7)",
                                   "2D Morison Elements, Pressure Area Elements and steps:",
-                                  mor.nelem_2d, elements, run.nstep - first_step_rule(inp)));
+                                  mor.mor_nelem, elements, run.nstep - first_step_rule(inp)));
     }
   } else {
     u.morison = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/list_directed.hpp"
+#include "solve/morison/morison_data.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/state/interpreted_input.hpp"
@@ -10,6 +11,18 @@
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
+namespace {
+
+// The Morison elements of the run's model, each at the middle of the element.
+MorisonCandidates morison_candidates() {
+  static std::vector<int32_t> list;
+  const MORISON_DATA& m = morison_data;
+  list.resize(static_cast<size_t>(std::max(m.mor_nelem, 0)));
+  for (size_t e = 0; e < list.size(); ++e) list[e] = static_cast<int32_t>(e) + 1;
+  return {m.mor_nelem, list, m.mor_nelem > 0 ? &m.mor_elem_mid_body : nullptr};
+}
+
+}  // namespace
 
 std::vector<int32_t> nearest_elements(int32_t n, std::span<const float> points, int32_t capacity,
                                       const MorisonCandidates& model) {
@@ -43,18 +56,15 @@ void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run) {
   const AUXILIARY_FORCES& aux = auxiliary_forces;
   const int32_t unit = output_file_units.aux_force;
   if (unit == 0 || aux.nfaux <= 0) return;
-  // This build's Morison model keeps no candidate elements: every number is 0.
-  const MorisonCandidates none;
   const std::span<const float> points(&aux.faux_positions(1, 1), 3 * static_cast<size_t>(aux.nfaux));
-  WRITE_POINT_PANELS(unit, aux.nfaux, points, 500, inp.ISTART, none, run.units.listing);
+  WRITE_POINT_PANELS(unit, aux.nfaux, points, 500, inp.ISTART, morison_candidates(), run.units.listing);
 }
 
 void write_library_point_panels(const input::TavikInp& inp, RunState& run) {
   const int32_t unit = output_file_units.dll_force;
   if (unit == 0 || !inp.USE_DLL || inp.NPOSDLL <= 0) return;
-  const MorisonCandidates none;
   const std::span<const float> points(&interpreted_input.dll_points(1, 1), 3 * static_cast<size_t>(inp.NPOSDLL));
-  WRITE_POINT_PANELS(unit, inp.NPOSDLL, points, 10, inp.ISTART, none, run.units.listing);
+  WRITE_POINT_PANELS(unit, inp.NPOSDLL, points, 10, inp.ISTART, morison_candidates(), run.units.listing);
 }
 
 }  // namespace tavik::solve

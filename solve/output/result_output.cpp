@@ -18,6 +18,7 @@
 #include "solve/body/waterline.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/forces/sectional_loads.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/output/byu_frame.hpp"
 #include "solve/output/force_series.hpp"
@@ -52,7 +53,6 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 std::optional<std::string_view> series_not_written() {
   const OutputFileUnits& u = output_file_units;
   const std::pair<int32_t, std::string_view> series[] = {
-      {u.morison, "the Morison results (FILEPR)"},
       {u.strip_force, "the strip forces"}};
   for (const auto& [unit, what] : series)
     if (unit != 0) return what;
@@ -253,11 +253,11 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
   if (inp.NACCEL != 0 && u.acceleration != 0) write_point_accelerations(inp, run, it);
   if (u.panel_pressure != 0) write_panel_pressures(inp, run);
+  if (u.panel_pressure != 0 && u.morison != 0 && run.time > 0.0f && morison_data.mor_transfer_only == 0)
+    write_morison_results(inp.DENSITY, inp.GRAV, inp.ALENGTH, u.morison, run.time);
 }
 
 void OUTGEO(const input::TavikInp& inp, RunState& run) {
-  if (inp.MOR_TOPSEL != 0)
-    support::stop_not_provided(run.units.listing, "OUTGEO: The Morison element geometry (_geoMorison)");
   GeometryFileModel model;
   model.panels = &panel_arrays;
   model.ndof = solver_dims.nmot;
@@ -271,6 +271,7 @@ void OUTGEO(const input::TavikInp& inp, RunState& run) {
   options.DEBUGLOG = input::solver_input_scalars.DEBUGLOG;
   options.listing = run.units.listing;
   write_geometry_files(model, options);
+  if (inp.MOR_TOPSEL != 0) write_morison_geometry_file(options, inp, inp.ALENGTH);
 }
 
 void vtf_global_loads(const input::TavikInp& inp, RunState& run) {

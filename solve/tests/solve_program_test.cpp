@@ -730,7 +730,10 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
     std::string extra, line;
   };
   const Case cases[] = {
-      {"  MOR_TOPSEL = 1", "ERROR: init_morison_model: the Morison model (MOR_TOPSEL = 1) is not provided by this build."},
+      // A Morison model without members, and one whose model files are missing.
+      {"  MOR_TOPSEL = 1", "No Anchor or TLP element defined! Blank Morison element."},
+      {"  MOR_TOPSEL = 1\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n  M2D_NSUB(1) = 1\n  M2D_DIAM(1) = 1.0",
+       "Unable to generate a model database on QIN format"},
       {"  FILE_SLAM = 'slam.dat'", "ERROR: Error detected in PRESSURES: ilin should be 3 if you want slamming."},
       {"  MODE = 8", "ERROR: Invalid option for MODE, MODE ="},
       {"  MODE = -2", "ERROR: Invalid option for MODE, MODE ="},

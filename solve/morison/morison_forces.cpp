@@ -1,0 +1,422 @@
+// The Morison loads of one evaluation: every member element cut at the
+// incident-wave surface and loaded at the middle of its wetted part (drag,
+// wave inertia, added-mass reaction, buoyancy), pressure areas, anchors and
+// tendons. The loops write only their own item's rows; every sum is formed
+// after its loop, in item order, so that the totals do not depend on the
+// thread count.
+
+#include <cmath>
+
+#include "geometry/debug_log.hpp"
+#include "input/numerical_utils.hpp"
+#include "input/tavik_inp.hpp"
+#include "platform/threads.hpp"
+#include "runtime/list_directed.hpp"
+#include "solve/morison/morison_model.hpp"
+#include "solve/waves/incident_wave.hpp"
+
+namespace tavik::solve {
+namespace {
+
+constexpr float quarter_pi = 0.7853982f;
+
+// y = A x (3 x 3 by columns).
+void mat_vec(const Mat3c& A, const float x[3], float y[3]) {
+  for (int i = 0; i < 3; ++i) y[i] = A[i] * x[0] + A[i + 3] * x[1] + A[i + 6] * x[2];
+}
+float norm3(const float a[3]) {
+  return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
+float dot3(const float a[3], const float b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void add6(Load6& s, const float* v) {
+  for (int i = 0; i < 6; ++i) s[static_cast<size_t>(i)] += v[i];
+}
+void add_force_moment(Load6& s, const float F[3], const float r[3]) {
+  float M[3];
+  input::cross_product(r, F, M);
+  for (int i = 0; i < 3; ++i)
+    s[static_cast<size_t>(i)] += F[i], s[static_cast<size_t>(i) + 3] += M[i];
+}
+
+struct Evaluation {
+  const input::TavikInp& inp;
+  const MorisonMotion& m;
+  const IWAVE_REC& rec;
+  bool nonlinear;   // MORISONFORCES: instantaneous position and orientation
+  int32_t threads;  // loops fork only with two or more
+  int32_t mooring_switch;
+  Mat3c R, RT, Q, Lm;  // rotations, speed matrix, small-angle global-to-body matrix
+  float T[3];          // body reference point
+};
+
+float elevation(const float p[3], const Evaluation& ev) {
+  return waves::iwave_elevation(p, ev.m.time, ev.rec);
+}
+
+// The beam end points of element e in body axes and its own end points.
+void element_points(const input::TavikInp& inp, const MORISON_DATA& mor, int32_t e, float P1[3],
+                    float P2[3], float Ps[3], float Pe[3], int32_t& msub) {
+  const int32_t b = mor.mor_elem_beam(1, e), k = mor.mor_elem_beam(2, e);
+  msub = inp.M2D_NSUB(mor.mor_beam_section(b));
+  for (int c = 0; c < 3; ++c) {
+    P1[c] = mor.mor_node_body(c + 1, mor.mor_beam_nodes(1, b));
+    P2[c] = mor.mor_node_body(c + 1, mor.mor_beam_nodes(2, b));
+    const float d = (P2[c] - P1[c]) / static_cast<float>(msub);
+    Ps[c] = P1[c] + static_cast<float>(k - 1) * d;
+    Pe[c] = Ps[c] + d;
+  }
+}
+
+void to_global(const Evaluation& ev, const float p[3], float g[3]) {
+  mat_vec(ev.R, p, g);
+  for (int c = 0; c < 3; ++c) g[c] += ev.T[c];
+}
+
+// Step 3 for element e: the wetted fraction and the middle of the wetted part.
+void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
+  const auto& sc = input::solver_input_scalars;
+  float P1[3], P2[3], Ps[3], Pe[3], Gs[3], Ge[3];
+  int32_t msub = 1;
+  element_points(ev.inp, mor, e, P1, P2, Ps, Pe, msub);
+  to_global(ev, Ps, Gs);
+  to_global(ev, Pe, Ge);
+  const float dG[3]{Ge[0] - Gs[0], Ge[1] - Gs[1], Ge[2] - Gs[2]};
+  const float L = norm3(dG);
+  const float es = elevation(Gs, ev), ee = elevation(Ge, ev);
+  if (es <= Gs[2] && ee <= Ge[2]) {
+    mor.mor_wet_fraction(e) = 0;
+    return;
+  }
+  if (es >= Gs[2] && ee >= Ge[2]) {
+    mor.mor_wet_fraction(e) = 1;
+    for (int c = 0; c < 3; ++c) {
+      mor.mor_wet_mid_global(c + 1, e) = (Gs[c] + Ge[c]) / 2;
+      mor.mor_wet_mid_body(c + 1, e) = mor.mor_elem_mid_body(c + 1, e);
+    }
+    return;
+  }
+  const bool first_end_wet = es > Gs[2];
+  float W[3], D[3], M[3];
+  for (int c = 0; c < 3; ++c) {
+    W[c] = first_end_wet ? Gs[c] : Ge[c];
+    D[c] = first_end_wet ? Ge[c] : Gs[c];
+    M[c] = (W[c] + D[c]) / 2;
+  }
+  int32_t steps = 0;
+  float eta = elevation(M, ev);
+  while (std::fabs(M[2] - eta) > sc.MORISONABSTOL) {
+    if (steps >= sc.MORISONMINITER) {
+      if (sc.DEBUGLOG) {
+#pragma omp critical(morison_debug_log)
+        {
+          (void)rt::write_list(geometry::debug_log_unit);
+          (void)rt::write_list(
+              geometry::debug_log_unit,
+              "INFO: The procedure of finding the mid point close enough to the free surface");
+          (void)rt::write_list(
+              geometry::debug_log_unit,
+              "      is terminated after 20 loops. Morison element number is: ", e);
+        }
+      }
+      break;
+    }
+    float* half = M[2] > eta ? D : W;
+    for (int c = 0; c < 3; ++c) half[c] = M[c];
+    for (int c = 0; c < 3; ++c) M[c] = (W[c] + D[c]) / 2;
+    eta = elevation(M, ev);
+    ++steps;
+  }
+  const float* from = first_end_wet ? Gs : Ge;
+  const float dm[3]{M[0] - from[0], M[1] - from[1], M[2] - from[2]};
+  const float f = norm3(dm) / L;
+  mor.mor_wet_fraction(e) = first_end_wet ? f : -f;
+  for (int c = 0; c < 3; ++c) {
+    if (first_end_wet) {
+      mor.mor_wet_mid_global(c + 1, e) = Gs[c] + (f / 2) * (Ge[c] - Gs[c]);
+      mor.mor_wet_mid_body(c + 1, e) = Ps[c] + (f / 2) * (Pe[c] - Ps[c]);
+    } else {
+      mor.mor_wet_mid_global(c + 1, e) = Ge[c] - (f / 2) * (Ge[c] - Gs[c]);
+      mor.mor_wet_mid_body(c + 1, e) = Pe[c] - (f / 2) * (Pe[c] - Ps[c]);
+    }
+  }
+}
+
+// Step 4: wave and structure kinematics at the wetted middle.
+void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
+  if (mor.mor_wet_fraction(e) == 0.0f) return;
+  float G[3], r[3], u[3]{}, a[3]{};
+  for (int c = 0; c < 3; ++c)
+    G[c] = mor.mor_wet_mid_global(c + 1, e), r[c] = mor.mor_wet_mid_body(c + 1, e);
+  waves::iwave_vel_acc(G, ev.m.time, u, a, ev.rec);
+  float ub[3], ab[3];
+  mat_vec(ev.RT, u, ub);
+  mat_vec(ev.RT, a, ab);
+  const float V0[3]{ev.m.v[0], ev.m.v[1], ev.m.v[2]}, w[3]{ev.m.v[3], ev.m.v[4], ev.m.v[5]};
+  const float A0[3]{ev.m.a[0], ev.m.a[1], ev.m.a[2]}, al[3]{ev.m.a[3], ev.m.a[4], ev.m.a[5]};
+  float wr[3], ar[3], speed[3];
+  input::cross_product(w, r, wr);
+  input::cross_product(al, r, ar);
+  const float U[3]{ev.m.SPEEDX, ev.m.SPEEDY, 0};
+  mat_vec(ev.Q, U, speed);
+  float vr[3], wvr[3];
+  for (int c = 0; c < 3; ++c) vr[c] = V0[c] + wr[c];
+  input::cross_product(w, vr, wvr);
+  for (int c = 0; c < 3; ++c) {
+    mor.mor_water_vel(c + 1, e) = ub[c];
+    mor.mor_water_acc(c + 1, e) = ab[c];
+    mor.mor_struct_vel(c + 1, e) = vr[c] + speed[c];
+    mor.mor_struct_acc(c + 1, e) = A0[c] + ar[c] + (ev.nonlinear ? wvr[c] : 0.0f);
+  }
+}
+
+// Step 5: the element's loads in body axes.
+void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
+  const float f = mor.mor_wet_fraction(e);
+  if (f == 0.0f) {
+    for (int c = 1; c <= 3; ++c) {
+      mor.mor_load_addmass(c, e) = mor.mor_load_inertia(c, e) = mor.mor_load_drag(c, e) = 0;
+      mor.mor_load_buoy(c, e) = mor.mor_load_total(c, e) = 0;
+    }
+    for (int c = 1; c <= 6; ++c) mor.mor_load_buoy_body(c, e) = 0;
+    return;
+  }
+  const input::TavikInp& inp = ev.inp;
+  float P1[3], P2[3], Ps[3], Pe[3];
+  int32_t msub = 1;
+  element_points(inp, mor, e, P1, P2, Ps, Pe, msub);
+  const int32_t b = mor.mor_elem_beam(1, e), s = mor.mor_beam_section(b);
+  const float dP[3]{P2[0] - P1[0], P2[1] - P1[1], P2[2] - P1[2]};
+  const float len = norm3(dP);
+  const float ex[3]{dP[0] / len, dP[1] / len, dP[2] / len};
+  const float ez[3]{mor.mor_beam_zaxis(1, b), mor.mor_beam_zaxis(2, b), mor.mor_beam_zaxis(3, b)};
+  float ey[3];
+  input::cross_product(ez, ex, ey);
+  float uw[3], aw[3], us[3], as[3], r[3];
+  for (int c = 0; c < 3; ++c) {
+    uw[c] = mor.mor_water_vel(c + 1, e), aw[c] = mor.mor_water_acc(c + 1, e);
+    us[c] = mor.mor_struct_vel(c + 1, e), as[c] = mor.mor_struct_acc(c + 1, e);
+    r[c] = mor.mor_wet_mid_body(c + 1, e);
+  }
+  for (float* v : {uw, aw, us, as}) morison_to_local(ex, ez, v);
+  const float D = inp.M2D_DIAM(s);
+  const float l = std::fabs(f) * len / static_cast<float>(msub);
+  const float V = quarter_pi * D * D * l;
+  const float cak = inp.M2D_CA_KSI(s), cae = inp.M2D_CA_ETA(s);
+  mor.mor_addmass_local(2, e) = cak * V, mor.mor_addmass_local(3, e) = cae * V;
+  const float fam[3]{0, -cak * V * as[1], -cae * V * as[2]};
+  const float fin[3]{0, (1 + cak) * V * aw[1], (1 + cae) * V * aw[2]};
+  const float ury = uw[1] - us[1], urz = uw[2] - us[2];
+  const float fdr[3]{0, 0.5f * inp.M2D_CD_KSI(s) * l * D * ury * std::fabs(ury),
+                     0.5f * inp.M2D_CD_ETA(s) * l * D * urz * std::fabs(urz)};
+  const float k[3]{ev.RT[6], ev.RT[7], ev.RT[8]};
+  const float fbu[3]{0, V * dot3(k, ey), V * dot3(k, ez)};
+  const float fbb[3]{0, V * ey[2], V * ez[2]};
+  for (int c = 2; c <= 3; ++c) {
+    mor.mor_f_addmass_local(c, e) = fam[c - 1];
+    mor.mor_f_inertia_local(c, e) = fin[c - 1];
+    mor.mor_f_drag_local(c, e) = fdr[c - 1];
+    mor.mor_f_buoy_local(c, e) = fbu[c - 1];
+    mor.mor_f_buoy_body_local(c, e) = fbb[c - 1];
+    mor.mor_f_sum_local(c, e) = fam[c - 1] + fin[c - 1] + fdr[c - 1];
+  }
+  const float am[3]{0, cak * V, cae * V};
+  morison_addmass_6x6(am, r, ex, ez, &mor.mor_addmass_6x6(1, 1, e));
+  morison_load_to_body(fam, r, ex, ez, &mor.mor_load_addmass(1, e));
+  morison_load_to_body(fin, r, ex, ez, &mor.mor_load_inertia(1, e));
+  morison_load_to_body(fdr, r, ex, ez, &mor.mor_load_drag(1, e));
+  morison_load_to_body(fbu, r, ex, ez, &mor.mor_load_buoy(1, e));
+  morison_load_to_body(fbb, r, ex, ez, &mor.mor_load_buoy_body(1, e));
+  for (int c = 1; c <= 3; ++c)
+    mor.mor_load_total(c, e) = mor.mor_load_addmass(c, e) + mor.mor_load_inertia(c, e) +
+                               mor.mor_load_drag(c, e) + mor.mor_load_buoy(c, e);
+}
+
+// Step 6: pressures at the node of a pressure area.
+void pressure_area(const Evaluation& ev, MORISON_DATA& mor, int32_t j) {
+  const int32_t n = mor.pae_node(j);
+  float G[3], B[3], nv[3];
+  for (int c = 0; c < 3; ++c) {
+    G[c] = mor.mor_node_global(c + 1, n), B[c] = mor.mor_node_body(c + 1, n),
+    nv[c] = mor.pae_normal(c + 1, j);
+    mor.pae_force(c + 1, j) = mor.pae_force_hs_body(c + 1, j) = 0;
+  }
+  if (!(elevation(G, ev) > G[2])) {
+    mor.mor_node_wet(n) = 0;
+    mor.pae_p_hs(j) = mor.pae_p_dyn(j) = mor.pae_p_hs_body(j) = 0;
+    return;
+  }
+  mor.mor_node_wet(n) = 1;
+  const float A = quarter_pi * ev.inp.PAE_DIAM(j) * ev.inp.PAE_DIAM(j);
+  float dphidt = 0, vel[3]{};
+  waves::iwave_dphidt_velocity(G, ev.m.time, dphidt, vel, ev.rec);
+  mor.pae_p_hs(j) = -G[2];
+  mor.pae_p_dyn(j) = -dphidt;
+  mor.pae_p_hs_body(j) = -B[2];
+  float hs[6], dyn[6], hsb[6];
+  morison_pressure_load(-G[2] * A, B, nv, hs);
+  morison_pressure_load(-dphidt * A, B, nv, dyn);
+  morison_pressure_load(-B[2] * A, B, nv, hsb);
+  for (int c = 0; c < 3; ++c) {
+    mor.pae_force(c + 1, j) = hs[c] + dyn[c];
+    mor.pae_force_hs_body(c + 1, j) = hsb[c];
+  }
+}
+
+// Step 7: the anchor's force, and its load in body axes into `load`.
+void anchor(const Evaluation& ev, MORISON_DATA& mor, int32_t i, float load[6]) {
+  const int32_t n = mor.anc_node(i);
+  float out[6];
+  anchor_load(ev.inp, ev.m.x.data(), i, ev.mooring_switch, ev.Lm.data(), out);
+  if (ev.mooring_switch == 0) {
+    for (int c = 0; c < 6; ++c) load[c] = out[c];
+    for (int c = 1; c <= 3; ++c) mor.anc_force(c, i) = out[c - 1];
+    return;
+  }
+  float F[3], r[3];
+  mat_vec(ev.RT, out, F);
+  for (int c = 0; c < 3; ++c)
+    mor.anc_force(c + 1, i) = F[c], r[c] = mor.mor_node_body(c + 1, n), load[c] = F[c];
+  input::cross_product(r, F, load + 3);
+}
+
+// Step 8: the tendon's force.
+void tendon(const Evaluation& ev, MORISON_DATA& mor, int32_t i) {
+  const input::TavikInp& inp = ev.inp;
+  const int32_t n = mor.tlp_node(i);
+  float G[3], r[3], A[3], fg[3], fb[3];
+  for (int c = 0; c < 3; ++c)
+    G[c] = mor.mor_node_global(c + 1, n), r[c] = mor.mor_node_body(c + 1, n),
+    A[c] = mor.tlp_anchor(c + 1, i);
+  if (ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0)
+    G[0] -= ev.m.SPEEDX * ev.m.time, G[1] -= ev.m.SPEEDY * ev.m.time;
+  if (ev.mooring_switch != 0) {
+    const float d[3]{G[0] - A[0], G[1] - A[1], G[2] - A[2]};
+    const float s = norm3(d);
+    const float T = (s - inp.TLP_LENGTH(i)) * inp.TLP_K(i) + inp.TLP_PRETEN(i);
+    for (int c = 0; c < 3; ++c) fg[c] = T * (A[c] - G[c]) / s;
+    mat_vec(ev.RT, fg, fb);
+  } else {
+    float K[36], top[3];
+    for (int c = 0; c < 3; ++c) top[c] = mor.tlp_top(c + 1, i);
+    tendon_stiffness(inp.TLP_PRETEN(i), inp.TLP_K(i), A, top, K);
+    for (int c = 0; c < 3; ++c) {
+      float kx = 0;
+      for (int q = 0; q < 6; ++q) kx += K[c + 6 * q] * ev.m.x[static_cast<size_t>(q)];
+      fg[c] = inp.TLP_PRETEN(i) * (A[c] - r[c]) / inp.TLP_LENGTH(i) - kx;
+    }
+    mat_vec(ev.Lm, fg, fb);
+  }
+  for (int c = 0; c < 3; ++c)
+    mor.tlp_force_global(c + 1, i) = fg[c], mor.tlp_force_body(c + 1, i) = fb[c];
+}
+
+// A static parallel loop over items 1 ... n; serial in place with one
+// thread or one item.
+template <class Body>
+void item_loop(int32_t n, int32_t threads, const Body& body) {
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && n > 1)
+  for (int32_t i = 1; i <= n; ++i) body(i);
+}
+
+void evaluate(const Evaluation& ev) {
+  MORISON_DATA& mor = morison_data;
+  const int32_t th = ev.threads;
+  // 2
+  if (ev.nonlinear || ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0)
+    for (int32_t i = 1; i <= mor.mor_nnode; ++i) {
+      const float p[3]{mor.mor_node_body(1, i), mor.mor_node_body(2, i), mor.mor_node_body(3, i)};
+      float g[3];
+      to_global(ev, p, g);
+      for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
+    }
+  // 3 - 5: each element's steps read only its own rows, so one loop takes
+  // an element through all three.
+  const int32_t ne = mor.mor_nelem;
+  item_loop(ne, th, [&](int32_t e) {
+    surface_crossing(ev, mor, e);
+    kinematics(ev, mor, e);
+    element_loads(ev, mor, e);
+  });
+  mor.mor_addmass_total.fill(0.0f);
+  for (Load6* s :
+       {&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy})
+    s->fill(0.0f);
+  for (int32_t e = 1; e <= ne; ++e) {
+    if (mor.mor_wet_fraction(e) == 0.0f) continue;
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 6; ++i) mor.mor_addmass_total(i, j) += mor.mor_addmass_6x6(i, j, e);
+    add6(mor.mor_sum_addmass, &mor.mor_load_addmass(1, e));
+    add6(mor.mor_sum_inertia, &mor.mor_load_inertia(1, e));
+    add6(mor.mor_sum_drag, &mor.mor_load_drag(1, e));
+    add6(mor.mor_sum_buoy, &mor.mor_load_buoy(1, e));
+  }
+  // 6
+  mor.mor_sum_pae_hs.fill(0.0f);
+  mor.mor_sum_pae_dyn.fill(0.0f);
+  item_loop(mor.PAE_NELEM, th, [&](int32_t j) { pressure_area(ev, mor, j); });
+  for (int32_t j = 1; j <= mor.PAE_NELEM; ++j) {
+    if (mor.mor_node_wet(mor.pae_node(j)) == 0) continue;
+    const float A = quarter_pi * ev.inp.PAE_DIAM(j) * ev.inp.PAE_DIAM(j);
+    float B[3], nv[3], hs[6], dyn[6];
+    for (int c = 0; c < 3; ++c)
+      B[c] = mor.mor_node_body(c + 1, mor.pae_node(j)), nv[c] = mor.pae_normal(c + 1, j);
+    morison_pressure_load(mor.pae_p_hs(j) * A, B, nv, hs);
+    morison_pressure_load(mor.pae_p_dyn(j) * A, B, nv, dyn);
+    add6(mor.mor_sum_pae_hs, hs);
+    add6(mor.mor_sum_pae_dyn, dyn);
+  }
+  // 7
+  if (mor.ANC_NELEM > 0) {
+    mor.mor_sum_anchor.fill(0.0f);
+    item_loop(mor.ANC_NELEM, th, [&](int32_t i) { anchor(ev, mor, i, &mor.anc_load(1, i)); });
+    for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) add6(mor.mor_sum_anchor, &mor.anc_load(1, i));
+  }
+  // 8
+  if (mor.TLP_NELEM > 0) {
+    mor.mor_sum_tendon.fill(0.0f);
+    item_loop(mor.TLP_NELEM, th, [&](int32_t i) { tendon(ev, mor, i); });
+    for (int32_t i = 1; i <= mor.TLP_NELEM; ++i) {
+      const float F[3]{mor.tlp_force_body(1, i), mor.tlp_force_body(2, i),
+                       mor.tlp_force_body(3, i)};
+      const float r[3]{mor.mor_node_body(1, mor.tlp_node(i)), mor.mor_node_body(2, mor.tlp_node(i)),
+                       mor.mor_node_body(3, mor.tlp_node(i))};
+      add_force_moment(mor.mor_sum_tendon, F, r);
+    }
+  }
+  // 9
+  for (size_t c = 0; c < 6; ++c) {
+    mor.mor_load_hydro[c] = mor.mor_sum_addmass[c] + mor.mor_sum_inertia[c] + mor.mor_sum_drag[c];
+    mor.mor_load_static[c] =
+        mor.mor_sum_buoy[c] + mor.mor_sum_pae_hs[c] + mor.mor_sum_tendon[c] + mor.mor_sum_anchor[c];
+    mor.mor_load_rhs[c] = mor.mor_sum_inertia[c] + mor.mor_sum_drag[c] + mor.mor_sum_buoy[c] +
+                          mor.mor_sum_pae_dyn[c] + mor.mor_sum_pae_hs[c] + mor.mor_sum_tendon[c] +
+                          mor.mor_sum_anchor[c];
+  }
+}
+
+constexpr Mat3c identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+}  // namespace
+
+void MORISONFORCES(const input::TavikInp& inp, const MorisonMotion& m, const IWAVE_REC& rec,
+                   int32_t mooring_switch) {
+  Evaluation ev{inp,  m,   rec,      true, platform::loop_threads(), mooring_switch, m.R,
+                m.RT, m.Q, identity, {}};
+  // I - S(theta): the small-angle global-to-body matrix of the linearised mooring.
+  const float th[3]{m.x[3], m.x[4], m.x[5]};
+  ev.Lm = {1, -th[2], th[1], th[2], 1, -th[0], -th[1], th[0], 1};
+  ev.T[0] = m.x[0] + m.xoff, ev.T[1] = m.x[1] + m.yoff, ev.T[2] = m.x[2];
+  evaluate(ev);
+}
+
+void morison_forces_serial(const input::TavikInp& inp, const MorisonMotion& m,
+                           const IWAVE_REC& rec) {
+  Evaluation ev{
+      inp, m, rec, false, 1, 0, identity, identity, identity, identity, {m.xoff, m.yoff, 0}};
+  evaluate(ev);
+}
+
+}  // namespace tavik::solve
