@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "runtime/text.hpp"
 #include "stru/tests/stru_cases.hpp"
 #include "testing/test_support.hpp"
 
@@ -91,10 +94,9 @@ TEST(StruProgram, OneSuperelementBoxMatchesThePanelAtEachSideCentre) {
   const std::vector<Quad> shells = box(0, 6, -3, 3, 0, 6, 3, 3);
   write_model(1, shells);
   write_run_data(" GRIPRE = 'box'\n NTNK = 0\n IPRINT = 4");
-  EXPECT_EQ(run_stru(), 2);
+  EXPECT_EQ(run_stru(), 0);
   const std::vector<std::string> listing = read_lines("stru.LIS");
-  EXPECT_TRUE(any_line_has(
-      listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+  EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
   EXPECT_TRUE(any_line_has(listing, "LOAD TRANSFER HAS BEEN STARTED:"));
   const Report r = matching_report(listing);
   ASSERT_EQ(r.size(), shells.size()) << listing_text();
@@ -128,7 +130,7 @@ TEST(StruProgram, MirroredOccurrenceTakesTheMirrorImagesPanels) {
   write_model(2, shells);
   write_placed_twice(1, 2);
   write_run_data(" GRIPRE = 'half'\n NTNK = 0\n IPRINT = 4");
-  EXPECT_EQ(run_stru(), 2);
+  EXPECT_EQ(run_stru(), 0);
   const std::vector<std::string> listing = read_lines("stru.LIS");
   const Report r = matching_report(listing);
   ASSERT_EQ(r.size(), 2 * shells.size()) << listing_text();
@@ -144,7 +146,8 @@ TEST(StruProgram, MirroredOccurrenceTakesTheMirrorImagesPanels) {
   // The mirror image decodes as a reflection and half a turn about x.
   size_t at = 0;
   for (size_t i = 0; i < listing.size(); ++i)
-    if (listing[i].find("NUMBER OF ACTUAL OCCURENCES   :     2") != std::string::npos) at = i;
+    if (at == 0 && listing[i].find("NUMBER OF ACTUAL OCCURENCES   :     2") != std::string::npos)
+      at = i;
   ASSERT_GT(at, 0u);
   EXPECT_NE(listing[at + 4].find("REFLECTION ABOUT THE XY-PLANE:     YES"), std::string::npos);
   EXPECT_NE(listing[at + 5].find("ROTATION   ABOUT THE X-AXIS  :   180.00"), std::string::npos);
@@ -163,7 +166,7 @@ TEST(StruProgram, TrimmedShiftedBodyWithTheSplashBand) {
   const std::vector<Quad> body_shells = box(0, 6, -3, 3, -3, 3, 3, 1);
   write_model(1, to_model(f.body, body_shells));
   write_run_data(" GRIPRE = 'trim'\n NTNK = 0\n IPRINT = 4\n WAVEAM = 1.6");
-  EXPECT_EQ(run_stru(), 2);
+  EXPECT_EQ(run_stru(), 0);
   const Report r = matching_report(read_lines("stru.LIS"));
   ASSERT_EQ(r.size(), body_shells.size()) << listing_text();
   int probes = 0;
@@ -245,14 +248,14 @@ TEST(StruProgram, SettingsEchoAndTheKindOfRun) {
   const std::vector<Case> cases = {
       {"defaults",
        " GRIPRE = 'box'\n NTNK = 0",
-       2,
+       0,
        {"INFO: THIS IS FREQUENCY DOMAIN ANALYSIS", "Fluctuating gravity is included",
         "--The load interface file is DIRECT BINARY",
         "S file for quasi-static structral analysis is always output", "Include hydrostatic load",
         "LOAD TRANSFER HAS BEEN STARTED:"}},
       {"formatted files reset IACCESS",
        " GRIPRE = 'box'\n NTNK = 0\n LFORM = T\n IACCESS = 3\n IFLGRA = 0",
-       2,
+       0,
        {"The load interface file is SEQUENTIAL  FORMATTED",
         "--ALWAYS SET IACCESS AS 0 IF FORMATTED", "Fluctuating gravity is NOT included",
         "LOAD TRANSFER HAS BEEN STARTED:"}},
@@ -275,6 +278,104 @@ TEST(StruProgram, SettingsEchoAndTheKindOfRun) {
     const std::vector<std::string> listing = read_lines("stru.LIS");
     for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(listing, l)) << l;
   }
+}
+
+}  // namespace
+}  // namespace tavik::stru
+
+namespace tavik::stru {
+namespace {
+
+using namespace cases;
+using tavik::testing::read_lines;
+using tavik::testing::TempWorkdir;
+
+// The BEUSLO cards of a formatted load file: element, load case and the
+// (real, imaginary) value at the side's first node.
+struct PressureCard {
+  int element, load_case;
+  double re, im;
+};
+std::vector<PressureCard> pressure_cards(const std::string& file) {
+  std::vector<PressureCard> out;
+  std::vector<double> v;
+  std::string name;
+  auto flush = [&] {
+    if (name == "BEUSLO" && v.size() >= 10) {
+      const size_t n = static_cast<size_t>(v[5]);
+      out.push_back({int(v[4]), int(v[0]), v[8], v[2] == 1.0 ? v[8 + n] : 0.0});
+    }
+    v.clear();
+  };
+  for (const std::string& l : read_lines(file)) {
+    const std::string head = l.substr(0, 8);
+    if (head != std::string(8, ' ')) {
+      flush();
+      name = std::string(rt::trim_right(head));
+    }
+    if (l.size() != 8 + 64 || name == "DATE") continue;
+    for (size_t at = 8; at + 16 <= l.size(); at += 16) v.push_back(std::stod(l.substr(at, 16)));
+  }
+  flush();
+  return out;
+}
+
+// A box whose wet shells are its panels (1 m quadrilaterals in the model's
+// axes, the waterline at z = 3): the cards carry the panels' force and
+// moment exactly, F = -sum p n A (n out of the hull) and M = sum c x F, and the listing's table
+// of load sums holds the same; the load-case file has the wave's frequency.
+TEST(StruProgram, SidesOnThePanelsCarryThePanelsForceAndMoment) {
+  TempWorkdir wd("stru_sums");
+  ResultsFile f;
+  f.body.o = {0, 0, 3};
+  f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+  write_results("box", f);
+  std::vector<Quad> shells = f.panels;
+  for (Quad& q : shells)
+    for (V& p : q.c) p[2] += 3.0;
+  write_model(1, shells);
+  write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T");
+  ASSERT_EQ(run_stru(), 0);
+  const std::vector<PressureCard> cards = pressure_cards("L1.FEM");
+  ASSERT_EQ(cards.size(), shells.size());
+  std::array<double, 6> from_cards{}, from_panels{};
+  // A card's value acts along the element's normal (the model's shells are
+  // loaded on their negative side: the value is minus the panel pressure).
+  auto add = [](std::array<double, 6>& sum, const Quad& q, double p) {
+    const V n = q.normal(), c = q.centre();
+    const V F{p * n[0] * q.area(), p * n[1] * q.area(), p * n[2] * q.area()};
+    const V M{c[1] * F[2] - c[2] * F[1], c[2] * F[0] - c[0] * F[2], c[0] * F[1] - c[1] * F[0]};
+    for (int i = 0; i < 3; ++i) {
+      sum[i] += F[i];
+      sum[3 + i] += M[i];
+    }
+  };
+  for (const PressureCard& c : cards) {
+    EXPECT_EQ(c.load_case, 1);
+    add(from_cards, shells[size_t(c.element - 1)], c.re);
+  }
+  for (size_t p = 0; p < shells.size(); ++p) add(from_panels, shells[p], -(1000.0 + double(p + 1)));
+  double scale = 0;
+  for (double x : from_panels) scale = std::max(scale, std::fabs(x));
+  ASSERT_GT(scale, 1.0e3);
+  // The listing's RE line of the load sums.
+  const std::vector<std::string> listing = read_lines("stru.LIS");
+  std::array<double, 6> table{};
+  for (const std::string& l : listing)
+    if (l.size() > 54 + 5 && l.find(" RE  ") == 54)
+      for (size_t k = 0; k < 6; ++k) table[k] = std::stod(l.substr(59 + 12 * k, 12));
+  for (size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(from_cards[k], from_panels[k], 1e-5 * scale);
+    EXPECT_NEAR(table[k], from_panels[k], 1e-4 * scale);
+  }
+  // S1.FEM: one heading (180 degrees) and its frequency 0.5 / 2 pi at zero speed.
+  const std::vector<std::string> s = read_lines("S1.FEM");
+  ASSERT_EQ(s.size(), 5u);  // LOHI, SEAS on two lines (10 values), FRLO, LCOM
+  EXPECT_EQ(s[0].substr(0, 4), "LOHI");
+  EXPECT_EQ(s[3].substr(0, 4), "FRLO");
+  EXPECT_NEAR(std::stod(s[3].substr(30, 10)), 0.5 / (2 * M_PI), 1e-4);
+  EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
 }
 
 }  // namespace
