@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -376,6 +378,36 @@ TEST(StruProgram, SidesOnThePanelsCarryThePanelsForceAndMoment) {
   EXPECT_EQ(s[3].substr(0, 4), "FRLO");
   EXPECT_NEAR(std::stod(s[3].substr(30, 10)), 0.5 / (2 * M_PI), 1e-4);
   EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
+}
+
+
+// A load file or the load-case file that cannot be written whole: an ERROR
+// line naming the file, status 2, no FINISHED: SUCCESS, and the files of
+// the previous run stay as they were (no .bak made of them).
+TEST(StruProgram, AFullDiskKeepsThePreviousLoadFiles) {
+  for (const char* suffix : {"L1.FEM", "S1.FEM"}) {
+    SCOPED_TRACE(suffix);
+    TempWorkdir wd("stru_full");
+    ResultsFile f;
+    f.body.o = {0, 0, 3};
+    f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+    write_results("box", f);
+    write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
+    write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T");
+    ASSERT_EQ(run_stru(), 0);
+    const std::string L = tavik::testing::read_all("L1.FEM"), S = tavik::testing::read_all("S1.FEM");
+    ::setenv("TAVIK_TEST_DISK_FULL", (std::string("200:") + suffix).c_str(), 1);
+    const int status = run_stru();
+    ::unsetenv("TAVIK_TEST_DISK_FULL");
+    EXPECT_EQ(status, 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    EXPECT_TRUE(tavik::testing::any_line_has(listing, "ERROR: Error detected in")) << listing_text();
+    EXPECT_TRUE(tavik::testing::any_line_has(listing, suffix));
+    EXPECT_FALSE(tavik::testing::any_line_has(listing, "FINISHED: SUCCESS"));
+    EXPECT_EQ(tavik::testing::read_all("L1.FEM"), L);
+    EXPECT_EQ(tavik::testing::read_all("S1.FEM"), S);
+    EXPECT_FALSE(std::filesystem::exists("L1.FEM.bak"));
+  }
 }
 
 }  // namespace
