@@ -292,6 +292,25 @@ using namespace cases;
 using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 
+// The cards of a formatted load file (name, values), text lines left out.
+std::vector<std::pair<std::string, std::vector<double>>> formatted_cards(const std::string& file) {
+  std::vector<std::pair<std::string, std::vector<double>>> out;
+  size_t text_lines = 0;
+  for (const std::string& l : read_lines(file)) {
+    if (text_lines > 0) {
+      --text_lines;
+      continue;
+    }
+    const std::string head = l.substr(0, 8);
+    if (head != std::string(8, ' ')) out.push_back({std::string(rt::trim_right(head)), {}});
+    for (size_t at = 8; at + 16 <= l.size(); at += 16)
+      out.back().second.push_back(std::stod(l.substr(at, 16)));
+    if (out.back().first == "DATE" && out.back().second.size() == 4)
+      text_lines = static_cast<size_t>(out.back().second[2]);
+  }
+  return out;
+}
+
 // The BEUSLO cards of a formatted load file: element, load case and the
 // (real, imaginary) value at the side's first node.
 struct PressureCard {
@@ -300,25 +319,11 @@ struct PressureCard {
 };
 std::vector<PressureCard> pressure_cards(const std::string& file) {
   std::vector<PressureCard> out;
-  std::vector<double> v;
-  std::string name;
-  auto flush = [&] {
-    if (name == "BEUSLO" && v.size() >= 10) {
-      const size_t n = static_cast<size_t>(v[5]);
-      out.push_back({int(v[4]), int(v[0]), v[8], v[2] == 1.0 ? v[8 + n] : 0.0});
-    }
-    v.clear();
-  };
-  for (const std::string& l : read_lines(file)) {
-    const std::string head = l.substr(0, 8);
-    if (head != std::string(8, ' ')) {
-      flush();
-      name = std::string(rt::trim_right(head));
-    }
-    if (l.size() != 8 + 64 || name == "DATE") continue;
-    for (size_t at = 8; at + 16 <= l.size(); at += 16) v.push_back(std::stod(l.substr(at, 16)));
+  for (const auto& [name, v] : formatted_cards(file)) {
+    if (name != "BEUSLO" || v.size() < 10) continue;
+    const size_t n = static_cast<size_t>(v[5]);
+    out.push_back({int(v[4]), int(v[0]), v[8], v[2] == 1.0 ? v[8 + n] : 0.0});
   }
-  flush();
   return out;
 }
 
@@ -378,8 +383,23 @@ TEST(StruProgram, SidesOnThePanelsCarryThePanelsForceAndMoment) {
   EXPECT_EQ(s[3].substr(0, 4), "FRLO");
   EXPECT_NEAR(std::stod(s[3].substr(30, 10)), 0.5 / (2 * M_PI), 1e-4);
   EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
-}
 
+  // The rigid-body cards of the unit heave at omega 0.5 (zero speed): the
+  // acceleration -omega^2 X at the hydrodynamic origin (0, 0, 3), and the
+  // result reference of the heading (pi) and the frequency.
+  std::vector<double> brigac, wdresref;
+  for (const auto& [name, v] : formatted_cards("L1.FEM")) {
+    if (name == "BRIGAC") brigac = v;
+    if (name == "WDRESREF") wdresref = v;
+  }
+  const std::vector<double> expected_brigac = {1, 0, 1, 0, 0, 0, 3, 0, 0, 0,
+                                               -0.25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(brigac.size(), expected_brigac.size());
+  for (size_t k = 0; k < brigac.size(); ++k) EXPECT_NEAR(brigac[k], expected_brigac[k], 1e-6) << k;
+  const std::vector<double> expected_ref = {16, 1, 1, 4, 1, 1, M_PI, 2, 1, 0.5, 3, 0, 0, 4, 1, 0.5};
+  ASSERT_EQ(wdresref.size(), expected_ref.size());
+  for (size_t k = 0; k < wdresref.size(); ++k) EXPECT_NEAR(wdresref[k], expected_ref[k], 1e-6) << k;
+}
 
 // A load file or the load-case file that cannot be written whole: an ERROR
 // line naming the file, status 2, no FINISHED: SUCCESS, and the files of
