@@ -26,15 +26,11 @@ bool is_name(std::string_view name, std::string_view word) {
   return rt::trim_right(name) == word;
 }
 
-// The bytes in the framed forms: direct access writes one-byte records at
-// the file's next record, stream access appends.
+// The bytes in the framed forms. The direct form's records of one byte hold
+// the same bytes as the stream form, one after the other: both are written
+// as a stream.
 bool put_bytes(int32_t unit, std::span<const std::byte> bytes) {
-  if (stru_input_state.IACCESS != 1) return rt::write_stream_bytes(unit, bytes).ok();
-  int64_t rec = rt::unit_position(unit) + 1;
-  if (rec < 1) return false;
-  for (const std::byte b : bytes)
-    if (!rt::write_direct_record(unit, rec++, std::span<const std::byte>(&b, 1)).ok()) return false;
-  return true;
+  return rt::write_stream_bytes(unit, bytes).ok();
 }
 
 bool framed() { return stru_input_state.IACCESS == 1 || stru_input_state.IACCESS == 2; }
@@ -100,9 +96,6 @@ int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
   int64_t open_recl = 0;
   if (recl >= 1) {
     open_recl = recl;
-  } else if (!formatted && stru_input_state.IACCESS == 1) {
-    access = rt::Access::Direct;
-    open_recl = 1;
   } else if (!formatted && stru_input_state.IACCESS != 0) {
     access = rt::Access::Stream;
   }

@@ -10,7 +10,8 @@
 //   direct, stream   every line framed by its length in one byte before and
 //                    after (26 bytes a card line, 74 a text line), the byte
 //                    75 before an IDENT card and 130 after an IEND card; the
-//                    direct form writes them as records of one byte.
+//                    direct form's records of one byte are these bytes in
+//                    order, so both are written as a stream.
 
 #include <cstdint>
 #include <span>
@@ -28,8 +29,8 @@ void FILNUM(std::string_view prefix, int32_t number, std::string& name, int32_t&
 // Opens <prefix><name><extension> on unit, new, through the run's outputs
 // with the previous file kept as "<file>.bak". form_text: "FORMATTED",
 // "UNFORMATTED" or "IEEE-UNFORMATTED", optionally "=<record length>"; an
-// unformatted file is sequential, direct (IACCESS 1, records of one byte)
-// or stream (IACCESS 2). Returns the open's status code (0 on success) and
+// unformatted file is sequential (IACCESS 0) or framed (IACCESS 1 direct,
+// 2 stream; the same bytes). Returns the open's status code (0 on success) and
 // the file name.
 int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
                std::string_view extension, std::string_view status_text,
