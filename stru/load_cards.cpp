@@ -126,6 +126,31 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
     return v;
   };
   const bool binary_framed = !LFORM && framed();
+  if (binary_framed) {
+    // The whole card in one write: its lines framed by their length, the
+    // marks of IDENT and IEND.
+    static thread_local std::vector<std::byte> bytes;
+    bytes.clear();
+    const std::string n8 = rt::fixed(name, 8);
+    if (is_name(name, "IDENT")) bytes.push_back(ident_mark);
+    for (int32_t k = 0; k < NW4; k += 4) {
+      bytes.push_back(std::byte{24});
+      const char* text = k == 0 ? n8.data() : "        ";
+      const auto* t = reinterpret_cast<const std::byte*>(text);
+      bytes.insert(bytes.end(), t, t + 8);
+      const std::array<float, 4> v = four(k);
+      const auto* f = reinterpret_cast<const std::byte*>(v.data());
+      bytes.insert(bytes.end(), f, f + 16);
+      bytes.push_back(std::byte{24});
+    }
+    if (n8 == "IEND    ") bytes.push_back(iend_mark);
+    if (!put_bytes(unit, bytes)) {
+      status = write_failed;
+      return;
+    }
+    LINO += NW4 / 4;
+    return;
+  }
   if (binary_framed && is_name(name, "IDENT") && !put_bytes(unit, std::span(&ident_mark, 1))) {
     status = write_failed;
     return;

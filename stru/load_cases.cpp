@@ -77,7 +77,13 @@ void WRSFIL(int32_t ISEANA, const std::vector<float>& headings, const std::vecto
   std::string name;
   status = 0;
   FILNUM("S", ISEANA, name, status);
-  if (status < 0) return;
+  if (status < 0) {
+    support::report_output_failure(
+        print_unit, "WRSFIL",
+        rt::IoStatus::error(rt::IOERR_OS, "ISEANA = " + std::to_string(ISEANA) +
+                                              " gives no load-case file name (at most 9999999)."));
+    return;
+  }
   const std::string file = std::string(rt::trim_right(FILPRE)) + std::string(rt::trim_right(name)) + ".FEM";
   const rt::IoStatus ost = support::open_output(s_file_unit, file, rt::Form::Formatted,
                                                 rt::Access::Sequential, 0, /*keep_backup=*/true);

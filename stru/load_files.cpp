@@ -422,6 +422,10 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
     int32_t fst = 0;
     FILNUM("L", n, name, fst);
     if (fst < 0) {
+      support::report_output_failure(
+          print_unit, "LOTRAN",
+          rt::IoStatus::error(rt::IOERR_OS, "The superelement type number " + std::to_string(n) +
+                                                " gives no load file name (at most 9999999)."));
       IER = -3;
       return;
     }
