@@ -195,7 +195,7 @@ void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
   auto encounter = [&](int32_t ih, int32_t j) {
     const float omega = a.FREQUENCY(j);
     const float k = wave_number(omega, G, h);
-    return omega + std::cos(a.HEADING(ih) * pi / 180.0f) * speed * k;
+    return omega + std::cos(a.HEADING(ih)) * speed * k;
   };
   const bool complex = s.NON_COMPLEX == 0;
   int32_t m = 0;
@@ -288,7 +288,7 @@ void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
       if (a.WAVE_LENGTH(j) <= zero_length) continue;
       ++ref;
       v = {16.0f, static_cast<float>(ref), 1.0f, 4.0f,
-           1.0f,  static_cast<float>(ih), a.HEADING(ih) * pi / 180.0f,
+           1.0f,  static_cast<float>(ih), a.HEADING(ih),
            2.0f,  static_cast<float>(j), a.FREQUENCY(j),
            3.0f,  0.0f, 0.0f,
            4.0f,  static_cast<float>(j), encounter(ih, j)};
@@ -484,7 +484,7 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
         for (int32_t set = 1; set <= load_file_counters.NLSET; ++set) {
           const float omega = a.FREQUENCY(k), frq = omega / (2.0f * pi);
           const float per = a.WAVE_LENGTH(k) > zero_length ? 1.0f / frq : 0.0f;
-          std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j), a.WAVE_LENGTH(k), omega,
+          std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j) * 180.0f / pi, a.WAVE_LENGTH(k), omega,
                                       frq, per) +
                            std::string(7, ' ') + " RE  ";
           std::string im = std::string(54, ' ') + " IM  ";

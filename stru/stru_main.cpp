@@ -311,7 +311,7 @@ void DRUSK() {
 
   const StruLoadInputArrays& a = stru_load_input_arrays;
   std::vector<float> headings, lengths;
-  for (int32_t j = 1; j <= s.NHEAD; ++j) headings.push_back(a.HEADING(j) * 3.14159265358979f / 180.0f);
+  for (int32_t j = 1; j <= s.NHEAD; ++j) headings.push_back(a.HEADING(j));
   for (int32_t k = 1; k <= s.NFREQ; ++k) lengths.push_back(a.WAVE_LENGTH(k));
   const float speed = froude * std::sqrt(s.GRAV_ACC * s.LREF);
   SolverSea sea;
