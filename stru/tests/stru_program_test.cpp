@@ -401,6 +401,29 @@ TEST(StruProgram, SidesOnThePanelsCarryThePanelsForceAndMoment) {
   for (size_t k = 0; k < wdresref.size(); ++k) EXPECT_NEAR(wdresref[k], expected_ref[k], 1e-6) << k;
 }
 
+// NON_COMPLEX: every harmonic case becomes two real cases (real part
+// first), no result reference, and no load-case file (one of an earlier
+// run is removed).
+TEST(StruProgram, RealLoadCasesTakeTwoNumbersAndLeaveNoLoadCaseFile) {
+  TempWorkdir wd("stru_real");
+  ResultsFile f;
+  f.body.o = {0, 0, 3};
+  f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+  write_results("box", f);
+  write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
+  tavik::testing::write_file("S1.FEM", "an earlier run's\n");
+  write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T\n NON_COMPLEX = 1");
+  ASSERT_EQ(run_stru(), 0);
+  std::map<std::string, std::vector<int>> cases;
+  for (const auto& [name, v] : formatted_cards("L1.FEM"))
+    if (name == "BRIGAC" || name == "BEUSLO" || name == "WDRESREF") cases[name].push_back(int(v[0]));
+  EXPECT_EQ(cases["BRIGAC"], (std::vector<int>{1, 2}));
+  EXPECT_TRUE(cases["WDRESREF"].empty());
+  ASSERT_EQ(cases["BEUSLO"].size(), 2u * 12u);  // the 12 wet shells
+  for (size_t k = 0; k < cases["BEUSLO"].size(); ++k) EXPECT_EQ(cases["BEUSLO"][k], int(k % 2) + 1);
+  EXPECT_FALSE(std::filesystem::exists("S1.FEM"));
+}
+
 // A load file or the load-case file that cannot be written whole: an ERROR
 // line naming the file, status 2, no FINISHED: SUCCESS, and the files of
 // the previous run stay as they were (no .bak made of them).
