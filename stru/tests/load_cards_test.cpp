@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/units.hpp"
+#include "stru/load_files.hpp"
 #include "stru/stru_state.hpp"
 #include "testing/test_support.hpp"
 
@@ -206,6 +208,39 @@ TEST(LoadCards, ASecondFileKeepsThePreviousAsBak) {
   ASSERT_TRUE(rt::commit_outputs().ok());
   EXPECT_EQ(get_float(read_all("L1.FEM.bak"), 2 + 12), 2.0f);
   EXPECT_EQ(get_float(read_all("L1.FEM"), 2 + 12), 3.0f);
+}
+
+}  // namespace
+}  // namespace tavik::stru
+
+namespace tavik::stru {
+namespace {
+
+// The load-case table of two occurrences, two headings and two wave
+// lengths: the gravity cases 1 and 2, then the dynamic cases 1 to 8 with
+// the occurrence fastest, then the wave length, then the heading.
+TEST(LoadCaseTable, NumbersRunOccurrenceThenLengthThenHeading) {
+  TempWorkdir dir("load_case_table");
+  rt::OpenSpec spec;
+  spec.file = "table.txt";
+  spec.status = rt::FileStatus::Replace;
+  ASSERT_TRUE(rt::open_unit(70, spec).ok());
+  PRLCAS(2, 2, 2, 0, 0, 1, 1, 0, 1, 1, 70);
+  ASSERT_TRUE(rt::close_unit(70).ok());
+  std::vector<std::array<int, 4>> gra, dyn;  // case, occurrence, heading, length
+  for (const std::string& l : tavik::testing::read_lines("table.txt")) {
+    if (l.size() < 20) continue;
+    const std::string kind = l.substr(8, 12);
+    if (kind == "     GRA    ") gra.push_back({std::stoi(l.substr(1, 7)), std::stoi(l.substr(20, 5)), 0, 0});
+    if (kind == "     DYN-ACC")
+      dyn.push_back({std::stoi(l.substr(1, 7)), std::stoi(l.substr(20, 5)), std::stoi(l.substr(25, 9)),
+                     std::stoi(l.substr(34, 6))});
+  }
+  EXPECT_EQ(gra, (std::vector<std::array<int, 4>>{{1, 1, 0, 0}, {2, 2, 0, 0}}));
+  const std::vector<std::array<int, 4>> expected = {{1, 1, 1, 1}, {2, 2, 1, 1}, {3, 1, 1, 2},
+                                                    {4, 2, 1, 2}, {5, 1, 2, 1}, {6, 2, 2, 1},
+                                                    {7, 1, 2, 2}, {8, 2, 2, 2}};
+  EXPECT_EQ(dyn, expected);
 }
 
 }  // namespace
