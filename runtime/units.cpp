@@ -77,6 +77,7 @@ struct PendingOutput {
   std::string name;
   std::string temp;
   std::string error;  // the failure of its close, if any
+  bool keep_backup = false;  // the previous file becomes "<name>.bak"
 };
 
 struct Table {
@@ -344,6 +345,13 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
     return err(IOERR_BAD_SPEC, R, unit,
                "an output replaced when the run completes cannot continue '" + name + "'");
 
+  // Written in place (outputs not held): the previous file is kept at once.
+  if (!scratch && !is_pending && !new_output && open_spec.replace_at_commit &&
+      open_spec.keep_backup && ::rename(name.c_str(), (name + ".bak").c_str()) != 0 &&
+      errno != ENOENT)
+    return err(IOERR_OS, R, unit,
+               "cannot rename '" + name + "' to '" + name + ".bak': " + std::strerror(errno));
+
   struct stat st {};
   const bool exists = !scratch && ::stat(path.c_str(), &st) == 0;
 
@@ -425,7 +433,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
       fd = create_temporary_sibling(name, temp);
       if (fd >= 0) {
         forget_pending(t, name);
-        t.pending.push_back({name, temp, ""});
+        t.pending.push_back({name, temp, "", open_spec.keep_backup});
         (void)add_fatal_cleanup_file(temp);
         path = temp;
       }
@@ -721,6 +729,10 @@ IoStatus commit_outputs() {
       if (::unlink(p.name.c_str()) != 0 && errno != ENOENT && st.ok())
         st = IoStatus::error(IOERR_OS, "commit_outputs: cannot remove '" + p.name +
                                            "': " + std::strerror(errno));
+    } else if (p.keep_backup && ::rename(p.name.c_str(), (p.name + ".bak").c_str()) != 0 &&
+               errno != ENOENT && st.ok()) {
+      st = IoStatus::error(IOERR_OS, "commit_outputs: cannot rename '" + p.name + "' to '" +
+                                         p.name + ".bak': " + std::strerror(errno));
     } else if (::rename(p.temp.c_str(), p.name.c_str()) != 0 && st.ok()) {
       st = IoStatus::error(IOERR_OS, "commit_outputs: cannot rename '" + p.temp + "' to '" +
                                          p.name + "': " + std::strerror(errno));

@@ -70,6 +70,9 @@ struct OpenSpec {
   // under a temporary name and replaces the file of this name at
   // commit_outputs (status NEW, REPLACE or UNKNOWN only).
   bool replace_at_commit = false;
+  // With replace_at_commit: the previous file of the name is kept as
+  // "<name>.bak" (an older .bak replaced) when the new one takes its place.
+  bool keep_backup = false;
 };
 
 // Parses the words of an OPEN statement ("OLD", "new", "FORMATTED", ...),

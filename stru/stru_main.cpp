@@ -1,6 +1,7 @@
 #include "stru/stru_main.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -10,6 +11,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "stru/load_files.hpp"
 #include "stru/mapping_arrays.hpp"
 #include "stru/mapping_loop.hpp"
 #include "stru/model_database.hpp"
@@ -302,7 +304,35 @@ void DRUSK() {
   }
   (void)rt::write_text_record(print_unit, "1");
   line("LOAD TRANSFER HAS BEEN STARTED: ");
-  support::stop_not_provided(LUNIT, "Writing the load files (LOTRAN)");
+  if (s.LTIME)
+    support::stop_not_provided(LUNIT, "The load files of a time-domain run (WRRBTD, WRHLTD)");
+  LOTRAN(load_file_unit, extension, run.FILPRE, id[0], id[2], id[5], froude, status);
+  if (status != 0) step_failed(-3);
+
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  std::vector<float> headings, lengths;
+  for (int32_t j = 1; j <= s.NHEAD; ++j) headings.push_back(a.HEADING(j));
+  for (int32_t k = 1; k <= s.NFREQ; ++k) lengths.push_back(a.WAVE_LENGTH(k));
+  const float speed = froude * std::sqrt(s.GRAV_ACC * s.LREF);
+  SolverSea sea;
+  sea.TZ = s.TZ;
+  WRSFIL(s.ISEANA, headings, lengths, speed, s.WATER_DEPTH, run.FILPRE, sea, status);
+  // A load-case file that cannot be written leaves the loads without their cases.
+  if (status != 0) step_failed(-3);
+
+  (void)rt::write_text_record(print_unit, "1");
+  (void)rt::write_text_record(print_unit, "     GENERATION OF LOADS INTERFACE FILES");
+  (void)rt::write_text_record(print_unit, "    " + std::string(39, '-'));
+  (void)rt::write_text_record(print_unit, "");
+  (void)rt::write_text_record(print_unit, "");
+  (void)rt::write_text_record(print_unit, "    TOP LEVEL SUPERELEMENT FOR SHELL STRUCTURAL MODEL =" +
+                                              rt::format("(I10)", s.ISEANA));
+  (void)rt::write_text_record(print_unit, "");
+  PRSTOP(print_unit);
+  support::write_finished_success(print_unit);
+  DEAHYD();
+  DEASER();
+  DEAMAP();
 }
 
 }  // namespace tavik::stru

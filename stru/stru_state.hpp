@@ -105,7 +105,7 @@ inline HydroPanelArrays hydro_panel_arrays;
 struct StruLoadInputArrays {
   rt::FArray<float, 1> WAVE_LENGTH;           // (NFREQ) ascending [m]
   rt::FArray<float, 1> FREQUENCY;             // (NFREQ) at each frequency position [rad/s]
-  rt::FArray<float, 1> HEADING;               // (NHEAD) [deg]
+  rt::FArray<float, 1> HEADING;               // (NHEAD) [rad], as the results file gives them
   rt::FArray<float, 3> MOTION_RE, MOTION_IM;  // (6, NFREQ, NHEAD) per unit wave amplitude
   rt::FArray<float, 2> POINT_XYZ;             // (3, NPOINT) [m]
   rt::FArray<float, 3> POINT_FORCE_RE, POINT_FORCE_IM;  // (6, NFREQ x NHEAD, NPOINT)

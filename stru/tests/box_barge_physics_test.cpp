@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -67,10 +69,9 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
 
   cases::write_placed_twice(7350, 7302);
   cases::write_run_data(" GRIPRE = 'barge_load'\n ISEANA = 7350\n NTNK = 0\n IPRINT = 3");
-  EXPECT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 2);
+  EXPECT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 0);
   const std::vector<std::string> listing = read_lines("stru.LIS");
-  EXPECT_TRUE(any_line_has(
-      listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+  EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
   EXPECT_TRUE(any_line_has(listing, "*** A GRAND TOTAL OF      0 LEGAL ELEMENTS"));
   EXPECT_TRUE(any_line_has(listing, "REFLECTION ABOUT THE XY-PLANE:     YES"));
   EXPECT_TRUE(any_line_has(listing, "ROTATION   ABOUT THE X-AXIS  :   180.00"));
@@ -131,6 +132,59 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
     ++matched;
   }
   EXPECT_EQ(matched, 900);
+
+  // The sums of the loads written (the first heading and wave length of
+  // the listing's table) are the force and moment of the Fourier file's
+  // panel pressures, F = -sum p n A and M = sum c x F over the 900 panels
+  // in the model's axes: the two occurrences' sides cover the panels.
+  std::vector<std::array<double, 7>> panel(900);  // area, normal, centroid
+  std::map<int, std::vector<std::pair<int, std::complex<double>>>> pressure;  // by result ref
+  for (const auto& [name, v] : cards_of("barge_loadG1.QIF")) {
+    if (name == "W1PANEL") {
+      const size_t p = static_cast<size_t>(v[2]) - 1;
+      panel[p][0] = v[4];
+      for (size_t i = 0; i < 3; ++i)
+        panel[p][1 + i] = placement[i] * v[10] + placement[4 + i] * v[11] + placement[8 + i] * v[12];
+      for (size_t i = 0; i < 3; ++i) panel[p][4 + i] = centroid[p][i];
+    }
+    if (name == "W1PANPRE")
+      pressure[int(v[2])].push_back({int(v[8]), std::complex<double>(v[6], v[7])});
+  }
+  ASSERT_FALSE(pressure.empty());
+  std::array<std::complex<double>, 6> expected{};
+  for (const auto& [p, pc] : pressure.begin()->second) {
+    const auto& q = panel[size_t(p - 1)];
+    std::array<std::complex<double>, 3> F{};
+    for (size_t i = 0; i < 3; ++i) F[i] = -pc * q[1 + i] * q[0];
+    expected[0] += F[0];
+    expected[1] += F[1];
+    expected[2] += F[2];
+    expected[3] += q[5] * F[2] - q[6] * F[1];
+    expected[4] += q[6] * F[0] - q[4] * F[2];
+    expected[5] += q[4] * F[1] - q[5] * F[0];
+  }
+  std::array<std::complex<double>, 6> table{};
+  for (size_t i = 0; i + 1 < listing.size(); ++i)
+    if (listing[i].size() > 59 && listing[i].find(" RE  ") == 54) {
+      for (size_t k = 0; k < 6; ++k)
+        table[k] = {std::stod(listing[i].substr(59 + 12 * k, 12)),
+                    std::stod(listing[i + 1].substr(59 + 12 * k, 12))};
+      break;
+    }
+  double force = 0, moment = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    force = std::max(force, std::abs(expected[k]));
+    moment = std::max(moment, std::abs(expected[3 + k]));
+  }
+  for (size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(::testing::Message() << "component " << k + 1);
+    // Five digits of the table's E12.4 and of the cards' nine digits.
+    const double tol = 2e-4 * (k < 3 ? force : moment);
+    EXPECT_NEAR(table[k].real(), expected[k].real(), tol);
+    EXPECT_NEAR(table[k].imag(), expected[k].imag(), tol);
+  }
+  EXPECT_TRUE(std::filesystem::exists("L7302.FEM"));
+  EXPECT_TRUE(std::filesystem::exists("S7350.FEM"));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ struct ResultsFile {
   int bad_panel = 0;         // a W1PANPRE card naming this panel number, when not 0
 };
 
-// "<prefix>G1.QIF": 1 m deep-water head sea of omega 0.5 rad/s.
+// "<prefix>G1.QIF": 1 m deep-water head sea (pi) of omega 0.5 rad/s.
 inline void write_results(const std::string& prefix, const ResultsFile& f) {
   std::string t = card("IDENT", {1, 1, 0, 0});
   t += card("WGLOBDEF", {4, 9.80665, 1025, 0});
@@ -122,7 +122,7 @@ inline void write_results(const std::string& prefix, const ResultsFile& f) {
   for (size_t i = 0; i < 3; ++i) body.push_back(f.body.o[i]);
   body.push_back(1);
   t += card("WBODY", body);
-  t += card("WDRESREF", {10, 1, 1, 2, 1, 1, 180, 2, 1, 0.5});
+  t += card("WDRESREF", {10, 1, 1, 2, 1, 1, M_PI, 2, 1, 0.5});
   const size_t n = f.panels.size();
   for (size_t p = 0; p < n; ++p) {
     const Quad& q = f.panels[p];

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "runtime/text.hpp"
 #include "stru/tests/stru_cases.hpp"
 #include "testing/test_support.hpp"
 
@@ -91,10 +96,9 @@ TEST(StruProgram, OneSuperelementBoxMatchesThePanelAtEachSideCentre) {
   const std::vector<Quad> shells = box(0, 6, -3, 3, 0, 6, 3, 3);
   write_model(1, shells);
   write_run_data(" GRIPRE = 'box'\n NTNK = 0\n IPRINT = 4");
-  EXPECT_EQ(run_stru(), 2);
+  EXPECT_EQ(run_stru(), 0);
   const std::vector<std::string> listing = read_lines("stru.LIS");
-  EXPECT_TRUE(any_line_has(
-      listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+  EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
   EXPECT_TRUE(any_line_has(listing, "LOAD TRANSFER HAS BEEN STARTED:"));
   const Report r = matching_report(listing);
   ASSERT_EQ(r.size(), shells.size()) << listing_text();
@@ -128,7 +132,7 @@ TEST(StruProgram, MirroredOccurrenceTakesTheMirrorImagesPanels) {
   write_model(2, shells);
   write_placed_twice(1, 2);
   write_run_data(" GRIPRE = 'half'\n NTNK = 0\n IPRINT = 4");
-  EXPECT_EQ(run_stru(), 2);
+  EXPECT_EQ(run_stru(), 0);
   const std::vector<std::string> listing = read_lines("stru.LIS");
   const Report r = matching_report(listing);
   ASSERT_EQ(r.size(), 2 * shells.size()) << listing_text();
@@ -144,7 +148,8 @@ TEST(StruProgram, MirroredOccurrenceTakesTheMirrorImagesPanels) {
   // The mirror image decodes as a reflection and half a turn about x.
   size_t at = 0;
   for (size_t i = 0; i < listing.size(); ++i)
-    if (listing[i].find("NUMBER OF ACTUAL OCCURENCES   :     2") != std::string::npos) at = i;
+    if (at == 0 && listing[i].find("NUMBER OF ACTUAL OCCURENCES   :     2") != std::string::npos)
+      at = i;
   ASSERT_GT(at, 0u);
   EXPECT_NE(listing[at + 4].find("REFLECTION ABOUT THE XY-PLANE:     YES"), std::string::npos);
   EXPECT_NE(listing[at + 5].find("ROTATION   ABOUT THE X-AXIS  :   180.00"), std::string::npos);
@@ -163,7 +168,7 @@ TEST(StruProgram, TrimmedShiftedBodyWithTheSplashBand) {
   const std::vector<Quad> body_shells = box(0, 6, -3, 3, -3, 3, 3, 1);
   write_model(1, to_model(f.body, body_shells));
   write_run_data(" GRIPRE = 'trim'\n NTNK = 0\n IPRINT = 4\n WAVEAM = 1.6");
-  EXPECT_EQ(run_stru(), 2);
+  EXPECT_EQ(run_stru(), 0);
   const Report r = matching_report(read_lines("stru.LIS"));
   ASSERT_EQ(r.size(), body_shells.size()) << listing_text();
   int probes = 0;
@@ -245,14 +250,14 @@ TEST(StruProgram, SettingsEchoAndTheKindOfRun) {
   const std::vector<Case> cases = {
       {"defaults",
        " GRIPRE = 'box'\n NTNK = 0",
-       2,
+       0,
        {"INFO: THIS IS FREQUENCY DOMAIN ANALYSIS", "Fluctuating gravity is included",
         "--The load interface file is DIRECT BINARY",
         "S file for quasi-static structral analysis is always output", "Include hydrostatic load",
         "LOAD TRANSFER HAS BEEN STARTED:"}},
       {"formatted files reset IACCESS",
        " GRIPRE = 'box'\n NTNK = 0\n LFORM = T\n IACCESS = 3\n IFLGRA = 0",
-       2,
+       0,
        {"The load interface file is SEQUENTIAL  FORMATTED",
         "--ALWAYS SET IACCESS AS 0 IF FORMATTED", "Fluctuating gravity is NOT included",
         "LOAD TRANSFER HAS BEEN STARTED:"}},
@@ -274,6 +279,177 @@ TEST(StruProgram, SettingsEchoAndTheKindOfRun) {
     EXPECT_EQ(run_stru(), c.status);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     for (const std::string& l : c.lines) EXPECT_TRUE(any_line_has(listing, l)) << l;
+  }
+}
+
+}  // namespace
+}  // namespace tavik::stru
+
+namespace tavik::stru {
+namespace {
+
+using namespace cases;
+using tavik::testing::read_lines;
+using tavik::testing::TempWorkdir;
+
+// The cards of a formatted load file (name, values), text lines left out.
+std::vector<std::pair<std::string, std::vector<double>>> formatted_cards(const std::string& file) {
+  std::vector<std::pair<std::string, std::vector<double>>> out;
+  size_t text_lines = 0;
+  for (const std::string& l : read_lines(file)) {
+    if (text_lines > 0) {
+      --text_lines;
+      continue;
+    }
+    const std::string head = l.substr(0, 8);
+    if (head != std::string(8, ' ')) out.push_back({std::string(rt::trim_right(head)), {}});
+    for (size_t at = 8; at + 16 <= l.size(); at += 16)
+      out.back().second.push_back(std::stod(l.substr(at, 16)));
+    if (out.back().first == "DATE" && out.back().second.size() == 4)
+      text_lines = static_cast<size_t>(out.back().second[2]);
+  }
+  return out;
+}
+
+// The BEUSLO cards of a formatted load file: element, load case and the
+// (real, imaginary) value at the side's first node.
+struct PressureCard {
+  int element, load_case;
+  double re, im;
+};
+std::vector<PressureCard> pressure_cards(const std::string& file) {
+  std::vector<PressureCard> out;
+  for (const auto& [name, v] : formatted_cards(file)) {
+    if (name != "BEUSLO" || v.size() < 10) continue;
+    const size_t n = static_cast<size_t>(v[5]);
+    out.push_back({int(v[4]), int(v[0]), v[8], v[2] == 1.0 ? v[8 + n] : 0.0});
+  }
+  return out;
+}
+
+// A box whose wet shells are its panels (1 m quadrilaterals in the model's
+// axes, the waterline at z = 3): the cards carry the panels' force and
+// moment exactly, F = -sum p n A (n out of the hull) and M = sum c x F, and the listing's table
+// of load sums holds the same; the load-case file has the wave's frequency.
+TEST(StruProgram, SidesOnThePanelsCarryThePanelsForceAndMoment) {
+  TempWorkdir wd("stru_sums");
+  ResultsFile f;
+  f.body.o = {0, 0, 3};
+  f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+  write_results("box", f);
+  std::vector<Quad> shells = f.panels;
+  for (Quad& q : shells)
+    for (V& p : q.c) p[2] += 3.0;
+  write_model(1, shells);
+  write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T");
+  ASSERT_EQ(run_stru(), 0);
+  const std::vector<PressureCard> cards = pressure_cards("L1.FEM");
+  ASSERT_EQ(cards.size(), shells.size());
+  std::array<double, 6> from_cards{}, from_panels{};
+  // A card's value acts along the element's normal (the model's shells are
+  // loaded on their negative side: the value is minus the panel pressure).
+  auto add = [](std::array<double, 6>& sum, const Quad& q, double p) {
+    const V n = q.normal(), c = q.centre();
+    const V F{p * n[0] * q.area(), p * n[1] * q.area(), p * n[2] * q.area()};
+    const V M{c[1] * F[2] - c[2] * F[1], c[2] * F[0] - c[0] * F[2], c[0] * F[1] - c[1] * F[0]};
+    for (int i = 0; i < 3; ++i) {
+      sum[i] += F[i];
+      sum[3 + i] += M[i];
+    }
+  };
+  for (const PressureCard& c : cards) {
+    EXPECT_EQ(c.load_case, 1);
+    add(from_cards, shells[size_t(c.element - 1)], c.re);
+  }
+  for (size_t p = 0; p < shells.size(); ++p) add(from_panels, shells[p], -(1000.0 + double(p + 1)));
+  double scale = 0;
+  for (double x : from_panels) scale = std::max(scale, std::fabs(x));
+  ASSERT_GT(scale, 1.0e3);
+  // The listing's RE line of the load sums.
+  const std::vector<std::string> listing = read_lines("stru.LIS");
+  std::array<double, 6> table{};
+  for (const std::string& l : listing)
+    if (l.size() > 54 + 5 && l.find(" RE  ") == 54)
+      for (size_t k = 0; k < 6; ++k) table[k] = std::stod(l.substr(59 + 12 * k, 12));
+  for (size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(from_cards[k], from_panels[k], 1e-5 * scale);
+    EXPECT_NEAR(table[k], from_panels[k], 1e-4 * scale);
+  }
+  // S1.FEM: one heading (180 degrees) and its frequency 0.5 / 2 pi at zero speed.
+  const std::vector<std::string> s = read_lines("S1.FEM");
+  ASSERT_EQ(s.size(), 5u);  // LOHI, SEAS on two lines (10 values), FRLO, LCOM
+  EXPECT_EQ(s[0].substr(0, 4), "LOHI");
+  EXPECT_EQ(s[3].substr(0, 4), "FRLO");
+  EXPECT_NEAR(std::stod(s[3].substr(30, 10)), 0.5 / (2 * M_PI), 1e-4);
+  EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
+
+  // The rigid-body cards of the unit heave at omega 0.5 (zero speed): the
+  // acceleration -omega^2 X at the hydrodynamic origin (0, 0, 3), and the
+  // result reference of the heading (pi) and the frequency.
+  std::vector<double> brigac, wdresref;
+  for (const auto& [name, v] : formatted_cards("L1.FEM")) {
+    if (name == "BRIGAC") brigac = v;
+    if (name == "WDRESREF") wdresref = v;
+  }
+  const std::vector<double> expected_brigac = {1, 0, 1, 0, 0, 0, 3, 0, 0, 0,
+                                               -0.25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(brigac.size(), expected_brigac.size());
+  for (size_t k = 0; k < brigac.size(); ++k) EXPECT_NEAR(brigac[k], expected_brigac[k], 1e-6) << k;
+  const std::vector<double> expected_ref = {16, 1, 1, 4, 1, 1, M_PI, 2, 1, 0.5, 3, 0, 0, 4, 1, 0.5};
+  ASSERT_EQ(wdresref.size(), expected_ref.size());
+  for (size_t k = 0; k < wdresref.size(); ++k) EXPECT_NEAR(wdresref[k], expected_ref[k], 1e-6) << k;
+}
+
+// NON_COMPLEX: every harmonic case becomes two real cases (real part
+// first), no result reference, and no load-case file (one of an earlier
+// run is removed).
+TEST(StruProgram, RealLoadCasesTakeTwoNumbersAndLeaveNoLoadCaseFile) {
+  TempWorkdir wd("stru_real");
+  ResultsFile f;
+  f.body.o = {0, 0, 3};
+  f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+  write_results("box", f);
+  write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
+  tavik::testing::write_file("S1.FEM", "an earlier run's\n");
+  write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T\n NON_COMPLEX = 1");
+  ASSERT_EQ(run_stru(), 0);
+  std::map<std::string, std::vector<int>> cases;
+  for (const auto& [name, v] : formatted_cards("L1.FEM"))
+    if (name == "BRIGAC" || name == "BEUSLO" || name == "WDRESREF") cases[name].push_back(int(v[0]));
+  EXPECT_EQ(cases["BRIGAC"], (std::vector<int>{1, 2}));
+  EXPECT_TRUE(cases["WDRESREF"].empty());
+  ASSERT_EQ(cases["BEUSLO"].size(), 2u * 12u);  // the 12 wet shells
+  for (size_t k = 0; k < cases["BEUSLO"].size(); ++k) EXPECT_EQ(cases["BEUSLO"][k], int(k % 2) + 1);
+  EXPECT_FALSE(std::filesystem::exists("S1.FEM"));
+}
+
+// A load file or the load-case file that cannot be written whole: an ERROR
+// line naming the file, status 2, no FINISHED: SUCCESS, and the files of
+// the previous run stay as they were (no .bak made of them).
+TEST(StruProgram, AFullDiskKeepsThePreviousLoadFiles) {
+  for (const char* suffix : {"L1.FEM", "S1.FEM"}) {
+    SCOPED_TRACE(suffix);
+    TempWorkdir wd("stru_full");
+    ResultsFile f;
+    f.body.o = {0, 0, 3};
+    f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+    write_results("box", f);
+    write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
+    write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T");
+    ASSERT_EQ(run_stru(), 0);
+    const std::string L = tavik::testing::read_all("L1.FEM"), S = tavik::testing::read_all("S1.FEM");
+    ::setenv("TAVIK_TEST_DISK_FULL", (std::string("200:") + suffix).c_str(), 1);
+    const int status = run_stru();
+    ::unsetenv("TAVIK_TEST_DISK_FULL");
+    EXPECT_EQ(status, 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    EXPECT_TRUE(tavik::testing::any_line_has(listing, "ERROR: Error detected in")) << listing_text();
+    EXPECT_TRUE(tavik::testing::any_line_has(listing, suffix));
+    EXPECT_FALSE(tavik::testing::any_line_has(listing, "FINISHED: SUCCESS"));
+    EXPECT_EQ(tavik::testing::read_all("L1.FEM"), L);
+    EXPECT_EQ(tavik::testing::read_all("S1.FEM"), S);
+    EXPECT_FALSE(std::filesystem::exists("L1.FEM.bak"));
   }
 }
 

@@ -49,7 +49,7 @@ void report_lines(int32_t listing_unit, std::initializer_list<std::string> lines
 }  // namespace
 
 rt::IoStatus open_output(int32_t unit, std::string_view name, rt::Form form, rt::Access access,
-                         int64_t recl) {
+                         int64_t recl, bool keep_backup) {
   rt::OpenSpec spec;
   spec.file = std::string(rt::trim_right(name));
   spec.status = rt::FileStatus::Replace;
@@ -57,6 +57,7 @@ rt::IoStatus open_output(int32_t unit, std::string_view name, rt::Form form, rt:
   spec.access = access;
   spec.recl = recl;
   spec.replace_at_commit = true;
+  spec.keep_backup = keep_backup;
   return rt::open_unit(unit, spec);
 }
 

@@ -43,11 +43,12 @@
 namespace tavik::support {
 
 // Opens name for writing (status REPLACE, replace_at_commit) with the form,
-// access and record length given.
+// access and record length given. keep_backup: the previous file of the name
+// becomes "<name>.bak" when the new one replaces it.
 [[nodiscard]] rt::IoStatus open_output(int32_t unit, std::string_view name,
                                        rt::Form form = rt::Form::Formatted,
                                        rt::Access access = rt::Access::Sequential,
-                                       int64_t recl = 0);
+                                       int64_t recl = 0, bool keep_backup = false);
 
 // Closes the output, checked: on failure reports it (routine names the
 // writer) on listing_unit and standard error, then the error stop.

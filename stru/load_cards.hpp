@@ -1,0 +1,51 @@
+#pragma once
+// The load interface files L<n>.FEM: their names, their opening (the
+// previous file is kept as ".bak" once the run completes) and the card
+// writer in the four forms. A card is an 8-character name and real values,
+// four to a line:
+//   formatted        the name and E16.8 fields (the DATE card 1PE16.8),
+//                    continuation lines after 8 blanks;
+//   sequential       records of 24 bytes (name, four reals) and 72-byte
+//                    text records, framed by the runtime's record markers;
+//   direct, stream   every line framed by its length in one byte before and
+//                    after (26 bytes a card line, 74 a text line), the byte
+//                    75 before an IDENT card and 130 after an IEND card; the
+//                    direct form's records of one byte are these bytes in
+//                    order, so both are written as a stream.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tavik::stru {
+
+// The first character of prefix and number in decimal (a minus sign kept)
+// in an 8-character field. A number of 10,000,000 or more leaves name blank,
+// sets status -1 and writes the two refusal lines to the listing; success
+// leaves status as it was.
+void FILNUM(std::string_view prefix, int32_t number, std::string& name, int32_t& status);
+
+// Opens <prefix><name><extension> on unit, new, through the run's outputs
+// with the previous file kept as "<file>.bak". form_text: "FORMATTED",
+// "UNFORMATTED" or "IEEE-UNFORMATTED", optionally "=<record length>"; an
+// unformatted file is sequential (IACCESS 0) or framed (IACCESS 1 direct,
+// 2 stream; the same bytes). Returns the open's status code (0 on success) and
+// the file name.
+int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
+               std::string_view extension, std::string_view status_text,
+               std::string_view form_text, std::string* file = nullptr);
+
+// Writes one card of NW values in the form LFORM and IACCESS select. The
+// values are padded with zeros to a multiple of four in values (room for
+// three more is the caller's). Unit -1 turns card writing off, -2 on again.
+//   [in,out] LINO: every line written adds one
+//   [out] status: 0, or -1 after a failed write (the card ends there)
+void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> values, int32_t NW,
+            int32_t& LINO, int32_t& status);
+
+// One text line of a card (72 characters, blank-padded) in the file's form.
+void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO,
+                 int32_t& status);
+
+}  // namespace tavik::stru
