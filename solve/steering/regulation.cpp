@@ -17,6 +17,7 @@
 #include "solve/body/frame_transforms.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
+#include "solve/state/run_waves.hpp"
 #include "solve/steering/fins.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -430,13 +431,28 @@ void REGS(const RegulationState& st, REGULATION_SYSTEMS& rs, rt::FArray<float, 1
   for (int32_t i = 1; i <= rs.NRS; ++i) {
     if (st.IT == 1 && rs.print_level >= 1) system_lines(D, rs, i);
     const int32_t model = rs.MODEL(i);
-    if (!roll_fin_model(model))
+    if (!roll_fin_model(model) && model != 711)
       support::stop_not_provided(st.listing, "REGS: the regulation model " + std::to_string(model));
     for (int32_t j = 1; j <= rs.MEMBER(i); ++j) {
       Work w;
-      std::array<float, 9> p{};
-      for (int32_t k = 1; k <= 8 && k <= rs.NRP(i); ++k) p[static_cast<size_t>(k)] = rs.PAR(i, j, k);
-      Fregs(4) += roll_fin_moment(st, model, p.data(), w);
+      if (model == 711) {
+        FoilContext c = st.foil;
+        c.ndof = st.ndof, c.r = st.IT, c.level = st.level, c.listing = st.listing;
+        c.SPEEDX = st.SPEEDX, c.time = st.time, c.sdis = st.sdis, c.vel = st.body_vel;
+        std::vector<float> Ffin;
+        fins711calc(c, rs.PAR, i, j, MAXREG[2], Ffin, w.W.data(), w.label.data());
+        for (int32_t k = 1; k <= st.ndof; ++k) Fregs(k) += Ffin[static_cast<size_t>(k - 1)];
+        // The foil's point force for the sectional loads.
+        if (foil_forces.count < foil_forces.position.extent(2) && foil_forces.force.extent(1) >= st.ndof) {
+          const int32_t n = ++foil_forces.count;
+          for (int32_t q = 1; q <= 3; ++q) foil_forces.position(q, n) = rs.PAR(i, j, 2 + q);
+          for (int32_t k = 1; k <= st.ndof; ++k) foil_forces.force(k, n) = k <= 3 ? Ffin[static_cast<size_t>(k - 1)] : 0.0f;
+        }
+      } else {
+        std::array<float, 9> p{};
+        for (int32_t k = 1; k <= 8 && k <= rs.NRP(i); ++k) p[static_cast<size_t>(k)] = rs.PAR(i, j, k);
+        Fregs(4) += roll_fin_moment(st, model, p.data(), w);
+      }
       // The listed variables this member was given with take their places.
       for (int32_t n = 1; n <= rs.NIVS; ++n) {
         if (rs.IVLIST(4, n) != i || rs.IVLIST(2, n) != j) continue;
@@ -485,15 +501,14 @@ void REGSIN(const input::TavikInp& inp, RunState& run) {
     input::INITFIL(P, rs.variable_unit, rs.variable_file, 0, 1, 0, fresh, "UNKNOWN");
     checked(P, rt::write_text_record(rs.variable_unit, " " + rs.title));
   }
-  bool fins = false, foils = false;
-  for (int32_t i = 1; i <= rs.NRS; ++i) fins = fins || fin_model(rs.MODEL(i)), foils = foils || rs.MODEL(i) == 711;
+  bool fins = false;
+  for (int32_t i = 1; i <= rs.NRS; ++i) fins = fins || fin_model(rs.MODEL(i));
   if (fins) {
     const geometry::PANEL_ARRAYS& pa = panel_arrays;
     const FinPanelGrid grid{run.nsheet, &pa.KP, &pa.NP, &pa.indom, &pa.xct, &pa.panel_axes, solver_dims.isym};
     LOCATE_FIN7(rs, grid, in.frame, in.ALENGTH, P);
     support::stop_not_provided(P, "REGS: the fin model with local flow (MODEL 451 to 453)");
   }
-  if (foils) support::stop_not_provided(P, "REGS: the controlled foil (MODEL 711)");
 }
 
 void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
@@ -507,6 +522,15 @@ void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
   st.sdis = &s.SDIS;
   st.body_vel = &s.body_vel_hist;
   st.listing = run.units.listing;
+  FoilContext& f = st.foil;
+  f.acc = &s.body_acc_hist;
+  f.TSTEP = inp.TSTEP;
+  f.ILIN = inp.ILIN;
+  f.x0 = run.x0ssg[static_cast<size_t>(IT + 1)];
+  f.y0 = run.y0ssg[static_cast<size_t>(IT + 1)];
+  f.R = f.C = f.D = run.EUL;
+  f.wave = &run.iwave_rec;
+  f.components = run_components(inp, run);
   REGS(st, regulation_systems, solver_panel_arrays.Fregs);
 }
 
