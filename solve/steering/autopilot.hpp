@@ -132,4 +132,15 @@ void check_rudder_adaption(int32_t listing, const RudderAdaption& a, float TPILO
 // first update of the run).
 void update_rudder(int32_t unit, int32_t listing, const MOTION_FIT_DATA& lmot, float& delta, const RudderAdaption& a);
 
+// The adaptive rudder of a run: its log and fit record, its files' units
+// (0: none), its limits and the commands held at the start of the step.
+struct AdaptiveRudderState {
+  POSLOG_DATA log;
+  MOTION_FIT_DATA lmot;
+  int32_t diary_unit = 0, drift_unit = 0, update_unit = 0;
+  RudderAdaption limits;
+  std::vector<float> held;  // per rudder, the command at the step's first stage
+};
+inline AdaptiveRudderState adaptive_rudder;
+
 }  // namespace tavik::solve
