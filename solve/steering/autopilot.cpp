@@ -1,6 +1,7 @@
 #include "solve/steering/autopilot.hpp"
 
 #include <algorithm>
+#include <complex>
 #include <limits>
 #include <span>
 #include <utility>
@@ -490,6 +491,111 @@ void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& 
                                         lmot.yaw_end * to_deg, delta * to_deg, cur.yaw_acc * 562.0716f,
                                         proposal * to_deg);
   if (!st.ok()) support::stop_result_failure(P, "ERROR: Not able to write into file.", "update_rudder", update_rudder_unit, st);
+}
+
+float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo, float hi) {
+  using C = std::complex<float>;
+  constexpr float tiny = 1.1754944e-38f, huge = 3.4028235e38f;
+  std::vector<C> roots;
+  if (std::fabs(c4) > tiny) {
+    const C D0(9 * c3 * c3 - 24 * c4 * c2), D1(54 * c3 * c3 * c3 - 216 * c4 * c3 * c2 + 432 * c4 * c4 * c1);
+    // Cardano on p'(x) = a x^3 + b x^2 + c x + d, a = 4 c4, b = 3 c3, c = 2 c2,
+    // d = c1: x = -(b + Q u + D0 / (Q u)) / (3 a), u a cube root of unity
+    // (Q = 0 only with D0 = 0: a triple root at -b / (3 a)).
+    const C s = std::sqrt(D1 * D1 - C(4) * D0 * D0 * D0);
+    C Q = std::pow((D1 + s) / C(2), 1.0f / 3.0f);
+    if (std::abs(Q) == 0.0f) Q = std::pow((D1 - s) / C(2), 1.0f / 3.0f);
+    const C u[3] = {C(1, 0), C(-0.5f, 0.8660254f), C(-0.5f, -0.8660254f)};
+    for (const C& k : u) {
+      const C Qk = Q * k;
+      const C r = std::abs(Qk) > 0.0f ? (Qk + D0 / Qk) / C(12 * c4) : C(0);
+      roots.push_back(-r - C(c3 / (4 * c4)));
+    }
+  } else if (std::fabs(c3) > tiny) {
+    const C s = std::sqrt(C(c2 * c2 - 3 * c3 * c1));
+    roots.push_back((-c2 - s) / (3 * c3));
+    roots.push_back((-c2 + s) / (3 * c3));
+  } else if (std::fabs(c2) > tiny) {
+    roots.push_back(C(-c1 / (2 * c2)));
+  }
+  auto p = [&](float x) { return (((c4 * x + c3) * x + c2) * x + c1) * x + c0; };
+  float best_x = lo, best = huge;
+  bool any = false;
+  auto consider = [&](float x, float v) {
+    if (!any || v < best) best = v, best_x = x, any = true;
+  };
+  for (const C& r : roots) {
+    const bool real = std::fabs(r.imag()) <= 1e-5f * std::fabs(r.real()) && r.real() >= lo && r.real() <= hi;
+    consider(r.real(), real ? p(r.real()) : huge);
+  }
+  consider(lo, p(lo));
+  consider(hi, p(hi));
+  return best_x;
+}
+
+float interpolate_3d_irregular_data(int32_t P, const std::vector<float>& x, const std::vector<float>& y,
+                                    const std::vector<float>& z, const std::vector<float>& f, float x0, float y0,
+                                    float z0) {
+  const size_t n = std::min({x.size(), y.size(), z.size(), f.size()});
+  if (n == 0) {
+    (void)rt::write_list(P, "ERROR: Error detected in 'interpolate_3d_irregular_data'");
+    (void)rt::write_list(P, "No data points to interpolate from.");
+    support::error_stop();
+  }
+  auto scale = [&](const std::vector<float>& v, float at) {
+    float r = 0;
+    for (size_t i = 0; i < n; ++i) r = std::max(r, std::fabs(at - v[i]));
+    return r > 1.1754944e-37f ? 1.0f / r : 1.0f;
+  };
+  const float sx = scale(x, x0), sy = scale(y, y0), sz = scale(z, z0);
+  std::vector<float> d(n);
+  float D = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const float a = sx * (x[i] - x0), b = sy * (y[i] - y0), c = sz * (z[i] - z0);
+    d[i] = std::sqrt(a * a + b * b + c * c);
+    D = std::max(D, d[i]);
+  }
+  if (D == 0.0f) {
+    // Every sample at the point itself: their mean.
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += f[i];
+    return static_cast<float>(sum / static_cast<double>(n));
+  }
+  // The factor grows until a sample lies inside; at 1 every sample does.
+  float R = 0;
+  size_t k = 0;
+  for (int32_t step = 0; k == 0; ++step) {
+    R = std::min(0.4f + 0.1f * static_cast<float>(step), 1.0f) * D;
+    k = 0;
+    for (float v : d) k += v <= R ? 1 : 0;
+  }
+  const int32_t rows = static_cast<int32_t>(k), ldb = std::max(rows, 4);
+  std::vector<float> A(static_cast<size_t>(rows) * 4), B(static_cast<size_t>(ldb), 0.0f);
+  int32_t j = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!(d[i] <= R)) continue;
+    const float w = spline_kernel(2 * d[i] / R);
+    A[static_cast<size_t>(j)] = sx * (x[i] - x0) * w;
+    A[static_cast<size_t>(j + rows)] = sy * (y[i] - y0) * w;
+    A[static_cast<size_t>(j + 2 * rows)] = sz * (z[i] - z0) * w;
+    A[static_cast<size_t>(j + 3 * rows)] = w;
+    B[static_cast<size_t>(j)] = f[i] * w;
+    ++j;
+  }
+  lapack_int info = 0;
+  {
+    const platform::BlasThreads scope(1);
+    std::vector<float> work(static_cast<size_t>(2 * rows + 8) * 4 + 64);
+    info = LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', rows, 4, 1, A.data(), rows, B.data(), ldb, work.data(),
+                              static_cast<lapack_int>(work.size()));
+  }
+  if (info != 0) {
+    (void)rt::write_list(P, "ERROR: Error detected in 'interpolate_3d_irregular_data'");
+    (void)rt::write_list(P, "Bad output from Lapack routine 'sgels'");
+    (void)rt::write_list(P, "info = ", static_cast<int32_t>(info));
+    support::error_stop();
+  }
+  return B[3];
 }
 
 }  // namespace tavik::solve

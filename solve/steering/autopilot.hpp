@@ -132,6 +132,19 @@ void check_rudder_adaption(int32_t listing, const RudderAdaption& a, float TPILO
 // first update of the run).
 void update_rudder(int32_t unit, int32_t listing, const MOTION_FIT_DATA& lmot, float& delta, const RudderAdaption& a);
 
+// The x in [lo, hi] where c4 x^4 + c3 x^3 + c2 x^2 + c1 x + c0 is least:
+// the real roots of its derivative inside, then lo, then hi; ties go to the
+// earlier.
+float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo, float hi);
+
+// f at (x0, y0, z0) from scattered samples: a locally weighted linear least
+// squares fit, distances scaled by the data's spread, the radius grown until
+// a sample lies inside. Without samples the run stops (status 2); samples
+// all at the point give their mean.
+float interpolate_3d_irregular_data(int32_t listing, const std::vector<float>& x, const std::vector<float>& y,
+                                    const std::vector<float>& z, const std::vector<float>& f, float x0, float y0,
+                                    float z0);
+
 // The adaptive rudder of a run: its log and fit record, its files' units
 // (0: none), its limits and the commands held at the start of the step.
 struct AdaptiveRudderState {

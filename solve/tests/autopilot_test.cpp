@@ -356,3 +356,47 @@ TEST(AdaptiveRudder, ZeroLimitsStop) {
 
 }  // namespace
 }  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The quartic minimiser's cases: a parabola inside and outside the
+// interval, a line, a constant, x^4 - 2 x^2 (roots of p' at -1, 0, 1), and
+// a shifted quartic (x - 0.7)^4 + 0.3 (x - 0.7) whose least value is at
+// the real root of 4 (x - 0.7)^3 + 0.3 = 0.
+TEST(QuarticMinimum, Cases) {
+  struct Case {
+    float c0, c1, c2, c3, c4, lo, hi, x;
+  };
+  const float s = 0.7f - std::cbrt(0.075f);
+  // (x - a)^4 = x^4 - 4a x^3 + 6a^2 x^2 - 4a^3 x + a^4, plus 0.3 (x - a).
+  const float a = 0.7f;
+  const Case cases[] = {{1, -2, 1, 0, 0, -5, 5, 1},
+                        {1, -2, 1, 0, 0, 2, 5, 2},
+                        {0, 3, 0, 0, 0, -1, 4, -1},
+                        {0, -3, 0, 0, 0, -1, 4, 4},
+                        {2, 0, 0, 0, 0, -1, 4, -1},
+                        {0, 0, -2, 0, 1, 0, 2, 1},
+                        {a * a * a * a - 0.3f * a, -4 * a * a * a + 0.3f, 6 * a * a, -4 * a, 1, -3, 3, s}};
+  for (const Case& k : cases)
+    EXPECT_NEAR(quartic_minimum(k.c0, k.c1, k.c2, k.c3, k.c4, k.lo, k.hi), k.x, 2e-3f) << k.c1 << " " << k.lo;
+}
+
+// Linear data are reproduced at the point whatever the weights (with the
+// four or more samples a grid about the point puts inside); samples
+// all at the point give their mean; no samples stop.
+TEST(Scattered3D, ExactOnLinearDataAndDefinedAtTheEdges) {
+  TempWorkdir work{"scattered"};
+  CapturedUnit listing{6, "listing"};
+  std::vector<float> x, y, z, f;
+  for (int i = 0; i < 125; ++i) {
+    x.push_back(static_cast<float>(i % 5)), y.push_back(static_cast<float>(i / 5 % 5)), z.push_back(0.5f * static_cast<float>(i / 25));
+    f.push_back(2 - x.back() + 3 * y.back() + 0.5f * z.back());
+  }
+  EXPECT_NEAR(interpolate_3d_irregular_data(6, x, y, z, f, 2.1f, 1.9f, 1.1f), 2 - 2.1f + 5.7f + 0.55f, 1e-4f);
+  EXPECT_NEAR(interpolate_3d_irregular_data(6, {1, 1}, {2, 2}, {3, 3}, {4, 6}, 1, 2, 3), 5.0f, 1e-6f);
+  EXPECT_EQ(stop_status([&] { interpolate_3d_irregular_data(6, {}, {}, {}, {}, 0, 0, 0); }), 2);
+}
+
+}  // namespace
+}  // namespace tavik::solve
