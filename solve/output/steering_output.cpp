@@ -117,14 +117,14 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
         put(f.perturbation, j, dx, dy, e.sym + anti);
         put(f.incident, j, dx, dy,
             fft ? waves::vtf_node_scalars_fft(j, false, run.iwave_rec)
-                : incident_elevation(inp, run, Nx + x + dx, y + dy));
+                : incident_elevation(inp, run, x + dx + inp.REFSPEEDX * t, y + dy));
         if (!half) continue;
         const float dxm = body.s[0] - Nx + x * cpsi + y * spsi - x;
         const float dym = body.s[1] - Ny + x * spsi - y * cpsi + y;
         put(f.perturbation, P + j, dxm, dym, e.sym - anti);
         put(f.incident, P + j, dxm, dym,
             fft ? waves::vtf_node_scalars_fft(j, true, run.iwave_rec)
-                : incident_elevation(inp, run, Nx + x + dxm, -y + dym));
+                : incident_elevation(inp, run, x + dxm + inp.REFSPEEDX * t, -y + dym));
       }
     }
     o += n;
