@@ -175,8 +175,10 @@ void poslog_fit(int32_t listing, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot, 
   // An early fit instant (fewer than n + 1 entries) starts at the oldest.
   lmot.cur.t_start = log.tlog[static_cast<size_t>(std::max(1, log.count - n) - 1)];
   lmot.cur.t_end = log.tlog[static_cast<size_t>(std::max(1, log.count) - 1)];
-  const bool tied = lmot.nfit > lmot.nseg;
   const int32_t base = lmot.nexp - lmot.nseg;  // rows base + 1 + i are the window's intervals i
+  // From the fourth fit on the window's first interval is a stored row (none
+  // when the earlier fits' last stages stored none).
+  const bool tied = lmot.nfit > lmot.nseg && base + 2 >= 1;
   auto row = [&](int32_t k) -> FIT_ROW& { return lmot.exp[static_cast<size_t>(k - 1)]; };
   for (int32_t part = 0; part < 2; ++part) {
     const std::vector<float>& v = part == 0 ? log.drift : log.dir;
