@@ -227,4 +227,181 @@ void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int
   }
 }
 
+namespace {
+
+// The demanded angle of a law: 1 harmonic, 2 a square wave of the same
+// period (switching with time), 3 fed back from roll.
+float demanded_angle(int32_t METCON, float t, const std::array<float, 4>& BB, float roll, float roll_rate) {
+  if (METCON == 1) return BB[0] + (BB[1] != 0.0f ? BB[1] * std::sin(6.283184f * t / BB[2] + BB[3]) : 0.0f);
+  if (METCON == 2) {
+    if (BB[1] == 0.0f) return BB[0];
+    return std::sin(6.283185f * t / BB[2] + BB[3]) > 0.0f ? BB[0] + BB[1] : BB[0] - BB[1];
+  }
+  return BB[0] + BB[1] * roll + BB[2] * roll_rate;
+}
+
+}  // namespace
+
+float fin_lift_method1(float t, float U, float phi, float& alpha, float& lift, const std::array<float, 4>& BB, float CL,
+                       float Area) {
+  alpha = BB[0] + (BB[1] != 0.0f ? BB[1] * std::sin(2.0f * 3.141592f * t / BB[2] + BB[3]) : 0.0f);
+  lift = 0.5f * CL * Area * U * U * (alpha - phi);
+  return U * U;
+}
+
+float fin_lift_method2(float t, float U, float phi, float& alpha, float& lift, const std::array<float, 4>& BB, float CL,
+                       float Area) {
+  alpha = demanded_angle(2, t, BB, 0, 0);
+  lift = 0.5f * CL * Area * U * U * (alpha - phi);
+  return U * U;
+}
+
+void fin_lift_method3(float U, float phi, float& alpha, float roll, float roll_rate, float& lift,
+                      const std::array<float, 4>& BB, float CL, float Area) {
+  alpha = demanded_angle(3, 0, BB, roll, roll_rate);
+  lift = 0.5f * CL * Area * U * U * (alpha - phi);
+}
+
+float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibuddy, float CL, float Area,
+                const std::array<float, 4>& BB, const std::array<float, 9>& T, std::vector<float>& Ffin, float* W,
+                std::string* labels) {
+  if (METCON < 1 || METCON > 3) {
+    (void)rt::write_list(c.listing, "ERROR: Error detected in fins:");
+    (void)rt::write_list(c.listing, "METCON = ", METCON);
+    support::error_stop();
+  }
+  const float s = Ibuddy != 0 ? -1.0f : 1.0f;
+  const int32_t L = c.r + 2, ndof = c.ndof;
+  const auto& S = *c.sdis;
+  const auto& V = *c.vel;
+  const Vec p{(*c.xct)(1, J), s * (*c.xct)(2, J), (*c.xct)(3, J)};
+  // 1. Base flow.
+  const Vec Vb{c.bx ? (*c.bx)(J) : 0.0f, s * (c.by ? (*c.by)(J) : 0.0f), c.bz ? (*c.bz)(J) : 0.0f};
+  // 2. Local flow of the modes, symmetric and antisymmetric.
+  Vec Ls{}, La{};
+  if (c.local_vel && c.local_disp)
+    for (int32_t m = 1; m <= ndof; ++m) {
+      const bool sym = static_cast<size_t>(m) > c.mode_symmetry.size() || c.mode_symmetry[static_cast<size_t>(m - 1)] % 2 == 1;
+      for (int q = 1; q <= 3; ++q) {
+        const float v = V(L, m) * (*c.local_vel)(q, m, J) + S(L, m) * (*c.local_disp)(q, m, J);
+        (sym ? Ls : La)[static_cast<size_t>(q - 1)] += v;
+      }
+    }
+  // 3. Memory flow of the two potentials at the panel.
+  auto memory = [&](const rt::FArray<float, 2>* coef, const rt::FArray<float, 2>* vn) {
+    Vec m{};
+    if (!coef || !vn || !c.coef_index || !c.basis) return m;
+    constexpr float W1[9] = {-4, 0, 4, -24, 0, 24, -4, 0, 4}, W2[9] = {-4, -24, -4, 0, 0, 0, 4, 24, 4};
+    float D1 = 0, D2 = 0;
+    for (int32_t k = 1; k <= 9; ++k) {
+      const float v = (*coef)(c.r - 1, (*c.coef_index)(k, J));
+      D1 += W1[k - 1] * v, D2 += W2[k - 1] * v;
+    }
+    const float n = (*vn)(c.r, J);
+    for (int q = 1; q <= 3; ++q) m[static_cast<size_t>(q - 1)] = (*c.basis)(q, 1, J) * D1 + (*c.basis)(q, 2, J) * D2 + (*c.basis)(q, 3, J) * n;
+    return m;
+  };
+  const Vec Ms = memory(c.coef_s, c.normal_vel_s), Ma = memory(c.coef_a, c.normal_vel_a);
+  // 4. Incident wave at the fin.
+  Vec Is{}, Ia{};
+  if (c.wave == nullptr || waves::iwave_calm(*c.wave)) {
+    const WaveComponents& w = c.components;
+    for (int32_t i = 0; i < w.count; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      const float A = w.amplitude[k], om = w.omega[k], kk = w.k[k], b = w.beta[k], e = w.phase[k];
+      float fh = 0, fv = 0;
+      if (c.SEA_DEPTH < 0) {
+        fh = fv = std::exp(kk * p[2]);
+      } else {
+        const float h = c.SEA_DEPTH, sh = std::sinh(kk * h);
+        fh = std::cosh(kk * (p[2] + h)) / sh, fv = std::sinh(kk * (p[2] + h)) / sh;
+      }
+      const float cb = std::cos(b), sb = std::sin(b);
+      if (c.isym == 0) {
+        const float th = e - om * c.time + kk * (p[0] * cb + p[1] * sb);
+        Is[0] += A * om * cb * std::cos(th) * fh, Is[1] += A * om * sb * std::cos(th) * fh, Is[2] += A * om * std::sin(th) * fv;
+      } else {
+        const float tx = e - om * c.time + kk * p[0] * cb, ty = kk * p[1] * sb;
+        Is[0] += A * om * cb * std::cos(tx) * std::cos(ty) * fh;
+        Is[1] += -A * om * sb * std::sin(tx) * std::sin(ty) * fh;
+        Is[2] += A * om * std::sin(tx) * std::cos(ty) * fv;
+        Ia[0] += -A * om * cb * std::sin(tx) * std::sin(ty) * fh;
+        Ia[1] += A * om * sb * std::cos(tx) * std::cos(ty) * fh;
+        Ia[2] += A * om * std::cos(tx) * std::sin(ty) * fv;
+      }
+    }
+  } else {
+    Vec v{}, vm{};
+    const Vec pm{p[0], -p[1], p[2]};
+    waves::iwave_velocity(v.data(), p.data(), c.time, *c.wave);
+    waves::iwave_velocity(vm.data(), pm.data(), c.time, *c.wave);
+    // The parts symmetric and antisymmetric about the centre plane.
+    Is = {(v[0] + vm[0]) / 2, (v[1] - vm[1]) / 2, (v[2] + vm[2]) / 2};
+    Ia = {(v[0] - vm[0]) / 2, (v[1] + vm[1]) / 2, (v[2] - vm[2]) / 2};
+  }
+  // 5. The fluid velocity at the fin, the antisymmetric parts and the
+  // symmetric y parts with the side's sign.
+  const Vec Vf_{Vb[0] + Ls[0] + s * La[0] + Ms[0] + s * Ma[0] + Is[0] + s * Ia[0],
+                Vb[1] + s * Ls[1] + La[1] + s * Ms[1] + Ma[1] + s * Is[1] + Ia[1],
+                Vb[2] + Ls[2] + s * La[2] + Ms[2] + s * Ma[2] + Is[2] + s * Ia[2]};
+  // 6. The fin's own velocity in body axes.
+  Vec u{V(L, 1) + V(L, 5) * p[2] - V(L, 6) * p[1], V(L, 2) + V(L, 6) * p[0] - V(L, 4) * p[2],
+        V(L, 3) - V(L, 5) * p[0] + V(L, 4) * p[1]};
+  for (int32_t m = 7; m <= ndof; ++m) {
+    float sh[3];
+    SHAPE_AT_POINT(sh, m, p[0], p[1], p[2]);
+    for (int q = 0; q < 3; ++q) u[static_cast<size_t>(q)] += V(L, m) * sh[q];
+  }
+  // 7. - 8. Relative velocity into the solver and the fin frame.
+  const float steady = std::sqrt((c.sa ? (*c.sa)(J) : 0.0f) * (c.sa ? (*c.sa)(J) : 0.0f) +
+                                 (c.sb ? (*c.sb)(J) : 0.0f) * (c.sb ? (*c.sb)(J) : 0.0f));
+  const Vec Ru = times(c.R, u);
+  const Vec Vp{Ru[0] + steady, Ru[1], Ru[2]};
+  const Vec Vr{Vp[0] - Vf_[0], Vp[1] - Vf_[1], Vp[2] - Vf_[2]};
+  const Vec Vs = times_t(c.R, Vr), Vfin = times_t(T, Vs);
+  const float U = Vfin[0], phi = std::atan2(Vfin[2], Vfin[0]);
+  // 9. - 11. The demanded angle, the lift along the fin's third axis and its
+  // generalised force.
+  const float alpha = demanded_angle(METCON, c.time, BB, S(L, 4), V(L, 4));
+  const float lift = 0.5f * CL * Area * U * U * (alpha - phi);
+  Ffin.assign(static_cast<size_t>(ndof), 0.0f);
+  for (int q = 0; q < 3; ++q) Ffin[static_cast<size_t>(q)] = lift * T[static_cast<size_t>(6 + q)];
+  for (int32_t m = 4; m <= ndof; ++m) {
+    float sh[3];
+    SHAPE_AT_POINT(sh, m, p[0], p[1], p[2]);
+    Ffin[static_cast<size_t>(m - 1)] = Ffin[0] * sh[0] + Ffin[1] * sh[1] + Ffin[2] * sh[2];
+  }
+  // 12. The listed values.
+  for (int32_t k = 0; k < 6 && k < ndof; ++k) W[14 + k] = Ffin[static_cast<size_t>(k)];
+  const Vec* vecs[12] = {&Vb, &Ls, &La, &Ms, &Ma, &Is, &Ia, &Vf_, &Vp, &Vr, &Vs, &Vfin};
+  for (int g = 0; g < 12; ++g)
+    for (int q = 0; q < 3; ++q) W[21 + 3 * g + q] = (*vecs[g])[static_cast<size_t>(q)];
+  W[57] = U, W[58] = 180.0f * phi / 3.1415925f, W[59] = lift;
+  if (c.r == 1) {
+    const char* names[] = {"Surge force - Ffin(1):", "Sway force - Ffin(2):", "Heave force - Ffin(3):",
+                           "Roll moment - Ffin(4):", "Pitch moment - Ffin(5):", "Yaw moment - Ffin(6):"};
+    for (int k = 0; k < 6; ++k) labels[14 + k] = names[k];
+    const char* groups[12][3] = {
+        {"Base flow - VelX:", "Base flow - VelY:", "Base flow - VelZ:"},
+        {"Local flow - VlcX:", "Local flow - VlcY:", "Local flow - VlcZ:"},
+        {"Local flow - VlcXa:", "Local flow - VlcYa:", "Local flow - VlcZa:"},
+        {"Symmetric memory flow - VlcX:", "Symmetric memory flow - VlcY:", "Symmetric memory flow - VlcZ:"},
+        {"Anti-symmetric memory flow - VlcXa:", "Anti-symmetric memory flow - VlcYa:", "Anti-symmetric memory flow - VlcZa:"},
+        {"Incoming wave - VlcX:", "Incoming wave - VlcY:", "Incoming wave - VlcZ:"},
+        {"Incoming antisymmetric wave - VlcXA:", "Incoming antisymmetric wave - VlcYA:", "Incoming antisymmetric wave - VlcZA:"},
+        {"Global frame fluid velocity VelX:", "Global frame fluid velocity VelY:", "Global frame fluid velocity VelZ:"},
+        {"Earth fixed panel velocity - VelpX:", "Earth fixed panel velocity - VelpY:", "Earth fixed panel velocity - VelpZ:"},
+        {"Relative earth fixed fluid velocity - VelX:", "Relative earth fixed fluid velocity - VelY:",
+         "Relative earth fixed fluid velocity - VelZ:"},
+        {"Relative Yorl frame velocity - VelX:", "Relative Yorl frame velocity - VelY:", "Relative Yorl frame velocity - VelZ:"},
+        {"Relative fin frame velocity - VelX:", "Relative fin frame velocity - VelY:", "Relative fin frame velocity - VelZ:"}};
+    for (int g = 0; g < 12; ++g)
+      for (int q = 0; q < 3; ++q) labels[21 + 3 * g + q] = groups[g][q];
+    labels[57] = "Fluid velocity along fin X-axis - U_fin:";
+    labels[58] = "Velocity direction angle - VelAng:";
+    labels[59] = "Lift force on the fin - Vlift:";
+  }
+  return alpha;
+}
+
 }  // namespace tavik::solve

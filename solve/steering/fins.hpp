@@ -1,8 +1,9 @@
 #pragma once
-// The fin and foil models of the regulation systems: the controlled foil
-// (model 711), its end-of-step state shift and the five-point backward
-// difference its acceleration response takes. The fins with local flow
-// (models 451 to 453) are not provided yet (the set-up stops on them).
+// The fin and foil models of the regulation systems: the flow and lift of
+// a fin on the hull (models 451 to 453), the controlled foil (model 711),
+// its end-of-step state shift and the five-point backward difference its
+// acceleration response takes. The runs still stop on the fins: their
+// flow arrays are not handed to REGS yet.
 
 #include <array>
 #include <cstdint>
@@ -51,5 +52,44 @@ struct FoilContext {
 // PAR(i, j, 24 .. 40). capacity: the parameters a member can hold.
 void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int32_t j, int32_t capacity,
                  std::vector<float>& Ffin, float* W, std::string* labels);
+
+// What a fin on the hull reads of the step: the panel model's per-panel
+// flow (pointers left null contribute nothing), histories (0:4, ndof), the
+// wave and the body rotation R (by columns).
+struct FinFlowContext {
+  int32_t ndof = 6, r = 2, listing = 6, isym = 0;
+  float time = 0, SEA_DEPTH = -1;
+  const rt::FArray<float, 1>*bx = nullptr, *by = nullptr, *bz = nullptr;  // steady base flow
+  const rt::FArray<float, 1>*sa = nullptr, *sb = nullptr;  // sqrt(a^2 + b^2): the steady speed at a panel
+  const rt::FArray<float, 2>* xct = nullptr;                // (3, panels) points
+  const rt::FArray<float, 3>* basis = nullptr;              // (3, 3, panels): two tangents and the normal
+  const rt::FArray<float, 3>*local_vel = nullptr, *local_disp = nullptr;  // (3, ndof, panels)
+  const rt::FArray<float, 2>*normal_vel_s = nullptr, *normal_vel_a = nullptr;  // (0:2, panels)
+  const rt::FArray<float, 2>*coef_s = nullptr, *coef_a = nullptr;              // (0:2, coefficients)
+  const rt::FArray<int32_t, 2>* coef_index = nullptr;                         // (9, panels)
+  std::vector<int32_t> mode_symmetry;  // per mode: odd symmetric, even antisymmetric
+  const rt::FArray<float, 2>*sdis = nullptr, *vel = nullptr;
+  std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const IWAVE_REC* wave = nullptr;
+  WaveComponents components;
+};
+
+// One fin: METCON 1 harmonic, 2 square wave, 3 roll feedback (BB the
+// demanded angle's parameters), on panel J, mirrored when Ibuddy is not 0,
+// T-Fin its frame by columns (column 3 the lift direction). Returns the
+// fin angle; Ffin (ndof) its generalised force; W[14..59] and (r = 1) their
+// labels. A METCON other than 1 to 3 stops (status 2).
+float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibuddy, float CL, float Area,
+                const std::array<float, 4>& BB, const std::array<float, 9>& T, std::vector<float>& Ffin, float* W,
+                std::string* labels);
+
+// The three laws alone for an inflow speed U and angle phi: U^2, the lift
+// 1/2 CL Area U^2 (alpha - phi) in lift.
+float fin_lift_method1(float t, float U, float phi, float& alpha, float& lift, const std::array<float, 4>& BB, float CL,
+                       float Area);
+float fin_lift_method2(float t, float U, float phi, float& alpha, float& lift, const std::array<float, 4>& BB, float CL,
+                       float Area);
+void fin_lift_method3(float U, float phi, float& alpha, float roll, float roll_rate, float& lift,
+                      const std::array<float, 4>& BB, float CL, float Area);
 
 }  // namespace tavik::solve

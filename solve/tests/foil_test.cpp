@@ -214,3 +214,81 @@ TEST_F(Foil, IllegalMembersStop) {
 
 }  // namespace
 }  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// A fin on panel 1 of a one-panel model, chord along x, lift along z, in
+// the steady inflow U of its panel (the body at rest but for what a case
+// sets).
+struct Fin : ::testing::Test {
+  TempWorkdir work{"fin"};
+  CapturedUnit listing{6, "listing"};
+  rt::FArray<float, 1> bx{1}, by{1}, bz{1}, sa{1}, sb{1};
+  rt::FArray<float, 2> xct{3, 1}, sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6};
+  FinFlowContext c;
+  std::vector<float> F;
+  float W[97] = {};
+  std::string labels[97];
+  const std::array<float, 9> T{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const float U = 0.15f, CL = 3.0f, A = 2e-4f;
+  void SetUp() override {
+    xct(1, 1) = -0.4f, xct(2, 1) = 0.06f, xct(3, 1) = -0.05f;
+    sa(1) = 0.6f * U, sb(1) = 0.8f * U;  // steady speed U at the panel
+    c.bx = &bx, c.by = &by, c.bz = &bz, c.sa = &sa, c.sb = &sb, c.xct = &xct, c.sdis = &sdis, c.vel = &vel;
+  }
+  float fin(int32_t METCON, int32_t Ibuddy, const std::array<float, 4>& BB, int32_t r = 2) {
+    c.r = r;
+    return fins_flow(c, METCON, 1, Ibuddy, CL, A, BB, T, F, W, labels);
+  }
+};
+
+// Lift-curve slope: in the inflow U the fin at 5 deg lifts 1/2 CL A U^2
+// alpha; a heave velocity w of the body turns the inflow by atan(w / U)
+// and the lift becomes 1/2 CL A U_fin^2 (alpha - phi) with U_fin = U.
+TEST_F(Fin, LiftOfTheInflowAndItsAngle) {
+  const float a = 5.0f * 3.1415927f / 180;
+  EXPECT_NEAR(fin(1, 0, {a, 0, 1, 0}, 1), a, 1e-7f);
+  EXPECT_NEAR(W[57], U, 1e-6f);
+  EXPECT_NEAR(F[2], 0.5f * CL * A * U * U * a, 1e-5f * F[2]);
+  EXPECT_NEAR(F[4], -(-0.4f) * F[2] + 0.0f, 1e-5f * F[2]);  // pitch moment about the origin: -x F3
+  EXPECT_EQ(labels[59], "Lift force on the fin - Vlift:");
+  vel(4, 3) = 0.01f;
+  fin(1, 0, {a, 0, 1, 0});
+  const float phi = std::atan2(0.01f, U);
+  EXPECT_NEAR(W[58], 180.0f * phi / 3.1415925f, 1e-4f);
+  EXPECT_NEAR(F[2], 0.5f * CL * A * W[57] * W[57] * (a - phi), 1e-5f * std::fabs(F[2]));
+}
+
+// A mirrored fin sees the mirror of the flow: base flow (bx, -by, bz).
+TEST_F(Fin, MirroredFinSeesTheMirroredFlow) {
+  bx(1) = 0.01f, by(1) = 0.02f, bz(1) = -0.003f;
+  fin(1, 1, {0, 0, 1, 0});
+  EXPECT_EQ(W[21], 0.01f);
+  EXPECT_EQ(W[22], -0.02f);
+  EXPECT_EQ(W[23], -0.003f);
+  fin(1, 0, {0, 0, 1, 0});
+  EXPECT_EQ(W[22], 0.02f);
+}
+
+// The laws: a square wave that switches with time (period 4: + before
+// t = 2, - after), roll feedback, and a constant angle without amplitude;
+// another METCON stops.
+TEST_F(Fin, LawsOfTheDemandedAngle) {
+  const std::array<float, 4> sq{0.01f, 0.05f, 4.0f, 0.0f};
+  c.time = 1.0f;
+  EXPECT_NEAR(fin(2, 0, sq), 0.06f, 1e-7f);
+  c.time = 3.0f;
+  EXPECT_NEAR(fin(2, 0, sq), -0.04f, 1e-7f);
+  sdis(4, 4) = 0.1f, vel(4, 4) = 0.2f;
+  EXPECT_NEAR(fin(3, 0, {0.01f, 0.5f, 0.25f, 0}), 0.01f + 0.05f + 0.05f, 1e-7f);
+  EXPECT_EQ(fin(1, 0, {0.03f, 0, 4, 1}), 0.03f);
+  float alpha = 0, lift = 0;
+  EXPECT_NEAR(fin_lift_method2(3.0f, 0.2f, 0.01f, alpha, lift, sq, CL, A), 0.04f, 1e-7f);
+  EXPECT_NEAR(alpha, -0.04f, 1e-7f);
+  EXPECT_NEAR(lift, 0.5f * CL * A * 0.04f * (-0.05f), 1e-9f);
+  EXPECT_EQ(stop_status([&] { fin(4, 0, sq); }), 2);
+}
+
+}  // namespace
+}  // namespace tavik::solve
