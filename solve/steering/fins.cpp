@@ -274,12 +274,20 @@ float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibud
   const int32_t L = c.r + 2, ndof = c.ndof;
   const auto& S = *c.sdis;
   const auto& V = *c.vel;
+  if (c.xct == nullptr || J < 1 || J > c.xct->extent(2)) {
+    (void)rt::write_list(c.listing, "ERROR: Error detected in fins:");
+    (void)rt::write_list(c.listing, "The fin's panel " + std::to_string(J) + " is not a panel of the model.");
+    support::error_stop();
+  }
   const Vec p{(*c.xct)(1, J), s * (*c.xct)(2, J), (*c.xct)(3, J)};
+  // A per-panel value; an array the run does not form counts as zero.
+  auto at = [J](const rt::FArray<float, 1>* a) { return a && J >= 1 && J <= a->extent(1) ? (*a)(J) : 0.0f; };
   // 1. Base flow.
-  const Vec Vb{c.bx ? (*c.bx)(J) : 0.0f, s * (c.by ? (*c.by)(J) : 0.0f), c.bz ? (*c.bz)(J) : 0.0f};
+  const Vec Vb{at(c.bx), s * at(c.by), at(c.bz)};
   // 2. Local flow of the modes, symmetric and antisymmetric.
   Vec Ls{}, La{};
-  if (c.local_vel && c.local_disp)
+  if (c.local_vel && c.local_disp && c.local_vel->extent(3) >= J && c.local_disp->extent(3) >= J &&
+      c.local_vel->extent(2) >= ndof && c.local_disp->extent(2) >= ndof)
     for (int32_t m = 1; m <= ndof; ++m) {
       const bool sym = static_cast<size_t>(m) > c.mode_symmetry.size() || c.mode_symmetry[static_cast<size_t>(m - 1)] % 2 == 1;
       for (int q = 1; q <= 3; ++q) {
@@ -288,20 +296,13 @@ float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibud
       }
     }
   // 3. Memory flow of the two potentials at the panel.
-  auto memory = [&](const rt::FArray<float, 2>* coef, const rt::FArray<float, 2>* vn) {
-    Vec m{};
-    if (!coef || !vn || !c.coef_index || !c.basis) return m;
-    constexpr float W1[9] = {-4, 0, 4, -24, 0, 24, -4, 0, 4}, W2[9] = {-4, -24, -4, 0, 0, 0, 4, 24, 4};
-    float D1 = 0, D2 = 0;
-    for (int32_t k = 1; k <= 9; ++k) {
-      const float v = (*coef)(c.r - 1, (*c.coef_index)(k, J));
-      D1 += W1[k - 1] * v, D2 += W2[k - 1] * v;
-    }
-    const float n = (*vn)(c.r, J);
-    for (int q = 1; q <= 3; ++q) m[static_cast<size_t>(q - 1)] = (*c.basis)(q, 1, J) * D1 + (*c.basis)(q, 2, J) * D2 + (*c.basis)(q, 3, J) * n;
-    return m;
+  auto memory = [&](const rt::FArray<float, 3>* m) {
+    Vec v{};
+    if (m && m->size() > 0 && J <= m->extent(3))
+      for (int q = 1; q <= 3; ++q) v[static_cast<size_t>(q - 1)] = (*m)(L, q, J);
+    return v;
   };
-  const Vec Ms = memory(c.coef_s, c.normal_vel_s), Ma = memory(c.coef_a, c.normal_vel_a);
+  const Vec Ms = memory(c.memory_s), Ma = memory(c.memory_a);
   // 4. Incident wave at the fin.
   Vec Is{}, Ia{};
   if (c.wave == nullptr || waves::iwave_calm(*c.wave)) {
@@ -353,8 +354,7 @@ float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibud
     for (int q = 0; q < 3; ++q) u[static_cast<size_t>(q)] += V(L, m) * sh[q];
   }
   // 7. - 8. Relative velocity into the solver and the fin frame.
-  const float steady = std::sqrt((c.sa ? (*c.sa)(J) : 0.0f) * (c.sa ? (*c.sa)(J) : 0.0f) +
-                                 (c.sb ? (*c.sb)(J) : 0.0f) * (c.sb ? (*c.sb)(J) : 0.0f));
+  const float steady = std::sqrt(at(c.sa) * at(c.sa) + at(c.sb) * at(c.sb));
   const Vec Ru = times(c.R, u);
   const Vec Vp{Ru[0] + steady, Ru[1], Ru[2]};
   const Vec Vr{Vp[0] - Vf_[0], Vp[1] - Vf_[1], Vp[2] - Vf_[2]};

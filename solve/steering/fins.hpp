@@ -2,8 +2,7 @@
 // The fin and foil models of the regulation systems: the flow and lift of
 // a fin on the hull (models 451 to 453), the controlled foil (model 711),
 // its end-of-step state shift and the five-point backward difference its
-// acceleration response takes. The runs still stop on the fins: their
-// flow arrays are not handed to REGS yet.
+// acceleration response takes.
 
 #include <array>
 #include <cstdint>
@@ -64,9 +63,10 @@ struct FinFlowContext {
   const rt::FArray<float, 2>* xct = nullptr;                // (3, panels) points
   const rt::FArray<float, 3>* basis = nullptr;              // (3, 3, panels): two tangents and the normal
   const rt::FArray<float, 3>*local_vel = nullptr, *local_disp = nullptr;  // (3, ndof, panels)
-  const rt::FArray<float, 2>*normal_vel_s = nullptr, *normal_vel_a = nullptr;  // (0:2, panels)
-  const rt::FArray<float, 2>*coef_s = nullptr, *coef_a = nullptr;              // (0:2, coefficients)
-  const rt::FArray<int32_t, 2>* coef_index = nullptr;                         // (9, panels)
+  // The memory flow's velocity at every panel (0:4, 3, panels), as the
+  // body kinematics formed it from the potentials' splines: symmetric and
+  // antisymmetric problem.
+  const rt::FArray<float, 3>*memory_s = nullptr, *memory_a = nullptr;
   std::vector<int32_t> mode_symmetry;  // per mode: odd symmetric, even antisymmetric
   const rt::FArray<float, 2>*sdis = nullptr, *vel = nullptr;
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -114,6 +114,9 @@ struct RegulationState {
   // step, ILIN, frame origin and rotations, the incident wave); REGS fills
   // in the fields it shares with the state above.
   FoilContext foil;
+  // What the fins on the hull read beside the above (REGS fills in the
+  // shared fields).
+  FinFlowContext fin;
 };
 
 // One evaluation: Fregs (ndof) the sum over every system and member.
