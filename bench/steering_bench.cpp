@@ -1,6 +1,7 @@
 // The regulation systems and the adaptive rudder beside the products of a
 // Wigley step.
 //
+// BM_TenFins: the flow and lift of ten fins on the hull (fins_flow).
 // BM_TwoFoils: one REGS evaluation with a system of two controlled foils
 // (model 711, dynamic controller and actuator, roll response) in a linear
 // run. BM_AdaptiveRudder: one update of the adaptive rudder from 50 fit
@@ -12,6 +13,7 @@
 #include <cblas.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bench/system_matrix.hpp"
@@ -45,6 +47,31 @@ void BM_TwoFoils(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TwoFoils)->Unit(benchmark::kNanosecond);
+
+void BM_TenFins(benchmark::State& state) {
+  const int32_t n = 10;
+  rt::FArray<float, 1> bx{n}, by{n}, bz{n}, sa{n}, sb{n};
+  rt::FArray<float, 2> xct{3, n}, sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6};
+  rt::FArray<float, 3> lv{3, 6, n}, ld{3, 6, n}, ms{rt::Bounds{0, 4}, 3, n};
+  for (int32_t j = 1; j <= n; ++j) {
+    xct(1, j) = -0.4f + 0.01f * static_cast<float>(j), xct(2, j) = 0.06f, xct(3, j) = -0.05f;
+    sa(j) = 0.2f, bx(j) = 0.01f, lv(1, 2, j) = 0.1f, ms(4, 3, j) = 0.001f;
+  }
+  vel(4, 4) = 0.01f;
+  FinFlowContext c;
+  c.bx = &bx, c.by = &by, c.bz = &bz, c.sa = &sa, c.sb = &sb, c.xct = &xct, c.sdis = &sdis, c.vel = &vel;
+  c.local_vel = &lv, c.local_disp = &ld, c.memory_s = &ms;
+  c.mode_symmetry = {1, 2, 1, 2, 1, 2};
+  const std::array<float, 9> T{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::vector<float> F;
+  std::vector<float> W(97);
+  std::vector<std::string> labels(97);
+  for (auto _ : state) {
+    for (int32_t j = 1; j <= n; ++j) fins_flow(c, 3, j, j % 2, 3.0f, 4e-4f, {0.01f, 0.5f, 0.2f, 0}, T, F, W.data(), labels.data());
+    benchmark::DoNotOptimize(F.data());
+  }
+}
+BENCHMARK(BM_TenFins)->Unit(benchmark::kNanosecond);
 
 void BM_AdaptiveRudder(benchmark::State& state) {
   rt::OpenSpec spec;
