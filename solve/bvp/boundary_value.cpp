@@ -25,6 +25,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/state/output_units.hpp"
+#include "solve/steering/propellers.hpp"
 #include "solve/waves/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
@@ -604,6 +605,11 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
       convection = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
                    (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy;
     }
+    // The propellers' pulsating sources lift the surface with their vertical velocity.
+    if (prop_count() > 0) {
+      const Vec3f P{pa.xct(1, i), pa.xct(2, i), pa.xct(3, i)};
+      E += part == 0 ? prop_fs_term(P, run.time) : prop_fs_term_b(P, run.time);
+    }
     const float nu = solver_matrices.fs_patch(i);
     const float F = convection + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
                     nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
@@ -887,14 +893,19 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
     const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
     const float a1 = ic(bvp::levc(3), i);
     const float T = expansion ? surface_expansion(inp, run, part, i) : 0.0f;
+    const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
+    const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
+    // The propellers' pulsating sources as the moving surface point sees them.
+    if (prop_count() > 0) {
+      const Vec3f P{pa.xct(1, i), pa.xct(2, i), pa.xct(3, i)}, V{cx, cy, 0.0f};
+      D += part == 0 ? prop_fs_potential(P, run.time, V) : prop_fs_potential_b(P, run.time, V);
+    }
     if (inp.ISCHEME == 1) {
       out = phi3 + T + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
     } else {
       float px, py;
       if (banded && banded_convection(inp)) fd_horizontal_gradient(ph, 3, i, k, px, py);
       else spline_gradient(run, pc, bvp::lev3(3), i, px, py);
-      const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
-      const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
       out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
@@ -1006,6 +1017,20 @@ float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, 
 
 }  // namespace
 
+namespace {
+
+// The normal velocity of the propellers' pulsating sources at body entry i
+// (the symmetric or antisymmetric half); 0 without sources.
+float propeller_normal_velocity(const RunState& run, int64_t i, int32_t part) {
+  if (prop_count() <= 0) return 0.0f;
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const Vec3f P{pa.xct(1, i), pa.xct(2, i), pa.xct(3, i)};
+  const Vec3f n{pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
+  return part == 0 ? prop_source_sym(P, n, run.time) : prop_source_asym(P, n, run.time);
+}
+
+}  // namespace
+
 float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const float U = bvp::steady_vel_x()(i);
@@ -1014,6 +1039,7 @@ float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int
     b = (1 - bvp::base_factor()(i)) * U * pa.mode_normal(1, i);
   else if (inp.IFSBC == -1)
     b = U * pa.mode_normal(1, i);
+  b -= propeller_normal_velocity(run, i, 0);
   if (sheet_mp == 0) return b;
   if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, i, 0, L);
   return b;
@@ -1021,8 +1047,9 @@ float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int
 
 float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp,
                   int32_t L) {
-  if (sheet_mp == 0) return 0.0f;
-  return incident_on(inp, run) ? -incident_normal_velocity(inp, run, i, 1, L) : 0.0f;
+  const float p = propeller_normal_velocity(run, i, 1);
+  if (sheet_mp == 0) return -p;
+  return (incident_on(inp, run) ? -incident_normal_velocity(inp, run, i, 1, L) : 0.0f) - p;
 }
 
 namespace {

@@ -114,20 +114,22 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
         const float xs[3] = {x, y, z};
         const NodeElevation e = node_elevation(j, it);
         const float anti = half && std::fabs(y) >= centre_line ? e.anti : 0.0f;
-        // The node moves with the body's surge, sway and yaw, less the frame offset.
+        // The node moves with the body's surge, sway and yaw, less the frame
+        // offset; its incident wave is read at its earth position x0 + surge
+        // + the turned point, whatever the frame's own speed.
         const float dx = body.s[0] - Nx + x * cpsi - y * spsi - x;
         const float dy = body.s[1] - Ny + x * spsi + y * cpsi - y;
         put(f.perturbation, j, dx, dy, e.sym + anti);
         put(f.incident, j, dx, dy,
             fft ? fft_incident(xs, false)
-                : incident_elevation(inp, run, x + dx + inp.SPEEDX * t, y + dy));
+                : incident_elevation(inp, run, x + dx + inp.REFSPEEDX * t, y + dy));
         if (!half) continue;
         const float dxm = body.s[0] - Nx + x * cpsi + y * spsi - x;
         const float dym = body.s[1] - Ny + x * spsi - y * cpsi + y;
         put(f.perturbation, P + j, dxm, dym, e.sym - anti);
         put(f.incident, P + j, dxm, dym,
             fft ? fft_incident(xs, true)
-                : incident_elevation(inp, run, x + dxm + inp.SPEEDX * t, -y + dym));
+                : incident_elevation(inp, run, x + dxm + inp.REFSPEEDX * t, -y + dym));
       }
     }
     o += n;

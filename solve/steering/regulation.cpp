@@ -17,6 +17,7 @@
 #include "solve/body/frame_transforms.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
+#include "solve/state/run_waves.hpp"
 #include "solve/steering/fins.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -382,6 +383,50 @@ float roll_fin_moment(const RegulationState& st, int32_t model, const float* p, 
   return M;
 }
 
+// A fin on the hull: its parameters and check block on debug.log, its flow
+// and lift, its force and point force.
+void fin_member(const RegulationState& st, REGULATION_SYSTEMS& rs, int32_t i, int32_t j, int32_t model, Work& w,
+                rt::FArray<float, 1>& Fregs) {
+  const int32_t D = geometry::debug_log_unit;
+  auto p = [&](int32_t k) { return rs.PAR(i, j, k); };
+  if (st.IT == 1 && rs.print_level >= 1)
+    logged(rt::write_fmt(D, "(A,I7)", "     Parameters for Member number: ", j));
+  std::vector<float> par;
+  for (int32_t k = 1; k <= rs.NRP(i); ++k) par.push_back(p(k));
+  logged(rt::write_list(D, std::span<const float>(par)));
+  const int32_t METCON = model - 450, J = static_cast<int32_t>(p(19)), Ibuddy = static_cast<int32_t>(p(20));
+  const float CL = p(7), Area = p(8);
+  const std::array<float, 4> BB{p(10), p(11), p(12), p(13)};
+  std::array<float, 9> T{};
+  for (int32_t k = 0; k < 9; ++k) T[static_cast<size_t>(k)] = p(21 + k);
+  auto values = [&]() {
+    logged(rt::write_fmt(D, "(A,F12.5)", " CL        ", CL));
+    logged(rt::write_fmt(D, "(A,F12.5)", " Area      ", Area));
+    for (int32_t k = 0; k < 4; ++k)
+      logged(rt::write_fmt(D, "(A,F12.5)", " BB(" + std::to_string(k + 1) + ")     ", BB[static_cast<size_t>(k)]));
+  };
+  logged(rt::write_list(D, " Test Print from Regs Model 453: "));
+  logged(rt::write_fmt(D, "(A,I12)", " Metcon    ", METCON));
+  logged(rt::write_fmt(D, "(A,I12)", " J         ", J));
+  logged(rt::write_fmt(D, "(A,I12)", " Ibuddy    ", Ibuddy));
+  values();
+  logged(rt::write_list(D, " T-Fin(II,JJ)   II=1,3  JJ=1,3 "));
+  for (int32_t r = 0; r < 3; ++r) logged(rt::write_list(D, T[static_cast<size_t>(r)], T[static_cast<size_t>(r + 3)], T[static_cast<size_t>(r + 6)]));
+  FinFlowContext c = st.fin;
+  c.ndof = st.ndof, c.r = st.IT, c.listing = st.listing, c.time = st.time, c.sdis = st.sdis, c.vel = st.body_vel;
+  std::vector<float> Ffin;
+  (void)fins_flow(c, METCON, J, Ibuddy, CL, Area, BB, T, Ffin, w.W.data(), w.label.data());
+  logged(rt::write_list(D, " Par. etter Fins: "));
+  values();
+  for (int32_t k = 1; k <= st.ndof; ++k) Fregs(k) += Ffin[static_cast<size_t>(k - 1)];
+  if (c.xct && foil_forces.count < foil_forces.position.extent(2) && foil_forces.force.extent(1) >= st.ndof) {
+    const int32_t n = ++foil_forces.count;
+    const float s = Ibuddy != 0 ? -1.0f : 1.0f;
+    for (int32_t q = 1; q <= 3; ++q) foil_forces.position(q, n) = (q == 2 ? s : 1.0f) * (*c.xct)(q, J);
+    for (int32_t k = 1; k <= st.ndof; ++k) foil_forces.force(k, n) = k <= 3 ? Ffin[static_cast<size_t>(k - 1)] : 0.0f;
+  }
+}
+
 void system_lines(int32_t unit, const REGULATION_SYSTEMS& rs, int32_t i) {
   logged(rt::write_fmt(unit, "(A,I7)", " Regulation system number:       ", i));
   logged(rt::write_fmt(unit, "(A,I7)", "   System model number:          ", rs.MODEL(i)));
@@ -430,13 +475,30 @@ void REGS(const RegulationState& st, REGULATION_SYSTEMS& rs, rt::FArray<float, 1
   for (int32_t i = 1; i <= rs.NRS; ++i) {
     if (st.IT == 1 && rs.print_level >= 1) system_lines(D, rs, i);
     const int32_t model = rs.MODEL(i);
-    if (!roll_fin_model(model))
+    if (!roll_fin_model(model) && !fin_model(model) && model != 711)
       support::stop_not_provided(st.listing, "REGS: the regulation model " + std::to_string(model));
     for (int32_t j = 1; j <= rs.MEMBER(i); ++j) {
       Work w;
-      std::array<float, 9> p{};
-      for (int32_t k = 1; k <= 8 && k <= rs.NRP(i); ++k) p[static_cast<size_t>(k)] = rs.PAR(i, j, k);
-      Fregs(4) += roll_fin_moment(st, model, p.data(), w);
+      if (model == 711) {
+        FoilContext c = st.foil;
+        c.ndof = st.ndof, c.r = st.IT, c.level = st.level, c.listing = st.listing;
+        c.SPEEDX = st.SPEEDX, c.time = st.time, c.sdis = st.sdis, c.vel = st.body_vel;
+        std::vector<float> Ffin;
+        fins711calc(c, rs.PAR, i, j, MAXREG[2], Ffin, w.W.data(), w.label.data());
+        for (int32_t k = 1; k <= st.ndof; ++k) Fregs(k) += Ffin[static_cast<size_t>(k - 1)];
+        // The foil's point force for the sectional loads.
+        if (foil_forces.count < foil_forces.position.extent(2) && foil_forces.force.extent(1) >= st.ndof) {
+          const int32_t n = ++foil_forces.count;
+          for (int32_t q = 1; q <= 3; ++q) foil_forces.position(q, n) = rs.PAR(i, j, 2 + q);
+          for (int32_t k = 1; k <= st.ndof; ++k) foil_forces.force(k, n) = k <= 3 ? Ffin[static_cast<size_t>(k - 1)] : 0.0f;
+        }
+      } else if (fin_model(model)) {
+        fin_member(st, rs, i, j, model, w, Fregs);
+      } else {
+        std::array<float, 9> p{};
+        for (int32_t k = 1; k <= 8 && k <= rs.NRP(i); ++k) p[static_cast<size_t>(k)] = rs.PAR(i, j, k);
+        Fregs(4) += roll_fin_moment(st, model, p.data(), w);
+      }
       // The listed variables this member was given with take their places.
       for (int32_t n = 1; n <= rs.NIVS; ++n) {
         if (rs.IVLIST(4, n) != i || rs.IVLIST(2, n) != j) continue;
@@ -485,15 +547,13 @@ void REGSIN(const input::TavikInp& inp, RunState& run) {
     input::INITFIL(P, rs.variable_unit, rs.variable_file, 0, 1, 0, fresh, "UNKNOWN");
     checked(P, rt::write_text_record(rs.variable_unit, " " + rs.title));
   }
-  bool fins = false, foils = false;
-  for (int32_t i = 1; i <= rs.NRS; ++i) fins = fins || fin_model(rs.MODEL(i)), foils = foils || rs.MODEL(i) == 711;
+  bool fins = false;
+  for (int32_t i = 1; i <= rs.NRS; ++i) fins = fins || fin_model(rs.MODEL(i));
   if (fins) {
     const geometry::PANEL_ARRAYS& pa = panel_arrays;
     const FinPanelGrid grid{run.nsheet, &pa.KP, &pa.NP, &pa.indom, &pa.xct, &pa.panel_axes, solver_dims.isym};
     LOCATE_FIN7(rs, grid, in.frame, in.ALENGTH, P);
-    support::stop_not_provided(P, "REGS: the fin model with local flow (MODEL 451 to 453)");
   }
-  if (foils) support::stop_not_provided(P, "REGS: the controlled foil (MODEL 711)");
 }
 
 void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
@@ -507,6 +567,30 @@ void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
   st.sdis = &s.SDIS;
   st.body_vel = &s.body_vel_hist;
   st.listing = run.units.listing;
+  FoilContext& f = st.foil;
+  f.acc = &s.body_acc_hist;
+  f.TSTEP = inp.TSTEP;
+  f.ILIN = inp.ILIN;
+  f.x0 = run.x0ssg[static_cast<size_t>(IT + 1)];
+  f.y0 = run.y0ssg[static_cast<size_t>(IT + 1)];
+  f.R = f.C = f.D = run.EUL;
+  f.wave = &run.iwave_rec;
+  f.components = run_components(inp, run);
+  FinFlowContext& g = st.fin;
+  g.isym = solver_dims.isym;
+  g.SEA_DEPTH = input::solver_input_scalars.SEA_DEPTH;
+  g.bx = &s.baseflow_vel1, g.by = &s.baseflow_vel2, g.bz = &s.baseflow_vel3;
+  g.sa = &s.fs_term_1, g.sb = &s.fs_term_2;
+  g.xct = &panel_arrays.xct;
+  g.local_vel = &s.local_flow_vel, g.local_disp = &s.local_flow_disp;
+  g.memory_s = &s.flow_vector_hist, g.memory_a = solver_dims.isym == 1 ? &s.flow_vector_hist_asym : nullptr;
+  // Surge, heave and pitch are symmetric about the centre plane, sway, roll
+  // and yaw antisymmetric; the flexible modes are taken as symmetric.
+  g.mode_symmetry.assign(static_cast<size_t>(std::max(st.ndof, 6)), 1);
+  for (size_t k : {1u, 3u, 5u}) g.mode_symmetry[k] = 2;
+  g.R = run.EUL;
+  g.wave = &run.iwave_rec;
+  g.components = f.components;
   REGS(st, regulation_systems, solver_panel_arrays.Fregs);
 }
 

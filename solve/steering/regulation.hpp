@@ -26,6 +26,7 @@
 #include "runtime/farray.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/state/run_state.hpp"
+#include "solve/steering/fins.hpp"
 
 namespace tavik::solve {
 
@@ -109,6 +110,13 @@ struct RegulationState {
   const rt::FArray<float, 2>* sdis = nullptr;
   const rt::FArray<float, 2>* body_vel = nullptr;
   int32_t listing = 6;
+  // What the controlled foils read beside the above (accelerations, time
+  // step, ILIN, frame origin and rotations, the incident wave); REGS fills
+  // in the fields it shares with the state above.
+  FoilContext foil;
+  // What the fins on the hull read beside the above (REGS fills in the
+  // shared fields).
+  FinFlowContext fin;
 };
 
 // One evaluation: Fregs (ndof) the sum over every system and member.

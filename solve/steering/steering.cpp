@@ -14,6 +14,8 @@
 #include "runtime/units.hpp"
 #include "solve/body/mass_modes.hpp"
 #include "solve/body/mode_shapes.hpp"
+#include "solve/steering/autopilot.hpp"
+#include "solve/steering/navigation_diary.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/force_arrays.hpp"
 #include "solve/state/panel_model.hpp"
@@ -432,10 +434,98 @@ PilotSettings pilot_settings(const input::TavikInp& inp, const RunState& run) {
   return s;
 }
 
+namespace {
+
+std::vector<float> square_matrix(const rt::FArray<float, 2>& a, int32_t n) {
+  std::vector<float> v;
+  if (a.size() == 0 || a.extent(1) < n || a.extent(2) < n) return v;
+  for (int32_t j = 1; j <= n; ++j)
+    for (int32_t i = 1; i <= n; ++i) v.push_back(a(i, j));
+  return v;
+}
+
+std::vector<float> first(const rt::FArray<float, 1>& a, int32_t n) {
+  std::vector<float> v;
+  for (int32_t k = 1; k <= n && k <= a.extent(1); ++k) v.push_back(a(k));
+  return v;
+}
+
+PoslogState poslog_state(const input::TavikInp& inp, const RunState& run, int32_t level) {
+  const SolverPanelArrays& sp = solver_panel_arrays;
+  const input::SolverInputScalars& sc = input::solver_input_scalars;
+  PoslogState s;
+  s.ILIN = inp.ILIN;
+  s.surge_free = inp.MFFB(1) != 0, s.sway_free = inp.MFFB(2) != 0;
+  for (int32_t k = 1; k <= 6; ++k) {
+    s.d[static_cast<size_t>(k - 1)] = sp.SDIS.size() ? sp.SDIS(level, k) : 0.0f;
+    s.d0[static_cast<size_t>(k - 1)] = inp.SDIS0(k);
+  }
+  s.R = run.EUL;
+  s.x0 = run.x0ssg[static_cast<size_t>(level)], s.y0 = run.y0ssg[static_cast<size_t>(level)];
+  s.yaw_integral = sp.sdis_integral_hist.size() ? sp.sdis_integral_hist(level, 6) : 0.0f;
+  s.SPEEDX = inp.SPEEDX;
+  s.ref = {inp.XMTN_RUD, inp.YMTN_RUD, inp.ZMTN_RUD};
+  s.motion = {sc.XMTN, sc.YMTN, sc.ZMTN};
+  return s;
+}
+
+// The set-up of the adaptive rudder: limits, log, files, the first entry.
+void init_poslog(const input::TavikInp& inp, const RunState& run) {
+  const int32_t P = run.units.listing, n = solver_dims.nmot;
+  AdaptiveRudderState& a = adaptive_rudder;
+  a = AdaptiveRudderState{};
+  a.limits = {inp.ANGLE_DELTA, inp.DRIFT_ACCEPT, inp.YAW_ACCEPT, inp.TDRIFT};
+  check_rudder_adaption(P, a.limits, inp.TPILOT);
+  size_poslog(P, inp.COURSE, inp.TPILOT, inp.TPOSLOG, inp.TSTEP, inp.TMAX, a.log, a.lmot);
+  if (rt::trim_right(inp.FILE_DRIFT) != "0") a.drift_unit = open_drift_log(P, inp.FILE_DRIFT);
+  if (rt::trim_right(inp.FILE_NAV) != "0") {
+    const SolverPanelArrays& sp = solver_panel_arrays;
+    ConditionInputs c;
+    c.ndof = n;
+    c.mass = square_matrix(sp.mass_matrix, n), c.restoring = square_matrix(sp.restoring_matrix, n);
+    c.SPEEDX = inp.SPEEDX, c.NOMEGA = inp.NOMEGA;
+    c.PERIOD = first(inp.PERIOD, inp.NOMEGA), c.BETA = first(inp.BETA, inp.NOMEGA);
+    c.AMPLTD = first(inp.AMPLTD, inp.NOMEGA), c.PHASE = first(inp.PHASE, inp.NOMEGA);
+    c.XMTN_RUD = inp.XMTN_RUD, c.YMTN_RUD = inp.YMTN_RUD, c.ZMTN_RUD = inp.ZMTN_RUD;
+    c.IRUD = inp.IRUD;
+    c.RUD_CL = first(inp.RUD_CL, inp.IRUD), c.RUD_AR = first(inp.RUD_AR, inp.IRUD);
+    c.RUD_XR = first(inp.RUD_XR, inp.IRUD), c.RUD_YR = first(inp.RUD_YR, inp.IRUD);
+    c.RUD_ZR = first(inp.RUD_ZR, inp.IRUD);
+    c.TPILOT = inp.TPILOT, c.CDAMP1 = inp.CDAMP1, c.CDAMP2 = inp.CDAMP2, c.CDAMP6 = inp.CDAMP6, c.VDAMP = inp.VDAMP;
+    c.MODE_PILOT = inp.MODE_PILOT, c.IWAVE_MODEL = inp.IWAVE_MODEL;
+    c.IWAVE_FILE = inp.IWAVE_FILE;
+    a.diary_unit = open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log, a.lmot);
+  }
+  poslog_first_entry(a.log, poslog_state(inp, run, 3), run.time);
+  a.held.assign(static_cast<size_t>(std::max(inp.IRUD, 0)), 0.0f);
+}
+
+// One force evaluation of the adaptive rudder: the log, and at a fit
+// instant the fit and the new commands. Every stage of a step updates from
+// the command held at the step's first stage, so that a fit instant moves a
+// command by at most ANGLE_DELTA whatever the integrator's stages.
+void adaptive_rudder_step(const input::TavikInp& inp, RunState& run, int32_t level) {
+  AdaptiveRudderState& a = adaptive_rudder;
+  const int32_t P = run.units.listing, step = run.mstep, stage = std::max(run.ipass, 1), nstage = std::max(run.npass, 1);
+  if (stage == 1)
+    for (int32_t k = 1; k <= inp.IRUD; ++k) a.held[static_cast<size_t>(k - 1)] = rudder_state.command(k);
+  if (poslog_due(step, a.log)) poslog_update(a.log, poslog_state(inp, run, level), run.time, stage);
+  if (!poslog_fit_due(step, run.first_step, a.log)) return;
+  poslog_fit(P, a.log, a.lmot, run.rudder_angle(1), stage, nstage, a.diary_unit, inp.GRAV);
+  for (int32_t k = 1; k <= inp.IRUD; ++k) {
+    if (inp.RUD_DRMAX(k) < 1e-8f) continue;
+    float command = a.held[static_cast<size_t>(k - 1)];
+    if (a.update_unit == 0) a.update_unit = input::get_free_unit();
+    update_rudder(a.update_unit, P, a.lmot, command, a.limits);
+    rudder_state.command(k) = command;
+  }
+  if (stage == nstage && a.drift_unit != 0) poslog_write(P, a.drift_unit, a.log, a.lmot, inp.GRAV);
+}
+
+}  // namespace
+
 void INIT_PILOT(const input::TavikInp&, RunState& run) {
   input::TavikInp& inp = *run.inp;
-  if (inp.IRUD > 0 && inp.MODE_PILOT == 3)
-    support::stop_not_provided(run.units.listing, "INIT_PILOT: the adaptive rudder (MODE_PILOT = 3)");
   const int32_t n = solver_dims.nmot;
   const SolverPanelArrays& sp = solver_panel_arrays;
   auto square = [n](const rt::FArray<float, 2>& a) {
@@ -444,6 +534,7 @@ void INIT_PILOT(const input::TavikInp&, RunState& run) {
   const PilotBodyMatrices body{square(body_matrices.body_mass), square(sp.mode_force_a), square(sp.mode_force_c),
                                square(sp.mode_force_d)};
   INIT_PILOT(pilot_settings(inp, run), rudder_table(inp), body, pilot_arrays, rudder_state, run.rudder_angle);
+  if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run);
 }
 
 void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t first_stage) {
@@ -465,6 +556,7 @@ void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t fir
       else waves::iwave_velocity(w.data(), p.data(), t, run.iwave_rec);
       return w;
     };
+  if (inp.MODE_PILOT == 3 && inp.IRUD > 0) adaptive_rudder_step(inp, run, level);
   PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, pilot_arrays, rudder_state,
         run.rudder_angle, forces::Frud(), wave, shape);
 }

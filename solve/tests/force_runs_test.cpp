@@ -641,21 +641,36 @@ void roll_fin_moment_follows_its_angle() {
 }
 
 // A fin with local flow is located on the hull first: an axis whose two
-// points coincide stops there; a sound one reaches the fin model, which
-// this build does not provide.
-void fin_on_the_hull_is_located_before_its_model_stops() {
+// points coincide stops there. A sound one on the side of the fixed box
+// barge at 5 m/s (CL 3 per rad, 4 m^2, a constant 5 deg): the listed inflow
+// along the chord is the ship's speed within 5 % (the hull's steady flow
+// at the side of a box), and the listed lift is 1/2 rho CL A U_fin^2
+// (alpha - phi) of the listed inflow and its angle, to the printed digits.
+void fin_on_the_hull_lifts_with_its_inflow() {
   TempWorkdir wd("solve_regulation_fin");
   mesh_example("box_barge");
-  const std::string fin_input = "  FILE_REG = 'fin.reg'\n  TMAX = 0.1\n";
+  const std::string fin_input = "  SPEEDX = 5.0\n  FILE_REG = 'fin.reg'\n  TMAX = 0.3\n";
   write_input("box_barge", "fin", fin_input);
   testing::write_file("fin.reg", "fin\n1 0\nf.iv\n451 1 13\n50 10 -5 50 10 -5 3 2 0 0 5 10 0 0\n");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fin"}), 2);
   EXPECT_NE(read_all("fin.LIS").find("the two points of the fin axis coincide."), std::string::npos);
-  testing::write_file("fin.reg", "fin\n1 0\nf.iv\n451 1 13\n40 10 -5 60 10 -5 3 2 0 0 5 10 0 0\n");
-  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fin"}), 2);
-  EXPECT_NE(read_all("fin.LIS").find("ERROR: REGS: the fin model with local flow (MODEL 451 to 453) is not provided"),
-            std::string::npos)
-      << read_all("fin.LIS");
+  testing::write_file("fin.reg", "fin\n1 0\nf.iv\n451 1 13\n40 10 -5 60 10 -5 3 4 0 5 0 1 0 3\n57 58 59\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fin"}), 0) << last_line("fin.LIS");
+  const double rho = 1025.0, g = 9.80665, L = 100.0, U = 5.0, V = std::sqrt(g * L);
+  const auto lines = read_lines("f.iv");
+  int evaluations = 0;
+  for (size_t i = 0; i + 3 < lines.size(); ++i) {
+    if (lines[i].find("Time[\"nondim\"]") == std::string::npos) continue;
+    const double u = std::stod(lines[i + 1].substr(9, 14)), ang = std::stod(lines[i + 2].substr(9, 14)),
+                 lift = std::stod(lines[i + 3].substr(9, 14));
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NEAR(std::fabs(u) * V, U, 0.05 * U);
+    const double a = 5.0 * std::numbers::pi / 180, phi = ang * std::numbers::pi / 180;
+    const double expected = 0.5 * rho * 3.0 * 4.0 * (u * V) * (u * V) * (a - phi) / (rho * g * L * L * L);
+    EXPECT_NEAR(lift, expected, 1e-4 * std::fabs(expected));
+    ++evaluations;
+  }
+  EXPECT_EQ(evaluations, 4);
 }
 
 // The runs above mesh and set up the box barge once for each test
@@ -685,8 +700,8 @@ TEST(RegulationRuns, RollFinsAndFinLocation) {
     roll_fin_moment_follows_its_angle();
   }
   {
-    SCOPED_TRACE("fin_on_the_hull_is_located_before_its_model_stops");
-    fin_on_the_hull_is_located_before_its_model_stops();
+    SCOPED_TRACE("fin_on_the_hull_lifts_with_its_inflow");
+    fin_on_the_hull_lifts_with_its_inflow();
   }
 }
 
