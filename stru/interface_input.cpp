@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -32,6 +33,9 @@ constexpr int32_t scratch_md_file = 1;
 constexpr float match_tolerance = 1.0e-5f;
 constexpr int32_t no_position = -9999;
 
+// The routine named in the ERROR lines of the card checks.
+const char* reader = "RDQIFR";
+
 using Buffer = std::array<float, buffer_words>;
 
 void line(std::string_view t) {
@@ -55,7 +59,7 @@ int32_t fetch(std::string_view group, Buffer& buf) {
   if (flag >= 0 && !group_ended(flag))
     for (int32_t k = 1; k <= count; ++k) {
       if (std::isfinite(buf[static_cast<size_t>(k)])) continue;
-      line("ERROR: Error detected in RDQIFR:");
+      line(std::string("ERROR: Error detected in ") + reader + ":");
       line("Value " + std::to_string(k) + " of a " + std::string(group) +
            " card is no finite number.");
       return -1;
@@ -104,7 +108,7 @@ std::array<float, 3> transformed(float x, float y, float z) {
 
 // A number of a card that indexes no entry of its array.
 int32_t bad_number(std::string_view card, std::string_view what, int32_t value, int32_t limit) {
-  line("ERROR: Error detected in RDQIFR:");
+  line(std::string("ERROR: Error detected in ") + reader + ":");
   line("The " + std::string(what) + " " + std::to_string(value) + " of a " + std::string(card) +
        " card lies outside 1 to " + std::to_string(limit) + ".");
   return -1;
@@ -359,6 +363,194 @@ int32_t read_frequency_domain(Reader& rd) {
   return 0;
 }
 
+
+// The rigid-body arrays of a snapshot that its file leaves without motions,
+// velocities or accelerations: the body at rest, gravity along -z of the body.
+void body_at_rest(std::string_view missing) {
+  line("WARNING: The results hold no " + std::string(missing) +
+       "; the body is taken at rest for them.");
+}
+
+// The time-domain results of a snapshot file, snapshot by snapshot, into
+// the model's axes. The status: 0 after a complete read (7303 read as 0),
+// negative after a failure, 7309 without snapshot records.
+int32_t RDQIFT(float RHO_G, int32_t ISTATIC) {
+  StruInputState& s = stru_input_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const HydroPanelArrays& h = hydro_panel_arrays;
+  reader = "RDQIFT";
+  struct Restore {
+    ~Restore() { reader = "RDQIFR"; }
+  } restore;
+  s.LTIME = true;
+  if (input::solver_input_scalars.MORISONLOADONLY) {
+    s.LPRESS = false;
+    line("DUE TO MORISON LOADS ONLY: MorisonLoadOnly=.TRUE.");
+    line("PRESSURE LOADS ARE NOT TRANSFERRED INTO L*.FEM");
+  } else if (!s.LPRESS) {
+    line("PRESSURE LOADS ARE NOT TRANSFERRED INTO L*.FEM");
+    line("TRY SETTING IRESTYP = 4 in SOLVE.INP");
+  }
+  Buffer b;
+  int32_t flag = 0;
+
+  // Snapshot times.
+  s.NSNAP = count("WDRESREF", flag);
+  if (flag < 0) return flag;
+  const int32_t NS = s.NSNAP;
+  a.SNAP_TIME.allocate(std::max(NS, 1));
+  flag = rewind("WDRESREF");
+  if (flag < 0 || flag == support::rf::PREDEFINED_ABSENT) return flag;
+  for (;;) {
+    flag = fetch("WDRESREF", b);
+    if (flag < 0) return flag;
+    if (group_ended(flag)) break;
+    const int32_t j = whole(b[1]);
+    if (j < 1 || j > NS) return bad_number("WDRESREF", "snapshot number", j, NS);
+    a.SNAP_TIME(j) = b[6];
+  }
+  auto snapshot = [&](std::string_view card, float v, int32_t& j) {
+    j = whole(v);
+    return j >= 1 && j <= NS ? 0 : bad_number(card, "snapshot number", j, NS);
+  };
+
+  // Points.
+  const int32_t npoints = count("W1POINT", flag);
+  if (flag < 0) return flag;
+  if (npoints > 0) {
+    a.POINT_XYZ.allocate(3, npoints);
+    a.POINT_FORCE_TD.allocate(3, std::max(NS, 1), npoints);
+  }
+  if (npoints < s.NPOINT) s.NPOINT = npoints;
+  if (rewind("W1POINT") == 0 && npoints > 0)
+    for (;;) {
+      flag = fetch("W1POINT", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag)) break;
+      const int32_t q = whole(b[2]);
+      if (q < 1 || q > npoints) return bad_number("W1POINT", "point number", q, npoints);
+      for (int i = 1; i <= 3; ++i) a.POINT_XYZ(i, q) = b[static_cast<size_t>(3 + i)];
+    }
+
+  // Pressure count and symmetry.
+  int32_t NPP = 0;
+  if (s.LPRESS) {
+    const int32_t npre = count("W1PANPRE", flag);
+    if (flag < 0) return flag;
+    NPP = NS > 0 ? npre / NS : 0;
+    if (NPP < 1) {
+      s.LPRESS = false;
+      line("NO PRESSURE INFO (W1PANPRE) GIVEN IN *G1.QIF.");
+      line("PRESSURE LOADS ARE NOT TRANSFERRED INTO L*.FEM");
+      line("TRY SETTING IRESTYP = 4 in SOLVE.INP");
+    } else {
+      if (NPP == s.NPANEL)
+        s.ISYM = 1;
+      else if (NPP == 2 * s.NPANEL)
+        s.ISYM = 2;
+      else if (NPP == 4 * s.NPANEL)
+        s.ISYM = 3;
+      else {
+        line("ERROR: Error detected in RDQIFT:");
+        line("The " + std::to_string(npre) + " W1PANPRE records give " + std::to_string(NPP) +
+             " pressures per snapshot, which is not 1, 2 or 4 times the " +
+             std::to_string(s.NPANEL) + " panels.");
+        return -1;
+      }
+      a.PRESSURE_TD.allocate(NPP, NS);
+    }
+  }
+
+  // Point forces.
+  if (npoints > 0 && rewind("W1POIFOR") == 0)
+    for (;;) {
+      flag = fetch("W1POIFOR", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      int32_t j = 0;
+      if (const int32_t st = snapshot("W1POIFOR", b[2], j); st != 0) return st;
+      const int32_t q = whole(b[3]);
+      if (q < 1 || q > npoints) return bad_number("W1POIFOR", "point number", q, npoints);
+      const std::array<float, 3> f = rotated(b, 6, 7, 8);
+      for (int i = 1; i <= 3; ++i) a.POINT_FORCE_TD(i, j, q) = f[static_cast<size_t>(i - 1)];
+    }
+
+  // Motions with the gravity vector, velocities, accelerations: sized by
+  // the snapshots and indexed by the records' snapshot numbers.
+  const auto& B = transfer_shared_state.BODY_MATRIX;
+  const float g = s.GRAV_ACC;
+  auto set_gravity = [&](int32_t j, const float v[3]) {
+    for (int r = 1; r <= 3; ++r) a.GRAVITY_TD(r, j) = B(r, 1) * v[0] + B(r, 2) * v[1] + B(r, 3) * v[2];
+  };
+  const int32_t NA = std::max(NS, 1);
+  a.MOTION_TD.allocate(6, NA);
+  a.GRAVITY_TD.allocate(3, NA);
+  a.VELOCITY_TD.allocate(6, NA);
+  a.ACCELERATION_TD.allocate(6, NA);
+  const float rest[3] = {0, 0, -g};
+  for (int32_t j = 1; j <= NS; ++j) set_gravity(j, rest);
+  struct Series {
+    const char* card;
+    rt::FArray<float, 2>* array;
+    const char* what;
+  };
+  for (const Series& sr : {Series{"W1MOTION", &a.MOTION_TD, "motions (W1MOTION)"},
+                           Series{"W1VELOCI", &a.VELOCITY_TD, "velocities (W1VELOCI)"},
+                           Series{"W1ACCELE", &a.ACCELERATION_TD, "accelerations (W1ACCELE)"}}) {
+    const int32_t n = count(sr.card, flag);
+    if (flag < 0) return flag;
+    if (n == 0) {
+      body_at_rest(sr.what);
+      continue;
+    }
+    if ((flag = rewind(sr.card)) < 0) return flag;
+    for (;;) {
+      flag = fetch(sr.card, b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      int32_t j = 0;
+      if (const int32_t st = snapshot(sr.card, b[2], j); st != 0) return st;
+      const std::array<float, 3> t = rotated(b, 4, 5, 6), r = rotated(b, 7, 8, 9);
+      for (int i = 1; i <= 3; ++i) {
+        (*sr.array)(i, j) = t[static_cast<size_t>(i - 1)];
+        (*sr.array)(i + 3, j) = r[static_cast<size_t>(i - 1)];
+      }
+      if (sr.array == &a.MOTION_TD) {
+        const float roll = b[7], pitch = b[8];
+        if (s.LIN_SNAP) {
+          const float v[3] = {g * pitch, -g * roll, -g};
+          set_gravity(j, v);
+        } else {
+          const float v[3] = {g * std::sin(pitch), -g * std::cos(pitch) * std::sin(roll),
+                              -g * std::cos(roll) * std::cos(pitch)};
+          set_gravity(j, v);
+        }
+      }
+    }
+  }
+
+  // Panel pressures.
+  if (s.LPRESS) {
+    if ((flag = rewind("W1PANPRE")) < 0) return flag;
+    for (;;) {
+      flag = fetch("W1PANPRE", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      int32_t j = 0;
+      if (const int32_t st = snapshot("W1PANPRE", b[2], j); st != 0) return st;
+      const int32_t p = whole(b[7]);
+      if (p < 1 || p > NPP) return bad_number("W1PANPRE", "panel number", p, NPP);
+      const float P = b[6];
+      // The hydrostatic pressure of the panel centroid's height in the body's
+      // axes is taken off; a pressure of exactly 0 (a dry panel) stays 0.
+      const int32_t base = (p - 1) % std::max(s.NPANEL, 1) + 1;
+      a.PRESSURE_TD(p, j) =
+          ISTATIC == 0 && P != 0.0f ? P + RHO_G * h.PANEL_CENTRE_BODY(3, base) : P;
+    }
+  }
+  return 0;
+}
+
 // Steps 3 to 14 once the card file is open on its unit.
 int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32_t ISTATIC) {
   StruInputState& s = stru_input_state;
@@ -385,7 +577,6 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
   if ((flag = fetch("WGLOBDEF", b)) < 0) return flag;
   s.GRAV_ACC = b[1];
   const float RHO_G = b[1] * b[2];
-  (void)RHO_G;
   s.WATER_DEPTH = nearest(b[3]) == 1 ? b[4] : -1.0f;
   if ((flag = read_body()) < 0) return flag;
   (void)rewind("WBODCON");
@@ -410,16 +601,16 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
       if (kind == 3) {
         s.LTIME = true;
         RDSCAL(PREFIX);
-        if (s.MOR_TOPSEL != 0 && s.IRESTYP > 3)
+        if (s.MOR_TOPSEL != 0)
           support::stop_not_provided(
-              print_unit, "The Morison geometry of a time-domain results file (MOR_TOPSEL > 0)");
+              print_unit, "The Morison loads of a time-domain results file (MOR_TOPSEL > 0)");
         if (s.IRESTYP == 3) {
           (void)rt::write_list(print_unit, "IRESTYP = ", 3);
           support::stop_not_provided(
               print_unit, "The pressures from the solver's pressure history (IRESTYP = 3, RDSNPH)");
         }
-        support::stop_not_provided(print_unit,
-                                   "The time-domain results of a snapshot interface file (RDQIFT)");
+        // The time-domain reader's status is the result of the input.
+        return RDQIFT(RHO_G, ISTATIC);
       }
       s.LTIME = false;
       if (!s.LPRESS) {
