@@ -130,9 +130,10 @@ class InterfaceInput : public ::testing::Test {
     (void)rt::flush_unit(log_unit);
     return tavik::testing::read_all("log.txt");
   }
-  int32_t read(const std::string& text) {
+  int32_t read(const std::string& text, int32_t ISTATIC = 1, bool LIN_SNAP = false) {
     tavik::testing::write_file("resG1.QIF", text);
     stru_input_state = StruInputState{};
+    stru_input_state.LIN_SNAP = LIN_SNAP;
     stru_input_tables = StruInputTables{};
     hydro_panel_arrays = HydroPanelArrays{};
     stru_load_input_arrays = StruLoadInputArrays{};
@@ -140,7 +141,7 @@ class InterfaceInput : public ::testing::Test {
     EXPECT_EQ(start_toolkit(), 0);
     float froude = -1;
     int32_t ierr = 0;
-    RDQIFR("res", ".FEM", froude, 1, "res", ierr);
+    RDQIFR("res", ".FEM", froude, ISTATIC, "res", ierr);
     EXPECT_EQ(froude, 0.0f);
     return ierr;
   }
@@ -210,6 +211,113 @@ TEST_F(InterfaceInput, NumbersThatIndexNoEntryAndMissingPressuresEndTheInput) {
   const size_t value6 = text.find('\n', at) + 1 + 8 + 16;  // second line, its second field
   text.replace(value6, 16, rt::format("(1PE16.8)", std::nanf("")));
   EXPECT_EQ(tavik::testing::stop_status([&] { (void)read(text); }), 2);
+}
+
+// A snapshot file as the snapshot program writes it: the body turned 90
+// degrees about z (body x along model y), two panels 1 m deep in the body's
+// axes, three snapshots. Snapshot s: panel p carries rho g 1 + 100 p + s
+// (a hydrostatic part rho g at the centroid's depth and a wave part); roll
+// 0.01 s, pitch 0.02 s; surge velocity s, surge acceleration 0.1 s; the
+// point's force (s, 0, 0). Records come snapshot by snapshot, in reverse
+// order of snapshots, to show that the record's number decides.
+constexpr double rho_g = 1025 * g;
+struct SnapshotFile {
+  bool velocities = true;
+  int bad_snapshot = 0;  // a W1MOTION card naming this snapshot, when not 0
+  int panels_per_snapshot = 2;
+};
+std::string snapshot_text(const SnapshotFile& f = {}) {
+  std::string t = card("IDENT", {1, 1, 0, 0});
+  t += card("WGLOBDEF", {4, g, 1025, 0});
+  t += card("WBODCON", {7, 1, 1, 1, 1, 0});
+  std::vector<double> body = {32, 1, 6};
+  body.resize(16, 0.0);
+  for (double v : {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) body.push_back(v);
+  t += card("WBODY", body);
+  for (int s = 1; s <= 3; ++s) t += card("WDRESREF", {7, double(s), 1, 1, 3, double(s), 0.5 * s});
+  for (int p = 1; p <= 2; ++p)
+    t += card("W1PANEL", {25,  1,   double(p),     1,   1,   double(p),     1,
+                          2.0 * p, 0, -1, 0, 0, -1, 2.0 * p - 0.5, 2.0 * p - 0.5, 2.0 * p + 0.5,
+                          2.0 * p + 0.5, -0.5, 0.5, 0.5, -0.5, -1, -1, -1, -1});
+  // The pointer tables of the points and their forces, as the snapshot
+  // program writes them.
+  t += card("W1POINT", {-4, 2, 1, 1});
+  t += card("W1POINT", {7, 1, 1, 1, 3, 4, 5});
+  t += card("W1POIFOR", {-5, 3, 1, 3, 1});
+  for (int s = 3; s >= 1; --s) {
+    const double m = f.bad_snapshot && s == 2 ? f.bad_snapshot : s;
+    t += card("W1MOTION", {10, 1, m, 0, 0, 0, 0.1 * s, 0.01 * s, 0.02 * s, 0});
+    if (f.velocities) {
+      t += card("W1VELOCI", {10, 1, double(s), 0, double(s), 0, 0, 0, 0, 0});
+      t += card("W1ACCELE", {10, 1, double(s), 0, 0.1 * s, 0, 0, 0, 0, 0});
+    }
+    t += card("W1POIFOR", {9, 1, double(s), 1, 1, 0, double(s), 0, 0});
+    for (int p = 1; p <= f.panels_per_snapshot; ++p)
+      t += card("W1PANPRE", {9, double((s - 1) * 2 + p), double(s), 1, 1, 0,
+                             rho_g + 100.0 * p + s, double(p), 1});
+  }
+  t += card("IEND", {4, 2, 0, 0});
+  return t;
+}
+
+TEST_F(InterfaceInput, SnapshotFileIntoTheModelsAxesWithTheHydrostaticPartTakenOff) {
+  for (const int32_t ISTATIC : {1, 0}) {
+    SCOPED_TRACE(::testing::Message() << "ISTATIC " << ISTATIC);
+    ASSERT_EQ(read(snapshot_text(), ISTATIC), 0) << log_text();
+    const StruInputState& s = stru_input_state;
+    const StruLoadInputArrays& a = stru_load_input_arrays;
+    EXPECT_TRUE(s.LTIME);
+    EXPECT_TRUE(s.LPRESS);
+    EXPECT_EQ(s.NSNAP, 3);
+    EXPECT_EQ(s.ISYM, 1);
+    for (int32_t j = 1; j <= 3; ++j) {
+      SCOPED_TRACE(::testing::Message() << "snapshot " << j);
+      EXPECT_FLOAT_EQ(a.SNAP_TIME(j), 0.5f * j);
+      // Body x is model y.
+      EXPECT_FLOAT_EQ(a.POINT_FORCE_TD(2, j, 1), float(j));
+      EXPECT_NEAR(a.POINT_FORCE_TD(1, j, 1), 0.0f, 1e-6f);
+      EXPECT_FLOAT_EQ(a.VELOCITY_TD(2, j), float(j));
+      EXPECT_FLOAT_EQ(a.ACCELERATION_TD(2, j), 0.1f * j);
+      EXPECT_FLOAT_EQ(a.MOTION_TD(3, j), 0.1f * j);
+      // Roll about body x is a rotation about model y.
+      EXPECT_FLOAT_EQ(a.MOTION_TD(5, j), 0.01f * j);
+      // The exact gravity vector keeps its length g.
+      const double roll = 0.01 * j, pitch = 0.02 * j;
+      const double gb[3] = {g * std::sin(pitch), -g * std::cos(pitch) * std::sin(roll),
+                            -g * std::cos(roll) * std::cos(pitch)};
+      EXPECT_NEAR(a.GRAVITY_TD(1, j), -gb[1], 1e-5);
+      EXPECT_NEAR(a.GRAVITY_TD(2, j), gb[0], 1e-5);
+      EXPECT_NEAR(a.GRAVITY_TD(3, j), gb[2], 1e-5);
+      EXPECT_NEAR(std::hypot(a.GRAVITY_TD(1, j), a.GRAVITY_TD(2, j), a.GRAVITY_TD(3, j)), g, 1e-5);
+      // p = -rho g z of the centroid 1 m deep is left out with ISTATIC 0.
+      for (int32_t p = 1; p <= 2; ++p) {
+        const double wave = 100.0 * p + j;
+        EXPECT_NEAR(a.PRESSURE_TD(p, j), ISTATIC == 0 ? wave : rho_g + wave, 2e-3);
+      }
+    }
+  }
+  // Linearised gravity: -g (-pitch, roll, 1) in the body's axes.
+  ASSERT_EQ(read(snapshot_text(), 1, true), 0) << log_text();
+  const auto& G = stru_load_input_arrays.GRAVITY_TD;
+  EXPECT_NEAR(G(1, 2), g * 0.02f, 1e-6);
+  EXPECT_NEAR(G(2, 2), g * 0.04f, 1e-6);
+  EXPECT_NEAR(G(3, 2), -g, 1e-6);
+}
+
+TEST_F(InterfaceInput, SnapshotFileWithoutVelocitiesOrWithNumbersOutsideItsArrays) {
+  // No velocities or accelerations: the body at rest for them.
+  SnapshotFile f;
+  f.velocities = false;
+  ASSERT_EQ(read(snapshot_text(f)), 0) << log_text();
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(stru_load_input_arrays.ACCELERATION_TD(i, 3), 0.0f);
+  // A motion of snapshot 9 among three.
+  f = SnapshotFile{};
+  f.bad_snapshot = 9;
+  EXPECT_EQ(read(snapshot_text(f)), -1);
+  // Three pressures a snapshot for two panels fit no symmetry.
+  f = SnapshotFile{};
+  f.panels_per_snapshot = 3;
+  EXPECT_EQ(read(snapshot_text(f)), -1);
 }
 
 }  // namespace
