@@ -37,7 +37,7 @@ int count_lines(const std::vector<std::string>& listing, const std::string& star
 // model's waterline z = 3, as the snapshot program lays out its cards. The
 // last snapshot surges forward at surge_acc [m/s^2].
 void write_snapshot_file(const std::string& prefix, const std::vector<Quad>& panels,
-                         double surge_acc, int bad_panel = 0) {
+                         double surge_acc, int bad_panel = 0, bool velocities = true) {
   std::string t = card("IDENT", {1, 1, 0, 0});
   t += card("WGLOBDEF", {4, 9.80665, 1025, 0});
   t += card("WBODCON", {7, 1, 1, 1, 1, 0});
@@ -58,8 +58,10 @@ void write_snapshot_file(const std::string& prefix, const std::vector<Quad>& pan
   for (int s = 1; s <= 2; ++s) {
     const double a = s == 2 ? surge_acc : 0.0;
     t += card("W1MOTION", {10, 1, double(s), 0, 0, 0, 0, 0, 0, 0});
-    t += card("W1VELOCI", {10, 1, double(s), 0, 0, 0, 0, 0, 0, 0});
-    t += card("W1ACCELE", {10, 1, double(s), 0, a, 0, 0, 0, 0, 0});
+    if (velocities) {
+      t += card("W1VELOCI", {10, 1, double(s), 0, 0, 0, 0, 0, 0, 0});
+      t += card("W1ACCELE", {10, 1, double(s), 0, a, 0, 0, 0, 0, 0});
+    }
     for (size_t p = 1; p <= panels.size(); ++p) {
       const double panel = bad_panel != 0 && s == 2 && p == panels.size() ? bad_panel : double(p);
       t += card("W1PANPRE",
@@ -71,8 +73,10 @@ void write_snapshot_file(const std::string& prefix, const std::vector<Quad>& pan
 }
 
 // "T1.FEM": the hull shells (load case 1, the wetted side's marker) and
-// the walls of a tank x 1..3, y -1..1, z 1..3 in load case 2, load type 3.
-void write_model_with_tank(const std::vector<Quad>& hull, const std::vector<Quad>& tank) {
+// the walls of a tank x 1..3, y -1..1, z 1..3 in load case 2, load type 3
+// (with one_tank_a_wall, wall k a tank of its own, load case 1 + k).
+void write_model_with_tank(const std::vector<Quad>& hull, const std::vector<Quad>& tank,
+                           bool one_tank_a_wall = false) {
   std::string t = card("IDENT", {1, 1, 0, 0});
   int node = 0;
   std::vector<Quad> all = hull;
@@ -85,7 +89,7 @@ void write_model_with_tank(const std::vector<Quad>& hull, const std::vector<Quad
     }
   for (size_t e = 1; e <= all.size(); ++e) {
     const double b = 4.0 * double(e - 1);
-    const double lc = e <= hull.size() ? 1 : 2;
+    const double lc = e <= hull.size() ? 1 : one_tank_a_wall ? double(e - hull.size() + 1) : 2;
     t += card("GELMNT1", {double(e), double(e), 24, 0, b + 1, b + 2, b + 3, b + 4});
     t += card("BEUSLO", {lc, 3, 0, 0, double(e), 1, 0, 1, -1, 0, 0, 0});
     t += card("GELREF1", {double(e), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -161,6 +165,61 @@ TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01")) << all;
     EXPECT_TRUE(any_line_has(listing, std::string("    ") + c.corner)) << all;
+  }
+}
+
+TEST(StruTimeDomain, WithoutVelocitiesTheTankIsAtRest) {
+  const TankRun b;
+  TempWorkdir wd("stru_td_rest");
+  write_snapshot_file("boxSNAP", b.panels, 2.0, 0, false);
+  write_solver_input();
+  write_model_with_tank(b.hull, b.tank);
+  write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n TSTART = 0.5\n TLAST = 1.0");
+  EXPECT_EQ(run_stru(), 2);
+  const std::vector<std::string> listing = read_lines("stru.LIS");
+  EXPECT_TRUE(any_line_has(listing, "WARNING: The results hold no velocities (W1VELOCI)"));
+  EXPECT_TRUE(any_line_has(listing, "WARNING: The results hold no accelerations (W1ACCELE)"));
+  // Gravity alone: the four roof corners tie and corner 8 is taken.
+  EXPECT_TRUE(any_line_has(listing, "      0.1000E+01  0.1000E+01  0.3000E+01"));
+}
+
+// Frequency domain: the zero-pressure point is the centre of the roof.
+TEST(StruTanks, FrequencyDomainTableAndTheLimitOfTankLoadCases) {
+  const TankRun b;
+  {
+    TempWorkdir wd("stru_fd_tank");
+    ResultsFile f;
+    f.body.o = {0, 0, 3};
+    f.panels = b.panels;
+    write_results("box", f);
+    write_model_with_tank(b.hull, b.tank);
+    write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n IPRINT = 4");
+    EXPECT_EQ(run_stru(), 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
+    EXPECT_TRUE(any_line_has(listing, "center of the roof of the circumscribing cube"));
+    EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.3000E+01"));
+    EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01"));
+    EXPECT_TRUE(any_line_has(
+        listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+  }
+  {
+    // 101 tank load cases: one more than the tank tables hold.
+    TempWorkdir wd("stru_many_tanks");
+    ResultsFile f;
+    f.body.o = {0, 0, 3};
+    f.panels = b.panels;
+    write_results("box", f);
+    std::vector<Quad> walls;
+    while (walls.size() < 101) walls.insert(walls.end(), b.tank.begin(), b.tank.end());
+    walls.resize(101);
+    write_model_with_tank(b.hull, walls, true);
+    write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2");
+    EXPECT_EQ(run_stru(), 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    EXPECT_TRUE(any_line_has(listing, "ERROR: TNKELM: The model holds more than 100 tank load "
+                                      "cases; load case 102 is one too many."));
+    EXPECT_TRUE(any_line_has(listing, " due to errors in finding no tanks"));
   }
 }
 
