@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "input/input_files.hpp"
 #include "runtime/farray.hpp"
+#include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -15,6 +17,7 @@
 #include "stru/result_type.hpp"
 #include "stru/stru_state.hpp"
 #include "stru/wave_utilities.hpp"
+#include "support/results/nearest_record.hpp"
 #include "support/results/record_access.hpp"
 #include "support/results/record_readers.hpp"
 #include "support/results/result_files.hpp"
@@ -371,14 +374,97 @@ void body_at_rest(std::string_view missing) {
        "; the body is taken at rest for them.");
 }
 
-// The time-domain results of a snapshot file, snapshot by snapshot, into
-// the model's axes. The status: 0 after a complete read (7303 read as 0),
-// negative after a failure, 7309 without snapshot records.
-int32_t RDQIFT(float RHO_G, int32_t ISTATIC) {
+constexpr int32_t pressure_history_unit = 21;
+
+[[noreturn]] void history_failure(std::string_view what) {
+  line(what);
+  support::error_stop();
+}
+
+// The panel pressures of every snapshot from the solver's pressure history
+// FILEPR: the record nearest each snapshot time, read forward once, scaled
+// to the structure's units, less the hydrostatic part when ISTATIC is 0.
+// The status: 0, or -1102 for a history of another panel count.
+int32_t pressures_from_history(float RHO_G, int32_t ISTATIC) {
   StruInputState& s = stru_input_state;
   StruLoadInputArrays& a = stru_load_input_arrays;
   const HydroPanelArrays& h = hydro_panel_arrays;
-  reader = "RDQIFT";
+  const int32_t NP = s.NPANEL, NS = s.NSNAP, u = pressure_history_unit;
+  a.PRESSURE_TD.allocate(std::max(NP, 1), std::max(NS, 1));
+  line("Pressure array has been allocated.");
+  const std::string name(rt::trim(s.FILEPR));
+  input::check_input_exists(name, print_unit);
+  (void)rt::close_unit(u);
+  if (!input::open_existing_for_reading(u, name).ok())
+    history_failure("Error while reading file : " + name);
+  std::string header;
+  int32_t count = 0, steps = 0;
+  if (!rt::read_text_record(u, header).ok() ||
+      !rt::read_fmt_from(header, "(17X,I6,I7)", count, steps).ok()) {
+    line("ERROR: RDSNPH: The header of the pressure history " + name + " (line 1) is no");
+    line("       \"Panels and steps:\" line with the panel and step counts.");
+    support::error_stop();
+  }
+  if (count != NP) {
+    line("ERROR: RDSNPH: The pressure history " + name + " holds " + std::to_string(count) +
+         " panels a step, the results file " + std::to_string(NP) + ".");
+    return -1102;
+  }
+  std::vector<float> current(static_cast<size_t>(NP)), picked(current);
+  float tc = 0.0f, tp = 0.0f;
+  auto read_record = [&](float& t) {
+    return rt::read_list(u, t, std::span<float>(current)).ok();
+  };
+  float t1 = 0.0f, t2 = 0.0f;
+  if (!read_record(t1) || !read_record(t2)) history_failure("Error while reading file : " + name);
+  const float half = (t2 - t1) * 0.5f;
+  if (!rt::rewind_unit(u).ok() || !rt::read_text_record(u, header).ok() || !read_record(tc))
+    history_failure("Error while reading file : " + name);
+  s.ISYM = 1;
+  const float ratio = s.MASS_LEN_RATIO;
+  const support::NearestRecordSteps steps_of{
+      [&] {
+        picked = current;
+        tp = tc;
+      },
+      [&] {
+        std::swap(picked, current);
+        tp = tc;
+      },
+      [&] { return read_record(tc); },
+      [&] { return tc; }};
+  for (int32_t i = 1; i <= NS; ++i) {
+    const float T = a.SNAP_TIME(i);
+    // A snapshot before the record in hand takes that record: the history
+    // is read forward only.
+    if (T < tc - 1.0e-6f)
+      (void)rt::write_list(print_unit, "WARNING: Snapshot " + std::to_string(i) + " at" +
+                                           rt::list_directed_value(T) +
+                                           " s lies before the last record read at" +
+                                           rt::list_directed_value(tc) +
+                                           " s; it takes that record (the series are read "
+                                           "forward only)");
+    if (!support::pick_nearest_record(steps_of, tc, T, half))
+      history_failure("Error while reading pressure");
+    for (int32_t j = 1; j <= NP; ++j) {
+      const float P = picked[static_cast<size_t>(j - 1)];
+      a.PRESSURE_TD(j, i) = P * ratio;
+      if (ISTATIC == 0 && P != 0.0f) a.PRESSURE_TD(j, i) += RHO_G * h.PANEL_CENTRE_BODY(3, j);
+    }
+  }
+  return 0;
+}
+
+// The time-domain results of a snapshot file, snapshot by snapshot, into
+// the model's axes; with history the panel pressures come from the solver's
+// pressure history, the file's own W1PANPRE values replacing theirs. The
+// status: 0 after a complete read (7303 read as 0), negative after a
+// failure, 7309 without snapshot records.
+int32_t RDQIFT(float RHO_G, int32_t ISTATIC, bool history = false) {
+  StruInputState& s = stru_input_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const HydroPanelArrays& h = hydro_panel_arrays;
+  reader = history ? "RDSNPH" : "RDQIFT";
   struct Restore {
     ~Restore() { reader = "RDQIFR"; }
   } restore;
@@ -391,6 +477,7 @@ int32_t RDQIFT(float RHO_G, int32_t ISTATIC) {
     line("PRESSURE LOADS ARE NOT TRANSFERRED INTO L*.FEM");
     line("TRY SETTING IRESTYP = 4 in SOLVE.INP");
   }
+  if (history && s.LPRESS) line("Read panel pressures from time history.");
   Buffer b;
   int32_t flag = 0;
 
@@ -434,7 +521,10 @@ int32_t RDQIFT(float RHO_G, int32_t ISTATIC) {
 
   // Pressure count and symmetry.
   int32_t NPP = 0;
-  if (s.LPRESS) {
+  if (history && s.LPRESS) {
+    if (const int32_t st = pressures_from_history(RHO_G, ISTATIC); st != 0) return st;
+    NPP = s.NPANEL;
+  } else if (s.LPRESS) {
     const int32_t npre = count("W1PANPRE", flag);
     if (flag < 0) return flag;
     NPP = NS > 0 ? npre / NS : 0;
@@ -604,13 +694,9 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
         if (s.MOR_TOPSEL != 0)
           support::stop_not_provided(
               print_unit, "The Morison loads of a time-domain results file (MOR_TOPSEL > 0)");
-        if (s.IRESTYP == 3) {
-          (void)rt::write_list(print_unit, "IRESTYP = ", 3);
-          support::stop_not_provided(
-              print_unit, "The pressures from the solver's pressure history (IRESTYP = 3, RDSNPH)");
-        }
+        if (s.IRESTYP == 3) (void)rt::write_list(print_unit, "IRESTYP = ", 3);
         // The time-domain reader's status is the result of the input.
-        return RDQIFT(RHO_G, ISTATIC);
+        return RDQIFT(RHO_G, ISTATIC, s.IRESTYP == 3);
       }
       s.LTIME = false;
       if (!s.LPRESS) {

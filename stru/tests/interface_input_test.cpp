@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "stru/stru_state.hpp"
 #include "stru/tests/stru_cases.hpp"
@@ -130,10 +131,13 @@ class InterfaceInput : public ::testing::Test {
     (void)rt::flush_unit(log_unit);
     return tavik::testing::read_all("log.txt");
   }
-  int32_t read(const std::string& text, int32_t ISTATIC = 1, bool LIN_SNAP = false) {
+  int32_t read(const std::string& text, int32_t ISTATIC = 1, bool LIN_SNAP = false,
+               int32_t IRESTYP = 1) {
     tavik::testing::write_file("resG1.QIF", text);
     stru_input_state = StruInputState{};
     stru_input_state.LIN_SNAP = LIN_SNAP;
+    stru_input_state.IRESTYP = IRESTYP;
+    stru_input_state.FILEPR = rt::fixed("run.pr", text_length);
     stru_input_tables = StruInputTables{};
     hydro_panel_arrays = HydroPanelArrays{};
     stru_load_input_arrays = StruLoadInputArrays{};
@@ -225,6 +229,7 @@ struct SnapshotFile {
   bool velocities = true;
   int bad_snapshot = 0;  // a W1MOTION card naming this snapshot, when not 0
   int panels_per_snapshot = 2;
+  std::vector<double> times = {0.5, 1.0, 1.5};
 };
 std::string snapshot_text(const SnapshotFile& f = {}) {
   std::string t = card("IDENT", {1, 1, 0, 0});
@@ -234,7 +239,8 @@ std::string snapshot_text(const SnapshotFile& f = {}) {
   body.resize(16, 0.0);
   for (double v : {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}) body.push_back(v);
   t += card("WBODY", body);
-  for (int s = 1; s <= 3; ++s) t += card("WDRESREF", {7, double(s), 1, 1, 3, double(s), 0.5 * s});
+  for (int s = 1; s <= 3; ++s)
+    t += card("WDRESREF", {7, double(s), 1, 1, 3, double(s), f.times[size_t(s - 1)]});
   for (int p = 1; p <= 2; ++p)
     t += card("W1PANEL", {25,  1,   double(p),     1,   1,   double(p),     1,
                           2.0 * p, 0, -1, 0, 0, -1, 2.0 * p - 0.5, 2.0 * p - 0.5, 2.0 * p + 0.5,
@@ -272,7 +278,7 @@ TEST_F(InterfaceInput, SnapshotFileIntoTheModelsAxesWithTheHydrostaticPartTakenO
     EXPECT_EQ(s.ISYM, 1);
     for (int32_t j = 1; j <= 3; ++j) {
       SCOPED_TRACE(::testing::Message() << "snapshot " << j);
-      EXPECT_FLOAT_EQ(a.SNAP_TIME(j), 0.5f * j);
+      EXPECT_FLOAT_EQ(a.SNAP_TIME(j), float(0.5 * j));
       // Body x is model y.
       EXPECT_FLOAT_EQ(a.POINT_FORCE_TD(2, j, 1), float(j));
       EXPECT_NEAR(a.POINT_FORCE_TD(1, j, 1), 0.0f, 1e-6f);
@@ -318,6 +324,54 @@ TEST_F(InterfaceInput, SnapshotFileWithoutVelocitiesOrWithNumbersOutsideItsArray
   f = SnapshotFile{};
   f.panels_per_snapshot = 3;
   EXPECT_EQ(read(snapshot_text(f)), -1);
+}
+
+// The solver's pressure history of the two panels: records every spacing
+// seconds from 0 to last; panel p at time t carries rho g 1 + 100 p + 10 t.
+void write_history(double spacing, double last, int panels = 2) {
+  std::string t = "Panels and steps:" + rt::format("(I6,I7)", panels, int(last / spacing) + 1) + "\n";
+  for (int k = 0; k * spacing <= last + 1e-9; ++k) {
+    const double time = k * spacing;
+    t += rt::format("(F12.6)", time);
+    for (int p = 1; p <= panels; ++p) t += rt::format("(F16.6)", rho_g + 100.0 * p + 10.0 * time);
+    t += "\n";
+  }
+  tavik::testing::write_file("run.pr", t);
+}
+
+TEST_F(InterfaceInput, PressuresFromTheSolversHistoryTakeTheNearestRecord) {
+  struct Case {
+    const char* what;
+    double spacing;
+    std::vector<double> times, taken;
+  };
+  const std::vector<Case> cases = {
+      {"records 0.25 s apart", 0.25, {0.6, 1.1, 1.6}, {0.5, 1.0, 1.5}},
+      {"half-way keeps the earlier record", 0.25, {0.625, 0.875, 1.0}, {0.5, 0.75, 1.0}},
+      {"records 0.1 s apart", 0.1, {1.04, 1.16, 1.3}, {1.0, 1.2, 1.3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_history(c.spacing, 2.0);
+    SnapshotFile f;
+    f.panels_per_snapshot = 0;  // no pressure cards: all from the history
+    f.times = c.times;
+    ASSERT_EQ(read(snapshot_text(f), 0, false, 3), 0) << log_text();
+    EXPECT_EQ(stru_input_state.ISYM, 1);
+    for (int32_t j = 1; j <= 3; ++j)
+      for (int32_t p = 1; p <= 2; ++p)
+        EXPECT_NEAR(stru_load_input_arrays.PRESSURE_TD(p, j),
+                    100.0 * p + 10.0 * c.taken[size_t(j - 1)], 2e-3)
+            << "snapshot " << j << " panel " << p;
+  }
+  // A history of another panel count ends the input; a snapshot after its
+  // last record stops the run.
+  write_history(0.25, 2.0, 3);
+  EXPECT_EQ(read(snapshot_text({.panels_per_snapshot = 0}), 0, false, 3), -1102);
+  write_history(0.25, 1.0);
+  EXPECT_EQ(tavik::testing::stop_status(
+                [&] { (void)read(snapshot_text({.panels_per_snapshot = 0}), 0, false, 3); }),
+            2);
 }
 
 }  // namespace
