@@ -374,6 +374,173 @@ void body_at_rest(std::string_view missing) {
        "; the body is taken at rest for them.");
 }
 
+
+constexpr int32_t hs_output_unit = 25;
+
+// The Morison element and node loads of every snapshot, and with ISTATIC 0
+// their hydrostatic parts from "<prefix>_HsOutPut". The status.
+int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
+  StruInputState& s = stru_input_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t NS = std::max(s.NSNAP, 1);
+  Buffer b;
+  int32_t flag = 0;
+  auto per_snapshot = [&](std::string_view group) {
+    const int32_t n = count(group, flag);
+    return n / NS;
+  };
+  if (s.IRESTYP != 4 && s.AUX_ONLY == 0 && (s.NMOR_ELEM = per_snapshot("BELOAD1")) > 0) {
+    s.MOR_LOAD_KIND = 0;
+  } else if (flag >= 0) {
+    const int32_t n = per_snapshot("BELLO2");
+    if (n >= 1) {
+      s.NMOR_ELEM = n;
+      s.MOR_LOAD_KIND = 1;
+    }
+  }
+  if (flag < 0) return flag;
+  // Records snapshot by snapshot, element by element; the record names its
+  // snapshot.
+  auto walk = [&](std::string_view group, int32_t per, auto store) -> int32_t {
+    if (rewind(group) != 0) return 0;
+    for (int32_t j = 1; j <= s.NSNAP; ++j)
+      for (int32_t k = 1; k <= per; ++k) {
+        flag = fetch(group, b);
+        if (flag < 0) return flag;
+        if (group_ended(flag)) return 0;
+        const int32_t sn = whole(b[1]);
+        if (sn < 1 || sn > s.NSNAP) return bad_number(group, "snapshot number", sn, s.NSNAP);
+        store(k, sn);
+      }
+    return 0;
+  };
+  auto put = [](rt::FArray<float, 3>& arr, int32_t at, const std::array<float, 3>& v, int32_t k,
+                int32_t sn) {
+    for (int i = 0; i < 3; ++i) arr(at + i, k, sn) = v[static_cast<size_t>(i)];
+  };
+  const int32_t NE = s.NMOR_ELEM;
+  if (s.AUX_ONLY == 0 && NE > 0 && s.MOR_LOAD_KIND == 0) {
+    a.MOR_ELEM.allocate(NE);
+    a.MOR_SECTION.allocate(2, NE, NS);
+    a.MOR_LOAD.allocate(3, NE, NS);
+    if (const int32_t st = walk("BELOAD1", NE, [&](int32_t k, int32_t sn) {
+          a.MOR_ELEM(k) = whole(b[5]);
+          a.MOR_SECTION(1, k, sn) = b[6];
+          a.MOR_SECTION(2, k, sn) = b[7];
+          put(a.MOR_LOAD, 1, rotated(b, 10, 11, 12), k, sn);
+        });
+        st != 0)
+      return st;
+  } else if (s.AUX_ONLY == 0 && NE > 0 && s.MOR_LOAD_KIND == 1) {
+    a.MOR_ELEM.allocate(NE);
+    a.MOR_LOAD3.allocate(9, NE, NS);
+    if (const int32_t st = walk("BELLO2", NE, [&](int32_t k, int32_t sn) {
+          a.MOR_ELEM(k) = whole(b[5]);
+          put(a.MOR_LOAD3, 1, rotated(b, 10, 11, 12), k, sn);
+          put(a.MOR_LOAD3, 4, rotated(b, 13, 14, 15), k, sn);
+          put(a.MOR_LOAD3, 7, rotated(b, 16, 17, 18), k, sn);
+        });
+        st != 0)
+      return st;
+  }
+  s.NNODLOAD = per_snapshot("BNLOAD");
+  if (flag < 0) return flag;
+  const int32_t NN = s.NNODLOAD;
+  if (NN > 0) {
+    a.MOR_NODE.allocate(NN);
+    a.MOR_NODE_LOAD.allocate(6, NN, NS);
+    if (s.AUX_ONLY > 0) s.MOR_LOAD_KIND = 0;
+    if (const int32_t st = walk("BNLOAD", NN, [&](int32_t k, int32_t sn) {
+          a.MOR_NODE(k) = whole(b[5]);
+          put(a.MOR_NODE_LOAD, 1, rotated(b, 7, 8, 9), k, sn);
+          put(a.MOR_NODE_LOAD, 4, rotated(b, 10, 11, 12), k, sn);
+        });
+        st != 0)
+      return st;
+  }
+  if (ISTATIC != 0) return 0;
+
+  // The hydrostatic parts.
+  const bool elements = s.AUX_ONLY == 0 && NE > 0;
+  if (elements) {
+    a.HS_ELEM.allocate(NE);
+    if (s.MOR_LOAD_KIND == 0) {
+      a.HS_SECTION.allocate(2, NE, NS);
+      a.HS_LOAD.allocate(3, NE, NS);
+    } else {
+      a.HS_LOAD3.allocate(9, NE, NS);
+    }
+  }
+  if (NN > 0) {
+    a.HS_NODE_LOAD.allocate(3, NN, NS);
+    a.HS_NODE.allocate(NN);
+  }
+  if (s.MOR_LOAD_KIND != 0 && s.MOR_LOAD_KIND != 1) return 0;
+  const std::string name = std::string(rt::trim_right(prefix)) + "_HsOutPut";
+  input::check_input_exists(name, print_unit);
+  (void)rt::close_unit(hs_output_unit);
+  if (!input::open_existing_for_reading(hs_output_unit, name).ok()) {
+    line("ERROR: Could not open this file:");
+    line(name);
+    support::error_stop();
+  }
+  int32_t at_line = 0;
+  auto failed = [&] {
+    line("Error while reading file : " + name);
+    line(std::string("ERROR: ") + reader + ": " + name + " ends or cannot be read at line " +
+         std::to_string(at_line) + ".");
+    support::error_stop();
+  };
+  const auto& B = transfer_shared_state.BODY_MATRIX;
+  auto turned = [&](const float* v) {
+    std::array<float, 3> r{};
+    for (int i = 1; i <= 3; ++i) r[size_t(i - 1)] = B(i, 1) * v[0] + B(i, 2) * v[1] + B(i, 3) * v[2];
+    return r;
+  };
+  for (int32_t j = 1; j <= s.NSNAP; ++j) {
+    // Without element loads the file holds no snapshot line: the node
+    // lines of snapshot j are its own.
+    int32_t sn = j;
+    if (s.AUX_ONLY == 0) {
+      ++at_line;
+      if (!rt::read_list(hs_output_unit, sn).ok()) failed();
+      if (sn < 1 || sn > s.NSNAP) {
+        line(std::string("ERROR: ") + reader + ": The snapshot number " + std::to_string(sn) + " at line " +
+             std::to_string(at_line) + " of " + name + " lies outside 1 to " +
+             std::to_string(s.NSNAP) + ".");
+        support::error_stop();
+      }
+      for (int32_t k = 1; k <= (elements ? NE : 0); ++k) {
+        ++at_line;
+        // The element number may be written as a real: it is rounded.
+        float e = 0;
+        float v[9] = {};
+        if (s.MOR_LOAD_KIND == 0) {
+          float sec[2] = {};
+          if (!rt::read_list(hs_output_unit, e, sec[0], sec[1], v[0], v[1], v[2]).ok()) failed();
+          a.HS_SECTION(1, k, sn) = sec[0];
+          a.HS_SECTION(2, k, sn) = sec[1];
+          put(a.HS_LOAD, 1, turned(v), k, sn);
+        } else {
+          if (!rt::read_list(hs_output_unit, e, std::span<float>(v, 9)).ok()) failed();
+          for (int q = 0; q < 3; ++q) put(a.HS_LOAD3, 1 + 3 * q, turned(v + 3 * q), k, sn);
+        }
+        a.HS_ELEM(k) = nearest(e);
+      }
+    }
+    for (int32_t k = 1; k <= NN; ++k) {
+      ++at_line;
+      float v[3] = {};
+      int32_t node = 0;
+      if (!rt::read_list(hs_output_unit, v[0], v[1], v[2], node).ok()) failed();
+      a.HS_NODE(k) = node;
+      put(a.HS_NODE_LOAD, 1, turned(v), k, sn);
+    }
+  }
+  (void)rt::close_unit(hs_output_unit);
+  return 0;
+}
+
 constexpr int32_t pressure_history_unit = 21;
 
 [[noreturn]] void history_failure(std::string_view what) {
@@ -460,7 +627,7 @@ int32_t pressures_from_history(float RHO_G, int32_t ISTATIC) {
 // pressure history, the file's own W1PANPRE values replacing theirs. The
 // status: 0 after a complete read (7303 read as 0), negative after a
 // failure, 7309 without snapshot records.
-int32_t RDQIFT(float RHO_G, int32_t ISTATIC, bool history = false) {
+int32_t RDQIFT(float RHO_G, int32_t ISTATIC, const std::string& prefix, bool history = false) {
   StruInputState& s = stru_input_state;
   StruLoadInputArrays& a = stru_load_input_arrays;
   const HydroPanelArrays& h = hydro_panel_arrays;
@@ -638,7 +805,7 @@ int32_t RDQIFT(float RHO_G, int32_t ISTATIC, bool history = false) {
           ISTATIC == 0 && P != 0.0f ? P + RHO_G * h.PANEL_CENTRE_BODY(3, base) : P;
     }
   }
-  return 0;
+  return s.MOR_TOPSEL != 0 ? read_morison(ISTATIC, prefix) : 0;
 }
 
 // Steps 3 to 14 once the card file is open on its unit.
@@ -691,12 +858,12 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
       if (kind == 3) {
         s.LTIME = true;
         RDSCAL(PREFIX);
-        if (s.MOR_TOPSEL != 0)
+        if (s.MOR_TOPSEL != 0 && s.IRESTYP > 3)
           support::stop_not_provided(
-              print_unit, "The Morison loads of a time-domain results file (MOR_TOPSEL > 0)");
+              print_unit, "The Morison geometry of a time-domain results file (MOR_TOPSEL > 0)");
         if (s.IRESTYP == 3) (void)rt::write_list(print_unit, "IRESTYP = ", 3);
         // The time-domain reader's status is the result of the input.
-        return RDQIFT(RHO_G, ISTATIC, s.IRESTYP == 3);
+        return RDQIFT(RHO_G, ISTATIC, PREFIX, s.IRESTYP == 3);
       }
       s.LTIME = false;
       if (!s.LPRESS) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,7 @@ class InterfaceInput : public ::testing::Test {
     stru_input_state.LIN_SNAP = LIN_SNAP;
     stru_input_state.IRESTYP = IRESTYP;
     stru_input_state.FILEPR = rt::fixed("run.pr", text_length);
+    if (setup) setup();
     stru_input_tables = StruInputTables{};
     hydro_panel_arrays = HydroPanelArrays{};
     stru_load_input_arrays = StruLoadInputArrays{};
@@ -149,6 +152,7 @@ class InterfaceInput : public ::testing::Test {
     EXPECT_EQ(froude, 0.0f);
     return ierr;
   }
+  std::function<void()> setup;
   tavik::testing::TempWorkdir wd_;
 };
 
@@ -230,6 +234,7 @@ struct SnapshotFile {
   int bad_snapshot = 0;  // a W1MOTION card naming this snapshot, when not 0
   int panels_per_snapshot = 2;
   std::vector<double> times = {0.5, 1.0, 1.5};
+  bool morison = false;  // two beam elements and a node with loads
 };
 std::string snapshot_text(const SnapshotFile& f = {}) {
   std::string t = card("IDENT", {1, 1, 0, 0});
@@ -258,6 +263,15 @@ std::string snapshot_text(const SnapshotFile& f = {}) {
       t += card("W1ACCELE", {10, 1, double(s), 0, 0.1 * s, 0, 0, 0, 0, 0});
     }
     t += card("W1POIFOR", {9, 1, double(s), 1, 1, 0, double(s), 0, 0});
+    if (f.morison) {
+      // Element 7 + k: section (k, 2k), line load (s k, 0, 0) in body axes;
+      // node 40: force (0, s, 0), moment (0, 0, 1). Load cards carry no
+      // word count.
+      for (int k = 1; k <= 2; ++k)
+        t += card("BELOAD1", {double(s), 1, 0, 1, 7.0 + k, double(k), 2.0 * k, 6, 0,
+                              double(s * k), 0, 0, double(s * k), 0, 0, 0});
+      t += card("BNLOAD", {double(s), 1, 0, 0, 40, 6, 0, double(s), 0, 0, 0, 1});
+    }
     for (int p = 1; p <= f.panels_per_snapshot; ++p)
       t += card("W1PANPRE", {9, double((s - 1) * 2 + p), double(s), 1, 1, 0,
                              rho_g + 100.0 * p + s, double(p), 1});
@@ -324,6 +338,54 @@ TEST_F(InterfaceInput, SnapshotFileWithoutVelocitiesOrWithNumbersOutsideItsArray
   f = SnapshotFile{};
   f.panels_per_snapshot = 3;
   EXPECT_EQ(read(snapshot_text(f)), -1);
+}
+
+TEST_F(InterfaceInput, MorisonLoadsWithTheirHydrostaticPartsIntoTheModelsAxes) {
+  SnapshotFile f;
+  f.morison = true;
+  setup = [] { stru_input_state.MOR_TOPSEL = 1; };
+  // The hydrostatic parts as the snapshot program writes them: the kind-0
+  // element number as a real; element k of snapshot s carries (0, 0, -s k),
+  // the node (s, 0, 0).
+  std::string hs;
+  for (int s = 1; s <= 3; ++s) {
+    hs += " " + std::to_string(s) + "\n";
+    for (int k = 1; k <= 2; ++k)
+      hs += rt::format("(F8.1,5F10.3)", 7.0 + k, double(k), 2.0 * k, 0.0, 0.0, double(-s * k)) + "\n";
+    hs += rt::format("(3F10.3,I6)", double(s), 0.0, 0.0, 40) + "\n";
+  }
+  tavik::testing::write_file("res_HsOutPut", hs);
+  int32_t rc = -99;
+  (void)tavik::testing::stop_status([&] { rc = read(snapshot_text(f), 0); });
+  ASSERT_EQ(rc, 0) << log_text();
+  const StruInputState& st = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  EXPECT_EQ(st.MOR_LOAD_KIND, 0);
+  EXPECT_EQ(st.NMOR_ELEM, 2);
+  EXPECT_EQ(st.NNODLOAD, 1);
+  for (int32_t s = 1; s <= 3; ++s) {
+    SCOPED_TRACE(::testing::Message() << "snapshot " << s);
+    for (int32_t k = 1; k <= 2; ++k) {
+      EXPECT_EQ(a.MOR_ELEM(k), 7 + k);
+      EXPECT_EQ(a.HS_ELEM(k), 7 + k);
+      EXPECT_FLOAT_EQ(a.MOR_SECTION(2, k, s), 2.0f * k);
+      // Body x is model y.
+      EXPECT_FLOAT_EQ(a.MOR_LOAD(2, k, s), float(s * k));
+      EXPECT_FLOAT_EQ(a.HS_LOAD(3, k, s), float(-s * k));
+      EXPECT_FLOAT_EQ(a.HS_SECTION(1, k, s), float(k));
+    }
+    EXPECT_EQ(a.MOR_NODE(1), 40);
+    EXPECT_FLOAT_EQ(a.MOR_NODE_LOAD(1, 1, s), -float(s));  // body y is model -x
+    EXPECT_FLOAT_EQ(a.MOR_NODE_LOAD(6, 1, s), 1.0f);
+    EXPECT_FLOAT_EQ(a.HS_NODE_LOAD(2, 1, s), float(s));
+  }
+  // A file shorter than the cards ask for stops the run.
+  tavik::testing::write_file("res_HsOutPut", hs.substr(0, hs.size() / 2));
+  EXPECT_EQ(tavik::testing::stop_status([&] { (void)read(snapshot_text(f), 0); }), 2);
+  // With ISTATIC 1 the file is not read.
+  std::remove("res_HsOutPut");
+  EXPECT_EQ(read(snapshot_text(f), 1), 0);
+  EXPECT_FALSE(stru_load_input_arrays.HS_LOAD.allocated());
 }
 
 // The solver's pressure history of the two panels: records every spacing
