@@ -386,6 +386,24 @@ TEST_F(InterfaceInput, MorisonLoadsWithTheirHydrostaticPartsIntoTheModelsAxes) {
   std::remove("res_HsOutPut");
   EXPECT_EQ(read(snapshot_text(f), 1), 0);
   EXPECT_FALSE(stru_load_input_arrays.HS_LOAD.allocated());
+  // Only prescribed auxiliary forces through the Morison model: node loads
+  // alone, the file without snapshot lines; snapshot s's node line is its own.
+  setup = [] {
+    stru_input_state.MOR_TOPSEL = 1;
+    stru_input_state.AUX_ONLY = 1;
+  };
+  hs.clear();
+  for (int s = 1; s <= 3; ++s) hs += rt::format("(3F10.3,I6)", double(s), 0.0, 0.0, 40) + "\n";
+  tavik::testing::write_file("res_HsOutPut", hs);
+  rc = -99;
+  (void)tavik::testing::stop_status([&] { rc = read(snapshot_text(f), 0); });
+  ASSERT_EQ(rc, 0) << log_text();
+  EXPECT_EQ(stru_input_state.MOR_LOAD_KIND, 0);
+  EXPECT_FALSE(stru_load_input_arrays.MOR_LOAD.allocated());
+  for (int32_t s = 1; s <= 3; ++s) {
+    EXPECT_FLOAT_EQ(stru_load_input_arrays.HS_NODE_LOAD(2, 1, s), float(s)) << s;
+    EXPECT_FLOAT_EQ(stru_load_input_arrays.MOR_NODE_LOAD(1, 1, s), -float(s)) << s;
+  }
 }
 
 // The solver's pressure history of the two panels: records every spacing
