@@ -611,8 +611,12 @@ int32_t pressures_from_history(float RHO_G, int32_t ISTATIC) {
                                            rt::list_directed_value(tc) +
                                            " s; it takes that record (the series are read "
                                            "forward only)");
-    if (!support::pick_nearest_record(steps_of, tc, T, half))
-      history_failure("Error while reading pressure");
+    if (!support::pick_nearest_record(steps_of, tc, T, half)) {
+      line("Error while reading pressure");
+      line("ERROR: RDSNPH: The pressure history " + name + " ends before snapshot " +
+           std::to_string(i) + " at" + rt::list_directed_value(T) + " s.");
+      support::error_stop();
+    }
     for (int32_t j = 1; j <= NP; ++j) {
       const float P = picked[static_cast<size_t>(j - 1)];
       a.PRESSURE_TD(j, i) = P * ratio;
