@@ -235,6 +235,7 @@ struct SnapshotFile {
   int panels_per_snapshot = 2;
   std::vector<double> times = {0.5, 1.0, 1.5};
   bool morison = false;  // two beam elements and a node with loads
+  double pressure_step = 1.0;  // the wave part grows by this from snapshot to snapshot
 };
 std::string snapshot_text(const SnapshotFile& f = {}) {
   std::string t = card("IDENT", {1, 1, 0, 0});
@@ -274,7 +275,7 @@ std::string snapshot_text(const SnapshotFile& f = {}) {
     }
     for (int p = 1; p <= f.panels_per_snapshot; ++p)
       t += card("W1PANPRE", {9, double((s - 1) * 2 + p), double(s), 1, 1, 0,
-                             rho_g + 100.0 * p + s, double(p), 1});
+                             rho_g + 100.0 * p + f.pressure_step * s, double(p), 1});
   }
   t += card("IEND", {4, 2, 0, 0});
   return t;
@@ -444,6 +445,19 @@ TEST_F(InterfaceInput, PressuresFromTheSolversHistoryTakeTheNearestRecord) {
                     100.0 * p + 10.0 * c.taken[size_t(j - 1)], 2e-3)
             << "snapshot " << j << " panel " << p;
   }
+  // The same run through the snapshot file: the history's records at the
+  // snapshot times written as pressure cards give the same pressures.
+  write_history(0.25, 2.0);
+  SnapshotFile f;
+  f.panels_per_snapshot = 0;
+  ASSERT_EQ(read(snapshot_text(f), 0, false, 3), 0);
+  const rt::FArray<float, 2> from_history = stru_load_input_arrays.PRESSURE_TD;
+  f.panels_per_snapshot = 2;
+  f.pressure_step = 5.0;  // 10 t at t = 0.5 s
+  ASSERT_EQ(read(snapshot_text(f), 0), 0);
+  for (int32_t j = 1; j <= 3; ++j)
+    for (int32_t p = 1; p <= 2; ++p)
+      EXPECT_NEAR(stru_load_input_arrays.PRESSURE_TD(p, j), from_history(p, j), 2e-3);
   // A history of another panel count ends the input; a snapshot after its
   // last record stops the run.
   write_history(0.25, 2.0, 3);
