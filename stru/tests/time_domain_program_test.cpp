@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/format.hpp"
 #include "stru/tests/stru_cases.hpp"
 #include "testing/test_support.hpp"
 
@@ -98,10 +99,11 @@ void write_model_with_tank(const std::vector<Quad>& hull, const std::vector<Quad
   write_file("T1.FEM", t);
 }
 
-void write_solver_input() {
+void write_solver_input(const std::string& members = " IRESTYP = 1") {
   write_file("boxsolve.inp",
              "box\n&TAVIK_INP\n ALENGTH = 6.0, GRAV = 9.80665, DENSITY = 1025.0\n"
-             " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 10.0, IRESTYP = 1\n/\n");
+             " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 10.0\n" +
+                 members + "\n/\n");
 }
 
 struct TankRun {
@@ -224,19 +226,47 @@ TEST(StruTanks, FrequencyDomainTableAndTheLimitOfTankLoadCases) {
 }
 
 TEST(StruTimeDomain, BadSnapshotInputsEndWithAnErrorLineAndStatus2) {
+  struct Case {
+    const char* what;
+    int bad_panel;
+    std::string solver, members, message;
+  };
+  const std::vector<Case> cases = {
+      {"a panel number beyond the panels", 999, " IRESTYP = 1", "",
+       "The panel number 999 of a W1PANPRE card lies outside 1 to 108."},
+      {"an NSTEP that does not fit the snapshots", 0, " IRESTYP = 1", "\n NSTEP = 5\n DELT = 0.1",
+       "** ERROR: WRONG INPUT FOR TIME DOMAIN STRUCTURE ANALYSIS."},
+      {"a snapshot after the end of the pressure history", 0,
+       " IRESTYP = 3, FILEPR = 'run.pr'", "",
+       "ERROR: RDSNPH: The pressure history run.pr ends before snapshot 2 at"},
+  };
   const TankRun b;
-  TempWorkdir wd("stru_td_bad");
-  write_snapshot_file("boxSNAP", b.panels, 0.0, 999);
-  write_solver_input();
-  write_model_with_tank(b.hull, b.tank);
-  write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n TSTART = 0.5\n TLAST = 1.0");
-  EXPECT_EQ(run_stru(), 2);
-  const std::vector<std::string> listing = read_lines("stru.LIS");
-  std::string all;
-  for (const std::string& l : listing) all += l + "\n";
-  EXPECT_TRUE(any_line_has(listing, "The panel number 999 of a W1PANPRE card lies outside 1 to 108."))
-      << all;
-  EXPECT_TRUE(any_line_has(listing, "     ERROR FLAG =         -1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd("stru_td_bad");
+    write_snapshot_file("boxSNAP", b.panels, 0.0, c.bad_panel);
+    write_solver_input(c.solver);
+    // Records 0.25 s apart up to 0.75 s: the snapshot at 1.0 s lies beyond.
+    std::string history = "Panels and steps:" + rt::format("(I6,I7)", 108, 4) + "\n";
+    for (int k = 0; k < 4; ++k) {
+      history += rt::format("(F10.4)", 0.25 * k);
+      for (int p = 0; p < 108; ++p) history += " 1000.0";
+      history += "\n";
+    }
+    write_file("run.pr", history);
+    write_model_with_tank(b.hull, b.tank);
+    write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n TSTART = 0.5\n TLAST = 1.0" +
+                   c.members);
+    EXPECT_EQ(run_stru(), 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    std::string all;
+    for (const std::string& l : listing) all += l + "\n";
+    EXPECT_TRUE(any_line_has(listing, c.message)) << all;
+    EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
+    if (c.bad_panel != 0) {
+      EXPECT_TRUE(any_line_has(listing, "     ERROR FLAG =         -1"));
+    }
+  }
 }
 
 }  // namespace
