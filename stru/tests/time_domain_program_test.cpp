@@ -123,14 +123,18 @@ TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
   for (const Case& c : {Case{"at rest: the four roof corners tie, corner 8", 0.0, false,
                              "  0.1000E+01  0.1000E+01  0.3000E+01"},
                         Case{"forward acceleration: corner 7", 2.0, true,
-                             "  0.3000E+01  0.1000E+01  0.3000E+01"}}) {
+                             "  0.3000E+01  0.1000E+01  0.3000E+01"},
+                        Case{"the user's points win", 2.0, false, nullptr}}) {
     SCOPED_TRACE(c.what);
     TempWorkdir wd("stru_tank");
     write_snapshot_file("boxSNAP", b.panels, c.surge_acc);
     write_solver_input();
     write_model_with_tank(b.hull, b.tank);
+    const std::string user = c.corner ? ""
+                                      : "\n NZERPT = 1\n ZERUSR = 2\n ZEROPT = 9.0, 8.0, 7.0"
+                                        "\n NACCPT = 1\n ACCUSR = 2\n ACCPT = 4.0, 5.0, 6.0";
     write_run_data(std::string(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n IPRINT = 4\n") +
-                   " TSTART = 0.5\n TLAST = 1.0\n LIN_SNAP = " + (c.lin_snap ? "T" : "F"));
+                   " TSTART = 0.5\n TLAST = 1.0\n LIN_SNAP = " + (c.lin_snap ? "T" : "F") + user);
     EXPECT_EQ(run_stru(), 2);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     std::string all;
@@ -162,9 +166,16 @@ TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     }
     EXPECT_EQ(wet, 12);
     EXPECT_EQ(count_lines(listing, c.lin_snap ? "NO EXT PRESSURE (DRY)" : "NO extPANEL MATCH"), 8);
-    // The tank table: the box centre is the acceleration point.
     EXPECT_TRUE(any_line_has(listing, " The number of non-empty tanks is  1."));
     EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
+    if (!c.corner) {
+      EXPECT_TRUE(any_line_has(listing, " The zero pressure reference point, given as input, is:"));
+      EXPECT_TRUE(any_line_has(listing, " The acceleration reference point, given as input, is:"));
+      EXPECT_TRUE(any_line_has(listing, "    0.9000E+01  0.8000E+01  0.7000E+01")) << all;
+      EXPECT_TRUE(any_line_has(listing, "    0.4000E+01  0.5000E+01  0.6000E+01")) << all;
+      continue;
+    }
+    // The tank table: the box centre is the acceleration point.
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01")) << all;
     EXPECT_TRUE(any_line_has(listing, std::string("    ") + c.corner)) << all;
   }
