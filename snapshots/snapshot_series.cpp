@@ -113,22 +113,21 @@ void keep_current(const PickedSeries& s) {
 // The search of one series from the record at X to the snapshot time Y.
 bool search(const PickedSeries& s, float X, float Y) {
   SnapshotRunData& d = snapshot_run_data;
-  const support::NearestRecordSteps steps{
-      [&] { keep_current(s); },
-      // The snapshot values take the current record; the next step
-      // overwrites the current record whole.
-      [&] {
-        for (SeriesBuffers* b : s.buffers) {
-          std::swap(b->picked.values, b->current.values);
-          b->picked.time = b->current.time;
-        }
-      },
-      [&] {
-        if (!s.read_step().ok()) return false;
-        d.series_start = s.time();
-        return true;
-      },
-      [&] { return s.time(); }};
+  // The snapshot values take the current record; the next step overwrites
+  // the current record whole.
+  auto current_to_picked = [&] {
+    for (SeriesBuffers* b : s.buffers) {
+      std::swap(b->picked.values, b->current.values);
+      b->picked.time = b->current.time;
+    }
+  };
+  auto read_step = [&] {
+    if (!s.read_step().ok()) return false;
+    d.series_start = s.time();
+    return true;
+  };
+  const support::NearestRecordSteps steps{[&] { keep_current(s); }, current_to_picked, read_step,
+                                          [&] { return s.time(); }};
   return support::pick_nearest_record(steps, X, Y, d.time_tolerance);
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "input/tavik_inp.hpp"
 #include "input/input_files.hpp"
+#include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -366,14 +366,12 @@ int32_t read_frequency_domain(Reader& rd) {
   return 0;
 }
 
-
 // The rigid-body arrays of a snapshot that its file leaves without motions,
 // velocities or accelerations: the body at rest, gravity along -z of the body.
 void body_at_rest(std::string_view missing) {
   line("WARNING: The results hold no " + std::string(missing) +
        "; the body is taken at rest for them.");
 }
-
 
 constexpr int32_t hs_output_unit = 25;
 
@@ -423,23 +421,25 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
     a.MOR_ELEM.allocate(NE);
     a.MOR_SECTION.allocate(2, NE, NS);
     a.MOR_LOAD.allocate(3, NE, NS);
-    if (const int32_t st = walk("BELOAD1", NE, [&](int32_t k, int32_t sn) {
-          a.MOR_ELEM(k) = whole(b[5]);
-          a.MOR_SECTION(1, k, sn) = b[6];
-          a.MOR_SECTION(2, k, sn) = b[7];
-          put(a.MOR_LOAD, 1, rotated(b, 10, 11, 12), k, sn);
-        });
+    if (const int32_t st = walk("BELOAD1", NE,
+                                [&](int32_t k, int32_t sn) {
+                                  a.MOR_ELEM(k) = whole(b[5]);
+                                  a.MOR_SECTION(1, k, sn) = b[6];
+                                  a.MOR_SECTION(2, k, sn) = b[7];
+                                  put(a.MOR_LOAD, 1, rotated(b, 10, 11, 12), k, sn);
+                                });
         st != 0)
       return st;
   } else if (s.AUX_ONLY == 0 && NE > 0 && s.MOR_LOAD_KIND == 1) {
     a.MOR_ELEM.allocate(NE);
     a.MOR_LOAD3.allocate(9, NE, NS);
-    if (const int32_t st = walk("BELLO2", NE, [&](int32_t k, int32_t sn) {
-          a.MOR_ELEM(k) = whole(b[5]);
-          put(a.MOR_LOAD3, 1, rotated(b, 10, 11, 12), k, sn);
-          put(a.MOR_LOAD3, 4, rotated(b, 13, 14, 15), k, sn);
-          put(a.MOR_LOAD3, 7, rotated(b, 16, 17, 18), k, sn);
-        });
+    if (const int32_t st = walk("BELLO2", NE,
+                                [&](int32_t k, int32_t sn) {
+                                  a.MOR_ELEM(k) = whole(b[5]);
+                                  put(a.MOR_LOAD3, 1, rotated(b, 10, 11, 12), k, sn);
+                                  put(a.MOR_LOAD3, 4, rotated(b, 13, 14, 15), k, sn);
+                                  put(a.MOR_LOAD3, 7, rotated(b, 16, 17, 18), k, sn);
+                                });
         st != 0)
       return st;
   }
@@ -450,11 +450,12 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
     a.MOR_NODE.allocate(NN);
     a.MOR_NODE_LOAD.allocate(6, NN, NS);
     if (s.AUX_ONLY > 0) s.MOR_LOAD_KIND = 0;
-    if (const int32_t st = walk("BNLOAD", NN, [&](int32_t k, int32_t sn) {
-          a.MOR_NODE(k) = whole(b[5]);
-          put(a.MOR_NODE_LOAD, 1, rotated(b, 7, 8, 9), k, sn);
-          put(a.MOR_NODE_LOAD, 4, rotated(b, 10, 11, 12), k, sn);
-        });
+    if (const int32_t st = walk("BNLOAD", NN,
+                                [&](int32_t k, int32_t sn) {
+                                  a.MOR_NODE(k) = whole(b[5]);
+                                  put(a.MOR_NODE_LOAD, 1, rotated(b, 7, 8, 9), k, sn);
+                                  put(a.MOR_NODE_LOAD, 4, rotated(b, 10, 11, 12), k, sn);
+                                });
         st != 0)
       return st;
   }
@@ -494,7 +495,8 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
   const auto& B = transfer_shared_state.BODY_MATRIX;
   auto turned = [&](const float* v) {
     std::array<float, 3> r{};
-    for (int i = 1; i <= 3; ++i) r[size_t(i - 1)] = B(i, 1) * v[0] + B(i, 2) * v[1] + B(i, 3) * v[2];
+    for (int i = 1; i <= 3; ++i)
+      r[size_t(i - 1)] = B(i, 1) * v[0] + B(i, 2) * v[1] + B(i, 3) * v[2];
     return r;
   };
   for (int32_t j = 1; j <= s.NSNAP; ++j) {
@@ -505,8 +507,8 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
       ++at_line;
       if (!rt::read_list(hs_output_unit, sn).ok()) failed();
       if (sn < 1 || sn > s.NSNAP) {
-        line(std::string("ERROR: ") + reader + ": The snapshot number " + std::to_string(sn) + " at line " +
-             std::to_string(at_line) + " of " + name + " lies outside 1 to " +
+        line(std::string("ERROR: ") + reader + ": The snapshot number " + std::to_string(sn) +
+             " at line " + std::to_string(at_line) + " of " + name + " lies outside 1 to " +
              std::to_string(s.NSNAP) + ".");
         support::error_stop();
       }
@@ -579,9 +581,7 @@ int32_t pressures_from_history(float RHO_G, int32_t ISTATIC) {
   }
   std::vector<float> current(static_cast<size_t>(NP)), picked(current);
   float tc = 0.0f, tp = 0.0f;
-  auto read_record = [&](float& t) {
-    return rt::read_list(u, t, std::span<float>(current)).ok();
-  };
+  auto read_record = [&](float& t) { return rt::read_list(u, t, std::span<float>(current)).ok(); };
   float t1 = 0.0f, t2 = 0.0f;
   if (!read_record(t1) || !read_record(t2)) history_failure("Error while reading file : " + name);
   const float half = (t2 - t1) * 0.5f;
@@ -589,17 +589,15 @@ int32_t pressures_from_history(float RHO_G, int32_t ISTATIC) {
     history_failure("Error while reading file : " + name);
   s.ISYM = 1;
   const float ratio = s.MASS_LEN_RATIO;
-  const support::NearestRecordSteps steps_of{
-      [&] {
-        picked = current;
-        tp = tc;
-      },
-      [&] {
-        std::swap(picked, current);
-        tp = tc;
-      },
-      [&] { return read_record(tc); },
-      [&] { return tc; }};
+  const support::NearestRecordSteps steps_of{[&] {
+                                               picked = current;
+                                               tp = tc;
+                                             },
+                                             [&] {
+                                               std::swap(picked, current);
+                                               tp = tc;
+                                             },
+                                             [&] { return read_record(tc); }, [&] { return tc; }};
   for (int32_t i = 1; i <= NS; ++i) {
     const float T = a.SNAP_TIME(i);
     // A snapshot before the record in hand takes that record: the history
@@ -741,7 +739,8 @@ int32_t RDQIFT(float RHO_G, int32_t ISTATIC, const std::string& prefix, bool his
   const auto& B = transfer_shared_state.BODY_MATRIX;
   const float g = s.GRAV_ACC;
   auto set_gravity = [&](int32_t j, const float v[3]) {
-    for (int r = 1; r <= 3; ++r) a.GRAVITY_TD(r, j) = B(r, 1) * v[0] + B(r, 2) * v[1] + B(r, 3) * v[2];
+    for (int r = 1; r <= 3; ++r)
+      a.GRAVITY_TD(r, j) = B(r, 1) * v[0] + B(r, 2) * v[1] + B(r, 3) * v[2];
   };
   const int32_t NA = std::max(NS, 1);
   a.MOTION_TD.allocate(6, NA);

@@ -116,21 +116,21 @@ struct StruLoadInputArrays {
 
   // Time-domain results per snapshot s, model axes. Motions, velocities,
   // accelerations and gravity are sized by NSNAP.
-  rt::FArray<float, 3> POINT_FORCE_TD;  // (3, NSNAP, NPOINT) [N]
-  rt::FArray<float, 2> PRESSURE_TD;     // (NPP, NSNAP) [Pa]
-  rt::FArray<float, 2> MOTION_TD;       // (6, NSNAP) translations [m], rotations [rad]
-  rt::FArray<float, 2> GRAVITY_TD;      // (3, NSNAP) gravity vector [m/s^2]
-  rt::FArray<float, 2> VELOCITY_TD;     // (6, NSNAP) [m/s], [rad/s]
-  rt::FArray<float, 2> ACCELERATION_TD; // (6, NSNAP) [m/s^2], [rad/s^2]
+  rt::FArray<float, 3> POINT_FORCE_TD;   // (3, NSNAP, NPOINT) [N]
+  rt::FArray<float, 2> PRESSURE_TD;      // (NPP, NSNAP) [Pa]
+  rt::FArray<float, 2> MOTION_TD;        // (6, NSNAP) translations [m], rotations [rad]
+  rt::FArray<float, 2> GRAVITY_TD;       // (3, NSNAP) gravity vector [m/s^2]
+  rt::FArray<float, 2> VELOCITY_TD;      // (6, NSNAP) [m/s], [rad/s]
+  rt::FArray<float, 2> ACCELERATION_TD;  // (6, NSNAP) [m/s^2], [rad/s^2]
   // Morison loads: element and node numbers, and per snapshot the loads
   // (HS_ the hydrostatic parts).
-  rt::FArray<int32_t, 1> MOR_ELEM, HS_ELEM;           // (NMOR_ELEM)
-  rt::FArray<float, 3> MOR_SECTION, HS_SECTION;       // (2, NMOR_ELEM, NSNAP)
-  rt::FArray<float, 3> MOR_LOAD, HS_LOAD;             // (3, NMOR_ELEM, NSNAP) [N/m]
-  rt::FArray<float, 3> MOR_LOAD3, HS_LOAD3;           // (9, NMOR_ELEM, NSNAP) end, middle, end
-  rt::FArray<int32_t, 1> MOR_NODE, HS_NODE;           // (NNODLOAD)
-  rt::FArray<float, 3> MOR_NODE_LOAD;                 // (6, NNODLOAD, NSNAP) force, moment
-  rt::FArray<float, 3> HS_NODE_LOAD;                  // (3, NNODLOAD, NSNAP)
+  rt::FArray<int32_t, 1> MOR_ELEM, HS_ELEM;      // (NMOR_ELEM)
+  rt::FArray<float, 3> MOR_SECTION, HS_SECTION;  // (2, NMOR_ELEM, NSNAP)
+  rt::FArray<float, 3> MOR_LOAD, HS_LOAD;        // (3, NMOR_ELEM, NSNAP) [N/m]
+  rt::FArray<float, 3> MOR_LOAD3, HS_LOAD3;      // (9, NMOR_ELEM, NSNAP) end, middle, end
+  rt::FArray<int32_t, 1> MOR_NODE, HS_NODE;      // (NNODLOAD)
+  rt::FArray<float, 3> MOR_NODE_LOAD;            // (6, NNODLOAD, NSNAP) force, moment
+  rt::FArray<float, 3> HS_NODE_LOAD;             // (3, NNODLOAD, NSNAP)
 };
 inline StruLoadInputArrays stru_load_input_arrays;
 

@@ -40,8 +40,8 @@ inline TankBoxes tank_boxes;
 // -(A / GRAV_ACC) . (x - zero-pressure point), times the tank's density.
 struct TankTable {
   rt::FArray<float, 1> TANKACC;
-  int32_t NSNAP = 0;               // time-domain extents it was allocated for
-  int32_t NHEAD = 0, NFREQ = 0;    // frequency-domain extents
+  int32_t NSNAP = 0;             // time-domain extents it was allocated for
+  int32_t NHEAD = 0, NFREQ = 0;  // frequency-domain extents
 };
 inline TankTable tank_table;
 
@@ -49,10 +49,10 @@ inline TankTable tank_table;
 inline int64_t tankacc_td(int32_t k, int32_t s, int32_t part, int32_t j, int32_t nsnap) {
   return 6LL * nsnap * (j - 1) + 3LL * nsnap * (part - 1) + 3LL * (s - 1) + k;
 }
-inline int64_t tankacc_fd(int32_t k, int32_t h, int32_t f, int32_t part, int32_t j,
-                          int32_t nhead, int32_t nfreq) {
-  return 9LL * nhead * nfreq * (j - 1) + 3LL * nhead * nfreq * (part - 1) +
-         3LL * nhead * (f - 1) + 3LL * (h - 1) + k;
+inline int64_t tankacc_fd(int32_t k, int32_t h, int32_t f, int32_t part, int32_t j, int32_t nhead,
+                          int32_t nfreq) {
+  return 9LL * nhead * nfreq * (j - 1) + 3LL * nhead * nfreq * (part - 1) + 3LL * nhead * (f - 1) +
+         3LL * (h - 1) + k;
 }
 
 // Acceleration of a point moving with the body, harmonic motion: AMP holds
@@ -60,7 +60,8 @@ inline int64_t tankacc_fd(int32_t k, int32_t h, int32_t f, int32_t part, int32_t
 // the first part's acceleration, OUT(4..6) the second's:
 // -OMEGA^2 (xi + theta x r) + theta x Gamma, r = P - BODY_REF_POINT,
 // Gamma = -G BODY_ZAXIS.
-void PACCFD(int32_t IDUM, const float P[3], const float AMP[12], float OMEGA, float G, float OUT[6]);
+void PACCFD(int32_t IDUM, const float P[3], const float AMP[12], float OMEGA, float G,
+            float OUT[6]);
 // Instantaneous acceleration of the point R (relative to BODY_REF_POINT):
 // a + alpha x R, plus omega x (v + omega x R) unless LIN.
 void PACCTD(bool LIN, const float R[3], const float VEL[6], const float ACC[6], float OUT[3]);

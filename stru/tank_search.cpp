@@ -101,9 +101,9 @@ bool find_tank_load_cases(int32_t NTYPE, bool skip_combined, int32_t unit) {
         const auto end = ts.TANKLC.begin() + ts.NTANK;
         if (std::find(ts.TANKLC.begin(), end, lc) != end) continue;
         if (ts.NTANK == max_tanks) {
-          (void)rt::write_list(unit, "ERROR: TNKELM: The model holds more than " +
-                                         std::to_string(max_tanks) + " tank load cases; load case " +
-                                         std::to_string(lc) + " is one too many.");
+          (void)rt::write_list(
+              unit, "ERROR: TNKELM: The model holds more than " + std::to_string(max_tanks) +
+                        " tank load cases; load case " + std::to_string(lc) + " is one too many.");
           return false;
         }
         ts.TANKLC[static_cast<size_t>(ts.NTANK++)] = lc;
@@ -181,15 +181,16 @@ void tank_search(int32_t NTYPE, int32_t NC, TankBoxes& boxes, int32_t unit, bool
               a.LPAN_ITANK(j, e, o, t) = -1;
             }
             for (int32_t k = 0; k < sides.NLOSID; ++k)
-              for (int32_t n : {sides.C1[static_cast<size_t>(k)], sides.C2[static_cast<size_t>(k)],
-                                sides.C3[static_cast<size_t>(k)], sides.C4[static_cast<size_t>(k)]}) {
+              for (int32_t n :
+                   {sides.C1[static_cast<size_t>(k)], sides.C2[static_cast<size_t>(k)],
+                    sides.C3[static_cast<size_t>(k)], sides.C4[static_cast<size_t>(k)]}) {
                 if (n == 0) continue;
                 std::array<float, 3> x{};
                 int32_t next = 0;
                 support::GEONOD(n, next, x);
                 for (int i = 1; i <= 3; ++i) {
-                  const float v = TSH4(i, 1) * x[0] + TSH4(i, 2) * x[1] + TSH4(i, 3) * x[2] +
-                                  TSH4(i, 4);
+                  const float v =
+                      TSH4(i, 1) * x[0] + TSH4(i, 2) * x[1] + TSH4(i, 3) * x[2] + TSH4(i, 4);
                   lo[static_cast<size_t>(i - 1)] = std::min(lo[static_cast<size_t>(i - 1)], v);
                   hi[static_cast<size_t>(i - 1)] = std::max(hi[static_cast<size_t>(i - 1)], v);
                 }
@@ -273,8 +274,9 @@ void print_tank_table(int32_t L, const float acc[][3], const float zer[][3]) {
       text(L, " The acceleration reference point, given as input, is:");
       text(L, "    " + e12(acc[i - 1]));
     } else {
-      text(L, " The acceleration reference point in the centre of the circumscribing cube is by "
-              "the program computed to be:");
+      text(L,
+           " The acceleration reference point in the centre of the circumscribing cube is by "
+           "the program computed to be:");
       text(L, "     " + e12(acc[i - 1]));
     }
     text(L, std::string(11, ' ') + "-------------------");
@@ -302,8 +304,7 @@ void removal_pass(int32_t NTYPE, const float zer[][3]) {
         support::GEOELE(e, ext, type, nn, nodes);
         if (is_beam(type) || a.LPAN_TANK(e, o, t) == 0) continue;
         for (int32_t w = 1; w <= ts.NTANK; ++w) {
-          if (ts.LEMPTY_TANK[static_cast<size_t>(w - 1)] || a.LPAN_ITANK(w, e, o, t) == 0)
-            continue;
+          if (ts.LEMPTY_TANK[static_cast<size_t>(w - 1)] || a.LPAN_ITANK(w, e, o, t) == 0) continue;
           set_load_case(ts.TANKLC[static_cast<size_t>(w - 1)]);
           int32_t code = 0;
           support::GEOELL(e, code);
@@ -387,7 +388,8 @@ void tank_data(int32_t NTYPE, float FROUDE, bool matching, int32_t& IERR) {
     for (int32_t sn = 1; sn <= s.NSNAP; ++sn)
       for (int32_t j = 1; j <= ts.NTANK; ++j) {
         if (ts.LEMPTY_TANK[static_cast<size_t>(j - 1)]) continue;
-        const float r[3] = {acc[j - 1][0] - b.BODY_REF_POINT[0], acc[j - 1][1] - b.BODY_REF_POINT[1],
+        const float r[3] = {acc[j - 1][0] - b.BODY_REF_POINT[0],
+                            acc[j - 1][1] - b.BODY_REF_POINT[1],
                             acc[j - 1][2] - b.BODY_REF_POINT[2]};
         float vel[6] = {}, ac[6] = {}, grav[3] = {0, 0, -g};
         for (int c = 1; c <= 6; ++c) {

@@ -234,7 +234,7 @@ struct SnapshotFile {
   int bad_snapshot = 0;  // a W1MOTION card naming this snapshot, when not 0
   int panels_per_snapshot = 2;
   std::vector<double> times = {0.5, 1.0, 1.5};
-  bool morison = false;  // two beam elements and a node with loads
+  bool morison = false;        // two beam elements and a node with loads
   double pressure_step = 1.0;  // the wave part grows by this from snapshot to snapshot
 };
 std::string snapshot_text(const SnapshotFile& f = {}) {
@@ -248,9 +248,31 @@ std::string snapshot_text(const SnapshotFile& f = {}) {
   for (int s = 1; s <= 3; ++s)
     t += card("WDRESREF", {7, double(s), 1, 1, 3, double(s), f.times[size_t(s - 1)]});
   for (int p = 1; p <= 2; ++p)
-    t += card("W1PANEL", {25,  1,   double(p),     1,   1,   double(p),     1,
-                          2.0 * p, 0, -1, 0, 0, -1, 2.0 * p - 0.5, 2.0 * p - 0.5, 2.0 * p + 0.5,
-                          2.0 * p + 0.5, -0.5, 0.5, 0.5, -0.5, -1, -1, -1, -1});
+    t += card("W1PANEL", {25,
+                          1,
+                          double(p),
+                          1,
+                          1,
+                          double(p),
+                          1,
+                          2.0 * p,
+                          0,
+                          -1,
+                          0,
+                          0,
+                          -1,
+                          2.0 * p - 0.5,
+                          2.0 * p - 0.5,
+                          2.0 * p + 0.5,
+                          2.0 * p + 0.5,
+                          -0.5,
+                          0.5,
+                          0.5,
+                          -0.5,
+                          -1,
+                          -1,
+                          -1,
+                          -1});
   // The pointer tables of the points and their forces, as the snapshot
   // program writes them.
   t += card("W1POINT", {-4, 2, 1, 1});
@@ -269,8 +291,8 @@ std::string snapshot_text(const SnapshotFile& f = {}) {
       // node 40: force (0, s, 0), moment (0, 0, 1). Load cards carry no
       // word count.
       for (int k = 1; k <= 2; ++k)
-        t += card("BELOAD1", {double(s), 1, 0, 1, 7.0 + k, double(k), 2.0 * k, 6, 0,
-                              double(s * k), 0, 0, double(s * k), 0, 0, 0});
+        t += card("BELOAD1", {double(s), 1, 0, 1, 7.0 + k, double(k), 2.0 * k, 6, 0, double(s * k),
+                              0, 0, double(s * k), 0, 0, 0});
       t += card("BNLOAD", {double(s), 1, 0, 0, 40, 6, 0, double(s), 0, 0, 0, 1});
     }
     for (int p = 1; p <= f.panels_per_snapshot; ++p)
@@ -352,7 +374,8 @@ TEST_F(InterfaceInput, MorisonLoadsWithTheirHydrostaticPartsIntoTheModelsAxes) {
   for (int s = 1; s <= 3; ++s) {
     hs += " " + std::to_string(s) + "\n";
     for (int k = 1; k <= 2; ++k)
-      hs += rt::format("(F8.1,5F10.3)", 7.0 + k, double(k), 2.0 * k, 0.0, 0.0, double(-s * k)) + "\n";
+      hs +=
+          rt::format("(F8.1,5F10.3)", 7.0 + k, double(k), 2.0 * k, 0.0, 0.0, double(-s * k)) + "\n";
     hs += rt::format("(3F10.3,I6)", double(s), 0.0, 0.0, 40) + "\n";
   }
   tavik::testing::write_file("res_HsOutPut", hs);
@@ -410,7 +433,8 @@ TEST_F(InterfaceInput, MorisonLoadsWithTheirHydrostaticPartsIntoTheModelsAxes) {
 // The solver's pressure history of the two panels: records every spacing
 // seconds from 0 to last; panel p at time t carries rho g 1 + 100 p + 10 t.
 void write_history(double spacing, double last, int panels = 2) {
-  std::string t = "Panels and steps:" + rt::format("(I6,I7)", panels, int(last / spacing) + 1) + "\n";
+  std::string t =
+      "Panels and steps:" + rt::format("(I6,I7)", panels, int(last / spacing) + 1) + "\n";
   for (int k = 0; k * spacing <= last + 1e-9; ++k) {
     const double time = k * spacing;
     t += rt::format("(F12.6)", time);

@@ -9,7 +9,9 @@
 namespace tavik::stru {
 namespace {
 
-void reset_body() { transfer_shared_state = TransferSharedState{}; }
+void reset_body() {
+  transfer_shared_state = TransferSharedState{};
+}
 
 TEST(PointAcceleration, TimeDomainCentripetalAndLinearisedForms) {
   // omega = (0, 0, W) about the reference point, R = (r, 0, 0): the

@@ -120,11 +120,11 @@ TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     const char* corner;  // zero-pressure point of the last snapshot, 3E12.4
   };
   const TankRun b;
-  for (const Case& c : {Case{"at rest: the four roof corners tie, corner 8", 0.0, false,
-                             "  0.1000E+01  0.1000E+01  0.3000E+01"},
-                        Case{"forward acceleration: corner 7", 2.0, true,
-                             "  0.3000E+01  0.1000E+01  0.3000E+01"},
-                        Case{"the user's points win", 2.0, false, nullptr}}) {
+  for (const Case& c :
+       {Case{"at rest: the four roof corners tie, corner 8", 0.0, false,
+             "  0.1000E+01  0.1000E+01  0.3000E+01"},
+        Case{"forward acceleration: corner 7", 2.0, true, "  0.3000E+01  0.1000E+01  0.3000E+01"},
+        Case{"the user's points win", 2.0, false, nullptr}}) {
     SCOPED_TRACE(c.what);
     TempWorkdir wd("stru_tank");
     write_snapshot_file("boxSNAP", b.panels, c.surge_acc);
@@ -230,8 +230,9 @@ TEST(StruTanks, FrequencyDomainTableAndTheLimitOfTankLoadCases) {
     write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2");
     EXPECT_EQ(run_stru(), 2);
     const std::vector<std::string> listing = read_lines("stru.LIS");
-    EXPECT_TRUE(any_line_has(listing, "ERROR: TNKELM: The model holds more than 100 tank load "
-                                      "cases; load case 102 is one too many."));
+    EXPECT_TRUE(any_line_has(listing,
+                             "ERROR: TNKELM: The model holds more than 100 tank load "
+                             "cases; load case 102 is one too many."));
     EXPECT_TRUE(any_line_has(listing, " due to errors in finding no tanks"));
   }
 }
@@ -247,8 +248,7 @@ TEST(StruTimeDomain, BadSnapshotInputsEndWithAnErrorLineAndStatus2) {
        "The panel number 999 of a W1PANPRE card lies outside 1 to 108."},
       {"an NSTEP that does not fit the snapshots", 0, " IRESTYP = 1", "\n NSTEP = 5\n DELT = 0.1",
        "** ERROR: WRONG INPUT FOR TIME DOMAIN STRUCTURE ANALYSIS."},
-      {"a snapshot after the end of the pressure history", 0,
-       " IRESTYP = 3, FILEPR = 'run.pr'", "",
+      {"a snapshot after the end of the pressure history", 0, " IRESTYP = 3, FILEPR = 'run.pr'", "",
        "ERROR: RDSNPH: The pressure history run.pr ends before snapshot 2 at"},
   };
   const TankRun b;

@@ -14,10 +14,11 @@ inline constexpr int64_t max_search_steps = 10'000'000;
 inline constexpr float same_record_time = 1.0e-6f;
 
 struct NearestRecordSteps {
-  std::function<void()> keep_current;       // picked := current record
-  std::function<void()> current_to_picked;  // picked takes the current record, which the next step overwrites whole
-  std::function<bool()> read_step;          // the next record into current; false when it cannot be read
-  std::function<float()> current_time;      // time of the current record
+  std::function<void()> keep_current;  // picked := current record
+  std::function<void()>
+      current_to_picked;  // picked takes the current record, which the next step overwrites whole
+  std::function<bool()> read_step;  // the next record into current; false when it cannot be read
+  std::function<float()> current_time;  // time of the current record
 };
 
 // From the record in hand at time X to snapshot time Y with half the record
