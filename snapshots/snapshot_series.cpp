@@ -13,15 +13,14 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "snapshots/snapshot_run_data.hpp"
+#include "support/results/nearest_record.hpp"
 
 namespace tavik::snapshots {
 
 namespace {
 
 // The most records one series reads while it is lined up, and per snapshot.
-constexpr int64_t max_steps = 10'000'000;
-// Two times closer than this are the same record time [s].
-constexpr float same_time = 1.0e-6f;
+constexpr int64_t max_steps = support::max_search_steps;
 
 rt::IoStatus read_values(int32_t unit, float& time, std::vector<float>& values) {
   if (values.empty()) return rt::read_list(unit, time);
@@ -114,32 +113,22 @@ void keep_current(const PickedSeries& s) {
 // The search of one series from the record at X to the snapshot time Y.
 bool search(const PickedSeries& s, float X, float Y) {
   SnapshotRunData& d = snapshot_run_data;
-  const float tol = d.time_tolerance;
-  float a = std::fabs(Y - X);
-  int64_t n = 1;
-  for (;;) {
-    if (a < same_time) {
-      keep_current(s);
-      return true;
-    }
-    // The snapshot values take the current record; the next step overwrites
-    // the current record whole.
+  // The snapshot values take the current record; the next step overwrites
+  // the current record whole.
+  auto current_to_picked = [&] {
     for (SeriesBuffers* b : s.buffers) {
       std::swap(b->picked.values, b->current.values);
       b->picked.time = b->current.time;
     }
+  };
+  auto read_step = [&] {
     if (!s.read_step().ok()) return false;
-    const float Q = s.time();
-    d.series_start = Q;
-    const float diff = Q - Y;
-    bool done = diff > tol || std::fabs(diff) <= tol;
-    if (!done && ++n > max_steps) done = true;
-    if (done) {
-      if (std::fabs(Y - Q) < a) keep_current(s);
-      return true;
-    }
-    a = std::fabs(Y - Q);
-  }
+    d.series_start = s.time();
+    return true;
+  };
+  const support::NearestRecordSteps steps{[&] { keep_current(s); }, current_to_picked, read_step,
+                                          [&] { return s.time(); }};
+  return support::pick_nearest_record(steps, X, Y, d.time_tolerance);
 }
 
 // --- opening ---------------------------------------------------------------------

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "input/input_files.hpp"
+#include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
+#include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -14,6 +17,7 @@
 #include "stru/result_type.hpp"
 #include "stru/stru_state.hpp"
 #include "stru/wave_utilities.hpp"
+#include "support/results/nearest_record.hpp"
 #include "support/results/record_access.hpp"
 #include "support/results/record_readers.hpp"
 #include "support/results/result_files.hpp"
@@ -31,6 +35,9 @@ constexpr int32_t buffer_words = 100;
 constexpr int32_t scratch_md_file = 1;
 constexpr float match_tolerance = 1.0e-5f;
 constexpr int32_t no_position = -9999;
+
+// The routine named in the ERROR lines of the card checks.
+const char* reader = "RDQIFR";
 
 using Buffer = std::array<float, buffer_words>;
 
@@ -55,7 +62,7 @@ int32_t fetch(std::string_view group, Buffer& buf) {
   if (flag >= 0 && !group_ended(flag))
     for (int32_t k = 1; k <= count; ++k) {
       if (std::isfinite(buf[static_cast<size_t>(k)])) continue;
-      line("ERROR: Error detected in RDQIFR:");
+      line(std::string("ERROR: Error detected in ") + reader + ":");
       line("Value " + std::to_string(k) + " of a " + std::string(group) +
            " card is no finite number.");
       return -1;
@@ -104,7 +111,7 @@ std::array<float, 3> transformed(float x, float y, float z) {
 
 // A number of a card that indexes no entry of its array.
 int32_t bad_number(std::string_view card, std::string_view what, int32_t value, int32_t limit) {
-  line("ERROR: Error detected in RDQIFR:");
+  line(std::string("ERROR: Error detected in ") + reader + ":");
   line("The " + std::string(what) + " " + std::to_string(value) + " of a " + std::string(card) +
        " card lies outside 1 to " + std::to_string(limit) + ".");
   return -1;
@@ -359,6 +366,451 @@ int32_t read_frequency_domain(Reader& rd) {
   return 0;
 }
 
+// The rigid-body arrays of a snapshot that its file leaves without motions,
+// velocities or accelerations: the body at rest, gravity along -z of the body.
+void body_at_rest(std::string_view missing) {
+  line("WARNING: The results hold no " + std::string(missing) +
+       "; the body is taken at rest for them.");
+}
+
+constexpr int32_t hs_output_unit = 25;
+
+// The Morison element and node loads of every snapshot, and with ISTATIC 0
+// their hydrostatic parts from "<prefix>_HsOutPut". The status.
+int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
+  StruInputState& s = stru_input_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t NS = std::max(s.NSNAP, 1);
+  Buffer b;
+  int32_t flag = 0;
+  auto per_snapshot = [&](std::string_view group) {
+    const int32_t n = count(group, flag);
+    return n / NS;
+  };
+  if (s.IRESTYP != 4 && s.AUX_ONLY == 0 && (s.NMOR_ELEM = per_snapshot("BELOAD1")) > 0) {
+    s.MOR_LOAD_KIND = 0;
+  } else if (flag >= 0) {
+    const int32_t n = per_snapshot("BELLO2");
+    if (n >= 1) {
+      s.NMOR_ELEM = n;
+      s.MOR_LOAD_KIND = 1;
+    }
+  }
+  if (flag < 0) return flag;
+  // Records snapshot by snapshot, element by element; the record names its
+  // snapshot.
+  auto walk = [&](std::string_view group, int32_t per, auto store) -> int32_t {
+    if (rewind(group) != 0) return 0;
+    for (int32_t j = 1; j <= s.NSNAP; ++j)
+      for (int32_t k = 1; k <= per; ++k) {
+        flag = fetch(group, b);
+        if (flag < 0) return flag;
+        if (group_ended(flag)) return 0;
+        const int32_t sn = whole(b[1]);
+        if (sn < 1 || sn > s.NSNAP) return bad_number(group, "snapshot number", sn, s.NSNAP);
+        store(k, sn);
+      }
+    return 0;
+  };
+  auto put = [](rt::FArray<float, 3>& arr, int32_t at, const std::array<float, 3>& v, int32_t k,
+                int32_t sn) {
+    for (int i = 0; i < 3; ++i) arr(at + i, k, sn) = v[static_cast<size_t>(i)];
+  };
+  const int32_t NE = s.NMOR_ELEM;
+  if (s.AUX_ONLY == 0 && NE > 0 && s.MOR_LOAD_KIND == 0) {
+    a.MOR_ELEM.allocate(NE);
+    a.MOR_SECTION.allocate(2, NE, NS);
+    a.MOR_LOAD.allocate(3, NE, NS);
+    if (const int32_t st = walk("BELOAD1", NE,
+                                [&](int32_t k, int32_t sn) {
+                                  a.MOR_ELEM(k) = whole(b[5]);
+                                  a.MOR_SECTION(1, k, sn) = b[6];
+                                  a.MOR_SECTION(2, k, sn) = b[7];
+                                  put(a.MOR_LOAD, 1, rotated(b, 10, 11, 12), k, sn);
+                                });
+        st != 0)
+      return st;
+  } else if (s.AUX_ONLY == 0 && NE > 0 && s.MOR_LOAD_KIND == 1) {
+    a.MOR_ELEM.allocate(NE);
+    a.MOR_LOAD3.allocate(9, NE, NS);
+    if (const int32_t st = walk("BELLO2", NE,
+                                [&](int32_t k, int32_t sn) {
+                                  a.MOR_ELEM(k) = whole(b[5]);
+                                  put(a.MOR_LOAD3, 1, rotated(b, 10, 11, 12), k, sn);
+                                  put(a.MOR_LOAD3, 4, rotated(b, 13, 14, 15), k, sn);
+                                  put(a.MOR_LOAD3, 7, rotated(b, 16, 17, 18), k, sn);
+                                });
+        st != 0)
+      return st;
+  }
+  s.NNODLOAD = per_snapshot("BNLOAD");
+  if (flag < 0) return flag;
+  const int32_t NN = s.NNODLOAD;
+  if (NN > 0) {
+    a.MOR_NODE.allocate(NN);
+    a.MOR_NODE_LOAD.allocate(6, NN, NS);
+    if (s.AUX_ONLY > 0) s.MOR_LOAD_KIND = 0;
+    if (const int32_t st = walk("BNLOAD", NN,
+                                [&](int32_t k, int32_t sn) {
+                                  a.MOR_NODE(k) = whole(b[5]);
+                                  put(a.MOR_NODE_LOAD, 1, rotated(b, 7, 8, 9), k, sn);
+                                  put(a.MOR_NODE_LOAD, 4, rotated(b, 10, 11, 12), k, sn);
+                                });
+        st != 0)
+      return st;
+  }
+  if (ISTATIC != 0) return 0;
+
+  // The hydrostatic parts.
+  const bool elements = s.AUX_ONLY == 0 && NE > 0;
+  if (elements) {
+    a.HS_ELEM.allocate(NE);
+    if (s.MOR_LOAD_KIND == 0) {
+      a.HS_SECTION.allocate(2, NE, NS);
+      a.HS_LOAD.allocate(3, NE, NS);
+    } else {
+      a.HS_LOAD3.allocate(9, NE, NS);
+    }
+  }
+  if (NN > 0) {
+    a.HS_NODE_LOAD.allocate(3, NN, NS);
+    a.HS_NODE.allocate(NN);
+  }
+  if (s.MOR_LOAD_KIND != 0 && s.MOR_LOAD_KIND != 1) return 0;
+  const std::string name = std::string(rt::trim_right(prefix)) + "_HsOutPut";
+  input::check_input_exists(name, print_unit);
+  (void)rt::close_unit(hs_output_unit);
+  if (!input::open_existing_for_reading(hs_output_unit, name).ok()) {
+    line("ERROR: Could not open this file:");
+    line(name);
+    support::error_stop();
+  }
+  int32_t at_line = 0;
+  auto failed = [&] {
+    line("Error while reading file : " + name);
+    line(std::string("ERROR: ") + reader + ": " + name + " ends or cannot be read at line " +
+         std::to_string(at_line) + ".");
+    support::error_stop();
+  };
+  const auto& B = transfer_shared_state.BODY_MATRIX;
+  auto turned = [&](const float* v) {
+    std::array<float, 3> r{};
+    for (int i = 1; i <= 3; ++i)
+      r[size_t(i - 1)] = B(i, 1) * v[0] + B(i, 2) * v[1] + B(i, 3) * v[2];
+    return r;
+  };
+  for (int32_t j = 1; j <= s.NSNAP; ++j) {
+    // Without element loads the file holds no snapshot line: the node
+    // lines of snapshot j are its own.
+    int32_t sn = j;
+    if (s.AUX_ONLY == 0) {
+      ++at_line;
+      if (!rt::read_list(hs_output_unit, sn).ok()) failed();
+      if (sn < 1 || sn > s.NSNAP) {
+        line(std::string("ERROR: ") + reader + ": The snapshot number " + std::to_string(sn) +
+             " at line " + std::to_string(at_line) + " of " + name + " lies outside 1 to " +
+             std::to_string(s.NSNAP) + ".");
+        support::error_stop();
+      }
+      for (int32_t k = 1; k <= (elements ? NE : 0); ++k) {
+        ++at_line;
+        // The element number may be written as a real: it is rounded.
+        float e = 0;
+        float v[9] = {};
+        if (s.MOR_LOAD_KIND == 0) {
+          float sec[2] = {};
+          if (!rt::read_list(hs_output_unit, e, sec[0], sec[1], v[0], v[1], v[2]).ok()) failed();
+          a.HS_SECTION(1, k, sn) = sec[0];
+          a.HS_SECTION(2, k, sn) = sec[1];
+          put(a.HS_LOAD, 1, turned(v), k, sn);
+        } else {
+          if (!rt::read_list(hs_output_unit, e, std::span<float>(v, 9)).ok()) failed();
+          for (int q = 0; q < 3; ++q) put(a.HS_LOAD3, 1 + 3 * q, turned(v + 3 * q), k, sn);
+        }
+        a.HS_ELEM(k) = nearest(e);
+      }
+    }
+    for (int32_t k = 1; k <= NN; ++k) {
+      ++at_line;
+      float v[3] = {};
+      int32_t node = 0;
+      if (!rt::read_list(hs_output_unit, v[0], v[1], v[2], node).ok()) failed();
+      a.HS_NODE(k) = node;
+      put(a.HS_NODE_LOAD, 1, turned(v), k, sn);
+    }
+  }
+  (void)rt::close_unit(hs_output_unit);
+  return 0;
+}
+
+constexpr int32_t pressure_history_unit = 21;
+
+[[noreturn]] void history_failure(std::string_view what) {
+  line(what);
+  support::error_stop();
+}
+
+// The panel pressures of every snapshot from the solver's pressure history
+// FILEPR: the record nearest each snapshot time, read forward once, scaled
+// to the structure's units, less the hydrostatic part when ISTATIC is 0.
+// The status: 0, or -1102 for a history of another panel count.
+int32_t pressures_from_history(float RHO_G, int32_t ISTATIC) {
+  StruInputState& s = stru_input_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const HydroPanelArrays& h = hydro_panel_arrays;
+  const int32_t NP = s.NPANEL, NS = s.NSNAP, u = pressure_history_unit;
+  a.PRESSURE_TD.allocate(std::max(NP, 1), std::max(NS, 1));
+  line("Pressure array has been allocated.");
+  const std::string name(rt::trim(s.FILEPR));
+  input::check_input_exists(name, print_unit);
+  (void)rt::close_unit(u);
+  if (!input::open_existing_for_reading(u, name).ok())
+    history_failure("Error while reading file : " + name);
+  std::string header;
+  int32_t count = 0, steps = 0;
+  if (!rt::read_text_record(u, header).ok() ||
+      !rt::read_fmt_from(header, "(17X,I6,I7)", count, steps).ok()) {
+    line("ERROR: RDSNPH: The header of the pressure history " + name + " (line 1) is no");
+    line("       \"Panels and steps:\" line with the panel and step counts.");
+    support::error_stop();
+  }
+  if (count != NP) {
+    line("ERROR: RDSNPH: The pressure history " + name + " holds " + std::to_string(count) +
+         " panels a step, the results file " + std::to_string(NP) + ".");
+    return -1102;
+  }
+  std::vector<float> current(static_cast<size_t>(NP)), picked(current);
+  float tc = 0.0f, tp = 0.0f;
+  auto read_record = [&](float& t) { return rt::read_list(u, t, std::span<float>(current)).ok(); };
+  float t1 = 0.0f, t2 = 0.0f;
+  if (!read_record(t1) || !read_record(t2)) history_failure("Error while reading file : " + name);
+  const float half = (t2 - t1) * 0.5f;
+  if (!rt::rewind_unit(u).ok() || !rt::read_text_record(u, header).ok() || !read_record(tc))
+    history_failure("Error while reading file : " + name);
+  s.ISYM = 1;
+  const float ratio = s.MASS_LEN_RATIO;
+  const support::NearestRecordSteps steps_of{[&] {
+                                               picked = current;
+                                               tp = tc;
+                                             },
+                                             [&] {
+                                               std::swap(picked, current);
+                                               tp = tc;
+                                             },
+                                             [&] { return read_record(tc); }, [&] { return tc; }};
+  for (int32_t i = 1; i <= NS; ++i) {
+    const float T = a.SNAP_TIME(i);
+    // A snapshot before the record in hand takes that record: the history
+    // is read forward only.
+    if (T < tc - 1.0e-6f)
+      (void)rt::write_list(print_unit, "WARNING: Snapshot " + std::to_string(i) + " at" +
+                                           rt::list_directed_value(T) +
+                                           " s lies before the last record read at" +
+                                           rt::list_directed_value(tc) +
+                                           " s; it takes that record (the series are read "
+                                           "forward only)");
+    if (!support::pick_nearest_record(steps_of, tc, T, half)) {
+      line("Error while reading pressure");
+      line("ERROR: RDSNPH: The pressure history " + name + " ends before snapshot " +
+           std::to_string(i) + " at" + rt::list_directed_value(T) + " s.");
+      support::error_stop();
+    }
+    for (int32_t j = 1; j <= NP; ++j) {
+      const float P = picked[static_cast<size_t>(j - 1)];
+      a.PRESSURE_TD(j, i) = P * ratio;
+      if (ISTATIC == 0 && P != 0.0f) a.PRESSURE_TD(j, i) += RHO_G * h.PANEL_CENTRE_BODY(3, j);
+    }
+  }
+  return 0;
+}
+
+// The time-domain results of a snapshot file, snapshot by snapshot, into
+// the model's axes; with history the panel pressures come from the solver's
+// pressure history, the file's own W1PANPRE values replacing theirs. The
+// status: 0 after a complete read (7303 read as 0), negative after a
+// failure, 7309 without snapshot records.
+int32_t RDQIFT(float RHO_G, int32_t ISTATIC, const std::string& prefix, bool history = false) {
+  StruInputState& s = stru_input_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const HydroPanelArrays& h = hydro_panel_arrays;
+  reader = history ? "RDSNPH" : "RDQIFT";
+  struct Restore {
+    ~Restore() { reader = "RDQIFR"; }
+  } restore;
+  s.LTIME = true;
+  if (input::solver_input_scalars.MORISONLOADONLY) {
+    s.LPRESS = false;
+    line("DUE TO MORISON LOADS ONLY: MorisonLoadOnly=.TRUE.");
+    line("PRESSURE LOADS ARE NOT TRANSFERRED INTO L*.FEM");
+  } else if (!s.LPRESS) {
+    line("PRESSURE LOADS ARE NOT TRANSFERRED INTO L*.FEM");
+    line("TRY SETTING IRESTYP = 4 in SOLVE.INP");
+  }
+  if (history && s.LPRESS) line("Read panel pressures from time history.");
+  Buffer b;
+  int32_t flag = 0;
+
+  // Snapshot times.
+  s.NSNAP = count("WDRESREF", flag);
+  if (flag < 0) return flag;
+  const int32_t NS = s.NSNAP;
+  a.SNAP_TIME.allocate(std::max(NS, 1));
+  flag = rewind("WDRESREF");
+  if (flag < 0 || flag == support::rf::PREDEFINED_ABSENT) return flag;
+  for (;;) {
+    flag = fetch("WDRESREF", b);
+    if (flag < 0) return flag;
+    if (group_ended(flag)) break;
+    const int32_t j = whole(b[1]);
+    if (j < 1 || j > NS) return bad_number("WDRESREF", "snapshot number", j, NS);
+    a.SNAP_TIME(j) = b[6];
+  }
+  auto snapshot = [&](std::string_view card, float v, int32_t& j) {
+    j = whole(v);
+    return j >= 1 && j <= NS ? 0 : bad_number(card, "snapshot number", j, NS);
+  };
+
+  // Points.
+  const int32_t npoints = count("W1POINT", flag);
+  if (flag < 0) return flag;
+  if (npoints > 0) {
+    a.POINT_XYZ.allocate(3, npoints);
+    a.POINT_FORCE_TD.allocate(3, std::max(NS, 1), npoints);
+  }
+  if (npoints < s.NPOINT) s.NPOINT = npoints;
+  if (rewind("W1POINT") == 0 && npoints > 0)
+    for (;;) {
+      flag = fetch("W1POINT", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag)) break;
+      const int32_t q = whole(b[2]);
+      if (q < 1 || q > npoints) return bad_number("W1POINT", "point number", q, npoints);
+      for (int i = 1; i <= 3; ++i) a.POINT_XYZ(i, q) = b[static_cast<size_t>(3 + i)];
+    }
+
+  // Pressure count and symmetry.
+  int32_t NPP = 0;
+  if (history && s.LPRESS) {
+    if (const int32_t st = pressures_from_history(RHO_G, ISTATIC); st != 0) return st;
+    NPP = s.NPANEL;
+  } else if (s.LPRESS) {
+    const int32_t npre = count("W1PANPRE", flag);
+    if (flag < 0) return flag;
+    NPP = NS > 0 ? npre / NS : 0;
+    if (NPP < 1) {
+      s.LPRESS = false;
+      line("NO PRESSURE INFO (W1PANPRE) GIVEN IN *G1.QIF.");
+      line("PRESSURE LOADS ARE NOT TRANSFERRED INTO L*.FEM");
+      line("TRY SETTING IRESTYP = 4 in SOLVE.INP");
+    } else {
+      if (NPP == s.NPANEL)
+        s.ISYM = 1;
+      else if (NPP == 2 * s.NPANEL)
+        s.ISYM = 2;
+      else if (NPP == 4 * s.NPANEL)
+        s.ISYM = 3;
+      else {
+        line("ERROR: Error detected in RDQIFT:");
+        line("The " + std::to_string(npre) + " W1PANPRE records give " + std::to_string(NPP) +
+             " pressures per snapshot, which is not 1, 2 or 4 times the " +
+             std::to_string(s.NPANEL) + " panels.");
+        return -1;
+      }
+      a.PRESSURE_TD.allocate(NPP, NS);
+    }
+  }
+
+  // Point forces.
+  if (npoints > 0 && rewind("W1POIFOR") == 0)
+    for (;;) {
+      flag = fetch("W1POIFOR", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      int32_t j = 0;
+      if (const int32_t st = snapshot("W1POIFOR", b[2], j); st != 0) return st;
+      const int32_t q = whole(b[3]);
+      if (q < 1 || q > npoints) return bad_number("W1POIFOR", "point number", q, npoints);
+      const std::array<float, 3> f = rotated(b, 6, 7, 8);
+      for (int i = 1; i <= 3; ++i) a.POINT_FORCE_TD(i, j, q) = f[static_cast<size_t>(i - 1)];
+    }
+
+  // Motions with the gravity vector, velocities, accelerations: sized by
+  // the snapshots and indexed by the records' snapshot numbers.
+  const auto& B = transfer_shared_state.BODY_MATRIX;
+  const float g = s.GRAV_ACC;
+  auto set_gravity = [&](int32_t j, const float v[3]) {
+    for (int r = 1; r <= 3; ++r)
+      a.GRAVITY_TD(r, j) = B(r, 1) * v[0] + B(r, 2) * v[1] + B(r, 3) * v[2];
+  };
+  const int32_t NA = std::max(NS, 1);
+  a.MOTION_TD.allocate(6, NA);
+  a.GRAVITY_TD.allocate(3, NA);
+  a.VELOCITY_TD.allocate(6, NA);
+  a.ACCELERATION_TD.allocate(6, NA);
+  const float rest[3] = {0, 0, -g};
+  for (int32_t j = 1; j <= NS; ++j) set_gravity(j, rest);
+  struct Series {
+    const char* card;
+    rt::FArray<float, 2>* array;
+    const char* what;
+  };
+  for (const Series& sr : {Series{"W1MOTION", &a.MOTION_TD, "motions (W1MOTION)"},
+                           Series{"W1VELOCI", &a.VELOCITY_TD, "velocities (W1VELOCI)"},
+                           Series{"W1ACCELE", &a.ACCELERATION_TD, "accelerations (W1ACCELE)"}}) {
+    const int32_t n = count(sr.card, flag);
+    if (flag < 0) return flag;
+    if (n == 0) {
+      body_at_rest(sr.what);
+      continue;
+    }
+    if ((flag = rewind(sr.card)) < 0) return flag;
+    for (;;) {
+      flag = fetch(sr.card, b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      int32_t j = 0;
+      if (const int32_t st = snapshot(sr.card, b[2], j); st != 0) return st;
+      const std::array<float, 3> t = rotated(b, 4, 5, 6), r = rotated(b, 7, 8, 9);
+      for (int i = 1; i <= 3; ++i) {
+        (*sr.array)(i, j) = t[static_cast<size_t>(i - 1)];
+        (*sr.array)(i + 3, j) = r[static_cast<size_t>(i - 1)];
+      }
+      if (sr.array == &a.MOTION_TD) {
+        const float roll = b[7], pitch = b[8];
+        if (s.LIN_SNAP) {
+          const float v[3] = {g * pitch, -g * roll, -g};
+          set_gravity(j, v);
+        } else {
+          const float v[3] = {g * std::sin(pitch), -g * std::cos(pitch) * std::sin(roll),
+                              -g * std::cos(roll) * std::cos(pitch)};
+          set_gravity(j, v);
+        }
+      }
+    }
+  }
+
+  // Panel pressures.
+  if (s.LPRESS) {
+    if ((flag = rewind("W1PANPRE")) < 0) return flag;
+    for (;;) {
+      flag = fetch("W1PANPRE", b);
+      if (flag < 0) return flag;
+      if (group_ended(flag) || flag == support::rf::PREDEFINED_ABSENT) break;
+      int32_t j = 0;
+      if (const int32_t st = snapshot("W1PANPRE", b[2], j); st != 0) return st;
+      const int32_t p = whole(b[7]);
+      if (p < 1 || p > NPP) return bad_number("W1PANPRE", "panel number", p, NPP);
+      const float P = b[6];
+      // The hydrostatic pressure of the panel centroid's height in the body's
+      // axes is taken off; a pressure of exactly 0 (a dry panel) stays 0.
+      const int32_t base = (p - 1) % std::max(s.NPANEL, 1) + 1;
+      a.PRESSURE_TD(p, j) =
+          ISTATIC == 0 && P != 0.0f ? P + RHO_G * h.PANEL_CENTRE_BODY(3, base) : P;
+    }
+  }
+  return s.MOR_TOPSEL != 0 ? read_morison(ISTATIC, prefix) : 0;
+}
+
 // Steps 3 to 14 once the card file is open on its unit.
 int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32_t ISTATIC) {
   StruInputState& s = stru_input_state;
@@ -385,7 +837,6 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
   if ((flag = fetch("WGLOBDEF", b)) < 0) return flag;
   s.GRAV_ACC = b[1];
   const float RHO_G = b[1] * b[2];
-  (void)RHO_G;
   s.WATER_DEPTH = nearest(b[3]) == 1 ? b[4] : -1.0f;
   if ((flag = read_body()) < 0) return flag;
   (void)rewind("WBODCON");
@@ -413,13 +864,9 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
         if (s.MOR_TOPSEL != 0 && s.IRESTYP > 3)
           support::stop_not_provided(
               print_unit, "The Morison geometry of a time-domain results file (MOR_TOPSEL > 0)");
-        if (s.IRESTYP == 3) {
-          (void)rt::write_list(print_unit, "IRESTYP = ", 3);
-          support::stop_not_provided(
-              print_unit, "The pressures from the solver's pressure history (IRESTYP = 3, RDSNPH)");
-        }
-        support::stop_not_provided(print_unit,
-                                   "The time-domain results of a snapshot interface file (RDQIFT)");
+        if (s.IRESTYP == 3) (void)rt::write_list(print_unit, "IRESTYP = ", 3);
+        // The time-domain reader's status is the result of the input.
+        return RDQIFT(RHO_G, ISTATIC, PREFIX, s.IRESTYP == 3);
       }
       s.LTIME = false;
       if (!s.LPRESS) {

@@ -13,6 +13,7 @@
 #include "stru/panel_search.hpp"
 #include "stru/side_geometry.hpp"
 #include "stru/stru_state.hpp"
+#include "stru/tank_data.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/toolkit/element_loads.hpp"
 #include "support/toolkit/element_types.hpp"
@@ -273,7 +274,6 @@ bool element_step(MappingState& s, int32_t& IERR) {
 
 void map_model(MappingState& s, int32_t TNKINT, float FROUDE, int32_t& IERR) {
   (void)TNKINT;
-  (void)FROUDE;
   const int32_t L = s.LUNIT;
   const StruInputState& in = stru_input_state;
   ModelIdentState& m = model_ident_state;
@@ -293,7 +293,13 @@ void map_model(MappingState& s, int32_t TNKINT, float FROUDE, int32_t& IERR) {
     text(L, std::string(14, ' ') + "ON FILE UNIT");
     return;
   }
-  if (s.tanks) support::stop_not_provided(L, "The tank data of the structural model (NTNK > 0)");
+  if (s.tanks) {
+    TNKMAP(m.NTYPE, 0, FROUDE, st);
+    if (st != 0) {
+      IERR = st;
+      return;
+    }
+  }
   build_panel_index(in.NPANEL, s.NIMG, s.IMGCODE);
   text(L, "1");
   text(L, "");

@@ -74,6 +74,8 @@ struct StruInputState {
   int32_t ISYM = 1;          // 1, 2 or 3: one, two or four pressure values per panel
   int32_t NHEAD = 0, NFREQ = 0;
   int32_t MOR_LOAD_KIND = -1;  // -1 unset, 0 BELOAD1, 1 BELLO2 beam loads
+  int32_t NMOR_ELEM = 0;       // Morison elements with loads
+  int32_t NNODLOAD = 0;        // Morison nodes with loads
 };
 inline StruInputState stru_input_state;
 
@@ -111,6 +113,24 @@ struct StruLoadInputArrays {
   rt::FArray<float, 3> POINT_FORCE_RE, POINT_FORCE_IM;  // (6, NFREQ x NHEAD, NPOINT)
   rt::FArray<float, 3> PRESSURE_RE, PRESSURE_IM;        // (NPP, NFREQ, NHEAD) [Pa/m]
   rt::FArray<float, 1> SNAP_TIME;                       // (NSNAP) [s]
+
+  // Time-domain results per snapshot s, model axes. Motions, velocities,
+  // accelerations and gravity are sized by NSNAP.
+  rt::FArray<float, 3> POINT_FORCE_TD;   // (3, NSNAP, NPOINT) [N]
+  rt::FArray<float, 2> PRESSURE_TD;      // (NPP, NSNAP) [Pa]
+  rt::FArray<float, 2> MOTION_TD;        // (6, NSNAP) translations [m], rotations [rad]
+  rt::FArray<float, 2> GRAVITY_TD;       // (3, NSNAP) gravity vector [m/s^2]
+  rt::FArray<float, 2> VELOCITY_TD;      // (6, NSNAP) [m/s], [rad/s]
+  rt::FArray<float, 2> ACCELERATION_TD;  // (6, NSNAP) [m/s^2], [rad/s^2]
+  // Morison loads: element and node numbers, and per snapshot the loads
+  // (HS_ the hydrostatic parts).
+  rt::FArray<int32_t, 1> MOR_ELEM, HS_ELEM;      // (NMOR_ELEM)
+  rt::FArray<float, 3> MOR_SECTION, HS_SECTION;  // (2, NMOR_ELEM, NSNAP)
+  rt::FArray<float, 3> MOR_LOAD, HS_LOAD;        // (3, NMOR_ELEM, NSNAP) [N/m]
+  rt::FArray<float, 3> MOR_LOAD3, HS_LOAD3;      // (9, NMOR_ELEM, NSNAP) end, middle, end
+  rt::FArray<int32_t, 1> MOR_NODE, HS_NODE;      // (NNODLOAD)
+  rt::FArray<float, 3> MOR_NODE_LOAD;            // (6, NNODLOAD, NSNAP) force, moment
+  rt::FArray<float, 3> HS_NODE_LOAD;             // (3, NNODLOAD, NSNAP)
 };
 inline StruLoadInputArrays stru_load_input_arrays;
 
@@ -120,6 +140,10 @@ struct TransferSharedState {
   float BODY_ORIGIN[3] = {0, 0, 0};               // [m]
   float BODY_REF_POINT[3] = {0, 0, 0};            // [m]
   float BODY_ZAXIS[3] = {0, 0, 1};
+  // Set by the tank search from BODY_MATRIX M and BODY_ORIGIN t:
+  rt::FArray<float, 2> TSH4 = rt::FArray<float, 2>(4, 4);  // model axes to body axes
+  rt::FArray<float, 2> RSH3 = rt::FArray<float, 2>(3, 3);  // M transposed
+  rt::FArray<float, 2> RHS3 = rt::FArray<float, 2>(3, 3);  // M
 
   static rt::FArray<float, 2> identity() {
     rt::FArray<float, 2> m(3, 3);

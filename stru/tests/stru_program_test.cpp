@@ -204,7 +204,7 @@ TEST(StruProgram, BadInputsEndWithAnErrorLineAndStatus2) {
       {"a panel number beyond the panels", " GRIPRE = 'box'\n NTNK = 0", 999,
        "The panel number 999 of a W1PANPRE card lies outside 1 to"},
       {"the default NTNK on a model without tanks", " GRIPRE = 'box'", 0,
-       "ERROR: The tank data of the structural model (NTNK > 0) is not provided by this build."},
+       " due to errors in finding no tanks"},
       {"IACCESS = 3", " GRIPRE = 'box'\n NTNK = 0\n IACCESS = 3", 0,
        "--ERROR: WRONG IACCESS INPUT:"},
       {"a misspelt member", " GRIPRE = 'box'\n NTNKS = 0", 0,
