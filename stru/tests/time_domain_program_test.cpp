@@ -141,7 +141,7 @@ TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     for (const std::string& l : listing) all += l + "\n";
     EXPECT_TRUE(any_line_has(listing, "INFO: THIS IS TIME DOMAIN ANALYSIS")) << all;
     EXPECT_TRUE(any_line_has(
-        listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."))
+        listing, "ERROR: The load files of a time-domain run (WRRBTD, WRHLTD) is not provided by this build."))
         << all;
     // Every wet hull side takes the panel at its centre; the dry ones are
     // searched in vain, or with LIN_SNAP not searched at all.
@@ -214,7 +214,7 @@ TEST(StruTanks, FrequencyDomainTableAndTheLimitOfTankLoadCases) {
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.3000E+01"));
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01"));
     EXPECT_TRUE(any_line_has(
-        listing, "ERROR: Writing the load files (LOTRAN) is not provided by this build."));
+        listing, "ERROR: The tank pressures of the load files (WRTKFD) is not provided by this build."));
   }
   {
     // 101 tank load cases: one more than the tank tables hold.
