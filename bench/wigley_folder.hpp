@@ -1,7 +1,9 @@
 #pragma once
 // The Wigley example meshed and set up once in a folder of /tmp of its own
-// (removed at the end), and the "simulation time" of runs of its head-sea
-// input there, for the benchmarks of whole solver steps.
+// (removed at the end), and the listed times of runs of its head-sea input
+// there, for the benchmarks of whole solver steps: the "simulation time"
+// (processor time, all threads added) and the elapsed (wall-clock) time of
+// the time loop.
 
 #include <unistd.h>
 
@@ -46,13 +48,23 @@ class WigleyFolder {
   bool ok() const { return ok_; }
   const std::filesystem::path& dir() const { return dir_; }
 
-  // The listing's "simulation time" [s] of a run of the example's input
-  // `base` (the head-sea run unless named) with TMAX for the given steps and
-  // the members `extra` added (they override the example's); negative when
-  // the run fails.
+  // The listing's "simulation time" [s] (processor time) of a run of the
+  // example's input `base` (the head-sea run unless named) with TMAX for the
+  // given steps and the members `extra` added (they override the example's);
+  // negative when the run fails.
   double simulation_time(int32_t steps, const std::string& extra = "",
                          const std::string& tag = "step",
                          const std::string& base = "head_seas.inp") {
+    return run_times(steps, extra, tag, base).cpu;
+  }
+
+  // The time loop's processor time and elapsed time [s] of such a run, as
+  // its listing gives them; negative when the run fails.
+  struct LoopTimes {
+    double cpu = -1.0, wall = -1.0;
+  };
+  LoopTimes run_times(int32_t steps, const std::string& extra = "", const std::string& tag = "step",
+                      const std::string& base = "head_seas.inp") {
     namespace fs = std::filesystem;
     std::ifstream in(fs::path(TAVIK_EXAMPLES) / "wigley" / base);
     std::stringstream text;
@@ -66,13 +78,17 @@ class WigleyFolder {
           e.path().filename().string().rfind(name + "_", 0) == 0)
         fs::remove(e.path());
     std::ofstream(dir_ / (name + ".inp")) << s;
-    if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return -1.0;
+    LoopTimes t;
+    if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return t;
     std::ifstream lis(dir_ / (name + ".LIS"));
+    const std::string cpu_key = "simulation time", wall_key = "elapsed (wall-clock) time of the simulation";
     for (std::string line; std::getline(lis, line);) {
-      const size_t at = line.find("simulation time");
-      if (at != std::string::npos) return std::stod(line.substr(at + 15));
+      if (const size_t at = line.find(cpu_key); at != std::string::npos)
+        t.cpu = std::stod(line.substr(at + cpu_key.size()));
+      else if (const size_t at = line.find(wall_key); at != std::string::npos)
+        t.wall = std::stod(line.substr(at + wall_key.size()));
     }
-    return -1.0;
+    return t;
   }
 
  private:

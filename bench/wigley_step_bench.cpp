@@ -1,34 +1,46 @@
 // A time step of tavik_solve on the bundled Wigley hull (free, zero speed,
 // head seas; N = 1932 panel unknowns per symmetry problem, two stages a step
-// from step 5), beside the step's irreducible work run in this process on
-// matrices of the same sizes: per stage and symmetry problem one product
-// with the right-hand-side matrix and one back substitution with the LU
-// factors of the influence matrix (the example's set-up, INFINVS = 1), and
-// the eight sparse free-surface solves of the step (UMFPACK, transposed, no
-// refinement). The symmetric and the antisymmetric problem have matrices of
-// their own, so the anchor streams two right-hand-side matrices and two LU
-// factors (60 MB, more than the caches hold), in the step's order: the four
-// free-surface solves of a stage, then product and substitution of each
-// problem. The same sequence on one matrix of each kind (30 MB, which the
-// caches nearly hold) is reported beside it.
+// from step 5), one case per form of the influence solve (the argument:
+// INFINVS = 1, LU factors; INFINVS = -1, the complete solution operator),
+// beside two references measured in this process:
+// - the anchor: the step's irreducible work run on matrices of the same
+//   sizes: per stage the four sparse free-surface solves (UMFPACK,
+//   transposed, no refinement), then per symmetry problem one product with
+//   the right-hand-side matrix and one back substitution with the LU factors
+//   (INFINVS = 1) or one product with the solution operator (INFINVS = -1).
+//   The symmetric and the antisymmetric problem have matrices of their own
+//   (60 MB or 30 MB, more than the caches hold). The same sequence on one
+//   matrix of each kind is reported beside it.
+// - the floor: the bytes a step must stream (every influence matrix and
+//   factor passed over once per stage and problem, plus the sparse factors
+//   once per sparse solve) at the memory bandwidth of a STREAM triad
+//   (a = b + s c over 3 x 64 MB, best of 10, on the loop threads).
 //
-// The step of the program is the difference of the listing's "simulation
-// time" of two runs, 25 and 125 steps long, over the 100 steps between: the
-// start-up (journal reading, factorisations) cancels. Counters:
-//   step_ms        tavik_solve's step
-//   anchor_ms      the anchor sequence of one step
+// The step of the program is the difference of the listed times of two
+// runs, 25 and 125 steps long, over the 100 steps between: the start-up
+// (journal reading, factorisations) cancels. All times are wall-clock
+// (steady clock) unless named cpu. Counters:
+//   infinvs          the case's INFINVS
+//   step_wall_ms     tavik_solve's step, elapsed time of the time loop
+//   step_cpu_ms      the same in processor time of all threads added (the
+//                    listing's "simulation time")
+//   anchor_ms        the anchor sequence of one step
 //   anchor_one_matrix_ms  the same on one matrix of each kind
-//   sgemv_ms       one SGEMV of the N x N matrix
-//   step_per_anchor, step_per_sgemv
-//   save_ms        one SAVE of the restart state at the example's sizes (a
-//                  half body of N entries per part, six modes, one mooring
-//                  spring, no output points): written beside the old file,
-//                  synced, renamed
-//   save_per_step  save_ms / step_ms; a run saves every 100th step
+//   floor_ms         streamed_MB / triad_GBps
+//   streamed_MB, triad_GBps
+//   step_per_anchor, step_per_floor  step_wall_ms over anchor_ms, floor_ms
+//   sgemv_ms         one SGEMV of the N x N matrix
+//   step_per_sgemv
+//   save_ms          one SAVE of the restart state at the example's sizes (a
+//                    half body of N entries per part, six modes, one mooring
+//                    spring, no output points): written beside the old file,
+//                    synced, renamed
+//   save_per_step    save_ms / step_wall_ms; a run saves every 100th step
 //   restart_bytes, run_restart_bytes  the file the bench writes and the one
-//                  the example's run leaves (equal when the sizes match)
-// The programs are meshed and set up once, in a folder of /tmp removed at
-// the end.
+//                    the example's run leaves (equal when the sizes match)
+// The thread count is the process's (OMP_NUM_THREADS); the programs run
+// with it too. The programs are meshed and set up once per case, in a folder
+// of /tmp removed at the end.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -37,6 +49,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,14 +144,45 @@ double save_time(const fs::path& dir, int32_t saves, std::uintmax_t& bytes) {
   return ms;
 }
 
+// The memory bandwidth [GB/s] of a STREAM triad on the loop threads: 24
+// bytes an element (two read, one written), best of ten passes.
+double triad_bandwidth() {
+  const int64_t n = int64_t{8} << 20;  // 64 MB of doubles an array
+  std::vector<double> a(static_cast<size_t>(n)), b(static_cast<size_t>(n), 1.0), c(static_cast<size_t>(n), 2.0);
+  const double scalar = 3.0;
+  const int threads = tavik::platform::loop_threads();
+  double best = 1e30;
+  for (int pass = 0; pass < 11; ++pass) {
+    const auto t0 = Clock::now();
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int64_t i = 0; i < n; ++i) a[i] = b[i] + scalar * c[i];
+    benchmark::DoNotOptimize(a.data());
+    if (pass > 0) best = std::min(best, ms_since(t0));  // the first pass maps the pages
+  }
+  return 24.0 * static_cast<double>(n) / (best * 1e-3) / 1e9;
+}
+
+// The example set up for each form of the influence solve, on first use.
+WigleyFolder& lu_folder() {
+  static WigleyFolder folder("step_lu", "  INFINVS = 1");
+  return folder;
+}
+WigleyFolder& operator_folder() {
+  static WigleyFolder folder("step_op", "  INFINVS = -1");
+  return folder;
+}
+
 void BM_WigleyStep(benchmark::State& st) {
-  static WigleyFolder folder;
+  const int32_t infinvs = static_cast<int32_t>(st.range(0));
+  const std::string member = "  INFINVS = " + std::to_string(infinvs);
+  WigleyFolder& folder = infinvs > 0 ? lu_folder() : operator_folder();
   if (!folder.ok()) {
     st.SkipWithError("meshing or setting up the Wigley example failed");
     return;
   }
   const int32_t n = 1932;
-  // One right-hand-side matrix and one set of LU factors per symmetry problem.
+  // One right-hand-side matrix (or solution operator) and one set of LU
+  // factors per symmetry problem.
   const std::vector<float> rmat[2] = {tavik::bench::system_matrix(n, 7), tavik::bench::system_matrix(n, 9)};
   std::vector<float> lu[2] = {tavik::bench::system_matrix(n, 11), tavik::bench::system_matrix(n, 13)};
   std::vector<int32_t> ipvt[2] = {std::vector<int32_t>(n), std::vector<int32_t>(n)};
@@ -169,7 +213,8 @@ void BM_WigleyStep(benchmark::State& st) {
         for (int part = 0; part < 2; ++part) {
           const int m = part % parts;
           cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
-          LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
+          if (infinvs > 0)
+            LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
         }
       }
       benchmark::DoNotOptimize(x.data());
@@ -178,18 +223,29 @@ void BM_WigleyStep(benchmark::State& st) {
     return ms_since(t0) / reps;
   };
 
-  double step_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, sgemv_ms = 0.0, save_ms = 0.0;
+  // The bytes of a step: per stage and problem the matrix (and the factors,
+  // one pass over L and U together) in single precision; the sparse factors
+  // (a double value and an index an entry) once per sparse solve.
+  int lnz = 0, unz = 0, n_row = 0, n_col = 0, nz_udiag = 0;
+  umfpack_di_get_lunz(&lnz, &unz, &n_row, &n_col, &nz_udiag, fs_system.numeric);
+  const double nn = static_cast<double>(n) * n;
+  const double streamed = 2.0 * 2.0 * (infinvs > 0 ? 2.0 : 1.0) * 4.0 * nn + 8.0 * 12.0 * (static_cast<double>(lnz) + unz);
+
+  double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, sgemv_ms = 0.0,
+         save_ms = 0.0, triad_gbps = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
   for (auto _ : st) {
-    const double t1 = folder.simulation_time(25), t2 = folder.simulation_time(125);
-    if (t1 < 0.0 || t2 < 0.0) {
+    const auto t1 = folder.run_times(25, member + "\n"), t2 = folder.run_times(125, member + "\n");
+    if (t1.cpu < 0.0 || t2.cpu < 0.0 || t1.wall < 0.0 || t2.wall < 0.0) {
       st.SkipWithError("tavik_solve failed on the Wigley example");
       return;
     }
-    step_ms = (t2 - t1) * 1000.0 / 100.0;
+    step_wall_ms = (t2.wall - t1.wall) * 1000.0 / 100.0;
+    step_cpu_ms = (t2.cpu - t1.cpu) * 1000.0 / 100.0;
 
     anchor_ms = anchor(2);
     anchor_one_ms = anchor(1);
+    triad_gbps = triad_bandwidth();
 
     const int reps = 50;
     const auto t0 = Clock::now();
@@ -204,19 +260,26 @@ void BM_WigleyStep(benchmark::State& st) {
     std::error_code ec;
     run_restart_bytes = fs::file_size(folder.dir() / "wigley.par.restar", ec);
   }
-  st.counters["step_ms"] = step_ms;
+  const double floor_ms = streamed / (triad_gbps * 1e9) * 1e3;
+  st.counters["infinvs"] = infinvs;
+  st.counters["step_wall_ms"] = step_wall_ms;
+  st.counters["step_cpu_ms"] = step_cpu_ms;
   st.counters["anchor_ms"] = anchor_ms;
   st.counters["anchor_one_matrix_ms"] = anchor_one_ms;
+  st.counters["floor_ms"] = floor_ms;
+  st.counters["streamed_MB"] = streamed / 1e6;
+  st.counters["triad_GBps"] = triad_gbps;
   st.counters["sgemv_ms"] = sgemv_ms;
-  st.counters["step_per_anchor"] = step_ms / anchor_ms;
-  st.counters["step_per_sgemv"] = step_ms / sgemv_ms;
+  st.counters["step_per_anchor"] = step_wall_ms / anchor_ms;
+  st.counters["step_per_floor"] = step_wall_ms / floor_ms;
+  st.counters["step_per_sgemv"] = step_wall_ms / sgemv_ms;
   st.counters["save_ms"] = save_ms;
-  st.counters["save_per_step"] = save_ms / step_ms;
+  st.counters["save_per_step"] = save_ms / step_wall_ms;
   st.counters["restart_bytes"] = static_cast<double>(restart_bytes);
   st.counters["run_restart_bytes"] = static_cast<double>(run_restart_bytes);
   st.counters["threads"] = tavik::platform::loop_threads();
 }
-BENCHMARK(BM_WigleyStep)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WigleyStep)->Arg(1)->Arg(-1)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The step of the Wigley hull at Froude number 0.3 (calm water, 0.2 s) with
 // one flexible mode free (the heave shape of solve/tests/heave_mode_file.hpp,

@@ -233,15 +233,19 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
       }
     }
     read_operator(lunit, op_unit, N, sd);
-    // P = inverse times operator, into work space of its own, then into a.
+    // P = inverse times operator, into work space of its own, then into a:
+    // one product of the whole matrices on the BLAS threads.
     std::vector<float> P;
     try {
       P.assign(nn, 0.0f);
     } catch (const std::bad_alloc&) {
       stop(lunit, "ERROR: Error allocating sd in seteqn");
     }
-    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, N, N, N, 1.0f, a.data(), N, sd.data(), N,
-                0.0f, P.data(), N);
+    {
+      const platform::BlasThreads threads = lapack_threads(N);
+      cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, N, N, N, 1.0f, a.data(), N, sd.data(), N,
+                  0.0f, P.data(), N);
+    }
     std::copy(P.begin(), P.end(), a.data());
   }
   check_write(input::write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);

@@ -643,6 +643,7 @@ void initial_state(RunState& run) {
   timeinfo_lap();
   (void)rt::write_fmt(run.units.listing, "(/,9X,A,/)", "Simulation timestep:");
   run.loop_cpu_start = processor_time();
+  run.loop_wall_start = elapsed_clock();
   (void)rt::write_list(run.units.debug, "Simulation Starts......");
 }
 
@@ -911,8 +912,12 @@ void convert_animation_files(RunState& run) {
 void end_of_run(RunState& run) {
   input::TavikInp& inp = *run.inp;
   const float loop_cpu_end = processor_time();
+  const double loop_wall_end = elapsed_clock();
   geometry::write_debug_log("Simulation Finished.");
   listing(run, " simulation time", loop_cpu_end - run.loop_cpu_start);
+  // The processor time above adds every thread's; beside it the loop's duration.
+  listing(run, "elapsed (wall-clock) time of the simulation",
+          static_cast<float>(loop_wall_end - run.loop_wall_start));
   write_constant_memory_flow(inp, run);
   side_wave_profiles(inp, run);
   SAVE(inp, run, run.nstep);

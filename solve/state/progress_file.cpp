@@ -59,6 +59,10 @@ float processor_time() {
   return static_cast<float>(static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec));
 }
 
+double elapsed_clock() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void timeinfo_hms(std::string& text, float x) {
   const int32_t h = static_cast<int32_t>(x / 3600.0f);
   const float r = x - 3600.0f * static_cast<float>(h);
@@ -83,6 +87,7 @@ void timeinfo_flush() { (void)rt::flush_unit(progress_file.unit); }
 void timeinfo_start(std::optional<int32_t> unit) {
   ProgressFile& p = progress_file;
   p.t0 = processor_time();
+  p.wall0 = elapsed_clock();
   std::string date, tod;
   date_and_time(date, tod);
   if (unit) p.unit = *unit;
@@ -135,6 +140,11 @@ void timeinfo_stop() {
   std::string date, tod;
   date_and_time(date, tod);
   short_lap(p.unit, p.L, p.ts - p.tp, p.ts - p.t0);
+  // T2 above adds the processor time of every thread; the run's own duration
+  // is the elapsed time.
+  std::string elapsed;
+  timeinfo_dhms(elapsed, static_cast<float>(elapsed_clock() - p.wall0));
+  check(rt::write_list(p.unit, "Elapsed (wall-clock) time (dd:hh:mm:ss) = " + elapsed));
   check(rt::write_text_record(p.unit, ""));
   check(rt::write_list(p.unit, "STOP :  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
   check(rt::close_unit(p.unit));

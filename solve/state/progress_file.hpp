@@ -18,11 +18,15 @@ struct ProgressFile {
   float tp = 0;        // processor time of the last lap [s]
   float t5 = 0;        // processor time taken at lap 5 [s]
   float ts = 0;        // processor time at the stop [s]
+  double wall0 = 0;    // elapsed-time clock at the start [s]
 };
 inline ProgressFile progress_file;
 
-// Processor time used by the process so far [s].
+// Processor time used by the process so far [s], all threads added.
 float processor_time();
+// A steady (wall-clock) time [s] from an arbitrary origin: differences are
+// elapsed times.
+double elapsed_clock();
 
 // Opens time.info (status replace) and writes the start block; a file that
 // cannot be opened ends the run (error stop, no message).

@@ -88,6 +88,7 @@ struct RunState {
   int32_t step_start_flag = 0, step_start_flag2 = 0, filter_step_flag = 0, cmf_count = 0;
   float time = 0, pass_time = 0, pass_dt = 0;
   float loop_cpu_start = 0;
+  double loop_wall_start = 0;  // elapsed-time clock at the loop's start [s]
   std::array<float, 9> EUL{1, 0, 0, 0, 1, 0, 0, 0, 1};  // body rotation, by columns
   bool wp_window_flag = false;
   // Small five-level histories and restart data of the main routine.

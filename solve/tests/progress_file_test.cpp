@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "solve/state/progress_file.hpp"
 #include "testing/test_support.hpp"
@@ -47,6 +49,25 @@ TEST(ProgressFile, TenStepsGiveFiveShortLapsThenLongOnes) {
   EXPECT_EQ(short_laps, 6);
   EXPECT_EQ(long_laps, 6);
   EXPECT_EQ(lines[2], " L  = Lap index");
+  EXPECT_EQ(lines.back().rfind(" STOP :  date yyyymmdd = ", 0), 0u);
+}
+
+// A sleep uses no processor time, so across one of 1.2 s the accumulated
+// processor time stays at 0 s while the elapsed time of the stop block
+// counts the second.
+TEST(ProgressFile, StopBlockAddsTheElapsedTimeBesideProcessorTime) {
+  TempWorkdir wd("progress_elapsed");
+  progress_file = ProgressFile{};
+  timeinfo_start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  timeinfo_stop();
+  const auto lines = read_lines("time.info");
+  ASSERT_GE(lines.size(), 4u);
+  const std::string& stop_lap = lines[lines.size() - 4];
+  EXPECT_EQ(stop_lap.rfind("L= ", 0), 0u) << stop_lap;
+  EXPECT_NE(stop_lap.find("T2= 0:00:00:00"), std::string::npos) << stop_lap;
+  EXPECT_EQ(lines[lines.size() - 3], " Elapsed (wall-clock) time (dd:hh:mm:ss) =  0:00:00:01");
+  EXPECT_EQ(lines[lines.size() - 2], "");
   EXPECT_EQ(lines.back().rfind(" STOP :  date yyyymmdd = ", 0), 0u);
 }
 

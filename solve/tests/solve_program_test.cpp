@@ -147,6 +147,13 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
     for (const auto& l : info) laps += l.rfind("L= ", 0) == 0;
     EXPECT_EQ(laps, 1 + 10 + 1);
     EXPECT_EQ(info.back().rfind(" STOP :  date yyyymmdd = ", 0), 0u);
+    // The listing gives the loop's elapsed time beside its processor time.
+    const auto lis = read_lines("solve.LIS");
+    int timings = 0;
+    for (const auto& l : lis)
+      timings += l.find(" simulation time ") != std::string::npos ||
+                 l.rfind(" elapsed (wall-clock) time of the simulation ", 0) == 0;
+    EXPECT_EQ(timings, 2);
 
     // The restart file holds the last step, and every history of a fixed
     // hull in calm water is still exactly zero; the force history (after the
