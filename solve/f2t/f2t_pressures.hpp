@@ -1,0 +1,67 @@
+#pragma once
+// The pressure transfer of the frequency-to-time run: the panel model of the
+// frequency-domain pressures (GDF corners, PNL centroids, areas, normals),
+// the load-transfer and force output files, the selected pressure panels and
+// the hydrostatic pressure of every motion step. All of it lives in modf2t.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "runtime/farray.hpp"
+
+namespace tavik::f2t {
+
+// Reads the GDF panel model of path (nothing when path is "0") and adds the
+// mirror images of its symmetry planes: sets the gdf_* members, ndipole,
+// npantot, XV and idipole. Every read failure, a non-finite coordinate and a
+// symmetry flag other than 0 or 1 stop the run naming file and record.
+void read_gdf_file(int32_t listing_unit, const std::string& path);
+
+// Reads the npantot PNL records of path (nothing when path is "0"): XCT,
+// pnl_area, pnl_normal, pnl_rxn; allocates xct_moved.
+void read_pnl_file(int32_t listing_unit, const std::string& path);
+
+// Number of items of the next record of unit (an item begins after a blank),
+// leaving the unit before that record. [out] count
+void count_line_items(int32_t unit, int32_t& count);
+
+// Opens the load-transfer file (lt_name on lt_unit, 0 when "0"), the three
+// force files by F2T_OUTPUT(2), and the selected-pressure file (pres_name on
+// pres_unit; npress := 0 when "0"). [in,out] lt_unit, npress, pres_unit
+void open_f2t_output_files(int32_t listing_unit, const std::string& lt_name, int32_t& lt_unit,
+                           int32_t& npress, int32_t& pres_unit, const std::string& pres_name);
+
+// Writes "<name>_geo" and brings XCT, XV and pnl_area to metres in place.
+void write_loadtransfer_geo(int32_t listing_unit, const std::string& name);
+
+// Ties each pressure point (moved into the body frame of the loading
+// condition, in place) to the panel of the nearest centroid. A point with no
+// panel stops the run naming it.
+void match_f2t_pressure_points(int32_t listing_unit, int32_t npress, rt::FArray<float, 1>& x,
+                               rt::FArray<float, 1>& y, rt::FArray<float, 1>& z);
+
+// Takes the user's panel numbers ids(1..npress); a number outside the model
+// stops the run.
+void select_pressure_panels(int32_t listing_unit, int32_t npress, const rt::FArray<int32_t, 1>& ids);
+
+// R = Rz(yaw)·Ry(pitch)·Rx(roll) of motion(4..6) into rmat, its transpose
+// into rmat_t and Ry·Rx into rmat_ry_rx; exact, or to first order in the angles.
+void rotation_matrices(const double motion[6]);
+void rotation_matrices_linear(const double motion[6]);
+
+// Sums p·A·n and p·A·(r x n) over the panels of the body-fixed model for
+// step s of a panel pressure table p(npantot, nmot): force [N] and moment
+// about the panel origin [N m].
+std::array<double, 6> panel_force_sum(const rt::FArray<float, 2>& p, int32_t s);
+
+// One record of HS.frc: the time and the force, its moment moved to the
+// motion reference point.
+void write_hs_force(int32_t unit, float time, const double force[6]);
+
+// Hydrostatic pressure of every panel at every motion step, linear or (with
+// F2T_NLHS) up to the moved waterline; added into ptot when F2T_PRES(1) is 1,
+// the force of each step written to HS.frc. density [kg/m^3]
+void hs_pressure_f2t(int32_t listing_unit, float density);
+
+}  // namespace tavik::f2t
