@@ -86,6 +86,10 @@ struct MODF2T {
   // Rotation of the body for the current step, column by column.
   std::array<float, 9> rmat{}, rmat_t{}, rmat_ry_rx{};
 
+  // Complex pressure transfer functions: diffraction per unit wave amplitude
+  // PD(panel, frequency rank, heading rank) [Pa/m], radiation per unit motion
+  // amplitude PR(panel, mode, frequency rank) [Pa/m, Pa/rad].
+  rt::FArray<cfloat, 3> PD, PR;
   // Total panel pressure (npantot, nmot) [Pa]; unallocated until the pressures are imported.
   rt::FArray<float, 2> ptot;
 };
