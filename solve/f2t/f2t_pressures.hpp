@@ -5,6 +5,7 @@
 // the hydrostatic pressure of every motion step. All of it lives in modf2t.
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <string>
 
@@ -63,5 +64,33 @@ void write_hs_force(int32_t unit, float time, const double force[6]);
 // F2T_NLHS) up to the moved waterline; added into ptot when F2T_PRES(1) is 1,
 // the force of each step written to HS.frc. density [kg/m^3]
 void hs_pressure_f2t(int32_t listing_unit, float density);
+
+// Component headings of the sea snapped to the table headings within 0.01
+// degree into f2t_rao_heading; a 360-degree heading takes a 360 or a 0 entry.
+void match_f2t_headings(int32_t listing_unit);
+
+// Diffraction pressure history of every panel on the sea's FFT grid
+// (f2t_diff_pressure) for a body that keeps its heading.
+void panel_DiffPres_F2T_compute(int32_t listing_unit, int32_t npanel, const rt::FArray<std::complex<float>, 3>& PD);
+
+// The FFT-grid history at the step times t(1..ntime) into result(panel,
+// step), linear between samples; releases f2t_diff_pressure.
+void resample_diff_pressure(int32_t listing_unit, int32_t npanel, int32_t ntime,
+                            const rt::FArray<float, 1>& t, rt::FArray<float, 2>& result);
+
+// Radiation pressure result(panel, step) of the prescribed motions: PR at
+// each motion frequency times the motion coefficients, summed over the
+// modes, by one inverse real FFT per panel.
+void panel_RadiPres_F2T_compute(int32_t listing_unit, int32_t npanel, int32_t nfreq_mot,
+                                int32_t ntime, const rt::FArray<float, 1>& freq_mot,
+                                const rt::FArray<std::complex<float>, 2>& motion_rao,
+                                const rt::FArray<std::complex<float>, 3>& PR,
+                                rt::FArray<float, 2>& result);
+
+// The component drivers: each builds its table on the motion steps, adds it
+// into ptot when F2T_PRES selects it, writes Diff.frc or Radi.frc and frees
+// its transfer functions.
+void diff_pressure_f2t(int32_t listing_unit);
+void radi_pressure_f2t(int32_t listing_unit);
 
 }  // namespace tavik::f2t
