@@ -5,6 +5,7 @@
 // and heading tables.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/farray.hpp"
@@ -28,6 +29,9 @@ struct PressureRaoData {
   rt::FArray<float, 3> pr_re, pr_im;  // (panel, mode, frequency) [Pa/m, Pa/rad]
 };
 inline PressureRaoData pressure_rao_data;
+
+// "TIME LOG: <what>", the step, and its CPU time ("Time spent (s)").
+void time_log_step(int32_t listing_unit, const char* what, const std::function<void()>& step);
 
 // Opens the files of kind (1 ".5p", 2 and 3 ".5pr" and ".5pd") and refuses
 // any that holds NAN or INF, naming file and line.

@@ -56,8 +56,12 @@ void rotation_matrices_linear(const double motion[6]);
 // about the panel origin [N m].
 std::array<double, 6> panel_force_sum(const rt::FArray<float, 2>& p, int32_t s);
 
-// One record of HS.frc: the time and the force, its moment moved to the
-// motion reference point.
+// Force and moment rounded to single precision, the moment moved from the
+// panel origin to the motion reference point (M - r x F).
+std::array<float, 6> force_at_motion_point(const double force[6]);
+
+// One force record (HS.frc, Diff.frc, Radi.frc): the time and the force, its
+// moment moved to the motion reference point.
 void write_hs_force(int32_t unit, float time, const double force[6]);
 
 // Hydrostatic pressure of every panel at every motion step, linear or (with
@@ -92,5 +96,15 @@ void panel_RadiPres_F2T_compute(int32_t listing_unit, int32_t npanel, int32_t nf
 // its transfer functions.
 void diff_pressure_f2t(int32_t listing_unit);
 void radi_pressure_f2t(int32_t listing_unit);
+
+// The total pressure of the window steps into the load-transfer file
+// (lt_unit) and of the npress selected panels into the ".pres" file
+// (pres_unit), the total force and the incident elevation (times L [m]) into
+// the response file; frees ptot.
+void write_total_pressure(int32_t lt_unit, int32_t pres_unit, int32_t npress, float L);
+
+// The substitute set-up listing name on unit: a dummy grid block and the
+// hydrostatic block with density, the panel model's gravity and length scale.
+void write_hydrostatics_lis(int32_t unit, const std::string& name, float density);
 
 }  // namespace tavik::f2t

@@ -71,6 +71,8 @@ void rotation_matrices_linear(const double motion[6]) {
 std::array<double, 6> panel_force_sum(const rt::FArray<float, 2>& p, int32_t s) {
   const MODF2T& m = modf2t;
   std::array<double, 6> f{};
+  // Pressures imported without a panel model (no areas, no normals) carry no force.
+  if (static_cast<int64_t>(m.pnl_area.size()) < m.npantot) return f;
   for (int32_t j = 1; j <= m.npantot; ++j) {
     const float pa = p(j, s) * m.pnl_area(j);
     for (int k = 1; k <= 3; ++k) {
@@ -81,15 +83,21 @@ std::array<double, 6> panel_force_sum(const rt::FArray<float, 2>& p, int32_t s) 
   return f;
 }
 
-void write_hs_force(int32_t unit, float time, const double force[6]) {
+std::array<float, 6> force_at_motion_point(const double force[6]) {
   const auto& s = input::solver_input_scalars;
-  float f[6];
+  std::array<float, 6> f;
   for (int k = 0; k < 6; ++k) f[k] = static_cast<float>(force[k]);
   const float m1 = f[3] + s.ZMTN * f[1] - s.YMTN * f[2];
   const float m2 = f[4] + s.XMTN * f[2] - s.ZMTN * f[0];
   const float m3 = f[5] + s.YMTN * f[0] - s.XMTN * f[1];
-  const rt::IoStatus st =
-      rt::write_fmt(unit, "(F14.6,1P,100E14.6)", time, f[0], f[1], f[2], m1, m2, m3);
+  f[3] = m1, f[4] = m2, f[5] = m3;
+  return f;
+}
+
+void write_hs_force(int32_t unit, float time, const double force[6]) {
+  const std::array<float, 6> f = force_at_motion_point(force);
+  const rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", time, f[0], f[1], f[2],
+                                        f[3], f[4], f[5]);
   if (!st.ok())
     support::stop_result_failure(6, "ERROR: Not able to write into force file.", "write_hs_force",
                                  unit, st);

@@ -4,7 +4,7 @@
 // their values scaled to dimensional pressure per unit amplitude and turned
 // into the complex tables PD (diffraction) and PR (radiation).
 
-#include <chrono>
+#include <functional>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -83,17 +83,8 @@ void insert_rank(const rt::FArray<float, 1>& values, rt::FArray<int32_t, 1>& ran
   rank(m) = r;
 }
 
-double cpu_seconds() {
-  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
-// "TIME LOG: <what>" before a step and its CPU time after it.
-template <class F>
-void timed(int32_t out, const char* what, F&& step) {
-  note(out, std::string("TIME LOG: ") + what);
-  const double t0 = cpu_seconds();
-  step();
-  note(out, "Time spent (s)", static_cast<float>(cpu_seconds() - t0));
+void timed(int32_t out, const char* what, const std::function<void()>& step) {
+  time_log_step(out, what, step);
 }
 
 [[noreturn]] void value_stop(int32_t out, const std::string& file, int32_t line_no,
@@ -104,6 +95,14 @@ void timed(int32_t out, const char* what, F&& step) {
 }
 
 }  // namespace
+
+void time_log_step(int32_t out, const char* what, const std::function<void()>& step) {
+  note(out, std::string("TIME LOG: ") + what);
+  const double t0 = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  step();
+  note(out, "Time spent (s)",
+       static_cast<float>(static_cast<double>(std::clock()) / CLOCKS_PER_SEC - t0));
+}
 
 void check_nan_in_file(int32_t unit, int32_t out, const std::string& file) {
   std::string text;
@@ -490,8 +489,6 @@ void READANDGETCOMPLEXPRES(int32_t out, float rho) {
   }
   timed(out, "Read Diff And RadiPres",
         [&] { read_pressure_values(out, kind, np, rho, m.gdf_ulen, m.gdf_grav); });
-  if (input::f2t_options.F2T_OUTPUT(1) == 1)
-    support::stop_not_provided(out, "READANDGETCOMPLEXPRES: the dimensional pressure files");
 #pragma omp parallel for schedule(static)
   for (int32_t h = 1; h <= nhead; ++h)
     for (int32_t f = 1; f <= nfreq_d; ++f)

@@ -292,9 +292,10 @@ TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
                          "  FILEPATH_F2TP = 'hull'\n  FILEPR = 'lt'\n"));
     for (const char* f : {"hull.gdf", "hull.pnl", "hull.5p"}) write_file(f, "\n");
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
-    EXPECT_EQ(
-        last_line("f2t.LIS"),
-        " ERROR: F2T_DRIVER: pressure reconstruction (IF2TP = 1) is not provided by this build.");
+    // The pressure transfer reads the panel model after the motion files: an
+    // empty GDF file is refused naming its record.
+    EXPECT_TRUE(any_line_has(read_lines("f2t.LIS"), " ERROR: Not able to read GDF file."));
+    EXPECT_EQ(last_line("f2t.LIS"), "        file hull.gdf, record 2 (the file ends)");
     for (const char* f : {"out.mot", "out.mot_vel", "out.mot_acc"})
       EXPECT_EQ(motion_records(f).size(), 181u) << f;
   }
