@@ -5,6 +5,7 @@
 // that put them on the motion steps, add them into the total pressure and
 // write their force files.
 
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <span>
@@ -175,52 +176,66 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
                                 const rt::FArray<cfloat, 2>& motion_rao,
                                 const rt::FArray<cfloat, 3>& PR, rt::FArray<float, 2>& result) {
   const PressureRaoData& d = pressure_rao_data;
-  std::vector<waves::cdouble> transfer, spectrum;
-  std::vector<double> signal;
-  std::vector<cfloat> gathered;
-  try {
-    transfer.assign(static_cast<size_t>(nfreq_mot) * 6, waves::cdouble(0, 0));
-    spectrum.assign(static_cast<size_t>(ntime / 2 + 1), waves::cdouble(0, 0));
-    signal.assign(static_cast<size_t>(ntime), 0.0);
-    gathered.assign(static_cast<size_t>(d.rao_nfreq), cfloat(0, 0));
-  } catch (const std::bad_alloc&) {
-    memory_stop(out, "panel_RadiPres_F2T_compute");
-  }
-  const int32_t nt = d.rao_nfreq;
-  const std::span<const float> grid(d.rao_frequencies.data(), static_cast<size_t>(nt));
-  auto T = [&](int32_t i, int32_t mode) -> waves::cdouble& {
-    return transfer[static_cast<size_t>((mode - 1) * nfreq_mot + (i - 1))];
-  };
-  for (int32_t p = 1; p <= npanel; ++p) {
-    for (int32_t s = 1; s <= ntime; ++s) result(p, s) = 0;
-    int32_t hint = 1;
-    if (nt >= 1) {
-      const float fmin = grid.front(), fmax = grid.back() + 0.01f;
-      for (int32_t i = 1; i <= nfreq_mot; ++i) {
-        const float w = freq_mot(i);
-        if (w < fmin) continue;
-        if (w > fmax) break;
-        for (int32_t mode = 1; mode <= 6; ++mode) {
-          for (int32_t f = 1; f <= nt; ++f) gathered[static_cast<size_t>(f - 1)] = PR(p, mode, f);
-          cfloat v(0, 0);
-          input::interpolate_complex_1d(v, w, grid, gathered, hint, 1);
-          T(i, mode) = waves::cdouble(v);
+  const int32_t nt = d.rao_nfreq, nbins = ntime / 2 + 1;
+  const std::span<const float> grid(d.rao_frequencies.data(), static_cast<size_t>(std::max(nt, 0)));
+  // The motions' plan of length ntime executes on each thread's own arrays.
+  const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
+  std::atomic<bool> no_memory{false};
+#pragma omp parallel if (shared_plan && npanel > 1)
+  {
+    // Per thread: the transfer table (zero where no panel writes it), the
+    // spectrum, the signal and one panel's PR values of one mode.
+    std::vector<waves::cdouble> transfer;
+    waves::WorkArray<waves::cdouble> spectrum;
+    waves::WorkArray<double> signal;
+    std::vector<cfloat> gathered;
+    bool ready = true;
+    try {
+      transfer.assign(static_cast<size_t>(nfreq_mot) * 6, waves::cdouble(0, 0));
+      spectrum.assign(static_cast<size_t>(nbins), waves::cdouble(0, 0));
+      signal.assign(static_cast<size_t>(ntime), 0.0);
+      gathered.assign(grid.size(), cfloat(0, 0));
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+      ready = false;
+    }
+    auto T = [&](int32_t i, int32_t mode) -> waves::cdouble& {
+      return transfer[static_cast<size_t>((mode - 1) * nfreq_mot + (i - 1))];
+    };
+#pragma omp for schedule(static)
+    for (int32_t p = 1; p <= npanel; ++p) {
+      if (!ready || no_memory) continue;
+      int32_t hint = 1;
+      if (nt >= 1) {
+        const float fmin = grid.front(), fmax = grid.back() + 0.01f;
+        for (int32_t i = 1; i <= nfreq_mot; ++i) {
+          const float w = freq_mot(i);
+          if (w < fmin) continue;
+          if (w > fmax) break;
+          for (int32_t mode = 1; mode <= 6; ++mode) {
+            for (int32_t f = 1; f <= nt; ++f) gathered[static_cast<size_t>(f - 1)] = PR(p, mode, f);
+            cfloat v(0, 0);
+            input::interpolate_complex_1d(v, w, grid, gathered, hint, 1);
+            T(i, mode) = waves::cdouble(v);
+          }
         }
       }
+      for (int32_t k = 1; k <= nbins; ++k) {
+        waves::cdouble sum(0, 0);
+        if (k <= nfreq_mot)
+          for (int32_t mode = 1; mode <= 6; ++mode)
+            sum += waves::cdouble(motion_rao(k, mode)) * T(k, mode);
+        spectrum[static_cast<size_t>(k - 1)] = sum;
+      }
+      if (shared_plan)
+        waves::fftw3_backward_new_array(spectrum, signal);
+      else
+        waves::fftw3_backward_once(signal, ntime, spectrum);
+      for (int32_t s = 1; s <= ntime; ++s)
+        result(p, s) = static_cast<float>(signal[static_cast<size_t>(s - 1)]);
     }
-    for (int32_t k = 1; k <= ntime / 2 + 1; ++k) {
-      waves::cdouble sum(0, 0);
-      if (k <= nfreq_mot)
-        for (int32_t mode = 1; mode <= 6; ++mode)
-          sum += waves::cdouble(motion_rao(k, mode)) * T(k, mode);
-      spectrum[static_cast<size_t>(k - 1)] = sum;
-    }
-    if (waves::fftw3_plans.nx == ntime)
-      waves::fftw3_backward(signal, spectrum);  // the motions' plan
-    else
-      waves::fftw3_backward_once(signal, ntime, spectrum);
-    for (int32_t s = 1; s <= ntime; ++s) result(p, s) = static_cast<float>(signal[static_cast<size_t>(s - 1)]);
   }
+  if (no_memory) memory_stop(out, "panel_RadiPres_F2T_compute");
 }
 
 void radi_pressure_f2t(int32_t out) {

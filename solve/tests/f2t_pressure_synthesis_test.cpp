@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "platform/threads.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_pressure_import.hpp"
@@ -178,6 +179,15 @@ TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
     for (int mode : {3, 4})
       for (int f = 1; f <= 2; ++f)
         m.PR(p, mode, f) = cfloat(pr(p, mode, d.rao_frequencies(f)));
+  // The panels run on their own threads: the same bits on 1 and 4 threads.
+  std::vector<std::vector<float>> by_threads;
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    rt::FArray<float, 2> r(np, 64);
+    panel_RadiPres_F2T_compute(6, np, m.nfreq_mot, 64, m.freq_mot, m.xmot_rao, m.PR, r);
+    by_threads.emplace_back(r.data(), r.data() + r.size());
+  }
+  EXPECT_EQ(by_threads[0], by_threads[1]);
   m.ptot.resize_fill(0.0f, np, 64);
   input::f2t_options.F2T_PRES(3) = 1;
   radi_pressure_f2t(6);
