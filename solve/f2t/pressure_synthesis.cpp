@@ -205,15 +205,17 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
 #pragma omp for schedule(static)
     for (int32_t p = 1; p <= npanel; ++p) {
       if (!ready || no_memory) continue;
-      int32_t hint = 1;
       if (nt >= 1) {
+        // A mode's table values gathered once; the ascending sweep keeps its
+        // interval hint from one frequency to the next.
         const float fmin = grid.front(), fmax = grid.back() + 0.01f;
-        for (int32_t i = 1; i <= nfreq_mot; ++i) {
-          const float w = freq_mot(i);
-          if (w < fmin) continue;
-          if (w > fmax) break;
-          for (int32_t mode = 1; mode <= 6; ++mode) {
-            for (int32_t f = 1; f <= nt; ++f) gathered[static_cast<size_t>(f - 1)] = PR(p, mode, f);
+        for (int32_t mode = 1; mode <= 6; ++mode) {
+          for (int32_t f = 1; f <= nt; ++f) gathered[static_cast<size_t>(f - 1)] = PR(p, mode, f);
+          int32_t hint = 1;
+          for (int32_t i = 1; i <= nfreq_mot; ++i) {
+            const float w = freq_mot(i);
+            if (w < fmin) continue;
+            if (w > fmax) break;
             cfloat v(0, 0);
             input::interpolate_complex_1d(v, w, grid, gathered, hint, 1);
             T(i, mode) = waves::cdouble(v);
