@@ -147,6 +147,8 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
 void resample_diff_pressure(int32_t, int32_t npanel, int32_t ntime, const rt::FArray<float, 1>& t,
                             rt::FArray<float, 2>& result) {
   IWAVE_F2T& w = f2t_wave_set;
+  // Without a sea on its grid there is no diffraction pressure.
+  if (w.f2t_nfft < 1 || w.f2t_diff_pressure.extent(1) < w.f2t_nfft + 1) ntime = 0;
   for (int32_t i = 1; i <= ntime; ++i) {
     // The sea repeats with the grid's period: a step time outside its span
     // is taken at its place within the period.
