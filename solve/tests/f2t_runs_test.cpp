@@ -832,6 +832,15 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
           << "t " << t << " component " << k;
     EXPECT_NEAR(r[6], elevation(three_waves, t), 5e-4) << t;
   }
+
+  // A NaN in the diffraction file stops the run naming file and line.
+  write_file("box.5pd", pd.str() + "6.283185307 0.0 0 0 0 0 NaN 0.0\n");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
+  const auto lis = read_lines("f2t.LIS");
+  EXPECT_TRUE(any_line_has(lis, "ERROR: Error detected in CheckNaN_In_5pFiles"));
+  EXPECT_TRUE(any_line_has(lis, "box.5pd"));
+  EXPECT_TRUE(any_line_has(lis, "Line number: 33"));
+  EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
 }
 
 }  // namespace
