@@ -6,6 +6,8 @@
 #include "runtime/text.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
+#include "solve/f2t/f2t_pressure_import.hpp"
+#include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/waves/airy_input.hpp"
@@ -83,6 +85,100 @@ void read_waves(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
   f2t_elevation_at_origin(out);
 }
 
+void no_load_transfer(int32_t out) {
+  line(out, "No load transfer file has been given");
+  line(out, "No pressure will be reconstructed.");
+  line(out, "Check the input parameter of filepr");
+}
+
+bool any_panel_id() {
+  const auto& ids = input::shared_input_arrays.NPRESS_ID;
+  for (int32_t i = 1; i <= input::max_pressure_panels; ++i)
+    if (ids(i) > 0) return true;
+  return false;
+}
+
+// Step 12: the frequency-domain panel pressures turned into histories on the
+// motion steps: hydrostatic (with a panel model), diffraction, radiation and
+// their total.
+void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
+  const int32_t out = u.listing;
+  auto& s = input::solver_input_scalars;
+  auto not_built = [&] {
+    if (s.LFMOT_CORR == 1 && inp.MODE != -1)
+      support::stop_not_provided(
+          out, "F2T_DRIVER: the diffraction pressure of a drifting body (LFMOT_CORR = 1)");
+    if (input::f2t_options.F2T_OUTPUT(1) == 1)
+      support::stop_not_provided(out,
+                                 "F2T_DRIVER: the dimensional pressure files (F2T_OUTPUT(1) = 1)");
+  };
+  int32_t lt = u.lt, pres = u.pres;
+  int32_t& npress = inp.NPRESS;
+  if (s.IF2TP == 3) {
+    // The imported values are taken as they stand (density 1); the run's
+    // DENSITY stays for every other use.
+    open_f2t_output_files(out, inp.FILEPR, lt, npress, pres, inp.FILEPRESS);
+    if (lt == 0) return no_load_transfer(out);
+    not_built();
+    banner(out);
+    line(out, "Read pressure from ulvor *.5pd/.5pr");
+    READANDGETCOMPLEXPRES(out, 1.0f);
+    if (npress > 0) select_pressure_panels(out, npress, input::shared_input_arrays.NPRESS_ID);
+    banner(out);
+    line(out, "Compute and Output diffracted pressure.");
+    line(out, "Compute and Output total diffracted force/moments relative to mtn.");
+    diff_pressure_f2t(out);
+    banner(out);
+    line(out, "Compute and Output radiated pressure.");
+    line(out, "Compute and Output total radiated force/moments relative to mtn.");
+    radi_pressure_f2t(out);
+    banner(out);
+    if (npress > 0)
+      line(out, "Compute and Output pressure components based on input through F2T_Pres at "
+                "selected panels");
+    write_total_pressure(lt, pres, npress, inp.ALENGTH);
+    banner(out);
+    return;
+  }
+  read_gdf_file(out, input::shared_input_arrays.FILEPATH_GDF);
+  read_pnl_file(out, input::shared_input_arrays.FILEPATH_PNL);
+  open_f2t_output_files(out, inp.FILEPR, lt, npress, pres, inp.FILEPRESS);
+  if (lt == 0) return no_load_transfer(out);
+  not_built();
+  banner(out);
+  line(out, "Output loadTransfer_geo file");
+  write_loadtransfer_geo(out, inp.FILEPR);
+  write_hydrostatics_lis(u.hydrostatics, inp.SHIPPAR, inp.DENSITY);
+  if (npress > 0) {
+    if (any_panel_id())
+      select_pressure_panels(out, npress, input::shared_input_arrays.NPRESS_ID);
+    else
+      match_f2t_pressure_points(out, npress, inp.XPRESS, inp.YPRESS, inp.ZPRESS);
+  }
+  if (given(input::f2t_pressure_path.FILEPATH_F2TP)) {
+    banner(out);
+    line(out, s.IF2TP == 1 ? "Read pressure from wamit *.5p" : "Read pressure from ulvor *.5pd/.5pr");
+    READANDGETCOMPLEXPRES(out, inp.DENSITY);
+  }
+  banner(out);
+  line(out, "Compute and Output hydro static pressure.");
+  line(out, "Compute and Output total hydro static force/moments relative to mtn.");
+  time_log_step(out, "HS pres", [&] { hs_pressure_f2t(out, inp.DENSITY); });
+  banner(out);
+  line(out, "Compute and Output diffracted pressure.");
+  line(out, "Compute and Output total diffracted force/moments relative to mtn.");
+  time_log_step(out, "DIFF pres", [&] { diff_pressure_f2t(out); });
+  banner(out);
+  line(out, "Compute and Output radiated pressure.");
+  line(out, "Compute and Output total radiated force/moments relative to mtn.");
+  time_log_step(out, "RADI pres", [&] { radi_pressure_f2t(out); });
+  banner(out);
+  line(out, "Compute and Output pressure components based on the input through F2T_Pres");
+  if (npress > 0) line(out, "Compute and Output pressure components at selected panels");
+  time_log_step(out, "Output Total pres",
+                [&] { write_total_pressure(lt, pres, npress, inp.ALENGTH); });
+}
+
 }  // namespace
 
 void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave_rec,
@@ -147,9 +243,7 @@ void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
 
   // 12. The pressures.
   banner(out);
-  if (s.IF2TP >= 1 && s.IF2TP <= 3)
-    support::stop_not_provided(
-        out, "F2T_DRIVER: pressure reconstruction (IF2TP = " + std::to_string(s.IF2TP) + ")");
+  if (s.IF2TP >= 1 && s.IF2TP <= 3) pressure_transfer(u, inp);
   // 13. "F2T FINISHED: SUCCESS" is the main program's, after the outputs are committed.
 }
 

@@ -61,6 +61,37 @@ struct MODF2T {
   rt::FArray<cfloat, 2> xmot_rao, vmot_rao, amot_rao;  // (nfreq_mot, 6)
   int32_t iprescribe_start = 0, iprescribe_end = 0;    // window steps (indices of tmot)
   std::vector<float> wavi;  // incident elevation at window step k: wavi[k - start] [m / ALENGTH]
+
+  // Panel model of the frequency-domain pressures (GDF and PNL files).
+  int32_t iu_gdf = 0, iu_pnl = 0;  // units of the two files, left open after reading
+  std::string gdf_title;           // first line of the GDF file
+  float gdf_ulen = 1.0f;           // length scale of the panel model [m]
+  float gdf_grav = 1.0f;           // gravity of the panel model [m/s^2]
+  int32_t gdf_isx = 0, gdf_isy = 0;  // 1: x = 0 (y = 0) is a plane of symmetry
+  int32_t gdf_npan = 0;              // panels listed in the GDF file
+  int32_t ndipole = 0;               // >= 1: a dipole-index list follows the corners
+  int32_t npantot = 0;               // panels with their mirror images
+  rt::FArray<float, 3> XV;           // (3, 4, npantot) corner points [GDF units, then m]
+  rt::FArray<int32_t, 1> idipole;    // (npantot) > 0: dipole element
+  rt::FArray<float, 2> XCT;          // (3, npantot) centroids [PNL units, then m]
+  rt::FArray<float, 1> pnl_area;     // (npantot) areas [PNL units squared, then m^2]
+  rt::FArray<float, 2> pnl_normal;   // (3, npantot) unit normals
+  rt::FArray<float, 2> pnl_rxn;      // (3, npantot) moment normals r x n [m]
+  rt::FArray<float, 2> xct_moved;    // (3, npantot) centroids moved with the current step [m]
+
+  // Outputs of the pressure transfer.
+  int32_t iu_hs_frc = 0, iu_diff_frc = 0, iu_radi_frc = 0;  // HS.frc, Diff.frc, Radi.frc; 0 closed
+  rt::FArray<int32_t, 1> ipress_panel;  // (NPRESS) panel of each selected pressure point
+
+  // Rotation of the body for the current step, column by column.
+  std::array<float, 9> rmat{}, rmat_t{}, rmat_ry_rx{};
+
+  // Complex pressure transfer functions: diffraction per unit wave amplitude
+  // PD(panel, frequency rank, heading rank) [Pa/m], radiation per unit motion
+  // amplitude PR(panel, mode, frequency rank) [Pa/m, Pa/rad].
+  rt::FArray<cfloat, 3> PD, PR;
+  // Total panel pressure (npantot, nmot) [Pa]; unallocated until the pressures are imported.
+  rt::FArray<float, 2> ptot;
 };
 
 inline MODF2T modf2t;

@@ -292,9 +292,10 @@ TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
                          "  FILEPATH_F2TP = 'hull'\n  FILEPR = 'lt'\n"));
     for (const char* f : {"hull.gdf", "hull.pnl", "hull.5p"}) write_file(f, "\n");
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
-    EXPECT_EQ(
-        last_line("f2t.LIS"),
-        " ERROR: F2T_DRIVER: pressure reconstruction (IF2TP = 1) is not provided by this build.");
+    // The pressure transfer reads the panel model after the motion files: an
+    // empty GDF file is refused naming its record.
+    EXPECT_TRUE(any_line_has(read_lines("f2t.LIS"), " ERROR: Not able to read GDF file."));
+    EXPECT_EQ(last_line("f2t.LIS"), "        file hull.gdf, record 2 (the file ends)");
     for (const char* f : {"out.mot", "out.mot_vel", "out.mot_acc"})
       EXPECT_EQ(motion_records(f).size(), 181u) << f;
   }
@@ -680,6 +681,166 @@ TEST(F2tVremRun, PointMotionsAreTheOriginsPlusTheRotationTimesTheLever) {
         EXPECT_NEAR(r.v[k], m[k], 2e-6 * std::max(1.0, std::fabs(m[k]))) << r.t;
     }
   }
+}
+
+// A fixed wall-sided box (20 x 10 m, draft 4 m; half of it in the GDF file
+// with y = 0 a plane of symmetry, all of it in the PNL file, normals into
+// the body) in the three components at heading 0, with a .5pd/.5pr pair
+// linear in frequency and heading. Truths: hydrostatics (Gauss) F = (0, 0,
+// rho g V) with moment r_B x F; p_D = sum a |H| cos(w t - phi + arg H) per
+// panel; the forces the sums of p A n; no radiation without motion.
+struct BoxPanel {
+  double c[3], n[3], area;
+};
+std::vector<BoxPanel> half_box() {
+  // bottom, side y = 5, end x = 0, end x = 20 (corners as (x, y, z) x 4)
+  return {{{10, 2.5, -4}, {0, 0, 1}, 100},
+          {{10, 5, -2}, {0, -1, 0}, 80},
+          {{0, 2.5, -2}, {1, 0, 0}, 20},
+          {{20, 2.5, -2}, {-1, 0, 0}, 20}};
+}
+std::complex<double> box_H(int p, double w, double beta) {
+  return {0.4 + 0.05 * p + 0.3 * w + 0.002 * beta, -0.2 + 0.1 * p * w + 0.001 * beta};
+}
+
+TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
+  TempWorkdir dir("f2t_box");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  const char* gdf =
+      "box\n 1.0 9.80665\n 0 1\n 4\n"
+      " 0 0 -4  20 0 -4  20 5 -4  0 5 -4\n"
+      " 0 5 -4  20 5 -4  20 5 0  0 5 0\n"
+      " 0 0 -4  0 5 -4  0 5 0  0 0 0\n"
+      " 20 0 -4  20 0 0  20 5 0  20 5 -4\n";
+  write_file("box.gdf", gdf);
+  std::vector<BoxPanel> panels = half_box();
+  for (int i = 0; i < 4; ++i) {  // the images y -> -y
+    BoxPanel q = panels[static_cast<size_t>(i)];
+    q.c[1] = -q.c[1], q.n[1] = -q.n[1];
+    panels.push_back(q);
+  }
+  std::ostringstream pnl, pd, pr;
+  for (size_t i = 0; i < panels.size(); ++i) {
+    const BoxPanel& q = panels[i];
+    const double r[3] = {q.c[1] * q.n[2] - q.c[2] * q.n[1], q.c[2] * q.n[0] - q.c[0] * q.n[2],
+                         q.c[0] * q.n[1] - q.c[1] * q.n[0]};
+    pnl << i + 1 << " 1 " << q.c[0] << " " << q.c[1] << " " << q.c[2] << " " << q.area << " "
+        << q.n[0] << " " << q.n[1] << " " << q.n[2] << " " << r[0] << " " << r[1] << " " << r[2]
+        << "\n";
+  }
+  write_file("box.pnl", pnl.str());
+  const double wt[2] = {0.3, 0.6}, bt[2] = {0, 90};
+  for (double w : wt) {
+    const double T = 2 * pi / w;
+    for (int mode = 1; mode <= 6; ++mode)
+      for (int p = 1; p <= 8; ++p) pr << T << " " << mode << " 0 0 0 0 1.0 0.5\n";
+    for (double b : bt)
+      for (int p = 1; p <= 8; ++p) {
+        const auto h = box_H(p, w, b);
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%.9f %.1f 0 0 0 0 %.9e %.9e\n", T, b, h.real(), h.imag());
+        pd << buf;
+      }
+  }
+  write_file("box.5pr", pr.str());
+  write_file("box.5pd", pd.str());
+  write_file("f2t.inp",
+             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                       "  MODE = -1\n  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
+                       "  FILEPATH_PNL = 'box.pnl'\n  FILEPATH_F2TP = 'box'\n  FILEPR = 'lt'\n"
+                       "  SHIPPAR = 'box'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n  FILEFRC = 'resp.frc'\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+  const double rho_g = 1025 * 9.80665, V = 800;
+
+  // Closed-form diffraction pressure of panel p at t.
+  auto p_diff = [&](int p, double t) {
+    double sum = 0;
+    for (const Component& c : three_waves) {
+      const auto h = box_H(p, omega(c.k), 0.0) * rho_g;
+      sum += c.a * std::abs(h) * std::cos(omega(c.k) * t - c.phase * pi / 180 + std::arg(h));
+    }
+    return sum;
+  };
+  auto values = [](const std::string& l, size_t first, size_t width) {
+    std::vector<double> v;
+    for (size_t k = first; k + width <= l.size(); k += width) v.push_back(std::stod(l.substr(k, width)));
+    return v;
+  };
+  // The load-transfer file: hydrostatic + diffraction per panel.
+  const auto lt = read_lines("lt");
+  ASSERT_EQ(lt.size(), 1u + 181u);
+  EXPECT_EQ(lt[0], "Panels and steps:     8    181");
+  double largest = 0, worst = 0;
+  for (size_t s = 1; s < lt.size(); ++s) {
+    const double t = std::stod(lt[s].substr(0, 11));
+    const auto v = values(lt[s], 11, 13);
+    ASSERT_EQ(v.size(), 8u);
+    for (int p = 1; p <= 8; ++p) {
+      const double want = -rho_g * panels[static_cast<size_t>(p - 1)].c[2] + p_diff(p, t);
+      largest = std::max(largest, std::fabs(want));
+      worst = std::max(worst, std::fabs(v[static_cast<size_t>(p - 1)] - want));
+    }
+  }
+  // Linear resampling of the sea's grid and five printed digits.
+  EXPECT_LT(worst, 1e-3 * largest);
+
+  // HS.frc every motion step: (0, 0, rho g V), moment (0, -10 F3, 0) about the
+  // reference point (0, 0, 10) (r_B = (10, 0, -2)); Radi.frc zero.
+  const auto hs = read_lines("HS.frc"), di = read_lines("Diff.frc"), ra = read_lines("Radi.frc");
+  ASSERT_EQ(hs.size(), 1u + 256u);
+  ASSERT_EQ(di.size(), hs.size());
+  ASSERT_EQ(ra.size(), hs.size());
+  const double F3 = rho_g * V;
+  const double want_hs[6] = {0, 0, F3, 0, -10 * F3, 0};
+  for (size_t s = 1; s < hs.size(); ++s) {
+    const auto h = values(hs[s], 14, 14);
+    ASSERT_EQ(h.size(), 6u);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(h[static_cast<size_t>(k)], want_hs[k], 1e-6 * 10 * F3) << s;
+    for (double r : values(ra[s], 14, 14)) EXPECT_EQ(r, 0.0);
+  }
+  // Diff.frc = sum A n p_D (F3 from the bottom panels, F1 from the ends).
+  double worst_f = 0, largest_f = 0;
+  for (size_t s = 1; s < di.size(); ++s) {
+    const double t = std::stod(di[s].substr(0, 14));
+    const auto d = values(di[s], 14, 14);
+    double f[3] = {0, 0, 0};
+    for (int p = 1; p <= 8; ++p)
+      for (int k = 0; k < 3; ++k)
+        f[k] += panels[static_cast<size_t>(p - 1)].area * panels[static_cast<size_t>(p - 1)].n[k] *
+                p_diff(p, t);
+    for (int k = 0; k < 3; ++k) {
+      largest_f = std::max(largest_f, std::fabs(f[k]));
+      worst_f = std::max(worst_f, std::fabs(d[static_cast<size_t>(k)] - f[k]));
+    }
+  }
+  EXPECT_LT(worst_f, 1e-3 * largest_f);
+  // The response file: the sum of the components, "wav" the sea in metres.
+  std::map<long, std::vector<double>> diff_at;  // Diff.frc by time in ms
+  for (size_t s = 1; s < di.size(); ++s)
+    diff_at[std::lround(1000 * std::stod(di[s].substr(0, 14)))] = values(di[s], 14, 14);
+  const auto resp = read_lines("resp.frc");
+  ASSERT_EQ(resp.size(), 3u + 181u);
+  for (size_t s = 3; s < resp.size(); ++s) {
+    const double t = std::stod(resp[s].substr(0, 14));
+    const auto r = values(resp[s], 14, 14);
+    ASSERT_EQ(r.size(), 7u);
+    const auto& d = diff_at.at(std::lround(1000 * t));
+    for (int k = 0; k < 6; ++k)  // seven printed digits of the largest term
+      EXPECT_NEAR(r[static_cast<size_t>(k)], want_hs[k] + d[static_cast<size_t>(k)], 2e-6 * 10 * F3)
+          << "t " << t << " component " << k;
+    EXPECT_NEAR(r[6], elevation(three_waves, t), 5e-4) << t;
+  }
+
+  // A NaN in the diffraction file stops the run naming file and line.
+  write_file("box.5pd", pd.str() + "6.283185307 0.0 0 0 0 0 NaN 0.0\n");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
+  const auto lis = read_lines("f2t.LIS");
+  EXPECT_TRUE(any_line_has(lis, "ERROR: Error detected in CheckNaN_In_5pFiles"));
+  EXPECT_TRUE(any_line_has(lis, "box.5pd"));
+  EXPECT_TRUE(any_line_has(lis, "Line number: 33"));
+  EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
 }
 
 }  // namespace

@@ -270,6 +270,15 @@ void fftw3_backward(std::span<double> output, std::span<const cdouble> input) {
   FFTW3_PLANS& s = fftw3_plans;
   backward_step(s.plan_bwd, s.cwork, s.rwork, output, input, "fftw3_backward");
 }
+void fftw3_backward_new_array(WorkArray<cdouble>& spectrum, WorkArray<double>& signal) {
+  FFTW3_PLANS& s = fftw3_plans;
+  const fftw_plan p = plan_of(require(s.plan_bwd, "fftw3_backward_new_array"));
+  require_size(spectrum.size(), static_cast<int64_t>(s.cwork.size()), "fftw3_backward_new_array",
+               "spectrum");
+  require_size(signal.size(), static_cast<int64_t>(s.rwork.size()), "fftw3_backward_new_array",
+               "signal");
+  fftw_execute_dft_c2r(p, fc(spectrum.data()), signal.data());
+}
 void fftw3_backward_io(std::span<const cdouble> input, std::span<double> output) {
   FFTW3_PLANS& s = fftw3_plans;
   backward_step(s.plan_bwd, s.cwork, s.rwork, output, input, "fftw3_backward_io");

@@ -106,6 +106,10 @@ void fftw3_forward2_x(std::span<cdouble> output, std::span<const double> input);
 void fftw3_forward2_y(std::span<cdouble> output, std::span<const double> input);
 void fftw3_backward(std::span<double> output, std::span<const cdouble> input);
 void fftw3_backward_io(std::span<const cdouble> input, std::span<double> output);
+// The primary backward plan executed on the caller's own arrays (aligned as
+// the plan's, being WorkArrays): safe from several threads at once. The
+// spectrum (nxh values) is overwritten; signal gets nx values.
+void fftw3_backward_new_array(WorkArray<cdouble>& spectrum, WorkArray<double>& signal);
 void fftw3_backward_x(std::span<double> output, std::span<const cdouble> input);
 void fftw3_backward_y(std::span<double> output, std::span<const cdouble> input);
 void fftw3_backward2(std::span<double> output, std::span<const cdouble> input);

@@ -1,0 +1,207 @@
+// Diffraction and radiation pressure histories of the frequency-to-time run.
+// Truths: one wave component eta = a cos(w t - phi) at the origin and a
+// transfer function H (the file pair; PD holds its conjugate) give
+// p = a |H| cos(w t - phi + arg H) on every sample, and linear resampling
+// errs by at most (w dt)^2 / 8 of the amplitude between them; bilinear
+// interpolation is exact for H linear in frequency and heading. A motion
+// X cos(w t) at a motion bin and a radiation pressure PR per unit motion give
+// p = Re{PR X e^{i w t}}, with PR's modulus and phase interpolated linearly.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "input/tavik_inp.hpp"
+#include "platform/threads.hpp"
+#include "solve/f2t/f2t_motion_output.hpp"
+#include "solve/f2t/f2t_motions.hpp"
+#include "solve/f2t/f2t_pressure_import.hpp"
+#include "solve/f2t/f2t_pressures.hpp"
+#include "solve/f2t/f2t_state.hpp"
+#include "solve/f2t/f2t_waves.hpp"
+#include "solve/waves/fft_wave_grid.hpp"
+#include "solve/waves/fftw3_plans.hpp"
+#include "support/run/exit_program.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::f2t {
+namespace {
+
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::TempWorkdir;
+
+// A grid of N = 64 samples of 0.25 s (bin j: omega = (j - 1) 2 pi / 16 s)
+// holding one component of full amplitude a and phase phi at heading beta.
+void one_component_sea(int32_t bin, float a, float phi, float beta_rad) {
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  input::solver_input_scalars.LFMOT_CORR = 0;
+  input::solver_input_scalars.RLC_INCLUDED = true;
+  waves::MODWAVEFFT& m = waves::modwavefft;
+  m = waves::MODWAVEFFT{};
+  m.num_sim_log2 = 6;
+  m.NUM_SIM = 64;
+  m.TIMESTEP = 0.25f;
+  for (auto* g : {&m.amp_grid, &m.delta_grid, &m.beta_grid}) g->resize_fill(0.0f, 33, 1);
+  m.amp_grid(bin, 1) = 0.5f * a;
+  m.delta_grid(bin, 1) = phi;
+  m.beta_grid(bin, 1) = beta_rad;
+  f2t_wave_set = IWAVE_F2T{};
+  f2t_wave_set.f2t_nheading = 1;
+  const float zero[3] = {0, 0, 0};
+  f2t_wave_table(6, 9.80665f, 1.0f, 0, zero);
+  f2t_elevation_at_origin(6);
+}
+
+// The file pair H(p, w, beta) = (1 + p) (0.5 + 0.2 w + 0.01 beta) + i (0.3 - 0.1 w + 0.004 beta p),
+// linear in w and beta [deg]; PD holds its conjugate on the table nodes.
+std::complex<double> H(int p, double w, double beta) {
+  return {(1 + p) * (0.5 + 0.2 * w + 0.01 * beta), 0.3 - 0.1 * w + 0.004 * beta * p};
+}
+void diffraction_table(int32_t npanel) {
+  PressureRaoData& d = pressure_rao_data;
+  d = PressureRaoData{};
+  d.rao_nfreq = 3, d.rao_nhead = 3;
+  d.rao_frequencies.allocate(3), d.rao_headings.allocate(3);
+  const float w[3] = {0.5f, 1.2f, 2.5f}, b[3] = {0.0f, 45.0f, 90.0f};
+  for (int i = 1; i <= 3; ++i) d.rao_frequencies(i) = w[i - 1], d.rao_headings(i) = b[i - 1];
+  modf2t.PD.allocate(npanel, 3, 3);
+  for (int p = 1; p <= npanel; ++p)
+    for (int f = 1; f <= 3; ++f)
+      for (int h = 1; h <= 3; ++h)
+        modf2t.PD(p, f, h) = cfloat(std::conj(H(p, w[f - 1], b[h - 1])));
+}
+
+TEST(DiffractionPressure, OneComponentIsTheShiftedCosineOnSamplesAndSteps) {
+  TempWorkdir dir("f2t_diff");
+  CapturedUnit listing(6, "listing.txt");
+  modf2t = MODF2T{};
+  input::f2t_options = input::F2tOptions{};
+  const float a = 0.6f, phi = 0.4f, beta = 0.3f;  // heading 17.19 deg
+  const int32_t bin = 5;
+  one_component_sea(bin, a, phi, beta);
+  const int32_t np = 2;
+  diffraction_table(np);
+  const double w = 4 * 2 * M_PI / 16, bdeg = beta * 180 / M_PI;
+  panel_DiffPres_F2T_compute(6, np, modf2t.PD);
+  const IWAVE_F2T& s = f2t_wave_set;
+  for (int p = 1; p <= np; ++p) {
+    const std::complex<double> h = H(p, w, bdeg);
+    for (int n = 0; n <= 64; ++n) {
+      const double want = a * std::abs(h) * std::cos(w * 0.25 * n - phi + std::arg(h));
+      // single-precision synthesis of a value of order a |H| ~ 1
+      EXPECT_NEAR(s.f2t_diff_pressure(n + 1, p), want, 4e-6) << "panel " << p << " sample " << n;
+    }
+  }
+  // Steps off the samples (0.1 s), also past the grid's 16 s period: the
+  // driver's resampled table within (w dt)^2/8 of the amplitude.
+  MODF2T& m = modf2t;
+  m.nmot = 200;
+  m.tmot.allocate(m.nmot);
+  for (int32_t i = 1; i <= m.nmot; ++i) m.tmot(i) = 0.1f * static_cast<float>(i - 1);
+  m.npantot = np;
+  m.ptot.resize_fill(0.0f, np, m.nmot);
+  input::f2t_options.F2T_PRES(2) = 1;
+  diff_pressure_f2t(6);
+  EXPECT_FALSE(m.PD.allocated());
+  for (int p = 1; p <= np; ++p) {
+    const std::complex<double> h = H(p, w, bdeg);
+    const double amp = a * std::abs(h), bound = amp * std::pow(w * 0.25, 2) / 8 + 1e-5;
+    for (int32_t i = 1; i <= m.nmot; ++i) {
+      const double t = m.tmot(i);
+      EXPECT_NEAR(m.ptot(p, i), amp * std::cos(w * t - phi + std::arg(h)), bound)
+          << "panel " << p << " t " << t;
+    }
+  }
+}
+
+TEST(DiffractionPressure, HeadingsSnapAndComponentsOffTheTableAddNothing) {
+  TempWorkdir dir("f2t_diff_heads");
+  CapturedUnit listing(6, "listing.txt");
+  modf2t = MODF2T{};
+  // -90 deg becomes 270, outside a 0..90 table: no pressure at all.
+  one_component_sea(5, 0.6f, 0.4f, static_cast<float>(-M_PI / 2));
+  diffraction_table(1);
+  panel_DiffPres_F2T_compute(6, 1, modf2t.PD);
+  EXPECT_FLOAT_EQ(f2t_wave_set.f2t_rao_heading(5, 1), 270.0f);
+  for (int n = 1; n <= 65; ++n) EXPECT_EQ(f2t_wave_set.f2t_diff_pressure(n, 1), 0.0f);
+  // Bin 20 (7.46 rad/s) lies above the last table frequency.
+  one_component_sea(20, 0.6f, 0.4f, 0.3f);
+  panel_DiffPres_F2T_compute(6, 1, modf2t.PD);
+  for (int n = 1; n <= 65; ++n) EXPECT_EQ(f2t_wave_set.f2t_diff_pressure(n, 1), 0.0f);
+  // A 360-degree component: a 0 entry is taken; a table of 10..170 degrees stops.
+  one_component_sea(5, 0.6f, 0.4f, static_cast<float>(2 * M_PI));
+  match_f2t_headings(6);
+  EXPECT_EQ(f2t_wave_set.f2t_rao_heading(5, 1), 0.0f);
+  pressure_rao_data.rao_headings(1) = 10.0f;
+  pressure_rao_data.rao_headings(3) = 170.0f;
+  try {
+    match_f2t_headings(6);
+    ADD_FAILURE() << "no stop";
+  } catch (const support::ProgramExit& e) {
+    EXPECT_EQ(e.status, 2);
+  }
+}
+
+TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
+  TempWorkdir dir("f2t_radi");
+  CapturedUnit listing(6, "listing.txt");
+  MODF2T& m = modf2t;
+  m = MODF2T{};
+  input::f2t_options = input::F2tOptions{};
+  // Heave 0.3 cos(w t) and roll 0.05 cos(w t) at bin 5 of 64 steps of 0.25 s.
+  m.nmot = 64, m.dt_mot = 0.25f;
+  m.tmot.allocate(64);
+  for (auto* x : {&m.xmot, &m.vmot, &m.amot}) x->resize_fill(0.0, 6, 64);
+  const double w = 4 * 2 * M_PI / 16;
+  for (int s = 1; s <= 64; ++s) {
+    const double t = 0.25 * (s - 1);
+    m.tmot(s) = static_cast<float>(t);
+    m.xmot(3, s) = 0.3 * std::cos(w * t);
+    m.xmot(4, s) = 0.05 * std::cos(w * t);
+  }
+  motion_rao_fft(6, 0.0f);
+  // PR with modulus and phase linear in w between the nodes 0.5 and 3 rad/s.
+  PressureRaoData& d = pressure_rao_data;
+  d = PressureRaoData{};
+  d.rao_nfreq = 2;
+  d.rao_frequencies.allocate(2);
+  d.rao_frequencies(1) = 0.5f, d.rao_frequencies(2) = 3.0f;
+  const int32_t np = 2;
+  m.npantot = np;
+  m.PR.resize_fill(cfloat(0, 0), np, 6, 2);
+  auto pr = [](int p, int mode, double om) {
+    return std::polar((mode == 3 ? 1000.0 : 400.0) * p * (1 + 0.2 * om), 0.3 * mode + 0.1 * om);
+  };
+  for (int p = 1; p <= np; ++p)
+    for (int mode : {3, 4})
+      for (int f = 1; f <= 2; ++f)
+        m.PR(p, mode, f) = cfloat(pr(p, mode, d.rao_frequencies(f)));
+  // The panels run on their own threads: the same bits on 1 and 4 threads.
+  std::vector<std::vector<float>> by_threads;
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    rt::FArray<float, 2> r(np, 64);
+    panel_RadiPres_F2T_compute(6, np, m.nfreq_mot, 64, m.freq_mot, m.xmot_rao, m.PR, r);
+    by_threads.emplace_back(r.data(), r.data() + r.size());
+  }
+  EXPECT_EQ(by_threads[0], by_threads[1]);
+  m.ptot.resize_fill(0.0f, np, 64);
+  input::f2t_options.F2T_PRES(3) = 1;
+  radi_pressure_f2t(6);
+  EXPECT_FALSE(m.PR.allocated());
+  for (int p = 1; p <= np; ++p)
+    for (int s = 1; s <= 64; ++s) {
+      const double t = 0.25 * (s - 1);
+      const std::complex<double> e = std::polar(1.0, w * t);
+      const double want = std::real(pr(p, 3, w) * 0.3 * e + pr(p, 4, w) * 0.05 * e);
+      // float coefficients and pressures of order 1e3
+      EXPECT_NEAR(m.ptot(p, s), want, 2e-6 * 2000 * p) << "panel " << p << " step " << s;
+    }
+  waves::fftw3_destroy_plans();
+}
+
+}  // namespace
+}  // namespace tavik::f2t
