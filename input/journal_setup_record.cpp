@@ -11,11 +11,14 @@ std::string journal_setup_record_name(std::string_view prefix) {
   return std::string(rt::trim_right(rt::fixed(std::string(rt::trim_right(prefix)) + ".jousetup", 200)));
 }
 
-RunValues journal_setup_values(float ALENGTH, float SEA_DEPTH, int32_t isym, std::string_view FILE_SSG,
-                               std::string_view FILE_FS) {
+RunValues journal_setup_values(float ALENGTH, float SEA_DEPTH, int32_t INFINVS, int32_t isym,
+                               std::string_view FILE_SSG, std::string_view FILE_FS) {
   RunValues v;
   add_value(v, "ALENGTH", value_text(ALENGTH));
   add_value(v, "SEA_DEPTH", value_text(SEA_DEPTH > 0.0f ? SEA_DEPTH : 0.0f));
+  // The form of the influence solution in ".jou2" (factors, inverse or the
+  // complete operator) goes by the sign of INFINVS alone.
+  add_value(v, "INFINVS", value_text(INFINVS > 0 ? 1 : INFINVS < 0 ? -1 : 0));
   add_value(v, "ISYM", value_text(isym));
   add_value(v, "FILE_SSG", file_fingerprint(FILE_SSG).value_or("unreadable"));
   if (!rt::equal_padded(FILE_FS, "0") && !rt::trim_right(FILE_FS).empty())

@@ -22,11 +22,12 @@ std::string journal_setup_record_name(std::string_view prefix);
 
 // The values the journals depend on, built alike by the set-up program and
 // the solver: ALENGTH, SEA_DEPTH as given in metres (0 for deep water, which
-// every depth <= 0 means), the sheet file's symmetry flag (ISYM) and the
+// every depth <= 0 means), the form of the influence solution (the sign of
+// INFINVS: factors, inverse or complete operator), the sheet file's symmetry flag (ISYM) and the
 // fingerprints of the contents of the sheet file FILE_SSG and, when given,
 // of the free-surface sheet file FILE_FS.
-RunValues journal_setup_values(float ALENGTH, float SEA_DEPTH, int32_t isym, std::string_view FILE_SSG,
-                               std::string_view FILE_FS);
+RunValues journal_setup_values(float ALENGTH, float SEA_DEPTH, int32_t INFINVS, int32_t isym,
+                               std::string_view FILE_SSG, std::string_view FILE_FS);
 
 // Writes the record as a held output of the run (renamed into place with
 // the journals when the run completes).

@@ -357,7 +357,7 @@ void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
 // compare with its own input and sheet file.
 void write_setup_record(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH_input) {
   const input::RunValues values =
-      input::journal_setup_values(inp.ALENGTH, SEA_DEPTH_input, sc.isym, inp.FILE_SSG, inp.FILE_FS);
+      input::journal_setup_values(inp.ALENGTH, SEA_DEPTH_input, inp.INFINVS, sc.isym, inp.FILE_SSG, inp.FILE_FS);
   const int32_t unit = input::get_free_unit();
   if (const rt::IoStatus st = input::write_journal_setup_record(unit, inp.FILEJOU, values); !st.ok())
     support::stop_output_failure(listing_unit, "SETUP", st, input::journal_setup_record_name(inp.FILEJOU));

@@ -463,7 +463,7 @@ void set_up(RunState& run) {
   // What the journals must have been set up for, taken before the input
   // interpretation makes the depth non-dimensional.
   const input::RunValues journal_inputs = input::journal_setup_values(
-      inp.ALENGTH, scalars().SEA_DEPTH, solver_dims.isym, inp.FILE_SSG, inp.FILE_FS);
+      inp.ALENGTH, scalars().SEA_DEPTH, inp.INFINVS, solver_dims.isym, inp.FILE_SSG, inp.FILE_FS);
   // 9, 10
   stop_options_of_later_builds(inp, out);
   if (solver_dims.nmot < 7) INSLV_NEW(inp, run);

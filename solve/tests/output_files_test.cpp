@@ -453,6 +453,7 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
   TempWorkdir wd("files_stops");
   mesh_example("box_barge");
   const std::string jou2 = read_all("box_barge.jou2"), jou1 = read_all("box_barge.jou1");
+  const std::string setup_record = read_all("box_barge.jousetup");
   // .jou2: record 1 the matrix (N x N reals), record 2 the N pivots.
   int32_t bytes = 0;
   std::memcpy(&bytes, jou2.data(), 4);
@@ -490,6 +491,11 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
     if (c.jou1_bytes != 0) j1.resize(c.jou1_bytes);
     write_file("box_barge.jou2", j2);
     write_file("box_barge.jou1", j1);
+    // INFINVS = -1 on journals of factors is refused by the set-up record
+    // first; without the record (journals of an earlier build) the run
+    // reaches the m-terms' own check.
+    if (c.extra.find("INFINVS = -1") != std::string::npos) std::remove("box_barge.jousetup");
+    else write_file("box_barge.jousetup", setup_record);
     const int status = solve(c.extra);
     if (c.line.empty()) {
       EXPECT_EQ(status, 0);

@@ -163,6 +163,14 @@ TEST(JournalChecks, JournalsOfAnotherDepthAreRefused) {
                           "this run has SEA_DEPTH = 0");
 }
 
+// Journals holding the complete solution operator (INFINVS = -1) read by a
+// run that takes them as LU factors (INFINVS = 1) would be misread.
+TEST(JournalChecks, JournalsOfAnotherInfluenceSolutionFormAreRefused) {
+  expect_journals_refused("  INFINVS = -1",
+                          "The journals box_barge.jou* were set up with INFINVS = -1 (box_barge.jousetup), and "
+                          "this run has INFINVS = 1");
+}
+
 // The sheet file changed after the set-up: its symmetry flag (a half body
 // read as a whole one) or a coordinate. Both are refused; restored, the run
 // completes; without the set-up record (journals of an earlier build) it
