@@ -4,6 +4,7 @@
 
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
+#include "solve/waves/spectral_field_kinematics.hpp"
 #include "solve/waves/swd/hosm_swd_allocate.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -12,19 +13,6 @@ namespace {
 
 HosmWaveModel& model() {
   return hosm_wave_model;
-}
-
-float scaled(double value, double scale) {
-  return static_cast<float>(value * scale * model().ramp);
-}
-
-struct Point {
-  float x, y, z;
-};
-
-Point metres(const float p[3]) {
-  const double L = model().L;
-  return {static_cast<float>(p[0] * L), static_cast<float>(p[1] * L), static_cast<float>(p[2] * L)};
 }
 
 }  // namespace
@@ -94,56 +82,37 @@ void iwave_update_hosm(float t) {
 }
 
 void inc_ramp_hosm(int32_t ramp_switch, float t, float ramp_duration) {
-  constexpr float pi = 3.1415927f;
-  model().ramp = ramp_switch == 1 && t < ramp_duration
-                     ? (1.0f - std::cos(pi * t / ramp_duration)) / 2.0f
-                     : 1.0f;
+  field_kinematics::ramp(model(), ramp_switch, t, ramp_duration);
 }
 
 float inc_potential_hosm(const float point[3]) {
-  const Point q = metres(point);
-  return scaled(model().field->potential(q.x, q.y, q.z), model().potential_scale);
+  return field_kinematics::potential(model(), point);
 }
 
 float inc_elevation_hosm(const float point[3]) {
-  const Point q = metres(point);
-  return scaled(model().field->elevation(q.x, q.y), model().elevation_scale);
+  return field_kinematics::elevation(model(), point);
 }
 
 void inc_elev_grad_hosm(float x, float y, float& eta, float grad[2], float vel[3]) {
-  const HosmWaveModel& m = model();
-  const auto qx = static_cast<float>(x * m.L), qy = static_cast<float>(y * m.L);
-  eta = scaled(m.field->elevation(qx, qy), m.elevation_scale);
-  const swd::HosmVec3 g = m.field->elevation_gradient(qx, qy);
-  grad[0] = scaled(g[0], 1.0);
-  grad[1] = scaled(g[1], 1.0);
-  const swd::HosmVec3 v = m.field->velocity(qx, qy, 0.0f);
-  for (int i = 0; i < 3; ++i) vel[i] = scaled(v[i], m.velocity_scale);
+  field_kinematics::elevation_gradient_velocity(model(), x, y, eta, grad, vel);
 }
 
 void inc_elevation_gradient_hosm(float x, float y, float grad[2]) {
-  const HosmWaveModel& m = model();
-  const swd::HosmVec3 g =
-      m.field->elevation_gradient(static_cast<float>(x * m.L), static_cast<float>(y * m.L));
-  grad[0] = scaled(g[0], 1.0);
-  grad[1] = scaled(g[1], 1.0);
+  field_kinematics::elevation_gradient(model(), x, y, grad);
 }
 
 void inc_velocity_hosm(float vel[3], const float point[3]) {
-  const Point q = metres(point);
-  const swd::HosmVec3 v = model().field->velocity(q.x, q.y, q.z);
-  for (int i = 0; i < 3; ++i) vel[i] = scaled(v[i], model().velocity_scale);
+  field_kinematics::velocity(model(), vel, point);
 }
 
 void inc_acceleration_hosm(float acc[3], const float point[3]) {
-  const Point q = metres(point);
-  const swd::HosmVec3 a = model().field->acceleration(q.x, q.y, q.z);
-  for (int i = 0; i < 3; ++i) acc[i] = scaled(a[i], model().acceleration_scale);
+  field_kinematics::acceleration(model(), acc, point, [](const swd::HOSM_SWD& f, float x, float y, float z) {
+    return f.acceleration(x, y, z);
+  });
 }
 
 float inc_dphidt_hosm(const float point[3]) {
-  const Point q = metres(point);
-  return scaled(model().field->potential_dt(q.x, q.y, q.z), model().dphidt_scale);
+  return field_kinematics::dphidt(model(), point);
 }
 
 void inc_dphidt_velocity_hosm(const float point[3], float& dphidt, float vel[3]) {
@@ -152,11 +121,7 @@ void inc_dphidt_velocity_hosm(const float point[3], float& dphidt, float vel[3])
 }
 
 float inc_dynfs_term_hosm(const float point[3]) {
-  const HosmWaveModel& m = model();
-  const Point q = metres(point);
-  const double phit = m.field->potential_dt(q.x, q.y, q.z) * m.dphidt_scale;
-  const double eta = m.field->elevation(q.x, q.y) * m.elevation_scale;
-  return static_cast<float>(m.ramp * (phit + eta));
+  return field_kinematics::dynfs_term(model(), point);
 }
 
 void inc_vel_acc_hosm(const float point[3], float vel[3], float acc[3]) {

@@ -6,6 +6,7 @@
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
+#include "solve/waves/spectral_field_kinematics.hpp"
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
 #include "input/tavik_inp.hpp"
 #include "support/run/exit_program.hpp"
@@ -29,7 +30,7 @@ std::string dashes(int n) {
 }
 
 float scaled(double value, double scale) {
-  return static_cast<float>(value * scale * model().ramp);
+  return field_kinematics::scaled(model(), value, scale);
 }
 
 }  // namespace
@@ -131,51 +132,27 @@ void iwave_update_swd(float t) {
 }
 
 void inc_ramp_swd(int32_t ramp_switch, float t, float ramp_duration) {
-  constexpr float pi = 3.1415927f;
-  model().ramp = ramp_switch == 1 && t < ramp_duration
-                     ? (1.0f - std::cos(pi * t / ramp_duration)) / 2.0f
-                     : 1.0f;
+  field_kinematics::ramp(model(), ramp_switch, t, ramp_duration);
 }
-
-namespace {
-struct Point {
-  float x, y, z;
-};
-Point metres(const float p[3]) {
-  const double L = model().L;
-  return {static_cast<float>(p[0] * L), static_cast<float>(p[1] * L), static_cast<float>(p[2] * L)};
-}
-}  // namespace
 
 float inc_potential_swd(const float point[3]) {
-  const Point q = metres(point);
-  return scaled(model().field->potential(q.x, q.y, q.z), model().potential_scale);
+  return field_kinematics::potential(model(), point);
 }
 
 float inc_elevation_swd(const float point[3]) {
-  const Point q = metres(point);
-  return scaled(model().field->elevation(q.x, q.y), model().elevation_scale);
+  return field_kinematics::elevation(model(), point);
 }
 
 void inc_elev_grad_swd(float x, float y, float& eta, float grad[2], float vel[3]) {
-  const SwdWaveModel& m = model();
-  const auto qx = static_cast<float>(x * m.L), qy = static_cast<float>(y * m.L);
-  eta = scaled(m.field->elevation(qx, qy), m.elevation_scale);
-  const swd::Vec3 g = m.field->elevation_gradient(qx, qy);
-  grad[0] = scaled(g[0], 1.0);
-  grad[1] = scaled(g[1], 1.0);
-  const swd::Vec3 v = m.field->velocity(qx, qy, 0.0f);
-  for (int i = 0; i < 3; ++i) vel[i] = scaled(v[i], m.velocity_scale);
+  field_kinematics::elevation_gradient_velocity(model(), x, y, eta, grad, vel);
 }
 
 void inc_velocity_swd(float vel[3], const float point[3]) {
-  const Point q = metres(point);
-  const swd::Vec3 v = model().field->velocity(q.x, q.y, q.z);
-  for (int i = 0; i < 3; ++i) vel[i] = scaled(v[i], model().velocity_scale);
+  field_kinematics::velocity(model(), vel, point);
 }
 
 void inc_velocity_dz_swd(float dvel_dz[3], const float point[3]) {
-  const Point q = metres(point);
+  const field_kinematics::Metres q = field_kinematics::metres(model(), point);
   const swd::Vec6 g = model().field->velocity_gradient(q.x, q.y, q.z);
   dvel_dz[0] = scaled(g[2], model().time_scale);
   dvel_dz[1] = scaled(g[4], model().time_scale);
@@ -183,24 +160,19 @@ void inc_velocity_dz_swd(float dvel_dz[3], const float point[3]) {
 }
 
 void inc_acceleration_swd(float acc[3], const float point[3]) {
-  const Point q = metres(point);
-  const swd::Vec3 a = model().field->local_acceleration(q.x, q.y, q.z);
-  for (int i = 0; i < 3; ++i) acc[i] = scaled(a[i], model().acceleration_scale);
+  field_kinematics::acceleration(model(), acc, point,
+                                 [](const swd::SPECTRAL_WAVE_DATA& f, float x, float y, float z) {
+                                   return f.local_acceleration(x, y, z);
+                                 });
 }
 
 void inc_dphidt_velocity_swd(const float point[3], float& dphidt, float vel[3]) {
-  const Point q = metres(point);
-  dphidt = scaled(model().field->potential_dt(q.x, q.y, q.z), model().dphidt_scale);
-  const swd::Vec3 v = model().field->velocity(q.x, q.y, q.z);
-  for (int i = 0; i < 3; ++i) vel[i] = scaled(v[i], model().velocity_scale);
+  dphidt = field_kinematics::dphidt(model(), point);
+  field_kinematics::velocity(model(), vel, point);
 }
 
 float inc_dynfs_term_swd(const float point[3]) {
-  const SwdWaveModel& m = model();
-  const Point q = metres(point);
-  const double phit = m.field->potential_dt(q.x, q.y, q.z) * m.dphidt_scale;
-  const double eta = m.field->elevation(q.x, q.y) * m.elevation_scale;
-  return static_cast<float>(m.ramp * (phit + eta));
+  return field_kinematics::dynfs_term(model(), point);
 }
 
 void inc_vel_acc_swd(const float point[3], float vel[3], float acc[3]) {
