@@ -75,19 +75,27 @@ InflowLaw find_vi_cof(int32_t msg_unit, const slam_section& section, double Vr0,
     vi_cof_line(msg_unit, h0, Vr0);
     vi_cof_line(msg_unit, r.h1, Vr1);
     const double K = (Vr1 - Vr0) / (r.h1 - h0);
-    std::vector<double> rk(static_cast<size_t>(M));
     for (int32_t k = 1; k <= M; ++k) vi_cof_line(msg_unit, hk[size_t(k - 1)], target[size_t(k - 1)]);
     vi_cof_line(msg_unit, "amat, cvec");
+    // A sample that lands on h0 or h1 (the section reversing within the step)
+    // says nothing about the curvature: it is written unnormalised and left
+    // out of the mean; with no sample left the law is the secant.
     double sum = 0;
+    int32_t used = 0;
     for (int32_t k = 1; k <= M; ++k) {
       const double h = hk[size_t(k - 1)];
       const double cvec = -K * (h - h0) + (target[size_t(k - 1)] - Vr0);
       const double amat = (h - h0) * (h - r.h1);
-      rk[size_t(k - 1)] = cvec / amat;
-      vi_cof_line(msg_unit, 1.0, rk[size_t(k - 1)]);
-      sum += rk[size_t(k - 1)];
+      if (amat == 0) {
+        vi_cof_line(msg_unit, amat, cvec);
+        continue;
+      }
+      const double rk = cvec / amat;
+      vi_cof_line(msg_unit, 1.0, rk);
+      sum += rk;
+      ++used;
     }
-    const double c3 = sum / 6;
+    const double c3 = used > 0 ? sum / used : 0.0;
     const double Kp = K - (r.h1 - h0) * c3;
     r.vi_cof = {(h0 * c3 - Kp) * h0 + Vr0, Kp - 2 * c3 * h0, c3};
     vi_cof_line(msg_unit, "a,b,c, vi_cof");

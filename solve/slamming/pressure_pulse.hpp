@@ -23,7 +23,8 @@ struct InflowLaw {
 // passes exactly through (h0, Vr0) and (h1, Vr0 + a dt). Three gamma
 // functions: the closed form (traced on vi_cof.dat); other counts: the
 // constrained least squares of LAPACK's DGGLSE. A section that does not move
-// relative to the water over the step (h1 = h0) keeps Vr(h) = Vr0.
+// relative to the water over the step (h1 = h0) keeps Vr(h) = Vr0; a sample
+// landing on h0 or h1 is left out of the closed form's curvature.
 InflowLaw find_vi_cof(int32_t msg_unit, const slam_section& section, double Vr0, double a,
                       double h0, double t, double dt);
 

@@ -85,6 +85,29 @@ TEST_F(SlamPulse, InflowLawThroughBothEndsOfTheStep) {
   EXPECT_TRUE(rt::file_exists("vi_cof.dat"));
 }
 
+TEST_F(SlamPulse, SampleOnEitherEndOfAReversingStep) {
+  // Penetration d = h / 2 and binary-exact times (t = 0, dt = 7/8: samples
+  // at k/8) so that the reversing motion brings a sample exactly back to an
+  // end: (Vr0, a) = (-2, 4) repeats d(dt) at tau = 1/8, (-1, 4) repeats d0
+  // at tau = 1/2. The law must stay finite and exact at both ends.
+  const double h0 = 1.0, dt = 0.875, t = 0.0;
+  struct Case {
+    double Vr0, a;
+  };
+  for (int32_t n : {3, 2}) {
+    slam_section s = wedge_section(n);
+    for (int32_t i = 1; i <= s.tab.nh; ++i) s.tab.pen(i) = 0.5 * s.tab.h(i);
+    for (const Case& c : {Case{-2.0, 4.0}, Case{-1.0, 4.0}}) {
+      SCOPED_TRACE(::testing::Message() << "ngamma = " << n << ", Vr0 = " << c.Vr0);
+      const InflowLaw l = find_vi_cof(6, s, c.Vr0, c.a, h0, t, dt);
+      for (int32_t j = 0; j < n; ++j) EXPECT_TRUE(std::isfinite(l.vi_cof[size_t(j)])) << j;
+      EXPECT_NEAR(law(l, n, h0), c.Vr0, 1e-9);
+      EXPECT_NEAR(law(l, n, l.h1), c.Vr0 + c.a * dt, 1e-9);
+      if (c.Vr0 == -2.0) EXPECT_EQ(l.h1, 1.4375);  // = 2 d(1/8), the first sample
+    }
+  }
+}
+
 TEST_F(SlamPulse, StepPressureIsLinearInTheAcceleration) {
   slam_section s = wedge_section(3);
   bem2d_snapshot& snap = s.snap;

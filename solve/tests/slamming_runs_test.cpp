@@ -6,13 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "solve/tests/solve_examples.hpp"
+#include "solve/tests/vtf_file_walk.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::test {
@@ -120,11 +120,32 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   }
   EXPECT_GT(entering, 5);
   EXPECT_EQ(read_lines("slam2yorl.res")[0], std::string(27, ' ') + "Slamming Pressure on Yorl Panels");
-  // The run's animation carries the slamming pressure (kind 9) beside its
-  // pressures; the slamming model's own animation its index blocks.
-  std::ifstream anim("anim.vtf", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(anim)), std::istreambuf_iterator<char>());
-  EXPECT_NE(bytes.find("Slamming Pressure"), std::string::npos);
+  // The run's animation carries the slamming pressure (kind 9: result ids
+  // ending in 9) for every frame and block that has a total pressure (kind 1),
+  // finite and not all zero while the bottom enters; the slamming model's own
+  // animation its index blocks.
+  int kind9_index = 0, kind1_results = 0, kind9_results = 0, kind9_loaded = 0;
+  for (const auto& b : vtf_walk::walk(vtf_walk::file_bytes("anim.vtf"))) {
+    if (b.type == 1010 && b.id == 9) {
+      ++kind9_index;
+      EXPECT_EQ(vtf_walk::text(b.header, 0), "Slamming Pressure");
+    }
+    if (b.type != 1009) continue;
+    kind1_results += b.id % 10 == 1;
+    if (b.id % 10 != 9) continue;
+    ++kind9_results;
+    bool loaded = false;
+    for (size_t at = 0; at + 4 <= b.data.size(); at += 4) {
+      const float p = vtf_walk::real(b.data, at);
+      EXPECT_TRUE(std::isfinite(p)) << "result " << b.id;
+      loaded = loaded || p != 0.0f;
+    }
+    kind9_loaded += loaded;
+  }
+  EXPECT_EQ(kind9_index, 1);
+  EXPECT_GT(kind1_results, 0);
+  EXPECT_EQ(kind9_results, kind1_results);
+  EXPECT_GT(kind9_loaded, 0);
   EXPECT_TRUE(any_line_has(read_lines("slamming.vtf"), "*GLVIEWSCALAR 8"));
 }
 

@@ -1,6 +1,4 @@
-// The VTF animation writer: the file is walked block by block with the
-// framing words alone (type, id, header size, data size, end marker), so a
-// size word that disagrees with what was written breaks the walk.
+// The VTF animation writer, its files walked back block by block.
 #include "solve/output/vtf/vtf_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "runtime/units.hpp"
+#include "solve/tests/vtf_file_walk.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -22,51 +21,12 @@ namespace {
 
 using testing::TempWorkdir;
 
-struct Block {
-  int32_t type = 0, id = 0;
-  std::vector<unsigned char> header, data;
-};
-
-int32_t word(const std::vector<unsigned char>& b, size_t at) {
-  uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b.at(at + i)) << (8 * i);
-  return static_cast<int32_t>(u);
-}
-float real(const std::vector<unsigned char>& b, size_t at) { return std::bit_cast<float>(word(b, at)); }
-std::string text(const std::vector<unsigned char>& b, size_t at) {
-  const char* p = reinterpret_cast<const char*>(b.data() + at);
-  return std::string(p, strnlen(p, 80));
-}
-
-std::vector<unsigned char> file_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The file header, then every block, each checked to end with -999.
-std::vector<Block> walk(const std::vector<unsigned char>& b) {
-  EXPECT_GE(b.size(), 16u);
-  EXPECT_EQ(word(b, 0), 231272);
-  EXPECT_EQ(word(b, 4), -160871);
-  EXPECT_EQ(word(b, 8), 251271);
-  EXPECT_EQ(word(b, 12), 1);
-  std::vector<Block> blocks;
-  size_t at = 16;
-  while (at < b.size()) {
-    Block k;
-    k.type = word(b, at);
-    k.id = word(b, at + 4);
-    const int32_t hsize = word(b, at + 8), dsize = word(b, at + 12);
-    const size_t h0 = at + 16, d0 = h0 + hsize - 8, end = d0 + dsize;
-    k.header.assign(b.begin() + h0, b.begin() + d0);
-    k.data.assign(b.begin() + d0, b.begin() + end);
-    EXPECT_EQ(word(b, end), -999) << "block " << k.type << " id " << k.id;
-    blocks.push_back(std::move(k));
-    at = end + 4;
-  }
-  EXPECT_EQ(at, b.size());
-  return blocks;
-}
+using vtf_walk::Block;
+using vtf_walk::file_bytes;
+using vtf_walk::real;
+using vtf_walk::text;
+using vtf_walk::walk;
+using vtf_walk::word;
 
 class VtfWriter : public ::testing::Test {
  protected:
