@@ -256,6 +256,7 @@ ShortCrestedView SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::view() const {
   v.grav = grav, v.rho = rho;
   v.ny = ny, v.nsumx = nsumx, v.nsumy = nsumy, v.norder = norder;
   v.pair_mix = pair_mix.data();
+  v.grouped = grouped && nsumx == nsumy;
   v.c = window.cur[SwdWindow::C].data();
   v.ct = window.cur[SwdWindow::CT].data();
   v.h = window.cur[SwdWindow::H].data();

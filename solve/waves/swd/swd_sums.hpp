@@ -32,6 +32,10 @@ struct ShortCrestedView {
   // (1 + tanh(k d))/2 per pair, m fastest; negative: plain exponentials.
   const double* pair_mix = nullptr;
   const std::complex<double>*c = nullptr, *ct = nullptr, *h = nullptr, *ht = nullptr;
+  // Square grid (nsumx = nsumy, dkx = dky): the sums run over groups of the
+  // four components (i, +-j), (j, +-i) of one magnitude, one set of depth
+  // factors per group.
+  bool grouped = false;
 };
 
 struct WAVE;

@@ -151,6 +151,13 @@ TEST(SwdBatch, EqualsTheOnePointSlotsForEveryShape) {
   SwdAllocateOptions few;
   few.nsumx = 4;
   few.dc_bias = true;
+  SwdAllocateOptions grouped;  // shape 4 on a square grid, in groups of four components
+  grouped.impl = 2;
+  SwdAllocateOptions grouped_taylor = grouped;
+  grouped_taylor.norder = 3;
+  const std::string square =
+      "--shp 4 --nx 4 --ny 4 --dk 0.08 --dky 0.08 --wave 3:2:0.2:0.1 --wave 2:-3:0.1:1.1 "
+      "--wave 0:4:0.1:0.3";
   const Case cases[] = {
       {"shape 1", "--shp 1 --n 12 --order 3 --mean 0.2" + waves, {}},
       {"shape 1 norder 3", "--shp 1 --n 12" + waves, taylor},
@@ -160,6 +167,8 @@ TEST(SwdBatch, EqualsTheOnePointSlotsForEveryShape) {
       {"shape 2 deep", "--shp 2 --depth 800 --n 12" + waves, {}},
       {"shape 5", "--shp 5 --depth 12 --nx 4 --ny 2 --wave 2:1:0.3:0.4 --wave 3:-2:0.1:1.0", {}},
       {"shape 5 norder 3", "--shp 5 --depth 12 --nx 4 --ny 2 --wave 2:1:0.3:0.4", taylor},
+      {"shape 4 impl 2", square, grouped},
+      {"shape 4 impl 2 norder 3", square, grouped_taylor},
       {"shape 6 deep", "--shp 6 --depth -1 --wave 0.3:0.2:0.5:0.4 --wave 0.1:0.5:-0.3:2.0", {}},
       {"shape 6 deep norder 1", "--shp 6 --depth -1 --wave 0.3:0.2:0.5:0.4", linear},
       {"shape 6 norder 1", "--shp 6 --depth 12 --wave 0.3:0.2:0.5:0.4 --wave 0.1:0.5:-0.3:2.0",
