@@ -195,27 +195,12 @@ float iwave_elevation(const float point[3], float t, const IWAVE_REC& rec) {
   }
 }
 
+// The panel loops' elevation: every kind's row of iwave_elevation but the
+// component waves (1) and the FFT sea (10), whose panel values come from their
+// own panel kernels.
 float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC& rec) {
-  switch (rec.kind) {
-    case 2:
-      return inc_elevation_cw(point);
-    case 3:
-      return inc_elevation_airy(t, point);
-    case 4:
-      return inc_elevation_stokes3(point, t);
-    case 5:
-      return inc_elevation_stokes5(point, t);
-    case 7:
-      return inc_elevation_stream(point, t);
-    case 6:
-      return inc_elevation_xtr(point);
-    case 9:
-      return inc_elevation_swd(point);
-    case 8:
-      return inc_elevation_hosm(point);
-    default:
-      return 0.0f;
-  }
+  if (rec.kind == 1 || rec.kind == 10) return 0.0f;
+  return iwave_elevation(point, t, rec);
 }
 
 void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
