@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
@@ -106,6 +107,7 @@ std::vector<float> least_squares_inverse(int32_t lun, std::string_view tag, int3
   bspline_coarse_to_fine(h1, h2, np1, np2, a);
 
   // Workspace from a query: the minimum size forces the unblocked QR.
+  const platform::BlasThreads threads(platform::system_threads(N));
   float query = 0;
   lapack_int info =
       LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', N, M, N, a.data(), N, b.data(), N, &query, -1);
@@ -199,8 +201,11 @@ void create_bspline_filter_2D(int32_t lun, int32_t h1, int32_t h2, int32_t np1, 
   } catch (const std::bad_alloc&) {
     allocation_stop(lun, tag, N);
   }
-  cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, N, N, M, 1.0f, a.data(), N, x.data(), M,
-              0.0f, F, N);
+  {
+    const platform::BlasThreads threads(platform::system_threads(N));
+    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, N, N, M, 1.0f, a.data(), N, x.data(), M,
+                0.0f, F, N);
+  }
 
   fmat.n = N;
   if (threshold < 0) {
@@ -368,9 +373,11 @@ void apply_bspline_filter_2D(int32_t lun, const bspline_filter_2d& fmat, int32_t
     support::error_stop();
   }
   if (fmat.ityp == 1) {
-    if (n > 0)
+    if (n > 0) {
+      const platform::BlasThreads threads(platform::system_threads(n));
       cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, fmat.f.data(), n, field.data(), 1, 0.0f,
                   g.data(), 1);
+    }
   } else {
     // the halved diagonal is counted once in full
     for (int32_t k = 1; k <= fmat.nval; ++k) {

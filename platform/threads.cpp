@@ -99,6 +99,8 @@ RunThreads set_run_threads(int32_t NTHRDS) {
   return {omp_threads, blas_threads()};
 }
 
+int32_t system_threads(int32_t n) { return n < 512 ? std::max(1, n / 64) : 0; }
+
 BlasThreads::BlasThreads() : BlasThreads(0) {}
 
 BlasThreads::BlasThreads(int32_t at_most)

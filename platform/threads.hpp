@@ -90,6 +90,12 @@ struct RunThreads {
 // for a factorisation while the loops run serially).
 RunThreads set_run_threads(int32_t NTHRDS);
 
+// The threads worth waking for a dense factorisation, solve or product of
+// about n unknowns: below 512 one per 64 rows (a small system spread over
+// every core of a busy machine runs many times slower than on a few), else 0,
+// the maths library's whole count. For BlasThreads(at_most).
+int32_t system_threads(int32_t n);
+
 // While a BlasThreads object lives, BLAS and LAPACK calls made on this thread
 // run on blas_threads() workers, or fewer when at_most is given (a small
 // system does not pay for waking many). The loops' count comes back when it

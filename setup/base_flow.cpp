@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
@@ -217,6 +218,7 @@ void sleqbf(int32_t listing, int32_t n, float* A, float* b) {
   } catch (const std::bad_alloc&) {
     basefl_stop(listing, "ERROR: Insufficient memory for sleqbf");
   }
+  const platform::BlasThreads threads(platform::system_threads(n));
   if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, A, n, ipiv.data()) != 0) {
     rt::write_list(listing, "ERROR: Error decomposing matrix in sleqbf");
     report_singular_system_causes(listing);

@@ -40,12 +40,10 @@ void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit, const char
 }
 
 
-// The maths library's threads during one factorisation or inversion. A small
-// system (below 512 unknowns) takes no more threads than its assembly: on a
-// busy machine all of them make it several times slower. Larger systems take
-// the run's count.
+// The maths library's threads during one factorisation or inversion: the
+// small-system rule of platform::system_threads.
 platform::BlasThreads lapack_threads(int32_t N) {
-  return N < 512 ? platform::BlasThreads(available_threads(N)) : platform::BlasThreads();
+  return platform::BlasThreads(platform::system_threads(N));
 }
 
 // ---- one equation row -------------------------------------------------------
