@@ -596,6 +596,38 @@ void MORSPL(int32_t N, std::span<const float> V, std::span<const float> POS,
                                        LL[size_t(3 * p + 2)]));
 }
 
+void store_snapshot(int32_t i, float RHOG) {
+  const StruInputState& s = stru_input_state;
+  const TimeSeriesState& d = time_series_state;
+  StruLoadInputArrays& a = stru_load_input_arrays;
+  const HydroPanelArrays& h = hydro_panel_arrays;
+  if (s.LPRESS) {
+    const float* __restrict p = d.pressure.picked.values.data();
+    const float ratio = s.MASS_LEN_RATIO;
+    float* __restrict out = &a.PRESSURE_TD(1, i);
+    // The hydrostatic pressure -rho g z is taken out of the total; a dry
+    // panel (p = 0) stays 0.
+    if (s.ISTATIC == 0) {
+      const float* __restrict c = h.PANEL_CENTRE_BODY.data();
+      for (int32_t k = 0; k < s.NPANEL; ++k) {
+        const float hydrostatic = RHOG * c[3 * k + 2];
+        out[k] = ratio * p[k] + (p[k] != 0.0f ? hydrostatic : 0.0f);
+      }
+    } else {
+      for (int32_t k = 0; k < s.NPANEL; ++k) out[k] = ratio * p[k];
+    }
+  }
+  if (d.LPFORCE)
+    for (int32_t j = 1; j <= d.NFPNT; ++j) {
+      const float* f = d.point_force.picked.values.data() + 3 * (j - 1);
+      const std::array<float, 3> v = turned({f[0], f[1], f[2]}, s.MASS_LEN_RATIO);
+      for (int k = 0; k < 3; ++k) a.POINT_FORCE_TD(k + 1, i, j) = v[static_cast<size_t>(k)];
+    }
+  if (d.LMOTION) store_motions(i);
+  if (s.MOR_TOPSEL != 0 && s.AUX_ONLY == 0 && s.NMOR_ELEM > 0) store_beam_loads(i);
+  if (s.MOR_TOPSEL != 0) store_node_loads(i);
+}
+
 void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& STATUS) {
   StruInputState& s = stru_input_state;
   TimeSeriesState& d = time_series_state;
@@ -686,8 +718,6 @@ void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& ST
     line(L, "--Morison output data has been allocated.");
   }
 
-  const bool morison_beams = s.MOR_TOPSEL != 0 && s.AUX_ONLY == 0 && s.NMOR_ELEM > 0;
-  const HydroPanelArrays& h = hydro_panel_arrays;
   for (int32_t i = 1; i <= NS; ++i) {
     const float T = a.SNAP_TIME(i);
     // A snapshot before the record in hand takes that record: the series
@@ -702,25 +732,7 @@ void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& ST
       free_input();
       return;
     }
-    if (s.LPRESS) {
-      const std::vector<float>& p = d.pressure.picked.values;
-      for (int32_t k = 1; k <= s.NPANEL; ++k) {
-        const float P = p[static_cast<size_t>(k - 1)];
-        a.PRESSURE_TD(k, i) = s.MASS_LEN_RATIO * P;
-        // The hydrostatic pressure -rho g z is taken out of the total; a dry
-        // panel (p = 0) stays 0.
-        if (s.ISTATIC == 0 && P != 0.0f) a.PRESSURE_TD(k, i) += RHOG * h.PANEL_CENTRE_BODY(3, k);
-      }
-    }
-    if (d.LPFORCE)
-      for (int32_t j = 1; j <= d.NFPNT; ++j) {
-        const float* f = d.point_force.picked.values.data() + 3 * (j - 1);
-        const std::array<float, 3> v = turned({f[0], f[1], f[2]}, s.MASS_LEN_RATIO);
-        for (int k = 0; k < 3; ++k) a.POINT_FORCE_TD(k + 1, i, j) = v[static_cast<size_t>(k)];
-      }
-    if (d.LMOTION) store_motions(i);
-    if (morison_beams) store_beam_loads(i);
-    if (s.MOR_TOPSEL != 0) store_node_loads(i);
+    store_snapshot(i, RHOG);
   }
   STATUS = 0;
 }

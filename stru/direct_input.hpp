@@ -19,6 +19,11 @@ namespace tavik::stru {
 // does not open, the series' codes), the input arrays released.
 void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& STATUS);
 
+// Steps 17 to 22 for snapshot i from the picked records of every series:
+// pressures scaled (less rho g z with ISTATIC 0, RHOG = rho g), forces,
+// motions and Morison loads scaled and turned into the model's axes.
+void store_snapshot(int32_t i, float RHOG);
+
 // STATUS 0, -10 (run input), -20 (sheet file), -30 (ship parameters), -99.
 void RDTINP(int32_t& STATUS);
 // The run input on the solver input path; STATUS 0, 10 or 99.
