@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "geometry/transforms/transforms.hpp"
@@ -147,11 +148,17 @@ int32_t panel_geometry() {
   if (!rt::read_list(u, n).ok() || n < 1)
     input_error("RDTIMH", "The panel count of " + name + " (line 1) cannot be read.");
   s.NPANEL = n;
-  h.PANEL_CENTRE.allocate(3, n);
-  h.PANEL_AREA.allocate(n);
-  h.PANEL_NORMAL.allocate(3, n);
-  h.PANEL_CORNER.allocate(3, 4, n);
-  if (s.ISTATIC == 0) h.PANEL_CENTRE_BODY.allocate(3, n);
+  try {
+    h.PANEL_CENTRE.allocate(3, n);
+    h.PANEL_AREA.allocate(n);
+    h.PANEL_NORMAL.allocate(3, n);
+    h.PANEL_CORNER.allocate(3, 4, n);
+    if (s.ISTATIC == 0) h.PANEL_CENTRE_BODY.allocate(3, n);
+  } catch (const std::bad_alloc&) {
+    line(print_unit, "Error while allocating arrays");
+    input_error("RDTIMH", "The " + std::to_string(n) + " panels of " + name +
+                              " (line 1) do not fit in memory.");
+  }
   const float SL = s.SC_LEN;
   for (int32_t p = 1; p <= n; ++p) {
     support::GeoPanel g{};
@@ -690,7 +697,13 @@ void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& ST
     line(L, "WARNING: The solver run writes no motion series (FILEMOT \"0\"); the body is "
             "taken at rest, gravity along its -z.");
   if (s.LPRESS) {
-    a.PRESSURE_TD.allocate(s.NPANEL, NA);
+    try {
+      a.PRESSURE_TD.allocate(s.NPANEL, NA);
+    } catch (const std::bad_alloc&) {
+      line(L, "Error while allocating pressure arrays");
+      free_input();
+      support::error_stop();
+    }
     line(L, "--Pressure array has been allocated.");
   }
   if (s.MOR_TOPSEL != 0) {
@@ -715,6 +728,11 @@ void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& ST
   if (s.MOR_TOPSEL != 0) {
     int32_t st = 0;
     ALMLOD(L, st);
+    if (st != 0) {
+      line(L, "Error while allocating morison arrays");
+      free_input();
+      support::error_stop();
+    }
     line(L, "--Morison output data has been allocated.");
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <span>
 
 #include "input/input_files.hpp"
@@ -83,10 +84,16 @@ void RDGMOR(const std::string& name, int32_t& status) {
   d.NPAE = npae;
   s.MOR_LOAD_KIND = kind;
   if (s.AUX_ONLY == 0) {
-    m.MOR_SEG_INFO.allocate(3, std::max(ne, 1));
-    m.SEG_LENGTH.allocate(std::max(ne, 1));
-    m.PAE_ID.allocate(std::max(npae, 1));
-    if (s.ISTATIC == 0) m.PAE_ID_HS.allocate(std::max(npae, 1));
+    try {
+      m.MOR_SEG_INFO.allocate(3, std::max(ne, 1));
+      m.SEG_LENGTH.allocate(std::max(ne, 1));
+      m.PAE_ID.allocate(std::max(npae, 1));
+      if (s.ISTATIC == 0) m.PAE_ID_HS.allocate(std::max(npae, 1));
+    } catch (const std::bad_alloc&) {
+      (void)rt::close_unit(u);
+      status = -100;
+      return;
+    }
     status = 0;
     for (int32_t i = 1; i <= ne; ++i) {
       ++at;
@@ -139,7 +146,21 @@ void ALMSER(int32_t& status) {
   }
 }
 
+namespace {
+void allocate_morison_loads(int32_t unit, int32_t& status);
+}  // namespace
+
 void ALMLOD(int32_t unit, int32_t& status) {
+  try {
+    allocate_morison_loads(unit, status);
+  } catch (const std::bad_alloc&) {
+    status = -100;
+  }
+}
+
+namespace {
+
+void allocate_morison_loads(int32_t unit, int32_t& status) {
   StruInputState& s = stru_input_state;
   const TimeSeriesState& d = time_series_state;
   StruLoadInputArrays& a = stru_load_input_arrays;
@@ -189,6 +210,8 @@ void ALMLOD(int32_t unit, int32_t& status) {
     a.HS_NODE.allocate(NN);
   }
 }
+
+}  // namespace
 
 void RDMORS(int32_t& status) {
   const StruInputState& s = stru_input_state;
