@@ -114,6 +114,13 @@ void RDGMOR(const std::string& name, int32_t& status) {
   // A segment count below 1 would hold the walk over a three-node beam's
   // segments at one segment; one past the table's end would read loads of
   // no segment.
+  for (int32_t e = 1; e <= ne; ++e)
+    if (!(m.SEG_LENGTH(e) > 0.0f)) {
+      line(print_unit, "ERROR: RDGMOR: Morison segment " + std::to_string(e) + " of " + file +
+                           " (line " + std::to_string(e + 1) + ") has no positive length.");
+      status = -101;
+      return;
+    }
   for (int32_t e = 1; e <= ne;) {
     const int32_t n = m.MOR_SEG_INFO(2, e);
     const bool walked = s.MOR_LOAD_KIND == 1;

@@ -61,7 +61,8 @@ inline MorisonSeriesArrays morison_series_arrays;
 
 // Reads "<name>_geoMorison". status 0, -100 (the file does not open, a count
 // is negative, or a line cannot be read: after an ERROR line naming file and
-// line), or -101 (a segment count below 1 or past the table).
+// line), or -101 (a segment length not positive, a segment count below 1
+// or past the table; after its ERROR line).
 void RDGMOR(const std::string& name, int32_t& status);
 // Sizes the Morison series buffers. status 0.
 void ALMSER(int32_t& status);

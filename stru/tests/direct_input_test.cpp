@@ -192,10 +192,10 @@ TEST(DirectSeries, BeamLineLoadsIntegrateToTheSegmentForces) {
 // the first fully wet, the second wet over its first 40 %, and one
 // pressure-area element at node 7; the Morison series starts 0.5 s before
 // the pressures.
-void write_morison_run(int segment_count = 2) {
+void write_morison_run(int segment_count = 2, const std::string& length = "1.5") {
   std::string geo = " 2 1 0\n";
   for (int k = 1; k <= 2; ++k)
-    geo += " 40 " + std::to_string(segment_count) + " " + std::to_string(k) + " 1.5\n";
+    geo += " 40 " + std::to_string(segment_count) + " " + std::to_string(k) + " " + length + "\n";
   geo += " 7\n";
   write_file("box.pr_geoMorison", geo);
   std::string ser = "2D Morison Elements, Pressure Area Elements and steps:" +
@@ -295,12 +295,16 @@ TEST(DirectSeries, TheDriverScalesTurnsAndPlacesEverySeries) {
   }
   EXPECT_FLOAT_EQ(d.morison_elements.picked.time, 1.0f);
   (void)rt::close_all();
-  // A segment count below 1 would hold the walk at one segment.
-  write_morison_run(0);
-  time_series_state = TimeSeriesState{};
-  stru_load_input_arrays.SNAP_TIME.allocate(2);
-  EXPECT_EQ(stop_status([&] { RDTIMH("boxSNAP", froude, print_unit, status); }), 2);
-  (void)rt::close_all();
+  // A segment count below 1 would hold the walk at one segment; a segment
+  // without length would give no line load.
+  for (const auto& [count, length] : {std::pair{0, "1.5"}, std::pair{2, "0.0"}}) {
+    SCOPED_TRACE(::testing::Message() << "segment count " << count << ", length " << length);
+    write_morison_run(count, length);
+    time_series_state = TimeSeriesState{};
+    stru_load_input_arrays.SNAP_TIME.allocate(2);
+    EXPECT_EQ(stop_status([&] { RDTIMH("boxSNAP", froude, print_unit, status); }), 2);
+    (void)rt::close_all();
+  }
 }
 
 TEST(DirectRunFiles, SheetHeaderShipParametersAndPaths) {
