@@ -724,7 +724,9 @@ void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& ST
     free_input();
     return;
   }
-  if ((sc.MORISONLOADONLY || sc.IF2T != 0) && s.NSTEP > 0) check_time_base(L);
+  // The time base is that of the motion series: without one there is
+  // nothing to check it against.
+  if ((sc.MORISONLOADONLY || sc.IF2T != 0) && s.NSTEP > 0 && d.LMOTION) check_time_base(L);
   if (s.MOR_TOPSEL != 0) {
     int32_t st = 0;
     ALMLOD(L, st);

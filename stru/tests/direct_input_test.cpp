@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -305,6 +306,55 @@ TEST(DirectSeries, TheDriverScalesTurnsAndPlacesEverySeries) {
     EXPECT_EQ(stop_status([&] { RDTIMH("boxSNAP", froude, print_unit, status); }), 2);
     (void)rt::close_all();
   }
+}
+
+TEST(DirectSeries, TheMotionSeriesTimeBaseAgainstTheRunData) {
+  // Only Morison loads: no pressures, the motion series' step, first and
+  // last time checked against DELT, TSTART and TLAST.
+  struct Case {
+    const char* what;
+    double last;
+    int32_t NSTEP;
+    double DELT;
+    int32_t stop;       // exit status, or no_stop
+    float snap_tol;     // the exact-match tolerance after the check
+  };
+  const Case cases[] = {
+      {"another time step: a warning, the tolerance widened", 2.0, 1, 0.5,
+       tavik::testing::no_stop, 1e-4f},
+      {"the same time step", 2.0, 4, 0.25, tavik::testing::no_stop, 1e-6f},
+      {"TLAST after the last motion record", 0.75, 1, 0.5, 2, 0},
+      {"NSTEP 0: no check", 0.75, 0, 0.5, tavik::testing::no_stop, 1e-6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd("stru_direct_time_base");
+    write_solver_run("box", timed_run(0.25, c.last));
+    write_direct_solver_input("boxsolve.inp", "box", " MORISONLOADONLY = T");
+    (void)rt::close_all();
+    stru_input_state = StruInputState{};
+    time_series_state = TimeSeriesState{};
+    StruInputState& s = stru_input_state;
+    s.NSTEP = c.NSTEP;
+    s.DELT = c.DELT;
+    s.TSTART = 0.5;
+    s.TLAST = 0.5 + c.NSTEP * c.DELT;
+    s.NSNAP = 1;
+    stru_load_input_arrays = StruLoadInputArrays{};
+    stru_load_input_arrays.SNAP_TIME.allocate(1);
+    stru_load_input_arrays.SNAP_TIME(1) = 0.5f;
+    float froude = 0;
+    int32_t status = -1;
+    EXPECT_EQ(stop_status([&] { RDTIMH("boxSNAP", froude, print_unit, status); }), c.stop);
+    if (c.stop != tavik::testing::no_stop) continue;
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(s.LPRESS);
+    EXPECT_FLOAT_EQ(time_series_state.SNAP_TOL, c.snap_tol);
+    EXPECT_FLOAT_EQ(time_series_state.MOT_DT, 0.25f);
+    EXPECT_FLOAT_EQ(time_series_state.MOT_TN, float(c.last));
+  }
+  (void)rt::close_all();
+  input::solver_input_scalars = input::SolverInputScalars{};
 }
 
 TEST(DirectRunFiles, SheetHeaderShipParametersAndPaths) {
