@@ -259,8 +259,7 @@ void store_beam_loads(int32_t i) {
       const float wet = std::fabs(w) * L;
       auto load = [&](bool second) {
         const std::array<float, 3> F = picked_segment_force(e, second);
-        return w == 0.0f || wet == 0.0f ? std::array<float, 3>{}
-                                        : turned(F, SM / wet);
+        return w == 0.0f || wet == 0.0f ? std::array<float, 3>{} : turned(F, SM / wet);
       };
       a.MOR_ELEM(e) = m.MOR_SEG_INFO(1, e);
       a.MOR_SECTION(1, e, i) = s1 * SL;
@@ -500,8 +499,7 @@ void ADDPTH(const std::string& DIR) {
   }
 }
 
-bool RDPARL(int32_t UNIT, std::string& GRIPRE, std::string& FILPRE, float& DISTOL,
-            float& ANGTOL) {
+bool RDPARL(int32_t UNIT, std::string& GRIPRE, std::string& FILPRE, float& DISTOL, float& ANGTOL) {
   StruInputState& s = stru_input_state;
   StruInputTables& t = stru_input_tables;
   int32_t at = 0;
@@ -599,8 +597,8 @@ void MORSPL(int32_t N, std::span<const float> V, std::span<const float> POS,
     LL[size_t(3 + c)] = (LL[size_t(c)] + LL[size_t(6 + c)]) / 2.0f;
   }
   for (int p = 0; p < 3; ++p)
-    LLMAX = std::max(LLMAX, std::hypot(LL[size_t(3 * p)], LL[size_t(3 * p + 1)],
-                                       LL[size_t(3 * p + 2)]));
+    LLMAX = std::max(LLMAX,
+                     std::hypot(LL[size_t(3 * p)], LL[size_t(3 * p + 1)], LL[size_t(3 * p + 2)]));
 }
 
 void store_snapshot(int32_t i, float RHOG) {
@@ -694,8 +692,9 @@ void RDTIMH(const std::string& GRIPRE, float& FROUDE, int32_t LUNIT, int32_t& ST
       for (int k = 0; k < 3; ++k) a.GRAVITY_TD(k + 1, i) = g[static_cast<size_t>(k)];
   }
   if (!d.LMOTION)
-    line(L, "WARNING: The solver run writes no motion series (FILEMOT \"0\"); the body is "
-            "taken at rest, gravity along its -z.");
+    line(L,
+         "WARNING: The solver run writes no motion series (FILEMOT \"0\"); the body is "
+         "taken at rest, gravity along its -z.");
   if (s.LPRESS) {
     try {
       a.PRESSURE_TD.allocate(s.NPANEL, NA);

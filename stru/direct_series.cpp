@@ -74,8 +74,8 @@ void RDGMOR(const std::string& name, int32_t& status) {
   int32_t at = 1;
   auto unreadable = [&] {
     (void)rt::close_unit(u);
-    line(print_unit, "ERROR: RDGMOR: " + file + " cannot be read at line " + std::to_string(at) +
-                         ".");
+    line(print_unit,
+         "ERROR: RDGMOR: " + file + " cannot be read at line " + std::to_string(at) + ".");
     status = -100;
   };
   int32_t ne = 0, npae = 0, kind = -1;
@@ -259,13 +259,26 @@ void SNPVAL(float T, int32_t unit, int32_t& status, int32_t isnap) {
   support::pick_solver_records(d, T, isnap, true, status);
   const char* series = nullptr;
   switch (status) {
-    case -4001: series = "motions"; break;
-    case -4002: series = "pressures"; break;
-    case -4003: series = "forces"; break;
-    case -4004: series = "morison forces"; break;
-    case -4005: series = "auxiliary forces"; break;
-    case -4006: series = "external dll forces"; break;
-    default: break;
+    case -4001:
+      series = "motions";
+      break;
+    case -4002:
+      series = "pressures";
+      break;
+    case -4003:
+      series = "forces";
+      break;
+    case -4004:
+      series = "morison forces";
+      break;
+    case -4005:
+      series = "auxiliary forces";
+      break;
+    case -4006:
+      series = "external dll forces";
+      break;
+    default:
+      break;
   }
   if (series) line(unit, std::string("ERROR: Snapshot is after end of time series for ") + series);
   if (status == -3001) line(unit, "ERROR: Misaligned time records");
@@ -276,36 +289,71 @@ void report_series_failure(int32_t unit, int32_t status) {
   const std::string mot = d.motion_file, pr = d.pressure_file;
   std::string what;
   switch (status) {
-    case -1001: what = "The motion series " + mot + " cannot be opened."; break;
-    case -1002: what = "The velocity series " + mot + "_vel cannot be opened."; break;
-    case -1003: what = "The acceleration series " + mot + "_acc cannot be opened."; break;
-    case -2001: what = "The first records of the motion series " + mot + " cannot be read."; break;
-    case -2002: what = "The first record of " + mot + "_vel cannot be read."; break;
-    case -2003: what = "The first record of " + mot + "_acc cannot be read."; break;
-    case -1101: what = "The pressure series " + pr + " cannot be opened."; break;
+    case -1001:
+      what = "The motion series " + mot + " cannot be opened.";
+      break;
+    case -1002:
+      what = "The velocity series " + mot + "_vel cannot be opened.";
+      break;
+    case -1003:
+      what = "The acceleration series " + mot + "_acc cannot be opened.";
+      break;
+    case -2001:
+      what = "The first records of the motion series " + mot + " cannot be read.";
+      break;
+    case -2002:
+      what = "The first record of " + mot + "_vel cannot be read.";
+      break;
+    case -2003:
+      what = "The first record of " + mot + "_acc cannot be read.";
+      break;
+    case -1101:
+      what = "The pressure series " + pr + " cannot be opened.";
+      break;
     case -1102:
       what = "The header (line 1) of the pressure series " + pr + " is no \"Panels and steps:\"" +
              " line with the " + std::to_string(d.npanel) + " panels of " + pr + "_geo.";
       break;
-    case -2101: what = "The first two records of the pressure series " + pr + " cannot be read."; break;
-    case -1121: what = "The Morison series " + pr + "Morison cannot be opened."; break;
+    case -2101:
+      what = "The first two records of the pressure series " + pr + " cannot be read.";
+      break;
+    case -1121:
+      what = "The Morison series " + pr + "Morison cannot be opened.";
+      break;
     case -1122:
       what = "The header (line 1) of the Morison series " + pr + "Morison does not give the " +
              std::to_string(d.n_mor_elem) + " segments and " + std::to_string(d.n_mor_node) +
              " pressure-area elements of " + pr + "_geoMorison.";
       break;
-    case -1123: what = "The first record of the Morison series " + pr + "Morison cannot be read."; break;
-    case -1301: what = "An auxiliary or external force series cannot be opened."; break;
-    case -2301: what = "The head or first record of " + d.aux_force_file + " cannot be read."; break;
-    case -2401: what = "The head or first record of " + d.dll_force_file + " cannot be read."; break;
-    case -1201: what = "The point-force series " + d.point_force_file + " cannot be opened."; break;
-    case -2501: what = "The first record of " + d.point_force_file + " cannot be read."; break;
-    case -99: what = "The series buffers cannot be allocated."; break;
-    case -3001:
-      what = "Misaligned time records: a series ends before the common start or lies on another "
-             "time grid.";
+    case -1123:
+      what = "The first record of the Morison series " + pr + "Morison cannot be read.";
       break;
-    default: what = "The solver's series cannot be read (status " + std::to_string(status) + ")."; break;
+    case -1301:
+      what = "An auxiliary or external force series cannot be opened.";
+      break;
+    case -2301:
+      what = "The head or first record of " + d.aux_force_file + " cannot be read.";
+      break;
+    case -2401:
+      what = "The head or first record of " + d.dll_force_file + " cannot be read.";
+      break;
+    case -1201:
+      what = "The point-force series " + d.point_force_file + " cannot be opened.";
+      break;
+    case -2501:
+      what = "The first record of " + d.point_force_file + " cannot be read.";
+      break;
+    case -99:
+      what = "The series buffers cannot be allocated.";
+      break;
+    case -3001:
+      what =
+          "Misaligned time records: a series ends before the common start or lies on another "
+          "time grid.";
+      break;
+    default:
+      what = "The solver's series cannot be read (status " + std::to_string(status) + ").";
+      break;
   }
   line(unit, "ERROR: RDMORS: " + what);
 }

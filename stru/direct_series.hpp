@@ -25,17 +25,17 @@ inline constexpr int32_t morison_geometry_unit = 22;
 // time_tolerance of the shared series reader).
 struct TimeSeriesState : support::SolverSeries {
   bool LMOTION = false, LPFORCE = false, LAUXFRC = false, LDLLFRC = false;
-  int32_t NFPNT = 0;                // force points: the rudders, then two at +-B/2
-  rt::FArray<float, 2> FPOINT_XYZ;  // (3, NFPNT) mesh axes [m]
-  int32_t NPAE = 0;                 // Morison pressure-area elements
-  int32_t NAUX = 0, NDLL = 0;       // auxiliary and external-library force items
+  int32_t NFPNT = 0;                         // force points: the rudders, then two at +-B/2
+  rt::FArray<float, 2> FPOINT_XYZ;           // (3, NFPNT) mesh axes [m]
+  int32_t NPAE = 0;                          // Morison pressure-area elements
+  int32_t NAUX = 0, NDLL = 0;                // auxiliary and external-library force items
   float MOT_DT = 0, MOT_T1 = 0, MOT_TN = 0;  // motion series' step, first and last time [s]
   float SNAP_TOL = 1.0e-6f;                  // exact-match tolerance of a snapshot time [s]
 
   // The solver input (TAVIK_INP) as this program uses it.
   std::string run_input;  // its path: the results prefix's run folder + "solve.inp"
   float ALENGTH = 0, GRAV = 0, DENSITY = 0, SPEEDX = 0;  // [m], [m/s^2], [kg/m^3], [m/s]
-  float XMTN = 0, YMTN = 0, ZMTN = 0;                     // motion reference point [m]
+  float XMTN = 0, YMTN = 0, ZMTN = 0;                    // motion reference point [m]
   int32_t IRUD = 0;
   std::string FILEPR = "0", FILEFRC = "0", FILEMOT = "0", FILEPF = "0", SHIPPAR = "0",
               FILE_SSG = "0", FILEPRESS = "0", FILEREL = "0", FILLD = "0", DETFRC = "0";

@@ -138,7 +138,8 @@ TEST(DirectSeries, BeamLineLoadsIntegrateToTheSegmentForces) {
   const std::vector<Segments> cases = {
       {{2.0f}, {1.0f}, {{{3.0f, -6.0f, 9.0f}}}},
       {{1.0f, 2.0f, 1.0f}, {1.0f, 0.5f, -0.25f}, {{{1, 2, 3}}, {{-4, 5, 6}}, {{7, 0, -8}}}},
-      {{0.5f, 0.5f, 1.5f, 0.5f}, {0.0f, 1.0f, -0.5f, 0.3f},
+      {{0.5f, 0.5f, 1.5f, 0.5f},
+       {0.0f, 1.0f, -0.5f, 0.3f},
        {{{0, 0, 0}}, {{2, 2, 2}}, {{-1, 4, 1}}, {{5, -5, 0.5f}}}},
   };
   for (const Segments& c : cases) {
@@ -199,8 +200,9 @@ void write_morison_run(int segment_count = 2, const std::string& length = "1.5")
     geo += " 40 " + std::to_string(segment_count) + " " + std::to_string(k) + " " + length + "\n";
   geo += " 7\n";
   write_file("box.pr_geoMorison", geo);
-  std::string ser = "2D Morison Elements, Pressure Area Elements and steps:" +
-                    rt::format("(2I6,I7)", 2, 1, 11) + "\n";
+  std::string ser =
+      "2D Morison Elements, Pressure Area Elements and steps:" + rt::format("(2I6,I7)", 2, 1, 11) +
+      "\n";
   for (int k = 0; k <= 10; ++k) {
     const double t = -0.5 + 0.25 * k;
     ser += rt::format("(F12.4)", t) + "\n";
@@ -274,8 +276,8 @@ TEST(DirectSeries, TheDriverScalesTurnsAndPlacesEverySeries) {
     EXPECT_FLOAT_EQ(a.VELOCITY_TD(1, i), 2.0f);
     EXPECT_FLOAT_EQ(a.ACCELERATION_TD(5, i), 2 * 3.1415925f / 180);
     // |gravity| = g for the exact form.
-    EXPECT_NEAR(std::hypot(a.GRAVITY_TD(1, i), a.GRAVITY_TD(2, i), a.GRAVITY_TD(3, i)),
-                9.80665 * 2, 1e-5);
+    EXPECT_NEAR(std::hypot(a.GRAVITY_TD(1, i), a.GRAVITY_TD(2, i), a.GRAVITY_TD(3, i)), 9.80665 * 2,
+                1e-5);
     // Kind 0: q |w| l is the segment's force x SC_MAS, s1 + |w| l + s2 the
     // element length (x SC_LEN); the record at t is the Morison series'
     // own, lined up with the pressures.
@@ -316,12 +318,12 @@ TEST(DirectSeries, TheMotionSeriesTimeBaseAgainstTheRunData) {
     double last;
     int32_t NSTEP;
     double DELT;
-    int32_t stop;       // exit status, or no_stop
-    float snap_tol;     // the exact-match tolerance after the check
+    int32_t stop;    // exit status, or no_stop
+    float snap_tol;  // the exact-match tolerance after the check
   };
   const Case cases[] = {
-      {"another time step: a warning, the tolerance widened", 2.0, 1, 0.5,
-       tavik::testing::no_stop, 1e-4f},
+      {"another time step: a warning, the tolerance widened", 2.0, 1, 0.5, tavik::testing::no_stop,
+       1e-4f},
       {"the same time step", 2.0, 4, 0.25, tavik::testing::no_stop, 1e-6f},
       {"TLAST after the last motion record", 0.75, 1, 0.5, 2, 0},
       {"NSTEP 0: no check", 0.75, 0, 0.5, tavik::testing::no_stop, 1e-6f},
@@ -423,8 +425,8 @@ TEST(DirectRunFiles, RunParametersFromALineFile) {
     int32_t naccpt, nzerpt;
   } cases[] = {
       {"ends after the nodes", head, true, 0, 0},
-      {"with both point lists", head + "NACCPT\n1\npoints\n5 1.0 2.0 3.0\nNZERPT\n1\npoints\n6 4 5 6\n",
-       true, 1, 1},
+      {"with both point lists",
+       head + "NACCPT\n1\npoints\n5 1.0 2.0 3.0\nNZERPT\n1\npoints\n6 4 5 6\n", true, 1, 1},
       {"ends inside the zero points", head + "NACCPT\n1\npoints\n5 1.0 2.0 3.0\nNZERPT\n2\n", true,
        1, 0},
       {"ends before the tanks", "prefix\nres\nmodel\nT\nISEANA\n2\n", false, 0, 0},

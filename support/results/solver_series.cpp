@@ -30,9 +30,9 @@ rt::IoStatus skip_lines(int32_t unit, int32_t n) {
 // --- one step of each series ---------------------------------------------------
 
 rt::IoStatus read_motion_step(SolverSeries& d) {
-  for (auto [unit, b] : {std::pair{series_unit::motion, &d.motion},
-                         std::pair{series_unit::velocity, &d.velocity},
-                         std::pair{series_unit::acceleration, &d.acceleration}})
+  for (auto [unit, b] :
+       {std::pair{series_unit::motion, &d.motion}, std::pair{series_unit::velocity, &d.velocity},
+        std::pair{series_unit::acceleration, &d.acceleration}})
     if (const rt::IoStatus st = read_values(unit, b->current.time, b->current.values); !st.ok())
       return st;
   // The three files share one time: the acceleration file's.
@@ -259,10 +259,8 @@ std::vector<PickedSeries> selected_series(SolverSeries& d, bool with_pressures) 
   if (d.via_morison) {
     const std::string morison = d.pressure_file + "Morison";
     if (d.morison_on)
-      list.push_back({{&d.morison_elements, &d.morison_nodes},
-                      read_morison_step,
-                      -4004,
-                      {morison, morison}});
+      list.push_back(
+          {{&d.morison_elements, &d.morison_nodes}, read_morison_step, -4004, {morison, morison}});
     if (d.aux_force_on) list.push_back({{&d.aux_force}, read_aux_step, -4005, {d.aux_force_file}});
     if (d.dll_force_on) list.push_back({{&d.dll_force}, read_dll_step, -4006, {d.dll_force_file}});
   }
@@ -297,13 +295,13 @@ void open_and_align(SolverSeries& d, int32_t& status) {
     SeriesBuffers* b;
     StepReader read_step;
   };
-  const Advance series[] = {{d.motion_on, &d.acceleration, read_motion_step},
-                            {d.pressure_on, &d.pressure, read_pressure_step},
-                            {d.point_force_on, &d.point_force, read_point_force_step},
-                            {d.aux_force_on, &d.aux_force, read_aux_step},
-                            {d.dll_force_on, &d.dll_force, read_dll_step},
-                            {d.morison_on && d.align_morison, &d.morison_elements,
-                             read_morison_step}};
+  const Advance series[] = {
+      {d.motion_on, &d.acceleration, read_motion_step},
+      {d.pressure_on, &d.pressure, read_pressure_step},
+      {d.point_force_on, &d.point_force, read_point_force_step},
+      {d.aux_force_on, &d.aux_force, read_aux_step},
+      {d.dll_force_on, &d.dll_force, read_dll_step},
+      {d.morison_on && d.align_morison, &d.morison_elements, read_morison_step}};
   for (const Advance& s : series) {
     if (!s.on) continue;
     for (int64_t n = 0;

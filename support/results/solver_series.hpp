@@ -59,11 +59,11 @@ struct SolverSeries {
 
   // Files (trimmed names); the Morison series is pressure_file + "Morison".
   std::string motion_file, pressure_file, point_force_file, aux_force_file, dll_force_file;
-  int32_t IFORM = 0;        // point-force layout: 0 one line per point
-  int32_t npanel = 0;       // pressures a record
-  int32_t npoint_force = 0; // force points a record
-  int32_t n_mor_elem = 0;   // Morison segment lines a record
-  int32_t n_mor_node = 0;   // Morison node (pressure-area) lines a record
+  int32_t IFORM = 0;         // point-force layout: 0 one line per point
+  int32_t npanel = 0;        // pressures a record
+  int32_t npoint_force = 0;  // force points a record
+  int32_t n_mor_elem = 0;    // Morison segment lines a record
+  int32_t n_mor_node = 0;    // Morison node (pressure-area) lines a record
   // Called with each file's name before it is opened: the program's own
   // report of a missing input file (which stops the run).
   std::function<void(std::string_view)> require_file;
@@ -73,14 +73,14 @@ struct SolverSeries {
   SeriesBuffers motion, velocity, acceleration;  // 6 values each
   SeriesBuffers pressure;                        // npanel values
   SeriesBuffers point_force;                     // 3 x npoint_force values
-  SeriesBuffers morison_elements;  // per segment: load 1 (3), wet fraction, load 2 (3)
-  SeriesBuffers morison_nodes;     // per node: load 1 (3), load 2 (3)
+  SeriesBuffers morison_elements;      // per segment: load 1 (3), wet fraction, load 2 (3)
+  SeriesBuffers morison_nodes;         // per node: load 1 (3), load 2 (3)
   SeriesBuffers aux_force, dll_force;  // 6 values per point
   ForcePointTable aux_points, dll_points;
 
   // Picking state.
-  float series_start = 0.0f;       // time of the last record read [s]
-  float time_tolerance = 0.0001f;  // half the record spacing of the pressures [s]
+  float series_start = 0.0f;            // time of the last record read [s]
+  float time_tolerance = 0.0001f;       // half the record spacing of the pressures [s]
   float same_time_tolerance = 1.0e-6f;  // a snapshot this near its record takes it unread [s]
 };
 
