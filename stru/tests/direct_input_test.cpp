@@ -310,6 +310,44 @@ TEST(DirectSeries, TheDriverScalesTurnsAndPlacesEverySeries) {
   }
 }
 
+TEST(DirectSeries, NodeLoadsInAscendingNodeOrderKeepTiesInTheirOrder) {
+  TempWorkdir wd("stru_direct_nodes");
+  write_solver_run("box", timed_run(0.25, 1.0));
+  // Three pressure-area elements at nodes 30, 10, 30, no segments; element
+  // j carries the force (j, 0, 0).
+  write_file("box.pr_geoMorison", " 0 3 0\n 30\n 10\n 30\n");
+  std::string ser =
+      "2D Morison Elements, Pressure Area Elements and steps:" + rt::format("(2I6,I7)", 0, 3, 5) +
+      "\n";
+  for (int k = 0; k <= 4; ++k) {
+    ser += rt::format("(F12.4)", 0.25 * k) + "\n";
+    for (int j = 1; j <= 3; ++j) ser += rt::format("(6F8.2)", double(j), 0., 0., 0., 0., 0.) + "\n";
+  }
+  write_file("box.prMorison", ser);
+  write_direct_solver_input("boxsolve.inp", "box");
+  (void)rt::close_all();
+  stru_input_state = StruInputState{};
+  time_series_state = TimeSeriesState{};
+  stru_input_state.MOR_TOPSEL = 1;
+  stru_input_state.NSNAP = 1;
+  stru_load_input_arrays = StruLoadInputArrays{};
+  stru_load_input_arrays.SNAP_TIME.allocate(1);
+  stru_load_input_arrays.SNAP_TIME(1) = 0.5f;
+  float froude = 0;
+  int32_t status = -1;
+  RDTIMH("boxSNAP", froude, print_unit, status);
+  ASSERT_EQ(status, 0);
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  ASSERT_EQ(stru_input_state.NNODLOAD, 3);
+  const int32_t nodes[3] = {10, 30, 30};
+  const float force[3] = {2, 1, 3};
+  for (int32_t j = 1; j <= 3; ++j) {
+    EXPECT_EQ(a.MOR_NODE(j), nodes[j - 1]);
+    EXPECT_FLOAT_EQ(a.MOR_NODE_LOAD(1, j, 1), force[j - 1]);
+  }
+  (void)rt::close_all();
+}
+
 TEST(DirectSeries, TheMotionSeriesTimeBaseAgainstTheRunData) {
   // Only Morison loads: no pressures, the motion series' step, first and
   // last time checked against DELT, TSTART and TLAST.
