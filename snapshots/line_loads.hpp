@@ -8,19 +8,12 @@
 #include <cstdint>
 #include <span>
 
+#include "support/results/member_line_loads.hpp"
+
 namespace tavik::snapshots {
 
-// One Morison segment as the line-load lumping sees it.
-struct MemberSegment {
-  float length;           // segment length [m]
-  float wet_fraction;     // signed: < 0 wet at the end, 0 < w < 1 wet at the start
-  std::array<float, 3> load;  // the segment's load vector
-};
-
-// The middle split of the segments' loads of one three-node beam, laid end
-// to end: the line loads at end 1, the middle and end 2 (x, y, z each) whose
-// integral along the beam equals the sum of the segment loads.
-std::array<float, 9> split_member_load(std::span<const MemberSegment> segments);
+using support::MemberSegment;
+using support::split_member_load;
 
 // The line loads of the beam element whose first Morison element is first
 // and that has count segments, from the picked first load vectors

@@ -11,6 +11,7 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
+#include "support/results/solver_series.hpp"
 
 namespace tavik::snapshots {
 
@@ -48,16 +49,9 @@ struct SnapshotIdentity {
 };
 SnapshotIdentity snapshots_ident();
 
-// One series read forward record by record: the record last read and the
-// record kept for the current snapshot, each with its time [s].
-struct SeriesRecord {
-  float time = 0.0f;
-  std::vector<float> values;
-};
-struct SeriesBuffers {
-  SeriesRecord current;
-  SeriesRecord picked;
-};
+using support::ForcePointTable;
+using support::SeriesBuffers;
+using support::SeriesRecord;
 
 // The Morison element table of "<FILEPR>_geoMorison".
 struct MorisonTable {
@@ -71,14 +65,9 @@ struct MorisonTable {
   rt::FArray<int32_t, 1> node_number;   // node number of each Morison node
 };
 
-// The points of an auxiliary or external-library force series.
-struct ForcePointTable {
-  int32_t count = 0;
-  rt::FArray<float, 2> positions;  // (3, count) [m]
-  rt::FArray<int32_t, 1> nodes;    // node number of each point
-};
-
-struct SnapshotRunData {
+// The series of the solver run, their buffers and the picking state come
+// with the shared series reader.
+struct SnapshotRunData : support::SolverSeries {
   // Snapshot settings
   int32_t nsnap = 0;
   float SC_LEN = 1.0f;  // panel length unit per structural-model length unit
@@ -94,8 +83,8 @@ struct SnapshotRunData {
   float XMTN = 0.0f, YMTN = 0.0f, ZMTN = 0.0f;  // motion reference point [m]
   int32_t mode_code = 1;  // 3 free body (MODE 0), 2 for MODE 7, else 1
 
-  // Point table: the rudders, then the two roll-couple points at +-B/2
-  int32_t npoint_force = 0;
+  // Point table (npoint_force points): the rudders, then the two
+  // roll-couple points at +-B/2
   rt::FArray<float, 2> point_force_positions;  // (3, npoint_force) [m]
 
   // Sheet-file header
@@ -117,30 +106,13 @@ struct SnapshotRunData {
   float par_mass = 0;        // [kg]
   float par_point_2[3] = {}; // [m]
 
-  // Series switches
-  bool motion_on = false, pressure_on = false, point_force_on = false;
-  bool aux_force_on = false, dll_force_on = false;
   bool morison_series_on() const { return inp.MOR_TOPSEL != 0 && !aux_only_via_morison; }
 
   MorisonTable morison;
 
-  // Series buffers (values of one record each)
-  SeriesBuffers motion, velocity, acceleration;  // 6 values each
-  SeriesBuffers pressure;                        // npanel values
-  SeriesBuffers point_force;                     // 3 x npoint_force values
-  SeriesBuffers morison_elements;  // per element: load 1 (3), wet fraction, load 2 (3)
-  SeriesBuffers morison_nodes;     // per node: load 1 (3), load 2 (3)
-  SeriesBuffers aux_force, dll_force;  // 6 values per point
-  ForcePointTable aux_points, dll_points;
-
-  // Counts of the series
-  int32_t npanel = 0;
-
   // Picking state
   int32_t isnap = 0;
   float snap_time = 0.0f;
-  float series_start = 0.0f;      // time of the last record read [s]
-  float time_tolerance = 0.0001f; // [s]
   bool card_not_finite = false;   // a card failed for a value that is no finite number
 };
 inline SnapshotRunData snapshot_run_data;

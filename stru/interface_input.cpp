@@ -550,6 +550,24 @@ constexpr int32_t pressure_history_unit = 21;
   support::error_stop();
 }
 
+// The next record of the pressure history into its current buffer.
+bool read_history_record(float& t) {
+  std::vector<float>& c = pressure_history_state.current;
+  return rt::read_list(pressure_history_unit, t, std::span<float>(c)).ok();
+}
+
+// The record of the open pressure history nearest to T into its picked
+// buffer, read forward from the record in hand; false when the history
+// ends first.
+bool pick_history_record(float T) {
+  PressureHistoryState& H = pressure_history_state;
+  const support::NearestRecordSteps steps{[&] { H.picked = H.current; },
+                                          [&] { std::swap(H.picked, H.current); },
+                                          [&] { return read_history_record(H.current_time); },
+                                          [&] { return H.current_time; }};
+  return support::pick_nearest_record(steps, H.current_time, T, H.half_spacing);
+}
+
 // The panel pressures of every snapshot from the solver's pressure history
 // FILEPR: the record nearest each snapshot time, read forward once, scaled
 // to the structure's units, less the hydrostatic part when ISTATIC is 0.
@@ -579,42 +597,39 @@ int32_t pressures_from_history(float RHO_G, int32_t ISTATIC) {
          " panels a step, the results file " + std::to_string(NP) + ".");
     return -1102;
   }
-  std::vector<float> current(static_cast<size_t>(NP)), picked(current);
-  float tc = 0.0f, tp = 0.0f;
-  auto read_record = [&](float& t) { return rt::read_list(u, t, std::span<float>(current)).ok(); };
+  PressureHistoryState& H = pressure_history_state;
+  H = PressureHistoryState{};
+  H.file = name;
+  H.current.assign(static_cast<size_t>(NP), 0.0f);
+  H.picked = H.current;
   float t1 = 0.0f, t2 = 0.0f;
-  if (!read_record(t1) || !read_record(t2)) history_failure("Error while reading file : " + name);
-  const float half = (t2 - t1) * 0.5f;
-  if (!rt::rewind_unit(u).ok() || !rt::read_text_record(u, header).ok() || !read_record(tc))
+  if (!read_history_record(t1) || !read_history_record(t2))
     history_failure("Error while reading file : " + name);
+  H.half_spacing = (t2 - t1) * 0.5f;
+  if (!rt::rewind_unit(u).ok() || !rt::read_text_record(u, header).ok() ||
+      !read_history_record(H.current_time))
+    history_failure("Error while reading file : " + name);
+  H.open = true;
   s.ISYM = 1;
   const float ratio = s.MASS_LEN_RATIO;
-  const support::NearestRecordSteps steps_of{[&] {
-                                               picked = current;
-                                               tp = tc;
-                                             },
-                                             [&] {
-                                               std::swap(picked, current);
-                                               tp = tc;
-                                             },
-                                             [&] { return read_record(tc); }, [&] { return tc; }};
   for (int32_t i = 1; i <= NS; ++i) {
     const float T = a.SNAP_TIME(i);
     // A snapshot before the record in hand takes that record: the history
     // is read forward only.
-    if (T < tc - 1.0e-6f)
+    if (T < H.current_time - 1.0e-6f)
       (void)rt::write_list(print_unit, "WARNING: Snapshot " + std::to_string(i) + " at" +
                                            rt::list_directed_value(T) +
                                            " s lies before the last record read at" +
-                                           rt::list_directed_value(tc) +
+                                           rt::list_directed_value(H.current_time) +
                                            " s; it takes that record (the series are read "
                                            "forward only)");
-    if (!support::pick_nearest_record(steps_of, tc, T, half)) {
+    if (!pick_history_record(T)) {
       line("Error while reading pressure");
       line("ERROR: RDSNPH: The pressure history " + name + " ends before snapshot " +
            std::to_string(i) + " at" + rt::list_directed_value(T) + " s.");
       support::error_stop();
     }
+    const std::vector<float>& picked = H.picked;
     for (int32_t j = 1; j <= NP; ++j) {
       const float P = picked[static_cast<size_t>(j - 1)];
       a.PRESSURE_TD(j, i) = P * ratio;
@@ -811,6 +826,28 @@ int32_t RDQIFT(float RHO_G, int32_t ISTATIC, const std::string& prefix, bool his
   return s.MOR_TOPSEL != 0 ? read_morison(ISTATIC, prefix) : 0;
 }
 
+// The element-load kind from the head of the solver run's Morison geometry
+// "<FILEPR>_geoMorison". The status: 0, or -1 after the ERROR line.
+int32_t morison_geometry_kind() {
+  constexpr int32_t morison_geometry_unit = 22;
+  const std::string name = std::string(rt::trim(stru_input_state.FILEPR)) + "_geoMorison";
+  input::check_input_exists(name, print_unit);
+  if (!input::open_existing_for_reading(morison_geometry_unit, name).ok()) {
+    line("ERROR: RDQIFR: The Morison geometry " + name + " cannot be opened.");
+    return -1;
+  }
+  int32_t segments = 0, elements = 0, kind = -1;
+  const bool read = rt::read_list(morison_geometry_unit, segments, elements, kind).ok();
+  (void)rt::close_unit(morison_geometry_unit);
+  if (!read) {
+    line("ERROR: RDQIFR: The head (line 1) of the Morison geometry " + name +
+         " holds no three counts.");
+    return -1;
+  }
+  stru_input_state.MOR_LOAD_KIND = kind;
+  return 0;
+}
+
 // Steps 3 to 14 once the card file is open on its unit.
 int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32_t ISTATIC) {
   StruInputState& s = stru_input_state;
@@ -861,9 +898,8 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
       if (kind == 3) {
         s.LTIME = true;
         RDSCAL(PREFIX);
-        if (s.MOR_TOPSEL != 0 && s.IRESTYP > 3)
-          support::stop_not_provided(
-              print_unit, "The Morison geometry of a time-domain results file (MOR_TOPSEL > 0)");
+        if (s.MOR_TOPSEL != 0 && s.IRESTYP > 3 && (flag = morison_geometry_kind()) != 0)
+          return flag;
         if (s.IRESTYP == 3) (void)rt::write_list(print_unit, "IRESTYP = ", 3);
         // The time-domain reader's status is the result of the input.
         return RDQIFT(RHO_G, ISTATIC, PREFIX, s.IRESTYP == 3);
@@ -898,6 +934,21 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
 }
 
 }  // namespace
+
+void PCKPRS(float T, int32_t& status) {
+  status = 0;
+  const PressureHistoryState& H = pressure_history_state;
+  if (!H.open || !rt::is_open(pressure_history_unit)) {
+    line("ERROR: PCKPRS: No pressure history is open.");
+    support::error_stop();
+  }
+  if (!pick_history_record(T)) {
+    line("Error while reading pressure");
+    line("ERROR: PCKPRS: The pressure history " + H.file + " ends before" +
+         rt::list_directed_value(T) + " s.");
+    support::error_stop();
+  }
+}
 
 void RDQIFR(const std::string& PREFIX, const std::string& extension, float& FROUDE, int32_t ISTATIC,
             const std::string& run_prefix, int32_t& IERR) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavik::stru {
 
@@ -16,5 +17,22 @@ namespace tavik::stru {
 // status of the database layer.
 void RDQIFR(const std::string& PREFIX, const std::string& extension, float& FROUDE, int32_t ISTATIC,
             const std::string& run_prefix, int32_t& IERR);
+
+// The solver's pressure history as the snapshot reader with IRESTYP 3
+// leaves it open: the record read last and the record picked, the time of
+// the record read last and half the record spacing.
+struct PressureHistoryState {
+  std::string file;
+  std::vector<float> current, picked;  // NPANEL pressures each
+  float current_time = 0.0f;           // [s]
+  float half_spacing = 1.0e-4f;        // [s]
+  bool open = false;
+};
+inline PressureHistoryState pressure_history_state;
+
+// The record of the open pressure history nearest to T into the picked
+// buffer, unscaled, read forward from the record in hand (the earlier of
+// two on a tie). status 0; a history that ends first stops the run.
+void PCKPRS(float T, int32_t& status);
 
 }  // namespace tavik::stru

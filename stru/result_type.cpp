@@ -11,6 +11,7 @@
 #include "runtime/namelist.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "stru/direct_input.hpp"
 #include "stru/interface_input.hpp"
 #include "stru/stru_state.hpp"
 #include "support/run/exit_program.hpp"
@@ -267,8 +268,7 @@ void RDHYDR(const std::string& PREFIX, int32_t ISWITCH, std::string_view extensi
   (void)rt::write_list(L, "     mass_scale : ", s.SC_MAS);
   (void)rt::write_text_record(L, "1");
   line(L, "READING ALL DATA FROM TIME HISTORY.");
-  support::stop_not_provided(
-      L, "The time-domain input from the solver's time series (IRESTYP = 4, RDTIMH)");
+  RDTIMH(PREFIX, FROUDE, L, IERR);
 }
 
 }  // namespace tavik::stru

@@ -11,6 +11,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "stru/direct_series.hpp"
 #include "stru/load_files.hpp"
 #include "stru/mapping_arrays.hpp"
 #include "stru/mapping_loop.hpp"
@@ -199,8 +200,16 @@ void DEAHYD() {
   release_panel_index();
 }
 
-// The direct time-domain input keeps no work arrays in this build.
-void DEASER() {}
+// The direct time-domain input's series state and Morison geometry; the
+// series files are closed.
+void DEASER() {
+  namespace u = support::series_unit;
+  for (int32_t unit : {u::motion, u::velocity, u::acceleration, u::pressure, u::morison,
+                       u::aux_force, u::dll_force, u::point_force})
+    if (rt::is_open(unit)) (void)rt::close_unit(unit);
+  time_series_state = TimeSeriesState{};
+  morison_series_arrays = MorisonSeriesArrays{};
+}
 
 void PRSTOP(int32_t unit) {
   const auto now = std::chrono::system_clock::now();

@@ -52,6 +52,69 @@ std::vector<std::pair<std::string, std::vector<double>>> cards_of(const std::str
   return cards;
 }
 
+// Panel centroids in the model's axes: the body's placement of WBODY
+// (values 16 to 31, column by column) applied to W1PANEL values 7 to 9.
+std::vector<std::array<double, 3>> panel_centroids(const std::string& file) {
+  std::vector<std::array<double, 3>> centroid;
+  std::array<double, 16> placement{};
+  for (const auto& [name, v] : cards_of(file)) {
+    if (name == "WBODY")
+      for (size_t k = 0; k < 16; ++k) placement[k] = v[16 + k];
+    if (name == "W1PANEL") {
+      const size_t p = static_cast<size_t>(v[2]);
+      if (centroid.size() < p) centroid.resize(p);
+      centroid[p - 1] = {v[7], v[8], v[9]};
+    }
+  }
+  for (auto& c : centroid) {
+    std::array<double, 3> m{};
+    for (size_t i = 0; i < 3; ++i)
+      m[i] = placement[i] * c[0] + placement[4 + i] * c[1] + placement[8 + i] * c[2] +
+             placement[12 + i];
+    c = m;
+  }
+  return centroid;
+}
+
+// Every side of the mesher's T7302.FEM, placed as it stands and mirrored
+// about y = 0, matched to the panel whose centroid is its centre.
+void expect_every_side_on_its_panel(const std::vector<std::string>& listing,
+                                    const std::vector<std::array<double, 3>>& centroid) {
+  std::map<int, std::array<double, 3>> node;
+  std::map<int, std::array<double, 3>> centre;
+  for (const auto& [name, v] : cards_of("T7302.FEM")) {
+    if (name == "GCOORD") node[int(v[0])] = {v[1], v[2], v[3]};
+    if (name == "GELMNT1") {
+      std::array<double, 3> c{};
+      for (size_t k = 4; k < 8; ++k)
+        for (size_t i = 0; i < 3; ++i) c[i] += 0.25 * node.at(int(v[k]))[i];
+      centre[int(v[1])] = c;
+    }
+  }
+  ASSERT_EQ(centre.size(), 450u);
+  int occurrence = 0, matched = 0;
+  for (const std::string& l : listing) {
+    if (l.find("NUMBER OF ACTUAL OCCURENCES   :") != std::string::npos)
+      occurrence = std::stoi(l.substr(l.find(':') + 1));
+    if (l.rfind("PANEL MATCHING   ", 0) != 0) continue;
+    std::istringstream in(l.substr(17));
+    int intno = 0, extno = 0, cand = 0;
+    in >> intno >> extno >> cand;
+    ASSERT_TRUE(cand >= 1 && cand <= int(centroid.size())) << l;
+    std::array<double, 3> c = centre.at(extno);
+    if (occurrence == 2) c[1] = -c[1];
+    const auto& p = centroid[static_cast<size_t>(cand - 1)];
+    // The mesher's and the solver's panels are the same quadrilaterals:
+    // their centres agree to the card files' nine digits.
+    SCOPED_TRACE(::testing::Message() << "occurrence " << occurrence << " element " << extno);
+    EXPECT_NEAR(p[0], c[0], 1e-4);
+    EXPECT_NEAR(p[1], c[1], 1e-4);
+    EXPECT_NEAR(p[2], c[2], 1e-4);
+    ++matched;
+  }
+  EXPECT_EQ(matched, 900);
+}
+
 TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentre) {
   TempWorkdir wd("stru_box_barge");
   const std::filesystem::path hull = testing::meshed_hull(
@@ -76,62 +139,13 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
   EXPECT_TRUE(any_line_has(listing, "REFLECTION ABOUT THE XY-PLANE:     YES"));
   EXPECT_TRUE(any_line_has(listing, "ROTATION   ABOUT THE X-AXIS  :   180.00"));
 
-  // Panel centroids in the model's axes: the body's placement of WBODY
-  // (values 16 to 31, column by column) applied to W1PANEL values 7 to 9.
-  std::vector<std::array<double, 3>> centroid;
+  const std::vector<std::array<double, 3>> centroid = panel_centroids("barge_loadG1.QIF");
+  ASSERT_EQ(centroid.size(), 900u);
   std::array<double, 16> placement{};
-  for (const auto& [name, v] : cards_of("barge_loadG1.QIF")) {
+  for (const auto& [name, v] : cards_of("barge_loadG1.QIF"))
     if (name == "WBODY")
       for (size_t k = 0; k < 16; ++k) placement[k] = v[16 + k];
-    if (name == "W1PANEL") {
-      const size_t p = static_cast<size_t>(v[2]);
-      if (centroid.size() < p) centroid.resize(p);
-      centroid[p - 1] = {v[7], v[8], v[9]};
-    }
-  }
-  ASSERT_EQ(centroid.size(), 900u);
-  for (auto& c : centroid) {
-    std::array<double, 3> m{};
-    for (size_t i = 0; i < 3; ++i)
-      m[i] = placement[i] * c[0] + placement[4 + i] * c[1] + placement[8 + i] * c[2] +
-             placement[12 + i];
-    c = m;
-  }
-  // Element centres of the mesher's model.
-  std::map<int, std::array<double, 3>> node;
-  std::map<int, std::array<double, 3>> centre;
-  for (const auto& [name, v] : cards_of("T7302.FEM")) {
-    if (name == "GCOORD") node[int(v[0])] = {v[1], v[2], v[3]};
-    if (name == "GELMNT1") {
-      std::array<double, 3> c{};
-      for (size_t k = 4; k < 8; ++k)
-        for (size_t i = 0; i < 3; ++i) c[i] += 0.25 * node.at(int(v[k]))[i];
-      centre[int(v[1])] = c;
-    }
-  }
-  ASSERT_EQ(centre.size(), 450u);
-
-  int occurrence = 0, matched = 0;
-  for (const std::string& l : listing) {
-    if (l.find("NUMBER OF ACTUAL OCCURENCES   :") != std::string::npos)
-      occurrence = std::stoi(l.substr(l.find(':') + 1));
-    if (l.rfind("PANEL MATCHING   ", 0) != 0) continue;
-    std::istringstream in(l.substr(17));
-    int intno = 0, extno = 0, cand = 0;
-    in >> intno >> extno >> cand;
-    ASSERT_TRUE(cand >= 1 && cand <= 900) << l;
-    std::array<double, 3> c = centre.at(extno);
-    if (occurrence == 2) c[1] = -c[1];
-    const auto& p = centroid[static_cast<size_t>(cand - 1)];
-    // The mesher's and the solver's panels are the same quadrilaterals:
-    // their centres agree to the card files' nine digits.
-    SCOPED_TRACE(::testing::Message() << "occurrence " << occurrence << " element " << extno);
-    EXPECT_NEAR(p[0], c[0], 1e-4);
-    EXPECT_NEAR(p[1], c[1], 1e-4);
-    EXPECT_NEAR(p[2], c[2], 1e-4);
-    ++matched;
-  }
-  EXPECT_EQ(matched, 900);
+  expect_every_side_on_its_panel(listing, centroid);
 
   // The sums of the loads written (the first heading and wave length of
   // the listing's table) are the force and moment of the Fourier file's
@@ -185,6 +199,59 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
   }
   EXPECT_TRUE(std::filesystem::exists("L7302.FEM"));
   EXPECT_TRUE(std::filesystem::exists("S7350.FEM"));
+}
+
+TEST(BoxBargePhysics, TimeDomainSidesTakeTheSamePanelsThroughEveryInputPath) {
+  TempWorkdir wd("stru_box_barge_td");
+  const std::filesystem::path hull = testing::meshed_hull(
+      "box_barge", "", TAVIK_EXAMPLES, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+  ASSERT_FALSE(hull.empty());
+  testing::copy_meshed_hull(hull);
+  // The fixed hull in calm water for 1 s with the pressure series of every
+  // panel, and the snapshot program's file of two instants of it.
+  const std::string run =
+      read_all(std::filesystem::path(TAVIK_EXAMPLES) / "box_barge" / "solve.inp");
+  auto solver_input = [&](const std::string& members) {
+    std::string text = run;
+    text.insert(text.rfind('/'), "  FILEPR = 'calm.pr'\n" + members);
+    write_file("calmsolve.inp", text);
+  };
+  solver_input("");
+  ASSERT_EQ(tavik::testing::run({TAVIK_SOLVE_EXE, "/INPUT=calmsolve"}), 0);
+  write_file("snap.inp",
+             "&SNAPSHOT_DATA FILE = 'calmsolve.inp', PREFIX = 'calmSNAP', TIME = 0.5, 1.0 /\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_SHAPSHOTS_EXE, "/INPUT=snap"}), 0);
+  const std::vector<std::array<double, 3>> centroid = panel_centroids("calmSNAPG1.QIF");
+  ASSERT_EQ(centroid.size(), 900u);
+
+  cases::write_placed_twice(7350, 7302);
+  cases::write_run_data(
+      " GRIPRE = 'calmSNAP'\n ISEANA = 7350\n NTNK = 0\n IPRINT = 3\n TSTART = 0.5\n"
+      " TLAST = 1.0\n DELT = 0.5\n NSTEP = 1");
+  std::vector<std::string> first;
+  for (const int restyp : {1, 3, 4}) {
+    SCOPED_TRACE(::testing::Message() << "IRESTYP " << restyp);
+    solver_input("  IRESTYP = " + std::to_string(restyp) + "\n");
+    // The run stops before the time-domain load files.
+    EXPECT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    EXPECT_TRUE(any_line_has(listing, restyp == 4   ? "ALL DATA IS HANDLED DIRECTLY"
+                                      : restyp == 3 ? "ONLY PRESSURE DATA IS HANDLED DIRECTLY"
+                                                    : "ALL DATA IS HANDLED THROUGH QIF FILE"));
+    EXPECT_TRUE(any_line_has(listing, "*** A GRAND TOTAL OF      0 LEGAL ELEMENTS"));
+    // The fixed hull writes no motion series: the body is at rest.
+    if (restyp == 4) {
+      EXPECT_TRUE(any_line_has(listing, "WARNING: The solver run writes no motion series"));
+    }
+    expect_every_side_on_its_panel(listing, centroid);
+    std::vector<std::string> matches;
+    for (const std::string& l : listing)
+      if (l.rfind("PANEL MATCHING   ", 0) == 0) matches.push_back(l);
+    if (first.empty())
+      first = matches;
+    else
+      EXPECT_EQ(matches, first);
+  }
 }
 
 }  // namespace

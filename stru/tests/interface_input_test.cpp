@@ -14,6 +14,8 @@
 
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "stru/direct_input.hpp"
+#include "stru/stru_main.hpp"
 #include "stru/stru_state.hpp"
 #include "stru/tests/stru_cases.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -482,6 +484,41 @@ TEST_F(InterfaceInput, PressuresFromTheSolversHistoryTakeTheNearestRecord) {
   for (int32_t j = 1; j <= 3; ++j)
     for (int32_t p = 1; p <= 2; ++p)
       EXPECT_NEAR(stru_load_input_arrays.PRESSURE_TD(p, j), from_history(p, j), 2e-3);
+  // And once more straight from the solver's series (IRESTYP 4): its panel
+  // geometry, motions, sheet file and ship parameters beside the history.
+  {
+    cases::SolverRun r;
+    for (int p = 1; p <= 2; ++p)
+      r.panels.push_back({{cases::V{2.0 * p - 0.5, -0.5, -1}, cases::V{2.0 * p - 0.5, 0.5, -1},
+                           cases::V{2.0 * p + 0.5, 0.5, -1}, cases::V{2.0 * p + 0.5, -0.5, -1}}});
+    cases::write_solver_run("run", r);
+    cases::write_direct_solver_input("solve.inp", "run");
+    write_history(0.25, 2.0);
+    (void)rt::close_all();
+    tavik::testing::open_output(log_unit, "log.txt");
+    stru_input_state = StruInputState{};
+    stru_input_state.ISTATIC = 0;
+    stru_input_state.NSNAP = 3;
+    stru_load_input_arrays = StruLoadInputArrays{};
+    stru_load_input_arrays.SNAP_TIME.allocate(3);
+    for (int32_t j = 1; j <= 3; ++j) stru_load_input_arrays.SNAP_TIME(j) = 0.5f * float(j);
+    float froude = 0;
+    int32_t status = -1;
+    RDTIMH("res", froude, log_unit, status);
+    ASSERT_EQ(status, 0) << log_text();
+    for (int32_t j = 1; j <= 3; ++j)
+      for (int32_t p = 1; p <= 2; ++p)
+        EXPECT_NEAR(stru_load_input_arrays.PRESSURE_TD(p, j), from_history(p, j), 2e-3)
+            << "snapshot " << j << " panel " << p;
+    DEASER();
+  }
+  // PCKPRS picks one time on the history as the reader left it open.
+  ASSERT_EQ(read(snapshot_text({.panels_per_snapshot = 0}), 0, false, 3), 0);
+  int32_t st = -1;
+  PCKPRS(1.8f, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NEAR(pressure_history_state.picked[1], rho_g + 200.0 + 17.5, 2e-3);
+  EXPECT_EQ(tavik::testing::stop_status([&] { PCKPRS(5.0f, st); }), 2);
   // A history of another panel count ends the input; a snapshot after its
   // last record stops the run.
   write_history(0.25, 2.0, 3);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,86 @@ inline void write_placed_twice(int top, int type) {
   t += card("HIERARCH", {8, 3, double(type), 2, 1, 3, 1, 0});
   t += card("IEND", {0, 0, 0, 0});
   tavik::testing::write_file("T" + std::to_string(top) + ".FEM", t);
+}
+
+// A solver run's files in the solver's layouts, named after stem: the
+// panel geometry "<stem>.pr_geo" (mesh axes), the pressure series
+// "<stem>.pr", the motion series "<stem>.mot" with "_vel" and "_acc" (three
+// head lines, then time, six values, the wave), the sheet-file header
+// "<stem>.ssg" (the mesh shifted by dz) and the ship parameters "<stem>.par"
+// (one sheet: length on line 13, beam on line 15, columns 47-58).
+struct SolverRun {
+  std::vector<Quad> panels;
+  double dt = 0.25, last = 2.0;  // records from 0 to last [s]
+  double motion_dt = 0.0;        // motion records' spacing, when not dt [s]
+  double dz = 0.0;               // [m]
+  double length = 6.0, beam = 6.0;
+  int header_panels = -1;        // the pressure header's panel count, when not the panels'
+  // Pressure of panel p (1-based) at time t, and the motion, velocity or
+  // acceleration (kind 0, 1, 2) of the reference point (angles in degrees).
+  std::function<double(int, double)> pressure = [](int p, double t) { return 1000.0 + p + t; };
+  std::function<std::array<double, 6>(int, double)> motion = [](int, double) {
+    return std::array<double, 6>{};
+  };
+};
+
+inline void write_solver_run(const std::string& stem, const SolverRun& r) {
+  using tavik::testing::write_file;
+  const int n = static_cast<int>(r.panels.size());
+  std::string geo = " " + std::to_string(n) + "\n";
+  for (const Quad& q : r.panels) {
+    for (const V& c : q.c) geo += rt::format("(3F14.6)", c[0], c[1], c[2]) + "\n";
+    const V c = q.centre(), nn = q.normal();
+    geo += rt::format("(3F14.6)", c[0], c[1], c[2]) + "\n";
+    geo += rt::format("(3F14.6)", nn[0], nn[1], nn[2]) + "\n";
+    geo += rt::format("(F14.6)", q.area()) + "\n";
+  }
+  write_file(stem + ".pr_geo", geo);
+  const int steps = static_cast<int>(std::lround(r.last / r.dt)) + 1;
+  std::string pr = "Panels and steps:" +
+                   rt::format("(I6,I7)", r.header_panels >= 0 ? r.header_panels : n, steps) + "\n";
+  for (int k = 0; k < steps; ++k) {
+    const double t = k * r.dt;
+    pr += rt::format("(F14.6)", t);
+    for (int p = 1; p <= n; ++p) pr += rt::format("(1PE14.6)", r.pressure(p, t));
+    pr += "\n";
+  }
+  write_file(stem + ".pr", pr);
+  const double mdt = r.motion_dt > 0 ? r.motion_dt : r.dt;
+  const int msteps = static_cast<int>(std::lround(r.last / mdt)) + 1;
+  const char* suffix[] = {"", "_vel", "_acc"};
+  for (int kind = 0; kind < 3; ++kind) {
+    std::string m = "title = \"motions\"\nvariables = t x y z roll pitch yaw wav\nzone\n";
+    for (int k = 0; k < msteps; ++k) {
+      const double t = k * mdt;
+      const std::array<double, 6> v = r.motion(kind, t);
+      m += rt::format("(F14.6)", t);
+      for (double x : v) m += rt::format("(1PE14.6)", x);
+      m += rt::format("(1PE14.6)", 0.0) + "\n";
+    }
+    write_file(stem + ".mot" + suffix[kind], m);
+  }
+  write_file(stem + ".ssg", "Version 2.0\nbox\n 0 N\n 1\n 0.0 0.0 " + std::to_string(r.dz) +
+                                " 0.0 0.0 0.0\n F\n");
+  std::string par;
+  for (int l = 1; l <= 36; ++l) {
+    std::string text = "line " + std::to_string(l);
+    text.resize(46, ' ');
+    if (l == 13) text += rt::format("(F12.4)", r.length);
+    if (l == 15) text += rt::format("(F12.4)", r.beam);
+    par += text + "\n";
+  }
+  write_file(stem + ".par", par);
+}
+
+// The solver input "<name>" of such a run, with further members.
+inline void write_direct_solver_input(const std::string& name, const std::string& stem,
+                                      const std::string& members = "") {
+  tavik::testing::write_file(
+      name, "box\n&TAVIK_INP\n ALENGTH = 6.0, GRAV = 9.80665, DENSITY = 1025.0\n"
+            " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 10.0, IRESTYP = 4\n"
+            " FILEPR = '" + stem + ".pr', FILEMOT = '" + stem + ".mot', FILE_SSG = '" + stem +
+            ".ssg', SHIPPAR = '" + stem + ".par'\n" + members + "\n/\n");
 }
 
 // The run data.

@@ -112,6 +112,34 @@ struct TankRun {
   std::vector<Quad> tank = box(1, 3, -1, 1, 1, 3, 2, 2);
 };
 
+// Every wet hull side takes the panel at its centre (the body 3 m below
+// the model's origin); the dry ones are searched in vain, or with LIN_SNAP
+// not searched at all.
+void expect_sides_matched(const std::vector<std::string>& listing, const TankRun& b,
+                          bool lin_snap) {
+  int wet = 0;
+  for (const std::string& l : listing) {
+    if (l.rfind("PANEL MATCHING   ", 0) != 0) continue;
+    std::istringstream in(l.substr(17));
+    int intno = 0, extno = 0, cand = 0;
+    in >> intno >> extno >> cand;
+    ASSERT_LE(extno, int(b.hull.size()));
+    const V sc = b.hull[size_t(extno - 1)].centre();
+    const Quad& q = b.panels[size_t(cand - 1)];
+    V lo = q.c[0], hi = q.c[0];
+    for (const V& x : q.c)
+      for (size_t i = 0; i < 3; ++i) lo[i] = std::min(lo[i], x[i]), hi[i] = std::max(hi[i], x[i]);
+    for (size_t i = 0; i < 3; ++i) {
+      const double v = i == 2 ? sc[i] - 3 : sc[i];
+      EXPECT_GE(v, lo[i] - 1e-3) << l;
+      EXPECT_LE(v, hi[i] + 1e-3) << l;
+    }
+    ++wet;
+  }
+  EXPECT_EQ(wet, 12);
+  EXPECT_EQ(count_lines(listing, lin_snap ? "NO EXT PRESSURE (DRY)" : "NO extPANEL MATCH"), 8);
+}
+
 TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) {
   struct Case {
     const char* what;
@@ -143,29 +171,7 @@ TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     EXPECT_TRUE(any_line_has(
         listing, "ERROR: The load files of a time-domain run (WRRBTD, WRHLTD) is not provided by this build."))
         << all;
-    // Every wet hull side takes the panel at its centre; the dry ones are
-    // searched in vain, or with LIN_SNAP not searched at all.
-    int wet = 0;
-    for (const std::string& l : listing) {
-      if (l.rfind("PANEL MATCHING   ", 0) != 0) continue;
-      std::istringstream in(l.substr(17));
-      int intno = 0, extno = 0, cand = 0;
-      in >> intno >> extno >> cand;
-      ASSERT_LE(extno, int(b.hull.size()));
-      const V sc = b.hull[size_t(extno - 1)].centre();
-      const Quad& q = b.panels[size_t(cand - 1)];
-      V lo = q.c[0], hi = q.c[0];
-      for (const V& x : q.c)
-        for (size_t i = 0; i < 3; ++i) lo[i] = std::min(lo[i], x[i]), hi[i] = std::max(hi[i], x[i]);
-      for (size_t i = 0; i < 3; ++i) {
-        const double v = i == 2 ? sc[i] - 3 : sc[i];
-        EXPECT_GE(v, lo[i] - 1e-3) << l;
-        EXPECT_LE(v, hi[i] + 1e-3) << l;
-      }
-      ++wet;
-    }
-    EXPECT_EQ(wet, 12);
-    EXPECT_EQ(count_lines(listing, c.lin_snap ? "NO EXT PRESSURE (DRY)" : "NO extPANEL MATCH"), 8);
+    expect_sides_matched(listing, b, c.lin_snap);
     EXPECT_TRUE(any_line_has(listing, " The number of non-empty tanks is  1."));
     EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
     if (!c.corner) {
@@ -277,6 +283,89 @@ TEST(StruTimeDomain, BadSnapshotInputsEndWithAnErrorLineAndStatus2) {
     if (c.bad_panel != 0) {
       EXPECT_TRUE(any_line_has(listing, "     ERROR FLAG =         -1"));
     }
+  }
+}
+
+// The same box straight from the solver's series (IRESTYP 4): the mesh 3 m
+// below the model's origin by its sheet file, records every 0.25 s; the
+// last snapshot surges forward at surge_acc.
+void write_direct_run(const TankRun& b, double surge_acc, SolverRun r = {}) {
+  r.panels = b.panels;
+  r.dz = 3.0;
+  r.motion = [surge_acc](int kind, double t) {
+    return std::array<double, 6>{kind == 2 && t > 0.9 ? surge_acc : 0.0, 0, 0, 0, 0, 0};
+  };
+  write_solver_run("box", r);
+  write_direct_solver_input("boxsolve.inp", "box");
+  write_model_with_tank(b.hull, b.tank);
+}
+
+TEST(StruTimeDomain, SolverSeriesBoxWithATankMatchesSidesAndPicksTheRoofCorner) {
+  const TankRun b;
+  struct Case {
+    const char* what;
+    double surge_acc;
+    bool lin_snap;
+    const char* corner;
+  };
+  for (const Case& c : {Case{"at rest: corner 8", 0.0, false, "  0.1000E+01  0.1000E+01  0.3000E+01"},
+                        Case{"forward acceleration: corner 7", 2.0, true,
+                             "  0.3000E+01  0.1000E+01  0.3000E+01"}}) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd("stru_direct_tank");
+    write_direct_run(b, c.surge_acc);
+    write_run_data(std::string(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n IPRINT = 4\n") +
+                   " TSTART = 0.5\n TLAST = 1.0\n DELT = 0.5\n NSTEP = 1\n LIN_SNAP = " +
+                   (c.lin_snap ? "T" : "F"));
+    EXPECT_EQ(run_stru(), 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    std::string all;
+    for (const std::string& l : listing) all += l + "\n";
+    EXPECT_TRUE(any_line_has(listing, "ALL DATA IS HANDLED DIRECTLY")) << all;
+    EXPECT_TRUE(any_line_has(
+        listing, "ERROR: The load files of a time-domain run (WRRBTD, WRHLTD) is not provided by this build."))
+        << all;
+    expect_sides_matched(listing, b, c.lin_snap);
+    EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
+    EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01")) << all;
+    EXPECT_TRUE(any_line_has(listing, std::string("    ") + c.corner)) << all;
+  }
+}
+
+TEST(StruTimeDomain, BadSolverSeriesEndWithAnErrorLineAndStatus2) {
+  struct Case {
+    const char* what;
+    double last, motion_dt;
+    int header_panels;
+    std::string members, message;
+  };
+  const std::vector<Case> cases = {
+      {"a snapshot after the end of the series", 0.75, 0.0, -1, "",
+       "ERROR: Snapshot is after end of time series for pressures"},
+      {"an NSTEP that does not fit the snapshots", 2.0, 0.0, -1, "\n NSTEP = 4\n DELT = 0.1",
+       "** ERROR: WRONG INPUT FOR TIME DOMAIN STRUCTURE ANALYSIS."},
+      {"motions on another time grid", 2.0, 0.4, -1, "", "ERROR: Misaligned time records"},
+      {"a pressure series of another panel count", 2.0, 0.0, 7, "",
+       "ERROR: RDMORS: The header (line 1) of the pressure series box.pr"},
+  };
+  const TankRun b;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempWorkdir wd("stru_direct_bad");
+    SolverRun r;
+    r.last = c.last;
+    r.motion_dt = c.motion_dt;
+    r.header_panels = c.header_panels;
+    write_direct_run(b, 0.0, r);
+    const std::string steps = c.members.empty() ? "\n NSTEP = 1\n DELT = 0.5" : c.members;
+    write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n TSTART = 0.5\n TLAST = 1.0" +
+                   steps);
+    EXPECT_EQ(run_stru(), 2);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    std::string all;
+    for (const std::string& l : listing) all += l + "\n";
+    EXPECT_TRUE(any_line_has(listing, c.message)) << all;
+    EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
   }
 }
 

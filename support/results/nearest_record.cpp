@@ -4,11 +4,12 @@
 
 namespace tavik::support {
 
-bool pick_nearest_record(const NearestRecordSteps& s, float X, float Y, float tolerance) {
+bool pick_nearest_record(const NearestRecordSteps& s, float X, float Y, float tolerance,
+                         float same_time) {
   float a = std::fabs(Y - X);
   int64_t n = 1;
   for (;;) {
-    if (a < same_record_time) {
+    if (a < same_time) {
       s.keep_current();
       return true;
     }

@@ -23,7 +23,9 @@ struct NearestRecordSteps {
 
 // From the record in hand at time X to snapshot time Y with half the record
 // spacing as tolerance: the picked record is the nearer of the records at
-// the last two times read. False when a step could not be read.
-bool pick_nearest_record(const NearestRecordSteps& s, float X, float Y, float tolerance);
+// the last two times read; a snapshot within same_time of the record in hand
+// takes it unread. False when a step could not be read.
+bool pick_nearest_record(const NearestRecordSteps& s, float X, float Y, float tolerance,
+                         float same_time = same_record_time);
 
 }  // namespace tavik::support

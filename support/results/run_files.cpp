@@ -31,14 +31,16 @@ rt::IoStatus read_sheet_file_header(int32_t unit, SheetFileHeader& h) {
   return rt::read_list_from(rt::fixed(line, 76) + " 0.0", h.nsheets, h.dz, h.trim, h.dx);
 }
 
-rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count,
-                                       std::vector<std::string>& lines) {
+rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count, std::vector<std::string>& lines,
+                                       int32_t* lines_read) {
   std::string record;
+  if (lines_read) *lines_read = 0;
   for (int32_t k = 0; k < count && static_cast<size_t>(k) < lines.size(); ++k) {
     const rt::IoStatus st = rt::read_text_record(unit, record);
     if (st.end_of_file()) break;
     if (!st.ok()) return st;
     lines[static_cast<size_t>(k)] = rt::fixed(record, ship_parameter_line_length);
+    if (lines_read) *lines_read = k + 1;
   }
   return {};
 }

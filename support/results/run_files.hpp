@@ -53,9 +53,10 @@ inline constexpr size_t ship_parameter_line_length = 80;
 // Reads up to `count` lines of the par-file open on unit into lines[0 ...],
 // each cut or padded to 80 columns (no more than lines holds); lines past
 // the end of the file stay as they were. The status of a record that cannot
-// be read, else ok (also at an early end of the file).
-rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count,
-                                       std::vector<std::string>& lines);
+// be read, else ok (also at an early end of the file); lines_read, when
+// given, receives the number of lines the file held of them.
+rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count, std::vector<std::string>& lines,
+                                       int32_t* lines_read = nullptr);
 
 enum class ShipParameterField {
   number,       // a finite number, in value
