@@ -96,6 +96,21 @@ void BM_IwaveAtPansInit(benchmark::State& state) {
   counters(state, n);
 }
 
+// The same with every 20th entry switched off (free-surface entries outside
+// the domain), so that runs of consecutive entries are shorter than a batch.
+void BM_IwaveAtPansInitGaps(benchmark::State& state) {
+  const int32_t log2n = static_cast<int32_t>(state.range(0)), n = 2000;
+  set_up_sea(log2n, int64_t{6} * n * state.max_iterations);
+  FreeSurface fs(n);
+  for (int32_t p = 20; p <= n; p += 20) fs.indom(p) = 0;
+  waves::alloc_fft_wave_series(6, n, 0, 0);
+  for (auto _ : state) {
+    waves::IWAVE_AT_PANS_INIT(fs.in, fs.rec);
+    benchmark::DoNotOptimize(waves::fft_wave_series.elev_series.data());
+  }
+  counters(state, n);
+}
+
 // The anchor: FFTW's execution of the six transforms per entry.
 void BM_FftwSixTransformsPerEntry(benchmark::State& state) {
   const int32_t log2n = static_cast<int32_t>(state.range(0)), n = 2000;
@@ -191,6 +206,11 @@ void BM_CopyOfTheBytesReadCached(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IwaveAtPansInit)->Arg(10)->Arg(12)->ArgName("log2N")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IwaveAtPansInitGaps)
+    ->Arg(10)
+    ->Arg(12)
+    ->ArgName("log2N")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwSixTransformsPerEntry)
     ->Arg(10)
     ->Arg(12)

@@ -71,6 +71,9 @@ class EntryBatch {
   EntryBatch& operator=(const EntryBatch&) = delete;
 
   void add(int32_t p, const PanelWaveInputs& in) {
+    // A batch holds consecutive entries only: their values leave in whole
+    // vectors, where a gap would send the batch one value at a time.
+    if (!entries_.empty() && p != entries_.back() + 1) flush();
     const float point[3] = {(*in.position)(1, p), (*in.position)(2, p), (*in.position)(3, p)};
     const int32_t b = static_cast<int32_t>(entries_.size());
     FftColumns to{};
