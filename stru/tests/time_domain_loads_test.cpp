@@ -310,6 +310,19 @@ TEST(StruTimeDomainLoads, PartlyFilledTankUprightAndHeeledHoldsTheHeadOfItsFluid
       }
     }
     EXPECT_TRUE(any_line_has(listing, "Number of BEUSLO cards for    tank  per time or NOK/NOH:"));
+    if (istatic == 0) continue;
+    // A disk that fills among the tank cards: an error stop that keeps the
+    // previous load file whole.
+    const std::string previous = tavik::testing::read_all("L1.FEM");
+    ::setenv("TAVIK_TEST_DISK_FULL", "26000:L1.FEM", 1);
+    const int status = run_stru();
+    ::unsetenv("TAVIK_TEST_DISK_FULL");
+    EXPECT_EQ(status, 2);
+    const std::vector<std::string> failed = read_lines("stru.LIS");
+    EXPECT_TRUE(any_line_has(failed, "ERROR: Error detected in"));
+    EXPECT_FALSE(any_line_has(failed, "FINISHED: SUCCESS"));
+    EXPECT_EQ(tavik::testing::read_all("L1.FEM"), previous);
+    EXPECT_FALSE(std::filesystem::exists("L1.FEM.bak"));
   }
 }
 
@@ -329,11 +342,19 @@ TEST(StruFrequencyDomainLoads, TankCardsAreNumberedAsTheHullCards) {
   write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n LFORM = T");
   ASSERT_EQ(run_stru(), 0);
   std::map<int, int> hull, tank;
-  for (const auto& [name, v] : cards_of("L1.FEM"))
-    if (name == "BEUSLO") ++(size_t(v[4]) <= 108 ? hull : tank)[int(v[0])];
+  for (const auto& [name, v] : cards_of("L1.FEM")) {
+    if (name != "BEUSLO") continue;
+    ++(size_t(v[4]) <= 108 ? hull : tank)[int(v[0])];
+    if (size_t(v[4]) <= 108) continue;
+    // The wave heaves the body by 1 m at omega = 0.5 rad/s: the fluid's
+    // acceleration -omega^2 X adds rho_t (-omega^2 X) h at the depth h below
+    // the tank's zero-pressure point, the centre of its roof (z = 3).
+    const double h = 3.0 - shells[size_t(v[4]) - 1].q.centre()[2];
+    EXPECT_NEAR(v[8], -800.0 * 0.25 * h, 1e-4) << v[4];
+    EXPECT_NEAR(v[8 + size_t(v[5])], 0.0, 1e-4) << v[4];
+  }
   EXPECT_EQ(hull, (std::map<int, int>{{1, 108}}));
-  EXPECT_EQ(tank.size(), 1u);
-  EXPECT_EQ(tank.count(1), 1u);
+  EXPECT_EQ(tank, (std::map<int, int>{{1, 20}}));
 }
 
 }  // namespace
