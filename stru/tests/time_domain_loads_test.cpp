@@ -52,7 +52,7 @@ struct Snapshot {
 // the model's (0, 0, 3), its reference point ref (body axes); each panel's
 // pressure the hydrostatic pressure of its centroid, rho g (-z).
 void write_snapshot_file(const std::string& prefix, const std::vector<Quad>& panels, const V& ref,
-                         const std::vector<Snapshot>& snaps) {
+                         const std::vector<Snapshot>& snaps, const std::string& extra = "") {
   std::string t = card("IDENT", {1, 1, 0, 0});
   t += card("WGLOBDEF", {4, g, rho, 0});
   t += card("WBODCON", {7, 1, 1, 1, 1, 0});
@@ -83,7 +83,7 @@ void write_snapshot_file(const std::string& prefix, const std::vector<Quad>& pan
       t += card("W1PANPRE", {9, double((s - 1) * panels.size() + p), double(s), 1, 1, 0,
                              -rho * g * panels[p - 1].centre()[2], double(p), 1});
   }
-  t += card("IEND", {4, 2, 0, 0});
+  t += extra + card("IEND", {4, 2, 0, 0});
   write_file(prefix + "G1.QIF", t);
 }
 
@@ -323,6 +323,77 @@ TEST(StruTimeDomainLoads, PartlyFilledTankUprightAndHeeledHoldsTheHeadOfItsFluid
     EXPECT_FALSE(any_line_has(failed, "FINISHED: SUCCESS"));
     EXPECT_EQ(tavik::testing::read_all("L1.FEM"), previous);
     EXPECT_FALSE(std::filesystem::exists("L1.FEM.bak"));
+  }
+}
+
+// Morison loads of two snapshots on a superelement placed twice: one
+// two-node beam and the loads of nodes 7 and 8; without static loads each
+// card is followed by the removal of its static part, read from the
+// hydrostatic file, whose second node position names no node (0).
+TEST(StruTimeDomainLoads, MorisonCardsFollowTheSnapshotsAndOccurrences) {
+  const FloatingBox b;
+  std::vector<Quad> shells;
+  for (const Shell& s : b.hull()) shells.push_back(s.q);
+  auto q = [](int t) { return V{10.0 * t, 20.0 * t, 30.0 * t}; };  // dynamic beam load
+  auto hq = [](int t) { return V{1.0 * t, 2.0 * t, 3.0 * t}; };    // its static part
+  auto f = [](int t, int node) {
+    return std::array<double, 6>{100.0 * t + node, 0, 0, 0, 0, 7.0 * t};
+  };
+  auto hf = [](int t) { return 5.0 * t; };  // static x force of each node position
+  std::string extra, hs;
+  for (int t = 1; t <= 2; ++t) {
+    const V l = q(t);
+    extra += card("BELOAD1", {double(t), 1, 0, 1, 5, 0.1 * t, 0.9, 6, 0, l[0], l[1], l[2], l[0],
+                              l[1], l[2], 0});
+    for (int node : {7, 8}) {
+      const auto F = f(t, node);
+      extra += card("BNLOAD", {double(t), 1, 0, 0, double(node), 6, F[0], F[1], F[2], F[3], F[4],
+                               F[5]});
+    }
+    const V h = hq(t);
+    hs += std::to_string(t) + "\n5 0.2 0.8 " + std::to_string(h[0]) + " " + std::to_string(h[1]) +
+          " " + std::to_string(h[2]) + "\n";
+    for (int node : {7, 0}) hs += std::to_string(hf(t)) + " 0.0 0.0 " + std::to_string(node) + "\n";
+  }
+  for (const int istatic : {1, 0}) {
+    SCOPED_TRACE(::testing::Message() << "ISTATIC " << istatic);
+    TempWorkdir wd("stru_td_morison");
+    write_snapshot_file("boxSNAP", b.panels, {0, 0, 0}, {Snapshot{}, Snapshot{}}, extra);
+    write_file("boxSNAP_HsOutPut", hs);
+    write_solver_input();
+    write_model(7302, shells);
+    write_placed_twice(7350, 7302);
+    write_run_data(" GRIPRE = 'boxSNAP'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
+                   " MOR_TOPSEL = 7302\n TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
+                   std::to_string(istatic));
+    ASSERT_EQ(run_stru(), 0) << tavik::testing::read_all("stru.LIS");
+    // Snapshot-major, occurrences within a snapshot: load case 2 (t - 1) + i.
+    std::vector<std::vector<double>> beams, nodes;
+    for (int t = 1; t <= 2; ++t)
+      for (int i = 1; i <= 2; ++i) {
+        const double lc = 2 * (t - 1) + i;
+        const V l = q(t), h = hq(t);
+        beams.push_back({lc, 1, 0, 1, 5, 0.1 * t, 0.9, 6, 0, l[0], l[1], l[2], l[0], l[1], l[2], 0});
+        if (istatic == 0)
+          beams.push_back({lc, 1, 0, 1, 5, 0.2, 0.8, 6, 0, -h[0], -h[1], -h[2], -h[0], -h[1], -h[2], 0});
+        for (int node : {7, 8}) {
+          const auto F = f(t, node);
+          nodes.push_back({lc, 1, 0, 0, double(node), 6, F[0], F[1], F[2], F[3], F[4], F[5]});
+          if (istatic == 0 && node == 7)
+            nodes.push_back({lc, 1, 0, 0, 7, 6, -hf(t), 0, 0, 0, 0, 0});
+        }
+      }
+    std::vector<std::vector<double>> got_beams, got_nodes;
+    for (const auto& [name, v] : cards_of("L7302.FEM")) {
+      if (name == "BELOAD1") got_beams.push_back(v);
+      if (name == "BNLOAD") got_nodes.push_back(v);
+    }
+    for (auto [got, expected] : {std::pair{&got_beams, &beams}, std::pair{&got_nodes, &nodes}}) {
+      ASSERT_EQ(got->size(), expected->size());
+      for (size_t k = 0; k < got->size(); ++k)
+        for (size_t i = 0; i < (*expected)[k].size(); ++i)
+          EXPECT_NEAR((*got)[k][i], (*expected)[k][i], 1e-4) << "card " << k << " value " << i;
+    }
   }
 }
 
