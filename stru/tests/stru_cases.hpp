@@ -107,13 +107,15 @@ struct ResultsFile {
   int images = 1;            // pressure values per panel: 1 or 2
   int bad_panel = 0;         // a W1PANPRE card naming this panel number, when not 0
   bool with_static = false;  // a second wave of frequency 0 (a static entry)
+  double speed = 0;          // forward speed [m/s]
 };
 
 // "<prefix>G1.QIF": 1 m deep-water head sea (pi) of omega 0.5 rad/s.
 inline void write_results(const std::string& prefix, const ResultsFile& f) {
   std::string t = card("IDENT", {1, 1, 0, 0});
   t += card("WGLOBDEF", {4, 9.80665, 1025, 0});
-  t += card("WBODCON", {7, 1, 1, 1, 1, 0});
+  t += f.speed != 0 ? card("WBODCON", {7, 1, 1, 1, 1, 0, f.speed})
+                    : card("WBODCON", {7, 1, 1, 1, 1, 0});
   std::vector<double> body = {32, 1, 6};
   body.resize(16, 0.0);
   for (size_t j = 0; j < 3; ++j) {

@@ -397,9 +397,11 @@ TEST(StruTimeDomainLoads, MorisonCardsFollowTheSnapshotsAndOccurrences) {
   }
 }
 
-// A frequency-domain run with a static entry (frequency 0, sorted first):
-// the tank cards take the hull cards' load cases and none at the static entry.
-TEST(StruFrequencyDomainLoads, TankCardsAreNumberedAsTheHullCards) {
+// A frequency-domain run at 2 m/s in head seas with a static entry
+// (frequency 0, sorted first): the tank cards take the hull cards' load
+// cases and none at the static entry, and hold the fluid's heave pressure
+// at the encounter frequency.
+TEST(StruFrequencyDomainLoads, TankCardsAreNumberedAsTheHullCardsAndHeaveWithTheBody) {
   const FloatingBox b;
   std::vector<Shell> shells = b.hull();
   for (const Quad& q : box(1, 3, -1, 1, 1, 3, 1, 1)) shells.push_back({q, 2, 1});
@@ -408,6 +410,7 @@ TEST(StruFrequencyDomainLoads, TankCardsAreNumberedAsTheHullCards) {
   f.body.o = {0, 0, 3};
   f.panels = b.panels;
   f.with_static = true;
+  f.speed = 2.0;
   write_results("box", f);
   write_shells(1, shells);
   write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n LFORM = T");
@@ -417,11 +420,13 @@ TEST(StruFrequencyDomainLoads, TankCardsAreNumberedAsTheHullCards) {
     if (name != "BEUSLO") continue;
     ++(size_t(v[4]) <= 108 ? hull : tank)[int(v[0])];
     if (size_t(v[4]) <= 108) continue;
-    // The wave heaves the body by 1 m at omega = 0.5 rad/s: the fluid's
-    // acceleration -omega^2 X adds rho_t (-omega^2 X) h at the depth h below
-    // the tank's zero-pressure point, the centre of its roof (z = 3).
+    // The wave heaves the body by 1 m at omega = 0.5 rad/s, met at
+    // omega_e = omega + cos(pi) U omega^2 / g in deep water: the fluid's
+    // acceleration -omega_e^2 X adds rho_t (-omega_e^2 X) h at the depth h
+    // below the tank's zero-pressure point, the centre of its roof (z = 3).
+    const double we = 0.5 - 2.0 * 0.25 / 9.80665;
     const double h = 3.0 - shells[size_t(v[4]) - 1].q.centre()[2];
-    EXPECT_NEAR(v[8], -800.0 * 0.25 * h, 1e-4) << v[4];
+    EXPECT_NEAR(v[8], -800.0 * we * we * h, 1e-5 * 800.0 * 0.25 * 2.0) << v[4];
     EXPECT_NEAR(v[8 + size_t(v[5])], 0.0, 1e-4) << v[4];
   }
   EXPECT_EQ(hull, (std::map<int, int>{{1, 108}}));
