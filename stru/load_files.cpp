@@ -263,10 +263,12 @@ void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
 
 namespace writers {
 
-int32_t write_side_card(int32_t unit, std::vector<float>& v, float lc, int32_t X, int32_t n,
-                        int32_t code, float re, const float* im, int32_t& LINO) {
+int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
+                        const float* im, int32_t& LINO) {
+  n = std::clamp(n, 0, max_side_nodes);
   const int32_t NW = 8 + n * (im ? 2 : 1);
-  v.assign(static_cast<size_t>(NW + 4), 0.0f);
+  // Room for the card writer's padding to a multiple of four.
+  std::array<float, 8 + 2 * max_side_nodes + 4> v{};
   v[0] = lc;
   v[1] = 1.0f;
   v[2] = im ? 1.0f : 0.0f;
@@ -294,7 +296,6 @@ void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
   const int32_t mm = ((i - 1) * s.NFREQ + e) - s.ISTATN * i;
   const bool mirrored = m.REFL_ARR(f, U) != 0;
   const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
-  std::vector<float> v;
   for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
     if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
     if (i == 1 && e == 1) ++load_file_counters.NCARD_EXT;
@@ -313,13 +314,13 @@ void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
     const int32_t base = (mm - 1) * NSEL + f;
     int32_t lc = base, st = 0;
     if (s.NON_COMPLEX == 0) {
-      st = writers::write_side_card(unit, v, float(lc), X, n, code, re, &im, LINO);
+      st = writers::write_side_card(unit, float(lc), X, n, code, re, &im, LINO);
     } else {
       lc = 2 * base - 1;
-      st = writers::write_side_card(unit, v, float(lc), X, n, code, re, nullptr, LINO);
+      st = writers::write_side_card(unit, float(lc), X, n, code, re, nullptr, LINO);
       if (st >= 0) {
         lc = 2 * base;
-        st = writers::write_side_card(unit, v, float(lc), X, n, code, im, nullptr, LINO);
+        st = writers::write_side_card(unit, float(lc), X, n, code, im, nullptr, LINO);
       }
     }
     if (st < 0) {

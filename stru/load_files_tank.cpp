@@ -159,7 +159,6 @@ void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_
   if (!tt.TANKACC.allocated() || i > tt.NSNAP) return;
   const float* zaxis = transfer_shared_state.BODY_ZAXIS;
   const Vec e{zaxis[0], zaxis[1], zaxis[2]};
-  std::vector<float> v;
   tank_sides(U, f, X, i == 1, [&](int32_t t, float rg, const TankSide& side) {
     Vec a = table_vector(tankacc_td(1, i, 1, t, tt.NSNAP));
     const Vec r = table_vector(tankacc_td(1, i, 2, t, tt.NSNAP));
@@ -169,7 +168,7 @@ void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_
     // The static head of the vessel at rest is taken off without static loads.
     if (s.ISTATIC == 0) a = minus(a, e);
     const float p = -side.lodir * rg * dot(a, d);
-    if (write_side_card(unit, v, static_cast<float>(LC), X, side.nodes, side.code, p, nullptr,
+    if (write_side_card(unit, static_cast<float>(LC), X, side.nodes, side.code, p, nullptr,
                         LINO) < 0) {
       pressure_card_failed("TANK BEUSLO", LC, X);
       status = -12;
@@ -189,7 +188,6 @@ void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
   const bool zero = stru_load_input_arrays.WAVE_LENGTH(e) <= zero_length;
   const int32_t m = ((i - 1) * s.NFREQ + e) - s.ISTATN * i;
   const int32_t base = (m - 1) * NSEL + f;
-  std::vector<float> v;
   tank_sides(U, f, X, i == 1 && e == 1, [&](int32_t t, float rg, const TankSide& side) {
     const Vec a_im = table_vector(tankacc_fd(1, i, e, 1, t, tt.NHEAD, tt.NFREQ));
     const Vec a_re = table_vector(tankacc_fd(1, i, e, 2, t, tt.NHEAD, tt.NFREQ));
@@ -201,14 +199,14 @@ void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
     const float re = -side.lodir * rg * dot(a_re, d), im = -side.lodir * rg * dot(a_im, d);
     int32_t lc = base, st = 0;
     if (s.NON_COMPLEX == 0) {
-      st = write_side_card(unit, v, static_cast<float>(lc), X, side.nodes, side.code, re, &im, LINO);
+      st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, re, &im, LINO);
     } else {
       lc = 2 * base - 1;
-      st = write_side_card(unit, v, static_cast<float>(lc), X, side.nodes, side.code, re, nullptr,
+      st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, re, nullptr,
                            LINO);
       if (st >= 0) {
         lc = 2 * base;
-        st = write_side_card(unit, v, static_cast<float>(lc), X, side.nodes, side.code, im,
+        st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, im,
                              nullptr, LINO);
       }
     }

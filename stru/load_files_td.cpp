@@ -108,13 +108,12 @@ void WRHLTD(int32_t U, int32_t f, int32_t X, int32_t unit, int32_t& NLSET, int32
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const MappingArrays& m = mapping_arrays;
   const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
-  std::vector<float> v;
   for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
     if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
     if (i == 1) ++load_file_counters.NCARD_EXT;
     const float value = m.WETFAC_ARR(k, X, f, U) * sign * a.PRESSURE_TD(m.IEMIN_ARR(k, X, f, U), i);
     const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
-    if (write_side_card(unit, v, static_cast<float>(LC), X, m.NNOLS_ARR(k, X, f, U), code, value,
+    if (write_side_card(unit, static_cast<float>(LC), X, m.NNOLS_ARR(k, X, f, U), code, value,
                         nullptr, LINO) < 0) {
       pressure_card_failed("BEUSLO", LC, X);
       status = -12;

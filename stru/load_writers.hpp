@@ -89,10 +89,10 @@ inline void pressure_card_failed(std::string_view what, int32_t lc, int32_t elem
   listing_line("        ELEMENT REFERENCE NO.= " + i_field(element, 16));
 }
 
-// The BEUSLO card of one side: load case, element X, the side's n nodes and
-// code, the n real values re (and with im the n imaginary values). The
-// values buffer v is reused. Returns the card writer's status.
-int32_t write_side_card(int32_t unit, std::vector<float>& v, float lc, int32_t X, int32_t n,
-                        int32_t code, float re, const float* im, int32_t& LINO);
+// The BEUSLO card of one side: load case, element X, the side's n nodes
+// (at most max_side_nodes) and code, the n real values re (and with im the
+// n imaginary values). Returns the card writer's status.
+int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
+                        const float* im, int32_t& LINO);
 
 }  // namespace tavik::stru::writers
