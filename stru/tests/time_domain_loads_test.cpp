@@ -187,15 +187,17 @@ TEST(StruTimeDomainLoads, RigidBodyCardsOfAMovingBodyPlacedAsItStandsAndMirrored
   moving.roll = 0.1;
   moving.vel = {0.3, 0, 0, 0.2, -0.1, 0.4};
   moving.acc = {0.5, -0.2, 0.1, 0.05, 0.3, -0.15};
-  for (const int istatic : {1, 0}) {
-    SCOPED_TRACE(::testing::Message() << "ISTATIC " << istatic);
+  // LIN_SNAP drops the velocity-squared term.
+  for (const auto& [istatic, lin] : {std::pair{1, false}, std::pair{0, false}, std::pair{1, true}}) {
+    SCOPED_TRACE(::testing::Message() << "ISTATIC " << istatic << " LIN_SNAP " << lin);
     TempWorkdir wd("stru_td_moving");
     write_snapshot_file("boxSNAP", b.panels, ref, {Snapshot{}, moving});
     write_solver_input();
     write_model(7302, shells);
     write_placed_twice(7350, 7302);
     write_run_data(" GRIPRE = 'boxSNAP'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
-                   " TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " + std::to_string(istatic));
+                   " TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " + std::to_string(istatic) +
+                   "\n LIN_SNAP = " + (lin ? "T" : "F"));
     ASSERT_EQ(run_stru(), 0);
     const Cards cards = cards_of("L7302.FEM");
     // The origin T = (0, 0, 3), the reference point P = T + ref: the
@@ -216,7 +218,7 @@ TEST(StruTimeDomainLoads, RigidBodyCardsOfAMovingBodyPlacedAsItStandsAndMirrored
         const Snapshot& sn = t == 1 ? Snapshot{} : moving;
         const V a{sn.acc[0], sn.acc[1], sn.acc[2]}, alpha{sn.acc[3], sn.acc[4], sn.acc[5]};
         const V omega{sn.vel[3], sn.vel[4], sn.vel[5]};
-        const V s = add(add(a, cross(alpha, d)), cross(omega, cross(omega, d)));
+        const V s = add(add(a, cross(alpha, d)), lin ? V{} : cross(omega, cross(omega, d)));
         // Occurrence 2 is mirrored about y = 0: y reverses, and the angular
         // acceleration of a mirrored occurrence changes sign.
         const double my = i == 1 ? 1.0 : -1.0, sa = i == 1 ? 1.0 : -1.0;
@@ -229,9 +231,10 @@ TEST(StruTimeDomainLoads, RigidBodyCardsOfAMovingBodyPlacedAsItStandsAndMirrored
           EXPECT_NEAR(c[8 + k], expected[3 + k], 1e-6) << k;
           EXPECT_NEAR(c[11 + k], expected[6 + k], 1e-6) << k;
         }
-        // Gravity of a right-hand roll in the body's axes, less the vessel
-        // at rest's without static loads.
-        const V grav{0, -g * std::sin(sn.roll), -g * std::cos(sn.roll) + (istatic == 0 ? g : 0.0)};
+        // Gravity of a right-hand roll in the body's axes (linearised with
+        // LIN_SNAP), less the vessel at rest's without static loads.
+        const double sr = lin ? sn.roll : std::sin(sn.roll), cr = lin ? 1.0 : std::cos(sn.roll);
+        const V grav{0, -g * sr, -g * cr + (istatic == 0 ? g : 0.0)};
         const std::vector<double>& q = bgrav.at((t - 1) * 2 + i);
         EXPECT_EQ(q[3], 1.0);
         EXPECT_NEAR(q[4], grav[0], 1e-5);
