@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the card writers of the load files: small vector
+// What the card writers of the load files share: small vector
 // algebra, the occurrence table (origin, rotation into the local axes and
 // its determinant per superelement occurrence), the side code of a BEUSLO
 // card and the listing lines of a failed card write.
