@@ -323,6 +323,7 @@ TEST(StruTimeDomainLoads, PartlyFilledTankUprightAndHeeledHoldsTheHeadOfItsFluid
     EXPECT_EQ(status, 2);
     const std::vector<std::string> failed = read_lines("stru.LIS");
     EXPECT_TRUE(any_line_has(failed, "ERROR: Error detected in"));
+    EXPECT_TRUE(any_line_has(failed, "ERROR RETURN WHEN WRITING TANK BEUSLO CARD"));
     EXPECT_FALSE(any_line_has(failed, "FINISHED: SUCCESS"));
     EXPECT_EQ(tavik::testing::read_all("L1.FEM"), previous);
     EXPECT_FALSE(std::filesystem::exists("L1.FEM.bak"));
