@@ -10,8 +10,10 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "stru/load_cards.hpp"
+#include "stru/load_writers.hpp"
 #include "stru/mapping_arrays.hpp"
 #include "stru/orientation.hpp"
+#include "stru/panel_search.hpp"
 #include "stru/side_geometry.hpp"
 #include "stru/stru_state.hpp"
 #include "support/results/interface_cards.hpp"
@@ -23,43 +25,18 @@ namespace tavik::stru {
 
 namespace {
 
-constexpr float zero_length = 1.0e-5f;
 constexpr float pi = 3.14159265358979f;
 
+using writers::cross;
+using writers::i_field;
+using writers::Occurrence;
+using writers::occurrence_table;
+using writers::rotate;
+using writers::side_code;
+using writers::Vec;
+using writers::zero_length;
+
 void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
-
-using Vec = std::array<float, 3>;
-
-Vec cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-// R (column by column) applied to v.
-Vec rotate(const std::array<float, 9>& R, const Vec& v) {
-  Vec out{};
-  for (int i = 0; i < 3; ++i) out[i] = R[i] * v[0] + R[3 + i] * v[1] + R[6 + i] * v[2];
-  return out;
-}
-
-struct Occurrence {
-  Vec origin{};
-  std::array<float, 9> R{};
-  float det = 1.0f;
-};
-
-std::vector<Occurrence> occurrence_table(int32_t U, int32_t nocc) {
-  std::vector<Occurrence> t(static_cast<size_t>(std::max(nocc, 0)));
-  for (int32_t i = 1; i <= nocc; ++i) {
-    Occurrence& o = t[static_cast<size_t>(i - 1)];
-    support::GEOCUR(U, i);
-    support::GEOORG(o.origin);
-    support::GEOTRA(o.R);
-    std::array<float, 9> W{};
-    std::array<int32_t, 3> IPIV{};
-    support::MXDETM(o.R.data(), 3, W.data(), IPIV.data(), o.det);
-  }
-  return t;
-}
 
 float wave_number(float omega, float G, float h) {
   if (h < 0.0f) return omega * omega / G;
@@ -69,19 +46,7 @@ float wave_number(float omega, float G, float h) {
   return k;
 }
 
-// The card failed: the listing line of the writer.
-void card_failed(std::string_view name) {
-  text(print_unit, "        ERROR RETURN WHEN WRITING CARD =" + rt::fixed(name, 8));
-}
-
-int32_t side_code(int32_t s, int32_t S) {
-  if (S == 1) return s;
-  int32_t code = 1;
-  for (int32_t k = 0; k < S - s; ++k) code *= 10;
-  return code;
-}
-
-std::string i_field(int32_t v, int w) { return rt::format("(I" + std::to_string(w) + ")", v); }
+void card_failed(std::string_view name) { writers::card_failed(name); }
 
 }  // namespace
 
@@ -296,85 +261,140 @@ void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
     }
 }
 
-void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status) {
+namespace writers {
+
+int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
+                        const float* im, int32_t& LINO) {
+  n = std::clamp(n, 0, max_side_nodes);
+  const int32_t NW = 8 + n * (im ? 2 : 1);
+  // Room for the card writer's padding to a multiple of four.
+  std::array<float, 8 + 2 * max_side_nodes + 4> v{};
+  v[0] = lc;
+  v[1] = 1.0f;
+  v[2] = im ? 1.0f : 0.0f;
+  v[4] = static_cast<float>(X);
+  v[5] = static_cast<float>(n);
+  v[7] = static_cast<float>(code);
+  for (int32_t q = 0; q < n; ++q) v[static_cast<size_t>(8 + q)] = re;
+  if (im)
+    for (int32_t q = 0; q < n; ++q) v[static_cast<size_t>(8 + n + q)] = *im;
+  int32_t st = 0;
+  WRCARD(unit, stru_input_state.LFORM, "BEUSLO", v, NW, LINO, st);
+  return st;
+}
+
+}  // namespace writers
+
+void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& NLSET,
+            int32_t& LINO, int32_t i, int32_t e, int32_t& status) {
   status = 0;
+  NLSET = 1;
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const MappingArrays& m = mapping_arrays;
+  const bool zero = a.WAVE_LENGTH(e) <= zero_length;
+  const int32_t mm = ((i - 1) * s.NFREQ + e) - s.ISTATN * i;
+  const bool mirrored = m.REFL_ARR(f, U) != 0;
+  const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
+  for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
+    if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
+    if (i == 1 && e == 1) ++load_file_counters.NCARD_EXT;
+    if (zero) continue;
+    const int32_t p = m.IEMIN_ARR(k, X, f, U);
+    int32_t nres = 0;
+    std::array<float, 4> rre{}, rim{};
+    const size_t NPP = static_cast<size_t>(a.PRESSURE_RE.extent(1));
+    NODPRE(std::span<const float>(&a.PRESSURE_RE(1, e, i), NPP),
+           std::span<const float>(&a.PRESSURE_IM(1, e, i), NPP), p, s.NPANEL, 0, nres, rre, rim);
+    const float pr = rre[0], pi_ = rim[0];
+    const float w = m.WETFAC_ARR(k, X, f, U);
+    const int32_t n = m.NNOLS_ARR(k, X, f, U);
+    const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
+    const float re = w * sign * pr, im = w * sign * pi_;
+    const int32_t base = (mm - 1) * NSEL + f;
+    int32_t lc = base, st = 0;
+    if (s.NON_COMPLEX == 0) {
+      st = writers::write_side_card(unit, float(lc), X, n, code, re, &im, LINO);
+    } else {
+      lc = 2 * base - 1;
+      st = writers::write_side_card(unit, float(lc), X, n, code, re, nullptr, LINO);
+      if (st >= 0) {
+        lc = 2 * base;
+        st = writers::write_side_card(unit, float(lc), X, n, code, im, nullptr, LINO);
+      }
+    }
+    if (st < 0) {
+      writers::pressure_card_failed("BEUSLO", lc, X);
+      status = -12;
+      return;
+    }
+    // The panel's pressure on the side: its force and moment to the sums.
+    Point c{}, nrm{};
+    SIDCEN(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
+           m.INODC4_ARR(k, X, f, U), c, nrm);
+    SUMLOD(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
+           m.INODC4_ARR(k, X, f, U), c[0], c[1], c[2], std::complex<float>(pr, pi_), mirrored, 1,
+           i, e);
+  }
+}
+
+void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status) {
+  status = 0;
+  StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const MappingArrays& m = mapping_arrays;
   const int32_t NBELM = m.NBELM_ARR(U), NSEL = m.NSEL_ARR(U);
-  if (NBELM == 0 || NSEL == 0 || !s.LPRESS) return;
-  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
-  std::vector<float> v;
-  int32_t Z = 0;
-  for (int32_t i = 1; i <= NOH && status == 0; ++i) {
-    Z = 0;
-    for (int32_t e = 1; e <= NOK && status == 0; ++e) {
-      const bool zero = a.WAVE_LENGTH(e) <= zero_length;
-      if (zero) ++Z;
-      const int32_t mm = ((i - 1) * NOK + e) - Z * i;
+  if (NBELM == 0 || NSEL == 0) return;
+  const bool tanks = s.NTNK > 0 && tank_state.NTANK > 0 && m.LPAN_TANK.allocated() &&
+                     m.LPAN_ITANK.allocated();
+  if (tanks) {
+    int32_t st = 0;
+    ALLTNK(NSEL, NBELM, print_unit, st);
+    if (st != 0) {
+      status = -12;
+      (void)rt::write_list(print_unit, s.LTIME
+                                           ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
+                                           : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
+      DEATNK();
+      return;
+    }
+  }
+  auto element_cards = [&](int32_t f, int32_t X, auto tank_writer, auto hull_writer) {
+    const int32_t type = m.IELTYP_ARR(X, f, U);
+    if (type == 4 || type == 15 || type == 23) return;
+    if (tanks && m.LPAN_TANK(X, f, U) != 0) tank_writer();
+    if (status == 0 && m.ISIDE_ARR(X, f, U) != 0 && m.LILLEGAL_ARR(X, f, U) == 0) hull_writer();
+  };
+  if (s.LPRESS && s.LTIME) {
+    for (int32_t i = 1; i <= s.NSNAP && status == 0; ++i)
       for (int32_t f = 1; f <= NSEL && status == 0; ++f) {
         support::GEOCUR(U, f);
-        const bool mirrored = m.REFL_ARR(f, U) != 0;
-        for (int32_t X = 1; X <= NBELM && status == 0; ++X) {
-          const int32_t type = m.IELTYP_ARR(X, f, U);
-          if (type == 4 || type == 15 || type == 23) continue;
-          if (m.ISIDE_ARR(X, f, U) == 0 || m.LILLEGAL_ARR(X, f, U) != 0) continue;
-          NLSET = 1;
-          const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
-          for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
-            if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
-            if (i == 1 && e == 1) ++load_file_counters.NCARD_EXT;
-            if (zero) continue;
-            const int32_t p = m.IEMIN_ARR(k, X, f, U);
-            const float pr = a.PRESSURE_RE(p, e, i), pi_ = a.PRESSURE_IM(p, e, i);
-            const float w = m.WETFAC_ARR(k, X, f, U);
-            const int32_t n = m.NNOLS_ARR(k, X, f, U);
-            const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
-            auto write = [&](float lc, float flag, bool with_re, bool with_im) {
-              const int32_t NW = 8 + n * ((with_re ? 1 : 0) + (with_im ? 1 : 0));
-              v.assign(static_cast<size_t>(NW + 4), 0.0f);
-              v[0] = lc;
-              v[1] = 1.0f;
-              v[2] = flag;
-              v[4] = static_cast<float>(X);
-              v[5] = static_cast<float>(n);
-              v[7] = static_cast<float>(code);
-              size_t at = 8;
-              if (with_re)
-                for (int32_t q = 0; q < n; ++q) v[at++] = w * sign * pr;
-              if (with_im)
-                for (int32_t q = 0; q < n; ++q) v[at++] = w * sign * pi_;
-              int32_t st = 0;
-              WRCARD(unit, s.LFORM, "BEUSLO", v, NW, LINO, st);
-              if (st < 0) {
-                text(print_unit, "        ERROR RETURN WHEN WRITING BEUSLO CARD");
-                text(print_unit, "        LOADING CASE NO.= " + i_field(static_cast<int32_t>(lc), 4));
-                text(print_unit, "        ELEMENT REFERENCE NO.= " + i_field(X, 16));
-                status = -12;
-              }
-            };
-            const int32_t base = (mm - 1) * NSEL + f;
-            if (s.NON_COMPLEX == 0) {
-              write(static_cast<float>(base), 1.0f, true, true);
-            } else {
-              write(static_cast<float>(2 * base - 1), 0.0f, true, false);
-              if (status == 0) write(static_cast<float>(2 * base), 0.0f, false, true);
-            }
-            if (status != 0) break;
-            // The panel's pressure on the side: its force and moment to the sums.
-            Point c{}, nrm{};
-            SIDCEN(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
-                   m.INODC4_ARR(k, X, f, U), c, nrm);
-            SUMLOD(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
-                   m.INODC4_ARR(k, X, f, U), c[0], c[1], c[2],
-                   std::complex<float>(pr, pi_), mirrored, 1, i, e);
-          }
+        const int32_t lc = (i - 1) * NSEL + f;
+        for (int32_t X = 1; X <= NBELM && status == 0; ++X)
+          element_cards(
+              f, X, [&] { WRTKTD(U, f, X, LINO, unit, i, lc, status); },
+              [&] { WRHLTD(U, f, X, unit, NLSET, LINO, i, lc, status); });
+      }
+  } else if (s.LPRESS) {
+    for (int32_t i = 1; i <= s.NHEAD && status == 0; ++i) {
+      s.ISTATN = 0;
+      for (int32_t e = 1; e <= s.NFREQ && status == 0; ++e) {
+        if (a.WAVE_LENGTH(e) <= zero_length) ++s.ISTATN;
+        for (int32_t f = 1; f <= NSEL && status == 0; ++f) {
+          support::GEOCUR(U, f);
+          for (int32_t X = 1; X <= NBELM && status == 0; ++X)
+            element_cards(
+                f, X, [&] { WRTKFD(U, f, NSEL, X, unit, LINO, i, e, status); },
+                [&] { WRHLFD(U, f, NSEL, X, unit, NLSET, LINO, i, e, status); });
         }
       }
     }
   }
+  if (tanks) DEATNK();
   if (status < 0)
-    (void)rt::write_list(print_unit, "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
+    (void)rt::write_list(print_unit, s.LTIME
+                                         ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
+                                         : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
 }
 
 void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
@@ -450,10 +470,14 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
       WRCARD_TEXT(unit, s.LFORM, l, LINO, status);
       if (status < 0) return write_failed(-2);
     }
-    WRRBFD(i, m, froude, unit, LINO, status);
+    WRRBDS(!s.LTIME, i, unit, LINO, m, froude, status);
     if (status < 0) return write_failed(-2);
     WRBEUS(i, LINO, unit, load_file_counters.NLSET, status);
     if (status < 0) return write_failed(-2);
+    if (s.LTIME && s.MOR_TOPSEL != 0 && s.MOR_TOPSEL == n && s.MOR_LOAD_KIND >= 0) {
+      WRMORS(i, LINO, unit, status);
+      if (status < 0) return write_failed(status);
+    }
     v = {0.0f, 0.0f, 0.0f, 0.0f};
     WRCARD(unit, s.LFORM, "IEND", v, 1, LINO, status);
     if (status < 0) return write_failed(-2);

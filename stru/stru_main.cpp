@@ -313,12 +313,6 @@ void DRUSK() {
   }
   (void)rt::write_text_record(print_unit, "1");
   line("LOAD TRANSFER HAS BEEN STARTED: ");
-  if (s.LTIME)
-    support::stop_not_provided(LUNIT, "The load files of a time-domain run (WRRBTD, WRHLTD)");
-  // The tanks found are mapped, but their pressures have no writer yet: the
-  // load files would lack them.
-  if (s.LTANK && tank_state.NTANK > 0)
-    support::stop_not_provided(LUNIT, "The tank pressures of the load files (WRTKFD)");
   LOTRAN(load_file_unit, extension, run.FILPRE, id[0], id[2], id[5], froude, status);
   if (status != 0) step_failed(-3);
 

@@ -430,8 +430,8 @@ void tank_data(int32_t NTYPE, float FROUDE, bool matching, int32_t& IERR) {
           int32_t count = 0;
           WAVPAR(w, 2, s.WATER_DEPTH, g, 0.0f, len, T, om, k, count);
         }
-        const float heading = in.HEADING(h) * static_cast<float>(M_PI / 180.0);
-        const float we = w + std::cos(heading) * FROUDE * std::sqrt(s.LREF * g) * k;
+        // The results' headings are radians.
+        const float we = w + std::cos(in.HEADING(h)) * FROUDE * std::sqrt(s.LREF * g) * k;
         for (int32_t j = 1; j <= ts.NTANK; ++j) {
           if (ts.LEMPTY_TANK[static_cast<size_t>(j - 1)]) continue;
           float amp[12], out[6];
