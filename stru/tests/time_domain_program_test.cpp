@@ -314,14 +314,12 @@ TEST(StruTimeDomain, SolverSeriesBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     write_run_data(std::string(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n IPRINT = 4\n") +
                    " TSTART = 0.5\n TLAST = 1.0\n DELT = 0.5\n NSTEP = 1\n LIN_SNAP = " +
                    (c.lin_snap ? "T" : "F"));
-    EXPECT_EQ(run_stru(), 2);
+    EXPECT_EQ(run_stru(), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     std::string all;
     for (const std::string& l : listing) all += l + "\n";
     EXPECT_TRUE(any_line_has(listing, "ALL DATA IS HANDLED DIRECTLY")) << all;
-    EXPECT_TRUE(any_line_has(
-        listing, "ERROR: The load files of a time-domain run (WRRBTD, WRHLTD) is not provided by this build."))
-        << all;
+    EXPECT_EQ(listing.back(), " FINISHED: SUCCESS") << all;
     expect_sides_matched(listing, b, c.lin_snap);
     EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01")) << all;
