@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/units.hpp"
+#include "stru/result_type.hpp"
 #include "support/datafile/accounts.hpp"
 #include "support/datafile/cd_storage.hpp"
 #include "support/datafile/tests/datafile_test_support.hpp"
@@ -240,6 +241,27 @@ TEST_F(SaveFileTest, AReadErrorBeforeTheEndIsAnError) {
   EXPECT_EQ(dhs.safe.IERR, -1) << messages();
   EXPECT_NE(messages().find(" *** ERROR RETURN FROM LCON04 ***"), std::string::npos);
   EXPECT_EQ(messages().find("ERROR INTERPRETED AS END OF SAVE FILE"), std::string::npos);
+}
+
+// The input step that restores the results from a save file: a save file
+// that the data handling does not hold ends it with status -1 and the
+// restore-error lines.
+TEST(SaveFileInput, AMissingSaveFileEndsTheInputStep) {
+  testing::TempWorkdir wd("stru_dat459");
+  dhs = DataHandling{};
+  int32_t status = 0;
+  float froude = 0.0f;
+  {
+    testing::CapturedUnit listing(6, wd.dir() / "listing.txt");
+    RDHYDR("box", 0, ".FEM", 31, 7, 1, froude, "box", status);
+  }
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(dhs.safe.IERR, 0);
+  const std::string m = testing::read_all(wd.dir() / "listing.txt");
+  EXPECT_NE(m.find(" *** ERROR RETURN FROM ADDF04 ***"), std::string::npos) << m;
+  EXPECT_NE(m.find(" *** ERROR RETURN FROM DAT459"), std::string::npos) << m;
+  EXPECT_NE(m.find(" *** ERROR RESTORING HYDRODYNAMIC LOADS AND MOTION DATA"), std::string::npos);
+  dhs = DataHandling{};
 }
 
 TEST(SaveFileMatrices, SubmatrixEntryPositions) {
