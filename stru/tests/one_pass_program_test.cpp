@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -56,6 +57,29 @@ std::vector<Card> formatted_cards(const std::string& file) {
   return out;
 }
 
+// The cards of a sequential binary load file: records of 24 bytes (name and
+// four reals) framed by 4-byte lengths; the 72-byte text records left out.
+std::vector<Card> sequential_cards(const std::string& file) {
+  const std::string b = tavik::testing::read_all(file);
+  std::vector<Card> out;
+  size_t at = 0;
+  while (at + 4 <= b.size()) {
+    int32_t n = 0;
+    std::memcpy(&n, b.data() + at, 4);
+    const char* r = b.data() + at + 4;
+    at += 8 + static_cast<size_t>(n);
+    if (n != 24) continue;
+    const std::string name(r, 8);
+    if (name != std::string(8, ' ')) out.push_back({std::string(rt::trim_right(name)), {}});
+    for (int k = 0; k < 4; ++k) {
+      float x = 0;
+      std::memcpy(&x, r + 8 + 4 * k, 4);
+      out.back().second.push_back(x);
+    }
+  }
+  return out;
+}
+
 // What a run leaves: the cards of each load file (sorted: the two paths
 // write them in their own orders), the load-sum rows of the listing and
 // the load-case file.
@@ -65,12 +89,12 @@ struct RunFiles {
   std::string s_file;
 };
 
-RunFiles run_files() {
+RunFiles run_files(bool binary) {
   RunFiles r;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
     if (name[0] != 'L' || name.size() < 5 || name.substr(name.size() - 4) != ".FEM") continue;
-    std::vector<Card> c = formatted_cards(name);
+    std::vector<Card> c = binary ? sequential_cards(name) : formatted_cards(name);
     std::sort(c.begin(), c.end());
     r.cards[name] = c;
   }
@@ -88,10 +112,13 @@ TEST(OnePass, WritesTheCardsLoadSumsAndLoadCasesOfTheDefaultPath) {
     const char* what;
     bool mirrored;
     const char* members;
+    bool binary = false;
   };
-  for (const Case& c : {Case{"one box", false, ""},
-                        Case{"mirrored halves", true, ""},
-                        Case{"mirrored halves, real load cases", true, "\n NON_COMPLEX = 1"}}) {
+  for (const Case& c : {Case{"one box", false, "\n LFORM = T"},
+                        Case{"one box, sequential binary", false, "\n LFORM = F\n IACCESS = 0", true},
+                        Case{"mirrored halves", true, "\n LFORM = T"},
+                        Case{"mirrored halves, real load cases", true,
+                             "\n LFORM = T\n NON_COMPLEX = 1"}}) {
     SCOPED_TRACE(c.what);
     TempWorkdir wd("stru_one_pass");
     ResultsFile f;
@@ -106,13 +133,13 @@ TEST(OnePass, WritesTheCardsLoadSumsAndLoadCasesOfTheDefaultPath) {
       write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
     }
     write_results("box", f);
-    const std::string members = std::string(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T") + c.members;
+    const std::string members = std::string(" GRIPRE = 'box'\n NTNK = 0") + c.members;
     write_run_data(members);
     ASSERT_EQ(run_stru(), 0) << listing_text();
-    const RunFiles by_mapping = run_files();
+    const RunFiles by_mapping = run_files(c.binary);
     write_run_data(members + "\n LOLD = T");
     ASSERT_EQ(run_stru(), 0) << listing_text();
-    const RunFiles one_pass = run_files();
+    const RunFiles one_pass = run_files(c.binary);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_TRUE(any_line_has(listing, "OLD LOAD TRANSFER PROGRAM APPLIED."));
     EXPECT_TRUE(any_line_has(listing, "  *** A GRAND TOTAL OF      0 LEGAL ELEMENTS"));
@@ -267,6 +294,34 @@ TEST(OnePass, TimeDomainRigidBodyHullAndTankCards) {
   }
   ASSERT_EQ(refs.size(), 2u);
   EXPECT_NEAR(refs[1][6], 1.0, 1e-6);
+}
+
+// Frequency domain, the unit heave at 0.5 rad/s: every tank wall carries
+// the fluid's inertia, 800 kg/m^3 times the acceleration amplitude 0.25
+// m/s^2 times its centre's depth below the roof's centre (the
+// zero-pressure point), in the hull cards' load case.
+TEST(OnePass, FrequencyDomainTankCardsHoldTheFluidsInertia) {
+  TempWorkdir wd("stru_one_pass_tank");
+  ResultsFile f;
+  f.body.o = {0, 0, 3};
+  f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+  write_results("box", f);
+  const std::vector<Quad> hull = box(0, 6, -3, 3, 0, 6, 3, 3);
+  const std::vector<Quad> tank = box(1, 3, -1, 1, 1, 3, 2, 2);
+  write_model_with_tank(hull, tank);
+  write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n LFORM = T\n LOLD = T");
+  ASSERT_EQ(run_stru(), 0) << listing_text();
+  int tank_cards = 0;
+  for (const auto& [name, v] : formatted_cards("L1.FEM")) {
+    if (name != "BEUSLO" || int(v[4]) <= int(hull.size())) continue;
+    ++tank_cards;
+    const V c = tank[size_t(int(v[4]) - int(hull.size()) - 1)].centre();
+    EXPECT_EQ(v[0], 1.0);
+    EXPECT_EQ(v[2], 1.0);  // complex
+    EXPECT_NEAR(std::fabs(v[8]), 800.0 * 0.25 * (3 - c[2]), 1e-3) << v[4];
+    EXPECT_NEAR(v[12], 0.0, 1e-6);
+  }
+  EXPECT_EQ(tank_cards, 5);
 }
 
 // A load file that cannot be written whole on the one-pass path: an ERROR
