@@ -296,32 +296,43 @@ TEST(OnePass, TimeDomainRigidBodyHullAndTankCards) {
   EXPECT_NEAR(refs[1][6], 1.0, 1e-6);
 }
 
-// Frequency domain, the unit heave at 0.5 rad/s: every tank wall carries
-// the fluid's inertia, 800 kg/m^3 times the acceleration amplitude 0.25
-// m/s^2 times its centre's depth below the roof's centre (the
-// zero-pressure point), in the hull cards' load case.
+// Frequency domain, the unit heave at 0.5 rad/s in head seas: every tank
+// wall carries the fluid's inertia, 800 kg/m^3 times the acceleration
+// amplitude we^2 times its centre's depth below the roof's centre (the
+// zero-pressure point), in the hull cards' load case; we is the encounter
+// frequency, 0.5 - U k at U m/s ahead (k = 0.5^2 / g, deep water).
 TEST(OnePass, FrequencyDomainTankCardsHoldTheFluidsInertia) {
-  TempWorkdir wd("stru_one_pass_tank");
-  ResultsFile f;
-  f.body.o = {0, 0, 3};
-  f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
-  write_results("box", f);
-  const std::vector<Quad> hull = box(0, 6, -3, 3, 0, 6, 3, 3);
-  const std::vector<Quad> tank = box(1, 3, -1, 1, 1, 3, 2, 2);
-  write_model_with_tank(hull, tank);
-  write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n LFORM = T\n LOLD = T");
-  ASSERT_EQ(run_stru(), 0) << listing_text();
-  int tank_cards = 0;
-  for (const auto& [name, v] : formatted_cards("L1.FEM")) {
-    if (name != "BEUSLO" || int(v[4]) <= int(hull.size())) continue;
-    ++tank_cards;
-    const V c = tank[size_t(int(v[4]) - int(hull.size()) - 1)].centre();
-    EXPECT_EQ(v[0], 1.0);
-    EXPECT_EQ(v[2], 1.0);  // complex
-    EXPECT_NEAR(std::fabs(v[8]), 800.0 * 0.25 * (3 - c[2]), 1e-3) << v[4];
-    EXPECT_NEAR(v[12], 0.0, 1e-6);
+  const double g = 9.80665;
+  for (const double U : {0.0, 2.0}) {
+    SCOPED_TRACE(U);
+    TempWorkdir wd("stru_one_pass_tank");
+    ResultsFile f;
+    f.body.o = {0, 0, 3};
+    f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
+    write_results("box", f);
+    std::string qif = tavik::testing::read_all("boxG1.QIF");
+    const std::string at_rest = card("WBODCON", {7, 1, 1, 1, 1, 0});
+    ASSERT_NE(qif.find(at_rest), std::string::npos);
+    qif.replace(qif.find(at_rest), at_rest.size(), card("WBODCON", {7, 1, 1, 1, 1, 0, U}));
+    write_file("boxG1.QIF", qif);
+    const std::vector<Quad> hull = box(0, 6, -3, 3, 0, 6, 3, 3);
+    const std::vector<Quad> tank = box(1, 3, -1, 1, 1, 3, 2, 2);
+    write_model_with_tank(hull, tank);
+    write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n LFORM = T\n LOLD = T");
+    ASSERT_EQ(run_stru(), 0) << listing_text();
+    const double we = 0.5 - U * 0.25 / g;
+    int tank_cards = 0;
+    for (const auto& [name, v] : formatted_cards("L1.FEM")) {
+      if (name != "BEUSLO" || int(v[4]) <= int(hull.size())) continue;
+      ++tank_cards;
+      const V c = tank[size_t(int(v[4]) - int(hull.size()) - 1)].centre();
+      EXPECT_EQ(v[0], 1.0);
+      EXPECT_EQ(v[2], 1.0);  // complex
+      EXPECT_NEAR(std::fabs(v[8]), 800.0 * we * we * (3 - c[2]), 1e-3) << v[4];
+      EXPECT_NEAR(v[12], 0.0, 1e-6);
+    }
+    EXPECT_EQ(tank_cards, 5);
   }
-  EXPECT_EQ(tank_cards, 5);
 }
 
 // A load file that cannot be written whole on the one-pass path: an ERROR
