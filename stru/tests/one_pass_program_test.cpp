@@ -296,6 +296,29 @@ TEST(OnePass, TimeDomainRigidBodyHullAndTankCards) {
   EXPECT_NEAR(refs[1][6], 1.0, 1e-6);
 }
 
+// Time domain: the same cards as the default path once it writes the load
+// files of a time-domain run (until then the comparison is skipped).
+TEST(OnePass, TimeDomainWritesTheCardsOfTheDefaultPath) {
+  TempWorkdir wd("stru_one_pass_td_same");
+  write_snapshot_file("boxSNAP", box(0, 6, -3, 3, -3, 0, 1, 1));
+  write_file("boxsolve.inp",
+             "box\n&TAVIK_INP\n ALENGTH = 6.0, GRAV = 9.80665, DENSITY = 1025.0\n"
+             " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 10.0\n IRESTYP = 1\n/\n");
+  write_model(1, box(0, 6, -3, 3, 0, 6, 3, 3));
+  const std::string members =
+      " GRIPRE = 'boxSNAP'\n NTNK = 0\n TSTART = 0.5\n TLAST = 1.0\n LFORM = T";
+  write_run_data(members);
+  if (run_stru() != 0 && any_line_has(read_lines("stru.LIS"), "is not provided by this build"))
+    GTEST_SKIP() << "the default path writes no time-domain load files yet";
+  const RunFiles by_mapping = run_files(false);
+  write_run_data(members + "\n LOLD = T");
+  ASSERT_EQ(run_stru(), 0) << listing_text();
+  const RunFiles one_pass = run_files(false);
+  ASSERT_FALSE(by_mapping.cards.empty());
+  EXPECT_EQ(one_pass.cards, by_mapping.cards);
+  EXPECT_EQ(one_pass.s_file, by_mapping.s_file);
+}
+
 // Frequency domain, the unit heave at 0.5 rad/s in head seas: every tank
 // wall carries the fluid's inertia, 800 kg/m^3 times the acceleration
 // amplitude we^2 times its centre's depth below the roof's centre (the
