@@ -221,6 +221,19 @@ TEST_F(SaveFileTest, BadRecordsAreWarningsOrRecordsInError) {
   EXPECT_EQ(cd(5, dir[4], 2), (std::vector<int32_t>{5, 6}));
 }
 
+// More than 1000 records in error abandon the load.
+TEST_F(SaveFileTest, The1001stRecordInErrorAbandonsTheLoad) {
+  start_with_save_file();
+  for (int k = 0; k < 1001; ++k) {
+    control(0, 0, {11, 0, 0, 0, 0, 2});
+    data({11, 1, 2}, /*first=*/2);
+  }
+  end_marks();
+  load();
+  EXPECT_EQ(dhs.safe.IERR, -6);
+  EXPECT_NE(messages().find(" *** ERROR RETURN FROM ADDF04 ***"), std::string::npos);
+}
+
 // Only the physical end ends the walk quietly: a read that fails before it
 // (here the save unit gone) is an error.
 TEST_F(SaveFileTest, AReadErrorBeforeTheEndIsAnError) {
