@@ -134,130 +134,168 @@ void PRLCAS(int32_t NS, int32_t NDIR, int32_t NLEN, int32_t ICODE, int32_t NTIME
   }
 }
 
-void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
+RigidOccurrence rigid_occurrence(int32_t U, int32_t i) {
+  RigidOccurrence o;
+  support::GEOCUR(U, i);
+  support::GEOORG(o.origin);
+  support::GEOTRA(o.R);
+  std::array<float, 9> W{};
+  std::array<int32_t, 3> IPIV{};
+  support::MXDETM(o.R.data(), 3, W.data(), IPIV.data(), o.det);
+  return o;
+}
+
+float encounter_frequency(int32_t ih, int32_t j, float froude) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const float G = s.GRAV_ACC;
+  const float omega = a.FREQUENCY(j);
+  const float k = wave_number(omega, G, s.WATER_DEPTH);
+  const float speed = froude * std::sqrt(G * s.LREF);
+  return omega + std::cos(a.HEADING(ih)) * speed * k;
+}
+
+namespace {
+
+// One card of a rigid-body writer; a failed write is reported and gives status -12.
+bool rigid_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
+                int32_t& status) {
+  int32_t st = 0;
+  WRCARD(unit, stru_input_state.LFORM, name, v, NW, LINO, st);
+  if (st < 0) {
+    card_failed(name);
+    status = -12;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
+                 int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const TransferSharedState& b = transfer_shared_state;
-  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
-  const float G = s.GRAV_ACC, h = s.WATER_DEPTH;
-  const float speed = froude * std::sqrt(G * s.LREF);
+  const int32_t NOK = s.NFREQ;
+  const float G = s.GRAV_ACC;
   const Vec e{b.BODY_ZAXIS[0], b.BODY_ZAXIS[1], b.BODY_ZAXIS[2]};
   const Vec g0{-G * e[0], -G * e[1], -G * e[2]};
   const Vec T{b.BODY_ORIGIN[0], b.BODY_ORIGIN[1], b.BODY_ORIGIN[2]};
   const Vec d{T[0] - b.BODY_REF_POINT[0], T[1] - b.BODY_REF_POINT[1], T[2] - b.BODY_REF_POINT[2]};
-  const std::vector<Occurrence> occ = occurrence_table(U, nocc);
   std::array<float, 24> v{};
   auto card = [&](const char* name, int32_t NW) {
-    int32_t st = 0;
-    WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
-    if (st < 0) {
-      card_failed(name);
-      status = -12;
-      return false;
+    return rigid_card(name, v, NW, unit, LINO, status);
+  };
+  const float we = encounter_frequency(ih, j, froude);
+  // The acceleration amplitudes -we^2 X, real and imaginary parts.
+  std::array<std::array<float, 6>, 2> A{}, X{};
+  for (int c = 0; c < 6; ++c) {
+    X[0][c] = a.MOTION_RE(c + 1, j, ih);
+    X[1][c] = a.MOTION_IM(c + 1, j, ih);
+    A[0][c] = -we * we * X[0][c];
+    A[1][c] = -we * we * X[1][c];
+  }
+  const Vec q = rotate(o.R, {T[0] - o.origin[0], T[1] - o.origin[1], T[2] - o.origin[2]});
+  std::array<Vec, 2> lin{}, ang{};
+  for (int p = 0; p < 2; ++p) {
+    const Vec alpha{A[p][3], A[p][4], A[p][5]};
+    const Vec axd = cross(alpha, d);
+    lin[p] = rotate(o.R, {A[p][0] + axd[0], A[p][1] + axd[1], A[p][2] + axd[2]});
+    ang[p] = rotate(o.R, alpha);
+    if (o.det < 0.0f)
+      for (float& x : ang[p]) x = -x;
+    if (s.IFLGRA == 1) {
+      const Vec tg = rotate(o.R, cross({X[p][3], X[p][4], X[p][5]}, g0));
+      for (int c = 0; c < 3; ++c) lin[p][c] += tg[c];
+    }
+  }
+  const int32_t column = j + NOK * (ih - 1);
+  if (s.NON_COMPLEX == 0) {
+    const float lc = static_cast<float>((m - 1) * nocc + i);
+    v = {};
+    v[0] = lc;
+    v[2] = 1.0f;
+    for (int c = 0; c < 3; ++c) {
+      v[4 + c] = q[c];
+      v[8 + c] = lin[0][c];
+      v[11 + c] = ang[0][c];
+      v[14 + c] = lin[1][c];
+      v[17 + c] = ang[1][c];
+    }
+    if (!card("BRIGAC", 20)) return false;
+    for (int32_t p = 1; p <= s.NPOINT; ++p) {
+      v = {};
+      v[0] = lc;
+      v[2] = 1.0f;
+      v[4] = static_cast<float>(stru_input_tables.NODEN(p));
+      v[5] = 6.0f;
+      for (int c = 0; c < 6; ++c) {
+        v[6 + c] = a.POINT_FORCE_RE(c + 1, column, p);
+        v[12 + c] = a.POINT_FORCE_IM(c + 1, column, p);
+      }
+      if (!card("BNLOAD", 18)) return false;
     }
     return true;
-  };
-  auto encounter = [&](int32_t ih, int32_t j) {
-    const float omega = a.FREQUENCY(j);
-    const float k = wave_number(omega, G, h);
-    return omega + std::cos(a.HEADING(ih)) * speed * k;
-  };
-  const bool complex = s.NON_COMPLEX == 0;
+  }
+  for (int p = 0; p < 2; ++p) {
+    v = {};
+    v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + p);
+    for (int c = 0; c < 3; ++c) {
+      v[4 + c] = q[c];
+      v[8 + c] = lin[p][c];
+      v[11 + c] = ang[p][c];
+    }
+    if (!card("BRIGAC", 16)) return false;
+  }
+  for (int part = 0; part < 2; ++part)
+    for (int32_t p = 1; p <= s.NPOINT; ++p) {
+      v = {};
+      v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + part);
+      v[2] = 1.0f;
+      v[4] = static_cast<float>(stru_input_tables.NODEN(p));
+      v[5] = 3.0f;
+      for (int c = 0; c < 3; ++c)
+        v[6 + c] = part == 0 ? a.POINT_FORCE_RE(c + 1, column, p)
+                             : a.POINT_FORCE_IM(c + 1, column, p);
+      if (!card("BNLOAD", 12)) return false;
+    }
+  return true;
+}
+
+bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit,
+                      int32_t& LINO, int32_t& status) {
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  std::array<float, 16> v = {16.0f, static_cast<float>(ref), 1.0f, 4.0f,
+                             1.0f,  static_cast<float>(ih), a.HEADING(ih),
+                             2.0f,  static_cast<float>(j), a.FREQUENCY(j),
+                             3.0f,  0.0f, 0.0f,
+                             4.0f,  static_cast<float>(j), encounter_frequency(ih, j, froude)};
+  return rigid_card("WDRESREF", v, 16, unit, LINO, status);
+}
+
+void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
+  std::vector<RigidOccurrence> occ;
+  for (int32_t i = 1; i <= nocc; ++i) occ.push_back(rigid_occurrence(U, i));
   int32_t m = 0;
-  for (int32_t ih = 1; ih <= NOH; ++ih) {
+  for (int32_t ih = 1; ih <= NOH; ++ih)
     for (int32_t j = 1; j <= NOK; ++j) {
       if (a.WAVE_LENGTH(j) <= zero_length) continue;
       ++m;
-      const float we = encounter(ih, j);
-      // The acceleration amplitudes -we^2 X, real and imaginary parts.
-      std::array<std::array<float, 6>, 2> A{}, X{};
-      for (int c = 0; c < 6; ++c) {
-        X[0][c] = a.MOTION_RE(c + 1, j, ih);
-        X[1][c] = a.MOTION_IM(c + 1, j, ih);
-        A[0][c] = -we * we * X[0][c];
-        A[1][c] = -we * we * X[1][c];
-      }
-      for (int32_t i = 1; i <= nocc; ++i) {
-        const Occurrence& o = occ[static_cast<size_t>(i - 1)];
-        const Vec q = rotate(o.R, {T[0] - o.origin[0], T[1] - o.origin[1], T[2] - o.origin[2]});
-        std::array<Vec, 2> lin{}, ang{};
-        for (int p = 0; p < 2; ++p) {
-          const Vec alpha{A[p][3], A[p][4], A[p][5]};
-          const Vec axd = cross(alpha, d);
-          lin[p] = rotate(o.R, {A[p][0] + axd[0], A[p][1] + axd[1], A[p][2] + axd[2]});
-          ang[p] = rotate(o.R, alpha);
-          if (o.det < 0.0f)
-            for (float& x : ang[p]) x = -x;
-          if (s.IFLGRA == 1) {
-            const Vec tg = rotate(o.R, cross({X[p][3], X[p][4], X[p][5]}, g0));
-            for (int c = 0; c < 3; ++c) lin[p][c] += tg[c];
-          }
-        }
-        const int32_t column = j + NOK * (ih - 1);
-        if (complex) {
-          const float lc = static_cast<float>((m - 1) * nocc + i);
-          v = {};
-          v[0] = lc;
-          v[2] = 1.0f;
-          for (int c = 0; c < 3; ++c) {
-            v[4 + c] = q[c];
-            v[8 + c] = lin[0][c];
-            v[11 + c] = ang[0][c];
-            v[14 + c] = lin[1][c];
-            v[17 + c] = ang[1][c];
-          }
-          if (!card("BRIGAC", 20)) return;
-          for (int32_t p = 1; p <= s.NPOINT; ++p) {
-            v = {};
-            v[0] = lc;
-            v[2] = 1.0f;
-            v[4] = static_cast<float>(stru_input_tables.NODEN(p));
-            v[5] = 6.0f;
-            for (int c = 0; c < 6; ++c) {
-              v[6 + c] = a.POINT_FORCE_RE(c + 1, column, p);
-              v[12 + c] = a.POINT_FORCE_IM(c + 1, column, p);
-            }
-            if (!card("BNLOAD", 18)) return;
-          }
-        } else {
-          for (int p = 0; p < 2; ++p) {
-            v = {};
-            v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + p);
-            for (int c = 0; c < 3; ++c) {
-              v[4 + c] = q[c];
-              v[8 + c] = lin[p][c];
-              v[11 + c] = ang[p][c];
-            }
-            if (!card("BRIGAC", 16)) return;
-          }
-          for (int part = 0; part < 2; ++part)
-            for (int32_t p = 1; p <= s.NPOINT; ++p) {
-              v = {};
-              v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + part);
-              v[2] = 1.0f;
-              v[4] = static_cast<float>(stru_input_tables.NODEN(p));
-              v[5] = 3.0f;
-              for (int c = 0; c < 3; ++c)
-                v[6 + c] = part == 0 ? a.POINT_FORCE_RE(c + 1, column, p)
-                                     : a.POINT_FORCE_IM(c + 1, column, p);
-              if (!card("BNLOAD", 12)) return;
-            }
-        }
-      }
+      for (int32_t i = 1; i <= nocc; ++i)
+        if (!WRRBFD_pair(occ[static_cast<size_t>(i - 1)], ih, j, m, i, nocc, froude, unit, LINO,
+                         status))
+          return;
     }
-  }
-  if (!complex || nocc < 1) return;
+  if (s.NON_COMPLEX != 0 || nocc < 1) return;
   int32_t ref = 0;
   for (int32_t ih = 1; ih <= NOH; ++ih)
     for (int32_t j = 1; j <= NOK; ++j) {
       if (a.WAVE_LENGTH(j) <= zero_length) continue;
-      ++ref;
-      v = {16.0f, static_cast<float>(ref), 1.0f, 4.0f,
-           1.0f,  static_cast<float>(ih), a.HEADING(ih),
-           2.0f,  static_cast<float>(j), a.FREQUENCY(j),
-           3.0f,  0.0f, 0.0f,
-           4.0f,  static_cast<float>(j), encounter(ih, j)};
-      if (!card("WDRESREF", 16)) return;
+      if (!WRRBFD_reference(++ref, ih, j, froude, unit, LINO, status)) return;
     }
 }
 
@@ -397,6 +435,43 @@ void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& sta
                                          : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
 }
 
+void print_load_sums(int32_t nsets) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
+  for (const char* l :
+       {"1", "", "", "    SUM OF LOADS WRITTEN TO THE LOADS INTERFACE FILES",
+        "    -------------------------------------------------", "",
+        "    (SHELL/SOLID STRUCTURAL MODEL)", "", "", "    EXPLANATION:", "    ------------", "",
+        "    HDG = HEADING ANGLE IN DEGREES", "    WL  = WAVELENGTH", "    OMG = ANGULAR FREQUENCY",
+        "    FRQ = FREQUENCY IN HERTZ", "    PER = WAVE PERIOD", "", "", "    DYNAMIC:",
+        "    --------", ""})
+    text(print_unit, l);
+  text(print_unit, std::string("    HDG        WL      OMG      FRQ      PER       ") +
+                       "          FX          FY          FZ          MX          M" +
+                       "Y          MZ");
+  text(print_unit, "");
+  for (int32_t j = 1; j <= NOH; ++j)
+    for (int32_t k = 1; k <= NOK; ++k)
+      for (int32_t set = 1; set <= nsets; ++set) {
+        const float omega = a.FREQUENCY(k), frq = omega / (2.0f * pi);
+        const float per = a.WAVE_LENGTH(k) > zero_length ? 1.0f / frq : 0.0f;
+        std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j) * 180.0f / pi, a.WAVE_LENGTH(k), omega,
+                                    frq, per) +
+                         std::string(7, ' ') + " RE  ";
+        std::string im = std::string(54, ' ') + " IM  ";
+        const bool inside = j <= LoadSums::headings && k <= LoadSums::lengths;
+        for (int32_t c = 1; c <= 6; ++c) {
+          const std::complex<float> x = inside ? load_sums.at(c, set, k, j) : std::complex<float>();
+          re += rt::format("(1PE12.4)", x.real());
+          im += rt::format("(1PE12.4)", x.imag());
+        }
+        text(print_unit, re);
+        text(print_unit, im);
+        text(print_unit, "");
+      }
+}
+
 void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
             std::string_view program, std::string_view version, std::string_view release_date,
             float froude, int32_t& IER) {
@@ -490,39 +565,7 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
                        load_file_counters.NCARD_EXT);
   (void)rt::write_list(print_unit, "Number of BEUSLO cards for    tank  per time or NOK/NOH:",
                        load_file_counters.NCARD_TNK);
-  if (s.IFLGRA == 1) {
-    for (const char* l :
-         {"1", "", "", "    SUM OF LOADS WRITTEN TO THE LOADS INTERFACE FILES",
-          "    -------------------------------------------------", "",
-          "    (SHELL/SOLID STRUCTURAL MODEL)", "", "", "    EXPLANATION:", "    ------------", "",
-          "    HDG = HEADING ANGLE IN DEGREES", "    WL  = WAVELENGTH", "    OMG = ANGULAR FREQUENCY",
-          "    FRQ = FREQUENCY IN HERTZ", "    PER = WAVE PERIOD", "", "", "    DYNAMIC:",
-          "    --------", ""})
-      text(print_unit, l);
-    text(print_unit, std::string("    HDG        WL      OMG      FRQ      PER       ") +
-                         "          FX          FY          FZ          MX          M" +
-                         "Y          MZ");
-    text(print_unit, "");
-    for (int32_t j = 1; j <= NOH; ++j)
-      for (int32_t k = 1; k <= NOK; ++k)
-        for (int32_t set = 1; set <= load_file_counters.NLSET; ++set) {
-          const float omega = a.FREQUENCY(k), frq = omega / (2.0f * pi);
-          const float per = a.WAVE_LENGTH(k) > zero_length ? 1.0f / frq : 0.0f;
-          std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j) * 180.0f / pi, a.WAVE_LENGTH(k), omega,
-                                      frq, per) +
-                           std::string(7, ' ') + " RE  ";
-          std::string im = std::string(54, ' ') + " IM  ";
-          const bool inside = j <= LoadSums::headings && k <= LoadSums::lengths;
-          for (int32_t c = 1; c <= 6; ++c) {
-            const std::complex<float> x = inside ? load_sums.at(c, set, k, j) : std::complex<float>();
-            re += rt::format("(1PE12.4)", x.real());
-            im += rt::format("(1PE12.4)", x.imag());
-          }
-          text(print_unit, re);
-          text(print_unit, im);
-          text(print_unit, "");
-        }
-  }
+  if (s.IFLGRA == 1) print_load_sums(load_file_counters.NLSET);
   WRCARD(-2, s.LFORM, "", v, 0, LINO, status);
 }
 

@@ -6,6 +6,7 @@
 // pressure cards) and the side operations PRLCAS, NODPRE, CPHASE, PNTACC,
 // WRHYDS and SUMLOD.
 
+#include <array>
 #include <complex>
 #include <span>
 #include <cstdint>
@@ -44,6 +45,10 @@ inline LoadFileCounters load_file_counters;
 void SUMLOD(int32_t N1, int32_t N2, int32_t N3, int32_t N4, float X, float Y, float Z,
             std::complex<float> PC, bool LREV, int32_t K, int32_t M, int32_t L);
 
+// The listing's table of the load sums (headings, wave lengths, nsets load
+// sets).
+void print_load_sums(int32_t nsets);
+
 // The listing of the load cases of one superelement type.
 void PRLCAS(int32_t NS, int32_t NDIR, int32_t NLEN, int32_t ICODE, int32_t NTIME, int32_t LC1,
             int32_t IGRA, int32_t ISTA, int32_t IDYN, int32_t IACC, int32_t LUNIT);
@@ -59,6 +64,7 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
 // with nocc occurrences; status -12 after a failed card write.
 void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
 
+<<<<<<< HEAD
 // The rigid-body cards of superelement index U: WRRBFD when frequency_domain,
 // else WRRBTD.
 void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
@@ -79,6 +85,29 @@ void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
 void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status);
 
 // The hull and tank pressure cards of superelement index U.
+=======
+// Occurrence i of superelement index U made current: the origin of its
+// local axes, R (model to local axes, column by column) and det R.
+struct RigidOccurrence {
+  std::array<float, 3> origin{};
+  std::array<float, 9> R{};
+  float det = 1.0f;
+};
+RigidOccurrence rigid_occurrence(int32_t U, int32_t i);
+
+// The encounter frequency of heading ih and frequency j at the speed of froude.
+float encounter_frequency(int32_t ih, int32_t j, float froude);
+
+// The BRIGAC and BNLOAD cards of pair m (heading ih, frequency j) for
+// occurrence i of nocc, and the WDRESREF card of reference ref; false after
+// a failed write (status -12, the card named on the listing).
+bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
+                 int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
+bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit,
+                      int32_t& LINO, int32_t& status);
+
+// The hull pressure cards of superelement index U (frequency domain).
+>>>>>>> i51-onepass
 void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status);
 
 // The hull BEUSLO cards of element X of occurrence f: time domain at
