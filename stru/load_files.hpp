@@ -64,7 +64,6 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
 // with nocc occurrences; status -12 after a failed card write.
 void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
 
-<<<<<<< HEAD
 // The rigid-body cards of superelement index U: WRRBFD when frequency_domain,
 // else WRRBTD.
 void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
@@ -84,8 +83,6 @@ void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
 // status 0, or -12 after a failed card write.
 void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status);
 
-// The hull and tank pressure cards of superelement index U.
-=======
 // Occurrence i of superelement index U made current: the origin of its
 // local axes, R (model to local axes, column by column) and det R.
 struct RigidOccurrence {
@@ -106,8 +103,7 @@ bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int
 bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit,
                       int32_t& LINO, int32_t& status);
 
-// The hull pressure cards of superelement index U (frequency domain).
->>>>>>> i51-onepass
+// The hull and tank pressure cards of superelement index U.
 void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status);
 
 // The hull BEUSLO cards of element X of occurrence f: time domain at
