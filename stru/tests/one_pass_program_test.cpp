@@ -296,8 +296,7 @@ TEST(OnePass, TimeDomainRigidBodyHullAndTankCards) {
   EXPECT_NEAR(refs[1][6], 1.0, 1e-6);
 }
 
-// Time domain: the same cards as the default path once it writes the load
-// files of a time-domain run (until then the comparison is skipped).
+// Time domain: the same cards as the default path.
 TEST(OnePass, TimeDomainWritesTheCardsOfTheDefaultPath) {
   TempWorkdir wd("stru_one_pass_td_same");
   write_snapshot_file("boxSNAP", box(0, 6, -3, 3, -3, 0, 1, 1));
@@ -308,8 +307,7 @@ TEST(OnePass, TimeDomainWritesTheCardsOfTheDefaultPath) {
   const std::string members =
       " GRIPRE = 'boxSNAP'\n NTNK = 0\n TSTART = 0.5\n TLAST = 1.0\n LFORM = T";
   write_run_data(members);
-  if (run_stru() != 0 && any_line_has(read_lines("stru.LIS"), "is not provided by this build"))
-    GTEST_SKIP() << "the default path writes no time-domain load files yet";
+  ASSERT_EQ(run_stru(), 0) << listing_text();
   const RunFiles by_mapping = run_files(false);
   write_run_data(members + "\n LOLD = T");
   ASSERT_EQ(run_stru(), 0) << listing_text();
