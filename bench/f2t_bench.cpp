@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "solve/f2t/f2t_pressure_import.hpp"
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
+#include "solve/f2t/lf_cosine_sum.hpp"
 #include "solve/waves/fftw3_plans.hpp"
 
 namespace {
@@ -79,6 +81,72 @@ void BM_BareC2R(benchmark::State& state) {
   waves::fftw3_destroy_plans();
 }
 BENCHMARK(BM_BareC2R)->Args({4000, 8192})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The drifting body's diffraction pressure, strategy 0: the step loop over
+// window steps, components and panels of one-degree tables (four relevant
+// directions), with the vector cosine, beside the same formula as a plain
+// std::cos loop. Arguments: steps, components, panels, threads.
+struct LfTables {
+  int32_t nsteps, ncomp, np, nrel = 4;
+  std::vector<float> phase, amp, pha, a;
+  std::vector<int32_t> rank;  // (component, step) 0-based direction
+  std::vector<float> out;     // (panel, step)
+};
+LfTables make_lf_tables(int32_t nsteps, int32_t ncomp, int32_t np) {
+  LfTables t{nsteps, ncomp, np};
+  const size_t entries = static_cast<size_t>(np) * static_cast<size_t>(ncomp) * static_cast<size_t>(t.nrel);
+  t.phase.resize(entries), t.amp.resize(entries);
+  for (size_t e = 0; e < entries; ++e)
+    t.phase[e] = 0.001f * static_cast<float>(e % 6283), t.amp[e] = 1000.0f + static_cast<float>(e % 97);
+  t.pha.resize(static_cast<size_t>(ncomp) * static_cast<size_t>(nsteps));
+  t.rank.resize(t.pha.size());
+  for (size_t j = 0; j < t.pha.size(); ++j)
+    t.pha[j] = 0.37f - 0.01f * static_cast<float>(j), t.rank[j] = static_cast<int32_t>(j % 4);
+  t.a.assign(static_cast<size_t>(ncomp), 0.05f);
+  t.out.assign(static_cast<size_t>(np) * static_cast<size_t>(nsteps), 0.0f);
+  return t;
+}
+template <bool Vector>
+void lf_step_loop(LfTables& t) {
+  const size_t np = static_cast<size_t>(t.np), nc = static_cast<size_t>(t.ncomp);
+#pragma omp parallel
+  {
+    std::vector<float> acc(np);
+#pragma omp for schedule(dynamic, 10)
+    for (int32_t s = 0; s < t.nsteps; ++s) {
+      std::fill(acc.begin(), acc.end(), 0.0f);
+      for (size_t i = 0; i < nc; ++i) {
+        const size_t j = static_cast<size_t>(s) * nc + i;
+        const size_t off = (static_cast<size_t>(t.rank[j]) * nc + i) * np;
+        const float* ph = t.phase.data() + off;
+        const float* am = t.amp.data() + off;
+        if constexpr (Vector) {
+          f2t::lf_cosine_accumulate(t.np, acc.data(), ph, am, t.pha[j], t.a[i]);
+        } else {
+          for (size_t m = 0; m < np; ++m) acc[m] += std::cos(ph[m] + t.pha[j]) * (am[m] * t.a[i]);
+        }
+      }
+      std::copy(acc.begin(), acc.end(), t.out.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * np));
+    }
+  }
+}
+template <bool Vector>
+void BM_LfStepLoop(benchmark::State& state) {
+  LfTables t = make_lf_tables(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+                              static_cast<int32_t>(state.range(2)));
+  platform::set_loop_threads(static_cast<int32_t>(state.range(3)));
+  for (auto _ : state) {
+    lf_step_loop<Vector>(t);
+    benchmark::DoNotOptimize(t.out.data());
+  }
+  state.counters["ns_per_term"] = benchmark::Counter(
+      static_cast<double>(t.nsteps) * t.ncomp * t.np * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_TEMPLATE(BM_LfStepLoop, true)->Args({500, 200, 2000, 1})->Args({500, 200, 2000, 8})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LfStepLoop, false)->Args({500, 200, 2000, 1})->Args({500, 200, 2000, 8})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
