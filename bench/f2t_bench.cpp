@@ -93,7 +93,8 @@ struct LfTables {
   std::vector<float> out;     // (panel, step)
 };
 LfTables make_lf_tables(int32_t nsteps, int32_t ncomp, int32_t np) {
-  LfTables t{nsteps, ncomp, np};
+  LfTables t;
+  t.nsteps = nsteps, t.ncomp = ncomp, t.np = np;
   const size_t entries = static_cast<size_t>(np) * static_cast<size_t>(ncomp) * static_cast<size_t>(t.nrel);
   t.phase.resize(entries), t.amp.resize(entries);
   for (size_t e = 0; e < entries; ++e)

@@ -439,6 +439,11 @@ void panel_DiffPres_LF_compute(int32_t unit, int32_t npanels, int32_t, int32_t f
     stop_lines(u, {"ERROR: panel_DiffPres_LF_compute: F2T_LF_OMP = " + std::to_string(strategy) +
                    " is not a strategy of the diffraction pressure with low frequency motion;",
                    "       it has to be 0, 1 or 2."});
+  if (last >= first && (first < 1 || last > step_time.extent(1) || last > lf_motion_history.extent(2)))
+    stop_lines(u, {"ERROR: panel_DiffPres_LF_compute: the window steps " + std::to_string(first) +
+                   " to " + std::to_string(last) + " lie outside the " +
+                   std::to_string(std::min(step_time.extent(1), lf_motion_history.extent(2))) +
+                   " steps of the drift motions."});
   note(u, "The diffraction pressure with low frequency motion is started.");
   note(u, "A large 2D array needs to be allocated. ");
   const int32_t window_last = std::max(last, first - 1);

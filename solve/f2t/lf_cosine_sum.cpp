@@ -1,6 +1,8 @@
 // The four-wide variant (SSE2, every x86-64 processor) and the dispatcher.
 #include "solve/f2t/lf_cosine_sum.hpp"
 
+#include <cmath>
+
 #include "solve/waves/vector_lanes4.hpp"
 
 namespace tavik::f2t {

@@ -2,9 +2,9 @@
 // The inner sum of the drifting-body diffraction pressure over the panels
 // of one wave component: acc[m] += cos(phase[m] + shift) * (amp[m] * a),
 // in vector lanes with SLEEF's 1.0-ULP cosine (eight lanes where the
-// processor has AVX2 and FMA, else four). The same lanes serve every panel,
-// the last ones padded, so a panel's value does not depend on where the
-// panel list is cut.
+// processor has AVX2 and FMA, else four), shift taken modulo 2 pi first.
+// The same lanes serve every panel, the last ones padded, so a panel's value
+// does not depend on where the panel list is cut.
 
 #include <cstdint>
 

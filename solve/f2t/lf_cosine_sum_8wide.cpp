@@ -4,6 +4,8 @@
 
 #include "solve/f2t/lf_cosine_sum.hpp"
 
+#include <cmath>
+
 namespace tavik::f2t {
 namespace {
 

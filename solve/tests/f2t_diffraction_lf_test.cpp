@@ -300,6 +300,8 @@ TEST(DriftingBodyDiffraction, ChunksHeadingSnapsAndStops) {
   lf.fill(0.0f);
   for (int s = 1; s <= 4; ++s) t(s) = static_cast<float>(s);
   EXPECT_EQ(stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 4, 3, 1, 1, lf, t, modf2t.PD); }), 2);
+  // A window past the steps of the drift table stops.
+  EXPECT_EQ(stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 5, 0, 1, 1, lf, t, modf2t.PD); }), 2);
   for (int32_t strategy : {0, 1, 2}) {
     EXPECT_EQ(stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 4, strategy, 1, 1, lf, t, modf2t.PD); }),
               no_stop);
