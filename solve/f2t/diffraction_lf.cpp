@@ -7,8 +7,6 @@
 
 #include "solve/f2t/diffraction_lf.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
