@@ -107,14 +107,11 @@ complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, comple
   return 0.25f * (w11 * d11 + w21 * d21 + w22 * d22 + w12 * d12);
 }
 
-DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
-                                        std::span<const float> WvFreq1, std::span<const float> WvDir1,
-                                        int32_t hint[2], complex_f& result) {
+bool locate_dataset_cell(const float point[2], std::span<const float> WvFreq1,
+                         std::span<const float> WvDir1, int32_t hint[2], DatasetCell& cell) {
   const int32_t nf = static_cast<int32_t>(WvFreq1.size());
   const int32_t nd = static_cast<int32_t>(WvDir1.size());
-  if (nf != DataSet2D.extent(1)) return DatasetCheck::frequency_extent;
-  if (nd != DataSet2D.extent(2)) return DatasetCheck::direction_extent;
-  if (nf == 0 || nd == 0) return DatasetCheck::empty_grid;
+  if (nf == 0 || nd == 0) return false;
 
   const float f = point[0];
   float beta = point[1];
@@ -153,10 +150,21 @@ DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<c
     }
   }
 
-  const float xi = cell_coordinate(f, WvFreq1[i1 - 1], WvFreq1[i2 - 1]);
-  const float eta = cell_coordinate(beta, d1, d2);
+  cell.i1 = i1, cell.i2 = i2, cell.j1 = j1, cell.j2 = j2;
+  cell.xi = cell_coordinate(f, WvFreq1[i1 - 1], WvFreq1[i2 - 1]);
+  cell.eta = cell_coordinate(beta, d1, d2);
+  return true;
+}
+
+DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
+                                        std::span<const float> WvFreq1, std::span<const float> WvDir1,
+                                        int32_t hint[2], complex_f& result) {
+  if (static_cast<int64_t>(WvFreq1.size()) != DataSet2D.extent(1)) return DatasetCheck::frequency_extent;
+  if (static_cast<int64_t>(WvDir1.size()) != DataSet2D.extent(2)) return DatasetCheck::direction_extent;
+  DatasetCell c;
+  if (!locate_dataset_cell(point, WvFreq1, WvDir1, hint, c)) return DatasetCheck::empty_grid;
   const auto& D = DataSet2D;
-  result = interpolate_dataset_2d_cell(xi, eta, D(i1, j1), D(i2, j1), D(i2, j2), D(i1, j2));
+  result = interpolate_dataset_2d_cell(c.xi, c.eta, D(c.i1, c.j1), D(c.i2, c.j1), D(c.i2, c.j2), D(c.i1, c.j2));
   return DatasetCheck::ok;
 }
 

@@ -46,6 +46,17 @@ void interpolate_dataset_2d(int32_t unit, const float point[2], const rt::FArray
 
 enum class DatasetCheck { ok, frequency_extent, direction_extent, empty_grid };
 
+// The bilinear cell of interpolate_dataset_2d for point over the grids: the
+// corner indices and the cell coordinates xi, eta in [-1, 1], which
+// interpolate_dataset_2d_cell applies to any table on the same grids (one
+// search for many panels). False when a grid is empty.
+struct DatasetCell {
+  int32_t i1 = 1, i2 = 1, j1 = 1, j2 = 1;
+  float xi = 0, eta = 0;
+};
+bool locate_dataset_cell(const float point[2], std::span<const float> WvFreq1,
+                         std::span<const float> WvDir1, int32_t hint[2], DatasetCell& cell);
+
 // As interpolate_dataset_2d, but returns what is wrong instead of stopping
 // and writes nothing; result is left unchanged unless ok.
 DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,

@@ -4,6 +4,7 @@
 
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
+#include "solve/f2t/diffraction_lf.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_pressure_import.hpp"
@@ -105,12 +106,17 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   const int32_t out = u.listing;
   auto& s = input::solver_input_scalars;
   auto not_built = [&] {
-    if (s.LFMOT_CORR == 1 && inp.MODE != -1)
-      support::stop_not_provided(
-          out, "F2T_DRIVER: the diffraction pressure of a drifting body (LFMOT_CORR = 1)");
     if (input::f2t_options.F2T_OUTPUT(1) == 1)
       support::stop_not_provided(out,
                                  "F2T_DRIVER: the dimensional pressure files (F2T_OUTPUT(1) = 1)");
+  };
+  // The drift acts on the diffraction pressure when it is applied at every step.
+  const bool drifting = s.LFMOT_CORR == 1 && inp.MODE != -1;
+  auto diffraction = [&] {
+    if (drifting)
+      diff_pressure_lf_f2t(out, inp.GRAV, inp.ALENGTH, s.F2T_LF_OMP);
+    else
+      diff_pressure_f2t(out);
   };
   int32_t lt = u.lt, pres = u.pres;
   int32_t& npress = inp.NPRESS;
@@ -127,7 +133,7 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     banner(out);
     line(out, "Compute and Output diffracted pressure.");
     line(out, "Compute and Output total diffracted force/moments relative to mtn.");
-    diff_pressure_f2t(out);
+    diffraction();
     banner(out);
     line(out, "Compute and Output radiated pressure.");
     line(out, "Compute and Output total radiated force/moments relative to mtn.");
@@ -167,7 +173,7 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   banner(out);
   line(out, "Compute and Output diffracted pressure.");
   line(out, "Compute and Output total diffracted force/moments relative to mtn.");
-  time_log_step(out, "DIFF pres", [&] { diff_pressure_f2t(out); });
+  time_log_step(out, "DIFF pres", diffraction);
   banner(out);
   line(out, "Compute and Output radiated pressure.");
   line(out, "Compute and Output total radiated force/moments relative to mtn.");

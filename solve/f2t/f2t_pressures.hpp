@@ -91,6 +91,10 @@ void panel_RadiPres_F2T_compute(int32_t listing_unit, int32_t npanel, int32_t nf
                                 const rt::FArray<std::complex<float>, 3>& PR,
                                 rt::FArray<float, 2>& result);
 
+// Adds a component table (npantot, nmot) into ptot when F2T_PRES(which) is 1
+// and writes its force record of every step to unit (none when 0).
+void add_and_write(const rt::FArray<float, 2>& component, int32_t which, int32_t unit);
+
 // The component drivers: each builds its table on the motion steps, adds it
 // into ptot when F2T_PRES selects it, writes Diff.frc or Radi.frc and frees
 // its transfer functions.

@@ -43,8 +43,8 @@ void allocate_or_stop(int32_t out, const char* line, F&& allocate) {
   }
 }
 
-// Adds a component into the total pressure when its switch is 1 and writes
-// its force record of every step.
+}  // namespace
+
 void add_and_write(const rt::FArray<float, 2>& component, int32_t which, int32_t unit) {
   MODF2T& m = modf2t;
   if (input::f2t_options.F2T_PRES(which) == 1 && m.ptot.allocated() &&
@@ -56,8 +56,6 @@ void add_and_write(const rt::FArray<float, 2>& component, int32_t which, int32_t
     write_hs_force(unit, m.tmot(s), f.data());
   }
 }
-
-}  // namespace
 
 void match_f2t_headings(int32_t out) {
   IWAVE_F2T& w = f2t_wave_set;

@@ -703,10 +703,9 @@ std::complex<double> box_H(int p, double w, double beta) {
   return {0.4 + 0.05 * p + 0.3 * w + 0.002 * beta, -0.2 + 0.1 * p * w + 0.001 * beta};
 }
 
-TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
-  TempWorkdir dir("f2t_box");
-  write_motions("pm");
-  write_components("waves.txt", three_waves);
+// The box's GDF (half, y = 0 a plane of symmetry) and PNL (full) files and
+// its .5pr/.5pd pair in the folder; returns the eight panels and the .5pd text.
+std::vector<BoxPanel> write_box_model(std::string& pd_text) {
   const char* gdf =
       "box\n 1.0 9.80665\n 0 1\n 4\n"
       " 0 0 -4  20 0 -4  20 5 -4  0 5 -4\n"
@@ -745,6 +744,16 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   }
   write_file("box.5pr", pr.str());
   write_file("box.5pd", pd.str());
+  pd_text = pd.str();
+  return panels;
+}
+
+TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
+  TempWorkdir dir("f2t_box");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  std::string pd_text;
+  const std::vector<BoxPanel> panels = write_box_model(pd_text);
   write_file("f2t.inp",
              f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
                        "  MODE = -1\n  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
@@ -834,12 +843,112 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   }
 
   // A NaN in the diffraction file stops the run naming file and line.
-  write_file("box.5pd", pd.str() + "6.283185307 0.0 0 0 0 0 NaN 0.0\n");
+  write_file("box.5pd", pd_text + "6.283185307 0.0 0 0 0 0 NaN 0.0\n");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
   const auto lis = read_lines("f2t.LIS");
   EXPECT_TRUE(any_line_has(lis, "ERROR: Error detected in CheckNaN_In_5pFiles"));
   EXPECT_TRUE(any_line_has(lis, "box.5pd"));
   EXPECT_TRUE(any_line_has(lis, "Line number: 33"));
+  EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The box drifting under the three components (LFMOT_CORR = 1), each
+// strategy of F2T_LF_OMP, the diffraction pressure alone in the load-transfer
+// file: with no drift the closed form of the fixed box; held at a surge
+// offset x0 the wave taken at x0, its phases less k x0 (deep water,
+// k = w^2 / g). Diff.frc is the sum of A n p_D over the panels.
+class F2tDriftingBoxRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(F2tDriftingBoxRun, DiffractionIsTheClosedFormAtRestAndShiftedAtAnOffset) {
+  const double rho_g = 1025 * 9.80665;
+  for (double x0 : {0.0, 20.0}) {
+    SCOPED_TRACE("surge offset " + std::to_string(x0));
+    TempWorkdir dir("f2t_lf_box");
+    write_motions("pm");
+    write_components("waves.txt", three_waves);
+    std::string pd_text;
+    const std::vector<BoxPanel> panels = write_box_model(pd_text);
+    std::ostringstream lf;
+    for (int i = 0; i <= 130; ++i) lf << i << " " << x0 << " 0 0\n";
+    write_file("drift.txt", lf.str());
+    write_file("f2t.inp",
+               f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                         "  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
+                         "  FILEPATH_PNL = 'box.pnl'\n  FILEPATH_F2TP = 'box'\n  FILEPR = 'lt'\n"
+                         "  SHIPPAR = 'box'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n  F2T_PRES = 0, 1, 0\n"
+                         "  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n  F2T_LF_OMP = " +
+                         std::to_string(GetParam()) + "\n"));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+    ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+    auto p_diff = [&](int p, double t) {
+      double sum = 0;
+      for (const Component& c : three_waves) {
+        const double w = omega(c.k), k = w * w / 9.80665;
+        const auto h = box_H(p, w, 0.0) * rho_g;
+        sum += c.a * std::abs(h) * std::cos(w * t - c.phase * pi / 180 - k * x0 + std::arg(h));
+      }
+      return sum;
+    };
+    const auto lt = read_lines("lt");
+    ASSERT_EQ(lt.size(), 1u + 181u);
+    double largest = 0, worst = 0;
+    for (size_t s = 1; s < lt.size(); ++s) {
+      const double t = std::stod(lt[s].substr(0, 11));
+      for (int p = 1; p <= 8; ++p) {
+        const double want = p_diff(p, t);
+        largest = std::max(largest, std::fabs(want));
+        worst = std::max(worst,
+                         std::fabs(std::stod(lt[s].substr(11 + 13 * static_cast<size_t>(p - 1), 13)) - want));
+      }
+    }
+    // single-precision phases and six printed digits
+    EXPECT_LT(worst, 1e-4 * largest);
+    // Diff.frc at the window steps: sum A n p_D (zero outside the window).
+    const auto di = read_lines("Diff.frc");
+    ASSERT_EQ(di.size(), 1u + 256u);
+    double worst_f = 0, largest_f = 0;
+    for (size_t s = 1; s < di.size(); ++s) {
+      const double t = std::stod(di[s].substr(0, 14));
+      const bool inside = t > 9.99 && t < 100.01;
+      for (int k = 0; k < 3; ++k) {
+        double f = 0;
+        for (int p = 1; p <= 8 && inside; ++p)
+          f += panels[static_cast<size_t>(p - 1)].area * panels[static_cast<size_t>(p - 1)].n[k] * p_diff(p, t);
+        largest_f = std::max(largest_f, std::fabs(f));
+        worst_f = std::max(worst_f, std::fabs(std::stod(di[s].substr(14 + 14 * static_cast<size_t>(k), 14)) - f));
+      }
+    }
+    EXPECT_LT(worst_f, 1e-4 * largest_f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, F2tDriftingBoxRun, ::testing::Values(0, 1, 2));
+
+// F2T_LF_OMP outside 0..2 is refused by the input checks, before any file of
+// pressures is read.
+TEST(F2tDriftingBoxRun, UnknownStrategyStopsBeforeThePressures) {
+  TempWorkdir dir("f2t_lf_bad");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  std::string pd_text;
+  (void)write_box_model(pd_text);
+  write_file("drift.txt", "0 0 0 0\n200 0 0 0\n");
+  write_file("f2t.inp",
+             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                       "  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
+                       "  FILEPATH_PNL = 'box.pnl'\n  FILEPATH_F2TP = 'box'\n  FILEPR = 'lt'\n"
+                       "  SHIPPAR = 'box'\n  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n"
+                       "  F2T_LF_OMP = 3\n"));
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
+  const auto lis = read_lines("f2t.LIS");
+  EXPECT_TRUE(any_line_has(lis, "ERROR F2T: F2T_LF_OMP, the strategy of the diffraction pressure"));
+  EXPECT_FALSE(any_line_has(lis, "Read pressure from"));
   EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
 }
 
