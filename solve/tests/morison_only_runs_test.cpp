@@ -79,19 +79,25 @@ void write_model() {
   write_file("morT1.FEM", morison_cards::beam_model(nodes, {{1, 2, 1, 1}, {3, 4, 2, 1}, {5, 6, 3, 1}}));
 }
 
-// General-format motion files base.mot, _vel, _acc of zeros: records at
-// 0, dt, ..., (records - 1) dt.
-void write_rest(const std::string& base, int records, double dt) {
-  for (const char* ext : {".mot", ".mot_vel", ".mot_acc"}) {
+// General-format motion files base.mot, _vel, _acc: records at 0, dt, ...,
+// (records - 1) dt of a surge X cos(w t) (zeros for X = 0), the other modes 0.
+void write_motions(const std::string& base, int records, double dt, double X = 0, double w = 0) {
+  const char* ext[3] = {".mot", ".mot_vel", ".mot_acc"};
+  for (int f = 0; f < 3; ++f) {
     std::ostringstream o;
     o << "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
     for (int i = 0; i < records; ++i) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.7f", i * dt);
-      o << buf << " 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+      const double t = i * dt;
+      const double x = f == 0 ? X * std::cos(w * t) : f == 1 ? -X * w * std::sin(w * t) : -X * w * w * std::cos(w * t);
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "%.7f %.10e", t, x);
+      o << buf << " 0.0 0.0 0.0 0.0 0.0 0.0\n";
     }
-    write_file(base + ext, o.str());
+    write_file(base + ext[f], o.str());
   }
+}
+void write_rest(const std::string& base, int records, double dt) {
+  write_motions(base, records, dt);
 }
 
 std::string namelist(const std::string& members_text) {
@@ -259,6 +265,37 @@ TEST(MorisonOnlyRuns, WithoutOutputStemTheLoopSeesNoMember) {
     for (int j = 1; j <= 6; ++j) EXPECT_EQ(row[static_cast<size_t>(j)], 0.0) << "t = " << row[0];
 }
 
+// A cylinder surging X cos(w t) in calm water without drag: the total force
+// record holds its added-mass reaction -C_A rho V x'' along x (V = pi D^2 / 4
+// times the draught) with the moment of that uniform line load about the
+// origin.
+TEST(MorisonOnlyRuns, SurgingCylinderInCalmWaterCarriesItsAddedMassAndBuoyancy) {
+  TempWorkdir dir("solve_morison_only_surge");
+  constexpr double D = 2.0, draught = 20.0, CA = 1.0, X = 0.5, Tm = 10.0;
+  const double w = 2 * M_PI / Tm, S = M_PI * D * D / 4;
+  write_file("morT1.FEM", morison_cards::beam_model({{1, 0, 0, -draught}, {2, 0, 0, 5}}, {{1, 2, 1, 1}}));
+  write_motions("pm", 101, 0.2, X, w);
+  write_file("sc.inp",
+             namelist("  IWAVE_MODEL = 0\n  MORISONLOADONLY = T\n  SHIPPAR = 'sc.par'\n  FILEFRC = 'frc'\n  FILEMOT = 'sc.mot'\n"
+                      "  TPRESCRIBE_START = 2.0\n  TPRESCRIBE = 20.0\n  TMAX = 20.0\n  FILEPR = 'sc'\n"
+                      "  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n"
+                      "  M2D_NSUB(1) = 25\n  M2D_DIAM(1) = 2.0\n  M2D_CD_KSI(1) = 0.0\n  M2D_CD_ETA(1) = 0.0\n"
+                      "  M2D_CA_KSI(1) = 1.0\n  M2D_CA_ETA(1) = 1.0\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=sc"}), 0) << last_line("sc.LIS");
+  EXPECT_EQ(last_line("sc.LIS"), " Morison loads FINISHED: SUCCESS");
+  const auto frc = numbers("frc");
+  ASSERT_GE(frc.size(), 85u);  // 2 s to about 20 s
+  const double amplitude = CA * sea.rho * S * draught * X * w * w;
+  for (const auto& r : frc) {
+    SCOPED_TRACE(::testing::Message() << "t = " << r[0] << " s");
+    const double fx = amplitude * std::cos(w * r[0]);  // -A11 x''
+    EXPECT_NEAR(r[1], fx, 1e-4 * amplitude);
+    EXPECT_NEAR(r[2], 0.0, 1e-4 * amplitude);
+    // M_y = the integral of z f over the wetted length: -draught^2 / 2 per unit line load.
+    EXPECT_NEAR(r[5], -fx * draught / 2, 1e-4 * amplitude * draught);
+  }
+}
+
 // The frequency-to-time part on the 128 s grid of its FFT sea: motions of
 // zeros every 0.5 s, one component of 8 s (bin 16) from a component file.
 std::string f2t_part(const std::string& extra) {
@@ -279,6 +316,10 @@ TEST(MorisonOnlyRuns, AfterTheFrequencyToTimeRunTheRecordsAreTheSame) {
   EXPECT_EQ(last_line("mb.LIS"), " Morison loads FINISHED: SUCCESS");
   EXPECT_TRUE(any_line_has(listing, "COMPUTE MORISON LOADS"));
   EXPECT_FALSE(any_line_has(listing, "START: Tavik will compute morison loads only"));
+  // The geometry file of the model over the length scale, in metres.
+  const auto geo = numbers("mb_geoMorison");
+  ASSERT_EQ(geo.size(), size_t(1 + 50 + 1));
+  EXPECT_NEAR(geo[1][3], 1.25, 1e-5);
   const std::vector<double> times = check_result_blocks("mbMorison", 41);
   ASSERT_EQ(times.size(), 41u);
   EXPECT_NEAR(times.front(), 10.0, 1e-6);
