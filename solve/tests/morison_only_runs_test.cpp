@@ -103,7 +103,7 @@ void write_rest(const std::string& base, int records, double dt) {
 std::string namelist(const std::string& members_text) {
   return "&TAVIK_INP\n  ALENGTH = 10.0\n  GRAV = 9.80665\n  DENSITY = 1025.0\n  MODE = 0\n"
          "  LOUTGLO = F\n  UDF_LC_INPUT = T\n  FILEPMOT = 'pm'\n  IWAVE_MODEL = 3\n"
-         "  SEA_DEPTH = -1.0\n  TSTEP = 0.2\n  TMAX = 8.0\n" +
+         "  SEA_DEPTH = -1.0\n  WAVE_Z = F\n  TSTEP = 0.2\n  TMAX = 8.0\n" +
          members_text + "\n/\n";
 }
 
@@ -294,6 +294,44 @@ TEST(MorisonOnlyRuns, SurgingCylinderInCalmWaterCarriesItsAddedMassAndBuoyancy) 
     // M_y = the integral of z f over the wetted length: -draught^2 / 2 per unit line load.
     EXPECT_NEAR(r[5], -fx * draught / 2, 1e-4 * amplitude * draught);
   }
+}
+
+// The element sum of the first cylinder (KC 5, piercing) converges on the
+// closed form at second order in the element length: 5, 2.5 and 1.25 m.
+// (WAVE_Z = F: the kinematics above the calm surface follow e^{kz}, as the
+// closed form integrates them; the default holds them at their z = 0 values.)
+TEST(MorisonOnlyRuns, ElementSumConvergesAtSecondOrder) {
+  TempWorkdir dir("solve_morison_only_order");
+  write_model();
+  write_rest("pm", 81, 0.2);
+  write_one_aux_force();
+  const Member& m = members[0];
+  std::vector<double> error;
+  for (int nsub : {5, 10, 20}) {
+    // The later member of the namelist overrides the model's own count.
+    std::string input = course_c("mo");
+    input.insert(input.rfind('/'), "  M2D_NSUB(1) = " + std::to_string(nsub) + "\n");
+    write_file("mo.inp", input);
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=mo"}), 0) << last_line("mo.LIS");
+    const auto rows = numbers("moMorison");
+    const size_t block = size_t(1 + nsub + members[1].nsub + members[2].nsub + 1);
+    ASSERT_EQ(rows.size(), 40 * block);
+    double worst = 0;
+    for (size_t b = 0; b < rows.size(); b += block) {
+      double fx = 0;
+      for (int e = 1; e <= nsub; ++e) fx += rows[b + size_t(e)][0];
+      worst = std::max(worst, std::abs(fx - morison_closed_form::inline_force(sea, m.c, rows[b][0])));
+    }
+    error.push_back(worst / morison_closed_form::force_scale(sea, m.c));
+  }
+  ::testing::Test::RecordProperty("relative_errors",
+                                  std::to_string(error[0]) + " " + std::to_string(error[1]) + " " +
+                                      std::to_string(error[2]));
+  SCOPED_TRACE(::testing::Message() << "errors " << error[0] << " " << error[1] << " " << error[2]);
+  // Measured 0.33 %, 0.084 %, 0.022 %: halving the element quarters the error.
+  EXPECT_GT(error[0] / error[1], 3.5);
+  EXPECT_GT(error[1] / error[2], 3.5);
+  EXPECT_LT(error[2], 0.001);
 }
 
 // The frequency-to-time part on the 128 s grid of its FFT sea: motions of
