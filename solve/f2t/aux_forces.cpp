@@ -181,9 +181,11 @@ void aux_forces_f2t(int32_t out, int32_t /*location_unit*/, const input::TavikIn
                               solve::morison_candidates(), out);
   }
   if (a.nfaux < 1) return;
+  // The elevation in metres, as the time-domain run writes its "_faux" file.
   for (int32_t i = m.iprescribe_start; i <= m.iprescribe_end; ++i) {
     const size_t at = static_cast<size_t>(i - m.iprescribe_start);
-    write_aux_forces(unit, m.tmot(i), at < m.wavi.size() ? m.wavi[at] : 0.0f, a.scale);
+    const float eta = at < m.wavi.size() ? m.wavi[at] * inp.ALENGTH : 0.0f;
+    write_aux_forces(unit, m.tmot(i), eta, a.scale);
   }
 }
 

@@ -37,7 +37,7 @@ void aux_forces_f2t(int32_t listing_unit, int32_t location_unit, const input::Ta
                     float model_length);
 
 // One "_faux" record at time t [s]: the forces interpolated linearly between
-// the bracketing records, then the elevation times scale.
+// the bracketing records, then the elevation [m] times scale.
 void write_aux_forces(int32_t unit, float t, float elevation, float scale);
 
 // Opens "<stem>Morison" (unit 0 for stem "0") and writes its header when

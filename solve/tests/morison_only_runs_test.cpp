@@ -235,7 +235,7 @@ TEST(MorisonOnlyRuns, RestingCylindersFollowTheClosedFormWithoutHull) {
 
   // The auxiliary force 9.5 m deep on the first cylinder: its nearest
   // element is the ninth (middle 9.375 m deep), its records those of the
-  // file with the incident elevation over ALENGTH of each step.
+  // file with the incident elevation of each step in metres.
   const auto aux = numbers("frc_faux");
   ASSERT_EQ(aux.size(), 1u + 1 + 1 + 41);
   EXPECT_EQ(aux[2], std::vector<double>{9});
@@ -243,7 +243,7 @@ TEST(MorisonOnlyRuns, RestingCylindersFollowTheClosedFormWithoutHull) {
     const auto& r = aux[n];
     ASSERT_EQ(r.size(), 8u);
     EXPECT_NEAR(r[1], 100.0 * r[0], 1e-4) << "t = " << r[0];
-    EXPECT_NEAR(r[7], sea.eta(0.0, r[0]) / L, 1e-5) << "t = " << r[0];
+    EXPECT_NEAR(r[7], sea.eta(0.0, r[0]), 1e-4) << "t = " << r[0];
   }
 }
 
