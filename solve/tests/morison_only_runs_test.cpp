@@ -354,6 +354,7 @@ TEST(MorisonOnlyRuns, AfterTheFrequencyToTimeRunTheRecordsAreTheSame) {
   EXPECT_EQ(last_line("mb.LIS"), " Morison loads FINISHED: SUCCESS");
   EXPECT_TRUE(any_line_has(listing, "COMPUTE MORISON LOADS"));
   EXPECT_FALSE(any_line_has(listing, "START: Tavik will compute morison loads only"));
+  EXPECT_TRUE(any_line_has(listing, "Wave information output will be skipped."));
   // The geometry file of the model over the length scale, in metres.
   const auto geo = numbers("mb_geoMorison");
   ASSERT_EQ(geo.size(), size_t(1 + 50 + 1));
@@ -405,6 +406,9 @@ TEST(MorisonOnlyRuns, NodalTransferGivesTheAuxiliaryForcesBackAtTheWindowSteps) 
   EXPECT_EQ(rows[0], std::vector<double>{2});
   ASSERT_EQ(rows[1].size(), 6u);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(rows[1][static_cast<size_t>(i)], i + 1.0, 1e-6);
+  // The nodal-transfer model has no Morison element to be nearest.
+  EXPECT_EQ(rows[2], std::vector<double>{0});
+  EXPECT_EQ(rows[3], std::vector<double>{0});
   for (size_t n = 4; n < rows.size(); ++n) {
     const auto& r = rows[n];
     ASSERT_EQ(r.size(), 1u + 12 + 1);
