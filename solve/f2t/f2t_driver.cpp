@@ -5,12 +5,14 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/f2t/diffraction_lf.hpp"
+#include "solve/f2t/f2t_morison.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_pressure_import.hpp"
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "solve/waves/airy_input.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -240,12 +242,21 @@ void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
                                      : "Reproduce And Output Motion files");
   reproduce_motions_fft(s.IMOTION_REPRODUCE, out, inp.MODE, inp.GRAV, inp.ALENGTH, iwave_rec);
 
-  // 11. The Morison nodal load transfer.
+  // 11. The Morison nodal load transfer: the beam nodes in metres, their
+  // geometry file and the auxiliary forces at the window's steps.
   banner(out);
   if (s.MORISONNODELTONLY && (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_ROTAVO)) &&
-      inp.MOR_TOPSEL != 0 && given(inp.FILEPR))
-    support::stop_not_provided(out,
-                               "F2T_DRIVER: the Morison nodal load transfer (MORISONNODELTONLY)");
+      inp.MOR_TOPSEL != 0 && given(inp.FILEPR)) {
+    line(out, "MorisonNodeLTOnly = .true.");
+    line(out, "Open morison model and output *loadTransfer_geoMorison file");
+    banner(out);
+    const solve::MorisonPlacement p{lc[0], lc[1], lc[2], lc[3], lc[4], lc[5], rotate_first};
+    solve::init_morison_model_f2t(out, u.morison, p, 1.0f, inp);
+    write_morison_geo_file(inp.FILEPR, inp, 1.0f);
+    banner(out);
+    line(out, "Read and write auxiliary forces.");
+    aux_forces_f2t(out, u.rotavo_location, inp, 1.0f);
+  }
 
   // 12. The pressures.
   banner(out);

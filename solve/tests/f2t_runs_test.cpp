@@ -306,10 +306,9 @@ TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
     write_components("waves.txt", three_waves);
     write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = "
                                     "100.0\n  MOR_TOPSEL = 1\n"));
-    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
-    EXPECT_EQ(last_line("f2t.LIS"),
-              " ERROR: run_morison_only: the Morison model (MOR_TOPSEL = 1) is not provided by "
-              "this build.");
+    // Without FILEPR no model is built and the Morison-only loop sees no member.
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+    EXPECT_EQ(last_line("f2t.LIS"), " Morison loads FINISHED: SUCCESS");
     EXPECT_EQ(motion_records("out.mot").size(), 181u);
   }
 }
