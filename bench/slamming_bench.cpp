@@ -1,6 +1,7 @@
 // The slamming step outside its animation window: 10 sections of 200 hull
-// panels each, section tables of 100 contour points, at a stage that writes
-// no section outputs; beside one cblas_sgemv of the Wigley example's
+// panels each (strips of 20 along x at one y, or each panel at its own y),
+// section tables of 100 contour points, at a stage that writes no section
+// outputs; beside one cblas_sgemv of the Wigley example's
 // N = 1932 matrix on one thread (the slamming step runs on the main thread).
 
 #include <benchmark/benchmark.h>
@@ -52,7 +53,9 @@ struct Fixture {
   SlamStepMotion motion;
   HullPanels hull;
 
-  Fixture() {
+  // uneven: every panel at its own y (no two panels of a strip along x share
+  // their query), as on a hull whose sections change along the box.
+  explicit Fixture(bool uneven = false) {
     slamming_data = SLAMMING_DATA{};
     slamming_step_state = SlammingStepState{};
     dir = std::filesystem::temp_directory_path() / ("tavik_slam_bench_" + std::to_string(::getpid()));
@@ -62,7 +65,7 @@ struct Fixture {
     // 20 x 10 bottom panels of 0.05 x 0.2 per section.
     for (int32_t i = 1; i <= N; ++i) {
       const int32_t s = (i - 1) / per_section, k = (i - 1) % per_section;
-      const float x = s + 0.025f + 0.05f * (k % 20), y = -0.9f + 0.2f * (k / 20);
+      const float x = s + 0.025f + 0.05f * (k % 20), y = -0.9f + 0.2f * (k / 20) + (uneven ? 0.002f * (k % 20) : 0.0f);
       points(1, i) = x, points(2, i) = y, points(3, i) = -0.5f;
       values(i) = 0.01f;
       gen_normals(3, i) = 1.0f;
@@ -118,6 +121,15 @@ void BM_SlammingStepOutsideTheWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlammingStepOutsideTheWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_SlammingStepOutsideTheWindowUnevenPanels(benchmark::State& state) {
+  Fixture f(true);
+  for (auto _ : state) {
+    GET_SLAMMING(f.opt, f.motion, f.hull, f.p, f.pm);
+    benchmark::DoNotOptimize(f.p.data());
+  }
+}
+BENCHMARK(BM_SlammingStepOutsideTheWindowUnevenPanels)->Unit(benchmark::kMicrosecond);
 
 void BM_Sgemv(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
