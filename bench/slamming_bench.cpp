@@ -16,6 +16,8 @@
 #include "bench/system_matrix.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
+#include "runtime/list_directed.hpp"
+#include "solve/slamming/slam_animation.hpp"
 #include "solve/slamming/slamming_step.hpp"
 
 namespace tavik::solve::slamming {
@@ -55,7 +57,8 @@ struct Fixture {
 
   // uneven: every panel at its own y (no two panels of a strip along x share
   // their query), as on a hull whose sections change along the box.
-  explicit Fixture(bool uneven = false) {
+  // animated: the run's animation window open over every step.
+  explicit Fixture(bool uneven = false, bool animated = false) {
     slamming_data = SLAMMING_DATA{};
     slamming_step_state = SlammingStepState{};
     dir = std::filesystem::temp_directory_path() / ("tavik_slam_bench_" + std::to_string(::getpid()));
@@ -84,6 +87,7 @@ struct Fixture {
     opt.MODE = 3;
     opt.PRS_SLAM_MAX = 1e6f;
     opt.TSLAMVIEW1 = opt.TSLAMVIEW2 = -1.0f;  // outside the window
+    if (animated) opt.TSLAMVIEW1 = 0.0f, opt.TSLAMVIEW2 = 1e6f;
     opt.FILE_SLAM = "2dbem001.cs";
     opt.FILE_SSG = "hull.ssg";
     opt.FILE_DRYGEO = "hull_dry.geo";
@@ -130,6 +134,57 @@ void BM_SlammingStepOutsideTheWindowUnevenPanels(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlammingStepOutsideTheWindowUnevenPanels)->Unit(benchmark::kMicrosecond);
+
+// One update of the slamming animation (every section wet): the six panel
+// rows, the two surfaces, each section's contour points and values, the
+// body's transformation.
+void BM_SlammingAnimationUpdate(benchmark::State& state) {
+  Fixture f(false, true);
+  const SlammingStepState& st = slamming_step_state;
+  for (auto _ : state) {
+    VTF_SLAM_UPDATE(0, st.vtf_unit, st.vtf_scratch_unit, f.opt.t, f.opt.GRAV, f.N, f.acc, 4, 6, f.motion.rot,
+                    f.disp, f.x0, f.y0, 0.0f, 0.0f);
+    state.PauseTiming();  // the files stay small
+    if (!rt::is_open(st.vtf_unit)) state.SkipWithError("the animation file is not open");
+    (void)rt::rewind_unit(st.vtf_unit);
+    (void)rt::rewind_unit(st.vtf_scratch_unit);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SlammingAnimationUpdate)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the update: the runtime's list-directed writing of the
+// same numbers to a file unit, a record for each line of the update (one
+// number, or a node's three).
+void BM_ListDirectedNumbersOfTheUpdate(benchmark::State& state) {
+  Fixture f(false, true);
+  constexpr int32_t unit = 78;
+  rt::OpenSpec spec;
+  spec.file = "list_directed.tmp";
+  spec.status = rt::FileStatus::Replace;
+  (void)rt::open_unit(unit, spec);
+  const SLAMMING_DATA& d = slamming_data;
+  for (auto _ : state) {
+    for (int r = 0; r < 6; ++r)
+      for (int32_t i = 1; i <= f.N; ++i) (void)rt::write_list(unit, f.p(i));
+    for (int surface = 0; surface < 2; ++surface)
+      for (const slam_section& s : d.slamsec)
+        for (int k = 0; k < 4; ++k) (void)rt::write_list(unit, s.snap.centre[0], s.snap.y(1), s.snap.zlow);
+    for (const slam_section& s : d.slamsec) {
+      for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, k);
+      for (int32_t k = 1; k <= s.snap.np; ++k)
+        (void)rt::write_list(unit, float(s.snap.centre[0]), float(s.snap.y(k)), float(s.snap.z(k)));
+      for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, s.snap.cs(k));
+      for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, s.snap.psi(k));
+    }
+    for (int k = 0; k < 4; ++k) (void)rt::write_list(unit, f.disp(4, 1), f.disp(4, 2), f.disp(4, 3));
+    state.PauseTiming();
+    (void)rt::rewind_unit(unit);
+    state.ResumeTiming();
+  }
+  (void)rt::close_unit(unit);
+}
+BENCHMARK(BM_ListDirectedNumbersOfTheUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_Sgemv(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
