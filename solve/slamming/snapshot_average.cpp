@@ -23,7 +23,7 @@ Run run_around_nearest(double y, double zq, const bem2d_snapshot& S, bool ordere
 }
 
 double dist2(const bem2d_snapshot& S, int32_t i, double y, double zq) {
-  const double dy = S.y.data()[i - 1] - y, dz = S.z.data()[i - 1] - zq;
+  const double dy = S.y(i) - y, dz = S.z(i) - zq;
   return dy * dy + dz * dz;
 }
 
@@ -56,7 +56,7 @@ PointPair radius_lookup(double x, double y, double z, double s, double r2, const
 PointPair panel_means(double y, double zq, double zmin, double zmax, double r2, const bem2d_snapshot& S,
                       bool ordered) {
   const Run r = run_around_nearest(y, zq, S, ordered, [&](int32_t i) {
-    const double zi = S.z.data()[i - 1];
+    const double zi = S.z(i);
     return dist2(S, i, y, zq) <= r2 && zmin <= zi && zi <= zmax;
   });
   if (r.last >= r.first) return means(S, r.first, r.last, S.cs, S.psi, ordered);
