@@ -139,8 +139,8 @@ struct PanelPressureOutputs {
 // cross term -v8 . grad(phi) = u_point . grad(phi) turns it into the rate at
 // a fixed place. The hydrostatic pressure is -z; the panel's total pressure
 // is the hydrostatic pressure plus components 1 to 7 (with slamming both
-// parts of 9, 12 with IBERNOULLI = 1), its fluid velocity the sum of the velocities of 1 to
-// 8 (the flow relative to the moving point).
+// parts of 9, 12 with IBERNOULLI = 1), its fluid velocity the sum of the
+// velocities of 1 to 8 (the flow relative to the moving point).
 // Returns the status of the detail lines' writes (the records are complete
 // all the same).
 [[nodiscard]] rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out);
