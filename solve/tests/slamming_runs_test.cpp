@@ -79,7 +79,8 @@ double panel_file_area(const std::string& file) {
 // force (rho/2 Cs zdot^2 - rho Psi L zddot) A_box while the bottom enters the
 // water with a positive pressure, - rho Psi L zddot A_box otherwise. The
 // run's total slamming force and the section's summed heave force both carry
-// the two parts. The box reaches past the bow: it selects the bottom panels
+// the two parts; the run's slamming force its explicit part, its slamming
+// added-mass force the reaction rho Psi L A_box zddot. The box reaches past the bow: it selects the bottom panels
 // of both halves (the half model is mirrored into the whole hull) from 30 m
 // forward of midships to the bow, A_box = 20 x 20 m.
 TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
@@ -102,9 +103,12 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   const double A_box = panel_file_area("slamming_panels001.geo") * L * L;
   EXPECT_NEAR(A_box, 20.0 * 20.0, 1e-3 * 400.0);
   const auto F = records("fs_totslam.frc");
+  const auto explicit_series = records("fs_slam.frc"), reaction_series = records("fs_pla_slam.frc");
   const auto vel = records("hv_vel"), acc = records("hv_acc");
   ASSERT_FALSE(F.empty());
   ASSERT_EQ(vel.size(), F.size());
+  ASSERT_EQ(explicit_series.size(), F.size());
+  ASSERT_EQ(reaction_series.size(), F.size());
   const auto approx = read_lines("approx_3d_slam_force.res");
   ASSERT_EQ(approx.size(), F.size());
   int entering = 0;
@@ -116,6 +120,12 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
     const double exact = (enters ? entry : added) * A_box;
     SCOPED_TRACE(::testing::Message() << "t " << F[k][0] << " zdot " << zd << " zddot " << zdd);
     EXPECT_NEAR(F[k][3], exact, 0.01 * std::abs(exact) + 1.0);
+    // Its parts: the explicit pressure's force, and the reaction of the
+    // slamming added mass (its mass times the acceleration); the total is
+    // the first less the second.
+    const double explicit_part = enters ? 0.5 * rho * Cs * zd * zd * A_box : 0.0;
+    EXPECT_NEAR(explicit_series[k][3], explicit_part, 0.01 * std::abs(explicit_part) + 1.0);
+    EXPECT_NEAR(reaction_series[k][3], -added * A_box, 0.01 * std::abs(added * A_box) + 1.0);
     // GRAV times the force over rho g L^3, written to four digits.
     const double section = numbers(approx[k])[1] * rho * L * L * L;
     EXPECT_NEAR(std::abs(section), std::abs(exact), 0.01 * std::abs(exact));
