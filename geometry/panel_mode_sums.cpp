@@ -282,10 +282,12 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
       Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
     }
     if (in.slamming) {
+      // The slamming pressure is its explicit part plus its part per mode
+      // acceleration: the record holds the two apart.
       float t9 = 0.0f;
       for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
       const float zero[3] = {0, 0, 0};
-      Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)] - t9);
+      Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)]);
     }
     // Sums: the rate terms, the velocity terms and the fluid velocity.
     float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
@@ -311,7 +313,9 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
     out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
     const int32_t k = pa.body_pan(i);
     float total = hs + rate + velocity_term + q;
-    if (in.slamming) total += C(5, i, pc::slamming);
+    // The whole slamming pressure: the added-mass reaction of the slamming
+    // matrix (on the mass side) takes its acceleration part back out.
+    if (in.slamming) total += C(5, i, pc::slamming) + C(4, i, pc::slamming);
     if (float* const stored = panel_total(out, k)) {
       *stored = total;
       for (int d = 0; d < 3; ++d) (*out.panel_fluid_velocity)(d + 1, k) = V[d];
