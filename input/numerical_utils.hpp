@@ -44,6 +44,17 @@ void interpolate_dataset_2d(int32_t unit, const float point[2], const rt::FArray
                             std::span<const float> WvFreq1, std::span<const float> WvDir1,
                             int32_t hint[2], complex_f& result);
 
+// The bilinear cell interpolate_dataset_2d takes for point over non-empty
+// grids: corner indices (frequency i1, i2; direction j1, j2) and the cell
+// coordinates xi, eta in [-1, 1]. It depends on the point and the grids
+// only, so a cell found once serves every data set on those grids.
+struct DatasetCell {
+  int32_t i1, i2, j1, j2;
+  float xi, eta;
+};
+DatasetCell locate_dataset_2d_cell(const float point[2], std::span<const float> WvFreq1,
+                                   std::span<const float> WvDir1, int32_t hint[2]);
+
 enum class DatasetCheck { ok, frequency_extent, direction_extent, empty_grid };
 
 // As interpolate_dataset_2d, but returns what is wrong instead of stopping
@@ -65,6 +76,22 @@ complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, comple
 // amplitude and phase (the shorter way round). An empty grid gives 0.
 void interpolate_complex_1d(complex_f& result, float x, std::span<const float> grid,
                             std::span<const complex_f> values, int32_t& hint, int32_t mode);
+
+// Where interpolate_complex_1d takes x on a non-empty grid g(1..n): i = 0
+// below or at g(1) (the first value), i = n at or above g(n) (the last
+// value), else between values i and i + 1 with weight t of value i + 1.
+struct ComplexTableSpot {
+  int32_t i;
+  float t;
+};
+ComplexTableSpot locate_complex_1d(float x, std::span<const float> grid, int32_t& hint);
+
+// The parts of the amplitude-and-phase blend: amplitude (double) and phase
+// (radians, through degrees as the tables hold them) of one value, 0 for a
+// vanishing value; and the pair of phases made at most pi apart by adding
+// 2 pi to the lower one.
+void amplitude_phase(complex_f z, double& amplitude, float& phase);
+void unwrap_phases(float& phi1, float& phi2);
 
 // Linear table interpolation in double precision, no extrapolation. Returns 1
 // when out holds a value per query, 0 when there is no query. Stops the run

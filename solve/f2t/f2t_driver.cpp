@@ -108,9 +108,6 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     if (s.LFMOT_CORR == 1 && inp.MODE != -1)
       support::stop_not_provided(
           out, "F2T_DRIVER: the diffraction pressure of a drifting body (LFMOT_CORR = 1)");
-    if (input::f2t_options.F2T_OUTPUT(1) == 1)
-      support::stop_not_provided(out,
-                                 "F2T_DRIVER: the dimensional pressure files (F2T_OUTPUT(1) = 1)");
   };
   int32_t lt = u.lt, pres = u.pres;
   int32_t& npress = inp.NPRESS;
@@ -159,6 +156,10 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     banner(out);
     line(out, s.IF2TP == 1 ? "Read pressure from wamit *.5p" : "Read pressure from ulvor *.5pd/.5pr");
     READANDGETCOMPLEXPRES(out, inp.DENSITY);
+  } else {
+    // Without frequency-domain pressures the total still carries the
+    // hydrostatic part.
+    allocate_total_pressure(out);
   }
   banner(out);
   line(out, "Compute and Output hydro static pressure.");

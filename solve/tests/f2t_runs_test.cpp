@@ -57,7 +57,8 @@ double omega(int k) {
 
 // The general-format files base.mot, _vel, _acc; first_times shifts the
 // first time of each file.
-void write_motions(const std::string& base, const double first_shift[3] = nullptr) {
+void write_motions(const std::string& base, const double first_shift[3] = nullptr,
+                   const Mode* table = modes) {
   for (int f = 0; f < 3; ++f) {
     std::ostringstream o;
     o << "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
@@ -67,7 +68,8 @@ void write_motions(const std::string& base, const double first_shift[3] = nullpt
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.7f", t);
       o << buf;
-      for (const Mode& m : modes) {
+      for (int j = 0; j < 6; ++j) {
+        const Mode& m = table[j];
         const double w = omega(m.k);
         const double v = f == 0   ? m.A * std::cos(w * t)
                          : f == 1 ? -m.A * w * std::sin(w * t)
@@ -841,6 +843,140 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   EXPECT_TRUE(any_line_has(lis, "box.5pd"));
   EXPECT_TRUE(any_line_has(lis, "Line number: 33"));
   EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
+
+  // Without frequency-domain pressures the load-transfer file still holds
+  // the hydrostatic pressure -rho g z of every panel at every window step.
+  std::string no_files = testing::read_all("f2t.inp");
+  no_files.replace(no_files.find("FILEPATH_F2TP = 'box'"), 21, "FILEPATH_F2TP = '0'");
+  write_file("f2t.inp", no_files);
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  const auto hs_only = read_lines("lt");
+  ASSERT_EQ(hs_only.size(), 1u + 181u);
+  for (size_t s = 1; s < hs_only.size(); ++s) {
+    const auto v = values(hs_only[s], 11, 13);
+    ASSERT_EQ(v.size(), 8u);
+    for (int p = 1; p <= 8; ++p) {  // five printed digits
+      const double want = -rho_g * panels[static_cast<size_t>(p - 1)].c[2];
+      EXPECT_NEAR(v[static_cast<size_t>(p - 1)], want, 1e-5 * want) << "step " << s << " panel " << p;
+    }
+  }
+}
+
+
+// The box barge of the examples (100 x 20 m, draft 10 m) meshed by
+// tavik_mesh: its wetted hull as the solver writes it (IGDFPNL), half in the
+// GDF file with y = 0 a plane of symmetry, all of it in the PNL file (the
+// images y -> -y), heaved 0.5 cos(w t) at motion bin 5 (w = 2 pi / 25.6 s)
+// in the three components, with radiation pairs (1, 0.5) for heave at the
+// table periods 25.6 s and 10 s and no diffraction. Truths: wall-sided
+// hydrostatics F3 = rho g A_wp (T - z3), A_wp = 2000 m^2, T = 10 m, with no
+// horizontal force; the radiation pressure Re{PR X e^{i w t}} the same on
+// every panel, PR = rho w^2 (1 + 0.5 i), so that Radi.frc F3 is its product
+// with sum A n3 = A_wp and its horizontal force vanishes.
+TEST(F2tPressureRun, MeshedBoxBargeInPrescribedHeave) {
+  TempWorkdir dir("f2t_barge_heave");
+  mesh_example("box_barge");
+  write_input("box_barge", "geo", "  IGDFPNL = 1\n  FILEPR = 'bb'\n  TMAX = 0.4\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=geo"}), 0) << last_line("geo.LIS");
+  auto gdf = read_lines("bb.GDF");
+  const auto half = read_lines("bb.PNL");
+  ASSERT_GT(gdf.size(), 4u);
+  const size_t nw = half.size();
+  ASSERT_EQ(gdf.size(), 4 + 4 * nw);
+  gdf[2] = " 0 1";  // y = 0 a plane of symmetry
+  std::string gdf_text;
+  for (const std::string& l : gdf) gdf_text += l + "\n";
+  write_file("bb.gdf", gdf_text);
+  // The PNL records: flag, index, centroid, area, normal, r x n.
+  struct Rec {
+    double c[3], area, n[3], rn[3];
+  };
+  std::vector<Rec> recs;
+  for (const std::string& l : half) {
+    std::istringstream in(l);
+    int flag = 0, id = 0;
+    Rec r{};
+    in >> flag >> id >> r.c[0] >> r.c[1] >> r.c[2] >> r.area >> r.n[0] >> r.n[1] >> r.n[2] >>
+        r.rn[0] >> r.rn[1] >> r.rn[2];
+    ASSERT_FALSE(in.fail()) << l;
+    recs.push_back(r);
+  }
+  for (size_t i = 0; i < nw; ++i) {
+    Rec q = recs[i];
+    q.c[1] = -q.c[1], q.n[1] = -q.n[1];
+    q.rn[0] = q.c[1] * q.n[2] - q.c[2] * q.n[1];
+    q.rn[1] = q.c[2] * q.n[0] - q.c[0] * q.n[2];
+    q.rn[2] = q.c[0] * q.n[1] - q.c[1] * q.n[0];
+    recs.push_back(q);
+  }
+  const size_t np = recs.size();
+  double awp = 0, zmin = 0;
+  std::ostringstream pnl;
+  for (size_t i = 0; i < np; ++i) {
+    const Rec& r = recs[i];
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "1 %zu %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e\n", i + 1,
+                  r.c[0], r.c[1], r.c[2], r.area, r.n[0], r.n[1], r.n[2], r.rn[0], r.rn[1], r.rn[2]);
+    pnl << buf;
+    awp += r.area * r.n[2];
+    zmin = std::min(zmin, r.c[2]);
+  }
+  write_file("bb.pnl", pnl.str());
+  // The hull as meshed: wall-sided, bottom at -10 m, normals into the body.
+  ASSERT_NEAR(zmin, -10.0, 1e-4);
+  ASSERT_NEAR(awp, 2000.0, 2000 * 1e-5);
+
+  const double T_table[2] = {25.6, 10.0};
+  std::ostringstream pr, pd;
+  for (double T : T_table) {
+    for (int mode = 1; mode <= 6; ++mode)
+      for (size_t p = 1; p <= np; ++p)
+        pr << T << " " << mode << " 0 0 0 0 " << (mode == 3 ? "1.0 0.5" : "0.0 0.0") << "\n";
+    for (size_t p = 1; p <= np; ++p) pd << T << " 0.0 0 0 0 0 0.0 0.0\n";
+  }
+  write_file("bb.5pr", pr.str());
+  write_file("bb.5pd", pd.str());
+  const Mode heave_only[6] = {{3, 0.0}, {4, 0.0}, {5, 0.5}, {6, 0.0}, {7, 0.0}, {8, 0.0}};
+  write_motions("pm", nullptr, heave_only);
+  write_components("waves.txt", three_waves);
+  write_file("f2t.inp",
+             f2t_input("  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                       "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.gdf'\n"
+                       "  FILEPATH_PNL = 'bb.pnl'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
+                       "  SHIPPAR = 'bbf2t'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+  auto values = [](const std::string& l) {
+    std::vector<double> v;
+    for (size_t k = 14; k + 14 <= l.size(); k += 14) v.push_back(std::stod(l.substr(k, 14)));
+    return v;
+  };
+  const double rho = 1025, rho_g = rho * 9.80665, w = omega(5), X = 0.5;
+  const std::complex<double> PR = rho * w * w * std::complex<double>(1.0, 0.5);
+  const auto hs = read_lines("HS.frc"), ra = read_lines("Radi.frc");
+  ASSERT_EQ(hs.size(), 1u + 256u);
+  ASSERT_EQ(ra.size(), hs.size());
+  double worst_hs = 0, worst_ra = 0, largest_ra = 0;
+  for (size_t s = 1; s < hs.size(); ++s) {
+    const double t = std::stod(hs[s].substr(0, 14));
+    const double z3 = X * std::cos(w * t);
+    const auto h = values(hs[s]), r = values(ra[s]);
+    ASSERT_EQ(h.size(), 6u);
+    ASSERT_EQ(r.size(), 6u);
+    SCOPED_TRACE("t " + std::to_string(t));
+    const double want_hs[3] = {0, 0, rho_g * 2000 * (10 - z3)};
+    const double p_r = std::real(PR * X * std::polar(1.0, w * t));
+    const double want_ra[3] = {0, 0, 2000 * p_r};
+    for (int k = 0; k < 3; ++k) {
+      worst_hs = std::max(worst_hs, std::fabs(h[static_cast<size_t>(k)] - want_hs[k]));
+      worst_ra = std::max(worst_ra, std::fabs(r[static_cast<size_t>(k)] - want_ra[k]));
+    }
+    largest_ra = std::max(largest_ra, std::fabs(want_ra[2]));
+  }
+  // Single-precision sums over the panels of pressures of order rho g T,
+  // and the mesh's area printed to six digits.
+  EXPECT_LT(worst_hs, 2e-5 * rho_g * 2000 * 10);
+  EXPECT_LT(worst_ra, 2e-5 * largest_ra);
 }
 
 }  // namespace

@@ -88,6 +88,11 @@ void execute_fft_work_into(float* out) {
   std::copy(w.S_Ifftw.begin(), w.S_Ifftw.end(), out);
 }
 
+void execute_fft_work_new_array(std::complex<float>* spectrum, float* out) {
+  fftwf_execute_dft_c2r(static_cast<fftwf_plan>(fft_work.fft_plan),
+                        reinterpret_cast<fftwf_complex*>(spectrum), out);
+}
+
 void pack_split_complex(int32_t n, const float* split, int32_t half_flag,
                         std::complex<float>* out) {
   if (n < 1) return;
