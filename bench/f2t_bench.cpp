@@ -52,7 +52,9 @@ RadiationCase make_case(int32_t np, int32_t n, int32_t ntable) {
     for (int m = 1; m <= 6; ++m)
       for (int32_t p = 1; p <= np; ++p)
         c.PR(p, m, f) = std::polar(1000.0f + p, 0.01f * static_cast<float>(f * m));
-  c.result.allocate(np, n);
+  // As the radiation driver prepares it.
+  c.result.allocate_for_overwrite(np, n);
+  waves::prefer_huge_pages(c.result.data(), c.result.size());
   return c;
 }
 

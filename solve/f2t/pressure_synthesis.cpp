@@ -138,14 +138,23 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
   (void)rt::write_list(out, "The diffraction pressure computation is started.");
   (void)rt::write_list(out, "A large 2D array needs to be allocated. ");
   const int32_t N = w.f2t_nfft, nf = w.f2t_nfreq, ns = w.f2t_nsample;
-  try {
-    w.f2t_diff_pressure.resize_fill(0.0f, ns, npanel);
-  } catch (const std::bad_alloc&) {
-    memory_stop(out, "panel_DiffPres_F2T_compute");
+  // Every panel's samples are written below (zeros without a component on
+  // the tables): the table is not cleared first, and a table of the shape
+  // left by an earlier call is written again in place.
+  rt::FArray<float, 2>& table = w.f2t_diff_pressure;
+  if (!table.allocated() || table.extent(1) != ns || table.extent(2) != npanel) {
+    try {
+      table.deallocate();
+      table.allocate_for_overwrite(ns, npanel);
+    } catch (const std::bad_alloc&) {
+      memory_stop(out, "panel_DiffPres_F2T_compute");
+    }
+    waves::prefer_huge_pages(table.data(), table.size());
   }
+  auto no_pressure = [&] { w.f2t_diff_pressure.fill(0.0f); };
   w.f2t_local_phase = w.f2t_phase;
   match_f2t_headings(out);
-  if (d.rao_nfreq < 1 || d.rao_nhead < 1 || w.f2t_nheading < 1 || N < 2) return;
+  if (d.rao_nfreq < 1 || d.rao_nhead < 1 || w.f2t_nheading < 1 || N < 2) return no_pressure();
   if (PD.extent(2) != d.rao_nfreq)
     stop_lines(out, {input::dataset_check_message(input::DatasetCheck::frequency_extent)});
   if (PD.extent(3) != d.rao_nhead || PD.extent(1) < npanel)
@@ -158,7 +167,7 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
   } catch (const std::bad_alloc&) {
     memory_stop(out, "panel_DiffPres_F2T_compute");
   }
-  if (list.empty()) return;
+  if (list.empty()) return no_pressure();
   if (waves::fft_work.fft_plan == nullptr || waves::fft_work.n != N)
     stop_lines(out, {"ERROR: Detected in panel_DiffPres_F2T_compute.",
                      "       The sea's inverse transform is not set up for its length."});
@@ -272,7 +281,7 @@ std::vector<MotionBin> motion_bins_on_table(int32_t nfreq_mot, const rt::FArray<
 // transfer values of the six modes, the spectrum and the signal.
 struct RadiationWork {
   std::vector<double> node_amp;
-  std::vector<float> node_phase;
+  std::vector<float> node_phase, lower_phase, upper_phase;
   std::vector<double> amp;
   std::vector<float> phase, cos_phase, sin_phase;
   std::vector<waves::cdouble> transfer;  // (bin on the table, mode)
@@ -280,6 +289,7 @@ struct RadiationWork {
   waves::WorkArray<double> signal;
   void allocate(size_t nodes, size_t nbins_on_table, size_t nbins, size_t ntime) {
     node_amp.assign(nodes, 0.0), node_phase.assign(nodes, 0.0f);
+    lower_phase.assign(nodes, 0.0f), upper_phase.assign(nodes, 0.0f);
     const size_t padded = (nbins_on_table + 3) / 4 * 4;
     amp.assign(padded, 0.0);
     phase.assign(padded, 0.0f), cos_phase.assign(padded, 0.0f), sin_phase.assign(padded, 0.0f);
@@ -298,16 +308,20 @@ void radiation_transfer(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t mode
   for (int32_t f = 1; f <= nt; ++f)
     input::amplitude_phase(PR(p, mode, f), w.node_amp[static_cast<size_t>(f - 1)],
                            w.node_phase[static_cast<size_t>(f - 1)]);
+  // The phases of each interval's two ends, made at most pi apart.
+  for (int32_t i = 1; i < nt; ++i) {
+    float phi1 = w.node_phase[static_cast<size_t>(i - 1)], phi2 = w.node_phase[static_cast<size_t>(i)];
+    input::unwrap_phases(phi1, phi2);
+    w.lower_phase[static_cast<size_t>(i - 1)] = phi1, w.upper_phase[static_cast<size_t>(i - 1)] = phi2;
+  }
   const size_t n = bins.size();
   for (size_t q = 0; q < n; ++q) {
     const input::ComplexTableSpot s = bins[q].spot;
     if (s.i == 0 || s.i == nt) continue;
     const size_t k = static_cast<size_t>(s.i - 1);
-    float phi1 = w.node_phase[k], phi2 = w.node_phase[k + 1];
-    input::unwrap_phases(phi1, phi2);
     const float w1 = 1.0f - s.t, w2 = s.t;
     w.amp[q] = w1 * w.node_amp[k] + w2 * w.node_amp[k + 1];
-    w.phase[q] = w1 * phi1 + w2 * phi2;
+    w.phase[q] = w1 * w.lower_phase[k] + w2 * w.upper_phase[k];
   }
   for (size_t q = 0; q < n; q += 4) {
     waves::Vec4::T sn, cs;
@@ -348,38 +362,60 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
   // The motions' plan of length ntime executes on each thread's own arrays.
   const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
   const int32_t threads = shared_plan ? platform::loop_threads() : 1;
+  // The result holds a step's panels side by side: the histories of a block
+  // of panels are kept and written step by step, a cache line at a time.
+  constexpr int32_t block = 64;
+  const int32_t nblocks = (npanel + block - 1) / block;
+  // A history's stride one cache line past the length: a power-of-two
+  // length would put every panel's samples of a step into one cache set.
+  const size_t stride = static_cast<size_t>(ntime) + 16;
   std::atomic<bool> no_memory{false};
-#pragma omp parallel num_threads(threads) if (threads > 1 && npanel > 1)
+#pragma omp parallel num_threads(threads) if (threads > 1 && nblocks > 1)
   {
     RadiationWork w;
+    std::vector<float> histories;  // (step, panel of the block), step fastest
     bool ready = true;
     try {
       w.allocate(grid.size(), bins.size(), static_cast<size_t>(nbins), static_cast<size_t>(ntime));
+      histories.assign(stride * block, 0.0f);
     } catch (const std::bad_alloc&) {
       no_memory = true;
       ready = false;
     }
 #pragma omp for schedule(static)
-    for (int32_t p = 1; p <= npanel; ++p) {
+    for (int32_t b = 0; b < nblocks; ++b) {
       if (!ready) continue;
-      if (!bins.empty())
-        for (int32_t mode = 1; mode <= 6; ++mode) radiation_transfer(PR, p, mode, nt, bins, w);
-      // Bins off the table have no transfer value: their spectrum is 0.
-      std::fill(w.spectrum.begin(), w.spectrum.end(), waves::cdouble(0, 0));
-      const size_t n = bins.size();
-      for (size_t q = 0; q < n; ++q) {
-        const int32_t k = bins[q].bin;
-        waves::cdouble sum(0, 0);
-        for (int32_t mode = 1; mode <= 6; ++mode)
-          sum += waves::cdouble(motion_rao(k, mode)) * w.transfer[static_cast<size_t>(mode - 1) * n + q];
-        w.spectrum[static_cast<size_t>(k - 1)] = sum;
+      const int32_t first = 1 + b * block, count = std::min(block, npanel - first + 1);
+      for (int32_t q = 0; q < count; ++q) {
+        const int32_t p = first + q;
+        if (!bins.empty())
+          for (int32_t mode = 1; mode <= 6; ++mode) radiation_transfer(PR, p, mode, nt, bins, w);
+        // Bins off the table have no transfer value: their spectrum is 0.
+        std::fill(w.spectrum.begin(), w.spectrum.end(), waves::cdouble(0, 0));
+        const size_t n = bins.size();
+        for (size_t i = 0; i < n; ++i) {
+          const int32_t k = bins[i].bin;
+          waves::cdouble sum(0, 0);
+          for (int32_t mode = 1; mode <= 6; ++mode)
+            sum += waves::cdouble(motion_rao(k, mode)) * w.transfer[static_cast<size_t>(mode - 1) * n + i];
+          w.spectrum[static_cast<size_t>(k - 1)] = sum;
+        }
+        if (shared_plan)
+          waves::fftw3_backward_new_array(w.spectrum, w.signal);
+        else
+          waves::fftw3_backward_once(w.signal, ntime, w.spectrum);
+        float* h = &histories[static_cast<size_t>(q) * stride];
+        for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(w.signal[static_cast<size_t>(s)]);
       }
-      if (shared_plan)
-        waves::fftw3_backward_new_array(w.spectrum, w.signal);
-      else
-        waves::fftw3_backward_once(w.signal, ntime, w.spectrum);
-      for (int32_t s = 1; s <= ntime; ++s)
-        result(p, s) = static_cast<float>(w.signal[static_cast<size_t>(s - 1)]);
+      // Transposed in tiles of 16 steps, so that the rows being written and
+      // the histories being read stay in the caches.
+      for (int32_t s0 = 1; s0 <= ntime; s0 += 16) {
+        const int32_t s1 = std::min(s0 + 15, ntime);
+        for (int32_t q = 0; q < count; ++q) {
+          const float* h = &histories[static_cast<size_t>(q) * stride];
+          for (int32_t s = s0; s <= s1; ++s) result(first + q, s) = h[s - 1];
+        }
+      }
     }
   }
   if (no_memory) memory_stop(out, "panel_RadiPres_F2T_compute");
@@ -388,11 +424,16 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
 void radi_pressure_f2t(int32_t out) {
   MODF2T& m = modf2t;
   rt::FArray<float, 2> radiation;
+  // The synthesis writes every element of the table, step by step across
+  // the panels.
   allocate_or_stop(out, "ERROR: Allocation of radiated pressure failed",
-                   [&] { radiation.resize_fill(0.0f, m.npantot, m.nmot); });
+                   [&] { radiation.allocate_for_overwrite(m.npantot, m.nmot); });
+  waves::prefer_huge_pages(radiation.data(), radiation.size());
   if (m.nmot >= 2)
     panel_RadiPres_F2T_compute(out, m.npantot, m.nfreq_mot, m.nmot, m.freq_mot, m.xmot_rao, m.PR,
                                radiation);
+  else
+    radiation.fill(0.0f);
   add_and_write(radiation, 3, m.iu_radi_frc);
   m.PR.deallocate();
 }
