@@ -101,12 +101,12 @@ namespace {
 
 // A wave component that lies on the pressure tables: its bin, its bilinear
 // cell of the frequency-heading table (the same for every panel), its half
-// amplitude and its phase at the origin.
+// amplitude and that times e^{-i phase} of its phase at the origin.
 struct TableComponent {
   int32_t bin;
   input::DatasetCell cell;
-  float amplitude;  // half wave amplitude [m]
-  float phase;      // [rad]
+  float amplitude;          // half wave amplitude [m]
+  std::complex<float> rotor;  // amplitude e^{-i phase} [m]
 };
 
 // The components of every heading column with amplitude and within the
@@ -124,8 +124,9 @@ std::vector<TableComponent> components_on_tables(std::span<const float> freqs,
       if (!(beta >= bmin && beta <= bmax && omega >= fmin && omega <= fmax)) continue;
       if (w.f2t_amplitude(j, h) == 0) continue;  // no wave in this bin
       const float point[2] = {omega, beta};
-      list.push_back({j, input::locate_dataset_2d_cell(point, freqs, heads, hint),
-                      w.f2t_amplitude(j, h), w.f2t_local_phase(j, h)});
+      const float a = w.f2t_amplitude(j, h), phi = w.f2t_local_phase(j, h);
+      list.push_back({j, input::locate_dataset_2d_cell(point, freqs, heads, hint), a,
+                      std::complex<float>(a * std::cos(phi), -a * std::sin(phi))});
     }
   return list;
 }
@@ -172,9 +173,10 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
     stop_lines(out, {"ERROR: Detected in panel_DiffPres_F2T_compute.",
                      "       The sea's inverse transform is not set up for its length."});
   // Each panel's half spectrum holds a |P| e^{-i(phi + arg P)} of every
-  // component (the zero-frequency and Nyquist bins real, of modulus 2 a |P|
-  // and a |P|), summed over the heading columns, and one inverse FFT on the
-  // sea's plan gives its history. A panel is worked by one thread alone in
+  // component, formed as conj(P) a e^{-i phi} (the zero-frequency and
+  // Nyquist bins real, of modulus 2 a |P| and a |P|), summed over the
+  // heading columns, and one inverse FFT on the sea's plan gives its
+  // history. A panel is worked by one thread alone in
   // the same order whatever the count, so the bits do not depend on it.
   const int32_t threads = platform::loop_threads();
   std::atomic<bool> no_memory{false};
@@ -198,18 +200,15 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
         const input::DatasetCell& q = c.cell;
         const cfloat P = input::interpolate_dataset_2d_cell(
             q.xi, q.eta, PD(p, q.i1, q.j1), PD(p, q.i2, q.j1), PD(p, q.i2, q.j2), PD(p, q.i1, q.j2));
-        const double re = P.real(), im = P.imag();
-        const double mod = std::sqrt(re * re + im * im);
-        const float amp = static_cast<float>(mod) * c.amplitude;
         std::complex<float>& X = spectrum[static_cast<size_t>(c.bin - 1)];
-        if (c.bin == 1) {
-          X += std::complex<float>(2.0f * amp, 0.0f);
-        } else if (c.bin == nf) {
-          X += std::complex<float>(amp, 0.0f);
+        if (c.bin == 1 || c.bin == nf) {
+          const double re = P.real(), im = P.imag();
+          const float amp = static_cast<float>(std::sqrt(re * re + im * im)) * c.amplitude;
+          X += std::complex<float>(c.bin == 1 ? 2.0f * amp : amp, 0.0f);
         } else {
-          const float arg = mod < 1.0e-10 ? 0.0f : std::atan2(P.imag(), P.real());
-          const float phase = arg + c.phase;
-          X += std::complex<float>(amp * std::cos(phase), -amp * std::sin(phase));
+          const float re = P.real() * c.rotor.real() + P.imag() * c.rotor.imag();
+          const float im = P.real() * c.rotor.imag() - P.imag() * c.rotor.real();
+          X += std::complex<float>(re, im);
         }
       }
       waves::execute_fft_work_new_array(spectrum.data(), series.data());
