@@ -277,13 +277,12 @@ std::vector<MotionBin> motion_bins_on_table(int32_t nfreq_mot, const rt::FArray<
 
 // Per thread: one mode's table values as amplitude and phase, the
 // interpolated amplitude, phase, cosine and sine at each motion bin, the
-// transfer values of the six modes, the spectrum and the signal.
+// spectrum and the signal.
 struct RadiationWork {
   std::vector<double> node_amp;
   std::vector<float> node_phase, lower_phase, upper_phase;
   std::vector<double> amp;
   std::vector<float> phase, cos_phase, sin_phase;
-  std::vector<waves::cdouble> transfer;  // (bin on the table, mode)
   waves::WorkArray<waves::cdouble> spectrum;
   waves::WorkArray<double> signal;
   void allocate(size_t nodes, size_t nbins_on_table, size_t nbins, size_t ntime) {
@@ -292,18 +291,19 @@ struct RadiationWork {
     const size_t padded = (nbins_on_table + 3) / 4 * 4;
     amp.assign(padded, 0.0);
     phase.assign(padded, 0.0f), cos_phase.assign(padded, 0.0f), sin_phase.assign(padded, 0.0f);
-    transfer.assign(nbins_on_table * 6, waves::cdouble(0, 0));
     spectrum.assign(nbins, waves::cdouble(0, 0));
     signal.assign(ntime, 0.0);
   }
 };
 
-// Mode `mode` of panel p at every motion bin on the table into the transfer
-// column: the end values as they stand, between nodes the modulus and the
+// Mode `mode` of panel p at every motion bin on the table times the motion
+// coefficient of the bin (motion) added into the spectrum: the transfer
+// values at the ends as they stand, between nodes the modulus and the
 // (unwrapped) phase blended linearly, as interpolate_complex_1d mode 1
 // blends them; the cosines and sines four at a time.
 void radiation_transfer(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t mode, int32_t nt,
-                        const std::vector<MotionBin>& bins, RadiationWork& w) {
+                        const std::vector<MotionBin>& bins, const waves::cdouble* motion,
+                        RadiationWork& w) {
   for (int32_t f = 1; f <= nt; ++f)
     input::amplitude_phase(PR(p, mode, f), w.node_amp[static_cast<size_t>(f - 1)],
                            w.node_phase[static_cast<size_t>(f - 1)]);
@@ -328,7 +328,6 @@ void radiation_transfer(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t mode
     waves::Vec4::store(&w.sin_phase[q], sn);
     waves::Vec4::store(&w.cos_phase[q], cs);
   }
-  waves::cdouble* column = &w.transfer[static_cast<size_t>(mode - 1) * n];
   for (size_t q = 0; q < n; ++q) {
     const input::ComplexTableSpot s = bins[q].spot;
     cfloat v;
@@ -339,7 +338,7 @@ void radiation_transfer(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t mode
     else
       v = cfloat(static_cast<float>(w.amp[q] * w.cos_phase[q]),
                  static_cast<float>(w.amp[q] * w.sin_phase[q]));
-    column[q] = waves::cdouble(v);
+    w.spectrum[static_cast<size_t>(bins[q].bin - 1)] += motion[q] * waves::cdouble(v);
   }
 }
 
@@ -358,12 +357,23 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
   } catch (const std::bad_alloc&) {
     memory_stop(out, "panel_RadiPres_F2T_compute");
   }
+  // The motion coefficients of the bins on the table, mode by mode.
+  std::vector<waves::cdouble> motion;
+  try {
+    motion.resize(6 * bins.size());
+  } catch (const std::bad_alloc&) {
+    memory_stop(out, "panel_RadiPres_F2T_compute");
+  }
+  for (int32_t mode = 1; mode <= 6; ++mode)
+    for (size_t q = 0; q < bins.size(); ++q)
+      motion[static_cast<size_t>(mode - 1) * bins.size() + q] =
+          waves::cdouble(motion_rao(bins[q].bin, mode));
   // The motions' plan of length ntime executes on each thread's own arrays.
   const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
   const int32_t threads = shared_plan ? platform::loop_threads() : 1;
   // The result holds a step's panels side by side: the histories of a block
   // of panels are kept and written step by step, a cache line at a time.
-  constexpr int32_t block = 64;
+  constexpr int32_t block = 32;
   const int32_t nblocks = (npanel + block - 1) / block;
   // A history's stride one cache line past the length: a power-of-two
   // length would put every panel's samples of a step into one cache set.
@@ -387,18 +397,12 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
       const int32_t first = 1 + b * block, count = std::min(block, npanel - first + 1);
       for (int32_t q = 0; q < count; ++q) {
         const int32_t p = first + q;
-        if (!bins.empty())
-          for (int32_t mode = 1; mode <= 6; ++mode) radiation_transfer(PR, p, mode, nt, bins, w);
-        // Bins off the table have no transfer value: their spectrum is 0.
+        // Bins off the table have no transfer value: their spectrum is 0;
+        // on the table the modes add up in their order.
         std::fill(w.spectrum.begin(), w.spectrum.end(), waves::cdouble(0, 0));
-        const size_t n = bins.size();
-        for (size_t i = 0; i < n; ++i) {
-          const int32_t k = bins[i].bin;
-          waves::cdouble sum(0, 0);
-          for (int32_t mode = 1; mode <= 6; ++mode)
-            sum += waves::cdouble(motion_rao(k, mode)) * w.transfer[static_cast<size_t>(mode - 1) * n + i];
-          w.spectrum[static_cast<size_t>(k - 1)] = sum;
-        }
+        for (int32_t mode = 1; mode <= 6 && !bins.empty(); ++mode)
+          radiation_transfer(PR, p, mode, nt, bins, &motion[static_cast<size_t>(mode - 1) * bins.size()],
+                             w);
         if (shared_plan)
           waves::fftw3_backward_new_array(w.spectrum, w.signal);
         else
@@ -406,10 +410,11 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
         float* h = &histories[static_cast<size_t>(q) * stride];
         for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(w.signal[static_cast<size_t>(s)]);
       }
-      // Transposed in tiles of 16 steps, so that the rows being written and
-      // the histories being read stay in the caches.
-      for (int32_t s0 = 1; s0 <= ntime; s0 += 16) {
-        const int32_t s1 = std::min(s0 + 15, ntime);
+      // Transposed in tiles of 32 steps, so that the rows being written and
+      // the histories being read (the block's fit in the core's cache) stay
+      // in the caches.
+      for (int32_t s0 = 1; s0 <= ntime; s0 += 32) {
+        const int32_t s1 = std::min(s0 + 31, ntime);
         for (int32_t q = 0; q < count; ++q) {
           const float* h = &histories[static_cast<size_t>(q) * stride];
           for (int32_t s = s0; s <= s1; ++s) result(first + q, s) = h[s - 1];
