@@ -222,7 +222,7 @@ TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
   d.rao_nfreq = 2;
   d.rao_frequencies.allocate(2);
   d.rao_frequencies(1) = 0.5f, d.rao_frequencies(2) = 3.0f;
-  const int32_t np = 2;
+  const int32_t np = 70;  // three blocks of panels for the threads
   m.npantot = np;
   m.PR.resize_fill(cfloat(0, 0), np, 6, 2);
   auto pr = [](int p, int mode, double om) {
