@@ -35,23 +35,6 @@ float cell_coordinate(float x, float a, float b) {
   return std::clamp((2.0f * x - a - b) / (b - a), -1.0f, 1.0f);
 }
 
-// Amplitude (double) and phase (radians, through degrees as the tables hold
-// them) of one complex value; the phase of a vanishing value is 0.
-void amplitude_phase(complex_f z, double& amplitude, float& phase) {
-  const double re = z.real();
-  const double im = z.imag();
-  amplitude = std::sqrt(re * re + im * im);
-  phase = vector_angle_deg(z) * (pi_f / 180.0f);
-}
-
-void unwrap_phases(float& phi1, float& phi2) {
-  if (phi2 - phi1 > pi_f) {
-    phi1 += two_pi_f;
-  } else if (phi2 - phi1 < -pi_f) {
-    phi2 += two_pi_f;
-  }
-}
-
 // Strictly increasing abscissae, as the double-precision tables require.
 bool strictly_increasing(std::span<const double> x) {
   for (size_t i = 1; i < x.size(); ++i) {
@@ -84,6 +67,21 @@ double segment_value(std::span<const double> x, std::span<const double> y, size_
 }
 
 }  // namespace
+
+void amplitude_phase(complex_f z, double& amplitude, float& phase) {
+  const double re = z.real();
+  const double im = z.imag();
+  amplitude = std::sqrt(re * re + im * im);
+  phase = vector_angle_deg(z) * (pi_f / 180.0f);
+}
+
+void unwrap_phases(float& phi1, float& phi2) {
+  if (phi2 - phi1 > pi_f) {
+    phi1 += two_pi_f;
+  } else if (phi2 - phi1 < -pi_f) {
+    phi2 += two_pi_f;
+  }
+}
 
 int32_t locate_interval(float x, std::span<const float> grid, int32_t& hint) {
   const int32_t n = static_cast<int32_t>(grid.size());
@@ -189,6 +187,20 @@ void interpolate_dataset_2d(int32_t unit, const float point[2], const rt::FArray
   if (check != DatasetCheck::ok) stop_with(unit, dataset_check_message(check));
 }
 
+ComplexTableSpot locate_complex_1d(float x, std::span<const float> grid, int32_t& hint) {
+  const int32_t n = static_cast<int32_t>(grid.size());
+  if (x <= grid[0]) {
+    hint = 1;
+    return {0, 0.0f};
+  }
+  if (x >= grid[n - 1]) {
+    hint = std::max(n - 1, 1);
+    return {n, 0.0f};
+  }
+  const int32_t i = locate_interval(x, grid, hint);
+  return {i, (x - grid[i - 1]) / (grid[i] - grid[i - 1])};
+}
+
 void interpolate_complex_1d(complex_f& result, float x, std::span<const float> grid,
                             std::span<const complex_f> values, int32_t& hint, int32_t mode) {
   const int32_t n = static_cast<int32_t>(std::min(grid.size(), values.size()));
@@ -196,18 +208,13 @@ void interpolate_complex_1d(complex_f& result, float x, std::span<const float> g
     result = complex_f(0.0f, 0.0f);
     return;
   }
-  if (x <= grid[0]) {
-    result = values[0];
-    hint = 1;
+  const ComplexTableSpot spot = locate_complex_1d(x, grid.first(n), hint);
+  if (spot.i == 0 || spot.i == n) {
+    result = values[spot.i == 0 ? 0 : n - 1];
     return;
   }
-  if (x >= grid[n - 1]) {
-    result = values[n - 1];
-    hint = std::max(n - 1, 1);
-    return;
-  }
-  const int32_t i = locate_interval(x, grid.first(n), hint);
-  const float t = (x - grid[i - 1]) / (grid[i] - grid[i - 1]);
+  const int32_t i = spot.i;
+  const float t = spot.t;
   const complex_f v1 = values[i - 1];
   const complex_f v2 = values[i];
   if (mode == 2) {

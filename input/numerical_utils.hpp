@@ -77,6 +77,22 @@ complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, comple
 void interpolate_complex_1d(complex_f& result, float x, std::span<const float> grid,
                             std::span<const complex_f> values, int32_t& hint, int32_t mode);
 
+// Where interpolate_complex_1d takes x on a non-empty grid g(1..n): i = 0
+// below or at g(1) (the first value), i = n at or above g(n) (the last
+// value), else between values i and i + 1 with weight t of value i + 1.
+struct ComplexTableSpot {
+  int32_t i;
+  float t;
+};
+ComplexTableSpot locate_complex_1d(float x, std::span<const float> grid, int32_t& hint);
+
+// The parts of the amplitude-and-phase blend: amplitude (double) and phase
+// (radians, through degrees as the tables hold them) of one value, 0 for a
+// vanishing value; and the pair of phases made at most pi apart by adding
+// 2 pi to the lower one.
+void amplitude_phase(complex_f z, double& amplitude, float& phase);
+void unwrap_phases(float& phi1, float& phi2);
+
 // Linear table interpolation in double precision, no extrapolation. Returns 1
 // when out holds a value per query, 0 when there is no query. Stops the run
 // (message on unit 6) when x_in is not strictly increasing or a query lies

@@ -107,11 +107,6 @@ bool any_panel_id() {
 void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   const int32_t out = u.listing;
   auto& s = input::solver_input_scalars;
-  auto not_built = [&] {
-    if (input::f2t_options.F2T_OUTPUT(1) == 1)
-      support::stop_not_provided(out,
-                                 "F2T_DRIVER: the dimensional pressure files (F2T_OUTPUT(1) = 1)");
-  };
   // The drift acts on the diffraction pressure when it is applied at every step.
   const bool drifting = s.LFMOT_CORR == 1 && inp.MODE != -1;
   auto diffraction = [&] {
@@ -127,7 +122,6 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     // DENSITY stays for every other use.
     open_f2t_output_files(out, inp.FILEPR, lt, npress, pres, inp.FILEPRESS);
     if (lt == 0) return no_load_transfer(out);
-    not_built();
     banner(out);
     line(out, "Read pressure from ulvor *.5pd/.5pr");
     READANDGETCOMPLEXPRES(out, 1.0f);
@@ -152,7 +146,6 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   read_pnl_file(out, input::shared_input_arrays.FILEPATH_PNL);
   open_f2t_output_files(out, inp.FILEPR, lt, npress, pres, inp.FILEPRESS);
   if (lt == 0) return no_load_transfer(out);
-  not_built();
   banner(out);
   line(out, "Output loadTransfer_geo file");
   write_loadtransfer_geo(out, inp.FILEPR);
@@ -167,6 +160,10 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     banner(out);
     line(out, s.IF2TP == 1 ? "Read pressure from wamit *.5p" : "Read pressure from ulvor *.5pd/.5pr");
     READANDGETCOMPLEXPRES(out, inp.DENSITY);
+  } else {
+    // Without frequency-domain pressures the total still carries the
+    // hydrostatic part.
+    allocate_total_pressure(out);
   }
   banner(out);
   line(out, "Compute and Output hydro static pressure.");

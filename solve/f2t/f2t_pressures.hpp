@@ -107,8 +107,10 @@ void radi_pressure_f2t(int32_t listing_unit);
 // the response file; frees ptot.
 void write_total_pressure(int32_t lt_unit, int32_t pres_unit, int32_t npress, float L);
 
-// The substitute set-up listing name on unit: a dummy grid block and the
-// hydrostatic block with density, the panel model's gravity and length scale.
+// The substitute set-up listing name on unit: a dummy grid block, the
+// hydrostatic block with density, the panel model's gravity and length scale
+// (on the lines where the solver's own particulars lie), and zero mass and
+// restoring matrices.
 void write_hydrostatics_lis(int32_t unit, const std::string& name, float density);
 
 }  // namespace tavik::f2t
