@@ -202,7 +202,7 @@ void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer
 void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mri, IFILE, IPT, NW, A); }
 
 int32_t ICOM00(int32_t INDU) {
-  if (W(INDU + ue::IORG) == 1) return 0;
+  if (W(INDU + ue::IORG) == 1 || dhs.scratch_units.count(INDU) != 0) return 0;
   int32_t error = 0, result = 0;
   platform::CommitFd(W(INDU + ue::IUIDNT), error, result);
   return result;
@@ -261,8 +261,9 @@ void FLSH02(int32_t IFILE) {
       return;
     }
   }
-  const int32_t ist = ICOM00(pk(E, pkt::INDF));
-  (void)ist;
+  // The data now lies with the operating system; the one commit to the
+  // storage device is made when the file is closed (a commit per flush cost
+  // a device round trip each time, also for scratch files).
   if (trace) dhs_print("LEAVING FLSH02");
 }
 
