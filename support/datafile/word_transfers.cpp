@@ -83,7 +83,9 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
   const int64_t count = static_cast<int64_t>(NW) * S;
   const int64_t last = first + count - 1;
   auto next_pointer = [&](int64_t next_word) {
-    IPT = static_cast<int32_t>(std::min<int64_t>((next_word - 1) / S + 1, INT32_MAX));
+    // Word files (S = 1, nearly every transfer) spare the 64-bit division.
+    const int64_t next = S == 1 ? next_word : (next_word - 1) / S + 1;
+    IPT = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
   };
   if (m.write && kmax < 0) {
     if (pointer_limits) transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
