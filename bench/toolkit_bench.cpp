@@ -37,10 +37,15 @@ namespace fs = std::filesystem;
 
 // The folder holding the mesh program's Wigley model: TAVIK_WIGLEY_MODEL
 // when set (compare-with-gfortran makes one for both sides), else made once.
+// The folder this program makes for the model (removed at its end).
+fs::path own_folder() {
+  return fs::temp_directory_path() / ("tavik_toolkit_bench_" + std::to_string(::getpid()));
+}
+
 const fs::path& model_folder() {
   static const fs::path dir = [] {
     if (const char* given = std::getenv("TAVIK_WIGLEY_MODEL"); given && *given) return fs::path(given);
-    fs::path d = fs::temp_directory_path() / ("tavik_toolkit_bench_" + std::to_string(::getpid()));
+    fs::path d = own_folder();
     fs::create_directories(d);
     for (const char* f : {"defaults.inp", "wigley.pln"})
       fs::copy_file(fs::path(TAVIK_EXAMPLES) / "wigley" / f, d / f,
@@ -131,4 +136,12 @@ BENCHMARK(BM_LoadWigleyModel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The model folder made here goes; one given by TAVIK_WIGLEY_MODEL stays.
+  std::error_code ec;
+  fs::remove_all(own_folder(), ec);
+  return 0;
+}

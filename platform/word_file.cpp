@@ -108,6 +108,7 @@ void SetSwapFlag(int32_t handle, int32_t flag) {
 }
 
 void CommitFd(int32_t handle, int32_t& error, int32_t& result) {
+  ++word_file_state.commits;
   result = ::fsync(handle) == 0 ? 0 : -1;
   error = result == 0 ? 0 : errno;
 }

@@ -4,7 +4,7 @@
 // word offset (pread/pwrite, so no shared file position), a per-handle flag
 // that reverses the bytes of every word read from a file of the other byte
 // order, commit to disk, close, rename with replacement and the system's
-// error text. No state is kept beyond the swap flags.
+// error text. No state is kept beyond the swap flags and a count of commits.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@ namespace tavik::platform {
 // are read. A handle beyond the table has no flag (native).
 struct WordFileState {
   std::vector<int32_t> WordFileSwapFlags;
+  int64_t commits = 0;  // CommitFd calls made: each costs a storage-device round trip
 };
 inline WordFileState word_file_state;
 

@@ -65,6 +65,12 @@ class UnitFile {
   // Bytes already read ahead and not yet handed out: that many are known to
   // be in the file without asking the system.
   size_t buffered() const { return mode_ == Mode::Read ? rend_ - rpos_ : 0; }
+  // The next n bytes when all of them are already read ahead (the position
+  // stays), else nullptr; skip(n) then hands them out.
+  const char* peek(size_t n) const {
+    return mode_ == Mode::Read && rend_ - rpos_ >= n ? buf_.data() + rpos_ : nullptr;
+  }
+  void skip(size_t n) { rpos_ += n; }
   bool truncate(int64_t length);
   bool close();
 

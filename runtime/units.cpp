@@ -1094,6 +1094,21 @@ IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus t
   if (!st.ok()) return st;
   if (u->access == Access::Stream)
     return err(IOERR_WRONG_MODE, R, unit, "record read on a stream-access unit");
+  // A whole record already read ahead, markers matching, is taken in one copy.
+  if (const char* p = u->file.peek(4)) {
+    const int32_t head = get_le32(reinterpret_cast<const unsigned char*>(p));
+    const size_t len = head >= 0 ? static_cast<size_t>(head) : 0;
+    const char* whole = head >= 0 ? u->file.peek(len + 8) : nullptr;
+    if (whole != nullptr &&
+        get_le32(reinterpret_cast<const unsigned char*>(whole) + 4 + len) == head) {
+      if (std::byte* dest = place(0, len); dest != nullptr || len == 0) {
+        if (len > 0) std::memcpy(dest, whole + 4, len);
+        u->file.skip(len + 8);
+        place(len, 0);
+        return st;
+      }
+    }
+  }
   size_t at = 0;
   bool overflow = false;
   std::vector<std::byte> discard;

@@ -308,6 +308,20 @@ void move_to_head(int32_t E, int32_t X) {
   link_head(E, X);
 }
 
+// The buffer of sector LAD of file E when it is one of the two most recently
+// used of E's chain (a walk that reads a table and its records turns between
+// two sectors), moved to the head as IBTS02 would; 0 otherwise. It spares the
+// hashing table's search on most transfers.
+int32_t recent_buffer(int32_t E, int64_t LAD) {
+  const int32_t X1 = fwd(E);
+  if (X1 <= 0 || X1 == E) return 0;
+  if (holds(X1, E, LAD)) return X1;
+  const int32_t X2 = fwd(X1);
+  if (X2 <= 0 || X2 == E || !holds(X2, E, LAD)) return 0;
+  move_to_head(E, X2);
+  return X2;
+}
+
 }  // namespace
 
 int32_t IBTS02(int32_t E, int64_t IP, int32_t unused, int64_t& NW) {
@@ -731,7 +745,8 @@ int32_t IBRD02(int32_t E, int32_t N, int32_t* A, int64_t& IP) {
     const int64_t w = remainder_of(ip, nwr);
     const int64_t LAD = ip - w;
     int64_t range = remaining;
-    int32_t X = IBTS02(E, ip, 0, range);
+    int32_t X = recent_buffer(E, LAD);
+    if (X == 0) X = IBTS02(E, ip, 0, range);
     if (X == 0 && dhs.safe.IERR < 0) {
       read_error(-1, E, N, IP);
       return -1;
@@ -811,7 +826,8 @@ int32_t IBWT02(int32_t E, int32_t N, const int32_t* A, int64_t& IP) {
     const int64_t w = remainder_of(ip, nwr);
     const int64_t LAD = ip - w;
     int64_t range = remaining + w;
-    int32_t X = IBTS02(E, ip, 0, range);
+    int32_t X = recent_buffer(E, LAD);
+    if (X == 0) X = IBTS02(E, ip, 0, range);
     if (X == 0 && dhs.safe.IERR < 0) {
       write_error(-1, E, N, IP);
       return -1;

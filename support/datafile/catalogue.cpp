@@ -258,6 +258,8 @@ int32_t open_file(int32_t INDU, int32_t NWS, int32_t& MXLEN, int32_t IU, std::st
     else if (state == 2) dhs_print(" File is swapped (autodetect)");
     else if (state < 0) dhs_print(" File is native");
   }
+  if (IORG == 2 && ISTAT == 5) dhs.scratch_units.insert(INDU);
+  else dhs.scratch_units.erase(INDU);
   W(INDU + ue::MXPHYS) = mxphys;
   W(INDU + ue::IPOS) = 1;
   W(INDU + ue::IUINP) = IU;

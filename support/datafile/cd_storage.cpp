@@ -431,7 +431,7 @@ void CDAC01(int32_t IARR, int32_t& IP, int32_t NW, int32_t ICD) {
     dhs_print("ENTERING CDAC01 : IARR=" + I(IARR, 5) + " IP=" + I(IP, 10) + " NW=" + I(NW, 10) +
               " ICD=" + I(ICD, 10));
   const int32_t entry_ip = IP;
-  std::fill(dhs.DHSWRK.begin(), dhs.DHSWRK.begin() + 300, ICD);
+  std::fill(dhs.DHSWRK.begin(), dhs.DHSWRK.begin() + std::min(NW, 300), ICD);
   if (NW <= 300) {
     NCDW01(IARR, IP, NW, dhs.DHSWRK.data());
   } else {

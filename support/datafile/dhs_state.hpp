@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,9 @@ struct DataHandling {
   std::vector<int32_t> work;           // the NWORK-word work array, made when needed
   std::array<int64_t, 10> op_calls{}, op_words{};  // transfer statistics by operation
   int32_t last_status_code = 0;        // status code of the previous MAOP02
+  // Unit entries (INDU) of the direct files opened as scratch: deleted at
+  // close, so their data is never committed to the storage device.
+  std::set<int32_t> scratch_units;
 };
 inline DataHandling dhs;
 

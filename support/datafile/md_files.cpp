@@ -116,10 +116,13 @@ int32_t close_file(int32_t IFILE) {
     dhs_print("     CHAIN OF BUFFERS IS LINKED IN LOOP. N:" + I(status, 8));
     return -204;
   }
+  // A kept file's data reaches the storage device before it is closed
+  // (a file open for reading only has nothing to commit).
+  const int32_t committed = pk(E, pkt::KMAX) > 0 ? ICOM00(pk(E, pkt::INDF)) : 0;
   const int32_t closed = UNCL00(pk(E, pkt::INDF), 0);
   pk(E, pkt::KMAX) = 0;
   pk(E, pkt::MRC) = 0;
-  if (closed != 0) {
+  if (committed != 0 || closed != 0) {
     dhs_print(" *** Error closing MD-file" + I(IFILE, 4) + ".");
     return -2;
   }
@@ -262,6 +265,7 @@ int32_t UNCL00(int32_t INDU, int32_t MODE) {
   }
   int32_t error = 0, result = 0;
   platform::CloseFd(W(INDU + ue::IUIDNT), error, result);
+  dhs.scratch_units.erase(INDU);
   return result;
 }
 
@@ -459,6 +463,7 @@ void MACL02(int32_t IFILE) {
     for (int32_t i = 1; i <= f.NMDF; ++i) {
       const int32_t E = entry_of(i);
       if (pk(E, pkt::KMAX) != 0) {
+        if (pk(E, pkt::KMAX) > 0 && ICOM00(pk(E, pkt::INDF)) != 0) failed = i;
         if (UNCL00(pk(E, pkt::INDF), 0) != 0) failed = i;
         pk(E, pkt::KMAX) = 0;
       }

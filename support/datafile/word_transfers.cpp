@@ -83,7 +83,9 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
   const int64_t count = static_cast<int64_t>(NW) * S;
   const int64_t last = first + count - 1;
   auto next_pointer = [&](int64_t next_word) {
-    IPT = static_cast<int32_t>(std::min<int64_t>((next_word - 1) / S + 1, INT32_MAX));
+    // Word files (S = 1, nearly every transfer) spare the 64-bit division.
+    const int64_t next = S == 1 ? next_word : (next_word - 1) / S + 1;
+    IPT = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
   };
   if (m.write && kmax < 0) {
     if (pointer_limits) transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
@@ -202,7 +204,7 @@ void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer
 void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mri, IFILE, IPT, NW, A); }
 
 int32_t ICOM00(int32_t INDU) {
-  if (W(INDU + ue::IORG) == 1) return 0;
+  if (W(INDU + ue::IORG) == 1 || dhs.scratch_units.count(INDU) != 0) return 0;
   int32_t error = 0, result = 0;
   platform::CommitFd(W(INDU + ue::IUIDNT), error, result);
   return result;
@@ -261,8 +263,9 @@ void FLSH02(int32_t IFILE) {
       return;
     }
   }
-  const int32_t ist = ICOM00(pk(E, pkt::INDF));
-  (void)ist;
+  // The data now lies with the operating system; the one commit to the
+  // storage device is made when the file is closed (a commit per flush cost
+  // a device round trip each time, also for scratch files).
   if (trace) dhs_print("LEAVING FLSH02");
 }
 

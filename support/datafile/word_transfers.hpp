@@ -27,13 +27,15 @@ void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
 void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
 
 // FLSH02: stores MRC in the first control block and the ten words of the
-// file's allocation account at ISAV (kind 2), writes every modified buffer
-// and commits the file. IERR -1 bad file number, -2 a write failed.
+// file's allocation account at ISAV (kind 2) and writes every modified
+// buffer; the commit to the device is left to the close (MACL02). IERR -1
+// bad file number, -2 a write failed.
 void FLSH02(int32_t IFILE);
 // CPAK02: a free 19-word control-packet copy at the top of the arena for
 // entry E, linked at the head of its chain; 0 with IERR -2 when none is free.
 int32_t CPAK02(int32_t E);
-// ICOM00: commits a direct file's data to disk; 0 for a sequential unit.
+// ICOM00: commits a direct file's data to disk; 0 for a sequential unit and
+// for a scratch file (deleted at close), -1 when the commit failed.
 int32_t ICOM00(int32_t INDU);
 
 }  // namespace tavik::support

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "platform/word_file.hpp"
 #include "results_test_support.hpp"
 #include "support/datafile/packed_text.hpp"
 #include "support/datafile/word_transfers.hpp"
@@ -156,6 +157,34 @@ TEST_F(Database, TheFileHoldsTheLayoutOfItsKeyTableListsHeadersAndRecords) {
   EXPECT_EQ(bits(static_cast<uint32_t>(r1[1])), 1.0f);
   EXPECT_EQ(bits(static_cast<uint32_t>(r2[2])), 1.5f);
   MACL02(1);
+}
+
+// A kept database reaches the storage device once, when it is closed after
+// its last write; the flushes of the superelement registration commit
+// nothing, and a scratch database (deleted at close) is never committed.
+TEST_F(Database, AKeptDatabaseIsCommittedOnceAtItsCloseAndAScratchOneNever) {
+  const int64_t before = platform::word_file_state.commits;
+  create();
+  ASSERT_EQ(put("GCOORD", {5, 1, 3, 4, 5}), 0);
+  ASSERT_EQ(put("GCOORD", {5, 2, 1.5f, -2.25f, 0}), 0);
+  finish(7301);
+  EXPECT_EQ(platform::word_file_state.commits - before, 1);
+  reopen();
+  int32_t iref = 0, flag = 0;
+  CSEL73(iref, flag);
+  ASSERT_EQ(iref, 7301) << messages();
+  const auto records = walk("GCOORD", 0);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1], (std::vector<float>{5, 2, 1.5f, -2.25f, 0}));
+  CLOS73(0, flag);
+  EXPECT_EQ(platform::word_file_state.commits - before, 1) << "a file read only has nothing to commit";
+
+  std::string status = "SCRATCH";
+  OPEN73(1, "", path("scratch.QIN"), "", status);
+  ASSERT_NE(status, "ERROR") << messages();
+  ASSERT_EQ(put("GCOORD", {5, 1, 3, 4, 5}), 0);
+  finish(7302);
+  EXPECT_EQ(platform::word_file_state.commits - before, 1);
 }
 
 TEST_F(Database, TheTwoHundredAndFirstGroupIsRefused) {
