@@ -13,6 +13,7 @@
 #include "runtime/units.hpp"
 #include "stru/load_cards.hpp"
 #include "stru/load_files.hpp"
+#include "stru/load_writers.hpp"
 #include "stru/mapping_arrays.hpp"
 #include "stru/orientation.hpp"
 #include "stru/panel_search.hpp"
@@ -30,30 +31,17 @@ namespace tavik::stru {
 
 namespace {
 
-constexpr float zero_length = 1.0e-5f;
 constexpr int32_t write_failed_status = -12;
 
+using writers::dot;
+using writers::i_field;
+using writers::Occurrence;
+using writers::rotate;
+using writers::side_code;
+using writers::Vec;
+using writers::zero_length;
+
 void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
-std::string i_field(int32_t v, int w) { return rt::format("(I" + std::to_string(w) + ")", v); }
-
-using Vec = std::array<float, 3>;
-
-Vec cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec rotate(const std::array<float, 9>& R, const Vec& v) {
-  Vec out{};
-  for (int i = 0; i < 3; ++i) out[i] = R[i] * v[0] + R[3 + i] * v[1] + R[6 + i] * v[2];
-  return out;
-}
-float dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-int32_t side_code(int32_t s, int32_t S) {
-  if (S == 1) return s;
-  int32_t code = 1;
-  for (int32_t k = 0; k < S - s; ++k) code *= 10;
-  return code;
-}
 
 // The symmetry images searched: one per pressure value of a panel.
 struct Images {
@@ -82,24 +70,16 @@ bool put_card(int32_t unit, const char* name, std::vector<float>& v, int32_t NW,
   return false;
 }
 
-// A BEUSLO card of element e's side (n nodes, side code): load case lc,
-// complex flag, and the values of each part given, n equal values a part.
-bool beuslo(int32_t unit, float lc, float flag, int32_t e, int32_t n, int32_t code,
-            std::initializer_list<float> parts, int32_t& LINO, int32_t& status,
-            const char* what = "BEUSLO CARD") {
-  static thread_local std::vector<float> v;
-  const int32_t NW = 8 + n * static_cast<int32_t>(parts.size());
-  v.assign(static_cast<size_t>(NW + 4), 0.0f);
-  v[0] = lc;
-  v[1] = 1.0f;
-  v[2] = flag;
-  v[4] = static_cast<float>(e);
-  v[5] = static_cast<float>(n);
-  v[7] = static_cast<float>(code);
-  size_t at = 8;
-  for (const float x : parts)
-    for (int32_t q = 0; q < n; ++q) v[at++] = x;
-  return put_card(unit, "BEUSLO", v, NW, LINO, status, what, "ELEMENT REFERENCE NO.= ", e);
+// A BEUSLO card of element e's side (n nodes, side code): load case lc and
+// n equal values of re (and with im as many of im, a complex card); a
+// failed write names the card, load case and element on the listing and
+// gives status -12.
+bool beuslo(int32_t unit, float lc, int32_t e, int32_t n, int32_t code, float re,
+            const float* im, int32_t& LINO, int32_t& status, const char* what = "BEUSLO") {
+  if (writers::write_side_card(unit, lc, e, n, code, re, im, LINO) >= 0) return true;
+  writers::pressure_card_failed(what, static_cast<int32_t>(lc), e);
+  status = write_failed_status;
+  return false;
 }
 
 // The loaded sides of element e of the current occurrence for the selected
@@ -195,14 +175,15 @@ void SIDCPX(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSides& si
         }
         const int32_t dyn = (i - 1) * (NOK - in.ISTATN) + (kk - in.ISTATN);
         if (in.NON_COMPLEX == 0) {
-          if (!beuslo(unit, static_cast<float>((dyn - 1) * m + j), 1.0f, e, n, code,
-                      {w * sign * pr, w * sign * pi_}, LINO, status))
+          const float im = w * sign * pi_;
+          if (!beuslo(unit, static_cast<float>((dyn - 1) * m + j), e, n, code, w * sign * pr, &im,
+                      LINO, status))
             return;
         } else {
           const int32_t L = 2 * (dyn - 1) * m + 2 * j;
-          if (!beuslo(unit, static_cast<float>(L - 1), 0.0f, e, n, code, {w * sign * pr}, LINO,
+          if (!beuslo(unit, static_cast<float>(L - 1), e, n, code, w * sign * pr, nullptr, LINO,
                       status) ||
-              !beuslo(unit, static_cast<float>(L), 0.0f, e, n, code, {w * sign * pi_}, LINO,
+              !beuslo(unit, static_cast<float>(L), e, n, code, w * sign * pi_, nullptr, LINO,
                       status))
             return;
         }
@@ -243,8 +224,8 @@ void side_cards_td(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSi
     const int32_t n = sides.NNOLS[q];
     const int32_t code = side_code(sides.LOSINO[q], sides.NSIDE);
     for (int32_t l = 1; l <= in.NSNAP; ++l)
-      if (!beuslo(unit, static_cast<float>((l - 1) * m + j), 0.0f, e, n, code,
-                  {sign * w * a.PRESSURE_TD(p, l)}, LINO, status))
+      if (!beuslo(unit, static_cast<float>((l - 1) * m + j), e, n, code,
+                  sign * w * a.PRESSURE_TD(p, l), nullptr, LINO, status))
         return;
   }
 }
@@ -262,7 +243,7 @@ void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   for (int32_t i = 1; i <= nocc; ++i) {
-    const RigidOccurrence o = rigid_occurrence(U, i);
+    const Occurrence o = rigid_occurrence(U, i);
     int32_t m = 0;
     for (int32_t ih = 1; ih <= s.NHEAD; ++ih)
       for (int32_t j = 1; j <= s.NFREQ; ++j) {
@@ -279,53 +260,24 @@ void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
 void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
-  const TransferSharedState& b = transfer_shared_state;
-  const float G = s.GRAV_ACC;
-  const Vec e{b.BODY_ZAXIS[0], b.BODY_ZAXIS[1], b.BODY_ZAXIS[2]};
-  const Vec T{b.BODY_ORIGIN[0], b.BODY_ORIGIN[1], b.BODY_ORIGIN[2]};
-  const Vec d{T[0] - b.BODY_REF_POINT[0], T[1] - b.BODY_REF_POINT[1], T[2] - b.BODY_REF_POINT[2]};
-  auto component = [](const rt::FArray<float, 2>& arr, int c, int32_t t) {
-    return arr.allocated() ? arr(c, t) : 0.0f;
-  };
   std::vector<float> v;
   for (int32_t i = 1; i <= nocc; ++i) {
-    const RigidOccurrence o = rigid_occurrence(U, i);
-    const Vec q = rotate(o.R, {T[0] - o.origin[0], T[1] - o.origin[1], T[2] - o.origin[2]});
+    const Occurrence o = rigid_occurrence(U, i);
     for (int32_t t = 1; t <= s.NSNAP; ++t) {
       const float lc = static_cast<float>((t - 1) * nocc + i);
-      Vec acc{}, alpha{}, omega{}, grav{};
-      for (int c = 0; c < 3; ++c) {
-        acc[c] = component(a.ACCELERATION_TD, c + 1, t);
-        alpha[c] = component(a.ACCELERATION_TD, c + 4, t);
-        omega[c] = component(a.VELOCITY_TD, c + 4, t);
-        grav[c] = a.GRAVITY_TD.allocated() ? a.GRAVITY_TD(c + 1, t) : -G * e[c];
-      }
-      // The acceleration of the hydrodynamic origin: a + alpha x d + omega x (omega x d).
-      const Vec centripetal = s.LIN_SNAP ? Vec{} : cross(omega, cross(omega, d));
-      const Vec axd = cross(alpha, d);
-      const Vec sa{acc[0] + axd[0] + centripetal[0], acc[1] + axd[1] + centripetal[1],
-                   acc[2] + axd[2] + centripetal[2]};
-      const Vec ls = rotate(o.R, sa);
-      Vec la = rotate(o.R, alpha);
-      if (o.det < 0.0f)
-        for (float& x : la) x = -x;
+      const writers::RigidAcceleration r = writers::rigid_acceleration(o, t);
       v.assign(14, 0.0f);
       v[0] = lc;
       for (int c = 0; c < 3; ++c) {
-        v[4 + c] = q[c];
-        v[8 + c] = ls[c];
-        v[11 + c] = la[c];
+        v[4 + c] = r.lever[c];
+        v[8 + c] = r.linear[c];
+        v[11 + c] = r.angular[c];
       }
       if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "CARD =BRIGAC  ", "BODY REFERENCE NO.= ",
                     i))
         return;
       if (s.IFLGRA == 1) {
-        // Without the static loads only the change of gravity against the
-        // vessel at rest (gravity -G e) enters.
-        Vec g = grav;
-        if (s.ISTATIC == 0)
-          for (int c = 0; c < 3; ++c) g[c] += G * e[c];
-        const Vec lg = rotate(o.R, g);
+        const Vec lg = rotate(o.R, writers::snapshot_gravity(t));
         v.assign(7, 0.0f);
         v[0] = lc;
         v[3] = 1.0f;
@@ -552,8 +504,8 @@ void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, 
             if (s.ISTATIC == 0)
               for (int cc = 0; cc < 3; ++cc) acc[cc] -= e_axis[cc];
             const float U = dot(acc, d);
-            if (!beuslo(unit, static_cast<float>((i - 1) * NSEL + f), 0.0f, e, n, code,
-                        {-sign * rho_g * U}, LINO, status, "TANK BEUSLO CARD"))
+            if (!beuslo(unit, static_cast<float>((i - 1) * NSEL + f), e, n, code,
+                        -sign * rho_g * U, nullptr, LINO, status, "TANK BEUSLO"))
               return;
           }
           continue;
@@ -577,13 +529,13 @@ void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, 
             const float pr = -sign * rho_g * dot(re, d), pim = -sign * rho_g * dot(im, d);
             const int32_t base = (mm - 1) * NSEL + f;
             if (s.NON_COMPLEX == 0) {
-              if (!beuslo(unit, static_cast<float>(base), 1.0f, e, n, code, {pr, pim}, LINO,
-                          status, "TANK BEUSLO CARD"))
+              if (!beuslo(unit, static_cast<float>(base), e, n, code, pr, &pim, LINO, status,
+                          "TANK BEUSLO"))
                 return;
-            } else if (!beuslo(unit, static_cast<float>(2 * base - 1), 0.0f, e, n, code, {pr},
-                               LINO, status, "TANK BEUSLO CARD") ||
-                       !beuslo(unit, static_cast<float>(2 * base), 0.0f, e, n, code, {pim}, LINO,
-                               status, "TANK BEUSLO CARD")) {
+            } else if (!beuslo(unit, static_cast<float>(2 * base - 1), e, n, code, pr, nullptr,
+                               LINO, status, "TANK BEUSLO") ||
+                       !beuslo(unit, static_cast<float>(2 * base), e, n, code, pim, nullptr, LINO,
+                               status, "TANK BEUSLO")) {
               return;
             }
           }

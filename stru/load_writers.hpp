@@ -15,6 +15,7 @@
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "stru/load_files.hpp"
 #include "stru/stru_state.hpp"
 #include "support/toolkit/matrix_routines.hpp"
 #include "support/toolkit/model_access.hpp"
@@ -40,26 +41,14 @@ inline Vec rotate(const std::array<float, 9>& R, const Vec& v) {
   return out;
 }
 
-// One occurrence of a superelement: the origin of its local axes (global
-// coordinates), the rotation from global into local axes and its
-// determinant (negative for a mirrored occurrence).
-struct Occurrence {
-  Vec origin{};
-  std::array<float, 9> R{};
-  float det = 1.0f;
-};
+// One occurrence of a superelement (its origin, rotation into local axes
+// and determinant), and the table of all nocc occurrences of index U.
+using Occurrence = RigidOccurrence;
 
 inline std::vector<Occurrence> occurrence_table(int32_t U, int32_t nocc) {
-  std::vector<Occurrence> t(static_cast<size_t>(std::max(nocc, 0)));
-  for (int32_t i = 1; i <= nocc; ++i) {
-    Occurrence& o = t[static_cast<size_t>(i - 1)];
-    support::GEOCUR(U, i);
-    support::GEOORG(o.origin);
-    support::GEOTRA(o.R);
-    std::array<float, 9> W{};
-    std::array<int32_t, 3> IPIV{};
-    support::MXDETM(o.R.data(), 3, W.data(), IPIV.data(), o.det);
-  }
+  std::vector<Occurrence> t;
+  t.reserve(static_cast<size_t>(std::max(nocc, 0)));
+  for (int32_t i = 1; i <= nocc; ++i) t.push_back(rigid_occurrence(U, i));
   return t;
 }
 
@@ -82,6 +71,11 @@ inline void card_failed(std::string_view name) {
   listing_line("        ERROR RETURN WHEN WRITING CARD =" + rt::fixed(name, 8));
 }
 
+// Card name of NW values v in the file's form; a failed write names the
+// card on the listing and gives status -12.
+bool write_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
+                int32_t& status);
+
 // A BEUSLO card could not be written (what: "BEUSLO" or "TANK BEUSLO").
 inline void pressure_card_failed(std::string_view what, int32_t lc, int32_t element) {
   listing_line("        ERROR RETURN WHEN WRITING " + std::string(what) + " CARD");
@@ -94,5 +88,20 @@ inline void pressure_card_failed(std::string_view what, int32_t lc, int32_t elem
 // n imaginary values). Returns the card writer's status.
 int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
                         const float* im, int32_t& LINO);
+
+// The BRIGAC values of occurrence o at snapshot t in its local axes: the
+// lever from the occurrence's origin to the hydrodynamic origin, the
+// acceleration of the hydrodynamic origin a + alpha x d + omega x (omega x d)
+// (d = origin - motion reference point; without the centripetal part for
+// linear snapshots) and the angular acceleration (reversed for a mirrored
+// occurrence). A series that was not read counts as zero.
+struct RigidAcceleration {
+  Vec lever{}, linear{}, angular{};
+};
+RigidAcceleration rigid_acceleration(const Occurrence& o, int32_t t);
+
+// The gravity of snapshot t in model axes (-G times the body's z axis where
+// it was not read); with ISTATIC 0 only its change against the vessel at rest.
+Vec snapshot_gravity(int32_t t);
 
 }  // namespace tavik::stru::writers
