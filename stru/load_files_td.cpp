@@ -143,8 +143,8 @@ void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
     WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
     if (st >= 0) return true;
     card_failed(name);
-    listing_line("        LOADING CASE NO.= " + i_field(static_cast<int32_t>(v[0]), 4));
-    listing_line("        MORISON BEAM ELEMENT/NODES REFERENCE NO.= " + i_field(ref, 16));
+    failed_card_reference(static_cast<int32_t>(v[0]), "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ",
+                          ref);
     status = -12;
     return false;
   };

@@ -57,16 +57,10 @@ Images images() {
 // A card of a writer; a failed write names the card and its load case and
 // element (or node) on the listing and gives status -12.
 bool put_card(int32_t unit, const char* name, std::vector<float>& v, int32_t NW, int32_t& LINO,
-              int32_t& status, std::string_view what, std::string_view reference_label,
-              int32_t reference) {
-  int32_t st = 0;
+              int32_t& status, std::string_view reference_label, int32_t reference) {
   v.resize(static_cast<size_t>(NW + 4), 0.0f);
-  WRCARD(unit, stru_input_state.LFORM, name, v, NW, LINO, st);
-  if (st >= 0) return true;
-  text(print_unit, "        ERROR RETURN WHEN WRITING " + std::string(what));
-  text(print_unit, "        LOADING CASE NO.= " + i_field(static_cast<int32_t>(v[0]), 4));
-  text(print_unit, "        " + std::string(reference_label) + i_field(reference, 16));
-  status = write_failed_status;
+  if (writers::write_card(name, v, NW, unit, LINO, status)) return true;
+  writers::failed_card_reference(static_cast<int32_t>(v[0]), reference_label, reference);
   return false;
 }
 
@@ -273,8 +267,7 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[8 + c] = r.linear[c];
         v[11 + c] = r.angular[c];
       }
-      if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "CARD =BRIGAC  ", "BODY REFERENCE NO.= ",
-                    i))
+      if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "BODY REFERENCE NO.= ", i))
         return;
       if (s.IFLGRA == 1) {
         const Vec lg = rotate(o.R, writers::snapshot_gravity(t));
@@ -282,8 +275,7 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[0] = lc;
         v[3] = 1.0f;
         for (int c = 0; c < 3; ++c) v[4 + c] = lg[c];
-        if (!put_card(unit, "BGRAV", v, 7, LINO, status, "CARD =BGRAV   ", "BODY REFERENCE NO.= ",
-                      i))
+        if (!put_card(unit, "BGRAV", v, 7, LINO, status, "BODY REFERENCE NO.= ", i))
           return;
       }
       for (int32_t p = 1; p <= s.NPOINT; ++p) {
@@ -293,14 +285,14 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[5] = 3.0f;
         for (int c = 0; c < 3; ++c)
           v[6 + c] = a.POINT_FORCE_TD.allocated() ? a.POINT_FORCE_TD(c + 1, t, p) : 0.0f;
-        if (!put_card(unit, "BNLOAD", v, 9, LINO, status, "CARD =BNLOAD  ", "NODE REFERENCE NO.= ",
+        if (!put_card(unit, "BNLOAD", v, 9, LINO, status, "NODE REFERENCE NO.= ",
                       stru_input_tables.NODEN(p)))
           return;
       }
       if (i == 1) {
         v = {7.0f, static_cast<float>(t), 1.0f, 1.0f, 3.0f, static_cast<float>(t),
              a.SNAP_TIME.allocated() ? a.SNAP_TIME(t) : 0.0f};
-        if (!put_card(unit, "WDRESREF", v, 7, LINO, status, "CARD =WDRESREF", "SNAPSHOT NO.= ", t))
+        if (!put_card(unit, "WDRESREF", v, 7, LINO, status, "SNAPSHOT NO.= ", t))
           return;
       }
     }
@@ -324,8 +316,8 @@ void WRMOR1(int32_t j, int32_t nocc, int32_t& LINO, int32_t unit, int32_t& statu
   const bool statics = s.ISTATIC == 0;
   std::vector<float> v;
   auto card = [&](const char* name, int32_t NW, int32_t reference) {
-    return put_card(unit, name, v, NW, LINO, status, "CARD =" + std::string(name),
-                    "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ", reference);
+    return put_card(unit, name, v, NW, LINO, status, "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ",
+                    reference);
   };
   for (int32_t t = 1; t <= s.NSNAP; ++t) {
     const float lc = static_cast<float>((t - 1) * nocc + j);

@@ -76,11 +76,18 @@ inline void card_failed(std::string_view name) {
 bool write_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
                 int32_t& status);
 
+// The load case of a card that could not be written and what it refers to
+// (reference_label, e.g. "NODE REFERENCE NO.= ", then the number).
+inline void failed_card_reference(int32_t lc, std::string_view reference_label,
+                                  int32_t reference) {
+  listing_line("        LOADING CASE NO.= " + i_field(lc, 4));
+  listing_line("        " + std::string(reference_label) + i_field(reference, 16));
+}
+
 // A BEUSLO card could not be written (what: "BEUSLO" or "TANK BEUSLO").
 inline void pressure_card_failed(std::string_view what, int32_t lc, int32_t element) {
   listing_line("        ERROR RETURN WHEN WRITING " + std::string(what) + " CARD");
-  listing_line("        LOADING CASE NO.= " + i_field(lc, 4));
-  listing_line("        ELEMENT REFERENCE NO.= " + i_field(element, 16));
+  failed_card_reference(lc, "ELEMENT REFERENCE NO.= ", element);
 }
 
 // The BEUSLO card of one side: load case, element X, the side's n nodes
