@@ -484,17 +484,8 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
     if (a.WAVE_LENGTH(k) <= zero_length) ++s.ISTATN;
   text(print_unit, "1");
   std::string file;
-  // A failed write, open or close: the file and the reason, and the step's code.
-  auto failed = [&](int32_t code, const rt::IoStatus& st) {
-    support::report_output_failure(print_unit, "LOTRAN", st, file);
-    support::drop_output(unit);
-    IER = code;
-  };
-  auto write_failed = [&](int32_t code) {
-    rt::IoStatus st = rt::close_unit(unit);
-    if (st.ok()) st = rt::IoStatus::error(rt::IOERR_OS, "a card could not be written");
-    failed(code, st);
-  };
+  const writers::LoadFileFailure failed{"LOTRAN", unit, file, IER};
+  auto write_failed = [&](int32_t code) { failed.write_failed(code); };
   int32_t NTYPE = model_ident_state.NTYPE;
   bool first = true;
   std::array<float, 8> v{};

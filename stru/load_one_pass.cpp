@@ -15,6 +15,7 @@
 #include "stru/load_files.hpp"
 #include "stru/load_writers.hpp"
 #include "stru/mapping_arrays.hpp"
+#include "stru/matching_report.hpp"
 #include "stru/orientation.hpp"
 #include "stru/panel_search.hpp"
 #include "stru/side_geometry.hpp"
@@ -551,12 +552,7 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
   s.ISTATN = 0;
   for (int32_t k = 1; k <= s.NFREQ; ++k)
     if (a.WAVE_LENGTH(k) <= zero_length) ++s.ISTATN;
-  text(L, "1");
-  text(L, "");
-  text(L, "    MATCHING INFORMATION BETWEEN PANEL AND SHELL STRUCTURAL MODELS");
-  text(L, "    " + std::string(39, '-') + std::string(24, '-'));
-  text(L, "");
-  text(L, "");
+  matching_heading(L);
   int32_t N = 0;
   support::GEONSE(N);
   const Images im = images();
@@ -572,18 +568,8 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
     }
   }
   std::string file;
-  // A failed write, open or close: the file and the reason, the previous
-  // file kept, and the step's code.
-  auto failed = [&](int32_t code, const rt::IoStatus& st) {
-    support::report_output_failure(L, "LOTRMA", st, file);
-    support::drop_output(unit);
-    IER = code;
-  };
-  auto write_failed = [&](int32_t code) {
-    rt::IoStatus st = rt::close_unit(unit);
-    if (st.ok()) st = rt::IoStatus::error(rt::IOERR_OS, "a card could not be written");
-    failed(code, st);
-  };
+  const writers::LoadFileFailure failed{"LOTRMA", unit, file, IER};
+  auto write_failed = [&](int32_t code) { failed.write_failed(code); };
   std::vector<float> v(8);
   for (int32_t i = 1; i <= N; ++i) {
     int32_t n = 0, m = 0, nelm = 0, nnod = 0, lmax = 0;

@@ -17,6 +17,7 @@
 #include "runtime/units.hpp"
 #include "stru/load_files.hpp"
 #include "stru/stru_state.hpp"
+#include "support/run/run_outputs.hpp"
 #include "support/toolkit/matrix_routines.hpp"
 #include "support/toolkit/model_access.hpp"
 
@@ -95,6 +96,29 @@ inline void pressure_card_failed(std::string_view what, int32_t lc, int32_t elem
 // n imaginary values). Returns the card writer's status.
 int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
                         const float* im, int32_t& LINO);
+
+// The failure report of the load file being written by routine on unit
+// (file: its name): a failed write, open or close names the file and the
+// reason on the listing and standard error, keeps the previous file and
+// sets IER to the step's code.
+struct LoadFileFailure {
+  std::string_view routine;
+  int32_t unit;
+  const std::string& file;
+  int32_t& IER;
+  void operator()(int32_t code, const rt::IoStatus& st) const {
+    support::report_output_failure(print_unit, routine, st, file);
+    support::drop_output(unit);
+    IER = code;
+  }
+  // A card could not be written: the unit is closed first (its own error
+  // named where closing fails too).
+  void write_failed(int32_t code) const {
+    rt::IoStatus st = rt::close_unit(unit);
+    if (st.ok()) st = rt::IoStatus::error(rt::IOERR_OS, "a card could not be written");
+    (*this)(code, st);
+  }
+};
 
 // The BRIGAC values of occurrence o at snapshot t in its local axes: the
 // lever from the occurrence's origin to the hydrodynamic origin, the
