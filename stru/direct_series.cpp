@@ -176,7 +176,7 @@ void allocate_morison_loads(int32_t unit, int32_t& status) {
   if (NE > 0 && s.AUX_ONLY == 0 && (s.MOR_LOAD_KIND == 0 || s.MOR_LOAD_KIND == 1)) {
     a.allocate_beam_loads(s.MOR_LOAD_KIND, NE, NS);
     status = 0;
-    if (s.ISTATIC == 0) a.allocate_static_beam_loads(s.MOR_LOAD_KIND, NE, NS);
+    if (s.ISTATIC == 0) a.allocate_beam_loads(s.MOR_LOAD_KIND, NE, NS, true);
   }
   if (d.NPAE > 0) s.NNODLOAD = d.NPAE;
   if (d.LAUXFRC && d.NAUX > 0) {

@@ -460,7 +460,7 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
 
   // The hydrostatic parts.
   const bool elements = s.AUX_ONLY == 0 && NE > 0;
-  if (elements) a.allocate_static_beam_loads(s.MOR_LOAD_KIND, NE, NS);
+  if (elements) a.allocate_beam_loads(s.MOR_LOAD_KIND, NE, NS, true);
   if (NN > 0) {
     a.HS_NODE_LOAD.allocate(3, NN, NS);
     a.HS_NODE.allocate(NN);

@@ -132,25 +132,16 @@ struct StruLoadInputArrays {
   rt::FArray<float, 3> MOR_NODE_LOAD;            // (6, NNODLOAD, NSNAP) force, moment
   rt::FArray<float, 3> HS_NODE_LOAD;             // (3, NNODLOAD, NSNAP)
 
-  // The beam loads of NE elements over NS snapshots: sections and line
-  // loads of two-node beams (kind 0), else the nine values of three-node
-  // beams; and the same for their hydrostatic parts.
-  void allocate_beam_loads(int32_t kind, int32_t NE, int32_t NS) {
-    MOR_ELEM.allocate(NE);
+  // The beam loads of NE elements over NS snapshots (with hydrostatic
+  // their hydrostatic parts): sections and line loads of two-node beams
+  // (kind 0), else the nine values of three-node beams.
+  void allocate_beam_loads(int32_t kind, int32_t NE, int32_t NS, bool hydrostatic = false) {
+    (hydrostatic ? HS_ELEM : MOR_ELEM).allocate(NE);
     if (kind == 0) {
-      MOR_SECTION.allocate(2, NE, NS);
-      MOR_LOAD.allocate(3, NE, NS);
+      (hydrostatic ? HS_SECTION : MOR_SECTION).allocate(2, NE, NS);
+      (hydrostatic ? HS_LOAD : MOR_LOAD).allocate(3, NE, NS);
     } else {
-      MOR_LOAD3.allocate(9, NE, NS);
-    }
-  }
-  void allocate_static_beam_loads(int32_t kind, int32_t NE, int32_t NS) {
-    HS_ELEM.allocate(NE);
-    if (kind == 0) {
-      HS_SECTION.allocate(2, NE, NS);
-      HS_LOAD.allocate(3, NE, NS);
-    } else {
-      HS_LOAD3.allocate(9, NE, NS);
+      (hydrostatic ? HS_LOAD3 : MOR_LOAD3).allocate(9, NE, NS);
     }
   }
 };
