@@ -28,14 +28,6 @@ using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
-int run_stru() { return tavik::testing::run({TAVIK_STRU_EXE}); }
-
-std::string listing_text() {
-  std::string s;
-  for (const std::string& l : read_lines("stru.LIS")) s += l + "\n";
-  return s;
-}
-
 using Card = std::pair<std::string, std::vector<double>>;
 
 // The cards of a formatted load file (the DATE card's text lines left out).

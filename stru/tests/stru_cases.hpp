@@ -327,4 +327,16 @@ inline void write_run_data(const std::string& members) {
   tavik::testing::write_file("stru.inp", "&STRU_PARAMETERS\n" + members + "\n/\n");
 }
 
+#ifdef TAVIK_STRU_EXE
+// One run of tavik_stru in the working folder: its exit status.
+inline int run_stru() { return tavik::testing::run({TAVIK_STRU_EXE}); }
+#endif
+
+// The listing of the last run, one text (for a failure's message).
+inline std::string listing_text() {
+  std::string s;
+  for (const std::string& l : tavik::testing::read_lines("stru.LIS")) s += l + "\n";
+  return s;
+}
+
 }  // namespace tavik::stru::cases

@@ -26,10 +26,6 @@ using tavik::testing::any_line_has;
 using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 
-int run_stru() {
-  return tavik::testing::run({TAVIK_STRU_EXE});
-}
-
 // What the matching report says of each side: occurrence, element ->
 // candidate number (0 for a dry side).
 using Report = std::map<std::pair<int, int>, int>;
@@ -76,12 +72,6 @@ std::vector<Quad> to_model(const Body& b, const std::vector<Quad>& body_quads) {
   for (Quad& q : out)
     for (V& p : q.c) p = b.to_model(p);
   return out;
-}
-
-std::string listing_text() {
-  std::string s;
-  for (const std::string& l : read_lines("stru.LIS")) s += l + "\n";
-  return s;
 }
 
 // A box 6 m x 6 m x 6 m at 3 m draft: panels of 1 m on its wet part,
