@@ -282,25 +282,6 @@ using namespace cases;
 using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 
-// The cards of a formatted load file (name, values), text lines left out.
-std::vector<std::pair<std::string, std::vector<double>>> formatted_cards(const std::string& file) {
-  std::vector<std::pair<std::string, std::vector<double>>> out;
-  size_t text_lines = 0;
-  for (const std::string& l : read_lines(file)) {
-    if (text_lines > 0) {
-      --text_lines;
-      continue;
-    }
-    const std::string head = l.substr(0, 8);
-    if (head != std::string(8, ' ')) out.push_back({std::string(rt::trim_right(head)), {}});
-    for (size_t at = 8; at + 16 <= l.size(); at += 16)
-      out.back().second.push_back(std::stod(l.substr(at, 16)));
-    if (out.back().first == "DATE" && out.back().second.size() == 4)
-      text_lines = static_cast<size_t>(out.back().second[2]);
-  }
-  return out;
-}
-
 // The BEUSLO cards of a formatted load file: element, load case and the
 // (real, imaginary) value at the side's first node.
 struct PressureCard {
