@@ -9,17 +9,13 @@
 //   part taken out) against a STREAM triad over the same bytes.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "runtime/format.hpp"
-#include "runtime/list_directed.hpp"
+#include "bench/pressure_series.hpp"
 #include "runtime/units.hpp"
 #include "stru/direct_input.hpp"
 #include "stru/direct_series.hpp"
@@ -28,59 +24,20 @@
 namespace {
 
 using namespace tavik;
-namespace fs = std::filesystem;
 
 constexpr int32_t npanel = 10'000;
 constexpr double dt = 0.1;  // [s]
 constexpr int32_t snapshots = 100;
 
-fs::path scratch() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("tavik_stru_td_bench_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(
-          fs::temp_directory_path() / ("tavik_stru_td_bench_" + std::to_string(::getpid())), ec);
-    });
-    return d;
-  }();
-  return dir;
-}
-
-// The series of the given records in the solver's layout (time F11.3, then
-// the pressures 1PE13.5, 100 a line).
 std::string series(int32_t steps) {
-  const fs::path file = scratch() / ("p" + std::to_string(steps) + ".pr");
-  if (fs::exists(file)) return file.string();
-  std::ofstream out(file);
-  out << rt::format("(A17,I6,I7)", "Panels and steps:", npanel, steps) << "\n";
-  std::vector<float> p(npanel);
-  for (int32_t i = 0; i < steps; ++i) {
-    for (int32_t k = 0; k < npanel; ++k) p[size_t(k)] = 1000.0f * float(k % 17) + float(i);
-    out << rt::format("(F11.3,100(1PE13.5))", float(dt * i), std::span<const float>(p.data(), 100))
-        << "\n";
-    for (int32_t k = 100; k < npanel; k += 100)
-      out << rt::format("(11X,100(1PE13.5))", std::span<const float>(p.data() + k, 100)) << "\n";
-  }
-  return file.string();
+  return bench::pressure_series(bench::pressure_scratch("stru_td"), npanel, steps, dt);
 }
 
 void BM_ListDirectedRead(benchmark::State& state) {
   const std::string file = series(int32_t(state.range(0)));
   std::vector<float> p(npanel);
-  for (auto _ : state) {
-    rt::OpenSpec spec;
-    spec.file = file;
-    spec.status = rt::FileStatus::Old;
-    spec.action = rt::Action::Read;
-    if (!rt::open_unit(21, spec).ok()) std::abort();
-    std::string head;
-    (void)rt::read_text_record(21, head);
-    float t = 0.0f;
-    while (rt::read_list(21, t, std::span<float>(p)).ok()) benchmark::DoNotOptimize(p.data());
-    (void)rt::close_unit(21);
-  }
+  for (auto _ : state)
+    if (!bench::read_series_list_directed(file, p)) std::abort();
 }
 
 void BM_SNPVAL(benchmark::State& state) {

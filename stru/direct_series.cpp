@@ -174,23 +174,9 @@ void allocate_morison_loads(int32_t unit, int32_t& status) {
   const int32_t NE = s.NMOR_ELEM, NS = std::max(s.NSNAP, 1);
   s.NNODLOAD = 0;
   if (NE > 0 && s.AUX_ONLY == 0 && (s.MOR_LOAD_KIND == 0 || s.MOR_LOAD_KIND == 1)) {
-    a.MOR_ELEM.allocate(NE);
-    if (s.MOR_LOAD_KIND == 0) {
-      a.MOR_SECTION.allocate(2, NE, NS);
-      a.MOR_LOAD.allocate(3, NE, NS);
-    } else {
-      a.MOR_LOAD3.allocate(9, NE, NS);
-    }
+    a.allocate_beam_loads(s.MOR_LOAD_KIND, NE, NS);
     status = 0;
-    if (s.ISTATIC == 0) {
-      a.HS_ELEM.allocate(NE);
-      if (s.MOR_LOAD_KIND == 0) {
-        a.HS_SECTION.allocate(2, NE, NS);
-        a.HS_LOAD.allocate(3, NE, NS);
-      } else {
-        a.HS_LOAD3.allocate(9, NE, NS);
-      }
-    }
+    if (s.ISTATIC == 0) a.allocate_beam_loads(s.MOR_LOAD_KIND, NE, NS, true);
   }
   if (d.NPAE > 0) s.NNODLOAD = d.NPAE;
   if (d.LAUXFRC && d.NAUX > 0) {

@@ -418,9 +418,7 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
   };
   const int32_t NE = s.NMOR_ELEM;
   if (s.AUX_ONLY == 0 && NE > 0 && s.MOR_LOAD_KIND == 0) {
-    a.MOR_ELEM.allocate(NE);
-    a.MOR_SECTION.allocate(2, NE, NS);
-    a.MOR_LOAD.allocate(3, NE, NS);
+    a.allocate_beam_loads(0, NE, NS);
     if (const int32_t st = walk("BELOAD1", NE,
                                 [&](int32_t k, int32_t sn) {
                                   a.MOR_ELEM(k) = whole(b[5]);
@@ -431,8 +429,7 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
         st != 0)
       return st;
   } else if (s.AUX_ONLY == 0 && NE > 0 && s.MOR_LOAD_KIND == 1) {
-    a.MOR_ELEM.allocate(NE);
-    a.MOR_LOAD3.allocate(9, NE, NS);
+    a.allocate_beam_loads(1, NE, NS);
     if (const int32_t st = walk("BELLO2", NE,
                                 [&](int32_t k, int32_t sn) {
                                   a.MOR_ELEM(k) = whole(b[5]);
@@ -463,15 +460,7 @@ int32_t read_morison(int32_t ISTATIC, const std::string& prefix) {
 
   // The hydrostatic parts.
   const bool elements = s.AUX_ONLY == 0 && NE > 0;
-  if (elements) {
-    a.HS_ELEM.allocate(NE);
-    if (s.MOR_LOAD_KIND == 0) {
-      a.HS_SECTION.allocate(2, NE, NS);
-      a.HS_LOAD.allocate(3, NE, NS);
-    } else {
-      a.HS_LOAD3.allocate(9, NE, NS);
-    }
-  }
+  if (elements) a.allocate_beam_loads(s.MOR_LOAD_KIND, NE, NS, true);
   if (NN > 0) {
     a.HS_NODE_LOAD.allocate(3, NN, NS);
     a.HS_NODE.allocate(NN);

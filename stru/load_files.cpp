@@ -46,8 +46,6 @@ float wave_number(float omega, float G, float h) {
   return k;
 }
 
-void card_failed(std::string_view name) { writers::card_failed(name); }
-
 }  // namespace
 
 void SUMLOD(int32_t N1, int32_t N2, int32_t N3, int32_t N4, float X, float Y, float Z,
@@ -155,10 +153,9 @@ float encounter_frequency(int32_t ih, int32_t j, float froude) {
   return omega + std::cos(a.HEADING(ih)) * speed * k;
 }
 
-namespace {
+namespace writers {
 
-// One card of a rigid-body writer; a failed write is reported and gives status -12.
-bool rigid_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
+bool write_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
                 int32_t& status) {
   int32_t st = 0;
   WRCARD(unit, stru_input_state.LFORM, name, v, NW, LINO, st);
@@ -170,7 +167,7 @@ bool rigid_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, 
   return true;
 }
 
-}  // namespace
+}  // namespace writers
 
 bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
                  int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
@@ -185,7 +182,7 @@ bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int
   const Vec d{T[0] - b.BODY_REF_POINT[0], T[1] - b.BODY_REF_POINT[1], T[2] - b.BODY_REF_POINT[2]};
   std::array<float, 24> v{};
   auto card = [&](const char* name, int32_t NW) {
-    return rigid_card(name, v, NW, unit, LINO, status);
+    return writers::write_card(name, v, NW, unit, LINO, status);
   };
   const float we = encounter_frequency(ih, j, froude);
   // The acceleration amplitudes -we^2 X, real and imaginary parts.
@@ -271,15 +268,14 @@ bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t 
                              2.0f,  static_cast<float>(j), a.FREQUENCY(j),
                              3.0f,  0.0f, 0.0f,
                              4.0f,  static_cast<float>(j), encounter_frequency(ih, j, froude)};
-  return rigid_card("WDRESREF", v, 16, unit, LINO, status);
+  return writers::write_card("WDRESREF", v, 16, unit, LINO, status);
 }
 
 void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
-  std::vector<RigidOccurrence> occ;
-  for (int32_t i = 1; i <= nocc; ++i) occ.push_back(rigid_occurrence(U, i));
+  const std::vector<Occurrence> occ = occurrence_table(U, nocc);
   int32_t m = 0;
   for (int32_t ih = 1; ih <= NOH; ++ih)
     for (int32_t j = 1; j <= NOK; ++j) {
@@ -488,17 +484,8 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
     if (a.WAVE_LENGTH(k) <= zero_length) ++s.ISTATN;
   text(print_unit, "1");
   std::string file;
-  // A failed write, open or close: the file and the reason, and the step's code.
-  auto failed = [&](int32_t code, const rt::IoStatus& st) {
-    support::report_output_failure(print_unit, "LOTRAN", st, file);
-    support::drop_output(unit);
-    IER = code;
-  };
-  auto write_failed = [&](int32_t code) {
-    rt::IoStatus st = rt::close_unit(unit);
-    if (st.ok()) st = rt::IoStatus::error(rt::IOERR_OS, "a card could not be written");
-    failed(code, st);
-  };
+  const writers::LoadFileFailure failed{"LOTRAN", unit, file, IER};
+  auto write_failed = [&](int32_t code) { failed.write_failed(code); };
   int32_t NTYPE = model_ident_state.NTYPE;
   bool first = true;
   std::array<float, 8> v{};

@@ -13,9 +13,9 @@
 
 namespace tavik::stru {
 
-namespace {
+namespace writers {
 
-using namespace writers;
+namespace {
 
 // Column t of a (k, t) series, zero where the series was not read.
 Vec series(const rt::FArray<float, 2>& a, int32_t first, int32_t t) {
@@ -24,6 +24,41 @@ Vec series(const rt::FArray<float, 2>& a, int32_t first, int32_t t) {
 }
 
 }  // namespace
+
+RigidAcceleration rigid_acceleration(const Occurrence& o, int32_t t) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const TransferSharedState& b = transfer_shared_state;
+  const Vec T{b.BODY_ORIGIN[0], b.BODY_ORIGIN[1], b.BODY_ORIGIN[2]};
+  const Vec P{b.BODY_REF_POINT[0], b.BODY_REF_POINT[1], b.BODY_REF_POINT[2]};
+  const Vec d = minus(T, P);
+  const Vec acc = series(a.ACCELERATION_TD, 1, t), alpha = series(a.ACCELERATION_TD, 4, t);
+  const Vec omega = series(a.VELOCITY_TD, 4, t);
+  const Vec c = s.LIN_SNAP ? Vec{} : cross(omega, cross(omega, d));
+  const Vec sa = plus(plus(acc, cross(alpha, d)), c);
+  RigidAcceleration r;
+  r.lever = rotate(o.R, minus(T, o.origin));
+  r.linear = rotate(o.R, sa);
+  r.angular = rotate(o.R, alpha);
+  if (o.det < 0.0f)
+    for (float& x : r.angular) x = -x;
+  return r;
+}
+
+Vec snapshot_gravity(int32_t t) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const float* e = transfer_shared_state.BODY_ZAXIS;
+  const float G = s.GRAV_ACC;
+  Vec g = a.GRAVITY_TD.allocated() ? series(a.GRAVITY_TD, 1, t)
+                                   : Vec{-G * e[0], -G * e[1], -G * e[2]};
+  if (s.ISTATIC == 0) g = plus(g, {G * e[0], G * e[1], G * e[2]});
+  return g;
+}
+
+}  // namespace writers
+
+using namespace writers;
 
 void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
             float froude, int32_t& status) {
@@ -36,54 +71,27 @@ void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32
 void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
-  const TransferSharedState& b = transfer_shared_state;
-  const Vec T{b.BODY_ORIGIN[0], b.BODY_ORIGIN[1], b.BODY_ORIGIN[2]};
-  const Vec P{b.BODY_REF_POINT[0], b.BODY_REF_POINT[1], b.BODY_REF_POINT[2]};
-  const Vec e{b.BODY_ZAXIS[0], b.BODY_ZAXIS[1], b.BODY_ZAXIS[2]};
-  const float G = s.GRAV_ACC;
-  const Vec d = minus(T, P);
   const std::vector<Occurrence> occ = occurrence_table(U, nocc);
   std::array<float, 16> v{};
   auto card = [&](const char* name, int32_t NW) {
-    int32_t st = 0;
-    WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
-    if (st < 0) {
-      card_failed(name);
-      status = -12;
-      return false;
-    }
-    return true;
+    return write_card(name, v, NW, unit, LINO, status);
   };
-  // The acceleration of the hydrodynamic origin.
-  for (int32_t t = 1; t <= s.NSNAP; ++t) {
-    const Vec acc = series(a.ACCELERATION_TD, 1, t), alpha = series(a.ACCELERATION_TD, 4, t);
-    const Vec omega = series(a.VELOCITY_TD, 4, t);
-    const Vec c = s.LIN_SNAP ? Vec{} : cross(omega, cross(omega, d));
-    const Vec sa = plus(plus(acc, cross(alpha, d)), c);
+  for (int32_t t = 1; t <= s.NSNAP; ++t)
     for (int32_t i = 1; i <= nocc; ++i) {
-      const Occurrence& o = occ[static_cast<size_t>(i - 1)];
-      const Vec q = rotate(o.R, minus(T, o.origin));
-      const Vec ls = rotate(o.R, sa);
-      Vec la = rotate(o.R, alpha);
-      if (o.det < 0.0f)
-        for (float& x : la) x = -x;
+      const RigidAcceleration r = rigid_acceleration(occ[static_cast<size_t>(i - 1)], t);
       v = {};
       v[0] = static_cast<float>((t - 1) * nocc + i);
       for (int k = 0; k < 3; ++k) {
-        v[4 + k] = q[k];
-        v[8 + k] = ls[k];
-        v[11 + k] = la[k];
+        v[4 + k] = r.lever[k];
+        v[8 + k] = r.linear[k];
+        v[11 + k] = r.angular[k];
       }
       if (!card("BRIGAC", 14)) return;
     }
-  }
-  // Gravity in the body axes; with ISTATIC 0 only its change against the
-  // vessel at rest (where it is -G e).
+  // Gravity in the body axes.
   if (s.IFLGRA == 1)
     for (int32_t t = 1; t <= s.NSNAP; ++t) {
-      Vec g = a.GRAVITY_TD.allocated() ? series(a.GRAVITY_TD, 1, t)
-                                       : Vec{-G * e[0], -G * e[1], -G * e[2]};
-      if (s.ISTATIC == 0) g = plus(g, {G * e[0], G * e[1], G * e[2]});
+      const Vec g = snapshot_gravity(t);
       for (int32_t i = 1; i <= nocc; ++i) {
         const Vec lg = rotate(occ[static_cast<size_t>(i - 1)].R, g);
         v = {};
@@ -135,8 +143,8 @@ void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
     WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
     if (st >= 0) return true;
     card_failed(name);
-    listing_line("        LOADING CASE NO.= " + i_field(static_cast<int32_t>(v[0]), 4));
-    listing_line("        MORISON BEAM ELEMENT/NODES REFERENCE NO.= " + i_field(ref, 16));
+    failed_card_reference(static_cast<int32_t>(v[0]), "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ",
+                          ref);
     status = -12;
     return false;
   };

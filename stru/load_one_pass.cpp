@@ -13,7 +13,9 @@
 #include "runtime/units.hpp"
 #include "stru/load_cards.hpp"
 #include "stru/load_files.hpp"
+#include "stru/load_writers.hpp"
 #include "stru/mapping_arrays.hpp"
+#include "stru/matching_report.hpp"
 #include "stru/orientation.hpp"
 #include "stru/panel_search.hpp"
 #include "stru/side_geometry.hpp"
@@ -30,30 +32,17 @@ namespace tavik::stru {
 
 namespace {
 
-constexpr float zero_length = 1.0e-5f;
 constexpr int32_t write_failed_status = -12;
 
+using writers::dot;
+using writers::i_field;
+using writers::Occurrence;
+using writers::rotate;
+using writers::side_code;
+using writers::Vec;
+using writers::zero_length;
+
 void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
-std::string i_field(int32_t v, int w) { return rt::format("(I" + std::to_string(w) + ")", v); }
-
-using Vec = std::array<float, 3>;
-
-Vec cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Vec rotate(const std::array<float, 9>& R, const Vec& v) {
-  Vec out{};
-  for (int i = 0; i < 3; ++i) out[i] = R[i] * v[0] + R[3 + i] * v[1] + R[6 + i] * v[2];
-  return out;
-}
-float dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-int32_t side_code(int32_t s, int32_t S) {
-  if (S == 1) return s;
-  int32_t code = 1;
-  for (int32_t k = 0; k < S - s; ++k) code *= 10;
-  return code;
-}
 
 // The symmetry images searched: one per pressure value of a panel.
 struct Images {
@@ -69,37 +58,23 @@ Images images() {
 // A card of a writer; a failed write names the card and its load case and
 // element (or node) on the listing and gives status -12.
 bool put_card(int32_t unit, const char* name, std::vector<float>& v, int32_t NW, int32_t& LINO,
-              int32_t& status, std::string_view what, std::string_view reference_label,
-              int32_t reference) {
-  int32_t st = 0;
+              int32_t& status, std::string_view reference_label, int32_t reference) {
   v.resize(static_cast<size_t>(NW + 4), 0.0f);
-  WRCARD(unit, stru_input_state.LFORM, name, v, NW, LINO, st);
-  if (st >= 0) return true;
-  text(print_unit, "        ERROR RETURN WHEN WRITING " + std::string(what));
-  text(print_unit, "        LOADING CASE NO.= " + i_field(static_cast<int32_t>(v[0]), 4));
-  text(print_unit, "        " + std::string(reference_label) + i_field(reference, 16));
-  status = write_failed_status;
+  if (writers::write_card(name, v, NW, unit, LINO, status)) return true;
+  writers::failed_card_reference(static_cast<int32_t>(v[0]), reference_label, reference);
   return false;
 }
 
-// A BEUSLO card of element e's side (n nodes, side code): load case lc,
-// complex flag, and the values of each part given, n equal values a part.
-bool beuslo(int32_t unit, float lc, float flag, int32_t e, int32_t n, int32_t code,
-            std::initializer_list<float> parts, int32_t& LINO, int32_t& status,
-            const char* what = "BEUSLO CARD") {
-  static thread_local std::vector<float> v;
-  const int32_t NW = 8 + n * static_cast<int32_t>(parts.size());
-  v.assign(static_cast<size_t>(NW + 4), 0.0f);
-  v[0] = lc;
-  v[1] = 1.0f;
-  v[2] = flag;
-  v[4] = static_cast<float>(e);
-  v[5] = static_cast<float>(n);
-  v[7] = static_cast<float>(code);
-  size_t at = 8;
-  for (const float x : parts)
-    for (int32_t q = 0; q < n; ++q) v[at++] = x;
-  return put_card(unit, "BEUSLO", v, NW, LINO, status, what, "ELEMENT REFERENCE NO.= ", e);
+// A BEUSLO card of element e's side (n nodes, side code): load case lc and
+// n equal values of re (and with im as many of im, a complex card); a
+// failed write names the card, load case and element on the listing and
+// gives status -12.
+bool beuslo(int32_t unit, float lc, int32_t e, int32_t n, int32_t code, float re,
+            const float* im, int32_t& LINO, int32_t& status, const char* what = "BEUSLO") {
+  if (writers::write_side_card(unit, lc, e, n, code, re, im, LINO) >= 0) return true;
+  writers::pressure_card_failed(what, static_cast<int32_t>(lc), e);
+  status = write_failed_status;
+  return false;
 }
 
 // The loaded sides of element e of the current occurrence for the selected
@@ -195,14 +170,15 @@ void SIDCPX(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSides& si
         }
         const int32_t dyn = (i - 1) * (NOK - in.ISTATN) + (kk - in.ISTATN);
         if (in.NON_COMPLEX == 0) {
-          if (!beuslo(unit, static_cast<float>((dyn - 1) * m + j), 1.0f, e, n, code,
-                      {w * sign * pr, w * sign * pi_}, LINO, status))
+          const float im = w * sign * pi_;
+          if (!beuslo(unit, static_cast<float>((dyn - 1) * m + j), e, n, code, w * sign * pr, &im,
+                      LINO, status))
             return;
         } else {
           const int32_t L = 2 * (dyn - 1) * m + 2 * j;
-          if (!beuslo(unit, static_cast<float>(L - 1), 0.0f, e, n, code, {w * sign * pr}, LINO,
+          if (!beuslo(unit, static_cast<float>(L - 1), e, n, code, w * sign * pr, nullptr, LINO,
                       status) ||
-              !beuslo(unit, static_cast<float>(L), 0.0f, e, n, code, {w * sign * pi_}, LINO,
+              !beuslo(unit, static_cast<float>(L), e, n, code, w * sign * pi_, nullptr, LINO,
                       status))
             return;
         }
@@ -243,8 +219,8 @@ void side_cards_td(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSi
     const int32_t n = sides.NNOLS[q];
     const int32_t code = side_code(sides.LOSINO[q], sides.NSIDE);
     for (int32_t l = 1; l <= in.NSNAP; ++l)
-      if (!beuslo(unit, static_cast<float>((l - 1) * m + j), 0.0f, e, n, code,
-                  {sign * w * a.PRESSURE_TD(p, l)}, LINO, status))
+      if (!beuslo(unit, static_cast<float>((l - 1) * m + j), e, n, code,
+                  sign * w * a.PRESSURE_TD(p, l), nullptr, LINO, status))
         return;
   }
 }
@@ -262,7 +238,7 @@ void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   for (int32_t i = 1; i <= nocc; ++i) {
-    const RigidOccurrence o = rigid_occurrence(U, i);
+    const Occurrence o = rigid_occurrence(U, i);
     int32_t m = 0;
     for (int32_t ih = 1; ih <= s.NHEAD; ++ih)
       for (int32_t j = 1; j <= s.NFREQ; ++j) {
@@ -279,59 +255,28 @@ void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
 void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
-  const TransferSharedState& b = transfer_shared_state;
-  const float G = s.GRAV_ACC;
-  const Vec e{b.BODY_ZAXIS[0], b.BODY_ZAXIS[1], b.BODY_ZAXIS[2]};
-  const Vec T{b.BODY_ORIGIN[0], b.BODY_ORIGIN[1], b.BODY_ORIGIN[2]};
-  const Vec d{T[0] - b.BODY_REF_POINT[0], T[1] - b.BODY_REF_POINT[1], T[2] - b.BODY_REF_POINT[2]};
-  auto component = [](const rt::FArray<float, 2>& arr, int c, int32_t t) {
-    return arr.allocated() ? arr(c, t) : 0.0f;
-  };
   std::vector<float> v;
   for (int32_t i = 1; i <= nocc; ++i) {
-    const RigidOccurrence o = rigid_occurrence(U, i);
-    const Vec q = rotate(o.R, {T[0] - o.origin[0], T[1] - o.origin[1], T[2] - o.origin[2]});
+    const Occurrence o = rigid_occurrence(U, i);
     for (int32_t t = 1; t <= s.NSNAP; ++t) {
       const float lc = static_cast<float>((t - 1) * nocc + i);
-      Vec acc{}, alpha{}, omega{}, grav{};
-      for (int c = 0; c < 3; ++c) {
-        acc[c] = component(a.ACCELERATION_TD, c + 1, t);
-        alpha[c] = component(a.ACCELERATION_TD, c + 4, t);
-        omega[c] = component(a.VELOCITY_TD, c + 4, t);
-        grav[c] = a.GRAVITY_TD.allocated() ? a.GRAVITY_TD(c + 1, t) : -G * e[c];
-      }
-      // The acceleration of the hydrodynamic origin: a + alpha x d + omega x (omega x d).
-      const Vec centripetal = s.LIN_SNAP ? Vec{} : cross(omega, cross(omega, d));
-      const Vec axd = cross(alpha, d);
-      const Vec sa{acc[0] + axd[0] + centripetal[0], acc[1] + axd[1] + centripetal[1],
-                   acc[2] + axd[2] + centripetal[2]};
-      const Vec ls = rotate(o.R, sa);
-      Vec la = rotate(o.R, alpha);
-      if (o.det < 0.0f)
-        for (float& x : la) x = -x;
+      const writers::RigidAcceleration r = writers::rigid_acceleration(o, t);
       v.assign(14, 0.0f);
       v[0] = lc;
       for (int c = 0; c < 3; ++c) {
-        v[4 + c] = q[c];
-        v[8 + c] = ls[c];
-        v[11 + c] = la[c];
+        v[4 + c] = r.lever[c];
+        v[8 + c] = r.linear[c];
+        v[11 + c] = r.angular[c];
       }
-      if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "CARD =BRIGAC  ", "BODY REFERENCE NO.= ",
-                    i))
+      if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "BODY REFERENCE NO.= ", i))
         return;
       if (s.IFLGRA == 1) {
-        // Without the static loads only the change of gravity against the
-        // vessel at rest (gravity -G e) enters.
-        Vec g = grav;
-        if (s.ISTATIC == 0)
-          for (int c = 0; c < 3; ++c) g[c] += G * e[c];
-        const Vec lg = rotate(o.R, g);
+        const Vec lg = rotate(o.R, writers::snapshot_gravity(t));
         v.assign(7, 0.0f);
         v[0] = lc;
         v[3] = 1.0f;
         for (int c = 0; c < 3; ++c) v[4 + c] = lg[c];
-        if (!put_card(unit, "BGRAV", v, 7, LINO, status, "CARD =BGRAV   ", "BODY REFERENCE NO.= ",
-                      i))
+        if (!put_card(unit, "BGRAV", v, 7, LINO, status, "BODY REFERENCE NO.= ", i))
           return;
       }
       for (int32_t p = 1; p <= s.NPOINT; ++p) {
@@ -341,14 +286,14 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[5] = 3.0f;
         for (int c = 0; c < 3; ++c)
           v[6 + c] = a.POINT_FORCE_TD.allocated() ? a.POINT_FORCE_TD(c + 1, t, p) : 0.0f;
-        if (!put_card(unit, "BNLOAD", v, 9, LINO, status, "CARD =BNLOAD  ", "NODE REFERENCE NO.= ",
+        if (!put_card(unit, "BNLOAD", v, 9, LINO, status, "NODE REFERENCE NO.= ",
                       stru_input_tables.NODEN(p)))
           return;
       }
       if (i == 1) {
         v = {7.0f, static_cast<float>(t), 1.0f, 1.0f, 3.0f, static_cast<float>(t),
              a.SNAP_TIME.allocated() ? a.SNAP_TIME(t) : 0.0f};
-        if (!put_card(unit, "WDRESREF", v, 7, LINO, status, "CARD =WDRESREF", "SNAPSHOT NO.= ", t))
+        if (!put_card(unit, "WDRESREF", v, 7, LINO, status, "SNAPSHOT NO.= ", t))
           return;
       }
     }
@@ -372,8 +317,8 @@ void WRMOR1(int32_t j, int32_t nocc, int32_t& LINO, int32_t unit, int32_t& statu
   const bool statics = s.ISTATIC == 0;
   std::vector<float> v;
   auto card = [&](const char* name, int32_t NW, int32_t reference) {
-    return put_card(unit, name, v, NW, LINO, status, "CARD =" + std::string(name),
-                    "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ", reference);
+    return put_card(unit, name, v, NW, LINO, status, "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ",
+                    reference);
   };
   for (int32_t t = 1; t <= s.NSNAP; ++t) {
     const float lc = static_cast<float>((t - 1) * nocc + j);
@@ -552,8 +497,8 @@ void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, 
             if (s.ISTATIC == 0)
               for (int cc = 0; cc < 3; ++cc) acc[cc] -= e_axis[cc];
             const float U = dot(acc, d);
-            if (!beuslo(unit, static_cast<float>((i - 1) * NSEL + f), 0.0f, e, n, code,
-                        {-sign * rho_g * U}, LINO, status, "TANK BEUSLO CARD"))
+            if (!beuslo(unit, static_cast<float>((i - 1) * NSEL + f), e, n, code,
+                        -sign * rho_g * U, nullptr, LINO, status, "TANK BEUSLO"))
               return;
           }
           continue;
@@ -577,13 +522,13 @@ void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, 
             const float pr = -sign * rho_g * dot(re, d), pim = -sign * rho_g * dot(im, d);
             const int32_t base = (mm - 1) * NSEL + f;
             if (s.NON_COMPLEX == 0) {
-              if (!beuslo(unit, static_cast<float>(base), 1.0f, e, n, code, {pr, pim}, LINO,
-                          status, "TANK BEUSLO CARD"))
+              if (!beuslo(unit, static_cast<float>(base), e, n, code, pr, &pim, LINO, status,
+                          "TANK BEUSLO"))
                 return;
-            } else if (!beuslo(unit, static_cast<float>(2 * base - 1), 0.0f, e, n, code, {pr},
-                               LINO, status, "TANK BEUSLO CARD") ||
-                       !beuslo(unit, static_cast<float>(2 * base), 0.0f, e, n, code, {pim}, LINO,
-                               status, "TANK BEUSLO CARD")) {
+            } else if (!beuslo(unit, static_cast<float>(2 * base - 1), e, n, code, pr, nullptr,
+                               LINO, status, "TANK BEUSLO") ||
+                       !beuslo(unit, static_cast<float>(2 * base), e, n, code, pim, nullptr, LINO,
+                               status, "TANK BEUSLO")) {
               return;
             }
           }
@@ -607,12 +552,7 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
   s.ISTATN = 0;
   for (int32_t k = 1; k <= s.NFREQ; ++k)
     if (a.WAVE_LENGTH(k) <= zero_length) ++s.ISTATN;
-  text(L, "1");
-  text(L, "");
-  text(L, "    MATCHING INFORMATION BETWEEN PANEL AND SHELL STRUCTURAL MODELS");
-  text(L, "    " + std::string(39, '-') + std::string(24, '-'));
-  text(L, "");
-  text(L, "");
+  matching_heading(L);
   int32_t N = 0;
   support::GEONSE(N);
   const Images im = images();
@@ -628,18 +568,8 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
     }
   }
   std::string file;
-  // A failed write, open or close: the file and the reason, the previous
-  // file kept, and the step's code.
-  auto failed = [&](int32_t code, const rt::IoStatus& st) {
-    support::report_output_failure(L, "LOTRMA", st, file);
-    support::drop_output(unit);
-    IER = code;
-  };
-  auto write_failed = [&](int32_t code) {
-    rt::IoStatus st = rt::close_unit(unit);
-    if (st.ok()) st = rt::IoStatus::error(rt::IOERR_OS, "a card could not be written");
-    failed(code, st);
-  };
+  const writers::LoadFileFailure failed{"LOTRMA", unit, file, IER};
+  auto write_failed = [&](int32_t code) { failed.write_failed(code); };
   std::vector<float> v(8);
   for (int32_t i = 1; i <= N; ++i) {
     int32_t n = 0, m = 0, nelm = 0, nnod = 0, lmax = 0;

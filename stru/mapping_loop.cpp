@@ -301,12 +301,7 @@ void map_model(MappingState& s, int32_t TNKINT, float FROUDE, int32_t& IERR) {
     }
   }
   build_panel_index(in.NPANEL, s.NIMG, s.IMGCODE);
-  text(L, "1");
-  text(L, "");
-  text(L, "    MATCHING INFORMATION BETWEEN PANEL AND SHELL STRUCTURAL MODELS");
-  text(L, "    " + std::string(39, '-') + std::string(24, '-'));
-  text(L, "");
-  text(L, "");
+  matching_heading(L);
   for (s.ISE = 1; s.ISE <= m.NTYPE; ++s.ISE) {
     const int32_t nelem = a.NBELM_ARR(s.ISE), nocc = a.NSEL_ARR(s.ISE);
     s.type_number = a.ISETYP_ARR(s.ISE);

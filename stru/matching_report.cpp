@@ -52,6 +52,15 @@ void tank_loop(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t 
 
 }  // namespace
 
+void matching_heading(int32_t LUNIT) {
+  text(LUNIT, "1");
+  text(LUNIT, "");
+  text(LUNIT, "    MATCHING INFORMATION BETWEEN PANEL AND SHELL STRUCTURAL MODELS");
+  text(LUNIT, "    " + std::string(39, '-') + std::string(24, '-'));
+  text(LUNIT, "");
+  text(LUNIT, "");
+}
+
 void element_line(int32_t LUNIT, std::string_view label, std::initializer_list<int32_t> values) {
   std::string line(label);
   for (const int32_t v : values) line += i10(v);

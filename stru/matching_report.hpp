@@ -10,6 +10,9 @@
 
 namespace tavik::stru {
 
+// The heading of the matching report on a new page of the listing.
+void matching_heading(int32_t LUNIT);
+
 void element_line(int32_t LUNIT, std::string_view label, std::initializer_list<int32_t> values);
 
 void INFSD0(int32_t LUNIT, int32_t INTNO, int32_t IOCC, int32_t ISE, int32_t EXTNO, int32_t IELTYP,

@@ -131,6 +131,19 @@ struct StruLoadInputArrays {
   rt::FArray<int32_t, 1> MOR_NODE, HS_NODE;      // (NNODLOAD)
   rt::FArray<float, 3> MOR_NODE_LOAD;            // (6, NNODLOAD, NSNAP) force, moment
   rt::FArray<float, 3> HS_NODE_LOAD;             // (3, NNODLOAD, NSNAP)
+
+  // The beam loads of NE elements over NS snapshots (with hydrostatic
+  // their hydrostatic parts): sections and line loads of two-node beams
+  // (kind 0), else the nine values of three-node beams.
+  void allocate_beam_loads(int32_t kind, int32_t NE, int32_t NS, bool hydrostatic = false) {
+    (hydrostatic ? HS_ELEM : MOR_ELEM).allocate(NE);
+    if (kind == 0) {
+      (hydrostatic ? HS_SECTION : MOR_SECTION).allocate(2, NE, NS);
+      (hydrostatic ? HS_LOAD : MOR_LOAD).allocate(3, NE, NS);
+    } else {
+      (hydrostatic ? HS_LOAD3 : MOR_LOAD3).allocate(9, NE, NS);
+    }
+  }
 };
 inline StruLoadInputArrays stru_load_input_arrays;
 

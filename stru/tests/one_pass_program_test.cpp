@@ -28,35 +28,6 @@ using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
-int run_stru() { return tavik::testing::run({TAVIK_STRU_EXE}); }
-
-std::string listing_text() {
-  std::string s;
-  for (const std::string& l : read_lines("stru.LIS")) s += l + "\n";
-  return s;
-}
-
-using Card = std::pair<std::string, std::vector<double>>;
-
-// The cards of a formatted load file (the DATE card's text lines left out).
-std::vector<Card> formatted_cards(const std::string& file) {
-  std::vector<Card> out;
-  size_t text_lines = 0;
-  for (const std::string& l : read_lines(file)) {
-    if (text_lines > 0) {
-      --text_lines;
-      continue;
-    }
-    const std::string head = l.substr(0, 8);
-    if (head != std::string(8, ' ')) out.push_back({std::string(rt::trim_right(head)), {}});
-    for (size_t at = 8; at + 16 <= l.size(); at += 16)
-      out.back().second.push_back(std::stod(l.substr(at, 16)));
-    if (out.back().first == "DATE" && out.back().second.size() == 4)
-      text_lines = static_cast<size_t>(out.back().second[2]);
-  }
-  return out;
-}
-
 // The cards of a sequential binary load file: records of 24 bytes (name and
 // four reals) framed by 4-byte lengths; the 72-byte text records left out.
 std::vector<Card> sequential_cards(const std::string& file) {

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/format.hpp"
+#include "runtime/text.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::stru::cases {
@@ -325,6 +327,40 @@ inline Cards cards_of(const std::string& file) {
 // The run data.
 inline void write_run_data(const std::string& members) {
   tavik::testing::write_file("stru.inp", "&STRU_PARAMETERS\n" + members + "\n/\n");
+}
+
+#ifdef TAVIK_STRU_EXE
+// One run of tavik_stru in the working folder: its exit status.
+inline int run_stru() { return tavik::testing::run({TAVIK_STRU_EXE}); }
+#endif
+
+// A card of a load file: its name and values.
+using Card = std::pair<std::string, std::vector<double>>;
+
+// The cards of a formatted load file (the DATE card's text lines left out).
+inline std::vector<Card> formatted_cards(const std::string& file) {
+  std::vector<Card> out;
+  size_t text_lines = 0;
+  for (const std::string& l : tavik::testing::read_lines(file)) {
+    if (text_lines > 0) {
+      --text_lines;
+      continue;
+    }
+    const std::string head = l.substr(0, 8);
+    if (head != std::string(8, ' ')) out.push_back({std::string(rt::trim_right(head)), {}});
+    for (size_t at = 8; at + 16 <= l.size(); at += 16)
+      out.back().second.push_back(std::stod(l.substr(at, 16)));
+    if (out.back().first == "DATE" && out.back().second.size() == 4)
+      text_lines = static_cast<size_t>(out.back().second[2]);
+  }
+  return out;
+}
+
+// The listing of the last run, one text (for a failure's message).
+inline std::string listing_text() {
+  std::string s;
+  for (const std::string& l : tavik::testing::read_lines("stru.LIS")) s += l + "\n";
+  return s;
 }
 
 }  // namespace tavik::stru::cases

@@ -26,10 +26,6 @@ using tavik::testing::any_line_has;
 using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 
-int run_stru() {
-  return tavik::testing::run({TAVIK_STRU_EXE});
-}
-
 // What the matching report says of each side: occurrence, element ->
 // candidate number (0 for a dry side).
 using Report = std::map<std::pair<int, int>, int>;
@@ -76,12 +72,6 @@ std::vector<Quad> to_model(const Body& b, const std::vector<Quad>& body_quads) {
   for (Quad& q : out)
     for (V& p : q.c) p = b.to_model(p);
   return out;
-}
-
-std::string listing_text() {
-  std::string s;
-  for (const std::string& l : read_lines("stru.LIS")) s += l + "\n";
-  return s;
 }
 
 // A box 6 m x 6 m x 6 m at 3 m draft: panels of 1 m on its wet part,
@@ -291,25 +281,6 @@ namespace {
 using namespace cases;
 using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
-
-// The cards of a formatted load file (name, values), text lines left out.
-std::vector<std::pair<std::string, std::vector<double>>> formatted_cards(const std::string& file) {
-  std::vector<std::pair<std::string, std::vector<double>>> out;
-  size_t text_lines = 0;
-  for (const std::string& l : read_lines(file)) {
-    if (text_lines > 0) {
-      --text_lines;
-      continue;
-    }
-    const std::string head = l.substr(0, 8);
-    if (head != std::string(8, ' ')) out.push_back({std::string(rt::trim_right(head)), {}});
-    for (size_t at = 8; at + 16 <= l.size(); at += 16)
-      out.back().second.push_back(std::stod(l.substr(at, 16)));
-    if (out.back().first == "DATE" && out.back().second.size() == 4)
-      text_lines = static_cast<size_t>(out.back().second[2]);
-  }
-  return out;
-}
 
 // The BEUSLO cards of a formatted load file: element, load case and the
 // (real, imaginary) value at the side's first node.

@@ -30,8 +30,6 @@ using tavik::testing::write_file;
 
 constexpr double rho = 1025.0, g = 9.80665;
 
-int run_stru() { return tavik::testing::run({TAVIK_STRU_EXE}); }
-
 V cross(const V& a, const V& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }

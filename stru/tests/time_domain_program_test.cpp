@@ -24,10 +24,6 @@ using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
-int run_stru() {
-  return tavik::testing::run({TAVIK_STRU_EXE});
-}
-
 int count_lines(const std::vector<std::string>& listing, const std::string& start) {
   int n = 0;
   for (const std::string& l : listing) n += l.rfind(start, 0) == 0 ? 1 : 0;
