@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
@@ -244,79 +245,96 @@ rt::IoStatus write_pressure_detail(const PanelPressureInputs& in, const PanelPre
   return {};
 }
 
+// Components 1 to 14 of the body point i, its hydrostatic and Froude-Krylov
+// pressures, and its total pressure and fluid velocity in sums[0..3] (the
+// panel's entries are placed after the loop over the points).
+void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out, int32_t i, float sums[4]) {
+  const PANEL_ARRAYS& pa = *in.pa;
+  rt::FArray<float, 3>& C = *out.components;
+  const int32_t half = in.nwet / 2;
+  const bool hull = i <= in.nwet;
+  const bool mirror = in.isym == 1 && hull && i > half;
+  const int32_t g = pa.body_slot(mirror ? i - half : i);
+  const float ys = mirror ? -1.0f : 1.0f;
+  float Vb[3] = {0, 0, 0}, W[3] = {0, 0, 0};
+  if (hull) {
+    Vb[0] = (*in.base_vel_x)(g), Vb[1] = ys * (*in.base_vel_y)(g), Vb[2] = (*in.base_vel_z)(g);
+    W[0] = (*in.steady_vel_x)(g) - Vb[0], W[1] = ys * (*in.steady_vel_y)(g) - Vb[1], W[2] = -Vb[2];
+    local_flow_records(in, g, mirror, W, Vb, C, i);
+  } else {
+    for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp})
+      for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
+  }
+  for (int32_t c : {pc::memory_sym, pc::memory_asym, pc::incident}) {
+    const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
+    C(5, i, c) = bernoulli_pressure(in.IBERNOULLI, v, C(4, i, c), Vb);
+  }
+  const float steady_x = W[0] + Vb[0], steady_y = W[1] + Vb[1];
+  const float p7 = in.IBERNOULLI == 2 ? 0.0f
+                                      : steady_x * Vb[0] + steady_y * Vb[1] -
+                                            0.5f * (Vb[0] * Vb[0] + Vb[1] * Vb[1] + Vb[2] * Vb[2]);
+  Record{&C(1, i, pc::base_flow)}.set(Vb, 0.0f, p7);
+  {
+    float u[3] = {0, 0, 0};
+    if (in.IBERNOULLI == 1 && in.point_velocity.size() >= 3 * static_cast<size_t>(i))
+      for (size_t d = 0; d < 3; ++d) u[d] = -in.point_velocity[3 * static_cast<size_t>(i - 1) + d];
+    Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
+  }
+  if (in.slamming) {
+    float t9 = 0.0f;
+    for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
+    const float zero[3] = {0, 0, 0};
+    Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)] - t9);
+  }
+  // Sums: the rate terms, the velocity terms and the fluid velocity.
+  float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
+  for (int32_t c = 1; c <= 8; ++c) {
+    const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
+    for (int d = 0; d < 3; ++d) V[d] += v[d];
+    squares += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (c > pc::base_flow) continue;
+    rate -= C(4, i, c);
+    velocity_term += C(5, i, c) + C(4, i, c);
+  }
+  const float zero[3] = {0, 0, 0};
+  float q = 0.0f;
+  if (in.IBERNOULLI == 1) {
+    q = -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2] - squares);
+    Record{&C(1, i, pc::cross_term)}.set(zero, 0.0f, q);
+  }
+  Record{&C(1, i, pc::rate_sum)}.set(zero, 0.0f, rate);
+  Record{&C(1, i, pc::velocity_sum)}.set(zero, 0.0f, velocity_term);
+  const float hs = -in.point_z[static_cast<size_t>(i - 1)];
+  const float fk = C(5, i, pc::incident);
+  out.hydrostatic[static_cast<size_t>(i - 1)] = hs;
+  out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
+  float total = hs + rate + velocity_term + q;
+  if (in.slamming) total += C(5, i, pc::slamming);
+  sums[0] = total, sums[1] = V[0], sums[2] = V[1], sums[3] = V[2];
+}
+
 }  // namespace
 
 rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
   const PANEL_ARRAYS& pa = *in.pa;
-  rt::FArray<float, 3>& C = *out.components;
   std::fill(out.panel_total_pressure.begin(), out.panel_total_pressure.end(), 0.0f);
   out.panel_fluid_velocity->fill(0.0f);
-  const int32_t half = in.nwet / 2;
-  for (int32_t i = 1; i <= in.npan; ++i) {
-    const bool hull = i <= in.nwet;
-    const bool mirror = in.isym == 1 && hull && i > half;
-    const int32_t g = pa.body_slot(mirror ? i - half : i);
-    const float ys = mirror ? -1.0f : 1.0f;
-    float Vb[3] = {0, 0, 0}, W[3] = {0, 0, 0};
-    if (hull) {
-      Vb[0] = (*in.base_vel_x)(g), Vb[1] = ys * (*in.base_vel_y)(g), Vb[2] = (*in.base_vel_z)(g);
-      W[0] = (*in.steady_vel_x)(g) - Vb[0], W[1] = ys * (*in.steady_vel_y)(g) - Vb[1], W[2] = -Vb[2];
-      local_flow_records(in, g, mirror, W, Vb, C, i);
-    } else {
-      for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp})
-        for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
+  // Each point by itself: the points share the threads. Their totals go to
+  // the panels in the points' order, so that a panel shared by two points
+  // keeps the last one's whatever the number of threads.
+  const int32_t npan = std::max(in.npan, 0);
+  thread_local std::vector<float> sums;
+  sums.resize(4 * static_cast<size_t>(npan));
+  float* const s = sums.data();
+  const int32_t threads = std::max(in.threads, 1);
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1 && npan >= 256)
+  for (int32_t i = 1; i <= npan; ++i) point_pressures(in, out, i, s + 4 * static_cast<size_t>(i - 1));
+  for (int32_t i = 1; i <= npan; ++i)
+    if (float* const stored = panel_total(out, pa.body_pan(i))) {
+      const float* const p = s + 4 * static_cast<size_t>(i - 1);
+      *stored = p[0];
+      for (int d = 1; d <= 3; ++d) (*out.panel_fluid_velocity)(d, pa.body_pan(i)) = p[d];
     }
-    for (int32_t c : {pc::memory_sym, pc::memory_asym, pc::incident}) {
-      const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
-      C(5, i, c) = bernoulli_pressure(in.IBERNOULLI, v, C(4, i, c), Vb);
-    }
-    const float steady_x = W[0] + Vb[0], steady_y = W[1] + Vb[1];
-    const float p7 = in.IBERNOULLI == 2 ? 0.0f
-                                        : steady_x * Vb[0] + steady_y * Vb[1] -
-                                              0.5f * (Vb[0] * Vb[0] + Vb[1] * Vb[1] + Vb[2] * Vb[2]);
-    Record{&C(1, i, pc::base_flow)}.set(Vb, 0.0f, p7);
-    {
-      float u[3] = {0, 0, 0};
-      if (in.IBERNOULLI == 1 && in.point_velocity.size() >= 3 * static_cast<size_t>(i))
-        for (size_t d = 0; d < 3; ++d) u[d] = -in.point_velocity[3 * static_cast<size_t>(i - 1) + d];
-      Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
-    }
-    if (in.slamming) {
-      float t9 = 0.0f;
-      for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
-      const float zero[3] = {0, 0, 0};
-      Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)] - t9);
-    }
-    // Sums: the rate terms, the velocity terms and the fluid velocity.
-    float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
-    for (int32_t c = 1; c <= 8; ++c) {
-      const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
-      for (int d = 0; d < 3; ++d) V[d] += v[d];
-      squares += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-      if (c > pc::base_flow) continue;
-      rate -= C(4, i, c);
-      velocity_term += C(5, i, c) + C(4, i, c);
-    }
-    const float zero[3] = {0, 0, 0};
-    float q = 0.0f;
-    if (in.IBERNOULLI == 1) {
-      q = -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2] - squares);
-      Record{&C(1, i, pc::cross_term)}.set(zero, 0.0f, q);
-    }
-    Record{&C(1, i, pc::rate_sum)}.set(zero, 0.0f, rate);
-    Record{&C(1, i, pc::velocity_sum)}.set(zero, 0.0f, velocity_term);
-    const float hs = -in.point_z[static_cast<size_t>(i - 1)];
-    const float fk = C(5, i, pc::incident);
-    out.hydrostatic[static_cast<size_t>(i - 1)] = hs;
-    out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
-    const int32_t k = pa.body_pan(i);
-    float total = hs + rate + velocity_term + q;
-    if (in.slamming) total += C(5, i, pc::slamming);
-    if (float* const stored = panel_total(out, k)) {
-      *stored = total;
-      for (int d = 0; d < 3; ++d) (*out.panel_fluid_velocity)(d + 1, k) = V[d];
-    }
-  }
   rt::IoStatus written = in.detail != nullptr ? write_pressure_detail(in, out) : rt::IoStatus{};
   if (in.wet_dry_rules && !in.slamming)
     for (int32_t j = 1; j <= in.npan; ++j) wet_dry_rule(in, out, j);

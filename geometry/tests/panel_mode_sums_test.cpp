@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -300,6 +301,97 @@ TEST_F(ModeSums, DetailLinesOfTheSelectedPressurePoints) {
     EXPECT_EQ(v[19], l == 1 ? 1.0 : 0.0);
     EXPECT_EQ(v[20], j[l]);
     EXPECT_EQ(v[21], panel[l]);
+  }
+}
+
+// The points' loop on 1 and on 8 threads: every component, total, fluid
+// velocity and pressure bit for bit the same, for each Bernoulli form, with
+// slamming, the wet/dry rules, dry points after the hull points and two
+// points on one panel (the later one's total kept). The half box of 9 x 9
+// panels a face (648 points) is above the size at which the loop goes
+// parallel.
+TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
+  testing::TempWorkdir work{"mode_sums_threads"};
+  testing::CapturedUnit debug_log{123, "debug.log"};
+  SolverModel m;
+  test::write_sheet_file("box.ssg", 1, test::half_box_hull(4, 2, 1, 10));
+  test::read_solver_model("box.ssg", m);
+  const int32_t ndof = 6, P = static_cast<int32_t>(m.pa.xct.extent(2)), n = m.counts.nbody;
+  ASSERT_GE(n, 512);
+  m.pa.body_pan(n) = m.pa.body_pan(n - 1);
+  auto field = [](float a, float b) { return std::sin(a) * b; };
+  rt::FArray<float, 2> PLA(ndof, P), PLB(ndof, P), PLC(ndof, P), pot1(ndof, P), pot2(ndof, P), slam(ndof, n);
+  rt::FArray<float, 3> v1(3, ndof, P), v2(3, ndof, P);
+  rt::FArray<float, 1> sx(P), sy(P), bx(P), by(P), bz(P);
+  for (int32_t g = 1; g <= P; ++g) {
+    sx(g) = field(0.1f * g, 1.0f), sy(g) = field(0.2f * g, 0.5f);
+    bx(g) = field(0.3f * g, 0.2f), by(g) = field(0.4f * g, 0.1f), bz(g) = field(0.5f * g, 0.1f);
+    for (int32_t k = 1; k <= ndof; ++k) {
+      PLA(k, g) = field(0.37f * g + k, 1), PLB(k, g) = field(0.11f * g - k, 1), PLC(k, g) = field(0.7f * g, k);
+      pot1(k, g) = field(0.13f * g + k, 2), pot2(k, g) = field(0.17f * g + k, 3);
+      for (int d = 1; d <= 3; ++d) v1(d, k, g) = field(0.19f * g + d, k), v2(d, k, g) = field(0.23f * g - d, k);
+    }
+  }
+  std::vector<float> z(static_cast<size_t>(n)), u(3 * static_cast<size_t>(n)), slam_p(static_cast<size_t>(n));
+  std::vector<int32_t> marker(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) {
+    const size_t j = static_cast<size_t>(i - 1);
+    z[j] = m.pa.body_xct(3, i) + field(0.29f * i, 0.05f);
+    slam_p[j] = field(0.31f * i, 0.3f);
+    marker[j] = i % 7 == 0;
+    for (size_t d = 0; d < 3; ++d) u[3 * j + d] = field(0.41f * i + d, 0.2f);
+    for (int32_t k = 1; k <= ndof; ++k) slam(k, i) = field(0.43f * i + k, 0.1f);
+  }
+  rt::FArray<float, 3> C0(5, n, 15);
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t c : {pressure_component::memory_sym, pressure_component::memory_asym, pressure_component::incident})
+      for (int e = 1; e <= 4; ++e) C0(e, i, c) = field(0.47f * i + e + c, 0.5f);
+  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f}, vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f},
+                           disp = {0.05f, 0.02f, -0.03f, 0.01f, 0.04f, -0.02f};
+  PanelPressureInputs pin;
+  pin.ndof = ndof, pin.npan = n, pin.isym = 1;
+  pin.pa = &m.pa;
+  pin.PLA = &PLA, pin.PLB = &PLB, pin.PLC = &PLC, pin.potloc1 = &pot1, pin.potloc2 = &pot2;
+  pin.v1loc = &v1, pin.v2loc = &v2;
+  pin.steady_vel_x = &sx, pin.steady_vel_y = &sy, pin.base_vel_x = &bx, pin.base_vel_y = &by, pin.base_vel_z = &bz;
+  pin.acc = acc, pin.vel = vel, pin.disp = disp, pin.point_z = z, pin.point_velocity = u;
+  pin.slam_pressure = slam_p, pin.slam_modal = &slam, pin.wet_marker = marker;
+  struct Case {
+    int32_t IBERNOULLI, dry_points;
+    bool slamming, wet_dry_rules;
+  };
+  for (const Case& c : {Case{1, 40, false, true}, Case{0, 0, true, false}, Case{2, 40, true, true}}) {
+    SCOPED_TRACE("IBERNOULLI " + std::to_string(c.IBERNOULLI) + (c.slamming ? ", slamming" : ""));
+    pin.IBERNOULLI = c.IBERNOULLI, pin.nwet = n - c.dry_points;
+    pin.slamming = c.slamming, pin.wet_dry_rules = c.wet_dry_rules;
+    struct Result {
+      rt::FArray<float, 3> C;
+      rt::FArray<float, 2> V;
+      std::vector<float> total, hs, fk;
+    };
+    Result r[2];
+    const int32_t threads[2] = {1, 8};
+    for (int t = 0; t < 2; ++t) {
+      r[t].C = C0;
+      r[t].V.allocate(3, m.counts.npan_grid);
+      r[t].total.assign(static_cast<size_t>(m.counts.npan_grid), 0.0f);
+      r[t].hs.assign(static_cast<size_t>(n), 0.0f), r[t].fk.assign(static_cast<size_t>(n), 0.0f);
+      pin.threads = threads[t];
+      ASSERT_TRUE(panel_mode_sums_pressures(pin, {&r[t].C, r[t].total, &r[t].V, r[t].hs, r[t].fk}).ok());
+    }
+    auto same = [](std::span<const float> a, std::span<const float> b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
+    EXPECT_TRUE(same({r[0].C.data(), r[0].C.size()}, {r[1].C.data(), r[1].C.size()}));
+    EXPECT_TRUE(same({r[0].V.data(), r[0].V.size()}, {r[1].V.data(), r[1].V.size()}));
+    EXPECT_TRUE(same(r[0].total, r[1].total));
+    EXPECT_TRUE(same(r[0].hs, r[1].hs));
+    EXPECT_TRUE(same(r[0].fk, r[1].fk));
+    // The shared panel holds the later point's total (before green water:
+    // none here); it is a hull point unless the rules reset it.
+    const float* const p = &r[0].total[static_cast<size_t>(m.pa.body_pan(n) - 1)];
+    if (!c.wet_dry_rules) EXPECT_EQ(*p, r[0].hs[static_cast<size_t>(n - 1)] + r[0].C(5, n, 13) + r[0].C(5, n, 14) +
+                                            r[0].C(5, n, 9));
   }
 }
 
