@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "runtime/format.hpp"
@@ -13,34 +14,67 @@ namespace {
 
 constexpr float wet_pressure = 1e-7f;
 
-// C(:, k) -= n(:) * w(k) for every mode k: a rank-one update of C, with
-// w(k) = weight(k) formed on the stack in chunks of modes. The common mode
-// counts (the rigid modes, with 6 or 12 flexible modes) have the count fixed
-// at compile time, so the update is unrolled and vectorised.
-template <int32_t Fixed, class Weight>
-void subtract_outer_n(int32_t ndof_run, const float* __restrict n, Weight weight,
-                      float* __restrict C) {
-  const int32_t ndof = Fixed > 0 ? Fixed : ndof_run;
-  constexpr int32_t chunk = 128;
-  float w[chunk];
-  for (int32_t k0 = 0; k0 < ndof; k0 += chunk) {
-    const int32_t nk = ndof - k0 < chunk ? ndof - k0 : chunk;
-    for (int32_t k = 0; k < nk; ++k) w[k] = weight(k0 + k + 1);
-    for (int32_t k = 0; k < nk; ++k) {
-      float* __restrict c = C + int64_t{k0 + k} * ndof;
-      const float wk = w[k];
-      for (int32_t i = 0; i < ndof; ++i) c[i] -= n[i] * wk;
+typedef float lanes __attribute__((vector_size(16)));
+
+// Four lanes from p, those beyond `count` zero.
+inline lanes load_lanes(const float* p, int32_t count) {
+  lanes v = {0, 0, 0, 0};
+  if (count >= 4)
+    std::memcpy(&v, p, sizeof v);
+  else
+    for (int32_t e = 0; e < count; ++e) v[e] = p[e];
+  return v;
+}
+
+// C(:, k) -= n(:) * w(k) for every mode k, summed over the entries j of
+// first..last that `entry` counts: entry(j, w) fills w(1..ndof) and returns
+// n, the entry's generalized normal, or null for an entry left out. The
+// common mode counts (the rigid modes, with 6 or 12 flexible modes) have the
+// count fixed at compile time: the sum is then held in four-lane locals over
+// the whole list and stored once. Every count adds the entries in the same
+// order, element by element.
+template <int32_t Fixed, class Entry>
+void sum_outer_n(int32_t ndof_run, int32_t first, int32_t last, Entry entry, float* __restrict C) {
+  if constexpr (Fixed > 0) {
+    // Columns of four-lane vectors, the last one padded with zeros.
+    constexpr int32_t L = (Fixed + 3) / 4;
+    lanes acc[Fixed][L];
+    float w[Fixed];
+    for (int32_t k = 0; k < Fixed; ++k)
+      for (int32_t l = 0; l < L; ++l) acc[k][l] = load_lanes(C + k * Fixed + 4 * l, Fixed - 4 * l);
+    for (int32_t j = first; j <= last; ++j) {
+      const float* n = entry(j, w);
+      if (n == nullptr) continue;
+      lanes nv[L];
+      for (int32_t l = 0; l < L; ++l) nv[l] = load_lanes(n + 4 * l, Fixed - 4 * l);
+      for (int32_t k = 0; k < Fixed; ++k)
+        for (int32_t l = 0; l < L; ++l) acc[k][l] -= nv[l] * w[k];
+    }
+    for (int32_t k = 0; k < Fixed; ++k)
+      for (int32_t l = 0; l < L; ++l)
+        for (int32_t e = 0; e < 4 && 4 * l + e < Fixed; ++e) C[k * Fixed + 4 * l + e] = acc[k][l][e];
+  } else {
+    const int32_t ndof = ndof_run;
+    std::vector<float> w(static_cast<size_t>(std::max(ndof, 0)));
+    for (int32_t j = first; j <= last; ++j) {
+      const float* __restrict n = entry(j, w.data());
+      if (n == nullptr) continue;
+      for (int32_t k = 0; k < ndof; ++k) {
+        float* __restrict c = C + int64_t{k} * ndof;
+        const float wk = w[static_cast<size_t>(k)];
+        for (int32_t i = 0; i < ndof; ++i) c[i] -= n[i] * wk;
+      }
     }
   }
 }
 
-template <class Weight>
-void subtract_outer(int32_t ndof, const float* n, Weight weight, float* C) {
+template <class Entry>
+void sum_outer(int32_t ndof, int32_t first, int32_t last, Entry entry, float* C) {
   switch (ndof) {
-    case 6: return subtract_outer_n<6>(ndof, n, weight, C);
-    case 12: return subtract_outer_n<12>(ndof, n, weight, C);
-    case 18: return subtract_outer_n<18>(ndof, n, weight, C);
-    default: return subtract_outer_n<0>(ndof, n, weight, C);
+    case 6: return sum_outer_n<6>(ndof, first, last, entry, C);
+    case 12: return sum_outer_n<12>(ndof, first, last, entry, C);
+    case 18: return sum_outer_n<18>(ndof, first, last, entry, C);
+    default: return sum_outer_n<0>(ndof, first, last, entry, C);
   }
 }
 
@@ -62,35 +96,45 @@ void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out) {
 
   const int32_t half = in.nbody / 2;
   const bool hull_test = in.DRY_PRESS != 3 && in.DRY_PRESS != 5;
-  for (int32_t j = 1; j <= in.nbody; ++j) {
-    if (hull_test && !wet(j)) continue;
+  auto normal = [&](int32_t j) { return &pa.body_nvec(1, j); };
+  // The sign a mirror entry gives each mode: antisymmetric modes turned.
+  std::vector<bool> turned(static_cast<size_t>(std::max(ndof, 0)));
+  for (int32_t k = 1; k <= ndof; ++k) turned[static_cast<size_t>(k - 1)] = !pa.mode_sym(k);
+  const rt::FArray<float, 2>& Phi = *in.hull_modes;
+  sum_outer(ndof, 1, in.nbody, [&](int32_t j, float* w) -> const float* {
+    if (hull_test && !wet(j)) return nullptr;
     const float a = pa.body_area(j);
     // The mirror half takes its twin's mode quantity, antisymmetric modes
     // with the sign turned.
     const bool mirror = in.isym == 1 && j > half;
-    const int32_t g = pa.body_slot(mirror ? j - half : j);
-    subtract_outer(ndof, &pa.body_nvec(1, j), [&](int32_t k) {
-      const float t = (*in.hull_modes)(k, g) * a;
-      return mirror && !pa.mode_sym(k) ? -t : t;
-    }, out.C.data());
-  }
-  if (slam) {
-    for (int32_t j = 1; j <= in.list_length; ++j) {
-      const bool counts = in.DRY_PRESS == 5 || (in.DRY_PRESS == 3 && j <= in.nbody) || wet(j);
-      if (!counts) continue;
-      const float a = pa.body_area(j);
-      subtract_outer(ndof, &pa.body_nvec(1, j),
-                     [&](int32_t k) { return (*in.slam_modes)(k, j) * a; }, out.B.data());
+    const float* const phi = &Phi(1, pa.body_slot(mirror ? j - half : j));
+    for (int32_t k = 0; k < ndof; ++k) {
+      const float t = phi[k] * a;
+      w[k] = mirror && turned[static_cast<size_t>(k)] ? -t : t;
     }
+    return normal(j);
+  }, out.C.data());
+  if (slam) {
+    const rt::FArray<float, 2>& Psi = *in.slam_modes;
+    sum_outer(ndof, 1, in.list_length, [&](int32_t j, float* w) -> const float* {
+      const bool counts = in.DRY_PRESS == 5 || (in.DRY_PRESS == 3 && j <= in.nbody) || wet(j);
+      if (!counts) return nullptr;
+      const float a = pa.body_area(j);
+      const float* const psi = &Psi(1, j);
+      for (int32_t k = 0; k < ndof; ++k) w[k] = psi[k] * a;
+      return normal(j);
+    }, out.B.data());
   }
   if (in.GEOPRESS) {
-    for (int32_t i = 1; i <= in.npan_dry; ++i) {
+    const rt::FArray<float, 2>& U = *in.dry_modes;
+    sum_outer(ndof, 1, in.npan_dry, [&](int32_t i, float* w) -> const float* {
       const int32_t j = in.nbody + i;
-      if (in.DRY_PRESS != 5 && !wet(j)) continue;
+      if (in.DRY_PRESS != 5 && !wet(j)) return nullptr;
       const float a = pa.body_area(j);
-      subtract_outer(ndof, &pa.body_nvec(1, j),
-                     [&](int32_t k) { return (*in.dry_modes)(k, i) * a; }, out.G.data());
-    }
+      const float* const u = &U(1, i);
+      for (int32_t k = 0; k < ndof; ++k) w[k] = u[k] * a;
+      return normal(j);
+    }, out.G.data());
   }
   out.M = out.C;
   if (slam)

@@ -164,6 +164,69 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
   }
 }
 
+// The sums of each mode count: 6, 12 and 18 modes take the unrolled forms, 7
+// and 20 the general one. Modes 1 to 6 are the same in every run, so the
+// leading 6 x 6 blocks of C, B, G and M are equal bit for bit, mirrored or
+// not, whatever DRY_PRESS; the other entries are checked against a sum in
+// double precision.
+TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
+  const int32_t nbody = 60, ndry = 10, n = nbody + ndry, P = 70;
+  auto phi = [](int32_t k, int32_t g) { return std::sin(0.37f * g + 1.3f * k); };
+  auto nvec = [](int32_t k, int32_t j) { return std::cos(0.21f * j * k + 0.5f); };
+  std::vector<float> pressure(n);
+  for (int32_t j = 1; j <= n; ++j) pressure[static_cast<size_t>(j - 1)] = j % 5 == 0 ? 0.0f : 0.5f;
+  for (int isym : {0, 1})
+    for (int32_t dry : {0, 3, 5}) {
+      SCOPED_TRACE("isym " + std::to_string(isym) + ", DRY_PRESS " + std::to_string(dry));
+      PanelModeSums rigid;
+      for (int32_t ndof : {6, 7, 12, 18, 20}) {
+        SCOPED_TRACE(std::to_string(ndof) + " modes");
+        PANEL_ARRAYS pa;
+        pa.body_slot.allocate(n), pa.body_pan.allocate(n), pa.body_area.allocate(n);
+        pa.body_nvec.allocate(ndof, n), pa.mode_sym.allocate(ndof);
+        rt::FArray<float, 2> Phi(ndof, P), Psi(ndof, n), U(ndof, ndry);
+        for (int32_t k = 1; k <= ndof; ++k) pa.mode_sym(k) = k <= 6 ? k % 2 == 1 : k % 3 != 0;
+        for (int32_t g = 1; g <= P; ++g)
+          for (int32_t k = 1; k <= ndof; ++k) Phi(k, g) = phi(k, g);
+        for (int32_t j = 1; j <= n; ++j) {
+          pa.body_slot(j) = 1 + (j * 13) % P, pa.body_pan(j) = j, pa.body_area(j) = 0.01f * (1 + j % 3);
+          for (int32_t k = 1; k <= ndof; ++k) pa.body_nvec(k, j) = nvec(k, j), Psi(k, j) = phi(k, j + 3);
+        }
+        for (int32_t i = 1; i <= ndry; ++i)
+          for (int32_t k = 1; k <= ndof; ++k) U(k, i) = phi(k, i + 7);
+        PanelModeSumInputs in;
+        in.ndof = ndof, in.list_length = n, in.nbody = nbody, in.npan_dry = ndry, in.isym = isym;
+        in.pa = &pa, in.hull_modes = &Phi, in.slam_modes = &Psi, in.dry_modes = &U;
+        in.pressure = pressure.data(), in.GEOPRESS = true, in.FILE_SLAM = "slam.dat", in.DRY_PRESS = dry;
+        PanelModeSums out;
+        for (auto* a : {&out.C, &out.B, &out.G, &out.M}) a->allocate(ndof, ndof);
+        panel_mode_sums(in, out);
+        if (ndof == 6) {
+          rigid = out;
+          continue;
+        }
+        for (int32_t i = 1; i <= 6; ++i)
+          for (int32_t k = 1; k <= 6; ++k) {
+            ASSERT_EQ(out.C(i, k), rigid.C(i, k)) << i << " " << k;
+            ASSERT_EQ(out.B(i, k), rigid.B(i, k)) << i << " " << k;
+            ASSERT_EQ(out.G(i, k), rigid.G(i, k)) << i << " " << k;
+            ASSERT_EQ(out.M(i, k), rigid.M(i, k)) << i << " " << k;
+          }
+        // The last hull entry in full: C(i, k) = -sum n_i Phi_k a over the
+        // counted entries (a mirror entry turning its antisymmetric modes).
+        const int32_t i = ndof, k = ndof - 1;
+        double c = 0;
+        for (int32_t j = 1; j <= nbody; ++j) {
+          if (dry != 3 && dry != 5 && pressure[static_cast<size_t>(j - 1)] < 1e-7f) continue;
+          const bool mirror = isym == 1 && j > nbody / 2;
+          const double t = double(Phi(k, pa.body_slot(mirror ? j - nbody / 2 : j))) * pa.body_area(j);
+          c -= double(pa.body_nvec(i, j)) * (mirror && !pa.mode_sym(k) ? -t : t);
+        }
+        EXPECT_NEAR(out.C(i, k), c, 1e-5);
+      }
+    }
+}
+
 // Inputs of a body without local flow, motion or base flow (the memory-flow
 // records are the tests' own), its points at height z.
 struct StillBody {
