@@ -1,14 +1,17 @@
 // The FFT-based sea (kind 10): the histories of every free-surface entry
 // built before the first step against FFTW's own execution of the same
-// transforms (six per entry and heading column), and the per-step
+// transforms (six per entry and heading column), executed into one buffer
+// in the cache and into output arrays of the kept series' size, and the per-step
 // interpolation at many entries against a copy of the bytes it reads (from
 // the kept series, and from a buffer in the cache).
 // The counters give the planning time and the kept series' bytes per entry.
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -93,6 +96,21 @@ void BM_IwaveAtPansInit(benchmark::State& state) {
   counters(state, n);
 }
 
+// The same with every 20th entry switched off (free-surface entries outside
+// the domain), so that runs of consecutive entries are shorter than a batch.
+void BM_IwaveAtPansInitGaps(benchmark::State& state) {
+  const int32_t log2n = static_cast<int32_t>(state.range(0)), n = 2000;
+  set_up_sea(log2n, int64_t{6} * n * state.max_iterations);
+  FreeSurface fs(n);
+  for (int32_t p = 20; p <= n; p += 20) fs.indom(p) = 0;
+  waves::alloc_fft_wave_series(6, n, 0, 0);
+  for (auto _ : state) {
+    waves::IWAVE_AT_PANS_INIT(fs.in, fs.rec);
+    benchmark::DoNotOptimize(waves::fft_wave_series.elev_series.data());
+  }
+  counters(state, n);
+}
+
 // The anchor: FFTW's execution of the six transforms per entry.
 void BM_FftwSixTransformsPerEntry(benchmark::State& state) {
   const int32_t log2n = static_cast<int32_t>(state.range(0)), n = 2000;
@@ -101,6 +119,34 @@ void BM_FftwSixTransformsPerEntry(benchmark::State& state) {
     for (int32_t i = 0; i < 6 * n; ++i) waves::execute_fft_work();
     benchmark::DoNotOptimize(waves::fft_work.S_Ifftw.data());
   }
+  counters(state, n);
+}
+
+// The anchor at the start-up's own memory traffic: the same transforms, each
+// written to its own place in output arrays as large as the kept series the
+// start-up writes (N + 1 samples per transform, on huge pages as they are).
+void BM_FftwSixTransformsPerEntryIntoKeptSize(benchmark::State& state) {
+  const int32_t log2n = static_cast<int32_t>(state.range(0)), n = 2000;
+  set_up_sea(log2n, int64_t{6} * n * state.max_iterations);
+  const size_t N = static_cast<size_t>(1) << log2n, stride = (N + 1 + 15) / 16 * 16;
+  const size_t count = size_t{6} * static_cast<size_t>(n), huge = size_t{2} << 20;
+  const size_t bytes = (count * stride * sizeof(float) + huge - 1) / huge * huge;
+  float* out = static_cast<float*>(std::aligned_alloc(huge, bytes));
+  if (out == nullptr) {
+    state.SkipWithError("no memory for the output arrays");
+    return;
+  }
+  (void)madvise(out, bytes, MADV_HUGEPAGE);
+  std::memset(out, 0, bytes);
+  for (auto _ : state) {
+    for (size_t i = 0; i < count; ++i) {
+      float* to = out + i * stride;
+      waves::execute_fft_work_into(to);
+      to[N] = to[0];
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  std::free(out);
   counters(state, n);
 }
 
@@ -160,7 +206,17 @@ void BM_CopyOfTheBytesReadCached(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IwaveAtPansInit)->Arg(10)->Arg(12)->ArgName("log2N")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IwaveAtPansInitGaps)
+    ->Arg(10)
+    ->Arg(12)
+    ->ArgName("log2N")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwSixTransformsPerEntry)
+    ->Arg(10)
+    ->Arg(12)
+    ->ArgName("log2N")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwSixTransformsPerEntryIntoKeptSize)
     ->Arg(10)
     ->Arg(12)
     ->ArgName("log2N")

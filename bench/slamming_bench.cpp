@@ -1,6 +1,7 @@
 // The slamming step outside its animation window: 10 sections of 200 hull
-// panels each, section tables of 100 contour points, at a stage that writes
-// no section outputs; beside one cblas_sgemv of the Wigley example's
+// panels each (strips of 20 along x at one y, or each panel at its own y),
+// section tables of 100 contour points, at a stage that writes no section
+// outputs; beside one cblas_sgemv of the Wigley example's
 // N = 1932 matrix on one thread (the slamming step runs on the main thread).
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include "bench/system_matrix.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
+#include "runtime/list_directed.hpp"
+#include "solve/slamming/slam_animation.hpp"
 #include "solve/slamming/slamming_step.hpp"
 
 namespace tavik::solve::slamming {
@@ -52,7 +55,10 @@ struct Fixture {
   SlamStepMotion motion;
   HullPanels hull;
 
-  Fixture() {
+  // uneven: every panel at its own y (no two panels of a strip along x share
+  // their query), as on a hull whose sections change along the box.
+  // animated: the run's animation window open over every step.
+  explicit Fixture(bool uneven = false, bool animated = false) {
     slamming_data = SLAMMING_DATA{};
     slamming_step_state = SlammingStepState{};
     dir = std::filesystem::temp_directory_path() / ("tavik_slam_bench_" + std::to_string(::getpid()));
@@ -62,7 +68,7 @@ struct Fixture {
     // 20 x 10 bottom panels of 0.05 x 0.2 per section.
     for (int32_t i = 1; i <= N; ++i) {
       const int32_t s = (i - 1) / per_section, k = (i - 1) % per_section;
-      const float x = s + 0.025f + 0.05f * (k % 20), y = -0.9f + 0.2f * (k / 20);
+      const float x = s + 0.025f + 0.05f * (k % 20), y = -0.9f + 0.2f * (k / 20) + (uneven ? 0.002f * (k % 20) : 0.0f);
       points(1, i) = x, points(2, i) = y, points(3, i) = -0.5f;
       values(i) = 0.01f;
       gen_normals(3, i) = 1.0f;
@@ -81,6 +87,7 @@ struct Fixture {
     opt.MODE = 3;
     opt.PRS_SLAM_MAX = 1e6f;
     opt.TSLAMVIEW1 = opt.TSLAMVIEW2 = -1.0f;  // outside the window
+    if (animated) opt.TSLAMVIEW1 = 0.0f, opt.TSLAMVIEW2 = 1e6f;
     opt.FILE_SLAM = "2dbem001.cs";
     opt.FILE_SSG = "hull.ssg";
     opt.FILE_DRYGEO = "hull_dry.geo";
@@ -118,6 +125,66 @@ void BM_SlammingStepOutsideTheWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlammingStepOutsideTheWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_SlammingStepOutsideTheWindowUnevenPanels(benchmark::State& state) {
+  Fixture f(true);
+  for (auto _ : state) {
+    GET_SLAMMING(f.opt, f.motion, f.hull, f.p, f.pm);
+    benchmark::DoNotOptimize(f.p.data());
+  }
+}
+BENCHMARK(BM_SlammingStepOutsideTheWindowUnevenPanels)->Unit(benchmark::kMicrosecond);
+
+// One update of the slamming animation (every section wet): the six panel
+// rows, the two surfaces, each section's contour points and values, the
+// body's transformation.
+void BM_SlammingAnimationUpdate(benchmark::State& state) {
+  Fixture f(false, true);
+  const SlammingStepState& st = slamming_step_state;
+  for (auto _ : state) {
+    VTF_SLAM_UPDATE(0, st.vtf_unit, st.vtf_scratch_unit, f.opt.t, f.opt.GRAV, f.N, f.acc, 4, 6, f.motion.rot,
+                    f.disp, f.x0, f.y0, 0.0f, 0.0f);
+    state.PauseTiming();  // the files stay small
+    if (!rt::is_open(st.vtf_unit)) state.SkipWithError("the animation file is not open");
+    (void)rt::rewind_unit(st.vtf_unit);
+    (void)rt::rewind_unit(st.vtf_scratch_unit);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SlammingAnimationUpdate)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the update: the runtime's list-directed writing of the
+// same numbers to a file unit, a record for each line of the update (one
+// number, or a node's three).
+void BM_ListDirectedNumbersOfTheUpdate(benchmark::State& state) {
+  Fixture f(false, true);
+  constexpr int32_t unit = 78;
+  rt::OpenSpec spec;
+  spec.file = "list_directed.tmp";
+  spec.status = rt::FileStatus::Replace;
+  (void)rt::open_unit(unit, spec);
+  const SLAMMING_DATA& d = slamming_data;
+  for (auto _ : state) {
+    for (int r = 0; r < 6; ++r)
+      for (int32_t i = 1; i <= f.N; ++i) (void)rt::write_list(unit, f.p(i));
+    for (int surface = 0; surface < 2; ++surface)
+      for (const slam_section& s : d.slamsec)
+        for (int k = 0; k < 4; ++k) (void)rt::write_list(unit, s.snap.centre[0], s.snap.y(1), s.snap.zlow);
+    for (const slam_section& s : d.slamsec) {
+      for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, k);
+      for (int32_t k = 1; k <= s.snap.np; ++k)
+        (void)rt::write_list(unit, float(s.snap.centre[0]), float(s.snap.y(k)), float(s.snap.z(k)));
+      for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, s.snap.cs(k));
+      for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, s.snap.psi(k));
+    }
+    for (int k = 0; k < 4; ++k) (void)rt::write_list(unit, f.disp(4, 1), f.disp(4, 2), f.disp(4, 3));
+    state.PauseTiming();
+    (void)rt::rewind_unit(unit);
+    state.ResumeTiming();
+  }
+  (void)rt::close_unit(unit);
+}
+BENCHMARK(BM_ListDirectedNumbersOfTheUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_Sgemv(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

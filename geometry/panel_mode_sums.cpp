@@ -325,10 +325,12 @@ void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& 
     Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
   }
   if (in.slamming) {
+    // The slamming pressure is its explicit part plus its part per mode
+    // acceleration: the record holds the two apart.
     float t9 = 0.0f;
     for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
     const float zero[3] = {0, 0, 0};
-    Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)] - t9);
+    Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)]);
   }
   // Sums: the rate terms, the velocity terms and the fluid velocity.
   float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
@@ -353,7 +355,9 @@ void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& 
   out.hydrostatic[static_cast<size_t>(i - 1)] = hs;
   out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
   float total = hs + rate + velocity_term + q;
-  if (in.slamming) total += C(5, i, pc::slamming);
+  // The whole slamming pressure: the added-mass reaction of the slamming
+  // matrix (on the mass side) takes its acceleration part back out.
+  if (in.slamming) total += C(5, i, pc::slamming) + C(4, i, pc::slamming);
   sums[0] = total, sums[1] = V[0], sums[2] = V[1], sums[3] = V[2];
 }
 

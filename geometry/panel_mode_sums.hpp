@@ -58,7 +58,7 @@ inline constexpr int32_t memory_asym = 5;  // memory flow, antisymmetric problem
 inline constexpr int32_t incident = 6;     // incident wave (Froude-Krylov pressure)
 inline constexpr int32_t base_flow = 7;    // steady base flow
 inline constexpr int32_t point_motion = 8; // v: minus the point's own velocity (quadratic terms only)
-inline constexpr int32_t slamming = 9;     // t: the part per mode acceleration; p: the rest
+inline constexpr int32_t slamming = 9;     // t: the part per mode acceleration; p: the explicit part
 inline constexpr int32_t cross_term = 12;  // quadratic cross term of Bernoulli's equation
 inline constexpr int32_t rate_sum = 13;    // p = -(sum of the rate terms of 1 to 7)
 inline constexpr int32_t velocity_sum = 14;  // p = the velocity terms of 1 to 7
@@ -139,9 +139,9 @@ struct PanelPressureOutputs {
 // IBERNOULLI = 1: the potential rate is taken at the moving point, and the
 // cross term -v8 . grad(phi) = u_point . grad(phi) turns it into the rate at
 // a fixed place. The hydrostatic pressure is -z; the panel's total pressure
-// is the hydrostatic pressure plus components 1 to 7 (9 with slamming, 12
-// with IBERNOULLI = 1), its fluid velocity the sum of the velocities of 1 to
-// 8 (the flow relative to the moving point).
+// is the hydrostatic pressure plus components 1 to 7 (with slamming both
+// parts of 9, 12 with IBERNOULLI = 1), its fluid velocity the sum of the
+// velocities of 1 to 8 (the flow relative to the moving point).
 // Returns the status of the detail lines' writes (the records are complete
 // all the same).
 [[nodiscard]] rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out);

@@ -222,6 +222,13 @@ void check_f2t_mode(TavikInp& inp) {
       listing_line("             which has to be 1 or 2, IF2TP = ", s.IF2TP);
       stop_after_error();
   }
+  // The strategy of the drifting body's diffraction pressure, refused before
+  // any pressure file is read.
+  if (s.LFMOT_CORR == 1 && inp.MODE != -1 && (s.F2T_LF_OMP < 0 || s.F2T_LF_OMP > 2)) {
+    listing_line("  ERROR F2T: F2T_LF_OMP, the strategy of the diffraction pressure with low");
+    listing_line("             frequency motion, has to be 0, 1 or 2, F2T_LF_OMP = ", s.F2T_LF_OMP);
+    stop_after_error();
+  }
 }
 
 void flag_auxiliary_force_transfer(const TavikInp& inp, int32_t& morison_faux_lt_only) {

@@ -35,23 +35,6 @@ float cell_coordinate(float x, float a, float b) {
   return std::clamp((2.0f * x - a - b) / (b - a), -1.0f, 1.0f);
 }
 
-// Amplitude (double) and phase (radians, through degrees as the tables hold
-// them) of one complex value; the phase of a vanishing value is 0.
-void amplitude_phase(complex_f z, double& amplitude, float& phase) {
-  const double re = z.real();
-  const double im = z.imag();
-  amplitude = std::sqrt(re * re + im * im);
-  phase = vector_angle_deg(z) * (pi_f / 180.0f);
-}
-
-void unwrap_phases(float& phi1, float& phi2) {
-  if (phi2 - phi1 > pi_f) {
-    phi1 += two_pi_f;
-  } else if (phi2 - phi1 < -pi_f) {
-    phi2 += two_pi_f;
-  }
-}
-
 // Strictly increasing abscissae, as the double-precision tables require.
 bool strictly_increasing(std::span<const double> x) {
   for (size_t i = 1; i < x.size(); ++i) {
@@ -85,6 +68,21 @@ double segment_value(std::span<const double> x, std::span<const double> y, size_
 
 }  // namespace
 
+void amplitude_phase(complex_f z, double& amplitude, float& phase) {
+  const double re = z.real();
+  const double im = z.imag();
+  amplitude = std::sqrt(re * re + im * im);
+  phase = vector_angle_deg(z) * (pi_f / 180.0f);
+}
+
+void unwrap_phases(float& phi1, float& phi2) {
+  if (phi2 - phi1 > pi_f) {
+    phi1 += two_pi_f;
+  } else if (phi2 - phi1 < -pi_f) {
+    phi2 += two_pi_f;
+  }
+}
+
 int32_t locate_interval(float x, std::span<const float> grid, int32_t& hint) {
   const int32_t n = static_cast<int32_t>(grid.size());
   int32_t k = std::max(std::min(hint, n - 1), 1);
@@ -107,14 +105,11 @@ complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, comple
   return 0.25f * (w11 * d11 + w21 * d21 + w22 * d22 + w12 * d12);
 }
 
-DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
-                                        std::span<const float> WvFreq1, std::span<const float> WvDir1,
-                                        int32_t hint[2], complex_f& result) {
+bool locate_dataset_cell(const float point[2], std::span<const float> WvFreq1,
+                         std::span<const float> WvDir1, int32_t hint[2], DatasetCell& cell) {
   const int32_t nf = static_cast<int32_t>(WvFreq1.size());
   const int32_t nd = static_cast<int32_t>(WvDir1.size());
-  if (nf != DataSet2D.extent(1)) return DatasetCheck::frequency_extent;
-  if (nd != DataSet2D.extent(2)) return DatasetCheck::direction_extent;
-  if (nf == 0 || nd == 0) return DatasetCheck::empty_grid;
+  if (nf == 0 || nd == 0) return false;
 
   const float f = point[0];
   float beta = point[1];
@@ -153,10 +148,21 @@ DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<c
     }
   }
 
-  const float xi = cell_coordinate(f, WvFreq1[i1 - 1], WvFreq1[i2 - 1]);
-  const float eta = cell_coordinate(beta, d1, d2);
+  cell.i1 = i1, cell.i2 = i2, cell.j1 = j1, cell.j2 = j2;
+  cell.xi = cell_coordinate(f, WvFreq1[i1 - 1], WvFreq1[i2 - 1]);
+  cell.eta = cell_coordinate(beta, d1, d2);
+  return true;
+}
+
+DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
+                                        std::span<const float> WvFreq1, std::span<const float> WvDir1,
+                                        int32_t hint[2], complex_f& result) {
+  if (static_cast<int64_t>(WvFreq1.size()) != DataSet2D.extent(1)) return DatasetCheck::frequency_extent;
+  if (static_cast<int64_t>(WvDir1.size()) != DataSet2D.extent(2)) return DatasetCheck::direction_extent;
+  DatasetCell c;
+  if (!locate_dataset_cell(point, WvFreq1, WvDir1, hint, c)) return DatasetCheck::empty_grid;
   const auto& D = DataSet2D;
-  result = interpolate_dataset_2d_cell(xi, eta, D(i1, j1), D(i2, j1), D(i2, j2), D(i1, j2));
+  result = interpolate_dataset_2d_cell(c.xi, c.eta, D(c.i1, c.j1), D(c.i2, c.j1), D(c.i2, c.j2), D(c.i1, c.j2));
   return DatasetCheck::ok;
 }
 
@@ -181,6 +187,20 @@ void interpolate_dataset_2d(int32_t unit, const float point[2], const rt::FArray
   if (check != DatasetCheck::ok) stop_with(unit, dataset_check_message(check));
 }
 
+ComplexTableSpot locate_complex_1d(float x, std::span<const float> grid, int32_t& hint) {
+  const int32_t n = static_cast<int32_t>(grid.size());
+  if (x <= grid[0]) {
+    hint = 1;
+    return {0, 0.0f};
+  }
+  if (x >= grid[n - 1]) {
+    hint = std::max(n - 1, 1);
+    return {n, 0.0f};
+  }
+  const int32_t i = locate_interval(x, grid, hint);
+  return {i, (x - grid[i - 1]) / (grid[i] - grid[i - 1])};
+}
+
 void interpolate_complex_1d(complex_f& result, float x, std::span<const float> grid,
                             std::span<const complex_f> values, int32_t& hint, int32_t mode) {
   const int32_t n = static_cast<int32_t>(std::min(grid.size(), values.size()));
@@ -188,18 +208,13 @@ void interpolate_complex_1d(complex_f& result, float x, std::span<const float> g
     result = complex_f(0.0f, 0.0f);
     return;
   }
-  if (x <= grid[0]) {
-    result = values[0];
-    hint = 1;
+  const ComplexTableSpot spot = locate_complex_1d(x, grid.first(n), hint);
+  if (spot.i == 0 || spot.i == n) {
+    result = values[spot.i == 0 ? 0 : n - 1];
     return;
   }
-  if (x >= grid[n - 1]) {
-    result = values[n - 1];
-    hint = std::max(n - 1, 1);
-    return;
-  }
-  const int32_t i = locate_interval(x, grid.first(n), hint);
-  const float t = (x - grid[i - 1]) / (grid[i] - grid[i - 1]);
+  const int32_t i = spot.i;
+  const float t = spot.t;
   const complex_f v1 = values[i - 1];
   const complex_f v2 = values[i];
   if (mode == 2) {

@@ -46,6 +46,17 @@ void interpolate_dataset_2d(int32_t unit, const float point[2], const rt::FArray
 
 enum class DatasetCheck { ok, frequency_extent, direction_extent, empty_grid };
 
+// The bilinear cell of interpolate_dataset_2d for point over the grids: the
+// corner indices and the cell coordinates xi, eta in [-1, 1], which
+// interpolate_dataset_2d_cell applies to any table on the same grids (one
+// search for many panels). False when a grid is empty.
+struct DatasetCell {
+  int32_t i1 = 1, i2 = 1, j1 = 1, j2 = 1;
+  float xi = 0, eta = 0;
+};
+bool locate_dataset_cell(const float point[2], std::span<const float> WvFreq1,
+                         std::span<const float> WvDir1, int32_t hint[2], DatasetCell& cell);
+
 // As interpolate_dataset_2d, but returns what is wrong instead of stopping
 // and writes nothing; result is left unchanged unless ok.
 DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
@@ -65,6 +76,22 @@ complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, comple
 // amplitude and phase (the shorter way round). An empty grid gives 0.
 void interpolate_complex_1d(complex_f& result, float x, std::span<const float> grid,
                             std::span<const complex_f> values, int32_t& hint, int32_t mode);
+
+// Where interpolate_complex_1d takes x on a non-empty grid g(1..n): i = 0
+// below or at g(1) (the first value), i = n at or above g(n) (the last
+// value), else between values i and i + 1 with weight t of value i + 1.
+struct ComplexTableSpot {
+  int32_t i;
+  float t;
+};
+ComplexTableSpot locate_complex_1d(float x, std::span<const float> grid, int32_t& hint);
+
+// The parts of the amplitude-and-phase blend: amplitude (double) and phase
+// (radians, through degrees as the tables hold them) of one value, 0 for a
+// vanishing value; and the pair of phases made at most pi apart by adding
+// 2 pi to the lower one.
+void amplitude_phase(complex_f z, double& amplitude, float& phase);
+void unwrap_phases(float& phi1, float& phi2);
 
 // Linear table interpolation in double precision, no extrapolation. Returns 1
 // when out holds a value per query, 0 when there is no query. Stops the run

@@ -82,6 +82,18 @@ class FArray {
     compute_strides();
   }
 
+  // Allocates anew leaving the elements unset, for a caller that writes every
+  // one of them before it reads any (a large table is then written once).
+  template <class... D>
+    requires(sizeof...(D) == Rank)
+  void allocate_for_overwrite(D... dims) {
+    bounds_ = {detail::to_bounds(dims)...};
+    size_ = 1;
+    for (const auto& b : bounds_) size_ *= static_cast<size_t>(b.extent());
+    data_ = size_ > 0 ? std::make_unique_for_overwrite<T[]>(size_) : nullptr;
+    compute_strides();
+  }
+
   // Reallocates with new bounds; every element gets the value fill.
   template <class... D>
     requires(sizeof...(D) == Rank)

@@ -628,10 +628,18 @@ IoStatus commit_output(int32_t unit) {
     return IoStatus::success();
   }
   // The new contents replace the previous file now, or not at all.
+  const PendingOutput* entry = find_pending(t, name);
+  const bool keep_backup = entry != nullptr && entry->keep_backup;
   forget_pending(t, name);
   if (!ok) {
     ::unlink(temp.c_str());
     return err(IOERR_OS, "commit_output", unit, e.empty() ? "flush failed" : e);
+  }
+  if (keep_backup && ::rename(name.c_str(), (name + ".bak").c_str()) != 0 && errno != ENOENT) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return err(IOERR_OS, "commit_output", unit,
+               "cannot rename '" + name + "' to '" + name + ".bak': " + reason);
   }
   if (::rename(temp.c_str(), name.c_str()) != 0) {
     const std::string reason = std::strerror(errno);

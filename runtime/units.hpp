@@ -109,8 +109,9 @@ bool outputs_held();
 // Closes one output, checked and synced, and when it is pending renames it
 // over the file of its name at once (a file rewritten during the run, whose
 // every complete version must survive a later failure: the restart file).
-// A failure removes the new contents and keeps the previous file. The other
-// pending outputs wait for commit_outputs.
+// A failure removes the new contents and keeps the previous file; with
+// keep_backup the previous file becomes "<name>.bak". The other pending
+// outputs wait for commit_outputs.
 [[nodiscard]] IoStatus commit_output(int32_t unit);
 // Closes and removes every pending output's temporary; ends the hold.
 void discard_outputs();

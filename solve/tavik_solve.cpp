@@ -42,6 +42,7 @@
 #include "solve/get_waves.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/morison/morison_model.hpp"
+#include "solve/morison_only.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
@@ -59,6 +60,7 @@
 #include "solve/waves/fft_wave.hpp"
 #include "solve/waves/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/namelist_components.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
@@ -233,6 +235,7 @@ void frequency_to_time_run(RunState& run) {
     for (auto* a : {&inp.PERIOD, &inp.BETA, &inp.AMPLTD, &inp.PHASE, &run.wave_omega, &run.wave_omega_e,
                     &run.wave_k, &run.wave_ampltd0})
       a->deallocate();
+    if (inp.MOR_TOPSEL != 0) free_morison_model();
   } else if (inp.MOR_TOPSEL != 0) {
     input::solver_input_scalars.MORISONLOADONLY = true;
     return;
@@ -243,15 +246,52 @@ void frequency_to_time_run(RunState& run) {
   support::exit_program(0);
 }
 
+void open_debug_log(RunState& run);
+
+// The Morison-only course: the sea of the run, then the Morison loads under
+// the prescribed motions, and the end of a complete run (every unit closed
+// and checked) with the mode's own closing line.
+void morison_only_run(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  const int32_t out = run.units.listing;
+  support::close_output(run.units.debug, out, "TAVIK_SOLVE");
+  open_debug_log(run);
+  listing(run, std::string(48, '*'));
+  listing(run, "COMPUTE MORISON LOADS");
+  const bool wave_file = given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) || given(inp.IROTAVOSEA_FILE) ||
+                         given(inp.IWAVELEVVREM_FILE);
+  if (!wave_file && inp.NOMEGA >= 1)
+    waves::init_wave_components({inp.NOMEGA, inp.MODE, inp.ALENGTH, inp.GRAV, inp.SPEEDX}, inp.BETA, inp.PHASE,
+                                inp.PERIOD, run.wave_omega_e, run.wave_omega, inp.AMPLTD, run.wave_k);
+  if (inp.NOMEGA >= 1 || wave_file) {
+    bool read = true;
+    if (scalars().IF2T >= 1) {
+      if (scalars().LFMOT_CORR == 1 && inp.MODE != -1) {
+        listing(run, "Wave components already read.");
+        read = false;
+      } else {
+        listing(run, "Wave information output will be skipped.");
+      }
+    }
+    if (read) {
+      waves::GET_WAVES(inp, run);
+      for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
+    }
+  }
+  run_morison_only(run);
+  if (!rt::close_unit(run.units.debug, true).ok()) stop(out, "ERROR: Not able to delete debug.log.");
+  closing_sweep(run);
+  support::write_finished_success(out, "Morison loads FINISHED: SUCCESS");
+  support::exit_program(0);
+}
+
 void run_modes(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (scalars().IF2T >= 1) frequency_to_time_run(run);
   cut_wave_components(run);
   thread_setup(run);
   // The Morison model: the Morison-only run here, else its set-up in phase 4.
-  if (inp.MOR_TOPSEL != 0 && scalars().MORISONLOADONLY)
-    support::stop_not_provided(run.units.listing,
-                               "run_morison_only: the Morison model (MOR_TOPSEL = " + std::to_string(inp.MOR_TOPSEL) + ")");
+  if (inp.MOR_TOPSEL != 0 && scalars().MORISONLOADONLY) morison_only_run(run);
   run.point_wave_elevations.allocate(std::max(inp.NWEL, 0) + std::max(inp.NREL, 0) + 1);
   run.tmax_waves = inp.TMAX;
   for (int32_t i = 1; i <= inp.IJET; ++i) {

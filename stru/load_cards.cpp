@@ -1,5 +1,6 @@
 #include "stru/load_cards.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,14 @@ bool is_name(std::string_view name, std::string_view word) {
 // as a stream.
 bool put_bytes(int32_t unit, std::span<const std::byte> bytes) {
   return rt::write_stream_bytes(unit, bytes).ok();
+}
+
+// The name in 8 columns, blank-padded.
+std::array<char, 8> name8(std::string_view name) {
+  std::array<char, 8> n;
+  n.fill(' ');
+  std::memcpy(n.data(), name.data(), std::min<size_t>(name.size(), 8));
+  return n;
 }
 
 bool framed() { return stru_input_state.IACCESS == 1 || stru_input_state.IACCESS == 2; }
@@ -128,23 +137,36 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
   const bool binary_framed = !LFORM && framed();
   if (binary_framed) {
     // The whole card in one write: its lines framed by their length, the
-    // marks of IDENT and IEND.
-    static thread_local std::vector<std::byte> bytes;
-    bytes.clear();
-    const std::string n8 = rt::fixed(name, 8);
-    if (is_name(name, "IDENT")) bytes.push_back(ident_mark);
-    for (int32_t k = 0; k < NW4; k += 4) {
-      bytes.push_back(std::byte{24});
-      const char* text = k == 0 ? n8.data() : "        ";
-      const auto* t = reinterpret_cast<const std::byte*>(text);
-      bytes.insert(bytes.end(), t, t + 8);
-      const std::array<float, 4> v = four(k);
-      const auto* f = reinterpret_cast<const std::byte*>(v.data());
-      bytes.insert(bytes.end(), f, f + 16);
-      bytes.push_back(std::byte{24});
+    // marks of IDENT and IEND. Built in place, without strings.
+    const std::array<char, 8> n8 = name8(name);
+    const bool ident = std::memcmp(n8.data(), "IDENT   ", 8) == 0;
+    const bool iend = std::memcmp(n8.data(), "IEND    ", 8) == 0;
+    const size_t size = (ident ? 1 : 0) + static_cast<size_t>(NW4 / 4) * 26 + (iend ? 1 : 0);
+    std::array<std::byte, 16 * 26 + 2> local;
+    static thread_local std::vector<std::byte> large;
+    std::byte* out = local.data();
+    if (size > local.size()) {
+      large.resize(size);
+      out = large.data();
     }
-    if (n8 == "IEND    ") bytes.push_back(iend_mark);
-    if (!put_bytes(unit, bytes)) {
+    std::byte* at = out;
+    if (ident) *at++ = ident_mark;
+    const int32_t given = static_cast<int32_t>(values.size());
+    for (int32_t k = 0; k < NW4; k += 4) {
+      *at++ = std::byte{24};
+      std::memcpy(at, k == 0 ? n8.data() : "        ", 8);
+      at += 8;
+      if (k + 4 <= given) {
+        std::memcpy(at, values.data() + k, 16);
+      } else {
+        const std::array<float, 4> v = four(k);
+        std::memcpy(at, v.data(), 16);
+      }
+      at += 16;
+      *at++ = std::byte{24};
+    }
+    if (iend) *at++ = iend_mark;
+    if (!put_bytes(unit, std::span<const std::byte>(out, size))) {
       status = write_failed;
       return;
     }

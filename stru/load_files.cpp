@@ -10,8 +10,10 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "stru/load_cards.hpp"
+#include "stru/load_writers.hpp"
 #include "stru/mapping_arrays.hpp"
 #include "stru/orientation.hpp"
+#include "stru/panel_search.hpp"
 #include "stru/side_geometry.hpp"
 #include "stru/stru_state.hpp"
 #include "support/results/interface_cards.hpp"
@@ -23,43 +25,18 @@ namespace tavik::stru {
 
 namespace {
 
-constexpr float zero_length = 1.0e-5f;
 constexpr float pi = 3.14159265358979f;
 
+using writers::cross;
+using writers::i_field;
+using writers::Occurrence;
+using writers::occurrence_table;
+using writers::rotate;
+using writers::side_code;
+using writers::Vec;
+using writers::zero_length;
+
 void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
-
-using Vec = std::array<float, 3>;
-
-Vec cross(const Vec& a, const Vec& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-// R (column by column) applied to v.
-Vec rotate(const std::array<float, 9>& R, const Vec& v) {
-  Vec out{};
-  for (int i = 0; i < 3; ++i) out[i] = R[i] * v[0] + R[3 + i] * v[1] + R[6 + i] * v[2];
-  return out;
-}
-
-struct Occurrence {
-  Vec origin{};
-  std::array<float, 9> R{};
-  float det = 1.0f;
-};
-
-std::vector<Occurrence> occurrence_table(int32_t U, int32_t nocc) {
-  std::vector<Occurrence> t(static_cast<size_t>(std::max(nocc, 0)));
-  for (int32_t i = 1; i <= nocc; ++i) {
-    Occurrence& o = t[static_cast<size_t>(i - 1)];
-    support::GEOCUR(U, i);
-    support::GEOORG(o.origin);
-    support::GEOTRA(o.R);
-    std::array<float, 9> W{};
-    std::array<int32_t, 3> IPIV{};
-    support::MXDETM(o.R.data(), 3, W.data(), IPIV.data(), o.det);
-  }
-  return t;
-}
 
 float wave_number(float omega, float G, float h) {
   if (h < 0.0f) return omega * omega / G;
@@ -69,19 +46,7 @@ float wave_number(float omega, float G, float h) {
   return k;
 }
 
-// The card failed: the listing line of the writer.
-void card_failed(std::string_view name) {
-  text(print_unit, "        ERROR RETURN WHEN WRITING CARD =" + rt::fixed(name, 8));
-}
-
-int32_t side_code(int32_t s, int32_t S) {
-  if (S == 1) return s;
-  int32_t code = 1;
-  for (int32_t k = 0; k < S - s; ++k) code *= 10;
-  return code;
-}
-
-std::string i_field(int32_t v, int w) { return rt::format("(I" + std::to_string(w) + ")", v); }
+void card_failed(std::string_view name) { writers::card_failed(name); }
 
 }  // namespace
 
@@ -169,212 +134,342 @@ void PRLCAS(int32_t NS, int32_t NDIR, int32_t NLEN, int32_t ICODE, int32_t NTIME
   }
 }
 
-void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
+RigidOccurrence rigid_occurrence(int32_t U, int32_t i) {
+  RigidOccurrence o;
+  support::GEOCUR(U, i);
+  support::GEOORG(o.origin);
+  support::GEOTRA(o.R);
+  std::array<float, 9> W{};
+  std::array<int32_t, 3> IPIV{};
+  support::MXDETM(o.R.data(), 3, W.data(), IPIV.data(), o.det);
+  return o;
+}
+
+float encounter_frequency(int32_t ih, int32_t j, float froude) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const float G = s.GRAV_ACC;
+  const float omega = a.FREQUENCY(j);
+  const float k = wave_number(omega, G, s.WATER_DEPTH);
+  const float speed = froude * std::sqrt(G * s.LREF);
+  return omega + std::cos(a.HEADING(ih)) * speed * k;
+}
+
+namespace {
+
+// One card of a rigid-body writer; a failed write is reported and gives status -12.
+bool rigid_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
+                int32_t& status) {
+  int32_t st = 0;
+  WRCARD(unit, stru_input_state.LFORM, name, v, NW, LINO, st);
+  if (st < 0) {
+    card_failed(name);
+    status = -12;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
+                 int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const TransferSharedState& b = transfer_shared_state;
-  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
-  const float G = s.GRAV_ACC, h = s.WATER_DEPTH;
-  const float speed = froude * std::sqrt(G * s.LREF);
+  const int32_t NOK = s.NFREQ;
+  const float G = s.GRAV_ACC;
   const Vec e{b.BODY_ZAXIS[0], b.BODY_ZAXIS[1], b.BODY_ZAXIS[2]};
   const Vec g0{-G * e[0], -G * e[1], -G * e[2]};
   const Vec T{b.BODY_ORIGIN[0], b.BODY_ORIGIN[1], b.BODY_ORIGIN[2]};
   const Vec d{T[0] - b.BODY_REF_POINT[0], T[1] - b.BODY_REF_POINT[1], T[2] - b.BODY_REF_POINT[2]};
-  const std::vector<Occurrence> occ = occurrence_table(U, nocc);
   std::array<float, 24> v{};
   auto card = [&](const char* name, int32_t NW) {
-    int32_t st = 0;
-    WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
-    if (st < 0) {
-      card_failed(name);
-      status = -12;
-      return false;
+    return rigid_card(name, v, NW, unit, LINO, status);
+  };
+  const float we = encounter_frequency(ih, j, froude);
+  // The acceleration amplitudes -we^2 X, real and imaginary parts.
+  std::array<std::array<float, 6>, 2> A{}, X{};
+  for (int c = 0; c < 6; ++c) {
+    X[0][c] = a.MOTION_RE(c + 1, j, ih);
+    X[1][c] = a.MOTION_IM(c + 1, j, ih);
+    A[0][c] = -we * we * X[0][c];
+    A[1][c] = -we * we * X[1][c];
+  }
+  const Vec q = rotate(o.R, {T[0] - o.origin[0], T[1] - o.origin[1], T[2] - o.origin[2]});
+  std::array<Vec, 2> lin{}, ang{};
+  for (int p = 0; p < 2; ++p) {
+    const Vec alpha{A[p][3], A[p][4], A[p][5]};
+    const Vec axd = cross(alpha, d);
+    lin[p] = rotate(o.R, {A[p][0] + axd[0], A[p][1] + axd[1], A[p][2] + axd[2]});
+    ang[p] = rotate(o.R, alpha);
+    if (o.det < 0.0f)
+      for (float& x : ang[p]) x = -x;
+    if (s.IFLGRA == 1) {
+      const Vec tg = rotate(o.R, cross({X[p][3], X[p][4], X[p][5]}, g0));
+      for (int c = 0; c < 3; ++c) lin[p][c] += tg[c];
+    }
+  }
+  const int32_t column = j + NOK * (ih - 1);
+  if (s.NON_COMPLEX == 0) {
+    const float lc = static_cast<float>((m - 1) * nocc + i);
+    v = {};
+    v[0] = lc;
+    v[2] = 1.0f;
+    for (int c = 0; c < 3; ++c) {
+      v[4 + c] = q[c];
+      v[8 + c] = lin[0][c];
+      v[11 + c] = ang[0][c];
+      v[14 + c] = lin[1][c];
+      v[17 + c] = ang[1][c];
+    }
+    if (!card("BRIGAC", 20)) return false;
+    for (int32_t p = 1; p <= s.NPOINT; ++p) {
+      v = {};
+      v[0] = lc;
+      v[2] = 1.0f;
+      v[4] = static_cast<float>(stru_input_tables.NODEN(p));
+      v[5] = 6.0f;
+      for (int c = 0; c < 6; ++c) {
+        v[6 + c] = a.POINT_FORCE_RE(c + 1, column, p);
+        v[12 + c] = a.POINT_FORCE_IM(c + 1, column, p);
+      }
+      if (!card("BNLOAD", 18)) return false;
     }
     return true;
-  };
-  auto encounter = [&](int32_t ih, int32_t j) {
-    const float omega = a.FREQUENCY(j);
-    const float k = wave_number(omega, G, h);
-    return omega + std::cos(a.HEADING(ih)) * speed * k;
-  };
-  const bool complex = s.NON_COMPLEX == 0;
+  }
+  for (int p = 0; p < 2; ++p) {
+    v = {};
+    v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + p);
+    for (int c = 0; c < 3; ++c) {
+      v[4 + c] = q[c];
+      v[8 + c] = lin[p][c];
+      v[11 + c] = ang[p][c];
+    }
+    if (!card("BRIGAC", 16)) return false;
+  }
+  for (int part = 0; part < 2; ++part)
+    for (int32_t p = 1; p <= s.NPOINT; ++p) {
+      v = {};
+      v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + part);
+      v[2] = 1.0f;
+      v[4] = static_cast<float>(stru_input_tables.NODEN(p));
+      v[5] = 3.0f;
+      for (int c = 0; c < 3; ++c)
+        v[6 + c] = part == 0 ? a.POINT_FORCE_RE(c + 1, column, p)
+                             : a.POINT_FORCE_IM(c + 1, column, p);
+      if (!card("BNLOAD", 12)) return false;
+    }
+  return true;
+}
+
+bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit,
+                      int32_t& LINO, int32_t& status) {
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  std::array<float, 16> v = {16.0f, static_cast<float>(ref), 1.0f, 4.0f,
+                             1.0f,  static_cast<float>(ih), a.HEADING(ih),
+                             2.0f,  static_cast<float>(j), a.FREQUENCY(j),
+                             3.0f,  0.0f, 0.0f,
+                             4.0f,  static_cast<float>(j), encounter_frequency(ih, j, froude)};
+  return rigid_card("WDRESREF", v, 16, unit, LINO, status);
+}
+
+void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
+  std::vector<RigidOccurrence> occ;
+  for (int32_t i = 1; i <= nocc; ++i) occ.push_back(rigid_occurrence(U, i));
   int32_t m = 0;
-  for (int32_t ih = 1; ih <= NOH; ++ih) {
+  for (int32_t ih = 1; ih <= NOH; ++ih)
     for (int32_t j = 1; j <= NOK; ++j) {
       if (a.WAVE_LENGTH(j) <= zero_length) continue;
       ++m;
-      const float we = encounter(ih, j);
-      // The acceleration amplitudes -we^2 X, real and imaginary parts.
-      std::array<std::array<float, 6>, 2> A{}, X{};
-      for (int c = 0; c < 6; ++c) {
-        X[0][c] = a.MOTION_RE(c + 1, j, ih);
-        X[1][c] = a.MOTION_IM(c + 1, j, ih);
-        A[0][c] = -we * we * X[0][c];
-        A[1][c] = -we * we * X[1][c];
-      }
-      for (int32_t i = 1; i <= nocc; ++i) {
-        const Occurrence& o = occ[static_cast<size_t>(i - 1)];
-        const Vec q = rotate(o.R, {T[0] - o.origin[0], T[1] - o.origin[1], T[2] - o.origin[2]});
-        std::array<Vec, 2> lin{}, ang{};
-        for (int p = 0; p < 2; ++p) {
-          const Vec alpha{A[p][3], A[p][4], A[p][5]};
-          const Vec axd = cross(alpha, d);
-          lin[p] = rotate(o.R, {A[p][0] + axd[0], A[p][1] + axd[1], A[p][2] + axd[2]});
-          ang[p] = rotate(o.R, alpha);
-          if (o.det < 0.0f)
-            for (float& x : ang[p]) x = -x;
-          if (s.IFLGRA == 1) {
-            const Vec tg = rotate(o.R, cross({X[p][3], X[p][4], X[p][5]}, g0));
-            for (int c = 0; c < 3; ++c) lin[p][c] += tg[c];
-          }
-        }
-        const int32_t column = j + NOK * (ih - 1);
-        if (complex) {
-          const float lc = static_cast<float>((m - 1) * nocc + i);
-          v = {};
-          v[0] = lc;
-          v[2] = 1.0f;
-          for (int c = 0; c < 3; ++c) {
-            v[4 + c] = q[c];
-            v[8 + c] = lin[0][c];
-            v[11 + c] = ang[0][c];
-            v[14 + c] = lin[1][c];
-            v[17 + c] = ang[1][c];
-          }
-          if (!card("BRIGAC", 20)) return;
-          for (int32_t p = 1; p <= s.NPOINT; ++p) {
-            v = {};
-            v[0] = lc;
-            v[2] = 1.0f;
-            v[4] = static_cast<float>(stru_input_tables.NODEN(p));
-            v[5] = 6.0f;
-            for (int c = 0; c < 6; ++c) {
-              v[6 + c] = a.POINT_FORCE_RE(c + 1, column, p);
-              v[12 + c] = a.POINT_FORCE_IM(c + 1, column, p);
-            }
-            if (!card("BNLOAD", 18)) return;
-          }
-        } else {
-          for (int p = 0; p < 2; ++p) {
-            v = {};
-            v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + p);
-            for (int c = 0; c < 3; ++c) {
-              v[4 + c] = q[c];
-              v[8 + c] = lin[p][c];
-              v[11 + c] = ang[p][c];
-            }
-            if (!card("BRIGAC", 16)) return;
-          }
-          for (int part = 0; part < 2; ++part)
-            for (int32_t p = 1; p <= s.NPOINT; ++p) {
-              v = {};
-              v[0] = static_cast<float>(2 * nocc * (m - 1) + 2 * i - 1 + part);
-              v[2] = 1.0f;
-              v[4] = static_cast<float>(stru_input_tables.NODEN(p));
-              v[5] = 3.0f;
-              for (int c = 0; c < 3; ++c)
-                v[6 + c] = part == 0 ? a.POINT_FORCE_RE(c + 1, column, p)
-                                     : a.POINT_FORCE_IM(c + 1, column, p);
-              if (!card("BNLOAD", 12)) return;
-            }
-        }
-      }
+      for (int32_t i = 1; i <= nocc; ++i)
+        if (!WRRBFD_pair(occ[static_cast<size_t>(i - 1)], ih, j, m, i, nocc, froude, unit, LINO,
+                         status))
+          return;
     }
-  }
-  if (!complex || nocc < 1) return;
+  if (s.NON_COMPLEX != 0 || nocc < 1) return;
   int32_t ref = 0;
   for (int32_t ih = 1; ih <= NOH; ++ih)
     for (int32_t j = 1; j <= NOK; ++j) {
       if (a.WAVE_LENGTH(j) <= zero_length) continue;
-      ++ref;
-      v = {16.0f, static_cast<float>(ref), 1.0f, 4.0f,
-           1.0f,  static_cast<float>(ih), a.HEADING(ih),
-           2.0f,  static_cast<float>(j), a.FREQUENCY(j),
-           3.0f,  0.0f, 0.0f,
-           4.0f,  static_cast<float>(j), encounter(ih, j)};
-      if (!card("WDRESREF", 16)) return;
+      if (!WRRBFD_reference(++ref, ih, j, froude, unit, LINO, status)) return;
     }
+}
+
+namespace writers {
+
+int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
+                        const float* im, int32_t& LINO) {
+  n = std::clamp(n, 0, max_side_nodes);
+  const int32_t NW = 8 + n * (im ? 2 : 1);
+  // Room for the card writer's padding to a multiple of four.
+  std::array<float, 8 + 2 * max_side_nodes + 4> v{};
+  v[0] = lc;
+  v[1] = 1.0f;
+  v[2] = im ? 1.0f : 0.0f;
+  v[4] = static_cast<float>(X);
+  v[5] = static_cast<float>(n);
+  v[7] = static_cast<float>(code);
+  for (int32_t q = 0; q < n; ++q) v[static_cast<size_t>(8 + q)] = re;
+  if (im)
+    for (int32_t q = 0; q < n; ++q) v[static_cast<size_t>(8 + n + q)] = *im;
+  int32_t st = 0;
+  WRCARD(unit, stru_input_state.LFORM, "BEUSLO", v, NW, LINO, st);
+  return st;
+}
+
+}  // namespace writers
+
+void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& NLSET,
+            int32_t& LINO, int32_t i, int32_t e, int32_t& status) {
+  status = 0;
+  NLSET = 1;
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const MappingArrays& m = mapping_arrays;
+  const bool zero = a.WAVE_LENGTH(e) <= zero_length;
+  const int32_t mm = ((i - 1) * s.NFREQ + e) - s.ISTATN * i;
+  const bool mirrored = m.REFL_ARR(f, U) != 0;
+  const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
+  for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
+    if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
+    if (i == 1 && e == 1) ++load_file_counters.NCARD_EXT;
+    if (zero) continue;
+    const int32_t p = m.IEMIN_ARR(k, X, f, U);
+    int32_t nres = 0;
+    std::array<float, 4> rre{}, rim{};
+    const size_t NPP = static_cast<size_t>(a.PRESSURE_RE.extent(1));
+    NODPRE(std::span<const float>(&a.PRESSURE_RE(1, e, i), NPP),
+           std::span<const float>(&a.PRESSURE_IM(1, e, i), NPP), p, s.NPANEL, 0, nres, rre, rim);
+    const float pr = rre[0], pi_ = rim[0];
+    const float w = m.WETFAC_ARR(k, X, f, U);
+    const int32_t n = m.NNOLS_ARR(k, X, f, U);
+    const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
+    const float re = w * sign * pr, im = w * sign * pi_;
+    const int32_t base = (mm - 1) * NSEL + f;
+    int32_t lc = base, st = 0;
+    if (s.NON_COMPLEX == 0) {
+      st = writers::write_side_card(unit, float(lc), X, n, code, re, &im, LINO);
+    } else {
+      lc = 2 * base - 1;
+      st = writers::write_side_card(unit, float(lc), X, n, code, re, nullptr, LINO);
+      if (st >= 0) {
+        lc = 2 * base;
+        st = writers::write_side_card(unit, float(lc), X, n, code, im, nullptr, LINO);
+      }
+    }
+    if (st < 0) {
+      writers::pressure_card_failed("BEUSLO", lc, X);
+      status = -12;
+      return;
+    }
+    // The panel's pressure on the side: its force and moment to the sums.
+    Point c{}, nrm{};
+    SIDCEN(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
+           m.INODC4_ARR(k, X, f, U), c, nrm);
+    SUMLOD(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
+           m.INODC4_ARR(k, X, f, U), c[0], c[1], c[2], std::complex<float>(pr, pi_), mirrored, 1,
+           i, e);
+  }
 }
 
 void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status) {
   status = 0;
-  const StruInputState& s = stru_input_state;
+  StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const MappingArrays& m = mapping_arrays;
   const int32_t NBELM = m.NBELM_ARR(U), NSEL = m.NSEL_ARR(U);
-  if (NBELM == 0 || NSEL == 0 || !s.LPRESS) return;
-  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
-  std::vector<float> v;
-  int32_t Z = 0;
-  for (int32_t i = 1; i <= NOH && status == 0; ++i) {
-    Z = 0;
-    for (int32_t e = 1; e <= NOK && status == 0; ++e) {
-      const bool zero = a.WAVE_LENGTH(e) <= zero_length;
-      if (zero) ++Z;
-      const int32_t mm = ((i - 1) * NOK + e) - Z * i;
+  if (NBELM == 0 || NSEL == 0) return;
+  const bool tanks = s.NTNK > 0 && tank_state.NTANK > 0 && m.LPAN_TANK.allocated() &&
+                     m.LPAN_ITANK.allocated();
+  if (tanks) {
+    int32_t st = 0;
+    ALLTNK(NSEL, NBELM, print_unit, st);
+    if (st != 0) {
+      status = -12;
+      (void)rt::write_list(print_unit, s.LTIME
+                                           ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
+                                           : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
+      DEATNK();
+      return;
+    }
+  }
+  auto element_cards = [&](int32_t f, int32_t X, auto tank_writer, auto hull_writer) {
+    const int32_t type = m.IELTYP_ARR(X, f, U);
+    if (type == 4 || type == 15 || type == 23) return;
+    if (tanks && m.LPAN_TANK(X, f, U) != 0) tank_writer();
+    if (status == 0 && m.ISIDE_ARR(X, f, U) != 0 && m.LILLEGAL_ARR(X, f, U) == 0) hull_writer();
+  };
+  if (s.LPRESS && s.LTIME) {
+    for (int32_t i = 1; i <= s.NSNAP && status == 0; ++i)
       for (int32_t f = 1; f <= NSEL && status == 0; ++f) {
         support::GEOCUR(U, f);
-        const bool mirrored = m.REFL_ARR(f, U) != 0;
-        for (int32_t X = 1; X <= NBELM && status == 0; ++X) {
-          const int32_t type = m.IELTYP_ARR(X, f, U);
-          if (type == 4 || type == 15 || type == 23) continue;
-          if (m.ISIDE_ARR(X, f, U) == 0 || m.LILLEGAL_ARR(X, f, U) != 0) continue;
-          NLSET = 1;
-          const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
-          for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
-            if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
-            if (i == 1 && e == 1) ++load_file_counters.NCARD_EXT;
-            if (zero) continue;
-            const int32_t p = m.IEMIN_ARR(k, X, f, U);
-            const float pr = a.PRESSURE_RE(p, e, i), pi_ = a.PRESSURE_IM(p, e, i);
-            const float w = m.WETFAC_ARR(k, X, f, U);
-            const int32_t n = m.NNOLS_ARR(k, X, f, U);
-            const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
-            auto write = [&](float lc, float flag, bool with_re, bool with_im) {
-              const int32_t NW = 8 + n * ((with_re ? 1 : 0) + (with_im ? 1 : 0));
-              v.assign(static_cast<size_t>(NW + 4), 0.0f);
-              v[0] = lc;
-              v[1] = 1.0f;
-              v[2] = flag;
-              v[4] = static_cast<float>(X);
-              v[5] = static_cast<float>(n);
-              v[7] = static_cast<float>(code);
-              size_t at = 8;
-              if (with_re)
-                for (int32_t q = 0; q < n; ++q) v[at++] = w * sign * pr;
-              if (with_im)
-                for (int32_t q = 0; q < n; ++q) v[at++] = w * sign * pi_;
-              int32_t st = 0;
-              WRCARD(unit, s.LFORM, "BEUSLO", v, NW, LINO, st);
-              if (st < 0) {
-                text(print_unit, "        ERROR RETURN WHEN WRITING BEUSLO CARD");
-                text(print_unit, "        LOADING CASE NO.= " + i_field(static_cast<int32_t>(lc), 4));
-                text(print_unit, "        ELEMENT REFERENCE NO.= " + i_field(X, 16));
-                status = -12;
-              }
-            };
-            const int32_t base = (mm - 1) * NSEL + f;
-            if (s.NON_COMPLEX == 0) {
-              write(static_cast<float>(base), 1.0f, true, true);
-            } else {
-              write(static_cast<float>(2 * base - 1), 0.0f, true, false);
-              if (status == 0) write(static_cast<float>(2 * base), 0.0f, false, true);
-            }
-            if (status != 0) break;
-            // The panel's pressure on the side: its force and moment to the sums.
-            Point c{}, nrm{};
-            SIDCEN(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
-                   m.INODC4_ARR(k, X, f, U), c, nrm);
-            SUMLOD(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
-                   m.INODC4_ARR(k, X, f, U), c[0], c[1], c[2],
-                   std::complex<float>(pr, pi_), mirrored, 1, i, e);
-          }
+        const int32_t lc = (i - 1) * NSEL + f;
+        for (int32_t X = 1; X <= NBELM && status == 0; ++X)
+          element_cards(
+              f, X, [&] { WRTKTD(U, f, X, LINO, unit, i, lc, status); },
+              [&] { WRHLTD(U, f, X, unit, NLSET, LINO, i, lc, status); });
+      }
+  } else if (s.LPRESS) {
+    for (int32_t i = 1; i <= s.NHEAD && status == 0; ++i) {
+      s.ISTATN = 0;
+      for (int32_t e = 1; e <= s.NFREQ && status == 0; ++e) {
+        if (a.WAVE_LENGTH(e) <= zero_length) ++s.ISTATN;
+        for (int32_t f = 1; f <= NSEL && status == 0; ++f) {
+          support::GEOCUR(U, f);
+          for (int32_t X = 1; X <= NBELM && status == 0; ++X)
+            element_cards(
+                f, X, [&] { WRTKFD(U, f, NSEL, X, unit, LINO, i, e, status); },
+                [&] { WRHLFD(U, f, NSEL, X, unit, NLSET, LINO, i, e, status); });
         }
       }
     }
   }
+  if (tanks) DEATNK();
   if (status < 0)
-    (void)rt::write_list(print_unit, "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
+    (void)rt::write_list(print_unit, s.LTIME
+                                         ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
+                                         : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
+}
+
+void print_load_sums(int32_t nsets) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
+  for (const char* l :
+       {"1", "", "", "    SUM OF LOADS WRITTEN TO THE LOADS INTERFACE FILES",
+        "    -------------------------------------------------", "",
+        "    (SHELL/SOLID STRUCTURAL MODEL)", "", "", "    EXPLANATION:", "    ------------", "",
+        "    HDG = HEADING ANGLE IN DEGREES", "    WL  = WAVELENGTH", "    OMG = ANGULAR FREQUENCY",
+        "    FRQ = FREQUENCY IN HERTZ", "    PER = WAVE PERIOD", "", "", "    DYNAMIC:",
+        "    --------", ""})
+    text(print_unit, l);
+  text(print_unit, std::string("    HDG        WL      OMG      FRQ      PER       ") +
+                       "          FX          FY          FZ          MX          M" +
+                       "Y          MZ");
+  text(print_unit, "");
+  for (int32_t j = 1; j <= NOH; ++j)
+    for (int32_t k = 1; k <= NOK; ++k)
+      for (int32_t set = 1; set <= nsets; ++set) {
+        const float omega = a.FREQUENCY(k), frq = omega / (2.0f * pi);
+        const float per = a.WAVE_LENGTH(k) > zero_length ? 1.0f / frq : 0.0f;
+        std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j) * 180.0f / pi, a.WAVE_LENGTH(k), omega,
+                                    frq, per) +
+                         std::string(7, ' ') + " RE  ";
+        std::string im = std::string(54, ' ') + " IM  ";
+        const bool inside = j <= LoadSums::headings && k <= LoadSums::lengths;
+        for (int32_t c = 1; c <= 6; ++c) {
+          const std::complex<float> x = inside ? load_sums.at(c, set, k, j) : std::complex<float>();
+          re += rt::format("(1PE12.4)", x.real());
+          im += rt::format("(1PE12.4)", x.imag());
+        }
+        text(print_unit, re);
+        text(print_unit, im);
+        text(print_unit, "");
+      }
 }
 
 void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
@@ -450,10 +545,14 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
       WRCARD_TEXT(unit, s.LFORM, l, LINO, status);
       if (status < 0) return write_failed(-2);
     }
-    WRRBFD(i, m, froude, unit, LINO, status);
+    WRRBDS(!s.LTIME, i, unit, LINO, m, froude, status);
     if (status < 0) return write_failed(-2);
     WRBEUS(i, LINO, unit, load_file_counters.NLSET, status);
     if (status < 0) return write_failed(-2);
+    if (s.LTIME && s.MOR_TOPSEL != 0 && s.MOR_TOPSEL == n && s.MOR_LOAD_KIND >= 0) {
+      WRMORS(i, LINO, unit, status);
+      if (status < 0) return write_failed(status);
+    }
     v = {0.0f, 0.0f, 0.0f, 0.0f};
     WRCARD(unit, s.LFORM, "IEND", v, 1, LINO, status);
     if (status < 0) return write_failed(-2);
@@ -466,39 +565,7 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
                        load_file_counters.NCARD_EXT);
   (void)rt::write_list(print_unit, "Number of BEUSLO cards for    tank  per time or NOK/NOH:",
                        load_file_counters.NCARD_TNK);
-  if (s.IFLGRA == 1) {
-    for (const char* l :
-         {"1", "", "", "    SUM OF LOADS WRITTEN TO THE LOADS INTERFACE FILES",
-          "    -------------------------------------------------", "",
-          "    (SHELL/SOLID STRUCTURAL MODEL)", "", "", "    EXPLANATION:", "    ------------", "",
-          "    HDG = HEADING ANGLE IN DEGREES", "    WL  = WAVELENGTH", "    OMG = ANGULAR FREQUENCY",
-          "    FRQ = FREQUENCY IN HERTZ", "    PER = WAVE PERIOD", "", "", "    DYNAMIC:",
-          "    --------", ""})
-      text(print_unit, l);
-    text(print_unit, std::string("    HDG        WL      OMG      FRQ      PER       ") +
-                         "          FX          FY          FZ          MX          M" +
-                         "Y          MZ");
-    text(print_unit, "");
-    for (int32_t j = 1; j <= NOH; ++j)
-      for (int32_t k = 1; k <= NOK; ++k)
-        for (int32_t set = 1; set <= load_file_counters.NLSET; ++set) {
-          const float omega = a.FREQUENCY(k), frq = omega / (2.0f * pi);
-          const float per = a.WAVE_LENGTH(k) > zero_length ? 1.0f / frq : 0.0f;
-          std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j) * 180.0f / pi, a.WAVE_LENGTH(k), omega,
-                                      frq, per) +
-                           std::string(7, ' ') + " RE  ";
-          std::string im = std::string(54, ' ') + " IM  ";
-          const bool inside = j <= LoadSums::headings && k <= LoadSums::lengths;
-          for (int32_t c = 1; c <= 6; ++c) {
-            const std::complex<float> x = inside ? load_sums.at(c, set, k, j) : std::complex<float>();
-            re += rt::format("(1PE12.4)", x.real());
-            im += rt::format("(1PE12.4)", x.imag());
-          }
-          text(print_unit, re);
-          text(print_unit, im);
-          text(print_unit, "");
-        }
-  }
+  if (s.IFLGRA == 1) print_load_sums(load_file_counters.NLSET);
   WRCARD(-2, s.LFORM, "", v, 0, LINO, status);
 }
 

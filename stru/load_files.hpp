@@ -2,14 +2,18 @@
 // The load files of the default path: LOTRAN writes one file L<n>.FEM per
 // superelement type (header cards, rigid-body cards, hull pressure cards,
 // IEND) with its listing, the card counts and the table of load sums.
-// The frequency-domain writers: WRRBFD (BRIGAC, BNLOAD and WDRESREF per
-// heading-frequency pair and occurrence) and WRHLFD (BEUSLO of every
-// matched side); the side operations PRLCAS, NODPRE and SUMLOD.
+// The writers of both domains (rigid-body, gravity, Morison, hull and tank
+// pressure cards) and the side operations PRLCAS, NODPRE, CPHASE, PNTACC,
+// WRHYDS and SUMLOD.
 
+#include <array>
 #include <complex>
+#include <span>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "stru/side_geometry.hpp"
 
 namespace tavik::stru {
 
@@ -41,6 +45,10 @@ inline LoadFileCounters load_file_counters;
 void SUMLOD(int32_t N1, int32_t N2, int32_t N3, int32_t N4, float X, float Y, float Z,
             std::complex<float> PC, bool LREV, int32_t K, int32_t M, int32_t L);
 
+// The listing's table of the load sums (headings, wave lengths, nsets load
+// sets).
+void print_load_sums(int32_t nsets);
+
 // The listing of the load cases of one superelement type.
 void PRLCAS(int32_t NS, int32_t NDIR, int32_t NLEN, int32_t ICODE, int32_t NTIME, int32_t LC1,
             int32_t IGRA, int32_t ISTA, int32_t IDYN, int32_t IACC, int32_t LUNIT);
@@ -56,8 +64,94 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
 // with nocc occurrences; status -12 after a failed card write.
 void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
 
-// The hull pressure cards of superelement index U (frequency domain).
+// The rigid-body cards of superelement index U: WRRBFD when frequency_domain,
+// else WRRBTD.
+void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
+            float froude, int32_t& status);
+
+// The rigid-body cards of a time-domain run for superelement index U with
+// nocc occurrences: BRIGAC per snapshot and occurrence (the acceleration of
+// the hydrodynamic origin a + alpha x d + omega x (omega x d), d = origin -
+// motion reference point, in the occurrence's axes), BGRAV with fluctuating
+// gravity (with ISTATIC 0 the change against the vessel at rest), and one
+// WDRESREF per snapshot. status -12 after a failed card write.
+void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status);
+
+// The Morison cards of superelement index U (time domain): beam line loads
+// (BELOAD1 or BELLO2), node loads and the user points' loads (BNLOAD); with
+// ISTATIC 0 each dynamic card followed by the removal of its static part.
+// status 0, or -12 after a failed card write.
+void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status);
+
+// Occurrence i of superelement index U made current: the origin of its
+// local axes, R (model to local axes, column by column) and det R.
+struct RigidOccurrence {
+  std::array<float, 3> origin{};
+  std::array<float, 9> R{};
+  float det = 1.0f;
+};
+RigidOccurrence rigid_occurrence(int32_t U, int32_t i);
+
+// The encounter frequency of heading ih and frequency j at the speed of froude.
+float encounter_frequency(int32_t ih, int32_t j, float froude);
+
+// The BRIGAC and BNLOAD cards of pair m (heading ih, frequency j) for
+// occurrence i of nocc, and the WDRESREF card of reference ref; false after
+// a failed write (status -12, the card named on the listing).
+bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
+                 int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
+bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit,
+                      int32_t& LINO, int32_t& status);
+
+// The hull and tank pressure cards of superelement index U.
 void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status);
+
+// The hull BEUSLO cards of element X of occurrence f: time domain at
+// snapshot i in load case LC; frequency domain at heading i and frequency
+// e (the load cases of the non-static pairs, ISTATN the static entries of
+// the heading met so far). status -12 after a failed card write.
+void WRHLTD(int32_t U, int32_t f, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
+            int32_t i, int32_t LC, int32_t& status);
+void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& NLSET,
+            int32_t& LINO, int32_t i, int32_t e, int32_t& status);
+
+// The tank BEUSLO cards of element X of occurrence f: the tank fluid's
+// weight density times the head of each side centre along the apparent
+// gravity from the tank's zero-pressure point. Time domain at snapshot i in
+// load case LC (with ISTATIC 0 less the head of the vessel at rest);
+// frequency domain at heading i and frequency e, numbered as the hull cards
+// (no cards at static entries). status -12 after a failed card write.
+void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_t i, int32_t LC,
+            int32_t& status);
+void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& LINO,
+            int32_t i, int32_t e, int32_t& status);
+
+// The pressure(s) that candidate IPAN hands to a side under the symmetry
+// combination ICODE (N panels per image; PRE, PIM the candidates of every
+// image one after the other): NRES (1, 2 or 4) values into RRE and RIM.
+// An image beyond the candidates given counts as zero.
+void NODPRE(std::span<const float> PRE, std::span<const float> PIM, int32_t IPAN, int32_t N,
+            int32_t ICODE, int32_t& NRES, std::span<float, 4> RRE, std::span<float, 4> RIM);
+
+// Y(j) = Re(A exp(i PHI(j))), j = 1..N.
+void CPHASE(std::complex<float> A, int32_t N, std::span<const float> PHI, std::span<float> Y);
+
+// The acceleration at point P of the two harmonic motion records at
+// positions I1 and I2 (1-based) of WORK (three translations, three
+// rotations each), at unit circular frequency and gravity factor: ACC(1..3)
+// of the first, ACC(4..6) of the second, vertical components negated.
+// IERR 0.
+void PNTACC(std::span<const float> WORK, int32_t I1, int32_t I2, const float P[3], float ACC[6],
+            int32_t& IERR);
+
+// The hydrostatic pressure cards of element IEL of occurrence IOCC (NS
+// occurrences): per loaded side whose centre lies at or below ZREF (body
+// axes), a BEUSLO card in load case IOCC + (ISTA - 1) NS + LC1 - 1 with
+// RHO G times the depth of each node below ZREF (0 above). The card
+// writer's status of the last card.
+void WRHYDS(int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides, int32_t ISTA,
+            int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM,
+            int32_t& IREC, int32_t& status);
 
 // The sea of a time-domain run, from the solver's input.
 struct SolverSea {

@@ -1,5 +1,6 @@
 #include "stru/result_type.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "input/input_files.hpp"
@@ -13,7 +14,9 @@
 #include "runtime/units.hpp"
 #include "stru/direct_input.hpp"
 #include "stru/interface_input.hpp"
+#include "stru/save_file.hpp"
 #include "stru/stru_state.hpp"
+#include "support/datafile/dhs_state.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
 
@@ -230,8 +233,6 @@ void RDHYDR(const std::string& PREFIX, int32_t ISWITCH, std::string_view extensi
             int32_t c7, int32_t save_file, float& FROUDE, const std::string& run_prefix,
             int32_t& IERR) {
   (void)c31;
-  (void)c7;
-  (void)save_file;
   StruInputState& s = stru_input_state;
   const int32_t L = print_unit;
   s.IRESTYP = 1;
@@ -240,8 +241,23 @@ void RDHYDR(const std::string& PREFIX, int32_t ISWITCH, std::string_view extensi
     line(L, "READ IRESTYP FROM SOLVE.INP");
     RDSOLV(PREFIX, L);
   }
-  if (ISWITCH < 1)
-    support::stop_not_provided(L, "Loading the hydrodynamic results from a save file (ADDF04)");
+  if (ISWITCH < 1) {
+    // The results restored from an old save file first.
+    const std::array<int32_t, 2> marks{0, 1};
+    int32_t IPFREE = 0, LDSTOP = 0;
+    ADDF04(save_file, 1, marks, 0, {}, 0, c7, 0, 9, IPFREE, LDSTOP);
+    if (support::dhs.safe.IERR != 0) {
+      support::dhs.safe.IERR = 0;
+      IERR = -1;
+      (void)rt::write_text_record(L, "");
+      (void)rt::write_text_record(L, " *** ERROR RETURN FROM DAT459");
+      (void)rt::write_text_record(L, "     ERROR FLAG =" + rt::format("(I10)", -1));
+      (void)rt::write_text_record(
+          L, std::string(" *** ERROR RESTORING HYDRODYNAMIC LOADS AND") + " MOTION DATA");
+      (void)rt::write_text_record(L, "");
+      return;
+    }
+  }
   if (!(s.IRESTYP == 4 && s.LTIME)) {
     RDQIFR(std::string(rt::trim(PREFIX)), std::string(rt::trim(extension)), FROUDE, s.ISTATIC,
            run_prefix, IERR);

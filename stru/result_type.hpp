@@ -17,7 +17,8 @@ namespace tavik::stru {
 std::string run_file_name(std::string_view prefix, std::string_view file_name);
 
 // PREFIX the results prefix (GRIPRE), ISWITCH 1 (the interface file or
-// the time series; below 1 the save file), FROUDE out; IERR 0 or negative.
+// the time series; below 1 first the save file save_file through ADDF04,
+// its MD data to MD-file c7), FROUDE out; IERR 0 or negative.
 void RDHYDR(const std::string& PREFIX, int32_t ISWITCH, std::string_view extension, int32_t c31,
             int32_t c7, int32_t save_file, float& FROUDE, const std::string& run_prefix,
             int32_t& IERR);

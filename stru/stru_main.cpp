@@ -13,6 +13,7 @@
 #include "runtime/units.hpp"
 #include "stru/direct_series.hpp"
 #include "stru/load_files.hpp"
+#include "stru/load_one_pass.hpp"
 #include "stru/mapping_arrays.hpp"
 #include "stru/mapping_loop.hpp"
 #include "stru/model_database.hpp"
@@ -229,6 +230,33 @@ void PRSTOP(int32_t unit) {
   }
 }
 
+namespace {
+
+// The default path: the panel-to-element matching, then the load files.
+void transfer_by_mapping(const MainRunData& run, const std::array<int32_t, 4>& IMGCODE, float froude,
+                         const std::array<std::string, 6>& id, const std::string& extension) {
+  StruInputState& s = stru_input_state;
+  const int32_t LUNIT = print_unit;
+  int32_t status = 0;
+  if (s.LTIME)
+    MAPPTD(IMGCODE, LUNIT, run.DISTOL, run.ANGTOL, 0, froude, status);
+  else
+    MAPPFD(IMGCODE, LUNIT, run.DISTOL, run.ANGTOL, run.WAVEAM(1), 0, froude, status);
+  if (status != 0) {
+    (void)rt::write_text_record(print_unit, "");
+    (void)rt::write_text_record(print_unit, " *** ERROR RETURN FROM DRUSK");
+    (void)rt::write_text_record(print_unit, "     ERROR FLAG = " + rt::format("(I10)", -5));
+    line("ERROR FOUND IN CALCULATING MAPPING INFO");
+    support::error_stop();
+  }
+  (void)rt::write_text_record(print_unit, "1");
+  line("LOAD TRANSFER HAS BEEN STARTED: ");
+  LOTRAN(load_file_unit, extension, run.FILPRE, id[0], id[2], id[5], froude, status);
+  if (status != 0) step_failed(-3);
+}
+
+}  // namespace
+
 void DRUSK() {
   StruInputState& s = stru_input_state;
   MainRunData run;
@@ -287,7 +315,6 @@ void DRUSK() {
   int32_t nstars = 5, mstaru = 5;
   support::MESSAG(print_unit, nstars, mstaru);
   support::MSGDSU(2);
-  const int32_t LUNIT = print_unit;
 
   OPNQIF(status);
   if (status != 0) step_failed(-4);
@@ -298,29 +325,13 @@ void DRUSK() {
   if (status != 0) step_failed(-2);
 
   s.LTANK = s.NTNK > 0;
-  if (s.LOLD)
-    support::stop_not_provided(LUNIT, "The one-pass load transfer (LOLD = .TRUE., LOTRMA)");
-  if (s.LTIME)
-    MAPPTD(IMGCODE, LUNIT, run.DISTOL, run.ANGTOL, 0, froude, status);
-  else
-    MAPPFD(IMGCODE, LUNIT, run.DISTOL, run.ANGTOL, run.WAVEAM(1), 0, froude, status);
-  if (status != 0) {
-    (void)rt::write_text_record(print_unit, "");
-    (void)rt::write_text_record(print_unit, " *** ERROR RETURN FROM DRUSK");
-    (void)rt::write_text_record(print_unit, "     ERROR FLAG = " + rt::format("(I10)", -5));
-    line("ERROR FOUND IN CALCULATING MAPPING INFO");
-    support::error_stop();
+  if (s.LOLD) {
+    LOTRMA(load_file_unit, extension, run.FILPRE, id[0], id[2], id[5], run.DISTOL, run.ANGTOL,
+           run.WAVEAM(1), froude, status);
+    if (status != 0) step_failed(-3);
+  } else {
+    transfer_by_mapping(run, IMGCODE, froude, id, extension);
   }
-  (void)rt::write_text_record(print_unit, "1");
-  line("LOAD TRANSFER HAS BEEN STARTED: ");
-  if (s.LTIME)
-    support::stop_not_provided(LUNIT, "The load files of a time-domain run (WRRBTD, WRHLTD)");
-  // The tanks found are mapped, but their pressures have no writer yet: the
-  // load files would lack them.
-  if (s.LTANK && tank_state.NTANK > 0)
-    support::stop_not_provided(LUNIT, "The tank pressures of the load files (WRTKFD)");
-  LOTRAN(load_file_unit, extension, run.FILPRE, id[0], id[2], id[5], froude, status);
-  if (status != 0) step_failed(-3);
 
   const StruLoadInputArrays& a = stru_load_input_arrays;
   std::vector<float> headings, lengths;

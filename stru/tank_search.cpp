@@ -9,6 +9,7 @@
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
+#include "stru/load_files.hpp"
 #include "stru/mapping_arrays.hpp"
 #include "stru/panel_search.hpp"
 #include "stru/side_geometry.hpp"
@@ -423,15 +424,9 @@ void tank_data(int32_t NTYPE, float FROUDE, bool matching, int32_t& IERR) {
   } else {
     for (int32_t h = 1; h <= s.NHEAD; ++h)
       for (int32_t f = 1; f <= s.NFREQ; ++f) {
-        const float w = in.FREQUENCY(f);
-        float k = w * w / g;
-        if (s.WATER_DEPTH >= 0.0f && w > 0.0f) {
-          float len = 0, T = 0, om = 0;
-          int32_t count = 0;
-          WAVPAR(w, 2, s.WATER_DEPTH, g, 0.0f, len, T, om, k, count);
-        }
-        const float heading = in.HEADING(h) * static_cast<float>(M_PI / 180.0);
-        const float we = w + std::cos(heading) * FROUDE * std::sqrt(s.LREF * g) * k;
+        // The headings are radians; the encounter frequency as the
+        // rigid-body cards take it.
+        const float we = encounter_frequency(h, f, FROUDE);
         for (int32_t j = 1; j <= ts.NTANK; ++j) {
           if (ts.LEMPTY_TANK[static_cast<size_t>(j - 1)]) continue;
           float amp[12], out[6];

@@ -381,6 +381,7 @@ TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
   test::read_solver_model("box.ssg", m);
   const int32_t ndof = 6, P = static_cast<int32_t>(m.pa.xct.extent(2)), n = m.counts.nbody;
   ASSERT_GE(n, 512);
+  const int32_t own_panel = m.pa.body_pan(n);
   m.pa.body_pan(n) = m.pa.body_pan(n - 1);
   auto field = [](float a, float b) { return std::sin(a) * b; };
   rt::FArray<float, 2> PLA(ndof, P), PLB(ndof, P), PLC(ndof, P), pot1(ndof, P), pot2(ndof, P), slam(ndof, n);
@@ -450,11 +451,19 @@ TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
     EXPECT_TRUE(same(r[0].total, r[1].total));
     EXPECT_TRUE(same(r[0].hs, r[1].hs));
     EXPECT_TRUE(same(r[0].fk, r[1].fk));
-    // The shared panel holds the later point's total (before green water:
-    // none here); it is a hull point unless the rules reset it.
-    const float* const p = &r[0].total[static_cast<size_t>(m.pa.body_pan(n) - 1)];
-    if (!c.wet_dry_rules) EXPECT_EQ(*p, r[0].hs[static_cast<size_t>(n - 1)] + r[0].C(5, n, 13) + r[0].C(5, n, 14) +
-                                            r[0].C(5, n, 9));
+    // Without the rules, the shared panel holds the later point's total: the
+    // total that point gives its own panel.
+    if (!c.wet_dry_rules) {
+      const int32_t shared = m.pa.body_pan(n);
+      m.pa.body_pan(n) = own_panel;
+      Result alone;
+      alone.C = C0, alone.V.allocate(3, m.counts.npan_grid);
+      alone.total.assign(static_cast<size_t>(m.counts.npan_grid), 0.0f);
+      alone.hs.assign(static_cast<size_t>(n), 0.0f), alone.fk.assign(static_cast<size_t>(n), 0.0f);
+      ASSERT_TRUE(panel_mode_sums_pressures(pin, {&alone.C, alone.total, &alone.V, alone.hs, alone.fk}).ok());
+      m.pa.body_pan(n) = shared;
+      EXPECT_EQ(r[1].total[static_cast<size_t>(shared - 1)], alone.total[static_cast<size_t>(own_panel - 1)]);
+    }
   }
 }
 

@@ -638,6 +638,25 @@ TEST_F(HeldOutputs, CommitOfOneOutputReplacesItAtOnceOrNotAtAll) {
   EXPECT_EQ(commit_output(20).code, IOERR_BAD_UNIT);
 }
 
+// An output that keeps its previous file keeps it as ".bak" when it is
+// committed by itself, as at the commit of all; a file of no earlier
+// version leaves no ".bak".
+TEST_F(HeldOutputs, CommitOfOneOutputKeepsThePreviousFileAsBak) {
+  OpenSpec s = output("model.ssg");
+  s.keep_backup = true;
+  ASSERT_TRUE(open_unit(20, s).ok());
+  ASSERT_TRUE(write_text_record(20, "new").ok());
+  ASSERT_TRUE(commit_output(20).ok());
+  EXPECT_EQ(slurp("model.ssg"), "new\n");
+  EXPECT_EQ(slurp("model.ssg.bak"), "previous\n");
+  s = output("L1.FEM");
+  s.keep_backup = true;
+  ASSERT_TRUE(open_unit(21, s).ok());
+  ASSERT_TRUE(write_text_record(21, "cards").ok());
+  ASSERT_TRUE(commit_output(21).ok());
+  EXPECT_EQ(files(), (std::vector<std::string>{"L1.FEM", "model.ssg", "model.ssg.bak"}));
+}
+
 TEST_F(HeldOutputs, OutputsCannotContinueAFileAndAreWrittenInPlaceWhenNotHeld) {
   OpenSpec s = output("model.ssg");
   s.status = FileStatus::Old;

@@ -4,12 +4,15 @@
 
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
+#include "solve/f2t/diffraction_lf.hpp"
+#include "solve/f2t/f2t_morison.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_pressure_import.hpp"
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "solve/waves/airy_input.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -104,13 +107,13 @@ bool any_panel_id() {
 void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   const int32_t out = u.listing;
   auto& s = input::solver_input_scalars;
-  auto not_built = [&] {
-    if (s.LFMOT_CORR == 1 && inp.MODE != -1)
-      support::stop_not_provided(
-          out, "F2T_DRIVER: the diffraction pressure of a drifting body (LFMOT_CORR = 1)");
-    if (input::f2t_options.F2T_OUTPUT(1) == 1)
-      support::stop_not_provided(out,
-                                 "F2T_DRIVER: the dimensional pressure files (F2T_OUTPUT(1) = 1)");
+  // The drift acts on the diffraction pressure when it is applied at every step.
+  const bool drifting = s.LFMOT_CORR == 1 && inp.MODE != -1;
+  auto diffraction = [&] {
+    if (drifting)
+      diff_pressure_lf_f2t(out, inp.GRAV, inp.ALENGTH, s.F2T_LF_OMP);
+    else
+      diff_pressure_f2t(out);
   };
   int32_t lt = u.lt, pres = u.pres;
   int32_t& npress = inp.NPRESS;
@@ -119,7 +122,6 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     // DENSITY stays for every other use.
     open_f2t_output_files(out, inp.FILEPR, lt, npress, pres, inp.FILEPRESS);
     if (lt == 0) return no_load_transfer(out);
-    not_built();
     banner(out);
     line(out, "Read pressure from ulvor *.5pd/.5pr");
     READANDGETCOMPLEXPRES(out, 1.0f);
@@ -127,7 +129,7 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     banner(out);
     line(out, "Compute and Output diffracted pressure.");
     line(out, "Compute and Output total diffracted force/moments relative to mtn.");
-    diff_pressure_f2t(out);
+    diffraction();
     banner(out);
     line(out, "Compute and Output radiated pressure.");
     line(out, "Compute and Output total radiated force/moments relative to mtn.");
@@ -144,7 +146,6 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   read_pnl_file(out, input::shared_input_arrays.FILEPATH_PNL);
   open_f2t_output_files(out, inp.FILEPR, lt, npress, pres, inp.FILEPRESS);
   if (lt == 0) return no_load_transfer(out);
-  not_built();
   banner(out);
   line(out, "Output loadTransfer_geo file");
   write_loadtransfer_geo(out, inp.FILEPR);
@@ -159,6 +160,10 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     banner(out);
     line(out, s.IF2TP == 1 ? "Read pressure from wamit *.5p" : "Read pressure from ulvor *.5pd/.5pr");
     READANDGETCOMPLEXPRES(out, inp.DENSITY);
+  } else {
+    // Without frequency-domain pressures the total still carries the
+    // hydrostatic part.
+    allocate_total_pressure(out);
   }
   banner(out);
   line(out, "Compute and Output hydro static pressure.");
@@ -167,7 +172,7 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   banner(out);
   line(out, "Compute and Output diffracted pressure.");
   line(out, "Compute and Output total diffracted force/moments relative to mtn.");
-  time_log_step(out, "DIFF pres", [&] { diff_pressure_f2t(out); });
+  time_log_step(out, "DIFF pres", diffraction);
   banner(out);
   line(out, "Compute and Output radiated pressure.");
   line(out, "Compute and Output total radiated force/moments relative to mtn.");
@@ -234,12 +239,21 @@ void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
                                      : "Reproduce And Output Motion files");
   reproduce_motions_fft(s.IMOTION_REPRODUCE, out, inp.MODE, inp.GRAV, inp.ALENGTH, iwave_rec);
 
-  // 11. The Morison nodal load transfer.
+  // 11. The Morison nodal load transfer: the beam nodes in metres, their
+  // geometry file and the auxiliary forces at the window's steps.
   banner(out);
   if (s.MORISONNODELTONLY && (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_ROTAVO)) &&
-      inp.MOR_TOPSEL != 0 && given(inp.FILEPR))
-    support::stop_not_provided(out,
-                               "F2T_DRIVER: the Morison nodal load transfer (MORISONNODELTONLY)");
+      inp.MOR_TOPSEL != 0 && given(inp.FILEPR)) {
+    line(out, "MorisonNodeLTOnly = .true.");
+    line(out, "Open morison model and output *loadTransfer_geoMorison file");
+    banner(out);
+    const solve::MorisonPlacement p{lc[0], lc[1], lc[2], lc[3], lc[4], lc[5], rotate_first};
+    solve::init_morison_model_f2t(out, u.morison, p, 1.0f, inp);
+    write_morison_geo_file(inp.FILEPR, inp, 1.0f);
+    banner(out);
+    line(out, "Read and write auxiliary forces.");
+    aux_forces_f2t(out, u.rotavo_location, inp, 1.0f);
+  }
 
   // 12. The pressures.
   banner(out);

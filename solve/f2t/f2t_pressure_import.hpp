@@ -49,6 +49,14 @@ void read_sort_headings(int32_t listing_unit, int32_t kind, int32_t npanel);
 void read_pressure_values(int32_t listing_unit, int32_t kind, int32_t npanel, float rho, float L,
                           float g);
 
+// The dimensional values as read (before PD's conjugation), ordered by
+// frequency and heading: "Tavik.5pr" (radiation) and "Tavik.5pd"
+// (diffraction) in the working directory, each closed when complete.
+void write_dimensional_5p(int32_t listing_unit, int32_t npanel);
+
+// A zero total-pressure table ptot(npantot, nmot).
+void allocate_total_pressure(int32_t listing_unit);
+
 // The whole import into PD (the conjugate of the file's pair) and PR, and a
 // zero total-pressure table ptot(npantot, nmot). rho [kg/m^3]
 void READANDGETCOMPLEXPRES(int32_t listing_unit, float rho);

@@ -91,6 +91,10 @@ void panel_RadiPres_F2T_compute(int32_t listing_unit, int32_t npanel, int32_t nf
                                 const rt::FArray<std::complex<float>, 3>& PR,
                                 rt::FArray<float, 2>& result);
 
+// Adds a component table (npantot, nmot) into ptot when F2T_PRES(which) is 1
+// and writes its force record of every step to unit (none when 0).
+void add_and_write(const rt::FArray<float, 2>& component, int32_t which, int32_t unit);
+
 // The component drivers: each builds its table on the motion steps, adds it
 // into ptot when F2T_PRES selects it, writes Diff.frc or Radi.frc and frees
 // its transfer functions.
@@ -103,8 +107,10 @@ void radi_pressure_f2t(int32_t listing_unit);
 // the response file; frees ptot.
 void write_total_pressure(int32_t lt_unit, int32_t pres_unit, int32_t npress, float L);
 
-// The substitute set-up listing name on unit: a dummy grid block and the
-// hydrostatic block with density, the panel model's gravity and length scale.
+// The substitute set-up listing name on unit: a dummy grid block, the
+// hydrostatic block with density, the panel model's gravity and length scale
+// (on the lines where the solver's own particulars lie), and zero mass and
+// restoring matrices.
 void write_hydrostatics_lis(int32_t unit, const std::string& name, float density);
 
 }  // namespace tavik::f2t

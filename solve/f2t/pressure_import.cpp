@@ -4,15 +4,20 @@
 // their values scaled to dimensional pressure per unit amplitude and turned
 // into the complex tables PD (diffraction) and PR (radiation).
 
+#include <algorithm>
 #include <functional>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 
 #include "input/input_files.hpp"
+#include "input/journal_files.hpp"
 #include "input/tavik_inp.hpp"
+#include "platform/threads.hpp"
+#include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -20,6 +25,7 @@
 #include "solve/f2t/f2t_pressure_import.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::f2t {
 
@@ -449,6 +455,58 @@ void read_pressure_values(int32_t out, int32_t kind, int32_t npanel, float rho, 
   }
 }
 
+namespace {
+
+// One dimensional pressure file: opened fresh, its header line written.
+int32_t open_dimensional_file(int32_t out, const char* name, const char* header) {
+  const int32_t unit = input::get_free_unit();
+  int32_t new_file = 0;
+  input::INITFIL(out, unit, name, 0, 1, 1, new_file, "replace");
+  const rt::IoStatus st = rt::write_fmt(unit, "(A)", header);
+  if (!st.ok())
+    support::stop_result_failure(6, "ERROR: Not able to write into file.", "write_dimensional_5p",
+                                 unit, st);
+  return unit;
+}
+
+void dimensional_record(const rt::IoStatus& st, int32_t unit) {
+  if (!st.ok())
+    support::stop_result_failure(6, "ERROR: Not able to write into file.", "write_dimensional_5p",
+                                 unit, st);
+}
+
+}  // namespace
+
+void write_dimensional_5p(int32_t out, int32_t npanel) {
+  const PressureRaoData& d = pressure_rao_data;
+  const int32_t pd_unit = open_dimensional_file(out, "Tavik.5pd", "Dimensional Diffraction Pressure");
+  note(out, "Write Dimensional diffraction pressure in Tavik.5pd file ");
+  const int32_t pr_unit = open_dimensional_file(out, "Tavik.5pr", "Dimensional Radiation Pressure");
+  note(out, "Write Dimensional Radiation pressure in Tavik.5pr file ");
+  // Both tables are indexed by the frequency rank (the import refuses a pair
+  // of unequal group counts); a table left short by its file writes zeros.
+  const int32_t nf = std::min(d.rao_nfreq, d.rao_nfreq_diffraction), nh = d.rao_nhead;
+  float values[12];
+  for (int32_t i = 1; i <= nf; ++i)
+    for (int32_t p = 1; p <= npanel; ++p) {
+      for (int32_t mode = 1; mode <= 6; ++mode) {
+        values[2 * mode - 2] = d.pr_re(p, mode, i);
+        values[2 * mode - 1] = d.pr_im(p, mode, i);
+      }
+      dimensional_record(rt::write_fmt(pr_unit, "(E14.6,I3,I6,1X,12E14.6)", d.rao_frequencies(i),
+                                       1, p, std::span<const float>(values, 12)),
+                         pr_unit);
+    }
+  for (int32_t i = 1; i <= nf; ++i)
+    for (int32_t h = 1; h <= nh; ++h)
+      for (int32_t p = 1; p <= npanel; ++p)
+        dimensional_record(rt::write_fmt(pd_unit, "(2E14.6,I3,I6,1X,2E14.6)", d.rao_frequencies(i),
+                                         d.rao_headings(h), 1, p, d.pd_re(p, i, h), d.pd_im(p, i, h)),
+                           pd_unit);
+  support::close_output(pr_unit, out, "write_dimensional_5p");
+  support::close_output(pd_unit, out, "write_dimensional_5p");
+}
+
 void READANDGETCOMPLEXPRES(int32_t out, float rho) {
   MODF2T& m = modf2t;
   PressureRaoData& d = pressure_rao_data;
@@ -489,18 +547,26 @@ void READANDGETCOMPLEXPRES(int32_t out, float rho) {
   }
   timed(out, "Read Diff And RadiPres",
         [&] { read_pressure_values(out, kind, np, rho, m.gdf_ulen, m.gdf_grav); });
-#pragma omp parallel for schedule(static)
+  if (input::f2t_options.F2T_OUTPUT(1) == 1) write_dimensional_5p(out, np);
+  // Each heading (frequency) fills its own slice of PD (PR) from the tables.
+  const int32_t threads = platform::loop_threads();
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && nhead > 1)
   for (int32_t h = 1; h <= nhead; ++h)
     for (int32_t f = 1; f <= nfreq_d; ++f)
       for (int32_t p = 1; p <= np; ++p) m.PD(p, f, h) = cfloat(d.pd_re(p, f, h), -d.pd_im(p, f, h));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && nfreq > 1)
   for (int32_t f = 1; f <= nfreq; ++f)
     for (int32_t mode = 1; mode <= 6; ++mode)
       for (int32_t p = 1; p <= np; ++p)
         m.PR(p, mode, f) = cfloat(d.pr_re(p, mode, f), d.pr_im(p, mode, f));
   d.pd_re.deallocate(), d.pd_im.deallocate(), d.pr_re.deallocate(), d.pr_im.deallocate();
+  allocate_total_pressure(out);
+}
+
+void allocate_total_pressure(int32_t out) {
+  MODF2T& m = modf2t;
   try {
-    m.ptot.resize_fill(0.0f, np, m.nmot);
+    m.ptot.resize_fill(0.0f, m.npantot, m.nmot);
   } catch (const std::bad_alloc&) {
     stop_lines(out, {"ERROR: Allocation of total pressure failed"});
   }

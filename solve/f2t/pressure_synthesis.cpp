@@ -5,6 +5,7 @@
 // that put them on the motion steps, add them into the total pressure and
 // write their force files.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <new>
@@ -13,13 +14,16 @@
 
 #include "input/numerical_utils.hpp"
 #include "input/tavik_inp.hpp"
+#include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_pressure_import.hpp"
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/waves/fft_work.hpp"
 #include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/vector_lanes4.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::f2t {
@@ -43,8 +47,8 @@ void allocate_or_stop(int32_t out, const char* line, F&& allocate) {
   }
 }
 
-// Adds a component into the total pressure when its switch is 1 and writes
-// its force record of every step.
+}  // namespace
+
 void add_and_write(const rt::FArray<float, 2>& component, int32_t which, int32_t unit) {
   MODF2T& m = modf2t;
   if (input::f2t_options.F2T_PRES(which) == 1 && m.ptot.allocated() &&
@@ -56,8 +60,6 @@ void add_and_write(const rt::FArray<float, 2>& component, int32_t which, int32_t
     write_hs_force(unit, m.tmot(s), f.data());
   }
 }
-
-}  // namespace
 
 void match_f2t_headings(int32_t out) {
   IWAVE_F2T& w = f2t_wave_set;
@@ -93,55 +95,128 @@ void match_f2t_headings(int32_t out) {
     }
 }
 
+namespace {
+
+// A wave component that lies on the pressure tables: its bin, its bilinear
+// cell of the frequency-heading table (the same for every panel), its half
+// amplitude and that times e^{-i phase} of its phase at the origin.
+struct TableComponent {
+  int32_t bin;
+  input::DatasetCell cell;
+  float amplitude;          // half wave amplitude [m]
+  std::complex<float> rotor;  // amplitude e^{-i phase} [m]
+};
+
+// The components of every heading column with amplitude and within the
+// table ranges, heading column by heading column; the cell search keeps its
+// hints from one component to the next.
+std::vector<TableComponent> components_on_tables(std::span<const float> freqs,
+                                                 std::span<const float> heads) {
+  const IWAVE_F2T& w = f2t_wave_set;
+  const float fmin = freqs.front(), fmax = freqs.back(), bmin = heads.front(), bmax = heads.back();
+  std::vector<TableComponent> list;
+  int32_t hint[2] = {0, 0};
+  for (int32_t h = 1; h <= w.f2t_nheading; ++h)
+    for (int32_t j = 1; j <= w.f2t_nfreq; ++j) {
+      const float beta = w.f2t_rao_heading(j, h), omega = w.f2t_omega(j);
+      if (!(beta >= bmin && beta <= bmax && omega >= fmin && omega <= fmax)) continue;
+      if (w.f2t_amplitude(j, h) == 0) continue;  // no wave in this bin
+      const float point[2] = {omega, beta};
+      const float a = w.f2t_amplitude(j, h), phi = w.f2t_local_phase(j, h);
+      input::DatasetCell cell;
+      (void)input::locate_dataset_cell(point, freqs, heads, hint, cell);
+      list.push_back({j, cell, a, std::complex<float>(a * std::cos(phi), -a * std::sin(phi))});
+    }
+  return list;
+}
+
+}  // namespace
+
 void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cfloat, 3>& PD) {
   IWAVE_F2T& w = f2t_wave_set;
   const PressureRaoData& d = pressure_rao_data;
   (void)rt::write_list(out, "The diffraction pressure computation is started.");
   (void)rt::write_list(out, "A large 2D array needs to be allocated. ");
-  const int32_t nf = w.f2t_nfreq, ns = w.f2t_nsample, nh = w.f2t_nheading;
+  const int32_t N = w.f2t_nfft, nf = w.f2t_nfreq, ns = w.f2t_nsample;
+  // Every panel's samples are written below (zeros without a component on
+  // the tables): the table is not cleared first, and a table of the shape
+  // left by an earlier call is written again in place.
+  rt::FArray<float, 2>& table = w.f2t_diff_pressure;
+  if (!table.allocated() || table.extent(1) != ns || table.extent(2) != npanel) {
+    try {
+      table.deallocate();
+      table.allocate_for_overwrite(ns, npanel);
+    } catch (const std::bad_alloc&) {
+      memory_stop(out, "panel_DiffPres_F2T_compute");
+    }
+    waves::prefer_huge_pages(table.data(), table.size());
+  }
+  auto no_pressure = [&] { w.f2t_diff_pressure.fill(0.0f); };
+  w.f2t_local_phase = w.f2t_phase;
+  match_f2t_headings(out);
+  if (d.rao_nfreq < 1 || d.rao_nhead < 1 || w.f2t_nheading < 1 || N < 2) return no_pressure();
+  if (PD.extent(2) != d.rao_nfreq)
+    stop_lines(out, {input::dataset_check_message(input::DatasetCheck::frequency_extent)});
+  if (PD.extent(3) != d.rao_nhead || PD.extent(1) < npanel)
+    stop_lines(out, {input::dataset_check_message(input::DatasetCheck::direction_extent)});
+  const std::span<const float> freqs(d.rao_frequencies.data(), static_cast<size_t>(d.rao_nfreq));
+  const std::span<const float> heads(d.rao_headings.data(), static_cast<size_t>(d.rao_nhead));
+  std::vector<TableComponent> list;
   try {
-    w.f2t_diff_pressure.resize_fill(0.0f, ns, npanel);
+    list = components_on_tables(freqs, heads);
   } catch (const std::bad_alloc&) {
     memory_stop(out, "panel_DiffPres_F2T_compute");
   }
-  w.f2t_local_phase = w.f2t_phase;
-  match_f2t_headings(out);
-  if (d.rao_nfreq < 1 || d.rao_nhead < 1 || nh < 1) return;
-  const std::span<const float> freqs(d.rao_frequencies.data(), static_cast<size_t>(d.rao_nfreq));
-  const std::span<const float> heads(d.rao_headings.data(), static_cast<size_t>(d.rao_nhead));
-  const float fmin = freqs.front(), fmax = freqs.back(), bmin = heads.front(), bmax = heads.back();
-  rt::FArray<cfloat, 2> section(d.rao_nfreq, d.rao_nhead);
-  int32_t hint[2] = {0, 0};
-  for (int32_t p = 1; p <= npanel; ++p) {
-    for (int32_t h = 1; h <= d.rao_nhead; ++h)
-      for (int32_t f = 1; f <= d.rao_nfreq; ++f) section(f, h) = PD(p, f, h);
-    for (int32_t i = 1; i <= ns; ++i) w.f2t_sum_table(i, 12) = 0;
-    for (int32_t h = 1; h <= nh; ++h) {
-      for (int32_t j = 1; j <= nf; ++j) {
-        w.f2t_phase_work(j, h) = w.f2t_local_phase(j, h);
-        w.f2t_phase_col(j) = w.f2t_phase_work(j, h);
-        w.f2t_amp_col(j) = 0;
-      }
-      for (int32_t j = 1; j <= nf; ++j) {
-        const float beta = w.f2t_rao_heading(j, h), omega = w.f2t_omega(j);
-        if (!(beta >= bmin && beta <= bmax && omega >= fmin && omega <= fmax)) continue;
-        if (w.f2t_amplitude(j, h) == 0) continue;  // no wave in this bin
-        const float point[2] = {omega, beta};
-        cfloat P(0, 0);
-        input::interpolate_dataset_2d(out, point, section, freqs, heads, hint, P);
-        const double re = P.real(), im = P.imag();
-        const double mod = std::sqrt(re * re + im * im);
-        const float arg = mod < 1.0e-10 ? 0.0f : std::atan2(P.imag(), P.real());
-        w.f2t_phase_col(j) = arg + w.f2t_phase_work(j, h);
-        w.f2t_amp_col(j) = static_cast<float>(mod) * w.f2t_amplitude(j, h);
-      }
-      synthesize_f2t_series(w.f2t_log2n, w.f2t_nfft, w.f2t_domega, nf, w.f2t_amp_col.data(),
-                            w.f2t_phase_col.data());
-      for (int32_t i = 1; i <= ns; ++i)
-        w.f2t_sum_table(i, 12) = h == 1 ? w.f2t_series(i) : w.f2t_sum_table(i, 12) + w.f2t_series(i);
+  if (list.empty()) return no_pressure();
+  if (waves::fft_work.fft_plan == nullptr || waves::fft_work.n != N)
+    stop_lines(out, {"ERROR: Detected in panel_DiffPres_F2T_compute.",
+                     "       The sea's inverse transform is not set up for its length."});
+  // Each panel's half spectrum holds a |P| e^{-i(phi + arg P)} of every
+  // component, formed as conj(P) a e^{-i phi} (the zero-frequency and
+  // Nyquist bins real, of modulus 2 a |P| and a |P|), summed over the
+  // heading columns, and one inverse FFT on the sea's plan gives its
+  // history. A panel is worked by one thread alone in
+  // the same order whatever the count, so the bits do not depend on it.
+  const int32_t threads = platform::loop_threads();
+  std::atomic<bool> no_memory{false};
+#pragma omp parallel num_threads(threads) if (threads > 1 && npanel > 1)
+  {
+    waves::WorkArray<std::complex<float>> spectrum;
+    waves::WorkArray<float> series;
+    bool ready = true;
+    try {
+      spectrum.assign(static_cast<size_t>(N / 2 + 1), {0.0f, 0.0f});
+      series.assign(static_cast<size_t>(N), 0.0f);
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+      ready = false;
     }
-    for (int32_t i = 1; i <= ns; ++i) w.f2t_diff_pressure(i, p) = w.f2t_sum_table(i, 12);
+#pragma omp for schedule(static)
+    for (int32_t p = 1; p <= npanel; ++p) {
+      if (!ready) continue;
+      std::fill(spectrum.begin(), spectrum.end(), std::complex<float>(0.0f, 0.0f));
+      for (const TableComponent& c : list) {
+        const input::DatasetCell& q = c.cell;
+        const cfloat P = input::interpolate_dataset_2d_cell(
+            q.xi, q.eta, PD(p, q.i1, q.j1), PD(p, q.i2, q.j1), PD(p, q.i2, q.j2), PD(p, q.i1, q.j2));
+        std::complex<float>& X = spectrum[static_cast<size_t>(c.bin - 1)];
+        if (c.bin == 1 || c.bin == nf) {
+          const double re = P.real(), im = P.imag();
+          const float amp = static_cast<float>(std::sqrt(re * re + im * im)) * c.amplitude;
+          X += std::complex<float>(c.bin == 1 ? 2.0f * amp : amp, 0.0f);
+        } else {
+          const float re = P.real() * c.rotor.real() + P.imag() * c.rotor.imag();
+          const float im = P.real() * c.rotor.imag() - P.imag() * c.rotor.real();
+          X += std::complex<float>(re, im);
+        }
+      }
+      waves::execute_fft_work_new_array(spectrum.data(), series.data());
+      float* history = &w.f2t_diff_pressure(1, p);
+      std::copy(series.begin(), series.end(), history);
+      history[N] = history[0];
+    }
   }
+  if (no_memory) memory_stop(out, "panel_DiffPres_F2T_compute");
 }
 
 void resample_diff_pressure(int32_t, int32_t npanel, int32_t ntime, const rt::FArray<float, 1>& t,
@@ -173,6 +248,101 @@ void diff_pressure_f2t(int32_t out) {
   m.PD.deallocate();
 }
 
+namespace {
+
+// A motion frequency on the radiation table: its bin and where the table's
+// interpolation takes it (the same for every panel and mode).
+struct MotionBin {
+  int32_t bin;
+  input::ComplexTableSpot spot;
+};
+
+// The motion bins from the first at or above the first table frequency to
+// the last at most 0.01 rad/s above the last one (the frequencies ascend).
+std::vector<MotionBin> motion_bins_on_table(int32_t nfreq_mot, const rt::FArray<float, 1>& freq_mot,
+                                            std::span<const float> grid) {
+  std::vector<MotionBin> bins;
+  if (grid.empty()) return bins;
+  const float fmin = grid.front(), fmax = grid.back() + 0.01f;
+  int32_t hint = 1;
+  for (int32_t i = 1; i <= nfreq_mot; ++i) {
+    const float w = freq_mot(i);
+    if (w < fmin) continue;
+    if (w > fmax) break;
+    bins.push_back({i, input::locate_complex_1d(w, grid, hint)});
+  }
+  return bins;
+}
+
+// Per thread: one mode's table values as amplitude and phase, the
+// interpolated amplitude, phase, cosine and sine at each motion bin, the
+// spectrum and the signal.
+struct RadiationWork {
+  std::vector<double> node_amp;
+  std::vector<float> node_phase, lower_phase, upper_phase;
+  std::vector<double> amp;
+  std::vector<float> phase, cos_phase, sin_phase;
+  waves::WorkArray<waves::cdouble> spectrum;
+  waves::WorkArray<double> signal;
+  void allocate(size_t nodes, size_t nbins_on_table, size_t nbins, size_t ntime) {
+    node_amp.assign(nodes, 0.0), node_phase.assign(nodes, 0.0f);
+    lower_phase.assign(nodes, 0.0f), upper_phase.assign(nodes, 0.0f);
+    const size_t padded = (nbins_on_table + 3) / 4 * 4;
+    amp.assign(padded, 0.0);
+    phase.assign(padded, 0.0f), cos_phase.assign(padded, 0.0f), sin_phase.assign(padded, 0.0f);
+    spectrum.assign(nbins, waves::cdouble(0, 0));
+    signal.assign(ntime, 0.0);
+  }
+};
+
+// Mode `mode` of panel p at every motion bin on the table times the motion
+// coefficient of the bin (motion) added into the spectrum: the transfer
+// values at the ends as they stand, between nodes the modulus and the
+// (unwrapped) phase blended linearly, as interpolate_complex_1d mode 1
+// blends them; the cosines and sines four at a time.
+void radiation_transfer(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t mode, int32_t nt,
+                        const std::vector<MotionBin>& bins, const waves::cdouble* motion,
+                        RadiationWork& w) {
+  for (int32_t f = 1; f <= nt; ++f)
+    input::amplitude_phase(PR(p, mode, f), w.node_amp[static_cast<size_t>(f - 1)],
+                           w.node_phase[static_cast<size_t>(f - 1)]);
+  // The phases of each interval's two ends, made at most pi apart.
+  for (int32_t i = 1; i < nt; ++i) {
+    float phi1 = w.node_phase[static_cast<size_t>(i - 1)], phi2 = w.node_phase[static_cast<size_t>(i)];
+    input::unwrap_phases(phi1, phi2);
+    w.lower_phase[static_cast<size_t>(i - 1)] = phi1, w.upper_phase[static_cast<size_t>(i - 1)] = phi2;
+  }
+  const size_t n = bins.size();
+  for (size_t q = 0; q < n; ++q) {
+    const input::ComplexTableSpot s = bins[q].spot;
+    if (s.i == 0 || s.i == nt) continue;
+    const size_t k = static_cast<size_t>(s.i - 1);
+    const float w1 = 1.0f - s.t, w2 = s.t;
+    w.amp[q] = w1 * w.node_amp[k] + w2 * w.node_amp[k + 1];
+    w.phase[q] = w1 * w.lower_phase[k] + w2 * w.upper_phase[k];
+  }
+  for (size_t q = 0; q < n; q += 4) {
+    waves::Vec4::T sn, cs;
+    waves::Vec4::sincos(waves::Vec4::load(&w.phase[q]), sn, cs);
+    waves::Vec4::store(&w.sin_phase[q], sn);
+    waves::Vec4::store(&w.cos_phase[q], cs);
+  }
+  for (size_t q = 0; q < n; ++q) {
+    const input::ComplexTableSpot s = bins[q].spot;
+    cfloat v;
+    if (s.i == 0)
+      v = PR(p, mode, 1);
+    else if (s.i == nt)
+      v = PR(p, mode, nt);
+    else
+      v = cfloat(static_cast<float>(w.amp[q] * w.cos_phase[q]),
+                 static_cast<float>(w.amp[q] * w.sin_phase[q]));
+    w.spectrum[static_cast<size_t>(bins[q].bin - 1)] += motion[q] * waves::cdouble(v);
+  }
+}
+
+}  // namespace
+
 void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, int32_t ntime,
                                 const rt::FArray<float, 1>& freq_mot,
                                 const rt::FArray<cfloat, 2>& motion_rao,
@@ -180,63 +350,75 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
   const PressureRaoData& d = pressure_rao_data;
   const int32_t nt = d.rao_nfreq, nbins = ntime / 2 + 1;
   const std::span<const float> grid(d.rao_frequencies.data(), static_cast<size_t>(std::max(nt, 0)));
+  std::vector<MotionBin> bins;
+  try {
+    bins = motion_bins_on_table(std::min(nfreq_mot, nbins), freq_mot, grid);
+  } catch (const std::bad_alloc&) {
+    memory_stop(out, "panel_RadiPres_F2T_compute");
+  }
+  // The motion coefficients of the bins on the table, mode by mode.
+  std::vector<waves::cdouble> motion;
+  try {
+    motion.resize(6 * bins.size());
+  } catch (const std::bad_alloc&) {
+    memory_stop(out, "panel_RadiPres_F2T_compute");
+  }
+  for (int32_t mode = 1; mode <= 6; ++mode)
+    for (size_t q = 0; q < bins.size(); ++q)
+      motion[static_cast<size_t>(mode - 1) * bins.size() + q] =
+          waves::cdouble(motion_rao(bins[q].bin, mode));
   // The motions' plan of length ntime executes on each thread's own arrays.
   const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
+  const int32_t threads = shared_plan ? platform::loop_threads() : 1;
+  // The result holds a step's panels side by side: the histories of a block
+  // of panels are kept and written step by step, a cache line at a time.
+  constexpr int32_t block = 32;
+  const int32_t nblocks = (npanel + block - 1) / block;
+  // A history's stride one cache line past the length: a power-of-two
+  // length would put every panel's samples of a step into one cache set.
+  const size_t stride = static_cast<size_t>(ntime) + 16;
   std::atomic<bool> no_memory{false};
-#pragma omp parallel if (shared_plan && npanel > 1)
+#pragma omp parallel num_threads(threads) if (threads > 1 && nblocks > 1)
   {
-    // Per thread: the transfer table (zero where no panel writes it), the
-    // spectrum, the signal and one panel's PR values of one mode.
-    std::vector<waves::cdouble> transfer;
-    waves::WorkArray<waves::cdouble> spectrum;
-    waves::WorkArray<double> signal;
-    std::vector<cfloat> gathered;
+    RadiationWork w;
+    std::vector<float> histories;  // (step, panel of the block), step fastest
     bool ready = true;
     try {
-      transfer.assign(static_cast<size_t>(nfreq_mot) * 6, waves::cdouble(0, 0));
-      spectrum.assign(static_cast<size_t>(nbins), waves::cdouble(0, 0));
-      signal.assign(static_cast<size_t>(ntime), 0.0);
-      gathered.assign(grid.size(), cfloat(0, 0));
+      w.allocate(grid.size(), bins.size(), static_cast<size_t>(nbins), static_cast<size_t>(ntime));
+      histories.assign(stride * block, 0.0f);
     } catch (const std::bad_alloc&) {
       no_memory = true;
       ready = false;
     }
-    auto T = [&](int32_t i, int32_t mode) -> waves::cdouble& {
-      return transfer[static_cast<size_t>((mode - 1) * nfreq_mot + (i - 1))];
-    };
 #pragma omp for schedule(static)
-    for (int32_t p = 1; p <= npanel; ++p) {
-      if (!ready || no_memory) continue;
-      if (nt >= 1) {
-        // A mode's table values gathered once; the ascending sweep keeps its
-        // interval hint from one frequency to the next.
-        const float fmin = grid.front(), fmax = grid.back() + 0.01f;
-        for (int32_t mode = 1; mode <= 6; ++mode) {
-          for (int32_t f = 1; f <= nt; ++f) gathered[static_cast<size_t>(f - 1)] = PR(p, mode, f);
-          int32_t hint = 1;
-          for (int32_t i = 1; i <= nfreq_mot; ++i) {
-            const float w = freq_mot(i);
-            if (w < fmin) continue;
-            if (w > fmax) break;
-            cfloat v(0, 0);
-            input::interpolate_complex_1d(v, w, grid, gathered, hint, 1);
-            T(i, mode) = waves::cdouble(v);
-          }
+    for (int32_t b = 0; b < nblocks; ++b) {
+      if (!ready) continue;
+      const int32_t first = 1 + b * block, count = std::min(block, npanel - first + 1);
+      for (int32_t q = 0; q < count; ++q) {
+        const int32_t p = first + q;
+        // Bins off the table have no transfer value: their spectrum is 0;
+        // on the table the modes add up in their order.
+        std::fill(w.spectrum.begin(), w.spectrum.end(), waves::cdouble(0, 0));
+        for (int32_t mode = 1; mode <= 6 && !bins.empty(); ++mode)
+          radiation_transfer(PR, p, mode, nt, bins, &motion[static_cast<size_t>(mode - 1) * bins.size()],
+                             w);
+        if (shared_plan)
+          waves::fftw3_backward_new_array(w.spectrum, w.signal);
+        else
+          waves::fftw3_backward_once(w.signal, ntime, w.spectrum);
+        float* h = &histories[static_cast<size_t>(q) * stride];
+        for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(w.signal[static_cast<size_t>(s)]);
+      }
+      // Transposed in tiles of 32 steps, so that the rows being written and
+      // the histories being read (the block's fit in the core's cache) stay
+      // in the caches.
+      for (int32_t s0 = 1; s0 <= ntime; s0 += 32) {
+        const int32_t s1 = std::min(s0 + 31, ntime);
+        for (int32_t q = 0; q < count; ++q) {
+          const float* h = &histories[static_cast<size_t>(q) * stride];
+          for (int32_t s = s0; s <= s1; ++s) result(first + q, s) = h[s - 1];
         }
       }
-      for (int32_t k = 1; k <= nbins; ++k) {
-        waves::cdouble sum(0, 0);
-        if (k <= nfreq_mot)
-          for (int32_t mode = 1; mode <= 6; ++mode)
-            sum += waves::cdouble(motion_rao(k, mode)) * T(k, mode);
-        spectrum[static_cast<size_t>(k - 1)] = sum;
-      }
-      if (shared_plan)
-        waves::fftw3_backward_new_array(spectrum, signal);
-      else
-        waves::fftw3_backward_once(signal, ntime, spectrum);
-      for (int32_t s = 1; s <= ntime; ++s)
-        result(p, s) = static_cast<float>(signal[static_cast<size_t>(s - 1)]);
     }
   }
   if (no_memory) memory_stop(out, "panel_RadiPres_F2T_compute");
@@ -245,11 +427,16 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
 void radi_pressure_f2t(int32_t out) {
   MODF2T& m = modf2t;
   rt::FArray<float, 2> radiation;
+  // The synthesis writes every element of the table, step by step across
+  // the panels.
   allocate_or_stop(out, "ERROR: Allocation of radiated pressure failed",
-                   [&] { radiation.resize_fill(0.0f, m.npantot, m.nmot); });
+                   [&] { radiation.allocate_for_overwrite(m.npantot, m.nmot); });
+  waves::prefer_huge_pages(radiation.data(), radiation.size());
   if (m.nmot >= 2)
     panel_RadiPres_F2T_compute(out, m.npantot, m.nfreq_mot, m.nmot, m.freq_mot, m.xmot_rao, m.PR,
                                radiation);
+  else
+    radiation.fill(0.0f);
   add_and_write(radiation, 3, m.iu_radi_frc);
   m.PR.deallocate();
 }

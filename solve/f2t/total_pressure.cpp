@@ -109,11 +109,15 @@ void write_hydrostatics_lis(int32_t unit, const std::string& name, float density
                             "TCB (from origin)     (L)  :", "VCB (from origin)     (L)  :",
                             "VCB (from keel)       (L)  :"})
     value(label, 0);
-  text(rule);
+  // The rest as the solver's own particulars lie, where the post-processors
+  // read them: the waterplane area at the sheets' count + 22, the mass at
+  // + 28, the centre of gravity at + 30 to + 32.
   value("Waterplane Area     (L^2)  :", 0);
   value("LCF (from origin)     (L)  :", 0);
+  text(rule);
   value("Metacentric height    (L)  :", 0, " (roll) ");
   value("                      (L)  :", 0, " (pitch)");
+  text("");
   for (const char* label : {"Mass                  (M)  :", "Mass/density        (L^3)  :",
                             "LCG (from origin)     (L)  :", "TCG (from origin)     (L)  :",
                             "VCG (from origin)     (L)  :", "VCG (from keel)       (L)  :"})
@@ -124,6 +128,19 @@ void write_hydrostatics_lis(int32_t unit, const std::string& name, float density
   text(rule);
   text("");
   text("");
+  // No mass data: zero mass and restoring matrices of the six rigid-body
+  // modes under the heads the post-processors look for, after the lines
+  // they take as the particulars.
+  text("");
+  text(std::string(18, ' ') + "Number of motion modes     :   6");
+  text("");
+  for (const char* head : {" ###########  Mass matrix ##############",
+                           " #########  Restoring matrix ###########"}) {
+    text(head);
+    for (int r = 0; r < 6 && st.ok(); ++r)
+      st = rt::write_fmt(unit, "(1P,6E12.3)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    text("   ");
+  }
   if (!st.ok())
     support::stop_result_failure(6, "ERROR: Not able to write into par file.",
                                  "write_hydrostatics_lis", unit, st);

@@ -11,9 +11,7 @@
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
-namespace {
 
-// The Morison elements of the run's model, each at the middle of the element.
 MorisonCandidates morison_candidates() {
   static std::vector<int32_t> list;
   const MORISON_DATA& m = morison_data;
@@ -21,8 +19,6 @@ MorisonCandidates morison_candidates() {
   for (size_t e = 0; e < list.size(); ++e) list[e] = static_cast<int32_t>(e) + 1;
   return {m.mor_nelem, list, m.mor_nelem > 0 ? &m.mor_elem_mid_body : nullptr};
 }
-
-}  // namespace
 
 std::vector<int32_t> nearest_elements(int32_t n, std::span<const float> points, int32_t capacity,
                                       const MorisonCandidates& model) {

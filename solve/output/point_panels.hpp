@@ -22,6 +22,9 @@ struct MorisonCandidates {
   const rt::FArray<float, 2>* reference = nullptr;
 };
 
+// The Morison elements of the run's model, each at the middle of the element.
+MorisonCandidates morison_candidates();
+
 // Entries 1..capacity, 0 unless a candidate lies nearer to point i than
 // 1000 lengths (squared distance below 1.0E6); of equal distances the first
 // candidate in list order wins.

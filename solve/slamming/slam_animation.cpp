@@ -1,5 +1,6 @@
 #include "solve/slamming/slam_animation.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -18,15 +19,15 @@ namespace {
 // Write errors of the animation are not fatal.
 void line(int32_t unit, const std::string& s) { (void)rt::write_text_record(unit, s); }
 
+// The shortest form of nine (seventeen) significant digits, as "%.9g"
+// ("%.17g") writes it.
 std::string real(float v) {
   char b[32];
-  std::snprintf(b, sizeof b, "%.9g", static_cast<double>(v));
-  return b;
+  return {b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 9).ptr};
 }
 std::string real(double v) {
   char b[40];
-  std::snprintf(b, sizeof b, "%.17g", v);
-  return b;
+  return {b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 17).ptr};
 }
 std::string fixed3(float v) {
   char b[48];
@@ -127,10 +128,12 @@ void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, d
     float fallback;
   };
   const Row rows[6] = {{3, 0}, {4, 0}, {6, 0}, {7, 0}, {8, 0}, {5, 10.0f}};
+  NearestPoints2<double> contour;
   for (int32_t r = 0; r < 6; ++r) {
     std::fill(w.begin(), w.end(), rows[r].fallback);
     for (const slam_section& s : d.slamsec) {
       if (!s.wet) continue;
+      if (rows[r].kind == 5) contour.rebuild(s.snap.y, s.snap.z);
       for (const slam_panel& p : s.pan.panel) {
         double val = 0;
         switch (rows[r].kind) {
@@ -140,11 +143,11 @@ void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, d
           case 7: val = added(p); break;
           case 8: val = p.pconst + added(p); break;
           default: {
-            float d2 = std::numeric_limits<float>::max();
-            for (int32_t k = 1; k <= s.snap.np; ++k) {
-              const double dy = s.snap.y(k) - p.centre[1], dz = s.snap.z(k) - p.centre[2];
-              d2 = std::min(d2, static_cast<float>(dy * dy + dz * dz));
-            }
+            // The squared distance to the nearest contour point (rounding to
+            // float keeps the order of the distances).
+            const int32_t k = contour.nearest(p.centre[1], p.centre[2], s.snap.y, s.snap.z);
+            const double dy = s.snap.y(k) - p.centre[1], dz = s.snap.z(k) - p.centre[2];
+            const float d2 = std::min(std::numeric_limits<float>::max(), static_cast<float>(dy * dy + dz * dz));
             val = std::sqrt(d2 / p.dyz2max);
           }
         }

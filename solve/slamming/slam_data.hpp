@@ -47,6 +47,27 @@ struct bem2d_table {
 };
 
 // The 2-D solution of one section at one immersion.
+// The panel loops' search state of a snapshot: its contour points ordered
+// for the nearest-point search, the last panel's query and result (panels
+// of one strip along x share their y, z and size) and the last run of
+// points averaged (which neighbouring panels often share). The loops
+// rebuild it before their first panel.
+struct snapshot_search {
+  NearestPoints2<double> nearest;
+  bool has_query = false;
+  std::array<double, 4> query{};  // y, the query height, zmin, zmax of the last panel ...
+  double query_r2 = 0;            // ... and its squared radius
+  double query_a = 0, query_b = 0;
+  int32_t first = 0, last = -1;    // the run of the means below; none when last < first
+  const double* values = nullptr;  // the first array averaged over it
+  double mean_a = 0, mean_b = 0;
+  void rebuild(const Vec<double>& y, const Vec<double>& z) {
+    nearest.rebuild(y, z);
+    has_query = false;
+    first = 0, last = -1, values = nullptr;
+  }
+};
+
 struct bem2d_snapshot {
   int32_t np = 0;       // contour points; 0 = arrays not allocated
   double xlen = 0;      // box length along x [solver lengths]
@@ -59,6 +80,7 @@ struct bem2d_snapshot {
   Vec<double> puls1, puls2;  // (np) pressure-pulse values (pulse formulation only)
   Vec<double> y, z;     // (np) contour coordinates at h [solver lengths]
   Vec<double> w;        // (np) contour length of each point [solver lengths]
+  mutable snapshot_search contour;  // the panel loops' searches
 };
 
 // One hull panel inside a slamming box.

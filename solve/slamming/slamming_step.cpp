@@ -24,23 +24,25 @@
 
 namespace tavik::solve::slamming {
 
-void panels_cs_psi(double h, const bem2d_snapshot& snap, slam_panel_set& pan) {
+void panels_cs_psi(double h, bem2d_snapshot& snap, slam_panel_set& pan) {
   const double ze = snap_zlow(snap);
+  snap.contour.rebuild(snap.y, snap.z);
   for (slam_panel& p : pan.panel) {
     const Vec3& c = p.centre;
     PointPair r;
-    if (c[2] < ze + h) r = SNAPSHOT_AT_PANEL(c[0], c[1], c[2], 0.0, p.zmin, p.zmax, p.dyz2max, snap);
+    if (c[2] < ze + h) r = SNAPSHOT_AT_PANEL(c[0], c[1], c[2], 0.0, p.zmin, p.zmax, p.dyz2max, snap, true);
     p.cs = r.a;
     p.psi = r.b;
   }
 }
 
-void panels_pulse(double h, const bem2d_snapshot& snap, slam_panel_set& pan) {
+void panels_pulse(double h, bem2d_snapshot& snap, slam_panel_set& pan) {
   const double ze = snap_zlow(snap);
+  snap.contour.rebuild(snap.y, snap.z);
   for (slam_panel& p : pan.panel) {
     const Vec3& c = p.centre;
     PointPair r;
-    if (c[2] < ze + h) r = SNAPSHOT_PULS_AT_POINT(c[0], c[1], c[2], 0.0, p.dyz2max, snap);
+    if (c[2] < ze + h) r = SNAPSHOT_PULS_AT_POINT(c[0], c[1], c[2], 0.0, p.dyz2max, snap, true);
     p.puls1 = r.a;
     p.puls2 = r.b;
   }

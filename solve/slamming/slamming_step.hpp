@@ -75,7 +75,7 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& motion, cons
 
 // Panel means of the snapshot's Cs and Psi (pulse values) on the panels below
 // the snapshot's water line.
-void panels_cs_psi(double h, const bem2d_snapshot& snap, slam_panel_set& pan);
-void panels_pulse(double h, const bem2d_snapshot& snap, slam_panel_set& pan);
+void panels_cs_psi(double h, bem2d_snapshot& snap, slam_panel_set& pan);
+void panels_pulse(double h, bem2d_snapshot& snap, slam_panel_set& pan);
 
 }  // namespace tavik::solve::slamming

@@ -11,9 +11,9 @@ struct Run {
 };
 
 template <class Admissible>
-Run run_around_nearest(double y, double zq, const bem2d_snapshot& S, Admissible admissible) {
+Run run_around_nearest(double y, double zq, const bem2d_snapshot& S, bool ordered, Admissible admissible) {
   Run r;
-  r.m = NEAREST2_R8(y, zq, S.y, S.z);
+  r.m = ordered ? S.contour.nearest.nearest(y, zq, S.y, S.z) : NEAREST2_R8(y, zq, S.y, S.z);
   if (!admissible(r.m)) return r;
   r.first = r.m;
   while (r.first > 1 && admissible(r.first - 1)) --r.first;
@@ -23,38 +23,43 @@ Run run_around_nearest(double y, double zq, const bem2d_snapshot& S, Admissible 
 }
 
 double dist2(const bem2d_snapshot& S, int32_t i, double y, double zq) {
-  return (S.y(i) - y) * (S.y(i) - y) + (S.z(i) - zq) * (S.z(i) - zq);
+  const double dy = S.y(i) - y, dz = S.z(i) - zq;
+  return dy * dy + dz * dz;
 }
 
 PointPair means(const bem2d_snapshot& S, int32_t first, int32_t last, const Vec<double>& a,
-                const Vec<double>& b) {
+                const Vec<double>& b, bool ordered) {
   if (first == last) return {a(first), b(first)};
+  snapshot_search& memo = S.contour;
+  if (ordered && memo.first == first && memo.last == last && memo.values == a.data())
+    return {memo.mean_a, memo.mean_b};
+  const double *w = &S.w(first), *pa = &a(first), *pb = &b(first);
   double sw = 0, sa = 0, sb = 0;
-  for (int32_t i = first; i <= last; ++i) {
-    sw += S.w(i);
-    sa += S.w(i) * a(i);
-    sb += S.w(i) * b(i);
+  for (int32_t i = 0; i <= last - first; ++i) {
+    sw += w[i];
+    sa += w[i] * pa[i];
+    sb += w[i] * pb[i];
   }
-  return {sa / sw, sb / sw};
+  const PointPair r{sa / sw, sb / sw};
+  if (ordered) memo.first = first, memo.last = last, memo.values = a.data(), memo.mean_a = r.a, memo.mean_b = r.b;
+  return r;
 }
 
 PointPair radius_lookup(double x, double y, double z, double s, double r2, const bem2d_snapshot& S,
-                        const Vec<double>& a, const Vec<double>& b) {
+                        bool ordered, const Vec<double>& a, const Vec<double>& b) {
   const double zq = z + s * (S.centre[0] - x);
-  const Run r = run_around_nearest(y, zq, S, [&](int32_t i) { return dist2(S, i, y, zq) <= r2; });
+  const Run r = run_around_nearest(y, zq, S, ordered, [&](int32_t i) { return dist2(S, i, y, zq) <= r2; });
   if (r.last < r.first) return {};
-  return means(S, r.first, r.last, a, b);
+  return means(S, r.first, r.last, a, b, ordered);
 }
 
-}  // namespace
-
-PointPair SNAPSHOT_AT_PANEL(double x, double y, double z, double s, double zmin, double zmax,
-                            double r2, const bem2d_snapshot& S) {
-  const double zq = z + s * (S.centre[0] - x);
-  const Run r = run_around_nearest(y, zq, S, [&](int32_t i) {
-    return dist2(S, i, y, zq) <= r2 && zmin <= S.z(i) && S.z(i) <= zmax;
+PointPair panel_means(double y, double zq, double zmin, double zmax, double r2, const bem2d_snapshot& S,
+                      bool ordered) {
+  const Run r = run_around_nearest(y, zq, S, ordered, [&](int32_t i) {
+    const double zi = S.z(i);
+    return dist2(S, i, y, zq) <= r2 && zmin <= zi && zi <= zmax;
   });
-  if (r.last >= r.first) return means(S, r.first, r.last, S.cs, S.psi);
+  if (r.last >= r.first) return means(S, r.first, r.last, S.cs, S.psi, ordered);
   const int32_t m = r.m;
   if (dist2(S, m, y, zq) > r2) return {};
   if (S.np < 2) return {S.cs(1), S.psi(1)};
@@ -68,17 +73,30 @@ PointPair SNAPSHOT_AT_PANEL(double x, double y, double z, double s, double zmin,
         (S.z(m) >= zmin && zmin >= S.z(m + 1)) || (S.z(m) < zmin && zmin <= S.z(m + 1));
     lo = straddles ? m : std::max(m - 1, 1);
   }
-  return means(S, lo, lo + 1, S.cs, S.psi);
+  return means(S, lo, lo + 1, S.cs, S.psi, ordered);
+}
+
+}  // namespace
+
+PointPair SNAPSHOT_AT_PANEL(double x, double y, double z, double s, double zmin, double zmax,
+                            double r2, const bem2d_snapshot& S, bool ordered) {
+  const double zq = z + s * (S.centre[0] - x);
+  snapshot_search& memo = S.contour;
+  const std::array<double, 4> query{y, zq, zmin, zmax};
+  if (ordered && memo.has_query && memo.query == query && memo.query_r2 == r2) return {memo.query_a, memo.query_b};
+  const PointPair p = panel_means(y, zq, zmin, zmax, r2, S, ordered);
+  if (ordered) memo.has_query = true, memo.query = query, memo.query_r2 = r2, memo.query_a = p.a, memo.query_b = p.b;
+  return p;
 }
 
 PointPair SNAPSHOT_PULS_AT_POINT(double x, double y, double z, double s, double r2,
-                                 const bem2d_snapshot& S) {
-  return radius_lookup(x, y, z, s, r2, S, S.puls1, S.puls2);
+                                 const bem2d_snapshot& S, bool ordered) {
+  return radius_lookup(x, y, z, s, r2, S, ordered, S.puls1, S.puls2);
 }
 
 PointPair SNAPSHOT_COEF_AT_POINT(double x, double y, double z, double s, double r2,
                                  const bem2d_snapshot& S) {
-  return radius_lookup(x, y, z, s, r2, S, S.cs, S.psi);
+  return radius_lookup(x, y, z, s, r2, S, false, S.cs, S.psi);
 }
 
 double WEIGHTED_MEAN(const Vec<double>& w, const Vec<double>& v) {

@@ -16,12 +16,15 @@ struct PointPair {
 
 // Means of Cs and Psi over the run of contour points around the nearest one
 // that lie within r2 (squared radius) and between zmin and zmax; s tilts the
-// query height by s (xc - x).
+// query height by s (xc - x). With `ordered` the search uses S.contour,
+// which must have been rebuilt from S's points since they last changed: the
+// nearest point found from fewer distances and the last panel's result
+// taken again for the same query (the same values as without).
 PointPair SNAPSHOT_AT_PANEL(double x, double y, double z, double s, double zmin, double zmax,
-                            double r2, const bem2d_snapshot& S);
+                            double r2, const bem2d_snapshot& S, bool ordered = false);
 // Means of puls1 and puls2 over the run of points within r2.
 PointPair SNAPSHOT_PULS_AT_POINT(double x, double y, double z, double s, double r2,
-                                 const bem2d_snapshot& S);
+                                 const bem2d_snapshot& S, bool ordered = false);
 // Means of Cs and Psi over the run of points within r2.
 PointPair SNAPSHOT_COEF_AT_POINT(double x, double y, double z, double s, double r2,
                                  const bem2d_snapshot& S);

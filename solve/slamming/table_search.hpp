@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 #include "runtime/farray.hpp"
 
@@ -108,6 +110,73 @@ int32_t nearest3(T x, T y, T z, const Vec<T>& X, const Vec<T>& Y, const Vec<T>& 
 }
 
 }  // namespace detail
+
+// A 2-D point set ordered by its first coordinate, for many nearest-point
+// queries on one set: the index nearest2 gives (squared distances, the
+// lowest index on ties, 1 when no distance is finite or for fewer than two
+// points), found from the query's place in that order by scanning outwards
+// while the first coordinate's distance alone does not exceed the best
+// distance. A set with a non-finite coordinate is searched point by point.
+// rebuild() starts from the previous order, so a set that keeps its order
+// is sorted again in one pass.
+template <class T>
+class NearestPoints2 {
+ public:
+  void rebuild(const Vec<T>& Y, const Vec<T>& Z) {
+    const size_t n = static_cast<size_t>(std::max<int64_t>(Y.size(), 0));
+    if (order_.size() != n) {
+      order_.resize(n);
+      std::iota(order_.begin(), order_.end(), 1);
+    }
+    searched_ = true;
+    for (size_t k = 0; k < n; ++k)
+      if (!std::isfinite(Y(int32_t(k + 1))) || !std::isfinite(Z(int32_t(k + 1)))) searched_ = false;
+    if (!searched_) return;
+    // Insertion sort by (y, index).
+    auto before = [&](int32_t a, int32_t b) { return Y(a) < Y(b) || (Y(a) == Y(b) && a < b); };
+    for (size_t k = 1; k < n; ++k) {
+      const int32_t v = order_[k];
+      size_t j = k;
+      for (; j > 0 && before(v, order_[j - 1]); --j) order_[j] = order_[j - 1];
+      order_[j] = v;
+    }
+    ys_.resize(n);
+    zs_.resize(n);
+    for (size_t k = 0; k < n; ++k) ys_[k] = Y(order_[k]), zs_[k] = Z(order_[k]);
+  }
+
+  // The nearest of the points (Y, Z) the set was last rebuilt from.
+  int32_t nearest(T y, T z, const Vec<T>& Y, const Vec<T>& Z) const {
+    const size_t n = ys_.size();
+    if (!searched_ || !std::isfinite(y) || !std::isfinite(z) || n != order_.size())
+      return detail::nearest2(y, z, Y, Z);
+    if (n < 2) return 1;
+    T best = std::numeric_limits<T>::infinity();
+    int32_t at = 0;
+    auto visit = [&](size_t k, T dy) {
+      const T dz = zs_[k] - z;
+      const T d = dy * dy + dz * dz;
+      if (d < best || (d == best && at > 0 && order_[k] < at)) best = d, at = order_[k];
+    };
+    const size_t start = static_cast<size_t>(std::lower_bound(ys_.begin(), ys_.end(), y) - ys_.begin());
+    for (size_t k = start; k < n; ++k) {
+      const T dy = ys_[k] - y;
+      if (dy * dy > best) break;
+      visit(k, dy);
+    }
+    for (size_t k = start; k-- > 0;) {
+      const T dy = ys_[k] - y;
+      if (dy * dy > best) break;
+      visit(k, dy);
+    }
+    return at > 0 ? at : 1;
+  }
+
+ private:
+  std::vector<int32_t> order_;  // 1-based point indices by (y, index)
+  std::vector<T> ys_, zs_;      // the points in that order
+  bool searched_ = false;
+};
 
 struct CellIndex {
   int32_t i = 0, j = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <complex>
 #include <functional>
 #include <string>
@@ -235,6 +236,102 @@ TEST(PressureImport, FileEndingInsideABlockWarnsAndLeavesZeros) {
   EXPECT_TRUE(any_line_has(listing.lines(),
                            "WARNING: The pressure file hull.5pd ends before frequency group 2, "
                            "heading 2, panel 2"));
+}
+
+// The dimensional files: each record as GNU Fortran writes it with the
+// formats (2E14.6,I3,I6,1X,2E14.6) and (E14.6,I3,I6,1X,12E14.6) (recorded
+// from gfortran for these values).
+TEST(DimensionalPressureFiles, RecordsAsTheFortranLayout) {
+  TempWorkdir dir("f2t_dim_layout");
+  CapturedUnit listing(6, "listing.txt");
+  PressureRaoData& d = pressure_rao_data;
+  d = PressureRaoData{};
+  d.rao_nfreq = d.rao_nfreq_diffraction = 1, d.rao_nhead = 1;
+  d.rao_frequencies.resize_fill(1.2566371f, 1);
+  d.rao_headings.resize_fill(45.0f, 1);
+  d.pd_re.resize_fill(10055.25f, 123, 1, 1);
+  d.pd_im.resize_fill(-0.0123456f, 123, 1, 1);
+  d.pr_re.resize_fill(0.0f, 123, 6, 1);
+  d.pr_im.resize_fill(0.0f, 123, 6, 1);
+  for (int i = 1; i <= 12; ++i) {
+    const float x = static_cast<float>(i);
+    const float v = -1234.5678f * (x * x * x) * 0.001f + 0.25f * x;
+    (i % 2 == 1 ? d.pr_re : d.pr_im)(123, (i + 1) / 2, 1) = v;
+  }
+  write_dimensional_5p(6, 123);
+  const auto pr = testing::read_lines("Tavik.5pr");
+  ASSERT_EQ(pr.size(), 124u);
+  EXPECT_EQ(pr[0], "Dimensional Radiation Pressure");
+  EXPECT_EQ(pr[123],
+            "  0.125664E+01  1   123  -0.984568E+00 -0.937654E+01 -0.325833E+02 -0.780123E+02 "
+            "-0.153071E+03 -0.265167E+03 -0.421707E+03 -0.630099E+03 -0.897750E+03 -0.123207E+04 "
+            "-0.164046E+04 -0.213033E+04");
+  // A mode the file left at 0 still has its pair.
+  EXPECT_EQ(pr[1].size(), 192u);
+  const auto pd = testing::read_lines("Tavik.5pd");
+  ASSERT_EQ(pd.size(), 124u);
+  EXPECT_EQ(pd[0], "Dimensional Diffraction Pressure");
+  EXPECT_EQ(pd[7], "  0.125664E+01  0.450000E+02  1     7   0.100552E+05 -0.123456E-01");
+  // A second call replaces both files.
+  write_dimensional_5p(6, 7);
+  EXPECT_EQ(testing::read_lines("Tavik.5pr").size(), 8u);
+  EXPECT_EQ(testing::read_lines("Tavik.5pd").size(), 8u);
+  EXPECT_TRUE(any_line_has(listing.lines(), "Write Dimensional diffraction pressure in Tavik.5pd file"));
+  EXPECT_TRUE(any_line_has(listing.lines(), "Write Dimensional Radiation pressure in Tavik.5pr file"));
+}
+
+// Through the import: descending periods come out in ascending frequency,
+// headings ascending, the diffraction pair as read (not conjugated), every
+// value rho g (re, im) and rho omega^2 L (L^2) (re, im) of its file line.
+TEST(DimensionalPressureFiles, ImportWritesOrderedDimensionalValues) {
+  TempWorkdir dir("f2t_dim_import");
+  CapturedUnit listing(6, "listing.txt");
+  const std::vector<float> periods = {12.0f, 8.0f, 5.0f}, headings = {90.0f, 0.0f, 45.0f};
+  write_ulvor(2, periods, headings);
+  reset(2, 2);
+  READANDGETCOMPLEXPRES(6, rho);
+  EXPECT_FALSE(std::filesystem::exists("Tavik.5pd"));  // F2T_OUTPUT(1) = 0
+  reset(2, 2);
+  input::f2t_options.F2T_OUTPUT(1) = 1;
+  READANDGETCOMPLEXPRES(6, rho);
+  auto field = [](const std::string& l, size_t at, size_t width) { return std::stod(l.substr(at, width)); };
+  // Six significant digits of each printed value.
+  auto near = [](double got, double want) { return std::fabs(got - want) <= 6e-6 * std::fabs(want) + 1e-30; };
+  const auto pd = testing::read_lines("Tavik.5pd");
+  ASSERT_EQ(pd.size(), 1u + 3u * 3u * 2u);
+  const float sorted_heads[3] = {0.0f, 45.0f, 90.0f};
+  size_t line = 1;
+  for (int f = 0; f < 3; ++f)
+    for (int h = 0; h < 3; ++h)
+      for (int p = 1; p <= 2; ++p, ++line) {
+        const std::string& l = pd[line];
+        SCOPED_TRACE(l);
+        ASSERT_EQ(l.size(), 66u);
+        const float T = periods[static_cast<size_t>(f)], b = sorted_heads[h];
+        EXPECT_TRUE(near(field(l, 0, 14), 6.2831855 / T));
+        EXPECT_TRUE(near(field(l, 14, 14), b));
+        EXPECT_EQ(std::stoi(l.substr(28, 3)), 1);
+        EXPECT_EQ(std::stoi(l.substr(31, 6)), p);
+        EXPECT_TRUE(near(field(l, 38, 14), re_value(p, T, b) * rho * g));
+        EXPECT_TRUE(near(field(l, 52, 14), im_value(p, T, b) * rho * g));
+      }
+  const auto pr = testing::read_lines("Tavik.5pr");
+  ASSERT_EQ(pr.size(), 1u + 3u * 2u);
+  line = 1;
+  for (int f = 0; f < 3; ++f)
+    for (int p = 1; p <= 2; ++p, ++line) {
+      const std::string& l = pr[line];
+      SCOPED_TRACE(l);
+      ASSERT_EQ(l.size(), 192u);
+      const float T = periods[static_cast<size_t>(f)], w = 6.2831855f / T;
+      EXPECT_EQ(std::stoi(l.substr(18, 6)), p);
+      for (int mode = 1; mode <= 6; ++mode) {
+        const double s = rho * w * w * L * (mode >= 4 ? L : 1.0f);
+        const auto m = static_cast<float>(mode);
+        EXPECT_NEAR(field(l, 24 + 28 * (mode - 1), 14), re_value(p, T, m) * s, 1e-5 * std::fabs(re_value(p, T, m) * s));
+        EXPECT_NEAR(field(l, 38 + 28 * (mode - 1), 14), im_value(p, T, m) * s, 1e-5 * std::fabs(im_value(p, T, m) * s));
+      }
+    }
 }
 
 }  // namespace

@@ -117,6 +117,59 @@ TEST(DiffractionPressure, OneComponentIsTheShiftedCosineOnSamplesAndSteps) {
   }
 }
 
+// Two heading columns (components at bins 5 and 7, headings 17.2 and 60
+// degrees, the second column also at bin 5): the history is the sum of the
+// shifted cosines, and every panel comes out with the same bits on 1 and 4
+// threads.
+TEST(DiffractionPressure, HeadingColumnsSuperposeAndThreadsGiveTheSameBits) {
+  TempWorkdir dir("f2t_diff_columns");
+  CapturedUnit listing(6, "listing.txt");
+  modf2t = MODF2T{};
+  input::solver_input_scalars.SEA_DEPTH = -1;
+  input::solver_input_scalars.LFMOT_CORR = 0;
+  waves::MODWAVEFFT& m = waves::modwavefft;
+  m = waves::MODWAVEFFT{};
+  m.num_sim_log2 = 6, m.NUM_SIM = 64, m.TIMESTEP = 0.25f;
+  for (auto* g : {&m.amp_grid, &m.delta_grid, &m.beta_grid}) g->resize_fill(0.0f, 33, 2);
+  struct Wave {
+    int bin, column;
+    float a, phi, beta;  // full amplitude [m], phase [rad], heading [rad]
+  };
+  const Wave waves_in[3] = {{5, 1, 0.6f, 0.4f, 0.3f}, {7, 1, 0.2f, -1.1f, 0.3f},
+                            {5, 2, 0.4f, 2.0f, static_cast<float>(M_PI / 3)}};
+  for (const Wave& c : waves_in) {
+    m.amp_grid(c.bin, c.column) = 0.5f * c.a;
+    m.delta_grid(c.bin, c.column) = c.phi;
+    m.beta_grid(c.bin, c.column) = c.beta;
+  }
+  f2t_wave_set = IWAVE_F2T{};
+  f2t_wave_set.f2t_nheading = 2;
+  const float zero[3] = {0, 0, 0};
+  f2t_wave_table(6, 9.80665f, 1.0f, 0, zero);
+  const int32_t np = 5;
+  diffraction_table(np);
+  std::vector<std::vector<float>> by_threads;
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    panel_DiffPres_F2T_compute(6, np, modf2t.PD);
+    const rt::FArray<float, 2>& r = f2t_wave_set.f2t_diff_pressure;
+    by_threads.emplace_back(r.data(), r.data() + r.size());
+  }
+  EXPECT_EQ(by_threads[0], by_threads[1]);
+  const IWAVE_F2T& s = f2t_wave_set;
+  for (int p = 1; p <= np; ++p)
+    for (int n = 0; n <= 64; ++n) {
+      double want = 0;
+      for (const Wave& c : waves_in) {
+        const double w = (c.bin - 1) * 2 * M_PI / 16;
+        const std::complex<double> h = H(p, w, c.beta * 180 / M_PI);
+        want += c.a * std::abs(h) * std::cos(w * 0.25 * n - c.phi + std::arg(h));
+      }
+      // single-precision sums of three terms of order 1
+      EXPECT_NEAR(s.f2t_diff_pressure(n + 1, p), want, 1e-5) << "panel " << p << " sample " << n;
+    }
+}
+
 TEST(DiffractionPressure, HeadingsSnapAndComponentsOffTheTableAddNothing) {
   TempWorkdir dir("f2t_diff_heads");
   CapturedUnit listing(6, "listing.txt");
@@ -169,7 +222,7 @@ TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
   d.rao_nfreq = 2;
   d.rao_frequencies.allocate(2);
   d.rao_frequencies(1) = 0.5f, d.rao_frequencies(2) = 3.0f;
-  const int32_t np = 2;
+  const int32_t np = 70;  // three blocks of panels for the threads
   m.npantot = np;
   m.PR.resize_fill(cfloat(0, 0), np, 6, 2);
   auto pr = [](int p, int mode, double om) {

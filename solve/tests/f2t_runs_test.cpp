@@ -57,17 +57,19 @@ double omega(int k) {
 
 // The general-format files base.mot, _vel, _acc; first_times shifts the
 // first time of each file.
-void write_motions(const std::string& base, const double first_shift[3] = nullptr) {
+void write_motions(const std::string& base, const double first_shift[3] = nullptr,
+                   const Mode* table = modes, int count = records) {
   for (int f = 0; f < 3; ++f) {
     std::ostringstream o;
     o << "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
-    for (int i = 0; i < records; ++i) {
+    for (int i = 0; i < count; ++i) {
       double t = i * dt;
       if (i == 0 && first_shift) t += first_shift[f];
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.7f", t);
       o << buf;
-      for (const Mode& m : modes) {
+      for (int j = 0; j < 6; ++j) {
+        const Mode& m = table[j];
         const double w = omega(m.k);
         const double v = f == 0   ? m.A * std::cos(w * t)
                          : f == 1 ? -m.A * w * std::sin(w * t)
@@ -306,10 +308,9 @@ TEST(F2tRunErrors, InconsistentStartTimesAndTheStopsAfterTheMotionFiles) {
     write_components("waves.txt", three_waves);
     write_file("f2t.inp", f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = "
                                     "100.0\n  MOR_TOPSEL = 1\n"));
-    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2) << last_line("f2t.LIS");
-    EXPECT_EQ(last_line("f2t.LIS"),
-              " ERROR: run_morison_only: the Morison model (MOR_TOPSEL = 1) is not provided by "
-              "this build.");
+    // Without FILEPR no model is built and the Morison-only loop sees no member.
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+    EXPECT_EQ(last_line("f2t.LIS"), " Morison loads FINISHED: SUCCESS");
     EXPECT_EQ(motion_records("out.mot").size(), 181u);
   }
 }
@@ -703,10 +704,9 @@ std::complex<double> box_H(int p, double w, double beta) {
   return {0.4 + 0.05 * p + 0.3 * w + 0.002 * beta, -0.2 + 0.1 * p * w + 0.001 * beta};
 }
 
-TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
-  TempWorkdir dir("f2t_box");
-  write_motions("pm");
-  write_components("waves.txt", three_waves);
+// The box's GDF (half, y = 0 a plane of symmetry) and PNL (full) files and
+// its .5pr/.5pd pair in the folder; returns the eight panels and the .5pd text.
+std::vector<BoxPanel> write_box_model(std::string& pd_text) {
   const char* gdf =
       "box\n 1.0 9.80665\n 0 1\n 4\n"
       " 0 0 -4  20 0 -4  20 5 -4  0 5 -4\n"
@@ -745,6 +745,16 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   }
   write_file("box.5pr", pr.str());
   write_file("box.5pd", pd.str());
+  pd_text = pd.str();
+  return panels;
+}
+
+TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
+  TempWorkdir dir("f2t_box");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  std::string pd_text;
+  const std::vector<BoxPanel> panels = write_box_model(pd_text);
   write_file("f2t.inp",
              f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
                        "  MODE = -1\n  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
@@ -834,12 +844,323 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   }
 
   // A NaN in the diffraction file stops the run naming file and line.
-  write_file("box.5pd", pd.str() + "6.283185307 0.0 0 0 0 0 NaN 0.0\n");
+  write_file("box.5pd", pd_text + "6.283185307 0.0 0 0 0 0 NaN 0.0\n");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
   const auto lis = read_lines("f2t.LIS");
   EXPECT_TRUE(any_line_has(lis, "ERROR: Error detected in CheckNaN_In_5pFiles"));
   EXPECT_TRUE(any_line_has(lis, "box.5pd"));
   EXPECT_TRUE(any_line_has(lis, "Line number: 33"));
+  EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
+}
+
+// The box barge of the examples (100 x 20 m, draft 10 m) meshed by
+// tavik_mesh, its wetted hull as the solver writes it (IGDFPNL) turned into
+// the pressure transfer's panel model: the half y > 0 in "bb.gdf" with y = 0
+// a plane of symmetry, all of it in "bb.pnl" (the half, then its images
+// y -> -y, r x n formed here: the solver's file holds it over the length).
+struct BargePanels {
+  struct Rec {
+    double c[3], area, n[3];
+  };
+  std::vector<Rec> recs;
+  double awp = 0, volume = 0;  // sum A n3 and sum -z A n3 of the mesh
+};
+BargePanels barge_panel_model() {
+  BargePanels out;
+  mesh_example("box_barge");
+  write_input("box_barge", "geo", "  IGDFPNL = 1\n  FILEPR = 'bb'\n  TMAX = 0.4\n");
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=geo"}), 0) << last_line("geo.LIS");
+  // The solver's model is the whole hull: every GDF panel and PNL record,
+  // in one order, in metres (r x n over the length, so it is formed here).
+  const auto gdf = read_lines("bb.GDF");
+  const auto all = read_lines("bb.PNL");
+  const size_t nw = all.size();
+  EXPECT_GT(nw, 0u);
+  EXPECT_EQ(gdf.size(), 4 + 4 * nw);
+  if (nw == 0 || gdf.size() != 4 + 4 * nw) return out;
+  using Rec = BargePanels::Rec;
+  std::vector<Rec>& recs = out.recs;
+  std::string half_gdf;
+  for (size_t i = 0; i < nw; ++i) {
+    std::istringstream in(all[i]);
+    int flag = 0, id = 0;
+    Rec r{};
+    in >> flag >> id >> r.c[0] >> r.c[1] >> r.c[2] >> r.area >> r.n[0] >> r.n[1] >> r.n[2];
+    EXPECT_FALSE(in.fail()) << all[i];
+    if (r.c[1] < 0) continue;  // the half y > 0 and its panels' corners
+    recs.push_back(r);
+    for (size_t q = 0; q < 4; ++q) half_gdf += gdf[4 + 4 * i + q] + "\n";
+  }
+  const size_t nhalf = recs.size();
+  EXPECT_EQ(2 * nhalf, nw);
+  // Lengths in metres (length scale 1), y = 0 a plane of symmetry.
+  write_file("bb.gdf", gdf[0] + "\n 1.0 9.80665\n 0 1\n " + std::to_string(nhalf) + "\n" + half_gdf);
+  for (size_t i = 0; i < nhalf; ++i) {  // the images y -> -y, in the order of the half
+    Rec q = recs[i];
+    q.c[1] = -q.c[1], q.n[1] = -q.n[1];
+    recs.push_back(q);
+  }
+  const size_t np = recs.size();
+  double& awp = out.awp;
+  double& volume = out.volume;
+  std::ostringstream pnl;
+  for (size_t i = 0; i < np; ++i) {
+    const Rec& r = recs[i];
+    const double rn[3] = {r.c[1] * r.n[2] - r.c[2] * r.n[1], r.c[2] * r.n[0] - r.c[0] * r.n[2],
+                          r.c[0] * r.n[1] - r.c[1] * r.n[0]};
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%zu 1 %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e\n", i + 1,
+                  r.c[0], r.c[1], r.c[2], r.area, r.n[0], r.n[1], r.n[2], rn[0], rn[1], rn[2]);
+    pnl << buf;
+    awp += r.area * r.n[2];
+    volume -= r.c[2] * r.area * r.n[2];
+  }
+  write_file("bb.pnl", pnl.str());
+  return out;
+}
+
+// The meshed box barge heaved 0.5 cos(w t) at motion bin 5 (w = 2 pi /
+// 25.6 s) in the three components, with radiation pairs (1, 0.5) for heave at
+// the table periods 25.6 s and 10 s and no diffraction. Truths: wall-sided
+// hydrostatics F3 = rho g A_wp (T - z3), A_wp = 2000 m^2, T = 10 m (the
+// mesh's own V - A_wp z3 to rounding), with no horizontal force; the
+// radiation pressure Re{PR X e^{i w t}} the same on every panel, PR = rho w^2
+// (1 + 0.5 i), so that Radi.frc F3 is its product with sum A n3 = A_wp and
+// its horizontal force vanishes.
+TEST(F2tPressureRun, MeshedBoxBargeInPrescribedHeave) {
+  TempWorkdir dir("f2t_barge_heave");
+  const BargePanels model = barge_panel_model();
+  const size_t np = model.recs.size();
+  const double awp = model.awp, volume = model.volume;
+  // The mesh's spline sheets tilt its panels by up to about 1e-3 rad: its
+  // waterplane and volume meet the box's 2000 m^2 and 20000 m^3 to 5e-4.
+  ASSERT_NEAR(awp, 2000.0, 2000 * 5e-4);
+  ASSERT_NEAR(volume, 20000.0, 20000 * 5e-4);
+
+  const double T_table[2] = {25.6, 10.0};
+  std::ostringstream pr, pd;
+  for (double T : T_table) {
+    for (int mode = 1; mode <= 6; ++mode)
+      for (size_t p = 1; p <= np; ++p)
+        pr << T << " " << mode << " 0 0 0 0 " << (mode == 3 ? "1.0 0.5" : "0.0 0.0") << "\n";
+    for (size_t p = 1; p <= np; ++p) pd << T << " 0.0 0 0 0 0 0.0 0.0\n";
+  }
+  write_file("bb.5pr", pr.str());
+  write_file("bb.5pd", pd.str());
+  const Mode heave_only[6] = {{3, 0.0}, {4, 0.0}, {5, 0.5}, {6, 0.0}, {7, 0.0}, {8, 0.0}};
+  write_motions("pm", nullptr, heave_only);
+  write_components("waves.txt", three_waves);
+  write_file("f2t.inp",
+             f2t_input("  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                       "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.gdf'\n"
+                       "  FILEPATH_PNL = 'bb.pnl'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
+                       "  SHIPPAR = 'bbf2t'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n"));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+  auto values = [](const std::string& l) {
+    std::vector<double> v;
+    for (size_t k = 14; k + 14 <= l.size(); k += 14) v.push_back(std::stod(l.substr(k, 14)));
+    return v;
+  };
+  const double rho = 1025, rho_g = rho * 9.80665, w = omega(5), X = 0.5;
+  const std::complex<double> PR = rho * w * w * std::complex<double>(1.0, 0.5);
+  const auto hs = read_lines("HS.frc"), ra = read_lines("Radi.frc");
+  ASSERT_EQ(hs.size(), 1u + 256u);
+  ASSERT_EQ(ra.size(), hs.size());
+  double worst_hs = 0, worst_ra = 0, worst_box = 0, largest_ra = 0;
+  for (size_t s = 1; s < hs.size(); ++s) {
+    const double t = std::stod(hs[s].substr(0, 14));
+    const double z3 = X * std::cos(w * t);
+    const auto h = values(hs[s]), r = values(ra[s]);
+    ASSERT_EQ(h.size(), 6u);
+    ASSERT_EQ(r.size(), 6u);
+    SCOPED_TRACE("t " + std::to_string(t));
+    // The mesh's own sums (the F2T integration) and the box's (the mesh).
+    const double mesh_hs[3] = {0, 0, rho_g * (volume - awp * z3)};
+    const double box_hs = rho_g * 2000 * (10 - z3);
+    const double p_r = std::real(PR * X * std::polar(1.0, w * t));
+    const double want_ra[3] = {0, 0, awp * p_r};
+    for (int k = 0; k < 3; ++k) {
+      worst_hs = std::max(worst_hs, std::fabs(h[static_cast<size_t>(k)] - mesh_hs[k]));
+      worst_ra = std::max(worst_ra, std::fabs(r[static_cast<size_t>(k)] - want_ra[k]));
+    }
+    worst_box = std::max(worst_box, std::fabs(h[2] - box_hs));
+    largest_ra = std::max(largest_ra, std::fabs(want_ra[2]));
+  }
+  // Single-precision sums over the panels of pressures of order rho g T
+  // (the horizontal forces cancel between panels of that order), the
+  // mesh's values printed to six digits.
+  EXPECT_LT(worst_hs, 2e-5 * rho_g * 2000 * 10);
+  EXPECT_LT(worst_ra, 2e-5 * largest_ra);
+  EXPECT_LT(worst_box, 5e-4 * rho_g * 2000 * 10);
+}
+
+
+// The round trip through the Fourier program: the fixed meshed barge in the
+// three components (heading 0), a .5pd pair H(p, w, beta) linear in w and
+// beta; tavik_fourier analyses the load-transfer file and writes its own
+// .5pd (WRITE5PFILE), which gives back H at the component frequencies. Its
+// scale u = rho g is the transfer's (GRAV the panel model's gravity).
+std::complex<double> barge_H(size_t p, double w, double beta) {
+  const double q = static_cast<double>(p % 7), r = static_cast<double>(p % 5);
+  return {0.4 + 0.05 * q + 0.3 * w + 0.002 * beta, -0.2 + 0.1 * r * w + 0.001 * beta};
+}
+
+TEST(F2tPressureRun, FourierProgramGivesBackTheDiffractionPairs) {
+  TempWorkdir dir("f2t_barge_fourier");
+  const BargePanels model = barge_panel_model();
+  const size_t np = model.recs.size();
+  ASSERT_GT(np, 0u);
+  const double wt[2] = {0.3, 0.6}, bt[2] = {0, 90};
+  std::ostringstream pr, pd;
+  for (double w : wt) {
+    const double T = 2 * pi / w;
+    for (int mode = 1; mode <= 6; ++mode)
+      for (size_t p = 1; p <= np; ++p) pr << T << " " << mode << " 0 0 0 0 0.0 0.0\n";
+    for (double b : bt)
+      for (size_t p = 1; p <= np; ++p) {
+        const auto h = barge_H(p, w, b);
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%.9f %.1f 0 0 0 0 %.9e %.9e\n", T, b, h.real(), h.imag());
+        pd << buf;
+      }
+  }
+  write_file("bb.5pr", pr.str());
+  write_file("bb.5pd", pd.str());
+  write_motions("pm", nullptr, modes, 2 * records - 1);  // two sea periods: 256 s
+  write_components("waves.txt", three_waves);
+  // The components again in the run input, as the Fourier program reads them.
+  std::string sea = "  NOMEGA = 3\n";
+  for (size_t i = 0; i < three_waves.size(); ++i) {
+    const Component& c = three_waves[i];
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "  PERIOD(%zu) = %.9f\n  AMPLTD(%zu) = %.9f\n  BETA(%zu) = 0.0\n  PHASE(%zu) = %.9f\n",
+                  i + 1, period / c.k, i + 1, c.a, i + 1, i + 1, c.phase);
+    sea += buf;
+  }
+  write_file("f2t.inp",
+             f2t_input("  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 200.0\n  MODE = -1\n"
+                       "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.gdf'\n"
+                       "  FILEPATH_PNL = 'bb.pnl'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
+                       "  SHIPPAR = 'bbf2t'\n  FILEFRC = 'resp.frc'\n" + sea));
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  write_file("four.inp", "&FOURIER_PARAMETERS WRITE5PFILE = T /\n");
+  write_file("runs.inp", "f2t.inp\n");
+  ASSERT_EQ(run({TAVIK_FOURIER_EXE, "/INPUT=four", "/RUNS=runs"}), 0) << last_line("four.LIS");
+  const auto out = read_lines("four.5pd");
+  ASSERT_EQ(out.size(), 3 * np);
+  double largest = 0, worst = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const std::string& l = out[i];
+    const double T = std::stod(l.substr(0, 14));
+    const size_t p = static_cast<size_t>(std::stoi(l.substr(31, 6)));
+    const std::complex<double> got(std::stod(l.substr(65, 14)), std::stod(l.substr(79, 14)));
+    const std::complex<double> want = barge_H(p, 2 * pi / T, 0.0);
+    largest = std::max(largest, std::abs(want));
+    worst = std::max(worst, std::abs(got - want));
+  }
+  // Seven-digit load-transfer records of a linearly resampled history
+  // (2e-4 of max |H| measured).
+  EXPECT_LT(worst, 1e-3 * largest);
+}
+
+}  // namespace
+}  // namespace tavik::solve
+
+namespace tavik::solve {
+namespace {
+
+// The box drifting under the three components (LFMOT_CORR = 1), each
+// strategy of F2T_LF_OMP, the diffraction pressure alone in the load-transfer
+// file: with no drift the closed form of the fixed box; held at a surge
+// offset x0 the wave taken at x0, its phases less k x0 (deep water,
+// k = w^2 / g). Diff.frc is the sum of A n p_D over the panels.
+class F2tDriftingBoxRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(F2tDriftingBoxRun, DiffractionIsTheClosedFormAtRestAndShiftedAtAnOffset) {
+  const double rho_g = 1025 * 9.80665;
+  for (double x0 : {0.0, 20.0}) {
+    SCOPED_TRACE("surge offset " + std::to_string(x0));
+    TempWorkdir dir("f2t_lf_box");
+    write_motions("pm");
+    write_components("waves.txt", three_waves);
+    std::string pd_text;
+    const std::vector<BoxPanel> panels = write_box_model(pd_text);
+    std::ostringstream lf;
+    for (int i = 0; i <= 130; ++i) lf << i << " " << x0 << " 0 0\n";
+    write_file("drift.txt", lf.str());
+    write_file("f2t.inp",
+               f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                         "  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
+                         "  FILEPATH_PNL = 'box.pnl'\n  FILEPATH_F2TP = 'box'\n  FILEPR = 'lt'\n"
+                         "  SHIPPAR = 'box'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n  F2T_PRES = 0, 1, 0\n"
+                         "  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n  F2T_LF_OMP = " +
+                         std::to_string(GetParam()) + "\n"));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+    ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+    auto p_diff = [&](int p, double t) {
+      double sum = 0;
+      for (const Component& c : three_waves) {
+        const double w = omega(c.k), k = w * w / 9.80665;
+        const auto h = box_H(p, w, 0.0) * rho_g;
+        sum += c.a * std::abs(h) * std::cos(w * t - c.phase * pi / 180 - k * x0 + std::arg(h));
+      }
+      return sum;
+    };
+    const auto lt = read_lines("lt");
+    ASSERT_EQ(lt.size(), 1u + 181u);
+    double largest = 0, worst = 0;
+    for (size_t s = 1; s < lt.size(); ++s) {
+      const double t = std::stod(lt[s].substr(0, 11));
+      for (int p = 1; p <= 8; ++p) {
+        const double want = p_diff(p, t);
+        largest = std::max(largest, std::fabs(want));
+        worst = std::max(worst,
+                         std::fabs(std::stod(lt[s].substr(11 + 13 * static_cast<size_t>(p - 1), 13)) - want));
+      }
+    }
+    // single-precision phases and six printed digits
+    EXPECT_LT(worst, 1e-4 * largest);
+    // Diff.frc at the window steps: sum A n p_D (zero outside the window).
+    const auto di = read_lines("Diff.frc");
+    ASSERT_EQ(di.size(), 1u + 256u);
+    double worst_f = 0, largest_f = 0;
+    for (size_t s = 1; s < di.size(); ++s) {
+      const double t = std::stod(di[s].substr(0, 14));
+      const bool inside = t > 9.99 && t < 100.01;
+      for (int k = 0; k < 3; ++k) {
+        double f = 0;
+        for (int p = 1; p <= 8 && inside; ++p)
+          f += panels[static_cast<size_t>(p - 1)].area * panels[static_cast<size_t>(p - 1)].n[k] * p_diff(p, t);
+        largest_f = std::max(largest_f, std::fabs(f));
+        worst_f = std::max(worst_f, std::fabs(std::stod(di[s].substr(14 + 14 * static_cast<size_t>(k), 14)) - f));
+      }
+    }
+    EXPECT_LT(worst_f, 1e-4 * largest_f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, F2tDriftingBoxRun, ::testing::Values(0, 1, 2));
+
+// F2T_LF_OMP outside 0..2 is refused by the input checks, before any file of
+// pressures is read.
+TEST(F2tDriftingBoxRun, UnknownStrategyStopsBeforeThePressures) {
+  TempWorkdir dir("f2t_lf_bad");
+  write_motions("pm");
+  write_components("waves.txt", three_waves);
+  std::string pd_text;
+  (void)write_box_model(pd_text);
+  write_file("drift.txt", "0 0 0 0\n200 0 0 0\n");
+  write_file("f2t.inp",
+             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                       "  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
+                       "  FILEPATH_PNL = 'box.pnl'\n  FILEPATH_F2TP = 'box'\n  FILEPR = 'lt'\n"
+                       "  SHIPPAR = 'box'\n  LFMOT_CORR = 1\n  FILEPMOT_LF = 'drift.txt'\n"
+                       "  F2T_LF_OMP = 3\n"));
+  EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 2);
+  const auto lis = read_lines("f2t.LIS");
+  EXPECT_TRUE(any_line_has(lis, "ERROR F2T: F2T_LF_OMP, the strategy of the diffraction pressure"));
+  EXPECT_FALSE(any_line_has(lis, "Read pressure from"));
   EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
 }
 

@@ -337,6 +337,71 @@ TEST(FftWaveAtPanels, EntriesMirrorsAndSwitchedOffEntries) {
 }
 
 
+// Many entries, written to the kept series in batches: runs of switched-on
+// entries longer and shorter than a batch, gaps, mirror images and a sample
+// count that is not a multiple of four. Every kept value is its own entry's
+// history, and a switched-off entry's stay zero.
+TEST(FftWaveAtPanels, KeptSeriesOfManyEntriesAreEachEntrysOwnHistory) {
+  TempWorkdir wd("fft_wave_batches");
+  CapturedUnit listing(6, "listing");
+  make_grid(5, 0.5f, {{5, 0.4f, 0.3f, 0.2f}, {9, 0.3f, -0.5f, 1.2f}}, 1, 0, 0.3f);
+  constexpr int32_t hull = 21, fs = 45, ntot = hull + fs, nrow = 2 * ntot;
+  rt::FArray<int32_t, 1> KP(2), NP(2), indom(nrow);
+  KP(1) = 2, KP(2) = 3, NP(1) = hull, NP(2) = fs;
+  indom.fill(1);
+  for (const int32_t p : {5, hull + 1, hull + 4, hull + 5, hull + 27}) indom(p) = 0;
+  rt::FArray<float, 2> xyz(3, nrow);
+  for (int32_t p = 1; p <= ntot; ++p) {
+    xyz(1, p) = 0.03f * p - 1.0f, xyz(2, p) = 0.01f * p + 0.05f;
+    xyz(3, p) = p <= hull ? -0.004f * p : 0.0f;
+    xyz(1, p + ntot) = xyz(1, p), xyz(2, p + ntot) = -xyz(2, p), xyz(3, p + ntot) = xyz(3, p);
+  }
+  solve::IWAVE_REC rec;
+  rec.kind = 10;
+  PanelWaveInputs in;
+  in.nunk = nrow, in.ntot = ntot, in.isym = 1, in.nsheet = 2, in.KP = &KP, in.NP = &NP;
+  in.indom = &indom;
+  in.xct = in.position = &xyz;
+  alloc_fft_wave_series(6, nrow, 0, 0);
+  IWAVE_AT_PANS_INIT(in, rec);
+  const FftWaveSeries& w = fft_wave_series;
+  const FftWaveData& d = fft_wave_data;
+  const int32_t ns = fft_wave_state.fft_nsamp;
+  ASSERT_EQ(ns % 4, 1);
+  int32_t wrong = 0;
+  auto expect = [&](float kept, float own, int32_t p, const char* what, int32_t i) {
+    if (kept == own || std::fabs(kept - own) <= 4e-7f * std::fabs(own)) return;
+    if (++wrong <= 5)
+      ADD_FAILURE() << what << " of entry " << p << " at sample " << i << ": " << kept
+                    << " kept, " << own << " its own";
+  };
+  for (int32_t p = 1; p <= nrow; ++p) {
+    const int32_t q = p > ntot ? p - ntot : p;
+    const bool on = indom(q) != 0, is_hull = q <= hull;
+    const float pt[3] = {xyz(1, p), xyz(2, p), xyz(3, p)};
+    if (is_hull)
+      fft_wave_body_series(pt);
+    else
+      fft_wave_fs_series(pt[0], pt[1]);
+    auto own = [&](int32_t i, int32_t col) { return on ? d.point_series(i, col) : 0.0f; };
+    for (int32_t i = 1; i <= ns; ++i) {
+      if (is_hull) {
+        expect(w.dphidt_series(p, i), own(i, col_dphidt), p, "dphi/dt", i);
+        expect(w.elev_series(p, i), 0.0f, p, "elevation", i);
+      } else {
+        expect(w.elev_series(p, i), own(i, col_eta), p, "elevation", i);
+        expect(w.grad_series(1, p, i), own(i, col_etax), p, "slope x", i);
+        expect(w.grad_series(2, p, i), own(i, col_etay), p, "slope y", i);
+        expect(w.dphidt_series(p, i), 0.0f, p, "dphi/dt", i);
+      }
+      for (int32_t c = 1; c <= 3; ++c)
+        expect(w.vel_series(c, p, i), own(i, col_u + c - 1), p, "velocity", i);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+
 // The elevation at any point, as the transom, the side profiles and the
 // force library ask for it: at the output points it equals what the kept
 // point series give, in and beyond the first period and during the ramp,

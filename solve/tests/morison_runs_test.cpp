@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "solve/tests/morison_cards.hpp"
+#include "solve/tests/morison_closed_form.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -42,12 +43,12 @@ constexpr double z_bottom = -30.0, z_top = 5.0;
 // -10) m of the body axes (the sheet file's loading condition).
 constexpr double dx_in = 50.0, dz_in = 10.0;
 
+const morison_closed_form::AiryWave sea{rho, g, T, A};
+morison_closed_form::VerticalCylinder member(const Cylinder& c) {
+  return {c.x, c.D, z_bottom, z_top, CD, CA};
+}
 double closed_form_fx(const Cylinder& c, double t) {
-  const double psi = k * c.x - w * t, eta = A * std::cos(psi);
-  const double I1 = (std::exp(k * eta) - std::exp(k * z_bottom)) / k;
-  const double I2 = (std::exp(2 * k * eta) - std::exp(2 * k * z_bottom)) / (2 * k);
-  return rho * (1 + CA) * M_PI * c.D * c.D / 4 * A * w * w * std::sin(psi) * I1 +
-         0.5 * rho * CD * c.D * A * A * w * w * std::cos(psi) * std::abs(std::cos(psi)) * I2;
+  return morison_closed_form::inline_force(sea, member(c), t);
 }
 
 std::string morison_input() {
@@ -137,11 +138,7 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
       for (int e = 0; e < c.nsub; ++e, ++r) fx += rows[r][0];
       if (&c == &cylinders[0]) first_fx = fx;
       const double exact = closed_form_fx(c, t);
-      // Amplitude scale: the inertia and drag amplitudes together.
-      const double I1 = (std::exp(k * A) - std::exp(k * z_bottom)) / k,
-                   I2 = (std::exp(2 * k * A) - std::exp(2 * k * z_bottom)) / (2 * k);
-      const double scale = rho * (1 + CA) * M_PI * c.D * c.D / 4 * A * w * w * I1 +
-                           0.5 * rho * CD * c.D * A * A * w * w * I2;
+      const double scale = morison_closed_form::force_scale(sea, member(c));
       EXPECT_NEAR(fx, exact, 0.005 * scale) << "cylinder D = " << c.D;
       sum += exact;
     }

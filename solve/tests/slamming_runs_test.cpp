@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -40,10 +41,10 @@ std::vector<std::vector<double>> records(const std::string& file) {
   return r;
 }
 
-// One section under the bottom's middle (box 30 to 70 m long, the keel at
-// -10 m, in hull lengths): Cs and Psi the same at every immersion and
+// One section under the bottom's fore part (the box from 30 to 70 m forward
+// of midships, the bow at 50 m; the keel at -10 m; in hull lengths): Cs and Psi the same at every immersion and
 // contour point, the penetration equal to the immersion.
-std::string constant_table() {
+std::string constant_table(double cs = Cs, double psi = Psi) {
   std::ostringstream s;
   s << "# box: xc xmin xmax yc ymin ymax zc zmin zmax\n0.5 0.3 0.7  0 -0.2 0.2  -0.1 -0.11 -0.09\n"
     << "-1 1\nbox_barge.ssg\nbox_barge_dry.geo\n3 41 -0.1 0.1\n";
@@ -51,7 +52,7 @@ std::string constant_table() {
     const double h = 0.1 * (i - 1);
     s << i << " " << h << " 0 " << h << "\n";
     for (int k = 1; k <= 41; ++k)
-      s << k << " " << Cs << " " << Psi << " " << -0.1 + 0.005 * (k - 1) << " -0.1 0.005\n";
+      s << k << " " << cs << " " << psi << " " << -0.1 + 0.005 * (k - 1) << " -0.1 0.005\n";
   }
   return s.str();
 }
@@ -77,8 +78,11 @@ double panel_file_area(const std::string& file) {
 // constant-coefficient law over the selected bottom panels gives the heave
 // force (rho/2 Cs zdot^2 - rho Psi L zddot) A_box while the bottom enters the
 // water with a positive pressure, - rho Psi L zddot A_box otherwise. The
-// run's total slamming force is its explicit part (the added-mass part goes
-// with the mode accelerations); the section's summed heave force carries both.
+// run's total slamming force and the section's summed heave force both carry
+// the two parts; the run's slamming force its explicit part, its slamming
+// added-mass force the reaction rho Psi L A_box zddot. The box reaches past the bow: it selects the bottom panels
+// of both halves (the half model is mirrored into the whole hull) from 30 m
+// forward of midships to the bow, A_box = 20 x 20 m.
 TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   TempWorkdir wd("solve_slam_heave");
   mesh_example("box_barge");
@@ -97,10 +101,14 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
                         "approx_3d_slam_force.res", "slam_earth_pos1.dat"})
     EXPECT_TRUE(std::filesystem::exists(f)) << f;
   const double A_box = panel_file_area("slamming_panels001.geo") * L * L;
+  EXPECT_NEAR(A_box, 20.0 * 20.0, 1e-3 * 400.0);
   const auto F = records("fs_totslam.frc");
+  const auto explicit_series = records("fs_slam.frc"), reaction_series = records("fs_pla_slam.frc");
   const auto vel = records("hv_vel"), acc = records("hv_acc");
   ASSERT_FALSE(F.empty());
   ASSERT_EQ(vel.size(), F.size());
+  ASSERT_EQ(explicit_series.size(), F.size());
+  ASSERT_EQ(reaction_series.size(), F.size());
   const auto approx = read_lines("approx_3d_slam_force.res");
   ASSERT_EQ(approx.size(), F.size());
   int entering = 0;
@@ -110,9 +118,14 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
     const double entry = 0.5 * rho * Cs * zd * zd + added;
     const bool enters = zd < 0 && entry > 0;
     const double exact = (enters ? entry : added) * A_box;
-    const double explicit_part = enters ? 0.5 * rho * Cs * zd * zd * A_box : 0.0;
     SCOPED_TRACE(::testing::Message() << "t " << F[k][0] << " zdot " << zd << " zddot " << zdd);
-    EXPECT_NEAR(F[k][3], explicit_part, 0.01 * std::abs(explicit_part) + 1.0);
+    EXPECT_NEAR(F[k][3], exact, 0.01 * std::abs(exact) + 1.0);
+    // Its parts: the explicit pressure's force, and the reaction of the
+    // slamming added mass (its mass times the acceleration); the total is
+    // the first less the second.
+    const double explicit_part = enters ? 0.5 * rho * Cs * zd * zd * A_box : 0.0;
+    EXPECT_NEAR(explicit_series[k][3], explicit_part, 0.01 * std::abs(explicit_part) + 1.0);
+    EXPECT_NEAR(reaction_series[k][3], -added * A_box, 0.01 * std::abs(added * A_box) + 1.0);
     // GRAV times the force over rho g L^3, written to four digits.
     const double section = numbers(approx[k])[1] * rho * L * L * L;
     EXPECT_NEAR(std::abs(section), std::abs(exact), 0.01 * std::abs(exact));
@@ -147,6 +160,72 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   EXPECT_EQ(kind9_results, kind1_results);
   EXPECT_GT(kind9_loaded, 0);
   EXPECT_TRUE(any_line_has(read_lines("slamming.vtf"), "*GLVIEWSCALAR 8"));
+}
+
+// The heave_decay mass (rho (V - Awp/2), 0.5 m below its equilibrium) in a
+// mass file whose heave inertia is m3 (its weight stays m g): a body at the
+// centre of gravity (50, 0, 8) m with the radii of gyration (7, 25, 25) m.
+std::string heave_mass_file(double m3) {
+  const double m = 1025.0 * (20000.0 - 1000.0), xc = 50, zc = 8;
+  double M[6][6] = {};
+  M[0][0] = M[1][1] = m, M[2][2] = m3;
+  M[0][4] = M[4][0] = m * zc, M[1][3] = M[3][1] = -m * zc;
+  M[1][5] = M[5][1] = m * xc, M[2][4] = M[4][2] = -m * xc;
+  M[3][3] = m * (49 + zc * zc), M[4][4] = m * (625 + xc * xc + zc * zc), M[5][5] = m * (625 + xc * xc);
+  M[3][5] = M[5][3] = -m * xc * zc;
+  std::ostringstream f;
+  f.precision(9);
+  f << "&MASS_INP\n  MASS = " << m << "\n  XCG = " << xc << "\n  YCG = 0\n  ZCG = " << zc << "\n  MASSMAT =";
+  for (const auto& row : M)
+    for (double v : row) f << " " << v << ",";
+  f << "\n/\n";
+  return f.str();
+}
+
+// Heave [m] of a motion series' records.
+std::vector<double> heave_series(const std::string& file) {
+  std::vector<double> z;
+  for (const auto& r : records(file)) z.push_back(r.at(3));
+  return z;
+}
+
+// The box free in heave over a table of Psi alone (Cs = 0, calm water): the
+// slamming pressure -rho Psi L zddot on the selected bottom panels is an
+// added mass rho Psi L A_box. Its equation of motion is that of the box
+// without slamming whose heave inertia is larger by that mass, its weight
+// the same: the two heave series agree to the rounding of the two runs
+// (measured 1e-6 m). The added mass is a fifth of the body's: with its sign
+// turned, as the pressure sum once had it, the series part by 0.25 m
+// within the 16 s.
+TEST(SlammingRuns, TableAddedMassActsAsHeaveInertiaInAFreeRun) {
+  TempWorkdir wd("solve_slam_free_heave");
+  mesh_example("box_barge");
+  constexpr double psi = 0.1, m = 1025.0 * 19000.0;
+  write_file("2dbem001.cs", constant_table(0.0, psi));
+  const std::string free_heave =
+      "  LOUTGLO = T\n  FILE_MASS = 'heave.mass'\n  ILIN = 3\n  FILE_DRYGEO = 'box_barge_dry.geo'\n"
+      "  TSTEP = 0.2\n  TMAX = 16.0\n";
+  write_file("heave.mass", heave_mass_file(m));
+  write_example("box_barge", "heave_decay", "slam",
+                free_heave + "  FILEMOT = 'slam.mot'\n  FILE_SLAM = '2dbem001.cs'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=slam"}), 0) << last_line("slam.LIS");
+  EXPECT_EQ(last_line("slam.LIS"), " FINISHED: SUCCESS");
+  const double A_box = panel_file_area("slamming_panels001.geo") * L * L;
+  const double added = rho * psi * L * A_box;
+  write_file("heave.mass", heave_mass_file(m + added));
+  write_example("box_barge", "heave_decay", "mass", free_heave + "  FILEMOT = 'mass.mot'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=mass"}), 0) << last_line("mass.LIS");
+  const auto zs = heave_series("slam.mot"), zm = heave_series("mass.mot");
+  ASSERT_EQ(zs.size(), zm.size());
+  ASSERT_GT(zs.size(), 70u);
+  double largest = 0, apart = 0;
+  for (size_t k = 0; k < zs.size(); ++k) {
+    largest = std::max(largest, std::abs(zm[k] - zm[0]));
+    apart = std::max(apart, std::abs(zs[k] - zm[k]));
+  }
+  SCOPED_TRACE(::testing::Message() << "added mass " << added << " kg");
+  EXPECT_GT(largest, 0.8);  // the heave swings about the equilibrium 0.5 m above the start
+  EXPECT_LT(apart, 1e-3);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include "solve/slamming/snapshot_average.hpp"
@@ -69,6 +71,52 @@ TEST(SlamPanelAverages, RunsAroundTheNearestPoint) {
   EXPECT_EQ(SNAPSHOT_PULS_AT_POINT(7, 3, 2.2, 0, 2.25, s).a, 0.0);
   // A slope tilts the query height by s (xc - x): from z = 0.2 to 2.2.
   EXPECT_DOUBLE_EQ(SNAPSHOT_COEF_AT_POINT(-1, 0, 0.2, 2.0, 2.25, s).a, 7 / 3.0);
+}
+
+// The panel loops' ordered search and their memos of the last panel and the
+// last run give the plain search's values bit for bit: over a contour of a
+// flat bottom, a round bilge and a vertical side (many points on one y),
+// panels met in strips (the same query again) and alone, the pulse values
+// too; after the snapshot's values change and the search is rebuilt, the
+// new values.
+TEST(SlamPanelAverages, OrderedSearchGivesThePlainSearchsMeans) {
+  std::vector<double> y, z, w, cs, psi;
+  for (int k = 0; k < 60; ++k) {
+    const double a = (k - 20) * std::numbers::pi / 40;  // the bilge's angle, points 20 to 39
+    y.push_back(k < 20 ? -1 + 0.05 * k : k < 40 ? std::sin(a) : 1.0);
+    z.push_back(k < 20 ? 0.0 : k < 40 ? 1 - std::cos(a) : 1 + 0.1 * (k - 40));
+    w.push_back(0.05 + 0.001 * k);
+    cs.push_back(1 + 0.1 * k);
+    psi.push_back(0.5 - 0.01 * k);
+  }
+  bem2d_snapshot s = snapshot(y, z, w, cs, psi);
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> u(-1.2, 1.3);
+  auto check_all = [&](int seed) {
+    gen.seed(seed);
+    s.contour.rebuild(s.y, s.z);
+    for (int panel = 0; panel <= 400; ++panel) {
+      // The first and the last panel the same: the second pass starts with
+      // the query the first ended with.
+      const bool fixed = panel == 0 || panel == 400;
+      const int k = fixed ? 0 : panel;
+      const double py = fixed ? 0.3 : u(gen), pz = fixed ? 0.02 : u(gen) + 1, r2 = 0.002 + 0.01 * (k % 5);
+      const double zmin = pz - 0.1 * (k % 3), zmax = pz + 0.1;
+      for (int again = 0; again < 1 + panel % 3; ++again) {  // strips: the same query
+        const PointPair plain = SNAPSHOT_AT_PANEL(7, py, pz, 0, zmin, zmax, r2, s);
+        const PointPair ordered = SNAPSHOT_AT_PANEL(7, py, pz, 0, zmin, zmax, r2, s, true);
+        ASSERT_EQ(plain.a, ordered.a) << "panel " << panel;
+        ASSERT_EQ(plain.b, ordered.b) << "panel " << panel;
+        const PointPair pulse = SNAPSHOT_PULS_AT_POINT(7, py, pz, 0, r2, s);
+        const PointPair pulse_ordered = SNAPSHOT_PULS_AT_POINT(7, py, pz, 0, r2, s, true);
+        ASSERT_EQ(pulse.a, pulse_ordered.a) << "panel " << panel;
+        ASSERT_EQ(pulse.b, pulse_ordered.b) << "panel " << panel;
+      }
+    }
+  };
+  check_all(3);
+  for (int32_t i = 1; i <= s.np; ++i) s.cs(i) *= 2, s.puls1(i) += 1;
+  check_all(3);
 }
 
 // Half a wedge of deadrise beta wetted to the half-width c, split into n

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "solve/slamming/slam_data.hpp"
@@ -76,6 +79,40 @@ TEST(TableSearch, NearestPointsTakeTheLowestIndexOnTies) {
   EXPECT_EQ(NEAREST1_R4(1.0f, vec<float>({0, 2})), 1);
   const Vec<float> X = vec<float>({0, 0, 1}), Yf = vec<float>({0, 1, 0}), Zf = vec<float>({3, 0, 0});
   EXPECT_EQ(NEAREST3_R4(0.4f, 0.4f, 0.1f, X, Yf, Zf), 2);
+}
+
+// The ordered search returns NEAREST2's index: on small integer grids full
+// of ties (equal y, equal distances), on a vertical wall (one y for all), on
+// a set re-sorted after its points moved, and point by point where a
+// coordinate is not finite.
+TYPED_TEST(TableSearchBoth, OrderedNearestPointIsThePlainSearchsPoint) {
+  using T = TypeParam;
+  std::mt19937 gen(47);
+  std::uniform_int_distribution<int> cell(-4, 4);
+  auto plain = [](T y, T z, const Vec<T>& Y, const Vec<T>& Z) { return detail::nearest2(y, z, Y, Z); };
+  NearestPoints2<T> ordered;
+  for (int set = 0; set < 60; ++set) {
+    const int32_t n = 1 + set % 23;
+    Vec<T> Y(n), Z(n);
+    for (int32_t i = 1; i <= n; ++i) {
+      Y(i) = set % 5 == 0 ? T(1) : T(cell(gen)) / 2;  // every fifth set a wall at y = 1
+      Z(i) = T(cell(gen)) / 2;
+    }
+    if (set % 7 == 3) Z(1 + set % n) = std::numeric_limits<T>::quiet_NaN();
+    if (set % 11 == 4) Y(1 + set % n) = std::numeric_limits<T>::infinity();
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1)  // the points move: the order is sorted again from the last one
+        for (int32_t i = 1; i <= n; ++i) Y(i) = std::isfinite(Y(i)) ? -Y(i) + T(cell(gen)) / 4 : Y(i);
+      ordered.rebuild(Y, Z);
+      for (int q = 0; q < 40; ++q) {
+        const T y = T(cell(gen)) / 4, z = T(cell(gen)) / 4;
+        ASSERT_EQ(ordered.nearest(y, z, Y, Z), plain(y, z, Y, Z)) << "set " << set << " pass " << pass
+                                                                  << " query (" << y << ", " << z << ")";
+      }
+    }
+    const T nan = std::numeric_limits<T>::quiet_NaN();
+    EXPECT_EQ(ordered.nearest(nan, 0, Y, Z), plain(nan, 0, Y, Z));
+  }
 }
 
 TEST(SlamBox, StrictInsideAndVertices) {

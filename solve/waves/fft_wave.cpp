@@ -1,7 +1,6 @@
 #include "solve/waves/fft_wave.hpp"
 
 #include <sleef.h>
-#include <sys/mman.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -33,19 +32,6 @@ constexpr float two_pi = 6.2831855f;
   (void)rt::write_list(unit, "ERROR: Can't Allocate required memory");
   (void)rt::write_list(unit, "       use iwave_model=3");
   support::error_stop();
-}
-
-// The kept series are written sample row by sample row across all entries
-// and are far larger than the translation buffers cover with small pages:
-// their whole 2 MB pages are handed back (they read as zeros again) and
-// marked for huge pages before their first touch. A hint only.
-void prefer_huge_pages(float* data, size_t n) {
-  constexpr uintptr_t huge = uintptr_t{2} << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) / huge * huge;
-  const uintptr_t end = reinterpret_cast<uintptr_t>(data + n) / huge * huge;
-  if (end <= begin) return;
-  void* p = reinterpret_cast<void*>(begin);
-  if (madvise(p, end - begin, MADV_DONTNEED) == 0) (void)madvise(p, end - begin, MADV_HUGEPAGE);
 }
 
 // Work of the current point: cos and sin of the component phases, and the

@@ -27,8 +27,18 @@ void write_transposed(const float* const* src, const size_t* place, size_t K, fl
   bool consecutive = true;
   for (size_t k = 1; k < K; ++k) consecutive = consecutive && place[k] == place[0] + k;
   size_t i = 0, K4 = consecutive ? K / 4 * 4 : 0;
+  // Each sample's values go to another part of the kept series, a stride
+  // the hardware does not follow: the lines of the samples 32 ahead are
+  // fetched while these are written (32 measured fastest; 16 and 64 slower).
+  constexpr size_t ahead = 32;
   for (; i + 4 <= ns && K4 > 0; i += 4) {
     float* out = base + i * row + place[0];
+    if (i + ahead + 4 <= ns)
+      for (size_t q = ahead; q < ahead + 4; ++q) {
+        const char* line = reinterpret_cast<const char*>(out + q * row);
+        for (size_t k = 0; k < K; k += 16) _mm_prefetch(line + 4 * k, _MM_HINT_T0);
+        _mm_prefetch(line + 4 * (K - 1), _MM_HINT_T0);  // a row across one more line
+      }
     for (size_t k = 0; k < K4; k += 4) {
       __m128 r0 = _mm_load_ps(src[k] + i), r1 = _mm_load_ps(src[k + 1] + i);
       __m128 r2 = _mm_load_ps(src[k + 2] + i), r3 = _mm_load_ps(src[k + 3] + i);
@@ -61,6 +71,9 @@ class EntryBatch {
   EntryBatch& operator=(const EntryBatch&) = delete;
 
   void add(int32_t p, const PanelWaveInputs& in) {
+    // A batch holds consecutive entries only: their values leave in whole
+    // vectors, where a gap would send the batch one value at a time.
+    if (!entries_.empty() && p != entries_.back() + 1) flush();
     const float point[3] = {(*in.position)(1, p), (*in.position)(2, p), (*in.position)(3, p)};
     const int32_t b = static_cast<int32_t>(entries_.size());
     FftColumns to{};

@@ -1,6 +1,7 @@
 #include "solve/waves/fft_work.hpp"
 
 #include <fftw3.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <cmath>
@@ -86,6 +87,20 @@ void execute_fft_work_into(float* out) {
   }
   execute_fft_work();
   std::copy(w.S_Ifftw.begin(), w.S_Ifftw.end(), out);
+}
+
+void execute_fft_work_new_array(std::complex<float>* spectrum, float* out) {
+  fftwf_execute_dft_c2r(static_cast<fftwf_plan>(fft_work.fft_plan),
+                        reinterpret_cast<fftwf_complex*>(spectrum), out);
+}
+
+void prefer_huge_pages(float* data, size_t n) {
+  constexpr uintptr_t huge = uintptr_t{2} << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) / huge * huge;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(data + n) / huge * huge;
+  if (end <= begin) return;
+  void* p = reinterpret_cast<void*>(begin);
+  if (madvise(p, end - begin, MADV_DONTNEED) == 0) (void)madvise(p, end - begin, MADV_HUGEPAGE);
 }
 
 void pack_split_complex(int32_t n, const float* split, int32_t half_flag,

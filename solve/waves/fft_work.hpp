@@ -34,6 +34,15 @@ void execute_fft_work();
 // The same transform written to out (n floats) directly when out lies on a
 // 64-byte boundary as S_Ifftw does, else through S_Ifftw and a copy.
 void execute_fft_work_into(float* out);
+// The run's plan on the caller's own arrays (spectrum n/2 + 1 values, out n
+// floats, both on 64-byte boundaries as WorkArrays are): safe from several
+// threads at once. The spectrum is overwritten.
+void execute_fft_work_new_array(std::complex<float>* spectrum, float* out);
+// A large series table written row by row across its entries, before its
+// first touch: its whole 2 MB pages are handed back (they read as zeros
+// again) and marked for huge pages, so that few translation entries cover
+// it. A hint only.
+void prefer_huge_pages(float* data, size_t n);
 // Whether measuring pays for itself at length n over that many transforms.
 bool fft_measure_pays(int32_t n, int64_t expected_transforms);
 

@@ -26,6 +26,7 @@ struct Vec4 {
     s = r.x;
     c = r.y;
   }
+  static T cos(T a) { return Sleef_cosf4_u10(a); }
   static T exp(T a) { return Sleef_expf4_u10(a); }
   // The four partial sums, added at the end.
   static float hsum(T a) {

@@ -26,6 +26,7 @@ struct Vec8 {
     s = r.x;
     c = r.y;
   }
+  static T cos(T a) { return Sleef_cosf8_u10avx2(a); }
   static T exp(T a) { return Sleef_expf8_u10avx2(a); }
   // The eight partial sums, added pairwise at the end.
   static float hsum(T a) {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/text.hpp"
 #include "stru/tests/stru_cases.hpp"
 #include "testing/meshed_hulls.hpp"
 #include "testing/test_support.hpp"
@@ -30,27 +29,7 @@ using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
-// The cards of a card-image file: name and values (continuation lines
-// appended), text lines of DATE and TEXT cards skipped.
-std::vector<std::pair<std::string, std::vector<double>>> cards_of(const std::string& file) {
-  std::vector<std::pair<std::string, std::vector<double>>> cards;
-  size_t skip = 0;
-  for (const std::string& l : read_lines(file)) {
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-    const std::string name(rt::trim_right(l.substr(0, std::min<size_t>(8, l.size()))));
-    if (!name.empty()) cards.push_back({name, {}});
-    if (cards.empty()) continue;
-    for (size_t at = 8; at + 16 <= l.size(); at += 16)
-      cards.back().second.push_back(std::stod(l.substr(at, 16)));
-    auto& c = cards.back();
-    if (!name.empty() && (c.first == "DATE" || c.first == "TEXT") && c.second.size() >= 3)
-      skip = static_cast<size_t>(c.second[2]);
-  }
-  return cards;
-}
+using cases::cards_of;
 
 // Panel centroids in the model's axes: the body's placement of WBODY
 // (values 16 to 31, column by column) applied to W1PANEL values 7 to 9.
@@ -232,8 +211,7 @@ TEST(BoxBargePhysics, TimeDomainSidesTakeTheSamePanelsThroughEveryInputPath) {
   for (const int restyp : {1, 3, 4}) {
     SCOPED_TRACE(::testing::Message() << "IRESTYP " << restyp);
     solver_input("  IRESTYP = " + std::to_string(restyp) + "\n");
-    // The run stops before the time-domain load files.
-    EXPECT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 2);
+    EXPECT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_TRUE(any_line_has(listing, restyp == 4   ? "ALL DATA IS HANDLED DIRECTLY"
                                       : restyp == 3 ? "ONLY PRESSURE DATA IS HANDLED DIRECTLY"
@@ -251,6 +229,139 @@ TEST(BoxBargePhysics, TimeDomainSidesTakeTheSamePanelsThroughEveryInputPath) {
       first = matches;
     else
       EXPECT_EQ(matches, first);
+  }
+}
+
+// The fixed box barge in calm water through the snapshot program: the
+// snapshot file carries the solver's hydrostatic panel pressures, and the
+// hull cards of the mesher's wet hull placed twice must carry the same
+// force and moment as the panels, rho g V upward through the centre of
+// buoyancy (V of the solver's panels by Gauss); without static loads the
+// hull cards hold nothing.
+TEST(BoxBargePhysics, CalmWaterSnapshotsGiveTheBuoyancyOfThePanels) {
+  TempWorkdir wd("stru_box_barge_calm");
+  const std::filesystem::path hull = testing::meshed_hull(
+      "box_barge", "", TAVIK_EXAMPLES, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+  ASSERT_FALSE(hull.empty());
+  testing::copy_meshed_hull(hull);
+  // The example's fixed hull in calm water, with the pressures of every panel.
+  std::string run = read_all(std::filesystem::path(TAVIK_EXAMPLES) / "box_barge" / "solve.inp");
+  run.insert(run.rfind('/'), "  FILEPR = 'calm.pr'\n");
+  write_file("solve.inp", run);
+  ASSERT_EQ(tavik::testing::run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  write_file("snaps.inp", "&SNAPSHOT_DATA FILE = 'solve.inp', TIME = 0.5, 1.0 /\n");
+  ASSERT_EQ(tavik::testing::run({TAVIK_SHAPSHOTS_EXE}), 0);
+
+  // The panels of the snapshot file (body axes, waterline z = 0) and the
+  // body's placement in the model's axes.
+  const cases::Cards snap = cards_of("snapG1.QIF");
+  std::array<double, 16> placement{};
+  struct Panel {
+    double area;
+    std::array<double, 3> n, c;
+  };
+  std::map<int, Panel> panels;
+  std::map<int, double> pressure;  // the first snapshot's
+  double V = 0, rho = 0, g = 0;
+  for (const auto& [name, v] : snap) {
+    if (name == "WGLOBDEF") g = v[1], rho = v[2];
+    if (name == "WBODY")
+      for (size_t k = 0; k < 16; ++k) placement[k] = v[16 + k];
+    if (name == "W1PANEL") {
+      panels[int(v[2])] = {v[4], {v[10], v[11], v[12]}, {v[7], v[8], v[9]}};
+      V += v[9] * v[12] * v[4];  // Gauss: V = sum z n_z A, normals out of the hull
+    }
+    if (name == "W1PANPRE" && int(v[2]) == 1) pressure[int(v[7])] = v[6];
+  }
+  ASSERT_EQ(panels.size(), 900u);
+  ASSERT_EQ(pressure.size(), 900u);
+  EXPECT_NEAR(V, 20000.0, 20.0);  // 100 x 20 x 10 m
+  auto to_model = [&](const std::array<double, 3>& x, bool point) {
+    std::array<double, 3> m{};
+    for (size_t i = 0; i < 3; ++i)
+      m[i] = placement[i] * x[0] + placement[4 + i] * x[1] + placement[8 + i] * x[2] +
+             (point ? placement[12 + i] : 0.0);
+    return m;
+  };
+  // The panels' force -sum p n A and moment sum c x F, model axes.
+  std::array<double, 6> expected{};
+  for (const auto& [p, q] : panels) {
+    const auto n = to_model(q.n, false), c = to_model(q.c, true);
+    std::array<double, 3> F{};
+    for (size_t i = 0; i < 3; ++i) F[i] = -pressure.at(p) * n[i] * q.area;
+    for (size_t i = 0; i < 3; ++i) expected[i] += F[i];
+    expected[3] += c[1] * F[2] - c[2] * F[1];
+    expected[4] += c[2] * F[0] - c[0] * F[2];
+    expected[5] += c[0] * F[1] - c[1] * F[0];
+  }
+  const double buoyancy = rho * g * V;
+  // Gauss with centroid values is exact for the hydrostatic pressure on
+  // flat panels: what is left is the series' digits and the solver's
+  // dynamic pressure, nil in calm water.
+  EXPECT_NEAR(expected[2], buoyancy, 5e-3 * buoyancy);
+
+  // The mesher's elements (local axes), placed as they stand and mirrored.
+  std::map<int, std::array<double, 3>> node;
+  std::map<int, std::array<std::array<double, 3>, 4>> element;
+  for (const auto& [name, v] : cards_of("T7302.FEM")) {
+    if (name == "GCOORD") node[int(v[0])] = {v[1], v[2], v[3]};
+    if (name == "GELMNT1")
+      for (size_t k = 0; k < 4; ++k) element[int(v[1])][k] = node.at(int(v[4 + k]));
+  }
+  cases::write_placed_twice(7350, 7302);
+  for (const int istatic : {1, 0}) {
+    SCOPED_TRACE(::testing::Message() << "ISTATIC " << istatic);
+    cases::write_run_data(" GRIPRE = 'snap'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
+                          " TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
+                          std::to_string(istatic));
+    ASSERT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 0);
+    const std::vector<std::string> listing = read_lines("stru.LIS");
+    EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
+    // Occurrence o of load case 1 (snapshot 1) is load case o; a card of
+    // value v on a shell acts on it with v A n (corner-order normal, local
+    // axes), turned into the model's axes by the occurrence.
+    std::array<double, 6> sums{};
+    int count = 0;
+    double largest = 0;
+    for (const auto& [name, v] : cards_of("L7302.FEM")) {
+      if (name != "BEUSLO" || v[0] > 2) continue;
+      ++count;
+      largest = std::max(largest, std::abs(v[8]));
+      const auto& e = element.at(int(v[4]));  // internal numbers are the external ones here
+      std::array<double, 3> a{}, b{}, c{};
+      for (size_t i = 0; i < 3; ++i) {
+        a[i] = e[2][i] - e[0][i];
+        b[i] = e[3][i] - e[1][i];
+        for (size_t k = 0; k < 4; ++k) c[i] += 0.25 * e[k][i];
+      }
+      // Half the cross product of the diagonals: the area times the normal.
+      std::array<double, 3> An{0.5 * (a[1] * b[2] - a[2] * b[1]), 0.5 * (a[2] * b[0] - a[0] * b[2]),
+                               0.5 * (a[0] * b[1] - a[1] * b[0])};
+      const double my = v[0] == 2 ? -1.0 : 1.0;
+      const std::array<double, 3> F{v[8] * An[0], my * v[8] * An[1], v[8] * An[2]};
+      const std::array<double, 3> r{c[0], my * c[1], c[2]};
+      for (size_t i = 0; i < 3; ++i) sums[i] += F[i];
+      sums[3] += r[1] * F[2] - r[2] * F[1];
+      sums[4] += r[2] * F[0] - r[0] * F[2];
+      sums[5] += r[0] * F[1] - r[1] * F[0];
+    }
+    EXPECT_EQ(count, 900);
+    if (istatic == 0) {
+      // The pressure series' seven digits of a 1e5 Pa head.
+      EXPECT_LT(largest, 1e-5 * rho * g * 10.0);
+      continue;
+    }
+    double force = 0, moment = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      force = std::max(force, std::abs(expected[k]));
+      moment = std::max(moment, std::abs(expected[3 + k]));
+    }
+    for (size_t k = 0; k < 6; ++k) {
+      SCOPED_TRACE(::testing::Message() << "component " << k + 1);
+      // The cards' eight digits against the snapshot file's.
+      EXPECT_NEAR(sums[k], expected[k], 1e-4 * (k < 3 ? force : moment));
+    }
+    EXPECT_NEAR(sums[2], buoyancy, 5e-3 * buoyancy);
   }
 }
 

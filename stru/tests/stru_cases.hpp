@@ -107,13 +107,16 @@ struct ResultsFile {
   std::vector<Quad> panels;  // body axes
   int images = 1;            // pressure values per panel: 1 or 2
   int bad_panel = 0;         // a W1PANPRE card naming this panel number, when not 0
+  bool with_static = false;  // a second wave of frequency 0 (a static entry)
+  double speed = 0;          // forward speed [m/s]
 };
 
 // "<prefix>G1.QIF": 1 m deep-water head sea (pi) of omega 0.5 rad/s.
 inline void write_results(const std::string& prefix, const ResultsFile& f) {
   std::string t = card("IDENT", {1, 1, 0, 0});
   t += card("WGLOBDEF", {4, 9.80665, 1025, 0});
-  t += card("WBODCON", {7, 1, 1, 1, 1, 0});
+  t += f.speed != 0 ? card("WBODCON", {7, 1, 1, 1, 1, 0, f.speed})
+                    : card("WBODCON", {7, 1, 1, 1, 1, 0});
   std::vector<double> body = {32, 1, 6};
   body.resize(16, 0.0);
   for (size_t j = 0; j < 3; ++j) {
@@ -124,6 +127,7 @@ inline void write_results(const std::string& prefix, const ResultsFile& f) {
   body.push_back(1);
   t += card("WBODY", body);
   t += card("WDRESREF", {10, 1, 1, 2, 1, 1, M_PI, 2, 1, 0.5});
+  if (f.with_static) t += card("WDRESREF", {10, 2, 1, 2, 1, 1, M_PI, 2, 2, 0.0});
   const size_t n = f.panels.size();
   for (size_t p = 0; p < n; ++p) {
     const Quad& q = f.panels[p];
@@ -139,6 +143,11 @@ inline void write_results(const std::string& prefix, const ResultsFile& f) {
   for (size_t p = 1; p <= npp; ++p) {
     const double panel = f.bad_panel != 0 && p == npp ? f.bad_panel : double(p);
     t += card("W1PANPRE", {10, double(p), 1, 1, 1, 1, 1000.0 + p, 0, panel, 1});
+  }
+  if (f.with_static) {
+    t += card("W1MOTION", {16, 2, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    for (size_t p = 1; p <= npp; ++p)
+      t += card("W1PANPRE", {10, double(npp + p), 2, 1, 1, 1, 500.0, 0, double(p), 1});
   }
   t += card("IEND", {4, 2, 0, 0});
   tavik::testing::write_file(prefix + "G1.QIF", t);
@@ -257,6 +266,60 @@ inline void write_direct_solver_input(const std::string& name, const std::string
             " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 10.0, IRESTYP = 4\n"
             " FILEPR = '" + stem + ".pr', FILEMOT = '" + stem + ".mot', FILE_SSG = '" + stem +
             ".ssg', SHIPPAR = '" + stem + ".par'\n" + members + "\n/\n");
+}
+
+// A shell of a structural model: its corners, the load case of its BEUSLO
+// card (load type 3) and the side loaded (-1 the side its corner-order
+// normal points to, +1 the other).
+struct Shell {
+  Quad q;
+  int load_case = 1;
+  int side = -1;
+};
+
+// "T<n>.FEM" of the shells (model axes), element numbers from 1.
+inline void write_shells(int n, const std::vector<Shell>& shells) {
+  std::string t = card("IDENT", {1, double(n), 0, 0});
+  int node = 0;
+  for (const Shell& s : shells)
+    for (const V& p : s.q.c) {
+      ++node;
+      t += card("GNODE", {double(node), double(node), 6, 123456});
+      t += card("GCOORD", {double(node), p[0], p[1], p[2]});
+    }
+  for (size_t e = 1; e <= shells.size(); ++e) {
+    const double b = 4.0 * double(e - 1);
+    const Shell& s = shells[e - 1];
+    t += card("GELMNT1", {double(e), double(e), 24, 0, b + 1, b + 2, b + 3, b + 4});
+    t += card("BEUSLO", {double(s.load_case), 3, 0, 0, double(e), 1, 0, 1, double(s.side), 0, 0, 0});
+    t += card("GELREF1", {double(e), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  }
+  t += card("IEND", {0, 0, 0, 0});
+  tavik::testing::write_file("T" + std::to_string(n) + ".FEM", t);
+}
+
+// The cards of a formatted card-image file: name and values (continuation
+// lines appended), the text lines of DATE and TEXT cards skipped.
+using Cards = std::vector<std::pair<std::string, std::vector<double>>>;
+inline Cards cards_of(const std::string& file) {
+  Cards cards;
+  size_t skip = 0;
+  for (const std::string& l : tavik::testing::read_lines(file)) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    std::string name = l.substr(0, std::min<size_t>(8, l.size()));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty()) cards.push_back({name, {}});
+    if (cards.empty()) continue;
+    for (size_t at = 8; at + 16 <= l.size(); at += 16)
+      cards.back().second.push_back(std::stod(l.substr(at, 16)));
+    auto& c = cards.back();
+    if (!name.empty() && (c.first == "DATE" || c.first == "TEXT") && c.second.size() >= 3)
+      skip = static_cast<size_t>(c.second[2]);
+  }
+  return cards;
 }
 
 // The run data.

@@ -163,14 +163,12 @@ TEST(StruTimeDomain, SnapshotFileBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
                                         "\n NACCPT = 1\n ACCUSR = 2\n ACCPT = 4.0, 5.0, 6.0";
     write_run_data(std::string(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n IPRINT = 4\n") +
                    " TSTART = 0.5\n TLAST = 1.0\n LIN_SNAP = " + (c.lin_snap ? "T" : "F") + user);
-    EXPECT_EQ(run_stru(), 2);
+    EXPECT_EQ(run_stru(), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     std::string all;
     for (const std::string& l : listing) all += l + "\n";
     EXPECT_TRUE(any_line_has(listing, "INFO: THIS IS TIME DOMAIN ANALYSIS")) << all;
-    EXPECT_TRUE(any_line_has(
-        listing, "ERROR: The load files of a time-domain run (WRRBTD, WRHLTD) is not provided by this build."))
-        << all;
+    EXPECT_EQ(listing.back(), " FINISHED: SUCCESS") << all;
     expect_sides_matched(listing, b, c.lin_snap);
     EXPECT_TRUE(any_line_has(listing, " The number of non-empty tanks is  1."));
     EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
@@ -194,7 +192,7 @@ TEST(StruTimeDomain, WithoutVelocitiesTheTankIsAtRest) {
   write_solver_input();
   write_model_with_tank(b.hull, b.tank);
   write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n TSTART = 0.5\n TLAST = 1.0");
-  EXPECT_EQ(run_stru(), 2);
+  EXPECT_EQ(run_stru(), 0);
   const std::vector<std::string> listing = read_lines("stru.LIS");
   EXPECT_TRUE(any_line_has(listing, "WARNING: The results hold no velocities (W1VELOCI)"));
   EXPECT_TRUE(any_line_has(listing, "WARNING: The results hold no accelerations (W1ACCELE)"));
@@ -213,14 +211,13 @@ TEST(StruTanks, FrequencyDomainTableAndTheLimitOfTankLoadCases) {
     write_results("box", f);
     write_model_with_tank(b.hull, b.tank);
     write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n IPRINT = 4");
-    EXPECT_EQ(run_stru(), 2);
+    EXPECT_EQ(run_stru(), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
     EXPECT_TRUE(any_line_has(listing, "center of the roof of the circumscribing cube"));
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.3000E+01"));
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01"));
-    EXPECT_TRUE(any_line_has(
-        listing, "ERROR: The tank pressures of the load files (WRTKFD) is not provided by this build."));
+    EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
   }
   {
     // 101 tank load cases: one more than the tank tables hold.
@@ -317,14 +314,12 @@ TEST(StruTimeDomain, SolverSeriesBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     write_run_data(std::string(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n IPRINT = 4\n") +
                    " TSTART = 0.5\n TLAST = 1.0\n DELT = 0.5\n NSTEP = 1\n LIN_SNAP = " +
                    (c.lin_snap ? "T" : "F"));
-    EXPECT_EQ(run_stru(), 2);
+    EXPECT_EQ(run_stru(), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     std::string all;
     for (const std::string& l : listing) all += l + "\n";
     EXPECT_TRUE(any_line_has(listing, "ALL DATA IS HANDLED DIRECTLY")) << all;
-    EXPECT_TRUE(any_line_has(
-        listing, "ERROR: The load files of a time-domain run (WRRBTD, WRHLTD) is not provided by this build."))
-        << all;
+    EXPECT_EQ(listing.back(), " FINISHED: SUCCESS") << all;
     expect_sides_matched(listing, b, c.lin_snap);
     EXPECT_TRUE(any_line_has(listing, " Tank load case No.   2:"));
     EXPECT_TRUE(any_line_has(listing, "     0.2000E+01  0.0000E+00  0.2000E+01")) << all;

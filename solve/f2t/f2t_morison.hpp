@@ -1,0 +1,65 @@
+#pragma once
+// The Morison side of the prescribed-motion runs: the auxiliary point loads
+// handed to the load transfer ("<FILEFRC>_faux"), the Morison load-transfer
+// files ("<stem>Morison", "<stem>_geoMorison") and the step loop of the
+// Morison-only run over the output window of the prescribed motions.
+
+#include <cstdint>
+#include <string>
+
+#include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
+#include "solve/waves/iwave_rec.hpp"
+
+namespace tavik::f2t {
+
+// The auxiliary forces as the file gives them, brought into the body system
+// of the loading condition: points [m], forces [N], moments [N m], times [s].
+struct F2T_AUX_FORCES {
+  int32_t nfaux = 0;
+  int32_t record_count = 0;
+  int32_t force_system = 0, moment_system = 0, moments = 0;
+  int32_t position_system = 0;
+  float scale = 1.0f;
+  rt::FArray<float, 2> position;  // (3, nfaux)
+  rt::FArray<float, 1> time;      // (record_count)
+  rt::FArray<float, 3> faux;      // (6, nfaux, record_count)
+};
+inline F2T_AUX_FORCES f2t_aux_forces;
+
+constexpr int32_t max_f2t_aux_forces = 100;
+
+// Reads FILE_FAUX (or the Rotavo force sets of FILE_FAUX_ROTAVO) and writes
+// the "_faux" file when it is open: count, points, the Morison element
+// nearest to each point (the model's coordinates are over model_length),
+// one record per window step. location_unit serves the Rotavo reader.
+void aux_forces_f2t(int32_t listing_unit, int32_t location_unit, const input::TavikInp& inp,
+                    float model_length);
+
+// One "_faux" record at time t [s]: the forces interpolated linearly between
+// the bracketing records, then the elevation [m] times scale.
+void write_aux_forces(int32_t unit, float t, float elevation, float scale);
+
+// Opens "<stem>Morison" (unit 0 for stem "0") and writes its header when
+// the file is new: element and pressure-area counts and the window's steps
+// (one less when the window starts at time 0: no record is written there).
+void open_morison_loadtransfer(int32_t listing_unit, const std::string& stem, int32_t& unit,
+                               float window_start);
+
+// Writes "<stem>_geoMorison" with lengths times scale: ALENGTH for the
+// non-dimensional model of init_morison_model, 1 for the nodal-transfer
+// model in metres.
+void write_morison_geo_file(const std::string& stem, const input::TavikInp& inp, float scale);
+
+// The Morison-only step loop over the output window: the motion files (when
+// the run is not a frequency-to-time run), the Morison loads of the
+// prescribed motions, their records on result_unit and the total force
+// record on the force file. large_angles != 0: exact rotation matrices.
+void morison_only_loop(int32_t listing_unit, int32_t result_unit, const input::TavikInp& inp,
+                       solve::IWAVE_REC& iwave_rec, int32_t large_angles);
+
+// One total-force record at time t [s]: force [N], moment [N m] about the
+// body origin moved to the motion reference point, elevation over L times L.
+void write_morison_forces(int32_t unit, float t, const double force[6], float elevation, float L);
+
+}  // namespace tavik::f2t

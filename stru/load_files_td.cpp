@@ -1,0 +1,224 @@
+// The card writers of a time-domain run: rigid-body acceleration and
+// gravity (WRRBTD), hull pressures (WRHLTD) and Morison loads (WRMORS), one
+// load case per snapshot and occurrence, (t - 1) nocc + i.
+
+#include <array>
+#include <vector>
+
+#include "stru/load_cards.hpp"
+#include "stru/load_files.hpp"
+#include "stru/load_writers.hpp"
+#include "stru/mapping_arrays.hpp"
+#include "stru/stru_state.hpp"
+
+namespace tavik::stru {
+
+namespace {
+
+using namespace writers;
+
+// Column t of a (k, t) series, zero where the series was not read.
+Vec series(const rt::FArray<float, 2>& a, int32_t first, int32_t t) {
+  if (!a.allocated() || t > a.extent(2)) return {};
+  return {a(first, t), a(first + 1, t), a(first + 2, t)};
+}
+
+}  // namespace
+
+void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
+            float froude, int32_t& status) {
+  if (frequency_domain)
+    WRRBFD(U, nocc, froude, unit, LINO, status);
+  else
+    WRRBTD(U, nocc, unit, LINO, status);
+}
+
+void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status) {
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const TransferSharedState& b = transfer_shared_state;
+  const Vec T{b.BODY_ORIGIN[0], b.BODY_ORIGIN[1], b.BODY_ORIGIN[2]};
+  const Vec P{b.BODY_REF_POINT[0], b.BODY_REF_POINT[1], b.BODY_REF_POINT[2]};
+  const Vec e{b.BODY_ZAXIS[0], b.BODY_ZAXIS[1], b.BODY_ZAXIS[2]};
+  const float G = s.GRAV_ACC;
+  const Vec d = minus(T, P);
+  const std::vector<Occurrence> occ = occurrence_table(U, nocc);
+  std::array<float, 16> v{};
+  auto card = [&](const char* name, int32_t NW) {
+    int32_t st = 0;
+    WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
+    if (st < 0) {
+      card_failed(name);
+      status = -12;
+      return false;
+    }
+    return true;
+  };
+  // The acceleration of the hydrodynamic origin.
+  for (int32_t t = 1; t <= s.NSNAP; ++t) {
+    const Vec acc = series(a.ACCELERATION_TD, 1, t), alpha = series(a.ACCELERATION_TD, 4, t);
+    const Vec omega = series(a.VELOCITY_TD, 4, t);
+    const Vec c = s.LIN_SNAP ? Vec{} : cross(omega, cross(omega, d));
+    const Vec sa = plus(plus(acc, cross(alpha, d)), c);
+    for (int32_t i = 1; i <= nocc; ++i) {
+      const Occurrence& o = occ[static_cast<size_t>(i - 1)];
+      const Vec q = rotate(o.R, minus(T, o.origin));
+      const Vec ls = rotate(o.R, sa);
+      Vec la = rotate(o.R, alpha);
+      if (o.det < 0.0f)
+        for (float& x : la) x = -x;
+      v = {};
+      v[0] = static_cast<float>((t - 1) * nocc + i);
+      for (int k = 0; k < 3; ++k) {
+        v[4 + k] = q[k];
+        v[8 + k] = ls[k];
+        v[11 + k] = la[k];
+      }
+      if (!card("BRIGAC", 14)) return;
+    }
+  }
+  // Gravity in the body axes; with ISTATIC 0 only its change against the
+  // vessel at rest (where it is -G e).
+  if (s.IFLGRA == 1)
+    for (int32_t t = 1; t <= s.NSNAP; ++t) {
+      Vec g = a.GRAVITY_TD.allocated() ? series(a.GRAVITY_TD, 1, t)
+                                       : Vec{-G * e[0], -G * e[1], -G * e[2]};
+      if (s.ISTATIC == 0) g = plus(g, {G * e[0], G * e[1], G * e[2]});
+      for (int32_t i = 1; i <= nocc; ++i) {
+        const Vec lg = rotate(occ[static_cast<size_t>(i - 1)].R, g);
+        v = {};
+        v[0] = static_cast<float>((t - 1) * nocc + i);
+        v[3] = 1.0f;
+        for (int k = 0; k < 3; ++k) v[4 + k] = lg[k];
+        if (!card("BGRAV", 7)) return;
+      }
+    }
+  if (nocc < 1) return;
+  for (int32_t t = 1; t <= s.NSNAP; ++t) {
+    const float time = a.SNAP_TIME.allocated() && t <= a.SNAP_TIME.extent(1) ? a.SNAP_TIME(t) : 0.0f;
+    v = {7.0f, static_cast<float>(t), 1.0f, 1.0f, 3.0f, static_cast<float>(t), time};
+    if (!card("WDRESREF", 7)) return;
+  }
+}
+
+void WRHLTD(int32_t U, int32_t f, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
+            int32_t i, int32_t LC, int32_t& status) {
+  status = 0;
+  NLSET = 1;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const MappingArrays& m = mapping_arrays;
+  const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
+  for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
+    if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
+    if (i == 1) ++load_file_counters.NCARD_EXT;
+    const float value = m.WETFAC_ARR(k, X, f, U) * sign * a.PRESSURE_TD(m.IEMIN_ARR(k, X, f, U), i);
+    const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
+    if (write_side_card(unit, static_cast<float>(LC), X, m.NNOLS_ARR(k, X, f, U), code, value,
+                        nullptr, LINO) < 0) {
+      pressure_card_failed("BEUSLO", LC, X);
+      status = -12;
+      return;
+    }
+  }
+}
+
+void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
+  status = 0;
+  const StruInputState& s = stru_input_state;
+  const StruLoadInputArrays& a = stru_load_input_arrays;
+  const int32_t nocc = mapping_arrays.NSEL_ARR(U);
+  const int32_t NB = s.NMOR_ELEM, NN = s.NNODLOAD;
+  const bool statics = s.ISTATIC == 0;
+  std::array<float, 20> v{};
+  auto card = [&](const char* name, int32_t NW, int32_t ref) {
+    int32_t st = 0;
+    WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
+    if (st >= 0) return true;
+    card_failed(name);
+    listing_line("        LOADING CASE NO.= " + i_field(static_cast<int32_t>(v[0]), 4));
+    listing_line("        MORISON BEAM ELEMENT/NODES REFERENCE NO.= " + i_field(ref, 16));
+    status = -12;
+    return false;
+  };
+  // A static part that was not read removes nothing.
+  auto at = [](const auto& arr, auto... idx) {
+    return arr.allocated() ? arr(idx...) : 0.0f;
+  };
+  auto beload1 = [&](float lc, int32_t elem, float s1, float s2, const Vec& q) {
+    v = {};
+    v[0] = lc;
+    v[1] = 1.0f;
+    v[3] = 1.0f;
+    v[4] = static_cast<float>(elem);
+    v[5] = s1;
+    v[6] = s2;
+    v[7] = 6.0f;
+    for (int k = 0; k < 3; ++k) v[9 + k] = v[12 + k] = q[k];
+    return card("BELOAD1", 16, elem);
+  };
+  const bool beams = NB > 0 && s.AUX_ONLY == 0 && a.MOR_ELEM.allocated();
+  for (int32_t t = 1; t <= s.NSNAP && beams; ++t)
+    for (int32_t i = 1; i <= nocc; ++i) {
+      support::GEOCUR(U, i);
+      const float lc = static_cast<float>((t - 1) * nocc + i);
+      for (int32_t e = 1; e <= NB; ++e) {
+        if (s.MOR_LOAD_KIND == 0) {
+          if (!beload1(lc, a.MOR_ELEM(e), at(a.MOR_SECTION, 1, e, t), at(a.MOR_SECTION, 2, e, t),
+                       {at(a.MOR_LOAD, 1, e, t), at(a.MOR_LOAD, 2, e, t), at(a.MOR_LOAD, 3, e, t)}))
+            return;
+          if (statics && a.HS_ELEM.allocated() &&
+              !beload1(lc, a.HS_ELEM(e), at(a.HS_SECTION, 1, e, t), at(a.HS_SECTION, 2, e, t),
+                       {-at(a.HS_LOAD, 1, e, t), -at(a.HS_LOAD, 2, e, t), -at(a.HS_LOAD, 3, e, t)}))
+            return;
+        } else {
+          v = {};
+          v[0] = lc;
+          v[1] = 1.0f;
+          v[3] = 1.0f;
+          v[4] = static_cast<float>(a.MOR_ELEM(e));
+          v[5] = 9.0f;
+          for (int k = 1; k <= 9; ++k)
+            v[8 + k] = at(a.MOR_LOAD3, k, e, t) - (statics ? at(a.HS_LOAD3, k, e, t) : 0.0f);
+          if (!card("BELLO2", 18, a.MOR_ELEM(e))) return;
+        }
+      }
+    }
+  const int32_t points = std::min<int32_t>(s.NPOINT, static_cast<int32_t>(stru_input_tables.NODEN.extent(1)));
+  for (int32_t t = 1; t <= s.NSNAP; ++t)
+    for (int32_t i = 1; i <= nocc; ++i) {
+      support::GEOCUR(U, i);
+      const float lc = static_cast<float>((t - 1) * nocc + i);
+      for (int32_t n = 1; n <= NN && a.MOR_NODE.allocated(); ++n) {
+        const int32_t node = a.MOR_NODE(n);
+        // A node-load position of node 0 names no node: it has no card.
+        if (node != 0) {
+          v = {};
+          v[0] = lc;
+          v[1] = 1.0f;
+          v[4] = static_cast<float>(node);
+          v[5] = 6.0f;
+          for (int k = 1; k <= 6; ++k) v[5 + k] = at(a.MOR_NODE_LOAD, k, n, t);
+          if (!card("BNLOAD", 12, node)) return;
+        }
+        if (!statics || !a.HS_NODE.allocated() || a.HS_NODE(n) == 0) continue;
+        v = {};
+        v[0] = lc;
+        v[1] = 1.0f;
+        v[4] = static_cast<float>(a.HS_NODE(n));
+        v[5] = 6.0f;
+        for (int k = 1; k <= 3; ++k) v[5 + k] = -at(a.HS_NODE_LOAD, k, n, t);
+        if (!card("BNLOAD", 12, a.HS_NODE(n))) return;
+      }
+      for (int32_t p = 1; p <= points; ++p) {
+        v = {};
+        v[0] = lc;
+        v[4] = static_cast<float>(stru_input_tables.NODEN(p));
+        v[5] = 3.0f;
+        const bool have = a.POINT_FORCE_TD.allocated() && p <= a.POINT_FORCE_TD.extent(3);
+        for (int k = 1; k <= 3; ++k) v[5 + k] = have ? a.POINT_FORCE_TD(k, t, p) : 0.0f;
+        if (!card("BNLOAD", 9, stru_input_tables.NODEN(p))) return;
+      }
+    }
+}
+
+}  // namespace tavik::stru

@@ -1,0 +1,1011 @@
+#include "stru/save_file.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "runtime/format.hpp"
+#include "support/datafile/accounts.hpp"
+#include "support/datafile/cd_storage.hpp"
+#include "support/datafile/dhs_state.hpp"
+#include "support/datafile/transfers.hpp"
+#include "support/datafile/word_transfers.hpp"
+
+namespace tavik::stru {
+
+using support::dhs;
+using support::dhs_print;
+using support::I;
+namespace pkt = support::pkt;
+
+namespace {
+
+constexpr int32_t max_control_words = 100;
+constexpr int32_t block_header = 3;
+constexpr int32_t supermatrix_directory_array = 9;
+constexpr int32_t macro_array = 8;
+constexpr int32_t max_records_in_error = 1000;
+
+struct SaveFileState {
+  std::vector<int32_t> iwork;                // IWORK(1..NIWORK) at [1..]
+  std::array<int32_t, 27> last_status{};     // of the last read, per save file
+  double previous_clock = -1.0, day_offset = 0.0;
+};
+SaveFileState state;
+
+int32_t& ierr() { return dhs.safe.IERR; }
+int32_t ipsw() { return dhs.safe.IPSWSA; }
+
+// ISADM: IWORK(102..111).
+enum Adm { ISFILE_ = 1, NWREST, NWSR, NWBLKH, IPOBUF, IPAID, IPBUF1, IPBUF2, IPPBUF, NDBR };
+int32_t& adm(Adm k) { return IWORK(101 + k); }
+
+int32_t& work(int64_t i) { return dhs.work[static_cast<size_t>(i - 1)]; }
+
+int32_t entry(int32_t ISFILE) { return 19 * (dhs.fil.NMDF + ISFILE); }
+int32_t& pk(int32_t E, int off) { return support::W(E + off); }
+bool legal(int32_t ISFILE) { return ISFILE >= 1 && ISFILE <= dhs.fil.NSF; }
+bool sequential(int32_t E) { return pk(E, pkt::SAVE_KIND) < 0; }
+
+void fail(std::string_view routine, int32_t code) { support::dhs_fail(routine, code); }
+
+int32_t buffer_start(int32_t b) { return b == 1 ? adm(IPBUF1) : adm(IPBUF2); }
+
+std::string marks_line(std::span<const int32_t> m, int32_t n) {
+  std::string out;
+  for (int32_t k = 0; k < n && k < static_cast<int32_t>(m.size()); ++k) {
+    if (k % 10 == 0) {
+      if (!out.empty()) dhs_print(out);
+      out = "     ";
+    }
+    out += I(m[static_cast<size_t>(k)], 10);
+  }
+  return out;
+}
+
+}  // namespace
+
+int32_t& IWORK(int32_t i) {
+  const size_t need = static_cast<size_t>(std::max(dhs.safe.NIWORK, 111)) + 1;
+  if (state.iwork.size() < need) state.iwork.resize(need, 0);
+  return state.iwork[static_cast<size_t>(i)];
+}
+
+void SADM04(int32_t ISFILE) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 3) dhs_print("ENTERING SADM04 : ISFILE =" + I(ISFILE, 3));
+  int32_t code = 0;
+  const int32_t nwsr = legal(ISFILE) ? pk(entry(ISFILE), pkt::SECTOR) : -1;
+  const int64_t need = 2LL * nwsr + 1 + 2LL * dhs.safe.MAXSUB * dhs.safe.MAXSUB;
+  if (!legal(ISFILE) || nwsr < 0)
+    code = -2;
+  else if (dhs.safe.NWORK < need)
+    code = -3;
+  else if (dhs.safe.NIWORK <= 110)
+    code = -4;
+  if (code != 0) {
+    fail("SADM04", code);
+    dhs_print("ENTERING SADM04 : ISFILE =" + I(ISFILE, 3));
+    return;
+  }
+  if (dhs.work.size() < static_cast<size_t>(dhs.safe.NWORK))
+    dhs.work.resize(static_cast<size_t>(dhs.safe.NWORK), 0);
+  adm(ISFILE_) = ISFILE;
+  adm(NWREST) = 0;
+  adm(NWSR) = nwsr;
+  adm(NWBLKH) = block_header;
+  adm(IPOBUF) = 1;
+  adm(IPAID) = 2 * nwsr + 1;
+  adm(IPBUF1) = 1;
+  adm(IPBUF2) = nwsr + 1;
+  adm(IPPBUF) = 4;
+  adm(NDBR) = 0;
+  std::fill(dhs.work.begin(), dhs.work.begin() + need, 0);
+  if (ipsw() >= 3) dhs_print("LEAVING SADM04");
+}
+
+void TPRW04(int32_t ISFILE) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 4) dhs_print("ENTERING TPRW04 : ISFILE=" + I(ISFILE, 3));
+  if (!legal(ISFILE)) return fail("TPRW04", -1);
+  const int32_t E = entry(ISFILE);
+  int32_t st = 0;
+  if (sequential(E))
+    st = support::ITPR00(pk(E, pkt::INDF));
+  else
+    pk(E, pkt::SAVE_KIND) = 0;
+  if (st < 0) return fail("TPRW04", st);
+  if (ipsw() >= 4) dhs_print("LEAVING TPRW04 : ISTAT=" + I(st, 6));
+}
+
+int32_t TPRD04(int32_t ISFILE, int32_t* BUF) {
+  if (ierr() < 0) return -1;
+  if (ipsw() >= 4) dhs_print("ENTERING TPRD04 : ISFILE=" + I(ISFILE, 3));
+  if (!legal(ISFILE)) {
+    fail("TPRD04", -1);
+    return -1;
+  }
+  const int32_t E = entry(ISFILE);
+  const int32_t u = pk(E, pkt::INDF), nwsr = pk(E, pkt::SECTOR);
+  int32_t st = 0;
+  if (sequential(E)) {
+    st = support::ITPI00(u, BUF);
+    // The runtime's end of file is the physical end; any other failure is
+    // a read error.
+    if (st == -1) st = -3;
+    else if (st < 0) st = -1;
+  } else {
+    const int32_t at = pk(E, pkt::SAVE_KIND);
+    st = support::IINP00(u, nwsr, BUF, at, u);
+    if (st > 0) pk(E, pkt::SAVE_KIND) = at + st;
+    else if (st != -3) st = -1;
+  }
+  state.last_status[static_cast<size_t>(ISFILE)] = st;
+  if (ipsw() >= 4) dhs_print("LEAVING TPRD04 : ISTAT=" + I(st, 6));
+  return st;
+}
+
+int32_t ICHK04(int32_t ISFILE) {
+  if (ierr() < 0) return -1;
+  if (!legal(ISFILE)) {
+    fail("ICHK04", -1);
+    return -1;
+  }
+  const int32_t E = entry(ISFILE);
+  const int32_t st = state.last_status[static_cast<size_t>(ISFILE)];
+  if (!sequential(E) && pk(E, pkt::SAVE_KIND) > pk(E, pkt::MRC))
+    pk(E, pkt::MRC) = pk(E, pkt::SAVE_KIND);
+  if (st < 0 && st != -3) {
+    ierr() = -1;
+    dhs_print(" *** ERROR RETURN FROM ICHK04 ***");
+    dhs_print(" ISTAT =" + I(st, 6));
+    dhs_print(" ISFILE =" + I(ISFILE, 3));
+  }
+  if (ipsw() >= 4) dhs_print("LEAVING ICHK04 : ISTAT=" + I(st, 6));
+  return st;
+}
+
+void TPMB04(int32_t ISFILE) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 4) dhs_print("ENTERING TPMB04 : ISFILE=" + I(ISFILE, 3));
+  if (!legal(ISFILE)) return fail("TPMB04", -1);
+  const int32_t E = entry(ISFILE);
+  int32_t st = 0;
+  if (sequential(E))
+    st = support::ITPB00(pk(E, pkt::INDF));
+  else
+    pk(E, pkt::SAVE_KIND) = std::max(0, pk(E, pkt::SAVE_KIND) - pk(E, pkt::SECTOR));
+  if (st < 0) return fail("TPMB04", st);
+  if (ipsw() >= 4)
+    dhs_print("LEAVING TPMB04 : ISTAT=" + I(st, 6) + " IPOS=" + I(pk(E, pkt::SAVE_KIND), 10) +
+              " MRC=" + I(pk(E, pkt::MRC), 10));
+}
+
+void PSAD04(int32_t ICODE) {
+  if (ipsw() < 4) return;
+  const int32_t b1 = adm(IPBUF1), b2 = adm(IPBUF2);
+  const bool ready = !dhs.work.empty() && b2 >= 1;
+  dhs_print(I(ICODE, 3) + " ISFILE:" + I(adm(ISFILE_), 3) + " NWSR:" + I(adm(NWSR), 5) +
+            " NWBLKH:" + I(adm(NWBLKH), 2) + " IPAID:" + I(adm(IPAID), 5) + " NDBR:" +
+            I(adm(NDBR), 4) + " IPOBUF:" + I(adm(IPOBUF), 2) + " IPPBUF:" + I(adm(IPPBUF), 5) +
+            " IPBUF1:" + I(b1, 6) + " NDWR1:" + I(ready ? work(b1 + 2) : 0, 5) + " IPBUF2:" +
+            I(b2, 6) + " NDWR2:" + I(ready ? work(b2 + 2) : 0, 5));
+}
+
+void LCON04(int32_t& ICON, int32_t MARK[2]) {
+  if (ierr() < 0) return;
+  int32_t entry_icon = ICON;
+  if (entry_icon > 2) {
+    fail("LCON04", -1);
+    return;
+  }
+  const int32_t nwsr = adm(NWSR);
+  int32_t ends = 0, warning = 0;
+  auto warn = [&](int32_t flag) {
+    dhs_print(" *** WARNING FROM LCON04 ***");
+    dhs_print("     ERROR FLAG =" + I(flag, 5));
+    warning = flag;
+  };
+  // One record: true when it is the control record sought (or the end).
+  enum class Step { read_on, found, end };
+  auto take = [&](const int32_t* r) {
+    const int32_t kind = r[0];
+    if (kind == 0) return ++ends >= 2 ? Step::end : Step::read_on;
+    ends = 0;
+    if (kind == 1) {
+      MARK[0] = r[1];
+      MARK[1] = r[2];
+      const int32_t n = r[3];
+      if (n >= 1 && n <= max_control_words && n + 4 <= nwsr) {
+        IWORK(1) = n;
+        for (int32_t k = 1; k <= n; ++k) IWORK(1 + k) = r[3 + k];
+        return Step::found;
+      }
+      warn(-4);
+      entry_icon = 1;  // its data blocks are passed over in silence
+      return Step::read_on;
+    }
+    if (kind == 2) {
+      if (!(entry_icon > 0 || r[1] < 1)) warn(-2);
+      return Step::read_on;
+    }
+    if (kind != 3) warn(-3);
+    return Step::read_on;
+  };
+  auto finish = [&](Step s) {
+    adm(NDBR) = 1;
+    if (s == Step::end) {
+      ICON = 1;
+      return;
+    }
+    // The control record is the current buffer, its words all taken.
+    adm(IPPBUF) = buffer_start(adm(IPOBUF)) + nwsr;
+    ICON = warning;
+  };
+  if (entry_icon == 2) {
+    const Step s = take(&work(buffer_start(adm(IPOBUF))));
+    if (s != Step::read_on) return finish(s);
+  }
+  for (;;) {
+    adm(IPOBUF) = 1;
+    PSAD04(2);
+    int32_t st = TPRD04(adm(ISFILE_), &work(adm(IPBUF1)));
+    if (st >= 0 || st == -3) st = ICHK04(adm(ISFILE_));
+    if (st == -3) {
+      warn(-1);
+      dhs_print("     ERROR INTERPRETED AS END OF SAVE FILE");
+      ierr() = 0;
+      ICON = -1;
+      return;
+    }
+    if (st < 0) {
+      ierr() = 0;
+      fail("LCON04", -1);
+      return;
+    }
+    const Step s = take(&work(adm(IPBUF1)));
+    if (s != Step::read_on) return finish(s);
+  }
+}
+
+void ICHK02(int32_t IFILE) {
+  if (ierr() < 0) return;
+  if (dhs.safe.IPSWMD >= 1) dhs_print("ENTERING ICHK02 : IFILE=" + I(IFILE, 3));
+  // Word transfers of this build complete before they return: nothing is
+  // left chained to the file.
+  if (dhs.safe.IPSWMD >= 1) dhs_print("LEAVING ICHK02");
+}
+
+void LOAD04(int32_t NW, int32_t IF, int32_t IP, int32_t* IA, int32_t ISTYP) {
+  if (ierr() < 0) return;
+  auto error = [&](int32_t code) {
+    ierr() = 0;
+    support::dhs_error_return("LOAD04", code);
+    dhs_print("ENTERING LOAD04 : NW=" + I(NW, 5) + " IF=" + I(IF, 3) + " IP=" + I(IP, 8) +
+              " ISTYP=" + I(ISTYP, 3));
+    const int32_t level = dhs.safe.IPSWSA;
+    dhs.safe.IPSWSA = 4;
+    PSAD04(1);
+    dhs.safe.IPSWSA = level;
+    ierr() = code;
+  };
+  if (NW < 1) return;
+  if (ISTYP >= 3) return error(-3);
+  int32_t S = 1;
+  if (ISTYP == 2) {
+    S = std::max(support::MDPR02(IF), 1);
+    if (ierr() < 0) return error(-1);
+    if (support::NWSI02(IF) < 0 &&
+        static_cast<int64_t>(NW) * S > static_cast<int64_t>(dhs.safe.MAXSUB) * dhs.safe.MAXSUB)
+      return error(-2);
+  }
+  adm(NWREST) = NW * S;
+  std::vector<int32_t> collected;  // MD data, written in one transfer at the end
+  int32_t cd_pointer = IP;
+  int32_t delivered = 0;
+  for (;;) {
+    const int32_t start = buffer_start(adm(IPOBUF));
+    const int32_t kind = work(start);
+    if (kind < 1) return error(-3);
+    int32_t available = 0;
+    if (kind == 2) available = work(start + 2) - (adm(IPPBUF) - (start + block_header));
+    if (available > 0) {
+      const int32_t n = std::min(available, adm(NWREST));
+      const int32_t* from = &work(adm(IPPBUF));
+      if (ISTYP <= 0) {
+        support::COPYWD(from, IA + delivered, n);
+      } else if (ISTYP == 1) {
+        support::NCDW01(IF, cd_pointer, n, from);
+        if (ierr() < 0) return error(-1);
+      } else {
+        collected.insert(collected.end(), from, from + n);
+      }
+      delivered += n;
+      adm(IPPBUF) += n;
+      adm(NWREST) -= n;
+    }
+    if (adm(NWREST) == 0) {
+      if (ISTYP == 2) {
+        int32_t ipt = IP;
+        support::MAWS02(IF, ipt, NW, collected.data());
+        if (ierr() < 0) return error(-1);
+        ICHK02(IF);
+      }
+      return;
+    }
+    // The next record into the other buffer: the data block that must follow.
+    const int32_t other = 3 - adm(IPOBUF);
+    int32_t st = TPRD04(adm(ISFILE_), &work(buffer_start(other)));
+    if (st >= 0 || st == -3) st = ICHK04(adm(ISFILE_));
+    if (st < 0) {
+      ierr() = 0;
+      return error(-1);
+    }
+    adm(IPOBUF) = other;
+    adm(IPPBUF) = buffer_start(other) + block_header;
+    if (work(buffer_start(other)) != 2) return error(-3);
+    if (work(buffer_start(other) + 1) != adm(NDBR)) return error(-4);
+    ++adm(NDBR);
+  }
+}
+
+void SCDW00(int32_t IA, int32_t& IP, int32_t VALUE) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 4) dhs_print("ENTERING SCDW00 : IA=" + I(IA, 4) + " IP=" + I(IP, 8));
+  support::NCDW01(IA, IP, 1, &VALUE);
+  if (ipsw() >= 4) dhs_print("LEAVING SCDW00 : IP=" + I(IP, 8));
+}
+
+namespace {
+
+// A LOAD04 failure inside a loader: below -2 a record out of place (code
+// -3), else a failure of the data handling (-1).
+void loader_load_failed(std::string_view routine) {
+  const int32_t code = ierr() < -2 ? -3 : -1;
+  ierr() = 0;
+  dhs_print(code == -3 ? "     A NON-DATA BLOCK ENCOUNTERED, OR DATA BLOCK NUMBER OUT OF SEQUENCE."
+                       : "     NEGATIVE ERROR FLAG RECEIVED FROM Vetrak (DHS)");
+  dhs_print("");
+  dhs_print(" *** ERROR RETURN FROM " + std::string(routine));
+  dhs_print("     ERROR FLAG =" + I(code, 5));
+  ierr() = code;
+}
+
+int32_t load_word() {
+  int32_t w = 0;
+  LOAD04(1, 0, 0, &w, 0);
+  return w;
+}
+
+}  // namespace
+
+void LCMD09(int32_t IA, int32_t ISTYP, int32_t& IPA, int32_t& NWA, int32_t IFLAG) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(15, ' ') + " ENTERING LCMD09     IA,ISTYP,IFLAG  =" + I(IA, 5) +
+              I(ISTYP, 5) + I(IFLAG, 5));
+  }
+  if (IA <= 0 || (ISTYP != 1 && ISTYP != 2)) {
+    dhs_print("");
+    dhs_print("     INPUT ARGUMENT IN ERROR");
+    dhs_print("     IA    =" + I(IA, 5));
+    dhs_print("     ISTYP =" + I(ISTYP, 5));
+    ierr() = -2;
+    return;
+  }
+  NWA = load_word();
+  if (ierr() < 0) return loader_load_failed("LCMD09");
+  IPA = support::IACD03(IA, NWA);
+  if (ierr() < 0) return;
+  int32_t ip = IPA;
+  for (int32_t k = 1; k + 2 <= NWA; k += 3) {
+    int32_t A = load_word(), N = load_word(), P = load_word();
+    if (ierr() < 0) return loader_load_failed("LCMD09");
+    int32_t pointer = 0, target = A;
+    const bool keep = ISTYP == 2 && IFLAG < 0;
+    if (A != 0 && N != 0) {
+      if (ISTYP == 1) {
+        pointer = support::IACD03(A, N);
+      } else if (keep) {
+        pointer = P;
+        if (IFLAG == -3) target = A + 4;
+      } else {
+        pointer = support::IAMD03(target, N);
+      }
+    }
+    if (ierr() < 0) return;
+    SCDW00(IA, ip, target);
+    SCDW00(IA, ip, pointer);
+    SCDW00(IA, ip, N);
+    if (!keep && N != 0 && pointer != 0) {
+      LOAD04(N, target, pointer, nullptr, ISTYP);
+      if (ierr() < 0) return loader_load_failed("LCMD09");
+    }
+  }
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(15, ' ') + " LEAVING  LCMD09     IPA,NWA   =" + I(IPA, 5) + I(NWA, 5));
+  }
+}
+
+void LMAC04(int32_t IFLAG) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(15, ' ') + " ENTERING LMAC04      IFLAG  =" + I(IFLAG, 5));
+  }
+  const int32_t nh = load_word();
+  if (ierr() < 0) return loader_load_failed("LMAC04");
+  std::vector<int32_t> header(static_cast<size_t>(std::max(nh, 0)));
+  if (nh > 0) LOAD04(nh, 0, 0, header.data(), 0);
+  if (ierr() < 0) return loader_load_failed("LMAC04");
+  if (IFLAG == -4) {
+    // The header's counts of CD-arrays, MD-files and save files and the
+    // control-packet length must be this system's.
+    const std::array<int32_t, 4> now{dhs.safe.NCDA, dhs.fil.NMDF, dhs.fil.NSF, dhs.fil.LENFT};
+    for (size_t k = 0; k < now.size(); ++k) {
+      const int32_t saved = k < header.size() ? header[k] : 0;
+      if (saved == now[k]) continue;
+      std::string a, b;
+      for (size_t j = 0; j < now.size(); ++j) {
+        a += I(now[j], 10);
+        b += I(j < header.size() ? header[j] : 0, 10);
+      }
+      dhs_print(" *** ERROR IN DATA FROM SAVE FILE ***");
+      dhs_print(a);
+      dhs_print(b);
+      ierr() = -11 - static_cast<int32_t>(k);
+      return;
+    }
+  }
+  const int32_t nwmac = load_word();
+  if (ierr() < 0) return loader_load_failed("LMAC04");
+  if (nwmac > 0) {
+    const int32_t ip = support::IACD03(macro_array, nwmac);
+    if (ierr() < 0) return;
+    LOAD04(nwmac, macro_array, ip, nullptr, 1);
+    if (ierr() < 0) return loader_load_failed("LMAC04");
+  }
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(15, ' ') + " LEAVING  LMAC04     NWMAC   =" + I(nwmac, 5));
+  }
+}
+
+void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG) {
+  if (ierr() < 0) return;
+  const int32_t n = IWORK(1);
+  auto entry_block = [&] {
+    dhs_print("");
+    dhs_print("     ENTERING LTYP04 :");
+    dhs_print("     IELT =" + I(IELT, 6) + " IAF =" + I(IAF, 6) + " IFILE =" + I(IFILE, 6) +
+              " IFLAG =" + I(IFLAG, 6));
+    dhs_print("     MASK =");
+    std::string line;
+    for (int32_t k = 1; k <= n; ++k) {
+      line += I(IWORK(1 + k), 10);
+      if (k % 10 == 0 || k == n) {
+        dhs_print(line);
+        line.clear();
+      }
+    }
+  };
+  if (ipsw() >= 3) entry_block();
+  int32_t mask = 0;
+  auto failed = [&](int32_t code) {
+    ierr() = 0;
+    dhs_print("");
+    dhs_print("");
+    dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM LTYP04 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    entry_block();
+    dhs_print("     ERROR OCCURRING WHEN IMASK =" + I(mask, 6));
+    dhs_print("     LEAVING LTYP04");
+    ierr() = code;
+  };
+  if (IAF < 1 || IAF > dhs.safe.NCDA) return failed(-8);
+  for (int32_t k = 1; k <= n; ++k) {
+    mask = IWORK(1 + k);
+    if (mask == 0) continue;
+    const bool known = mask == 18 || mask == 19 || mask == 20 || (mask >= 26 && mask <= 30);
+    if (!known) return failed(-3);
+    const int32_t nw = load_word();
+    if (ierr() < 0) return failed(ierr() == -3 ? -2 : -4);
+    if (nw <= 0) continue;
+    const int32_t ip = support::IACD03(IAF, nw);
+    if (ierr() < 0) return failed(-8);
+    LOAD04(nw, IAF, ip, nullptr, 1);
+    if (ierr() < 0) return failed(ierr() == -3 ? -2 : -4);
+  }
+  if (ipsw() >= 3) {
+    std::string m;
+    for (int32_t k = 1; k <= std::min(n, 6); ++k) m += I(IWORK(1 + k), 7);
+    dhs_print("     LOADED DATA OF ELEMENT TYPE NO." + I(IELT, 7) + " WITH MASK=" + m);
+    dhs_print("     LEAVING LTYP04");
+  }
+}
+
+void ALSM03(int32_t MDI, int32_t& IPMDI, int32_t IFILE) {
+  if (ierr() < 0) return;
+  auto failed = [&](int32_t code) {
+    ierr() = 0;
+    for (int k = 0; k < 3; ++k) dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM ALSM03 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    dhs_print("");
+    dhs_print("     ENTERING ALSM03 : MDI=" + I(MDI, 5) + " IPMDI=" + I(IPMDI, 9) + " IFILE=" +
+              I(IFILE, 5));
+    dhs_print("");
+    dhs_print("     VALUES OF ELEMENTS MAXSUB AND NCDA OF COMMON/SAFE/ :" +
+              I(dhs.safe.MAXSUB, 4) + I(dhs.safe.NCDA, 4));
+    dhs_print("");
+    dhs_print("     DUMP OF MDI OF THE SUPERMATRIX IS ATTEMPTED");
+    dhs_print("");
+    dhs_print("     THE DUMP IS PROHIBITED BY THE ERROR FLAG");
+    ierr() = code;
+  };
+  if (MDI < 1 || MDI > dhs.safe.NCDA || IFILE < 1 || IFILE > dhs.fil.NMDF) return failed(-2);
+  IPMDI = support::IACD03(MDI, 4);
+  if (ierr() < 0) return failed(-1);
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print("     LEAVING ALSM03 : IFILE=" + I(IFILE, 5));
+  }
+}
+
+void LSPM04(int32_t& IARR, int32_t& IP, int32_t IFILE) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print("     ENTERING LSPM04 : IFILE =" + I(IFILE, 4));
+  }
+  auto failed = [&](int32_t code) {
+    ierr() = 0;
+    for (int k = 0; k < 3; ++k) dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM LSPM04 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    ierr() = code;
+  };
+  // A record out of place stops the load there (-2); other failures -3.
+  auto load_failed = [&] { failed(ierr() == -3 ? -2 : -3); };
+  const int32_t nwmdi = load_word();
+  if (ierr() < 0) return load_failed();
+  std::vector<int32_t> saved(static_cast<size_t>(std::max(nwmdi, 0)));
+  if (nwmdi > 0) LOAD04(nwmdi, 0, 0, saved.data(), 0);
+  if (ierr() < 0) return load_failed();
+  const int32_t units = load_word();
+  if (ierr() < 0) return load_failed();
+  int32_t ipmdi = 0;
+  ALSM03(supermatrix_directory_array, ipmdi, IFILE);
+  if (ierr() < 0) return failed(-3);
+  int32_t file = IFILE;
+  const int32_t ipdata = units > 0 ? support::IAMD03(file, units) : 0;
+  if (ierr() < 0) return failed(-3);
+  if (units > 0) LOAD04(units, IFILE, ipdata, nullptr, 2);
+  if (ierr() < 0) return load_failed();
+  const std::array<int32_t, 4> head{IFILE, ipdata, units, nwmdi};
+  int32_t at = ipmdi;
+  support::NCDW01(supermatrix_directory_array, at, 4, head.data());
+  if (nwmdi > 0) {
+    int32_t more = support::IACD03(supermatrix_directory_array, nwmdi);
+    support::NCDW01(supermatrix_directory_array, more, nwmdi, saved.data());
+  }
+  if (ierr() < 0) return failed(-3);
+  IARR = supermatrix_directory_array;
+  IP = ipmdi;
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print("     LEAVING LSPM04 : IARR =" + I(IARR, 4) + " IP =" + I(IP, 8));
+  }
+}
+
+void RESM03(int32_t MDI, int32_t IPMDI) {
+  if (ierr() < 0) return;
+  dhs_print(" RELEASE OF MATRIX WITH POINTER TO MDI =" + I(IPMDI, 8));
+  std::array<int32_t, 4> head{};
+  int32_t at = IPMDI;
+  support::NCDR01(MDI, at, 4, head.data());
+  if (ierr() < 0) {
+    const int32_t code = ierr();
+    ierr() = 0;
+    for (int k = 0; k < 3; ++k) dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM RESM03 ***");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    dhs_print("");
+    dhs_print("     ENTERING RESM03 : MDI=" + I(MDI, 4) + " IPMDI=" + I(IPMDI, 6));
+    ierr() = code;
+    return;
+  }
+  if (head[2] > 0) support::REMD03(head[0], head[1], head[2]);
+  support::RECD03(MDI, IPMDI, 4 + std::max(head[3], 0));
+  if (ierr() > 0) {
+    dhs_print("");
+    dhs_print("");
+    dhs_print(" *** WARNING FROM RESM03 ***");
+    dhs_print("     STATUS FLAG =" + I(ierr(), 3));
+    ierr() = 0;
+  }
+}
+
+int32_t INDX29(int32_t I_, int32_t K, int32_t M, int32_t N, int32_t ITYP, int32_t IORD,
+               int32_t& IER) {
+  IER = 0;
+  auto failed = [&](const std::string& what) {
+    IER = -1;
+    for (int k = 0; k < 3; ++k) dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM INDX29 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(IER, 3));
+    dhs_print("");
+    dhs_print(what);
+    return 0;
+  };
+  if (I_ < 1 || K < 1 || I_ > M || K > N)
+    return failed("     I =" + I(I_, 3) + "   K =" + I(K, 3) + "   M =" + I(M, 3) + "   N =" +
+                  I(N, 3));
+  if (ITYP > 4) return IORD < 2 ? I_ + M * (K - 1) : K + N * (I_ - 1);
+  if (ITYP == 4) {
+    if (I_ < K) return I_ + K * (K - 1) / 2;
+    if (I_ == K) return I_ * (I_ + 1) / 2;
+    return K + I_ * (I_ - 1) / 2;
+  }
+  if (I_ == K) return I_;
+  return failed("     I =" + I(I_, 3) + "   K =" + I(K, 3) + "   ITYP =" + I(ITYP, 3));
+}
+
+double clock_seconds(int64_t count, int64_t rate) {
+  if (rate <= 0) return 0.0;
+  return static_cast<double>(count % (rate * 86400)) / static_cast<double>(rate);
+}
+
+double elapsed_clock(double start, double now) {
+  // A start kept in single precision may lie a little after the reading
+  // that follows it: only a step back of more than a second is midnight.
+  const double d = now - start;
+  if (d < -1.0) return d + 86400.0;
+  return std::max(d, 0.0);
+}
+
+namespace {
+
+double CLKSEC() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const int64_t us =
+      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() %
+      1000000;
+  const int64_t rate = 1000000;
+  const int64_t count =
+      (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * rate + us;
+  return clock_seconds(count, rate);
+}
+
+double CPUSEC(double x) {
+  const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  return std::round(cpu * 100.0) / 100.0 - x;
+}
+
+// No channel-time source: the channel time is -X.
+double CHNSEC(double x) { return -x; }
+
+}  // namespace
+
+void TIMUSE(float& CLOCK, float& CPU, float& CHANNEL, int32_t MODE) {
+  const bool print = MODE > 1;
+  const int32_t M = print ? MODE - 2 : MODE;
+  if (M == 0 || M == 1) {
+    double clock = CLKSEC();
+    if (state.previous_clock >= 0.0 && clock < state.previous_clock) state.day_offset += 86400.0;
+    state.previous_clock = clock;
+    clock += state.day_offset;
+    double cpu = CPUSEC(0.0), channel = CHNSEC(0.0);
+    if (M == 1) {
+      clock = elapsed_clock(CLOCK, clock);
+      cpu -= CPU;
+      channel -= CHANNEL;
+    }
+    CLOCK = static_cast<float>(clock);
+    CPU = static_cast<float>(cpu);
+    CHANNEL = static_cast<float>(channel);
+    const bool with_channel = channel > 2.0;
+    if (!print) return;
+    if (M == 0) {
+      const int64_t s = std::llround(clock);
+      const int64_t r = std::llabs(s % 86400);
+      dhs_print("");
+      dhs_print("     REAL-CLOCK TIME:" + std::string(12, ' ') + I(s / 86400, 2) + " " +
+                I(r / 36000, 1) + I((r % 36000) / 3600, 1) + ":" + I((r % 3600) / 600, 1) +
+                I((r % 600) / 60, 1) + ":" + I((r % 60) / 10, 1) + I(r % 10, 1));
+      if (with_channel) {
+        dhs_print("     TOTAL CAU TIME IN SECONDS    :   " + rt::format("(F10.3)", CPU));
+        dhs_print("     TOTAL CHANNEL TIME IN SECONDS:   " + rt::format("(F10.3)", CHANNEL));
+      } else {
+        dhs_print("     TOTAL CPU TIME IN SECONDS:   " + rt::format("(F10.3)", CPU));
+      }
+      return;
+    }
+    dhs_print("");
+    dhs_print("     TIME USED  (IN SECONDS)");
+    if (with_channel) {
+      dhs_print(std::string(12, ' ') + " CAU TIME        :" + rt::format("(F10.3)", CPU));
+      dhs_print(std::string(12, ' ') + " CHANNEL TIME    :" + rt::format("(F10.3)", CHANNEL));
+    } else {
+      dhs_print(std::string(12, ' ') + " CPU TIME        :" + rt::format("(F10.3)", CPU));
+    }
+    dhs_print(std::string(12, ' ') + " REAL-CLOCK TIME :" + rt::format("(F10.3)", CLOCK));
+    return;
+  }
+  if (M == -1) {
+    dhs_print("");
+    dhs_print("     TIME USED  (IN SECONDS)");
+    dhs_print(std::string(12, ' ') + " CAU TIME        :" + rt::format("(F10.3)", CPU));
+    dhs_print(std::string(12, ' ') + " CHANNEL TIME    :" + rt::format("(F10.3)", CHANNEL));
+    dhs_print(std::string(12, ' ') + " REAL-CLOCK TIME :" + rt::format("(F10.3)", CLOCK));
+    return;
+  }
+  dhs_print(std::string(46, ' ') + "CPU Time:" + rt::format("(F10.2)", CPU) +
+            "   Clock Time:" + rt::format("(F10.2)", CLOCK) + "   Channel Time:" +
+            rt::format("(F10.2)", CHANNEL));
+}
+
+void ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32_t> MPMARK, int32_t NNMARK,
+            std::span<const int32_t> MNMARK, int32_t IARR, int32_t IFILE, int32_t IAF,
+            int32_t IAFREE, int32_t& IPFREE, int32_t& LDSTOP) {
+  if (ierr() < 0) return;
+  auto entry_lines = [&] {
+    dhs_print("");
+    dhs_print("  ENTERING ADDF04 : IFLAG=" + I(IFLAG, 3) + " IARR=" + I(IARR, 3) + " IFILE=" +
+              I(IFILE, 3) + " IAF=" + I(IAF, 3) + " IAFREE=" + I(IAFREE, 3) + " NPMARK=" +
+              I(NPMARK, 4) + " NNMARK=" + I(NNMARK, 4));
+    dhs_print("  -LDSTOP" + I(LDSTOP, 7));
+    dhs_print("");
+    dhs_print("      MPMARK=");
+    const std::string p = marks_line(MPMARK, 2 * std::max(NPMARK, 0));
+    if (!p.empty()) dhs_print(p);
+    if (NNMARK > 0) {
+      dhs_print("");
+      dhs_print("      MNMARK=");
+      const std::string n = marks_line(MNMARK, 2 * NNMARK);
+      if (!n.empty()) dhs_print(n);
+    }
+  };
+  auto abandon = [&](int32_t code) {
+    ierr() = 0;
+    for (int k = 0; k < 3; ++k) dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM ADDF04 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    entry_lines();
+    ierr() = code;
+  };
+  float clock = 0, cpu = 0, channel = 0;
+  if (ipsw() >= 1) {
+    entry_lines();
+    TIMUSE(clock, cpu, channel, 2);
+  }
+  int32_t loaded = 0, ignored = 0, in_error = 0, status = 0;
+  const int32_t ISFILE = std::abs(IFLAG);
+  int32_t ISTYP = 1, IMDF = std::abs(IFILE);
+  if (IFLAG < 0) {
+    ISTYP = LDSTOP < 0 ? -4 : -3;
+    if (LDSTOP >= 0) IMDF = std::abs(IFILE) + 4;
+  }
+  const int32_t NCDA = dhs.safe.NCDA;
+  if (IFLAG == 0 || ISFILE > dhs.fil.NSF || NPMARK < 1 || NNMARK < 0 || IAFREE == 0 ||
+      std::abs(IAFREE) > NCDA || IARR > NCDA || std::abs(IAFREE) == IARR ||
+      IMDF > dhs.fil.NMDF || static_cast<int32_t>(MPMARK.size()) < 2 * NPMARK ||
+      static_cast<int32_t>(MNMARK.size()) < 2 * NNMARK)
+    return abandon(-2);
+  const int32_t directory_array = std::abs(IAFREE);
+  if (IAFREE > 0) {
+    IPFREE = support::IACD03(directory_array, 0);
+    if (ierr() < 0) return abandon(-1);
+  }
+  int32_t dir_pointer = IPFREE;
+  SADM04(ISFILE);
+  if (ierr() < 0) return abandon(ierr() == -2 ? -2 : -1);
+  TPRW04(ISFILE);
+  if (ierr() < 0) return abandon(-1);
+  int32_t ICON = 0;
+  int32_t MARK[2] = {0, 0};
+  LCON04(ICON, MARK);
+  if (ierr() < 0) return abandon(-1);
+  auto matches = [&](std::span<const int32_t> list, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t a = list[static_cast<size_t>(2 * k)], b = list[static_cast<size_t>(2 * k + 1)];
+      if ((a == 0 || a == MARK[0]) && (b == 0 || b == MARK[1])) return true;
+    }
+    return false;
+  };
+  auto mark_text = [&] { return I(MARK[0], 10) + I(MARK[1], 10); };
+  // A record that could not be loaded: counted in error, the walk goes on
+  // with the next control record (next_icon 2: the one the loader stopped at).
+  auto record_error = [&](int32_t next_icon) {
+    ierr() = 0;
+    dhs_print(" *** WARNING FROM ADDF04 ***");
+    dhs_print("     ERROR FLAG =" + I(2, 3));
+    dhs_print("     ERROR WHEN PROCESSING RECORD WITH ID. MARK" + mark_text());
+    status = 2;
+    ++in_error;
+    ICON = next_icon;
+  };
+  while (ierr() >= 0) {
+    if (ICON == -1 || ICON > 0) break;
+    if (ICON <= -2) {
+      dhs_print(" *** WARNING FROM ADDF04 ***");
+      dhs_print("     ERROR FLAG =" + I(1, 3));
+      dhs_print("     ERROR WHEN PROCESSING RECORD WITH ID. MARK" + mark_text());
+      status = std::max(status, 1);
+    }
+    if (!matches(MPMARK, NPMARK) || matches(MNMARK, NNMARK)) {
+      if (ipsw() >= 2) dhs_print("     SAVE RECORD WITH ID. MARK" + mark_text() + " IGNORED");
+      ++ignored;
+      ICON = 1;
+      LCON04(ICON, MARK);
+      continue;
+    }
+    if (ipsw() >= 2) dhs_print("     SAVE RECORD WITH ID. MARK" + mark_text() + " ACCEPTED");
+    int32_t next_icon = 0;  // 0: loaded
+    bool fatal = false;
+    if (MARK[0] != 0) {
+      LTYP04(MARK[0], IAF, IMDF, ISTYP);
+      if (ierr() == -2) next_icon = 2;
+      else if (ierr() <= -3 && ierr() >= -7) next_icon = 1;
+      else if (ierr() < 0) fatal = true;
+    } else {
+      const int32_t n = IWORK(1);
+      std::vector<int32_t> items(static_cast<size_t>(n));
+      for (int32_t k = 0; k < n; ++k) items[static_cast<size_t>(k)] = IWORK(2 + k);
+      int32_t k = 0;
+      auto put_directory = [&](int32_t words) {
+        support::NCDW01(directory_array, dir_pointer, words, items.data() + k);
+        return ierr() >= 0;
+      };
+      while (n - k >= 5 && next_icon == 0 && !fatal) {
+        int32_t* item = items.data() + k;
+        const int32_t code = item[0];
+        if (code == 111 || code == 13) {
+          if (code == 111) {
+            int32_t ipa = item[4], nwa = item[5];
+            LCMD09(item[3], 1, ipa, nwa, ISTYP);
+          } else {
+            LMAC04(ISTYP);
+          }
+          if (ierr() == -3) next_icon = 2;
+          else if (ierr() == -2) next_icon = 1;
+          else if (ierr() < 0) fatal = true;
+          if (next_icon != 0 || fatal) break;
+          if (ipsw() >= 3) {
+            std::string m;
+            for (int32_t j = 0; j < 6 && k + j < n; ++j) m += I(item[j], 7);
+            dhs_print("     LOADED FREE DATA TYPE 111" + std::string(14, ' ') + "WITH MASK=" + m);
+          }
+          k += 6;
+          continue;
+        }
+        if (code <= 10) {
+          int32_t a = 0, p = 0;
+          LSPM04(a, p, IMDF);
+          if (ierr() == -2) next_icon = 2;
+          else if (ierr() <= -3) next_icon = 1;
+          if (next_icon != 0) break;
+          item[3] = a;
+          item[4] = p;
+          if (!put_directory(5)) {
+            fatal = true;
+            break;
+          }
+          if (ipsw() >= 3) {
+            std::string m;
+            for (int32_t j = 0; j < 5; ++j) m += I(item[j], 7);
+            dhs_print("     LOADED FREE SUPERMATRIX" + std::string(16, ' ') + "WITH MASK=" + m);
+          }
+          k += 5;
+          continue;
+        }
+        if (n - k < 6) break;
+        const int32_t first = load_word();
+        if (ierr() < 0) {
+          next_icon = ierr() == -3 ? 2 : 1;
+          break;
+        }
+        if (first != code) {
+          next_icon = 2;
+          break;
+        }
+        const int32_t kind = code - 10, nw = item[5];
+        int32_t target = item[3], pointer = item[4];
+        if (kind == 1) {
+          if (IARR >= 0) {
+            target = IARR;
+            pointer = support::IACD03(IARR, nw);
+          }
+        } else {
+          if (ISTYP < 0) {
+            dhs_print(" *** ERROR IN CODE ADDF04, SAVE FILE CONTAINS MD DATA");
+            dhs_print(" IDATYP=" + I(code, 6) + " IFIL=" + I(IFILE, 6) + " IFLAG=" + I(ISTYP, 6));
+            fatal = true;
+            break;
+          }
+          if (IFILE >= 0) {
+            target = IMDF;
+            pointer = support::IAMD03(target, nw);
+          }
+        }
+        if (ierr() < 0) {
+          fatal = true;
+          break;
+        }
+        LOAD04(nw, target, pointer, nullptr, kind == 1 ? 1 : 2);
+        if (ierr() < 0) {
+          next_icon = ierr() == -3 ? 2 : 1;
+          break;
+        }
+        if (kind == 1 && target == directory_array) return abandon(-2);
+        item[3] = target;
+        item[4] = pointer;
+        if (!put_directory(6)) {
+          fatal = true;
+          break;
+        }
+        if (ipsw() >= 3) {
+          std::string m;
+          for (int32_t j = 0; j < 6; ++j) m += I(item[j], 7);
+          dhs_print("     LOADED FREE CD OR MD" + std::string(19, ' ') + "WITH MASK=" + m);
+        }
+        k += 6;
+      }
+    }
+    if (fatal) return abandon(-1);
+    if (next_icon != 0) {
+      record_error(next_icon);
+      if (in_error > max_records_in_error) return abandon(-6);
+      LCON04(ICON, MARK);
+      continue;
+    }
+    if (ipsw() >= 2) dhs_print("     SAVE RECORD WITH ID. MARK" + mark_text() + " LOADED");
+    ++loaded;
+    ICON = 0;
+    LCON04(ICON, MARK);
+  }
+  if (ierr() < 0) return abandon(-1);
+  ierr() = status;
+  const int32_t NFREE = dir_pointer - IPFREE;
+  LDSTOP = NFREE;
+  if (IAFREE > 0 && NFREE > 0) {
+    const int32_t saved = ierr();
+    ierr() = 0;
+    const int32_t at = support::IACD03(directory_array, NFREE);
+    if (ierr() < 0 || at != IPFREE) return abandon(-1);
+    ierr() = saved;
+  }
+  {
+    const int32_t saved = ierr();
+    ierr() = 0;
+    TPMB04(ISFILE);
+    if (ierr() < 0) return abandon(-1);
+    ierr() = saved;
+  }
+  if (ipsw() >= 1) {
+    dhs_print("");
+    dhs_print("     FINISHED LOADING OF FILE" + I(ISFILE, 3));
+    dhs_print("     NO. OF RECORDS LOADED   :" + I(loaded, 5));
+    dhs_print("     NO. OF RECORDS IGNORED  :" + I(ignored, 5));
+    dhs_print("     NO. OF RECORDS IN ERROR :" + I(in_error, 5));
+    dhs_print("");
+    dhs_print("     LEAVING ADDF04 : IPFREE=" + I(IPFREE, 8) + " NFREE=" + I(NFREE, 6));
+    TIMUSE(clock, cpu, channel, 3);
+  }
+}
+
+}  // namespace tavik::stru

@@ -1,0 +1,93 @@
+#pragma once
+// Old structural save files loaded back into the data handling system.
+//
+// A save file holds records of NWSR words (the record length of its file
+// table entry); word 1 is the kind: 0 an end mark (two in a row end the
+// file), 1 a control record (identification mark in words 2-3, N control
+// words from word 5 after their count in word 4), 2 a data block (block
+// number, word count ND, ND data words), 3 nothing for the loader. The data
+// of a control record follow it in blocks numbered from 1.
+//
+// Record access: SADM04 sets up the administration vector (IWORK(102..111))
+// and the two record buffers of WORK, TPRW04 rewinds, TPRD04 / ICHK04 read
+// one record, TPMB04 steps back one record, LCON04 finds the next control
+// record and LOAD04 delivers the data words that follow it.
+// Loaders: ADDF04 walks the file and loads the records selected by their
+// marks: element-type data (LTYP04), free supermatrices (LSPM04), free CD
+// and MD data, macro data (LMAC04) and free data of type 111 (LCMD09).
+// TIMUSE reports the time a traced load takes.
+//
+// Layouts that the loaders define here (the least that keeps their
+// interfaces): an element type's mask word 18, 19, 20 or 26 to 30 is
+// followed by a word count and that many words, loaded into CD-array IAF; a
+// supermatrix is its directory (a word count and the words) and then its
+// data (a count of units of the MD-file's size code and the units); its
+// directory in CD-array 9 is the MD-file, the data pointer, the units, the
+// directory word count and the saved directory words.
+//
+// Every routine returns at once while IERR of the data handling system is
+// negative, and reports its failure by a negative IERR with its lines on
+// the print unit IW; trace lines appear when IPSWSA reaches their level.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tavik::stru {
+
+// The integer work array (1-based) and its slots.
+int32_t& IWORK(int32_t i);
+
+void SADM04(int32_t ISFILE);
+void TPRW04(int32_t ISFILE);
+// Words read, -3 at the physical end of the file, -1 a failed read.
+int32_t TPRD04(int32_t ISFILE, int32_t* BUF);
+int32_t ICHK04(int32_t ISFILE);
+void TPMB04(int32_t ISFILE);
+// ICON in: 0 read on, 1 pass over the data blocks of the current record in
+// silence, 2 look first at the record in the current buffer. ICON out: 0 a
+// control record found (MARK set, its control words in IWORK(1..N+1)), 1
+// the end of the file (two end marks), -1 the physical end of the file
+// (IERR 0), -2 / -3 / -4 a control record found after that warning. A read
+// that fails before the physical end is an error: IERR -1.
+void LCON04(int32_t& ICON, int32_t MARK[2]);
+// The next NW data words: ISTYP 0 or negative into IA, 1 into CD-array IF
+// from IP, 2 into MD-file IF from unit IP (NW units of its size code).
+// IERR -1 a failed read or transfer, -2 the temporary area too small, -3 a
+// record other than a data block, -4 a block out of sequence.
+void LOAD04(int32_t NW, int32_t IF, int32_t IP, int32_t* IA, int32_t ISTYP);
+void PSAD04(int32_t ICODE);
+// Completes the transfers of MD-file IFILE (they are synchronous here).
+void ICHK02(int32_t IFILE);
+
+// The save-file loader (arguments as their names; see above). IERR 0 every
+// selected record loaded, 1 a record taken after a warning, 2 some records
+// in error, negative the load abandoned (-1, -2, -6).
+void ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32_t> MPMARK, int32_t NNMARK,
+            std::span<const int32_t> MNMARK, int32_t IARR, int32_t IFILE, int32_t IAF,
+            int32_t IAFREE, int32_t& IPFREE, int32_t& LDSTOP);
+
+void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG);
+void LCMD09(int32_t IA, int32_t ISTYP, int32_t& IPA, int32_t& NWA, int32_t IFLAG);
+void LMAC04(int32_t IFLAG);
+void SCDW00(int32_t IA, int32_t& IP, int32_t VALUE);
+
+void LSPM04(int32_t& IARR, int32_t& IP, int32_t IFILE);
+void ALSM03(int32_t MDI, int32_t& IPMDI, int32_t IFILE);
+void RESM03(int32_t MDI, int32_t IPMDI);
+// Position of entry (I, K) of an M x N submatrix of type ITYP (above 4
+// general, by columns or with IORD >= 2 by rows; 4 symmetric, the upper
+// triangle by columns; below 4 diagonal). IER -1 and 0 outside it.
+int32_t INDX29(int32_t I, int32_t K, int32_t M, int32_t N, int32_t ITYP, int32_t IORD,
+               int32_t& IER);
+
+// Seconds since midnight of a clock count at rate counts a second, in 64
+// bits (rate x 86400 passes 32 bits above 24,855 counts a second).
+double clock_seconds(int64_t count, int64_t rate);
+// The clock time elapsed from start to now, across midnight.
+double elapsed_clock(double start, double now);
+// MODE 0 / 1: start values / elapsed since them; MODE 2 / 3 the same with
+// their lines; -1 and below print the values given.
+void TIMUSE(float& CLOCK, float& CPU, float& CHANNEL, int32_t MODE);
+
+}  // namespace tavik::stru

@@ -1,0 +1,307 @@
+// The save-file loader on synthetic save files: records of 20 words
+// written through the data handling system's own record writer on a
+// sequential save file, then loaded back; the loaded words are read back
+// from the CD-arrays and the MD-file they went to.
+
+#include "stru/save_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/units.hpp"
+#include "stru/result_type.hpp"
+#include "support/datafile/accounts.hpp"
+#include "support/datafile/cd_storage.hpp"
+#include "support/datafile/tests/datafile_test_support.hpp"
+#include "support/datafile/transfers.hpp"
+#include "support/datafile/word_transfers.hpp"
+
+namespace tavik::stru {
+namespace {
+
+using namespace tavik::support;
+
+constexpr int32_t NWSR = 24, block_words = NWSR - 3, save_unit = 44;
+
+class SaveFileTest : public datafile_testing::DataHandlingTest {
+ protected:
+  // The system with 30 CD-arrays, MD-file 1 open and one sequential save file.
+  void start_with_save_file() {
+    dhs = DataHandling{};
+    dhs.safe.IW = datafile_testing::message_unit;
+    int32_t in = 5, out = datafile_testing::message_unit;
+    UNITPR(1, in, out);
+    int32_t NSF = 1, NWR = 0;
+    const int32_t mnws[1] = {1}, mcdfu[2] = {7, 8}, units[1] = {0}, mnwsr[1] = {NWSR},
+                  msfu[1] = {save_unit};
+    OPEN00(30, 1, NSF, NWR, mnwsr, mnws, mcdfu, units, msfu);
+    ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+    ASSERT_EQ(open(1, "md.QIN", "NEW"), "EMPTY") << messages();
+    indu_ = W(19 * 2 + pkt::INDF);
+  }
+  ~SaveFileTest() override { (void)rt::close_unit(save_unit); }
+
+  void record(std::vector<int32_t> r) {
+    r.resize(NWSR, 0);
+    ASSERT_EQ(ITPO00(indu_, r.data()), NWSR);
+  }
+  void control(int32_t m1, int32_t m2, const std::vector<int32_t>& words) {
+    std::vector<int32_t> r{1, m1, m2, static_cast<int32_t>(words.size())};
+    r.insert(r.end(), words.begin(), words.end());
+    record(r);
+  }
+  // The data words in full blocks, numbered from first.
+  void data(const std::vector<int32_t>& words, int32_t first = 1) {
+    for (size_t at = 0, b = static_cast<size_t>(first); at < words.size(); at += block_words, ++b) {
+      const size_t n = std::min<size_t>(block_words, words.size() - at);
+      std::vector<int32_t> r{2, static_cast<int32_t>(b), static_cast<int32_t>(n)};
+      r.insert(r.end(), words.begin() + static_cast<long>(at),
+               words.begin() + static_cast<long>(at + n));
+      record(r);
+    }
+  }
+  void end_marks(int n = 2) {
+    for (int k = 0; k < n; ++k) record({0});
+  }
+  void rewind() { ASSERT_EQ(ITPR00(indu_), 0); }
+
+  struct Result {
+    int32_t IPFREE = 0, NFREE = 0;
+  };
+  Result load(int32_t iflag = 1, std::vector<int32_t> mp = {0, 0}, std::vector<int32_t> mn = {},
+              int32_t ldstop = 0) {
+    rewind();
+    Result r;
+    r.NFREE = ldstop;
+    ADDF04(iflag, static_cast<int32_t>(mp.size() / 2), mp, static_cast<int32_t>(mn.size() / 2),
+           mn, /*IARR=*/5, /*IFILE=*/1, /*IAF=*/6, /*IAFREE=*/7, r.IPFREE, r.NFREE);
+    return r;
+  }
+  std::vector<int32_t> cd(int32_t array, int32_t ip, int32_t n) {
+    std::vector<int32_t> v(static_cast<size_t>(n));
+    NCDR01(array, ip, n, v.data());
+    return v;
+  }
+
+  int32_t indu_ = 0;
+};
+
+std::vector<int32_t> iota(int32_t from, int32_t n) {
+  std::vector<int32_t> v(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) v[static_cast<size_t>(k)] = from + k;
+  return v;
+}
+
+// One free-data record: a CD item of 25 words and an MD item of 10 (each
+// its code and then its words, across three data blocks) and a
+// supermatrix; then an element type's record. Everything lands where the
+// directory says, and the directory holds the items with their new places.
+TEST_F(SaveFileTest, FreeDataElementTypeAndSupermatrixLoadWhereTheDirectorySays) {
+  start_with_save_file();
+  const std::vector<int32_t> cd_words = iota(100, 25), md_words = iota(500, 10),
+                             type_words = iota(900, 4), matrix = iota(700, 6);
+  control(0, 0, {11, 0, 0, 0, 0, 25, 12, 0, 0, 0, 0, 10, 4, 0, 0, 0, 0});
+  std::vector<int32_t> stream{11};
+  stream.insert(stream.end(), cd_words.begin(), cd_words.end());
+  stream.push_back(12);
+  stream.insert(stream.end(), md_words.begin(), md_words.end());
+  // The supermatrix: 2 directory words, then 6 units of data.
+  for (int32_t w : {2, 41, 42, 6}) stream.push_back(w);
+  stream.insert(stream.end(), matrix.begin(), matrix.end());
+  data(stream);
+  control(7, 1, {18});
+  std::vector<int32_t> t{4};
+  t.insert(t.end(), type_words.begin(), type_words.end());
+  data(t);
+  end_marks();
+  dhs.safe.IPSWSA = 3;
+  const Result r = load();
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const std::string m = messages();
+  EXPECT_NE(m.find("SAVE RECORD WITH ID. MARK         0         0 LOADED"), std::string::npos) << m;
+  EXPECT_NE(m.find("NO. OF RECORDS LOADED   :    2"), std::string::npos) << m;
+  EXPECT_NE(m.find("REAL-CLOCK TIME:"), std::string::npos);
+  EXPECT_NE(m.find("TIME USED  (IN SECONDS)"), std::string::npos);
+  ASSERT_EQ(r.NFREE, 6 + 6 + 5);
+  const std::vector<int32_t> dir = cd(7, r.IPFREE, r.NFREE);
+  EXPECT_EQ(dir[0], 11);
+  EXPECT_EQ(dir[3], 5);  // CD data into IARR
+  EXPECT_EQ(dir[5], 25);
+  EXPECT_EQ(cd(5, dir[4], 25), cd_words);
+  EXPECT_EQ(dir[6], 12);
+  EXPECT_EQ(dir[9], 1);  // MD data into MD-file 1
+  std::vector<int32_t> back(10);
+  int32_t ipt = dir[10];
+  MARS02(1, ipt, 10, back.data());
+  EXPECT_EQ(back, md_words);
+  EXPECT_EQ(dir[12], 4);
+  const int32_t mdi = dir[15], ipmdi = dir[16];
+  const std::vector<int32_t> head = cd(mdi, ipmdi, 6);
+  EXPECT_EQ(head[0], 1);
+  EXPECT_EQ(head[2], 6);
+  EXPECT_EQ(head[3], 2);
+  EXPECT_EQ(head[4], 41);
+  ipt = head[1];
+  std::vector<int32_t> mback(6);
+  MARS02(1, ipt, 6, mback.data());
+  EXPECT_EQ(mback, matrix);
+  // The element type's words in CD-array IAF.
+  EXPECT_EQ(cd(6, IACD03(6, 0) - 4, 4), type_words);
+  RESM03(mdi, ipmdi);
+  EXPECT_EQ(dhs.safe.IERR, 0) << messages();
+}
+
+// How the walk ends and what it leaves out.
+TEST_F(SaveFileTest, SelectionEndsAndErrors) {
+  struct Case {
+    const char* what;
+    int32_t iflag;
+    std::vector<int32_t> mn;
+    int end_marks;    // 2: the file's end, 1: the physical end follows one
+    bool md_item;     // a free MD item
+    int32_t ierr;
+    const char* line;
+  };
+  for (const Case& c : {
+           Case{"flag 0", 0, {}, 2, false, -2, " *** ERROR RETURN FROM ADDF04 ***"},
+           Case{"two end marks", 1, {}, 2, false, 0, "NO. OF RECORDS LOADED   :    2"},
+           Case{"element type 7 left out", 1, {7, 0}, 2, false, 0,
+                "NO. OF RECORDS IGNORED  :    1"},
+           Case{"physical end after one end mark", 1, {}, 1, false, 0,
+                "ERROR INTERPRETED AS END OF SAVE FILE"},
+           Case{"MD data in the negative mode", -1, {}, 2, true, -1,
+                "SAVE FILE CONTAINS MD DATA"},
+       }) {
+    SCOPED_TRACE(c.what);
+    start_with_save_file();
+    dhs.safe.IPSWSA = 2;
+    control(0, 0, c.md_item ? std::vector<int32_t>{12, 0, 0, 0, 0, 2}
+                            : std::vector<int32_t>{11, 0, 0, 0, 0, 2});
+    data({c.md_item ? 12 : 11, 1, 2});
+    control(7, 1, {18});
+    data({1, 42});
+    end_marks(c.end_marks);
+    const Result r = load(c.iflag, {0, 0}, c.mn, c.iflag < 0 ? -1 : 0);
+    EXPECT_EQ(dhs.safe.IERR, c.ierr) << messages();
+    EXPECT_NE(messages().find(c.line), std::string::npos) << messages();
+    if (c.ierr == 0) {
+      EXPECT_EQ(r.NFREE, 6);
+    }
+    dhs.safe.IERR = 0;
+    (void)rt::close_unit(save_unit);
+  }
+}
+
+// Records that do not fit: a control record with no control words is
+// passed over with its data (warning -4, the next record taken with status
+// 1); a data block out of sequence puts the record in error (status 2) and
+// the walk goes on with the next control record.
+TEST_F(SaveFileTest, BadRecordsAreWarningsOrRecordsInError) {
+  start_with_save_file();
+  record({1, 0, 0, 0});
+  data({11, 9, 9});
+  control(0, 0, {11, 0, 0, 0, 0, 22});
+  data(iota(11, block_words));  // the code and 20 words in block 1 ...
+  data({77, 77}, /*first=*/3);  // ... but block 3 follows
+  control(0, 0, {11, 0, 0, 0, 0, 2});
+  data({11, 5, 6});
+  end_marks();
+  const Result r = load();
+  EXPECT_EQ(dhs.safe.IERR, 2) << messages();
+  const std::string m = messages();
+  EXPECT_NE(m.find("ERROR FLAG =   -4"), std::string::npos) << m;
+  EXPECT_NE(m.find(" *** ERROR RETURN FROM LOAD04 ***"), std::string::npos) << m;
+  EXPECT_NE(m.find("ERROR WHEN PROCESSING RECORD WITH ID. MARK"), std::string::npos) << m;
+  ASSERT_EQ(r.NFREE, 6);
+  const std::vector<int32_t> dir = cd(7, r.IPFREE, 6);
+  EXPECT_EQ(cd(5, dir[4], 2), (std::vector<int32_t>{5, 6}));
+}
+
+// More than 1000 records in error abandon the load.
+TEST_F(SaveFileTest, The1001stRecordInErrorAbandonsTheLoad) {
+  start_with_save_file();
+  for (int k = 0; k < 1001; ++k) {
+    control(0, 0, {11, 0, 0, 0, 0, 2});
+    data({11, 1, 2}, /*first=*/2);
+  }
+  end_marks();
+  load();
+  EXPECT_EQ(dhs.safe.IERR, -6);
+  EXPECT_NE(messages().find(" *** ERROR RETURN FROM ADDF04 ***"), std::string::npos);
+}
+
+// Only the physical end ends the walk quietly: a read that fails before it
+// (here the save unit gone) is an error.
+TEST_F(SaveFileTest, AReadErrorBeforeTheEndIsAnError) {
+  start_with_save_file();
+  control(0, 0, {11, 0, 0, 0, 0, 2});
+  data({11, 1, 2});
+  end_marks();
+  rewind();
+  SADM04(1);
+  int32_t ICON = 0, MARK[2] = {9, 9};
+  LCON04(ICON, MARK);
+  ASSERT_EQ(ICON, 0);
+  EXPECT_EQ(MARK[0], 0);
+  EXPECT_EQ(IWORK(1), 6);
+  ASSERT_TRUE(rt::close_unit(save_unit).ok());
+  ICON = 1;
+  LCON04(ICON, MARK);
+  EXPECT_EQ(dhs.safe.IERR, -1) << messages();
+  EXPECT_NE(messages().find(" *** ERROR RETURN FROM LCON04 ***"), std::string::npos);
+  EXPECT_EQ(messages().find("ERROR INTERPRETED AS END OF SAVE FILE"), std::string::npos);
+}
+
+// The input step that restores the results from a save file: a save file
+// that the data handling does not hold ends it with status -1 and the
+// restore-error lines.
+TEST(SaveFileInput, AMissingSaveFileEndsTheInputStep) {
+  testing::TempWorkdir wd("stru_dat459");
+  dhs = DataHandling{};
+  int32_t status = 0;
+  float froude = 0.0f;
+  {
+    testing::CapturedUnit listing(6, wd.dir() / "listing.txt");
+    RDHYDR("box", 0, ".FEM", 31, 7, 1, froude, "box", status);
+  }
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(dhs.safe.IERR, 0);
+  const std::string m = testing::read_all(wd.dir() / "listing.txt");
+  EXPECT_NE(m.find(" *** ERROR RETURN FROM ADDF04 ***"), std::string::npos) << m;
+  EXPECT_NE(m.find(" *** ERROR RETURN FROM DAT459"), std::string::npos) << m;
+  EXPECT_NE(m.find(" *** ERROR RESTORING HYDRODYNAMIC LOADS AND MOTION DATA"), std::string::npos);
+  dhs = DataHandling{};
+}
+
+TEST(SaveFileMatrices, SubmatrixEntryPositions) {
+  struct Case {
+    int32_t i, k, m, n, type, order, index, ier;
+  };
+  for (const Case& c : {Case{1, 1, 3, 3, 4, 1, 1, 0}, Case{1, 2, 3, 3, 4, 1, 2, 0},
+                        Case{2, 2, 3, 3, 4, 1, 3, 0}, Case{3, 1, 3, 3, 4, 1, 4, 0},
+                        Case{3, 3, 3, 3, 4, 1, 6, 0}, Case{2, 3, 3, 4, 5, 1, 8, 0},
+                        Case{2, 3, 3, 4, 5, 2, 7, 0}, Case{2, 2, 3, 3, 1, 1, 2, 0},
+                        Case{1, 2, 3, 3, 1, 1, 0, -1}, Case{4, 1, 3, 3, 5, 1, 0, -1}}) {
+    int32_t ier = 5;
+    EXPECT_EQ(INDX29(c.i, c.k, c.m, c.n, c.type, c.order, ier), c.index)
+        << c.i << "," << c.k << " type " << c.type;
+    EXPECT_EQ(ier, c.ier);
+  }
+}
+
+// The clock in 64 bits: a rate of a million counts a second passes 32 bits
+// in a day; a load over midnight still takes a positive time.
+TEST(SaveFileClock, SecondsOfTheDayAndTimeOverMidnight) {
+  const int64_t rate = 1000000;
+  EXPECT_DOUBLE_EQ(clock_seconds(3 * 86400 * rate + 5 * rate + 250000, rate), 5.25);
+  EXPECT_DOUBLE_EQ(clock_seconds(86399 * rate, rate), 86399.0);
+  EXPECT_DOUBLE_EQ(elapsed_clock(86390.0, 10.0), 20.0);
+  EXPECT_DOUBLE_EQ(elapsed_clock(10.0, 30.0), 20.0);
+}
+
+}  // namespace
+}  // namespace tavik::stru
