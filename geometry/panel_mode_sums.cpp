@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
@@ -12,34 +14,67 @@ namespace {
 
 constexpr float wet_pressure = 1e-7f;
 
-// C(:, k) -= n(:) * w(k) for every mode k: a rank-one update of C, with
-// w(k) = weight(k) formed on the stack in chunks of modes. The common mode
-// counts (the rigid modes, with 6 or 12 flexible modes) have the count fixed
-// at compile time, so the update is unrolled and vectorised.
-template <int32_t Fixed, class Weight>
-void subtract_outer_n(int32_t ndof_run, const float* __restrict n, Weight weight,
-                      float* __restrict C) {
-  const int32_t ndof = Fixed > 0 ? Fixed : ndof_run;
-  constexpr int32_t chunk = 128;
-  float w[chunk];
-  for (int32_t k0 = 0; k0 < ndof; k0 += chunk) {
-    const int32_t nk = ndof - k0 < chunk ? ndof - k0 : chunk;
-    for (int32_t k = 0; k < nk; ++k) w[k] = weight(k0 + k + 1);
-    for (int32_t k = 0; k < nk; ++k) {
-      float* __restrict c = C + int64_t{k0 + k} * ndof;
-      const float wk = w[k];
-      for (int32_t i = 0; i < ndof; ++i) c[i] -= n[i] * wk;
+typedef float lanes __attribute__((vector_size(16)));
+
+// Four lanes from p, those beyond `count` zero.
+inline lanes load_lanes(const float* p, int32_t count) {
+  lanes v = {0, 0, 0, 0};
+  if (count >= 4)
+    std::memcpy(&v, p, sizeof v);
+  else
+    for (int32_t e = 0; e < count; ++e) v[e] = p[e];
+  return v;
+}
+
+// C(:, k) -= n(:) * w(k) for every mode k, summed over the entries j of
+// first..last that `entry` counts: entry(j, w) fills w(1..ndof) and returns
+// n, the entry's generalized normal, or null for an entry left out. The
+// common mode counts (the rigid modes, with 6 or 12 flexible modes) have the
+// count fixed at compile time: the sum is then held in four-lane locals over
+// the whole list and stored once. Every count adds the entries in the same
+// order, element by element.
+template <int32_t Fixed, class Entry>
+void sum_outer_n(int32_t ndof_run, int32_t first, int32_t last, Entry entry, float* __restrict C) {
+  if constexpr (Fixed > 0) {
+    // Columns of four-lane vectors, the last one padded with zeros.
+    constexpr int32_t L = (Fixed + 3) / 4;
+    lanes acc[Fixed][L];
+    float w[Fixed];
+    for (int32_t k = 0; k < Fixed; ++k)
+      for (int32_t l = 0; l < L; ++l) acc[k][l] = load_lanes(C + k * Fixed + 4 * l, Fixed - 4 * l);
+    for (int32_t j = first; j <= last; ++j) {
+      const float* n = entry(j, w);
+      if (n == nullptr) continue;
+      lanes nv[L];
+      for (int32_t l = 0; l < L; ++l) nv[l] = load_lanes(n + 4 * l, Fixed - 4 * l);
+      for (int32_t k = 0; k < Fixed; ++k)
+        for (int32_t l = 0; l < L; ++l) acc[k][l] -= nv[l] * w[k];
+    }
+    for (int32_t k = 0; k < Fixed; ++k)
+      for (int32_t l = 0; l < L; ++l)
+        for (int32_t e = 0; e < 4 && 4 * l + e < Fixed; ++e) C[k * Fixed + 4 * l + e] = acc[k][l][e];
+  } else {
+    const int32_t ndof = ndof_run;
+    std::vector<float> w(static_cast<size_t>(std::max(ndof, 0)));
+    for (int32_t j = first; j <= last; ++j) {
+      const float* __restrict n = entry(j, w.data());
+      if (n == nullptr) continue;
+      for (int32_t k = 0; k < ndof; ++k) {
+        float* __restrict c = C + int64_t{k} * ndof;
+        const float wk = w[static_cast<size_t>(k)];
+        for (int32_t i = 0; i < ndof; ++i) c[i] -= n[i] * wk;
+      }
     }
   }
 }
 
-template <class Weight>
-void subtract_outer(int32_t ndof, const float* n, Weight weight, float* C) {
+template <class Entry>
+void sum_outer(int32_t ndof, int32_t first, int32_t last, Entry entry, float* C) {
   switch (ndof) {
-    case 6: return subtract_outer_n<6>(ndof, n, weight, C);
-    case 12: return subtract_outer_n<12>(ndof, n, weight, C);
-    case 18: return subtract_outer_n<18>(ndof, n, weight, C);
-    default: return subtract_outer_n<0>(ndof, n, weight, C);
+    case 6: return sum_outer_n<6>(ndof, first, last, entry, C);
+    case 12: return sum_outer_n<12>(ndof, first, last, entry, C);
+    case 18: return sum_outer_n<18>(ndof, first, last, entry, C);
+    default: return sum_outer_n<0>(ndof, first, last, entry, C);
   }
 }
 
@@ -61,35 +96,45 @@ void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out) {
 
   const int32_t half = in.nbody / 2;
   const bool hull_test = in.DRY_PRESS != 3 && in.DRY_PRESS != 5;
-  for (int32_t j = 1; j <= in.nbody; ++j) {
-    if (hull_test && !wet(j)) continue;
+  auto normal = [&](int32_t j) { return &pa.body_nvec(1, j); };
+  // The sign a mirror entry gives each mode: antisymmetric modes turned.
+  std::vector<bool> turned(static_cast<size_t>(std::max(ndof, 0)));
+  for (int32_t k = 1; k <= ndof; ++k) turned[static_cast<size_t>(k - 1)] = !pa.mode_sym(k);
+  const rt::FArray<float, 2>& Phi = *in.hull_modes;
+  sum_outer(ndof, 1, in.nbody, [&](int32_t j, float* w) -> const float* {
+    if (hull_test && !wet(j)) return nullptr;
     const float a = pa.body_area(j);
     // The mirror half takes its twin's mode quantity, antisymmetric modes
     // with the sign turned.
     const bool mirror = in.isym == 1 && j > half;
-    const int32_t g = pa.body_slot(mirror ? j - half : j);
-    subtract_outer(ndof, &pa.body_nvec(1, j), [&](int32_t k) {
-      const float t = (*in.hull_modes)(k, g) * a;
-      return mirror && !pa.mode_sym(k) ? -t : t;
-    }, out.C.data());
-  }
-  if (slam) {
-    for (int32_t j = 1; j <= in.list_length; ++j) {
-      const bool counts = in.DRY_PRESS == 5 || (in.DRY_PRESS == 3 && j <= in.nbody) || wet(j);
-      if (!counts) continue;
-      const float a = pa.body_area(j);
-      subtract_outer(ndof, &pa.body_nvec(1, j),
-                     [&](int32_t k) { return (*in.slam_modes)(k, j) * a; }, out.B.data());
+    const float* const phi = &Phi(1, pa.body_slot(mirror ? j - half : j));
+    for (int32_t k = 0; k < ndof; ++k) {
+      const float t = phi[k] * a;
+      w[k] = mirror && turned[static_cast<size_t>(k)] ? -t : t;
     }
+    return normal(j);
+  }, out.C.data());
+  if (slam) {
+    const rt::FArray<float, 2>& Psi = *in.slam_modes;
+    sum_outer(ndof, 1, in.list_length, [&](int32_t j, float* w) -> const float* {
+      const bool counts = in.DRY_PRESS == 5 || (in.DRY_PRESS == 3 && j <= in.nbody) || wet(j);
+      if (!counts) return nullptr;
+      const float a = pa.body_area(j);
+      const float* const psi = &Psi(1, j);
+      for (int32_t k = 0; k < ndof; ++k) w[k] = psi[k] * a;
+      return normal(j);
+    }, out.B.data());
   }
   if (in.GEOPRESS) {
-    for (int32_t i = 1; i <= in.npan_dry; ++i) {
+    const rt::FArray<float, 2>& U = *in.dry_modes;
+    sum_outer(ndof, 1, in.npan_dry, [&](int32_t i, float* w) -> const float* {
       const int32_t j = in.nbody + i;
-      if (in.DRY_PRESS != 5 && !wet(j)) continue;
+      if (in.DRY_PRESS != 5 && !wet(j)) return nullptr;
       const float a = pa.body_area(j);
-      subtract_outer(ndof, &pa.body_nvec(1, j),
-                     [&](int32_t k) { return (*in.dry_modes)(k, i) * a; }, out.G.data());
-    }
+      const float* const u = &U(1, i);
+      for (int32_t k = 0; k < ndof; ++k) w[k] = u[k] * a;
+      return normal(j);
+    }, out.G.data());
   }
   out.M = out.C;
   if (slam)
@@ -244,83 +289,100 @@ rt::IoStatus write_pressure_detail(const PanelPressureInputs& in, const PanelPre
   return {};
 }
 
+// Components 1 to 14 of the body point i, its hydrostatic and Froude-Krylov
+// pressures, and its total pressure and fluid velocity in sums[0..3] (the
+// panel's entries are placed after the loop over the points).
+void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out, int32_t i, float sums[4]) {
+  const PANEL_ARRAYS& pa = *in.pa;
+  rt::FArray<float, 3>& C = *out.components;
+  const int32_t half = in.nwet / 2;
+  const bool hull = i <= in.nwet;
+  const bool mirror = in.isym == 1 && hull && i > half;
+  const int32_t g = pa.body_slot(mirror ? i - half : i);
+  const float ys = mirror ? -1.0f : 1.0f;
+  float Vb[3] = {0, 0, 0}, W[3] = {0, 0, 0};
+  if (hull) {
+    Vb[0] = (*in.base_vel_x)(g), Vb[1] = ys * (*in.base_vel_y)(g), Vb[2] = (*in.base_vel_z)(g);
+    W[0] = (*in.steady_vel_x)(g) - Vb[0], W[1] = ys * (*in.steady_vel_y)(g) - Vb[1], W[2] = -Vb[2];
+    local_flow_records(in, g, mirror, W, Vb, C, i);
+  } else {
+    for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp})
+      for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
+  }
+  for (int32_t c : {pc::memory_sym, pc::memory_asym, pc::incident}) {
+    const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
+    C(5, i, c) = bernoulli_pressure(in.IBERNOULLI, v, C(4, i, c), Vb);
+  }
+  const float steady_x = W[0] + Vb[0], steady_y = W[1] + Vb[1];
+  const float p7 = in.IBERNOULLI == 2 ? 0.0f
+                                      : steady_x * Vb[0] + steady_y * Vb[1] -
+                                            0.5f * (Vb[0] * Vb[0] + Vb[1] * Vb[1] + Vb[2] * Vb[2]);
+  Record{&C(1, i, pc::base_flow)}.set(Vb, 0.0f, p7);
+  {
+    float u[3] = {0, 0, 0};
+    if (in.IBERNOULLI == 1 && in.point_velocity.size() >= 3 * static_cast<size_t>(i))
+      for (size_t d = 0; d < 3; ++d) u[d] = -in.point_velocity[3 * static_cast<size_t>(i - 1) + d];
+    Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
+  }
+  if (in.slamming) {
+    // The slamming pressure is its explicit part plus its part per mode
+    // acceleration: the record holds the two apart.
+    float t9 = 0.0f;
+    for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
+    const float zero[3] = {0, 0, 0};
+    Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)]);
+  }
+  // Sums: the rate terms, the velocity terms and the fluid velocity.
+  float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
+  for (int32_t c = 1; c <= 8; ++c) {
+    const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
+    for (int d = 0; d < 3; ++d) V[d] += v[d];
+    squares += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (c > pc::base_flow) continue;
+    rate -= C(4, i, c);
+    velocity_term += C(5, i, c) + C(4, i, c);
+  }
+  const float zero[3] = {0, 0, 0};
+  float q = 0.0f;
+  if (in.IBERNOULLI == 1) {
+    q = -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2] - squares);
+    Record{&C(1, i, pc::cross_term)}.set(zero, 0.0f, q);
+  }
+  Record{&C(1, i, pc::rate_sum)}.set(zero, 0.0f, rate);
+  Record{&C(1, i, pc::velocity_sum)}.set(zero, 0.0f, velocity_term);
+  const float hs = -in.point_z[static_cast<size_t>(i - 1)];
+  const float fk = C(5, i, pc::incident);
+  out.hydrostatic[static_cast<size_t>(i - 1)] = hs;
+  out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
+  float total = hs + rate + velocity_term + q;
+  // The whole slamming pressure: the added-mass reaction of the slamming
+  // matrix (on the mass side) takes its acceleration part back out.
+  if (in.slamming) total += C(5, i, pc::slamming) + C(4, i, pc::slamming);
+  sums[0] = total, sums[1] = V[0], sums[2] = V[1], sums[3] = V[2];
+}
+
 }  // namespace
 
 rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
   const PANEL_ARRAYS& pa = *in.pa;
-  rt::FArray<float, 3>& C = *out.components;
   std::fill(out.panel_total_pressure.begin(), out.panel_total_pressure.end(), 0.0f);
   out.panel_fluid_velocity->fill(0.0f);
-  const int32_t half = in.nwet / 2;
-  for (int32_t i = 1; i <= in.npan; ++i) {
-    const bool hull = i <= in.nwet;
-    const bool mirror = in.isym == 1 && hull && i > half;
-    const int32_t g = pa.body_slot(mirror ? i - half : i);
-    const float ys = mirror ? -1.0f : 1.0f;
-    float Vb[3] = {0, 0, 0}, W[3] = {0, 0, 0};
-    if (hull) {
-      Vb[0] = (*in.base_vel_x)(g), Vb[1] = ys * (*in.base_vel_y)(g), Vb[2] = (*in.base_vel_z)(g);
-      W[0] = (*in.steady_vel_x)(g) - Vb[0], W[1] = ys * (*in.steady_vel_y)(g) - Vb[1], W[2] = -Vb[2];
-      local_flow_records(in, g, mirror, W, Vb, C, i);
-    } else {
-      for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp})
-        for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
+  // Each point by itself: the points share the threads. Their totals go to
+  // the panels in the points' order, so that a panel shared by two points
+  // keeps the last one's whatever the number of threads.
+  const int32_t npan = std::max(in.npan, 0);
+  thread_local std::vector<float> sums;
+  sums.resize(4 * static_cast<size_t>(npan));
+  float* const s = sums.data();
+  const int32_t threads = std::max(in.threads, 1);
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1 && npan >= 256)
+  for (int32_t i = 1; i <= npan; ++i) point_pressures(in, out, i, s + 4 * static_cast<size_t>(i - 1));
+  for (int32_t i = 1; i <= npan; ++i)
+    if (float* const stored = panel_total(out, pa.body_pan(i))) {
+      const float* const p = s + 4 * static_cast<size_t>(i - 1);
+      *stored = p[0];
+      for (int d = 1; d <= 3; ++d) (*out.panel_fluid_velocity)(d, pa.body_pan(i)) = p[d];
     }
-    for (int32_t c : {pc::memory_sym, pc::memory_asym, pc::incident}) {
-      const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
-      C(5, i, c) = bernoulli_pressure(in.IBERNOULLI, v, C(4, i, c), Vb);
-    }
-    const float steady_x = W[0] + Vb[0], steady_y = W[1] + Vb[1];
-    const float p7 = in.IBERNOULLI == 2 ? 0.0f
-                                        : steady_x * Vb[0] + steady_y * Vb[1] -
-                                              0.5f * (Vb[0] * Vb[0] + Vb[1] * Vb[1] + Vb[2] * Vb[2]);
-    Record{&C(1, i, pc::base_flow)}.set(Vb, 0.0f, p7);
-    {
-      float u[3] = {0, 0, 0};
-      if (in.IBERNOULLI == 1 && in.point_velocity.size() >= 3 * static_cast<size_t>(i))
-        for (size_t d = 0; d < 3; ++d) u[d] = -in.point_velocity[3 * static_cast<size_t>(i - 1) + d];
-      Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
-    }
-    if (in.slamming) {
-      // The slamming pressure is its explicit part plus its part per mode
-      // acceleration: the record holds the two apart.
-      float t9 = 0.0f;
-      for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
-      const float zero[3] = {0, 0, 0};
-      Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)]);
-    }
-    // Sums: the rate terms, the velocity terms and the fluid velocity.
-    float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
-    for (int32_t c = 1; c <= 8; ++c) {
-      const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
-      for (int d = 0; d < 3; ++d) V[d] += v[d];
-      squares += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-      if (c > pc::base_flow) continue;
-      rate -= C(4, i, c);
-      velocity_term += C(5, i, c) + C(4, i, c);
-    }
-    const float zero[3] = {0, 0, 0};
-    float q = 0.0f;
-    if (in.IBERNOULLI == 1) {
-      q = -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2] - squares);
-      Record{&C(1, i, pc::cross_term)}.set(zero, 0.0f, q);
-    }
-    Record{&C(1, i, pc::rate_sum)}.set(zero, 0.0f, rate);
-    Record{&C(1, i, pc::velocity_sum)}.set(zero, 0.0f, velocity_term);
-    const float hs = -in.point_z[static_cast<size_t>(i - 1)];
-    const float fk = C(5, i, pc::incident);
-    out.hydrostatic[static_cast<size_t>(i - 1)] = hs;
-    out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
-    const int32_t k = pa.body_pan(i);
-    float total = hs + rate + velocity_term + q;
-    // The whole slamming pressure: the added-mass reaction of the slamming
-    // matrix (on the mass side) takes its acceleration part back out.
-    if (in.slamming) total += C(5, i, pc::slamming) + C(4, i, pc::slamming);
-    if (float* const stored = panel_total(out, k)) {
-      *stored = total;
-      for (int d = 0; d < 3; ++d) (*out.panel_fluid_velocity)(d + 1, k) = V[d];
-    }
-  }
   rt::IoStatus written = in.detail != nullptr ? write_pressure_detail(in, out) : rt::IoStatus{};
   if (in.wet_dry_rules && !in.slamming)
     for (int32_t j = 1; j <= in.npan; ++j) wet_dry_rule(in, out, j);

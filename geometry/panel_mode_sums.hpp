@@ -91,6 +91,7 @@ struct PanelPressureInputs {
   int32_t nwet = 0;        // points below the calm waterline
   int32_t isym = 0;
   int32_t IBERNOULLI = 0;  // 1: quadratic Bernoulli; 2: rate terms alone; else linearised
+  int32_t threads = 1;     // threads of the loop over the points (the results do not depend on it)
   const PANEL_ARRAYS* pa = nullptr;  // body_pan, body_slot, mode_sym
   // Local-flow solutions by panel-geometry index (ndof x positions).
   const rt::FArray<float, 2>*PLA = nullptr, *PLB = nullptr, *PLC = nullptr;

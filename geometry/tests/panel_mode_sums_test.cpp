@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -163,6 +164,69 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
   }
 }
 
+// The sums of each mode count: 6, 12 and 18 modes take the unrolled forms, 7
+// and 20 the general one. Modes 1 to 6 are the same in every run, so the
+// leading 6 x 6 blocks of C, B, G and M are equal bit for bit, mirrored or
+// not, whatever DRY_PRESS; the other entries are checked against a sum in
+// double precision.
+TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
+  const int32_t nbody = 60, ndry = 10, n = nbody + ndry, P = 70;
+  auto phi = [](int32_t k, int32_t g) { return std::sin(0.37f * g + 1.3f * k); };
+  auto nvec = [](int32_t k, int32_t j) { return std::cos(0.21f * j * k + 0.5f); };
+  std::vector<float> pressure(n);
+  for (int32_t j = 1; j <= n; ++j) pressure[static_cast<size_t>(j - 1)] = j % 5 == 0 ? 0.0f : 0.5f;
+  for (int isym : {0, 1})
+    for (int32_t dry : {0, 3, 5}) {
+      SCOPED_TRACE("isym " + std::to_string(isym) + ", DRY_PRESS " + std::to_string(dry));
+      PanelModeSums rigid;
+      for (int32_t ndof : {6, 7, 12, 18, 20}) {
+        SCOPED_TRACE(std::to_string(ndof) + " modes");
+        PANEL_ARRAYS pa;
+        pa.body_slot.allocate(n), pa.body_pan.allocate(n), pa.body_area.allocate(n);
+        pa.body_nvec.allocate(ndof, n), pa.mode_sym.allocate(ndof);
+        rt::FArray<float, 2> Phi(ndof, P), Psi(ndof, n), U(ndof, ndry);
+        for (int32_t k = 1; k <= ndof; ++k) pa.mode_sym(k) = k <= 6 ? k % 2 == 1 : k % 3 != 0;
+        for (int32_t g = 1; g <= P; ++g)
+          for (int32_t k = 1; k <= ndof; ++k) Phi(k, g) = phi(k, g);
+        for (int32_t j = 1; j <= n; ++j) {
+          pa.body_slot(j) = 1 + (j * 13) % P, pa.body_pan(j) = j, pa.body_area(j) = 0.01f * (1 + j % 3);
+          for (int32_t k = 1; k <= ndof; ++k) pa.body_nvec(k, j) = nvec(k, j), Psi(k, j) = phi(k, j + 3);
+        }
+        for (int32_t i = 1; i <= ndry; ++i)
+          for (int32_t k = 1; k <= ndof; ++k) U(k, i) = phi(k, i + 7);
+        PanelModeSumInputs in;
+        in.ndof = ndof, in.list_length = n, in.nbody = nbody, in.npan_dry = ndry, in.isym = isym;
+        in.pa = &pa, in.hull_modes = &Phi, in.slam_modes = &Psi, in.dry_modes = &U;
+        in.pressure = pressure.data(), in.GEOPRESS = true, in.FILE_SLAM = "slam.dat", in.DRY_PRESS = dry;
+        PanelModeSums out;
+        for (auto* a : {&out.C, &out.B, &out.G, &out.M}) a->allocate(ndof, ndof);
+        panel_mode_sums(in, out);
+        if (ndof == 6) {
+          rigid = out;
+          continue;
+        }
+        for (int32_t i = 1; i <= 6; ++i)
+          for (int32_t k = 1; k <= 6; ++k) {
+            ASSERT_EQ(out.C(i, k), rigid.C(i, k)) << i << " " << k;
+            ASSERT_EQ(out.B(i, k), rigid.B(i, k)) << i << " " << k;
+            ASSERT_EQ(out.G(i, k), rigid.G(i, k)) << i << " " << k;
+            ASSERT_EQ(out.M(i, k), rigid.M(i, k)) << i << " " << k;
+          }
+        // The last hull entry in full: C(i, k) = -sum n_i Phi_k a over the
+        // counted entries (a mirror entry turning its antisymmetric modes).
+        const int32_t i = ndof, k = ndof - 1;
+        double c = 0;
+        for (int32_t j = 1; j <= nbody; ++j) {
+          if (dry != 3 && dry != 5 && pressure[static_cast<size_t>(j - 1)] < 1e-7f) continue;
+          const bool mirror = isym == 1 && j > nbody / 2;
+          const double t = double(Phi(k, pa.body_slot(mirror ? j - nbody / 2 : j))) * pa.body_area(j);
+          c -= double(pa.body_nvec(i, j)) * (mirror && !pa.mode_sym(k) ? -t : t);
+        }
+        EXPECT_NEAR(out.C(i, k), c, 1e-5);
+      }
+    }
+}
+
 // Inputs of a body without local flow, motion or base flow (the memory-flow
 // records are the tests' own), its points at height z.
 struct StillBody {
@@ -300,6 +364,106 @@ TEST_F(ModeSums, DetailLinesOfTheSelectedPressurePoints) {
     EXPECT_EQ(v[19], l == 1 ? 1.0 : 0.0);
     EXPECT_EQ(v[20], j[l]);
     EXPECT_EQ(v[21], panel[l]);
+  }
+}
+
+// The points' loop on 1 and on 8 threads: every component, total, fluid
+// velocity and pressure bit for bit the same, for each Bernoulli form, with
+// slamming, the wet/dry rules, dry points after the hull points and two
+// points on one panel (the later one's total kept). The half box of 9 x 9
+// panels a face (648 points) is above the size at which the loop goes
+// parallel.
+TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
+  testing::TempWorkdir work{"mode_sums_threads"};
+  testing::CapturedUnit debug_log{123, "debug.log"};
+  SolverModel m;
+  test::write_sheet_file("box.ssg", 1, test::half_box_hull(4, 2, 1, 10));
+  test::read_solver_model("box.ssg", m);
+  const int32_t ndof = 6, P = static_cast<int32_t>(m.pa.xct.extent(2)), n = m.counts.nbody;
+  ASSERT_GE(n, 512);
+  const int32_t own_panel = m.pa.body_pan(n);
+  m.pa.body_pan(n) = m.pa.body_pan(n - 1);
+  auto field = [](float a, float b) { return std::sin(a) * b; };
+  rt::FArray<float, 2> PLA(ndof, P), PLB(ndof, P), PLC(ndof, P), pot1(ndof, P), pot2(ndof, P), slam(ndof, n);
+  rt::FArray<float, 3> v1(3, ndof, P), v2(3, ndof, P);
+  rt::FArray<float, 1> sx(P), sy(P), bx(P), by(P), bz(P);
+  for (int32_t g = 1; g <= P; ++g) {
+    sx(g) = field(0.1f * g, 1.0f), sy(g) = field(0.2f * g, 0.5f);
+    bx(g) = field(0.3f * g, 0.2f), by(g) = field(0.4f * g, 0.1f), bz(g) = field(0.5f * g, 0.1f);
+    for (int32_t k = 1; k <= ndof; ++k) {
+      PLA(k, g) = field(0.37f * g + k, 1), PLB(k, g) = field(0.11f * g - k, 1), PLC(k, g) = field(0.7f * g, k);
+      pot1(k, g) = field(0.13f * g + k, 2), pot2(k, g) = field(0.17f * g + k, 3);
+      for (int d = 1; d <= 3; ++d) v1(d, k, g) = field(0.19f * g + d, k), v2(d, k, g) = field(0.23f * g - d, k);
+    }
+  }
+  std::vector<float> z(static_cast<size_t>(n)), u(3 * static_cast<size_t>(n)), slam_p(static_cast<size_t>(n));
+  std::vector<int32_t> marker(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) {
+    const size_t j = static_cast<size_t>(i - 1);
+    z[j] = m.pa.body_xct(3, i) + field(0.29f * i, 0.05f);
+    slam_p[j] = field(0.31f * i, 0.3f);
+    marker[j] = i % 7 == 0;
+    for (size_t d = 0; d < 3; ++d) u[3 * j + d] = field(0.41f * i + d, 0.2f);
+    for (int32_t k = 1; k <= ndof; ++k) slam(k, i) = field(0.43f * i + k, 0.1f);
+  }
+  rt::FArray<float, 3> C0(5, n, 15);
+  for (int32_t i = 1; i <= n; ++i)
+    for (int32_t c : {pressure_component::memory_sym, pressure_component::memory_asym, pressure_component::incident})
+      for (int e = 1; e <= 4; ++e) C0(e, i, c) = field(0.47f * i + e + c, 0.5f);
+  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f}, vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f},
+                           disp = {0.05f, 0.02f, -0.03f, 0.01f, 0.04f, -0.02f};
+  PanelPressureInputs pin;
+  pin.ndof = ndof, pin.npan = n, pin.isym = 1;
+  pin.pa = &m.pa;
+  pin.PLA = &PLA, pin.PLB = &PLB, pin.PLC = &PLC, pin.potloc1 = &pot1, pin.potloc2 = &pot2;
+  pin.v1loc = &v1, pin.v2loc = &v2;
+  pin.steady_vel_x = &sx, pin.steady_vel_y = &sy, pin.base_vel_x = &bx, pin.base_vel_y = &by, pin.base_vel_z = &bz;
+  pin.acc = acc, pin.vel = vel, pin.disp = disp, pin.point_z = z, pin.point_velocity = u;
+  pin.slam_pressure = slam_p, pin.slam_modal = &slam, pin.wet_marker = marker;
+  struct Case {
+    int32_t IBERNOULLI, dry_points;
+    bool slamming, wet_dry_rules;
+  };
+  for (const Case& c : {Case{1, 40, false, true}, Case{0, 0, true, false}, Case{2, 40, true, true}}) {
+    SCOPED_TRACE("IBERNOULLI " + std::to_string(c.IBERNOULLI) + (c.slamming ? ", slamming" : ""));
+    pin.IBERNOULLI = c.IBERNOULLI, pin.nwet = n - c.dry_points;
+    pin.slamming = c.slamming, pin.wet_dry_rules = c.wet_dry_rules;
+    struct Result {
+      rt::FArray<float, 3> C;
+      rt::FArray<float, 2> V;
+      std::vector<float> total, hs, fk;
+    };
+    Result r[2];
+    const int32_t threads[2] = {1, 8};
+    for (int t = 0; t < 2; ++t) {
+      r[t].C = C0;
+      r[t].V.allocate(3, m.counts.npan_grid);
+      r[t].total.assign(static_cast<size_t>(m.counts.npan_grid), 0.0f);
+      r[t].hs.assign(static_cast<size_t>(n), 0.0f), r[t].fk.assign(static_cast<size_t>(n), 0.0f);
+      pin.threads = threads[t];
+      ASSERT_TRUE(panel_mode_sums_pressures(pin, {&r[t].C, r[t].total, &r[t].V, r[t].hs, r[t].fk}).ok());
+    }
+    auto same = [](std::span<const float> a, std::span<const float> b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    };
+    EXPECT_TRUE(same({r[0].C.data(), r[0].C.size()}, {r[1].C.data(), r[1].C.size()}));
+    EXPECT_TRUE(same({r[0].V.data(), r[0].V.size()}, {r[1].V.data(), r[1].V.size()}));
+    EXPECT_TRUE(same(r[0].total, r[1].total));
+    EXPECT_TRUE(same(r[0].hs, r[1].hs));
+    EXPECT_TRUE(same(r[0].fk, r[1].fk));
+    // Without the rules, the shared panel holds the later point's total: the
+    // total that point gives its own panel.
+    if (!c.wet_dry_rules) {
+      const int32_t shared = m.pa.body_pan(n);
+      m.pa.body_pan(n) = own_panel;
+      Result alone;
+      alone.C = C0, alone.V.allocate(3, m.counts.npan_grid);
+      alone.total.assign(static_cast<size_t>(m.counts.npan_grid), 0.0f);
+      alone.hs.assign(static_cast<size_t>(n), 0.0f), alone.fk.assign(static_cast<size_t>(n), 0.0f);
+      ASSERT_TRUE(panel_mode_sums_pressures(pin, {&alone.C, alone.total, &alone.V, alone.hs, alone.fk}).ok());
+      m.pa.body_pan(n) = shared;
+      EXPECT_EQ(r[1].total[static_cast<size_t>(shared - 1)], alone.total[static_cast<size_t>(own_panel - 1)]);
+    }
   }
 }
 

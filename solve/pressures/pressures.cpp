@@ -134,6 +134,7 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   in.nwet = nwet;
   in.isym = solver_dims.isym;
   in.IBERNOULLI = inp.IBERNOULLI;
+  in.threads = run.omp_threads;
   in.pa = &panel_arrays;
   in.PLA = &bvp::PLA(), in.PLB = &bvp::PLB(), in.PLC = &bvp::PLC();
   in.potloc1 = &bvp::potloc1(), in.potloc2 = &bvp::potloc2();
