@@ -1,9 +1,10 @@
-// The hull cards of one snapshot of the load transfer: 10^5 element sides,
-// each taking the pressure of its matched panel (a gather through the side
-// table), written as BEUSLO cards of four nodes through the card writer, in
-// the stream form and in the formatted form. Beside them: a plain copy of
-// the bytes the snapshot reads (side table, pressures) and writes (the
-// cards' 26-byte lines), and the runtime's plain E16.8 write of the same
+// The hull cards of one snapshot of the load transfer: 10^5 loaded element
+// sides (25,000 solid elements of the hull with four wetted sides each), each
+// taking the pressure of its matched panel through the mapping arrays, written
+// by the time-domain hull writer (WRHLTD) as BEUSLO cards of four nodes, in
+// the stream form and in the formatted form. Beside them: a plain copy of the
+// bytes the snapshot reads (the side table's entries, pressures) and writes
+// (the cards' 26-byte lines), and the runtime's plain E16.8 write of the same
 // values. The scratch files are removed at the end.
 
 #include <benchmark/benchmark.h>
@@ -16,35 +17,58 @@
 #include "runtime/edit_fields.hpp"
 #include "runtime/units.hpp"
 #include "stru/load_cards.hpp"
+#include "stru/load_files.hpp"
+#include "stru/mapping_arrays.hpp"
 #include "stru/stru_state.hpp"
 
 namespace {
 
 using namespace tavik;
 
-constexpr int32_t sides = 100000;
+constexpr int32_t elements = 25000;
+constexpr int32_t sides_per_element = 4;
+constexpr int32_t sides = elements * sides_per_element;
 constexpr int32_t panels = 120000;
 constexpr int32_t nodes = 4;
 constexpr const char* scratch = "stru_loadfile_bench.FEM";
 
-struct Snapshot {
-  std::vector<int32_t> panel = std::vector<int32_t>(sides);
-  std::vector<float> wet = std::vector<float>(sides, 1.0f);
-  std::vector<float> pressure = std::vector<float>(panels);
-  Snapshot() {
-    std::mt19937 g(7);
-    for (int32_t k = 0; k < sides; ++k) panel[size_t(k)] = int32_t(g() % panels);
-    for (int32_t p = 0; p < panels; ++p) pressure[size_t(p)] = 1000.0f + 0.5f * float(p);
+// The mapping of one occurrence of one superelement type: element X's sides
+// 1 to 4 of six, each matched to a random panel, fully wetted.
+void set_up_snapshot() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  stru::MappingArrays& m = stru::mapping_arrays;
+  m.NLOSID_ARR.allocate(elements, 1, 1);
+  m.NSIDE_ARR.allocate(elements, 1, 1);
+  m.LODIR_ARR.allocate(elements, 1, 1);
+  m.LOSINO_ARR.allocate(stru::MAXSID, elements, 1, 1);
+  m.IEMIN_ARR.allocate(stru::MAXSID, elements, 1, 1);
+  m.LPANEL_ARR.allocate(stru::MAXSID, elements, 1, 1);
+  m.NNOLS_ARR.allocate(stru::MAXSID, elements, 1, 1);
+  m.WETFAC_ARR.allocate(stru::MAXSID, elements, 1, 1);
+  std::mt19937 g(7);
+  for (int32_t X = 1; X <= elements; ++X) {
+    m.NLOSID_ARR(X, 1, 1) = sides_per_element;
+    m.NSIDE_ARR(X, 1, 1) = 6;
+    m.LODIR_ARR(X, 1, 1) = 1;
+    for (int32_t k = 1; k <= sides_per_element; ++k) {
+      const int32_t p = int32_t(g() % panels) + 1;
+      m.LOSINO_ARR(k, X, 1, 1) = k;
+      m.IEMIN_ARR(k, X, 1, 1) = p;
+      m.LPANEL_ARR(k, X, 1, 1) = p;
+      m.NNOLS_ARR(k, X, 1, 1) = nodes;
+      m.WETFAC_ARR(k, X, 1, 1) = 1.0f;
+    }
   }
-};
-
-const Snapshot& snapshot() {
-  static const Snapshot s;
-  return s;
+  stru::StruLoadInputArrays& a = stru::stru_load_input_arrays;
+  a.PRESSURE_TD.allocate(panels, 1);
+  for (int32_t p = 1; p <= panels; ++p) a.PRESSURE_TD(p, 1) = 1000.0f + 0.5f * float(p);
 }
 
 void open_scratch(bool formatted) {
   stru::stru_input_state.IACCESS = formatted ? 0 : 2;
+  stru::stru_input_state.LFORM = formatted;
   (void)rt::close_unit(stru::load_file_unit);
   if (stru::OPNBAK(stru::load_file_unit, "", "stru_loadfile_bench", ".FEM", "NEW",
                    formatted ? "FORMATTED" : "UNFORMATTED") != 0)
@@ -52,23 +76,13 @@ void open_scratch(bool formatted) {
 }
 
 void hull_cards(benchmark::State& state, bool formatted) {
-  const Snapshot& s = snapshot();
-  std::vector<float> v(16);
+  set_up_snapshot();
   for (auto _ : state) {
     open_scratch(formatted);
-    int32_t LINO = 0, st = 0;
-    for (int32_t k = 0; k < sides; ++k) {
-      const float value = s.wet[size_t(k)] * s.pressure[size_t(s.panel[size_t(k)])];
-      v[0] = 1.0f;
-      v[1] = 1.0f;
-      v[2] = 0.0f;
-      v[3] = 0.0f;
-      v[4] = float(k + 1);
-      v[5] = float(nodes);
-      v[6] = 0.0f;
-      v[7] = 1.0f;
-      for (int32_t q = 0; q < nodes; ++q) v[size_t(8 + q)] = value;
-      stru::WRCARD(stru::load_file_unit, formatted, "BEUSLO", v, 8 + nodes, LINO, st);
+    int32_t LINO = 0, NLSET = 0, st = 0;
+    for (int32_t X = 1; X <= elements; ++X) {
+      stru::WRHLTD(1, 1, X, stru::load_file_unit, NLSET, LINO, 1, 1, st);
+      if (st != 0) std::abort();
     }
     if (!rt::close_unit(stru::load_file_unit).ok()) std::abort();
   }
@@ -78,10 +92,10 @@ void hull_cards(benchmark::State& state, bool formatted) {
 void BM_HullCardsStream(benchmark::State& state) { hull_cards(state, false); }
 void BM_HullCardsFormatted(benchmark::State& state) { hull_cards(state, true); }
 
-// The bytes read (side table, wetted fractions, the gathered pressures) and
-// written (three 26-byte lines a card) copied once.
+// The bytes read (five side-table entries and the gathered pressure a side)
+// and written (three 26-byte lines a card) copied once.
 void BM_CopyOfTheSnapshotsBytes(benchmark::State& state) {
-  const size_t read = sides * (sizeof(int32_t) + 2 * sizeof(float));
+  const size_t read = size_t(sides) * (5 * sizeof(int32_t) + sizeof(float));
   const size_t written = size_t(sides) * 3 * 26;
   std::vector<char> from(read + written, 1), to(read + written);
   for (auto _ : state) {
@@ -94,20 +108,23 @@ void BM_CopyOfTheSnapshotsBytes(benchmark::State& state) {
 
 // The runtime's E16.8 fields of the same values, one line per card line.
 void BM_PlainE16Lines(benchmark::State& state) {
-  const Snapshot& s = snapshot();
+  set_up_snapshot();
+  const stru::MappingArrays& m = stru::mapping_arrays;
+  const stru::StruLoadInputArrays& a = stru::stru_load_input_arrays;
   std::string line;
   for (auto _ : state) {
     open_scratch(true);
-    for (int32_t k = 0; k < sides; ++k) {
-      const float value = s.pressure[size_t(s.panel[size_t(k)])];
-      const float rows[3][4] = {{1, 1, 0, 0}, {float(k + 1), float(nodes), 0, 1},
-                                {value, value, value, value}};
-      for (const auto& r : rows) {
-        line.assign(8, ' ');
-        for (float x : r) rt::put_real_e(line, x, 16, 8);
-        if (!rt::write_text_record(stru::load_file_unit, line).ok()) std::abort();
+    for (int32_t X = 1; X <= elements; ++X)
+      for (int32_t k = 1; k <= sides_per_element; ++k) {
+        const float value = a.PRESSURE_TD(m.IEMIN_ARR(k, X, 1, 1), 1);
+        const float rows[3][4] = {{1, 1, 0, 0}, {float(X), float(nodes), 0, 1},
+                                  {value, value, value, value}};
+        for (const auto& r : rows) {
+          line.assign(8, ' ');
+          for (float x : r) rt::put_real_e(line, x, 16, 8);
+          if (!rt::write_text_record(stru::load_file_unit, line).ok()) std::abort();
+        }
       }
-    }
     if (!rt::close_unit(stru::load_file_unit).ok()) std::abort();
   }
   state.SetItemsProcessed(state.iterations() * sides);

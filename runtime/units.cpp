@@ -69,6 +69,7 @@ struct Unit {
   ino_t ino = 0;
   Last last = Last::None;
   bool partial = false;  // a non-advancing record is open
+  StagedBytes* staged = nullptr;  // a stream writer's bytes not yet handed over
 };
 
 // An output the run writes under a temporary name until commit_outputs, or
@@ -126,8 +127,19 @@ bool is_standard_number(int32_t n) {
 
 void forget_cached_unit(Table& t) { t.cached_unit = nullptr; }
 
+// Moves a stream writer's staged bytes to the file; a failure stays the
+// unit's failed write.
+void drain_staged(Unit& u) {
+  if (u.staged == nullptr || u.staged->bytes.empty()) return;
+  (void)u.file.write(u.staged->bytes.data(), u.staged->bytes.size());
+  u.staged->bytes.clear();
+}
+
 Unit* find_unit(Table& t, int32_t number) {
-  if (t.cached_unit != nullptr && t.cached_number == number) return t.cached_unit;
+  if (t.cached_unit != nullptr && t.cached_number == number) {
+    drain_staged(*t.cached_unit);
+    return t.cached_unit;
+  }
   Unit* found = nullptr;
   auto it = t.units.find(number);
   if (it != t.units.end()) {
@@ -139,6 +151,7 @@ Unit* find_unit(Table& t, int32_t number) {
   if (found != nullptr) {
     t.cached_number = number;
     t.cached_unit = found;
+    drain_staged(*found);
   }
   return found;
 }
@@ -189,6 +202,9 @@ bool is_pending_path(const Table& t, const std::string& path) {
 }
 
 bool close_connection(Table& t, Unit& u, bool remove_file, std::string& error) {
+  drain_staged(u);
+  if (u.staged != nullptr) u.staged->attached = false;
+  u.staged = nullptr;
   bool ok = finish_partial(u);
   if (u.standard) {
     if (u.stream != nullptr && std::fflush(u.stream) != 0) ok = false;
@@ -1285,6 +1301,24 @@ IoStatus write_stream_bytes(int32_t unit, std::span<const std::byte> bytes,
   IoStatus st = begin_stream(*u, pos, true, R);
   if (!st.ok()) return st;
   if (!u->file.write(bytes.data(), bytes.size())) return os_error(R, *u);
+  return st;
+}
+
+IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged) {
+  static constexpr const char* R = "attach_staged_bytes";
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr) return err(IOERR_BAD_UNIT, R, unit, "unit is not open");
+  IoStatus st = begin_stream(*u, std::nullopt, true, R);
+  if (!st.ok()) return st;
+  if (u->staged != nullptr && u->staged != &staged) {
+    drain_staged(*u);
+    u->staged->attached = false;
+  }
+  staged.bytes.clear();
+  staged.attached = true;
+  u->staged = &staged;
   return st;
 }
 

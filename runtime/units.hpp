@@ -216,6 +216,22 @@ IoStatus read_stream_numbers(int32_t unit, std::span<std::byte> bytes, size_t wi
                                             size_t width,
                                             std::optional<int64_t> pos = std::nullopt);
 
+// Bytes staged by a writer of one stream unit. A writer that appends many
+// small pieces from one thread collects them in its own StagedBytes and
+// hands them over in blocks (write_stream_bytes with no bytes), saving the
+// unit table's lock per piece. While attached, every statement on the unit,
+// its flush and its close first move the staged bytes to the file in order,
+// so a unit closed before the writer's last hand-over loses nothing; a
+// failed move is the unit's failed write, reported by its close. The close
+// detaches the buffer.
+struct StagedBytes {
+  std::vector<std::byte> bytes;
+  bool attached = false;
+};
+// The unit must be open for unformatted stream writing; staged must outlive
+// the connection.
+[[nodiscard]] IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged);
+
 // Largest sub-record of an unformatted sequential record (bytes; 0 or less
 // restores the default of 2147483639, GNU Fortran's). Lets tests exercise
 // the continuation scheme without files of gigabytes.

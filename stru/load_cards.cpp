@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/edit_fields.hpp"
@@ -40,6 +41,22 @@ std::array<char, 8> name8(std::string_view name) {
   n.fill(' ');
   std::memcpy(n.data(), name.data(), std::min<size_t>(name.size(), 8));
   return n;
+}
+
+// The cards of each open framed load file are collected in one buffer and
+// handed to the unit in blocks; the unit takes what is left at its close.
+constexpr size_t hand_over_bytes = size_t{1} << 16;
+std::unordered_map<int32_t, rt::StagedBytes> staged_cards;
+
+// The unit's buffer, attached while the file is open; nullptr where the unit
+// takes no staged bytes (its writes then go straight to it).
+rt::StagedBytes* card_buffer(int32_t unit) {
+  rt::StagedBytes& b = staged_cards[unit];
+  if (!b.attached) {
+    if (!rt::attach_staged_bytes(unit, b).ok()) return nullptr;
+    b.bytes.reserve(hand_over_bytes + 16 * 26 + 2);
+  }
+  return &b;
 }
 
 bool framed() { return stru_input_state.IACCESS == 1 || stru_input_state.IACCESS == 2; }
@@ -144,8 +161,13 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
     const size_t size = (ident ? 1 : 0) + static_cast<size_t>(NW4 / 4) * 26 + (iend ? 1 : 0);
     std::array<std::byte, 16 * 26 + 2> local;
     static thread_local std::vector<std::byte> large;
+    rt::StagedBytes* buffer = card_buffer(unit);
     std::byte* out = local.data();
-    if (size > local.size()) {
+    if (buffer != nullptr) {
+      const size_t used = buffer->bytes.size();
+      buffer->bytes.resize(used + size);
+      out = buffer->bytes.data() + used;
+    } else if (size > local.size()) {
       large.resize(size);
       out = large.data();
     }
@@ -166,7 +188,10 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
       *at++ = std::byte{24};
     }
     if (iend) *at++ = iend_mark;
-    if (!put_bytes(unit, std::span<const std::byte>(out, size))) {
+    const bool handed_over =
+        buffer == nullptr ? put_bytes(unit, std::span<const std::byte>(out, size))
+        : (buffer->bytes.size() < hand_over_bytes && !iend) || put_bytes(unit, {});
+    if (!handed_over) {
       status = write_failed;
       return;
     }

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "stru/load_files.hpp"
 #include "stru/stru_state.hpp"
@@ -208,6 +211,89 @@ TEST(LoadCards, ASecondFileKeepsThePreviousAsBak) {
   ASSERT_TRUE(rt::commit_outputs().ok());
   EXPECT_EQ(get_float(read_all("L1.FEM.bak"), 2 + 12), 2.0f);
   EXPECT_EQ(get_float(read_all("L1.FEM"), 2 + 12), 3.0f);
+}
+
+// Stream cards far beyond one block of the card buffer, a text line among
+// them: the file holds every line in order however it ends, without IEND.
+// The expected bytes are framed here by hand.
+std::string framed_cards(int n, std::string_view text_after, int text_at) {
+  std::string want;
+  for (int k = 1; k <= n; ++k) {
+    const std::array<float, 12> v{1, 1, 0, 0, float(k), 4, 0, 1, 0.5f * k, 0.5f * k, 0.5f * k, 0};
+    for (int line = 0; line < 3; ++line) {
+      want += char(24);
+      want += line == 0 ? "BEUSLO  " : "        ";
+      want.append(reinterpret_cast<const char*>(v.data() + 4 * line), 16);
+      want += char(24);
+    }
+    if (k == text_at) {
+      want += char(72);
+      want += rt::fixed(text_after, 72);
+      want += char(72);
+    }
+  }
+  return want;
+}
+
+int write_cards(int n, int text_at) {
+  int32_t LINO = 0, st = 0, failed = 0;
+  for (int k = 1; k <= n; ++k) {
+    std::vector<float> v{1, 1, 0, 0, float(k), 4, 0, 1, 0.5f * k, 0.5f * k, 0.5f * k, 9};
+    WRCARD(load_file_unit, false, "BEUSLO", v, 11, LINO, st);
+    if (st != 0) ++failed;
+    if (k == text_at) WRCARD_TEXT(load_file_unit, false, "A TEXT LINE", LINO, st);
+  }
+  return failed;
+}
+
+TEST(LoadCards, StreamCardsAreAllInTheFileHoweverItIsClosed) {
+  TempWorkdir dir("load_cards_closed");
+  stru_input_state.IACCESS = 2;
+  const int n = 4000, text_at = 1234;
+  const std::string want = framed_cards(n, "A TEXT LINE", text_at);
+  enum class End { Close, CommitOne, CommitAll, CloseAll };
+  for (End end : {End::Close, End::CommitOne, End::CommitAll, End::CloseAll}) {
+    SCOPED_TRACE(int(end));
+    if (end == End::CommitOne || end == End::CommitAll) rt::hold_outputs();
+    ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
+    EXPECT_EQ(write_cards(n, text_at), 0);
+    // A statement on the unit sees every card written so far.
+    EXPECT_EQ(rt::inquire_unit(load_file_unit).pos, int64_t(want.size()) + 1);
+    switch (end) {
+      case End::Close: ASSERT_TRUE(rt::close_unit(load_file_unit).ok()); break;
+      case End::CommitOne: ASSERT_TRUE(rt::commit_output(load_file_unit).ok()); break;
+      case End::CommitAll: ASSERT_TRUE(rt::commit_outputs().ok()); break;
+      case End::CloseAll: ASSERT_TRUE(rt::close_all().ok()); break;
+    }
+    if (end == End::CommitOne) {
+      ASSERT_TRUE(rt::commit_outputs().ok());
+    }
+    EXPECT_EQ(read_all("L1.FEM"), want);
+  }
+}
+
+// A disk that fills while the cards are written: the failure is reported
+// (by a card or at the latest by the close) and the previous file stays.
+TEST(LoadCards, AFullDiskAmongStreamCardsKeepsThePreviousFile) {
+  TempWorkdir dir("load_cards_full");
+  stru_input_state.IACCESS = 2;
+  ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
+  EXPECT_EQ(write_cards(10, 0), 0);
+  ASSERT_TRUE(rt::close_unit(load_file_unit).ok());
+  const std::string previous = read_all("L1.FEM");
+  for (int64_t room : {int64_t(0), int64_t(100000)}) {
+    rt::hold_outputs();
+    rt::inject_write_failure({room, "L1.FEM", ENOSPC});
+    ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
+    const int failed = write_cards(4000, 0);
+    EXPECT_GT(failed, 0) << "a card of a full disk reports it";
+    const rt::IoStatus closed = rt::close_unit(load_file_unit);
+    EXPECT_FALSE(closed.ok());
+    EXPECT_NE(closed.message.find("No space left on device"), std::string::npos) << closed.message;
+    rt::inject_write_failure({-1, "", ENOSPC});
+    EXPECT_FALSE(rt::commit_outputs().ok());
+    EXPECT_EQ(read_all("L1.FEM"), previous) << room;
+  }
 }
 
 }  // namespace
