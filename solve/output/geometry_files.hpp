@@ -3,7 +3,9 @@
 // (every hull panel, wetted then dry: four corners, centroid, the normal
 // pointing out of the body and the area, dimensional), and on request the
 // wetted panels as a GDF panel file "<stem>.GDF" and a PNL panel table
-// "<stem>.PNL". The stem is the trimmed FILEPR.
+// "<stem>.PNL", the panel model of a frequency-to-time run: lengths and
+// areas in units of ALENGTH (the GDF's length scale), r x n in metres. The
+// stem is the trimmed FILEPR.
 
 #include <cstdint>
 #include <string>

@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::last_line;
+using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::TempWorkdir;
@@ -853,11 +854,11 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   EXPECT_FALSE(any_line_has(lis, "F2T FINISHED: SUCCESS"));
 }
 
-// The box barge of the examples (100 x 20 m, draft 10 m) meshed by
-// tavik_mesh, its wetted hull as the solver writes it (IGDFPNL) turned into
-// the pressure transfer's panel model: the half y > 0 in "bb.gdf" with y = 0
-// a plane of symmetry, all of it in "bb.pnl" (the half, then its images
-// y -> -y, r x n formed here: the solver's file holds it over the length).
+// The box barge of the examples (100 x 20 m, draft 10 m, ALENGTH 100 m)
+// meshed by tavik_mesh, its wetted hull's GDF and PNL files as the solver
+// writes them (IGDFPNL) read as they stand by the pressure transfer. The
+// truths come from the solver's "_geo" file of the same panels, in metres:
+// centroid, area and the normal into the body (the "_geo" one reversed).
 struct BargePanels {
   struct Rec {
     double c[3], area, n[3];
@@ -870,52 +871,28 @@ BargePanels barge_panel_model() {
   mesh_example("box_barge");
   write_input("box_barge", "geo", "  IGDFPNL = 1\n  FILEPR = 'bb'\n  TMAX = 0.4\n");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=geo"}), 0) << last_line("geo.LIS");
-  // The solver's model is the whole hull: every GDF panel and PNL record,
-  // in one order, in metres (r x n over the length, so it is formed here).
-  const auto gdf = read_lines("bb.GDF");
-  const auto all = read_lines("bb.PNL");
-  const size_t nw = all.size();
+  // "_geo" holds the wetted panels first, then the dry ones.
+  const size_t nw = read_lines("bb.PNL").size();
+  std::istringstream geo(read_all("bb_geo"));
+  size_t n = 0;
+  geo >> n;
   EXPECT_GT(nw, 0u);
+  EXPECT_GE(n, nw);
+  for (size_t i = 0; i < nw && i < n; ++i) {
+    BargePanels::Rec r{};
+    double corner = 0;
+    for (int q = 0; q < 12; ++q) geo >> corner;
+    geo >> r.c[0] >> r.c[1] >> r.c[2] >> r.n[0] >> r.n[1] >> r.n[2] >> r.area;
+    for (double& v : r.n) v = -v;
+    out.recs.push_back(r);
+    out.awp += r.area * r.n[2];
+    out.volume -= r.c[2] * r.area * r.n[2];
+  }
+  EXPECT_FALSE(geo.fail());
+  // The same wetted panels in the GDF and PNL files, under ALENGTH.
+  const auto gdf = read_lines("bb.GDF");
   EXPECT_EQ(gdf.size(), 4 + 4 * nw);
-  if (nw == 0 || gdf.size() != 4 + 4 * nw) return out;
-  using Rec = BargePanels::Rec;
-  std::vector<Rec>& recs = out.recs;
-  std::string half_gdf;
-  for (size_t i = 0; i < nw; ++i) {
-    std::istringstream in(all[i]);
-    int flag = 0, id = 0;
-    Rec r{};
-    in >> flag >> id >> r.c[0] >> r.c[1] >> r.c[2] >> r.area >> r.n[0] >> r.n[1] >> r.n[2];
-    EXPECT_FALSE(in.fail()) << all[i];
-    if (r.c[1] < 0) continue;  // the half y > 0 and its panels' corners
-    recs.push_back(r);
-    for (size_t q = 0; q < 4; ++q) half_gdf += gdf[4 + 4 * i + q] + "\n";
-  }
-  const size_t nhalf = recs.size();
-  EXPECT_EQ(2 * nhalf, nw);
-  // Lengths in metres (length scale 1), y = 0 a plane of symmetry.
-  write_file("bb.gdf", gdf[0] + "\n 1.0 9.80665\n 0 1\n " + std::to_string(nhalf) + "\n" + half_gdf);
-  for (size_t i = 0; i < nhalf; ++i) {  // the images y -> -y, in the order of the half
-    Rec q = recs[i];
-    q.c[1] = -q.c[1], q.n[1] = -q.n[1];
-    recs.push_back(q);
-  }
-  const size_t np = recs.size();
-  double& awp = out.awp;
-  double& volume = out.volume;
-  std::ostringstream pnl;
-  for (size_t i = 0; i < np; ++i) {
-    const Rec& r = recs[i];
-    const double rn[3] = {r.c[1] * r.n[2] - r.c[2] * r.n[1], r.c[2] * r.n[0] - r.c[0] * r.n[2],
-                          r.c[0] * r.n[1] - r.c[1] * r.n[0]};
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%zu 1 %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e %.7e\n", i + 1,
-                  r.c[0], r.c[1], r.c[2], r.area, r.n[0], r.n[1], r.n[2], rn[0], rn[1], rn[2]);
-    pnl << buf;
-    awp += r.area * r.n[2];
-    volume -= r.c[2] * r.area * r.n[2];
-  }
-  write_file("bb.pnl", pnl.str());
+  if (gdf.size() > 1) EXPECT_EQ(std::stod(gdf[1]), 100.0) << gdf[1];
   return out;
 }
 
@@ -925,7 +902,7 @@ BargePanels barge_panel_model() {
 // hydrostatics F3 = rho g A_wp (T - z3), A_wp = 2000 m^2, T = 10 m (the
 // mesh's own V - A_wp z3 to rounding), with no horizontal force; the
 // radiation pressure Re{PR X e^{i w t}} the same on every panel, PR = rho w^2
-// (1 + 0.5 i), so that Radi.frc F3 is its product with sum A n3 = A_wp and
+// L (1 + 0.5 i), so that Radi.frc F3 is its product with sum A n3 = A_wp and
 // its horizontal force vanishes.
 TEST(F2tPressureRun, MeshedBoxBargeInPrescribedHeave) {
   TempWorkdir dir("f2t_barge_heave");
@@ -952,8 +929,8 @@ TEST(F2tPressureRun, MeshedBoxBargeInPrescribedHeave) {
   write_components("waves.txt", three_waves);
   write_file("f2t.inp",
              f2t_input("  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                       "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.gdf'\n"
-                       "  FILEPATH_PNL = 'bb.pnl'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
+                       "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.GDF'\n"
+                       "  FILEPATH_PNL = 'bb.PNL'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
                        "  SHIPPAR = 'bbf2t'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n"));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
   ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
@@ -963,7 +940,8 @@ TEST(F2tPressureRun, MeshedBoxBargeInPrescribedHeave) {
     return v;
   };
   const double rho = 1025, rho_g = rho * 9.80665, w = omega(5), X = 0.5;
-  const std::complex<double> PR = rho * w * w * std::complex<double>(1.0, 0.5);
+  // The pairs are over rho w^2 L, L = 100 m the GDF file's length scale.
+  const std::complex<double> PR = rho * w * w * 100.0 * std::complex<double>(1.0, 0.5);
   const auto hs = read_lines("HS.frc"), ra = read_lines("Radi.frc");
   ASSERT_EQ(hs.size(), 1u + 256u);
   ASSERT_EQ(ra.size(), hs.size());
@@ -1040,8 +1018,8 @@ TEST(F2tPressureRun, FourierProgramGivesBackTheDiffractionPairs) {
   }
   write_file("f2t.inp",
              f2t_input("  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 200.0\n  MODE = -1\n"
-                       "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.gdf'\n"
-                       "  FILEPATH_PNL = 'bb.pnl'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
+                       "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.GDF'\n"
+                       "  FILEPATH_PNL = 'bb.PNL'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
                        "  SHIPPAR = 'bbf2t'\n  FILEFRC = 'resp.frc'\n" + sea));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
   write_file("four.inp", "&FOURIER_PARAMETERS WRITE5PFILE = T /\n");
