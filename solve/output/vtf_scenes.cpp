@@ -59,6 +59,10 @@ std::vector<int32_t> element_block(const geometry::PANEL_ARRAYS& pa, int64_t fir
   return corners;
 }
 
+int32_t morison_block_of(const VtfSceneModel& m) {
+  return wet_block_count(m) + (m.nodes_dry > 0 ? 1 : 0) + 1;
+}
+
 // The same displacement written as the incoming, radiated and total kinds.
 void write_three_kinds(std::span<const float> v, int32_t n, int32_t block, int32_t step) {
   for (const int32_t k :
@@ -76,6 +80,10 @@ VtfSceneBlocks vtf_scene_blocks(const VtfSceneModel& m, int32_t ILIN, float SEA_
   if (m.nodes_dry > 0) {
     b.flags.push_back(ILIN > 0 ? 3 : 2);
     b.dry_block = static_cast<int32_t>(b.flags.size());
+  }
+  if (m.morison != nullptr) {
+    b.flags.push_back(2);
+    b.morison_block = static_cast<int32_t>(b.flags.size());
   }
   if (SEA_DEPTH > 0.0f) {
     b.flags.push_back(2);
@@ -116,6 +124,28 @@ void dry_geometry(const VtfSceneModel& m, int32_t wet_nodes, int32_t wet_panels,
   const std::vector<int32_t> corners = element_block(pa, wet_panels, m.panels_dry, wet_nodes);
   vtf_nodes_elements("Dry part", block, xyz, m.nodes_dry, corners, m.panels_dry,
                      vtf_element_quadrilateral);
+}
+
+void vtf_morison(const VtfSceneModel& m, int32_t listing, int32_t block) {
+  const MORISON_DATA& mor = *m.morison;
+  std::vector<float> xyz(3 * static_cast<size_t>(mor.mor_nnode));
+  for (int32_t i = 1; i <= mor.mor_nnode; ++i)
+    for (int32_t c = 1; c <= 3; ++c)
+      xyz[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(c - 1)] = mor.mor_node_body(c, i) * m.L;
+  std::vector<int32_t> ends;
+  for (int32_t b = 1; b <= mor.mor_nfelem; ++b) {
+    if (mor.mor_beam_section(b) == 0) continue;
+    if (mor.mor_beam_nodes(1, b) == 0) {
+      (void)rt::write_list(listing,
+                           "ERROR: vtf_morison: Node reference no. = 0. Error in vtf output for "
+                           "Morison model");
+      support::error_stop();
+    }
+    ends.push_back(mor.mor_beam_nodes(1, b));
+    ends.push_back(mor.mor_beam_nodes(2, b));
+  }
+  vtf_nodes_elements("Morison", block, xyz, mor.mor_nnode, ends,
+                     static_cast<int32_t>(ends.size() / 2), vtf_element_line);
 }
 
 void vtf_sea_bed(const VtfSceneModel& m, float D, std::string_view fs_mesh_kind, int32_t block,
@@ -182,6 +212,17 @@ void vtf_vector(const VtfSceneModel& m, const VtfBodyFrame& f, std::span<const f
     }
     write_three_kinds(d, m.nodes_dry, W + 1, f.step);
   }
+  if (m.morison != nullptr) {
+    const MORISON_DATA& mor = *m.morison;
+    std::vector<float> d(3 * static_cast<size_t>(mor.mor_nnode));
+    for (int32_t i = 1; i <= mor.mor_nnode; ++i) {
+      const float x[3] = {mor.mor_node_body(1, i), mor.mor_node_body(2, i),
+                          mor.mor_node_body(3, i)};
+      const auto v = rigid_displacement(f, x);
+      for (size_t c = 0; c < 3; ++c) d[3 * static_cast<size_t>(i - 1) + c] = v[c] * m.L;
+    }
+    write_three_kinds(d, mor.mor_nnode, morison_block_of(m), f.step);
+  }
   // The frame's transformation: [R, s - q; 0 0 0 1] times the start-up frame transform.
   std::array<float, 16> F{};
   for (size_t c = 0; c < 3; ++c)
@@ -239,7 +280,7 @@ void vtf_pressure_dry(const VtfSceneModel& m, int32_t step, const VtfPanelPressu
 }
 
 void vtf_sea_bed_vectors(const VtfSceneModel& m, const VtfBodyFrame& f) {
-  const int32_t block = wet_block_count(m) + (m.nodes_dry > 0 ? 1 : 0) + 1;
+  const int32_t block = morison_block_of(m) + (m.morison != nullptr ? 1 : 0);
   std::vector<float> d(27);
   for (size_t i = 0; i < 9; ++i) {
     auto v = rigid_displacement(f, &vtf_scene.sea_bed_nodes[3 * i]);
@@ -330,6 +371,7 @@ VtfSceneModel run_scene_model(const input::TavikInp& inp, const RunState& run) {
   m.nodes_dry = solver_dims.npan_dry > 0 ? sizing_counts.nnodes_dry : 0;
   m.panels_dry = solver_dims.npan_dry;
   m.L = inp.ALENGTH;
+  if (inp.MOR_TOPSEL >= 1 && morison_data.mor_nelem >= 1) m.morison = &morison_data;
   return m;
 }
 
@@ -365,6 +407,7 @@ void open_vtf_animation(const input::TavikInp& inp, const RunState& run, const s
            rt::equal_padded(inp.FILE_SLAM, "0") ? 0 : 1);
   wet_geometry(m, vtf_scene.wet_nodes, vtf_scene.wet_panels);
   if (b.dry_block != 0) dry_geometry(m, vtf_scene.wet_nodes, vtf_scene.wet_panels, b.dry_block);
+  if (b.morison_block != 0) vtf_morison(m, run.units.listing, b.morison_block);
   // The run's input names no free-surface mesh kind: the sea bed takes the
   // extent of a mesh not of kind "c".
   if (b.sea_bed_block != 0) vtf_sea_bed(m, depth, "", b.sea_bed_block, vtf_scene.sea_bed_nodes);

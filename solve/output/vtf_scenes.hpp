@@ -1,7 +1,7 @@
 #pragma once
 // What the VTF animation of a solver run shows: one element block per wetted
-// sheet (both halves of a half body), the dry hull part, the sea bed of
-// finite water depth; every frame the incoming, radiated and total
+// sheet (both halves of a half body), the dry hull part, the Morison
+// beams, the sea bed of finite water depth; every frame the incoming, radiated and total
 // displacements of the nodes, the pressure parts of the panels and the body
 // transformation; at the end of the run the global loads of the load cuts as
 // plot series. Model values arrive non-dimensional; every value written is
@@ -17,6 +17,7 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/frame_transforms.hpp"
+#include "solve/morison/morison_data.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -26,6 +27,7 @@ namespace tavik::solve {
 struct VtfSceneBlocks {
   int32_t W = 0;              // wetted sheet blocks 1 ... W
   int32_t dry_block = 0;      // block of the dry part, 0 when it has no nodes
+  int32_t morison_block = 0;  // block of the Morison beams, 0 without a Morison model
   int32_t sea_bed_block = 0;  // block of the sea bed, 0 in deep water
   std::vector<int32_t> flags;
 };
@@ -38,6 +40,8 @@ struct VtfSceneModel {
   int32_t isym = 0;        // 1: a half body with its mirror image (W = 2 nsheet)
   int32_t nodes_dry = 0;   // dry-part nodes (after the wetted ones)
   int32_t panels_dry = 0;  // dry-part panels (after the wetted ones)
+  // The Morison model when it is in use and has elements; null otherwise.
+  const MORISON_DATA* morison = nullptr;
   float L = 1;             // ALENGTH [m]
 };
 
@@ -54,6 +58,9 @@ VtfSceneBlocks vtf_scene_blocks(const VtfSceneModel& model, int32_t ILIN, float 
 // Start-up: the node and element blocks.
 void wet_geometry(const VtfSceneModel& model, int32_t& wet_nodes, int32_t& wet_panels);
 void dry_geometry(const VtfSceneModel& model, int32_t wet_nodes, int32_t wet_panels, int32_t block);
+// The Morison block: every node of the beam model, and one two-node line per
+// beam that carries a Morison section (its end nodes), in beam order.
+void vtf_morison(const VtfSceneModel& model, int32_t listing, int32_t block);
 // The flat 3 x 3-node patch at z = -D under the flagged free-surface panels'
 // extent (0.70710677 of it unless the free-surface mesh kind begins with "c").
 void vtf_sea_bed(const VtfSceneModel& model, float D, std::string_view fs_mesh_kind, int32_t block,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "solve/tests/morison_cards.hpp"
 #include "solve/tests/morison_closed_form.hpp"
 #include "solve/tests/solve_examples.hpp"
+#include "solve/tests/vtf_file_walk.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::test {
@@ -176,6 +178,62 @@ TEST(MorisonRuns, CylindersBesideTheFixedBargeFollowTheClosedFormInBothFiles) {
                 1e-4 * std::abs(closed_form_fx(cylinders[0], T / 4)) + 1e-4 * std::abs(fx))
         << "t = " << t;
   }
+}
+
+// The same model in the run's VTF animation: one "Morison" block after the
+// hull's blocks with the model's five nodes where the cards put them (body
+// axes, metres) and a line per cylinder; every frame carries finite
+// displacements of those nodes, which stay at rest with the fixed hull.
+TEST(MorisonRuns, VtfAnimationShowsTheCylinders) {
+  TempWorkdir wd("solve_morison_vtf");
+  mesh_example("box_barge");
+  write_model();
+  std::string input = morison_input();
+  const size_t tmax = input.find("TMAX = 8.0");
+  ASSERT_NE(tmax, std::string::npos);
+  input.replace(tmax, 10, "TMAX = 1.0");
+  write_input("box_barge", "mor", input + "  FILEWP = 'anim'\n  ANIMTYPE = 'vtf'\n");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=mor"}), 0) << testing::last_line("mor.LIS");
+  const auto blocks = vtf_walk::walk(vtf_walk::file_bytes("anim.vtf"));
+  int32_t element_blocks = 0, morison = 0, frames = 0;
+  for (const auto& b : blocks) {
+    element_blocks += b.type == 1007;
+    frames += b.type == 1026;
+    if (b.type == 1007 && vtf_walk::text(b.header, 4) == "Morison") morison = b.id;
+  }
+  ASSERT_GT(morison, 1);
+  EXPECT_EQ(morison, element_blocks);  // deep water: the last block
+  EXPECT_GE(frames, 5);
+  int vectors = 0;
+  for (const auto& b : blocks) {
+    if (b.type == 1001 && b.id == morison) {
+      ASSERT_EQ(vtf_walk::word(b.header, 4), 5);
+      std::vector<std::array<double, 3>> expected;
+      for (const Cylinder& c : cylinders)
+        for (double z : {z_bottom, z_top}) expected.push_back({c.x, c.y, z});
+      expected.push_back({cylinders[0].x, cylinders[0].y, -8.0});
+      for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t d = 0; d < 3; ++d)
+          EXPECT_NEAR(vtf_walk::real(b.data, 4 * (3 * i + d)), expected[i][d], 1e-4)
+              << "node " << i + 1 << " axis " << d;
+    }
+    if (b.type == 1007 && b.id == morison) {
+      const std::vector<int32_t> lines{1, 2, 1, 2, 3, 4};
+      ASSERT_EQ(b.data.size(), 4 * lines.size());
+      for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(vtf_walk::word(b.data, 4 * i), lines[i]);
+    }
+    if (b.type == 1009 && vtf_walk::word(b.header, 4) == morison) {
+      ++vectors;
+      EXPECT_EQ(vtf_walk::word(b.header, 0), 3);
+      ASSERT_EQ(b.data.size(), 60u);
+      for (size_t at = 0; at < b.data.size(); at += 4) {
+        const float d = vtf_walk::real(b.data, at);
+        ASSERT_TRUE(std::isfinite(d));
+        EXPECT_NEAR(d, 0.0f, 1e-3f);
+      }
+    }
+  }
+  EXPECT_EQ(vectors, 3 * frames);  // incoming, radiated and total per frame
 }
 
 // A free barge (surge only) on one horizontal anchor spring of the Morison

@@ -16,6 +16,8 @@
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
 #include "solve/output/vtf/vtf_writer.hpp"
+#include "solve/tests/vtf_file_walk.hpp"
+#include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -116,6 +118,128 @@ TEST_F(VtfGlobalLoads, AnIncompleteGroupWritesNoPlotBlock) {
                   (l.find("Cannot create 2dplotseries for cut direction") != std::string::npos &&
                    l.back() == '2');
   EXPECT_TRUE(group_named);
+}
+
+// One hull sheet of a single panel, no dry part, a Morison model of three
+// nodes and three beams (the middle one without a section), finite depth:
+// blocks hull 1, Morison 2, sea bed 3. The Morison block holds every node in
+// metres and one line per beam with a section; each frame names block 2 for
+// the rigid displacement of the Morison nodes and block 3 for the sea bed.
+class VtfMorisonScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vtf_writer = VtfWriterState{};
+    vtf_scene = VtfSceneState{};
+    rt::OpenSpec o;
+    o.file = "listing.txt";
+    o.status = rt::FileStatus::Replace;
+    ASSERT_TRUE(rt::open_unit(6, o).ok());
+    for (auto* a : {&pa.NP1, &pa.NP2, &pa.KP, &pa.MP}) a->allocate(1);
+    pa.NP1(1) = pa.NP2(1) = 3;
+    pa.KP(1) = 2;
+    pa.MP(1) = 1;
+    pa.sheet_nodes.allocate(3, 4);
+    pa.pan_nodes.allocate(4);
+    for (int32_t i = 1; i <= 4; ++i) pa.pan_nodes(i) = i;
+    mor.mor_nnode = 3;
+    mor.mor_nfelem = 3;
+    mor.mor_nelem = 8;
+    mor.mor_node_body.allocate(3, 3);
+    const float xyz[3][3] = {{1, 0, 0}, {0, 2, -1}, {0, 2, -3}};
+    for (int32_t i = 1; i <= 3; ++i)
+      for (int32_t c = 1; c <= 3; ++c) mor.mor_node_body(c, i) = xyz[i - 1][c - 1];
+    mor.mor_beam_nodes.allocate(2, 3);
+    mor.mor_beam_section.allocate(3);
+    const int32_t ends[3][2] = {{1, 2}, {1, 3}, {2, 3}};
+    for (int32_t b = 1; b <= 3; ++b) {
+      mor.mor_beam_nodes(1, b) = ends[b - 1][0];
+      mor.mor_beam_nodes(2, b) = ends[b - 1][1];
+      mor.mor_beam_section(b) = b == 2 ? 0 : 1;
+    }
+    m.panels = &pa;
+    m.nsheet = 1;
+    m.morison = &mor;
+    m.L = L;
+  }
+  void TearDown() override { (void)rt::close_unit(6); }
+  TempWorkdir dir{"vtf_morison"};
+  static constexpr float L = 2.0f;
+  geometry::PANEL_ARRAYS pa;
+  MORISON_DATA mor;
+  VtfSceneModel m;
+};
+
+TEST_F(VtfMorisonScene, BlockHoldsTheBeamsAndFramesNameIt) {
+  const VtfSceneBlocks b = vtf_scene_blocks(m, 0, 0.5f);
+  EXPECT_EQ(b.flags, (std::vector<int32_t>{3, 2, 2}));
+  EXPECT_EQ(b.morison_block, 2);
+  EXPECT_EQ(b.sea_bed_block, 3);
+  VtfFrames frames;
+  frames.dt = 0.1f;
+  frames.last = frames.count = 1;
+  vtf_open("scene.vtf", "hull", 3, b.flags, frames, 0);
+  vtf_morison(m, 6, b.morison_block);
+  // The body turned 90 degrees about z: node (1, 0, 0) moves by (-1, 1, 0).
+  VtfBodyFrame f;
+  f.step = 1;
+  f.R = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  const std::vector<float> A(12, 0.0f), B(12, 0.0f);
+  vtf_vector(m, f, A, B);
+  vtf_sea_bed_vectors(m, f);
+  vtf_close();
+  int nodes = 0, elements = 0, morison_vectors = 0, sea_bed_vectors = 0;
+  for (const auto& k : vtf_walk::walk(vtf_walk::file_bytes("scene.vtf"))) {
+    if (k.type == 1001 && k.id == 2) {
+      ++nodes;
+      ASSERT_EQ(vtf_walk::word(k.header, 4), 3);
+      const float expected[9] = {2, 0, 0, 0, 4, -2, 0, 4, -6};
+      for (size_t i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(vtf_walk::real(k.data, 4 * i), expected[i]);
+    }
+    if (k.type == 1007 && k.id == 2) {
+      ++elements;
+      EXPECT_EQ(vtf_walk::text(k.header, 4), "Morison");
+      const std::vector<int32_t> expected{vtf_element_line, 2, 1, 2, 2, 3};
+      ASSERT_EQ(k.data.size(), 4 * expected.size());
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(vtf_walk::word(k.data, 4 * i), expected[i]);
+    }
+    if (k.type != 1009) continue;
+    const int32_t block = vtf_walk::word(k.header, 4);
+    for (const int32_t kind : {6, 4, 2})
+      if (k.id == vtf_result_id(kind, block, 1, 3)) {
+        if (block == 2) {
+          ++morison_vectors;
+          ASSERT_EQ(k.data.size(), 36u);
+          EXPECT_FLOAT_EQ(vtf_walk::real(k.data, 0), -L);
+          EXPECT_FLOAT_EQ(vtf_walk::real(k.data, 4), L);
+          EXPECT_FLOAT_EQ(vtf_walk::real(k.data, 8), 0.0f);
+        }
+        sea_bed_vectors += block == 3;
+      }
+  }
+  EXPECT_EQ(nodes, 1);
+  EXPECT_EQ(elements, 1);
+  EXPECT_EQ(morison_vectors, 3);
+  EXPECT_EQ(sea_bed_vectors, 3);
+}
+
+// A beam with a section but no first node is no line to draw: the error stop.
+TEST_F(VtfMorisonScene, BeamWithoutFirstNodeStops) {
+  mor.mor_beam_nodes(1, 3) = 0;
+  const VtfSceneBlocks b = vtf_scene_blocks(m, 0, 0.0f);
+  vtf_open("scene.vtf", "hull", 2, b.flags, VtfFrames{}, 0);
+  try {
+    vtf_morison(m, 6, b.morison_block);
+    ADD_FAILURE() << "no stop";
+  } catch (const support::ProgramExit& e) {
+    EXPECT_EQ(e.status, support::error_stop_status);
+  }
+  vtf_close();
+  (void)rt::close_unit(6);
+  EXPECT_NE(testing::read_all("listing.txt")
+                .find("ERROR: vtf_morison: Node reference no. = 0. Error in vtf output for Morison "
+                      "model"),
+            std::string::npos);
 }
 
 // A body turned 90 degrees about z and moved by (1, 2, 3): the node (1, 0, 0)
