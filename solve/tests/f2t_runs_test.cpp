@@ -1022,6 +1022,41 @@ TEST(F2tPressureRun, FourierProgramGivesBackTheDiffractionPairs) {
                        "  FILEPATH_PNL = 'bb.PNL'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
                        "  SHIPPAR = 'bbf2t'\n  FILEFRC = 'resp.frc'\n" + sea));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+
+  // The load-transfer file of the fixed meshed barge: per panel the
+  // hydrostatic pressure -rho g z of its centroid plus the closed-form
+  // diffraction sum of a |H| cos(w t - phase + arg H).
+  const double rho_g = 1025 * 9.80665;
+  {
+    // One record a step: the time and a hundred values a line, further
+    // lines of the step blank in the time's columns.
+    const auto lt = read_lines("lt");
+    std::vector<std::pair<double, std::vector<double>>> steps;
+    for (size_t s = 1; s < lt.size(); ++s) {
+      if (lt[s].find_first_not_of(' ') < 11) steps.push_back({std::stod(lt[s].substr(0, 11)), {}});
+      ASSERT_FALSE(steps.empty());
+      for (size_t k = 11; k + 13 <= lt[s].size(); k += 13)
+        steps.back().second.push_back(std::stod(lt[s].substr(k, 13)));
+    }
+    ASSERT_FALSE(steps.empty());
+    double largest = 0, worst = 0;
+    for (const auto& [t, v] : steps) {
+      ASSERT_EQ(v.size(), np);
+      for (size_t p = 1; p <= np; ++p) {
+        double want = -rho_g * model.recs[p - 1].c[2];
+        for (const Component& c : three_waves) {
+          const auto h = barge_H(p, omega(c.k), 0.0) * rho_g;
+          want += c.a * std::abs(h) * std::cos(omega(c.k) * t - c.phase * pi / 180 + std::arg(h));
+        }
+        largest = std::max(largest, std::fabs(want));
+        worst = std::max(worst, std::fabs(v[p - 1] - want));
+      }
+    }
+    // Linear resampling of the sea's grid and the file's printed digits.
+    EXPECT_LT(worst, 1e-3 * largest);
+  }
+
   write_file("four.inp", "&FOURIER_PARAMETERS WRITE5PFILE = T /\n");
   write_file("runs.inp", "f2t.inp\n");
   ASSERT_EQ(run({TAVIK_FOURIER_EXE, "/INPUT=four", "/RUNS=runs"}), 0) << last_line("four.LIS");
