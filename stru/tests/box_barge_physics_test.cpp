@@ -206,8 +206,9 @@ TEST(BoxBargePhysics, TimeDomainSidesTakeTheSamePanelsThroughEveryInputPath) {
   cases::write_placed_twice(7350, 7302);
   cases::write_run_data(
       " GRIPRE = 'calmSNAP'\n ISEANA = 7350\n NTNK = 0\n IPRINT = 3\n TSTART = 0.5\n"
-      " TLAST = 1.0\n DELT = 0.5\n NSTEP = 1");
+      " TLAST = 1.0\n DELT = 0.5\n NSTEP = 1\n LFORM = T");
   std::vector<std::string> first;
+  std::vector<double> first_cards;
   for (const int restyp : {1, 3, 4}) {
     SCOPED_TRACE(::testing::Message() << "IRESTYP " << restyp);
     solver_input("  IRESTYP = " + std::to_string(restyp) + "\n");
@@ -229,6 +230,19 @@ TEST(BoxBargePhysics, TimeDomainSidesTakeTheSamePanelsThroughEveryInputPath) {
       first = matches;
     else
       EXPECT_EQ(matches, first);
+    // The hull cards hold the same picked records whichever way they came:
+    // the snapshot file's eight digits against the series' own.
+    std::vector<double> cards;
+    for (const auto& [name, v] : cards_of("L7302.FEM"))
+      if (name == "BEUSLO") cards.insert(cards.end(), v.begin(), v.end());
+    ASSERT_FALSE(cards.empty());
+    if (first_cards.empty()) {
+      first_cards = cards;
+    } else {
+      ASSERT_EQ(cards.size(), first_cards.size());
+      for (size_t i = 0; i < cards.size(); ++i)
+        EXPECT_NEAR(cards[i], first_cards[i], 1e-5 * std::max(1.0, std::fabs(first_cards[i]))) << i;
+    }
   }
 }
 
