@@ -892,7 +892,9 @@ BargePanels barge_panel_model() {
   // The same wetted panels in the GDF and PNL files, under ALENGTH.
   const auto gdf = read_lines("bb.GDF");
   EXPECT_EQ(gdf.size(), 4 + 4 * nw);
-  if (gdf.size() > 1) EXPECT_EQ(std::stod(gdf[1]), 100.0) << gdf[1];
+  if (gdf.size() > 1) {
+    EXPECT_EQ(std::stod(gdf[1]), 100.0) << gdf[1];
+  }
   return out;
 }
 

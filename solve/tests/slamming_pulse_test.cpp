@@ -103,7 +103,9 @@ TEST_F(SlamPulse, SampleOnEitherEndOfAReversingStep) {
       for (int32_t j = 0; j < n; ++j) EXPECT_TRUE(std::isfinite(l.vi_cof[size_t(j)])) << j;
       EXPECT_NEAR(law(l, n, h0), c.Vr0, 1e-9);
       EXPECT_NEAR(law(l, n, l.h1), c.Vr0 + c.a * dt, 1e-9);
-      if (c.Vr0 == -2.0) EXPECT_EQ(l.h1, 1.4375);  // = 2 d(1/8), the first sample
+      if (c.Vr0 == -2.0) {
+        EXPECT_EQ(l.h1, 1.4375);  // = 2 d(1/8), the first sample
+      }
     }
   }
 }

@@ -113,7 +113,9 @@ TEST(SwdWave, PanelBlocksEqualTheOnePointRoutines) {
           inc_dphidt_velocity_swd(p, phit, vel);
           EXPECT_TRUE(same(r.dphidt[i], phit)) << i;
         }
-        if ((what & airy_elevation) != 0) EXPECT_TRUE(same(r.eta[i], inc_elevation_swd(p))) << i;
+        if ((what & airy_elevation) != 0) {
+          EXPECT_TRUE(same(r.eta[i], inc_elevation_swd(p))) << i;
+        }
         for (int k = 0; k < 3; ++k) EXPECT_TRUE(same(r.vel[k][i], vel[k])) << what << " " << i;
       }
     }
