@@ -760,9 +760,10 @@ void LIAS09(int32_t IA, int32_t& IPIAS, int32_t& IER) {
   const int64_t scratch = 2LL * dhs.safe.MAXSUB * dhs.safe.MAXSUB;
   if (nw > scratch)
     return failed(-5, "     LOCAL SCRATCH ARRAY IS TOO SMALL. SHOULD BE" + I(nw, 5));
-  // The saved table into the temporary area of WORK.
-  int32_t* saved = &work(adm(IPAID));
-  if (nw > 0) LOAD04(nw, 0, 0, saved, 0);
+  // The saved table, no longer than the temporary area of WORK.
+  std::vector<int32_t> saved_table(static_cast<size_t>(std::max(nw, 0)));
+  const int32_t* saved = saved_table.data();
+  if (nw > 0) LOAD04(nw, 0, 0, saved_table.data(), 0);
   if (ierr() < 0) return load_failed();
   // The table in memory: allocated at the first load, all entries empty.
   std::vector<int32_t> now(static_cast<size_t>(nw), 0);
@@ -1074,8 +1075,32 @@ void PSMS05(int32_t MDI, int32_t IPMDI, int32_t IOP) {
               "    ADDRESS IN FILE:" + I(address, 12) + "    SIZE:" +
               I(static_cast<int32_t>(words), 12));
   dhs_print(I(static_cast<int32_t>(words), 14));
-  dhs_print("     MATRIX " + I(static_cast<int32_t>(words), 8) + " WORDS STORED," +
-            I(static_cast<int32_t>(words), 8) + " WORDS ALLOCATED");
+  const std::string sums = "     MATRIX " + I(static_cast<int32_t>(words), 8) + " WORDS STORED," +
+                           I(static_cast<int32_t>(words), 8) + " WORDS ALLOCATED";
+  if (IOP < 1 || words <= 0) return dhs_print(sums);
+  // IOP 1 or more: the stored words read back and their zeros counted.
+  std::vector<int32_t> data(static_cast<size_t>(words));
+  const int32_t size = std::max(support::MDPR02(file), 1);
+  int32_t at = (address - 1) * size + 1;
+  support::MARS02(file, at, static_cast<int32_t>(words), data.data());
+  if (ierr() < 0) {
+    const int32_t code = ierr();
+    ierr() = 0;
+    dhs_print("");
+    dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM PSMS05 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    dhs_print("");
+    dhs_print("     IARA =" + I(MDI, 4) + "  IPA =" + I(IPMDI, 6) + "  IOP =" + I(IOP, 6));
+    ierr() = code;
+    return;
+  }
+  const int64_t zeros = std::count(data.begin(), data.end(), 0);
+  dhs_print(sums + "," + I(static_cast<int32_t>(zeros), 8) + " ZERO WORDS," +
+            I(static_cast<int32_t>(words - zeros), 8) + " Values different from zero.");
+  dhs_print("");
+  dhs_print("     " + I(static_cast<int32_t>(100 * zeros / words), 4) + " PERCENT ZEROES.");
 }
 
 double clock_seconds(int64_t count, int64_t rate) {

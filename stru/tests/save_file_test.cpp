@@ -362,7 +362,7 @@ TEST_F(SaveFileTest, BadSuperelementDataAreRecordsInError) {
 TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
   start_with_save_file();
   control(0, 0, {4, 0, 0, 0, 0});
-  data({2, 41, 42, 6, 1, 2, 3, 4, 5, 6});
+  data({2, 41, 42, 6, 1, 0, 3, 0, 0, 6});
   end_marks();
   const Result r = load();
   ASSERT_EQ(dhs.safe.IERR, 0) << messages();
@@ -382,6 +382,12 @@ TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
   EXPECT_NE(messages().find("     MATRIX        6 WORDS STORED,       6 WORDS ALLOCATED"),
             std::string::npos)
       << messages();
+  PSMS05(mdi, ipmdi, 1);
+  EXPECT_NE(messages().find("     MATRIX        6 WORDS STORED,       6 WORDS ALLOCATED,       3 "
+                            "ZERO WORDS,       3 Values different from zero."),
+            std::string::npos)
+      << messages();
+  EXPECT_NE(messages().find("       50 PERCENT ZEROES."), std::string::npos);
   const int32_t top = IACD03(mdi, 0);
   int32_t ip38 = IACD03(mdi, 5);
   const int32_t list = ip38;
