@@ -918,7 +918,7 @@ void RMAR03(int32_t IP38) {
   if (IP38 < 1) ierr() = -2;
   else support::NCDR01(supermatrix_directory_array, at, 1, &nmars);
   if (ierr() < 0) return failed();
-  if (nmars < 0) {
+  if (nmars < 0 || nmars > support::NWCD03(supermatrix_directory_array, at) / 4) {
     ierr() = -3;
     return failed();
   }
@@ -966,6 +966,11 @@ bool read_directory(int32_t MDI, int32_t IPMDI, std::vector<int32_t>& dir) {
   support::NCDR01(MDI, at, 4, dir.data());
   if (ierr() < 0) return false;
   const int32_t n = std::max(dir[3], 0);
+  // A count beyond the array's words is a damaged directory.
+  if (n > support::NWCD03(MDI, at)) {
+    if (ierr() >= 0) ierr() = -3;
+    return false;
+  }
   dir.resize(static_cast<size_t>(4 + n));
   if (n > 0) support::NCDR01(MDI, at, n, dir.data() + 4);
   return ierr() >= 0;

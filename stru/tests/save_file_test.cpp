@@ -402,6 +402,16 @@ TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
   EXPECT_EQ(dhs.safe.IERR, 2906);
   EXPECT_NE(messages().find("     Array pointer outside IWORK. Error flag = 2906"),
             std::string::npos);
+
+  // A directory whose word count passes its array is refused, not read.
+  dhs.safe.IERR = 0;
+  int32_t bad = IACD03(mdi, 4);
+  const int32_t damaged = bad;
+  const std::vector<int32_t> head{1, 1, 1, 2147483647};
+  NCDW01(mdi, bad, 4, head.data());
+  MDIR29(mdi, damaged, 1, next);
+  EXPECT_LT(dhs.safe.IERR, 0);
+  EXPECT_NE(messages().find(" *** DHS-Error detected by MDIR29 ***"), std::string::npos);
 }
 
 // The input step that restores the results from a save file: a save file
