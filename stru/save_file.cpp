@@ -28,6 +28,10 @@ constexpr int32_t block_header = 3;
 constexpr int32_t supermatrix_directory_array = 9;
 constexpr int32_t macro_array = 8;
 constexpr int32_t max_records_in_error = 1000;
+// An element type's superelement data: its index table and its CD-arrays.
+constexpr int32_t superelement_table_code = 29;
+constexpr int32_t superelement_arrays_code = 30;
+constexpr int32_t superelement_array = supermatrix_directory_array;
 
 struct SaveFileState {
   std::vector<int32_t> iwork;                // IWORK(1..NIWORK) at [1..]
@@ -515,6 +519,13 @@ void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG) {
     if (mask == 0) continue;
     const bool known = mask == 18 || mask == 19 || mask == 20 || (mask >= 26 && mask <= 30);
     if (!known) return failed(-3);
+    if (mask == superelement_table_code || mask == superelement_arrays_code) {
+      LSES09(IELT, mask, IFLAG);
+      // A record out of place stops the type (-2); a failure of the data
+      // handling is fatal; the others are errors of this record.
+      if (ierr() < 0) return failed(ierr() == -3 ? -2 : ierr() == -1 ? -8 : ierr());
+      continue;
+    }
     const int32_t nw = load_word();
     if (ierr() < 0) return failed(ierr() == -3 ? -2 : -4);
     if (nw <= 0) continue;
@@ -547,9 +558,8 @@ void ALSM03(int32_t MDI, int32_t& IPMDI, int32_t IFILE) {
               I(dhs.safe.MAXSUB, 4) + I(dhs.safe.NCDA, 4));
     dhs_print("");
     dhs_print("     DUMP OF MDI OF THE SUPERMATRIX IS ATTEMPTED");
-    dhs_print("");
-    dhs_print("     THE DUMP IS PROHIBITED BY THE ERROR FLAG");
     ierr() = code;
+    PMDI03(MDI, IPMDI, 0);
   };
   if (MDI < 1 || MDI > dhs.safe.NCDA || IFILE < 1 || IFILE > dhs.fil.NMDF) return failed(-2);
   IPMDI = support::IACD03(MDI, 4);
@@ -622,8 +632,10 @@ void RESM03(int32_t MDI, int32_t IPMDI) {
     dhs_print("");
     dhs_print("     ENTERING RESM03 : MDI=" + I(MDI, 4) + " IPMDI=" + I(IPMDI, 6));
     ierr() = code;
+    PMDI03(MDI, IPMDI, 0);
     return;
   }
+  if (ipsw() >= 3) PSMS05(MDI, IPMDI, 0);
   if (head[2] > 0) support::REMD03(head[0], head[1], head[2]);
   support::RECD03(MDI, IPMDI, 4 + std::max(head[3], 0));
   if (ierr() > 0) {
@@ -632,6 +644,7 @@ void RESM03(int32_t MDI, int32_t IPMDI) {
     dhs_print(" *** WARNING FROM RESM03 ***");
     dhs_print("     STATUS FLAG =" + I(ierr(), 3));
     ierr() = 0;
+    PMDI03(MDI, IPMDI, 0);
   }
 }
 
@@ -659,6 +672,440 @@ int32_t INDX29(int32_t I_, int32_t K, int32_t M, int32_t N, int32_t ITYP, int32_
   }
   if (I_ == K) return I_;
   return failed("     I =" + I(I_, 3) + "   K =" + I(K, 3) + "   ITYP =" + I(ITYP, 3));
+}
+
+// ---- Superelement data -------------------------------------------------
+
+Iselty& iselty() {
+  static Iselty table;
+  return table;
+}
+
+void PIAS05(int32_t& IER) {
+  IER = 0;
+  if (ierr() < 0) return;
+  const Iselty& t = iselty();
+  std::vector<int32_t> ias(static_cast<size_t>(std::max(t.NIAS, 0)));
+  if (t.NIAS > 0) {
+    int32_t at = t.IPIAS;
+    if (t.IPIAS < 1) ierr() = -1;
+    else support::NCDR01(t.IA, at, t.NIAS, ias.data());
+  }
+  if (ierr() < 0) {
+    ierr() = 0;
+    IER = -1;
+    dhs_print("");
+    dhs_print(" ERROR RETURN FROM PIAS05");
+    dhs_print(" ERROR FLAG =" + I(IER, 5));
+    ierr() = IER;
+    return;
+  }
+  for (const char* line :
+       {"1", " TABLE OF SUPERELEMENTS AND TRANS-ELEMENTS INCLUDED IN THIS RUN", " *", "",
+        " SELTYP - USER DEFINED NUMBER OF THE SUPERELEMENT",
+        "          IF NEGATIV, IT REFERES TO THE PARENT OF THE TRANS-ELEMENT.",
+        " IELT   - ELEMENT NUMBER DEFINED BY Vetrak", " LEVEL  - LEVEL AS DEFINED BY THE USER",
+        " NLEVEL - LEVEL AS DEFINED BY Vetrak", " NSE    - NUMBER OF SUBELEMENTS",
+        "          IF NEGATIV, THE Vetrak NUMBER OF THE PARENT.", "",
+        " TYPE     SELTYP      IELT     LEVEL    NLEVEL       NSE", " *"})
+    dhs_print(line);
+  auto word = [&](int32_t e, int32_t k) { return ias[static_cast<size_t>(3 * e + k)]; };
+  const int32_t entries = t.NIAS / 3;
+  for (int32_t e = 0; e < entries; ++e) {
+    const int32_t seltyp = word(e, 0), ielt = word(e, 1), level = word(e, 2);
+    if (ielt < 1) {
+      dhs_print(" EMPTY" + I(seltyp, 10) + I(ielt, 10) + I(level, 10));
+    } else if (seltyp < 0) {
+      // A trans-element takes its parent's level; its NSE names the parent.
+      const int32_t parent = -seltyp;
+      const int32_t nlevel = parent <= entries ? word(parent - 1, 2) : 0;
+      dhs_print(" TRANS" + I(seltyp, 10) + I(ielt, 10) + I(level, 10) + I(nlevel, 10) +
+                I(-parent, 10));
+    } else {
+      // The table holds no subelement lists: a built entry counts none.
+      dhs_print(" BUILT" + I(seltyp, 10) + I(ielt, 10) + I(level, 10) + I(level, 10) + I(0, 10));
+    }
+  }
+}
+
+void LIAS09(int32_t IA, int32_t& IPIAS, int32_t& IER) {
+  IER = 0;
+  if (ierr() < 0) return;
+  Iselty& t = iselty();
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(10, ' ') + " ENTERING LIAS09     IA =" + I(IA, 5));
+  }
+  auto failed = [&](int32_t code, const std::string& why) {
+    ierr() = 0;
+    if (!why.empty()) dhs_print(why);
+    dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM LIAS09 ***");
+    dhs_print("     ERROR FLAG =" + I(code, 5));
+    IER = code;
+    ierr() = code;
+  };
+  // A record out of place (-3) or a block out of sequence (-4) keeps its
+  // flag, so that the walk can look at the record; other failures -1.
+  auto load_failed = [&] {
+    const int32_t f = ierr();
+    failed(f == -3 || f == -4 ? f : -1, "     NEGATIVE ERROR FLAG RECEIVED FROM Vetrak LOAD04.");
+  };
+  auto dhs_failed = [&] { failed(-1, "     NEGATIVE ERROR FLAG RECEIVED FROM Vetrak-DHS."); };
+  const int32_t nw = load_word();
+  if (ierr() < 0) return load_failed();
+  if (nw != t.NIAS)
+    return failed(-5,
+                  "     LENGTH OF IAS ON SAVE FILE DIFFERS FROM NIAS IN COMMON/ISELTY/.");
+  const int64_t scratch = 2LL * dhs.safe.MAXSUB * dhs.safe.MAXSUB;
+  if (nw > scratch)
+    return failed(-5, "     LOCAL SCRATCH ARRAY IS TOO SMALL. SHOULD BE" + I(nw, 5));
+  // The saved table, no longer than the temporary area of WORK.
+  std::vector<int32_t> saved_table(static_cast<size_t>(std::max(nw, 0)));
+  const int32_t* saved = saved_table.data();
+  if (nw > 0) LOAD04(nw, 0, 0, saved_table.data(), 0);
+  if (ierr() < 0) return load_failed();
+  // The table in memory: allocated at the first load, all entries empty.
+  std::vector<int32_t> now(static_cast<size_t>(nw), 0);
+  if (t.IPIAS > 0 && nw > 0) {
+    int32_t at = t.IPIAS;
+    support::NCDR01(t.IA, at, nw, now.data());
+    if (ierr() < 0) return dhs_failed();
+  }
+  auto at = [&](std::vector<int32_t>& v, int32_t e, int32_t k) -> int32_t& {
+    return v[static_cast<size_t>(3 * e + k)];
+  };
+  const int32_t entries = nw / 3;
+  // Entry e holds element number e + 1; checks run on a copy so that a
+  // refused table changes nothing.
+  for (int32_t e = 0; e < entries; ++e) {
+    const int32_t seltyp = saved[3 * e], ielt = saved[3 * e + 1], level = saved[3 * e + 2];
+    if (ielt < 1) continue;
+    if (ielt != e + 1)
+      return failed(-6, "     Vetrak ELEMENT NO." + I(ielt, 5) +
+                            " IN IAS IS NOT WHAT EXPECTED. IT SHOULD HAVE BEEN" + I(e + 1, 5) +
+                            ".");
+    if (seltyp > 0) {
+      if (at(now, e, 1) >= 1 && at(now, e, 0) > 0 && at(now, e, 0) != seltyp)
+        return failed(-6, "     Vetrak ELEMENT NO." + I(ielt, 5) + " IS ALREADY USED WITH SUPER" +
+                              "ELEMENT " + I(at(now, e, 0), 5) + ". (LOADING SUPERELEMENT" +
+                              I(seltyp, 5) + ")");
+      for (int32_t j = 0; j < entries; ++j) {
+        if (j == e || at(now, j, 1) < 1 || at(now, j, 0) != seltyp) continue;
+        dhs_print("");
+        dhs_print(" *** WARNING FROM LIAS09 ***");
+        dhs_print("     SUPERELEMENT NO." + I(seltyp, 5) +
+                  "     ALREADY EXISTS. THE OLD ONE IS REPLACED BY ELEMENT WITH Vetrak NO." +
+                  I(ielt, 5) + ".");
+        dhs_print("");
+        at(now, j, 0) = at(now, j, 1) = at(now, j, 2) = 0;
+      }
+    } else if (seltyp < 0) {
+      const int32_t parent = -seltyp;
+      const bool loaded = parent <= entries && at(now, parent - 1, 1) >= 1 &&
+                          at(now, parent - 1, 0) > 0;
+      if (!loaded) {
+        dhs_print("");
+        dhs_print(" *** WARNING FROM LIAS09 ***");
+        dhs_print("     TRANS ELEMENT (IELT =" + I(ielt, 5) +
+                  ") IGNORED AS THE PARENT ELEMENT (IELT=" + I(parent, 5) +
+                  ") HAS NOT BEEN LOADED.");
+        continue;
+      }
+    }
+    at(now, e, 0) = seltyp;
+    at(now, e, 1) = ielt;
+    at(now, e, 2) = level;
+  }
+  if (t.IPIAS < 1 && nw > 0) {
+    t.IA = IA;
+    t.IPIAS = support::IACD03(IA, nw);
+    if (ierr() < 0) {
+      t.IPIAS = 0;
+      return dhs_failed();
+    }
+  }
+  if (nw > 0) {
+    int32_t w = t.IPIAS;
+    support::NCDW01(t.IA, w, nw, now.data());
+    if (ierr() < 0) return dhs_failed();
+  }
+  IPIAS = t.IPIAS;
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(10, ' ') + " LEAVING  LIAS09     IPIAS,IER =" + I(IPIAS, 5) + I(IER, 5));
+  }
+  int32_t ier = 0;
+  PIAS05(ier);
+  if (ier < 0) IER = ier;
+}
+
+void LSES09(int32_t IELT, int32_t ICODE, int32_t IFLAG) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(10, ' ') + " ENTERING LSES09     IELT,ICODE,IFLAG  =" + I(IELT, 5) +
+              I(ICODE, 5) + I(IFLAG, 5));
+  }
+  auto failed = [&](int32_t code, const std::string& why) {
+    ierr() = 0;
+    if (!why.empty()) dhs_print(why);
+    dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM LSES09 ***");
+    dhs_print("     ERROR FLAG =" + I(code, 5));
+    ierr() = code;
+  };
+  auto load_failed = [&] {
+    const int32_t f = ierr();
+    if (f == -3) return failed(-3, "     A NON-DATA BLOCK ENCOUNTERED.");
+    if (f == -4) return failed(-4, "     DATA BLOCK NUMBER OUT OF SEQUENCE.");
+    failed(-1, "");
+  };
+  if (ICODE == superelement_table_code) {
+    int32_t ipias = 0, ier = 0;
+    LIAS09(superelement_array, ipias, ier);
+    if (ier < 0) {
+      ierr() = 0;
+      // LIAS09 has written why; a record out of place keeps its flag.
+      failed(ier == -3 || ier == -4 || ier == -1 ? ier : -6,
+             "     NEGATIVE ERROR FLAG RETURNED FROM SUBROUTINE WHEN LOADING CD-ARRAY" +
+                 I(superelement_array, 5));
+      return;
+    }
+  } else if (ICODE == superelement_arrays_code) {
+    // A count of CD-arrays; each its number, its directory length and
+    // then its directory and arrays as a free array of type 111.
+    const int32_t ncd = load_word();
+    if (ierr() < 0) return load_failed();
+    for (int32_t k = 0; k < ncd; ++k) {
+      const int32_t a = load_word(), length = load_word();
+      if (ierr() < 0) return load_failed();
+      int32_t ipa = 0, nwa = 0;
+      LCMD09(a, 1, ipa, nwa, IFLAG);
+      if (ierr() < 0) {
+        const int32_t f = ierr();
+        ierr() = 0;
+        return failed(f == -3 ? -3 : -7,
+                      "     NEGATIVE ERROR FLAG RETURNED FROM SUBROUTINE WHEN LOADING CD-ARRAY" +
+                          I(a, 5));
+      }
+      if (nwa != length)
+        return failed(-5, "     LENGTH OF CD-ARRAY NO." + I(a, 5) + " ON SAVE-FILE IS WRONG.");
+    }
+  } else {
+    return failed(-6, "     DATA TYPE NOT RECOGNIZED, ICODE=" + I(ICODE, 5));
+  }
+  if (ipsw() >= 3) {
+    dhs_print("");
+    dhs_print(std::string(10, ' ') + " LEAVING  LSES09");
+  }
+}
+
+void RMAR03(int32_t IP38) {
+  if (ierr() < 0) return;
+  if (ipsw() >= 3) {
+    dhs_print("     ENTERING RMAR03");
+    dhs_print("     IP38 =" + I(IP38, 8));
+  }
+  auto failed = [&] {
+    const int32_t code = ierr();
+    ierr() = 0;
+    dhs_print(" *** ERROR RETURN FROM RMAR03 ***");
+    dhs_print("      ERROR FLAG =" + I(code, 5));
+    ierr() = code;
+  };
+  int32_t at = IP38, nmars = 0;
+  if (IP38 < 1) ierr() = -2;
+  else support::NCDR01(supermatrix_directory_array, at, 1, &nmars);
+  if (ierr() < 0) return failed();
+  if (nmars < 0 || nmars > support::NWCD03(supermatrix_directory_array, at) / 4) {
+    ierr() = -3;
+    return failed();
+  }
+  std::vector<int32_t> mars(static_cast<size_t>(4 * nmars));
+  if (nmars > 0) support::NCDR01(supermatrix_directory_array, at, 4 * nmars, mars.data());
+  if (ierr() < 0) return failed();
+  // The supermatrices the arrays hold, then the list itself.
+  for (int32_t m = 0; m < nmars; ++m) {
+    const int32_t ippma = mars[static_cast<size_t>(4 * m + 3)];
+    if (ippma > 0) RESM03(supermatrix_directory_array, ippma);
+    if (ierr() < 0) return failed();
+  }
+  support::RECD03(supermatrix_directory_array, IP38, 1 + 4 * nmars);
+  if (ierr() < 0) {
+    const int32_t code = ierr();
+    ierr() = 0;
+    dhs_print(" *** WARNING FROM RMAR03 ***");
+    dhs_print("      ERROR FLAG =" + I(code, 5) + "     Failure to release data.");
+  }
+  if (ipsw() >= 3) {
+    dhs_print("     LEAVING RMAR03");
+    dhs_print("     NMARS =" + I(nmars, 5));
+    dhs_print("     MPMARS :");
+    for (int32_t m = 0; m < nmars; ++m) {
+      std::string line = "      IMARS =" + I(m + 1, 5) + " :";
+      for (int k = 0; k < 4; ++k) line += I(mars[static_cast<size_t>(4 * m + k)], 5);
+      dhs_print(line);
+    }
+  }
+}
+
+// ---- Matrix control data -----------------------------------------------
+
+namespace {
+
+// The directory of the supermatrix at (MDI, IPMDI): MD-file, data pointer,
+// units, saved word count and the saved words. False after a failed read.
+bool read_directory(int32_t MDI, int32_t IPMDI, std::vector<int32_t>& dir) {
+  dir.assign(4, 0);
+  int32_t at = IPMDI;
+  if (IPMDI < 1) {
+    ierr() = -2;
+    return false;
+  }
+  support::NCDR01(MDI, at, 4, dir.data());
+  if (ierr() < 0) return false;
+  const int32_t n = std::max(dir[3], 0);
+  // A count beyond the array's words is a damaged directory.
+  if (n > support::NWCD03(MDI, at)) {
+    if (ierr() >= 0) ierr() = -3;
+    return false;
+  }
+  dir.resize(static_cast<size_t>(4 + n));
+  if (n > 0) support::NCDR01(MDI, at, n, dir.data() + 4);
+  return ierr() >= 0;
+}
+
+}  // namespace
+
+void MDIR29(int32_t IARR, int32_t IP, int32_t JP, int32_t& NEXT) {
+  if (ierr() < 0) return;
+  const int32_t niwork = dhs.safe.NIWORK;
+  auto outside = [&] {
+    ierr() = 2906;
+    for (int k = 0; k < 3; ++k) dhs_print("");
+    dhs_print(" *** ERROR detected by MDIR29 ***");
+    dhs_print("     Array pointer outside IWORK. Error flag =" + I(ierr(), 5));
+  };
+  const bool top = JP == niwork;
+  if (!top && (JP < 1 || JP >= niwork - 7)) return outside();
+  std::vector<int32_t> dir;
+  if (IP == 0) {
+    dir.assign(3, 0);
+  } else if (!read_directory(IARR, IP, dir)) {
+    const int32_t code = ierr();
+    for (int k = 0; k < 3; ++k) dhs_print("");
+    dhs_print(" *** DHS-Error detected by MDIR29 ***");
+    dhs_print("     DHS Error flag =" + I(code, 5));
+    return;
+  }
+  const int32_t n = static_cast<int32_t>(dir.size());
+  const int32_t start = top ? niwork - n + 1 : JP;
+  if (start < 1 || start + n - 1 > niwork) return outside();
+  for (int32_t k = 0; k < n; ++k) IWORK(start + k) = dir[static_cast<size_t>(k)];
+  NEXT = start + n;
+}
+
+void PMDI03(int32_t MDI, int32_t IPMDI, int32_t IT) {
+  std::vector<int32_t> dir;
+  if (ierr() < 0 || !read_directory(MDI, IPMDI, dir)) {
+    if (ierr() >= 0) ierr() = 0;
+    dhs_print("");
+    dhs_print("     THE DUMP IS PROHIBITED BY THE ERROR FLAG");
+    return;
+  }
+  // One partition each way: the data are one submatrix.
+  dhs_print("");
+  dhs_print("     DUMP OF MATRIX CONTROL DATA");
+  dhs_print("");
+  dhs_print("      MDI=" + I(MDI, 4) + " IPMDI=" + I(IPMDI, 9) + " IT=" + I(IT, 4) +
+            " MA=" + I(MDI, 4) + " IPMA=" + I(IPMDI + 4, 9) + " NRP=" + I(1, 5) +
+            " NCP=" + I(1, 5));
+  dhs_print("");
+  dhs_print("     MATRIX OF ROW PARTITIONS");
+  dhs_print(I(dir[2], 10));
+  dhs_print("");
+  dhs_print("     MATRIX OF COLUMN PARTITIONS");
+  dhs_print(I(1, 10));
+  dhs_print("");
+  dhs_print("     ADDRESSES TO THE SUBMATRICES");
+  dhs_print("     FILE :" + I(dir[0], 5));
+  dhs_print(I(dir[1], 10));
+  dhs_print(std::string(15, ' ') + " IT=" + I(IT, 4));
+}
+
+void PSMC29(int32_t MDI, int32_t IPMDI) {
+  if (ierr() < 0) return;
+  std::vector<int32_t> dir;
+  if (!read_directory(MDI, IPMDI, dir)) return;
+  auto saved = [&](size_t k) { return 4 + k < dir.size() ? dir[4 + k] : 0; };
+  dhs_print("     IDENTIFICATION             :" + I(saved(0), 6) + I(saved(1), 6));
+  dhs_print("     SUPERMATRIX TYPE           :" + I(saved(2), 6));
+  dhs_print("     FILE NUMBER                :" + I(dir[0], 6));
+  dhs_print("     CD ARRAY NO. CONTAINING MA :" + I(MDI, 20));
+  dhs_print("     POINTER WITHIN CD ARRAY    :" + I(IPMDI + 4, 6));
+  dhs_print("     ROW PARTITIONS             :" + I(1, 6));
+  dhs_print("     COLUMN PARTITIONS          :" + I(1, 6));
+  dhs_print("     ROWWISE POINTERS           :" + I(1, 6));
+  dhs_print("     COLUMNWISE POINTERS        :" + I(1, 6));
+}
+
+void PSMS05(int32_t MDI, int32_t IPMDI, int32_t IOP) {
+  if (ierr() < 0) return;
+  std::vector<int32_t> dir;
+  if (!read_directory(MDI, IPMDI, dir)) {
+    const int32_t code = ierr();
+    ierr() = 0;
+    dhs_print("");
+    dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM PSMS05 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    dhs_print("");
+    dhs_print("     IARA =" + I(MDI, 4) + "  IPA =" + I(IPMDI, 6) + "  IOP =" + I(IOP, 6));
+    ierr() = code;
+    return;
+  }
+  const int32_t file = dir[0], address = dir[1], units = dir[2];
+  const int64_t words = static_cast<int64_t>(units) * std::max(support::MDPR02(file), 1);
+  if (ierr() < 0) ierr() = 0;
+  dhs_print("     CD ARRAY CONTAINING MDI    :" + I(MDI, 19));
+  dhs_print("     POINTER TO MDI             :" + I(IPMDI, 6));
+  dhs_print("     FILE NUMBER                :" + I(file, 6));
+  dhs_print("");
+  if (units <= 0)
+    dhs_print("     SUBMATRIX :    ROW:" + I(1, 4) + "   COLUMN:" + I(1, 4) + "    IS EQUAL TO ZERO");
+  else
+    dhs_print("     SUBMATRIX :    ROW:" + I(1, 4) + "   COLUMN:" + I(1, 4) +
+              "    ADDRESS IN FILE:" + I(address, 12) + "    SIZE:" +
+              I(static_cast<int32_t>(words), 12));
+  dhs_print(I(static_cast<int32_t>(words), 14));
+  const std::string sums = "     MATRIX " + I(static_cast<int32_t>(words), 8) + " WORDS STORED," +
+                           I(static_cast<int32_t>(words), 8) + " WORDS ALLOCATED";
+  if (IOP < 1 || words <= 0) return dhs_print(sums);
+  // IOP 1 or more: the stored words read back and their zeros counted.
+  std::vector<int32_t> data(static_cast<size_t>(words));
+  const int32_t size = std::max(support::MDPR02(file), 1);
+  int32_t at = (address - 1) * size + 1;
+  support::MARS02(file, at, static_cast<int32_t>(words), data.data());
+  if (ierr() < 0) {
+    const int32_t code = ierr();
+    ierr() = 0;
+    dhs_print("");
+    dhs_print("");
+    dhs_print(" *** ERROR RETURN FROM PSMS05 ***");
+    dhs_print("");
+    dhs_print("     ERROR FLAG =" + I(code, 3));
+    dhs_print("");
+    dhs_print("     IARA =" + I(MDI, 4) + "  IPA =" + I(IPMDI, 6) + "  IOP =" + I(IOP, 6));
+    ierr() = code;
+    return;
+  }
+  const int64_t zeros = std::count(data.begin(), data.end(), 0);
+  dhs_print(sums + "," + I(static_cast<int32_t>(zeros), 8) + " ZERO WORDS," +
+            I(static_cast<int32_t>(words - zeros), 8) + " Values different from zero.");
+  dhs_print("");
+  dhs_print("     " + I(static_cast<int32_t>(100 * zeros / words), 4) + " PERCENT ZEROES.");
 }
 
 double clock_seconds(int64_t count, int64_t rate) {

@@ -18,8 +18,12 @@
 // TIMUSE reports the time a traced load takes.
 //
 // Layouts that the loaders define here (the least that keeps their
-// interfaces): an element type's mask word 18, 19, 20 or 26 to 30 is
-// followed by a word count and that many words, loaded into CD-array IAF; a
+// interfaces): an element type's mask word 18, 19, 20 or 26 to 28 is
+// followed by a word count and that many words, loaded into CD-array IAF;
+// mask word 29 is the superelement index table (its length and its
+// entries of SELTYP, IELT, LEVEL; entry k is element k) and 30 the
+// superelement CD-arrays (a count; each the array number, its directory
+// length and then the array as a free array of type 111); a
 // supermatrix is its directory (a word count and the words) and then its
 // data (a count of units of the MD-file's size code and the units); its
 // directory in CD-array 9 is the MD-file, the data pointer, the units, the
@@ -72,9 +76,35 @@ void LCMD09(int32_t IA, int32_t ISTYP, int32_t& IPA, int32_t& NWA, int32_t IFLAG
 void LMAC04(int32_t IFLAG);
 void SCDW00(int32_t IA, int32_t& IP, int32_t VALUE);
 
+// The superelement index table: NIAS words in CD-array IA from IPIAS
+// (allocated at the first load).
+struct Iselty {
+  int32_t NIAS = 0, IA = 0, IPIAS = 0;
+};
+Iselty& iselty();
+// Superelement data of element type IELT with data code ICODE. IERR -3 a
+// record other than a data block, -4 a block out of sequence, -5 a wrong
+// length, -6 a bad table or code, -7 a CD-array that failed, -1 the data
+// handling failed.
+void LSES09(int32_t IELT, int32_t ICODE, int32_t IFLAG);
+// Loads the index table into CD-array IA and merges it with the one held;
+// prints it (PIAS05). IER as IERR of LSES09.
+void LIAS09(int32_t IA, int32_t& IPIAS, int32_t& IER);
+void PIAS05(int32_t& IER);
+// Releases the MARS list at IP38 of CD-array 9 (NMARS, then ID1, ID2, IPL,
+// IPPMA per array) and the supermatrices its arrays hold.
+void RMAR03(int32_t IP38);
+
 void LSPM04(int32_t& IARR, int32_t& IP, int32_t IFILE);
 void ALSM03(int32_t MDI, int32_t& IPMDI, int32_t IFILE);
 void RESM03(int32_t MDI, int32_t IPMDI);
+// The directory of the supermatrix at (IARR, IP) into IWORK from JP
+// (JP = NIWORK: ending at the top); NEXT the position after it. IERR 2906
+// for a JP outside IWORK.
+void MDIR29(int32_t IARR, int32_t IP, int32_t JP, int32_t& NEXT);
+void PMDI03(int32_t MDI, int32_t IPMDI, int32_t IT);
+void PSMC29(int32_t MDI, int32_t IPMDI);
+void PSMS05(int32_t MDI, int32_t IPMDI, int32_t IOP);
 // Position of entry (I, K) of an M x N submatrix of type ITYP (above 4
 // general, by columns or with IORD >= 2 by rows; 4 symmetric, the upper
 // triangle by columns; below 4 diagonal). IER -1 and 0 outside it.

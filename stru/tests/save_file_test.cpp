@@ -32,6 +32,7 @@ class SaveFileTest : public datafile_testing::DataHandlingTest {
   // The system with 30 CD-arrays, MD-file 1 open and one sequential save file.
   void start_with_save_file() {
     dhs = DataHandling{};
+    iselty() = Iselty{};
     dhs.safe.IW = datafile_testing::message_unit;
     int32_t in = 5, out = datafile_testing::message_unit;
     UNITPR(1, in, out);
@@ -254,6 +255,163 @@ TEST_F(SaveFileTest, AReadErrorBeforeTheEndIsAnError) {
   EXPECT_EQ(dhs.safe.IERR, -1) << messages();
   EXPECT_NE(messages().find(" *** ERROR RETURN FROM LCON04 ***"), std::string::npos);
   EXPECT_EQ(messages().find("ERROR INTERPRETED AS END OF SAVE FILE"), std::string::npos);
+}
+
+// The superelement index table of three entries (a built superelement,
+// its trans-element, an empty entry), then a second table that gives the
+// same superelement another element (the old one replaced) and a
+// trans-element whose parent is not loaded (ignored); and superelement
+// CD-arrays, loaded as free arrays of type 111.
+TEST_F(SaveFileTest, SuperelementTablesMergeAndPrint) {
+  start_with_save_file();
+  iselty().NIAS = 9;
+  control(5, 1, {29});
+  data({9, 10, 1, 2, -1, 2, 1, 0, 0, 0});
+  control(5, 2, {29});
+  data({9, 0, 0, 0, -3, 2, 1, 10, 3, 4});
+  control(5, 3, {30});
+  data({1, 12, 3, 3, 13, 2, 0, 55, 66});
+  end_marks();
+  load();
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const std::string m = messages();
+  for (const char* line :
+       {" TABLE OF SUPERELEMENTS AND TRANS-ELEMENTS INCLUDED IN THIS RUN",
+        " TYPE     SELTYP      IELT     LEVEL    NLEVEL       NSE",
+        " BUILT        10         1         2         2         0",
+        " TRANS        -1         2         1         2        -1",
+        " EMPTY         0         0         0",
+        "     SUPERELEMENT NO.   10     ALREADY EXISTS. THE OLD ONE IS REPLACED BY ELEMENT "
+        "WITH Vetrak NO.    3.",
+        "     TRANS ELEMENT (IELT =    2) IGNORED AS THE PARENT ELEMENT (IELT=    3) HAS NOT "
+        "BEEN LOADED."})
+    EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
+  EXPECT_EQ(cd(iselty().IA, iselty().IPIAS, 9),
+            (std::vector<int32_t>{0, 0, 0, -1, 2, 1, 10, 3, 4}));
+  // CD-array 12 holds the directory of the listed array in CD-array 13.
+  const std::vector<int32_t> dir = cd(12, IACD03(12, 0) - 3, 3);
+  EXPECT_EQ(dir[0], 13);
+  EXPECT_EQ(dir[2], 2);
+  EXPECT_EQ(cd(13, dir[1], 2), (std::vector<int32_t>{55, 66}));
+}
+
+// Bad superelement data put their record in error, change no table, and
+// the walk goes on with the next control record.
+TEST_F(SaveFileTest, BadSuperelementDataAreRecordsInError) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> earlier;  // a table loaded first
+    int32_t code;
+    std::vector<int32_t> words;
+    int32_t first_block;
+    const char* line;
+  };
+  for (const Case& c : {
+           Case{"table length", {}, 29, {6, 10, 1, 1, 0, 0, 0}, 1,
+                "LENGTH OF IAS ON SAVE FILE DIFFERS FROM NIAS IN COMMON/ISELTY/."},
+           Case{"element numbering", {}, 29, {9, 10, 2, 1, 0, 0, 0, 0, 0, 0}, 1,
+                "Vetrak ELEMENT NO.    2 IN IAS IS NOT WHAT EXPECTED. IT SHOULD HAVE BEEN    1."},
+           Case{"element of another superelement", {9, 10, 1, 1, 0, 0, 0, 0, 0, 0}, 29,
+                {9, 11, 1, 1, 0, 0, 0, 0, 0, 0}, 1,
+                "Vetrak ELEMENT NO.    1 IS ALREADY USED WITH SUPERELEMENT    10. (LOADING "
+                "SUPERELEMENT   11)"},
+           Case{"CD-array length", {}, 30, {1, 12, 4, 3, 13, 2, 0, 55, 66}, 1,
+                "LENGTH OF CD-ARRAY NO.   12 ON SAVE-FILE IS WRONG."},
+           Case{"block out of sequence", {}, 30, {1, 12, 3}, 2,
+                "DATA BLOCK NUMBER OUT OF SEQUENCE."},
+           Case{"no data block", {}, 30, {}, 1, "A NON-DATA BLOCK ENCOUNTERED."},
+       }) {
+    SCOPED_TRACE(c.what);
+    start_with_save_file();
+    dhs.safe.IPSWSA = 1;
+    iselty().NIAS = 9;
+    if (!c.earlier.empty()) {
+      control(5, 1, {29});
+      data(c.earlier);
+    }
+    control(5, 2, {c.code});
+    data(c.words, c.first_block);
+    control(0, 0, {11, 0, 0, 0, 0, 2});
+    data({11, 5, 6});
+    end_marks();
+    const std::vector<int32_t> table = c.earlier.empty()
+                                           ? std::vector<int32_t>{}
+                                           : std::vector<int32_t>(c.earlier.begin() + 1,
+                                                                  c.earlier.end());
+    const Result r = load();
+    EXPECT_EQ(dhs.safe.IERR, 2) << messages();
+    const std::string m = messages();
+    EXPECT_NE(m.find(c.line), std::string::npos) << m;
+    EXPECT_NE(m.find(" *** ERROR RETURN FROM LSES09 ***"), std::string::npos) << m;
+    EXPECT_NE(m.find("NO. OF RECORDS IN ERROR :    1"), std::string::npos) << m;
+    ASSERT_EQ(r.NFREE, 6);
+    EXPECT_EQ(cd(5, cd(7, r.IPFREE, 6)[4], 2), (std::vector<int32_t>{5, 6}));
+    if (!table.empty()) {
+      EXPECT_EQ(cd(iselty().IA, iselty().IPIAS, 9), table);
+    }
+    dhs.safe.IERR = 0;
+    (void)rt::close_unit(save_unit);
+  }
+  LSES09(5, 31, 1);
+  EXPECT_EQ(dhs.safe.IERR, -6);
+  EXPECT_NE(messages().find("DATA TYPE NOT RECOGNIZED, ICODE=   31"), std::string::npos);
+}
+
+// A loaded supermatrix: its directory read into IWORK, its storage report,
+// and its release through a MARS list that gives every word back.
+TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
+  start_with_save_file();
+  control(0, 0, {4, 0, 0, 0, 0});
+  data({2, 41, 42, 6, 1, 0, 3, 0, 0, 6});
+  end_marks();
+  const Result r = load();
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const std::vector<int32_t> item = cd(7, r.IPFREE, 5);
+  const int32_t mdi = item[3], ipmdi = item[4];
+  int32_t next = 0;
+  MDIR29(mdi, ipmdi, 1, next);
+  EXPECT_EQ(next, 7);
+  EXPECT_EQ(IWORK(1), 1);  // the MD-file
+  EXPECT_EQ(IWORK(3), 6);  // units
+  EXPECT_EQ(IWORK(6), 42);
+  MDIR29(mdi, ipmdi, dhs.safe.NIWORK, next);
+  EXPECT_EQ(IWORK(dhs.safe.NIWORK), 42);
+  EXPECT_EQ(next, dhs.safe.NIWORK + 1);
+  ASSERT_EQ(dhs.safe.IERR, 0);
+  PSMS05(mdi, ipmdi, 0);
+  EXPECT_NE(messages().find("     MATRIX        6 WORDS STORED,       6 WORDS ALLOCATED"),
+            std::string::npos)
+      << messages();
+  PSMS05(mdi, ipmdi, 1);
+  EXPECT_NE(messages().find("     MATRIX        6 WORDS STORED,       6 WORDS ALLOCATED,       3 "
+                            "ZERO WORDS,       3 Values different from zero."),
+            std::string::npos)
+      << messages();
+  EXPECT_NE(messages().find("       50 PERCENT ZEROES."), std::string::npos);
+  const int32_t top = IACD03(mdi, 0);
+  int32_t ip38 = IACD03(mdi, 5);
+  const int32_t list = ip38;
+  const std::vector<int32_t> mars{1, 1, 2, 3, ipmdi};
+  NCDW01(mdi, ip38, 5, mars.data());
+  RMAR03(list);
+  EXPECT_EQ(dhs.safe.IERR, 0) << messages();
+  EXPECT_NE(messages().find(" RELEASE OF MATRIX WITH POINTER TO MDI ="), std::string::npos);
+  EXPECT_EQ(IACD03(mdi, 0), top);  // the list given back
+
+  MDIR29(mdi, ipmdi, 0, next);
+  EXPECT_EQ(dhs.safe.IERR, 2906);
+  EXPECT_NE(messages().find("     Array pointer outside IWORK. Error flag = 2906"),
+            std::string::npos);
+
+  // A directory whose word count passes its array is refused, not read.
+  dhs.safe.IERR = 0;
+  int32_t bad = IACD03(mdi, 4);
+  const int32_t damaged = bad;
+  const std::vector<int32_t> head{1, 1, 1, 2147483647};
+  NCDW01(mdi, bad, 4, head.data());
+  MDIR29(mdi, damaged, 1, next);
+  EXPECT_LT(dhs.safe.IERR, 0);
+  EXPECT_NE(messages().find(" *** DHS-Error detected by MDIR29 ***"), std::string::npos);
 }
 
 // The input step that restores the results from a save file: a save file
