@@ -138,7 +138,7 @@ bool UnitFile::write(const void* data, size_t n) {
   mode_ = Mode::Write;
   const char* p = static_cast<const char*>(data);
   if (wlen_ + n <= buf_.size()) {
-    std::memcpy(buf_.data() + wlen_, p, n);
+    if (n > 0) std::memcpy(buf_.data() + wlen_, p, n);  // an empty hand-over has no data pointer
     wlen_ += n;
     return true;
   }
