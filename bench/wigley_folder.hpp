@@ -71,7 +71,9 @@ class WigleyFolder {
     text << in.rdbuf();
     std::string s = text.str();
     const std::string name = tag + std::to_string(steps);
-    s.insert(s.rfind('/'), extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" +
+    // The folder's journals are set up by setup.inp (whatever journals the
+    // base run names: the head-seas run names those of the operator set-up).
+    s.insert(s.rfind('/'), "  FILEJOU = 'wigley'\n" + extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" +
                                name + ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name + "'\n");
     for (const auto& e : fs::directory_iterator(dir_))
       if (e.path().filename().string().rfind(name + ".", 0) == 0 ||
