@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/system_matrix.hpp"
+#include "bench/sgemv_anchor.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "runtime/list_directed.hpp"
@@ -186,16 +186,7 @@ void BM_ListDirectedNumbersOfTheUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ListDirectedNumbersOfTheUpdate)->Unit(benchmark::kMicrosecond);
 
-void BM_Sgemv(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const platform::BlasThreads threads(static_cast<int32_t>(state.range(1)));
-  const std::vector<float> a = bench::system_matrix(n);
-  std::vector<float> x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
-  for (auto _ : state) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
-    benchmark::DoNotOptimize(y.data());
-  }
-}
+using tavik::bench::BM_Sgemv;
 BENCHMARK(BM_Sgemv)->Args({1932, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

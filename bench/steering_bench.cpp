@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/system_matrix.hpp"
+#include "bench/sgemv_anchor.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "solve/steering/autopilot.hpp"
@@ -98,17 +98,8 @@ void BM_AdaptiveRudder(benchmark::State& state) {
 }
 BENCHMARK(BM_AdaptiveRudder)->Unit(benchmark::kMicrosecond);
 
-void BM_Sgemv(benchmark::State& state) {
-  const int n = 1932;
-  const platform::BlasThreads threads(1);
-  const std::vector<float> a = bench::system_matrix(n);
-  std::vector<float> x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
-  for (auto _ : state) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
-    benchmark::DoNotOptimize(y.data());
-  }
-}
-BENCHMARK(BM_Sgemv)->Unit(benchmark::kMicrosecond);
+using tavik::bench::BM_Sgemv;
+BENCHMARK(BM_Sgemv)->Args({1932, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
