@@ -213,17 +213,8 @@ void DEASER() {
 }
 
 void PRSTOP(int32_t unit) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-  char clock[16];
-  std::snprintf(clock, sizeof clock, "%02d%02d%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(ms.count()));
-  if (!rt::write_list(unit, "STOP TIME :  date yyyymmdd = " + support::DATNOW() +
-                                "    time hhmmss.sss = " + clock)
+  const support::ClockStamp now = support::clock_stamp();
+  if (!rt::write_list(unit, "STOP TIME :  date yyyymmdd = " + now.date + "    time hhmmss.sss = " + now.time)
            .ok()) {
     (void)rt::write_list(print_unit, "ERROR: Not able to write into LIS file.");
     support::error_stop();

@@ -58,18 +58,7 @@ void allocate_or_stop(int32_t unit, std::string_view second, F&& allocate) {
 }
 
 // Time of day hhmmss.sss of the system clock.
-std::string time_of_day() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char h[40];
-  std::snprintf(h, sizeof h, "%02d%02d%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec,
-                static_cast<int>(ms));
-  return h;
-}
+std::string time_of_day() { return support::clock_stamp().time; }
 
 float cpu_seconds() {
   return static_cast<float>(static_cast<double>(std::clock()) / CLOCKS_PER_SEC);

@@ -32,16 +32,9 @@ void check(const rt::IoStatus& status, std::string_view file = progress_file_nam
 
 // Date "yyyymmdd" and time of day "hhmmss.sss" of the system clock.
 void date_and_time(std::string& date, std::string& time_of_day) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char d[40], h[40];
-  std::snprintf(d, sizeof d, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  std::snprintf(h, sizeof h, "%02d%02d%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-  date = d;
-  time_of_day = h;
+  support::ClockStamp now = support::clock_stamp();
+  date = std::move(now.date);
+  time_of_day = std::move(now.time);
 }
 
 void short_lap(int32_t unit, int32_t L, float T1, float T2) {

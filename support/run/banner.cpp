@@ -1,6 +1,8 @@
 #include "support/run/banner.hpp"
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 
 #include <algorithm>
 #include <ctime>
@@ -438,6 +440,18 @@ std::string TIMSTR() {
 std::string DATNOW() {
   const std::tm tm = local_now();
   return std::to_string(tm.tm_year + 1900) + two_digits(tm.tm_mon + 1) + two_digits(tm.tm_mday);
+}
+
+ClockStamp clock_stamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char d[16], h[16];
+  std::snprintf(d, sizeof d, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  std::snprintf(h, sizeof h, "%02d%02d%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return {d, h};
 }
 
 std::string build_date_text(std::string_view compiler_date, bool keep_blank) {

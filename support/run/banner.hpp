@@ -34,6 +34,11 @@ void MONDAT(std::string_view date, std::string& text);
 std::string DATSTR();  // DD-MON-YYYY (11 characters)
 std::string TIMSTR();  // hh:mm:ss
 std::string DATNOW();  // YYYYMMDD
+// Date YYYYMMDD and time of day hhmmss.sss of one reading of the system clock.
+struct ClockStamp {
+  std::string date, time;
+};
+ClockStamp clock_stamp();
 // The build day DD-MON-YYYY of a compiler date "Mmm dd yyyy" (the form of
 // __DATE__, the day blank-padded): the day zero-padded, or as its two
 // characters (a blank before a single digit) with keep_blank; 11 blanks for
