@@ -33,6 +33,7 @@ class SaveFileTest : public datafile_testing::DataHandlingTest {
   void start_with_save_file() {
     dhs = DataHandling{};
     iselty() = Iselty{};
+    element_types().clear();
     dhs.safe.IW = datafile_testing::message_unit;
     int32_t in = 5, out = datafile_testing::message_unit;
     UNITPR(1, in, out);
