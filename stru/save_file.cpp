@@ -296,13 +296,22 @@ void chained_write(int32_t IF, int32_t ipt, int32_t nw, const int32_t* A) {
   support::W(P + pkt::NWTR) = nw;
   packet_count(P) = 0;
   support::MAWS02(IF, ipt, nw, A);
-  if (ierr() >= 0) packet_count(P) = nw;
+  if (ierr() < 0) {
+    // The write failed: its packet is released all the same.
+    const int32_t code = ierr();
+    ierr() = 0;
+    IARL02(P);
+    ierr() = code;
+    return;
+  }
+  packet_count(P) = nw;
   ICHK02(IF);
 }
 
 }  // namespace
 
 int32_t IARL02(int32_t INDX) {
+  if (ierr() < 0) return 0;
   const int32_t IPF = arena_index(INDX) ? support::W(INDX) : 0;
   const int32_t IPB = arena_index(INDX - 1) ? support::W(INDX - 1) : 0;
   // A packet that points to itself, or outside the arena, is a broken chain.
@@ -392,7 +401,7 @@ void LOAD04(int32_t NW, int32_t IF, int32_t IP, int32_t* IA, int32_t ISTYP) {
     if (ierr() < 0) return error(-1);
     words = static_cast<int64_t>(NW) * S;
     word_pointer = (static_cast<int64_t>(IP) - 1) * S + 1;
-    if (IP < 1 || word_pointer - 1 + words > INT32_MAX) return error(-1);
+    if (IP < 1 || word_pointer - 1 + words >= INT32_MAX) return error(-1);
     collect = support::NWSI02(IF) < 0;
     if (collect && words > static_cast<int64_t>(dhs.safe.MAXSUB) * dhs.safe.MAXSUB)
       return error(-2);

@@ -72,8 +72,10 @@ void TPMB04(int32_t ISFILE);
 void LCON04(int32_t& ICON, int32_t MARK[2]);
 // The next NW data words: ISTYP 0 or negative into IA, 1 into CD-array IF
 // from IP, 2 into MD-file IF from unit IP (NW units of its size code).
-// IERR -1 a failed read or transfer, -2 the temporary area too small, -3 a
-// record other than a data block, -4 a block out of sequence.
+// MD data go to an unbuffered file in one chained transfer (ICHK02), to a
+// buffered one block by block. IERR -1 a failed read or transfer (or MD
+// words past the file's 32-bit word addresses), -2 the temporary area too
+// small, -3 a record other than a data block, -4 a block out of sequence.
 void LOAD04(int32_t NW, int32_t IF, int32_t IP, int32_t* IA, int32_t ISTYP);
 void PSAD04(int32_t ICODE);
 // The transfers chained to an unbuffered MD-file IFILE: each control

@@ -589,18 +589,24 @@ TEST_F(SaveFileTest, MdDataCountUnitsOfTheSizeCode) {
 TEST_F(SaveFileTest, ChainedTransfersOfAnUnbufferedFile) {
   start_with_save_file(2);
   const int32_t E = entry_of(2);
-  // The item keeps its saved place (an unbuffered file has no allocation
-  // account): the second sector of MD-file 2.
+  // The items keep their saved places (an unbuffered file has no
+  // allocation account): the second sector of MD-file 2, then a place off a
+  // sector start, whose write fails and puts its record in error.
   control(0, 0, {12, 0, 0, 2, 65, 10});
   std::vector<int32_t> words{12};
   for (int32_t k = 1; k <= 10; ++k) words.push_back(k);
+  data(words);
+  control(0, 0, {12, 0, 0, 2, 2, 10});
   data(words);
   end_marks();
   dhs.safe.IPSWMD = 1;
   const Result r = load(1, {0, 0}, {}, 0, -2);
   dhs.safe.IPSWMD = 0;
-  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  ASSERT_EQ(dhs.safe.IERR, 2) << messages();
+  EXPECT_EQ(r.NFREE, 6);
   EXPECT_NE(messages().find("ENTERING ICHK02 : IFILE=  2"), std::string::npos);
+  EXPECT_NE(messages().find("Pointer is not a sector boundary"), std::string::npos);
+  dhs.safe.IERR = 0;
   const std::vector<int32_t> item = cd(7, r.IPFREE, 6);
   EXPECT_EQ(item[3], 2);
   EXPECT_EQ(item[4], 65);
