@@ -352,7 +352,8 @@ void ICHK02(int32_t IFILE) {
       const int32_t INDI = support::W(E);
       if (INDI == E) break;
       const int32_t NWTR = arena_index(INDI + pkt::NWTR) ? support::W(INDI + pkt::NWTR) : 0;
-      const int32_t ISTAT = arena_index(packet_unit(INDI) + support::ue::NWASY) ? packet_count(INDI) : 0;
+      const int32_t ISTAT =
+          arena_index(packet_unit(INDI) + support::ue::NWASY) ? packet_count(INDI) : 0;
       if (ISTAT < 0 || ISTAT != NWTR) {
         failed = true;
         dhs_print(" *** ERROR RETURN FROM ICHK02 ***");
@@ -794,7 +795,8 @@ void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG) {
         if (ierr() < 0) return failed(-8);
         const int32_t list = ip;
         support::NCDW01(supermatrix_directory_array, ip, 1, &nmars);
-        for (const MarsArray& m : merged) support::NCDW01(supermatrix_directory_array, ip, 4, m.data());
+        for (const MarsArray& m : merged)
+          support::NCDW01(supermatrix_directory_array, ip, 4, m.data());
         if (ierr() < 0) return failed(-8);
         et.IP38 = list;
         break;

@@ -483,10 +483,13 @@ TEST_F(SaveFileTest, AnElementTypeLoadedAgainMergesItsMarsArrays) {
   EXPECT_EQ(IACD03(6, 0), top);  // the first load's words given back
   const std::vector<int32_t> merged = cd(9, second.IP38, 13);
   EXPECT_EQ(merged[0], 3);
-  EXPECT_EQ((std::vector<int32_t>{merged[1], merged[2], merged[3]}), (std::vector<int32_t>{1, 1, 4}));
-  EXPECT_EQ((std::vector<int32_t>{merged[5], merged[6], merged[7]}), (std::vector<int32_t>{1, 2, 5}));
-  EXPECT_EQ((std::vector<int32_t>{merged[9], merged[10], merged[11]}),
-            (std::vector<int32_t>{1, 3, 5}));
+  auto ids = [&](size_t at) {
+    return std::vector<int32_t>(merged.begin() + static_cast<long>(at),
+                                merged.begin() + static_cast<long>(at + 3));
+  };
+  EXPECT_EQ(ids(1), (std::vector<int32_t>{1, 1, 4}));
+  EXPECT_EQ(ids(5), (std::vector<int32_t>{1, 2, 5}));
+  EXPECT_EQ(ids(9), (std::vector<int32_t>{1, 3, 5}));
   EXPECT_EQ(merged[8], list[8]);  // (1, 2) kept where it was
   // The replacing array holds the second load's units.
   const std::vector<int32_t> head = cd(9, merged[4], 3);
