@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "runtime/format.hpp"
@@ -275,11 +276,103 @@ void LCON04(int32_t& ICON, int32_t MARK[2]) {
   }
 }
 
+namespace {
+
+// The copy's own unit entry holds the count of the words its transfer moved.
+int32_t packet_unit(int32_t P) { return P - dhs.fil.LENFT + 1; }
+int32_t& packet_count(int32_t P) { return support::W(packet_unit(P) + support::ue::NWASY); }
+
+bool arena_index(int64_t i) {
+  return i >= 1 && i < static_cast<int64_t>(dhs.fil.area.size());
+}
+
+// A direct transfer of an unbuffered MD-file: a control packet copy chained
+// to the file records the words expected and, once the write has returned
+// (every transfer completes at once here), the words it moved; ICHK02
+// confirms and releases it.
+void chained_write(int32_t IF, int32_t ipt, int32_t nw, const int32_t* A) {
+  const int32_t P = support::CPAK02(support::entry_of(IF));
+  if (P == 0) return;
+  support::W(P + pkt::NWTR) = nw;
+  packet_count(P) = 0;
+  support::MAWS02(IF, ipt, nw, A);
+  if (ierr() < 0) {
+    // The write failed: its packet is released all the same.
+    const int32_t code = ierr();
+    ierr() = 0;
+    IARL02(P);
+    ierr() = code;
+    return;
+  }
+  packet_count(P) = nw;
+  ICHK02(IF);
+}
+
+}  // namespace
+
+int32_t IARL02(int32_t INDX) {
+  if (ierr() < 0) return 0;
+  const int32_t IPF = arena_index(INDX) ? support::W(INDX) : 0;
+  const int32_t IPB = arena_index(INDX - 1) ? support::W(INDX - 1) : 0;
+  // A packet that points to itself, or outside the arena, is a broken chain.
+  if (!arena_index(INDX + pkt::NWTR) || !arena_index(INDX) || IPF == INDX || IPB == INDX ||
+      !arena_index(IPF) || !arena_index(IPF - 1) || !arena_index(IPB)) {
+    ierr() = -1;
+    dhs_print(" *** ERROR RETURN FROM IARL02 *** ERROR FLAG:" + I(-1, 5));
+    dhs_print("     Pointer error in chain of I/O packets." + std::string(" INDX=") +
+              I(INDX, 10) + " IPF=" + I(IPF, 10) + " IPB=" + I(IPB, 10));
+    return 0;
+  }
+  support::W(IPB) = IPF;
+  support::W(IPF - 1) = IPB;
+  support::W(INDX) = 0;
+  support::W(INDX - 1) = 0;
+  const int32_t former = support::W(INDX + pkt::NWTR);
+  support::W(INDX + pkt::NWTR) = 0;
+  return former;
+}
+
 void ICHK02(int32_t IFILE) {
   if (ierr() < 0) return;
   if (dhs.safe.IPSWMD >= 1) dhs_print("ENTERING ICHK02 : IFILE=" + I(IFILE, 3));
-  // Word transfers of this build complete before they return: nothing is
-  // left chained to the file.
+  if (IFILE < 1 || IFILE > dhs.fil.NMDF) {
+    fail("ICHK02", -1);
+    dhs_print("ENTERING ICHK02 : IFILE=" + I(IFILE, 3));
+    return;
+  }
+  const int32_t E = support::entry_of(IFILE);
+  // Only an unbuffered file chains transfers; a buffered file's chain holds
+  // its buffers.
+  if (support::W(E + pkt::SECTOR) < 0) {
+    bool failed = false;
+    // Each step unlinks one packet, so a sound chain ends within the packet
+    // slots of the arena.
+    const int64_t most = static_cast<int64_t>(dhs.fil.area.size()) / dhs.fil.LENFT + 1;
+    for (int64_t step = 0; step <= most; ++step) {
+      const int32_t INDI = support::W(E);
+      if (INDI == E) break;
+      const int32_t NWTR = arena_index(INDI + pkt::NWTR) ? support::W(INDI + pkt::NWTR) : 0;
+      const int32_t ISTAT =
+          arena_index(packet_unit(INDI) + support::ue::NWASY) ? packet_count(INDI) : 0;
+      if (ISTAT < 0 || ISTAT != NWTR) {
+        failed = true;
+        dhs_print(" *** ERROR RETURN FROM ICHK02 ***");
+        dhs_print("     ERROR FLAG =" + I(-1, 5));
+        dhs_print("     Error status from chek of asynchronous transfer." + std::string(" IFILE=") +
+                  I(IFILE, 4) + " ISTAT=" + I(ISTAT, 10) + " INDI=" + I(INDI, 10) + " NWTR=" +
+                  I(NWTR, 10));
+      }
+      IARL02(INDI);
+      if (ierr() < 0) return;
+      if (step == most) {
+        ierr() = -1;
+        dhs_print(" *** ERROR RETURN FROM IARL02 *** ERROR FLAG:" + I(-1, 5));
+        dhs_print("     Pointer error in chain of I/O packets.");
+        return;
+      }
+    }
+    if (failed) ierr() = -1;
+  }
   if (dhs.safe.IPSWMD >= 1) dhs_print("LEAVING ICHK02");
 }
 
@@ -298,18 +391,27 @@ void LOAD04(int32_t NW, int32_t IF, int32_t IP, int32_t* IA, int32_t ISTYP) {
   };
   if (NW < 1) return;
   if (ISTYP >= 3) return error(-3);
-  int32_t S = 1;
+  // MD data count units of the file's size code S: NW * S words from word
+  // (IP - 1) * S + 1, in 64 bits; what passes the 32-bit word addresses of
+  // an MD-file cannot be delivered.
+  int64_t S = 1;
+  bool collect = false;  // into the temporary area, written in one transfer
+  int64_t words = NW, word_pointer = 1;
   if (ISTYP == 2) {
     S = std::max(support::MDPR02(IF), 1);
     if (ierr() < 0) return error(-1);
-    if (support::NWSI02(IF) < 0 &&
-        static_cast<int64_t>(NW) * S > static_cast<int64_t>(dhs.safe.MAXSUB) * dhs.safe.MAXSUB)
+    words = static_cast<int64_t>(NW) * S;
+    word_pointer = (static_cast<int64_t>(IP) - 1) * S + 1;
+    if (IP < 1 || word_pointer - 1 + words >= INT32_MAX) return error(-1);
+    collect = support::NWSI02(IF) < 0;
+    if (collect && words > static_cast<int64_t>(dhs.safe.MAXSUB) * dhs.safe.MAXSUB)
       return error(-2);
   }
-  adm(NWREST) = NW * S;
-  std::vector<int32_t> collected;  // MD data, written in one transfer at the end
+  int64_t rest = words;
+  adm(NWREST) = static_cast<int32_t>(rest);
   int32_t cd_pointer = IP;
-  int32_t delivered = 0;
+  int32_t md_pointer = static_cast<int32_t>(word_pointer);
+  int64_t delivered = 0;
   for (;;) {
     const int32_t start = buffer_start(adm(IPOBUF));
     const int32_t kind = work(start);
@@ -317,26 +419,29 @@ void LOAD04(int32_t NW, int32_t IF, int32_t IP, int32_t* IA, int32_t ISTYP) {
     int32_t available = 0;
     if (kind == 2) available = work(start + 2) - (adm(IPPBUF) - (start + block_header));
     if (available > 0) {
-      const int32_t n = std::min(available, adm(NWREST));
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(available, rest));
       const int32_t* from = &work(adm(IPPBUF));
       if (ISTYP <= 0) {
         support::COPYWD(from, IA + delivered, n);
       } else if (ISTYP == 1) {
         support::NCDW01(IF, cd_pointer, n, from);
         if (ierr() < 0) return error(-1);
+      } else if (collect) {
+        support::COPYWD(from, &work(adm(IPAID) + delivered), n);
       } else {
-        collected.insert(collected.end(), from, from + n);
+        support::MAWS02(IF, md_pointer, n, from);
+        if (ierr() < 0) return error(-1);
       }
       delivered += n;
       adm(IPPBUF) += n;
-      adm(NWREST) -= n;
+      rest -= n;
+      adm(NWREST) = static_cast<int32_t>(rest);
     }
-    if (adm(NWREST) == 0) {
-      if (ISTYP == 2) {
-        int32_t ipt = IP;
-        support::MAWS02(IF, ipt, NW, collected.data());
+    if (rest == 0) {
+      if (collect) {
+        chained_write(IF, static_cast<int32_t>(word_pointer), static_cast<int32_t>(words),
+                      &work(adm(IPAID)));
         if (ierr() < 0) return error(-1);
-        ICHK02(IF);
       }
       return;
     }
@@ -480,9 +585,66 @@ void LMAC04(int32_t IFLAG) {
   }
 }
 
+std::map<int32_t, ElementType>& element_types() {
+  static std::map<int32_t, ElementType> table;
+  return table;
+}
+
+namespace {
+
+std::string first_six(std::span<const int32_t> words) {
+  std::string m;
+  for (size_t k = 0; k < std::min<size_t>(words.size(), 6); ++k) m += I(words[k], 7);
+  return m;
+}
+
+using MarsArray = std::array<int32_t, 4>;  // ID1, ID2, IPL, IPPMA
+
+// The MARS list at IP38 of the directory array (none for IP38 0).
+std::vector<MarsArray> read_mars(int32_t IP38) {
+  std::vector<MarsArray> list;
+  if (IP38 < 1) return list;
+  int32_t at = IP38, nmars = 0;
+  support::NCDR01(supermatrix_directory_array, at, 1, &nmars);
+  if (ierr() < 0 || nmars < 0 || nmars > support::NWCD03(supermatrix_directory_array, at) / 4) {
+    if (ierr() >= 0) ierr() = -3;
+    return list;
+  }
+  list.resize(static_cast<size_t>(nmars));
+  for (MarsArray& m : list) support::NCDR01(supermatrix_directory_array, at, 4, m.data());
+  return list;
+}
+
+// Gives back what an element type loaded before it is loaded again: its
+// areas (newest first, so that each lies at the top of its account) and
+// its supermatrices. Its MARS list and its subelement link stay.
+void release_element_type(int32_t IELT, ElementType& et) {
+  if (ipsw() >= 3)
+    dhs_print("     RELEASED DATA OF ELEMENT TYPE NO." + I(IELT, 7) + " WITH MASK=" +
+              first_six(et.mask));
+  for (auto a = et.areas.rbegin(); a != et.areas.rend() && ierr() >= 0; ++a) {
+    if (!a->owned) continue;
+    if (a->code == 19) {
+      support::REMD03(a->array, a->pointer, a->words);
+      if (ierr() > 0) ierr() = 0;
+    } else {
+      support::RECD03(a->array, a->pointer, a->words);
+    }
+  }
+  for (auto m = et.supermatrices.rbegin(); m != et.supermatrices.rend() && ierr() >= 0; ++m)
+    RESM03(supermatrix_directory_array, *m);
+  et.areas.clear();
+  et.supermatrices.clear();
+  et.MPLCD = et.NELT = 0;
+}
+
+}  // namespace
+
 void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG) {
   if (ierr() < 0) return;
   const int32_t n = IWORK(1);
+  std::vector<int32_t> mask_words(static_cast<size_t>(std::max(n, 0)));
+  for (int32_t k = 1; k <= n; ++k) mask_words[static_cast<size_t>(k - 1)] = IWORK(1 + k);
   auto entry_block = [&] {
     dhs_print("");
     dhs_print("     ENTERING LTYP04 :");
@@ -491,7 +653,7 @@ void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG) {
     dhs_print("     MASK =");
     std::string line;
     for (int32_t k = 1; k <= n; ++k) {
-      line += I(IWORK(1 + k), 10);
+      line += I(mask_words[static_cast<size_t>(k - 1)], 10);
       if (k % 10 == 0 || k == n) {
         dhs_print(line);
         line.clear();
@@ -513,31 +675,173 @@ void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG) {
     dhs_print("     LEAVING LTYP04");
     ierr() = code;
   };
+  // A LOAD04 failure: a record other than a data block stops the type (-2),
+  // the others are errors of this record.
+  auto load_failed = [&] { failed(ierr() == -3 ? -2 : -4); };
+  // A supermatrix that did not load: -2 as above, else an error of the record.
+  auto matrix_failed = [&] { failed(ierr() == -2 ? -2 : -7); };
   if (IAF < 1 || IAF > dhs.safe.NCDA) return failed(-8);
+  ElementType& et = element_types()[IELT];
+  if (!et.mask.empty()) {
+    release_element_type(IELT, et);
+    if (ierr() < 0) return failed(-1);
+  }
+  et.mask = mask_words;
   for (int32_t k = 1; k <= n; ++k) {
-    mask = IWORK(1 + k);
+    mask = mask_words[static_cast<size_t>(k - 1)];
     if (mask == 0) continue;
-    const bool known = mask == 18 || mask == 19 || mask == 20 || (mask >= 26 && mask <= 30);
-    if (!known) return failed(-3);
-    if (mask == superelement_table_code || mask == superelement_arrays_code) {
-      LSES09(IELT, mask, IFLAG);
-      // A record out of place stops the type (-2); a failure of the data
-      // handling is fatal; the others are errors of this record.
-      if (ierr() < 0) return failed(ierr() == -3 ? -2 : ierr() == -1 ? -8 : ierr());
-      continue;
+    switch (mask) {
+      case 18: {  // a word count and the words, into CD-array IAF
+        const int32_t nw = load_word();
+        if (ierr() < 0) return load_failed();
+        if (nw < 0) return failed(-5);
+        if (nw == 0) break;
+        const int32_t ip = support::IACD03(IAF, nw);
+        if (ierr() < 0) return failed(-8);
+        et.areas.push_back({18, IAF, ip, nw, true});
+        LOAD04(nw, IAF, ip, nullptr, 1);
+        if (ierr() < 0) return load_failed();
+        break;
+      }
+      case 19: {  // an MD array: its saved pointer, its units, then (mode 1) the units
+        const int32_t saved = load_word(), units = load_word();
+        if (ierr() < 0) return load_failed();
+        if (units < 0) return failed(-5);
+        if (IFLAG < 0) {
+          et.areas.push_back({19, IFILE, saved, units, false});
+          break;
+        }
+        if (units == 0) break;
+        int32_t file = IFILE;
+        const int32_t ip = support::IAMD03(file, units);
+        if (ierr() < 0) return failed(-8);
+        if (ierr() > 0) ierr() = 0;
+        et.areas.push_back({19, file, ip, units, true});
+        LOAD04(units, file, ip, nullptr, 2);
+        if (ierr() < 0) return load_failed();
+        break;
+      }
+      case 20: {  // a supermatrix of the element type
+        int32_t a = 0, p = 0;
+        LSPM04(a, p, IFILE);
+        if (ierr() < 0) return matrix_failed();
+        et.supermatrices.push_back(p);
+        break;
+      }
+      case 26: {  // MARS arrays: a count, then ID1, ID2, IPL and a supermatrix each
+        const int32_t nm = load_word();
+        if (ierr() < 0) return load_failed();
+        if (nm < 0) return failed(-5);
+        std::vector<MarsArray> incoming;
+        // The supermatrices of this record, given back when it fails.
+        auto undo = [&] {
+          const int32_t code = ierr();
+          ierr() = 0;
+          for (auto m = incoming.rbegin(); m != incoming.rend(); ++m)
+            RESM03(supermatrix_directory_array, (*m)[3]);
+          ierr() = code;
+        };
+        for (int32_t j = 0; j < nm; ++j) {
+          MarsArray m{};
+          m[0] = load_word();
+          m[1] = load_word();
+          m[2] = load_word();
+          if (ierr() < 0) {
+            undo();
+            return load_failed();
+          }
+          int32_t a = 0;
+          LSPM04(a, m[3], IFILE);
+          if (ierr() < 0) {
+            undo();
+            return matrix_failed();
+          }
+          incoming.push_back(m);
+        }
+        const bool reload = et.IP38 > 0;
+        std::vector<MarsArray> merged = read_mars(et.IP38);
+        if (ierr() < 0) return failed(-1);
+        const size_t old_count = merged.size();
+        for (const MarsArray& m : incoming) {
+          auto same = std::find_if(merged.begin(), merged.end(), [&](const MarsArray& o) {
+            return o[0] == m[0] && o[1] == m[1];
+          });
+          const int32_t imars = static_cast<int32_t>(same - merged.begin()) + 1;
+          if (same != merged.end()) {
+            const MarsArray old = *same;
+            if (ipsw() >= 3) {
+              dhs_print("     RELEASED MARS ARRAY NO. =" + I(imars, 3) + " NMARS=" +
+                        I(static_cast<int32_t>(merged.size()), 7));
+              dhs_print("     ID1=" + I(old[0], 4) + " ID2=" + I(old[1], 4) + " IPL=" +
+                        I(old[2], 4) + " IPPMA=" + I(old[3], 9));
+            }
+            if (old[3] > 0) RESM03(supermatrix_directory_array, old[3]);
+            if (ierr() < 0) return failed(-1);
+            *same = m;
+          } else {
+            merged.push_back(m);
+          }
+          if (reload && ipsw() >= 3)
+            dhs_print("     MERGE RETRACK DATA FOR IELT=" + I(IELT, 7) + " IMARS=" +
+                      I(imars, 7) + " NMARS=" + I(static_cast<int32_t>(merged.size()), 7) +
+                      " ID1=" + I(m[0], 4) + " ID2=" + I(m[1], 4) + " IPL=" + I(m[2], 4));
+        }
+        if (reload)
+          support::RECD03(supermatrix_directory_array, et.IP38,
+                          1 + 4 * static_cast<int32_t>(old_count));
+        et.IP38 = 0;
+        const int32_t nmars = static_cast<int32_t>(merged.size());
+        int32_t ip = support::IACD03(supermatrix_directory_array, 1 + 4 * nmars);
+        if (ierr() < 0) return failed(-8);
+        const int32_t list = ip;
+        support::NCDW01(supermatrix_directory_array, ip, 1, &nmars);
+        for (const MarsArray& m : merged)
+          support::NCDW01(supermatrix_directory_array, ip, 4, m.data());
+        if (ierr() < 0) return failed(-8);
+        et.IP38 = list;
+        break;
+      }
+      case 27: {  // MPLCD: one word per element of the type
+        const int32_t nelt = load_word();
+        if (ierr() < 0) return load_failed();
+        if (nelt < 0) return failed(-5);
+        if (ipsw() >= 3)
+          dhs_print("     ALLOCATING MPLCD FOR IELT:" + I(IELT, 8) + " NELT:" + I(nelt, 8) +
+                    " ICODE" + I(mask, 8));
+        if (nelt == 0) break;
+        const int32_t ip = support::IACD03(IAF, nelt);
+        if (ierr() < 0) return failed(-8);
+        et.areas.push_back({27, IAF, ip, nelt, true});
+        et.MPLCD = ip;
+        et.NELT = nelt;
+        LOAD04(nelt, IAF, ip, nullptr, 1);
+        if (ierr() < 0) return load_failed();
+        break;
+      }
+      case 28: {  // the element type whose subelement this one is
+        const int32_t parent = load_word();
+        if (ierr() < 0) return load_failed();
+        if (parent < 1 || parent == IELT) return failed(-6);
+        if (ipsw() >= 3)
+          dhs_print("     LOADING OF ELEMENT TYPE NO." + I(IELT, 6) +
+                    " BEING SUBELEMENT OF ELEMENT TYPE NO." + I(parent, 6));
+        et.parent = parent;
+        break;
+      }
+      case superelement_table_code:
+      case superelement_arrays_code:
+        LSES09(IELT, mask, IFLAG);
+        // A record out of place stops the type (-2); a failure of the data
+        // handling is fatal; the others are errors of this record.
+        if (ierr() < 0) return failed(ierr() == -3 ? -2 : ierr() == -1 ? -8 : ierr());
+        break;
+      default:
+        return failed(-3);
     }
-    const int32_t nw = load_word();
-    if (ierr() < 0) return failed(ierr() == -3 ? -2 : -4);
-    if (nw <= 0) continue;
-    const int32_t ip = support::IACD03(IAF, nw);
-    if (ierr() < 0) return failed(-8);
-    LOAD04(nw, IAF, ip, nullptr, 1);
-    if (ierr() < 0) return failed(ierr() == -3 ? -2 : -4);
   }
   if (ipsw() >= 3) {
-    std::string m;
-    for (int32_t k = 1; k <= std::min(n, 6); ++k) m += I(IWORK(1 + k), 7);
-    dhs_print("     LOADED DATA OF ELEMENT TYPE NO." + I(IELT, 7) + " WITH MASK=" + m);
+    dhs_print("     LOADED DATA OF ELEMENT TYPE NO." + I(IELT, 7) + " WITH MASK=" +
+              first_six(mask_words));
     dhs_print("     LEAVING LTYP04");
   }
 }

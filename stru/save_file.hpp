@@ -18,22 +18,37 @@
 // TIMUSE reports the time a traced load takes.
 //
 // Layouts that the loaders define here (the least that keeps their
-// interfaces): an element type's mask word 18, 19, 20 or 26 to 28 is
-// followed by a word count and that many words, loaded into CD-array IAF;
-// mask word 29 is the superelement index table (its length and its
-// entries of SELTYP, IELT, LEVEL; entry k is element k) and 30 the
-// superelement CD-arrays (a count; each the array number, its directory
-// length and then the array as a free array of type 111); a
-// supermatrix is its directory (a word count and the words) and then its
-// data (a count of units of the MD-file's size code and the units); its
-// directory in CD-array 9 is the MD-file, the data pointer, the units, the
-// directory word count and the saved directory words.
+// interfaces). An element type's mask words name its data, in mask order:
+//   18  a word count and the words, into CD-array IAF;
+//   19  an MD array: its saved pointer and its units; in load mode 1 the
+//       units follow and go to a new area of the MD-file, in the negative
+//       modes the saved pointer is kept and nothing follows;
+//   20  a supermatrix;
+//   26  MARS arrays: a count, then per array ID1, ID2, IPL and its
+//       supermatrix (IPPMA is the new place of its directory). The list
+//       lies in CD-array 9 (NMARS, then ID1, ID2, IPL, IPPMA each); an
+//       element type loaded again merges its list: an array of the same
+//       ID1 and ID2 replaces the one held (released), others are added;
+//   27  MPLCD: the element count NELT and one word per element, into
+//       CD-array IAF;
+//   28  the element type whose subelement this one is;
+//   29  the superelement index table (its length and its entries of
+//       SELTYP, IELT, LEVEL; entry k is element k);
+//   30  the superelement CD-arrays (a count; each the array number, its
+//       directory length and then the array as a free array of type 111).
+// An element type loaded again first gives back the areas and
+// supermatrices of its earlier load. A supermatrix is its directory (a
+// word count and the words) and then its data (a count of units of the
+// MD-file's size code and the units); its directory in CD-array 9 is the
+// MD-file, the data pointer, the units, the directory word count and the
+// saved directory words.
 //
 // Every routine returns at once while IERR of the data handling system is
 // negative, and reports its failure by a negative IERR with its lines on
 // the print unit IW; trace lines appear when IPSWSA reaches their level.
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -57,12 +72,22 @@ void TPMB04(int32_t ISFILE);
 void LCON04(int32_t& ICON, int32_t MARK[2]);
 // The next NW data words: ISTYP 0 or negative into IA, 1 into CD-array IF
 // from IP, 2 into MD-file IF from unit IP (NW units of its size code).
-// IERR -1 a failed read or transfer, -2 the temporary area too small, -3 a
-// record other than a data block, -4 a block out of sequence.
+// MD data go to an unbuffered file in one chained transfer (ICHK02), to a
+// buffered one block by block. IERR -1 a failed read or transfer (or MD
+// words past the file's 32-bit word addresses), -2 the temporary area too
+// small, -3 a record other than a data block, -4 a block out of sequence.
 void LOAD04(int32_t NW, int32_t IF, int32_t IP, int32_t* IA, int32_t ISTYP);
 void PSAD04(int32_t ICODE);
-// Completes the transfers of MD-file IFILE (they are synchronous here).
+// The transfers chained to an unbuffered MD-file IFILE: each control
+// packet copy in the file's chain holds the words expected (NWTR) and, in
+// its own unit entry's counter, the words moved. Every packet is released
+// (IARL02); one whose count differs from NWTR, or is negative, gives
+// IERR -1. A buffered file's chain holds its buffers: nothing to check.
 void ICHK02(int32_t IFILE);
+// Unlinks packet INDX from its file's chain and frees it; returns its
+// former NWTR. A packet pointing to itself (or outside the arena) is a
+// broken chain: IERR -1, 0 returned, nothing changed.
+int32_t IARL02(int32_t INDX);
 
 // The save-file loader (arguments as their names; see above). IERR 0 every
 // selected record loaded, 1 a record taken after a warning, 2 some records
@@ -71,7 +96,25 @@ void ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32_t> MPMARK, int3
             std::span<const int32_t> MNMARK, int32_t IARR, int32_t IFILE, int32_t IAF,
             int32_t IAFREE, int32_t& IPFREE, int32_t& LDSTOP);
 
+// IERR -2 stopped at a record other than a data block, -3 an unknown
+// data code, -4 a block out of sequence, -5 a negative count, -6 a bad
+// subelement link, -7 a supermatrix that did not load, -8 and -1 the data
+// handling failed.
 void LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IFLAG);
+// What the loader keeps of each element type it loaded.
+struct ElementType {
+  struct Area {
+    int32_t code, array, pointer, words;  // CD-array or MD-file; words or units
+    bool owned;                           // allocated by the load (not a kept pointer)
+  };
+  std::vector<int32_t> mask;            // the mask of its last load
+  std::vector<Area> areas;              // codes 18, 19, 27
+  std::vector<int32_t> supermatrices;   // code 20: directories in CD-array 9
+  int32_t IP38 = 0;                     // its MARS list in CD-array 9 (0: none)
+  int32_t MPLCD = 0, NELT = 0;          // code 27 in CD-array IAF
+  int32_t parent = 0;                   // code 28
+};
+std::map<int32_t, ElementType>& element_types();
 void LCMD09(int32_t IA, int32_t ISTYP, int32_t& IPA, int32_t& NWA, int32_t IFLAG);
 void LMAC04(int32_t IFLAG);
 void SCDW00(int32_t IA, int32_t& IP, int32_t VALUE);

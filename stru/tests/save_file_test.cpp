@@ -29,20 +29,27 @@ constexpr int32_t NWSR = 24, block_words = NWSR - 3, save_unit = 44;
 
 class SaveFileTest : public datafile_testing::DataHandlingTest {
  protected:
-  // The system with 30 CD-arrays, MD-file 1 open and one sequential save file.
-  void start_with_save_file() {
+  // The system with 30 CD-arrays, MD-file 1 open and one sequential save
+  // file; with two MD-files the second is unbuffered (sectors of 64 words).
+  void start_with_save_file(int32_t md_files = 1) {
     dhs = DataHandling{};
     iselty() = Iselty{};
+    element_types().clear();
     dhs.safe.IW = datafile_testing::message_unit;
     int32_t in = 5, out = datafile_testing::message_unit;
     UNITPR(1, in, out);
     int32_t NSF = 1, NWR = 0;
-    const int32_t mnws[1] = {1}, mcdfu[2] = {7, 8}, units[1] = {0}, mnwsr[1] = {NWSR},
+    const int32_t mnws[2] = {1, 1}, mcdfu[2] = {7, 8}, units[2] = {0, 0}, mnwsr[1] = {NWSR},
                   msfu[1] = {save_unit};
-    OPEN00(30, 1, NSF, NWR, mnwsr, mnws, mcdfu, units, msfu);
+    OPEN00(30, md_files, NSF, NWR, mnwsr, mnws, mcdfu, units, msfu);
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();
     ASSERT_EQ(open(1, "md.QIN", "NEW"), "EMPTY") << messages();
-    indu_ = W(19 * 2 + pkt::INDF);
+    if (md_files > 1) {
+      std::string name = "direct.QIN", status = "NEW";
+      MAOP02(2, -64, 13, name, status);
+      ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+    }
+    indu_ = W(19 * (md_files + 1) + pkt::INDF);
   }
   ~SaveFileTest() override { (void)rt::close_unit(save_unit); }
 
@@ -74,12 +81,12 @@ class SaveFileTest : public datafile_testing::DataHandlingTest {
     int32_t IPFREE = 0, NFREE = 0;
   };
   Result load(int32_t iflag = 1, std::vector<int32_t> mp = {0, 0}, std::vector<int32_t> mn = {},
-              int32_t ldstop = 0) {
+              int32_t ldstop = 0, int32_t ifile = 1) {
     rewind();
     Result r;
     r.NFREE = ldstop;
     ADDF04(iflag, static_cast<int32_t>(mp.size() / 2), mp, static_cast<int32_t>(mn.size() / 2),
-           mn, /*IARR=*/5, /*IFILE=*/1, /*IAF=*/6, /*IAFREE=*/7, r.IPFREE, r.NFREE);
+           mn, /*IARR=*/5, ifile, /*IAF=*/6, /*IAFREE=*/7, r.IPFREE, r.NFREE);
     return r;
   }
   std::vector<int32_t> cd(int32_t array, int32_t ip, int32_t n) {
@@ -412,6 +419,241 @@ TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
   MDIR29(mdi, damaged, 1, next);
   EXPECT_LT(dhs.safe.IERR, 0);
   EXPECT_NE(messages().find(" *** DHS-Error detected by MDIR29 ***"), std::string::npos);
+}
+
+// An element type loaded twice. The first load places its CD words (18),
+// its MD array (19), a supermatrix (20), two MARS arrays (26), its MPLCD
+// (27) and its parent (28). The second gives back the first load's areas
+// (so CD-array IAF ends where the first load left it), replaces the MARS
+// array of the same ID1 and ID2, adds a new one, and keeps the rest.
+TEST_F(SaveFileTest, AnElementTypeLoadedAgainMergesItsMarsArrays) {
+  start_with_save_file();
+  // A supermatrix in the save-file layout: no directory words, n units.
+  auto matrix = [](std::vector<int32_t> units) {
+    std::vector<int32_t> w{0, static_cast<int32_t>(units.size())};
+    w.insert(w.end(), units.begin(), units.end());
+    return w;
+  };
+  auto element_type = [&](int32_t mark2, int32_t id2_second, int32_t first_unit) {
+    control(3, mark2, {18, 19, 20, 26, 27, 28});
+    std::vector<int32_t> d{2, 81, 82};                 // 18
+    for (int32_t w : {0, 2, 91, 92}) d.push_back(w);   // 19: saved pointer, 2 units
+    for (int32_t w : matrix({first_unit})) d.push_back(w);  // 20
+    d.push_back(2);                                    // 26: two MARS arrays
+    for (int32_t w : {1, 1, 4}) d.push_back(w);
+    for (int32_t w : matrix({first_unit + 1, first_unit + 2})) d.push_back(w);
+    for (int32_t w : {1, id2_second, 5}) d.push_back(w);
+    for (int32_t w : matrix({first_unit + 3})) d.push_back(w);
+    for (int32_t w : {3, 71, 72, 73}) d.push_back(w);  // 27: NELT 3
+    d.push_back(2);                                    // 28: parent 2
+    data(d);
+  };
+  element_type(1, 2, 100);
+  element_type(2, 3, 200);  // array (1, 1) again, (1, 3) new
+  end_marks();
+  dhs.safe.IPSWSA = 3;
+  load(1, {3, 1});
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const ElementType first = element_types().at(3);
+  const int32_t top = IACD03(6, 0);
+  ASSERT_EQ(first.areas.size(), 3u);
+  EXPECT_EQ(cd(6, first.areas[0].pointer, 2), (std::vector<int32_t>{81, 82}));
+  EXPECT_EQ(cd(6, first.MPLCD, 3), (std::vector<int32_t>{71, 72, 73}));
+  EXPECT_EQ(first.NELT, 3);
+  EXPECT_EQ(first.parent, 2);
+  std::vector<int32_t> md(2);
+  int32_t ipt = first.areas[1].pointer;
+  MARS02(1, ipt, 2, md.data());
+  EXPECT_EQ(md, (std::vector<int32_t>{91, 92}));
+  const std::vector<int32_t> list = cd(9, first.IP38, 9);
+  EXPECT_EQ(list[0], 2);
+  EXPECT_EQ((std::vector<int32_t>(list.begin() + 1, list.begin() + 4)),
+            (std::vector<int32_t>{1, 1, 4}));
+  const std::string m1 = messages();
+  EXPECT_NE(m1.find("     ALLOCATING MPLCD FOR IELT:       3 NELT:       3 ICODE      27"),
+            std::string::npos) << m1;
+  EXPECT_NE(m1.find("     LOADING OF ELEMENT TYPE NO.     3 BEING SUBELEMENT OF ELEMENT TYPE NO."
+                    "     2"),
+            std::string::npos);
+  EXPECT_EQ(m1.find("MERGE RETRACK"), std::string::npos);
+
+  load(1, {3, 2});
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const ElementType& second = element_types().at(3);
+  EXPECT_EQ(IACD03(6, 0), top);  // the first load's words given back
+  const std::vector<int32_t> merged = cd(9, second.IP38, 13);
+  EXPECT_EQ(merged[0], 3);
+  auto ids = [&](size_t at) {
+    return std::vector<int32_t>(merged.begin() + static_cast<long>(at),
+                                merged.begin() + static_cast<long>(at + 3));
+  };
+  EXPECT_EQ(ids(1), (std::vector<int32_t>{1, 1, 4}));
+  EXPECT_EQ(ids(5), (std::vector<int32_t>{1, 2, 5}));
+  EXPECT_EQ(ids(9), (std::vector<int32_t>{1, 3, 5}));
+  EXPECT_EQ(merged[8], list[8]);  // (1, 2) kept where it was
+  // The replacing array holds the second load's units.
+  const std::vector<int32_t> head = cd(9, merged[4], 3);
+  std::vector<int32_t> units(2);
+  ipt = head[1];
+  MARS02(head[0], ipt, 2, units.data());
+  EXPECT_EQ(units, (std::vector<int32_t>{201, 202}));
+  const std::string m = messages();
+  for (const char* line :
+       {"     RELEASED DATA OF ELEMENT TYPE NO.      3 WITH MASK=     18     19     20     26     "
+        "27     28",
+        "     RELEASED MARS ARRAY NO. =  1 NMARS=      2",
+        "     MERGE RETRACK DATA FOR IELT=      3 IMARS=      1 NMARS=      2 ID1=   1 ID2=   1 "
+        "IPL=   4",
+        "     MERGE RETRACK DATA FOR IELT=      3 IMARS=      3 NMARS=      3 ID1=   1 ID2=   3 "
+        "IPL=   5"})
+    EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
+  // Releasing the list gives every supermatrix of it back.
+  RMAR03(second.IP38);
+  EXPECT_EQ(dhs.safe.IERR, 0) << messages();
+}
+
+// What the element type's codes refuse: each puts its record in error and
+// the walk goes on; in the negative modes an MD array keeps its saved
+// pointer and nothing of it is read.
+TEST_F(SaveFileTest, ElementTypeCodesInErrorAndKeptPointers) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> mask, words;
+    int32_t iflag, flag;  // flag: LTYP04's, 0 when the record loads
+  };
+  for (const Case& c : {
+           Case{"unknown code", {21}, {1, 5}, 1, -3},
+           Case{"negative count", {18}, {-2}, 1, -5},
+           Case{"its own subelement", {28}, {4}, 1, -6},
+           Case{"a supermatrix cut short", {20}, {0, 4, 1}, 1, -2},
+           Case{"kept MD pointer", {19, 18}, {65, 7, 2, 31, 32}, -1, 0},
+       }) {
+    SCOPED_TRACE(c.what);
+    start_with_save_file();
+    dhs.safe.IPSWSA = 1;
+    control(4, 1, c.mask);
+    data(c.words);
+    control(0, 0, {11, 0, 0, 0, 0, 2});
+    data({11, 5, 6});
+    end_marks();
+    const Result r = load(c.iflag, {0, 0}, {}, -1);
+    const std::string m = messages();
+    if (c.flag == 0) {
+      ASSERT_EQ(dhs.safe.IERR, 0) << m;
+      const ElementType& et = element_types().at(4);
+      ASSERT_EQ(et.areas.size(), 2u);
+      EXPECT_EQ(et.areas[0].pointer, 65);
+      EXPECT_EQ(et.areas[0].words, 7);
+      EXPECT_FALSE(et.areas[0].owned);
+      EXPECT_EQ(cd(6, et.areas[1].pointer, 2), (std::vector<int32_t>{31, 32}));
+    } else {
+      EXPECT_EQ(dhs.safe.IERR, 2) << m;
+      EXPECT_NE(m.find("     ERROR FLAG =" + I(c.flag, 3)), std::string::npos) << m;
+      EXPECT_NE(m.find(" *** ERROR RETURN FROM LTYP04 ***"), std::string::npos) << m;
+      EXPECT_NE(m.find("NO. OF RECORDS IN ERROR :    1"), std::string::npos) << m;
+    }
+    ASSERT_EQ(r.NFREE, 6);
+    EXPECT_EQ(cd(5, cd(7, r.IPFREE, 6)[4], 2), (std::vector<int32_t>{5, 6}));
+    dhs.safe.IERR = 0;
+    (void)rt::close_unit(save_unit);
+  }
+}
+
+// MD data count units of the file's size code: 3 units of 2 words are the
+// 6 words from word 2 * (IP - 1) + 1. A count whose words pass 32 bits is
+// refused before anything moves.
+TEST_F(SaveFileTest, MdDataCountUnitsOfTheSizeCode) {
+  start_with_save_file();
+  W(entry_of(1) + pkt::STATUS) = 1002;
+  control(0, 0, {12, 0, 0, 0, 0, 3});
+  data({12, 1, 2, 3, 4, 5, 6});
+  end_marks();
+  const Result r = load();
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  const std::vector<int32_t> item = cd(7, r.IPFREE, 6);
+  std::vector<int32_t> back(6);
+  int32_t ipt = 2 * (item[4] - 1) + 1;
+  MARS02(1, ipt, 6, back.data());
+  EXPECT_EQ(back, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+
+  rewind();
+  SADM04(1);
+  int32_t ICON = 0, MARK[2] = {0, 0};
+  LCON04(ICON, MARK);
+  ASSERT_EQ(ICON, 0);
+  LOAD04(1 << 30, 1, 1, nullptr, 2);
+  EXPECT_EQ(dhs.safe.IERR, -1);
+  EXPECT_NE(messages().find(" *** ERROR RETURN FROM LOAD04 ***"), std::string::npos);
+}
+
+// An unbuffered MD-file: the data go out in one chained transfer that
+// ICHK02 confirms and releases. A packet whose count differs from the words
+// expected is an error; a packet that points to itself is a broken chain.
+TEST_F(SaveFileTest, ChainedTransfersOfAnUnbufferedFile) {
+  start_with_save_file(2);
+  const int32_t E = entry_of(2);
+  // The items keep their saved places (an unbuffered file has no
+  // allocation account): the second sector of MD-file 2, then a place off a
+  // sector start, whose write fails and puts its record in error.
+  control(0, 0, {12, 0, 0, 2, 65, 10});
+  std::vector<int32_t> words{12};
+  for (int32_t k = 1; k <= 10; ++k) words.push_back(k);
+  data(words);
+  control(0, 0, {12, 0, 0, 2, 2, 10});
+  data(words);
+  end_marks();
+  dhs.safe.IPSWMD = 1;
+  const Result r = load(1, {0, 0}, {}, 0, -2);
+  dhs.safe.IPSWMD = 0;
+  ASSERT_EQ(dhs.safe.IERR, 2) << messages();
+  EXPECT_EQ(r.NFREE, 6);
+  EXPECT_NE(messages().find("ENTERING ICHK02 : IFILE=  2"), std::string::npos);
+  EXPECT_NE(messages().find("Pointer is not a sector boundary"), std::string::npos);
+  dhs.safe.IERR = 0;
+  const std::vector<int32_t> item = cd(7, r.IPFREE, 6);
+  EXPECT_EQ(item[3], 2);
+  EXPECT_EQ(item[4], 65);
+  std::vector<int32_t> back(10);
+  int32_t ipt = 65;
+  MARS02(2, ipt, 10, back.data());
+  EXPECT_EQ(back, (std::vector<int32_t>(words.begin() + 1, words.end())));
+  EXPECT_EQ(W(E), E);  // nothing left in the chain
+  EXPECT_EQ(W(E - 1), E);
+
+  // Two packets, the second's transfer short by three words.
+  const int32_t good = CPAK02(E), short_one = CPAK02(E);
+  W(good + pkt::NWTR) = 8;
+  W(good - 18 + ue::NWASY) = 8;
+  W(short_one + pkt::NWTR) = 10;
+  W(short_one - 18 + ue::NWASY) = 7;
+  ICHK02(2);
+  EXPECT_EQ(dhs.safe.IERR, -1);
+  const std::string m = messages();
+  EXPECT_NE(m.find("Error status from chek of asynchronous transfer. IFILE=   2 ISTAT=         7 "
+                   "INDI=" + I(short_one, 10) + " NWTR=        10"),
+            std::string::npos) << m;
+  EXPECT_EQ(m.find("INDI=" + I(good, 10)), std::string::npos);
+  EXPECT_EQ(W(E), E);  // both released
+  EXPECT_EQ(W(good + pkt::NWTR), 0);
+  EXPECT_EQ(CPAK02(E), good);  // its slot free again
+
+  dhs.safe.IERR = 0;
+  const int32_t P = W(E);
+  EXPECT_EQ(IARL02(P), 0);  // NWTR of a fresh copy
+  const int32_t loop = CPAK02(E);
+  W(loop) = loop;
+  EXPECT_EQ(IARL02(loop), 0);
+  EXPECT_EQ(dhs.safe.IERR, -1);
+  EXPECT_NE(messages().find(" *** ERROR RETURN FROM IARL02 *** ERROR FLAG:   -1"),
+            std::string::npos);
+  EXPECT_NE(messages().find("Pointer error in chain of I/O packets. INDX=" + I(loop, 10) +
+                            " IPF=" + I(loop, 10) + " IPB=" + I(E, 10)),
+            std::string::npos) << messages();
+  EXPECT_EQ(W(loop - 1), E);  // nothing changed
+  W(loop) = E;
+  dhs.safe.IERR = 0;
+  IARL02(loop);
+  EXPECT_EQ(W(E), E);
 }
 
 // The input step that restores the results from a save file: a save file
