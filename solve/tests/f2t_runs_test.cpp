@@ -1181,12 +1181,14 @@ TEST(F2tPressureRun, MeshedBoxBargeHalfHullFixedInThreeComponents) {
         line >> v[0] >> v[1] >> v[2];
         if (i >= nh) v[1] = -v[1];
         for (int k = 0; k < 3; ++k)
-          worst_v = std::max(worst_v, std::fabs(corners[i][static_cast<size_t>(3 * q + k)] - L * v[k]));
+          worst_v =
+              std::max(worst_v, std::fabs(corners[i][static_cast<size_t>(3 * q + k)] - L * v[k]));
         // The mesher's own panel has the same corners, in the other sense
         // for an image: each corner is one of its four.
         double nearest = 1e9;
         for (const auto& w : model.recs[i].v)
-          nearest = std::min(nearest, std::hypot(w[0] - L * v[0], w[1] - L * v[1], w[2] - L * v[2]));
+          nearest =
+              std::min(nearest, std::hypot(w[0] - L * v[0], w[1] - L * v[1], w[2] - L * v[2]));
         worst_own = std::max(worst_own, nearest);
       }
       const auto& r = model.recs[i];  // normal into the body, "_geo" the outward one
@@ -1229,7 +1231,8 @@ TEST(F2tPressureRun, MeshedBoxBargeHalfHullFixedInThreeComponents) {
       const double x[3] = {r.c[0] - ref[0], r.c[1] - ref[1], r.c[2] - ref[2]};
       const double m[3] = {x[1] * r.n[2] - x[2] * r.n[1], x[2] * r.n[0] - x[0] * r.n[2],
                            x[0] * r.n[1] - x[1] * r.n[0]};
-      for (int k = 0; k < 3; ++k) f[static_cast<size_t>(k)] += a * r.n[k], f[static_cast<size_t>(k) + 3] += a * m[k];
+      for (int k = 0; k < 3; ++k)
+        f[static_cast<size_t>(k)] += a * r.n[k], f[static_cast<size_t>(k) + 3] += a * m[k];
     }
     return f;
   };
@@ -1295,8 +1298,11 @@ TEST(F2tPressureRun, MeshedBoxBargeHalfHullFixedInThreeComponents) {
   EXPECT_LT(worst_f, 1e-3 * largest_f);
 
   // The response file: HS.frc + Diff.frc + Radi.frc, "wav" the sea in metres.
-  std::map<long, std::vector<double>> hs_at;
-  for (size_t s = 1; s < hs.size(); ++s) hs_at[std::lround(1000 * std::stod(hs[s].substr(0, 14)))] = values(hs[s]);
+  std::map<long, std::vector<double>> hs_at, ra_at;
+  for (size_t s = 1; s < hs.size(); ++s) {
+    hs_at[std::lround(1000 * std::stod(hs[s].substr(0, 14)))] = values(hs[s]);
+    ra_at[std::lround(1000 * std::stod(ra[s].substr(0, 14)))] = values(ra[s]);
+  }
   const auto resp = read_lines("resp.frc");
   ASSERT_EQ(resp.size(), 3u + 181u);
   for (size_t s = 3; s < resp.size(); ++s) {
@@ -1304,9 +1310,10 @@ TEST(F2tPressureRun, MeshedBoxBargeHalfHullFixedInThreeComponents) {
     const auto v = values(resp[s]);
     ASSERT_EQ(v.size(), 7u) << resp[s];
     const long key = std::lround(1000 * t);
-    ASSERT_TRUE(hs_at.count(key) && diff_at.count(key)) << t;
+    ASSERT_TRUE(hs_at.count(key) && diff_at.count(key) && ra_at.count(key)) << t;
     for (size_t k = 0; k < 6; ++k)  // seven printed digits of the largest term
-      EXPECT_NEAR(v[k], hs_at[key][k] + diff_at[key][k], 2e-6 * 30 * F3) << "t " << t << " component " << k;
+      EXPECT_NEAR(v[k], hs_at[key][k] + diff_at[key][k] + ra_at[key][k], 2e-6 * 30 * F3)
+          << "t " << t << " component " << k;
     EXPECT_NEAR(v[6], elevation(three_waves, t), 5e-4) << t;
   }
 }
