@@ -1185,10 +1185,10 @@ TEST(F2tPressureRun, MeshedBoxBargeHalfHullFixedInThreeComponents) {
               std::max(worst_v, std::fabs(corners[i][static_cast<size_t>(3 * q + k)] - L * v[k]));
         // The mesher's own panel has the same corners, in the other sense
         // for an image: each corner is one of its four.
+        const double* got = &corners[i][static_cast<size_t>(3 * q)];
         double nearest = 1e9;
         for (const auto& w : model.recs[i].v)
-          nearest =
-              std::min(nearest, std::hypot(w[0] - L * v[0], w[1] - L * v[1], w[2] - L * v[2]));
+          nearest = std::min(nearest, std::hypot(w[0] - got[0], w[1] - got[1], w[2] - got[2]));
         worst_own = std::max(worst_own, nearest);
       }
       const auto& r = model.recs[i];  // normal into the body, "_geo" the outward one
