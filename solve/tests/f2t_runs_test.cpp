@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -90,13 +91,15 @@ struct Component {
   double phase;  // [deg]
 };
 
-// The unmarked component file: count, then period, amplitude, heading, phase.
-void write_components(const std::string& name, const std::vector<Component>& c) {
+// The unmarked component file: count, then period, amplitude, heading
+// [deg], phase.
+void write_components(const std::string& name, const std::vector<Component>& c,
+                      double heading = 0.0) {
   std::ostringstream o;
   o << c.size() << "\n";
   for (const Component& x : c) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%.12f %.9e 0.0 %.9f\n", period / x.k, x.a, x.phase);
+    std::snprintf(buf, sizeof buf, "%.12f %.9e %.1f %.9f\n", period / x.k, x.a, heading, x.phase);
     o << buf;
   }
   write_file(name, o.str());
@@ -862,6 +865,7 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
 struct BargePanels {
   struct Rec {
     double c[3], area, n[3];
+    double v[4][3];  // corners
   };
   std::vector<Rec> recs;
   double awp = 0, volume = 0;  // sum A n3 and sum -z A n3 of the mesh
@@ -880,8 +884,7 @@ BargePanels barge_panel_model() {
   EXPECT_GE(n, nw);
   for (size_t i = 0; i < nw && i < n; ++i) {
     BargePanels::Rec r{};
-    double corner = 0;
-    for (int q = 0; q < 12; ++q) geo >> corner;
+    for (auto& corner : r.v) geo >> corner[0] >> corner[1] >> corner[2];
     geo >> r.c[0] >> r.c[1] >> r.c[2] >> r.n[0] >> r.n[1] >> r.n[2] >> r.area;
     for (double& v : r.n) v = -v;
     out.recs.push_back(r);
@@ -986,6 +989,24 @@ std::complex<double> barge_H(size_t p, double w, double beta) {
   return {0.4 + 0.05 * q + 0.3 * w + 0.002 * beta, -0.2 + 0.1 * r * w + 0.001 * beta};
 }
 
+// The steps of a load-transfer file: one record a step, the time and a
+// hundred values a line, further lines of the step blank in the time's
+// columns.
+std::vector<std::pair<double, std::vector<double>>> load_transfer_steps(const std::string& file) {
+  const auto lt = read_lines(file);
+  std::vector<std::pair<double, std::vector<double>>> steps;
+  for (size_t s = 1; s < lt.size(); ++s) {
+    if (lt[s].find_first_not_of(' ') < 11) steps.push_back({std::stod(lt[s].substr(0, 11)), {}});
+    if (steps.empty()) {
+      ADD_FAILURE() << file << " line " << s + 1 << " continues no step";
+      return steps;
+    }
+    for (size_t k = 11; k + 13 <= lt[s].size(); k += 13)
+      steps.back().second.push_back(std::stod(lt[s].substr(k, 13)));
+  }
+  return steps;
+}
+
 TEST(F2tPressureRun, FourierProgramGivesBackTheDiffractionPairs) {
   TempWorkdir dir("f2t_barge_fourier");
   const BargePanels model = barge_panel_model();
@@ -1031,16 +1052,7 @@ TEST(F2tPressureRun, FourierProgramGivesBackTheDiffractionPairs) {
   // diffraction sum of a |H| cos(w t - phase + arg H).
   const double rho_g = 1025 * 9.80665;
   {
-    // One record a step: the time and a hundred values a line, further
-    // lines of the step blank in the time's columns.
-    const auto lt = read_lines("lt");
-    std::vector<std::pair<double, std::vector<double>>> steps;
-    for (size_t s = 1; s < lt.size(); ++s) {
-      if (lt[s].find_first_not_of(' ') < 11) steps.push_back({std::stod(lt[s].substr(0, 11)), {}});
-      ASSERT_FALSE(steps.empty());
-      for (size_t k = 11; k + 13 <= lt[s].size(); k += 13)
-        steps.back().second.push_back(std::stod(lt[s].substr(k, 13)));
-    }
+    const auto steps = load_transfer_steps("lt");
     ASSERT_FALSE(steps.empty());
     double largest = 0, worst = 0;
     for (const auto& [t, v] : steps) {
@@ -1077,6 +1089,233 @@ TEST(F2tPressureRun, FourierProgramGivesBackTheDiffractionPairs) {
   // Seven-digit load-transfer records of a linearly resampled history
   // (2e-4 of max |H| measured).
   EXPECT_LT(worst, 1e-3 * largest);
+}
+
+// The box barge meshed by tavik_mesh held fixed (MODE = -1) under its sheet
+// file's loading condition (body origin midships in the waterline) in the
+// three components at heading 30 deg: the half y > 0 of its wetted hull in
+// the GDF file with y = 0 a plane of symmetry, the whole hull in the PNL file
+// (the solver's, which lists the half and then its images in that order),
+// a .5pd pair linear in w and beta and a .5pr pair linear in w. Truths:
+// Gauss for the box at rest, F = (0, 0, rho g V) with V = 100 x 20 x 10 m^3,
+// its moment r x F about the motion reference point, r the centre of
+// buoyancy (0, 0, -5) less that point; per panel -rho g z plus the
+// closed-form diffraction sum a |H| cos(w t - phase + arg H); Diff.frc its
+// sum of A n p and A (c x n) p; no radiation without motion; the response
+// file the sum of the three; "_geo" the GDF half and its images y -> -y
+// (corners in the source's order), the PNL centroids and areas in metres
+// and its normals negated.
+TEST(F2tPressureRun, MeshedBoxBargeHalfHullFixedInThreeComponents) {
+  TempWorkdir dir("f2t_barge_half");
+  const BargePanels model = barge_panel_model();
+  const size_t np = model.recs.size(), nh = np / 2;
+  ASSERT_GT(nh, 0u);
+  ASSERT_EQ(2 * nh, np);
+  // The solver's panel order: the half y > 0, then each image in that order.
+  for (size_t i = 0; i < nh; ++i) {
+    const auto &a = model.recs[i], &b = model.recs[nh + i];
+    ASSERT_GT(a.c[1], 0.0) << "panel " << i + 1;
+    ASSERT_NEAR(b.c[0], a.c[0], 1e-4) << "panel " << nh + i + 1;
+    ASSERT_NEAR(b.c[1], -a.c[1], 1e-4) << "panel " << nh + i + 1;
+    ASSERT_NEAR(b.c[2], a.c[2], 1e-4) << "panel " << nh + i + 1;
+  }
+  {
+    const auto gdf = read_lines("bb.GDF");
+    ASSERT_EQ(gdf.size(), 4 + 4 * np);
+    std::string half = gdf[0] + "\n" + gdf[1] + "\n 0 1\n " + std::to_string(nh) + "\n";
+    for (size_t l = 4; l < 4 + 4 * nh; ++l) half += gdf[l] + "\n";
+    write_file("half.GDF", half);
+  }
+  const double wt[2] = {0.3, 0.6}, bt[2] = {0, 90}, beta = 30;
+  std::ostringstream pr, pd;
+  for (double w : wt) {
+    const double T = 2 * pi / w;
+    for (int mode = 1; mode <= 6; ++mode)
+      for (size_t p = 1; p <= np; ++p)
+        pr << T << " " << mode << " 0 0 0 0 " << 0.2 + 0.5 * w << " " << -0.1 + 0.3 * w << "\n";
+    for (double b : bt)
+      for (size_t p = 1; p <= np; ++p) {
+        const auto h = barge_H(p, w, b);
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%.9f %.1f 0 0 0 0 %.9e %.9e\n", T, b, h.real(), h.imag());
+        pd << buf;
+      }
+  }
+  write_file("bb.5pr", pr.str());
+  write_file("bb.5pd", pd.str());
+  write_motions("pm");  // held fixed: the prescribed motions are not used
+  write_components("waves.txt", three_waves, beta);
+  // The motion reference point in the input system of the sheet file; its
+  // loading condition puts the body origin at (50, 0, 10) there.
+  std::string in = f2t_input(
+      "  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n  MODE = -1\n"
+      "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'half.GDF'\n"
+      "  FILEPATH_PNL = 'bb.PNL'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
+      "  SHIPPAR = 'bbf2t'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n  FILEFRC = 'resp.frc'\n"
+      "  XMTN = 20.0\n  YMTN = 3.0\n");
+  in.replace(in.find("ZMTN = 10.0"), 11, "ZMTN = 12.0");
+  write_file("f2t.inp", in);
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
+  ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
+  const double rho_g = 1025 * 9.80665, L = 100;
+  const double ref[3] = {20 - 50, 3 - 0, 12 - 10};  // the reference point in the body system
+
+  // "_geo": 2 nh panels in metres, the images mirrored corner by corner.
+  {
+    std::istringstream geo(read_all("lt_geo"));
+    size_t n = 0;
+    geo >> n;
+    ASSERT_EQ(n, np);
+    const auto gdf = read_lines("half.GDF");
+    double worst_v = 0, worst_own = 0, worst_c = 0, worst_n = 0, worst_a = 0;
+    std::vector<std::array<double, 12>> corners(np);
+    for (size_t i = 0; i < np; ++i) {
+      double c[3], nrm[3], area;
+      for (double& v : corners[i]) geo >> v;
+      geo >> c[0] >> c[1] >> c[2] >> nrm[0] >> nrm[1] >> nrm[2] >> area;
+      ASSERT_FALSE(geo.fail()) << "panel " << i + 1;
+      const size_t src = i % nh;
+      for (int q = 0; q < 4; ++q) {
+        std::istringstream line(gdf[4 + 4 * src + static_cast<size_t>(q)]);
+        double v[3];
+        line >> v[0] >> v[1] >> v[2];
+        if (i >= nh) v[1] = -v[1];
+        for (int k = 0; k < 3; ++k)
+          worst_v =
+              std::max(worst_v, std::fabs(corners[i][static_cast<size_t>(3 * q + k)] - L * v[k]));
+        // The mesher's own panel has the same corners, in the other sense
+        // for an image: each corner is one of its four.
+        const double* got = &corners[i][static_cast<size_t>(3 * q)];
+        double nearest = 1e9;
+        for (const auto& w : model.recs[i].v)
+          nearest = std::min(nearest, std::hypot(w[0] - got[0], w[1] - got[1], w[2] - got[2]));
+        worst_own = std::max(worst_own, nearest);
+      }
+      const auto& r = model.recs[i];  // normal into the body, "_geo" the outward one
+      for (int k = 0; k < 3; ++k) {
+        worst_c = std::max(worst_c, std::fabs(c[k] - r.c[k]));
+        worst_n = std::max(worst_n, std::fabs(nrm[k] + r.n[k]));
+      }
+      worst_a = std::max(worst_a, std::fabs(area - r.area));
+    }
+    // Corners: the same E18.6 digits both sides (exact, measured). The
+    // centroids pass the PNL file's six digits in units of 100 m and the
+    // "_geo" files' six in metres: half a last place of each, 5e-5 m (1e-4
+    // measured); normals and areas print their PNL digits unchanged.
+    EXPECT_LT(worst_v, 1e-4);
+    EXPECT_LT(worst_own, 1e-4);
+    EXPECT_LT(worst_c, 1.5e-4);
+    EXPECT_LT(worst_n, 1e-5);
+    EXPECT_LT(worst_a, 1e-4);
+  }
+
+  auto values = [](const std::string& l) {
+    std::vector<double> v;
+    for (size_t k = 14; k + 14 <= l.size(); k += 14) v.push_back(std::stod(l.substr(k, 14)));
+    return v;
+  };
+  auto p_diff = [&](size_t p, double t) {
+    double sum = 0;
+    for (const Component& c : three_waves) {
+      const auto h = barge_H(p, omega(c.k), beta) * rho_g;
+      sum += c.a * std::abs(h) * std::cos(omega(c.k) * t - c.phase * pi / 180 + std::arg(h));
+    }
+    return sum;
+  };
+  // Force and moment about the reference point of the pressures p(panel).
+  auto panel_sum = [&](const std::function<double(size_t)>& p) {
+    std::array<double, 6> f{};
+    for (size_t i = 0; i < np; ++i) {
+      const auto& r = model.recs[i];
+      const double a = p(i + 1) * r.area;
+      const double x[3] = {r.c[0] - ref[0], r.c[1] - ref[1], r.c[2] - ref[2]};
+      const double m[3] = {x[1] * r.n[2] - x[2] * r.n[1], x[2] * r.n[0] - x[0] * r.n[2],
+                           x[0] * r.n[1] - x[1] * r.n[0]};
+      for (int k = 0; k < 3; ++k)
+        f[static_cast<size_t>(k)] += a * r.n[k], f[static_cast<size_t>(k) + 3] += a * m[k];
+    }
+    return f;
+  };
+
+  // The load-transfer file: hydrostatic + diffraction per panel.
+  {
+    const auto steps = load_transfer_steps("lt");
+    ASSERT_EQ(steps.size(), 181u);  // 10 s to 100 s every 0.5 s
+    double largest = 0, worst = 0;
+    for (const auto& [t, v] : steps) {
+      ASSERT_EQ(v.size(), np);
+      for (size_t p = 1; p <= np; ++p) {
+        const double want = -rho_g * model.recs[p - 1].c[2] + p_diff(p, t);
+        largest = std::max(largest, std::fabs(want));
+        worst = std::max(worst, std::fabs(v[p - 1] - want));
+      }
+    }
+    // Linear resampling of the sea's grid and five printed digits.
+    EXPECT_LT(worst, 1e-3 * largest);
+  }
+
+  // HS.frc every motion step: Gauss for the box, moment r x F about the
+  // reference point, r = (0, 0, -5) - ref; and the mesh's own sums.
+  const auto hs = read_lines("HS.frc"), di = read_lines("Diff.frc"), ra = read_lines("Radi.frc");
+  ASSERT_EQ(hs.size(), 1u + 256u);
+  ASSERT_EQ(di.size(), hs.size());
+  ASSERT_EQ(ra.size(), hs.size());
+  const double F3 = rho_g * 20000;
+  const double r[3] = {0 - ref[0], 0 - ref[1], -5 - ref[2]};
+  const double box_hs[6] = {0, 0, F3, r[1] * F3, -r[0] * F3, 0};
+  const auto mesh_hs = panel_sum([&](size_t p) { return -rho_g * model.recs[p - 1].c[2]; });
+  double worst_box = 0, worst_mesh = 0;
+  for (size_t s = 1; s < hs.size(); ++s) {
+    const auto h = values(hs[s]);
+    ASSERT_EQ(h.size(), 6u) << hs[s];
+    for (size_t k = 0; k < 6; ++k) {
+      worst_box = std::max(worst_box, std::fabs(h[k] - box_hs[k]) / (k < 3 ? 1.0 : 30.0));
+      worst_mesh = std::max(worst_mesh, std::fabs(h[k] - mesh_hs[k]) / (k < 3 ? 1.0 : 30.0));
+    }
+    for (double x : values(ra[s])) EXPECT_EQ(x, 0.0) << ra[s];
+  }
+  // Moments over the lever |r| ~ 30 m. The mesh's spline sheets tilt its
+  // panels by up to about 1e-3 rad (its volume meets the box's to 5e-4);
+  // its own sums are single-precision products of pressures of order
+  // rho g T, printed to seven digits.
+  EXPECT_LT(worst_box, 5e-4 * F3);
+  EXPECT_LT(worst_mesh, 2e-5 * F3);
+
+  // Diff.frc = the sums of A n p_D and A (c - ref) x n p_D.
+  double worst_f = 0, largest_f = 0;
+  std::map<long, std::vector<double>> diff_at;  // by time in ms
+  for (size_t s = 1; s < di.size(); ++s) {
+    const double t = std::stod(di[s].substr(0, 14));
+    const auto d = values(di[s]);
+    ASSERT_EQ(d.size(), 6u) << di[s];
+    diff_at[std::lround(1000 * t)] = d;
+    const auto f = panel_sum([&](size_t p) { return p_diff(p, t); });
+    for (size_t k = 0; k < 6; ++k) {
+      largest_f = std::max(largest_f, std::fabs(f[k]) / (k < 3 ? 1.0 : 30.0));
+      worst_f = std::max(worst_f, std::fabs(d[k] - f[k]) / (k < 3 ? 1.0 : 30.0));
+    }
+  }
+  EXPECT_LT(worst_f, 1e-3 * largest_f);
+
+  // The response file: HS.frc + Diff.frc + Radi.frc, "wav" the sea in metres.
+  std::map<long, std::vector<double>> hs_at, ra_at;
+  for (size_t s = 1; s < hs.size(); ++s) {
+    hs_at[std::lround(1000 * std::stod(hs[s].substr(0, 14)))] = values(hs[s]);
+    ra_at[std::lround(1000 * std::stod(ra[s].substr(0, 14)))] = values(ra[s]);
+  }
+  const auto resp = read_lines("resp.frc");
+  ASSERT_EQ(resp.size(), 3u + 181u);
+  for (size_t s = 3; s < resp.size(); ++s) {
+    const double t = std::stod(resp[s].substr(0, 14));
+    const auto v = values(resp[s]);
+    ASSERT_EQ(v.size(), 7u) << resp[s];
+    const long key = std::lround(1000 * t);
+    ASSERT_TRUE(hs_at.count(key) && diff_at.count(key) && ra_at.count(key)) << t;
+    for (size_t k = 0; k < 6; ++k)  // seven printed digits of the largest term
+      EXPECT_NEAR(v[k], hs_at[key][k] + diff_at[key][k] + ra_at[key][k], 2e-6 * 30 * F3)
+          << "t " << t << " component " << k;
+    EXPECT_NEAR(v[6], elevation(three_waves, t), 5e-4) << t;
+  }
 }
 
 }  // namespace
