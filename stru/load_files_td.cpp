@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "stru/load_cards.hpp"
@@ -147,7 +148,12 @@ void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int
   size_t size = 0;
   for (const HullSide* s = from; s != to; ++s) size += static_cast<size_t>(lines(s->nodes)) * 26;
   if (std::byte* at = framed_card_room(unit, size)) {
-    const float head[4] = {lc, 1.0f, 0.0f, 0.0f};
+    // The first two lines of every card of the element, the side's node
+    // count and code filled in per card.
+    std::byte head[52];
+    const float first[4] = {lc, 1.0f, 0.0f, 0.0f}, second[4] = {static_cast<float>(X), 0.0f,
+                                                                 0.0f, 0.0f};
+    framed_card_line(framed_card_line(head, "BEUSLO  ", first), "        ", second);
     // The panels of the sides a few elements on are fetched while these
     // cards are built: matched panels lie anywhere in the pressures.
     constexpr ptrdiff_t ahead = 16;
@@ -156,9 +162,11 @@ void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int
     for (const HullSide* s = from; s != to; ++s) {
       if (last - s > ahead) __builtin_prefetch(pressure + s[ahead].panel - 1);
       const float value = s->factor * pressure[s->panel - 1];
-      const float side[4] = {static_cast<float>(X), static_cast<float>(s->nodes), 0.0f, s->code};
-      at = framed_card_line(at, "BEUSLO  ", head);
-      at = framed_card_line(at, "        ", side);
+      const float n = static_cast<float>(s->nodes);
+      std::memcpy(at, head, sizeof head);
+      std::memcpy(at + 26 + 9 + 4, &n, 4);
+      std::memcpy(at + 26 + 9 + 12, &s->code, 4);
+      at += sizeof head;
       for (int32_t q = 0; q < s->nodes; q += 4) {
         float v[4];
         for (int32_t c = 0; c < 4; ++c) v[c] = q + c < s->nodes ? value : 0.0f;
