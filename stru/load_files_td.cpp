@@ -123,8 +123,9 @@ HullSides hull_sides(int32_t U, int32_t f) {
     const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
     for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
       if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
+      const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
       h.sides.push_back({m.IEMIN_ARR(k, X, f, U), m.WETFAC_ARR(k, X, f, U) * sign,
-                         static_cast<float>(side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U))),
+                         static_cast<float>(code),
                          std::clamp(m.NNOLS_ARR(k, X, f, U), 0, max_side_nodes)});
     }
     h.first.push_back(static_cast<int32_t>(h.sides.size()));

@@ -387,7 +387,8 @@ TEST(StruTimeDomainLoads, StreamAndDirectFilesHoldTheSequentialFilesRecords) {
     return run_stru();
   };
   ASSERT_EQ(run(0), 0) << listing_text();
-  const std::vector<std::string> sequential = sequential_records(tavik::testing::read_all("L1.FEM"));
+  const std::vector<std::string> sequential =
+      sequential_records(tavik::testing::read_all("L1.FEM"));
   size_t hull_cards = 0;
   for (const std::string& r : sequential) hull_cards += r.compare(0, 8, "BEUSLO  ") == 0;
   ASSERT_GT(hull_cards, 3 * 1728u);
