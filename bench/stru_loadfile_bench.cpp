@@ -1,11 +1,13 @@
 // The hull cards of one snapshot of the load transfer: 10^5 loaded element
 // sides (25,000 solid elements of the hull with four wetted sides each), each
-// taking the pressure of its matched panel through the mapping arrays, written
-// by the time-domain hull writer (WRHLTD) as BEUSLO cards of four nodes, in
-// the stream form and in the formatted form. Beside them: a plain copy of the
-// bytes the snapshot reads (the side table's entries, pressures) and writes
-// (the cards' 26-byte lines), and the runtime's plain E16.8 write of the same
-// values. The scratch files are removed at the end.
+// taking the pressure of its matched panel, written by the time-domain hull
+// writer (WRHLTD) as BEUSLO cards of four nodes, in the stream form and in
+// the formatted form. The sides are gathered from the mapping arrays once a
+// run (hull_sides, before the snapshots: BM_HullSidesGathered), so a snapshot
+// reads the gathered table and the pressures. Beside them: a plain copy of
+// the bytes the snapshot reads (the gathered sides, the element ranges, the
+// pressures) and writes (the cards' 26-byte lines), and the runtime's plain
+// E16.8 write of the same values. The scratch files are removed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,8 @@ void set_up_snapshot() {
   if (done) return;
   done = true;
   stru::MappingArrays& m = stru::mapping_arrays;
+  m.NBELM_ARR.allocate(1);
+  m.NBELM_ARR(1) = elements;
   m.NLOSID_ARR.allocate(elements, 1, 1);
   m.NSIDE_ARR.allocate(elements, 1, 1);
   m.LODIR_ARR.allocate(elements, 1, 1);
@@ -66,6 +70,13 @@ void set_up_snapshot() {
   for (int32_t p = 1; p <= panels; ++p) a.PRESSURE_TD(p, 1) = 1000.0f + 0.5f * float(p);
 }
 
+// The sides of the occurrence, gathered once a run.
+const stru::HullSides& gathered_sides() {
+  set_up_snapshot();
+  static const stru::HullSides sides = stru::hull_sides(1, 1);
+  return sides;
+}
+
 void open_scratch(bool formatted) {
   stru::stru_input_state.IACCESS = formatted ? 0 : 2;
   stru::stru_input_state.LFORM = formatted;
@@ -75,27 +86,57 @@ void open_scratch(bool formatted) {
     std::abort();
 }
 
-void hull_cards(benchmark::State& state, bool formatted) {
-  set_up_snapshot();
+// Every iteration writes one snapshot's cards to a fresh scratch file and
+// hands them to the file (flushed). Opening the file and closing it (where
+// the previous file becomes its backup and the new one takes its name) is
+// once a load file, not once a snapshot: it stays out of the figure unless
+// with_file.
+template <class Cards>
+void snapshots(benchmark::State& state, bool formatted, bool with_file, Cards cards) {
   for (auto _ : state) {
+    if (!with_file) state.PauseTiming();
     open_scratch(formatted);
-    int32_t LINO = 0, NLSET = 0, st = 0;
-    for (int32_t X = 1; X <= elements; ++X) {
-      stru::WRHLTD(1, 1, X, stru::load_file_unit, NLSET, LINO, 1, 1, st);
-      if (st != 0) std::abort();
-    }
+    if (!with_file) state.ResumeTiming();
+    cards();
+    if (!rt::flush_unit(stru::load_file_unit).ok()) std::abort();
+    if (!with_file) state.PauseTiming();
     if (!rt::close_unit(stru::load_file_unit).ok()) std::abort();
+    if (!with_file) state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * sides);
 }
 
+void hull_cards(benchmark::State& state, bool formatted, bool with_file = false) {
+  const stru::HullSides& table = gathered_sides();
+  snapshots(state, formatted, with_file, [&] {
+    int32_t LINO = 0, NLSET = 0, st = 0;
+    for (int32_t X = 1; X <= elements; ++X) {
+      stru::WRHLTD(table, X, stru::load_file_unit, NLSET, LINO, 1, 1, st);
+      if (st != 0) std::abort();
+    }
+  });
+}
+
 void BM_HullCardsStream(benchmark::State& state) { hull_cards(state, false); }
 void BM_HullCardsFormatted(benchmark::State& state) { hull_cards(state, true); }
+// The same with the file's opening and close.
+void BM_HullCardsStreamWithItsFile(benchmark::State& state) { hull_cards(state, false, true); }
 
-// The bytes read (five side-table entries and the gathered pressure a side)
+// The one-time gathering of the sides from the mapping arrays.
+void BM_HullSidesGathered(benchmark::State& state) {
+  set_up_snapshot();
+  for (auto _ : state) {
+    stru::HullSides h = stru::hull_sides(1, 1);
+    benchmark::DoNotOptimize(h.sides.data());
+  }
+  state.SetItemsProcessed(state.iterations() * sides);
+}
+
+// The bytes read (a gathered side and its pressure, an element's range)
 // and written (three 26-byte lines a card) copied once.
 void BM_CopyOfTheSnapshotsBytes(benchmark::State& state) {
-  const size_t read = size_t(sides) * (5 * sizeof(int32_t) + sizeof(float));
+  const size_t read = size_t(sides) * (sizeof(stru::HullSide) + sizeof(float)) +
+                      size_t(elements + 1) * sizeof(int32_t);
   const size_t written = size_t(sides) * 3 * 26;
   std::vector<char> from(read + written, 1), to(read + written);
   for (auto _ : state) {
@@ -112,8 +153,7 @@ void BM_PlainE16Lines(benchmark::State& state) {
   const stru::MappingArrays& m = stru::mapping_arrays;
   const stru::StruLoadInputArrays& a = stru::stru_load_input_arrays;
   std::string line;
-  for (auto _ : state) {
-    open_scratch(true);
+  snapshots(state, true, false, [&] {
     for (int32_t X = 1; X <= elements; ++X)
       for (int32_t k = 1; k <= sides_per_element; ++k) {
         const float value = a.PRESSURE_TD(m.IEMIN_ARR(k, X, 1, 1), 1);
@@ -125,15 +165,15 @@ void BM_PlainE16Lines(benchmark::State& state) {
           if (!rt::write_text_record(stru::load_file_unit, line).ok()) std::abort();
         }
       }
-    if (!rt::close_unit(stru::load_file_unit).ok()) std::abort();
-  }
-  state.SetItemsProcessed(state.iterations() * sides);
+  });
 }
 
 BENCHMARK(BM_HullCardsStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOfTheSnapshotsBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HullCardsFormatted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainE16Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HullSidesGathered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HullCardsStreamWithItsFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -45,16 +45,23 @@ std::array<char, 8> name8(std::string_view name) {
 
 // The cards of each open framed load file are collected in one buffer and
 // handed to the unit in blocks; the unit takes what is left at its close.
-constexpr size_t hand_over_bytes = size_t{1} << 16;
+constexpr size_t hand_over_bytes = size_t{1} << 18;
 std::unordered_map<int32_t, rt::StagedBytes> staged_cards;
 
 // The unit's buffer, attached while the file is open; nullptr where the unit
-// takes no staged bytes (its writes then go straight to it).
+// takes no staged bytes (its writes then go straight to it). The map's
+// entries stay where they are, so the last unit's is kept at hand.
 rt::StagedBytes* card_buffer(int32_t unit) {
-  rt::StagedBytes& b = staged_cards[unit];
+  static int32_t last_unit = 0;
+  static rt::StagedBytes* last = nullptr;
+  if (last == nullptr || last_unit != unit) {
+    last = &staged_cards[unit];
+    last_unit = unit;
+  }
+  rt::StagedBytes& b = *last;
   if (!b.attached) {
     if (!rt::attach_staged_bytes(unit, b).ok()) return nullptr;
-    b.bytes.reserve(hand_over_bytes + 16 * 26 + 2);
+    b.bytes.reserve(hand_over_bytes + (size_t{1} << 16));
   }
   return &b;
 }
@@ -175,17 +182,13 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
     if (ident) *at++ = ident_mark;
     const int32_t given = static_cast<int32_t>(values.size());
     for (int32_t k = 0; k < NW4; k += 4) {
-      *at++ = std::byte{24};
-      std::memcpy(at, k == 0 ? n8.data() : "        ", 8);
-      at += 8;
+      const char* line_name = k == 0 ? n8.data() : "        ";
       if (k + 4 <= given) {
-        std::memcpy(at, values.data() + k, 16);
+        at = framed_card_line(at, line_name, values.data() + k);
       } else {
         const std::array<float, 4> v = four(k);
-        std::memcpy(at, v.data(), 16);
+        at = framed_card_line(at, line_name, v.data());
       }
-      at += 16;
-      *at++ = std::byte{24};
     }
     if (iend) *at++ = iend_mark;
     const bool handed_over =
@@ -218,6 +221,21 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
   if (binary_framed && rt::fixed(name, 8) == "IEND    " &&
       !put_bytes(unit, std::span(&iend_mark, 1)))
     status = write_failed;
+}
+
+std::byte* framed_card_room(int32_t unit, size_t size) {
+  if (stru_input_state.LFORM || !framed() || !card_writing_on) return nullptr;
+  rt::StagedBytes* buffer = card_buffer(unit);
+  if (buffer == nullptr) return nullptr;
+  const size_t used = buffer->bytes.size();
+  buffer->bytes.resize(used + size);
+  return buffer->bytes.data() + used;
+}
+
+bool framed_cards_added(int32_t unit) {
+  rt::StagedBytes* buffer = card_buffer(unit);
+  if (buffer == nullptr || buffer->bytes.size() < hand_over_bytes) return true;
+  return put_bytes(unit, {});
 }
 
 void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO,

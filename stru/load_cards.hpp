@@ -13,7 +13,9 @@
 //                    direct form's records of one byte are these bytes in
 //                    order, so both are written as a stream.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +45,26 @@ int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
 //   [out] status: 0, or -1 after a failed write (the card ends there)
 void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> values, int32_t NW,
             int32_t& LINO, int32_t& status);
+
+// The framed form's cards built in place by a writer of many cards of one
+// layout: room for size bytes at the end of the unit's staged bytes, to be
+// filled with framed_card_line; nullptr where the file is not framed
+// binary, card writing is off or the unit takes no staged bytes (WRCARD
+// then). framed_cards_added hands a full block over to the unit: false
+// after a failed write.
+std::byte* framed_card_room(int32_t unit, size_t size);
+bool framed_cards_added(int32_t unit);
+
+// One line of a card in the framed form: its length 24, the 8-character
+// name (blanks on a continuation line), four reals, 24 again. Returns the
+// byte after it.
+inline std::byte* framed_card_line(std::byte* at, const char* name8, const float* v4) {
+  at[0] = std::byte{24};
+  std::memcpy(at + 1, name8, 8);
+  std::memcpy(at + 9, v4, 16);
+  at[25] = std::byte{24};
+  return at + 26;
+}
 
 // One text line of a card (72 characters, blank-padded) in the file's form.
 void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO,

@@ -400,14 +400,20 @@ void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& sta
     if (status == 0 && m.ISIDE_ARR(X, f, U) != 0 && m.LILLEGAL_ARR(X, f, U) == 0) hull_writer();
   };
   if (s.LPRESS && s.LTIME) {
+    // The mapping stays as it is through the snapshots: each occurrence's
+    // sides are gathered once.
+    std::vector<HullSides> hull;
+    hull.reserve(static_cast<size_t>(NSEL));
+    for (int32_t f = 1; f <= NSEL; ++f) hull.push_back(hull_sides(U, f));
     for (int32_t i = 1; i <= s.NSNAP && status == 0; ++i)
       for (int32_t f = 1; f <= NSEL && status == 0; ++f) {
         support::GEOCUR(U, f);
         const int32_t lc = (i - 1) * NSEL + f;
+        const HullSides& sides = hull[static_cast<size_t>(f - 1)];
         for (int32_t X = 1; X <= NBELM && status == 0; ++X)
           element_cards(
               f, X, [&] { WRTKTD(U, f, X, LINO, unit, i, lc, status); },
-              [&] { WRHLTD(U, f, X, unit, NLSET, LINO, i, lc, status); });
+              [&] { WRHLTD(sides, X, unit, NLSET, LINO, i, lc, status); });
       }
   } else if (s.LPRESS) {
     for (int32_t i = 1; i <= s.NHEAD && status == 0; ++i) {

@@ -106,11 +106,29 @@ bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t 
 // The hull and tank pressure cards of superelement index U.
 void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status);
 
+// The loaded hull sides of occurrence f of superelement index U in card
+// order, gathered from the mapping arrays once for all snapshots: element
+// X's sides are sides[first[X - 1]] to sides[first[X] - 1], each with the
+// panel whose pressure it takes, its factor (wetted fraction times the sign
+// of the load direction), its node count and side code.
+struct HullSide {
+  int32_t panel = 0;
+  float factor = 0.0f;
+  float code = 0.0f;
+  int32_t nodes = 0;
+};
+struct HullSides {
+  std::vector<int32_t> first;  // (NBELM + 1)
+  std::vector<HullSide> sides;
+};
+HullSides hull_sides(int32_t U, int32_t f);
+
 // The hull BEUSLO cards of element X of occurrence f: time domain at
-// snapshot i in load case LC; frequency domain at heading i and frequency
-// e (the load cases of the non-static pairs, ISTATN the static entries of
-// the heading met so far). status -12 after a failed card write.
-void WRHLTD(int32_t U, int32_t f, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
+// snapshot i in load case LC (the occurrence's sides gathered by
+// hull_sides); frequency domain at heading i and frequency e (the load
+// cases of the non-static pairs, ISTATN the static entries of the heading
+// met so far). status -12 after a failed card write.
+void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
             int32_t i, int32_t LC, int32_t& status);
 void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& NLSET,
             int32_t& LINO, int32_t i, int32_t e, int32_t& status);

@@ -2,13 +2,17 @@
 // gravity (WRRBTD), hull pressures (WRHLTD) and Morison loads (WRMORS), one
 // load case per snapshot and occurrence, (t - 1) nocc + i.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "stru/load_cards.hpp"
 #include "stru/load_files.hpp"
 #include "stru/load_writers.hpp"
 #include "stru/mapping_arrays.hpp"
+#include "stru/side_geometry.hpp"
 #include "stru/stru_state.hpp"
 
 namespace tavik::stru {
@@ -109,20 +113,80 @@ void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
   }
 }
 
-void WRHLTD(int32_t U, int32_t f, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
+HullSides hull_sides(int32_t U, int32_t f) {
+  const MappingArrays& m = mapping_arrays;
+  const int32_t NBELM = m.NBELM_ARR(U);
+  HullSides h;
+  h.first.reserve(static_cast<size_t>(NBELM) + 1);
+  h.first.push_back(0);
+  for (int32_t X = 1; X <= NBELM; ++X) {
+    const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
+    for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
+      if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
+      const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
+      h.sides.push_back({m.IEMIN_ARR(k, X, f, U), m.WETFAC_ARR(k, X, f, U) * sign,
+                         static_cast<float>(code),
+                         std::clamp(m.NNOLS_ARR(k, X, f, U), 0, max_side_nodes)});
+    }
+    h.first.push_back(static_cast<int32_t>(h.sides.size()));
+  }
+  return h;
+}
+
+void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
             int32_t i, int32_t LC, int32_t& status) {
   status = 0;
   NLSET = 1;
-  const StruLoadInputArrays& a = stru_load_input_arrays;
-  const MappingArrays& m = mapping_arrays;
-  const float sign = m.LODIR_ARR(X, f, U) > 0 ? 1.0f : -1.0f;
-  for (int32_t k = 1; k <= m.NLOSID_ARR(X, f, U); ++k) {
-    if (m.LPANEL_ARR(k, X, f, U) == 0) continue;
-    if (i == 1) ++load_file_counters.NCARD_EXT;
-    const float value = m.WETFAC_ARR(k, X, f, U) * sign * a.PRESSURE_TD(m.IEMIN_ARR(k, X, f, U), i);
-    const int32_t code = side_code(m.LOSINO_ARR(k, X, f, U), m.NSIDE_ARR(X, f, U));
-    if (write_side_card(unit, static_cast<float>(LC), X, m.NNOLS_ARR(k, X, f, U), code, value,
-                        nullptr, LINO) < 0) {
+  const HullSide* from = sides.sides.data() + sides.first[static_cast<size_t>(X - 1)];
+  const HullSide* to = sides.sides.data() + sides.first[static_cast<size_t>(X)];
+  if (from == to) return;
+  if (i == 1) load_file_counters.NCARD_EXT += static_cast<int32_t>(to - from);
+  const float* pressure = &stru_load_input_arrays.PRESSURE_TD(1, i);
+  const float lc = static_cast<float>(LC);
+  // A card of n nodes: the load case, the element, n values and zeros to
+  // the end of its last line.
+  auto lines = [](int32_t n) { return (8 + n + 3) / 4; };
+  size_t size = 0;
+  for (const HullSide* s = from; s != to; ++s) size += static_cast<size_t>(lines(s->nodes)) * 26;
+  if (std::byte* at = framed_card_room(unit, size)) {
+    // The first two lines of every card of the element, the side's node
+    // count and code filled in per card.
+    std::byte head[52];
+    const float first[4] = {lc, 1.0f, 0.0f, 0.0f}, second[4] = {static_cast<float>(X), 0.0f,
+                                                                 0.0f, 0.0f};
+    framed_card_line(framed_card_line(head, "BEUSLO  ", first), "        ", second);
+    // The panels of the sides a few elements on are fetched while these
+    // cards are built: matched panels lie anywhere in the pressures.
+    constexpr ptrdiff_t ahead = 16;
+    const HullSide* last = sides.sides.data() + sides.sides.size();
+    int32_t written = 0;
+    for (const HullSide* s = from; s != to; ++s) {
+      if (last - s > ahead) __builtin_prefetch(pressure + s[ahead].panel - 1);
+      const float value = s->factor * pressure[s->panel - 1];
+      const float n = static_cast<float>(s->nodes);
+      std::memcpy(at, head, sizeof head);
+      std::memcpy(at + 26 + 9 + 4, &n, 4);
+      std::memcpy(at + 26 + 9 + 12, &s->code, 4);
+      at += sizeof head;
+      for (int32_t q = 0; q < s->nodes; q += 4) {
+        float v[4];
+        for (int32_t c = 0; c < 4; ++c) v[c] = q + c < s->nodes ? value : 0.0f;
+        at = framed_card_line(at, "        ", v);
+      }
+      written += lines(s->nodes);
+    }
+    if (!framed_cards_added(unit)) {
+      pressure_card_failed("BEUSLO", LC, X);
+      status = -12;
+      return;
+    }
+    LINO += written;
+    return;
+  }
+  for (const HullSide* s = from; s != to; ++s) {
+    const float value = s->factor * pressure[s->panel - 1];
+    if (write_side_card(unit, lc, X, s->nodes, static_cast<int32_t>(s->code), value, nullptr,
+                        LINO) < 0) {
       pressure_card_failed("BEUSLO", LC, X);
       status = -12;
       return;

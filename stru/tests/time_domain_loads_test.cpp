@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -326,6 +328,87 @@ TEST(StruTimeDomainLoads, PartlyFilledTankUprightAndHeeledHoldsTheHeadOfItsFluid
     EXPECT_EQ(tavik::testing::read_all("L1.FEM"), previous);
     EXPECT_FALSE(std::filesystem::exists("L1.FEM.bak"));
   }
+}
+
+// The records of a sequential binary load file, and those of a stream or
+// direct one (each record between one-byte lengths, the byte 75 first and
+// 130 last); text records (the DATE card's clock) blanked.
+std::vector<std::string> sequential_records(const std::string& b) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at + 4 <= b.size();) {
+    int32_t n = 0;
+    std::memcpy(&n, b.data() + at, 4);
+    out.push_back(n == 72 ? std::string(72, ' ') : b.substr(at + 4, size_t(n)));
+    at += 8 + size_t(n);
+  }
+  return out;
+}
+std::vector<std::string> framed_records(const std::string& b) {
+  std::vector<std::string> out;
+  EXPECT_GE(b.size(), 2u);
+  if (b.size() < 2) return out;
+  EXPECT_EQ(static_cast<unsigned char>(b.front()), 75u);
+  EXPECT_EQ(static_cast<unsigned char>(b.back()), 130u);
+  for (size_t at = 1; at + 1 < b.size();) {
+    const size_t n = static_cast<unsigned char>(b[at]);
+    if (at + n + 2 > b.size() - 1 || static_cast<unsigned char>(b[at + n + 1]) != n) {
+      ADD_FAILURE() << "a record of " << n << " bytes at " << at << " is not framed by its length";
+      break;
+    }
+    out.push_back(n == 72 ? std::string(72, ' ') : b.substr(at + 1, n));
+    at += n + 2;
+  }
+  return out;
+}
+
+// The hull of the floating box in cells of 0.25 m and the partly filled
+// tank, three snapshots (upright, heeled to either side): the hull and tank
+// cards interleave element by element and fill more than one of the
+// stream's hand-over blocks. The stream and direct files hold the records
+// of the sequential file, byte for byte; a disk that fills among them stops
+// the run and keeps the previous file.
+TEST(StruTimeDomainLoads, StreamAndDirectFilesHoldTheSequentialFilesRecords) {
+  FloatingBox b;
+  b.panels = box(0, 6, -3, 3, -3, 0, 0.25, 0.25);
+  std::vector<Shell> shells = b.hull();
+  for (const Quad& q : box(1, 3, -1, 1, 1, 3, 0.5, 0.5)) shells.push_back({q, 2, 1});
+  Snapshot port, starboard;
+  port.roll = 0.1;
+  starboard.roll = -0.1;
+  TempWorkdir wd("stru_td_forms");
+  write_snapshot_file("boxSNAP", b.panels, {0, 0, 0}, {Snapshot{}, port, starboard});
+  write_solver_input();
+  write_shells(1, shells);
+  auto run = [](int iaccess) {
+    write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n"
+                   " NZERPT = 1\n ZERUSR = 2\n ZEROPT = 2.0, 0.0, 2.0\n LUSESTRUMODEL = T\n"
+                   " LFORM = F\n TSTART = 0.5\n TLAST = 1.5\n IACCESS = " +
+                   std::to_string(iaccess));
+    return run_stru();
+  };
+  ASSERT_EQ(run(0), 0) << listing_text();
+  const std::vector<std::string> sequential =
+      sequential_records(tavik::testing::read_all("L1.FEM"));
+  size_t hull_cards = 0;
+  for (const std::string& r : sequential) hull_cards += r.compare(0, 8, "BEUSLO  ") == 0;
+  ASSERT_GT(hull_cards, 3 * 1728u);
+  for (const int iaccess : {2, 1}) {
+    SCOPED_TRACE(::testing::Message() << "IACCESS " << iaccess);
+    ASSERT_EQ(run(iaccess), 0) << listing_text();
+    const std::string framed = tavik::testing::read_all("L1.FEM");
+    EXPECT_GT(framed.size(), size_t{1} << 18);
+    EXPECT_EQ(framed_records(framed), sequential);
+  }
+  const std::string previous = tavik::testing::read_all("L1.FEM");
+  ::setenv("TAVIK_TEST_DISK_FULL", "100000:L1.FEM", 1);
+  const int status = run(2);
+  ::unsetenv("TAVIK_TEST_DISK_FULL");
+  EXPECT_EQ(status, 2);
+  const std::vector<std::string> failed = read_lines("stru.LIS");
+  EXPECT_TRUE(any_line_has(failed, "ERROR RETURN WHEN WRITING BEUSLO CARD"));
+  EXPECT_TRUE(any_line_has(failed, "ERROR: Error detected in"));
+  EXPECT_FALSE(any_line_has(failed, "FINISHED: SUCCESS"));
+  EXPECT_EQ(tavik::testing::read_all("L1.FEM"), previous);
 }
 
 // Morison loads of two snapshots on a superelement placed twice: one
