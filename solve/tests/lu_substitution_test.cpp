@@ -63,7 +63,7 @@ double max_abs(const std::vector<float>& a, const std::vector<double>& ref) {
 // worst case; with random rounding it grows as sqrt(n): 3 x 8 sqrt(n) eps
 // |x| (|x| <= 1.5), which LAPACK's result meets too.
 TEST(LuSubstitution, SolvesTheSystemAsLapackDoes) {
-  for (const int32_t n : {1, 7, 64, 65, 333, 1000}) {
+  for (const int32_t n : {1, 7, 64, 65, 333, 1100}) {
     SCOPED_TRACE(n);
     const TestSystem s(n, 11u + static_cast<uint32_t>(n));
     if (n >= 64) {
@@ -86,13 +86,13 @@ TEST(LuSubstitution, SolvesTheSystemAsLapackDoes) {
 
 // Every row's sum runs in one order whatever the team and the block: the
 // results are bitwise those of the plain column-by-column substitution (one
-// block of n rows on one thread).
+// block of n rows on one thread). Teams start at 1024 unknowns.
 TEST(LuSubstitution, BitwiseTheSameOnEveryTeamAndBlock) {
-  for (const int32_t n : {333, 1000}) {
+  for (const int32_t n : {1100, 1301}) {
     const TestSystem s(n, 5u);
     const std::vector<float> plain = s.solve(1, n);
     for (const int32_t threads : {1, 2, 3, 8, 15})
-      for (const int32_t block : {1, 5, 64, 100}) {
+      for (const int32_t block : {1, 5, 32, 100}) {
         SCOPED_TRACE(testing::Message()
                      << "n " << n << " threads " << threads << " block " << block);
         const std::vector<float> x = s.solve(threads, block);
@@ -104,7 +104,7 @@ TEST(LuSubstitution, BitwiseTheSameOnEveryTeamAndBlock) {
 // The team of the calling scope (0) and a call from inside a parallel region
 // (which runs on its calling thread) give the same bits as well.
 TEST(LuSubstitution, ScopeTeamAndNestedCallAgree) {
-  const TestSystem s(1000, 3u);
+  const TestSystem s(1100, 3u);
   const std::vector<float> plain = s.solve(1, s.n);
   {
     const platform::BlasThreads scope(4);
