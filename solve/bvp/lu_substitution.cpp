@@ -16,7 +16,7 @@ namespace tavik::solve {
 
 namespace {
 
-// Rows of a thread's share, about (a few cache lines' run down each column).
+// Rows of a thread's share at least: runs of 512 bytes down each column.
 constexpr int32_t ownership_rows = 128;
 
 // Below this many unknowns the factors (4 MB) stay in the caches and one

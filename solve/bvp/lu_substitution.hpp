@@ -34,9 +34,10 @@ inline constexpr int32_t lu_substitution_block = 64;
 // Solves A x = b in place (x holds b on entry) with the LU factors of the
 // n x n matrix A (n = x.size()) and its pivot record, every pivot in 1..n
 // (the caller checks the record). threads: the team size, at most; 0 takes
-// the loops' count of the calling scope (a BlasThreads scope's count). Runs
-// on the calling thread alone inside a parallel region or for a system below
-// 1024 unknowns.
+// the loops' count of the calling scope (a BlasThreads scope's count), or
+// the calling thread alone while that has been the faster of the two lately
+// (a machine with more runnable threads than cores). Runs on the calling
+// thread alone inside a parallel region or for a system below 1024 unknowns.
 //   [in] factors (ld x n), ld >= n, ipiv (n)  [in,out] x
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
                      std::span<float> x, int32_t threads = 0,
