@@ -199,18 +199,31 @@ class Substitution {
     tavik::solve::subtract_descending(a_, ld_, x_, r0, r1, c0, c1);
   }
 
-  // The unit lower triangle of a diagonal block, column by column.
+  // The unit lower triangle of a diagonal block, eight columns at a time:
+  // their own small triangle, then the block's rows below it.
   void solve_lower(int32_t blk) {
     const int32_t s = first(blk), e = last(blk);
-    for (int32_t j = s; j < e; ++j) subtract_ascending(j + 1, e, j, j + 1);
+    for (int32_t j = s; j < e; j += 8) {
+      const int32_t je = std::min(j + 8, e);
+      for (int32_t c = j; c < je; ++c) {
+        const float* a = column(c);
+        for (int32_t r = c + 1; r < je; ++r) x_[r] = x_[r] - a[r] * x_[c];
+      }
+      subtract_ascending(je, e, j, je);
+    }
   }
 
-  // The upper triangle of a diagonal block, from its last column.
+  // The upper triangle of a diagonal block, likewise from its last column.
   void solve_upper(int32_t blk) {
     const int32_t s = first(blk), e = last(blk);
-    for (int32_t j = e - 1; j >= s; --j) {
-      x_[j] = x_[j] / column(j)[j];
-      subtract_descending(s, j, j, j + 1);
+    for (int32_t je = e; je > s; je -= 8) {
+      const int32_t j = std::max(je - 8, s);
+      for (int32_t c = je - 1; c >= j; --c) {
+        const float* a = column(c);
+        x_[c] = x_[c] / a[c];
+        for (int32_t r = j; r < c; ++r) x_[r] = x_[r] - a[r] * x_[c];
+      }
+      subtract_descending(s, j, j, je);
     }
   }
 
