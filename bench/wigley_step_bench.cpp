@@ -29,7 +29,8 @@
 //   anchor_ms        the anchor sequence of one step
 //   anchor_one_matrix_ms  the same on one matrix of each kind
 //   anchor_parallel_solve_ms  the anchor with the solver's substitution
-//                    (solve/bvp/lu_substitution.hpp) in place of sgetrs
+//                    (solve/bvp/lu_substitution.hpp) in place of sgetrs, on
+//                    the team or one thread as it chooses in the program
 //   step_per_parallel_anchor  step_wall_ms over anchor_parallel_solve_ms
 //   floor_ms         streamed_MB / triad_GBps
 //   streamed_MB, triad_GBps
