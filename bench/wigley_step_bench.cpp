@@ -31,6 +31,7 @@
 //   anchor_parallel_solve_ms  the anchor with the solver's substitution
 //                    (solve/bvp/lu_substitution.hpp) in place of sgetrs, on
 //                    the team or one thread as it chooses in the program
+//   anchor_team_solve_ms  the same with the substitution always on the team
 //   step_per_parallel_anchor  step_wall_ms over anchor_parallel_solve_ms
 //   floor_ms         streamed_MB / triad_GBps
 //   streamed_MB, triad_GBps
@@ -208,8 +209,9 @@ void BM_WigleyStep(benchmark::State& st) {
 
   // The anchor sequence of one step; `parts` symmetry problems with matrices
   // of their own (2), or both problems on the first problem's matrices (1);
-  // LAPACK's back substitution or the solver's.
-  const auto anchor = [&](int parts, bool parallel_solve) {
+  // LAPACK's back substitution (team -1), the solver's on the team or one
+  // thread as it chooses (0), or the solver's on `team` threads.
+  const auto anchor = [&](int parts, int team) {
     const int reps = 50;
     const auto t0 = Clock::now();
     for (int r = 0; r < reps; ++r) {
@@ -221,7 +223,7 @@ void BM_WigleyStep(benchmark::State& st) {
         for (int part = 0; part < 2; ++part) {
           const int m = part % parts;
           cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
-          if (infinvs > 0 && parallel_solve) tavik::solve::lu_substitution(lu[m], n, ipvt[m], x);
+          if (infinvs > 0 && team >= 0) tavik::solve::lu_substitution(lu[m], n, ipvt[m], x, team);
           else if (infinvs > 0)
             LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
         }
@@ -241,6 +243,7 @@ void BM_WigleyStep(benchmark::State& st) {
   const double streamed = 2.0 * 2.0 * (infinvs > 0 ? 2.0 : 1.0) * 4.0 * nn + 8.0 * 12.0 * (static_cast<double>(lnz) + unz);
 
   double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, anchor_parallel_ms = 0.0,
+         anchor_team_ms = 0.0,
          sgemv_ms = 0.0,
          save_ms = 0.0, triad_gbps = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
@@ -253,9 +256,10 @@ void BM_WigleyStep(benchmark::State& st) {
     step_wall_ms = (t2.wall - t1.wall) * 1000.0 / 100.0;
     step_cpu_ms = (t2.cpu - t1.cpu) * 1000.0 / 100.0;
 
-    anchor_ms = anchor(2, false);
-    anchor_one_ms = anchor(1, false);
-    anchor_parallel_ms = anchor(2, true);
+    anchor_ms = anchor(2, -1);
+    anchor_one_ms = anchor(1, -1);
+    anchor_parallel_ms = anchor(2, 0);
+    anchor_team_ms = anchor(2, tavik::platform::blas_threads());
     triad_gbps = triad_bandwidth();
 
     const int reps = 50;
@@ -278,6 +282,7 @@ void BM_WigleyStep(benchmark::State& st) {
   st.counters["anchor_ms"] = anchor_ms;
   st.counters["anchor_one_matrix_ms"] = anchor_one_ms;
   st.counters["anchor_parallel_solve_ms"] = anchor_parallel_ms;
+  st.counters["anchor_team_solve_ms"] = anchor_team_ms;
   st.counters["step_per_parallel_anchor"] = step_wall_ms / anchor_parallel_ms;
   st.counters["floor_ms"] = floor_ms;
   st.counters["streamed_MB"] = streamed / 1e6;
