@@ -8,6 +8,8 @@
 //   transposed, no refinement), then per symmetry problem one product with
 //   the right-hand-side matrix and one back substitution with the LU factors
 //   (INFINVS = 1) or one product with the solution operator (INFINVS = -1).
+//   The back substitution is LAPACK's (sgetrs); the same sequence with the
+//   solver's own substitution on every thread is reported beside it.
 //   The symmetric and the antisymmetric problem have matrices of their own
 //   (60 MB or 30 MB, more than the caches hold). The same sequence on one
 //   matrix of each kind is reported beside it.
@@ -26,6 +28,11 @@
 //                    listing's "simulation time")
 //   anchor_ms        the anchor sequence of one step
 //   anchor_one_matrix_ms  the same on one matrix of each kind
+//   anchor_parallel_solve_ms  the anchor with the solver's substitution
+//                    (solve/bvp/lu_substitution.hpp) in place of sgetrs, on
+//                    the team or one thread as it chooses in the program
+//   anchor_team_solve_ms  the same with the substitution always on the team
+//   step_per_parallel_anchor  step_wall_ms over anchor_parallel_solve_ms
 //   floor_ms         streamed_MB / triad_GBps
 //   streamed_MB, triad_GBps
 //   step_per_anchor, step_per_floor  step_wall_ms over anchor_ms, floor_ms
@@ -61,6 +68,7 @@
 #include "input/tavik_inp.hpp"
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
+#include "solve/bvp/lu_substitution.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
@@ -200,8 +208,10 @@ void BM_WigleyStep(benchmark::State& st) {
   std::vector<double> fb(fs_system.size(), 1.0), fx(fs_system.size());
 
   // The anchor sequence of one step; `parts` symmetry problems with matrices
-  // of their own (2), or both problems on the first problem's matrices (1).
-  const auto anchor = [&](int parts) {
+  // of their own (2), or both problems on the first problem's matrices (1);
+  // LAPACK's back substitution (team -1), the solver's on the team or one
+  // thread as it chooses (0), or the solver's on `team` threads.
+  const auto anchor = [&](int parts, int team) {
     const int reps = 50;
     const auto t0 = Clock::now();
     for (int r = 0; r < reps; ++r) {
@@ -213,7 +223,8 @@ void BM_WigleyStep(benchmark::State& st) {
         for (int part = 0; part < 2; ++part) {
           const int m = part % parts;
           cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
-          if (infinvs > 0)
+          if (infinvs > 0 && team >= 0) tavik::solve::lu_substitution(lu[m], n, ipvt[m], x, team);
+          else if (infinvs > 0)
             LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
         }
       }
@@ -231,7 +242,9 @@ void BM_WigleyStep(benchmark::State& st) {
   const double nn = static_cast<double>(n) * n;
   const double streamed = 2.0 * 2.0 * (infinvs > 0 ? 2.0 : 1.0) * 4.0 * nn + 8.0 * 12.0 * (static_cast<double>(lnz) + unz);
 
-  double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, sgemv_ms = 0.0,
+  double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, anchor_parallel_ms = 0.0,
+         anchor_team_ms = 0.0,
+         sgemv_ms = 0.0,
          save_ms = 0.0, triad_gbps = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
   for (auto _ : st) {
@@ -243,8 +256,10 @@ void BM_WigleyStep(benchmark::State& st) {
     step_wall_ms = (t2.wall - t1.wall) * 1000.0 / 100.0;
     step_cpu_ms = (t2.cpu - t1.cpu) * 1000.0 / 100.0;
 
-    anchor_ms = anchor(2);
-    anchor_one_ms = anchor(1);
+    anchor_ms = anchor(2, -1);
+    anchor_one_ms = anchor(1, -1);
+    anchor_parallel_ms = anchor(2, 0);
+    anchor_team_ms = anchor(2, tavik::platform::blas_threads());
     triad_gbps = triad_bandwidth();
 
     const int reps = 50;
@@ -266,6 +281,9 @@ void BM_WigleyStep(benchmark::State& st) {
   st.counters["step_cpu_ms"] = step_cpu_ms;
   st.counters["anchor_ms"] = anchor_ms;
   st.counters["anchor_one_matrix_ms"] = anchor_one_ms;
+  st.counters["anchor_parallel_solve_ms"] = anchor_parallel_ms;
+  st.counters["anchor_team_solve_ms"] = anchor_team_ms;
+  st.counters["step_per_parallel_anchor"] = step_wall_ms / anchor_parallel_ms;
   st.counters["floor_ms"] = floor_ms;
   st.counters["streamed_MB"] = streamed / 1e6;
   st.counters["triad_GBps"] = triad_gbps;

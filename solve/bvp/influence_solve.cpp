@@ -1,13 +1,13 @@
 #include "solve/bvp/influence_solve.hpp"
 
 #include <cblas.h>
-#include <lapacke.h>
 
 #include <algorithm>
 #include <string>
 
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/lu_substitution.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -38,21 +38,18 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
   const PivotRecord record = check_pivots(part);
   if (record != PivotRecord::valid) {
     (void)rt::write_list(listing, "ERROR: Error detected in " + std::string(routine));
-    (void)rt::write_list(listing, record == PivotRecord::not_read
-                                      ? "The LU factors of the influence system have not been read."
-                                      : "The pivot record of the influence system holds a pivot outside 1 .. ntot.");
+    (void)rt::write_list(
+        listing, record == PivotRecord::not_read
+                     ? "The LU factors of the influence system have not been read."
+                     : "The pivot record of the influence system holds a pivot outside 1 .. ntot.");
     support::error_stop();
   }
   cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, x.data(), 1);
-  // The factors were checked when the journal was read; the plain LAPACKE
-  // call would scan all N x N of them for NaN at every solve, a serial pass
-  // as long as the back substitution itself.
-  const lapack_int ier = LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, S, n, bvp::pivots(part).data(), x.data(), n);
-  if (ier != 0) {
-    (void)rt::write_list(listing, "ERROR: Error detected in " + std::string(routine));
-    (void)rt::write_list(listing, "ier = ", static_cast<int32_t>(ier));
-    support::error_stop();
-  }
+  // The factors were checked when the journal was read; the substitution
+  // streams them on every thread of the scope.
+  const std::span<const int32_t> ipiv(bvp::pivots(part).data(), static_cast<size_t>(n));
+  lu_substitution(std::span<const float>(S, static_cast<size_t>(n) * static_cast<size_t>(n)), n,
+                  ipiv, x.first(static_cast<size_t>(n)));
   plain_zeros();
 }
 

@@ -14,10 +14,11 @@
 namespace tavik::solve {
 
 // Solves for x with the system of one symmetry part (0 symmetric, 1
-// antisymmetric); work holds ntot reals. A non-zero status of the LU solve
-// writes "ERROR: Error detected in <routine>" and "ier = <status>" on the
-// listing and stops; so does a pivot record that is not whole (every pivot
-// in 1..ntot), which the back substitution would follow outside x.
+// antisymmetric); work holds ntot reals. With LU factors, a pivot record
+// that is not whole (every pivot in 1..ntot), which the back substitution
+// would follow outside x, writes "ERROR: Error detected in <routine>" and
+// the reason on the listing and stops. The solves run on the calling
+// scope's BLAS threads.
 //   [in] part, INFINVS, b  [out] x  [scratch] work
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
                      std::span<float> work, std::string_view routine, int32_t listing);

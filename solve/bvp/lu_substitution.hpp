@@ -1,0 +1,46 @@
+#pragma once
+// Forward and back substitution with stored LU factors, one right-hand side,
+// on every thread of the pool.
+//
+// The factors are those of a row-pivoted elimination as LAPACK's sgetrf
+// leaves them: column-major with leading dimension ld, the unit lower factor
+// L below the diagonal, the upper factor U on and above it, and the pivot
+// record ipiv (row i was swapped with row ipiv(i), 1-based, in order).
+//
+// A one-right-hand-side solve reads every factor once and is bound by memory
+// bandwidth; on one thread it streams the N x N factors at one core's speed.
+// Here the pivots are applied on the calling thread, then the rows are cut
+// into blocks of `block` rows, each owned by one thread of the team (dealt
+// out back and forth so that every thread holds as much of each triangle),
+// and the columns into blocks of the same width. A thread subtracts each
+// solved column block from its own rows (column segments read contiguously)
+// and solves a diagonal block as soon as its rows have all the columns
+// before it, publishing it to the others through a counter; no barrier.
+//
+// Each row's sum is taken in one order whatever the team and the block:
+// columns ascending in the forward pass, descending in the backward pass,
+// one rounding a term, each division by U(i, i) after its row's sum, as
+// the plain column-by-column substitution does. The results are therefore
+// bitwise the same for every thread count and every block size.
+
+#include <cstdint>
+#include <span>
+
+namespace tavik::solve {
+
+// Rows a block holds in the solver's solves.
+inline constexpr int32_t lu_substitution_block = 64;
+
+// Solves A x = b in place (x holds b on entry) with the LU factors of the
+// n x n matrix A (n = x.size()) and its pivot record, every pivot in 1..n
+// (the caller checks the record). threads: the team size, at most; 0 takes
+// the loops' count of the calling scope (a BlasThreads scope's count), or
+// the calling thread alone while that has been the faster of the two lately
+// (a machine with more runnable threads than cores). Runs on the calling
+// thread alone inside a parallel region or for a system below 1024 unknowns.
+//   [in] factors (ld x n), ld >= n, ipiv (n)  [in,out] x
+void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
+                     std::span<float> x, int32_t threads = 0,
+                     int32_t block = lu_substitution_block);
+
+}  // namespace tavik::solve

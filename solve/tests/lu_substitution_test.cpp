@@ -1,0 +1,125 @@
+#include "solve/bvp/lu_substitution.hpp"
+
+#include <gtest/gtest.h>
+#include <lapacke.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "platform/threads.hpp"
+
+namespace tavik::solve {
+namespace {
+
+// A well-conditioned system that needs row swaps: a shuffled identity plus
+// a random part of spectral norm about 1/2 (so cond(A) <= 3), with a known
+// solution; the right-hand side is formed in double precision.
+struct TestSystem {
+  int32_t n;
+  std::vector<float> lu;
+  std::vector<int32_t> ipiv;
+  std::vector<double> x_true;
+  std::vector<float> b;
+  explicit TestSystem(int32_t size, uint32_t seed)
+      : n(size), lu(static_cast<size_t>(size) * size), ipiv(size) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (float& v : lu) v = u(gen) / (4.0f * std::sqrt(static_cast<float>(n)));
+    std::vector<int32_t> perm(static_cast<size_t>(n));
+    std::iota(perm.begin(), perm.end(), 0);
+    std::shuffle(perm.begin(), perm.end(), gen);
+    for (int32_t j = 0; j < n; ++j)
+      lu[static_cast<size_t>(perm[static_cast<size_t>(j)]) + static_cast<size_t>(n) * j] += 1.0f;
+    for (int32_t i = 0; i < n; ++i) x_true.push_back(std::sin(0.37 * i) + 0.5);
+    b.assign(static_cast<size_t>(n), 0.0f);
+    for (int32_t i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int32_t j = 0; j < n; ++j)
+        s += static_cast<double>(lu[static_cast<size_t>(i) + static_cast<size_t>(n) * j]) *
+             x_true[static_cast<size_t>(j)];
+      b[static_cast<size_t>(i)] = static_cast<float>(s);
+    }
+    EXPECT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu.data(), n, ipiv.data()), 0);
+  }
+  std::vector<float> solve(int32_t threads, int32_t block) const {
+    std::vector<float> x = b;
+    lu_substitution(lu, n, ipiv, x, threads, block);
+    return x;
+  }
+};
+
+double max_abs(const std::vector<float>& a, const std::vector<double>& ref) {
+  double m = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) m = std::max(m, std::fabs(a[i] - ref[i]));
+  return m;
+}
+
+// Against the known solution and LAPACK's own substitution with the same
+// factors. Forward error of a backward-stable solve: cond(A) n eps |x| in the
+// worst case; with random rounding it grows as sqrt(n): 3 x 8 sqrt(n) eps
+// |x| (|x| <= 1.5), which LAPACK's result meets too.
+TEST(LuSubstitution, SolvesTheSystemAsLapackDoes) {
+  for (const int32_t n : {1, 7, 64, 65, 333, 1100}) {
+    SCOPED_TRACE(n);
+    const TestSystem s(n, 11u + static_cast<uint32_t>(n));
+    if (n >= 64) {
+      int32_t swaps = 0;
+      for (int32_t i = 0; i < n; ++i) swaps += s.ipiv[static_cast<size_t>(i)] != i + 1;
+      EXPECT_GT(swaps, n / 2);  // the pivots are exercised
+    }
+    std::vector<float> ref = s.b;
+    ASSERT_EQ(
+        LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, s.lu.data(), n, s.ipiv.data(), ref.data(), n),
+        0);
+    const std::vector<float> x = s.solve(8, lu_substitution_block);
+    const double tol = 3.0 * 8.0 * std::sqrt(static_cast<double>(n)) * 6e-8 * 1.5;
+    EXPECT_LT(max_abs(x, s.x_true), tol);
+    EXPECT_LT(max_abs(ref, s.x_true), tol);
+    std::vector<double> ref_d(ref.begin(), ref.end());
+    EXPECT_LT(max_abs(x, ref_d), 2.0 * tol);
+  }
+}
+
+// Every row's sum runs in one order whatever the team and the block: the
+// results are bitwise those of the plain column-by-column substitution (one
+// block of n rows on one thread). Teams start at 1024 unknowns.
+TEST(LuSubstitution, BitwiseTheSameOnEveryTeamAndBlock) {
+  for (const int32_t n : {1100, 1301}) {
+    const TestSystem s(n, 5u);
+    const std::vector<float> plain = s.solve(1, n);
+    for (const int32_t threads : {1, 2, 3, 8, 15})
+      for (const int32_t block : {1, 5, 32, 100}) {
+        SCOPED_TRACE(testing::Message()
+                     << "n " << n << " threads " << threads << " block " << block);
+        const std::vector<float> x = s.solve(threads, block);
+        EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
+      }
+  }
+}
+
+// The team of the calling scope (0) and a call from inside a parallel region
+// (which runs on its calling thread) give the same bits as well.
+TEST(LuSubstitution, ScopeTeamAndNestedCallAgree) {
+  const TestSystem s(1100, 3u);
+  const std::vector<float> plain = s.solve(1, s.n);
+  {
+    const platform::BlasThreads scope(4);
+    const std::vector<float> x = s.solve(0, lu_substitution_block);
+    EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
+  }
+  std::vector<float> nested[2];
+#pragma omp parallel num_threads(2)
+  {
+#pragma omp for
+    for (int k = 0; k < 2; ++k) nested[k] = s.solve(8, lu_substitution_block);
+  }
+  for (const auto& x : nested)
+    EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
+}
+
+}  // namespace
+}  // namespace tavik::solve
