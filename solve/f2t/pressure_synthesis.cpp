@@ -5,6 +5,8 @@
 // that put them on the motion steps, add them into the total pressure and
 // write their force files.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,9 +23,9 @@
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/f2t/radiation_spectrum.hpp"
 #include "solve/waves/fft_work.hpp"
 #include "solve/waves/fftw3_plans.hpp"
-#include "solve/waves/vector_lanes4.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::f2t {
@@ -250,95 +252,112 @@ void diff_pressure_f2t(int32_t out) {
 
 namespace {
 
-// A motion frequency on the radiation table: its bin and where the table's
-// interpolation takes it (the same for every panel and mode).
-struct MotionBin {
-  int32_t bin;
-  input::ComplexTableSpot spot;
-};
-
 // The motion bins from the first at or above the first table frequency to
-// the last at most 0.01 rad/s above the last one (the frequencies ascend).
-std::vector<MotionBin> motion_bins_on_table(int32_t nfreq_mot, const rt::FArray<float, 1>& freq_mot,
-                                            std::span<const float> grid) {
-  std::vector<MotionBin> bins;
-  if (grid.empty()) return bins;
+// the last at most 0.01 rad/s above the last one (the frequencies ascend):
+// their numbers (1-based) in bins, and in b where each falls on the table,
+// its blend weights and its motion coefficients, worked out once for every
+// panel.
+void radiation_bins(int32_t out, int32_t nfreq_mot, const rt::FArray<float, 1>& freq_mot,
+                    const rt::FArray<cfloat, 2>& motion_rao, std::span<const float> grid,
+                    std::vector<int32_t>& bins, RadiationBins& b) {
+  bins.clear();
+  b = RadiationBins{};
+  b.nodes = static_cast<int32_t>(grid.size());
+  if (grid.empty()) return;
   const float fmin = grid.front(), fmax = grid.back() + 0.01f;
+  std::vector<input::ComplexTableSpot> spots;
   int32_t hint = 1;
   for (int32_t i = 1; i <= nfreq_mot; ++i) {
     const float w = freq_mot(i);
     if (w < fmin) continue;
     if (w > fmax) break;
-    bins.push_back({i, input::locate_complex_1d(w, grid, hint)});
+    const input::ComplexTableSpot s = input::locate_complex_1d(w, grid, hint);
+    // The bins are grouped by table interval below.
+    if (!spots.empty() && s.i < spots.back().i)
+      stop_lines(out, {"ERROR: Detected in panel_RadiPres_F2T_compute.",
+                       "       The motion frequencies do not ascend."});
+    bins.push_back(i);
+    spots.push_back(s);
   }
-  return bins;
+  const int32_t n = static_cast<int32_t>(spots.size()), nodes = b.nodes;
+  b.n = n;
+  while (b.head < n && spots[static_cast<size_t>(b.head)].i == 0) ++b.head;
+  b.tail = b.head;
+  while (b.tail < n && spots[static_cast<size_t>(b.tail)].i < nodes) ++b.tail;
+  b.start.assign(static_cast<size_t>(nodes), b.tail);
+  for (int32_t k = 0, q = b.head; k + 1 < nodes; ++k) {
+    while (q < b.tail && spots[static_cast<size_t>(q)].i < k + 1) ++q;
+    b.start[static_cast<size_t>(k)] = q;
+  }
+  b.w1.assign(static_cast<size_t>(n) + 8, 0.0f);
+  b.w2.assign(static_cast<size_t>(n) + 8, 0.0f);
+  for (int32_t q = b.head; q < b.tail; ++q) {
+    const float t = spots[static_cast<size_t>(q)].t;
+    b.w1[static_cast<size_t>(q)] = 1.0f - t, b.w2[static_cast<size_t>(q)] = t;
+  }
+  b.motion_re.resize(6 * static_cast<size_t>(n));
+  b.motion_im.resize(6 * static_cast<size_t>(n));
+  for (int32_t mode = 0; mode < 6; ++mode)
+    for (int32_t q = 0; q < n; ++q) {
+      const cfloat x = motion_rao(bins[static_cast<size_t>(q)], mode + 1);
+      const size_t j = static_cast<size_t>(mode) * static_cast<size_t>(n) + static_cast<size_t>(q);
+      b.motion_re[j] = x.real(), b.motion_im[j] = x.imag();
+      if (x != cfloat(0.0f, 0.0f)) b.active[mode] = true;
+    }
 }
 
-// Per thread: one mode's table values as amplitude and phase, the
-// interpolated amplitude, phase, cosine and sine at each motion bin, the
-// spectrum and the signal.
-struct RadiationWork {
-  std::vector<double> node_amp;
-  std::vector<float> node_phase, lower_phase, upper_phase;
-  std::vector<double> amp;
-  std::vector<float> phase, cos_phase, sin_phase;
-  waves::WorkArray<waves::cdouble> spectrum;
-  waves::WorkArray<double> signal;
-  void allocate(size_t nodes, size_t nbins_on_table, size_t nbins, size_t ntime) {
-    node_amp.assign(nodes, 0.0), node_phase.assign(nodes, 0.0f);
-    lower_phase.assign(nodes, 0.0f), upper_phase.assign(nodes, 0.0f);
-    const size_t padded = (nbins_on_table + 3) / 4 * 4;
-    amp.assign(padded, 0.0);
-    phase.assign(padded, 0.0f), cos_phase.assign(padded, 0.0f), sin_phase.assign(padded, 0.0f);
-    spectrum.assign(nbins, waves::cdouble(0, 0));
-    signal.assign(ntime, 0.0);
+// Panel p's table values as modulus and phase, each interval's two phases
+// made at most pi apart, as interpolate_complex_1d mode 1 blends them.
+void radiation_nodes(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t nodes, const bool* active,
+                     std::vector<float>& phase, RadiationNodes& nd) {
+  for (int32_t mode = 1; mode <= 6; ++mode) {
+    if (!active[mode - 1]) continue;
+    const size_t m = static_cast<size_t>(mode - 1);
+    float* amp = nd.amp.data() + m * static_cast<size_t>(nodes);
+    for (int32_t f = 1; f <= nodes; ++f) {
+      double a = 0.0;
+      input::amplitude_phase(PR(p, mode, f), a, phase[static_cast<size_t>(f - 1)]);
+      amp[f - 1] = static_cast<float>(a);
+    }
+    float* lower = nd.lower.data() + m * static_cast<size_t>(std::max(nodes - 1, 0));
+    float* upper = nd.upper.data() + m * static_cast<size_t>(std::max(nodes - 1, 0));
+    for (int32_t k = 0; k + 1 < nodes; ++k) {
+      float phi1 = phase[static_cast<size_t>(k)], phi2 = phase[static_cast<size_t>(k + 1)];
+      input::unwrap_phases(phi1, phi2);
+      lower[k] = phi1, upper[k] = phi2;
+    }
+    nd.first[m] = PR(p, mode, 1), nd.last[m] = PR(p, mode, nodes);
   }
-};
+}
 
-// Mode `mode` of panel p at every motion bin on the table times the motion
-// coefficient of the bin (motion) added into the spectrum: the transfer
-// values at the ends as they stand, between nodes the modulus and the
-// (unwrapped) phase blended linearly, as interpolate_complex_1d mode 1
-// blends them; the cosines and sines four at a time.
-void radiation_transfer(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t mode, int32_t nt,
-                        const std::vector<MotionBin>& bins, const waves::cdouble* motion,
-                        RadiationWork& w) {
-  for (int32_t f = 1; f <= nt; ++f)
-    input::amplitude_phase(PR(p, mode, f), w.node_amp[static_cast<size_t>(f - 1)],
-                           w.node_phase[static_cast<size_t>(f - 1)]);
-  // The phases of each interval's two ends, made at most pi apart.
-  for (int32_t i = 1; i < nt; ++i) {
-    float phi1 = w.node_phase[static_cast<size_t>(i - 1)], phi2 = w.node_phase[static_cast<size_t>(i)];
-    input::unwrap_phases(phi1, phi2);
-    w.lower_phase[static_cast<size_t>(i - 1)] = phi1, w.upper_phase[static_cast<size_t>(i - 1)] = phi2;
+// A block's histories (step fastest, stride apart) into the result's rows
+// (row_stride apart, the block's panels side by side), four steps by four
+// panels at a time: each row is written in runs of the block's width.
+void write_block_rows(const float* histories, size_t stride, int32_t count, int32_t ntime, float* row0,
+                      size_t row_stride) {
+  int32_t s = 0;
+  for (; s + 4 <= ntime; s += 4) {
+    float* r = row0 + static_cast<size_t>(s) * row_stride;
+    int32_t q = 0;
+    for (; q + 4 <= count; q += 4) {
+      const float* h = histories + static_cast<size_t>(q) * stride + static_cast<size_t>(s);
+      __m128 a = _mm_loadu_ps(h), b = _mm_loadu_ps(h + stride), c = _mm_loadu_ps(h + 2 * stride),
+             d = _mm_loadu_ps(h + 3 * stride);
+      _MM_TRANSPOSE4_PS(a, b, c, d);
+      _mm_storeu_ps(r + q, a);
+      _mm_storeu_ps(r + row_stride + q, b);
+      _mm_storeu_ps(r + 2 * row_stride + q, c);
+      _mm_storeu_ps(r + 3 * row_stride + q, d);
+    }
+    for (; q < count; ++q)
+      for (int32_t j = 0; j < 4; ++j)
+        r[static_cast<size_t>(j) * row_stride + static_cast<size_t>(q)] =
+            histories[static_cast<size_t>(q) * stride + static_cast<size_t>(s + j)];
   }
-  const size_t n = bins.size();
-  for (size_t q = 0; q < n; ++q) {
-    const input::ComplexTableSpot s = bins[q].spot;
-    if (s.i == 0 || s.i == nt) continue;
-    const size_t k = static_cast<size_t>(s.i - 1);
-    const float w1 = 1.0f - s.t, w2 = s.t;
-    w.amp[q] = w1 * w.node_amp[k] + w2 * w.node_amp[k + 1];
-    w.phase[q] = w1 * w.lower_phase[k] + w2 * w.upper_phase[k];
-  }
-  for (size_t q = 0; q < n; q += 4) {
-    waves::Vec4::T sn, cs;
-    waves::Vec4::sincos(waves::Vec4::load(&w.phase[q]), sn, cs);
-    waves::Vec4::store(&w.sin_phase[q], sn);
-    waves::Vec4::store(&w.cos_phase[q], cs);
-  }
-  for (size_t q = 0; q < n; ++q) {
-    const input::ComplexTableSpot s = bins[q].spot;
-    cfloat v;
-    if (s.i == 0)
-      v = PR(p, mode, 1);
-    else if (s.i == nt)
-      v = PR(p, mode, nt);
-    else
-      v = cfloat(static_cast<float>(w.amp[q] * w.cos_phase[q]),
-                 static_cast<float>(w.amp[q] * w.sin_phase[q]));
-    w.spectrum[static_cast<size_t>(bins[q].bin - 1)] += motion[q] * waves::cdouble(v);
-  }
+  for (; s < ntime; ++s)
+    for (int32_t q = 0; q < count; ++q)
+      row0[static_cast<size_t>(s) * row_stride + static_cast<size_t>(q)] =
+          histories[static_cast<size_t>(q) * stride + static_cast<size_t>(s)];
 }
 
 }  // namespace
@@ -350,29 +369,20 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
   const PressureRaoData& d = pressure_rao_data;
   const int32_t nt = d.rao_nfreq, nbins = ntime / 2 + 1;
   const std::span<const float> grid(d.rao_frequencies.data(), static_cast<size_t>(std::max(nt, 0)));
-  std::vector<MotionBin> bins;
+  std::vector<int32_t> bins;
+  RadiationBins table;
   try {
-    bins = motion_bins_on_table(std::min(nfreq_mot, nbins), freq_mot, grid);
+    radiation_bins(out, std::min(nfreq_mot, nbins), freq_mot, motion_rao, grid, bins, table);
   } catch (const std::bad_alloc&) {
     memory_stop(out, "panel_RadiPres_F2T_compute");
   }
-  // The motion coefficients of the bins on the table, mode by mode.
-  std::vector<waves::cdouble> motion;
-  try {
-    motion.resize(6 * bins.size());
-  } catch (const std::bad_alloc&) {
-    memory_stop(out, "panel_RadiPres_F2T_compute");
-  }
-  for (int32_t mode = 1; mode <= 6; ++mode)
-    for (size_t q = 0; q < bins.size(); ++q)
-      motion[static_cast<size_t>(mode - 1) * bins.size() + q] =
-          waves::cdouble(motion_rao(bins[q].bin, mode));
+  const size_t n = bins.size(), nodes = grid.size();
   // The motions' plan of length ntime executes on each thread's own arrays.
   const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
   const int32_t threads = shared_plan ? platform::loop_threads() : 1;
   // The result holds a step's panels side by side: the histories of a block
   // of panels are kept and written step by step, a cache line at a time.
-  constexpr int32_t block = 32;
+  constexpr int32_t block = 16;
   const int32_t nblocks = (npanel + block - 1) / block;
   // A history's stride one cache line past the length: a power-of-two
   // length would put every panel's samples of a step into one cache set.
@@ -380,45 +390,54 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
   std::atomic<bool> no_memory{false};
 #pragma omp parallel num_threads(threads) if (threads > 1 && nblocks > 1)
   {
-    RadiationWork w;
+    // Each thread's work arrays, first touched by it.
+    RadiationNodes nd;
+    std::vector<float> phase, value_re, value_im;
+    std::vector<double> spectrum_re, spectrum_im;
+    waves::WorkArray<waves::cdouble> spectrum;
+    waves::WorkArray<double> signal;
     std::vector<float> histories;  // (step, panel of the block), step fastest
     bool ready = true;
     try {
-      w.allocate(grid.size(), bins.size(), static_cast<size_t>(nbins), static_cast<size_t>(ntime));
+      nd.amp.assign(6 * nodes, 0.0f);
+      nd.lower.assign(6 * (nodes > 0 ? nodes - 1 : 0), 0.0f);
+      nd.upper.assign(nd.lower.size(), 0.0f);
+      phase.assign(nodes, 0.0f);
+      value_re.assign(n + 8, 0.0f), value_im.assign(n + 8, 0.0f);
+      spectrum_re.assign(n, 0.0), spectrum_im.assign(n, 0.0);
+      spectrum.assign(static_cast<size_t>(nbins), waves::cdouble(0, 0));
+      signal.assign(static_cast<size_t>(ntime), 0.0);
       histories.assign(stride * block, 0.0f);
     } catch (const std::bad_alloc&) {
       no_memory = true;
       ready = false;
     }
-#pragma omp for schedule(static)
-    for (int32_t b = 0; b < nblocks; ++b) {
+    // Panels are worked whole by one thread, in the same arithmetic
+    // whatever the count: the blocks may go to the threads as they free.
+#pragma omp for schedule(dynamic, 1)
+    for (int32_t blk = 0; blk < nblocks; ++blk) {
       if (!ready) continue;
-      const int32_t first = 1 + b * block, count = std::min(block, npanel - first + 1);
+      const int32_t first = 1 + blk * block, count = std::min(block, npanel - first + 1);
       for (int32_t q = 0; q < count; ++q) {
         const int32_t p = first + q;
-        // Bins off the table have no transfer value: their spectrum is 0;
-        // on the table the modes add up in their order.
-        std::fill(w.spectrum.begin(), w.spectrum.end(), waves::cdouble(0, 0));
-        for (int32_t mode = 1; mode <= 6 && !bins.empty(); ++mode)
-          radiation_transfer(PR, p, mode, nt, bins, &motion[static_cast<size_t>(mode - 1) * bins.size()],
-                             w);
-        if (shared_plan)
-          waves::fftw3_backward_new_array(w.spectrum, w.signal);
-        else
-          waves::fftw3_backward_once(w.signal, ntime, w.spectrum);
-        float* h = &histories[static_cast<size_t>(q) * stride];
-        for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(w.signal[static_cast<size_t>(s)]);
-      }
-      // Transposed in tiles of 32 steps, so that the rows being written and
-      // the histories being read (the block's fit in the core's cache) stay
-      // in the caches.
-      for (int32_t s0 = 1; s0 <= ntime; s0 += 32) {
-        const int32_t s1 = std::min(s0 + 31, ntime);
-        for (int32_t q = 0; q < count; ++q) {
-          const float* h = &histories[static_cast<size_t>(q) * stride];
-          for (int32_t s = s0; s <= s1; ++s) result(first + q, s) = h[s - 1];
+        // Bins off the table have no transfer value: their spectrum is 0.
+        std::fill(spectrum.begin(), spectrum.end(), waves::cdouble(0, 0));
+        if (n > 0) {
+          radiation_nodes(PR, p, table.nodes, table.active, phase, nd);
+          radiation_spectrum(table, nd, spectrum_re.data(), spectrum_im.data(), value_re.data(),
+                             value_im.data());
+          for (size_t k = 0; k < n; ++k)
+            spectrum[static_cast<size_t>(bins[k] - 1)] = waves::cdouble(spectrum_re[k], spectrum_im[k]);
         }
+        if (shared_plan)
+          waves::fftw3_backward_new_array(spectrum, signal);
+        else
+          waves::fftw3_backward_once(signal, ntime, spectrum);
+        float* h = &histories[static_cast<size_t>(q) * stride];
+        for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(signal[static_cast<size_t>(s)]);
       }
+      write_block_rows(histories.data(), stride, count, ntime, &result(first, 1),
+                       static_cast<size_t>(result.extent(1)));
     }
   }
   if (no_memory) memory_stop(out, "panel_RadiPres_F2T_compute");
