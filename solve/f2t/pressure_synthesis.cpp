@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <new>
 #include <span>
@@ -306,30 +307,6 @@ void radiation_bins(int32_t out, int32_t nfreq_mot, const rt::FArray<float, 1>& 
     }
 }
 
-// Panel p's table values as modulus and phase, each interval's two phases
-// made at most pi apart, as interpolate_complex_1d mode 1 blends them.
-void radiation_nodes(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t nodes, const bool* active,
-                     std::vector<float>& phase, RadiationNodes& nd) {
-  for (int32_t mode = 1; mode <= 6; ++mode) {
-    if (!active[mode - 1]) continue;
-    const size_t m = static_cast<size_t>(mode - 1);
-    float* amp = nd.amp.data() + m * static_cast<size_t>(nodes);
-    for (int32_t f = 1; f <= nodes; ++f) {
-      double a = 0.0;
-      input::amplitude_phase(PR(p, mode, f), a, phase[static_cast<size_t>(f - 1)]);
-      amp[f - 1] = static_cast<float>(a);
-    }
-    float* lower = nd.lower.data() + m * static_cast<size_t>(std::max(nodes - 1, 0));
-    float* upper = nd.upper.data() + m * static_cast<size_t>(std::max(nodes - 1, 0));
-    for (int32_t k = 0; k + 1 < nodes; ++k) {
-      float phi1 = phase[static_cast<size_t>(k)], phi2 = phase[static_cast<size_t>(k + 1)];
-      input::unwrap_phases(phi1, phi2);
-      lower[k] = phi1, upper[k] = phi2;
-    }
-    nd.first[m] = PR(p, mode, 1), nd.last[m] = PR(p, mode, nodes);
-  }
-}
-
 // A block's histories (step fastest, stride apart) into the result's rows
 // (row_stride apart, the block's panels side by side), four steps by four
 // panels at a time: each row is written in runs of the block's width.
@@ -360,6 +337,30 @@ void write_block_rows(const float* histories, size_t stride, int32_t count, int3
           histories[static_cast<size_t>(q) * stride + static_cast<size_t>(s)];
 }
 
+// The same for a block of 16 panels whose runs are whole cache lines: each
+// line goes straight to memory (streaming stores, no read of it first), a
+// table far larger than the caches not being read again before the last
+// panel is done.
+void stream_block_rows(const float* histories, size_t stride, int32_t ntime, float* row0, size_t row_stride) {
+  int32_t s = 0;
+  for (; s + 4 <= ntime; s += 4) {
+    float* r = row0 + static_cast<size_t>(s) * row_stride;
+    __m128 v[4][4];  // (panel group, step)
+    for (int32_t g = 0; g < 4; ++g) {
+      const float* h = histories + static_cast<size_t>(4 * g) * stride + static_cast<size_t>(s);
+      v[g][0] = _mm_loadu_ps(h), v[g][1] = _mm_loadu_ps(h + stride);
+      v[g][2] = _mm_loadu_ps(h + 2 * stride), v[g][3] = _mm_loadu_ps(h + 3 * stride);
+      _MM_TRANSPOSE4_PS(v[g][0], v[g][1], v[g][2], v[g][3]);
+    }
+    for (int32_t j = 0; j < 4; ++j)
+      for (int32_t g = 0; g < 4; ++g) _mm_stream_ps(r + static_cast<size_t>(j) * row_stride + 4 * g, v[g][j]);
+  }
+  for (; s < ntime; ++s)
+    for (int32_t q = 0; q < 16; ++q)
+      row0[static_cast<size_t>(s) * row_stride + static_cast<size_t>(q)] =
+          histories[static_cast<size_t>(q) * stride + static_cast<size_t>(s)];
+}
+
 }  // namespace
 
 void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, int32_t ntime,
@@ -377,13 +378,22 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
     memory_stop(out, "panel_RadiPres_F2T_compute");
   }
   const size_t n = bins.size(), nodes = grid.size();
+  if (n > 0 && (PR.extent(1) < npanel || PR.extent(2) != 6 || PR.extent(3) < nt))
+    stop_lines(out, {"ERROR: Detected in panel_RadiPres_F2T_compute.",
+                     "       The radiation pressure table does not hold every panel, mode and frequency."});
+  const size_t mode_stride = static_cast<size_t>(PR.extent(1));
   // The motions' plan of length ntime executes on each thread's own arrays.
   const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
   const int32_t threads = shared_plan ? platform::loop_threads() : 1;
   // The result holds a step's panels side by side: the histories of a block
   // of panels are kept and written step by step, a cache line at a time.
+  // Blocks of 16 panels, cut where a step's row crosses a cache line (the
+  // first block shorter), so that each block's run of a row is one line.
   constexpr int32_t block = 16;
-  const int32_t nblocks = (npanel + block - 1) / block;
+  const uintptr_t origin = npanel > 0 ? reinterpret_cast<uintptr_t>(&result(1, 1)) : 0;
+  const int32_t lead = origin % 4 == 0 ? static_cast<int32_t>((64 - origin % 64) % 64 / 4) : 0;
+  const int32_t shift = (block - lead) % block;
+  const int32_t nblocks = (npanel + shift + block - 1) / block;
   // A history's stride one cache line past the length: a power-of-two
   // length would put every panel's samples of a step into one cache set.
   const size_t stride = static_cast<size_t>(ntime) + 16;
@@ -391,18 +401,19 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
 #pragma omp parallel num_threads(threads) if (threads > 1 && nblocks > 1)
   {
     // Each thread's work arrays, first touched by it.
-    RadiationNodes nd;
-    std::vector<float> phase, value_re, value_im;
+    std::vector<RadiationNodes> nodes_of(block);
+    std::vector<float> value_re, value_im;
     std::vector<double> spectrum_re, spectrum_im;
     waves::WorkArray<waves::cdouble> spectrum;
     waves::WorkArray<double> signal;
     std::vector<float> histories;  // (step, panel of the block), step fastest
     bool ready = true;
     try {
-      nd.amp.assign(6 * nodes, 0.0f);
-      nd.lower.assign(6 * (nodes > 0 ? nodes - 1 : 0), 0.0f);
-      nd.upper.assign(nd.lower.size(), 0.0f);
-      phase.assign(nodes, 0.0f);
+      for (RadiationNodes& nd : nodes_of) {
+        nd.amp.assign(6 * nodes, 0.0f), nd.phase.assign(6 * nodes, 0.0f);
+        nd.lower.assign(6 * (nodes > 0 ? nodes - 1 : 0), 0.0f);
+        nd.upper.assign(nd.lower.size(), 0.0f);
+      }
       value_re.assign(n + 8, 0.0f), value_im.assign(n + 8, 0.0f);
       spectrum_re.assign(n, 0.0), spectrum_im.assign(n, 0.0);
       spectrum.assign(static_cast<size_t>(nbins), waves::cdouble(0, 0));
@@ -417,14 +428,17 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
 #pragma omp for schedule(dynamic, 1)
     for (int32_t blk = 0; blk < nblocks; ++blk) {
       if (!ready) continue;
-      const int32_t first = 1 + blk * block, count = std::min(block, npanel - first + 1);
+      const int32_t first = 1 + std::max(blk * block - shift, 0);
+      const int32_t count = std::min((blk + 1) * block - shift, npanel) - first + 1;
+      // The block's table values read once, the panels side by side.
+      if (n > 0)
+        radiation_nodes(&PR(first, 1, 1), mode_stride, mode_stride * 6, count, table.nodes, table.active,
+                        nodes_of.data());
       for (int32_t q = 0; q < count; ++q) {
-        const int32_t p = first + q;
         // Bins off the table have no transfer value: their spectrum is 0.
         std::fill(spectrum.begin(), spectrum.end(), waves::cdouble(0, 0));
         if (n > 0) {
-          radiation_nodes(PR, p, table.nodes, table.active, phase, nd);
-          radiation_spectrum(table, nd, spectrum_re.data(), spectrum_im.data(), value_re.data(),
+          radiation_spectrum(table, nodes_of[static_cast<size_t>(q)], spectrum_re.data(), spectrum_im.data(), value_re.data(),
                              value_im.data());
           for (size_t k = 0; k < n; ++k)
             spectrum[static_cast<size_t>(bins[k] - 1)] = waves::cdouble(spectrum_re[k], spectrum_im[k]);
@@ -436,9 +450,14 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
         float* h = &histories[static_cast<size_t>(q) * stride];
         for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(signal[static_cast<size_t>(s)]);
       }
-      write_block_rows(histories.data(), stride, count, ntime, &result(first, 1),
-                       static_cast<size_t>(result.extent(1)));
+      float* row0 = &result(first, 1);
+      const size_t row_stride = static_cast<size_t>(result.extent(1));
+      if (count == block && reinterpret_cast<uintptr_t>(row0) % 64 == 0 && row_stride % 16 == 0)
+        stream_block_rows(histories.data(), stride, ntime, row0, row_stride);
+      else
+        write_block_rows(histories.data(), stride, count, ntime, row0, row_stride);
     }
+    _mm_sfence();  // the streamed rows reach memory before the region ends
   }
   if (no_memory) memory_stop(out, "panel_RadiPres_F2T_compute");
 }

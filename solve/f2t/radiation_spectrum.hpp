@@ -36,7 +36,7 @@ struct RadiationBins {
 // (6 x nodes), each interval's phases made at most pi apart (6 x (nodes-1)
 // each) and the values at the two ends of the table (6 each).
 struct RadiationNodes {
-  std::vector<float> amp, lower, upper;
+  std::vector<float> amp, phase, lower, upper;  // phase: at each node (6 x nodes)
   std::complex<float> first[6], last[6];
 };
 
@@ -45,10 +45,22 @@ struct RadiationNodes {
 void radiation_spectrum(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
                         double* spectrum_im, float* value_re, float* value_im);
 
+// The table values of `count` (at most 16) consecutive panels, modes that
+// move only: pr points at the first panel's value of mode 1 at the first
+// frequency, the next mode mode_stride values on and the next frequency
+// freq_stride. nodes[q] receives panel q's moduli, phases made at most pi
+// apart per interval, and end values, the panels in vector lanes.
+void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride, int32_t count,
+                     int32_t nodes, const bool* active, RadiationNodes* out);
+
 // The variants behind the dispatch (radiation_spectrum.cpp, radiation_spectrum_8wide.cpp).
 void radiation_spectrum_4wide(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
                               double* spectrum_im, float* value_re, float* value_im);
 void radiation_spectrum_8wide(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
                               double* spectrum_im, float* value_re, float* value_im);
+void radiation_nodes_4wide(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
+                           int32_t count, int32_t nodes, const bool* active, RadiationNodes* out);
+void radiation_nodes_8wide(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
+                           int32_t count, int32_t nodes, const bool* active, RadiationNodes* out);
 
 }  // namespace tavik::f2t

@@ -17,4 +17,9 @@ void radiation_spectrum_8wide(const RadiationBins& b, const RadiationNodes& node
   spectrum_of_panel<Vec8>(b, nodes, spectrum_re, spectrum_im, value_re, value_im);
 }
 
+void radiation_nodes_8wide(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
+                           int32_t count, int32_t nodes, const bool* active, RadiationNodes* out) {
+  nodes_of_panels<Vec8>(pr, mode_stride, freq_stride, count, nodes, active, out);
+}
+
 }  // namespace tavik::f2t
