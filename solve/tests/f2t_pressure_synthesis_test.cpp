@@ -12,8 +12,10 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <span>
 #include <vector>
 
+#include "input/numerical_utils.hpp"
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
@@ -253,6 +255,76 @@ TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
       // float coefficients and pressures of order 1e3
       EXPECT_NEAR(m.ptot(p, s), want, 2e-6 * 2000 * p) << "panel " << p << " step " << s;
     }
+  waves::fftw3_destroy_plans();
+}
+
+// Every panel's history against the synthesis written out directly: at each
+// bin on the table interpolate_complex_1d (modulus and phase) of each mode's
+// values, times the motion coefficient, summed over the modes, and the
+// inverse real transform as a plain sum of cosines and sines. The table is
+// irregular (intervals without a bin, phases that wrap, a first node on a
+// bin, a bin within 0.01 rad/s above the last node, a mode that does not
+// move), and the panel counts cut the blocks of panels in every way.
+TEST(RadiationPressure, EveryPanelIsTheDirectSumOfItsInterpolatedTransferFunctions) {
+  TempWorkdir dir("f2t_radi_direct");
+  CapturedUnit listing(6, "listing.txt");
+  const int32_t N = 64, nbins = N / 2 + 1;
+  waves::fftw3_init_plans(N, 1);
+  rt::FArray<float, 1> freq(nbins);
+  rt::FArray<cfloat, 2> motion(nbins, 6);
+  for (int32_t k = 1; k <= nbins; ++k) {
+    freq(k) = static_cast<float>((k - 1) * 2 * M_PI / 16);
+    for (int m = 1; m <= 6; ++m)
+      motion(k, m) = m == 5 ? cfloat(0, 0) : cfloat(std::polar(0.01 * m / k, 0.7 * k + m));
+  }
+  PressureRaoData& d = pressure_rao_data;
+  d = PressureRaoData{};
+  const std::vector<float> nodes = {freq(3), 0.9f, 0.95f, 1.0f, 2.2f, 2.3f, 4.0f, 5.5f, freq(20) - 0.005f};
+  d.rao_nfreq = static_cast<int32_t>(nodes.size());
+  d.rao_frequencies.allocate(d.rao_nfreq);
+  for (int32_t f = 1; f <= d.rao_nfreq; ++f) d.rao_frequencies(f) = nodes[static_cast<size_t>(f - 1)];
+  for (int32_t np : {1, 37, 64, 100}) {
+    rt::FArray<cfloat, 3> PR(np, 6, d.rao_nfreq);
+    for (int32_t p = 1; p <= np; ++p)
+      for (int m = 1; m <= 6; ++m)
+        for (int32_t f = 1; f <= d.rao_nfreq; ++f)
+          PR(p, m, f) = cfloat(std::polar(100.0 * (1 + p % 7) * (1 + 0.3 * f), 2.9 * f * m + 0.1 * p));
+    std::vector<std::vector<float>> by_threads;
+    for (int32_t threads : {1, 3}) {
+      platform::set_loop_threads(threads);
+      rt::FArray<float, 2> r(np, N);
+      panel_RadiPres_F2T_compute(6, np, nbins, N, freq, motion, PR, r);
+      by_threads.emplace_back(r.data(), r.data() + r.size());
+    }
+    EXPECT_EQ(by_threads[0], by_threads[1]) << np << " panels";
+    const std::span<const float> grid(d.rao_frequencies.data(), nodes.size());
+    for (int32_t p = 1; p <= np; ++p) {
+      std::vector<std::complex<double>> X(nbins);
+      double largest = 0;
+      for (int32_t k = 1; k <= nbins; ++k) {
+        if (freq(k) < grid.front() || freq(k) > grid.back() + 0.01f) continue;
+        for (int m = 1; m <= 6; ++m) {
+          std::vector<cfloat> column(nodes.size());
+          for (size_t f = 0; f < nodes.size(); ++f) column[f] = PR(p, m, static_cast<int32_t>(f + 1));
+          cfloat v;
+          int32_t hint = 1;
+          input::interpolate_complex_1d(v, freq(k), grid, column, hint, 1);
+          X[k - 1] += std::complex<double>(motion(k, m)) * std::complex<double>(v);
+        }
+        largest += 2 * std::abs(X[k - 1]);
+      }
+      ASSERT_GT(largest, 0);
+      for (int32_t n = 0; n < N; ++n) {
+        double want = X[0].real() + X[N / 2].real() * (n % 2 ? -1 : 1);
+        for (int32_t k = 2; k <= N / 2; ++k)
+          want += 2 * std::real(X[k - 1] * std::polar(1.0, 2 * M_PI * (k - 1) * n / N));
+        // single-precision transfer values (vector sines and cosines of 1 ulp)
+        EXPECT_NEAR(by_threads[0][static_cast<size_t>(n) * np + static_cast<size_t>(p - 1)], want,
+                    1e-6 * largest)
+            << np << " panels, panel " << p << " sample " << n;
+      }
+    }
+  }
   waves::fftw3_destroy_plans();
 }
 
