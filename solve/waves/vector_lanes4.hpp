@@ -33,6 +33,11 @@ struct Vec4 {
   static T sqrt(T a) { return _mm_sqrt_ps(a); }
   // a where b >= c, else 0.
   static T keep_at_least(T a, T b, T c) { return _mm_and_ps(_mm_cmpge_ps(b, c), a); }
+  // a where b >= c, else otherwise.
+  static T select_at_least(T a, T otherwise, T b, T c) {
+    const T m = _mm_cmpge_ps(b, c);
+    return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, otherwise));
+  }
   // The four partial sums, added at the end.
   static float hsum(T a) {
     alignas(16) float b[4];

@@ -33,6 +33,10 @@ struct Vec8 {
   static T sqrt(T a) { return _mm256_sqrt_ps(a); }
   // a where b >= c, else 0.
   static T keep_at_least(T a, T b, T c) { return _mm256_and_ps(_mm256_cmp_ps(b, c, _CMP_GE_OQ), a); }
+  // a where b >= c, else otherwise.
+  static T select_at_least(T a, T otherwise, T b, T c) {
+    return _mm256_blendv_ps(otherwise, a, _mm256_cmp_ps(b, c, _CMP_GE_OQ));
+  }
   // The eight partial sums, added pairwise at the end.
   static float hsum(T a) {
     alignas(32) float b[8];
