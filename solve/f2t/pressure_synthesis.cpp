@@ -133,6 +133,23 @@ std::vector<TableComponent> components_on_tables(std::span<const float> freqs,
   return list;
 }
 
+// n floats copied to a table far larger than the caches, which is not read
+// again before the last panel is done: the whole cache lines of the
+// destination go straight to memory (streaming stores, no read of the
+// lines first), the partial ones at its ends (shared with the
+// neighbouring columns) by plain stores.
+void stream_copy(const float* from, float* to, size_t n) {
+  size_t i = 0;
+  while (i < n && reinterpret_cast<uintptr_t>(to + i) % 64 != 0) to[i] = from[i], ++i;
+  for (; i + 16 <= n; i += 16) {
+    _mm_stream_ps(to + i, _mm_loadu_ps(from + i));
+    _mm_stream_ps(to + i + 4, _mm_loadu_ps(from + i + 4));
+    _mm_stream_ps(to + i + 8, _mm_loadu_ps(from + i + 8));
+    _mm_stream_ps(to + i + 12, _mm_loadu_ps(from + i + 12));
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
+
 }  // namespace
 
 void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cfloat, 3>& PD) {
@@ -215,9 +232,10 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
       }
       waves::execute_fft_work_new_array(spectrum.data(), series.data());
       float* history = &w.f2t_diff_pressure(1, p);
-      std::copy(series.begin(), series.end(), history);
-      history[N] = history[0];
+      stream_copy(series.data(), history, static_cast<size_t>(N));
+      history[N] = series[0];
     }
+    _mm_sfence();  // the streamed columns reach memory before the region ends
   }
   if (no_memory) memory_stop(out, "panel_DiffPres_F2T_compute");
 }

@@ -264,7 +264,8 @@ TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
 // inverse real transform as a plain sum of cosines and sines. The table is
 // irregular (intervals without a bin, phases that wrap, a first node on a
 // bin, a bin within 0.01 rad/s above the last node, a mode that does not
-// move), and the panel counts cut the blocks of panels in every way.
+// move, vanishing values), and the panel counts cut the blocks of panels
+// in every way.
 TEST(RadiationPressure, EveryPanelIsTheDirectSumOfItsInterpolatedTransferFunctions) {
   TempWorkdir dir("f2t_radi_direct");
   CapturedUnit listing(6, "listing.txt");
@@ -288,7 +289,9 @@ TEST(RadiationPressure, EveryPanelIsTheDirectSumOfItsInterpolatedTransferFunctio
     for (int32_t p = 1; p <= np; ++p)
       for (int m = 1; m <= 6; ++m)
         for (int32_t f = 1; f <= d.rao_nfreq; ++f)
-          PR(p, m, f) = cfloat(std::polar(100.0 * (1 + p % 7) * (1 + 0.3 * f), 2.9 * f * m + 0.1 * p));
+          PR(p, m, f) = (p + f) % 6 == 0 && m == 2  // vanishing nodes take the phase 0
+                            ? cfloat(0, 0)
+                            : cfloat(std::polar(100.0 * (1 + p % 7) * (1 + 0.3 * f), 2.9 * f * m + 0.1 * p));
     std::vector<std::vector<float>> by_threads;
     for (int32_t threads : {1, 3}) {
       platform::set_loop_threads(threads);

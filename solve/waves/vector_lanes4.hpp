@@ -31,6 +31,9 @@ struct Vec4 {
   static T atan2(T y, T x) { return Sleef_atan2f4_u10(y, x); }
   static T div(T a, T b) { return _mm_div_ps(a, b); }
   static T sqrt(T a) { return _mm_sqrt_ps(a); }
+  static T max(T a, T b) { return _mm_max_ps(a, b); }
+  static T min(T a, T b) { return _mm_min_ps(a, b); }
+  static T abs(T a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
   // a where b >= c, else 0.
   static T keep_at_least(T a, T b, T c) { return _mm_and_ps(_mm_cmpge_ps(b, c), a); }
   // a where b >= c, else otherwise.
