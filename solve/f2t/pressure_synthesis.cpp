@@ -196,7 +196,9 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
   // Nyquist bins real, of modulus 2 a |P| and a |P|), summed over the
   // heading columns, and one inverse FFT on the sea's plan gives its
   // history. A panel is worked by one thread alone in
-  // the same order whatever the count, so the bits do not depend on it.
+  // the same order whatever the count, so the bits do not depend on it; the
+  // panels go to the threads in runs of 16 as the threads free, so that a
+  // thread held up on a busy machine does not hold up the rest.
   const int32_t threads = platform::loop_threads();
   std::atomic<bool> no_memory{false};
 #pragma omp parallel num_threads(threads) if (threads > 1 && npanel > 1)
@@ -211,7 +213,7 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
       no_memory = true;
       ready = false;
     }
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 16)
     for (int32_t p = 1; p <= npanel; ++p) {
       if (!ready) continue;
       std::fill(spectrum.begin(), spectrum.end(), std::complex<float>(0.0f, 0.0f));
