@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "input/numerical_utils.hpp"
@@ -24,6 +25,7 @@
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/f2t/radiation_spectrum.hpp"
 #include "solve/waves/fft_wave_grid.hpp"
 #include "solve/waves/fftw3_plans.hpp"
 #include "support/run/exit_program.hpp"
@@ -329,6 +331,75 @@ TEST(RadiationPressure, EveryPanelIsTheDirectSumOfItsInterpolatedTransferFunctio
     }
   }
   waves::fftw3_destroy_plans();
+}
+
+// Both lane widths of the radiation kernels against the blend written out
+// per bin: moduli and phases of five panels' table values (fewer than a
+// vector of eight, more than one of four), then one panel's spectrum over
+// bins at the first node, in three intervals (one without a bin) and at the
+// last node.
+TEST(RadiationPressure, BothLaneWidthsGiveTheBlendOfEveryBin) {
+  const int32_t count = 5, nodes = 5, n = 12;
+  std::vector<cfloat> pr(static_cast<size_t>(count) * 6 * nodes);  // (panel, mode, frequency)
+  auto at = [&](int32_t q, int32_t m, int32_t f) -> cfloat& {
+    return pr[static_cast<size_t>(q + count * (m + 6 * f))];
+  };
+  for (int32_t q = 0; q < count; ++q)
+    for (int32_t m = 0; m < 6; ++m)
+      for (int32_t f = 0; f < nodes; ++f)
+        at(q, m, f) = (q + f) % 4 == 3 ? cfloat(0, 0)
+                                       : cfloat(std::polar(50.0 + 10 * q + f, 2.3 * f * (m + 1) - 0.4 * q));
+  RadiationBins b;
+  b.n = n, b.nodes = nodes, b.head = 1, b.tail = 10;
+  b.start = {1, 4, 4, 7, 10};  // interval 1 holds no bin
+  b.w1.assign(n + 8, 0.0f), b.w2.assign(n + 8, 0.0f);
+  for (int32_t q = b.head; q < b.tail; ++q) b.w2[q] = 0.1f + 0.25f * static_cast<float>((q - 1) % 3), b.w1[q] = 1 - b.w2[q];
+  b.motion_re.resize(6 * n), b.motion_im.resize(6 * n);
+  for (int32_t m = 0; m < 6; ++m) {
+    b.active[m] = m != 2;
+    for (int32_t q = 0; q < n; ++q) b.motion_re[m * n + q] = 0.01 * (m + 1) - 0.002 * q, b.motion_im[m * n + q] = 0.003 * q;
+  }
+  auto interval_of = [&](int32_t q) {
+    int32_t k = 0;
+    while (b.start[k + 1] <= q) ++k;
+    return k;
+  };
+  const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  for (int width : {4, 8}) {
+    if (width == 8 && !wide) continue;
+    SCOPED_TRACE(std::to_string(width) + " lanes");
+    std::vector<RadiationNodes> nd(count);
+    for (RadiationNodes& x : nd)
+      x.amp.assign(6 * nodes, 0), x.phase.assign(6 * nodes, 0), x.lower.assign(6 * (nodes - 1), 0),
+          x.upper.assign(6 * (nodes - 1), 0);
+    (width == 4 ? radiation_nodes_4wide : radiation_nodes_8wide)(pr.data(), count, 6 * count, count, nodes,
+                                                                 b.active, nd.data());
+    for (int32_t q = 0; q < count; ++q) {
+      std::vector<double> sr(n), si(n);
+      std::vector<float> vr(n + 8), vi(n + 8);
+      (width == 4 ? radiation_spectrum_4wide : radiation_spectrum_8wide)(b, nd[q], sr.data(), si.data(),
+                                                                         vr.data(), vi.data());
+      for (int32_t k = 0; k < n; ++k) {
+        std::complex<double> want = 0;
+        for (int32_t m = 0; m < 6; ++m) {
+          if (!b.active[m]) continue;
+          cfloat v;
+          if (k < b.head)
+            v = at(q, m, 0);
+          else if (k >= b.tail)
+            v = at(q, m, nodes - 1);
+          else {
+            const int32_t i = interval_of(k);
+            input::interpolate_amp_phase(v, at(q, m, i), at(q, m, i + 1), b.w1[k], b.w2[k]);
+          }
+          want += std::complex<double>(b.motion_re[m * n + k], b.motion_im[m * n + k]) * std::complex<double>(v);
+        }
+        // single-precision moduli, phases, sines and cosines of terms up to 6
+        EXPECT_NEAR(sr[k], want.real(), 2e-5) << "panel " << q << " bin " << k;
+        EXPECT_NEAR(si[k], want.imag(), 2e-5) << "panel " << q << " bin " << k;
+      }
+    }
+  }
 }
 
 }  // namespace
