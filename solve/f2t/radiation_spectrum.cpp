@@ -11,8 +11,9 @@ using waves::Vec4;
 
 }  // namespace
 
-void radiation_spectrum_4wide(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
-                              double* spectrum_im, float* value_re, float* value_im) {
+void radiation_spectrum_4wide(const RadiationBins& b, const RadiationNodes& nodes,
+                              double* spectrum_re, double* spectrum_im, float* value_re,
+                              float* value_im) {
   spectrum_of_panel<Vec4>(b, nodes, spectrum_re, spectrum_im, value_re, value_im);
 }
 
@@ -21,8 +22,8 @@ void radiation_nodes_4wide(const std::complex<float>* pr, size_t mode_stride, si
   nodes_of_panels<Vec4>(pr, mode_stride, freq_stride, count, nodes, active, out);
 }
 
-void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride, int32_t count,
-                     int32_t nodes, const bool* active, RadiationNodes* out) {
+void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
+                     int32_t count, int32_t nodes, const bool* active, RadiationNodes* out) {
   static const auto variant = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
                                   ? &radiation_nodes_8wide
                                   : &radiation_nodes_4wide;

@@ -16,10 +16,10 @@
 namespace tavik::f2t {
 
 struct RadiationBins {
-  int32_t n = 0;       // bins on the table
-  int32_t nodes = 0;   // table frequencies
-  int32_t head = 0;    // bins [0, head) at the first table frequency: its value
-  int32_t tail = 0;    // bins [tail, n) at or above the last one: its value
+  int32_t n = 0;      // bins on the table
+  int32_t nodes = 0;  // table frequencies
+  int32_t head = 0;   // bins [0, head) at the first table frequency: its value
+  int32_t tail = 0;   // bins [tail, n) at or above the last one: its value
   // Bins [start[k], start[k + 1]) lie in the table's interval k (0-based,
   // nodes - 1 intervals); start[nodes - 1] = tail.
   std::vector<int32_t> start;
@@ -50,14 +50,16 @@ void radiation_spectrum(const RadiationBins& b, const RadiationNodes& nodes, dou
 // frequency, the next mode mode_stride values on and the next frequency
 // freq_stride. nodes[q] receives panel q's moduli, phases made at most pi
 // apart per interval, and end values, the panels in vector lanes.
-void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride, int32_t count,
-                     int32_t nodes, const bool* active, RadiationNodes* out);
+void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
+                     int32_t count, int32_t nodes, const bool* active, RadiationNodes* out);
 
 // The variants behind the dispatch (radiation_spectrum.cpp, radiation_spectrum_8wide.cpp).
-void radiation_spectrum_4wide(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
-                              double* spectrum_im, float* value_re, float* value_im);
-void radiation_spectrum_8wide(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
-                              double* spectrum_im, float* value_re, float* value_im);
+void radiation_spectrum_4wide(const RadiationBins& b, const RadiationNodes& nodes,
+                              double* spectrum_re, double* spectrum_im, float* value_re,
+                              float* value_im);
+void radiation_spectrum_8wide(const RadiationBins& b, const RadiationNodes& nodes,
+                              double* spectrum_re, double* spectrum_im, float* value_re,
+                              float* value_im);
 void radiation_nodes_4wide(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
                            int32_t count, int32_t nodes, const bool* active, RadiationNodes* out);
 void radiation_nodes_8wide(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,

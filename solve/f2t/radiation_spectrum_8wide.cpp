@@ -1,8 +1,7 @@
 // The eight-wide variant: compiled for AVX2 and FMA (solve/f2t/CMakeLists.txt),
 // called only where the processor has both.
-#include "solve/waves/vector_lanes8.hpp"
-
 #include "solve/f2t/radiation_spectrum.hpp"
+#include "solve/waves/vector_lanes8.hpp"
 
 namespace tavik::f2t {
 namespace {
@@ -12,8 +11,9 @@ using waves::Vec8;
 
 }  // namespace
 
-void radiation_spectrum_8wide(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
-                              double* spectrum_im, float* value_re, float* value_im) {
+void radiation_spectrum_8wide(const RadiationBins& b, const RadiationNodes& nodes,
+                              double* spectrum_re, double* spectrum_im, float* value_re,
+                              float* value_im) {
   spectrum_of_panel<Vec8>(b, nodes, spectrum_re, spectrum_im, value_re, value_im);
 }
 
