@@ -39,12 +39,14 @@ double best_seconds(int runs, F&& f) {
   for (int r = 0; r < runs; ++r) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }
 template <class Run, class Result>
-void timed_against_one_thread(benchmark::State& state, int32_t threads, Run&& run, Result&& result) {
+void timed_against_one_thread(benchmark::State& state, int32_t threads, Run&& run,
+                              Result&& result) {
   platform::set_loop_threads(1);
   const double one_thread = best_seconds(threads > 1 ? 2 : 1, run);
   const std::vector<float> one(result().data(), result().data() + result().size());
@@ -54,8 +56,9 @@ void timed_against_one_thread(benchmark::State& state, int32_t threads, Run&& ru
     run();
     benchmark::DoNotOptimize(result().data());
   }
-  const double mean = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double mean =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   if (threads > 1) state.counters["threads_speedup"] = one_thread / mean;
   if (one.size() != result().size() || !std::equal(one.begin(), one.end(), result().data()))
     state.SkipWithError("the result differs from the one-thread result");
@@ -231,8 +234,9 @@ void BM_LfStrategy0(benchmark::State& state) {
   auto run = [&] {
     f2t::panel_DiffPres_LF_compute(unit, np, nsteps, 1, nsteps, 0, 1.0f, 1.0f, lf, t, PD);
   };
-  timed_against_one_thread(state, static_cast<int32_t>(state.range(3)), run,
-                           []() -> const rt::FArray<float, 2>& { return f2t::f2t_wave_set.f2t_diff_pressure; });
+  timed_against_one_thread(
+      state, static_cast<int32_t>(state.range(3)), run,
+      []() -> const rt::FArray<float, 2>& { return f2t::f2t_wave_set.f2t_diff_pressure; });
   (void)rt::close_unit(unit);
 }
 BENCHMARK(BM_LfStrategy0)->Args({500, 200, 2000, 1})->Args({500, 200, 2000, 8})
@@ -286,7 +290,8 @@ void BM_DiffPres(benchmark::State& state) {
   const int32_t np = static_cast<int32_t>(state.range(0)), N = static_cast<int32_t>(state.range(1));
   set_up_diffraction(np, N);
   timed_against_one_thread(
-      state, static_cast<int32_t>(state.range(2)), [&] { f2t::panel_DiffPres_F2T_compute(6, np, f2t::modf2t.PD); },
+      state, static_cast<int32_t>(state.range(2)),
+      [&] { f2t::panel_DiffPres_F2T_compute(6, np, f2t::modf2t.PD); },
       []() -> const rt::FArray<float, 2>& { return f2t::f2t_wave_set.f2t_diff_pressure; });
   f2t::f2t_wave_set.f2t_diff_pressure.deallocate();
   f2t::modf2t.PD.deallocate();

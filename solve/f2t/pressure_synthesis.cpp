@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <span>
 #include <vector>
@@ -330,8 +330,8 @@ void radiation_bins(int32_t out, int32_t nfreq_mot, const rt::FArray<float, 1>& 
 // A block's histories (step fastest, stride apart) into the result's rows
 // (row_stride apart, the block's panels side by side), four steps by four
 // panels at a time: each row is written in runs of the block's width.
-void write_block_rows(const float* histories, size_t stride, int32_t count, int32_t ntime, float* row0,
-                      size_t row_stride) {
+void write_block_rows(const float* histories, size_t stride, int32_t count, int32_t ntime,
+                      float* row0, size_t row_stride) {
   int32_t s = 0;
   for (; s + 4 <= ntime; s += 4) {
     float* r = row0 + static_cast<size_t>(s) * row_stride;
@@ -361,7 +361,8 @@ void write_block_rows(const float* histories, size_t stride, int32_t count, int3
 // line goes straight to memory (streaming stores, no read of it first), a
 // table far larger than the caches not being read again before the last
 // panel is done.
-void stream_block_rows(const float* histories, size_t stride, int32_t ntime, float* row0, size_t row_stride) {
+void stream_block_rows(const float* histories, size_t stride, int32_t ntime, float* row0,
+                       size_t row_stride) {
   int32_t s = 0;
   for (; s + 4 <= ntime; s += 4) {
     float* r = row0 + static_cast<size_t>(s) * row_stride;
@@ -373,7 +374,8 @@ void stream_block_rows(const float* histories, size_t stride, int32_t ntime, flo
       _MM_TRANSPOSE4_PS(v[g][0], v[g][1], v[g][2], v[g][3]);
     }
     for (int32_t j = 0; j < 4; ++j)
-      for (int32_t g = 0; g < 4; ++g) _mm_stream_ps(r + static_cast<size_t>(j) * row_stride + 4 * g, v[g][j]);
+      for (int32_t g = 0; g < 4; ++g)
+        _mm_stream_ps(r + static_cast<size_t>(j) * row_stride + 4 * g, v[g][j]);
   }
   for (; s < ntime; ++s)
     for (int32_t q = 0; q < 16; ++q)
@@ -399,8 +401,10 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
   }
   const size_t n = bins.size(), nodes = grid.size();
   if (n > 0 && (PR.extent(1) < npanel || PR.extent(2) != 6 || PR.extent(3) < nt))
-    stop_lines(out, {"ERROR: Detected in panel_RadiPres_F2T_compute.",
-                     "       The radiation pressure table does not hold every panel, mode and frequency."});
+    stop_lines(
+        out,
+        {"ERROR: Detected in panel_RadiPres_F2T_compute.",
+         "       The radiation pressure table does not hold every panel, mode and frequency."});
   const size_t mode_stride = static_cast<size_t>(PR.extent(1));
   // The motions' plan of length ntime executes on each thread's own arrays.
   const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
@@ -452,23 +456,25 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
       const int32_t count = std::min((blk + 1) * block - shift, npanel) - first + 1;
       // The block's table values read once, the panels side by side.
       if (n > 0)
-        radiation_nodes(&PR(first, 1, 1), mode_stride, mode_stride * 6, count, table.nodes, table.active,
-                        nodes_of.data());
+        radiation_nodes(&PR(first, 1, 1), mode_stride, mode_stride * 6, count, table.nodes,
+                        table.active, nodes_of.data());
       for (int32_t q = 0; q < count; ++q) {
         // Bins off the table have no transfer value: their spectrum is 0.
         std::fill(spectrum.begin(), spectrum.end(), waves::cdouble(0, 0));
         if (n > 0) {
-          radiation_spectrum(table, nodes_of[static_cast<size_t>(q)], spectrum_re.data(), spectrum_im.data(), value_re.data(),
-                             value_im.data());
+          radiation_spectrum(table, nodes_of[static_cast<size_t>(q)], spectrum_re.data(),
+                             spectrum_im.data(), value_re.data(), value_im.data());
           for (size_t k = 0; k < n; ++k)
-            spectrum[static_cast<size_t>(bins[k] - 1)] = waves::cdouble(spectrum_re[k], spectrum_im[k]);
+            spectrum[static_cast<size_t>(bins[k] - 1)] =
+                waves::cdouble(spectrum_re[k], spectrum_im[k]);
         }
         if (shared_plan)
           waves::fftw3_backward_new_array(spectrum, signal);
         else
           waves::fftw3_backward_once(signal, ntime, spectrum);
         float* h = &histories[static_cast<size_t>(q) * stride];
-        for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(signal[static_cast<size_t>(s)]);
+        for (int32_t s = 0; s < ntime; ++s)
+          h[s] = static_cast<float>(signal[static_cast<size_t>(s)]);
       }
       float* row0 = &result(first, 1);
       const size_t row_stride = static_cast<size_t>(result.extent(1));

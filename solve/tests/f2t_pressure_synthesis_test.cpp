@@ -282,18 +282,21 @@ TEST(RadiationPressure, EveryPanelIsTheDirectSumOfItsInterpolatedTransferFunctio
   }
   PressureRaoData& d = pressure_rao_data;
   d = PressureRaoData{};
-  const std::vector<float> nodes = {freq(3), 0.9f, 0.95f, 1.0f, 2.2f, 2.3f, 4.0f, 5.5f, freq(20) - 0.005f};
+  const std::vector<float> nodes = {freq(3),          0.9f, 0.95f, 1.0f, 2.2f, 2.3f, 4.0f, 5.5f,
+                                    freq(20) - 0.005f};
   d.rao_nfreq = static_cast<int32_t>(nodes.size());
   d.rao_frequencies.allocate(d.rao_nfreq);
-  for (int32_t f = 1; f <= d.rao_nfreq; ++f) d.rao_frequencies(f) = nodes[static_cast<size_t>(f - 1)];
+  for (int32_t f = 1; f <= d.rao_nfreq; ++f)
+    d.rao_frequencies(f) = nodes[static_cast<size_t>(f - 1)];
   for (int32_t np : {1, 37, 64, 100}) {
     rt::FArray<cfloat, 3> PR(np, 6, d.rao_nfreq);
     for (int32_t p = 1; p <= np; ++p)
       for (int m = 1; m <= 6; ++m)
         for (int32_t f = 1; f <= d.rao_nfreq; ++f)
-          PR(p, m, f) = (p + f) % 6 == 0 && m == 2  // vanishing nodes take the phase 0
-                            ? cfloat(0, 0)
-                            : cfloat(std::polar(100.0 * (1 + p % 7) * (1 + 0.3 * f), 2.9 * f * m + 0.1 * p));
+          PR(p, m, f) =
+              (p + f) % 6 == 0 && m == 2  // vanishing nodes take the phase 0
+                  ? cfloat(0, 0)
+                  : cfloat(std::polar(100.0 * (1 + p % 7) * (1 + 0.3 * f), 2.9 * f * m + 0.1 * p));
     std::vector<std::vector<float>> by_threads;
     for (int32_t threads : {1, 3}) {
       platform::set_loop_threads(threads);
@@ -310,7 +313,8 @@ TEST(RadiationPressure, EveryPanelIsTheDirectSumOfItsInterpolatedTransferFunctio
         if (freq(k) < grid.front() || freq(k) > grid.back() + 0.01f) continue;
         for (int m = 1; m <= 6; ++m) {
           std::vector<cfloat> column(nodes.size());
-          for (size_t f = 0; f < nodes.size(); ++f) column[f] = PR(p, m, static_cast<int32_t>(f + 1));
+          for (size_t f = 0; f < nodes.size(); ++f)
+            column[f] = PR(p, m, static_cast<int32_t>(f + 1));
           cfloat v;
           int32_t hint = 1;
           input::interpolate_complex_1d(v, freq(k), grid, column, hint, 1);
@@ -347,17 +351,20 @@ TEST(RadiationPressure, BothLaneWidthsGiveTheBlendOfEveryBin) {
   for (int32_t q = 0; q < count; ++q)
     for (int32_t m = 0; m < 6; ++m)
       for (int32_t f = 0; f < nodes; ++f)
-        at(q, m, f) = (q + f) % 4 == 3 ? cfloat(0, 0)
-                                       : cfloat(std::polar(50.0 + 10 * q + f, 2.3 * f * (m + 1) - 0.4 * q));
+        at(q, m, f) = (q + f) % 4 == 3
+                          ? cfloat(0, 0)
+                          : cfloat(std::polar(50.0 + 10 * q + f, 2.3 * f * (m + 1) - 0.4 * q));
   RadiationBins b;
   b.n = n, b.nodes = nodes, b.head = 1, b.tail = 10;
   b.start = {1, 4, 4, 7, 10};  // interval 1 holds no bin
   b.w1.assign(n + 8, 0.0f), b.w2.assign(n + 8, 0.0f);
-  for (int32_t q = b.head; q < b.tail; ++q) b.w2[q] = 0.1f + 0.25f * static_cast<float>((q - 1) % 3), b.w1[q] = 1 - b.w2[q];
+  for (int32_t q = b.head; q < b.tail; ++q)
+    b.w2[q] = 0.1f + 0.25f * static_cast<float>((q - 1) % 3), b.w1[q] = 1 - b.w2[q];
   b.motion_re.resize(6 * n), b.motion_im.resize(6 * n);
   for (int32_t m = 0; m < 6; ++m) {
     b.active[m] = m != 2;
-    for (int32_t q = 0; q < n; ++q) b.motion_re[m * n + q] = 0.01 * (m + 1) - 0.002 * q, b.motion_im[m * n + q] = 0.003 * q;
+    for (int32_t q = 0; q < n; ++q)
+      b.motion_re[m * n + q] = 0.01 * (m + 1) - 0.002 * q, b.motion_im[m * n + q] = 0.003 * q;
   }
   auto interval_of = [&](int32_t q) {
     int32_t k = 0;
@@ -372,13 +379,13 @@ TEST(RadiationPressure, BothLaneWidthsGiveTheBlendOfEveryBin) {
     for (RadiationNodes& x : nd)
       x.amp.assign(6 * nodes, 0), x.phase.assign(6 * nodes, 0), x.lower.assign(6 * (nodes - 1), 0),
           x.upper.assign(6 * (nodes - 1), 0);
-    (width == 4 ? radiation_nodes_4wide : radiation_nodes_8wide)(pr.data(), count, 6 * count, count, nodes,
-                                                                 b.active, nd.data());
+    (width == 4 ? radiation_nodes_4wide : radiation_nodes_8wide)(pr.data(), count, 6 * count, count,
+                                                                 nodes, b.active, nd.data());
     for (int32_t q = 0; q < count; ++q) {
       std::vector<double> sr(n), si(n);
       std::vector<float> vr(n + 8), vi(n + 8);
-      (width == 4 ? radiation_spectrum_4wide : radiation_spectrum_8wide)(b, nd[q], sr.data(), si.data(),
-                                                                         vr.data(), vi.data());
+      (width == 4 ? radiation_spectrum_4wide : radiation_spectrum_8wide)(
+          b, nd[q], sr.data(), si.data(), vr.data(), vi.data());
       for (int32_t k = 0; k < n; ++k) {
         std::complex<double> want = 0;
         for (int32_t m = 0; m < 6; ++m) {
@@ -392,7 +399,8 @@ TEST(RadiationPressure, BothLaneWidthsGiveTheBlendOfEveryBin) {
             const int32_t i = interval_of(k);
             input::interpolate_amp_phase(v, at(q, m, i), at(q, m, i + 1), b.w1[k], b.w2[k]);
           }
-          want += std::complex<double>(b.motion_re[m * n + k], b.motion_im[m * n + k]) * std::complex<double>(v);
+          want += std::complex<double>(b.motion_re[m * n + k], b.motion_im[m * n + k]) *
+                  std::complex<double>(v);
         }
         // single-precision moduli, phases, sines and cosines of terms up to 6
         EXPECT_NEAR(sr[k], want.real(), 2e-5) << "panel " << q << " bin " << k;

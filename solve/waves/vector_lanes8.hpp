@@ -35,7 +35,9 @@ struct Vec8 {
   static T min(T a, T b) { return _mm256_min_ps(a, b); }
   static T abs(T a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
   // a where b >= c, else 0.
-  static T keep_at_least(T a, T b, T c) { return _mm256_and_ps(_mm256_cmp_ps(b, c, _CMP_GE_OQ), a); }
+  static T keep_at_least(T a, T b, T c) {
+    return _mm256_and_ps(_mm256_cmp_ps(b, c, _CMP_GE_OQ), a);
+  }
   // a where b >= c, else otherwise.
   static T select_at_least(T a, T otherwise, T b, T c) {
     return _mm256_blendv_ps(otherwise, a, _mm256_cmp_ps(b, c, _CMP_GE_OQ));
