@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -27,6 +28,41 @@
 namespace {
 
 using namespace tavik;
+
+// Several threads against one: the fastest of a few one-thread runs (the
+// first also touches the tables) beside the timed loop's mean, reported as
+// the counter threads_speedup, and the result of the timed loop checked bit
+// for bit against the one-thread result.
+template <class F>
+double best_seconds(int runs, F&& f) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+template <class Run, class Result>
+void timed_against_one_thread(benchmark::State& state, int32_t threads, Run&& run,
+                              Result&& result) {
+  platform::set_loop_threads(1);
+  const double one_thread = best_seconds(threads > 1 ? 2 : 1, run);
+  const std::vector<float> one(result().data(), result().data() + result().size());
+  platform::set_loop_threads(threads);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    run();
+    benchmark::DoNotOptimize(result().data());
+  }
+  const double mean =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  if (threads > 1) state.counters["threads_speedup"] = one_thread / mean;
+  if (one.size() != result().size() || !std::equal(one.begin(), one.end(), result().data()))
+    state.SkipWithError("the result differs from the one-thread result");
+}
 
 struct RadiationCase {
   rt::FArray<float, 1> freq;
@@ -63,12 +99,11 @@ RadiationCase make_case(int32_t np, int32_t n, int32_t ntable) {
 
 void BM_RadiPres(benchmark::State& state) {
   const int32_t np = static_cast<int32_t>(state.range(0)), n = static_cast<int32_t>(state.range(1));
-  platform::set_loop_threads(static_cast<int32_t>(state.range(2)));
   RadiationCase c = make_case(np, n, 40);
-  for (auto _ : state) {
-    f2t::panel_RadiPres_F2T_compute(6, np, n / 2 + 1, n, c.freq, c.rao, c.PR, c.result);
-    benchmark::DoNotOptimize(c.result.data());
-  }
+  timed_against_one_thread(
+      state, static_cast<int32_t>(state.range(2)),
+      [&] { f2t::panel_RadiPres_F2T_compute(6, np, n / 2 + 1, n, c.freq, c.rao, c.PR, c.result); },
+      [&]() -> const rt::FArray<float, 2>& { return c.result; });
   state.counters["us_per_panel"] = benchmark::Counter(
       static_cast<double>(np) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                           benchmark::Counter::kInvert);
@@ -160,8 +195,7 @@ BENCHMARK_TEMPLATE(BM_LfStepLoop, false)->Args({500, 200, 2000, 1})->Args({500, 
 
 // The whole strategy-0 routine on a sea of 200 components over a table of
 // 20 frequencies and 9 headings, the hull yawing through a few degrees:
-// phase tables, one-degree precomputation and step loop. The history of
-// every thread count is checked against the one-thread history bit for bit.
+// phase tables, one-degree precomputation and step loop.
 // Arguments: steps, components, panels, threads.
 void BM_LfStrategy0(benchmark::State& state) {
   const int32_t nsteps = static_cast<int32_t>(state.range(0)), nc = static_cast<int32_t>(state.range(1)),
@@ -200,19 +234,9 @@ void BM_LfStrategy0(benchmark::State& state) {
   auto run = [&] {
     f2t::panel_DiffPres_LF_compute(unit, np, nsteps, 1, nsteps, 0, 1.0f, 1.0f, lf, t, PD);
   };
-  platform::set_loop_threads(1);
-  run();
-  const std::vector<float> one(f2t::f2t_wave_set.f2t_diff_pressure.data(),
-                               f2t::f2t_wave_set.f2t_diff_pressure.data() +
-                                   f2t::f2t_wave_set.f2t_diff_pressure.size());
-  platform::set_loop_threads(static_cast<int32_t>(state.range(3)));
-  for (auto _ : state) {
-    run();
-    benchmark::DoNotOptimize(f2t::f2t_wave_set.f2t_diff_pressure.data());
-  }
-  const auto& h = f2t::f2t_wave_set.f2t_diff_pressure;
-  if (!std::equal(one.begin(), one.end(), h.data()) || one.size() != h.size())
-    state.SkipWithError("the history differs from the one-thread history");
+  timed_against_one_thread(
+      state, static_cast<int32_t>(state.range(3)), run,
+      []() -> const rt::FArray<float, 2>& { return f2t::f2t_wave_set.f2t_diff_pressure; });
   (void)rt::close_unit(unit);
 }
 BENCHMARK(BM_LfStrategy0)->Args({500, 200, 2000, 1})->Args({500, 200, 2000, 8})
@@ -264,12 +288,11 @@ void set_up_diffraction(int32_t np, int32_t N) {
 
 void BM_DiffPres(benchmark::State& state) {
   const int32_t np = static_cast<int32_t>(state.range(0)), N = static_cast<int32_t>(state.range(1));
-  platform::set_loop_threads(static_cast<int32_t>(state.range(2)));
   set_up_diffraction(np, N);
-  for (auto _ : state) {
-    f2t::panel_DiffPres_F2T_compute(6, np, f2t::modf2t.PD);
-    benchmark::DoNotOptimize(f2t::f2t_wave_set.f2t_diff_pressure.data());
-  }
+  timed_against_one_thread(
+      state, static_cast<int32_t>(state.range(2)),
+      [&] { f2t::panel_DiffPres_F2T_compute(6, np, f2t::modf2t.PD); },
+      []() -> const rt::FArray<float, 2>& { return f2t::f2t_wave_set.f2t_diff_pressure; });
   f2t::f2t_wave_set.f2t_diff_pressure.deallocate();
   f2t::modf2t.PD.deallocate();
 }

@@ -199,29 +199,48 @@ struct LfSea {
 
 // Runs body(s, acc, scratch) for every window step in parallel with a
 // zeroed per-thread accumulator of npanels and the thread's own Scratch,
-// then adds acc into the step's history.
+// then adds acc into the step's history. The steps go to the threads in
+// chunks; a thread keeps the accumulators of up to 16 steps and adds them
+// panel by panel, so that a cache line of the history table (a panel's run
+// of steps) is written by one thread, not by the threads of neighbouring
+// steps in turn.
 template <class Scratch, class Body>
 void step_loop(const LfSea& c, const Body& body) {
   rt::FArray<float, 2>& out = f2t_wave_set.f2t_diff_pressure;
+  if (c.last < c.first || c.npanels < 1) return;
+  const size_t np = static_cast<size_t>(c.npanels);
+  const int32_t chunk = std::max(c.chunk, 1), group = std::min(chunk, 16);
+  const int32_t nchunks = (c.last - c.first + chunk) / chunk;
   std::atomic<int32_t> no_memory{0};
 #pragma omp parallel
   {
-    std::vector<float> acc;
+    std::vector<float> acc;  // (panel, step of the group)
     Scratch scratch;
     bool ready = true;
     try {
-      acc.resize(static_cast<size_t>(c.npanels));
+      acc.resize(np * static_cast<size_t>(group));
       scratch.allocate(c);
     } catch (const std::bad_alloc&) {
       no_memory.store(1);
       ready = false;
     }
-#pragma omp for schedule(dynamic, c.chunk)
-    for (int32_t s = c.first; s <= c.last; ++s) {
+#pragma omp for schedule(dynamic, 1)
+    for (int32_t j = 0; j < nchunks; ++j) {
       if (!ready) continue;
-      std::fill(acc.begin(), acc.end(), 0.0f);
-      body(s, acc.data(), scratch);
-      for (int32_t m = 1; m <= c.npanels; ++m) out(s, m) += acc[static_cast<size_t>(m - 1)];
+      const int32_t end = std::min(c.last, c.first + (j + 1) * chunk - 1);
+      for (int32_t s0 = c.first + j * chunk; s0 <= end; s0 += group) {
+        const int32_t count = std::min(group, end - s0 + 1);
+        for (int32_t r = 0; r < count; ++r) {
+          float* a = acc.data() + static_cast<size_t>(r) * np;
+          std::fill(a, a + np, 0.0f);
+          body(s0 + r, a, scratch);
+        }
+        for (int32_t m = 1; m <= c.npanels; ++m) {
+          float* o = &out(s0, m);
+          for (int32_t r = 0; r < count; ++r)
+            o[r] += acc[static_cast<size_t>(r) * np + static_cast<size_t>(m - 1)];
+        }
+      }
     }
   }
   if (no_memory.load())

@@ -5,9 +5,12 @@
 // that put them on the motion steps, add them into the total pressure and
 // write their force files.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <span>
 #include <vector>
@@ -21,9 +24,9 @@
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/f2t/radiation_spectrum.hpp"
 #include "solve/waves/fft_work.hpp"
 #include "solve/waves/fftw3_plans.hpp"
-#include "solve/waves/vector_lanes4.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::f2t {
@@ -130,6 +133,23 @@ std::vector<TableComponent> components_on_tables(std::span<const float> freqs,
   return list;
 }
 
+// n floats copied to a table far larger than the caches, which is not read
+// again before the last panel is done: the whole cache lines of the
+// destination go straight to memory (streaming stores, no read of the
+// lines first), the partial ones at its ends (shared with the
+// neighbouring columns) by plain stores.
+void stream_copy(const float* from, float* to, size_t n) {
+  size_t i = 0;
+  while (i < n && reinterpret_cast<uintptr_t>(to + i) % 64 != 0) to[i] = from[i], ++i;
+  for (; i + 16 <= n; i += 16) {
+    _mm_stream_ps(to + i, _mm_loadu_ps(from + i));
+    _mm_stream_ps(to + i + 4, _mm_loadu_ps(from + i + 4));
+    _mm_stream_ps(to + i + 8, _mm_loadu_ps(from + i + 8));
+    _mm_stream_ps(to + i + 12, _mm_loadu_ps(from + i + 12));
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
+
 }  // namespace
 
 void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cfloat, 3>& PD) {
@@ -176,7 +196,9 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
   // Nyquist bins real, of modulus 2 a |P| and a |P|), summed over the
   // heading columns, and one inverse FFT on the sea's plan gives its
   // history. A panel is worked by one thread alone in
-  // the same order whatever the count, so the bits do not depend on it.
+  // the same order whatever the count, so the bits do not depend on it; the
+  // panels go to the threads in runs of 16 as the threads free, so that a
+  // thread held up on a busy machine does not hold up the rest.
   const int32_t threads = platform::loop_threads();
   std::atomic<bool> no_memory{false};
 #pragma omp parallel num_threads(threads) if (threads > 1 && npanel > 1)
@@ -191,7 +213,7 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
       no_memory = true;
       ready = false;
     }
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 16)
     for (int32_t p = 1; p <= npanel; ++p) {
       if (!ready) continue;
       std::fill(spectrum.begin(), spectrum.end(), std::complex<float>(0.0f, 0.0f));
@@ -212,9 +234,10 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
       }
       waves::execute_fft_work_new_array(spectrum.data(), series.data());
       float* history = &w.f2t_diff_pressure(1, p);
-      std::copy(series.begin(), series.end(), history);
-      history[N] = history[0];
+      stream_copy(series.data(), history, static_cast<size_t>(N));
+      history[N] = series[0];
     }
+    _mm_sfence();  // the streamed columns reach memory before the region ends
   }
   if (no_memory) memory_stop(out, "panel_DiffPres_F2T_compute");
 }
@@ -250,95 +273,114 @@ void diff_pressure_f2t(int32_t out) {
 
 namespace {
 
-// A motion frequency on the radiation table: its bin and where the table's
-// interpolation takes it (the same for every panel and mode).
-struct MotionBin {
-  int32_t bin;
-  input::ComplexTableSpot spot;
-};
-
 // The motion bins from the first at or above the first table frequency to
-// the last at most 0.01 rad/s above the last one (the frequencies ascend).
-std::vector<MotionBin> motion_bins_on_table(int32_t nfreq_mot, const rt::FArray<float, 1>& freq_mot,
-                                            std::span<const float> grid) {
-  std::vector<MotionBin> bins;
-  if (grid.empty()) return bins;
+// the last at most 0.01 rad/s above the last one (the frequencies ascend):
+// their numbers (1-based) in bins, and in b where each falls on the table,
+// its blend weights and its motion coefficients, worked out once for every
+// panel.
+void radiation_bins(int32_t out, int32_t nfreq_mot, const rt::FArray<float, 1>& freq_mot,
+                    const rt::FArray<cfloat, 2>& motion_rao, std::span<const float> grid,
+                    std::vector<int32_t>& bins, RadiationBins& b) {
+  bins.clear();
+  b = RadiationBins{};
+  b.nodes = static_cast<int32_t>(grid.size());
+  if (grid.empty()) return;
   const float fmin = grid.front(), fmax = grid.back() + 0.01f;
+  std::vector<input::ComplexTableSpot> spots;
   int32_t hint = 1;
   for (int32_t i = 1; i <= nfreq_mot; ++i) {
     const float w = freq_mot(i);
     if (w < fmin) continue;
     if (w > fmax) break;
-    bins.push_back({i, input::locate_complex_1d(w, grid, hint)});
+    const input::ComplexTableSpot s = input::locate_complex_1d(w, grid, hint);
+    // The bins are grouped by table interval below.
+    if (!spots.empty() && s.i < spots.back().i)
+      stop_lines(out, {"ERROR: Detected in panel_RadiPres_F2T_compute.",
+                       "       The motion frequencies do not ascend."});
+    bins.push_back(i);
+    spots.push_back(s);
   }
-  return bins;
+  const int32_t n = static_cast<int32_t>(spots.size()), nodes = b.nodes;
+  b.n = n;
+  while (b.head < n && spots[static_cast<size_t>(b.head)].i == 0) ++b.head;
+  b.tail = b.head;
+  while (b.tail < n && spots[static_cast<size_t>(b.tail)].i < nodes) ++b.tail;
+  b.start.assign(static_cast<size_t>(nodes), b.tail);
+  for (int32_t k = 0, q = b.head; k + 1 < nodes; ++k) {
+    while (q < b.tail && spots[static_cast<size_t>(q)].i < k + 1) ++q;
+    b.start[static_cast<size_t>(k)] = q;
+  }
+  b.w1.assign(static_cast<size_t>(n) + 8, 0.0f);
+  b.w2.assign(static_cast<size_t>(n) + 8, 0.0f);
+  for (int32_t q = b.head; q < b.tail; ++q) {
+    const float t = spots[static_cast<size_t>(q)].t;
+    b.w1[static_cast<size_t>(q)] = 1.0f - t, b.w2[static_cast<size_t>(q)] = t;
+  }
+  b.motion_re.resize(6 * static_cast<size_t>(n));
+  b.motion_im.resize(6 * static_cast<size_t>(n));
+  for (int32_t mode = 0; mode < 6; ++mode)
+    for (int32_t q = 0; q < n; ++q) {
+      const cfloat x = motion_rao(bins[static_cast<size_t>(q)], mode + 1);
+      const size_t j = static_cast<size_t>(mode) * static_cast<size_t>(n) + static_cast<size_t>(q);
+      b.motion_re[j] = x.real(), b.motion_im[j] = x.imag();
+      if (x != cfloat(0.0f, 0.0f)) b.active[mode] = true;
+    }
 }
 
-// Per thread: one mode's table values as amplitude and phase, the
-// interpolated amplitude, phase, cosine and sine at each motion bin, the
-// spectrum and the signal.
-struct RadiationWork {
-  std::vector<double> node_amp;
-  std::vector<float> node_phase, lower_phase, upper_phase;
-  std::vector<double> amp;
-  std::vector<float> phase, cos_phase, sin_phase;
-  waves::WorkArray<waves::cdouble> spectrum;
-  waves::WorkArray<double> signal;
-  void allocate(size_t nodes, size_t nbins_on_table, size_t nbins, size_t ntime) {
-    node_amp.assign(nodes, 0.0), node_phase.assign(nodes, 0.0f);
-    lower_phase.assign(nodes, 0.0f), upper_phase.assign(nodes, 0.0f);
-    const size_t padded = (nbins_on_table + 3) / 4 * 4;
-    amp.assign(padded, 0.0);
-    phase.assign(padded, 0.0f), cos_phase.assign(padded, 0.0f), sin_phase.assign(padded, 0.0f);
-    spectrum.assign(nbins, waves::cdouble(0, 0));
-    signal.assign(ntime, 0.0);
+// A block's histories (step fastest, stride apart) into the result's rows
+// (row_stride apart, the block's panels side by side), four steps by four
+// panels at a time: each row is written in runs of the block's width.
+void write_block_rows(const float* histories, size_t stride, int32_t count, int32_t ntime,
+                      float* row0, size_t row_stride) {
+  int32_t s = 0;
+  for (; s + 4 <= ntime; s += 4) {
+    float* r = row0 + static_cast<size_t>(s) * row_stride;
+    int32_t q = 0;
+    for (; q + 4 <= count; q += 4) {
+      const float* h = histories + static_cast<size_t>(q) * stride + static_cast<size_t>(s);
+      __m128 a = _mm_loadu_ps(h), b = _mm_loadu_ps(h + stride), c = _mm_loadu_ps(h + 2 * stride),
+             d = _mm_loadu_ps(h + 3 * stride);
+      _MM_TRANSPOSE4_PS(a, b, c, d);
+      _mm_storeu_ps(r + q, a);
+      _mm_storeu_ps(r + row_stride + q, b);
+      _mm_storeu_ps(r + 2 * row_stride + q, c);
+      _mm_storeu_ps(r + 3 * row_stride + q, d);
+    }
+    for (; q < count; ++q)
+      for (int32_t j = 0; j < 4; ++j)
+        r[static_cast<size_t>(j) * row_stride + static_cast<size_t>(q)] =
+            histories[static_cast<size_t>(q) * stride + static_cast<size_t>(s + j)];
   }
-};
+  for (; s < ntime; ++s)
+    for (int32_t q = 0; q < count; ++q)
+      row0[static_cast<size_t>(s) * row_stride + static_cast<size_t>(q)] =
+          histories[static_cast<size_t>(q) * stride + static_cast<size_t>(s)];
+}
 
-// Mode `mode` of panel p at every motion bin on the table times the motion
-// coefficient of the bin (motion) added into the spectrum: the transfer
-// values at the ends as they stand, between nodes the modulus and the
-// (unwrapped) phase blended linearly, as interpolate_complex_1d mode 1
-// blends them; the cosines and sines four at a time.
-void radiation_transfer(const rt::FArray<cfloat, 3>& PR, int32_t p, int32_t mode, int32_t nt,
-                        const std::vector<MotionBin>& bins, const waves::cdouble* motion,
-                        RadiationWork& w) {
-  for (int32_t f = 1; f <= nt; ++f)
-    input::amplitude_phase(PR(p, mode, f), w.node_amp[static_cast<size_t>(f - 1)],
-                           w.node_phase[static_cast<size_t>(f - 1)]);
-  // The phases of each interval's two ends, made at most pi apart.
-  for (int32_t i = 1; i < nt; ++i) {
-    float phi1 = w.node_phase[static_cast<size_t>(i - 1)], phi2 = w.node_phase[static_cast<size_t>(i)];
-    input::unwrap_phases(phi1, phi2);
-    w.lower_phase[static_cast<size_t>(i - 1)] = phi1, w.upper_phase[static_cast<size_t>(i - 1)] = phi2;
+// The same for a block of 16 panels whose runs are whole cache lines: each
+// line goes straight to memory (streaming stores, no read of it first), a
+// table far larger than the caches not being read again before the last
+// panel is done.
+void stream_block_rows(const float* histories, size_t stride, int32_t ntime, float* row0,
+                       size_t row_stride) {
+  int32_t s = 0;
+  for (; s + 4 <= ntime; s += 4) {
+    float* r = row0 + static_cast<size_t>(s) * row_stride;
+    __m128 v[4][4];  // (panel group, step)
+    for (int32_t g = 0; g < 4; ++g) {
+      const float* h = histories + static_cast<size_t>(4 * g) * stride + static_cast<size_t>(s);
+      v[g][0] = _mm_loadu_ps(h), v[g][1] = _mm_loadu_ps(h + stride);
+      v[g][2] = _mm_loadu_ps(h + 2 * stride), v[g][3] = _mm_loadu_ps(h + 3 * stride);
+      _MM_TRANSPOSE4_PS(v[g][0], v[g][1], v[g][2], v[g][3]);
+    }
+    for (int32_t j = 0; j < 4; ++j)
+      for (int32_t g = 0; g < 4; ++g)
+        _mm_stream_ps(r + static_cast<size_t>(j) * row_stride + 4 * g, v[g][j]);
   }
-  const size_t n = bins.size();
-  for (size_t q = 0; q < n; ++q) {
-    const input::ComplexTableSpot s = bins[q].spot;
-    if (s.i == 0 || s.i == nt) continue;
-    const size_t k = static_cast<size_t>(s.i - 1);
-    const float w1 = 1.0f - s.t, w2 = s.t;
-    w.amp[q] = w1 * w.node_amp[k] + w2 * w.node_amp[k + 1];
-    w.phase[q] = w1 * w.lower_phase[k] + w2 * w.upper_phase[k];
-  }
-  for (size_t q = 0; q < n; q += 4) {
-    waves::Vec4::T sn, cs;
-    waves::Vec4::sincos(waves::Vec4::load(&w.phase[q]), sn, cs);
-    waves::Vec4::store(&w.sin_phase[q], sn);
-    waves::Vec4::store(&w.cos_phase[q], cs);
-  }
-  for (size_t q = 0; q < n; ++q) {
-    const input::ComplexTableSpot s = bins[q].spot;
-    cfloat v;
-    if (s.i == 0)
-      v = PR(p, mode, 1);
-    else if (s.i == nt)
-      v = PR(p, mode, nt);
-    else
-      v = cfloat(static_cast<float>(w.amp[q] * w.cos_phase[q]),
-                 static_cast<float>(w.amp[q] * w.sin_phase[q]));
-    w.spectrum[static_cast<size_t>(bins[q].bin - 1)] += motion[q] * waves::cdouble(v);
-  }
+  for (; s < ntime; ++s)
+    for (int32_t q = 0; q < 16; ++q)
+      row0[static_cast<size_t>(s) * row_stride + static_cast<size_t>(q)] =
+          histories[static_cast<size_t>(q) * stride + static_cast<size_t>(s)];
 }
 
 }  // namespace
@@ -350,76 +392,98 @@ void panel_RadiPres_F2T_compute(int32_t out, int32_t npanel, int32_t nfreq_mot, 
   const PressureRaoData& d = pressure_rao_data;
   const int32_t nt = d.rao_nfreq, nbins = ntime / 2 + 1;
   const std::span<const float> grid(d.rao_frequencies.data(), static_cast<size_t>(std::max(nt, 0)));
-  std::vector<MotionBin> bins;
+  std::vector<int32_t> bins;
+  RadiationBins table;
   try {
-    bins = motion_bins_on_table(std::min(nfreq_mot, nbins), freq_mot, grid);
+    radiation_bins(out, std::min(nfreq_mot, nbins), freq_mot, motion_rao, grid, bins, table);
   } catch (const std::bad_alloc&) {
     memory_stop(out, "panel_RadiPres_F2T_compute");
   }
-  // The motion coefficients of the bins on the table, mode by mode.
-  std::vector<waves::cdouble> motion;
-  try {
-    motion.resize(6 * bins.size());
-  } catch (const std::bad_alloc&) {
-    memory_stop(out, "panel_RadiPres_F2T_compute");
-  }
-  for (int32_t mode = 1; mode <= 6; ++mode)
-    for (size_t q = 0; q < bins.size(); ++q)
-      motion[static_cast<size_t>(mode - 1) * bins.size() + q] =
-          waves::cdouble(motion_rao(bins[q].bin, mode));
+  const size_t n = bins.size(), nodes = grid.size();
+  if (n > 0 && (PR.extent(1) < npanel || PR.extent(2) != 6 || PR.extent(3) < nt))
+    stop_lines(
+        out,
+        {"ERROR: Detected in panel_RadiPres_F2T_compute.",
+         "       The radiation pressure table does not hold every panel, mode and frequency."});
+  const size_t mode_stride = static_cast<size_t>(PR.extent(1));
   // The motions' plan of length ntime executes on each thread's own arrays.
   const bool shared_plan = waves::fftw3_plans.nx == ntime && waves::fftw3_plans.plan_bwd != nullptr;
   const int32_t threads = shared_plan ? platform::loop_threads() : 1;
   // The result holds a step's panels side by side: the histories of a block
   // of panels are kept and written step by step, a cache line at a time.
-  constexpr int32_t block = 32;
-  const int32_t nblocks = (npanel + block - 1) / block;
+  // Blocks of 16 panels, cut where a step's row crosses a cache line (the
+  // first block shorter), so that each block's run of a row is one line.
+  constexpr int32_t block = 16;
+  const uintptr_t origin = npanel > 0 ? reinterpret_cast<uintptr_t>(&result(1, 1)) : 0;
+  const int32_t lead = origin % 4 == 0 ? static_cast<int32_t>((64 - origin % 64) % 64 / 4) : 0;
+  const int32_t shift = (block - lead) % block;
+  const int32_t nblocks = (npanel + shift + block - 1) / block;
   // A history's stride one cache line past the length: a power-of-two
   // length would put every panel's samples of a step into one cache set.
   const size_t stride = static_cast<size_t>(ntime) + 16;
   std::atomic<bool> no_memory{false};
 #pragma omp parallel num_threads(threads) if (threads > 1 && nblocks > 1)
   {
-    RadiationWork w;
+    // Each thread's work arrays, first touched by it.
+    std::vector<RadiationNodes> nodes_of(block);
+    std::vector<float> value_re, value_im;
+    std::vector<double> spectrum_re, spectrum_im;
+    waves::WorkArray<waves::cdouble> spectrum;
+    waves::WorkArray<double> signal;
     std::vector<float> histories;  // (step, panel of the block), step fastest
     bool ready = true;
     try {
-      w.allocate(grid.size(), bins.size(), static_cast<size_t>(nbins), static_cast<size_t>(ntime));
+      for (RadiationNodes& nd : nodes_of) {
+        nd.amp.assign(6 * nodes, 0.0f), nd.phase.assign(6 * nodes, 0.0f);
+        nd.lower.assign(6 * (nodes > 0 ? nodes - 1 : 0), 0.0f);
+        nd.upper.assign(nd.lower.size(), 0.0f);
+      }
+      value_re.assign(n + 8, 0.0f), value_im.assign(n + 8, 0.0f);
+      spectrum_re.assign(n, 0.0), spectrum_im.assign(n, 0.0);
+      spectrum.assign(static_cast<size_t>(nbins), waves::cdouble(0, 0));
+      signal.assign(static_cast<size_t>(ntime), 0.0);
       histories.assign(stride * block, 0.0f);
     } catch (const std::bad_alloc&) {
       no_memory = true;
       ready = false;
     }
-#pragma omp for schedule(static)
-    for (int32_t b = 0; b < nblocks; ++b) {
+    // Panels are worked whole by one thread, in the same arithmetic
+    // whatever the count: the blocks may go to the threads as they free.
+#pragma omp for schedule(dynamic, 1)
+    for (int32_t blk = 0; blk < nblocks; ++blk) {
       if (!ready) continue;
-      const int32_t first = 1 + b * block, count = std::min(block, npanel - first + 1);
+      const int32_t first = 1 + std::max(blk * block - shift, 0);
+      const int32_t count = std::min((blk + 1) * block - shift, npanel) - first + 1;
+      // The block's table values read once, the panels side by side.
+      if (n > 0)
+        radiation_nodes(&PR(first, 1, 1), mode_stride, mode_stride * 6, count, table.nodes,
+                        table.active, nodes_of.data());
       for (int32_t q = 0; q < count; ++q) {
-        const int32_t p = first + q;
-        // Bins off the table have no transfer value: their spectrum is 0;
-        // on the table the modes add up in their order.
-        std::fill(w.spectrum.begin(), w.spectrum.end(), waves::cdouble(0, 0));
-        for (int32_t mode = 1; mode <= 6 && !bins.empty(); ++mode)
-          radiation_transfer(PR, p, mode, nt, bins, &motion[static_cast<size_t>(mode - 1) * bins.size()],
-                             w);
-        if (shared_plan)
-          waves::fftw3_backward_new_array(w.spectrum, w.signal);
-        else
-          waves::fftw3_backward_once(w.signal, ntime, w.spectrum);
-        float* h = &histories[static_cast<size_t>(q) * stride];
-        for (int32_t s = 0; s < ntime; ++s) h[s] = static_cast<float>(w.signal[static_cast<size_t>(s)]);
-      }
-      // Transposed in tiles of 32 steps, so that the rows being written and
-      // the histories being read (the block's fit in the core's cache) stay
-      // in the caches.
-      for (int32_t s0 = 1; s0 <= ntime; s0 += 32) {
-        const int32_t s1 = std::min(s0 + 31, ntime);
-        for (int32_t q = 0; q < count; ++q) {
-          const float* h = &histories[static_cast<size_t>(q) * stride];
-          for (int32_t s = s0; s <= s1; ++s) result(first + q, s) = h[s - 1];
+        // Bins off the table have no transfer value: their spectrum is 0.
+        std::fill(spectrum.begin(), spectrum.end(), waves::cdouble(0, 0));
+        if (n > 0) {
+          radiation_spectrum(table, nodes_of[static_cast<size_t>(q)], spectrum_re.data(),
+                             spectrum_im.data(), value_re.data(), value_im.data());
+          for (size_t k = 0; k < n; ++k)
+            spectrum[static_cast<size_t>(bins[k] - 1)] =
+                waves::cdouble(spectrum_re[k], spectrum_im[k]);
         }
+        if (shared_plan)
+          waves::fftw3_backward_new_array(spectrum, signal);
+        else
+          waves::fftw3_backward_once(signal, ntime, spectrum);
+        float* h = &histories[static_cast<size_t>(q) * stride];
+        for (int32_t s = 0; s < ntime; ++s)
+          h[s] = static_cast<float>(signal[static_cast<size_t>(s)]);
       }
+      float* row0 = &result(first, 1);
+      const size_t row_stride = static_cast<size_t>(result.extent(1));
+      if (count == block && reinterpret_cast<uintptr_t>(row0) % 64 == 0 && row_stride % 16 == 0)
+        stream_block_rows(histories.data(), stride, ntime, row0, row_stride);
+      else
+        write_block_rows(histories.data(), stride, count, ntime, row0, row_stride);
     }
+    _mm_sfence();  // the streamed rows reach memory before the region ends
   }
   if (no_memory) memory_stop(out, "panel_RadiPres_F2T_compute");
 }

@@ -12,8 +12,11 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "input/numerical_utils.hpp"
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
@@ -22,6 +25,7 @@
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
+#include "solve/f2t/radiation_spectrum.hpp"
 #include "solve/waves/fft_wave_grid.hpp"
 #include "solve/waves/fftw3_plans.hpp"
 #include "support/run/exit_program.hpp"
@@ -254,6 +258,156 @@ TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
       EXPECT_NEAR(m.ptot(p, s), want, 2e-6 * 2000 * p) << "panel " << p << " step " << s;
     }
   waves::fftw3_destroy_plans();
+}
+
+// Every panel's history against the synthesis written out directly: at each
+// bin on the table interpolate_complex_1d (modulus and phase) of each mode's
+// values, times the motion coefficient, summed over the modes, and the
+// inverse real transform as a plain sum of cosines and sines. The table is
+// irregular (intervals without a bin, phases that wrap, a first node on a
+// bin, a bin within 0.01 rad/s above the last node, a mode that does not
+// move, vanishing values), and the panel counts cut the blocks of panels
+// in every way.
+TEST(RadiationPressure, EveryPanelIsTheDirectSumOfItsInterpolatedTransferFunctions) {
+  TempWorkdir dir("f2t_radi_direct");
+  CapturedUnit listing(6, "listing.txt");
+  const int32_t N = 64, nbins = N / 2 + 1;
+  waves::fftw3_init_plans(N, 1);
+  rt::FArray<float, 1> freq(nbins);
+  rt::FArray<cfloat, 2> motion(nbins, 6);
+  for (int32_t k = 1; k <= nbins; ++k) {
+    freq(k) = static_cast<float>((k - 1) * 2 * M_PI / 16);
+    for (int m = 1; m <= 6; ++m)
+      motion(k, m) = m == 5 ? cfloat(0, 0) : cfloat(std::polar(0.01 * m / k, 0.7 * k + m));
+  }
+  PressureRaoData& d = pressure_rao_data;
+  d = PressureRaoData{};
+  const std::vector<float> nodes = {freq(3),          0.9f, 0.95f, 1.0f, 2.2f, 2.3f, 4.0f, 5.5f,
+                                    freq(20) - 0.005f};
+  d.rao_nfreq = static_cast<int32_t>(nodes.size());
+  d.rao_frequencies.allocate(d.rao_nfreq);
+  for (int32_t f = 1; f <= d.rao_nfreq; ++f)
+    d.rao_frequencies(f) = nodes[static_cast<size_t>(f - 1)];
+  for (int32_t np : {1, 37, 64, 100}) {
+    rt::FArray<cfloat, 3> PR(np, 6, d.rao_nfreq);
+    for (int32_t p = 1; p <= np; ++p)
+      for (int m = 1; m <= 6; ++m)
+        for (int32_t f = 1; f <= d.rao_nfreq; ++f)
+          PR(p, m, f) =
+              (p + f) % 6 == 0 && m == 2  // vanishing nodes take the phase 0
+                  ? cfloat(0, 0)
+                  : cfloat(std::polar(100.0 * (1 + p % 7) * (1 + 0.3 * f), 2.9 * f * m + 0.1 * p));
+    std::vector<std::vector<float>> by_threads;
+    for (int32_t threads : {1, 3}) {
+      platform::set_loop_threads(threads);
+      rt::FArray<float, 2> r(np, N);
+      panel_RadiPres_F2T_compute(6, np, nbins, N, freq, motion, PR, r);
+      by_threads.emplace_back(r.data(), r.data() + r.size());
+    }
+    EXPECT_EQ(by_threads[0], by_threads[1]) << np << " panels";
+    const std::span<const float> grid(d.rao_frequencies.data(), nodes.size());
+    for (int32_t p = 1; p <= np; ++p) {
+      std::vector<std::complex<double>> X(nbins);
+      double largest = 0;
+      for (int32_t k = 1; k <= nbins; ++k) {
+        if (freq(k) < grid.front() || freq(k) > grid.back() + 0.01f) continue;
+        for (int m = 1; m <= 6; ++m) {
+          std::vector<cfloat> column(nodes.size());
+          for (size_t f = 0; f < nodes.size(); ++f)
+            column[f] = PR(p, m, static_cast<int32_t>(f + 1));
+          cfloat v;
+          int32_t hint = 1;
+          input::interpolate_complex_1d(v, freq(k), grid, column, hint, 1);
+          X[k - 1] += std::complex<double>(motion(k, m)) * std::complex<double>(v);
+        }
+        largest += 2 * std::abs(X[k - 1]);
+      }
+      ASSERT_GT(largest, 0);
+      for (int32_t n = 0; n < N; ++n) {
+        double want = X[0].real() + X[N / 2].real() * (n % 2 ? -1 : 1);
+        for (int32_t k = 2; k <= N / 2; ++k)
+          want += 2 * std::real(X[k - 1] * std::polar(1.0, 2 * M_PI * (k - 1) * n / N));
+        // single-precision transfer values (vector sines and cosines of 1 ulp)
+        EXPECT_NEAR(by_threads[0][static_cast<size_t>(n) * np + static_cast<size_t>(p - 1)], want,
+                    1e-6 * largest)
+            << np << " panels, panel " << p << " sample " << n;
+      }
+    }
+  }
+  waves::fftw3_destroy_plans();
+}
+
+// Both lane widths of the radiation kernels against the blend written out
+// per bin: moduli and phases of five panels' table values (fewer than a
+// vector of eight, more than one of four), then one panel's spectrum over
+// bins at the first node, in three intervals (one without a bin) and at the
+// last node.
+TEST(RadiationPressure, BothLaneWidthsGiveTheBlendOfEveryBin) {
+  const int32_t count = 5, nodes = 5, n = 12;
+  std::vector<cfloat> pr(static_cast<size_t>(count) * 6 * nodes);  // (panel, mode, frequency)
+  auto at = [&](int32_t q, int32_t m, int32_t f) -> cfloat& {
+    return pr[static_cast<size_t>(q + count * (m + 6 * f))];
+  };
+  for (int32_t q = 0; q < count; ++q)
+    for (int32_t m = 0; m < 6; ++m)
+      for (int32_t f = 0; f < nodes; ++f)
+        at(q, m, f) = (q + f) % 4 == 3
+                          ? cfloat(0, 0)
+                          : cfloat(std::polar(50.0 + 10 * q + f, 2.3 * f * (m + 1) - 0.4 * q));
+  RadiationBins b;
+  b.n = n, b.nodes = nodes, b.head = 1, b.tail = 10;
+  b.start = {1, 4, 4, 7, 10};  // interval 1 holds no bin
+  b.w1.assign(n + 8, 0.0f), b.w2.assign(n + 8, 0.0f);
+  for (int32_t q = b.head; q < b.tail; ++q)
+    b.w2[q] = 0.1f + 0.25f * static_cast<float>((q - 1) % 3), b.w1[q] = 1 - b.w2[q];
+  b.motion_re.resize(6 * n), b.motion_im.resize(6 * n);
+  for (int32_t m = 0; m < 6; ++m) {
+    b.active[m] = m != 2;
+    for (int32_t q = 0; q < n; ++q)
+      b.motion_re[m * n + q] = 0.01 * (m + 1) - 0.002 * q, b.motion_im[m * n + q] = 0.003 * q;
+  }
+  auto interval_of = [&](int32_t q) {
+    int32_t k = 0;
+    while (b.start[k + 1] <= q) ++k;
+    return k;
+  };
+  const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  for (int width : {4, 8}) {
+    if (width == 8 && !wide) continue;
+    SCOPED_TRACE(std::to_string(width) + " lanes");
+    std::vector<RadiationNodes> nd(count);
+    for (RadiationNodes& x : nd)
+      x.amp.assign(6 * nodes, 0), x.phase.assign(6 * nodes, 0), x.lower.assign(6 * (nodes - 1), 0),
+          x.upper.assign(6 * (nodes - 1), 0);
+    (width == 4 ? radiation_nodes_4wide : radiation_nodes_8wide)(pr.data(), count, 6 * count, count,
+                                                                 nodes, b.active, nd.data());
+    for (int32_t q = 0; q < count; ++q) {
+      std::vector<double> sr(n), si(n);
+      std::vector<float> vr(n + 8), vi(n + 8);
+      (width == 4 ? radiation_spectrum_4wide : radiation_spectrum_8wide)(
+          b, nd[q], sr.data(), si.data(), vr.data(), vi.data());
+      for (int32_t k = 0; k < n; ++k) {
+        std::complex<double> want = 0;
+        for (int32_t m = 0; m < 6; ++m) {
+          if (!b.active[m]) continue;
+          cfloat v;
+          if (k < b.head)
+            v = at(q, m, 0);
+          else if (k >= b.tail)
+            v = at(q, m, nodes - 1);
+          else {
+            const int32_t i = interval_of(k);
+            input::interpolate_amp_phase(v, at(q, m, i), at(q, m, i + 1), b.w1[k], b.w2[k]);
+          }
+          want += std::complex<double>(b.motion_re[m * n + k], b.motion_im[m * n + k]) *
+                  std::complex<double>(v);
+        }
+        // single-precision moduli, phases, sines and cosines of terms up to 6
+        EXPECT_NEAR(sr[k], want.real(), 2e-5) << "panel " << q << " bin " << k;
+        EXPECT_NEAR(si[k], want.imag(), 2e-5) << "panel " << q << " bin " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Four single-precision lanes (SSE2, every x86-64 processor) with SLEEF's
-// 1.0-ULP sine, cosine and exponential, for the component sums of the wave
+// 1.0-ULP sine, cosine, exponential and arc tangent, for the component sums of the wave
 // models. Internal linkage: each translation unit keeps its own copy, apart
 // from the eight-lane ones compiled for another instruction set.
 #include <immintrin.h>
@@ -28,6 +28,19 @@ struct Vec4 {
   }
   static T cos(T a) { return Sleef_cosf4_u10(a); }
   static T exp(T a) { return Sleef_expf4_u10(a); }
+  static T atan2(T y, T x) { return Sleef_atan2f4_u10(y, x); }
+  static T div(T a, T b) { return _mm_div_ps(a, b); }
+  static T sqrt(T a) { return _mm_sqrt_ps(a); }
+  static T max(T a, T b) { return _mm_max_ps(a, b); }
+  static T min(T a, T b) { return _mm_min_ps(a, b); }
+  static T abs(T a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+  // a where b >= c, else 0.
+  static T keep_at_least(T a, T b, T c) { return _mm_and_ps(_mm_cmpge_ps(b, c), a); }
+  // a where b >= c, else otherwise.
+  static T select_at_least(T a, T otherwise, T b, T c) {
+    const T m = _mm_cmpge_ps(b, c);
+    return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, otherwise));
+  }
   // The four partial sums, added at the end.
   static float hsum(T a) {
     alignas(16) float b[4];

@@ -28,6 +28,20 @@ struct Vec8 {
   }
   static T cos(T a) { return Sleef_cosf8_u10avx2(a); }
   static T exp(T a) { return Sleef_expf8_u10avx2(a); }
+  static T atan2(T y, T x) { return Sleef_atan2f8_u10avx2(y, x); }
+  static T div(T a, T b) { return _mm256_div_ps(a, b); }
+  static T sqrt(T a) { return _mm256_sqrt_ps(a); }
+  static T max(T a, T b) { return _mm256_max_ps(a, b); }
+  static T min(T a, T b) { return _mm256_min_ps(a, b); }
+  static T abs(T a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+  // a where b >= c, else 0.
+  static T keep_at_least(T a, T b, T c) {
+    return _mm256_and_ps(_mm256_cmp_ps(b, c, _CMP_GE_OQ), a);
+  }
+  // a where b >= c, else otherwise.
+  static T select_at_least(T a, T otherwise, T b, T c) {
+    return _mm256_blendv_ps(otherwise, a, _mm256_cmp_ps(b, c, _CMP_GE_OQ));
+  }
   // The eight partial sums, added pairwise at the end.
   static float hsum(T a) {
     alignas(32) float b[8];
