@@ -1215,21 +1215,26 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) 
     solve_influence(part, inp.INFINVS, std::span<const float>(b.data(), n), std::span<float>(x.data(), n), work,
                     "mixbvp", listing_unit);
   }
-  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
-                                std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
-  int64_t o = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) {
-    const int32_t kp = pa.KP(s);
-    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-      if (kp == 2) {
-        bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
-        bvp::PHI_HIST(part)(L, i) = b(i);
-      } else if (kp == 1 || kp == 3) {
-        bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
-        bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+  // The entry values of the solution and their histories, in one region.
+#pragma omp parallel num_threads(platform::loop_team(panels))
+  {
+    geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
+                                       std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      const int32_t kp = pa.KP(s);
+#pragma omp for schedule(static) nowait
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        if (kp == 2) {
+          bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
+          bvp::PHI_HIST(part)(L, i) = b(i);
+        } else if (kp == 1 || kp == 3) {
+          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
+          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+        }
       }
+      o += pa.NP(s);
     }
-    o += pa.NP(s);
   }
 }
 
