@@ -188,12 +188,14 @@ enum class EntryPhase { all, transoms, interior };
 template <class F>
 void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa,
                               int32_t nsheet, F&& fn, EntryPhase phase = EntryPhase::all) {
-  if (phase != EntryPhase::interior)
+  // Transom entries exist only for a transom stern at speed.
+  const bool transoms = inp.SPEEDX > 0.1f && inp.ITRANSOM == 1;
+  if (phase != EntryPhase::interior && transoms)
     walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
       if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
     });
   const auto interior = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-    if (!is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
+    if (!transoms || !is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
   };
   if (phase == EntryPhase::all) walk_free_surface_parallel(pa, nsheet, interior);
   else if (phase == EntryPhase::interior) walk_free_surface_team(pa, nsheet, interior);
@@ -1156,40 +1158,37 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  // A first pass over the hull entries stores the zeros of the inactive ones
-  // and the coefficient copies, and lists the active entries with their
-  // sheet attribute: the costly ones, shared evenly over the threads in one
-  // parallel region, both parts of an entry in one iteration. Every entry is
-  // independent, so the numbers are those of a serial run.
-  struct Active {
-    int64_t i;
-    int32_t mp;
-  };
-  std::vector<Active> active;
-  int64_t o = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) {
-    if (pa.KP(s) == 2)
-      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-        if (pa.indom(i) != 0) active.push_back({i, pa.MP(s)});
-        for (int32_t part = 0; part < parts; ++part) {
-          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
-          bvp::bvp_known(part)(i) = 0.0f;
-          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
+  // Every hull entry is independent: the zeros of the inactive ones, the
+  // coefficient copies and the costly values of the active ones, both parts
+  // of an entry in one iteration, shared over the threads in one region, so
+  // the numbers are those of a serial run.
+  int64_t hull = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    if (pa.KP(s) == 2) hull += pa.NP(s);
+#pragma omp parallel num_threads(platform::loop_team(hull))
+  {
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 2) {
+        const int32_t mp = pa.MP(s);
+#pragma omp for schedule(static) nowait
+        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+          for (int32_t part = 0; part < parts; ++part) {
+            bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
+            bvp::bvp_known(part)(i) = 0.0f;
+            bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
+          }
+          if (pa.indom(i) == 0) continue;
+          for (int32_t part = 0; part < parts; ++part) {
+            if (run.part_selector == (part == 0 ? -1 : 1)) continue;
+            float v = part == 0 ? BODYBC_SYM(inp, run, i, mp, L) : BODYBC_ASYM(inp, run, i, mp, L);
+            v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
+            bvp::PHIN_HIST(part)(bvp::lev3(L), i) = v;
+            bvp::bvp_known(part)(i) = v;
+          }
         }
       }
-    o += pa.NP(s);
-  }
-  const int64_t n = static_cast<int64_t>(active.size());
-#pragma omp parallel for schedule(static) num_threads(platform::loop_team(n))
-  for (int64_t k = 0; k < n; ++k) {
-    const Active e = active[static_cast<size_t>(k)];
-    for (int32_t part = 0; part < parts; ++part) {
-      if (run.part_selector == (part == 0 ? -1 : 1)) continue;
-      float v =
-          part == 0 ? BODYBC_SYM(inp, run, e.i, e.mp, L) : BODYBC_ASYM(inp, run, e.i, e.mp, L);
-      v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
-      bvp::PHIN_HIST(part)(bvp::lev3(L), e.i) = v;
-      bvp::bvp_known(part)(e.i) = v;
+      o += pa.NP(s);
     }
   }
 }
