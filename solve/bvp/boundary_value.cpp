@@ -271,13 +271,6 @@ void spline_fit_values_team(const RunState& run, int32_t part) {
                                      std::span<float>(v.data(), static_cast<size_t>(v.extent(1))));
 }
 
-// The two steps of a pass's fit: the coefficients, then their entry values.
-void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::span<const float> sol) {
-  spline_fit_coefficients(inp, run, part, sol);
-#pragma omp parallel num_threads(platform::loop_team(run.ntot))
-  spline_fit_values_team(run, part);
-}
-
 // Banded solve with the factors of a band matrix; a non-zero status stops.
 void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::span<float> rhs, const char* name) {
   const lapack_int n = static_cast<lapack_int>(rhs.size());
@@ -308,15 +301,17 @@ void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
   if (status != 0) fsc_solve_stop(listing_unit, status);
 }
 
-// The sparse solves of the parts of a pass: a half body's two parts side by
-// side on two threads of one region (they read the factors only and have
-// workspaces of their own); a failed solve stops the run after the region,
-// the symmetric part's failure first.
-void sparse_solve_parts(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2]) {
-  int status[2] = {0, 0};
-#pragma omp parallel num_threads(parts > 1 ? platform::loop_threads() : 1)
+// The sparse solves of the parts of a pass inside a parallel region: a half
+// body's two parts side by side on two of its threads (they read the factors
+// only and have workspaces of their own), their statuses (0 when solved) in
+// status; every thread of the region calls it.
+void sparse_solve_parts_team(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2], int (&status)[2]) {
 #pragma omp for schedule(static, 1)
   for (int32_t part = 0; part < parts; ++part) status[part] = sparse_solve_status(h, part, rhs[part]);
+}
+
+// After the region: a failed solve stops the run, the symmetric part's first.
+void stop_on_failed_solve(int32_t parts, const int (&status)[2]) {
   for (int32_t part = 0; part < parts; ++part)
     if (status[part] != 0) fsc_solve_stop(listing_unit, status[part]);
 }
@@ -718,10 +713,19 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
     // Both parts' right-hand sides in one parallel region, then their solves.
     for (int32_t part = 0; part < parts; ++part)
       kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::transoms);
+    // Both parts' right-hand sides, then their sparse solves side by side,
+    // in one parallel region.
+    int status[2] = {0, 0};
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
-    for (int32_t part = 0; part < parts; ++part)
-      kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
-    if (inp.SPLINES) sparse_solve_parts(FscHandle::kin, parts, rhs);
+    {
+      for (int32_t part = 0; part < parts; ++part)
+        kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
+      if (inp.SPLINES) {
+#pragma omp barrier
+        sparse_solve_parts_team(FscHandle::kin, parts, rhs, status);
+      }
+    }
+    if (inp.SPLINES) stop_on_failed_solve(parts, status);
     else
       for (int32_t part = 0; part < parts; ++part) solve(part);
     for (int32_t part = 0; part < parts; ++part) spline_fit_coefficients(inp, run, part, rhs[part]);
@@ -1009,13 +1013,21 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
   const bool second = mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
   const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
-  // The parts are independent: both right-hand sides in one parallel region.
+  // The parts are independent: both right-hand sides, then their sparse
+  // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
     dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::transoms);
+  int status[2] = {0, 0};
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
-  for (int32_t part = 0; part < parts; ++part)
-    dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
-  if (!banded) sparse_solve_parts(second ? FscHandle::half : FscHandle::full, parts, rhs);
+  {
+    for (int32_t part = 0; part < parts; ++part)
+      dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
+    if (!banded) {
+#pragma omp barrier
+      sparse_solve_parts_team(second ? FscHandle::half : FscHandle::full, parts, rhs, status);
+    }
+  }
+  if (!banded) stop_on_failed_solve(parts, status);
   for (int32_t part = 0; part < parts; ++part) {
     if (banded) {
       platform::BlasThreads threads(run.blas_threads);
