@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/threads.hpp"
+
 namespace tavik::geometry {
 namespace {
 
@@ -54,23 +56,35 @@ void sheet_spline_coefficients_filtered(int64_t e, int32_t NP1, int32_t NP2, std
   apply_kernel(e, NP1, NP2, c, 1, [&w](int p, int q) { return w[p + 1] * w[q + 1]; });
 }
 
+void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                              const rt::FArray<int32_t, 1>& NP2,
+                              const rt::FArray<int32_t, 2>& neighbour_stencil,
+                              const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                              std::span<float> values) {
+  int64_t n = 0;
+  for (int32_t K = 1; K <= nsheet; ++K) n += static_cast<int64_t>(NP1(K)) * NP2(K);
+#pragma omp for schedule(static)
+  for (int64_t k = 1; k <= n; ++k) {
+    if (indom(k) == 0) {
+      values[k - 1] = 0.0f;
+      continue;
+    }
+    auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
+    values[k - 1] =
+        cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+  }
+}
+
 void spline_panel_values(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                          const rt::FArray<int32_t, 1>& NP2,
                          const rt::FArray<int32_t, 2>& neighbour_stencil,
                          const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                          std::span<float> values) {
-  int64_t k = 0;
-  for (int32_t K = 1; K <= nsheet; ++K)
-    for (int64_t n = 1; n <= static_cast<int64_t>(NP1(K)) * NP2(K); ++n) {
-      ++k;
-      if (indom(k) == 0) {
-        values[k - 1] = 0.0f;
-        continue;
-      }
-      auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
-      values[k - 1] =
-          cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
-    }
+  int64_t n = 0;
+  for (int32_t K = 1; K <= nsheet; ++K) n += static_cast<int64_t>(NP1(K)) * NP2(K);
+  // Each panel's value is its own: the panels share the loop threads.
+#pragma omp parallel num_threads(platform::loop_team(n))
+  spline_panel_values_team(nsheet, NP1, NP2, neighbour_stencil, indom, c, values);
 }
 
 }  // namespace tavik::geometry

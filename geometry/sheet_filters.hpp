@@ -33,4 +33,12 @@ void spline_panel_values(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                          const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                          std::span<float> values);
 
+// The same inside a parallel region: the panels shared over the region's
+// threads (each thread calls it; it ends at a barrier), serial outside one.
+void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                              const rt::FArray<int32_t, 1>& NP2,
+                              const rt::FArray<int32_t, 2>& neighbour_stencil,
+                              const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                              std::span<float> values);
+
 }  // namespace tavik::geometry

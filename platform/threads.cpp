@@ -82,6 +82,8 @@ int32_t loop_threads() { return omp_get_max_threads(); }
 
 void set_loop_threads(int32_t n) { omp_set_num_threads(std::max(n, 1)); }
 
+int32_t loop_team(int64_t items) { return items >= parallel_loop_items ? loop_threads() : 1; }
+
 int32_t blas_threads() {
   return thread_pool_state.blas_count > 0 ? thread_pool_state.blas_count : loop_threads();
 }

@@ -66,6 +66,14 @@ int32_t loop_threads();
 // Sets the loops' count; a count below 1 is taken as 1.
 void set_loop_threads(int32_t n);
 
+// The team of a parallel loop over `items` independent items of a time step:
+// the loops' whole count, or 1 (serial) below parallel_loop_items, where
+// waking the workers costs more than the loop. Every region gets the same
+// team size: a smaller team makes the OpenMP runtime end its surplus workers
+// and the next larger one start them again.
+inline constexpr int64_t parallel_loop_items = 256;
+int32_t loop_team(int64_t items);
+
 // The maths library's count: the count given by set_blas_threads or by
 // OPENBLAS_NUM_THREADS / GOTO_NUM_THREADS, else the loops' count.
 int32_t blas_threads();

@@ -177,20 +177,28 @@ bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t 
   return c == 1 || c == pa.NP1(s) || r == 1 || r == pa.NP2(s);
 }
 
-// fn(sheet, row, column, entry, row of the free-surface system) for every
-// free-surface entry: the transom entries first on this thread (their set-up
-// is checked as they are met), then the others shared over the threads.
+// Which entries of the free surface a walk visits: all of them (the transom
+// entries first on this thread, their set-up checked as they are met, then
+// the others shared over the loop threads), the transom entries alone, or
+// the others alone shared over the threads of the enclosing parallel region.
+enum class EntryPhase { all, transoms, interior };
+
+// fn(sheet, row, column, entry, row of the free-surface system) for the
+// free-surface entries of a phase.
 template <class F>
 void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa,
-                              int32_t nsheet, F&& fn) {
-  walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-    if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
-  });
-  walk_free_surface_parallel(pa, nsheet, platform::loop_threads(),
-                             [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
-                               if (!is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM))
-                                 fn(s, r, c, i, k);
-                             });
+                              int32_t nsheet, F&& fn, EntryPhase phase = EntryPhase::all) {
+  // Transom entries exist only for a transom stern at speed.
+  const bool transoms = inp.SPEEDX > 0.1f && inp.ITRANSOM == 1;
+  if (phase != EntryPhase::interior && transoms)
+    walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+      if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
+    });
+  const auto interior = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
+    if (!transoms || !is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
+  };
+  if (phase == EntryPhase::all) walk_free_surface_parallel(pa, nsheet, interior);
+  else if (phase == EntryPhase::interior) walk_free_surface_team(pa, nsheet, interior);
 }
 
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
@@ -222,8 +230,9 @@ void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t
 }
 
 // The free-surface coefficients of a pass from the solution (rows 1..nfstot)
-// into BVP_SOL, smoothed in a filter step, evaluated into BVP_KNOWN.
-void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::span<const float> sol) {
+// into BVP_SOL, smoothed in a filter step.
+void spline_fit_coefficients(const input::TavikInp& inp, RunState& run, int32_t part,
+                             std::span<const float> sol) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   FA<float, 1>& x = bvp::bvp_sol(part);
   int64_t o = 0;
@@ -249,14 +258,21 @@ void spline_fit(const input::TavikInp& inp, RunState& run, int32_t part, std::sp
     }
     o += n;
   }
+}
+
+// The entry values of a part's coefficients BVP_SOL into BVP_KNOWN, shared
+// over the threads of the enclosing parallel region.
+void spline_fit_values_team(const RunState& run, int32_t part) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const FA<float, 1>& x = bvp::bvp_sol(part);
   FA<float, 1>& v = bvp::bvp_known(part);
-  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
-                                std::span<const float>(x.data(), static_cast<size_t>(x.extent(1))),
-                                std::span<float>(v.data(), static_cast<size_t>(v.extent(1))));
+  geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
+                                     std::span<const float>(x.data(), static_cast<size_t>(x.extent(1))),
+                                     std::span<float>(v.data(), static_cast<size_t>(v.extent(1))));
 }
 
 // Banded solve with the factors of a band matrix; a non-zero status stops.
-void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::vector<float>& rhs, const char* name) {
+void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::span<float> rhs, const char* name) {
   const lapack_int n = static_cast<lapack_int>(rhs.size());
   // No NaN scan of the factors at every solve (LAPACKE's checking form).
   const lapack_int info = LAPACKE_sgbtrs_work(LAPACK_COL_MAJOR, 'N', n, kl, kl, 1, ab.data(),
@@ -270,17 +286,39 @@ void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::vector<
 }
 
 // Adding +0 turns a negative zero of the solve into +0, so a field at rest
-// is stored as plain zeros.
-void sparse_solve(FscHandle h, int32_t part, std::vector<float>& rhs) {
+// is stored as plain zeros. Returns UMFPACK's status (0 when solved).
+int sparse_solve_status(FscHandle h, int32_t part, std::span<float> rhs) {
   static thread_local std::vector<double> b, work;
   b.assign(rhs.begin(), rhs.end());
-  fsc_solve(h, b, work, listing_unit, part == 1);
-  for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = static_cast<float>(b[i]) + 0.0f;
+  const int status = fsc_solve_status(h, b, work, part == 1);
+  if (status == 0)
+    for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = static_cast<float>(b[i]) + 0.0f;
+  return status;
+}
+
+void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
+  const int status = sparse_solve_status(h, part, rhs);
+  if (status != 0) fsc_solve_stop(listing_unit, status);
+}
+
+// The sparse solves of the parts of a pass inside a parallel region: a half
+// body's two parts side by side on two of its threads (they read the factors
+// only and have workspaces of their own), their statuses (0 when solved) in
+// status; every thread of the region calls it.
+void sparse_solve_parts_team(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2], int (&status)[2]) {
+#pragma omp for schedule(static, 1)
+  for (int32_t part = 0; part < parts; ++part) status[part] = sparse_solve_status(h, part, rhs[part]);
+}
+
+// After the region: a failed solve stops the run, the symmetric part's first.
+void stop_on_failed_solve(int32_t parts, const int (&status)[2]) {
+  for (int32_t part = 0; part < parts; ++part)
+    if (status[part] != 0) fsc_solve_stop(listing_unit, status[part]);
 }
 
 // The banded collocation solve of one pass: the antisymmetric part of a
 // half body has its own matrix.
-void collocation_band_solve(int32_t part, std::vector<float>& rhs) {
+void collocation_band_solve(int32_t part, std::span<float> rhs) {
   SOLVER_MATRICES& m = solver_matrices;
   if (part == 1 && m.CMAT_A.size() > 0) band_solve(m.CMAT_A, solver_dims.nbandc, m.ipiv_cmat_a, rhs, "CMAT");
   else band_solve(m.CMAT, solver_dims.nbandc, m.ipiv_cmat, rhs, "CMAT");
@@ -504,7 +542,7 @@ float incident_velocity_form(const input::TavikInp& inp, const RunState& run, in
 // The right-hand side of the kinematic condition of one pass, rows
 // 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part,
-                   const IncidentGradient& GI, std::span<float> rhs) {
+                   const IncidentGradient& GI, std::span<float> rhs, EntryPhase phase = EntryPhase::all) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -617,7 +655,24 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
     zeta += step * motion_coupling(part, i);
     out = zeta;
   };
-  for_free_surface_entries(inp, pa, run.nsheet, entry);
+  for_free_surface_entries(inp, pa, run.nsheet, entry, phase);
+}
+
+// Whether the kinematic right-hand side of the antisymmetric part reads the
+// new elevation of the symmetric part: the wave models' velocity on the
+// displaced free surface takes both parts' new elevation.
+bool kinematic_parts_coupled(const input::TavikInp& inp, const RunState& run) {
+  return (inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5) && model_velocity_off_level(run.iwave_rec) &&
+         incident_on(inp, run);
+}
+
+// Right-hand-side buffers of the free-surface conditions, one per part, kept
+// from step to step.
+std::span<float> condition_rhs(int32_t part, int32_t n) {
+  static std::vector<float> kept[2];
+  std::vector<float>& v = kept[part];
+  v.resize(static_cast<size_t>(n));
+  return v;
 }
 
 bool reads_incident_gradient(const input::TavikInp& inp) {
@@ -636,28 +691,66 @@ void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
 
 void KINFSC(const input::TavikInp& inp, RunState& run) {
   const SOLVER_DIMS& d = solver_dims;
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
     for (int32_t L : {3, 4}) bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
   // The incident elevation gradient, when a term of the step reads it.
   const IncidentGradient GI =
       reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
-  std::vector<float> rhs(static_cast<size_t>(d.nfstot));
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  for (int32_t part = 0; part < parts; ++part) {
-    kinematic_rhs(inp, run, part, GI, rhs);
+  const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
+  const auto solve = [&](int32_t part) {
     if (inp.SPLINES) {
-      sparse_solve(FscHandle::kin, part, rhs);
+      sparse_solve(FscHandle::kin, part, rhs[part]);
     } else {
       platform::BlasThreads threads(run.blas_threads);
-      collocation_band_solve(part, rhs);
+      collocation_band_solve(part, rhs[part]);
     }
-    spline_fit(inp, run, part, rhs);
+  };
+  const bool together = parts == 2 && !kinematic_parts_coupled(inp, run);
+  if (together) {
+    // Both parts' right-hand sides in one parallel region, then their solves.
+    for (int32_t part = 0; part < parts; ++part)
+      kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::transoms);
+    // Both parts' right-hand sides, then their sparse solves side by side,
+    // in one parallel region.
+    int status[2] = {0, 0};
+#pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
+    {
+      for (int32_t part = 0; part < parts; ++part)
+        kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
+      if (inp.SPLINES) {
+#pragma omp barrier
+        sparse_solve_parts_team(FscHandle::kin, parts, rhs, status);
+      }
+    }
+    if (inp.SPLINES) stop_on_failed_solve(parts, status);
+    else
+      for (int32_t part = 0; part < parts; ++part) solve(part);
+    for (int32_t part = 0; part < parts; ++part) spline_fit_coefficients(inp, run, part, rhs[part]);
+  }
+  // The entry values of the new elevation and its level-4 histories.
+  const auto store = [&](int32_t part) {
+    spline_fit_values_team(run, part);
     FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
     FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
+#pragma omp for schedule(static)
     for (int64_t i = 1; i <= run.ntot; ++i) {
       zh4(bvp::lev3(4), i) = bvp::bvp_known(part)(i);
       zc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
+    }
+  };
+  for (int32_t part = 0; part < parts; ++part) {
+    if (!together) {
+      kinematic_rhs(inp, run, part, GI, rhs[part]);
+      solve(part);
+      spline_fit_coefficients(inp, run, part, rhs[part]);
+#pragma omp parallel num_threads(platform::loop_team(run.ntot))
+      store(part);
+    } else if (part == 0) {
+#pragma omp parallel num_threads(platform::loop_team(run.ntot))
+      for (int32_t p = 0; p < parts; ++p) store(p);
     }
   }
 }
@@ -833,7 +926,7 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run, int32_t
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
-                 std::span<float> rhs) {
+                 std::span<float> rhs, EntryPhase phase = EntryPhase::all) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   // The incident convective term with the steady base flow.
@@ -909,40 +1002,59 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
       out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
-  for_free_surface_entries(inp, pa, run.nsheet, entry);
+  for_free_surface_entries(inp, pa, run.nsheet, entry, phase);
 }
 
 void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
-  std::vector<float> rhs(static_cast<size_t>(d.nfstot));
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
   const bool second = mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
-  for (int32_t part = 0; part < parts; ++part) {
-    dynamic_rhs(inp, run, part, banded, rhs);
+  const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
+  // The parts are independent: both right-hand sides, then their sparse
+  // solves side by side, in one parallel region.
+  for (int32_t part = 0; part < parts; ++part)
+    dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::transoms);
+  int status[2] = {0, 0};
+#pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
+  {
+    for (int32_t part = 0; part < parts; ++part)
+      dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
     if (!banded) {
-      sparse_solve(second ? FscHandle::half : FscHandle::full, part, rhs);
-    } else {
+#pragma omp barrier
+      sparse_solve_parts_team(second ? FscHandle::half : FscHandle::full, parts, rhs, status);
+    }
+  }
+  if (!banded) stop_on_failed_solve(parts, status);
+  for (int32_t part = 0; part < parts; ++part) {
+    if (banded) {
       platform::BlasThreads threads(run.blas_threads);
       SOLVER_MATRICES& m = solver_matrices;
       if (std::fabs(inp.SPEEDX) > 0.01f) {
-        if (second) band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs, "BMAT2");
-        else band_solve(m.BMAT, d.nband, m.ipiv_bmat, rhs, "BMAT");
+        if (second) band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs[part], "BMAT2");
+        else band_solve(m.BMAT, d.nband, m.ipiv_bmat, rhs[part], "BMAT");
       }
-      collocation_band_solve(part, rhs);
+      collocation_band_solve(part, rhs[part]);
     }
-    spline_fit(inp, run, part, rhs);
+    spline_fit_coefficients(inp, run, part, rhs[part]);
+  }
+  // The entry values of the new potential and its level-4 histories.
+#pragma omp parallel num_threads(platform::loop_team(run.ntot))
+  for (int32_t part = 0; part < parts; ++part) {
+    spline_fit_values_team(run, part);
     FA<float, 2>& pc4 = bvp::PHI_COEF(part);
     FA<float, 2>& ph4 = bvp::PHI_HIST(part);
     int64_t o = 0;
     for (int32_t s = 1; s <= run.nsheet; ++s) {
-      if (pa.KP(s) == 1 || pa.KP(s) == 3)
+      if (pa.KP(s) == 1 || pa.KP(s) == 3) {
+#pragma omp for schedule(static) nowait
         for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
           pc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
           ph4(4, i) = bvp::bvp_known(part)(i);
         }
+      }
       o += pa.NP(s);
     }
   }
@@ -1058,41 +1170,37 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  // A first pass over the hull entries stores the zeros of the inactive ones
-  // and the coefficient copies, and lists the active entries with their
-  // sheet attribute: the costly ones, shared evenly over the threads in one
-  // parallel region, both parts of an entry in one iteration. Every entry is
-  // independent, so the numbers are those of a serial run.
-  struct Active {
-    int64_t i;
-    int32_t mp;
-  };
-  std::vector<Active> active;
-  int64_t o = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) {
-    if (pa.KP(s) == 2)
-      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-        if (pa.indom(i) != 0) active.push_back({i, pa.MP(s)});
-        for (int32_t part = 0; part < parts; ++part) {
-          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
-          bvp::bvp_known(part)(i) = 0.0f;
-          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
+  // Every hull entry is independent: the zeros of the inactive ones, the
+  // coefficient copies and the costly values of the active ones, both parts
+  // of an entry in one iteration, shared over the threads in one region, so
+  // the numbers are those of a serial run.
+  int64_t hull = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    if (pa.KP(s) == 2) hull += pa.NP(s);
+#pragma omp parallel num_threads(platform::loop_team(hull))
+  {
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 2) {
+        const int32_t mp = pa.MP(s);
+#pragma omp for schedule(static) nowait
+        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+          for (int32_t part = 0; part < parts; ++part) {
+            bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
+            bvp::bvp_known(part)(i) = 0.0f;
+            bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
+          }
+          if (pa.indom(i) == 0) continue;
+          for (int32_t part = 0; part < parts; ++part) {
+            if (run.part_selector == (part == 0 ? -1 : 1)) continue;
+            float v = part == 0 ? BODYBC_SYM(inp, run, i, mp, L) : BODYBC_ASYM(inp, run, i, mp, L);
+            v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
+            bvp::PHIN_HIST(part)(bvp::lev3(L), i) = v;
+            bvp::bvp_known(part)(i) = v;
+          }
         }
       }
-    o += pa.NP(s);
-  }
-  const int64_t n = static_cast<int64_t>(active.size());
-  const int32_t nt = static_cast<int32_t>(std::clamp<int64_t>(n / 64, 1, platform::loop_threads()));
-#pragma omp parallel for schedule(static) num_threads(nt)
-  for (int64_t k = 0; k < n; ++k) {
-    const Active e = active[static_cast<size_t>(k)];
-    for (int32_t part = 0; part < parts; ++part) {
-      if (run.part_selector == (part == 0 ? -1 : 1)) continue;
-      float v =
-          part == 0 ? BODYBC_SYM(inp, run, e.i, e.mp, L) : BODYBC_ASYM(inp, run, e.i, e.mp, L);
-      v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
-      bvp::PHIN_HIST(part)(bvp::lev3(L), e.i) = v;
-      bvp::bvp_known(part)(e.i) = v;
+      o += pa.NP(s);
     }
   }
 }
@@ -1118,21 +1226,26 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) 
     solve_influence(part, inp.INFINVS, std::span<const float>(b.data(), n), std::span<float>(x.data(), n), work,
                     "mixbvp", listing_unit);
   }
-  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
-                                std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
-  int64_t o = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) {
-    const int32_t kp = pa.KP(s);
-    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-      if (kp == 2) {
-        bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
-        bvp::PHI_HIST(part)(L, i) = b(i);
-      } else if (kp == 1 || kp == 3) {
-        bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
-        bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+  // The entry values of the solution and their histories, in one region.
+#pragma omp parallel num_threads(platform::loop_team(panels))
+  {
+    geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
+                                       std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      const int32_t kp = pa.KP(s);
+#pragma omp for schedule(static) nowait
+      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+        if (kp == 2) {
+          bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
+          bvp::PHI_HIST(part)(L, i) = b(i);
+        } else if (kp == 1 || kp == 3) {
+          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
+          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+        }
       }
+      o += pa.NP(s);
     }
-    o += pa.NP(s);
   }
 }
 

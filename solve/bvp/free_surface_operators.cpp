@@ -300,12 +300,12 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
   }
 }
 
-void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, int32_t listing,
-               bool odd) {
+int fsc_solve_status(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, bool odd) {
   const SOLVER_MATRICES& m = solver_matrices;
   SparseHandles& h = sparse_handles;
   const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
   const int k = static_cast<int>(which);
+  const size_t slot = odd ? 1 : 0;
   odd = odd && h.handles_odd[static_cast<size_t>(k)].created();
   platform::BlasThreads one_thread(1);  // small fronts, as in the factorisation
   double control[UMFPACK_CONTROL];
@@ -313,16 +313,24 @@ void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& w
   control[UMFPACK_IRSTEP] = 0;
   work.resize(rhs.size());
   // Without refinement the solve needs n integers and n doubles of workspace.
-  h.solve_wi.resize(rhs.size());
-  h.solve_w.resize(rhs.size());
+  h.solve_wi[slot].resize(rhs.size());
+  h.solve_w[slot].resize(rhs.size());
   // The stored factors are those of A^T: solving with A^T of them solves A x = b.
   const double* ax = odd ? h.values_odd[static_cast<size_t>(k)].data() : values[k]->data();
   void* numeric = (odd ? h.handles_odd : h.handles)[static_cast<size_t>(k)].numeric;
   const int status = umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), ax, work.data(),
-                                       rhs.data(), numeric, control, nullptr, h.solve_wi.data(),
-                                       h.solve_w.data());
+                                       rhs.data(), numeric, control, nullptr, h.solve_wi[slot].data(),
+                                       h.solve_w[slot].data());
+  if (status == UMFPACK_OK) rhs.swap(work);
+  return status;
+}
+
+void fsc_solve_stop(int32_t listing, int status) { sparse_status_stop(listing, status); }
+
+void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, int32_t listing,
+               bool odd) {
+  const int status = fsc_solve_status(which, rhs, work, odd);
   if (status != UMFPACK_OK) sparse_status_stop(listing, status);
-  rhs.swap(work);
 }
 
 void release_sparse_handles() {
@@ -336,8 +344,8 @@ void release_sparse_handles() {
   h.handles_odd = {};
   h.values_odd = {};
   h.symbolic = nullptr;
-  h.solve_wi = {};
-  h.solve_w = {};
+  for (auto& w : h.solve_wi) w = {};
+  for (auto& w : h.solve_w) w = {};
 }
 
 namespace {

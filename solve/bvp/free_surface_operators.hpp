@@ -25,6 +25,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
+#include "platform/threads.hpp"
 #include "runtime/farray.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -47,24 +48,39 @@ void walk_free_surface(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn)
   }
 }
 
-// The same walk with the positions of each sheet shared over up to `threads`
-// threads (a thread per 64 positions at least, contiguous blocks): fn must
-// write only what belongs to its own position and must not stop the run.
+// The same walk inside a parallel region, the positions shared over its
+// threads (contiguous blocks of each sheet, no barrier at the end): every
+// thread of the region calls it; serial outside a region. fn must write only
+// what belongs to its own position and must not stop the run.
 template <class F>
-void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t threads,
-                                F&& fn) {
+void walk_free_surface_team(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn) {
   int64_t P = 0;
   int32_t e = 0;
   for (int32_t s = 1; s <= nsheet; ++s) {
     const int32_t n1 = pa.NP1(s), n = pa.NP(s);
     if (pa.KP(s) == 3) {
-      const int32_t nt = std::clamp(n / 64, 1, std::max(threads, 1));
-#pragma omp parallel for schedule(static) num_threads(nt)
+#pragma omp for schedule(static) nowait
       for (int32_t j = 0; j < n; ++j) fn(s, j / n1 + 1, j % n1 + 1, P + j + 1, e + j + 1);
       e += n;
     }
     P += n;
   }
+}
+
+// The positions of the free-surface sheets (ghost rings included).
+inline int64_t free_surface_positions(const geometry::PANEL_ARRAYS& pa, int32_t nsheet) {
+  int64_t positions = 0;
+  for (int32_t s = 1; s <= nsheet; ++s)
+    if (pa.KP(s) == 3) positions += pa.NP(s);
+  return positions;
+}
+
+// The walk with the positions shared over the loop threads in one parallel
+// region (serial for a small surface), under the same rules for fn.
+template <class F>
+void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&& fn) {
+#pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, nsheet)))
+  walk_free_surface_team(pa, nsheet, fn);
 }
 
 // The three sparse factorisations, in the order SETFSC creates them.
@@ -91,9 +107,10 @@ struct SparseHandles {
   // 0-based compressed columns of the transposed matrices (the compressed
   // rows of fsc_rowindex/fsc_columns, converted once).
   std::vector<int32_t> col_start, row_index;
-  // The solves' workspace, kept for the run: a step solves eight times.
-  std::vector<int32_t> solve_wi;
-  std::vector<double> solve_w;
+  // The solves' workspace, kept for the run (a step solves eight times), one
+  // per symmetry part so that the two parts' solves may run side by side.
+  std::vector<int32_t> solve_wi[2];
+  std::vector<double> solve_w[2];
 };
 inline SparseHandles sparse_handles;
 
@@ -196,9 +213,16 @@ void factorise_fsc(int32_t nfstot, int32_t listing);
 
 // Solves the matrix of one handle for one right-hand side in place, in
 // double precision; a status other than UMFPACK_OK stops the run. odd
-// selects the antisymmetric part's matrix of a half body.
+// selects the antisymmetric part's matrix of a half body (and its own
+// workspace).
 void fsc_solve(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, int32_t listing,
                bool odd = false);
+// The same returning UMFPACK's status (0, UMFPACK_OK, when solved) instead of stopping (for a caller on a
+// thread of a parallel region, which stops after the region): the symmetric
+// and the antisymmetric part's solves may run at the same time.
+int fsc_solve_status(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, bool odd = false);
+// The stop of a failed solve: the listing's message of UMFPACK's status.
+[[noreturn]] void fsc_solve_stop(int32_t listing, int status);
 
 void SETFSC(const input::TavikInp& inp, RunState& run);
 void SETFSC_BAND(const input::TavikInp& inp, RunState& run);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/sheet_filters.hpp"
+#include "platform/threads.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -77,9 +78,13 @@ double spectral_radius(Matrix m, int n) {
 
 void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength) {
   if (NP1 < 1 || NP2 < 1) return;
-  std::vector<double> w, t;
+  // Each grid line is filtered by itself: the lines of a direction are
+  // shared over the threads of an enclosing parallel region.
+  static thread_local std::vector<double> w, t;
   float* base = c.data() + e;
+#pragma omp for schedule(static)
   for (int32_t r = 0; r < NP2; ++r) filter_line(base + static_cast<int64_t>(r) * NP1, NP1, 1, strength, w, t);
+#pragma omp for schedule(static)
   for (int32_t col = 0; col < NP1; ++col) filter_line(base + col, NP2, NP1, strength, w, t);
 }
 
@@ -88,25 +93,35 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   const int32_t parts = solver_dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const double strength = selective_filter_strength(inp.TSTEP);
   const bool elevation = field == FreeSurfaceField::elevation;
-  std::vector<float> c(static_cast<size_t>(run.ntot)), v(c.size());
+  // Buffers kept from call to call (this thread's; the region's threads share them).
+  static thread_local std::vector<float> c_kept, v_kept;
+  c_kept.resize(static_cast<size_t>(run.ntot));
+  v_kept.resize(c_kept.size());
+  const std::span<float> c(c_kept), v(v_kept);
+  // One region for both parts: the copies, the lines of each direction and
+  // the panel values are shared over the loop threads, in this order.
+#pragma omp parallel num_threads(platform::loop_team(run.ntot))
   for (int32_t part = 0; part < parts; ++part) {
     rt::FArray<float, 2>& coef = elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
     rt::FArray<float, 2>& value = elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
     const int64_t lc = bvp::lev3(4), lv = elevation ? bvp::lev3(4) : 4;
+#pragma omp for schedule(static)
     for (int64_t i = 1; i <= run.ntot; ++i) c[static_cast<size_t>(i - 1)] = coef(lc, i);
     int64_t o = 0;
     for (int32_t s = 1; s <= run.nsheet; ++s) {
       if (pa.KP(s) == 3) selective_sheet_filter(o, pa.NP1(s), pa.NP2(s), c, strength);
       o += pa.NP(s);
     }
-    geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, v);
+    geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, v);
     o = 0;
     for (int32_t s = 1; s <= run.nsheet; ++s) {
-      if (pa.KP(s) == 3)
+      if (pa.KP(s) == 3) {
+#pragma omp for schedule(static)
         for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
           coef(lc, i) = c[static_cast<size_t>(i - 1)];
           value(lv, i) = v[static_cast<size_t>(i - 1)];
         }
+      }
       o += pa.NP(s);
     }
   }

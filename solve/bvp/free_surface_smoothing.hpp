@@ -46,7 +46,8 @@ double selective_filter_gain(double theta, double strength = 1.0);
 // Filters the NP1 x NP2 coefficients of one sheet (columns fastest, from
 // offset e of c) along its rows and then its columns. The ends of each grid
 // line are reflecting (the value beyond the end repeats the end value), so
-// a level surface stays level and no grid line gains energy.
+// a level surface stays level and no grid line gains energy. Inside a
+// parallel region every thread calls it and the lines are shared.
 void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength);
 
 // The filter step of the time loop, after the kinematic condition on the new

@@ -255,12 +255,13 @@ void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, cons
 }
 
 // The points in order along each axis, made again only when the mapped
-// points changed; the three axes share the threads.
+// points changed; the three axes share the threads (the whole team, so that
+// the runtime keeps its workers; the others wait at the end).
 void order_points(const LoadPointFrame& f, int32_t threads) {
   if (f.ordered_version == f.map_version) return;
   const size_t npan = f.mapped.size() / 3;
   for (LoadAxisIndex& ax : f.axes) ax.order.resize(npan), ax.key.resize(npan);
-#pragma omp parallel for num_threads(std::clamp(threads, 1, 3)) schedule(static, 1) if (threads > 1 && npan >= 256)
+#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static, 1) if (threads > 1 && npan >= 256)
   for (int a = 0; a < 3; ++a) {
     LoadAxisIndex& ax = f.axes[static_cast<size_t>(a)];
     for (size_t i = 0; i < npan; ++i) ax.order[i] = static_cast<int32_t>(i);
@@ -652,8 +653,9 @@ void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const Loa
   plan_cuts(frame, group, threads);
   const size_t stretches = frame.groups[frame.current].stretches.size();
   std::vector<float> m2(in.options.debug_line ? 13 * static_cast<size_t>(std::max(n, 0)) : 0);
-  // A few cuts are not worth the threads' start.
-  const int32_t nt = std::clamp(std::max(n, static_cast<int32_t>(stretches)) / 8, 1, std::max(threads, 1));
+  // A few cuts are not worth the threads' start; more take the whole team
+  // (one team size keeps the runtime's workers from region to region).
+  const int32_t nt = std::max(n, static_cast<int32_t>(stretches)) >= 16 ? std::max(threads, 1) : 1;
   // One region for the step's sums and the cuts: the sums first, every
   // thread waiting for them at the loops' barriers.
 #pragma omp parallel num_threads(nt) if (nt > 1)

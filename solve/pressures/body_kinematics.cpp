@@ -1,8 +1,10 @@
 #include "solve/pressures/body_kinematics.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/panel_mode_sums.hpp"
+#include "platform/threads.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/pressures/pressures.hpp"
@@ -14,10 +16,12 @@ namespace {
 
 namespace pc = geometry::pressure_component;
 
-// Body point of every panel position of the modelled half (0: none).
-std::vector<int32_t> points_of_positions(int32_t npoints) {
+// Body point of every panel position of the modelled half (0: none), in a
+// buffer kept from call to call.
+const std::vector<int32_t>& points_of_positions(int32_t npoints) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  std::vector<int32_t> point(pa.xct.size() / 3 + 1, 0);
+  static thread_local std::vector<int32_t> point;
+  point.assign(pa.xct.size() / 3 + 1, 0);
   for (int32_t i = 1; i <= npoints; ++i) {
     const int32_t g = pa.body_slot(i);
     if (g >= 1 && static_cast<size_t>(g) < point.size()) point[static_cast<size_t>(g)] = i;
@@ -79,57 +83,74 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
   const int32_t nwet = run.panel_counts.nbody;
   const int32_t level = call.IT + 2;
   const int32_t parts = isym == 1 && run.ntot_asym == run.ntot ? 2 : 1;
-  const std::vector<int32_t> point = points_of_positions(isym == 1 ? nwet / 2 : nwet);
+  const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet);
   FA<float, 3>& C = pressure::pressure_components();
+  // The dense form differentiates the potential of the current level.
+  static thread_local std::vector<float> dense_phi_kept[2];
+  std::vector<float>* const dense_phi = dense_phi_kept;  // this thread's, shared with the region
+  const auto inner_sheet = [&](int32_t sh) {
+    const int32_t KP = pa.KP(sh);
+    return (KP == 2 && pa.MP(sh) != 0) || (KP == 3 && kind == Derivatives::splines);
+  };
+  int64_t items = 0;
+  for (int32_t sh = 1; sh <= run.nsheet; ++sh)
+    if (inner_sheet(sh)) items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
+  for (int32_t part = 0; part < parts; ++part) {
+    std::vector<float>& d = dense_phi[part];
+    d.clear();
+    if (kind == Derivatives::dense) {
+      const FA<float, 2>& phi = bvp::PHI_HIST(part);
+      d.resize(static_cast<size_t>(run.ntot));
+      for (int64_t p = 1; p <= run.ntot; ++p) d[static_cast<size_t>(p - 1)] = phi(level, p);
+    }
+  }
+  // Every inner panel of both parts is its own: one region shares them all
+  // over the loop threads.
+#pragma omp parallel num_threads(platform::loop_team(parts * items))
   for (int32_t part = 0; part < parts; ++part) {
     FA<float, 3>& G = bvp::GRAD15(part);
     const FA<float, 2>& phi = bvp::PHI_HIST(part);
-    // The dense form differentiates the potential of the current level.
-    std::vector<float> dense_phi;
-    if (kind == Derivatives::dense) {
-      dense_phi.resize(static_cast<size_t>(run.ntot));
-      for (int64_t p = 1; p <= run.ntot; ++p) dense_phi[static_cast<size_t>(p - 1)] = phi(level, p);
-    }
+    const std::vector<float>& dphi = dense_phi[part];
     const int32_t component = part == 0 ? pc::memory_sym : pc::memory_asym;
     int64_t o = 0;
     for (int32_t sh = 1; sh <= run.nsheet; ++sh) {
-      const int32_t n1 = pa.NP1(sh), n2 = pa.NP2(sh), KP = pa.KP(sh);
-      const bool body = KP == 2 && pa.MP(sh) != 0;
-      const bool free_surface = KP == 3 && kind == Derivatives::splines;
-      if (body || free_surface) {
-        for (int32_t r = 2; r <= n2 - 1; ++r)
-          for (int32_t q = 2; q <= n1 - 1; ++q) {
-            const int64_t p = o + static_cast<int64_t>(r - 1) * n1 + q;
-            if (pa.indom(p) < 1) continue;
-            float v[3];
-            if (free_surface) {
-              KinematicsCall second = call;
-              second.IT = 1;  // the second coefficient and normal-velocity level
-              body_panel_velocity(run, kind, part, {p, o, n1, n2, q, r}, second, dense_phi, v);
-              v[2] = bvp::PHIN_HIST(part)(bvp::PHIN_HIST(part).lbound(1) + 1, p);
-              for (int d = 1; d <= 3; ++d) G(level, d, p) = v[d - 1];
-              continue;
-            }
-            body_panel_velocity(run, kind, part, {p, o, n1, n2, q, r}, call, dense_phi, v);
-            for (int d = 1; d <= 3; ++d) G(level, d, p) = v[d - 1];
-            const int32_t i = point[static_cast<size_t>(p)];
-            if (i == 0) continue;
-            float levels[5];
-            for (int L = 0; L <= 4; ++L) levels[L] = phi(L, p);
-            const float term = backward_rate(levels, call.order, call.IT, call.dt) -
-                               bvp::steady_vel_x()(p) * v[0] - bvp::steady_vel_y()(p) * v[1];
-            auto put = [&](int32_t j, float x, float y, float z, float t) {
-              C(1, j, component) = x, C(2, j, component) = y, C(3, j, component) = z,
-                      C(4, j, component) = t;
-            };
-            put(i, v[0], v[1], v[2], term);
-            if (isym == 1) {
-              if (part == 0)
-                put(i + call.M, v[0], -v[1], v[2], term);
-              else
-                put(i + call.M, -v[0], v[1], -v[2], -term);
-            }
+      const int32_t n1 = pa.NP1(sh), n2 = pa.NP2(sh);
+      const bool free_surface = pa.KP(sh) == 3;
+      if (inner_sheet(sh) && n1 > 2 && n2 > 2) {
+        const int64_t width = n1 - 2, inner = width * (n2 - 2);
+#pragma omp for schedule(static) nowait
+        for (int64_t j = 0; j < inner; ++j) {
+          const int32_t r = static_cast<int32_t>(j / width) + 2, q = static_cast<int32_t>(j % width) + 2;
+          const int64_t p = o + static_cast<int64_t>(r - 1) * n1 + q;
+          if (pa.indom(p) < 1) continue;
+          float v[3];
+          if (free_surface) {
+            KinematicsCall second = call;
+            second.IT = 1;  // the second coefficient and normal-velocity level
+            body_panel_velocity(run, kind, part, {p, o, n1, n2, q, r}, second, dphi, v);
+            v[2] = bvp::PHIN_HIST(part)(bvp::PHIN_HIST(part).lbound(1) + 1, p);
+            for (int dd = 1; dd <= 3; ++dd) G(level, dd, p) = v[dd - 1];
+            continue;
           }
+          body_panel_velocity(run, kind, part, {p, o, n1, n2, q, r}, call, dphi, v);
+          for (int dd = 1; dd <= 3; ++dd) G(level, dd, p) = v[dd - 1];
+          const int32_t i = point[static_cast<size_t>(p)];
+          if (i == 0) continue;
+          float levels[5];
+          for (int L = 0; L <= 4; ++L) levels[L] = phi(L, p);
+          const float term = backward_rate(levels, call.order, call.IT, call.dt) -
+                             bvp::steady_vel_x()(p) * v[0] - bvp::steady_vel_y()(p) * v[1];
+          auto put = [&](int32_t k, float x, float y, float z, float t) {
+            C(1, k, component) = x, C(2, k, component) = y, C(3, k, component) = z, C(4, k, component) = t;
+          };
+          put(i, v[0], v[1], v[2], term);
+          if (isym == 1) {
+            if (part == 0)
+              put(i + call.M, v[0], -v[1], v[2], term);
+            else
+              put(i + call.M, -v[0], v[1], -v[2], -term);
+          }
+        }
       }
       o += static_cast<int64_t>(n1) * n2;
     }

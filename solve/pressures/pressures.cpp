@@ -554,7 +554,11 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
     float area;
     bool hull;
   };
-  std::vector<Term> terms;
+  // Buffers kept from step to step (this thread's; the region shares them).
+  static thread_local std::vector<Term> terms_kept;
+  static thread_local std::vector<float> partial_kept;
+  std::vector<Term>& terms = terms_kept;
+  terms.clear();
   terms.reserve(static_cast<size_t>(npan));
   if (isym != 1) {
     for (int32_t i = 1; i <= nwet; ++i) terms.push_back({i, pa.body_area(i), true});
@@ -573,9 +577,12 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   constexpr int32_t block = 64;
   const int32_t nterm = static_cast<int32_t>(terms.size()), nblock = (nterm + block - 1) / block;
   const size_t width = hull_vectors * nd;
-  std::vector<float> partial(static_cast<size_t>(nblock) * width, 0.0f);
-  const int32_t threads = std::clamp(run.omp_threads, 1, std::max(nblock, 1));
-#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1)
+  std::vector<float>& partial = partial_kept;
+  partial.assign(static_cast<size_t>(nblock) * width, 0.0f);
+  // The whole team (one team size keeps the runtime's workers), serial for
+  // a single block.
+  const int32_t threads = std::max(run.omp_threads, 1);
+#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1 && nblock > 1)
   for (int32_t b = 0; b < nblock; ++b) {
     float* sums = partial.data() + static_cast<size_t>(b) * width;
     for (int32_t t = b * block; t < std::min(nterm, (b + 1) * block); ++t) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -223,6 +224,43 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
             0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p),
                           0.0f, w, 0.6f, 0.0f, -0.8f));
   input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// The threads of this process, by their task ids.
+std::vector<std::string> process_threads() {
+  std::vector<std::string> ids;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ids.push_back(e.path().filename());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// A loop of a step between two regions of the whole team (the maths
+// library's products, the other loops) keeps the OpenMP runtime's workers: a
+// smaller team would make the runtime end its surplus workers and the next
+// whole team start new ones, every stage of every step.
+TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
+#ifndef _OPENMP
+  GTEST_SKIP() << "built without OpenMP";
+#else
+  RunState run;
+  testing_fs::body_condition_case(run, 20);  // 18 x 18 active hull entries
+  platform::set_loop_threads(8);
+  const auto whole_team = [] {
+    int32_t members = 0;
+#pragma omp parallel reduction(+ : members)
+    members += 1;
+    return members;
+  };
+  ASSERT_EQ(whole_team(), 8);
+  const std::vector<std::string> workers = process_threads();
+  for (int k = 0; k < 3; ++k) {
+    BODYBC(*run.inp, run);
+    EXPECT_EQ(whole_team(), 8);
+  }
+  EXPECT_EQ(process_threads(), workers);
+  platform::set_loop_threads(1);
+  input::solver_input_scalars = input::SolverInputScalars{};
+#endif
 }
 
 // The same two deep-water waves as the run's own components (kind 0) and as

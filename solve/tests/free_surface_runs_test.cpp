@@ -200,6 +200,33 @@ TEST(FreeSurfaceRuns, WigleyInAiryHeadSeasReachesItsHarmonicState) {
   EXPECT_LT(change, 0.2f * largest);
 }
 
+// The free Wigley hull in head seas, both symmetry parts of its half model
+// stepped (four passes a step at the start, then two), with the sparse and
+// with the banded free-surface operators: one thread or four, the motions
+// and every history of the restart file are the same numbers, bit for bit
+// (every loop of a step computes each entry by itself, the two parts' solves
+// side by side each in their own workspace).
+TEST(FreeSurfaceRuns, WigleyFreeInWavesGivesOneAnswerOnAnyThreadCount) {
+  for (const char* splines : {"T", "F"}) {
+    std::string files[2];
+    for (int k = 0; k < 2; ++k) {
+      const int threads = k == 0 ? 1 : 4;
+      SCOPED_TRACE(::testing::Message() << "SPLINES = " << splines << ", NTHRDS = " << threads);
+      TempWorkdir wd(std::string("fs_threads_") + splines + std::to_string(threads));
+      prepare("wigley", "",
+              std::string("  MODE = 0\n  FILEMOT = 'threads.mot'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
+                          "  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
+                          "  CDAMP1 = 0.5\n  TSTEP = 0.4\n  TMAX = 4.0\n  SPLINES = ") +
+                  splines + "\n  NTHRDS = " + std::to_string(threads));
+      ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+      ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+      files[k] = read_all("threads.mot") + read_all("wigley.par.restar");
+      ASSERT_GT(files[k].size(), 1000u);
+    }
+    EXPECT_TRUE(files[0] == files[1]) << "SPLINES = " << splines;
+  }
+}
+
 // The set-up's B-spline filter of the Wigley free surface (H1 = H2 = 2) in
 // the filter steps of a run in waves: held in memory or read from its
 // journal around every use, one answer, and the run finishes.
