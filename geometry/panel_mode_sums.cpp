@@ -33,6 +33,52 @@ inline lanes load_lanes(const float* p, int32_t count) {
 // count fixed at compile time: the sum is then held in four-lane locals over
 // the whole list and stored once. Every count adds the entries in the same
 // order, element by element.
+// The sum of sum_outer_n for a mode count whose accumulators do not all fit
+// in registers: the entries are taken in runs of `Run`, their weights and
+// normals packed, and each run is summed into the columns Block at a time,
+// the block's accumulators held in registers over the run. Each element
+// still takes the entries in list order.
+template <int32_t Fixed, int32_t Block, class Entry>
+void sum_outer_blocked(int32_t first, int32_t last, Entry entry, float* __restrict C) {
+  constexpr int32_t L = (Fixed + 3) / 4, Run = 128;
+  static_assert(Fixed % Block == 0);
+  struct Packed {
+    lanes n[L];
+    float w[Fixed];
+  };
+  Packed run[Run];
+  lanes acc[Fixed][L];
+  for (int32_t k = 0; k < Fixed; ++k)
+    for (int32_t l = 0; l < L; ++l) acc[k][l] = load_lanes(C + k * Fixed + 4 * l, Fixed - 4 * l);
+  for (int32_t j = first; j <= last;) {
+    int32_t count = 0;
+    for (; j <= last && count < Run; ++j) {
+      Packed& p = run[count];
+      const float* n = entry(j, p.w);
+      if (n == nullptr) continue;
+      for (int32_t l = 0; l < L; ++l) p.n[l] = load_lanes(n + 4 * l, Fixed - 4 * l);
+      ++count;
+    }
+    for (int32_t k0 = 0; k0 < Fixed; k0 += Block) {
+      lanes a[Block][L];
+      for (int32_t b = 0; b < Block; ++b)
+        for (int32_t l = 0; l < L; ++l) a[b][l] = acc[k0 + b][l];
+      for (int32_t e = 0; e < count; ++e) {
+        const Packed& p = run[e];
+        for (int32_t b = 0; b < Block; ++b) {
+          const float wk = p.w[k0 + b];
+          for (int32_t l = 0; l < L; ++l) a[b][l] -= p.n[l] * wk;
+        }
+      }
+      for (int32_t b = 0; b < Block; ++b)
+        for (int32_t l = 0; l < L; ++l) acc[k0 + b][l] = a[b][l];
+    }
+  }
+  for (int32_t k = 0; k < Fixed; ++k)
+    for (int32_t l = 0; l < L; ++l)
+      for (int32_t e = 0; e < 4 && 4 * l + e < Fixed; ++e) C[k * Fixed + 4 * l + e] = acc[k][l][e];
+}
+
 template <int32_t Fixed, class Entry>
 void sum_outer_n(int32_t ndof_run, int32_t first, int32_t last, Entry entry, float* __restrict C) {
   if constexpr (Fixed > 0) {
@@ -72,8 +118,8 @@ template <class Entry>
 void sum_outer(int32_t ndof, int32_t first, int32_t last, Entry entry, float* C) {
   switch (ndof) {
     case 6: return sum_outer_n<6>(ndof, first, last, entry, C);
-    case 12: return sum_outer_n<12>(ndof, first, last, entry, C);
-    case 18: return sum_outer_n<18>(ndof, first, last, entry, C);
+    case 12: return sum_outer_blocked<12, 3>(first, last, entry, C);
+    case 18: return sum_outer_blocked<18, 2>(first, last, entry, C);
     default: return sum_outer_n<0>(ndof, first, last, entry, C);
   }
 }

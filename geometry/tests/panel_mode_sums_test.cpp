@@ -165,12 +165,14 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
 }
 
 // The sums of each mode count: 6, 12 and 18 modes take the unrolled forms, 7
-// and 20 the general one. Modes 1 to 6 are the same in every run, so the
-// leading 6 x 6 blocks of C, B, G and M are equal bit for bit, mirrored or
-// not, whatever DRY_PRESS; the other entries are checked against a sum in
-// double precision.
+// and 20 the general one, over a list longer than a run of the blocked
+// forms. Modes 1 to 6 are the same in every run, so the leading 6 x 6 blocks
+// of C, B, G and M are equal bit for bit, mirrored or not, whatever
+// DRY_PRESS; one entry is checked against a sum in double precision, all of
+// C against the single-precision sum in list order.
 TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
-  const int32_t nbody = 60, ndry = 10, n = nbody + ndry, P = 70;
+  // More hull entries than one run of the blocked sums, some left out.
+  const int32_t nbody = 300, ndry = 10, n = nbody + ndry, P = 70;
   auto phi = [](int32_t k, int32_t g) { return std::sin(0.37f * g + 1.3f * k); };
   auto nvec = [](int32_t k, int32_t j) { return std::cos(0.21f * j * k + 0.5f); };
   std::vector<float> pressure(n);
@@ -223,6 +225,21 @@ TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
           c -= double(pa.body_nvec(i, j)) * (mirror && !pa.mode_sym(k) ? -t : t);
         }
         EXPECT_NEAR(out.C(i, k), c, 1e-5);
+        // Every entry of C against the sum in single precision taken in
+        // list order, as each mode count takes it: equal bit for bit.
+        rt::FArray<float, 2> Cf(ndof, ndof);
+        Cf.fill(0.0f);
+        for (int32_t j = 1; j <= nbody; ++j) {
+          if (dry != 3 && dry != 5 && pressure[static_cast<size_t>(j - 1)] < 1e-7f) continue;
+          const bool mirror = isym == 1 && j > nbody / 2;
+          for (int32_t kk = 1; kk <= ndof; ++kk) {
+            const float t = Phi(kk, pa.body_slot(mirror ? j - nbody / 2 : j)) * pa.body_area(j);
+            const float w = mirror && !pa.mode_sym(kk) ? -t : t;
+            for (int32_t ii = 1; ii <= ndof; ++ii) Cf(ii, kk) -= pa.body_nvec(ii, j) * w;
+          }
+        }
+        for (int32_t kk = 1; kk <= ndof; ++kk)
+          for (int32_t ii = 1; ii <= ndof; ++ii) ASSERT_EQ(out.C(ii, kk), Cf(ii, kk)) << ii << " " << kk;
       }
     }
 }
