@@ -134,12 +134,27 @@ void read_panel_vectors(int32_t listing_unit, int32_t unit, int32_t slot, const 
   }
 }
 
+// The level tables of the step, their layout taken once: level m holds
+// nent(m) entry points at P + (m - 1) p_level and their values at
+// Q + (m - 1) q_level.
+struct LevelTables {
+  const int32_t* nent = nullptr;
+  const float *P = nullptr, *Q = nullptr;
+  int64_t p_level = 0, q_level = 0;
+  explicit LevelTables(const WettedGeometryTables& t) {
+    if (t.nlev < 1) return;
+    nent = &t.nent(1);
+    if (t.maxent < 1) return;
+    P = &t.P(1, 1, 1), Q = &t.Q(1, 1, 1);
+    p_level = 2 * int64_t{t.maxent}, q_level = 5 * int64_t{t.maxent};
+  }
+};
+
 // The level table's five values at (x, y) for level m: the inverse-distance
 // mean of the nearest two entries. A table of one entry gives its value;
 // an empty one 0 with a WARNING.
-void level_value(int32_t m, float x, float y, float out[5]) {
-  const WettedGeometryTables& t = tables();
-  const int32_t n = t.nent(m);
+void level_value(const LevelTables& t, int32_t m, float x, float y, float out[5]) {
+  const int32_t n = t.nent[m - 1];
   if (n < 1) {
     for (int q = 0; q < 5; ++q) out[q] = 0.0f;
     write_debug_log(" WARNING: empty level table in get_pgeo, level", m);
@@ -148,7 +163,7 @@ void level_value(int32_t m, float x, float y, float out[5]) {
   // Squared horizontal distances to the level's entries, one pass keeping
   // the nearest entry p and the second nearest s: a strictly smaller
   // distance replaces, so the first of equal ones stays.
-  const float* const at = &t.P(1, 1, m);
+  const float* const at = t.P + (m - 1) * t.p_level;
   auto dist = [&](int32_t e) {
     const float dx = at[2 * e] - x, dy = at[2 * e + 1] - y;
     return dx * dx + dy * dy;
@@ -164,12 +179,13 @@ void level_value(int32_t m, float x, float y, float out[5]) {
       s = e, d2 = d;
     }
   }
-  const float* const Qp = &t.Q(1, p + 1, m);
+  const float* const values = t.Q + (m - 1) * t.q_level;
+  const float* const Qp = values + 5 * p;
   if (s < 0 || !(d1 + d2 > 0.0f)) {
     for (int q = 0; q < 5; ++q) out[q] = Qp[q];
     return;
   }
-  const float* const Qs = &t.Q(1, s + 1, m);
+  const float* const Qs = values + 5 * s;
   // Four of the five values in one vector; each lane as the scalar sum.
   const float sum = d1 + d2;
   lanes qp, qs;
@@ -252,11 +268,13 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
   // written (values or zeros) as each panel is passed.
   if (level.size() != 5 * static_cast<size_t>(std::max(N, 0))) level.fill(0.0f);
   rt::FArray<float, 3>& a = *out.wet_vec_a;
+  const float* const previous_a = N > 0 ? &a(1, 1, 1) : nullptr;
   float* const to[4] = {N > 0 ? &a(1, 1, 2) : nullptr, N > 0 ? &(*out.wet_vec_b)(1, 1) : nullptr,
                         N > 0 ? &(*out.wet_vec_c)(1, 1) : nullptr,
                         N > 0 ? &(*out.wet_vec_d)(1, 1) : nullptr};
   const int32_t nlev = t.nlev;
   const float dz = t.dz;
+  const LevelTables tables_of_step(t);
   for (int32_t k = 1; k <= N; ++k) {
     const int32_t e = pts.v + k;
     const size_t at3 = 3 * static_cast<size_t>(k - 1);
@@ -298,12 +316,12 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
     }
     const float x = (*pts.xcte)(1, e), y = (*pts.xcte)(2, e);
     float upper[5], lower[5] = {0, 0, 0, 0, 0};
-    level_value(c, x, y, upper);
+    level_value(tables_of_step, c, x, y, upper);
     float S = 0.0f, U = 1.0f;
     if (!saturated) {
       S = (static_cast<float>(c) * dz - E) / dz;
       U = 1.0f - S;
-      if (c >= 2) level_value(c - 1, x, y, lower);
+      if (c >= 2) level_value(tables_of_step, c - 1, x, y, lower);
     }
     const bool blend = !saturated && c >= 2;
     for (int q = 0; q < 5; ++q) values[q] = U * upper[q] + (blend ? S * lower[q] : 0.0f);
@@ -312,10 +330,13 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
     const int64_t from_at = 3 * (int64_t{c - 1} + int64_t{nlev} * (slot - 1));
     const float* const from[4] = {t.va.data() + from_at, t.vb.data() + from_at,
                                   t.vc.data() + from_at, t.vd.data() + from_at};
+    float v[4][3];
     for (int q = 0; q < 4; ++q)
-      for (int d = 0; d < 3; ++d)
-        to[q][at3 + d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
-    for (int d = 1; d <= 3; ++d) rate[d - 1] = (a(d, k, 2) - a(d, k, 1)) / v_t;
+      for (int d = 0; d < 3; ++d) {
+        v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
+        to[q][at3 + d] = v[q][d];
+      }
+    for (int d = 0; d < 3; ++d) rate[d] = (v[0][d] - previous_a[at3 + d]) / v_t;
   }
 }
 
