@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/mode_sum_runs.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 
@@ -34,49 +35,44 @@ inline lanes load_lanes(const float* p, int32_t count) {
 // the whole list and stored once. Every count adds the entries in the same
 // order, element by element.
 // The sum of sum_outer_n for a mode count whose accumulators do not all fit
-// in registers: the entries are taken in runs of `Run`, their weights and
-// normals packed, and each run is summed into the columns Block at a time,
-// the block's accumulators held in registers over the run. Each element
-// still takes the entries in list order.
-template <int32_t Fixed, int32_t Block, class Entry>
-void sum_outer_blocked(int32_t first, int32_t last, Entry entry, float* __restrict C) {
-  constexpr int32_t L = (Fixed + 3) / 4, Run = 128;
-  static_assert(Fixed % Block == 0);
-  struct Packed {
-    lanes n[L];
-    float w[Fixed];
-  };
-  Packed run[Run];
-  lanes acc[Fixed][L];
+// in registers: the entries are taken in runs, their normals (zero-padded to
+// Rows) and weights packed, and each run subtracted by `run_sum` a block of
+// columns at a time. Each element still takes the entries in list order.
+template <int32_t Fixed, int32_t Rows, class Entry, class RunSum>
+void sum_outer_runs(int32_t first, int32_t last, Entry entry, float* __restrict C, RunSum run_sum) {
+  constexpr int32_t Run = 128, stride = Rows + Fixed;
+  alignas(32) float run[Run * stride];
+  alignas(32) float acc[Fixed * Rows];
   for (int32_t k = 0; k < Fixed; ++k)
-    for (int32_t l = 0; l < L; ++l) acc[k][l] = load_lanes(C + k * Fixed + 4 * l, Fixed - 4 * l);
+    for (int32_t i = 0; i < Rows; ++i) acc[k * Rows + i] = i < Fixed ? C[k * Fixed + i] : 0.0f;
   for (int32_t j = first; j <= last;) {
     int32_t count = 0;
     for (; j <= last && count < Run; ++j) {
-      Packed& p = run[count];
-      const float* n = entry(j, p.w);
+      float* const p = run + count * stride;
+      const float* n = entry(j, p + Rows);
       if (n == nullptr) continue;
-      for (int32_t l = 0; l < L; ++l) p.n[l] = load_lanes(n + 4 * l, Fixed - 4 * l);
+      std::memcpy(p, n, sizeof(float) * Fixed);
+      for (int32_t i = Fixed; i < Rows; ++i) p[i] = 0.0f;
       ++count;
     }
-    for (int32_t k0 = 0; k0 < Fixed; k0 += Block) {
-      lanes a[Block][L];
-      for (int32_t b = 0; b < Block; ++b)
-        for (int32_t l = 0; l < L; ++l) a[b][l] = acc[k0 + b][l];
-      for (int32_t e = 0; e < count; ++e) {
-        const Packed& p = run[e];
-        for (int32_t b = 0; b < Block; ++b) {
-          const float wk = p.w[k0 + b];
-          for (int32_t l = 0; l < L; ++l) a[b][l] -= p.n[l] * wk;
-        }
-      }
-      for (int32_t b = 0; b < Block; ++b)
-        for (int32_t l = 0; l < L; ++l) acc[k0 + b][l] = a[b][l];
-    }
+    run_sum(run, count, acc);
   }
   for (int32_t k = 0; k < Fixed; ++k)
-    for (int32_t l = 0; l < L; ++l)
-      for (int32_t e = 0; e < 4 && 4 * l + e < Fixed; ++e) C[k * Fixed + 4 * l + e] = acc[k][l][e];
+    for (int32_t i = 0; i < Fixed; ++i) C[k * Fixed + i] = acc[k * Rows + i];
+}
+
+template <int32_t Fixed, class Entry>
+void sum_outer_blocked(int32_t first, int32_t last, Entry entry, float* C) {
+  namespace mr = mode_sum_runs;
+  static const bool wide = mr::eight_wide();
+  if constexpr (Fixed == 12) {
+    if (wide) return sum_outer_runs<12, 16>(first, last, entry, C, mr::subtract_run_12_8wide);
+    return sum_outer_runs<12, 12>(first, last, entry, C, mr::subtract_run<12, 12, 3, lanes>);
+  } else {
+    static_assert(Fixed == 18);
+    if (wide) return sum_outer_runs<18, 24>(first, last, entry, C, mr::subtract_run_18_8wide);
+    return sum_outer_runs<18, 20>(first, last, entry, C, mr::subtract_run<18, 20, 2, lanes>);
+  }
 }
 
 template <int32_t Fixed, class Entry>
@@ -118,13 +114,17 @@ template <class Entry>
 void sum_outer(int32_t ndof, int32_t first, int32_t last, Entry entry, float* C) {
   switch (ndof) {
     case 6: return sum_outer_n<6>(ndof, first, last, entry, C);
-    case 12: return sum_outer_blocked<12, 3>(first, last, entry, C);
-    case 18: return sum_outer_blocked<18, 2>(first, last, entry, C);
+    case 12: return sum_outer_blocked<12>(first, last, entry, C);
+    case 18: return sum_outer_blocked<18>(first, last, entry, C);
     default: return sum_outer_n<0>(ndof, first, last, entry, C);
   }
 }
 
 }  // namespace
+
+bool mode_sum_runs::eight_wide() {
+  return __builtin_cpu_supports("avx2");
+}
 
 bool slamming_computed(const std::string& FILE_SLAM) {
   const std::string_view s = rt::trim_right(FILE_SLAM);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/mode_sum_runs.hpp"
 #include "geometry/tests/solver_model.hpp"
 #include "testing/test_support.hpp"
 
@@ -242,6 +243,40 @@ TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
           for (int32_t ii = 1; ii <= ndof; ++ii) ASSERT_EQ(out.C(ii, kk), Cf(ii, kk)) << ii << " " << kk;
       }
     }
+}
+
+// The run sums of 12 and 18 modes in four and eight lanes against the sum
+// in single precision taken entry by entry: equal bit for bit (the
+// eight-lane forms where the processor runs them). Values of mixed signs
+// and magnitudes, so that a changed order or a fused product shows.
+TEST(ModeSumRuns, FourAndEightLaneFormsSumAsTheEntryOrder) {
+  typedef float lanes4 __attribute__((vector_size(16)));
+  namespace mr = mode_sum_runs;
+  const int32_t count = 37;
+  auto n = [](int32_t e, int32_t r) { return std::sin(1.7f * e + 0.9f * r) * std::exp2(float((e + r) % 7 - 3)); };
+  auto w = [](int32_t e, int32_t k) { return std::cos(0.6f * e - 1.1f * k) * std::exp2(float((e * k) % 5 - 2)); };
+  auto run = [&](int32_t fixed, int32_t rows, auto kernel) {
+    std::vector<float> packed(size_t(count) * size_t(rows + fixed), 0.0f), acc(size_t(fixed * rows), 0.0f);
+    for (int32_t e = 0; e < count; ++e) {
+      float* p = packed.data() + e * (rows + fixed);
+      for (int32_t r = 0; r < fixed; ++r) p[r] = n(e, r);
+      for (int32_t k = 0; k < fixed; ++k) p[rows + k] = w(e, k);
+    }
+    for (int32_t k = 0; k < fixed; ++k)
+      for (int32_t r = 0; r < fixed; ++r) acc[size_t(k * rows + r)] = 0.25f * float(k - r);
+    kernel(packed.data(), count, acc.data());
+    for (int32_t k = 0; k < fixed; ++k)
+      for (int32_t r = 0; r < fixed; ++r) {
+        float c = 0.25f * float(k - r);
+        for (int32_t e = 0; e < count; ++e) c -= n(e, r) * w(e, k);
+        ASSERT_EQ(acc[size_t(k * rows + r)], c) << fixed << " modes in rows of " << rows << ": " << r << " " << k;
+      }
+  };
+  run(12, 12, mr::subtract_run<12, 12, 3, lanes4>);
+  run(18, 20, mr::subtract_run<18, 20, 2, lanes4>);
+  if (!mr::eight_wide()) GTEST_SKIP() << "no AVX2: the eight-lane forms are not run";
+  run(12, 16, mr::subtract_run_12_8wide);
+  run(18, 24, mr::subtract_run_18_8wide);
 }
 
 // Inputs of a body without local flow, motion or base flow (the memory-flow
