@@ -27,17 +27,11 @@ inline lanes load_lanes(const float* p, int32_t count) {
   return v;
 }
 
-// C(:, k) -= n(:) * w(k) for every mode k, summed over the entries j of
-// first..last that `entry` counts: entry(j, w) fills w(1..ndof) and returns
-// n, the entry's generalized normal, or null for an entry left out. The
-// common mode counts (the rigid modes, with 6 or 12 flexible modes) have the
-// count fixed at compile time: the sum is then held in four-lane locals over
-// the whole list and stored once. Every count adds the entries in the same
-// order, element by element.
-// The sum of sum_outer_n for a mode count whose accumulators do not all fit
-// in registers: the entries are taken in runs, their normals (zero-padded to
-// Rows) and weights packed, and each run subtracted by `run_sum` a block of
-// columns at a time. Each element still takes the entries in list order.
+// The sum of sum_outer_n (below) for a mode count whose accumulators do not
+// all fit in registers: the entries are taken in runs, their normals
+// (zero-padded to Rows) and weights packed, and each run subtracted by
+// `run_sum` a block of columns at a time. Each element still takes the
+// entries in list order.
 template <int32_t Fixed, int32_t Rows, class Entry, class RunSum>
 void sum_outer_runs(int32_t first, int32_t last, Entry entry, float* __restrict C, RunSum run_sum) {
   constexpr int32_t Run = 128, stride = Rows + Fixed;
@@ -75,6 +69,13 @@ void sum_outer_blocked(int32_t first, int32_t last, Entry entry, float* C) {
   }
 }
 
+// C(:, k) -= n(:) * w(k) for every mode k, summed over the entries j of
+// first..last that `entry` counts: entry(j, w) fills w(1..ndof) and returns
+// n, the entry's generalized normal, or null for an entry left out. The
+// rigid modes alone have the count fixed at compile time: the sum is then
+// held in four-lane locals over the whole list and stored once (12 and 18
+// modes take sum_outer_blocked). Every count adds the entries in the same
+// order, element by element.
 template <int32_t Fixed, class Entry>
 void sum_outer_n(int32_t ndof_run, int32_t first, int32_t last, Entry entry, float* __restrict C) {
   if constexpr (Fixed > 0) {
