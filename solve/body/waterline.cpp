@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
@@ -242,29 +243,38 @@ void update_waterline_elevation(const WaterlineStep& st) {
   waterline_segment* const seg = &wl.seg(1);
   (void)wl.seg(nseg);  // the last segment exists
   const NodeHeights incident_z(st.incident), disturbance_z(st.disturbance);
-  for (int32_t k = 1; k <= nseg; ++k) {
-    waterline_segment& s = seg[k - 1];
-    const int32_t na = s.fs_node_a, nb = s.fs_node_b;
-    const float wa = s.weight_a, wb = s.weight_b;
-    const float incident = wa * incident_z(na) + wb * incident_z(nb);
-    const float total = wa * disturbance_z(na) + wb * disturbance_z(nb) + incident;
-    const float x = s.mid[0], y = s.mid[1];
-    float v = linear ? heave + cy * y + cx * x : heave + cx * x + cy * y;
-    for (int32_t j = 7; j <= nmodes; ++j) {
-      float shape[3];
-      SHAPE_AT_POINT(shape, j, x, y, 0.0f);
-      v += b.mode(j) * shape[2];
+  // The rigid modes alone need no shape call: their loop keeps the motion
+  // terms in registers.
+  auto segments = [&](auto flexible) {
+    for (int32_t k = 1; k <= nseg; ++k) {
+      waterline_segment& s = seg[k - 1];
+      const int32_t na = s.fs_node_a, nb = s.fs_node_b;
+      const float wa = s.weight_a, wb = s.weight_b;
+      const float incident = wa * incident_z(na) + wb * incident_z(nb);
+      const float total = wa * disturbance_z(na) + wb * disturbance_z(nb) + incident;
+      const float x = s.mid[0], y = s.mid[1];
+      float v = linear ? heave + cy * y + cx * x : heave + cx * x + cy * y;
+      if constexpr (decltype(flexible)::value)
+        for (int32_t j = 7; j <= nmodes; ++j) {
+          float shape[3];
+          SHAPE_AT_POINT(shape, j, x, y, 0.0f);
+          v += b.mode(j) * shape[2];
+        }
+      s.eta_incident = incident;
+      s.eta_total = total;
+      s.rel_total = total - v;
+      s.rel_incident = incident - v;
+      s.body_dz = v;
+      s.pressure_lin = linear ? s.rel_incident + st.total_pressure[s.near_panel - 1] -
+                                    st.further_pressure[s.near_body_pos - 1] -
+                                    st.hydrostatic_pressure[s.near_body_pos - 1]
+                              : 0.0f;
     }
-    s.eta_incident = incident;
-    s.eta_total = total;
-    s.rel_total = total - v;
-    s.rel_incident = incident - v;
-    s.body_dz = v;
-    s.pressure_lin = linear ? s.rel_incident + st.total_pressure[s.near_panel - 1] -
-                                  st.further_pressure[s.near_body_pos - 1] -
-                                  st.hydrostatic_pressure[s.near_body_pos - 1]
-                            : 0.0f;
-  }
+  };
+  if (nmodes > 6)
+    segments(std::true_type{});
+  else
+    segments(std::false_type{});
 }
 
 void waterline_mode_forces(int32_t nmodes, float* result, int64_t stride) {
