@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/mode_sum_runs.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 
@@ -26,12 +27,54 @@ inline lanes load_lanes(const float* p, int32_t count) {
   return v;
 }
 
+// The sum of sum_outer_n (below) for a mode count whose accumulators do not
+// all fit in registers: the entries are taken in runs, their normals
+// (zero-padded to Rows) and weights packed, and each run subtracted by
+// `run_sum` a block of columns at a time. Each element still takes the
+// entries in list order.
+template <int32_t Fixed, int32_t Rows, class Entry, class RunSum>
+void sum_outer_runs(int32_t first, int32_t last, Entry entry, float* __restrict C, RunSum run_sum) {
+  constexpr int32_t Run = 128, stride = Rows + Fixed;
+  alignas(32) float run[Run * stride];
+  alignas(32) float acc[Fixed * Rows];
+  for (int32_t k = 0; k < Fixed; ++k)
+    for (int32_t i = 0; i < Rows; ++i) acc[k * Rows + i] = i < Fixed ? C[k * Fixed + i] : 0.0f;
+  for (int32_t j = first; j <= last;) {
+    int32_t count = 0;
+    for (; j <= last && count < Run; ++j) {
+      float* const p = run + count * stride;
+      const float* n = entry(j, p + Rows);
+      if (n == nullptr) continue;
+      std::memcpy(p, n, sizeof(float) * Fixed);
+      for (int32_t i = Fixed; i < Rows; ++i) p[i] = 0.0f;
+      ++count;
+    }
+    run_sum(run, count, acc);
+  }
+  for (int32_t k = 0; k < Fixed; ++k)
+    for (int32_t i = 0; i < Fixed; ++i) C[k * Fixed + i] = acc[k * Rows + i];
+}
+
+template <int32_t Fixed, class Entry>
+void sum_outer_blocked(int32_t first, int32_t last, Entry entry, float* C) {
+  namespace mr = mode_sum_runs;
+  static const bool wide = mr::eight_wide();
+  if constexpr (Fixed == 12) {
+    if (wide) return sum_outer_runs<12, 16>(first, last, entry, C, mr::subtract_run_12_8wide);
+    return sum_outer_runs<12, 12>(first, last, entry, C, mr::subtract_run<12, 12, 3, lanes>);
+  } else {
+    static_assert(Fixed == 18);
+    if (wide) return sum_outer_runs<18, 24>(first, last, entry, C, mr::subtract_run_18_8wide);
+    return sum_outer_runs<18, 20>(first, last, entry, C, mr::subtract_run<18, 20, 2, lanes>);
+  }
+}
+
 // C(:, k) -= n(:) * w(k) for every mode k, summed over the entries j of
 // first..last that `entry` counts: entry(j, w) fills w(1..ndof) and returns
 // n, the entry's generalized normal, or null for an entry left out. The
-// common mode counts (the rigid modes, with 6 or 12 flexible modes) have the
-// count fixed at compile time: the sum is then held in four-lane locals over
-// the whole list and stored once. Every count adds the entries in the same
+// rigid modes alone have the count fixed at compile time: the sum is then
+// held in four-lane locals over the whole list and stored once (12 and 18
+// modes take sum_outer_blocked). Every count adds the entries in the same
 // order, element by element.
 template <int32_t Fixed, class Entry>
 void sum_outer_n(int32_t ndof_run, int32_t first, int32_t last, Entry entry, float* __restrict C) {
@@ -72,13 +115,17 @@ template <class Entry>
 void sum_outer(int32_t ndof, int32_t first, int32_t last, Entry entry, float* C) {
   switch (ndof) {
     case 6: return sum_outer_n<6>(ndof, first, last, entry, C);
-    case 12: return sum_outer_n<12>(ndof, first, last, entry, C);
-    case 18: return sum_outer_n<18>(ndof, first, last, entry, C);
+    case 12: return sum_outer_blocked<12>(first, last, entry, C);
+    case 18: return sum_outer_blocked<18>(first, last, entry, C);
     default: return sum_outer_n<0>(ndof, first, last, entry, C);
   }
 }
 
 }  // namespace
+
+bool mode_sum_runs::eight_wide() {
+  return __builtin_cpu_supports("avx2");
+}
 
 bool slamming_computed(const std::string& FILE_SLAM) {
   const std::string_view s = rt::trim_right(FILE_SLAM);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/mode_sum_runs.hpp"
 #include "geometry/tests/solver_model.hpp"
 #include "testing/test_support.hpp"
 
@@ -165,12 +166,14 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
 }
 
 // The sums of each mode count: 6, 12 and 18 modes take the unrolled forms, 7
-// and 20 the general one. Modes 1 to 6 are the same in every run, so the
-// leading 6 x 6 blocks of C, B, G and M are equal bit for bit, mirrored or
-// not, whatever DRY_PRESS; the other entries are checked against a sum in
-// double precision.
+// and 20 the general one, over a list longer than a run of the blocked
+// forms. Modes 1 to 6 are the same in every run, so the leading 6 x 6 blocks
+// of C, B, G and M are equal bit for bit, mirrored or not, whatever
+// DRY_PRESS; one entry is checked against a sum in double precision, all of
+// C against the single-precision sum in list order.
 TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
-  const int32_t nbody = 60, ndry = 10, n = nbody + ndry, P = 70;
+  // More hull entries than one run of the blocked sums, some left out.
+  const int32_t nbody = 300, ndry = 10, n = nbody + ndry, P = 70;
   auto phi = [](int32_t k, int32_t g) { return std::sin(0.37f * g + 1.3f * k); };
   auto nvec = [](int32_t k, int32_t j) { return std::cos(0.21f * j * k + 0.5f); };
   std::vector<float> pressure(n);
@@ -223,8 +226,57 @@ TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
           c -= double(pa.body_nvec(i, j)) * (mirror && !pa.mode_sym(k) ? -t : t);
         }
         EXPECT_NEAR(out.C(i, k), c, 1e-5);
+        // Every entry of C against the sum in single precision taken in
+        // list order, as each mode count takes it: equal bit for bit.
+        rt::FArray<float, 2> Cf(ndof, ndof);
+        Cf.fill(0.0f);
+        for (int32_t j = 1; j <= nbody; ++j) {
+          if (dry != 3 && dry != 5 && pressure[static_cast<size_t>(j - 1)] < 1e-7f) continue;
+          const bool mirror = isym == 1 && j > nbody / 2;
+          for (int32_t kk = 1; kk <= ndof; ++kk) {
+            const float t = Phi(kk, pa.body_slot(mirror ? j - nbody / 2 : j)) * pa.body_area(j);
+            const float w = mirror && !pa.mode_sym(kk) ? -t : t;
+            for (int32_t ii = 1; ii <= ndof; ++ii) Cf(ii, kk) -= pa.body_nvec(ii, j) * w;
+          }
+        }
+        for (int32_t kk = 1; kk <= ndof; ++kk)
+          for (int32_t ii = 1; ii <= ndof; ++ii) ASSERT_EQ(out.C(ii, kk), Cf(ii, kk)) << ii << " " << kk;
       }
     }
+}
+
+// The run sums of 12 and 18 modes in four and eight lanes against the sum
+// in single precision taken entry by entry: equal bit for bit (the
+// eight-lane forms where the processor runs them). Values of mixed signs
+// and magnitudes, so that a changed order or a fused product shows.
+TEST(ModeSumRuns, FourAndEightLaneFormsSumAsTheEntryOrder) {
+  typedef float lanes4 __attribute__((vector_size(16)));
+  namespace mr = mode_sum_runs;
+  const int32_t count = 37;
+  auto n = [](int32_t e, int32_t r) { return std::sin(1.7f * e + 0.9f * r) * std::exp2(float((e + r) % 7 - 3)); };
+  auto w = [](int32_t e, int32_t k) { return std::cos(0.6f * e - 1.1f * k) * std::exp2(float((e * k) % 5 - 2)); };
+  auto run = [&](int32_t fixed, int32_t rows, auto kernel) {
+    std::vector<float> packed(size_t(count) * size_t(rows + fixed), 0.0f), acc(size_t(fixed * rows), 0.0f);
+    for (int32_t e = 0; e < count; ++e) {
+      float* p = packed.data() + e * (rows + fixed);
+      for (int32_t r = 0; r < fixed; ++r) p[r] = n(e, r);
+      for (int32_t k = 0; k < fixed; ++k) p[rows + k] = w(e, k);
+    }
+    for (int32_t k = 0; k < fixed; ++k)
+      for (int32_t r = 0; r < fixed; ++r) acc[size_t(k * rows + r)] = 0.25f * float(k - r);
+    kernel(packed.data(), count, acc.data());
+    for (int32_t k = 0; k < fixed; ++k)
+      for (int32_t r = 0; r < fixed; ++r) {
+        float c = 0.25f * float(k - r);
+        for (int32_t e = 0; e < count; ++e) c -= n(e, r) * w(e, k);
+        ASSERT_EQ(acc[size_t(k * rows + r)], c) << fixed << " modes in rows of " << rows << ": " << r << " " << k;
+      }
+  };
+  run(12, 12, mr::subtract_run<12, 12, 3, lanes4>);
+  run(18, 20, mr::subtract_run<18, 20, 2, lanes4>);
+  if (!mr::eight_wide()) GTEST_SKIP() << "no AVX2: the eight-lane forms are not run";
+  run(12, 16, mr::subtract_run_12_8wide);
+  run(18, 24, mr::subtract_run_18_8wide);
 }
 
 // Inputs of a body without local flow, motion or base flow (the memory-flow

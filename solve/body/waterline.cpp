@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
@@ -140,9 +141,25 @@ float segment_force(const waterline_segment& s) {
   return 0.5f * s.rel_total * s.rel_total * s.length * (1.0f / std::sqrt(c));
 }
 
-float node_z(const rt::FArray<float, 2>* v, int32_t node) {
-  return node > 0 && v ? (*v)(3, node) : 0.0f;
-}
+// Component 3 of the node vectors (3, nodes) at a node, 0 for node 0 (none)
+// or no vectors; the array's layout is taken once for a loop over the
+// segments.
+struct NodeHeights {
+  const float* z = nullptr;  // component 3 of the first node
+  int64_t stride = 0, lo = 1, hi = 0;
+  explicit NodeHeights(const rt::FArray<float, 2>* v) {
+    if (v == nullptr || v->extent(2) < 1) return;
+    lo = v->lbound(2), hi = v->ubound(2), stride = v->extent(1);
+    z = &(*v)(3, lo);
+  }
+  float operator()(int32_t node) const {
+    if (node <= 0 || z == nullptr) return 0.0f;
+#ifdef TAVIK_CHECK_BOUNDS
+    if (node < lo || node > hi) rt::detail::bounds_failure(1, node, rt::Bounds{lo, hi});
+#endif
+    return z[(node - lo) * stride];
+  }
+};
 
 // The waterline file is little-endian: the items go out in memory order.
 static_assert(std::endian::native == std::endian::little);
@@ -216,28 +233,48 @@ void GET_WATERLINE_CALM_WATER(int32_t message_unit, const std::string& file_name
 void update_waterline_elevation(const WaterlineStep& st) {
   waterline_data& wl = waterline_module.wline;
   const geometry::BodyMotion& b = st.motion;
-  const auto eta = [&](int32_t j) { return b.mode(j); };
-  for (int32_t k = 1; k <= wl.nseg; ++k) {
-    waterline_segment& s = wl.seg(k);
-    s.eta_incident = s.weight_a * node_z(st.incident, s.fs_node_a) +
-                     s.weight_b * node_z(st.incident, s.fs_node_b);
-    s.eta_total = s.weight_a * node_z(st.disturbance, s.fs_node_a) +
-                  s.weight_b * node_z(st.disturbance, s.fs_node_b) + s.eta_incident;
-    const float x = s.mid[0], y = s.mid[1];
-    float v = st.ILIN == 0 ? eta(3) + eta(4) * y - eta(5) * x : eta(3) + b.rot(3, 1) * x + b.rot(3, 2) * y;
-    for (int32_t j = 7; j <= b.nmodes; ++j) {
-      float shape[3];
-      SHAPE_AT_POINT(shape, j, x, y, 0.0f);
-      v += eta(j) * shape[2];
+  // The motion terms of the step, read once: the segments' stores cannot
+  // change them.
+  const bool linear = st.ILIN == 0;
+  const float heave = b.mode(3);
+  const float cx = linear ? -b.mode(5) : b.rot(3, 1), cy = linear ? b.mode(4) : b.rot(3, 2);
+  const int32_t nmodes = b.nmodes, nseg = wl.nseg;
+  if (nseg < 1) return;
+  waterline_segment* const seg = &wl.seg(1);
+  (void)wl.seg(nseg);  // the last segment exists
+  const NodeHeights incident_z(st.incident), disturbance_z(st.disturbance);
+  // The rigid modes alone need no shape call: their loop keeps the motion
+  // terms in registers.
+  auto segments = [&](auto flexible) {
+    for (int32_t k = 1; k <= nseg; ++k) {
+      waterline_segment& s = seg[k - 1];
+      const int32_t na = s.fs_node_a, nb = s.fs_node_b;
+      const float wa = s.weight_a, wb = s.weight_b;
+      const float incident = wa * incident_z(na) + wb * incident_z(nb);
+      const float total = wa * disturbance_z(na) + wb * disturbance_z(nb) + incident;
+      const float x = s.mid[0], y = s.mid[1];
+      float v = linear ? heave + cy * y + cx * x : heave + cx * x + cy * y;
+      if constexpr (decltype(flexible)::value)
+        for (int32_t j = 7; j <= nmodes; ++j) {
+          float shape[3];
+          SHAPE_AT_POINT(shape, j, x, y, 0.0f);
+          v += b.mode(j) * shape[2];
+        }
+      s.eta_incident = incident;
+      s.eta_total = total;
+      s.rel_total = total - v;
+      s.rel_incident = incident - v;
+      s.body_dz = v;
+      s.pressure_lin = linear ? s.rel_incident + st.total_pressure[s.near_panel - 1] -
+                                    st.further_pressure[s.near_body_pos - 1] -
+                                    st.hydrostatic_pressure[s.near_body_pos - 1]
+                              : 0.0f;
     }
-    s.rel_total = s.eta_total - v;
-    s.rel_incident = s.eta_incident - v;
-    s.body_dz = v;
-    s.pressure_lin = st.ILIN == 0 ? s.rel_incident + st.total_pressure[s.near_panel - 1] -
-                                        st.further_pressure[s.near_body_pos - 1] -
-                                        st.hydrostatic_pressure[s.near_body_pos - 1]
-                                  : 0.0f;
-  }
+  };
+  if (nmodes > 6)
+    segments(std::true_type{});
+  else
+    segments(std::false_type{});
 }
 
 void waterline_mode_forces(int32_t nmodes, float* result, int64_t stride) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -20,6 +21,8 @@ namespace tavik::solve {
 namespace {
 
 using geometry::write_debug_log;
+
+typedef float lanes __attribute__((vector_size(16)));
 
 WettedGeometryTables& tables() {
   return wetted_geometry;
@@ -131,33 +134,66 @@ void read_panel_vectors(int32_t listing_unit, int32_t unit, int32_t slot, const 
   }
 }
 
+// The level tables of the step, their layout taken once: level m holds
+// nent(m) entry points at P + (m - 1) p_level and their values at
+// Q + (m - 1) q_level.
+struct LevelTables {
+  const int32_t* nent = nullptr;
+  const float *P = nullptr, *Q = nullptr;
+  int64_t p_level = 0, q_level = 0;
+  explicit LevelTables(const WettedGeometryTables& t) {
+    if (t.nlev < 1) return;
+    nent = &t.nent(1);
+    if (t.maxent < 1) return;
+    P = &t.P(1, 1, 1), Q = &t.Q(1, 1, 1);
+    p_level = 2 * int64_t{t.maxent}, q_level = 5 * int64_t{t.maxent};
+  }
+};
+
 // The level table's five values at (x, y) for level m: the inverse-distance
 // mean of the nearest two entries. A table of one entry gives its value;
 // an empty one 0 with a WARNING.
-void level_value(int32_t m, float x, float y, float out[5]) {
-  const WettedGeometryTables& t = tables();
-  const int32_t n = t.nent(m);
-  for (int q = 0; q < 5; ++q) out[q] = 0.0f;
+void level_value(const LevelTables& t, int32_t m, float x, float y, float out[5]) {
+  const int32_t n = t.nent[m - 1];
   if (n < 1) {
+    for (int q = 0; q < 5; ++q) out[q] = 0.0f;
     write_debug_log(" WARNING: empty level table in get_pgeo, level", m);
     return;
   }
+  // Squared horizontal distances to the level's entries, one pass keeping
+  // the nearest entry p and the second nearest s: a strictly smaller
+  // distance replaces, so the first of equal ones stays.
+  const float* const at = t.P + (m - 1) * t.p_level;
   auto dist = [&](int32_t e) {
-    const float dx = t.P(1, e, m) - x, dy = t.P(2, e, m) - y;
+    const float dx = at[2 * e] - x, dy = at[2 * e + 1] - y;
     return dx * dx + dy * dy;
   };
-  // The nearest entry p and the second nearest s; the first of equal ones.
-  int32_t p = 1, s = 0;
-  for (int32_t e = 2; e <= n; ++e)
-    if (dist(e) < dist(p)) p = e;
-  for (int32_t e = 1; e <= n; ++e)
-    if (e != p && (s == 0 || dist(e) < dist(s))) s = e;
-  const float d1 = dist(p), d2 = s ? dist(s) : 0.0f;
-  if (s == 0 || !(d1 + d2 > 0.0f)) {
-    for (int q = 0; q < 5; ++q) out[q] = t.Q(q + 1, p, m);
+  int32_t p = 0, s = -1;
+  float d1 = dist(0), d2 = 0.0f;
+  for (int32_t e = 1; e < n; ++e) {
+    const float d = dist(e);
+    if (d < d1) {
+      s = p, d2 = d1;
+      p = e, d1 = d;
+    } else if (s < 0 || d < d2) {
+      s = e, d2 = d;
+    }
+  }
+  const float* const values = t.Q + (m - 1) * t.q_level;
+  const float* const Qp = values + 5 * p;
+  if (s < 0 || !(d1 + d2 > 0.0f)) {
+    for (int q = 0; q < 5; ++q) out[q] = Qp[q];
     return;
   }
-  for (int q = 0; q < 5; ++q) out[q] = (d2 * t.Q(q + 1, p, m) + d1 * t.Q(q + 1, s, m)) / (d1 + d2);
+  const float* const Qs = values + 5 * s;
+  // Four of the five values in one vector; each lane as the scalar sum.
+  const float sum = d1 + d2;
+  lanes qp, qs;
+  std::memcpy(&qp, Qp, sizeof qp);
+  std::memcpy(&qs, Qs, sizeof qs);
+  const lanes v = (d2 * qp + d1 * qs) / sum;
+  std::memcpy(out, &v, sizeof v);
+  out[4] = (d2 * Qp[4] + d1 * Qs[4]) / sum;
 }
 
 float z_of(const rt::FArray<float, 2>& a, int32_t e) {
@@ -227,62 +263,80 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
     read_level_tables(listing_unit, unit, N, "get_pgeo",
                       "ERROR: Error found in get_pgeo: npan_dry mismatch",
                       "/= npan_dry in geo file");
-  for (int32_t k = 1; k <= N; ++k)
-    for (int d = 1; d <= 3; ++d) {
-      (*out.wet_vec_a)(d, k, 2) = (*out.wet_vec_a_rate)(d, k) = 0.0f;
-      (*out.wet_vec_b)(d, k) = (*out.wet_vec_c)(d, k) = (*out.wet_vec_d)(d, k) = 0.0f;
-    }
-  out.wet_level_values->fill(0.0f);
+  rt::FArray<float, 2>& level = *out.wet_level_values;
+  // Columns beyond the N panels are cleared too; those of the panels are
+  // written (values or zeros) as each panel is passed.
+  if (level.size() != 5 * static_cast<size_t>(std::max(N, 0))) level.fill(0.0f);
+  rt::FArray<float, 3>& a = *out.wet_vec_a;
+  const float* const previous_a = N > 0 ? &a(1, 1, 1) : nullptr;
+  float* const to[4] = {N > 0 ? &a(1, 1, 2) : nullptr, N > 0 ? &(*out.wet_vec_b)(1, 1) : nullptr,
+                        N > 0 ? &(*out.wet_vec_c)(1, 1) : nullptr,
+                        N > 0 ? &(*out.wet_vec_d)(1, 1) : nullptr};
+  const int32_t nlev = t.nlev;
+  const float dz = t.dz;
+  const LevelTables tables_of_step(t);
   for (int32_t k = 1; k <= N; ++k) {
     const int32_t e = pts.v + k;
+    const size_t at3 = 3 * static_cast<size_t>(k - 1);
+    float* const values = &level(1, k);
+    float* const rate = &(*out.wet_vec_a_rate)(1, k);
+    auto clear = [&] {
+      for (int q = 0; q < 5; ++q) values[q] = 0.0f;
+      for (int d = 0; d < 3; ++d) {
+        rate[d] = 0.0f;
+        for (float* v : to) v[at3 + d] = 0.0f;
+      }
+    };
     if (!t.MEM_GEOPRESS) read_panel_vectors(listing_unit, unit, 1, "get_pgeo");
-    if (wet(k).wet == 0) continue;
+    if (wet(k).wet == 0) {
+      clear();
+      continue;
+    }
     const int32_t slot = t.MEM_GEOPRESS ? k : 1;
     const float B = dry_elev[N + k - 1];
     const float E = B - z_of(*pts.xctm, e) + z_of(*pts.xcte, e);
     int32_t c = 1;
     bool saturated = false;
-    if (!(t.dz >= E)) {
+    if (!(dz >= E)) {
       c = 2;
-      while (c <= t.nlev && !(static_cast<float>(c) * t.dz >= E)) ++c;
-      if (c > t.nlev) {
+      while (c <= nlev && !(static_cast<float>(c) * dz >= E)) ++c;
+      if (c > nlev) {
         write_debug_log(" Warning: too high wave elevation in get_geo");
         write_debug_log(" dry panel", k);
         write_debug_log(" xcte", (*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e));
         write_debug_log(" xctm", (*pts.xctm)(1, e), (*pts.xctm)(2, e), (*pts.xctm)(3, e));
         write_debug_log(" wave height", B);
         saturated = true;
-        c = t.nlev;
+        c = nlev;
       }
     }
-    if (c < 1 || c > t.nlev) continue;  // no levels at all
+    if (c < 1 || c > nlev) {  // no levels at all
+      clear();
+      continue;
+    }
     const float x = (*pts.xcte)(1, e), y = (*pts.xcte)(2, e);
     float upper[5], lower[5] = {0, 0, 0, 0, 0};
-    level_value(c, x, y, upper);
+    level_value(tables_of_step, c, x, y, upper);
     float S = 0.0f, U = 1.0f;
     if (!saturated) {
-      S = (static_cast<float>(c) * t.dz - E) / t.dz;
+      S = (static_cast<float>(c) * dz - E) / dz;
       U = 1.0f - S;
-      if (c >= 2) level_value(c - 1, x, y, lower);
+      if (c >= 2) level_value(tables_of_step, c - 1, x, y, lower);
     }
     const bool blend = !saturated && c >= 2;
-    for (int q = 1; q <= 5; ++q)
-      (*out.wet_level_values)(q, k) = U * upper[q - 1] + (blend ? S * lower[q - 1] : 0.0f);
+    for (int q = 0; q < 5; ++q) values[q] = U * upper[q] + (blend ? S * lower[q] : 0.0f);
     // The four vectors of levels c and c - 1 (3 reals each, level after
-    // level, panel after panel), blended into locals before they are stored.
-    const int64_t at = 3 * (int64_t{c - 1} + int64_t{t.nlev} * (slot - 1));
-    const float* const from[4] = {t.va.data() + at, t.vb.data() + at, t.vc.data() + at,
-                                  t.vd.data() + at};
+    // level, panel after panel), blended and stored.
+    const int64_t from_at = 3 * (int64_t{c - 1} + int64_t{nlev} * (slot - 1));
+    const float* const from[4] = {t.va.data() + from_at, t.vb.data() + from_at,
+                                  t.vc.data() + from_at, t.vd.data() + from_at};
     float v[4][3];
     for (int q = 0; q < 4; ++q)
-      for (int d = 0; d < 3; ++d) v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
-    rt::FArray<float, 3>& a = *out.wet_vec_a;
-    rt::FArray<float, 2>* const to[3] = {out.wet_vec_b, out.wet_vec_c, out.wet_vec_d};
-    for (int d = 1; d <= 3; ++d) {
-      a(d, k, 2) = v[0][d - 1];
-      for (int q = 0; q < 3; ++q) (*to[q])(d, k) = v[q + 1][d - 1];
-      (*out.wet_vec_a_rate)(d, k) = (a(d, k, 2) - a(d, k, 1)) / v_t;
-    }
+      for (int d = 0; d < 3; ++d) {
+        v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
+        to[q][at3 + d] = v[q][d];
+      }
+    for (int d = 0; d < 3; ++d) rate[d] = (v[0][d] - previous_a[at3 + d]) / v_t;
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "runtime/unformatted.hpp"
@@ -212,6 +214,71 @@ TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
     EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in get_geo"));
     EXPECT_TRUE(any_line_has(lines, c.line));
   }
+}
+
+// The level table's value at a point comes from the nearest entry and the
+// second nearest, the first of equal distances kept. The oracle orders the
+// entries by (distance, position) and takes the first two; the table has
+// repeated points and points at equal distances, and distinct values per
+// entry, so another choice of pair shows. Panels are placed at E = dz
+// (S = 0), where the result is the level-1 value itself. A panel that is
+// not wet gets zeros over whatever its results held.
+TEST(WettedDryPanels, NearestTwoEntriesWithTies) {
+  WettedGeometryTables& t = wetted_geometry;
+  t = WettedGeometryTables{};
+  const std::vector<std::pair<float, float>> points = {
+      {0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}, {2, 2}, {0, 0}, {0.5f, 0.5f}, {-2, 1}};
+  const int32_t n = int32_t(points.size());
+  std::vector<std::pair<float, float>> queries = {
+      {0, 0}, {0.5f, 0}, {0.5f, 0.5f}, {1, 0}, {-0.6f, 0}, {3, 3}, {0.25f, 0.25f}, {-1, 0.5f}};
+  for (int i = 0; i < 40; ++i)  // a spread of points over the table
+    queries.push_back({-2.5f + 0.125f * float(i), 1.5f - 0.0625f * float(i)});
+  const int32_t N = int32_t(queries.size()) + 1;  // the last panel stays dry
+  t.nlev = 1, t.dz = 1.0f, t.maxent = n, t.npan_dry = N;
+  t.nent.allocate(1);
+  t.nent(1) = n;
+  t.P.allocate(2, n, 1), t.Q.allocate(5, n, 1);
+  for (int32_t e = 1; e <= n; ++e) {
+    t.P(1, e, 1) = points[size_t(e - 1)].first, t.P(2, e, 1) = points[size_t(e - 1)].second;
+    for (int q = 1; q <= 5; ++q) t.Q(q, e, 1) = float(10 * e + q);
+  }
+  for (auto* v : {&t.va, &t.vb, &t.vc, &t.vd}) v->allocate(3, 1, N), v->fill(1.0f);
+  rt::FArray<float, 2> xcte(3, N), xctm(3, N), level(5, N), rate(3, N), b(3, N), c(3, N), d(3, N);
+  rt::FArray<float, 3> a(3, N, 2);
+  for (auto* v : {&level, &rate, &b, &c, &d}) v->fill(7.0f);
+  a.fill(7.0f);
+  rt::FArray<WetWaveValues, 1> wet(N);
+  std::vector<float> dry_elev(2 * size_t(N), 0.0f);
+  for (int32_t i = 1; i < N; ++i) {
+    xcte(1, i) = queries[size_t(i - 1)].first, xcte(2, i) = queries[size_t(i - 1)].second;
+    wet(i).wet = 1, dry_elev[size_t(N + i - 1)] = 1.0f;
+  }
+  get_pgeo(6, DryPanelPoints{0, N, &xcte, &xctm}, 0, 1.0f, wet,
+           dry_elev, WetGeometryStep{&level, &a, &rate, &b, &c, &d});
+  for (int32_t i = 1; i < N; ++i) {
+    const float x = xcte(1, i), y = xcte(2, i);
+    SCOPED_TRACE(::testing::Message() << "point (" << x << ", " << y << ")");
+    std::vector<std::pair<float, int32_t>> order;
+    for (int32_t e = 1; e <= n; ++e) {
+      const float dx = t.P(1, e, 1) - x, dy = t.P(2, e, 1) - y;
+      order.push_back({dx * dx + dy * dy, e});
+    }
+    std::sort(order.begin(), order.end());
+    const auto [d1, p] = order[0];
+    const auto [d2, s] = order[1];
+    for (int q = 1; q <= 5; ++q) {
+      const float expected = d1 + d2 > 0.0f ? (d2 * t.Q(q, p, 1) + d1 * t.Q(q, s, 1)) / (d1 + d2)
+                                            : t.Q(q, p, 1);
+      EXPECT_EQ(level(q, i), expected) << "value " << q << ", entries " << p << " and " << s;
+    }
+  }
+  for (int q = 1; q <= 5; ++q) EXPECT_EQ(level(q, N), 0.0f);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(a(k, N, 2), 0.0f);
+    EXPECT_EQ(a(k, N, 1), 7.0f);  // the previous step's vector is the caller's
+    for (auto* v : {&rate, &b, &c, &d}) EXPECT_EQ((*v)(k, N), 0.0f);
+  }
+  t = WettedGeometryTables{};
 }
 
 }  // namespace
