@@ -421,29 +421,47 @@ void item_loop(int32_t n, int32_t threads, const Body& body) {
   for (int32_t i = 1; i <= n; ++i) body(i);
 }
 
-// The element sums in element order, each total from zero.
-void element_sums(MORISON_DATA& mor) {
-  float M[36]{}, S[4][6]{};
-  const float* mass = mor.mor_nelem > 0 ? &mor.mor_addmass_6x6(1, 1, 1) : nullptr;
-  const float* loads[4]{};
-  if (mor.mor_nelem > 0)
-    loads[0] = &mor.mor_load_addmass(1, 1), loads[1] = &mor.mor_load_inertia(1, 1),
-    loads[2] = &mor.mor_load_drag(1, 1), loads[3] = &mor.mor_load_buoy(1, 1);
-  for (int32_t e = 1; e <= mor.mor_nelem; ++e) {
-    if (mor.mor_wet_fraction(e) == 0.0f) continue;
-    const size_t o = static_cast<size_t>(e - 1);
-    const float* m = mass + 36 * o;
-    for (int i = 0; i < 36; ++i) M[i] += m[i];
-    for (int q = 0; q < 4; ++q) {
-      const float* v = loads[q] + 6 * o;
-      for (int i = 0; i < 6; ++i) S[q][i] += v[i];
-    }
+// The element sums, in ten groups of six components: the six columns of
+// the added-mass matrix and the added-mass, inertia, drag and buoyancy
+// loads. Each component is summed over the wet elements in element order
+// from zero, whichever thread takes its group.
+constexpr int32_t sum_groups = 10;
+
+void element_sum_group(MORISON_DATA& mor, int32_t g) {
+  const int32_t ne = mor.mor_nelem;
+  if (ne < 1) return;
+  const float* first;
+  size_t stride = 6;
+  switch (g) {
+    case 6:
+      first = &mor.mor_load_addmass(1, 1);
+      break;
+    case 7:
+      first = &mor.mor_load_inertia(1, 1);
+      break;
+    case 8:
+      first = &mor.mor_load_drag(1, 1);
+      break;
+    case 9:
+      first = &mor.mor_load_buoy(1, 1);
+      break;
+    default:
+      first = &mor.mor_addmass_6x6(1, g + 1, 1), stride = 36;
   }
-  for (int j = 1; j <= 6; ++j)
-    for (int i = 1; i <= 6; ++i) mor.mor_addmass_total(i, j) = M[(i - 1) + 6 * (j - 1)];
+  const float* wet = &mor.mor_wet_fraction(1);
+  float S[6]{};
+  for (int32_t e = 0; e < ne; ++e) {
+    if (wet[e] == 0.0f) continue;
+    const float* v = first + stride * static_cast<size_t>(e);
+    for (int i = 0; i < 6; ++i) S[i] += v[i];
+  }
   Load6* sums[4]{&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy};
-  for (int q = 0; q < 4; ++q)
-    for (size_t i = 0; i < 6; ++i) (*sums[q])[i] = S[q][i];
+  for (int i = 0; i < 6; ++i) {
+    if (g < 6)
+      mor.mor_addmass_total(i + 1, g + 1) = S[i];
+    else
+      (*sums[g - 6])[static_cast<size_t>(i)] = S[i];
+  }
 }
 
 void evaluate(const Evaluation& ev) {
@@ -462,10 +480,18 @@ void evaluate(const Evaluation& ev) {
   const int32_t blocks = (ne + block_size - 1) / block_size;
   const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
   const int32_t block_threads = std::min(th, std::max(1, blocks / min_blocks_per_thread));
-#pragma omp parallel for schedule(static) num_threads(block_threads) if (block_threads > 1)
-  for (int32_t b = 0; b < blocks; ++b)
-    element_block(ev, mor, 1 + b * block_size, std::min(block_size, ne - b * block_size), batch);
-  element_sums(mor);
+  mor.mor_addmass_total.fill(0.0f);
+  for (Load6* s :
+       {&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy})
+    s->fill(0.0f);
+#pragma omp parallel num_threads(block_threads) if (block_threads > 1)
+  {
+#pragma omp for schedule(static)
+    for (int32_t b = 0; b < blocks; ++b)
+      element_block(ev, mor, 1 + b * block_size, std::min(block_size, ne - b * block_size), batch);
+#pragma omp for schedule(static)
+    for (int32_t g = 0; g < sum_groups; ++g) element_sum_group(mor, g);
+  }
   // 6
   mor.mor_sum_pae_hs.fill(0.0f);
   mor.mor_sum_pae_dyn.fill(0.0f);

@@ -10,9 +10,49 @@
 
 namespace tavik::solve {
 
-using morison_detail::mul3;
-using morison_detail::rigid_blocks;
-using morison_detail::skew;
+namespace {
+
+float& m6(float M[36], int i, int j) {
+  return M[(i - 1) + 6 * (j - 1)];
+}
+// S(a) (3 x 3 by columns).
+void skew(const float a[3], float S[9]) {
+  S[0] = 0, S[1] = a[2], S[2] = -a[1];
+  S[3] = -a[2], S[4] = 0, S[5] = a[0];
+  S[6] = a[1], S[7] = -a[0], S[8] = 0;
+}
+// C = A B (3 x 3 by columns).
+void mul3(const float A[9], const float B[9], float C[9]) {
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      float s = 0;
+      for (int k = 0; k < 3; ++k) s += A[i + 3 * k] * B[k + 3 * j];
+      C[i + 3 * j] = s;
+    }
+}
+void transpose3(const float A[9], float T[9]) {
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) T[i + 3 * j] = A[j + 3 * i];
+}
+// M = [K, K S(r)^T; S(r) K, S(r) K S(r)^T + E], E given (3 x 3).
+void rigid_blocks(const float K[9], const float r[3], const float E[9], float M[36]) {
+  float S[9], ST[9], KST[9], SK[9], SKST[9];
+  skew(r, S);
+  transpose3(S, ST);
+  mul3(K, ST, KST);
+  mul3(S, K, SK);
+  mul3(SK, ST, SKST);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) {
+      const int a = (i - 1) + 3 * (j - 1);
+      m6(M, i, j) = K[a];
+      m6(M, i, j + 3) = KST[a];
+      m6(M, i + 3, j) = SK[a];
+      m6(M, i + 3, j + 3) = SKST[a] + E[a];
+    }
+}
+
+}  // namespace
 
 void cross_product_matrix(const float v[3], float S[9]) {
   skew(v, S);

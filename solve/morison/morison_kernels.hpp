@@ -7,50 +7,6 @@
 
 namespace tavik::solve {
 
-namespace morison_detail {
-
-inline float& m6(float M[36], int i, int j) {
-  return M[(i - 1) + 6 * (j - 1)];
-}
-// S(a) (3 x 3 by columns).
-inline void skew(const float a[3], float S[9]) {
-  S[0] = 0, S[1] = a[2], S[2] = -a[1];
-  S[3] = -a[2], S[4] = 0, S[5] = a[0];
-  S[6] = a[1], S[7] = -a[0], S[8] = 0;
-}
-// C = A B (3 x 3 by columns).
-inline void mul3(const float A[9], const float B[9], float C[9]) {
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) {
-      float s = 0;
-      for (int k = 0; k < 3; ++k) s += A[i + 3 * k] * B[k + 3 * j];
-      C[i + 3 * j] = s;
-    }
-}
-inline void transpose3(const float A[9], float T[9]) {
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i) T[i + 3 * j] = A[j + 3 * i];
-}
-// M = [K, K S(r)^T; S(r) K, S(r) K S(r)^T + E], E given (3 x 3).
-inline void rigid_blocks(const float K[9], const float r[3], const float E[9], float M[36]) {
-  float S[9], ST[9], KST[9], SK[9], SKST[9];
-  skew(r, S);
-  transpose3(S, ST);
-  mul3(K, ST, KST);
-  mul3(S, K, SK);
-  mul3(SK, ST, SKST);
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) {
-      const int a = (i - 1) + 3 * (j - 1);
-      m6(M, i, j) = K[a];
-      m6(M, i, j + 3) = KST[a];
-      m6(M, i + 3, j) = SK[a];
-      m6(M, i + 3, j + 3) = SKST[a] + E[a];
-    }
-}
-
-}  // namespace morison_detail
-
 // v := (v.ex, v.ey, v.ez), ey = ez x ex.
 inline void morison_to_local(const float ex[3], const float ez[3], float v[3]) {
   float ey[3];
@@ -79,17 +35,32 @@ inline void morison_pressure_load(float s, const float r[3], const float n[3], f
   input::cross_product(r, F, out + 3);
 }
 
-// Added-mass matrix about the origin of added masses a along local x, y, z at r.
+// Added-mass matrix about the origin of added masses a along local x, y, z at
+// r: with the symmetric A = sum a_i e_i e_i^T and S = S(r), the blocks are
+// A, A S^T = (S A)^T, S A and S A S^T = S (S A)^T, each column of S B being
+// r x (that column of B).
 inline void morison_addmass_6x6(const float a[3], const float r[3], const float ex[3],
                                 const float ez[3], float M[36]) {
   float ey[3];
   input::cross_product(ez, ex, ey);
   float A[9];
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      A[i + 3 * j] = a[0] * ex[i] * ex[j] + a[1] * ey[i] * ey[j] + a[2] * ez[i] * ez[j];
-  const float zero[9]{};
-  morison_detail::rigid_blocks(A, r, zero, M);
+    for (int i = 0; i <= j; ++i)
+      A[i + 3 * j] = A[j + 3 * i] =
+          a[0] * ex[i] * ex[j] + a[1] * ey[i] * ey[j] + a[2] * ez[i] * ez[j];
+  float SA[9], SAST[9];
+  for (int j = 0; j < 3; ++j) input::cross_product(r, A + 3 * j, SA + 3 * j);
+  for (int j = 0; j < 3; ++j) {
+    const float row[3]{SA[j], SA[j + 3], SA[j + 6]};
+    input::cross_product(r, row, SAST + 3 * j);
+  }
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      M[i + 6 * j] = A[i + 3 * j];
+      M[i + 6 * (j + 3)] = SA[j + 3 * i];
+      M[i + 3 + 6 * j] = SA[i + 3 * j];
+      M[i + 3 + 6 * (j + 3)] = SAST[i + 3 * j];
+    }
 }
 
 }  // namespace tavik::solve
