@@ -231,14 +231,12 @@ void water_kinematics(const Evaluation& ev, const MORISON_DATA& mor, int32_t e0,
 }
 
 // Step 4: wave (u, a, global axes) and structure kinematics at the wetted
-// middle.
+// middle r (body axes), into the element's rows and into uw, aw, us, as.
 void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const float u[3],
-                const float a[3]) {
-  float r[3];
-  for (int c = 0; c < 3; ++c) r[c] = mor.mor_wet_mid_body(c + 1, e);
-  float ub[3], ab[3];
-  mat_vec(ev.RT, u, ub);
-  mat_vec(ev.RT, a, ab);
+                const float a[3], const float r[3], float uw[3], float aw[3], float us[3],
+                float as[3]) {
+  mat_vec(ev.RT, u, uw);
+  mat_vec(ev.RT, a, aw);
   const float V0[3]{ev.m.v[0], ev.m.v[1], ev.m.v[2]}, w[3]{ev.m.v[3], ev.m.v[4], ev.m.v[5]};
   const float A0[3]{ev.m.a[0], ev.m.a[1], ev.m.a[2]}, al[3]{ev.m.a[3], ev.m.a[4], ev.m.a[5]};
   float wr[3], ar[3], speed[3];
@@ -250,11 +248,14 @@ void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const float 
   for (int c = 0; c < 3; ++c) vr[c] = V0[c] + wr[c];
   input::cross_product(w, vr, wvr);
   for (int c = 0; c < 3; ++c) {
-    mor.mor_water_vel(c + 1, e) = ub[c];
-    mor.mor_water_acc(c + 1, e) = ab[c];
-    mor.mor_struct_vel(c + 1, e) = vr[c] + speed[c];
-    mor.mor_struct_acc(c + 1, e) = A0[c] + ar[c] + (ev.nonlinear ? wvr[c] : 0.0f);
+    us[c] = vr[c] + speed[c];
+    as[c] = A0[c] + ar[c] + (ev.nonlinear ? wvr[c] : 0.0f);
   }
+  float* rows[4]{&mor.mor_water_vel(1, e), &mor.mor_water_acc(1, e), &mor.mor_struct_vel(1, e),
+                 &mor.mor_struct_acc(1, e)};
+  const float* values[4]{uw, aw, us, as};
+  for (int q = 0; q < 4; ++q)
+    for (int c = 0; c < 3; ++c) rows[q][c] = values[q][c];
 }
 
 void dry_element(MORISON_DATA& mor, int32_t e) {
@@ -265,20 +266,20 @@ void dry_element(MORISON_DATA& mor, int32_t e) {
   for (int c = 1; c <= 6; ++c) mor.mor_load_buoy_body(c, e) = 0;
 }
 
-// Step 5: the loads of wet element e in body axes.
-void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const ElementPoints& p) {
+// Steps 4 and 5 for wet element e: kinematics, then the loads in body axes
+// (u, a: the water's velocity and acceleration, global axes).
+void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const ElementPoints& p,
+                   const float u[3], const float a[3]) {
   const float f = mor.mor_wet_fraction(e);
   const input::TavikInp& inp = ev.inp;
   const int32_t s = p.section;
   const float *ex = p.ex, *ez = p.ez;
   float ey[3];
   input::cross_product(ez, ex, ey);
-  float uw[3], aw[3], us[3], as[3], r[3];
-  for (int c = 0; c < 3; ++c) {
-    uw[c] = mor.mor_water_vel(c + 1, e), aw[c] = mor.mor_water_acc(c + 1, e);
-    us[c] = mor.mor_struct_vel(c + 1, e), as[c] = mor.mor_struct_acc(c + 1, e);
-    r[c] = mor.mor_wet_mid_body(c + 1, e);
-  }
+  float r[3];
+  for (int c = 0; c < 3; ++c) r[c] = mor.mor_wet_mid_body(c + 1, e);
+  float uw[3], aw[3], us[3], as[3];
+  kinematics(ev, mor, e, u, a, r, uw, aw, us, as);
   for (float* v : {uw, aw, us, as}) morison_to_local(ex, ez, v);
   const float D = inp.M2D_DIAM(s);
   const float l = std::fabs(f) * p.len / static_cast<float>(p.msub);
@@ -293,24 +294,32 @@ void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const Ele
   const float k[3]{ev.RT[6], ev.RT[7], ev.RT[8]};
   const float fbu[3]{0, V * dot3(k, ey), V * dot3(k, ez)};
   const float fbb[3]{0, V * ey[2], V * ez[2]};
-  for (int c = 2; c <= 3; ++c) {
-    mor.mor_f_addmass_local(c, e) = fam[c - 1];
-    mor.mor_f_inertia_local(c, e) = fin[c - 1];
-    mor.mor_f_drag_local(c, e) = fdr[c - 1];
-    mor.mor_f_buoy_local(c, e) = fbu[c - 1];
-    mor.mor_f_buoy_body_local(c, e) = fbb[c - 1];
-    mor.mor_f_sum_local(c, e) = fam[c - 1] + fin[c - 1] + fdr[c - 1];
+  float* local[6]{&mor.mor_f_addmass_local(2, e), &mor.mor_f_inertia_local(2, e),
+                  &mor.mor_f_drag_local(2, e),    &mor.mor_f_buoy_local(2, e),
+                  &mor.mor_f_buoy_body_local(2, e), &mor.mor_f_sum_local(2, e)};
+  for (int c = 1; c <= 2; ++c) {
+    local[0][c - 1] = fam[c];
+    local[1][c - 1] = fin[c];
+    local[2][c - 1] = fdr[c];
+    local[3][c - 1] = fbu[c];
+    local[4][c - 1] = fbb[c];
+    local[5][c - 1] = fam[c] + fin[c] + fdr[c];
   }
   const float am[3]{0, cak * V, cae * V};
   morison_addmass_6x6(am, r, ex, ez, &mor.mor_addmass_6x6(1, 1, e));
-  morison_load_to_body(fam, r, ex, ez, &mor.mor_load_addmass(1, e));
-  morison_load_to_body(fin, r, ex, ez, &mor.mor_load_inertia(1, e));
-  morison_load_to_body(fdr, r, ex, ez, &mor.mor_load_drag(1, e));
-  morison_load_to_body(fbu, r, ex, ez, &mor.mor_load_buoy(1, e));
-  morison_load_to_body(fbb, r, ex, ez, &mor.mor_load_buoy_body(1, e));
-  for (int c = 1; c <= 3; ++c)
-    mor.mor_load_total(c, e) = mor.mor_load_addmass(c, e) + mor.mor_load_inertia(c, e) +
-                               mor.mor_load_drag(c, e) + mor.mor_load_buoy(c, e);
+  float L[5][6];
+  morison_load_to_body(fam, r, ex, ez, L[0]);
+  morison_load_to_body(fin, r, ex, ez, L[1]);
+  morison_load_to_body(fdr, r, ex, ez, L[2]);
+  morison_load_to_body(fbu, r, ex, ez, L[3]);
+  morison_load_to_body(fbb, r, ex, ez, L[4]);
+  float* loads[5]{&mor.mor_load_addmass(1, e), &mor.mor_load_inertia(1, e),
+                  &mor.mor_load_drag(1, e), &mor.mor_load_buoy(1, e),
+                  &mor.mor_load_buoy_body(1, e)};
+  for (int q = 0; q < 5; ++q)
+    for (int c = 0; c < 6; ++c) loads[q][c] = L[q][c];
+  float* total = &mor.mor_load_total(1, e);
+  for (int c = 0; c < 3; ++c) total[c] = L[0][c] + L[1][c] + L[2][c] + L[3][c];
 }
 
 // Steps 3 to 5 for the block of n elements from e0: each element's steps
@@ -329,8 +338,7 @@ void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t 
       dry_element(mor, e);
       continue;
     }
-    kinematics(ev, mor, e, u[i], a[i]);
-    element_loads(ev, mor, e, p[i]);
+    element_loads(ev, mor, e, p[i], u[i], a[i]);
   }
 }
 
