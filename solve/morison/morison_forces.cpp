@@ -84,15 +84,16 @@ void element_points(const Evaluation& ev, const MORISON_DATA& mor, int32_t e, El
   const int32_t b = mor.mor_elem_beam(1, e), k = mor.mor_elem_beam(2, e);
   p.section = mor.mor_beam_section(b);
   p.msub = ev.inp.M2D_NSUB(p.section);
+  const float* P1 = &mor.mor_node_body(1, mor.mor_beam_nodes(1, b));
+  const float* P2 = &mor.mor_node_body(1, mor.mor_beam_nodes(2, b));
+  const float* z = &mor.mor_beam_zaxis(1, b);
   float dP[3];
   for (int c = 0; c < 3; ++c) {
-    const float P1 = mor.mor_node_body(c + 1, mor.mor_beam_nodes(1, b));
-    const float P2 = mor.mor_node_body(c + 1, mor.mor_beam_nodes(2, b));
-    const float d = (P2 - P1) / static_cast<float>(p.msub);
-    p.Ps[c] = P1 + static_cast<float>(k - 1) * d;
+    const float d = (P2[c] - P1[c]) / static_cast<float>(p.msub);
+    p.Ps[c] = P1[c] + static_cast<float>(k - 1) * d;
     p.Pe[c] = p.Ps[c] + d;
-    dP[c] = P2 - P1;
-    p.ez[c] = mor.mor_beam_zaxis(c + 1, b);
+    dP[c] = P2[c] - P1[c];
+    p.ez[c] = z[c];
   }
   to_global(ev, p.Ps, p.Gs);
   to_global(ev, p.Pe, p.Ge);
@@ -148,12 +149,12 @@ void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const 
     mor.mor_wet_fraction(e) = 0;
     return;
   }
+  float* mid_global = &mor.mor_wet_mid_global(1, e);
+  float* mid_body = &mor.mor_wet_mid_body(1, e);
   if (es >= Gs[2] && ee >= Ge[2]) {
     mor.mor_wet_fraction(e) = 1;
-    for (int c = 0; c < 3; ++c) {
-      mor.mor_wet_mid_global(c + 1, e) = (Gs[c] + Ge[c]) / 2;
-      mor.mor_wet_mid_body(c + 1, e) = mor.mor_elem_mid_body(c + 1, e);
-    }
+    const float* elem_mid = &mor.mor_elem_mid_body(1, e);
+    for (int c = 0; c < 3; ++c) mid_global[c] = (Gs[c] + Ge[c]) / 2, mid_body[c] = elem_mid[c];
     return;
   }
   const bool first_end_wet = es > Gs[2];
@@ -193,11 +194,11 @@ void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const 
   mor.mor_wet_fraction(e) = first_end_wet ? f : -f;
   for (int c = 0; c < 3; ++c) {
     if (first_end_wet) {
-      mor.mor_wet_mid_global(c + 1, e) = Gs[c] + (f / 2) * (Ge[c] - Gs[c]);
-      mor.mor_wet_mid_body(c + 1, e) = Ps[c] + (f / 2) * (Pe[c] - Ps[c]);
+      mid_global[c] = Gs[c] + (f / 2) * (Ge[c] - Gs[c]);
+      mid_body[c] = Ps[c] + (f / 2) * (Pe[c] - Ps[c]);
     } else {
-      mor.mor_wet_mid_global(c + 1, e) = Ge[c] - (f / 2) * (Ge[c] - Gs[c]);
-      mor.mor_wet_mid_body(c + 1, e) = Pe[c] - (f / 2) * (Pe[c] - Ps[c]);
+      mid_global[c] = Ge[c] - (f / 2) * (Ge[c] - Gs[c]);
+      mid_body[c] = Pe[c] - (f / 2) * (Pe[c] - Ps[c]);
     }
   }
 }
@@ -221,8 +222,8 @@ void water_kinematics(const Evaluation& ev, const MORISON_DATA& mor, int32_t e0,
   for (int32_t i = 0; i < n; ++i) {
     const int32_t e = e0 + i;
     if (mor.mor_wet_fraction(e) == 0.0f) continue;
-    x[i] = mor.mor_wet_mid_global(1, e), y[i] = mor.mor_wet_mid_global(2, e),
-    z[i] = mor.mor_wet_mid_global(3, e);
+    const float* G = &mor.mor_wet_mid_global(1, e);
+    x[i] = G[0], y[i] = G[1], z[i] = G[2];
   }
   waves::AiryPointSums out;
   airy_block(waves::airy_velocity | waves::airy_acceleration, ev.m.time, x, y, z, out);
@@ -276,8 +277,8 @@ void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const Ele
   const float *ex = p.ex, *ez = p.ez;
   float ey[3];
   input::cross_product(ez, ex, ey);
-  float r[3];
-  for (int c = 0; c < 3; ++c) r[c] = mor.mor_wet_mid_body(c + 1, e);
+  const float* mid = &mor.mor_wet_mid_body(1, e);
+  const float r[3]{mid[0], mid[1], mid[2]};
   float uw[3], aw[3], us[3], as[3];
   kinematics(ev, mor, e, u, a, r, uw, aw, us, as);
   for (float* v : {uw, aw, us, as}) morison_to_local(ex, ez, v);
@@ -285,7 +286,8 @@ void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const Ele
   const float l = std::fabs(f) * p.len / static_cast<float>(p.msub);
   const float V = quarter_pi * D * D * l;
   const float cak = inp.M2D_CA_KSI(s), cae = inp.M2D_CA_ETA(s);
-  mor.mor_addmass_local(2, e) = cak * V, mor.mor_addmass_local(3, e) = cae * V;
+  float* am_local = &mor.mor_addmass_local(2, e);
+  am_local[0] = cak * V, am_local[1] = cae * V;
   const float fam[3]{0, -cak * V * as[1], -cae * V * as[2]};
   const float fin[3]{0, (1 + cak) * V * aw[1], (1 + cae) * V * aw[2]};
   const float ury = uw[1] - us[1], urz = uw[2] - us[2];
