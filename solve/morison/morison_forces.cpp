@@ -485,7 +485,7 @@ void evaluate(const Evaluation& ev) {
       to_global(ev, p, g);
       for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
     }
-  // 3 - 5, block by block.
+  // 3 - 5, block by block, then the element sums group by group.
   const int32_t ne = mor.mor_nelem;
   const int32_t blocks = (ne + block_size - 1) / block_size;
   const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
@@ -499,7 +499,7 @@ void evaluate(const Evaluation& ev) {
 #pragma omp for schedule(static)
     for (int32_t b = 0; b < blocks; ++b)
       element_block(ev, mor, 1 + b * block_size, std::min(block_size, ne - b * block_size), batch);
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (int32_t g = 0; g < sum_groups; ++g) element_sum_group(mor, g);
   }
   // 6
