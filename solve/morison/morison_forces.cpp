@@ -431,47 +431,36 @@ void item_loop(int32_t n, int32_t threads, const Body& body) {
   for (int32_t i = 1; i <= n; ++i) body(i);
 }
 
-// The element sums, in ten groups of six components: the six columns of
-// the added-mass matrix and the added-mass, inertia, drag and buoyancy
-// loads. Each component is summed over the wet elements in element order
-// from zero, whichever thread takes its group.
-constexpr int32_t sum_groups = 10;
+// The element sums, in seven groups: the added-mass matrix by pairs of
+// columns, and the added-mass, inertia, drag and buoyancy loads. Each
+// component is summed over the wet elements in element order from zero,
+// whichever thread takes its group.
+constexpr int32_t sum_groups = 7;
 
-void element_sum_group(MORISON_DATA& mor, int32_t g) {
-  const int32_t ne = mor.mor_nelem;
-  if (ne < 1) return;
-  const float* first;
-  size_t stride = 6;
-  switch (g) {
-    case 6:
-      first = &mor.mor_load_addmass(1, 1);
-      break;
-    case 7:
-      first = &mor.mor_load_inertia(1, 1);
-      break;
-    case 8:
-      first = &mor.mor_load_drag(1, 1);
-      break;
-    case 9:
-      first = &mor.mor_load_buoy(1, 1);
-      break;
-    default:
-      first = &mor.mor_addmass_6x6(1, g + 1, 1), stride = 36;
-  }
+// W components at `first` of each element's row of `stride` values into out.
+template <int W, size_t stride>
+void sum_rows(const MORISON_DATA& mor, const float* first, float* out) {
   const float* wet = &mor.mor_wet_fraction(1);
-  float S[6]{};
-  for (int32_t e = 0; e < ne; ++e) {
+  float S[W]{};
+  for (int32_t e = 0; e < mor.mor_nelem; ++e) {
     if (wet[e] == 0.0f) continue;
     const float* v = first + stride * static_cast<size_t>(e);
-    for (int i = 0; i < 6; ++i) S[i] += v[i];
+    for (int i = 0; i < W; ++i) S[i] += v[i];
   }
+  for (int i = 0; i < W; ++i) out[i] = S[i];
+}
+
+void element_sum_group(MORISON_DATA& mor, int32_t g) {
+  if (mor.mor_nelem < 1) return;
+  if (g < 3) {
+    sum_rows<12, 36>(mor, &mor.mor_addmass_6x6(1, 2 * g + 1, 1),
+                     &mor.mor_addmass_total(1, 2 * g + 1));
+    return;
+  }
+  const rt::FArray<float, 2>* rows[4]{&mor.mor_load_addmass, &mor.mor_load_inertia,
+                                      &mor.mor_load_drag, &mor.mor_load_buoy};
   Load6* sums[4]{&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy};
-  for (int i = 0; i < 6; ++i) {
-    if (g < 6)
-      mor.mor_addmass_total(i + 1, g + 1) = S[i];
-    else
-      (*sums[g - 6])[static_cast<size_t>(i)] = S[i];
-  }
+  sum_rows<6, 6>(mor, &(*rows[g - 3])(1, 1), sums[g - 3]->data());
 }
 
 void evaluate(const Evaluation& ev) {
