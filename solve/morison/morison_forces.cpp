@@ -5,6 +5,7 @@
 // after its loop, in item order, so that the totals do not depend on the
 // thread count.
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/debug_log.hpp"
@@ -13,6 +14,8 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
+#include "solve/waves/airy_sums.hpp"
+#include "solve/waves/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 
 namespace tavik::solve {
@@ -56,46 +59,102 @@ float elevation(const float p[3], const Evaluation& ev) {
   return waves::iwave_elevation(p, ev.m.time, ev.rec);
 }
 
-// The beam end points of element e in body axes and its own end points.
-void element_points(const input::TavikInp& inp, const MORISON_DATA& mor, int32_t e, float P1[3],
-                    float P2[3], float Ps[3], float Pe[3], int32_t& msub) {
-  const int32_t b = mor.mor_elem_beam(1, e), k = mor.mor_elem_beam(2, e);
-  msub = inp.M2D_NSUB(mor.mor_beam_section(b));
-  for (int c = 0; c < 3; ++c) {
-    P1[c] = mor.mor_node_body(c + 1, mor.mor_beam_nodes(1, b));
-    P2[c] = mor.mor_node_body(c + 1, mor.mor_beam_nodes(2, b));
-    const float d = (P2[c] - P1[c]) / static_cast<float>(msub);
-    Ps[c] = P1[c] + static_cast<float>(k - 1) * d;
-    Pe[c] = Ps[c] + d;
-  }
-}
-
 void to_global(const Evaluation& ev, const float p[3], float g[3]) {
   mat_vec(ev.R, p, g);
   for (int c = 0; c < 3; ++c) g[c] += ev.T[c];
 }
 
+// Elements are taken in blocks of eight: a short Airy component list gives
+// the wave at eight points in one vector sum.
+constexpr int32_t block_size = 8;
+// A thread takes at least this many blocks: below it the fork costs more
+// than the work it shares.
+constexpr int32_t min_blocks_per_thread = 4;
+
+// An element's points and axes in this evaluation.
+struct ElementPoints {
+  float Ps[3], Pe[3];  // its own end points, body axes
+  float Gs[3], Ge[3];  // the same, global axes
+  float ex[3], ez[3];  // local x (along the beam) and z axes, body axes
+  float len;           // length of the beam
+  int32_t msub, section;
+};
+
+void element_points(const Evaluation& ev, const MORISON_DATA& mor, int32_t e, ElementPoints& p) {
+  const int32_t b = mor.mor_elem_beam(1, e), k = mor.mor_elem_beam(2, e);
+  p.section = mor.mor_beam_section(b);
+  p.msub = ev.inp.M2D_NSUB(p.section);
+  const float* P1 = &mor.mor_node_body(1, mor.mor_beam_nodes(1, b));
+  const float* P2 = &mor.mor_node_body(1, mor.mor_beam_nodes(2, b));
+  const float* z = &mor.mor_beam_zaxis(1, b);
+  float dP[3];
+  for (int c = 0; c < 3; ++c) {
+    const float d = (P2[c] - P1[c]) / static_cast<float>(p.msub);
+    p.Ps[c] = P1[c] + static_cast<float>(k - 1) * d;
+    p.Pe[c] = p.Ps[c] + d;
+    dP[c] = P2[c] - P1[c];
+    p.ez[c] = z[c];
+  }
+  to_global(ev, p.Ps, p.Gs);
+  to_global(ev, p.Pe, p.Ge);
+  p.len = norm3(dP);
+  for (int c = 0; c < 3; ++c) p.ex[c] = dP[c] / p.len;
+}
+
+// The Airy sums `what` at the block's points, airy_point_block() at a time.
+void airy_block(unsigned what, float t, float* x, float* y, float* z, waves::AiryPointSums& out) {
+  const int32_t pb = waves::airy_point_block();
+  if (pb == block_size) {
+    waves::airy_at_points(what, t, x, y, z, out);
+    return;
+  }
+  waves::AiryPointSums part;
+  for (int32_t o = 0; o < block_size; o += pb) {
+    waves::airy_at_points(what, t, x + o, y + o, z + o, part);
+    for (int32_t i = 0; i < pb; ++i) {
+      out.eta[o + i] = part.eta[i];
+      for (int c = 0; c < 3; ++c) out.vel[c][o + i] = part.vel[c][i], out.acc[c][o + i] = part.acc[c][i];
+    }
+  }
+}
+
+// The incident-wave elevations at the block's element ends.
+void end_elevations(const Evaluation& ev, const ElementPoints* p, int32_t n, bool batch, float* es,
+                    float* ee) {
+  if (!batch) {
+    for (int32_t i = 0; i < n; ++i) es[i] = elevation(p[i].Gs, ev), ee[i] = elevation(p[i].Ge, ev);
+    return;
+  }
+  alignas(32) float x[block_size] = {}, y[block_size] = {}, z[block_size] = {};
+  waves::AiryPointSums out;
+  for (int end = 0; end < 2; ++end) {
+    for (int32_t i = 0; i < n; ++i) {
+      const float* G = end == 0 ? p[i].Gs : p[i].Ge;
+      x[i] = G[0], y[i] = G[1];
+    }
+    airy_block(waves::airy_elevation, ev.m.time, x, y, z, out);
+    float* eta = end == 0 ? es : ee;
+    for (int32_t i = 0; i < n; ++i) eta[i] = out.eta[i];
+  }
+}
+
 // Step 3 for element e: the wetted fraction and the middle of the wetted part.
-void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
+void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const ElementPoints& p,
+                      float es, float ee) {
   const auto& sc = input::solver_input_scalars;
-  float P1[3], P2[3], Ps[3], Pe[3], Gs[3], Ge[3];
-  int32_t msub = 1;
-  element_points(ev.inp, mor, e, P1, P2, Ps, Pe, msub);
-  to_global(ev, Ps, Gs);
-  to_global(ev, Pe, Ge);
+  const float *Gs = p.Gs, *Ge = p.Ge, *Ps = p.Ps, *Pe = p.Pe;
   const float dG[3]{Ge[0] - Gs[0], Ge[1] - Gs[1], Ge[2] - Gs[2]};
   const float L = norm3(dG);
-  const float es = elevation(Gs, ev), ee = elevation(Ge, ev);
   if (es <= Gs[2] && ee <= Ge[2]) {
     mor.mor_wet_fraction(e) = 0;
     return;
   }
+  float* mid_global = &mor.mor_wet_mid_global(1, e);
+  float* mid_body = &mor.mor_wet_mid_body(1, e);
   if (es >= Gs[2] && ee >= Ge[2]) {
     mor.mor_wet_fraction(e) = 1;
-    for (int c = 0; c < 3; ++c) {
-      mor.mor_wet_mid_global(c + 1, e) = (Gs[c] + Ge[c]) / 2;
-      mor.mor_wet_mid_body(c + 1, e) = mor.mor_elem_mid_body(c + 1, e);
-    }
+    const float* elem_mid = &mor.mor_elem_mid_body(1, e);
+    for (int c = 0; c < 3; ++c) mid_global[c] = (Gs[c] + Ge[c]) / 2, mid_body[c] = elem_mid[c];
     return;
   }
   const bool first_end_wet = es > Gs[2];
@@ -135,25 +194,50 @@ void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
   mor.mor_wet_fraction(e) = first_end_wet ? f : -f;
   for (int c = 0; c < 3; ++c) {
     if (first_end_wet) {
-      mor.mor_wet_mid_global(c + 1, e) = Gs[c] + (f / 2) * (Ge[c] - Gs[c]);
-      mor.mor_wet_mid_body(c + 1, e) = Ps[c] + (f / 2) * (Pe[c] - Ps[c]);
+      mid_global[c] = Gs[c] + (f / 2) * (Ge[c] - Gs[c]);
+      mid_body[c] = Ps[c] + (f / 2) * (Pe[c] - Ps[c]);
     } else {
-      mor.mor_wet_mid_global(c + 1, e) = Ge[c] - (f / 2) * (Ge[c] - Gs[c]);
-      mor.mor_wet_mid_body(c + 1, e) = Pe[c] - (f / 2) * (Pe[c] - Ps[c]);
+      mid_global[c] = Ge[c] - (f / 2) * (Ge[c] - Gs[c]);
+      mid_body[c] = Pe[c] - (f / 2) * (Pe[c] - Ps[c]);
     }
   }
 }
 
-// Step 4: wave and structure kinematics at the wetted middle.
-void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
-  if (mor.mor_wet_fraction(e) == 0.0f) return;
-  float G[3], r[3], u[3]{}, a[3]{};
-  for (int c = 0; c < 3; ++c)
-    G[c] = mor.mor_wet_mid_global(c + 1, e), r[c] = mor.mor_wet_mid_body(c + 1, e);
-  waves::iwave_vel_acc(G, ev.m.time, u, a, ev.rec);
-  float ub[3], ab[3];
-  mat_vec(ev.RT, u, ub);
-  mat_vec(ev.RT, a, ab);
+// The incident-wave velocity and acceleration at the wetted middles of the
+// block's wet elements (global axes).
+void water_kinematics(const Evaluation& ev, const MORISON_DATA& mor, int32_t e0, int32_t n,
+                      bool batch, float (*u)[3], float (*a)[3]) {
+  if (!batch) {
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t e = e0 + i;
+      if (mor.mor_wet_fraction(e) == 0.0f) continue;
+      const float G[3]{mor.mor_wet_mid_global(1, e), mor.mor_wet_mid_global(2, e),
+                       mor.mor_wet_mid_global(3, e)};
+      for (int c = 0; c < 3; ++c) u[i][c] = a[i][c] = 0;
+      waves::iwave_vel_acc(G, ev.m.time, u[i], a[i], ev.rec);
+    }
+    return;
+  }
+  alignas(32) float x[block_size] = {}, y[block_size] = {}, z[block_size] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t e = e0 + i;
+    if (mor.mor_wet_fraction(e) == 0.0f) continue;
+    const float* G = &mor.mor_wet_mid_global(1, e);
+    x[i] = G[0], y[i] = G[1], z[i] = G[2];
+  }
+  waves::AiryPointSums out;
+  airy_block(waves::airy_velocity | waves::airy_acceleration, ev.m.time, x, y, z, out);
+  for (int32_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) u[i][c] = out.vel[c][i], a[i][c] = out.acc[c][i];
+}
+
+// Step 4: wave (u, a, global axes) and structure kinematics at the wetted
+// middle r (body axes), into the element's rows and into uw, aw, us, as.
+void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const float u[3],
+                const float a[3], const float r[3], float uw[3], float aw[3], float us[3],
+                float as[3]) {
+  mat_vec(ev.RT, u, uw);
+  mat_vec(ev.RT, a, aw);
   const float V0[3]{ev.m.v[0], ev.m.v[1], ev.m.v[2]}, w[3]{ev.m.v[3], ev.m.v[4], ev.m.v[5]};
   const float A0[3]{ev.m.a[0], ev.m.a[1], ev.m.a[2]}, al[3]{ev.m.a[3], ev.m.a[4], ev.m.a[5]};
   float wr[3], ar[3], speed[3];
@@ -165,47 +249,45 @@ void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
   for (int c = 0; c < 3; ++c) vr[c] = V0[c] + wr[c];
   input::cross_product(w, vr, wvr);
   for (int c = 0; c < 3; ++c) {
-    mor.mor_water_vel(c + 1, e) = ub[c];
-    mor.mor_water_acc(c + 1, e) = ab[c];
-    mor.mor_struct_vel(c + 1, e) = vr[c] + speed[c];
-    mor.mor_struct_acc(c + 1, e) = A0[c] + ar[c] + (ev.nonlinear ? wvr[c] : 0.0f);
+    us[c] = vr[c] + speed[c];
+    as[c] = A0[c] + ar[c] + (ev.nonlinear ? wvr[c] : 0.0f);
   }
+  float* rows[4]{&mor.mor_water_vel(1, e), &mor.mor_water_acc(1, e), &mor.mor_struct_vel(1, e),
+                 &mor.mor_struct_acc(1, e)};
+  const float* values[4]{uw, aw, us, as};
+  for (int q = 0; q < 4; ++q)
+    for (int c = 0; c < 3; ++c) rows[q][c] = values[q][c];
 }
 
-// Step 5: the element's loads in body axes.
-void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
-  const float f = mor.mor_wet_fraction(e);
-  if (f == 0.0f) {
-    for (int c = 1; c <= 3; ++c) {
-      mor.mor_load_addmass(c, e) = mor.mor_load_inertia(c, e) = mor.mor_load_drag(c, e) = 0;
-      mor.mor_load_buoy(c, e) = mor.mor_load_total(c, e) = 0;
-    }
-    for (int c = 1; c <= 6; ++c) mor.mor_load_buoy_body(c, e) = 0;
-    return;
+void dry_element(MORISON_DATA& mor, int32_t e) {
+  for (int c = 1; c <= 3; ++c) {
+    mor.mor_load_addmass(c, e) = mor.mor_load_inertia(c, e) = mor.mor_load_drag(c, e) = 0;
+    mor.mor_load_buoy(c, e) = mor.mor_load_total(c, e) = 0;
   }
+  for (int c = 1; c <= 6; ++c) mor.mor_load_buoy_body(c, e) = 0;
+}
+
+// Steps 4 and 5 for wet element e: kinematics, then the loads in body axes
+// (u, a: the water's velocity and acceleration, global axes).
+void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const ElementPoints& p,
+                   const float u[3], const float a[3]) {
+  const float f = mor.mor_wet_fraction(e);
   const input::TavikInp& inp = ev.inp;
-  float P1[3], P2[3], Ps[3], Pe[3];
-  int32_t msub = 1;
-  element_points(inp, mor, e, P1, P2, Ps, Pe, msub);
-  const int32_t b = mor.mor_elem_beam(1, e), s = mor.mor_beam_section(b);
-  const float dP[3]{P2[0] - P1[0], P2[1] - P1[1], P2[2] - P1[2]};
-  const float len = norm3(dP);
-  const float ex[3]{dP[0] / len, dP[1] / len, dP[2] / len};
-  const float ez[3]{mor.mor_beam_zaxis(1, b), mor.mor_beam_zaxis(2, b), mor.mor_beam_zaxis(3, b)};
+  const int32_t s = p.section;
+  const float *ex = p.ex, *ez = p.ez;
   float ey[3];
   input::cross_product(ez, ex, ey);
-  float uw[3], aw[3], us[3], as[3], r[3];
-  for (int c = 0; c < 3; ++c) {
-    uw[c] = mor.mor_water_vel(c + 1, e), aw[c] = mor.mor_water_acc(c + 1, e);
-    us[c] = mor.mor_struct_vel(c + 1, e), as[c] = mor.mor_struct_acc(c + 1, e);
-    r[c] = mor.mor_wet_mid_body(c + 1, e);
-  }
+  const float* mid = &mor.mor_wet_mid_body(1, e);
+  const float r[3]{mid[0], mid[1], mid[2]};
+  float uw[3], aw[3], us[3], as[3];
+  kinematics(ev, mor, e, u, a, r, uw, aw, us, as);
   for (float* v : {uw, aw, us, as}) morison_to_local(ex, ez, v);
   const float D = inp.M2D_DIAM(s);
-  const float l = std::fabs(f) * len / static_cast<float>(msub);
+  const float l = std::fabs(f) * p.len / static_cast<float>(p.msub);
   const float V = quarter_pi * D * D * l;
   const float cak = inp.M2D_CA_KSI(s), cae = inp.M2D_CA_ETA(s);
-  mor.mor_addmass_local(2, e) = cak * V, mor.mor_addmass_local(3, e) = cae * V;
+  float* am_local = &mor.mor_addmass_local(2, e);
+  am_local[0] = cak * V, am_local[1] = cae * V;
   const float fam[3]{0, -cak * V * as[1], -cae * V * as[2]};
   const float fin[3]{0, (1 + cak) * V * aw[1], (1 + cae) * V * aw[2]};
   const float ury = uw[1] - us[1], urz = uw[2] - us[2];
@@ -214,24 +296,52 @@ void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e) {
   const float k[3]{ev.RT[6], ev.RT[7], ev.RT[8]};
   const float fbu[3]{0, V * dot3(k, ey), V * dot3(k, ez)};
   const float fbb[3]{0, V * ey[2], V * ez[2]};
-  for (int c = 2; c <= 3; ++c) {
-    mor.mor_f_addmass_local(c, e) = fam[c - 1];
-    mor.mor_f_inertia_local(c, e) = fin[c - 1];
-    mor.mor_f_drag_local(c, e) = fdr[c - 1];
-    mor.mor_f_buoy_local(c, e) = fbu[c - 1];
-    mor.mor_f_buoy_body_local(c, e) = fbb[c - 1];
-    mor.mor_f_sum_local(c, e) = fam[c - 1] + fin[c - 1] + fdr[c - 1];
+  float* local[6]{&mor.mor_f_addmass_local(2, e), &mor.mor_f_inertia_local(2, e),
+                  &mor.mor_f_drag_local(2, e),    &mor.mor_f_buoy_local(2, e),
+                  &mor.mor_f_buoy_body_local(2, e), &mor.mor_f_sum_local(2, e)};
+  for (int c = 1; c <= 2; ++c) {
+    local[0][c - 1] = fam[c];
+    local[1][c - 1] = fin[c];
+    local[2][c - 1] = fdr[c];
+    local[3][c - 1] = fbu[c];
+    local[4][c - 1] = fbb[c];
+    local[5][c - 1] = fam[c] + fin[c] + fdr[c];
   }
   const float am[3]{0, cak * V, cae * V};
   morison_addmass_6x6(am, r, ex, ez, &mor.mor_addmass_6x6(1, 1, e));
-  morison_load_to_body(fam, r, ex, ez, &mor.mor_load_addmass(1, e));
-  morison_load_to_body(fin, r, ex, ez, &mor.mor_load_inertia(1, e));
-  morison_load_to_body(fdr, r, ex, ez, &mor.mor_load_drag(1, e));
-  morison_load_to_body(fbu, r, ex, ez, &mor.mor_load_buoy(1, e));
-  morison_load_to_body(fbb, r, ex, ez, &mor.mor_load_buoy_body(1, e));
-  for (int c = 1; c <= 3; ++c)
-    mor.mor_load_total(c, e) = mor.mor_load_addmass(c, e) + mor.mor_load_inertia(c, e) +
-                               mor.mor_load_drag(c, e) + mor.mor_load_buoy(c, e);
+  float L[5][6];
+  morison_load_to_body(fam, r, ex, ez, L[0]);
+  morison_load_to_body(fin, r, ex, ez, L[1]);
+  morison_load_to_body(fdr, r, ex, ez, L[2]);
+  morison_load_to_body(fbu, r, ex, ez, L[3]);
+  morison_load_to_body(fbb, r, ex, ez, L[4]);
+  float* loads[5]{&mor.mor_load_addmass(1, e), &mor.mor_load_inertia(1, e),
+                  &mor.mor_load_drag(1, e), &mor.mor_load_buoy(1, e),
+                  &mor.mor_load_buoy_body(1, e)};
+  for (int q = 0; q < 5; ++q)
+    for (int c = 0; c < 6; ++c) loads[q][c] = L[q][c];
+  float* total = &mor.mor_load_total(1, e);
+  for (int c = 0; c < 3; ++c) total[c] = L[0][c] + L[1][c] + L[2][c] + L[3][c];
+}
+
+// Steps 3 to 5 for the block of n elements from e0: each element's steps
+// read only its own rows.
+void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch) {
+  ElementPoints p[block_size];
+  for (int32_t i = 0; i < n; ++i) element_points(ev, mor, e0 + i, p[i]);
+  float es[block_size], ee[block_size];
+  end_elevations(ev, p, n, batch, es, ee);
+  for (int32_t i = 0; i < n; ++i) surface_crossing(ev, mor, e0 + i, p[i], es[i], ee[i]);
+  float u[block_size][3], a[block_size][3];
+  water_kinematics(ev, mor, e0, n, batch, u, a);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t e = e0 + i;
+    if (mor.mor_wet_fraction(e) == 0.0f) {
+      dry_element(mor, e);
+      continue;
+    }
+    element_loads(ev, mor, e, p[i], u[i], a[i]);
+  }
 }
 
 // Step 6: pressures at the node of a pressure area.
@@ -321,6 +431,38 @@ void item_loop(int32_t n, int32_t threads, const Body& body) {
   for (int32_t i = 1; i <= n; ++i) body(i);
 }
 
+// The element sums, in seven groups: the added-mass matrix by pairs of
+// columns, and the added-mass, inertia, drag and buoyancy loads. Each
+// component is summed over the wet elements in element order from zero,
+// whichever thread takes its group.
+constexpr int32_t sum_groups = 7;
+
+// W components at `first` of each element's row of `stride` values into out.
+template <int W, size_t stride>
+void sum_rows(const MORISON_DATA& mor, const float* first, float* out) {
+  const float* wet = &mor.mor_wet_fraction(1);
+  float S[W]{};
+  for (int32_t e = 0; e < mor.mor_nelem; ++e) {
+    if (wet[e] == 0.0f) continue;
+    const float* v = first + stride * static_cast<size_t>(e);
+    for (int i = 0; i < W; ++i) S[i] += v[i];
+  }
+  for (int i = 0; i < W; ++i) out[i] = S[i];
+}
+
+void element_sum_group(MORISON_DATA& mor, int32_t g) {
+  if (mor.mor_nelem < 1) return;
+  if (g < 3) {
+    sum_rows<12, 36>(mor, &mor.mor_addmass_6x6(1, 2 * g + 1, 1),
+                     &mor.mor_addmass_total(1, 2 * g + 1));
+    return;
+  }
+  const rt::FArray<float, 2>* rows[4]{&mor.mor_load_addmass, &mor.mor_load_inertia,
+                                      &mor.mor_load_drag, &mor.mor_load_buoy};
+  Load6* sums[4]{&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy};
+  sum_rows<6, 6>(mor, &(*rows[g - 3])(1, 1), sums[g - 3]->data());
+}
+
 void evaluate(const Evaluation& ev) {
   MORISON_DATA& mor = morison_data;
   const int32_t th = ev.threads;
@@ -332,26 +474,22 @@ void evaluate(const Evaluation& ev) {
       to_global(ev, p, g);
       for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
     }
-  // 3 - 5: each element's steps read only its own rows, so one loop takes
-  // an element through all three.
+  // 3 - 5, block by block, then the element sums group by group.
   const int32_t ne = mor.mor_nelem;
-  item_loop(ne, th, [&](int32_t e) {
-    surface_crossing(ev, mor, e);
-    kinematics(ev, mor, e);
-    element_loads(ev, mor, e);
-  });
+  const int32_t blocks = (ne + block_size - 1) / block_size;
+  const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
+  const int32_t block_threads = std::min(th, std::max(1, blocks / min_blocks_per_thread));
   mor.mor_addmass_total.fill(0.0f);
   for (Load6* s :
        {&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy})
     s->fill(0.0f);
-  for (int32_t e = 1; e <= ne; ++e) {
-    if (mor.mor_wet_fraction(e) == 0.0f) continue;
-    for (int j = 1; j <= 6; ++j)
-      for (int i = 1; i <= 6; ++i) mor.mor_addmass_total(i, j) += mor.mor_addmass_6x6(i, j, e);
-    add6(mor.mor_sum_addmass, &mor.mor_load_addmass(1, e));
-    add6(mor.mor_sum_inertia, &mor.mor_load_inertia(1, e));
-    add6(mor.mor_sum_drag, &mor.mor_load_drag(1, e));
-    add6(mor.mor_sum_buoy, &mor.mor_load_buoy(1, e));
+#pragma omp parallel num_threads(block_threads) if (block_threads > 1)
+  {
+#pragma omp for schedule(static)
+    for (int32_t b = 0; b < blocks; ++b)
+      element_block(ev, mor, 1 + b * block_size, std::min(block_size, ne - b * block_size), batch);
+#pragma omp for schedule(static) nowait
+    for (int32_t g = 0; g < sum_groups; ++g) element_sum_group(mor, g);
   }
   // 6
   mor.mor_sum_pae_hs.fill(0.0f);

@@ -9,12 +9,12 @@
 #include "support/results/results_state.hpp"
 
 namespace tavik::solve {
+
 namespace {
 
 float& m6(float M[36], int i, int j) {
   return M[(i - 1) + 6 * (j - 1)];
 }
-
 // S(a) (3 x 3 by columns).
 void skew(const float a[3], float S[9]) {
   S[0] = 0, S[1] = a[2], S[2] = -a[1];
@@ -56,40 +56,6 @@ void rigid_blocks(const float K[9], const float r[3], const float E[9], float M[
 
 void cross_product_matrix(const float v[3], float S[9]) {
   skew(v, S);
-}
-
-void morison_to_local(const float ex[3], const float ez[3], float v[3]) {
-  float ey[3];
-  input::cross_product(ez, ex, ey);
-  const float a = v[0] * ex[0] + v[1] * ex[1] + v[2] * ex[2];
-  const float b = v[0] * ey[0] + v[1] * ey[1] + v[2] * ey[2];
-  const float c = v[0] * ez[0] + v[1] * ez[1] + v[2] * ez[2];
-  v[0] = a, v[1] = b, v[2] = c;
-}
-
-void morison_load_to_body(const float a[3], const float r[3], const float ex[3], const float ez[3],
-                          float out[6]) {
-  float ey[3];
-  input::cross_product(ez, ex, ey);
-  for (int i = 0; i < 3; ++i) out[i] = a[0] * ex[i] + a[1] * ey[i] + a[2] * ez[i];
-  input::cross_product(r, out, out + 3);
-}
-
-void morison_pressure_load(float s, const float r[3], const float n[3], float out[6]) {
-  for (int i = 0; i < 3; ++i) out[i] = s * n[i];
-  input::cross_product(r, out, out + 3);
-}
-
-void morison_addmass_6x6(const float a[3], const float r[3], const float ex[3], const float ez[3],
-                         float M[36]) {
-  float ey[3];
-  input::cross_product(ez, ex, ey);
-  float A[9];
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      A[i + 3 * j] = a[0] * ex[i] * ex[j] + a[1] * ey[i] * ey[j] + a[2] * ez[i] * ez[j];
-  const float zero[9]{};
-  rigid_blocks(A, r, zero, M);
 }
 
 void tendon_stiffness(float T, float K, const float P1[3], const float P2[3], float M[36]) {

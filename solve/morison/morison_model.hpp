@@ -19,6 +19,7 @@
 #include "runtime/farray.hpp"
 #include "solve/body/load_box.hpp"
 #include "solve/morison/morison_data.hpp"
+#include "solve/morison/morison_kernels.hpp"
 #include "solve/waves/iwave_rec.hpp"
 
 namespace tavik::solve {
@@ -61,16 +62,9 @@ void init_morison_model_f2t(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement
 
 // ---- element kernels ---------------------------------------------------------
 
-// v := (v.ex, v.ey, v.ez), ey = ez x ex.
-void morison_to_local(const float ex[3], const float ez[3], float v[3]);
-// F = a1 ex + a2 ey + a3 ez; out = (F, r x F).
-void morison_load_to_body(const float a[3], const float r[3], const float ex[3], const float ez[3],
-                          float out[6]);
-// F = s n; out = (F, r x F).
-void morison_pressure_load(float s, const float r[3], const float n[3], float out[6]);
-// Added-mass matrix about the origin of added masses a along local x, y, z at r.
-void morison_addmass_6x6(const float a[3], const float r[3], const float ex[3], const float ez[3],
-                         float M[36]);
+// morison_to_local, morison_load_to_body, morison_pressure_load and
+// morison_addmass_6x6: solve/morison/morison_kernels.hpp (inline).
+
 // Stiffness of a tendon of pretension T and axial stiffness K from P1 (lower)
 // to P2 (upper, the point of application).
 void tendon_stiffness(float T, float K, const float P1[3], const float P2[3], float M[36]);

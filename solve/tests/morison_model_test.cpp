@@ -342,6 +342,70 @@ TEST_F(MorisonModel, SerialEvaluationOfABodyAtRestGivesTheSameLoads) {
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(morison_data.mor_node_global(c, i), nodes(c, i));
 }
 
+// The wave at every wetted middle, however the loop gathers the elements,
+// is the wave model's own value at that point, and eight threads give the
+// one-thread tables and totals bit for bit: a short component list (summed
+// at eight points at once) and a long one. The 92 elements leave a part
+// block at the end.
+TEST_F(MorisonModel, WaveKinematicsAreThePointValuesAndThreadsChangeNoBit) {
+  ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
+  ASSERT_EQ(morison_data.mor_nelem % 8, 4);
+  for (int32_t ncomp : {1, 3, 12}) {
+    SCOPED_TRACE(::testing::Message() << ncomp << " components");
+    using namespace waves;
+    airy_wave_data = AIRY_WAVE_DATA{};
+    airy_allocate(ncomp, false);
+    AIRY_WAVE_DATA& d = airy_wave_data;
+    for (int32_t i = 1; i <= ncomp; ++i) {
+      const float w = 0.7f + 0.05f * float(i);
+      d.amp(i) = 0.1f / std::sqrt(float(ncomp)), d.omega(i) = w, d.wave_k(i) = w * w;
+      d.phase(i) = 0.37f * float(i), d.beta(i) = 0.2f * float(i);
+      d.cos_beta(i) = std::cos(d.beta(i)), d.sin_beta(i) = std::sin(d.beta(i));
+    }
+    airy_set_coefficients();
+    airy_ramp_off();
+    IWAVE_REC rec;
+    rec.kind = 3;
+    const float t = 1.7f;
+    iwave_update(t, rec);
+    MorisonMotion mo;
+    mo.time = t;
+    mo.v = {0.02f, -0.01f, 0.01f, 0.01f, 0.02f, -0.01f};
+    platform::set_loop_threads(8);
+    MORISONFORCES(*inp, mo, rec, 1);
+    const MORISON_DATA eight = morison_data;
+    platform::set_loop_threads(1);
+    MORISONFORCES(*inp, mo, rec, 1);
+    platform::start_threads();
+    const MORISON_DATA& m = morison_data;
+    EXPECT_EQ(m.mor_load_rhs, eight.mor_load_rhs);
+    EXPECT_EQ(m.mor_load_hydro, eight.mor_load_hydro);
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(m.mor_addmass_total(i, j), eight.mor_addmass_total(i, j));
+    int32_t wet = 0;
+    for (int32_t e = 1; e <= m.mor_nelem; ++e) {
+      SCOPED_TRACE(::testing::Message() << "element " << e);
+      EXPECT_EQ(m.mor_wet_fraction(e), eight.mor_wet_fraction(e));
+      for (int c = 1; c <= 6; ++c) EXPECT_EQ(m.mor_load_drag(c, e), eight.mor_load_drag(c, e));
+      if (m.mor_wet_fraction(e) == 0.0f) continue;
+      ++wet;
+      const float G[3]{m.mor_wet_mid_global(1, e), m.mor_wet_mid_global(2, e),
+                       m.mor_wet_mid_global(3, e)};
+      float u[3]{}, a[3]{};
+      iwave_vel_acc(G, t, u, a, rec);
+      // The vector sums add the components in another order: a few roundings
+      // of the amplitude A w^2 (at most 0.1 here).
+      for (int c = 1; c <= 3; ++c) {
+        EXPECT_NEAR(m.mor_water_vel(c, e), u[c - 1], 1e-7);
+        EXPECT_NEAR(m.mor_water_acc(c, e), a[c - 1], 1e-7);
+      }
+    }
+    EXPECT_GT(wet, 40);
+    EXPECT_LT(wet, m.mor_nelem);
+  }
+}
+
 // A model that was never built has no items: an evaluation gives zero
 // loads and touches no table.
 TEST(MorisonUnbuilt, EvaluationOfNoModelGivesZeroLoads) {

@@ -57,8 +57,9 @@ struct AiryPointSums {
 // The same sums at airy_point_block() points at once (x, y, z: that many
 // values each, z limited by WAVE_Z), one component after the other: the
 // faster form for lists of fewer components than a vector holds. Supported
-// combinations: elevation | surface, elevation | d(phi)/dt | velocity,
-// d(phi)/dt | velocity; any other forms all but the surface quantities.
+// combinations: elevation, velocity | acceleration, elevation | surface,
+// elevation | d(phi)/dt | velocity, d(phi)/dt | velocity; any other forms all
+// but the surface quantities.
 int32_t airy_point_block();
 void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float* x, const float* y,
                      const float* z, AiryPointSums& out);
