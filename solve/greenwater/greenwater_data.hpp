@@ -84,7 +84,8 @@ struct GREENWATER_DATA {
   rt::FArray<float, 1> grn_work_depth, grn_work_vel;  // line work arrays of the sweeps
   int32_t grn_inside_count = 0;
   std::vector<std::array<int32_t, 2>> inside_cells;  // (i, j) of inside cell c, c = 1.. in order
-  std::vector<float> line_work;  // per-thread line buffers of the parallel sweeps
+  std::vector<float> sweep_work;    // (3, nx, ny) the state between the sweeps of a sub-step
+  std::vector<float> sweep_limits;  // per-thread step limit and largest depth of a sub-step
 
   DeckRandom random;
   DeckStepStart step_start;
