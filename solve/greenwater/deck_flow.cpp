@@ -29,7 +29,7 @@ Frame frame_of(const DeckMotion& m) {
 }
 
 // Body-frame position of inside cell (i, j).
-void cell_position(const GREENWATER_DATA& gw, int32_t i, int32_t j, float& x, float& y, float& z) {
+inline void cell_position(const GREENWATER_DATA& gw, int32_t i, int32_t j, float& x, float& y, float& z) {
   const auto& n = gw.deck_normal;
   const float X = gw.xct_grn(1, i, j), Z = gw.xct_grn(3, i, j);
   x = n[2] * X - n[0] * Z, y = gw.xct_grn(2, i, j), z = n[0] * X + n[2] * Z;
@@ -41,20 +41,6 @@ float local_gravity(const Frame& f, const GREENWATER_DATA& gw, int32_t i, int32_
   cell_position(gw, i, j, x, y, z);
   return f.e3 + f.a3 + 2.0f * (f.wx * v - f.wy * u) + f.ax * y - f.ay * x +
          f.wx * (f.wz * x - f.wx * z) - f.wy * (f.wy * z - f.wz * y);
-}
-
-// The Riemann problem between a left and a right state, the deeper one
-// posed on the left: the sample and its step limit.
-float riemann(float theta, float g, float delta, float dt, float dl, float ul, float dr, float ur,
-              float& d, float& u) {
-  float s = grn_largest;
-  if (dr <= dl) {
-    shallow_water_riemann(theta, g, delta, dt, dr, ur, dl, ul, d, u, s);
-  } else {
-    shallow_water_riemann(-theta, g, delta, dt, dl, -ul, dr, -ur, d, u, s);
-    u = -u;
-  }
-  return s;
 }
 
 // The cells' state between the sweeps of a sub-step: depth and the two
@@ -106,6 +92,18 @@ float source_step(const Frame& f, const GREENWATER_DATA& gw, int32_t i, int32_t 
   return h;
 }
 
+// What a cell of a sweep takes: zeros (off the deck), a state of its own
+// line, or the samples of one or two Riemann problems.
+struct CellPlan {
+  enum Kind : uint8_t { off_deck, state, one_solve, two_layers } kind = off_deck;
+  bool nb_inside = false;
+  float wd = 0.0f, ww = 0.0f;  // the state (kind state)
+  float w1 = 0.0f, w2 = 0.0f;  // weights of the two layers' velocities
+  uint16_t problem = 0;        // its first problem (the second follows)
+};
+
+constexpr int64_t sweep_chunk = riemann_batch / 2;  // cells whose problems are solved together
+
 float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
   const GREENWATER_DATA& gw = greenwater_data;
   const int32_t nx = gw.nx_grn, n = sw.dir == 0 ? gw.nx_grn : gw.ny_grn;
@@ -116,6 +114,8 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
   const float* const sd = sw.src.d;
   const float* const sn = sw.dir == 0 ? sw.src.u : sw.src.v;  // normal velocity
   const float* const st = sw.dir == 0 ? sw.src.v : sw.src.u;  // transverse velocity
+  float* const out_n = sw.dir == 0 ? sw.dst.u : sw.dst.v;
+  float* const out_t = sw.dir == 0 ? sw.dst.v : sw.dst.u;
   const bool lower_face = del <= 0.0f;
   const int side = lower_face ? grn_face_record::lower : grn_face_record::upper;
   const float theta = lower_face ? del + 0.5f : del - 0.5f;
@@ -126,53 +126,69 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
     return lower_face ? !((del + 0.5f) * D - w * dt / 2.0f > 0.0f)
                       : (del - 0.5f) * D - w * dt / 2.0f > 0.0f;
   };
+  CellPlan plan[sweep_chunk];
+  RiemannProblem problem[riemann_batch];
+  RiemannSample sample[riemann_batch];
+  bool mirrored[riemann_batch];
   float s_min = grn_largest;
-  for (int64_t c = c0; c < c1; ++c) {
-    const int32_t i = static_cast<int32_t>(c % nx) + 1, j = static_cast<int32_t>(c / nx) + 1;
-    const int32_t k = sw.dir == 0 ? i : j;
-    const int64_t g0 = (i - 1) + int64_t{j - 1} * nx0;
-    float* const out_n = sw.dir == 0 ? sw.dst.u : sw.dst.v;
-    float* const out_t = sw.dir == 0 ? sw.dst.v : sw.dst.u;
-    if (in_grid[g0] == 0) {
-      sw.dst.d[c] = 0.0f, out_n[c] = 0.0f, out_t[c] = 0.0f;
-      continue;
-    }
-    const int32_t kn = lower_face ? k - 1 : k + 1;
-    const bool nb_inside = kn >= 1 && kn <= n && in_grid[g0 + nb_g] != 0;
-    const float h = sd[c], w = sn[c];
-    const float hn = nb_inside ? sd[c + nb_s] : 0.0f, wn = nb_inside ? sn[c + nb_s] : 0.0f;
-    const float g = local_gravity(f, gw, i, j, sw.src.u[c], sw.src.v[c]);
-    float wd = 0.0f, ww = 0.0f;
-    float d = 0.0f, u = 0.0f;
-    bool over = false;  // a solve limits the step below dt
-    auto solve = [&](float dl, float ul, float dr, float ur) {
-      const float s = riemann(theta, g, D, dt, dl, ul, dr, ur, d, u);
-      s_min = std::min(s_min, s);
-      over = !(s >= dt);
-      return !over;
-    };
-    // Beyond the face (left of a lower face) against the cell.
-    auto solve_outer = [&](float dout, float uout, float dc, float uc) {
-      return lower_face ? solve(dout, uout, dc, uc) : solve(dc, uc, dout, uout);
-    };
-    if (g <= 0.0f) {
-      // Water in free fall moves without pressure.
-      if (from_neighbour(w))
-        wd = hn, ww = wn;
-      else
-        wd = h, ww = w;
-    } else if (sw.dir == 0 && lower_face &&
-               std::fabs(gw.xct_grn(1, i, j) - D / 2.0f - gw.X_GRN) < 0.01f * D) {
-      // The aft edge of the grid.
-      const float ho = sw.o->NTYPE_GRN != 0 ? h : 0.0f, wo = sw.o->NTYPE_GRN != 0 ? -w : 0.0f;
-      if (!(ho < dry_depth && h < dry_depth) && solve(ho, wo, h, w)) wd = d, ww = u;
-    } else {
-      const grn_face_record& r = sw.dir == 0 ? gw.grn_xface(i, j) : gw.grn_yface(i, j);
-      if (r.face_panel[side] == 0) {
-        if (!(hn < dry_depth && h < dry_depth) &&
-            (lower_face ? solve(hn, wn, h, w) : solve(h, w, hn, wn)))
-          wd = d, ww = u;
+  for (int64_t cb = c0; cb < c1; cb += sweep_chunk) {
+    const int64_t ce = std::min(c1, cb + sweep_chunk);
+    // The chunk's problems, each posed with the deeper state on the left.
+    uint16_t np = 0;
+    const int32_t i_b = static_cast<int32_t>(cb % nx) + 1, j_b = static_cast<int32_t>(cb / nx) + 1;
+    int32_t i = i_b - 1, j = j_b;
+    for (int64_t c = cb; c < ce; ++c) {
+      if (++i > nx) i = 1, ++j;
+      CellPlan& cp = plan[c - cb];
+      cp = CellPlan{};
+      const int32_t k = sw.dir == 0 ? i : j;
+      const int64_t g0 = (i - 1) + int64_t{j - 1} * nx0;
+      if (in_grid[g0] == 0) continue;
+      const int32_t kn = lower_face ? k - 1 : k + 1;
+      cp.nb_inside = kn >= 1 && kn <= n && in_grid[g0 + nb_g] != 0;
+      cp.kind = CellPlan::state;
+      const float h = sd[c], w = sn[c];
+      const float hn = cp.nb_inside ? sd[c + nb_s] : 0.0f, wn = cp.nb_inside ? sn[c + nb_s] : 0.0f;
+      const float g = local_gravity(f, gw, i, j, sw.src.u[c], sw.src.v[c]);
+      auto solve = [&](float dl, float ul, float dr, float ur) {
+        const bool mirror = !(dr <= dl);
+        mirrored[np] = mirror;
+        problem[np] = mirror ? RiemannProblem{-theta, g, D, dt, dl, -ul, dr, -ur}
+                             : RiemannProblem{theta, g, D, dt, dr, ur, dl, ul};
+        ++np;
+      };
+      auto one = [&](float dl, float ul, float dr, float ur) {
+        cp.kind = CellPlan::one_solve, cp.problem = np;
+        solve(dl, ul, dr, ur);
+      };
+      // Beyond the face (left of a lower face) against the cell.
+      auto outer = [&](float dout, float uout, float dc, float uc) {
+        if (lower_face)
+          solve(dout, uout, dc, uc);
+        else
+          solve(dc, uc, dout, uout);
+      };
+      if (g <= 0.0f) {
+        // Water in free fall moves without pressure.
+        if (from_neighbour(w))
+          cp.wd = hn, cp.ww = wn;
+        else
+          cp.wd = h, cp.ww = w;
+      } else if (sw.dir == 0 && lower_face &&
+                 std::fabs(gw.xct_grn(1, i, j) - D / 2.0f - gw.X_GRN) < 0.01f * D) {
+        // The aft edge of the grid.
+        const float ho = sw.o->NTYPE_GRN != 0 ? h : 0.0f, wo = sw.o->NTYPE_GRN != 0 ? -w : 0.0f;
+        if (!(ho < dry_depth && h < dry_depth)) one(ho, wo, h, w);
       } else {
+        const grn_face_record& r = sw.dir == 0 ? gw.grn_xface(i, j) : gw.grn_yface(i, j);
+        if (r.face_panel[side] == 0) {
+          if (hn < dry_depth && h < dry_depth) continue;
+          if (lower_face)
+            one(hn, wn, h, w);
+          else
+            one(h, w, hn, wn);
+          continue;
+        }
         // Deck edge: the inflow, the bulwark and the wall.
         const float ho = r.face_inflow_depth[side];
         const float wo =
@@ -182,46 +198,69 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
         const float refl = sw.dir == 0 ? (my * my - mx * mx) * uc - 2.0f * mx * my * vc
                                        : (mx * mx - my * my) * vc - 2.0f * mx * my * uc;
         const float B = sw.o->BULWARK;
-        if (ho < dry_depth && h < dry_depth) {
-        } else if (ho < dry_depth && h <= B) {
-          if (solve_outer(h, refl, h, w)) wd = d, ww = u;
+        if (ho < dry_depth && h < dry_depth) continue;
+        if (ho < dry_depth && h <= B) {
+          cp.kind = CellPlan::one_solve, cp.problem = np;
+          outer(h, refl, h, w);
+          continue;
+        }
+        // The upper layer over the bulwark, the lower one against the wall.
+        float up_dl, up_ul, up_dc, up_uc;
+        float low = 0.0f;
+        if (ho < dry_depth) {
+          up_dl = 0.0f, up_ul = 0.0f, up_dc = h - B, up_uc = w;
+          low = B >= dry_depth ? B : 0.0f;
+        } else if (h <= B) {
+          up_dl = ho, up_ul = wo, up_dc = 0.0f, up_uc = 0.0f;
+          low = h >= dry_depth ? h : 0.0f;
         } else {
-          // The upper layer over the bulwark, the lower one against the wall.
-          float up_dl, up_ul, up_dc, up_uc;
-          float low = 0.0f;
-          if (ho < dry_depth) {
-            up_dl = 0.0f, up_ul = 0.0f, up_dc = h - B, up_uc = w;
-            low = B >= dry_depth ? B : 0.0f;
-          } else if (h <= B) {
-            up_dl = ho, up_ul = wo, up_dc = 0.0f, up_uc = 0.0f;
-            low = h >= dry_depth ? h : 0.0f;
-          } else {
-            up_dl = ho, up_ul = wo, up_dc = h - B, up_uc = w;
-            low = B >= dry_depth ? B : 0.0f;
-          }
-          if (solve_outer(up_dl, up_ul, up_dc, up_uc)) {
-            const float d1 = d, u1 = u;
-            if (low <= 0.0f) {
-              wd = d1, ww = u1;
-            } else if (solve_outer(low, refl, low, w)) {
-              const float w1 = std::max(up_dl, up_dc), w2 = low;
-              wd = d1 + d;
-              ww = (w1 * u1 + w2 * u) / (w1 + w2);
-            }
-          }
+          up_dl = ho, up_ul = wo, up_dc = h - B, up_uc = w;
+          low = B >= dry_depth ? B : 0.0f;
+        }
+        cp.kind = low <= 0.0f ? CellPlan::one_solve : CellPlan::two_layers, cp.problem = np;
+        outer(up_dl, up_ul, up_dc, up_uc);
+        if (low > 0.0f) {
+          outer(low, refl, low, w);
+          cp.w1 = std::max(up_dl, up_dc), cp.w2 = low;
         }
       }
     }
-    if (over) {
-      sw.stop->store(true, std::memory_order_relaxed);
-      return s_min;
+    shallow_water_riemann_many({problem, np}, {sample, np});
+    for (uint16_t q = 0; q < np; ++q)
+      if (mirrored[q]) sample[q].u = -sample[q].u;
+    // The cells in order: a solve that limits the step below dt ends the sweep.
+    i = i_b - 1, j = j_b;
+    for (int64_t c = cb; c < ce; ++c) {
+      if (++i > nx) i = 1, ++j;
+      const CellPlan& cp = plan[c - cb];
+      if (cp.kind == CellPlan::off_deck) {
+        sw.dst.d[c] = 0.0f, out_n[c] = 0.0f, out_t[c] = 0.0f;
+        continue;
+      }
+      float wd = cp.wd, ww = cp.ww;
+      const int solves = cp.kind == CellPlan::one_solve ? 1 : cp.kind == CellPlan::two_layers ? 2 : 0;
+      for (int q = 0; q < solves; ++q) {
+        const float s = sample[cp.problem + q].s_lim;
+        s_min = std::min(s_min, s);
+        if (!(s >= dt)) {
+          sw.stop->store(true, std::memory_order_relaxed);
+          return s_min;
+        }
+      }
+      if (solves == 1) {
+        wd = sample[cp.problem].d, ww = sample[cp.problem].u;
+      } else if (solves == 2) {
+        const RiemannSample &up = sample[cp.problem], &lo = sample[cp.problem + 1];
+        wd = up.d + lo.d;
+        ww = (cp.w1 * up.u + cp.w2 * lo.u) / (cp.w1 + cp.w2);
+      }
+      // The new depth and normal velocity, then the transverse velocity
+      // carried along with them.
+      sw.dst.d[c] = wd, out_n[c] = ww;
+      out_t[c] = from_neighbour(ww) ? (cp.nb_inside ? st[c + nb_s] : 0.0f) : st[c];
+      if (sw.source) deepest = std::max(deepest, source_step(f, gw, i, j, sw.dt, sw.dst, c));
     }
-    // The new depth and normal velocity, then the transverse velocity
-    // carried along with them.
-    sw.dst.d[c] = wd, out_n[c] = ww;
-    out_t[c] = from_neighbour(ww) ? (nb_inside ? st[c + nb_s] : 0.0f) : st[c];
-    if (sw.source) deepest = std::max(deepest, source_step(f, gw, i, j, sw.dt, sw.dst, c));
-    if ((c & 63) == 63 && sw.stop->load(std::memory_order_relaxed)) return s_min;
+    if (sw.stop->load(std::memory_order_relaxed)) return s_min;
   }
   return s_min;
 }
