@@ -110,6 +110,7 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
   const int32_t nx0 = gw.grn_inside.extent(1);
   const int64_t s_step = sw.dir == 0 ? 1 : nx, g_step = sw.dir == 0 ? 1 : nx0;
   const int32_t* const in_grid = gw.grn_inside.data();
+  const uint8_t* const edge_faces = gw.grn_edge_faces.data();
   const float D = gw.DX_GRN, dt = sw.dt, del = sw.delta;
   const float* const sd = sw.src.d;
   const float* const sn = sw.dir == 0 ? sw.src.u : sw.src.v;  // normal velocity
@@ -118,6 +119,7 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
   float* const out_t = sw.dir == 0 ? sw.dst.v : sw.dst.u;
   const bool lower_face = del <= 0.0f;
   const int side = lower_face ? grn_face_record::lower : grn_face_record::upper;
+  const uint8_t edge_bit = static_cast<uint8_t>(1u << (2 * sw.dir + side));
   const float theta = lower_face ? del + 0.5f : del - 0.5f;
   const int64_t nb_s = lower_face ? -s_step : s_step, nb_g = lower_face ? -g_step : g_step;
   const Frame& f = *sw.f;
@@ -180,8 +182,7 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
         const float ho = sw.o->NTYPE_GRN != 0 ? h : 0.0f, wo = sw.o->NTYPE_GRN != 0 ? -w : 0.0f;
         if (!(ho < dry_depth && h < dry_depth)) one(ho, wo, h, w);
       } else {
-        const grn_face_record& r = sw.dir == 0 ? gw.grn_xface(i, j) : gw.grn_yface(i, j);
-        if (r.face_panel[side] == 0) {
+        if ((edge_faces[g0] & edge_bit) == 0) {
           if (hn < dry_depth && h < dry_depth) continue;
           if (lower_face)
             one(hn, wn, h, w);
@@ -189,6 +190,7 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
             one(h, w, hn, wn);
           continue;
         }
+        const grn_face_record& r = sw.dir == 0 ? gw.grn_xface(i, j) : gw.grn_yface(i, j);
         // Deck edge: the inflow, the bulwark and the wall.
         const float ho = r.face_inflow_depth[side];
         const float wo =
@@ -271,6 +273,7 @@ float GREENWATER_FLOW(const DeckMotion& motion, const DeckFlowOptions& options, 
   GREENWATER_DATA& gw = greenwater_data;
   const Frame f = frame_of(motion);
   gw.grn_max_depth = 0.0f;
+  if (gw.grn_edge_faces.size() != gw.grn_inside.size()) DECK_EDGE_FACES();
   // The two passes' offsets; the second number is drawn only when the first
   // pass stands.
   DeckRandom random = gw.random;
@@ -291,7 +294,7 @@ float GREENWATER_FLOW(const DeckMotion& motion, const DeckFlowOptions& options, 
   const int64_t cells = int64_t{gw.nx_grn} * gw.ny_grn;
   const size_t nc = static_cast<size_t>(std::max<int64_t>(cells, 0));
   // A fork pays for itself from a few hundred cells a thread.
-  constexpr int64_t cells_per_thread = 256;
+  constexpr int64_t cells_per_thread = 128;
   const int32_t threads = static_cast<int32_t>(
       std::clamp<int64_t>(std::min<int64_t>(options.threads, cells / cells_per_thread), 1, 256));
   if (gw.sweep_work.size() < 3 * nc) gw.sweep_work.resize(3 * nc);

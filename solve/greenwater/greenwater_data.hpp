@@ -76,6 +76,7 @@ struct GREENWATER_DATA {
   rt::FArray<float, 3> xct_grn;              // (3, nx0, ny0) (X', Y', Z') of inside cells, else 0
   rt::FArray<grn_face_record, 2> grn_xface;  // (nx0, ny0) faces normal to x
   rt::FArray<grn_face_record, 2> grn_yface;  // (nx0, ny0) faces normal to y
+  rt::FArray<uint8_t, 2> grn_edge_faces;     // (nx0, ny0) bit 2 dir + side: a deck-edge face
   rt::FArray<float, 2> grn_depth, grn_u, grn_v;              // (nx, ny) accepted state
   rt::FArray<float, 2> grn_depth_new, grn_u_new, grn_v_new;  // (nx, ny) tentative state
   rt::FArray<float, 2> grn_press_old, grn_press_new;         // cell pressure at a sub-step's ends
