@@ -29,7 +29,8 @@ Frame frame_of(const DeckMotion& m) {
 }
 
 // Body-frame position of inside cell (i, j).
-inline void cell_position(const GREENWATER_DATA& gw, int32_t i, int32_t j, float& x, float& y, float& z) {
+inline void cell_position(const GREENWATER_DATA& gw, int32_t i, int32_t j, float& x, float& y,
+                          float& z) {
   const auto& n = gw.deck_normal;
   const float X = gw.xct_grn(1, i, j), Z = gw.xct_grn(3, i, j);
   x = n[2] * X - n[0] * Z, y = gw.xct_grn(2, i, j), z = n[0] * X + n[2] * Z;
@@ -64,7 +65,7 @@ struct Sweep {
   const Frame* f;
   const DeckFlowOptions* o;
   CellState src, dst;
-  bool source;            // add the source step of the pass
+  bool source;              // add the source step of the pass
   std::atomic<bool>* stop;  // set once a solve limits the step below dt
 };
 
@@ -240,7 +241,9 @@ float sweep_cells(const Sweep& sw, int64_t c0, int64_t c1, float& deepest) {
         continue;
       }
       float wd = cp.wd, ww = cp.ww;
-      const int solves = cp.kind == CellPlan::one_solve ? 1 : cp.kind == CellPlan::two_layers ? 2 : 0;
+      const int solves = cp.kind == CellPlan::one_solve    ? 1
+                         : cp.kind == CellPlan::two_layers ? 2
+                                                           : 0;
       for (int q = 0; q < solves; ++q) {
         const float s = sample[cp.problem + q].s_lim;
         s_min = std::min(s_min, s);
@@ -302,7 +305,7 @@ float GREENWATER_FLOW(const DeckMotion& motion, const DeckFlowOptions& options, 
     gw.sweep_limits.resize(2 * static_cast<size_t>(threads));
   for (int32_t t = 0; t < threads; ++t)
     gw.sweep_limits[static_cast<size_t>(2 * t)] = grn_largest,
-                    gw.sweep_limits[static_cast<size_t>(2 * t + 1)] = 0.0f;
+                                            gw.sweep_limits[static_cast<size_t>(2 * t + 1)] = 0.0f;
   const CellState state{gw.grn_depth_new.data(), gw.grn_u_new.data(), gw.grn_v_new.data()};
   const CellState work{gw.sweep_work.data(), gw.sweep_work.data() + nc,
                        gw.sweep_work.data() + 2 * nc};

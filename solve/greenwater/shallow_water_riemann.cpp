@@ -23,7 +23,9 @@ double mach_g(double M, double& J) {
   return std::sqrt(2.0 * J - 2.0) + M - (J + 1.0) / (4.0 * M);
 }
 
-double shock_residual(double M, double A, double& J) { return mach_g(M, J) - A; }
+double shock_residual(double M, double A, double& J) {
+  return mach_g(M, J) - A;
+}
 
 // G and J at the whole numbers M = 1 to 64 where the search starts and
 // steps: the numbers the search would compute there.
@@ -33,7 +35,8 @@ struct MachStart {
 constexpr int mach_starts = 64;
 const std::array<MachStart, mach_starts + 1> mach_start = [] {
   std::array<MachStart, mach_starts + 1> t{};
-  for (int m = 1; m <= mach_starts; ++m) t[static_cast<size_t>(m)].G = mach_g(m, t[static_cast<size_t>(m)].J);
+  for (int m = 1; m <= mach_starts; ++m)
+    t[static_cast<size_t>(m)].G = mach_g(m, t[static_cast<size_t>(m)].J);
   return t;
 }();
 
@@ -216,9 +219,21 @@ struct Sampler {
   float x, xi, h, half, cL, cR;
   RiemannSample& out;
   Sampler(const RiemannProblem& p, RiemannSample& o)
-      : theta(p.theta), g(p.g), delta(p.delta), dt(p.dt), d_R(p.d_R), u_R(p.u_R), d_L(p.d_L),
-        u_L(p.u_L), x(theta * delta), xi(2.0f * x / dt), h(delta / 2.0f), half(dt / 2.0f),
-        cL(std::sqrt(g * d_L)), cR(std::sqrt(g * d_R)), out(o) {}
+      : theta(p.theta),
+        g(p.g),
+        delta(p.delta),
+        dt(p.dt),
+        d_R(p.d_R),
+        u_R(p.u_R),
+        d_L(p.d_L),
+        u_L(p.u_L),
+        x(theta * delta),
+        xi(2.0f * x / dt),
+        h(delta / 2.0f),
+        half(dt / 2.0f),
+        cL(std::sqrt(g * d_L)),
+        cR(std::sqrt(g * d_R)),
+        out(o) {}
   void put(float dd, float uu) {
     out.d = dd, out.u = uu;
     const float c = std::sqrt(g * dd) + std::fabs(uu);

@@ -323,7 +323,8 @@ TEST_F(GreenWaterDeck, RoughDeckFlowIsTheSameOnAnyNumberOfThreads) {
       const float x = static_cast<float>(i), y = static_cast<float>(j);
       const bool dry = (i + j) % 7 == 0 || i > 80;
       gw.grn_depth(i, j) = dry ? 0.0f : 0.02f + 0.005f * std::sin(0.3f * x) * std::cos(0.2f * y);
-      gw.grn_u(i, j) = 0.3f * std::sin(0.5f * x + y), gw.grn_v(i, j) = 0.2f * std::cos(0.7f * y + x);
+      gw.grn_u(i, j) = 0.3f * std::sin(0.5f * x + y),
+                  gw.grn_v(i, j) = 0.2f * std::cos(0.7f * y + x);
     }
     int n = 0;
     for (int32_t j = 1; j <= gw.ny_grn; ++j)
@@ -337,8 +338,10 @@ TEST_F(GreenWaterDeck, RoughDeckFlowIsTheSameOnAnyNumberOfThreads) {
           }
     Ship ship;
     ship.vel(4, 4) = 0.02f, ship.vel(4, 5) = 0.05f, ship.vel(4, 6) = 0.01f;
-    ship.acc(4, 1) = 0.03f, ship.acc(4, 2) = -0.02f, ship.acc(4, 5) = -0.05f, ship.acc(4, 6) = 0.02f;
-    const DeckMotion motion{4, &ship.vel, &ship.acc, {0.99f, 0, 0.0998f, 0, 1, 0, -0.0998f, 0, 0.995f}};
+    ship.acc(4, 1) = 0.03f, ship.acc(4, 2) = -0.02f, ship.acc(4, 5) = -0.05f,
+                ship.acc(4, 6) = 0.02f;
+    const DeckMotion motion{
+        4, &ship.vel, &ship.acc, {0.99f, 0, 0.0998f, 0, 1, 0, -0.0998f, 0, 0.995f}};
     const DeckFlowOptions o{0, 0.015f, threads};
     std::vector<float> history;
     for (int s = 0; s < 24; ++s) {
