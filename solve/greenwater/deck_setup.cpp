@@ -297,6 +297,7 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
       if (j == 1 || !inside(i, j - 1)) fill_face(gw.grn_yface(i, j), lo, X, Y - delta / 2.0f);
       if (j == ny || !inside(i, j + 1)) fill_face(gw.grn_yface(i, j), up, X, Y + delta / 2.0f);
     }
+  DECK_EDGE_FACES();
 
   // Cells on each deck panel.
   gw.grn_cell_panel.fill(false);
@@ -331,6 +332,22 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
                                f.rotate_first);
     gw.XPRESS_GRN(p) = xb, gw.YPRESS_GRN(p) = yb, gw.ZPRESS_GRN(p) = zb;
   }
+}
+
+void DECK_EDGE_FACES() {
+  GREENWATER_DATA& gw = greenwater_data;
+  const int32_t nx0 = gw.grn_inside.extent(1), ny0 = gw.grn_inside.extent(2);
+  gw.grn_edge_faces.allocate(std::max(nx0, 1), std::max(ny0, 1));
+  gw.grn_edge_faces.fill(0);
+  for (int32_t j = 1; j <= ny0; ++j)
+    for (int32_t i = 1; i <= nx0; ++i) {
+      uint8_t bits = 0;
+      for (int side = 0; side < 2; ++side) {
+        if (gw.grn_xface(i, j).face_panel[static_cast<size_t>(side)] != 0) bits |= 1u << side;
+        if (gw.grn_yface(i, j).face_panel[static_cast<size_t>(side)] != 0) bits |= 4u << side;
+      }
+      gw.grn_edge_faces(i, j) = bits;
+    }
 }
 
 }  // namespace tavik::solve

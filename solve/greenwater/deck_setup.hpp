@@ -60,4 +60,9 @@ struct DeckSetupInput {
 // point stop the run (status 2) with an ERROR line on the listing.
 void SET_GREENWATER_PANEL(const DeckSetupInput& in);
 
+// grn_edge_faces from the face records: which faces of a cell are deck
+// edges (bit 0 the lower and bit 1 the upper face normal to x, bits 2 and 3
+// those normal to y), so that a sweep reads a cell's face record only there.
+void DECK_EDGE_FACES();
+
 }  // namespace tavik::solve

@@ -76,6 +76,7 @@ struct GREENWATER_DATA {
   rt::FArray<float, 3> xct_grn;              // (3, nx0, ny0) (X', Y', Z') of inside cells, else 0
   rt::FArray<grn_face_record, 2> grn_xface;  // (nx0, ny0) faces normal to x
   rt::FArray<grn_face_record, 2> grn_yface;  // (nx0, ny0) faces normal to y
+  rt::FArray<uint8_t, 2> grn_edge_faces;     // (nx0, ny0) bit 2 dir + side: a deck-edge face
   rt::FArray<float, 2> grn_depth, grn_u, grn_v;              // (nx, ny) accepted state
   rt::FArray<float, 2> grn_depth_new, grn_u_new, grn_v_new;  // (nx, ny) tentative state
   rt::FArray<float, 2> grn_press_old, grn_press_new;         // cell pressure at a sub-step's ends
@@ -84,7 +85,8 @@ struct GREENWATER_DATA {
   rt::FArray<float, 1> grn_work_depth, grn_work_vel;  // line work arrays of the sweeps
   int32_t grn_inside_count = 0;
   std::vector<std::array<int32_t, 2>> inside_cells;  // (i, j) of inside cell c, c = 1.. in order
-  std::vector<float> line_work;  // per-thread line buffers of the parallel sweeps
+  std::vector<float> sweep_work;    // (3, nx, ny) the state between the sweeps of a sub-step
+  std::vector<float> sweep_limits;  // per-thread step limit and largest depth of a sub-step
 
   DeckRandom random;
   DeckStepStart step_start;

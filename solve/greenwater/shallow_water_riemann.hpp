@@ -5,7 +5,9 @@
 // included, sampled at time dt/2 and distance theta * delta from the face.
 // States in single precision; the two root searches in double precision.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tavik::solve {
 
@@ -16,6 +18,18 @@ namespace tavik::solve {
 //   [in] theta, g, delta, dt, d_R, u_R, d_L, u_L  [out] d, u, s_lim
 void shallow_water_riemann(float theta, float g, float delta, float dt, float d_R, float u_R,
                            float d_L, float u_L, float& d, float& u, float& s_lim);
+
+// The same for many problems at once, each sample exactly the one above;
+// their root searches interleaved, which lets a line of cells overlap them.
+struct RiemannProblem {
+  float theta, g, delta, dt, d_R, u_R, d_L, u_L;
+};
+struct RiemannSample {
+  float d = 0, u = 0, s_lim = 0;
+};
+inline constexpr size_t riemann_batch = 128;  // problems searched together
+void shallow_water_riemann_many(std::span<const RiemannProblem> problems,
+                                std::span<RiemannSample> samples);
 
 // The right-shock equation sqrt(2J - 2) + M - (J + 1)/(4M) = A with
 // J = sqrt(8 M^2 + 1), searched from M = 1 (halving, unit steps, then false

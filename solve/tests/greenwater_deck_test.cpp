@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "geometry/debug_log.hpp"
 #include "solve/greenwater/deck_flow.hpp"
@@ -302,6 +304,73 @@ TEST_F(GreenWaterDeck, SurgeAccelerationChangesTheVelocityByMinusADt) {
   for (const auto& [i, j] : gw.inside_cells) {
     ASSERT_EQ(gw.grn_u(i, j), serial.grn_u(i, j));
     ASSERT_EQ(gw.grn_depth(i, j), serial.grn_depth(i, j));
+  }
+}
+
+// A rough sea on a moving deck: uneven water with dry patches, fast
+// currents, inflow over the edges and a bulwark, an open aft edge, a
+// rolling and pitching ship and a spell of free fall (g_loc <= 0 on part
+// of the deck). The threads split the deck's cells wherever they fall; the
+// water is bit for bit that of one thread, step by step, and a rejected
+// sub-step draws the same random offsets.
+TEST_F(GreenWaterDeck, RoughDeckFlowIsTheSameOnAnyNumberOfThreads) {
+  auto run = [](int32_t threads) {
+    greenwater_data = GREENWATER_DATA{};
+    deck_model = flat_deck(10, 2, 0.0f, 1.0f, 0.2f, 0.1f);
+    SET_GREENWATER_PANEL(setup_input(0.0f, 0.01f));
+    GREENWATER_DATA& gw = greenwater_data;
+    for (const auto& [i, j] : gw.inside_cells) {
+      const float x = static_cast<float>(i), y = static_cast<float>(j);
+      const bool dry = (i + j) % 7 == 0 || i > 80;
+      gw.grn_depth(i, j) = dry ? 0.0f : 0.02f + 0.005f * std::sin(0.3f * x) * std::cos(0.2f * y);
+      gw.grn_u(i, j) = 0.3f * std::sin(0.5f * x + y),
+                  gw.grn_v(i, j) = 0.2f * std::cos(0.7f * y + x);
+    }
+    int n = 0;
+    for (int32_t j = 1; j <= gw.ny_grn; ++j)
+      for (int32_t i = 1; i <= gw.nx_grn; ++i)
+        for (grn_face_record* r : {&gw.grn_xface(i, j), &gw.grn_yface(i, j)})
+          for (int side : {0, 1}) {
+            if (r->face_panel[side] == 0) continue;
+            ++n;
+            r->face_inflow_depth[side] = n % 3 == 0 ? 0.0f : 0.01f + 0.002f * (n % 5);
+            r->face_inflow_vel[side] = {0.05f * (n % 4) - 0.07f, 0.01f * (n % 3) - 0.02f, 0.0f};
+          }
+    Ship ship;
+    ship.vel(4, 4) = 0.02f, ship.vel(4, 5) = 0.05f, ship.vel(4, 6) = 0.01f;
+    ship.acc(4, 1) = 0.03f, ship.acc(4, 2) = -0.02f, ship.acc(4, 5) = -0.05f,
+                ship.acc(4, 6) = 0.02f;
+    const DeckMotion motion{
+        4, &ship.vel, &ship.acc, {0.99f, 0, 0.0998f, 0, 1, 0, -0.0998f, 0, 0.995f}};
+    const DeckFlowOptions o{0, 0.015f, threads};
+    std::vector<float> history;
+    for (int s = 0; s < 24; ++s) {
+      // Free fall over the port side from sub-step 8 to 15.
+      const bool falling = s >= 8 && s < 16;
+      ship.acc(4, 3) = falling ? -1.0f : 0.01f, ship.acc(4, 4) = falling ? 3.0f : 0.1f;
+      gw.grn_depth_new = gw.grn_depth, gw.grn_u_new = gw.grn_u, gw.grn_v_new = gw.grn_v;
+      if (s % 6 == 5) {
+        EXPECT_LT(GREENWATER_FLOW(motion, o, 1.0f), 1.0f);
+        history.push_back(gw.grn_sweep_sign);
+        gw.grn_depth_new = gw.grn_depth, gw.grn_u_new = gw.grn_u, gw.grn_v_new = gw.grn_v;
+      }
+      const float dt = 0.005f, limit = GREENWATER_FLOW(motion, o, dt);
+      EXPECT_GE(limit, dt) << "sub-step " << s;
+      history.insert(history.end(), {limit, gw.grn_max_depth, gw.grn_sweep_sign});
+      for (const auto* a : {&gw.grn_depth_new, &gw.grn_u_new, &gw.grn_v_new})
+        history.insert(history.end(), a->data(), a->data() + a->size());
+      gw.grn_depth = gw.grn_depth_new, gw.grn_u = gw.grn_u_new, gw.grn_v = gw.grn_v_new;
+    }
+    return history;
+  };
+  const std::vector<float> serial = run(1);
+  for (int32_t threads : {3, 8}) {
+    const std::vector<float> parallel = run(threads);
+    ASSERT_EQ(parallel.size(), serial.size());
+    size_t differ = 0;
+    for (size_t k = 0; k < serial.size(); ++k)
+      differ += std::memcmp(&serial[k], &parallel[k], sizeof(float)) != 0 ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << threads << " threads";
   }
 }
 
