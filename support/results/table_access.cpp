@@ -40,7 +40,7 @@ bool read_table_word(const DirectoryEntry& e, int64_t A, int32_t& word) {
   int32_t ip = static_cast<int32_t>(A);
   if (e.IATAB >= 1) {
     NCDR01(e.IATAB, ip, 1, &word);
-  } else {
+  } else if (!read_ahead_number(e.IFTAB, ip, word)) {
     MARI02(e.IFTAB, ip, 1, &word);
   }
   return dhs.safe.IERR >= 0;

@@ -367,6 +367,53 @@ TEST_F(Database, RecordsAreFilledInPiecesAndMovedWhenTheyGrow) {
   CLOS73(0, flag);
 }
 
+// A walk keeps the table words it has read ahead only while its file is
+// unchanged: a record put into the table, a record moved by growing, and
+// another database opened under the same file number are all seen.
+TEST_F(Database, AWalkSeesEveryWriteAndReopenOfItsFile) {
+  create("a.QIN");
+  for (float n : {1, 2, 3}) ASSERT_EQ(put("GCOORD", {5, n, 1, 1, 1}), 0);
+  finish();
+  // b's table lies where a's does, its records elsewhere.
+  create("b.QIN");
+  ASSERT_EQ(put("GCOORD", {6, 1, 2, 2, 2, 2}), 0);
+  ASSERT_EQ(put("GCOORD", {5, 3, 2, 2, 2}), 0);
+  finish();
+  // (node, x, length) of each record of a walk.
+  auto nodes = [&] {
+    std::vector<std::array<float, 3>> out;
+    for (const auto& r : walk("GCOORD", 1)) out.push_back({r[1], r[2], r[0]});
+    return out;
+  };
+  using Got = std::vector<std::array<float, 3>>;
+  int32_t iref = 0, flag = 0;
+  reopen("a.QIN");
+  CSEL73(iref, flag);
+  EXPECT_EQ(nodes(), (Got{{1, 1, 5}, {2, 1, 5}, {3, 1, 5}}));
+  CLOS73(0, flag);
+  reopen("b.QIN");
+  CSEL73(iref, flag);
+  EXPECT_EQ(nodes(), (Got{{1, 2, 6}, {3, 2, 5}}));
+  // The same database written between two walks.
+  CLOS73(0, flag);
+  std::string status = "OLD";
+  OPEN73(1, "", path("b.QIN"), "", status);
+  CSEL73(iref, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  EXPECT_EQ(nodes(), (Got{{1, 2, 6}, {3, 2, 5}}));
+  int32_t zero = 0, one = 1;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  ASSERT_EQ(put("GCOORD", {5, 2, 7, 7, 7}), 0) << messages();
+  EXPECT_EQ(nodes(), (Got{{1, 2, 6}, {2, 7, 5}, {3, 2, 5}}));
+  // Node 1 grown to 8 words is moved: its table word changes.
+  std::vector<float> tail{8, 8};
+  int32_t nrec = 2;
+  PREM73("GCOORD", 8, std::vector<int32_t>{1}, 1, 7, tail, nrec, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  EXPECT_EQ(nodes(), (Got{{1, 2, 8}, {2, 7, 5}, {3, 2, 5}}));
+  CLOS73(0, flag);
+}
+
 TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
   create();
   int32_t flag = 0;
