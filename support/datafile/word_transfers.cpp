@@ -212,15 +212,12 @@ const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers
   if (pk(E, pkt::SECTOR) <= 0 || pk(E, pkt::KMAX) == 0) return nullptr;
   if (numbers && pk(E, pkt::STATUS) % 1000 > 1) return nullptr;
   const int64_t ip = static_cast<int64_t>(IPT) - 1;
-  const int32_t nwr = dhs.fil.NWR;
-  if (nwr < 1) return nullptr;
-  const int64_t in_data = pk(E, pkt::MRC) - ip;
-  const int64_t n = std::min<int64_t>({NW, in_data, nwr - ip % nwr});
+  int32_t n = static_cast<int32_t>(std::min<int64_t>(NW, pk(E, pkt::MRC) - ip));
   if (n < 1) return nullptr;
-  const int32_t* words = pooled_words(E, ip, static_cast<int32_t>(n));
+  const int32_t* words = pooled_words(E, ip, n);
   if (words == nullptr) return nullptr;
   dhs.buf.direction = 2;
-  NW = static_cast<int32_t>(n);
+  NW = n;
   return words;
 }
 

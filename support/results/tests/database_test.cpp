@@ -2,6 +2,8 @@
 // forms and limits, superelement selection, walks and chains.
 
 #include <array>
+#include <cmath>
+#include <random>
 
 #include "platform/word_file.hpp"
 #include "results_test_support.hpp"
@@ -10,6 +12,7 @@
 #include "support/results/pointer_tables.hpp"
 #include "support/results/record_access.hpp"
 #include "support/results/superelements.hpp"
+#include "support/results/table_access.hpp"
 
 namespace tavik::support {
 namespace {
@@ -412,6 +415,20 @@ TEST_F(Database, AWalkSeesEveryWriteAndReopenOfItsFile) {
   ASSERT_EQ(flag, 0) << messages();
   EXPECT_EQ(nodes(), (Got{{1, 2, 8}, {2, 7, 5}, {3, 2, 5}}));
   CLOS73(0, flag);
+}
+
+// Record words used as integers round as lround does, halves away from
+// zero, up to the saturation at two thousand million.
+TEST(RecordWords, RoundAsLround) {
+  std::vector<float> cases{0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -2.5f, 0.49999997f, -0.49999997f,
+                           8388607.5f, -8388608.5f, 16777215.0f, 1.999e9f, -1.999e9f};
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> near(-1000.0f, 1000.0f), far(-1.9e9f, 1.9e9f);
+  for (int k = 0; k < 20000; ++k) cases.push_back(k % 2 ? near(gen) : far(gen));
+  for (float v : cases) EXPECT_EQ(nearest(v), std::lround(v)) << v;
+  EXPECT_EQ(nearest(3.0e9f), 2000000000);
+  EXPECT_EQ(nearest(-3.0e9f), -2000000000);
+  EXPECT_EQ(nearest(std::nanf("")), 0);
 }
 
 TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
