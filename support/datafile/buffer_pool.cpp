@@ -815,8 +815,32 @@ int32_t IBRD02(int32_t E, int32_t N, int32_t* A, int64_t& IP) {
   return end_transfer(E, N, ip, IP, read_error);
 }
 
+const int32_t* pooled_words(int32_t E, int64_t IP, int32_t& N) {
+  const int32_t nwr = dhs.fil.NWR;
+  if (N < 1 || nwr < 1 || IP < 0 || dhs.buf.LASY || pk(E, pkt::PENDING) != 0) return nullptr;
+  // Sectors are nearly always a power of two long: a mask spares a division.
+  const int64_t w = (nwr & (nwr - 1)) == 0 ? (IP & (nwr - 1)) : remainder_of(IP, nwr);
+  const int64_t LAD = IP - w;
+  int32_t X = recent_buffer(E, LAD);
+  if (X == 0) {
+    if (dhs.fil.HTAB < 1 || table_size() < 1) return nullptr;
+    X = table(hash_entry_index(E, LAD));
+    if (!holds(X, E, LAD)) return nullptr;
+    move_to_head(E, X);
+  }
+  N = static_cast<int32_t>(std::min<int64_t>(N, nwr - w));
+  DHSBUF& b = dhs.buf;
+  b.OP = 2;
+  b.INDX = E;
+  b.N = N;
+  b.IP = static_cast<int32_t>(IP + N);
+  stamp(X);
+  return node_data(X) + w;
+}
+
 int32_t IBWT02(int32_t E, int32_t N, const int32_t* A, int64_t& IP) {
   DHSBUF& b = dhs.buf;
+  forget_read_ahead();
   const int32_t nwr = dhs.fil.NWR;
   b.OP = 1;
   b.INDX = E;

@@ -51,6 +51,14 @@ void IBTRAC(std::string_view L);
 // the sector, -255 a damaged table, -1 a direct write failed, -6, -7.
 int32_t IBRD02(int32_t E, int32_t N, int32_t* A, int64_t& IP);
 int32_t IBWT02(int32_t E, int32_t N, const int32_t* A, int64_t& IP);
+// The words of buffered file E from the 0-based address IP in place, when
+// their sector is one the pool already holds: N, the most words wanted,
+// becomes the words in place (up to the sector's end); the buffer is
+// stamped and put at the head of E's chain and the trace state set as
+// IBRD02 would. nullptr when a transfer is needed (the sector not held, a
+// pending write, the write-behind on). The words stay valid until the next
+// pool operation.
+const int32_t* pooled_words(int32_t E, int64_t IP, int32_t& N);
 
 // Finishes file F's pending write (marks the buffer clean and puts it back
 // in its chain); 0 or a negative status.

@@ -385,6 +385,7 @@ void CDOP00(int32_t NCDA, int32_t NWR, const int32_t MCDFU[2]) {
   if (!restart) {
     std::vector<int32_t> zeros(static_cast<size_t>(NWR), 0);
     const int32_t indf = W(cd.IPMAS + pkt::INDF);
+    forget_read_ahead();
     for (int32_t j = 0; j < NCDA; ++j)
       if (IOUT00(indf, NWR, zeros.data(), static_cast<int64_t>(j) * NWR, indf) != NWR)
         return fail(-7);

@@ -138,8 +138,21 @@ struct DataHandling {
   // Unit entries (INDU) of the direct files opened as scratch: deleted at
   // close, so their data is never committed to the storage device.
   std::set<int32_t> scratch_units;
+  // Numbers read ahead from one sector of an MD-file for a reader that walks
+  // a table word by word: words [first, first + count) of file `file`.
+  // Emptied (count 0) by every write of file words, open and close, so a
+  // word kept here is never older than the file.
+  struct ReadAhead {
+    int32_t file = 0;
+    int64_t first = 0;
+    int32_t count = 0;
+    std::array<int32_t, 128> words{};  // a short run: random reads copy little
+  } ahead;
 };
 inline DataHandling dhs;
+
+// Forgets the numbers read ahead (after any change of an MD-file's words).
+inline void forget_read_ahead() { dhs.ahead.count = 0; }
 
 // Reports an arena index outside the arena and aborts (a defect).
 [[noreturn]] void arena_index_fault(int64_t i);

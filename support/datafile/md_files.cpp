@@ -270,6 +270,7 @@ int32_t UNCL00(int32_t INDU, int32_t MODE) {
 }
 
 void MAOP02(int32_t IFILE, int32_t NWS, int32_t IU, std::string& FILENAME, std::string& STATUS) {
+  forget_read_ahead();
   SAFE& s = dhs.safe;
   DHSFIL& f = dhs.fil;
   if (s.IERR < 0) return;
@@ -423,6 +424,7 @@ void CLOS02() {
 }
 
 void MACL02(int32_t IFILE) {
+  forget_read_ahead();
   SAFE& s = dhs.safe;
   DHSFIL& f = dhs.fil;
   if (s.IERR < 0) return;

@@ -43,6 +43,7 @@ void transfer_error(const Member& m, int32_t status, const std::string& cause, i
 void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) {
   SAFE& s = dhs.safe;
   DHSBUF& b = dhs.buf;
+  if (m.write) forget_read_ahead();
   if (s.IERR < 0) {
     b.direction = 2;
     return;
@@ -202,6 +203,41 @@ void MAWI02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A) {
 void MARS02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mrs, IFILE, IPT, NW, A); }
 void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mrd, IFILE, IPT, NW, A); }
 void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mri, IFILE, IPT, NW, A); }
+
+const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers) {
+  const SAFE& s = dhs.safe;
+  if (s.IERR < 0 || s.IPSWMD > 0 || IFILE < 1 || IFILE > dhs.fil.NMDF || NW < 1 || IPT < 1)
+    return nullptr;
+  const int32_t E = entry_of(IFILE);
+  if (pk(E, pkt::SECTOR) <= 0 || pk(E, pkt::KMAX) == 0) return nullptr;
+  if (numbers && pk(E, pkt::STATUS) % 1000 > 1) return nullptr;
+  const int64_t ip = static_cast<int64_t>(IPT) - 1;
+  int32_t n = static_cast<int32_t>(std::min<int64_t>(NW, pk(E, pkt::MRC) - ip));
+  if (n < 1) return nullptr;
+  const int32_t* words = pooled_words(E, ip, n);
+  if (words == nullptr) return nullptr;
+  dhs.buf.direction = 2;
+  NW = n;
+  return words;
+}
+
+bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word) {
+  DataHandling::ReadAhead& a = dhs.ahead;
+  if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0) return false;
+  if (a.count > 0 && a.file == IFILE && IPT >= a.first && IPT - a.first < a.count) {
+    word = a.words[static_cast<size_t>(IPT - a.first)];
+    return true;
+  }
+  int32_t n = static_cast<int32_t>(a.words.size());
+  const int32_t* in_place = pooled_read(IFILE, IPT, n, true);
+  if (in_place == nullptr) return false;
+  std::copy_n(in_place, n, a.words.begin());
+  a.file = IFILE;
+  a.first = IPT;
+  a.count = n;
+  word = a.words[0];
+  return true;
+}
 
 int32_t ICOM00(int32_t INDU) {
   if (W(INDU + ue::IORG) == 1 || dhs.scratch_units.count(INDU) != 0) return 0;

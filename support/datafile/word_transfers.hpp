@@ -25,6 +25,19 @@ void MAWI02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A);
 void MARS02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
 void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
 void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
+// The NW words at word IPT of MD-file IFILE in place in the buffer pool, when
+// a read of them (MARS02, or MARI02 with numbers on a file of one word a
+// number) would move them from one sector already buffered, within the
+// written data, with no error standing and nothing traced; nullptr
+// otherwise, and the caller makes the transfer itself. Valid until the
+// next call of the data handling.
+// NW is the most words wanted and returns the words in place (at least 1:
+// up to the sector's end and the written data).
+const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers);
+// One number at IPT of MD-file IFILE as MARI02 reads it, from the words read
+// ahead to the end of its sector by an earlier call; false when it cannot be
+// had without a transfer of the caller's own (MARI02).
+bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word);
 
 // FLSH02: stores MRC in the first control block and the ten words of the
 // file's allocation account at ISAV (kind 2) and writes every modified

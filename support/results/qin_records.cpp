@@ -119,24 +119,37 @@ bool advance(int32_t NREF, int32_t order, int64_t E1, int64_t E2, int64_t E3, in
 }
 
 // The record at A into REC: count word first, then up to LENREC words.
-// Returns 0, 7304 or a negative flag (with its lines).
-int32_t read_record(std::string_view routine, const std::string& name, int32_t file, int64_t A,
+// Returns 0, 7304 or a negative flag (with its lines). A record that lies
+// in one sector held by the buffer pool is copied from it straight away.
+int32_t read_record(std::string_view routine, std::string_view IDGR, int32_t file, int64_t A,
                     std::span<float> REC, int32_t LENREC, int32_t& NWR, int64_t i, int64_t j, int64_t k,
                     int32_t NREF) {
-  // The count word and, in the same transfer, as much of the record as the
-  // caller's array and the work buffer take (within the file's words).
   const int64_t in_file = file_words(file) - A + 1;
-  const int32_t ahead = static_cast<int32_t>(std::clamp<int64_t>(
-      std::min<int64_t>({LENREC, static_cast<int64_t>(dhs.DHSWRK.size()), in_file}), 1, INT32_MAX));
-  if (in_file < 1 || !read_words(file, A, ahead, dhs.DHSWRK.data())) {
-    layer_line("     Error reading addressable results file." + name);
-    layer_error_return(routine, rf::ERR_READ_QIN);
-    return rf::ERR_READ_QIN;
+  // In place: as much of the record as the caller's array takes, up to the
+  // end of the sector that holds its count word.
+  int32_t in_place = std::max(LENREC, 1);
+  const int32_t* pooled =
+      in_file >= 1 && A <= INT32_MAX ? pooled_read(file, static_cast<int32_t>(A), in_place, false) : nullptr;
+  int32_t ahead = 0;
+  int32_t count = 0;
+  if (pooled != nullptr) {
+    count = *pooled;
+  } else {
+    // The count word and, in the same transfer, as much of the record as the
+    // caller's array and the work buffer take (within the file's words).
+    ahead = static_cast<int32_t>(std::clamp<int64_t>(
+        std::min<int64_t>({LENREC, static_cast<int64_t>(dhs.DHSWRK.size()), in_file}), 1, INT32_MAX));
+    if (in_file < 1 || !read_words(file, A, ahead, dhs.DHSWRK.data())) {
+      layer_line("     Error reading addressable results file." + group_name(IDGR));
+      layer_error_return(routine, rf::ERR_READ_QIN);
+      return rf::ERR_READ_QIN;
+    }
+    count = dhs.DHSWRK[0];
   }
-  const int32_t NWG = nearest(std::bit_cast<float>(dhs.DHSWRK[0]));
+  const int32_t NWG = nearest(std::bit_cast<float>(count));
   if (NWG < 1 || A + NWG - 1 > file_words(file)) {
     NWR = NWG;
-    layer_line("     Record is empty or destroyed. IDGR:" + name);
+    layer_line("     Record is empty or destroyed. IDGR:" + group_name(IDGR));
     layer_line("     POINTER:" + I(A, 12) + " NWG:" + I(NWG, 8));
     layer_line("     NREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
     layer_error_return(routine, rf::ERR_RECORD_DESTROYED);
@@ -148,10 +161,13 @@ int32_t read_record(std::string_view routine, const std::string& name, int32_t f
     flag = rf::RECORD_CUT;
     NWR = LENREC;
   }
-  if (NWR <= ahead && BYTFLG(0, file) <= 0) {
+  const bool native = BYTFLG(0, file) <= 0;
+  if (native && pooled != nullptr && NWR <= in_place) {
+    std::memcpy(REC.data(), pooled, static_cast<size_t>(NWR) * 4);
+  } else if (native && NWR <= ahead) {
     std::memcpy(REC.data(), dhs.DHSWRK.data(), static_cast<size_t>(NWR) * 4);
-  } else if (!read_piece(name, file, A, NWG, 1, NWR, REC.data())) {
-    layer_line("     Error reading addressable results file." + name);
+  } else if (!read_piece(group_name(IDGR), file, A, NWG, 1, NWR, REC.data())) {
+    layer_line("     Error reading addressable results file." + group_name(IDGR));
     layer_error_return(routine, rf::ERR_READ_QIN);
     return rf::ERR_READ_QIN;
   }
@@ -181,14 +197,16 @@ bool read_link(int32_t file, int32_t A, int32_t& link) {
 
 void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,
                      std::span<float> REC, int32_t LENREC, int32_t& IFLAG) {
-  const std::string name = group_name(IDGR);
+  // The padded name is made only for the lines written: a walk asks for the
+  // same group record after record.
   const int32_t iprsw = results_layer.dir.IPRSW;
-  if (iprsw >= 4) layer_line("     " + std::string(routine) + ", IDGR: " + name);
+  if (iprsw >= 4) layer_line("     " + std::string(routine) + ", IDGR: " + group_name(IDGR));
   int32_t IND = 0, NREF = 0, IREC = 0;
-  IDGR73(name, IND, NREF, IREC, IFLAG);
+  IDGR73(IDGR, IND, NREF, IREC, IFLAG);
+  const auto name = [&] { return group_name(IDGR); };
   if (IND == 0) {
     IFLAG = rf::PREDEFINED_ABSENT;
-    if (iprsw >= 1) layer_line("     Pointer table does not exist. IDGR: " + name);
+    if (iprsw >= 1) layer_line("     Pointer table does not exist. IDGR: " + name());
     return;
   }
   DirectoryEntry& e = entry_at(IND);
@@ -199,7 +217,7 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
   if (A == 0) {
     if (NREF >= 2 && e.NWALL < 1) {
       IFLAG = rf::TABLE_TEMPORARY;
-      if (iprsw >= 1) layer_line("     Pointer table is temporary and not completed." + name);
+      if (iprsw >= 1) layer_line("     Pointer table is temporary and not completed." + name());
       return;
     }
     const int32_t order = std::clamp(e.IWALKT, 1, NREF == 3 ? 3 : 2);
@@ -208,7 +226,7 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
         e.IDSEQ = e.IWPOS2 = e.IWPOS3 = 0;
         e.IPSEQ = 0;
         IFLAG = rf::END_OF_GROUP;
-        if (iprsw >= 1) layer_line("     End of data group type." + name);
+        if (iprsw >= 1) layer_line("     End of data group type." + name());
         return;
       }
       e.IDSEQ = static_cast<int32_t>(i);
@@ -232,7 +250,7 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
     int32_t link = 0;
     if (!read_link(e.IFTAB, static_cast<int32_t>(A), link)) {
       IFLAG = rf::ERR_READ_QIN;
-      layer_line("     Error reading addressable results file." + name);
+      layer_line("     Error reading addressable results file." + name());
       layer_error_return(routine, IFLAG);
       return;
     }
@@ -241,10 +259,10 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
     IFLAG = e.IPSEQ > 0 ? rf::CHAIN_MORE : rf::CHAIN_LAST;
   }
   e.last_record = static_cast<int32_t>(A);
-  const int32_t flag = read_record(routine, name, e.IFTAB, A, REC, LENREC, NWR, i, j, k, NREF);
+  const int32_t flag = read_record(routine, IDGR, e.IFTAB, A, REC, LENREC, NWR, i, j, k, NREF);
   if (flag != 0) IFLAG = flag;
   if (flag < 0) return;
-  if (iprsw >= 4) value_trace(name, REC, NWR);
+  if (iprsw >= 4) value_trace(IDGR, REC, NWR);
 }
 
 void get_more_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,

@@ -94,12 +94,28 @@ void not_in_directory(const std::string& name, bool known, int32_t code, int32_t
 void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
   IND = NREF = IREC = IFLAG = 0;
   DGRDIR& d = results_layer.dir;
-  const std::string name = group_name(IDGR);
+  // The name padded to eight characters as one 64-bit key, compared in
+  // place (no string is made on the way to a hit: readers ask again and
+  // again for one group).
+  const size_t n = std::min<size_t>(IDGR.size(), 8);
+  uint64_t want = 0x2020202020202020ULL;
+  if (n == 8) {
+    std::memcpy(&want, IDGR.data(), 8);
+  } else {
+    // Character c goes where a copy of eight bytes puts it.
+    for (size_t c = 0; c < n; ++c) {
+      const unsigned shift = std::endian::native == std::endian::little ? 8 * c : 8 * (7 - c);
+      want = (want & ~(uint64_t{0xFF} << shift)) | (uint64_t{static_cast<unsigned char>(IDGR[c])} << shift);
+    }
+  }
   const int32_t fin = slot_file(results_layer.slots.ISLIN);
   const int32_t fout = slot_file(results_layer.slots.ISLOUT);
   auto matches = [&](int32_t b, int32_t file) {
-    return d.DGRNAM[static_cast<size_t>(b)] == name &&
-           d.entry[static_cast<size_t>(b)].IFTAB == file;
+    const std::string& have = d.DGRNAM[static_cast<size_t>(b)];
+    if (d.entry[static_cast<size_t>(b)].IFTAB != file || have.size() != 8) return false;
+    uint64_t h = 0;
+    std::memcpy(&h, have.data(), 8);
+    return h == want;
   };
   int32_t hit = 0;
   if (d.ILSTIN > 0 && d.ILSTIN <= max_groups && matches(d.ILSTIN, fin)) hit = d.ILSTIN;
@@ -110,9 +126,10 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
   if (hit > 0) {
     found_entry(hit, IND, NREF, IREC, IFLAG);
     d.ILSTIN = hit;
-    print_found(name, IND, NREF, IREC);
+    if (d.IPRSW >= 4) print_found(group_name(IDGR), IND, NREF, IREC);
     return;
   }
+  const std::string name = group_name(IDGR);
   int32_t code = 0;
   const bool known = dictionary_code(name, code);
   not_in_directory(name, known, code, NREF, IREC, IFLAG);

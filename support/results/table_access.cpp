@@ -40,7 +40,7 @@ bool read_table_word(const DirectoryEntry& e, int64_t A, int32_t& word) {
   int32_t ip = static_cast<int32_t>(A);
   if (e.IATAB >= 1) {
     NCDR01(e.IATAB, ip, 1, &word);
-  } else {
+  } else if (!read_ahead_number(e.IFTAB, ip, word)) {
     MARI02(e.IFTAB, ip, 1, &word);
   }
   return dhs.safe.IERR >= 0;
@@ -122,7 +122,10 @@ void report_corrupted(std::string_view name, const DirectoryEntry& e) {
 
 int32_t nearest(float v) {
   if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : (v < 0 ? -2000000000 : 0);
-  return static_cast<int32_t>(std::lround(v));
+  // Halves away from zero, as lround: |v| + 0.5 is exact in double for
+  // every float of this range, so its truncation is the rounded magnitude.
+  const double m = std::trunc(std::fabs(static_cast<double>(v)) + 0.5);
+  return static_cast<int32_t>(v < 0 ? -m : m);
 }
 
 }  // namespace tavik::support

@@ -2,6 +2,8 @@
 // forms and limits, superelement selection, walks and chains.
 
 #include <array>
+#include <cmath>
+#include <random>
 
 #include "platform/word_file.hpp"
 #include "results_test_support.hpp"
@@ -10,6 +12,7 @@
 #include "support/results/pointer_tables.hpp"
 #include "support/results/record_access.hpp"
 #include "support/results/superelements.hpp"
+#include "support/results/table_access.hpp"
 
 namespace tavik::support {
 namespace {
@@ -365,6 +368,67 @@ TEST_F(Database, RecordsAreFilledInPiecesAndMovedWhenTheyGrow) {
   got.resize(120);
   EXPECT_EQ(got, want);
   CLOS73(0, flag);
+}
+
+// A walk keeps the table words it has read ahead only while its file is
+// unchanged: a record put into the table, a record moved by growing, and
+// another database opened under the same file number are all seen.
+TEST_F(Database, AWalkSeesEveryWriteAndReopenOfItsFile) {
+  create("a.QIN");
+  for (float n : {1, 2, 3}) ASSERT_EQ(put("GCOORD", {5, n, 1, 1, 1}), 0);
+  finish();
+  // b's table lies where a's does, its records elsewhere.
+  create("b.QIN");
+  ASSERT_EQ(put("GCOORD", {6, 1, 2, 2, 2, 2}), 0);
+  ASSERT_EQ(put("GCOORD", {5, 3, 2, 2, 2}), 0);
+  finish();
+  // (node, x, length) of each record of a walk.
+  auto nodes = [&] {
+    std::vector<std::array<float, 3>> out;
+    for (const auto& r : walk("GCOORD", 1)) out.push_back({r[1], r[2], r[0]});
+    return out;
+  };
+  using Got = std::vector<std::array<float, 3>>;
+  int32_t iref = 0, flag = 0;
+  reopen("a.QIN");
+  CSEL73(iref, flag);
+  EXPECT_EQ(nodes(), (Got{{1, 1, 5}, {2, 1, 5}, {3, 1, 5}}));
+  CLOS73(0, flag);
+  reopen("b.QIN");
+  CSEL73(iref, flag);
+  EXPECT_EQ(nodes(), (Got{{1, 2, 6}, {3, 2, 5}}));
+  // The same database written between two walks.
+  CLOS73(0, flag);
+  std::string status = "OLD";
+  OPEN73(1, "", path("b.QIN"), "", status);
+  CSEL73(iref, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  EXPECT_EQ(nodes(), (Got{{1, 2, 6}, {3, 2, 5}}));
+  int32_t zero = 0, one = 1;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  ASSERT_EQ(put("GCOORD", {5, 2, 7, 7, 7}), 0) << messages();
+  EXPECT_EQ(nodes(), (Got{{1, 2, 6}, {2, 7, 5}, {3, 2, 5}}));
+  // Node 1 grown to 8 words is moved: its table word changes.
+  std::vector<float> tail{8, 8};
+  int32_t nrec = 2;
+  PREM73("GCOORD", 8, std::vector<int32_t>{1}, 1, 7, tail, nrec, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  EXPECT_EQ(nodes(), (Got{{1, 2, 8}, {2, 7, 5}, {3, 2, 5}}));
+  CLOS73(0, flag);
+}
+
+// Record words used as integers round as lround does, halves away from
+// zero, up to the saturation at two thousand million.
+TEST(RecordWords, RoundAsLround) {
+  std::vector<float> cases{0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -2.5f, 0.49999997f, -0.49999997f,
+                           8388607.5f, -8388608.5f, 16777215.0f, 1.999e9f, -1.999e9f};
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> near(-1000.0f, 1000.0f), far(-1.9e9f, 1.9e9f);
+  for (int k = 0; k < 20000; ++k) cases.push_back(k % 2 ? near(gen) : far(gen));
+  for (float v : cases) EXPECT_EQ(nearest(v), std::lround(v)) << v;
+  EXPECT_EQ(nearest(3.0e9f), 2000000000);
+  EXPECT_EQ(nearest(-3.0e9f), -2000000000);
+  EXPECT_EQ(nearest(std::nanf("")), 0);
 }
 
 TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
