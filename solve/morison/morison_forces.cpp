@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/debug_log.hpp"
 #include "input/numerical_utils.hpp"
@@ -431,66 +432,70 @@ void item_loop(int32_t n, int32_t threads, const Body& body) {
   for (int32_t i = 1; i <= n; ++i) body(i);
 }
 
-// The element sums, in seven groups: the added-mass matrix by pairs of
-// columns, and the added-mass, inertia, drag and buoyancy loads. Each
-// component is summed over the wet elements in element order from zero,
-// whichever thread takes its group.
-constexpr int32_t sum_groups = 7;
+// The element sums: each block of elements sums its wet elements' rows in
+// element order from zero while they are still in its thread's cache (the
+// added-mass matrix, then the added-mass, inertia, drag and buoyancy loads),
+// and the block sums are added in block order after the loop. The blocks do
+// not depend on the thread count, so neither do the totals.
+constexpr int32_t block_sum_width = 36 + 4 * 6;
+std::vector<float> block_sums;  // block_sum_width values per block
 
-// W components at `first` of each element's row of `stride` values into out.
-template <int W, size_t stride>
-void sum_rows(const MORISON_DATA& mor, const float* first, float* out) {
-  const float* wet = &mor.mor_wet_fraction(1);
-  float S[W]{};
-  for (int32_t e = 0; e < mor.mor_nelem; ++e) {
-    if (wet[e] == 0.0f) continue;
-    const float* v = first + stride * static_cast<size_t>(e);
-    for (int i = 0; i < W; ++i) S[i] += v[i];
+void sum_block(MORISON_DATA& mor, int32_t e0, int32_t n, float* out) {
+  float S[block_sum_width]{};
+  for (int32_t e = e0; e < e0 + n; ++e) {
+    if (mor.mor_wet_fraction(e) == 0.0f) continue;
+    const float* am = &mor.mor_addmass_6x6(1, 1, e);
+    for (int i = 0; i < 36; ++i) S[i] += am[i];
+    const float* rows[4]{&mor.mor_load_addmass(1, e), &mor.mor_load_inertia(1, e),
+                         &mor.mor_load_drag(1, e), &mor.mor_load_buoy(1, e)};
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i < 6; ++i) S[36 + 6 * k + i] += rows[k][i];
   }
-  for (int i = 0; i < W; ++i) out[i] = S[i];
+  std::copy(S, S + block_sum_width, out);
 }
 
-void element_sum_group(MORISON_DATA& mor, int32_t g) {
-  if (mor.mor_nelem < 1) return;
-  if (g < 3) {
-    sum_rows<12, 36>(mor, &mor.mor_addmass_6x6(1, 2 * g + 1, 1),
-                     &mor.mor_addmass_total(1, 2 * g + 1));
-    return;
+void add_block_sums(MORISON_DATA& mor, int32_t blocks) {
+  float S[block_sum_width]{};
+  for (int32_t b = 0; b < blocks; ++b) {
+    const float* v = &block_sums[static_cast<size_t>(b) * block_sum_width];
+    for (int i = 0; i < block_sum_width; ++i) S[i] += v[i];
   }
-  const rt::FArray<float, 2>* rows[4]{&mor.mor_load_addmass, &mor.mor_load_inertia,
-                                      &mor.mor_load_drag, &mor.mor_load_buoy};
+  std::copy(S, S + 36, &mor.mor_addmass_total(1, 1));
   Load6* sums[4]{&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy};
-  sum_rows<6, 6>(mor, &(*rows[g - 3])(1, 1), sums[g - 3]->data());
+  for (int k = 0; k < 4; ++k) std::copy(S + 36 + 6 * k, S + 42 + 6 * k, sums[k]->data());
 }
 
 void evaluate(const Evaluation& ev) {
   MORISON_DATA& mor = morison_data;
   const int32_t th = ev.threads;
-  // 2
-  if (ev.nonlinear || ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0)
-    for (int32_t i = 1; i <= mor.mor_nnode; ++i) {
-      const float p[3]{mor.mor_node_body(1, i), mor.mor_node_body(2, i), mor.mor_node_body(3, i)};
-      float g[3];
-      to_global(ev, p, g);
-      for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
-    }
-  // 3 - 5, block by block, then the element sums group by group.
+  // 2 - 5 in one region: the nodes, then block by block, then the block
+  // sums in block order.
+  const bool move_nodes = ev.nonlinear || ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0;
   const int32_t ne = mor.mor_nelem;
   const int32_t blocks = (ne + block_size - 1) / block_size;
   const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
   const int32_t block_threads = std::min(th, std::max(1, blocks / min_blocks_per_thread));
-  mor.mor_addmass_total.fill(0.0f);
-  for (Load6* s :
-       {&mor.mor_sum_addmass, &mor.mor_sum_inertia, &mor.mor_sum_drag, &mor.mor_sum_buoy})
-    s->fill(0.0f);
+  if (block_sums.size() < static_cast<size_t>(blocks) * block_sum_width)
+    block_sums.resize(static_cast<size_t>(blocks) * block_sum_width);
 #pragma omp parallel num_threads(block_threads) if (block_threads > 1)
   {
+    if (move_nodes) {
 #pragma omp for schedule(static)
-    for (int32_t b = 0; b < blocks; ++b)
-      element_block(ev, mor, 1 + b * block_size, std::min(block_size, ne - b * block_size), batch);
-#pragma omp for schedule(static) nowait
-    for (int32_t g = 0; g < sum_groups; ++g) element_sum_group(mor, g);
+      for (int32_t i = 1; i <= mor.mor_nnode; ++i) {
+        const float p[3]{mor.mor_node_body(1, i), mor.mor_node_body(2, i), mor.mor_node_body(3, i)};
+        float g[3];
+        to_global(ev, p, g);
+        for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
+      }
+    }
+#pragma omp for schedule(static)
+    for (int32_t b = 0; b < blocks; ++b) {
+      const int32_t e0 = 1 + b * block_size, n = std::min(block_size, ne - b * block_size);
+      element_block(ev, mor, e0, n, batch);
+      sum_block(mor, e0, n, &block_sums[static_cast<size_t>(b) * block_sum_width]);
+    }
   }
+  add_block_sums(mor, blocks);
   // 6
   mor.mor_sum_pae_hs.fill(0.0f);
   mor.mor_sum_pae_dyn.fill(0.0f);
