@@ -20,30 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_all;
+using testing::ScopedEnv;
 using testing::run;
 using testing::stray_files;
 using testing::TempWorkdir;
 using testing::write_file;
-
-// An environment variable set for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* v = std::getenv(name)) had_ = true, old_ = v;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 // The sanitizer build's runtime keeps its hands off the signals the solver
 // handles itself (a release build ignores the variable).

@@ -207,6 +207,10 @@ TEST(FreeSurfaceRuns, WigleyInAiryHeadSeasReachesItsHarmonicState) {
 // (every loop of a step computes each entry by itself, the two parts' solves
 // side by side each in their own workspace).
 TEST(FreeSurfaceRuns, WigleyFreeInWavesGivesOneAnswerOnAnyThreadCount) {
+  // The maths library's count held at four in both runs: with one loop
+  // thread it would keep the whole count, and a product split over another
+  // number of threads rounds otherwise.
+  const testing::ScopedEnv blas("OPENBLAS_NUM_THREADS", "4");
   for (const char* splines : {"T", "F"}) {
     std::string files[2];
     for (int k = 0; k < 2; ++k) {
