@@ -56,13 +56,24 @@ void sheet_spline_coefficients_filtered(int64_t e, int32_t NP1, int32_t NP2, std
   apply_kernel(e, NP1, NP2, c, 1, [&w](int p, int q) { return w[p + 1] * w[q + 1]; });
 }
 
+namespace {
+
+// The positions of every sheet, ghost positions included.
+int64_t sheet_positions(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                        const rt::FArray<int32_t, 1>& NP2) {
+  int64_t n = 0;
+  for (int32_t K = 1; K <= nsheet; ++K) n += static_cast<int64_t>(NP1(K)) * NP2(K);
+  return n;
+}
+
+}  // namespace
+
 void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                               const rt::FArray<int32_t, 1>& NP2,
                               const rt::FArray<int32_t, 2>& neighbour_stencil,
                               const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                               std::span<float> values) {
-  int64_t n = 0;
-  for (int32_t K = 1; K <= nsheet; ++K) n += static_cast<int64_t>(NP1(K)) * NP2(K);
+  const int64_t n = sheet_positions(nsheet, NP1, NP2);
 #pragma omp for schedule(static)
   for (int64_t k = 1; k <= n; ++k) {
     if (indom(k) == 0) {
@@ -80,8 +91,7 @@ void spline_panel_values(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                          const rt::FArray<int32_t, 2>& neighbour_stencil,
                          const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                          std::span<float> values) {
-  int64_t n = 0;
-  for (int32_t K = 1; K <= nsheet; ++K) n += static_cast<int64_t>(NP1(K)) * NP2(K);
+  const int64_t n = sheet_positions(nsheet, NP1, NP2);
   // Each panel's value is its own: the panels share the loop threads.
 #pragma omp parallel num_threads(platform::loop_team(n))
   spline_panel_values_team(nsheet, NP1, NP2, neighbour_stencil, indom, c, values);

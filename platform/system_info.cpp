@@ -65,4 +65,9 @@ std::optional<std::string> working_directory() {
   return std::nullopt;
 }
 
+bool cpu_has_avx2_fma() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+}
+
 }  // namespace tavik::platform

@@ -23,5 +23,8 @@ int64_t process_id();
 std::optional<std::string> environment_value(const std::string& name);
 // Current directory; nullopt when it cannot be told.
 std::optional<std::string> working_directory();
+// True when the processor runs AVX2 and FMA instructions: the eight-lane
+// kernels compiled for them may be called.
+bool cpu_has_avx2_fma();
 
 }  // namespace tavik::platform

@@ -1356,8 +1356,8 @@ void PSMC29(int32_t MDI, int32_t IPMDI) {
 
 void PSMS05(int32_t MDI, int32_t IPMDI, int32_t IOP) {
   if (ierr() < 0) return;
-  std::vector<int32_t> dir;
-  if (!read_directory(MDI, IPMDI, dir)) {
+  // The error block, written with the flag held aside; the flag stays.
+  const auto error_return = [&] {
     const int32_t code = ierr();
     ierr() = 0;
     dhs_print("");
@@ -1368,6 +1368,10 @@ void PSMS05(int32_t MDI, int32_t IPMDI, int32_t IOP) {
     dhs_print("");
     dhs_print("     IARA =" + I(MDI, 4) + "  IPA =" + I(IPMDI, 6) + "  IOP =" + I(IOP, 6));
     ierr() = code;
+  };
+  std::vector<int32_t> dir;
+  if (!read_directory(MDI, IPMDI, dir)) {
+    error_return();
     return;
   }
   const int32_t file = dir[0], address = dir[1], units = dir[2];
@@ -1393,16 +1397,7 @@ void PSMS05(int32_t MDI, int32_t IPMDI, int32_t IOP) {
   int32_t at = (address - 1) * size + 1;
   support::MARS02(file, at, static_cast<int32_t>(words), data.data());
   if (ierr() < 0) {
-    const int32_t code = ierr();
-    ierr() = 0;
-    dhs_print("");
-    dhs_print("");
-    dhs_print(" *** ERROR RETURN FROM PSMS05 ***");
-    dhs_print("");
-    dhs_print("     ERROR FLAG =" + I(code, 3));
-    dhs_print("");
-    dhs_print("     IARA =" + I(MDI, 4) + "  IPA =" + I(IPMDI, 6) + "  IOP =" + I(IOP, 6));
-    ierr() = code;
+    error_return();
     return;
   }
   const int64_t zeros = std::count(data.begin(), data.end(), 0);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/system_info.hpp"
 #include "solve/waves/vector_lanes4.hpp"
 
 namespace tavik::f2t {
@@ -20,7 +21,7 @@ void lf_cosine_accumulate_4wide(int32_t n, float* acc, const float* phase, const
 
 void lf_cosine_accumulate(int32_t n, float* acc, const float* phase, const float* amp, float shift,
                           float a) {
-  static const auto variant = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+  static const auto variant = platform::cpu_has_avx2_fma()
                                   ? &lf_cosine_accumulate_8wide
                                   : &lf_cosine_accumulate_4wide;
   variant(n, acc, phase, amp, shift, a);

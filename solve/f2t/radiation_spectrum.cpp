@@ -1,6 +1,7 @@
 // The four-wide variant (SSE2, every x86-64 processor) and the dispatcher.
 #include "solve/f2t/radiation_spectrum.hpp"
 
+#include "platform/system_info.hpp"
 #include "solve/waves/vector_lanes4.hpp"
 
 namespace tavik::f2t {
@@ -24,7 +25,7 @@ void radiation_nodes_4wide(const std::complex<float>* pr, size_t mode_stride, si
 
 void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
                      int32_t count, int32_t nodes, const bool* active, RadiationNodes* out) {
-  static const auto variant = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+  static const auto variant = platform::cpu_has_avx2_fma()
                                   ? &radiation_nodes_8wide
                                   : &radiation_nodes_4wide;
   variant(pr, mode_stride, freq_stride, count, nodes, active, out);
@@ -32,7 +33,7 @@ void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t f
 
 void radiation_spectrum(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
                         double* spectrum_im, float* value_re, float* value_im) {
-  static const auto variant = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
+  static const auto variant = platform::cpu_has_avx2_fma()
                                   ? &radiation_spectrum_8wide
                                   : &radiation_spectrum_4wide;
   variant(b, nodes, spectrum_re, spectrum_im, value_re, value_im);

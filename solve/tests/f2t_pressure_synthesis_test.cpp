@@ -18,6 +18,7 @@
 
 #include "input/numerical_utils.hpp"
 #include "input/tavik_inp.hpp"
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
@@ -371,7 +372,7 @@ TEST(RadiationPressure, BothLaneWidthsGiveTheBlendOfEveryBin) {
     while (b.start[k + 1] <= q) ++k;
     return k;
   };
-  const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  const bool wide = platform::cpu_has_avx2_fma();
   for (int width : {4, 8}) {
     if (width == 8 && !wide) continue;
     SCOPED_TRACE(std::to_string(width) + " lanes");

@@ -1,6 +1,7 @@
 // The four-wide variant (SSE2, every x86-64 processor) and the dispatcher.
 #include "solve/waves/airy_sums.hpp"
 
+#include "platform/system_info.hpp"
 #include "solve/waves/vector_lanes4.hpp"
 
 namespace tavik::waves {
@@ -31,10 +32,7 @@ void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float
   variant(what, lanes, t, x, y, z, out);
 }
 
-bool airy_sums_use_8wide() {
-  static const bool use = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return use;
-}
+bool airy_sums_use_8wide() { return platform::cpu_has_avx2_fma(); }
 
 void airy_sums(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z,
                AirySums& out) {

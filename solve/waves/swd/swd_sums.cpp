@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/system_info.hpp"
 #include "solve/waves/swd/spectral_wave_data_shape_6_impl_1.hpp"
 #include "solve/waves/swd/swd_lanes.hpp"
 
@@ -57,10 +58,7 @@ void components_point_2wide(const ComponentsView& v, float x, float y, float z,
   });
 }
 
-bool swd_sums_use_4wide() {
-  static const bool use = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return use;
-}
+bool swd_sums_use_4wide() { return platform::cpu_has_avx2_fma(); }
 
 void long_crested_points(const LongCrestedView& v, int32_t n, const float* x, const float* y,
                          const float* z, const SwdBatch& out) {
