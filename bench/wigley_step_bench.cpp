@@ -33,10 +33,15 @@
 //                    the team or one thread as it chooses in the program
 //   anchor_team_solve_ms  the same with the substitution always on the team
 //   step_per_parallel_anchor  step_wall_ms over anchor_parallel_solve_ms
+//   anchor_trans_ms  the anchor with each product in the dot-product form
+//                    (the matrix stored transposed, a transposed SGEMV over
+//                    contiguous rows), as the solver stores its operators
+//   step_per_trans_anchor  step_wall_ms over anchor_trans_ms
 //   floor_ms         streamed_MB / triad_GBps
 //   streamed_MB, triad_GBps
 //   step_per_anchor, step_per_floor  step_wall_ms over anchor_ms, floor_ms
 //   sgemv_ms         one SGEMV of the N x N matrix
+//   sgemv_trans_ms   the same transposed (dot products over contiguous rows)
 //   step_per_sgemv
 //   save_ms          one SAVE of the restart state at the example's sizes (a
 //                    half body of N entries per part, six modes, one mooring
@@ -210,8 +215,9 @@ void BM_WigleyStep(benchmark::State& st) {
   // The anchor sequence of one step; `parts` symmetry problems with matrices
   // of their own (2), or both problems on the first problem's matrices (1);
   // LAPACK's back substitution (team -1), the solver's on the team or one
-  // thread as it chooses (0), or the solver's on `team` threads.
-  const auto anchor = [&](int parts, int team) {
+  // thread as it chooses (0), or the solver's on `team` threads; the
+  // products plain (column sweeps) or transposed (dot products).
+  const auto anchor = [&](int parts, int team, CBLAS_TRANSPOSE product = CblasNoTrans) {
     const int reps = 50;
     const auto t0 = Clock::now();
     for (int r = 0; r < reps; ++r) {
@@ -222,7 +228,7 @@ void BM_WigleyStep(benchmark::State& st) {
                            info.data());
         for (int part = 0; part < 2; ++part) {
           const int m = part % parts;
-          cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
+          cblas_sgemv(CblasColMajor, product, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
           if (infinvs > 0 && team >= 0) tavik::solve::lu_substitution(lu[m], n, ipvt[m], x, team);
           else if (infinvs > 0)
             LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
@@ -243,8 +249,8 @@ void BM_WigleyStep(benchmark::State& st) {
   const double streamed = 2.0 * 2.0 * (infinvs > 0 ? 2.0 : 1.0) * 4.0 * nn + 8.0 * 12.0 * (static_cast<double>(lnz) + unz);
 
   double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, anchor_parallel_ms = 0.0,
-         anchor_team_ms = 0.0,
-         sgemv_ms = 0.0,
+         anchor_team_ms = 0.0, anchor_trans_ms = 0.0,
+         sgemv_ms = 0.0, sgemv_trans_ms = 0.0,
          save_ms = 0.0, triad_gbps = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
   for (auto _ : st) {
@@ -260,6 +266,7 @@ void BM_WigleyStep(benchmark::State& st) {
     anchor_one_ms = anchor(1, -1);
     anchor_parallel_ms = anchor(2, 0);
     anchor_team_ms = anchor(2, tavik::platform::blas_threads());
+    anchor_trans_ms = anchor(2, -1, CblasTrans);
     triad_gbps = triad_bandwidth();
 
     const int reps = 50;
@@ -269,6 +276,12 @@ void BM_WigleyStep(benchmark::State& st) {
       benchmark::DoNotOptimize(x.data());
     }
     sgemv_ms = ms_since(t0) / (8 * reps);
+    const auto t3 = Clock::now();
+    for (int r = 0; r < 8 * reps; ++r) {
+      cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[0].data(), n, b.data(), 1, 0.0f, x.data(), 1);
+      benchmark::DoNotOptimize(x.data());
+    }
+    sgemv_trans_ms = ms_since(t3) / (8 * reps);
 
     size_restart_state(n);
     save_ms = save_time(folder.dir(), 20, restart_bytes);
@@ -284,10 +297,13 @@ void BM_WigleyStep(benchmark::State& st) {
   st.counters["anchor_parallel_solve_ms"] = anchor_parallel_ms;
   st.counters["anchor_team_solve_ms"] = anchor_team_ms;
   st.counters["step_per_parallel_anchor"] = step_wall_ms / anchor_parallel_ms;
+  st.counters["anchor_trans_ms"] = anchor_trans_ms;
+  st.counters["step_per_trans_anchor"] = step_wall_ms / anchor_trans_ms;
   st.counters["floor_ms"] = floor_ms;
   st.counters["streamed_MB"] = streamed / 1e6;
   st.counters["triad_GBps"] = triad_gbps;
   st.counters["sgemv_ms"] = sgemv_ms;
+  st.counters["sgemv_trans_ms"] = sgemv_trans_ms;
   st.counters["step_per_anchor"] = step_wall_ms / anchor_ms;
   st.counters["step_per_floor"] = step_wall_ms / floor_ms;
   st.counters["step_per_sgemv"] = step_wall_ms / sgemv_ms;

@@ -36,18 +36,21 @@ rt::IoStatus read_matrix_record(int32_t unit, std::span<float> matrix);
 rt::IoStatus read_pivot_record(int32_t unit, std::span<int32_t> pivots);
 rt::IoStatus read_velocity_record(int32_t unit, std::span<float> velocity);
 
-// One row file read into a column-major matrix: record i is row i.
+// One row file read into a column-major matrix: record i is row i. With
+// rows_contiguous the records lie one after another instead (record i at
+// matrix + (i - 1) N: the transpose, N x rows column-major).
 struct RowFile {
   int32_t unit = 0;
   float* matrix = nullptr;  // rows x N, column-major, leading dimension rows
+  bool rows_contiguous = false;
 };
 
 // Reads rows records of N reals from each file, record i of every file in
 // the order given before record i + 1 (".jou1" and ".jou1a" alternate), into
-// row i of its matrix. The rows go through a buffer of block rows and are
-// transposed into the columns a block at a time, so that the matrix is
-// written column by column. failed_file and failed_row (1-based) name the
-// record of a failure.
+// row i of its matrix. The rows of a column-major matrix go through a buffer
+// of block rows and are transposed into the columns a block at a time, so
+// that the matrix is written column by column; contiguous rows are read in
+// place. failed_file and failed_row (1-based) name the record of a failure.
 struct RowReadFailure {
   size_t file = 0;
   int64_t row = 0;

@@ -59,6 +59,13 @@ inline FA<float, 1>& steady_dyn() { return sp().kappa_vec_4; }
 
 // Influence systems (ntot x ntot): RHSMAT/ARHS, A and their pivots, per
 // symmetry part (0 symmetric, 1 antisymmetric).
+// Layout: a matrix that is only multiplied with is stored transposed, its
+// rows one after another, so that a product runs over contiguous rows:
+// RHSMAT(part)(j, i) holds the right-hand-side operator's entry (i, j) (the
+// journal's row i is stored column i), and so does system_matrix(part) for
+// the inverse (INFINVS = 0) and the complete solution operator (INFINVS < 0).
+// LU factors (INFINVS > 0) keep their column-major layout for the back
+// substitution.
 inline FA<float, 2>& RHSMAT(int32_t part) { return part == 0 ? sm().rmat : sm().rmata; }
 inline FA<float, 2>& system_matrix(int32_t part) { return part == 0 ? sm().A : sm().AA; }
 inline FA<int32_t, 1>& pivots(int32_t part) { return part == 0 ? sm().ipvta : sm().ipvtaa; }

@@ -21,15 +21,17 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
   auto plain_zeros = [&] {
     for (float& v : x) v += 0.0f;
   };
+  // The operators are stored transposed (bvp_arrays.hpp): each entry of x
+  // is the dot product of one contiguous stored column with the data.
   if (INFINVS < 0) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, S, n, b.data(), 1, 0.0f, x.data(), 1);
+    cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, S, n, b.data(), 1, 0.0f, x.data(), 1);
     plain_zeros();
     return;
   }
   const float* M = bvp::RHSMAT(part).data();
   if (INFINVS == 0) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, work.data(), 1);
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, S, n, work.data(), 1, 0.0f, x.data(), 1);
+    cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, work.data(), 1);
+    cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, S, n, work.data(), 1, 0.0f, x.data(), 1);
     plain_zeros();
     return;
   }
@@ -44,7 +46,7 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
                      : "The pivot record of the influence system holds a pivot outside 1 .. ntot.");
     support::error_stop();
   }
-  cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, x.data(), 1);
+  cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, x.data(), 1);
   // The factors were checked when the journal was read; the substitution
   // streams them on every thread of the scope.
   const std::span<const int32_t> ipiv(bvp::pivots(part).data(), static_cast<size_t>(n));

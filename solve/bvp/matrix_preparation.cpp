@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/debug_log.hpp"
@@ -74,14 +75,31 @@ void read_rows(int32_t out, std::span<const input::RowFile> files,
                           st);
 }
 
-// A system matrix and, for LU factors, its pivot vector with every pivot in 1 .. N.
+// The square n x n matrix a (column-major) replaced by its transpose, a
+// block pair at a time so that both blocks stay in the cache.
+void transpose_in_place(float* a, size_t n) {
+  constexpr size_t block = 32;
+  for (size_t ib = 0; ib < n; ib += block)
+    for (size_t jb = ib; jb < n; jb += block) {
+      const size_t ie = std::min(ib + block, n), je = std::min(jb + block, n);
+      for (size_t j = jb; j < je; ++j)
+        for (size_t i = ib; i < std::min(ie, ib == jb ? j : ie); ++i) std::swap(a[i + n * j], a[j + n * i]);
+    }
+}
+
+// A system matrix and, for LU factors, its pivot vector with every pivot in
+// 1 .. N. An inverse or a complete solution operator (INFINVS <= 0) is only
+// multiplied with: it is kept transposed (bvp_arrays.hpp).
 void read_system(int32_t out, const std::string& file, int64_t N, int32_t INFINVS,
                  rt::FArray<float, 2>& A, rt::FArray<int32_t, 1>& ipvt, const char* pivot_name) {
   const size_t n = static_cast<size_t>(N);
   rt::IoStatus st = input::read_matrix_record(12, std::span<float>(A.data(), n * n));
   if (!st.ok())
     journal_record_failed(out, file, std::string("record of the matrix of ") + pivot_name, st);
-  if (INFINVS <= 0) return;
+  if (INFINVS <= 0) {
+    transpose_in_place(A.data(), n);
+    return;
+  }
   st = input::read_pivot_record(12, std::span<int32_t>(ipvt.data(), n));
   if (st.code == rt::IOERR_BAD_VALUE) {
     for (const char* l : {"ERROR: Error detected in PRELIM", "Strange data from program setup.",
@@ -297,10 +315,11 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
 
   // 3 - 5: the right-hand-side rows and the factorised systems.
   if (inp.INFINVS >= 0) {
-    std::vector<input::RowFile> files{{run.units.journal1, m.rmat.data()}};
+    // The rows stay rows (RHSMAT is kept transposed, bvp_arrays.hpp).
+    std::vector<input::RowFile> files{{run.units.journal1, m.rmat.data(), true}};
     std::vector<std::string> names{j.name(".jou1")};
     if (half)
-      files.push_back({run.units.journal1a, m.rmata.data()}), names.push_back(j.name(".jou1a"));
+      files.push_back({run.units.journal1a, m.rmata.data(), true}), names.push_back(j.name(".jou1a"));
     read_rows(out, files, names, N, N);
   }
   read_system(out, j.name(".jou2"), N, inp.INFINVS, m.A, m.ipvta, "ipvta");

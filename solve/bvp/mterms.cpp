@@ -94,8 +94,9 @@ void MTERMS(int32_t listing) {
     const FA<float, 2>& M = bvp::RHSMAT(part);
     for (int32_t j = 1; j <= n; ++j) {
       const int32_t hj = pa.body_panel_list(j);
-      for (int32_t i = 1; i <= n; ++i) rmat[static_cast<size_t>(i - 1 + n * (j - 1))] = M(pa.body_panel_list(i), hj);
-      for (int32_t i = 1; i <= q; ++i) FSB[static_cast<size_t>(i - 1 + q * (j - 1))] = M(pa.fs_panel_list(i), hj);
+      // M is stored transposed: M(hj, r) is row r's entry in column hj.
+      for (int32_t i = 1; i <= n; ++i) rmat[static_cast<size_t>(i - 1 + n * (j - 1))] = M(hj, pa.body_panel_list(i));
+      for (int32_t i = 1; i <= q; ++i) FSB[static_cast<size_t>(i - 1 + q * (j - 1))] = M(hj, pa.fs_panel_list(i));
     }
     HB = rmat;
     for (int32_t i = 1; i <= n; ++i) check(rt::write_list(u_rmat, i, rmat[static_cast<size_t>((i - 1) * (n + 1))]), listing);

@@ -653,26 +653,42 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
     }
   for (float& v : b) v = u(gen);
   SOLVER_MATRICES& m = solver_matrices;
-  auto load = [&](FA<float, 2>& dst, const std::vector<float>& src) {
+  // Column-major src into dst as stored: LU factors as they are, the
+  // operators that are only multiplied with transposed.
+  auto load = [&](FA<float, 2>& dst, const std::vector<float>& src, bool transposed) {
     dst.allocate(n, n);
-    std::copy(src.begin(), src.end(), dst.data());
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t i = 0; i < n; ++i)
+        (transposed ? dst(j + 1, i + 1) : dst(i + 1, j + 1)) = src[static_cast<size_t>(i + n * j)];
   };
   std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)), xm(static_cast<size_t>(n)),
       work(static_cast<size_t>(n));
-  load(m.rmat, M);
-  load(m.A, S);
+  load(m.rmat, M, true);
+  std::vector<float> F = S;
   m.ipvta.allocate(n);
-  ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, m.A.data(), n, m.ipvta.data()), 0);
+  ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, F.data(), n, m.ipvta.data()), 0);
+  load(m.A, F, false);
   solve_influence(0, 1, b, x1, work, "test", 6);
-  ASSERT_EQ(LAPACKE_sgetri(LAPACK_COL_MAJOR, n, m.A.data(), n, m.ipvta.data()), 0);
+  ASSERT_EQ(LAPACKE_sgetri(LAPACK_COL_MAJOR, n, F.data(), n, m.ipvta.data()), 0);
+  load(m.A, F, true);
   solve_influence(0, 0, b, x0, work, "test", 6);
   // The complete operator is A^-1 RHSMAT.
   std::vector<float> op(static_cast<size_t>(n * n), 0.0f);
   for (int32_t j = 0; j < n; ++j)
     for (int32_t i = 0; i < n; ++i)
-      for (int32_t k = 0; k < n; ++k) op[static_cast<size_t>(i + n * j)] += m.A(i + 1, k + 1) * M[static_cast<size_t>(k + n * j)];
-  load(m.A, op);
+      for (int32_t k = 0; k < n; ++k)
+        op[static_cast<size_t>(i + n * j)] += F[static_cast<size_t>(i + n * k)] * M[static_cast<size_t>(k + n * j)];
+  load(m.A, op, true);
   solve_influence(0, -1, b, xm, work, "test", 6);
+  // The residual of the system itself, S x = M b, in double precision.
+  std::vector<double> rhs(static_cast<size_t>(n), 0.0);
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i) rhs[static_cast<size_t>(i)] += double{M[static_cast<size_t>(i + n * j)]} * b[static_cast<size_t>(j)];
+  for (int32_t i = 0; i < n; ++i) {
+    double r = -rhs[static_cast<size_t>(i)];
+    for (int32_t j = 0; j < n; ++j) r += double{S[static_cast<size_t>(i + n * j)]} * x1[static_cast<size_t>(j)];
+    EXPECT_NEAR(r, 0.0, 1e-5) << i;
+  }
   // Diagonally dominant (condition below 2): a few float epsilons of |x| ~ 0.2.
   for (int32_t i = 0; i < n; ++i) {
     EXPECT_NEAR(x0[static_cast<size_t>(i)], x1[static_cast<size_t>(i)], 2e-6f) << i;

@@ -101,12 +101,12 @@ TEST(FreeSurfaceRuns, CalmWaterFixedHullStaysExactlyAtRestWithEitherOperatorSet)
 // rho pi a^2), half of it 2.377 rho a^2 = 1.19 rho B T per metre. Green's reciprocity makes RLA
 // symmetric to the discretisation error; at zero speed without base flow the
 // damping and restoring parts vanish; no symmetric mode couples with an
-// antisymmetric one; the inverse and the LU factors of the journals give one
-// answer.
+// antisymmetric one; the LU factors, the inverse and the complete solution
+// operator of the journals give one answer.
 TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
-  std::vector<std::vector<double>> rla[2];
-  const char* forms[2] = {"  INFINVS = 1", "  INFINVS = 0"};
-  for (int k = 0; k < 2; ++k) {
+  std::vector<std::vector<double>> rla[3];
+  const char* forms[3] = {"  INFINVS = 1", "  INFINVS = 0", "  INFINVS = -1"};
+  for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(forms[k]);
     TempWorkdir wd(std::string("fs_local_") + std::to_string(k));
     prepare("box_barge", forms[k], forms[k]);
@@ -137,10 +137,11 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
         EXPECT_EQ(rlc[static_cast<size_t>(i)][static_cast<size_t>(j)], 0.0);
       }
   }
-  // The two stored forms: within the three printed digits.
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j)
-      EXPECT_NEAR(rla[0][i][j], rla[1][i][j], 2e-3 * std::fabs(rla[0][2][2])) << i + 1 << "," << j + 1;
+  // The three stored forms: within the three printed digits.
+  for (int k = 1; k < 3; ++k)
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j)
+        EXPECT_NEAR(rla[0][i][j], rla[k][i][j], 2e-3 * std::fabs(rla[0][2][2])) << forms[k] << " " << i + 1 << "," << j + 1;
 }
 
 // The potential (level 3, the last completed step) of every entry of the

@@ -40,22 +40,36 @@ int32_t model() {
   return ntot;
 }
 
-// The m-terms solve RHSMAT restricted to the hull points: the reproduction
-// written to compare_B.txt meets the right-hand side to single precision,
-// and only hull points of listed modes are written.
+// The m-terms solve RHSMAT restricted to the hull points: right-hand sides
+// made from known m-terms give them back, the reproduction written to
+// compare_B.txt meets the right-hand side to single precision, and only
+// hull points of listed modes are written.
 TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   TempWorkdir wd("mterms");
   const int32_t ntot = model();
+  const int32_t n = solver_dims.nbodpan;
   std::mt19937 gen(3);
   std::uniform_real_distribution<float> u(-1, 1);
+  // The operator K, stored transposed: K(i, j) in M(j, i).
   FA<float, 2>& M = solver_matrices.rmat;
   M.allocate(ntot, ntot);
   for (int64_t j = 1; j <= ntot; ++j)
     for (int64_t i = 1; i <= ntot; ++i) M(i, j) = u(gen) + (i == j ? 6.0f : 0.0f);
-  for (int64_t p = 1; p <= ntot; ++p)
-    for (int m = 1; m <= 6; ++m) bvp::mterm_rhs()(m, p) = u(gen), bvp::mterm()(m, p) = -9.0f;
+  const auto hull = [](int32_t i) { return panel_arrays.body_panel_list(i); };
+  FA<double, 2> known(6, n);
+  for (int m = 1; m <= 6; ++m) {
+    for (int64_t p = 1; p <= ntot; ++p) bvp::mterm_rhs()(m, p) = u(gen), bvp::mterm()(m, p) = -9.0f;
+    for (int32_t j = 1; j <= n; ++j) known(m, j) = u(gen);
+    for (int32_t i = 1; i <= n; ++i) {
+      double r = 0.0;
+      for (int32_t j = 1; j <= n; ++j) r += double{M(hull(j), hull(i))} * known(m, j);
+      bvp::mterm_rhs()(m, hull(i)) = static_cast<float>(r);
+    }
+  }
   MTERMS(6);
-  const int32_t n = solver_dims.nbodpan;
+  for (int m = 1; m <= 6; ++m)
+    for (int32_t j = 1; j <= n; ++j)
+      EXPECT_NEAR(bvp::mterm()(m, hull(j)), known(m, j), 2e-6) << m << ", " << j;  // condition below 2
   EXPECT_EQ(read_lines("rmat.txt").size(), static_cast<size_t>(n));
   EXPECT_EQ(read_lines("compare_FS.txt").size(), static_cast<size_t>(6 * solver_dims.nfspan));
   const auto lines = read_lines("compare_B.txt");
