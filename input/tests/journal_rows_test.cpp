@@ -46,26 +46,26 @@ TEST(JournalRows, InterleavedRowsLandInTheRowsOfColumnMajorMatrices) {
     write_rows("x.jou1a", b, n, n);
     for (const int64_t block : {1, 7, 64, 200})
       for (const bool contiguous : {false, true}) {
-      SCOPED_TRACE("n = " + std::to_string(n) + ", block = " + std::to_string(block) +
-                   (contiguous ? ", second file's rows contiguous" : ""));
-      open(31, "x.jou1", rt::FileStatus::Old);
-      open(32, "x.jou1a", rt::FileStatus::Old);
-      std::vector<float> A(a.size(), -9.0f), B(b.size(), -9.0f);
-      const RowFile files[2] = {{31, A.data()}, {32, B.data(), contiguous}};
-      RowReadFailure failure;
-      ASSERT_TRUE(read_row_records(files, n, n, failure, block).ok());
-      for (int64_t i = 0; i < n; ++i)
-        for (int64_t j = 0; j < n; ++j) {
-          ASSERT_EQ(A[j * n + i], a[i * n + j]) << i << ", " << j;
-          ASSERT_EQ(B[contiguous ? i * n + j : j * n + i], b[i * n + j]) << i << ", " << j;
-        }
-      // Both files are at their end: nothing was skipped or read twice.
-      std::vector<float> extra(static_cast<size_t>(n));
-      EXPECT_TRUE(read_influence_row(31, extra).end_of_file());
-      EXPECT_TRUE(read_influence_row(32, extra).end_of_file());
-      (void)rt::close_unit(31);
-      (void)rt::close_unit(32);
-    }
+        SCOPED_TRACE("n = " + std::to_string(n) + ", block = " + std::to_string(block) +
+                     (contiguous ? ", second file's rows contiguous" : ""));
+        open(31, "x.jou1", rt::FileStatus::Old);
+        open(32, "x.jou1a", rt::FileStatus::Old);
+        std::vector<float> A(a.size(), -9.0f), B(b.size(), -9.0f);
+        const RowFile files[2] = {{31, A.data()}, {32, B.data(), contiguous}};
+        RowReadFailure failure;
+        ASSERT_TRUE(read_row_records(files, n, n, failure, block).ok());
+        for (int64_t i = 0; i < n; ++i)
+          for (int64_t j = 0; j < n; ++j) {
+            ASSERT_EQ(A[j * n + i], a[i * n + j]) << i << ", " << j;
+            ASSERT_EQ(B[contiguous ? i * n + j : j * n + i], b[i * n + j]) << i << ", " << j;
+          }
+        // Both files are at their end: nothing was skipped or read twice.
+        std::vector<float> extra(static_cast<size_t>(n));
+        EXPECT_TRUE(read_influence_row(31, extra).end_of_file());
+        EXPECT_TRUE(read_influence_row(32, extra).end_of_file());
+        (void)rt::close_unit(31);
+        (void)rt::close_unit(32);
+      }
   }
 }
 
