@@ -1274,9 +1274,10 @@ void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<floa
   }
   const float alpha = 0.07957747f;  // 1 / (4 pi)
   platform::BlasThreads threads(run.blas_threads);
-  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, MX.data(), noff, u1.data(), 1, 0.0f, result.data(),
-              1);
-  cblas_sgemv(CblasColMajor, CblasNoTrans, noff, run.ntot, alpha, MK.data(), noff, u2.data(), 1, 0.0f, w.data(), 1);
+  // MX and MK hold each point's row in a column (ntot x noff).
+  cblas_sgemv(CblasColMajor, CblasTrans, run.ntot, noff, alpha, MX.data(), run.ntot, u1.data(), 1, 0.0f,
+              result.data(), 1);
+  cblas_sgemv(CblasColMajor, CblasTrans, run.ntot, noff, alpha, MK.data(), run.ntot, u2.data(), 1, 0.0f, w.data(), 1);
   for (int32_t j = 0; j < noff; ++j) result[static_cast<size_t>(j)] += w[static_cast<size_t>(j)];
 }
 

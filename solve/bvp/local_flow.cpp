@@ -345,10 +345,11 @@ void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float,
     std::fill(psi.begin(), psi.end(), 0.0f), std::fill(chi.begin(), chi.end(), 0.0f);
     // The antisymmetric rows exist only for a half body with off-body rows
     // of its own; without them the mode has no off-body flow.
-    if (MX.extent(1) == noff && MX.extent(2) == n && MK.extent(1) == noff && MK.extent(2) == n) {
+    // Each point's row is a column of MX and MK (ntot x noff).
+    if (MX.extent(1) == n && MX.extent(2) == noff && MK.extent(1) == n && MK.extent(2) == noff) {
       const auto add_product = [&](const FA<float, 2>& A, const std::vector<float>& v,
                                    std::vector<float>& r) {
-        cblas_sgemv(CblasColMajor, CblasNoTrans, noff, n, alpha, A.data(), noff, v.data(), 1, 0.0f,
+        cblas_sgemv(CblasColMajor, CblasTrans, n, noff, alpha, A.data(), n, v.data(), 1, 0.0f,
                     prod.data(), 1);
         for (size_t k = 0; k < M; ++k) r[k] += prod[k];
       };

@@ -328,18 +328,19 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   // 6: the off-body rows; ".jou2off" alternates symmetric and antisymmetric rows.
   // The set-up writes the known-value rows to ".jou1off" (".jou1aoff") and
   // the coefficient rows to ".jou2off": offbody_infl1 is the influence of the
-  // solution coefficients, offbody_infl2 that of the known values.
+  // solution coefficients, offbody_infl2 that of the known values; the rows
+  // stay rows (the arrays are kept transposed).
   if (noff > 0) {
     write_debug_log("Reading off-body kinematics ...");
-    std::vector<input::RowFile> files{{86, o.offbody_infl2.data()}};
+    std::vector<input::RowFile> files{{86, o.offbody_infl2.data(), true}};
     std::vector<std::string> names{j.name(".jou1off")};
     if (half)
-      files.push_back({87, o.offbody_infl2_asym.data()}), names.push_back(j.name(".jou1aoff"));
+      files.push_back({87, o.offbody_infl2_asym.data(), true}), names.push_back(j.name(".jou1aoff"));
     read_rows(out, files, names, noff, N);
-    files = {{88, o.offbody_infl1.data()}};
+    files = {{88, o.offbody_infl1.data(), true}};
     names = {j.name(".jou2off")};
     if (half)
-      files.push_back({88, o.offbody_infl1_asym.data()}), names.push_back(j.name(".jou2off"));
+      files.push_back({88, o.offbody_infl1_asym.data(), true}), names.push_back(j.name(".jou2off"));
     read_rows(out, files, names, noff, N);
   }
 

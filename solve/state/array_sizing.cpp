@@ -658,15 +658,15 @@ void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot) {
   const int64_t nout = od.nout, noff = od.noff, nall = od.nout_all;
   const rt::Bounds L4{0, 4}, L2{0, 2};
   if (half && noff >= 1) {
-    alloc(o.offbody_infl1_asym, od.noff_anti, ntot);
-    alloc(o.offbody_infl2_asym, od.noff_anti, ntot);
+    alloc(o.offbody_infl1_asym, ntot, od.noff_anti);
+    alloc(o.offbody_infl2_asym, ntot, od.noff_anti);
   } else if (!half) {
     alloc(o.offbody_infl1_asym, 1, 1);
     alloc(o.offbody_infl2_asym, 1, 1);
   }
   if (noff >= 1) {
-    alloc(o.offbody_infl1, noff, ntot);
-    alloc(o.offbody_infl2, noff, ntot);
+    alloc(o.offbody_infl1, ntot, noff);
+    alloc(o.offbody_infl2, ntot, noff);
   }
   for (auto* v : {&o.outpt_bf_value, &o.outpt_bf_u, &o.outpt_bf_v, &o.outpt_bf_w, &o.outpt_bf_bernoulli})
     alloc(*v, nout);

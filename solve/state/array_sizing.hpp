@@ -225,6 +225,8 @@ struct OFFBODY_ARRAYS {
   FA<float, 1> wadd1_value, wadd2_value;              // nwadd1, nwadd2
   FA<float, 2> wadd1_vector, wadd2_vector;            // 3 x nwadd1, 2 x nwadd2
   // Filled by later steps.
+  // ntot x noff (noff_anti): the off-body rows stored transposed, each
+  // point's row of the journal in its column (the products run over them).
   FA<float, 2> offbody_infl1_asym, offbody_infl2_asym, offbody_infl1, offbody_infl2;
   FA<float, 1> outpt_bf_value, outpt_bf_u, outpt_bf_v, outpt_bf_w, outpt_bf_bernoulli;
   FA<float, 2> offbody_local_1, offbody_local_2;      // 6 x noff

@@ -272,7 +272,7 @@ TEST(SET_ARRAYDIMOFF, ReadsTheOffBodyPointFileGnuFortranWrote) {
   EXPECT_EQ(o.pair_int2(2), 4);
   EXPECT_EQ(o.wadd1_vector(3, 1), 3.0f);
   EXPECT_EQ(o.wadd2_vector(2, 1), 5.0f);
-  EXPECT_EQ(o.offbody_infl1_asym.extent(1), 2);
+  EXPECT_EQ(o.offbody_infl1_asym.extent(2), 2);  // ntot x noff_anti
   EXPECT_EQ(o.outpt_velocity.extent(2), 6);
   EXPECT_FALSE(rt::is_open(90));
 }

@@ -565,8 +565,8 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
 TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
   offbody_dims.noff = 2;
   OFFBODY_ARRAYS& oa = offbody_arrays;
-  oa.offbody_infl1.allocate(2, ntot);
-  oa.offbody_infl2.allocate(2, ntot);
+  oa.offbody_infl1.allocate(ntot, 2);  // point j's row stored as column j
+  oa.offbody_infl2.allocate(ntot, 2);
   oa.offbody_scalar5_hist.allocate(rt::Bounds{0, 4}, 2);
   double expect[2] = {0, 0};
   for (int64_t p = 1; p <= ntot; ++p) {
@@ -580,9 +580,9 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
       bvp::PHI_HIST(0)(4, p) = u2;
     }
     for (int j = 1; j <= 2; ++j) {
-      oa.offbody_infl1(j, p) = static_cast<float>(j) / static_cast<float>(p);
-      oa.offbody_infl2(j, p) = static_cast<float>(j * p % 7);
-      expect[j - 1] += (oa.offbody_infl1(j, p) * u1 + oa.offbody_infl2(j, p) * u2) / (4 * 3.14159265358979);
+      oa.offbody_infl1(p, j) = static_cast<float>(j) / static_cast<float>(p);
+      oa.offbody_infl2(p, j) = static_cast<float>(j * p % 7);
+      expect[j - 1] += (oa.offbody_infl1(p, j) * u1 + oa.offbody_infl2(p, j) * u2) / (4 * 3.14159265358979);
     }
   }
   OFFBVP(*run.inp, run, 0, 4);
@@ -600,15 +600,15 @@ TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
   const int32_t noff = 3, steps = 4;
   offbody_dims.noff = noff;
   OFFBODY_ARRAYS& oa = offbody_arrays;
-  oa.offbody_infl1.allocate(noff, ntot);
-  oa.offbody_infl2.allocate(noff, ntot);
+  oa.offbody_infl1.allocate(ntot, noff);
+  oa.offbody_infl2.allocate(ntot, noff);
   oa.offbody_scalar5_hist.allocate(rt::Bounds{0, 4}, noff);
   for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef, &oa.cmf_normal_velocity_coef})
     a->allocate(ntot);
   std::mt19937 gen(7);
   std::uniform_real_distribution<float> r(-1.0f, 1.0f);
   for (int64_t p = 1; p <= ntot; ++p)
-    for (int j = 1; j <= noff; ++j) oa.offbody_infl1(j, p) = r(gen), oa.offbody_infl2(j, p) = r(gen);
+    for (int j = 1; j <= noff; ++j) oa.offbody_infl1(p, j) = r(gen), oa.offbody_infl2(p, j) = r(gen);
   std::vector<double> mean(noff, 0.0);
   for (int32_t k = 1; k <= steps; ++k) {
     for (int64_t p = 1; p <= ntot; ++p) {

@@ -117,11 +117,11 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
   const auto f = [](float x, float y, float z) { return 1.0f + 2 * x - 3 * y + 0.5f * z; };
   const auto g = [](float x, float y, float z) { return -0.5f + x + 0.25f * y - 2 * z; };
   const float alpha = 0.07957747f;
-  o.offbody_infl1 = rt::FArray<float, 2>(7, 1), o.offbody_infl2 = rt::FArray<float, 2>(7, 1);
+  o.offbody_infl1 = rt::FArray<float, 2>(1, 7), o.offbody_infl2 = rt::FArray<float, 2>(1, 7);
   for (int k = 1; k <= 7; ++k) {
     const float x = o.offbody_coord(1, k), y = o.offbody_coord(2, k), z = o.offbody_coord(3, k);
-    o.offbody_infl1(k, 1) = f(x, y, z) / alpha;
-    o.offbody_infl2(k, 1) = g(x, y, z) / alpha;
+    o.offbody_infl1(1, k) = f(x, y, z) / alpha;  // point k's row, stored as column k
+    o.offbody_infl2(1, k) = g(x, y, z) / alpha;
   }
   o.offbody_infl1_asym = rt::FArray<float, 2>(1, 1),
   o.offbody_infl2_asym = rt::FArray<float, 2>(1, 1);

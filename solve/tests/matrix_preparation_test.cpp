@@ -376,8 +376,8 @@ TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
   const int32_t noff = 7;
   offbody_dims.noff = noff, offbody_dims.nout = 1;
   OFFBODY_ARRAYS& o = offbody_arrays;
-  o.offbody_infl1.allocate(noff, ntot);
-  o.offbody_infl2.allocate(noff, ntot);
+  o.offbody_infl1.allocate(ntot, noff);
+  o.offbody_infl2.allocate(ntot, noff);
   o.offbody_coord.allocate(3, noff);
   o.cmf_offbody_scalar.allocate(noff);
   for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
