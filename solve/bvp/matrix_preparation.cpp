@@ -12,6 +12,7 @@
 #include "geometry/node_neighbours.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_records.hpp"
+#include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
@@ -76,15 +77,20 @@ void read_rows(int32_t out, std::span<const input::RowFile> files,
 }
 
 // The square n x n matrix a (column-major) replaced by its transpose, a
-// block pair at a time so that both blocks stay in the cache.
+// block pair at a time so that both blocks stay in the cache; each pair is
+// one thread's.
 void transpose_in_place(float* a, size_t n) {
   constexpr size_t block = 32;
-  for (size_t ib = 0; ib < n; ib += block)
+  const int64_t blocks = static_cast<int64_t>((n + block - 1) / block);
+#pragma omp parallel for schedule(dynamic) num_threads(platform::loop_team(static_cast<int64_t>(n)))
+  for (int64_t b = 0; b < blocks; ++b) {
+    const size_t ib = static_cast<size_t>(b) * block;
     for (size_t jb = ib; jb < n; jb += block) {
       const size_t ie = std::min(ib + block, n), je = std::min(jb + block, n);
       for (size_t j = jb; j < je; ++j)
         for (size_t i = ib; i < std::min(ie, ib == jb ? j : ie); ++i) std::swap(a[i + n * j], a[j + n * i]);
     }
+  }
 }
 
 // A system matrix and, for LU factors, its pivot vector with every pivot in
