@@ -126,16 +126,26 @@ struct BlockLanes {
 void block_points(const Evaluation& ev, const MORISON_DATA& mor, int32_t e0, BlockLanes& q) {
   constexpr int32_t W = block_size;
   alignas(32) float P1[3][W], P2[3][W], km1[W], dP[3][W];
-  for (int32_t i = 0; i < W; ++i) {
-    const int32_t e = e0 + std::min(i, q.n - 1);
-    const int32_t b = mor.mor_elem_beam(1, e), k = mor.mor_elem_beam(2, e);
+  const int32_t* elem_beam = &mor.mor_elem_beam(1, e0);
+  for (int32_t i = 0, b_prev = 0; i < W; ++i) {
+    const int32_t* eb = elem_beam + 2 * std::min(i, q.n - 1);
+    const int32_t b = eb[0], k = eb[1];
+    km1[i] = static_cast<float>(k - 1);
+    if (b == b_prev) {  // the previous element's beam: its data again
+      for (int c = 0; c < 3; ++c)
+        P1[c][i] = P1[c][i - 1], P2[c][i] = P2[c][i - 1], q.ez[c][i] = q.ez[c][i - 1];
+      q.msub[i] = q.msub[i - 1], q.D[i] = q.D[i - 1];
+      q.cak[i] = q.cak[i - 1], q.cae[i] = q.cae[i - 1];
+      q.cdk[i] = q.cdk[i - 1], q.cde[i] = q.cde[i - 1];
+      continue;
+    }
+    b_prev = b;
     const int32_t s = mor.mor_beam_section(b);
     const float* p1 = &mor.mor_node_body(1, mor.mor_beam_nodes(1, b));
     const float* p2 = &mor.mor_node_body(1, mor.mor_beam_nodes(2, b));
     const float* z = &mor.mor_beam_zaxis(1, b);
     for (int c = 0; c < 3; ++c) P1[c][i] = p1[c], P2[c][i] = p2[c], q.ez[c][i] = z[c];
     q.msub[i] = static_cast<float>(ev.inp.M2D_NSUB(s));
-    km1[i] = static_cast<float>(k - 1);
     q.D[i] = ev.inp.M2D_DIAM(s);
     q.cak[i] = ev.inp.M2D_CA_KSI(s), q.cae[i] = ev.inp.M2D_CA_ETA(s);
     q.cdk[i] = ev.inp.M2D_CD_KSI(s), q.cde[i] = ev.inp.M2D_CD_ETA(s);
@@ -176,6 +186,66 @@ void lane_elevations(const Evaluation& ev, bool batch, const float* x, const flo
   airy_block(waves::airy_elevation, ev.m.time, xs, ys, zs, out);
   for (int32_t i = 0; i < block_size; ++i)
     if (active[i]) eta[i] = out.eta[i];
+}
+
+// The first k values of v at p.
+inline void store_first(float* p, __m128 v, int k) {
+  if (k == 4) {
+    _mm_storeu_ps(p, v);
+    return;
+  }
+  if (k == 1) {
+    _mm_store_ss(p, v);
+    return;
+  }
+  _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+  if (k == 3) _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+
+// The block's lane values src[j][i] into rows out[i R + j] (eight rows of
+// R values) through 4 x 4 transposes and, where S is given (zero on entry),
+// the eight rows' sums in lane order into S[j].
+template <int R>
+void transpose_lanes(const float (*src)[block_size], float* out, float* S) {
+  for (int j = 0; j < R; j += 4) {
+    const int k = std::min(4, R - j);  // rows of this group
+    __m128 acc = _mm_setzero_ps();
+    for (int i0 = 0; i0 < block_size; i0 += 4) {
+      __m128 r0 = _mm_load_ps(&src[j][i0]);
+      __m128 r1 = k > 1 ? _mm_load_ps(&src[j + 1][i0]) : _mm_setzero_ps();
+      __m128 r2 = k > 2 ? _mm_load_ps(&src[j + 2][i0]) : _mm_setzero_ps();
+      __m128 r3 = k > 3 ? _mm_load_ps(&src[j + 3][i0]) : _mm_setzero_ps();
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      store_first(out + (i0 + 0) * R + j, r0, k);
+      store_first(out + (i0 + 1) * R + j, r1, k);
+      store_first(out + (i0 + 2) * R + j, r2, k);
+      store_first(out + (i0 + 3) * R + j, r3, k);
+      acc = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(acc, r0), r1), r2), r3);
+    }
+    if (S != nullptr) store_first(S + j, acc, k);
+  }
+}
+
+// Lane values src[j][i] into the rows dst[i R + j] of the block's elements
+// that `keep` (dst: element e0's row of a table of R values an element)
+// and, where S is given (zero on entry), their sums over those elements in
+// element order into S[j].
+template <int R>
+void store_lanes(const float (*src)[block_size], float* dst, int32_t n, const bool* keep,
+                 bool keep_all, float* S) {
+  if (keep_all) {
+    transpose_lanes<R>(src, dst, S);
+    return;
+  }
+  alignas(16) float rows[block_size * R];
+  transpose_lanes<R>(src, rows, nullptr);
+  for (int32_t i = 0; i < std::min(n, block_size); ++i) {
+    if (!keep[i]) continue;
+    const float* row = rows + i * R;
+    for (int j = 0; j < R; ++j) dst[i * R + j] = row[j];
+    if (S != nullptr)
+      for (int j = 0; j < R; ++j) S[j] += row[j];
+  }
 }
 
 // Step 3 for the block: the wetted fractions and the middles of the wetted
@@ -242,16 +312,16 @@ void surface_crossings(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, bool
       ++steps;
     }
   }
+  const float* elem_mid0 = &mor.mor_elem_mid_body(1, e0);
   for (int32_t i = 0; i < W; ++i) {
     if (q.state[i] == 0) {
       q.f[i] = 0;
       for (int c = 0; c < 3; ++c) q.r[c][i] = q.Ps[c][i], q.mid[c][i] = 0;
       continue;
     }
-    const int32_t e = e0 + i;
     if (q.state[i] == 1) {
       q.f[i] = 1;
-      const float* elem_mid = &mor.mor_elem_mid_body(1, e);
+      const float* elem_mid = elem_mid0 + 3 * i;
       for (int c = 0; c < 3; ++c)
         q.mid[c][i] = (q.Gs[c][i] + q.Ge[c][i]) / 2, q.r[c][i] = elem_mid[c];
       continue;
@@ -277,13 +347,15 @@ void surface_crossings(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, bool
     q.wet[i] = q.f[i] != 0.0f;
     q.all_wet = q.all_wet && q.wet[i];
   }
-  for (int32_t i = 0; i < q.n; ++i) {
-    const int32_t e = e0 + i;
-    mor.mor_wet_fraction(e) = q.f[i];
-    if (q.state[i] == 0) continue;
-    for (int c = 0; c < 3; ++c)
-      mor.mor_wet_mid_global(c + 1, e) = q.mid[c][i], mor.mor_wet_mid_body(c + 1, e) = q.r[c][i];
+  float* fraction = &mor.mor_wet_fraction(e0);
+  bool touched[W], all_touched = q.n == W;
+  for (int32_t i = 0; i < q.n; ++i) fraction[i] = q.f[i];
+  for (int32_t i = 0; i < W; ++i) {
+    touched[i] = q.state[i] != 0;
+    all_touched = all_touched && touched[i];
   }
+  store_lanes<3>(q.mid, &mor.mor_wet_mid_global(1, e0), q.n, touched, all_touched, nullptr);
+  store_lanes<3>(q.r, &mor.mor_wet_mid_body(1, e0), q.n, touched, all_touched, nullptr);
 }
 
 // The incident-wave velocity and acceleration at the wetted middles of the
@@ -405,58 +477,27 @@ void dry_element(MORISON_DATA& mor, int32_t e) {
 constexpr int32_t block_sum_width = 36 + 4 * 6;
 std::vector<float> block_sums;  // block_sum_width values per block
 
-// Lane values src[j][i] into the rows dst[i R + j] of the block's wet
-// elements (dst: element e0's row of a table of R values an element) and,
-// where S is given, each added to S[j] in element order. Eight wet elements
-// go through 4 x 4 transposes.
-template <int R>
-void store_lanes(const float (*src)[block_size], float* dst, const BlockLanes& q, float* S) {
-  int j = 0;
-  if (q.all_wet) {
-    for (; j + 4 <= R; j += 4) {
-      __m128 acc = S != nullptr ? _mm_loadu_ps(S + j) : _mm_setzero_ps();
-      for (int i0 = 0; i0 < block_size; i0 += 4) {
-        __m128 r0 = _mm_load_ps(&src[j][i0]), r1 = _mm_load_ps(&src[j + 1][i0]);
-        __m128 r2 = _mm_load_ps(&src[j + 2][i0]), r3 = _mm_load_ps(&src[j + 3][i0]);
-        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-        _mm_storeu_ps(dst + (i0 + 0) * R + j, r0);
-        _mm_storeu_ps(dst + (i0 + 1) * R + j, r1);
-        _mm_storeu_ps(dst + (i0 + 2) * R + j, r2);
-        _mm_storeu_ps(dst + (i0 + 3) * R + j, r3);
-        acc = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(acc, r0), r1), r2), r3);
-      }
-      if (S != nullptr) _mm_storeu_ps(S + j, acc);
-    }
-  }
-  for (; j < R; ++j)
-    for (int32_t i = 0; i < q.n; ++i) {
-      if (!q.wet[i]) continue;
-      dst[i * R + j] = src[j][i];
-      if (S != nullptr) S[j] += src[j][i];
-    }
-}
-
 // The wet lanes' rows into the element tables and their sums into S (zero
 // on entry), the dry elements' loads zero.
 void store_block(MORISON_DATA& mor, int32_t e0, const BlockLanes& q, float* S) {
   for (int32_t i = 0; i < q.n; ++i)
     if (!q.wet[i]) dry_element(mor, e0 + i);
-  store_lanes<3>(q.uw, &mor.mor_water_vel(1, e0), q, nullptr);
-  store_lanes<3>(q.aw, &mor.mor_water_acc(1, e0), q, nullptr);
-  store_lanes<3>(q.us, &mor.mor_struct_vel(1, e0), q, nullptr);
-  store_lanes<3>(q.as, &mor.mor_struct_acc(1, e0), q, nullptr);
-  store_lanes<2>(q.am_local, &mor.mor_addmass_local(2, e0), q, nullptr);
+  store_lanes<3>(q.uw, &mor.mor_water_vel(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<3>(q.aw, &mor.mor_water_acc(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<3>(q.us, &mor.mor_struct_vel(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<3>(q.as, &mor.mor_struct_acc(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<2>(q.am_local, &mor.mor_addmass_local(2, e0), q.n, q.wet, q.all_wet, nullptr);
   float* local[6]{&mor.mor_f_addmass_local(2, e0),   &mor.mor_f_inertia_local(2, e0),
                   &mor.mor_f_drag_local(2, e0),      &mor.mor_f_buoy_local(2, e0),
                   &mor.mor_f_buoy_body_local(2, e0), &mor.mor_f_sum_local(2, e0)};
-  for (int p = 0; p < 6; ++p) store_lanes<2>(q.local[p], local[p], q, nullptr);
-  store_lanes<36>(q.am6, &mor.mor_addmass_6x6(1, 1, e0), q, S);
+  for (int p = 0; p < 6; ++p) store_lanes<2>(q.local[p], local[p], q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<36>(q.am6, &mor.mor_addmass_6x6(1, 1, e0), q.n, q.wet, q.all_wet, S);
   float* loads[5]{&mor.mor_load_addmass(1, e0), &mor.mor_load_inertia(1, e0),
                   &mor.mor_load_drag(1, e0), &mor.mor_load_buoy(1, e0),
                   &mor.mor_load_buoy_body(1, e0)};
   for (int p = 0; p < 5; ++p)
-    store_lanes<6>(q.load[p], loads[p], q, p < 4 ? S + 36 + 6 * p : nullptr);
-  store_lanes<3>(q.total, &mor.mor_load_total(1, e0), q, nullptr);
+    store_lanes<6>(q.load[p], loads[p], q.n, q.wet, q.all_wet, p < 4 ? S + 36 + 6 * p : nullptr);
+  store_lanes<3>(q.total, &mor.mor_load_total(1, e0), q.n, q.wet, q.all_wet, nullptr);
 }
 
 // Steps 3 to 5 for the block of n elements from e0, and its sums into S:
