@@ -596,14 +596,6 @@ void tendon(const Evaluation& ev, MORISON_DATA& mor, int32_t i) {
     mor.tlp_force_global(c + 1, i) = fg[c], mor.tlp_force_body(c + 1, i) = fb[c];
 }
 
-// A static parallel loop over items 1 ... n; serial in place with one
-// thread or one item.
-template <class Body>
-void item_loop(int32_t n, int32_t threads, const Body& body) {
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && n > 1)
-  for (int32_t i = 1; i <= n; ++i) body(i);
-}
-
 void add_block_sums(MORISON_DATA& mor, int32_t blocks) {
   float S[block_sum_width]{};
   for (int32_t b = 0; b < blocks; ++b) {
@@ -617,18 +609,23 @@ void add_block_sums(MORISON_DATA& mor, int32_t blocks) {
 
 void evaluate(const Evaluation& ev) {
   MORISON_DATA& mor = morison_data;
-  const int32_t th = ev.threads;
-  // 2 - 5 in one region: the nodes, then block by block, then the block
-  // sums in block order. The elements read only the nodes' body positions,
-  // so the blocks need not wait for the nodes.
+  // 2 - 8 in one region, each loop writing only its own items' rows: the
+  // nodes, the element blocks and the anchors, which read only body
+  // positions, go without waiting for each other; the pressure areas and
+  // tendons read the nodes' global positions, so they wait for the nodes.
+  // The sums are formed after the region in item order (the elements' in
+  // block order).
   const bool move_nodes = ev.nonlinear || ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0;
   const int32_t ne = mor.mor_nelem;
   const int32_t blocks = (ne + block_size - 1) / block_size;
   const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
-  const int32_t block_threads = std::min(th, std::max(1, blocks / min_blocks_per_thread));
+  const int32_t items = mor.PAE_NELEM + mor.ANC_NELEM + mor.TLP_NELEM;
+  const int32_t work = blocks + (items + block_size - 1) / block_size;  // in blocks of eight
+  const int32_t threads = std::min(ev.threads, std::max(1, work / min_blocks_per_thread));
+  const bool wait_for_nodes = move_nodes && mor.PAE_NELEM + mor.TLP_NELEM > 0;
   if (block_sums.size() < static_cast<size_t>(blocks) * block_sum_width)
     block_sums.resize(static_cast<size_t>(blocks) * block_sum_width);
-#pragma omp parallel num_threads(block_threads) if (block_threads > 1)
+#pragma omp parallel num_threads(threads) if (threads > 1)
   {
     if (move_nodes) {
 #pragma omp for schedule(static) nowait
@@ -639,17 +636,25 @@ void evaluate(const Evaluation& ev) {
         for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
       }
     }
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (int32_t b = 0; b < blocks; ++b) {
       const int32_t e0 = 1 + b * block_size, n = std::min(block_size, ne - b * block_size);
       element_block(ev, mor, e0, n, batch, &block_sums[static_cast<size_t>(b) * block_sum_width]);
     }
+#pragma omp for schedule(static) nowait
+    for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) anchor(ev, mor, i, &mor.anc_load(1, i));
+    if (wait_for_nodes) {
+#pragma omp barrier
+    }
+#pragma omp for schedule(static) nowait
+    for (int32_t j = 1; j <= mor.PAE_NELEM; ++j) pressure_area(ev, mor, j);
+#pragma omp for schedule(static) nowait
+    for (int32_t i = 1; i <= mor.TLP_NELEM; ++i) tendon(ev, mor, i);
   }
   add_block_sums(mor, blocks);
   // 6
   mor.mor_sum_pae_hs.fill(0.0f);
   mor.mor_sum_pae_dyn.fill(0.0f);
-  item_loop(mor.PAE_NELEM, th, [&](int32_t j) { pressure_area(ev, mor, j); });
   for (int32_t j = 1; j <= mor.PAE_NELEM; ++j) {
     if (mor.mor_node_wet(mor.pae_node(j)) == 0) continue;
     const float A = quarter_pi * ev.inp.PAE_DIAM(j) * ev.inp.PAE_DIAM(j);
@@ -664,13 +669,11 @@ void evaluate(const Evaluation& ev) {
   // 7
   if (mor.ANC_NELEM > 0) {
     mor.mor_sum_anchor.fill(0.0f);
-    item_loop(mor.ANC_NELEM, th, [&](int32_t i) { anchor(ev, mor, i, &mor.anc_load(1, i)); });
     for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) add6(mor.mor_sum_anchor, &mor.anc_load(1, i));
   }
   // 8
   if (mor.TLP_NELEM > 0) {
     mor.mor_sum_tendon.fill(0.0f);
-    item_loop(mor.TLP_NELEM, th, [&](int32_t i) { tendon(ev, mor, i); });
     for (int32_t i = 1; i <= mor.TLP_NELEM; ++i) {
       const float F[3]{mor.tlp_force_body(1, i), mor.tlp_force_body(2, i),
                        mor.tlp_force_body(3, i)};
