@@ -260,20 +260,22 @@ void surface_crossings(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, bool
   lane_elevations(ev, batch, q.Gs[0], q.Gs[1], q.Gs[2], own, q.es);
   lane_elevations(ev, batch, q.Ge[0], q.Ge[1], q.Ge[2], own, q.ee);
   alignas(32) float Wp[3][W], Dp[3][W], M[3][W], eta[W];
-  bool any_cut = false;
+  bool any_cut = false, all_wholly_wet = true;
   for (int32_t i = 0; i < W; ++i) {
     const float es = q.es[i], ee = q.ee[i], zs = q.Gs[2][i], ze = q.Ge[2][i];
     q.state[i] = !own[i] || (es <= zs && ee <= ze) ? 0 : es >= zs && ee >= ze ? 1 : 2;
     cut[i] = q.state[i] == 2;
     any_cut = any_cut || cut[i];
+    all_wholly_wet = all_wholly_wet && q.state[i] == 1;
     first_end_wet[i] = es > zs;
-    for (int c = 0; c < 3; ++c) {
-      Wp[c][i] = first_end_wet[i] ? q.Gs[c][i] : q.Ge[c][i];
-      Dp[c][i] = first_end_wet[i] ? q.Ge[c][i] : q.Gs[c][i];
-      M[c][i] = (Wp[c][i] + Dp[c][i]) / 2;
-    }
   }
   if (any_cut) {
+    for (int32_t i = 0; i < W; ++i)
+      for (int c = 0; c < 3; ++c) {
+        Wp[c][i] = first_end_wet[i] ? q.Gs[c][i] : q.Ge[c][i];
+        Dp[c][i] = first_end_wet[i] ? q.Ge[c][i] : q.Gs[c][i];
+        M[c][i] = (Wp[c][i] + Dp[c][i]) / 2;
+      }
     int32_t steps = 0;
     bool active[W];
     for (int32_t i = 0; i < W; ++i) active[i] = cut[i];
@@ -313,7 +315,15 @@ void surface_crossings(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, bool
     }
   }
   const float* elem_mid0 = &mor.mor_elem_mid_body(1, e0);
-  for (int32_t i = 0; i < W; ++i) {
+  if (all_wholly_wet) {
+    for (int32_t i = 0; i < W; ++i) {
+      q.f[i] = 1;
+      for (int c = 0; c < 3; ++c) q.mid[c][i] = (q.Gs[c][i] + q.Ge[c][i]) / 2;
+    }
+    for (int32_t i = 0; i < W; ++i)
+      for (int c = 0; c < 3; ++c) q.r[c][i] = elem_mid0[3 * i + c];
+  }
+  for (int32_t i = 0; i < W && !all_wholly_wet; ++i) {
     if (q.state[i] == 0) {
       q.f[i] = 0;
       for (int c = 0; c < 3; ++c) q.r[c][i] = q.Ps[c][i], q.mid[c][i] = 0;
@@ -328,8 +338,8 @@ void surface_crossings(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, bool
     }
     const float dG[3]{q.Ge[0][i] - q.Gs[0][i], q.Ge[1][i] - q.Gs[1][i], q.Ge[2][i] - q.Gs[2][i]};
     const float L = norm3(dG);
-    const float* from = first_end_wet[i] ? q.Gs[0] : q.Ge[0];
-    const float dm[3]{M[0][i] - from[i], M[1][i] - from[W + i], M[2][i] - from[2 * W + i]};
+    const float(*from)[W] = first_end_wet[i] ? q.Gs : q.Ge;
+    const float dm[3]{M[0][i] - from[0][i], M[1][i] - from[1][i], M[2][i] - from[2][i]};
     const float f = norm3(dm) / L;
     q.f[i] = first_end_wet[i] ? f : -f;
     for (int c = 0; c < 3; ++c) {
