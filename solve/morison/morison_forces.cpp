@@ -14,6 +14,7 @@
 #include "geometry/debug_log.hpp"
 #include "input/numerical_utils.hpp"
 #include "input/tavik_inp.hpp"
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
@@ -512,8 +513,8 @@ void store_block(MORISON_DATA& mor, int32_t e0, const BlockLanes& q, float* S) {
 
 // Steps 3 to 5 for the block of n elements from e0, and its sums into S:
 // each element's steps read only its own rows.
-void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch,
-                   float* S) {
+void element_block_lanes(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch,
+                         float* S) {
   BlockLanes q;
   q.n = n;
   block_points(ev, mor, e0, q);
@@ -525,6 +526,29 @@ void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t 
     lane_loads<false>(ev, q);
   std::fill(S, S + block_sum_width, 0.0f);
   store_block(mor, e0, q, S);
+}
+
+// The block in the processor's widest vectors: eight lanes in one AVX2
+// instruction where the processor has it, else two SSE2 instructions of
+// four. The AVX2 form has no fused multiply-add, so that both give the same
+// values bit for bit.
+[[gnu::flatten]] void element_block_4wide(const Evaluation& ev, MORISON_DATA& mor, int32_t e0,
+                                          int32_t n, bool batch, float* S) {
+  element_block_lanes(ev, mor, e0, n, batch, S);
+}
+[[gnu::flatten, gnu::target("avx2")]] void element_block_8wide(const Evaluation& ev,
+                                                               MORISON_DATA& mor, int32_t e0,
+                                                               int32_t n, bool batch, float* S) {
+  element_block_lanes(ev, mor, e0, n, batch, S);
+}
+bool wide_lanes = platform::cpu_has_avx2_fma();
+
+void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch,
+                   float* S) {
+  if (wide_lanes)
+    element_block_8wide(ev, mor, e0, n, batch, S);
+  else
+    element_block_4wide(ev, mor, e0, n, batch, S);
 }
 
 // Step 6: pressures at the node of a pressure area.
@@ -706,6 +730,12 @@ void evaluate(const Evaluation& ev) {
 constexpr Mat3c identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 }  // namespace
+
+bool set_morison_wide_lanes(bool wide) {
+  const bool was = wide_lanes;
+  wide_lanes = wide && platform::cpu_has_avx2_fma();
+  return was;
+}
 
 void MORISONFORCES(const input::TavikInp& inp, const MorisonMotion& m, const IWAVE_REC& rec,
                    int32_t mooring_switch) {

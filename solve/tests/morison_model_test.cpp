@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
@@ -472,6 +473,57 @@ TEST_F(MorisonModel, EachElementsRowsBelongTogether) {
   }
   EXPECT_GT(wet, 40);
   EXPECT_GT(dry, 4);
+}
+
+// The element loop in AVX2 vectors and in the portable SSE2 form give the
+// same tables and totals bit for bit (a short and a long component list).
+TEST_F(MorisonModel, WideAndPortableLanesGiveTheSameValuesBitForBit) {
+  if (!platform::cpu_has_avx2_fma()) GTEST_SKIP() << "the processor has no AVX2";
+  ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
+  for (int32_t ncomp : {1, 12}) {
+    SCOPED_TRACE(::testing::Message() << ncomp << " components");
+    using namespace waves;
+    airy_wave_data = AIRY_WAVE_DATA{};
+    airy_allocate(ncomp, false);
+    AIRY_WAVE_DATA& d = airy_wave_data;
+    for (int32_t i = 1; i <= ncomp; ++i) {
+      const float w = 0.7f + 0.05f * float(i);
+      d.amp(i) = 0.1f / std::sqrt(float(ncomp)), d.omega(i) = w, d.wave_k(i) = w * w;
+      d.phase(i) = 0.37f * float(i), d.beta(i) = 0.2f * float(i);
+      d.cos_beta(i) = std::cos(d.beta(i)), d.sin_beta(i) = std::sin(d.beta(i));
+    }
+    airy_set_coefficients();
+    airy_ramp_off();
+    IWAVE_REC rec;
+    rec.kind = 3;
+    const float t = 1.7f;
+    iwave_update(t, rec);
+    MorisonMotion mo;
+    mo.time = t;
+    mo.v = {0.02f, -0.01f, 0.01f, 0.01f, 0.02f, -0.01f};
+    mo.a = {0.01f, 0.03f, -0.02f, 0.005f, -0.01f, 0.02f};
+    const bool was = set_morison_wide_lanes(true);
+    MORISONFORCES(*inp, mo, rec, 1);
+    const MORISON_DATA wide = morison_data;
+    set_morison_wide_lanes(false);
+    MORISONFORCES(*inp, mo, rec, 1);
+    set_morison_wide_lanes(was);
+    const MORISON_DATA& m = morison_data;
+    EXPECT_EQ(m.mor_load_rhs, wide.mor_load_rhs);
+    const rt::FArray<float, 2> MORISON_DATA::*tables[]{
+        &MORISON_DATA::mor_wet_mid_body, &MORISON_DATA::mor_water_vel,
+        &MORISON_DATA::mor_struct_acc,   &MORISON_DATA::mor_addmass_local,
+        &MORISON_DATA::mor_f_drag_local, &MORISON_DATA::mor_f_sum_local,
+        &MORISON_DATA::mor_load_inertia, &MORISON_DATA::mor_load_buoy_body,
+        &MORISON_DATA::mor_load_total};
+    for (const auto table : tables) {
+      const auto &a = m.*table, &b = wide.*table;
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t k = 0; k < a.size(); ++k) ASSERT_EQ(a.data()[k], b.data()[k]) << "value " << k;
+    }
+    for (size_t k = 0; k < m.mor_addmass_6x6.size(); ++k)
+      ASSERT_EQ(m.mor_addmass_6x6.data()[k], wide.mor_addmass_6x6.data()[k]) << "value " << k;
+  }
 }
 
 // A model that was never built has no items: an evaluation gives zero
