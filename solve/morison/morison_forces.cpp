@@ -116,10 +116,11 @@ struct BlockLanes {
   // The element's rows as they are stored.
   alignas(32) float uw[3][block_size], aw[3][block_size], us[3][block_size], as[3][block_size];
   alignas(32) float am_local[2][block_size];
-  alignas(
-      32) float local[6][2][block_size];  // added mass, inertia, drag, buoyancy, body buoyancy, sum
+  // Local forces: added mass, inertia, drag, buoyancy, body buoyancy, sum.
+  alignas(32) float local[6][2][block_size];
   alignas(32) float am6[36][block_size];
-  alignas(32) float load[5][6][block_size];  // added mass, inertia, drag, buoyancy, body buoyancy
+  // Loads in body axes: added mass, inertia, drag, buoyancy, body buoyancy.
+  alignas(32) float load[5][6][block_size];
   alignas(32) float total[3][block_size];
 };
 
@@ -407,6 +408,8 @@ void lane_loads(const Evaluation& ev, BlockLanes& q) {
   const float U[3]{ev.m.SPEEDX, ev.m.SPEEDY, 0};
   float speed[3];
   mat_vec(ev.Q, U, speed);
+  // The small loops inside are unrolled in full: only so does the lane loop
+  // become vector instructions.
   for (int32_t i = 0; i < block_size; ++i) {
     const float ex[3]{q.ex[0][i], q.ex[1][i], q.ex[2][i]};
     const float ez[3]{q.ez[0][i], q.ez[1][i], q.ez[2][i]};
@@ -541,11 +544,15 @@ void element_block_lanes(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, in
                                                                int32_t n, bool batch, float* S) {
   element_block_lanes(ev, mor, e0, n, batch, S);
 }
-bool wide_lanes = platform::cpu_has_avx2_fma();
+// The choice of set_morison_wide_lanes; at first the processor's.
+bool& wide_lanes() {
+  static bool wide = platform::cpu_has_avx2_fma();
+  return wide;
+}
 
 void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch,
-                   float* S) {
-  if (wide_lanes)
+                   bool wide, float* S) {
+  if (wide)
     element_block_8wide(ev, mor, e0, n, batch, S);
   else
     element_block_4wide(ev, mor, e0, n, batch, S);
@@ -653,6 +660,7 @@ void evaluate(const Evaluation& ev) {
   const int32_t ne = mor.mor_nelem;
   const int32_t blocks = (ne + block_size - 1) / block_size;
   const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
+  const bool wide = wide_lanes();
   const int32_t items = mor.PAE_NELEM + mor.ANC_NELEM + mor.TLP_NELEM;
   const int32_t work = blocks + (items + block_size - 1) / block_size;  // in blocks of eight
   const int32_t threads = std::min(ev.threads, std::max(1, work / min_blocks_per_thread));
@@ -673,7 +681,8 @@ void evaluate(const Evaluation& ev) {
 #pragma omp for schedule(static) nowait
     for (int32_t b = 0; b < blocks; ++b) {
       const int32_t e0 = 1 + b * block_size, n = std::min(block_size, ne - b * block_size);
-      element_block(ev, mor, e0, n, batch, &block_sums[static_cast<size_t>(b) * block_sum_width]);
+      element_block(ev, mor, e0, n, batch, wide,
+                    &block_sums[static_cast<size_t>(b) * block_sum_width]);
     }
 #pragma omp for schedule(static) nowait
     for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) anchor(ev, mor, i, &mor.anc_load(1, i));
@@ -732,8 +741,8 @@ constexpr Mat3c identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 }  // namespace
 
 bool set_morison_wide_lanes(bool wide) {
-  const bool was = wide_lanes;
-  wide_lanes = wide && platform::cpu_has_avx2_fma();
+  const bool was = wide_lanes();
+  wide_lanes() = wide && platform::cpu_has_avx2_fma();
   return was;
 }
 
