@@ -1,9 +1,10 @@
 // The Morison loads of one evaluation (MORISONFORCES) on vertical cylinders
 // piercing a deep-water Airy sea, for 200, 2,000 and 20,000 Morison
 // elements (beams of 100 elements each), one and sixteen wave components,
-// on one and eight threads; beside one N x N cblas_sgemv of the Wigley
-// example (N = 1932), of which a solver step costs 15 to 20, on the same
-// threads.
+// on one and eight threads, the element loop in AVX2 vectors where the
+// processor has them and in the portable form; beside one N x N
+// cblas_sgemv of the Wigley example (N = 1932), of which a solver step
+// costs 15 to 20, on the same threads.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -116,6 +117,18 @@ void BM_MorisonForces(benchmark::State& state) {
 BENCHMARK(BM_MorisonForces)
     ->ArgsProduct({{200, 2000, 20000}, {1, 16}, {1, 8}})
     ->Args({2000, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same with the element loop in the portable SSE2 form (the processors
+// without AVX2).
+void BM_MorisonForcesPortable(benchmark::State& state) {
+  const bool was = set_morison_wide_lanes(false);
+  BM_MorisonForces(state);
+  set_morison_wide_lanes(was);
+}
+BENCHMARK(BM_MorisonForcesPortable)
+    ->Args({2000, 1, 1})
+    ->Args({2000, 1, 8})
     ->Unit(benchmark::kMicrosecond);
 
 using tavik::bench::BM_Sgemv;

@@ -5,6 +5,8 @@
 // after its loop, in item order, so that the totals do not depend on the
 // thread count.
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "geometry/debug_log.hpp"
 #include "input/numerical_utils.hpp"
 #include "input/tavik_inp.hpp"
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
@@ -72,36 +75,6 @@ constexpr int32_t block_size = 8;
 // than the work it shares.
 constexpr int32_t min_blocks_per_thread = 4;
 
-// An element's points and axes in this evaluation.
-struct ElementPoints {
-  float Ps[3], Pe[3];  // its own end points, body axes
-  float Gs[3], Ge[3];  // the same, global axes
-  float ex[3], ez[3];  // local x (along the beam) and z axes, body axes
-  float len;           // length of the beam
-  int32_t msub, section;
-};
-
-void element_points(const Evaluation& ev, const MORISON_DATA& mor, int32_t e, ElementPoints& p) {
-  const int32_t b = mor.mor_elem_beam(1, e), k = mor.mor_elem_beam(2, e);
-  p.section = mor.mor_beam_section(b);
-  p.msub = ev.inp.M2D_NSUB(p.section);
-  const float* P1 = &mor.mor_node_body(1, mor.mor_beam_nodes(1, b));
-  const float* P2 = &mor.mor_node_body(1, mor.mor_beam_nodes(2, b));
-  const float* z = &mor.mor_beam_zaxis(1, b);
-  float dP[3];
-  for (int c = 0; c < 3; ++c) {
-    const float d = (P2[c] - P1[c]) / static_cast<float>(p.msub);
-    p.Ps[c] = P1[c] + static_cast<float>(k - 1) * d;
-    p.Pe[c] = p.Ps[c] + d;
-    dP[c] = P2[c] - P1[c];
-    p.ez[c] = z[c];
-  }
-  to_global(ev, p.Ps, p.Gs);
-  to_global(ev, p.Pe, p.Ge);
-  p.len = norm3(dP);
-  for (int c = 0; c < 3; ++c) p.ex[c] = dP[c] / p.len;
-}
-
 // The Airy sums `what` at the block's points, airy_point_block() at a time.
 void airy_block(unsigned what, float t, float* x, float* y, float* z, waves::AiryPointSums& out) {
   const int32_t pb = waves::airy_point_block();
@@ -114,150 +87,392 @@ void airy_block(unsigned what, float t, float* x, float* y, float* z, waves::Air
     waves::airy_at_points(what, t, x + o, y + o, z + o, part);
     for (int32_t i = 0; i < pb; ++i) {
       out.eta[o + i] = part.eta[i];
-      for (int c = 0; c < 3; ++c) out.vel[c][o + i] = part.vel[c][i], out.acc[c][o + i] = part.acc[c][i];
+      for (int c = 0; c < 3; ++c)
+        out.vel[c][o + i] = part.vel[c][i], out.acc[c][o + i] = part.acc[c][i];
     }
   }
 }
 
-// The incident-wave elevations at the block's element ends.
-void end_elevations(const Evaluation& ev, const ElementPoints* p, int32_t n, bool batch, float* es,
-                    float* ee) {
+// A block's elements side by side, one lane each (structure of arrays): the
+// arithmetic of the eight elements runs in plain loops over the lanes, which
+// the compiler turns into vector instructions. Lanes past the block's last
+// element repeat it, so that every lane holds finite values; only the
+// block's own lanes are written back.
+struct BlockLanes {
+  int32_t n;                  // elements of the block
+  int32_t state[block_size];  // 0 dry, 1 wholly wet, 2 cut by the surface
+  bool wet[block_size];       // a wetted fraction other than zero
+  bool all_wet;               // eight elements, each wet
+  alignas(32) float Ps[3][block_size], Pe[3][block_size];  // own end points, body axes
+  alignas(32) float Gs[3][block_size], Ge[3][block_size];  // the same, global axes
+  alignas(32) float ex[3][block_size], ez[3][block_size];  // local x and z axes, body axes
+  alignas(32) float len[block_size], msub[block_size];     // beam length, its elements
+  alignas(32) float D[block_size], cak[block_size], cae[block_size], cdk[block_size],
+      cde[block_size];                                     // section data
+  alignas(32) float es[block_size], ee[block_size];        // elevations at the ends
+  alignas(32) float f[block_size];                         // signed wetted fraction
+  alignas(32) float r[3][block_size], mid[3][block_size];  // wetted middle, body and global axes
+  alignas(32) float u[3][block_size], a[3][block_size];    // water velocity, acceleration (global)
+  // The element's rows as they are stored.
+  alignas(32) float uw[3][block_size], aw[3][block_size], us[3][block_size], as[3][block_size];
+  alignas(32) float am_local[2][block_size];
+  // Local forces: added mass, inertia, drag, buoyancy, body buoyancy, sum.
+  alignas(32) float local[6][2][block_size];
+  alignas(32) float am6[36][block_size];
+  // Loads in body axes: added mass, inertia, drag, buoyancy, body buoyancy.
+  alignas(32) float load[5][6][block_size];
+  alignas(32) float total[3][block_size];
+};
+
+// The block's geometry: end points in body and global axes, axes, length.
+void block_points(const Evaluation& ev, const MORISON_DATA& mor, int32_t e0, BlockLanes& q) {
+  constexpr int32_t W = block_size;
+  alignas(32) float P1[3][W], P2[3][W], km1[W], dP[3][W];
+  const int32_t* elem_beam = &mor.mor_elem_beam(1, e0);
+  for (int32_t i = 0, b_prev = 0; i < W; ++i) {
+    const int32_t* eb = elem_beam + 2 * std::min(i, q.n - 1);
+    const int32_t b = eb[0], k = eb[1];
+    km1[i] = static_cast<float>(k - 1);
+    if (b == b_prev) {  // the previous element's beam: its data again
+      for (int c = 0; c < 3; ++c)
+        P1[c][i] = P1[c][i - 1], P2[c][i] = P2[c][i - 1], q.ez[c][i] = q.ez[c][i - 1];
+      q.msub[i] = q.msub[i - 1], q.D[i] = q.D[i - 1];
+      q.cak[i] = q.cak[i - 1], q.cae[i] = q.cae[i - 1];
+      q.cdk[i] = q.cdk[i - 1], q.cde[i] = q.cde[i - 1];
+      continue;
+    }
+    b_prev = b;
+    const int32_t s = mor.mor_beam_section(b);
+    const float* p1 = &mor.mor_node_body(1, mor.mor_beam_nodes(1, b));
+    const float* p2 = &mor.mor_node_body(1, mor.mor_beam_nodes(2, b));
+    const float* z = &mor.mor_beam_zaxis(1, b);
+    for (int c = 0; c < 3; ++c) P1[c][i] = p1[c], P2[c][i] = p2[c], q.ez[c][i] = z[c];
+    q.msub[i] = static_cast<float>(ev.inp.M2D_NSUB(s));
+    q.D[i] = ev.inp.M2D_DIAM(s);
+    q.cak[i] = ev.inp.M2D_CA_KSI(s), q.cae[i] = ev.inp.M2D_CA_ETA(s);
+    q.cdk[i] = ev.inp.M2D_CD_KSI(s), q.cde[i] = ev.inp.M2D_CD_ETA(s);
+  }
+  const float* R = ev.R.data();
+  const float* T = ev.T;
+  for (int32_t i = 0; i < W; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const float d = (P2[c][i] - P1[c][i]) / q.msub[i];
+      q.Ps[c][i] = P1[c][i] + km1[i] * d;
+      q.Pe[c][i] = q.Ps[c][i] + d;
+      dP[c][i] = P2[c][i] - P1[c][i];
+    }
+    for (int c = 0; c < 3; ++c) {
+      q.Gs[c][i] = R[c] * q.Ps[0][i] + R[c + 3] * q.Ps[1][i] + R[c + 6] * q.Ps[2][i] + T[c];
+      q.Ge[c][i] = R[c] * q.Pe[0][i] + R[c + 3] * q.Pe[1][i] + R[c + 6] * q.Pe[2][i] + T[c];
+    }
+    q.len[i] = std::sqrt(dP[0][i] * dP[0][i] + dP[1][i] * dP[1][i] + dP[2][i] * dP[2][i]);
+    for (int c = 0; c < 3; ++c) q.ex[c][i] = dP[c][i] / q.len[i];
+  }
+}
+
+// The incident-wave elevations at the points (x, y) of the `active` lanes
+// into eta: eight points in one vector sum, or point by point.
+void lane_elevations(const Evaluation& ev, bool batch, const float* x, const float* y,
+                     const float* z, const bool* active, float* eta) {
   if (!batch) {
-    for (int32_t i = 0; i < n; ++i) es[i] = elevation(p[i].Gs, ev), ee[i] = elevation(p[i].Ge, ev);
+    for (int32_t i = 0; i < block_size; ++i)
+      if (active[i]) {
+        const float p[3]{x[i], y[i], z[i]};
+        eta[i] = elevation(p, ev);
+      }
     return;
   }
-  alignas(32) float x[block_size] = {}, y[block_size] = {}, z[block_size] = {};
+  alignas(32) float xs[block_size], ys[block_size], zs[block_size] = {};
+  for (int32_t i = 0; i < block_size; ++i) xs[i] = x[i], ys[i] = y[i];
   waves::AiryPointSums out;
-  for (int end = 0; end < 2; ++end) {
-    for (int32_t i = 0; i < n; ++i) {
-      const float* G = end == 0 ? p[i].Gs : p[i].Ge;
-      x[i] = G[0], y[i] = G[1];
+  airy_block(waves::airy_elevation, ev.m.time, xs, ys, zs, out);
+  for (int32_t i = 0; i < block_size; ++i)
+    if (active[i]) eta[i] = out.eta[i];
+}
+
+// The first k values of v at p.
+inline void store_first(float* p, __m128 v, int k) {
+  if (k == 4) {
+    _mm_storeu_ps(p, v);
+    return;
+  }
+  if (k == 1) {
+    _mm_store_ss(p, v);
+    return;
+  }
+  _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+  if (k == 3) _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+
+// The block's lane values src[j][i] into rows out[i R + j] (eight rows of
+// R values) through 4 x 4 transposes and, where S is given (zero on entry),
+// the eight rows' sums in lane order into S[j].
+template <int R>
+void transpose_lanes(const float (*src)[block_size], float* out, float* S) {
+  for (int j = 0; j < R; j += 4) {
+    const int k = std::min(4, R - j);  // rows of this group
+    __m128 acc = _mm_setzero_ps();
+    for (int i0 = 0; i0 < block_size; i0 += 4) {
+      __m128 r0 = _mm_load_ps(&src[j][i0]);
+      __m128 r1 = k > 1 ? _mm_load_ps(&src[j + 1][i0]) : _mm_setzero_ps();
+      __m128 r2 = k > 2 ? _mm_load_ps(&src[j + 2][i0]) : _mm_setzero_ps();
+      __m128 r3 = k > 3 ? _mm_load_ps(&src[j + 3][i0]) : _mm_setzero_ps();
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      store_first(out + (i0 + 0) * R + j, r0, k);
+      store_first(out + (i0 + 1) * R + j, r1, k);
+      store_first(out + (i0 + 2) * R + j, r2, k);
+      store_first(out + (i0 + 3) * R + j, r3, k);
+      acc = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(acc, r0), r1), r2), r3);
     }
-    airy_block(waves::airy_elevation, ev.m.time, x, y, z, out);
-    float* eta = end == 0 ? es : ee;
-    for (int32_t i = 0; i < n; ++i) eta[i] = out.eta[i];
+    if (S != nullptr) store_first(S + j, acc, k);
   }
 }
 
-// Step 3 for element e: the wetted fraction and the middle of the wetted part.
-void surface_crossing(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const ElementPoints& p,
-                      float es, float ee) {
+// Lane values src[j][i] into the rows dst[i R + j] of the block's elements
+// that `keep` (dst: element e0's row of a table of R values an element)
+// and, where S is given (zero on entry), their sums over those elements in
+// element order into S[j].
+template <int R>
+void store_lanes(const float (*src)[block_size], float* dst, int32_t n, const bool* keep,
+                 bool keep_all, float* S) {
+  if (keep_all) {
+    transpose_lanes<R>(src, dst, S);
+    return;
+  }
+  alignas(16) float rows[block_size * R];
+  transpose_lanes<R>(src, rows, nullptr);
+  for (int32_t i = 0; i < std::min(n, block_size); ++i) {
+    if (!keep[i]) continue;
+    const float* row = rows + i * R;
+    for (int j = 0; j < R; ++j) dst[i * R + j] = row[j];
+    if (S != nullptr)
+      for (int j = 0; j < R; ++j) S[j] += row[j];
+  }
+}
+
+// Step 3 for the block: the wetted fractions and the middles of the wetted
+// parts, the elements cut by the surface halved side by side until each
+// middle lies within MORISONABSTOL of the surface.
+void surface_crossings(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, bool batch,
+                       BlockLanes& q) {
+  constexpr int32_t W = block_size;
   const auto& sc = input::solver_input_scalars;
-  const float *Gs = p.Gs, *Ge = p.Ge, *Ps = p.Ps, *Pe = p.Pe;
-  const float dG[3]{Ge[0] - Gs[0], Ge[1] - Gs[1], Ge[2] - Gs[2]};
-  const float L = norm3(dG);
-  if (es <= Gs[2] && ee <= Ge[2]) {
-    mor.mor_wet_fraction(e) = 0;
-    return;
+  bool own[W], cut[W], first_end_wet[W];
+  for (int32_t i = 0; i < W; ++i) own[i] = i < q.n;
+  lane_elevations(ev, batch, q.Gs[0], q.Gs[1], q.Gs[2], own, q.es);
+  lane_elevations(ev, batch, q.Ge[0], q.Ge[1], q.Ge[2], own, q.ee);
+  alignas(32) float Wp[3][W], Dp[3][W], M[3][W], eta[W];
+  bool any_cut = false, all_wholly_wet = true;
+  for (int32_t i = 0; i < W; ++i) {
+    const float es = q.es[i], ee = q.ee[i], zs = q.Gs[2][i], ze = q.Ge[2][i];
+    q.state[i] = !own[i] || (es <= zs && ee <= ze) ? 0 : es >= zs && ee >= ze ? 1 : 2;
+    cut[i] = q.state[i] == 2;
+    any_cut = any_cut || cut[i];
+    all_wholly_wet = all_wholly_wet && q.state[i] == 1;
+    first_end_wet[i] = es > zs;
   }
-  float* mid_global = &mor.mor_wet_mid_global(1, e);
-  float* mid_body = &mor.mor_wet_mid_body(1, e);
-  if (es >= Gs[2] && ee >= Ge[2]) {
-    mor.mor_wet_fraction(e) = 1;
-    const float* elem_mid = &mor.mor_elem_mid_body(1, e);
-    for (int c = 0; c < 3; ++c) mid_global[c] = (Gs[c] + Ge[c]) / 2, mid_body[c] = elem_mid[c];
-    return;
-  }
-  const bool first_end_wet = es > Gs[2];
-  float W[3], D[3], M[3];
-  for (int c = 0; c < 3; ++c) {
-    W[c] = first_end_wet ? Gs[c] : Ge[c];
-    D[c] = first_end_wet ? Ge[c] : Gs[c];
-    M[c] = (W[c] + D[c]) / 2;
-  }
-  int32_t steps = 0;
-  float eta = elevation(M, ev);
-  while (std::fabs(M[2] - eta) > sc.MORISONABSTOL) {
-    if (steps >= sc.MORISONMINITER) {
-      if (sc.DEBUGLOG) {
-#pragma omp critical(morison_debug_log)
-        {
-          (void)rt::write_list(geometry::debug_log_unit);
-          (void)rt::write_list(
-              geometry::debug_log_unit,
-              "INFO: The procedure of finding the mid point close enough to the free surface");
-          (void)rt::write_list(
-              geometry::debug_log_unit,
-              "      is terminated after 20 loops. Morison element number is: ", e);
-        }
+  if (any_cut) {
+    for (int32_t i = 0; i < W; ++i)
+      for (int c = 0; c < 3; ++c) {
+        Wp[c][i] = first_end_wet[i] ? q.Gs[c][i] : q.Ge[c][i];
+        Dp[c][i] = first_end_wet[i] ? q.Ge[c][i] : q.Gs[c][i];
+        M[c][i] = (Wp[c][i] + Dp[c][i]) / 2;
       }
-      break;
+    int32_t steps = 0;
+    bool active[W];
+    for (int32_t i = 0; i < W; ++i) active[i] = cut[i];
+    lane_elevations(ev, batch, M[0], M[1], M[2], active, eta);
+    for (;;) {
+      bool halved = false;
+      for (int32_t i = 0; i < W; ++i) {
+        if (!active[i]) continue;
+        if (!(std::fabs(M[2][i] - eta[i]) > sc.MORISONABSTOL)) {
+          active[i] = false;
+          continue;
+        }
+        if (steps >= sc.MORISONMINITER) {
+          active[i] = false;
+          if (sc.DEBUGLOG) {
+#pragma omp critical(morison_debug_log)
+            {
+              (void)rt::write_list(geometry::debug_log_unit);
+              (void)rt::write_list(
+                  geometry::debug_log_unit,
+                  "INFO: The procedure of finding the mid point close enough to the free surface");
+              (void)rt::write_list(
+                  geometry::debug_log_unit,
+                  "      is terminated after 20 loops. Morison element number is: ", e0 + i);
+            }
+          }
+          continue;
+        }
+        float(*half)[W] = M[2][i] > eta[i] ? Dp : Wp;
+        for (int c = 0; c < 3; ++c) half[c][i] = M[c][i];
+        for (int c = 0; c < 3; ++c) M[c][i] = (Wp[c][i] + Dp[c][i]) / 2;
+        halved = true;
+      }
+      if (!halved) break;
+      lane_elevations(ev, batch, M[0], M[1], M[2], active, eta);
+      ++steps;
     }
-    float* half = M[2] > eta ? D : W;
-    for (int c = 0; c < 3; ++c) half[c] = M[c];
-    for (int c = 0; c < 3; ++c) M[c] = (W[c] + D[c]) / 2;
-    eta = elevation(M, ev);
-    ++steps;
   }
-  const float* from = first_end_wet ? Gs : Ge;
-  const float dm[3]{M[0] - from[0], M[1] - from[1], M[2] - from[2]};
-  const float f = norm3(dm) / L;
-  mor.mor_wet_fraction(e) = first_end_wet ? f : -f;
-  for (int c = 0; c < 3; ++c) {
-    if (first_end_wet) {
-      mid_global[c] = Gs[c] + (f / 2) * (Ge[c] - Gs[c]);
-      mid_body[c] = Ps[c] + (f / 2) * (Pe[c] - Ps[c]);
-    } else {
-      mid_global[c] = Ge[c] - (f / 2) * (Ge[c] - Gs[c]);
-      mid_body[c] = Pe[c] - (f / 2) * (Pe[c] - Ps[c]);
+  const float* elem_mid0 = &mor.mor_elem_mid_body(1, e0);
+  if (all_wholly_wet) {
+    for (int32_t i = 0; i < W; ++i) {
+      q.f[i] = 1;
+      for (int c = 0; c < 3; ++c) q.mid[c][i] = (q.Gs[c][i] + q.Ge[c][i]) / 2;
+    }
+    for (int32_t i = 0; i < W; ++i)
+      for (int c = 0; c < 3; ++c) q.r[c][i] = elem_mid0[3 * i + c];
+  }
+  for (int32_t i = 0; i < W && !all_wholly_wet; ++i) {
+    if (q.state[i] == 0) {
+      q.f[i] = 0;
+      for (int c = 0; c < 3; ++c) q.r[c][i] = q.Ps[c][i], q.mid[c][i] = 0;
+      continue;
+    }
+    if (q.state[i] == 1) {
+      q.f[i] = 1;
+      const float* elem_mid = elem_mid0 + 3 * i;
+      for (int c = 0; c < 3; ++c)
+        q.mid[c][i] = (q.Gs[c][i] + q.Ge[c][i]) / 2, q.r[c][i] = elem_mid[c];
+      continue;
+    }
+    const float dG[3]{q.Ge[0][i] - q.Gs[0][i], q.Ge[1][i] - q.Gs[1][i], q.Ge[2][i] - q.Gs[2][i]};
+    const float L = norm3(dG);
+    const float(*from)[W] = first_end_wet[i] ? q.Gs : q.Ge;
+    const float dm[3]{M[0][i] - from[0][i], M[1][i] - from[1][i], M[2][i] - from[2][i]};
+    const float f = norm3(dm) / L;
+    q.f[i] = first_end_wet[i] ? f : -f;
+    for (int c = 0; c < 3; ++c) {
+      if (first_end_wet[i]) {
+        q.mid[c][i] = q.Gs[c][i] + (f / 2) * (q.Ge[c][i] - q.Gs[c][i]);
+        q.r[c][i] = q.Ps[c][i] + (f / 2) * (q.Pe[c][i] - q.Ps[c][i]);
+      } else {
+        q.mid[c][i] = q.Ge[c][i] - (f / 2) * (q.Ge[c][i] - q.Gs[c][i]);
+        q.r[c][i] = q.Pe[c][i] - (f / 2) * (q.Pe[c][i] - q.Ps[c][i]);
+      }
     }
   }
+  q.all_wet = q.n == W;
+  for (int32_t i = 0; i < W; ++i) {
+    q.wet[i] = q.f[i] != 0.0f;
+    q.all_wet = q.all_wet && q.wet[i];
+  }
+  float* fraction = &mor.mor_wet_fraction(e0);
+  bool touched[W], all_touched = q.n == W;
+  for (int32_t i = 0; i < q.n; ++i) fraction[i] = q.f[i];
+  for (int32_t i = 0; i < W; ++i) {
+    touched[i] = q.state[i] != 0;
+    all_touched = all_touched && touched[i];
+  }
+  store_lanes<3>(q.mid, &mor.mor_wet_mid_global(1, e0), q.n, touched, all_touched, nullptr);
+  store_lanes<3>(q.r, &mor.mor_wet_mid_body(1, e0), q.n, touched, all_touched, nullptr);
 }
 
 // The incident-wave velocity and acceleration at the wetted middles of the
-// block's wet elements (global axes).
-void water_kinematics(const Evaluation& ev, const MORISON_DATA& mor, int32_t e0, int32_t n,
-                      bool batch, float (*u)[3], float (*a)[3]) {
+// block's wet elements (global axes; zero in the other lanes).
+void water_kinematics(const Evaluation& ev, bool batch, BlockLanes& q) {
+  constexpr int32_t W = block_size;
+  for (int c = 0; c < 3; ++c)
+    for (int32_t i = 0; i < W; ++i) q.u[c][i] = q.a[c][i] = 0;
   if (!batch) {
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t e = e0 + i;
-      if (mor.mor_wet_fraction(e) == 0.0f) continue;
-      const float G[3]{mor.mor_wet_mid_global(1, e), mor.mor_wet_mid_global(2, e),
-                       mor.mor_wet_mid_global(3, e)};
-      for (int c = 0; c < 3; ++c) u[i][c] = a[i][c] = 0;
-      waves::iwave_vel_acc(G, ev.m.time, u[i], a[i], ev.rec);
+    for (int32_t i = 0; i < W; ++i) {
+      if (!q.wet[i]) continue;
+      const float G[3]{q.mid[0][i], q.mid[1][i], q.mid[2][i]};
+      float u[3]{}, a[3]{};
+      waves::iwave_vel_acc(G, ev.m.time, u, a, ev.rec);
+      for (int c = 0; c < 3; ++c) q.u[c][i] = u[c], q.a[c][i] = a[c];
     }
     return;
   }
-  alignas(32) float x[block_size] = {}, y[block_size] = {}, z[block_size] = {};
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t e = e0 + i;
-    if (mor.mor_wet_fraction(e) == 0.0f) continue;
-    const float* G = &mor.mor_wet_mid_global(1, e);
-    x[i] = G[0], y[i] = G[1], z[i] = G[2];
-  }
+  alignas(32) float x[W] = {}, y[W] = {}, z[W] = {};
+  for (int32_t i = 0; i < W; ++i)
+    if (q.wet[i]) x[i] = q.mid[0][i], y[i] = q.mid[1][i], z[i] = q.mid[2][i];
   waves::AiryPointSums out;
   airy_block(waves::airy_velocity | waves::airy_acceleration, ev.m.time, x, y, z, out);
-  for (int32_t i = 0; i < n; ++i)
-    for (int c = 0; c < 3; ++c) u[i][c] = out.vel[c][i], a[i][c] = out.acc[c][i];
+  for (int c = 0; c < 3; ++c)
+    for (int32_t i = 0; i < W; ++i)
+      if (q.wet[i]) q.u[c][i] = out.vel[c][i], q.a[c][i] = out.acc[c][i];
 }
 
-// Step 4: wave (u, a, global axes) and structure kinematics at the wetted
-// middle r (body axes), into the element's rows and into uw, aw, us, as.
-void kinematics(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const float u[3],
-                const float a[3], const float r[3], float uw[3], float aw[3], float us[3],
-                float as[3]) {
-  mat_vec(ev.RT, u, uw);
-  mat_vec(ev.RT, a, aw);
+// Steps 4 and 5 for every lane: wave and structure kinematics at the wetted
+// middle r, then the loads in local and body axes and the added-mass matrix.
+// Each lane's arithmetic is the element's own, in the order of the scalar
+// kernels, so that the values do not depend on the lanes.
+template <bool nonlinear>
+void lane_loads(const Evaluation& ev, BlockLanes& q) {
+  const float* RT = ev.RT.data();
   const float V0[3]{ev.m.v[0], ev.m.v[1], ev.m.v[2]}, w[3]{ev.m.v[3], ev.m.v[4], ev.m.v[5]};
   const float A0[3]{ev.m.a[0], ev.m.a[1], ev.m.a[2]}, al[3]{ev.m.a[3], ev.m.a[4], ev.m.a[5]};
-  float wr[3], ar[3], speed[3];
-  input::cross_product(w, r, wr);
-  input::cross_product(al, r, ar);
   const float U[3]{ev.m.SPEEDX, ev.m.SPEEDY, 0};
+  float speed[3];
   mat_vec(ev.Q, U, speed);
-  float vr[3], wvr[3];
-  for (int c = 0; c < 3; ++c) vr[c] = V0[c] + wr[c];
-  input::cross_product(w, vr, wvr);
-  for (int c = 0; c < 3; ++c) {
-    us[c] = vr[c] + speed[c];
-    as[c] = A0[c] + ar[c] + (ev.nonlinear ? wvr[c] : 0.0f);
+  // The small loops inside are unrolled in full: only so does the lane loop
+  // become vector instructions.
+  for (int32_t i = 0; i < block_size; ++i) {
+    const float ex[3]{q.ex[0][i], q.ex[1][i], q.ex[2][i]};
+    const float ez[3]{q.ez[0][i], q.ez[1][i], q.ez[2][i]};
+    const float r[3]{q.r[0][i], q.r[1][i], q.r[2][i]};
+    const float u[3]{q.u[0][i], q.u[1][i], q.u[2][i]};
+    const float a[3]{q.a[0][i], q.a[1][i], q.a[2][i]};
+    float uw[3], aw[3], us[3], as[3];
+    mat_vec(ev.RT, u, uw);
+    mat_vec(ev.RT, a, aw);
+    float wr[3], ar[3], vr[3], wvr[3];
+    input::cross_product(w, r, wr);
+    input::cross_product(al, r, ar);
+#pragma GCC unroll 36
+    for (int c = 0; c < 3; ++c) vr[c] = V0[c] + wr[c];
+    input::cross_product(w, vr, wvr);
+#pragma GCC unroll 36
+    for (int c = 0; c < 3; ++c) {
+      us[c] = vr[c] + speed[c];
+      as[c] = A0[c] + ar[c] + (nonlinear ? wvr[c] : 0.0f);
+    }
+#pragma GCC unroll 36
+    for (int c = 0; c < 3; ++c)
+      q.uw[c][i] = uw[c], q.aw[c][i] = aw[c], q.us[c][i] = us[c], q.as[c][i] = as[c];
+    morison_to_local(ex, ez, uw);
+    morison_to_local(ex, ez, aw);
+    morison_to_local(ex, ez, us);
+    morison_to_local(ex, ez, as);
+    float ey[3];
+    input::cross_product(ez, ex, ey);
+    const float D = q.D[i], cak = q.cak[i], cae = q.cae[i];
+    const float l = std::fabs(q.f[i]) * q.len[i] / q.msub[i];
+    const float V = quarter_pi * D * D * l;
+    q.am_local[0][i] = cak * V, q.am_local[1][i] = cae * V;
+    const float fam[3]{0, -cak * V * as[1], -cae * V * as[2]};
+    const float fin[3]{0, (1 + cak) * V * aw[1], (1 + cae) * V * aw[2]};
+    const float ury = uw[1] - us[1], urz = uw[2] - us[2];
+    const float fdr[3]{0, 0.5f * q.cdk[i] * l * D * ury * std::fabs(ury),
+                       0.5f * q.cde[i] * l * D * urz * std::fabs(urz)};
+    const float k[3]{RT[6], RT[7], RT[8]};
+    const float fbu[3]{0, V * dot3(k, ey), V * dot3(k, ez)};
+    const float fbb[3]{0, V * ey[2], V * ez[2]};
+    const float* parts[5]{fam, fin, fdr, fbu, fbb};
+#pragma GCC unroll 36
+    for (int c = 1; c <= 2; ++c) {
+#pragma GCC unroll 36
+      for (int p = 0; p < 5; ++p) q.local[p][c - 1][i] = parts[p][c];
+      q.local[5][c - 1][i] = fam[c] + fin[c] + fdr[c];
+    }
+    const float am[3]{0, cak * V, cae * V};
+    float M[36];
+    morison_addmass_6x6(am, r, ex, ez, M);
+#pragma GCC unroll 36
+    for (int j = 0; j < 36; ++j) q.am6[j][i] = M[j];
+    float L[5][6];
+#pragma GCC unroll 36
+    for (int p = 0; p < 5; ++p) morison_load_to_body(parts[p], r, ex, ez, L[p]);
+#pragma GCC unroll 36
+    for (int p = 0; p < 5; ++p)
+#pragma GCC unroll 36
+      for (int c = 0; c < 6; ++c) q.load[p][c][i] = L[p][c];
+#pragma GCC unroll 36
+    for (int c = 0; c < 3; ++c) q.total[c][i] = L[0][c] + L[1][c] + L[2][c] + L[3][c];
   }
-  float* rows[4]{&mor.mor_water_vel(1, e), &mor.mor_water_acc(1, e), &mor.mor_struct_vel(1, e),
-                 &mor.mor_struct_acc(1, e)};
-  const float* values[4]{uw, aw, us, as};
-  for (int q = 0; q < 4; ++q)
-    for (int c = 0; c < 3; ++c) rows[q][c] = values[q][c];
 }
 
 void dry_element(MORISON_DATA& mor, int32_t e) {
@@ -268,81 +483,79 @@ void dry_element(MORISON_DATA& mor, int32_t e) {
   for (int c = 1; c <= 6; ++c) mor.mor_load_buoy_body(c, e) = 0;
 }
 
-// Steps 4 and 5 for wet element e: kinematics, then the loads in body axes
-// (u, a: the water's velocity and acceleration, global axes).
-void element_loads(const Evaluation& ev, MORISON_DATA& mor, int32_t e, const ElementPoints& p,
-                   const float u[3], const float a[3]) {
-  const float f = mor.mor_wet_fraction(e);
-  const input::TavikInp& inp = ev.inp;
-  const int32_t s = p.section;
-  const float *ex = p.ex, *ez = p.ez;
-  float ey[3];
-  input::cross_product(ez, ex, ey);
-  const float* mid = &mor.mor_wet_mid_body(1, e);
-  const float r[3]{mid[0], mid[1], mid[2]};
-  float uw[3], aw[3], us[3], as[3];
-  kinematics(ev, mor, e, u, a, r, uw, aw, us, as);
-  for (float* v : {uw, aw, us, as}) morison_to_local(ex, ez, v);
-  const float D = inp.M2D_DIAM(s);
-  const float l = std::fabs(f) * p.len / static_cast<float>(p.msub);
-  const float V = quarter_pi * D * D * l;
-  const float cak = inp.M2D_CA_KSI(s), cae = inp.M2D_CA_ETA(s);
-  float* am_local = &mor.mor_addmass_local(2, e);
-  am_local[0] = cak * V, am_local[1] = cae * V;
-  const float fam[3]{0, -cak * V * as[1], -cae * V * as[2]};
-  const float fin[3]{0, (1 + cak) * V * aw[1], (1 + cae) * V * aw[2]};
-  const float ury = uw[1] - us[1], urz = uw[2] - us[2];
-  const float fdr[3]{0, 0.5f * inp.M2D_CD_KSI(s) * l * D * ury * std::fabs(ury),
-                     0.5f * inp.M2D_CD_ETA(s) * l * D * urz * std::fabs(urz)};
-  const float k[3]{ev.RT[6], ev.RT[7], ev.RT[8]};
-  const float fbu[3]{0, V * dot3(k, ey), V * dot3(k, ez)};
-  const float fbb[3]{0, V * ey[2], V * ez[2]};
-  float* local[6]{&mor.mor_f_addmass_local(2, e), &mor.mor_f_inertia_local(2, e),
-                  &mor.mor_f_drag_local(2, e),    &mor.mor_f_buoy_local(2, e),
-                  &mor.mor_f_buoy_body_local(2, e), &mor.mor_f_sum_local(2, e)};
-  for (int c = 1; c <= 2; ++c) {
-    local[0][c - 1] = fam[c];
-    local[1][c - 1] = fin[c];
-    local[2][c - 1] = fdr[c];
-    local[3][c - 1] = fbu[c];
-    local[4][c - 1] = fbb[c];
-    local[5][c - 1] = fam[c] + fin[c] + fdr[c];
-  }
-  const float am[3]{0, cak * V, cae * V};
-  morison_addmass_6x6(am, r, ex, ez, &mor.mor_addmass_6x6(1, 1, e));
-  float L[5][6];
-  morison_load_to_body(fam, r, ex, ez, L[0]);
-  morison_load_to_body(fin, r, ex, ez, L[1]);
-  morison_load_to_body(fdr, r, ex, ez, L[2]);
-  morison_load_to_body(fbu, r, ex, ez, L[3]);
-  morison_load_to_body(fbb, r, ex, ez, L[4]);
-  float* loads[5]{&mor.mor_load_addmass(1, e), &mor.mor_load_inertia(1, e),
-                  &mor.mor_load_drag(1, e), &mor.mor_load_buoy(1, e),
-                  &mor.mor_load_buoy_body(1, e)};
-  for (int q = 0; q < 5; ++q)
-    for (int c = 0; c < 6; ++c) loads[q][c] = L[q][c];
-  float* total = &mor.mor_load_total(1, e);
-  for (int c = 0; c < 3; ++c) total[c] = L[0][c] + L[1][c] + L[2][c] + L[3][c];
+// The element sums of a block: each block sums its wet elements' rows in
+// element order from zero while they are at hand (the added-mass matrix,
+// then the added-mass, inertia, drag and buoyancy loads), and the block
+// sums are added in block order after the loop. The blocks do not depend
+// on the thread count, so neither do the totals.
+constexpr int32_t block_sum_width = 36 + 4 * 6;
+std::vector<float> block_sums;  // block_sum_width values per block
+
+// The wet lanes' rows into the element tables and their sums into S (zero
+// on entry), the dry elements' loads zero.
+void store_block(MORISON_DATA& mor, int32_t e0, const BlockLanes& q, float* S) {
+  for (int32_t i = 0; i < q.n; ++i)
+    if (!q.wet[i]) dry_element(mor, e0 + i);
+  store_lanes<3>(q.uw, &mor.mor_water_vel(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<3>(q.aw, &mor.mor_water_acc(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<3>(q.us, &mor.mor_struct_vel(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<3>(q.as, &mor.mor_struct_acc(1, e0), q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<2>(q.am_local, &mor.mor_addmass_local(2, e0), q.n, q.wet, q.all_wet, nullptr);
+  float* local[6]{&mor.mor_f_addmass_local(2, e0),   &mor.mor_f_inertia_local(2, e0),
+                  &mor.mor_f_drag_local(2, e0),      &mor.mor_f_buoy_local(2, e0),
+                  &mor.mor_f_buoy_body_local(2, e0), &mor.mor_f_sum_local(2, e0)};
+  for (int p = 0; p < 6; ++p) store_lanes<2>(q.local[p], local[p], q.n, q.wet, q.all_wet, nullptr);
+  store_lanes<36>(q.am6, &mor.mor_addmass_6x6(1, 1, e0), q.n, q.wet, q.all_wet, S);
+  float* loads[5]{&mor.mor_load_addmass(1, e0), &mor.mor_load_inertia(1, e0),
+                  &mor.mor_load_drag(1, e0), &mor.mor_load_buoy(1, e0),
+                  &mor.mor_load_buoy_body(1, e0)};
+  for (int p = 0; p < 5; ++p)
+    store_lanes<6>(q.load[p], loads[p], q.n, q.wet, q.all_wet, p < 4 ? S + 36 + 6 * p : nullptr);
+  store_lanes<3>(q.total, &mor.mor_load_total(1, e0), q.n, q.wet, q.all_wet, nullptr);
 }
 
-// Steps 3 to 5 for the block of n elements from e0: each element's steps
-// read only its own rows.
-void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch) {
-  ElementPoints p[block_size];
-  for (int32_t i = 0; i < n; ++i) element_points(ev, mor, e0 + i, p[i]);
-  float es[block_size], ee[block_size];
-  end_elevations(ev, p, n, batch, es, ee);
-  for (int32_t i = 0; i < n; ++i) surface_crossing(ev, mor, e0 + i, p[i], es[i], ee[i]);
-  float u[block_size][3], a[block_size][3];
-  water_kinematics(ev, mor, e0, n, batch, u, a);
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t e = e0 + i;
-    if (mor.mor_wet_fraction(e) == 0.0f) {
-      dry_element(mor, e);
-      continue;
-    }
-    element_loads(ev, mor, e, p[i], u[i], a[i]);
-  }
+// Steps 3 to 5 for the block of n elements from e0, and its sums into S:
+// each element's steps read only its own rows.
+void element_block_lanes(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch,
+                         float* S) {
+  BlockLanes q;
+  q.n = n;
+  block_points(ev, mor, e0, q);
+  surface_crossings(ev, mor, e0, batch, q);
+  water_kinematics(ev, batch, q);
+  if (ev.nonlinear)
+    lane_loads<true>(ev, q);
+  else
+    lane_loads<false>(ev, q);
+  std::fill(S, S + block_sum_width, 0.0f);
+  store_block(mor, e0, q, S);
+}
+
+// The block in the processor's widest vectors: eight lanes in one AVX2
+// instruction where the processor has it, else two SSE2 instructions of
+// four. The AVX2 form has no fused multiply-add, so that both give the same
+// values bit for bit.
+[[gnu::flatten]] void element_block_4wide(const Evaluation& ev, MORISON_DATA& mor, int32_t e0,
+                                          int32_t n, bool batch, float* S) {
+  element_block_lanes(ev, mor, e0, n, batch, S);
+}
+[[gnu::flatten, gnu::target("avx2")]] void element_block_8wide(const Evaluation& ev,
+                                                               MORISON_DATA& mor, int32_t e0,
+                                                               int32_t n, bool batch, float* S) {
+  element_block_lanes(ev, mor, e0, n, batch, S);
+}
+// The choice of set_morison_wide_lanes; at first the processor's.
+bool& wide_lanes() {
+  static bool wide = platform::cpu_has_avx2_fma();
+  return wide;
+}
+
+void element_block(const Evaluation& ev, MORISON_DATA& mor, int32_t e0, int32_t n, bool batch,
+                   bool wide, float* S) {
+  if (wide)
+    element_block_8wide(ev, mor, e0, n, batch, S);
+  else
+    element_block_4wide(ev, mor, e0, n, batch, S);
 }
 
 // Step 6: pressures at the node of a pressure area.
@@ -424,36 +637,6 @@ void tendon(const Evaluation& ev, MORISON_DATA& mor, int32_t i) {
     mor.tlp_force_global(c + 1, i) = fg[c], mor.tlp_force_body(c + 1, i) = fb[c];
 }
 
-// A static parallel loop over items 1 ... n; serial in place with one
-// thread or one item.
-template <class Body>
-void item_loop(int32_t n, int32_t threads, const Body& body) {
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && n > 1)
-  for (int32_t i = 1; i <= n; ++i) body(i);
-}
-
-// The element sums: each block of elements sums its wet elements' rows in
-// element order from zero while they are still in its thread's cache (the
-// added-mass matrix, then the added-mass, inertia, drag and buoyancy loads),
-// and the block sums are added in block order after the loop. The blocks do
-// not depend on the thread count, so neither do the totals.
-constexpr int32_t block_sum_width = 36 + 4 * 6;
-std::vector<float> block_sums;  // block_sum_width values per block
-
-void sum_block(MORISON_DATA& mor, int32_t e0, int32_t n, float* out) {
-  float S[block_sum_width]{};
-  for (int32_t e = e0; e < e0 + n; ++e) {
-    if (mor.mor_wet_fraction(e) == 0.0f) continue;
-    const float* am = &mor.mor_addmass_6x6(1, 1, e);
-    for (int i = 0; i < 36; ++i) S[i] += am[i];
-    const float* rows[4]{&mor.mor_load_addmass(1, e), &mor.mor_load_inertia(1, e),
-                         &mor.mor_load_drag(1, e), &mor.mor_load_buoy(1, e)};
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i < 6; ++i) S[36 + 6 * k + i] += rows[k][i];
-  }
-  std::copy(S, S + block_sum_width, out);
-}
-
 void add_block_sums(MORISON_DATA& mor, int32_t blocks) {
   float S[block_sum_width]{};
   for (int32_t b = 0; b < blocks; ++b) {
@@ -467,20 +650,27 @@ void add_block_sums(MORISON_DATA& mor, int32_t blocks) {
 
 void evaluate(const Evaluation& ev) {
   MORISON_DATA& mor = morison_data;
-  const int32_t th = ev.threads;
-  // 2 - 5 in one region: the nodes, then block by block, then the block
-  // sums in block order.
+  // 2 - 8 in one region, each loop writing only its own items' rows: the
+  // nodes, the element blocks and the anchors, which read only body
+  // positions, go without waiting for each other; the pressure areas and
+  // tendons read the nodes' global positions, so they wait for the nodes.
+  // The sums are formed after the region in item order (the elements' in
+  // block order).
   const bool move_nodes = ev.nonlinear || ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0;
   const int32_t ne = mor.mor_nelem;
   const int32_t blocks = (ne + block_size - 1) / block_size;
   const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
-  const int32_t block_threads = std::min(th, std::max(1, blocks / min_blocks_per_thread));
+  const bool wide = wide_lanes();
+  const int32_t items = mor.PAE_NELEM + mor.ANC_NELEM + mor.TLP_NELEM;
+  const int32_t work = blocks + (items + block_size - 1) / block_size;  // in blocks of eight
+  const int32_t threads = std::min(ev.threads, std::max(1, work / min_blocks_per_thread));
+  const bool wait_for_nodes = move_nodes && mor.PAE_NELEM + mor.TLP_NELEM > 0;
   if (block_sums.size() < static_cast<size_t>(blocks) * block_sum_width)
     block_sums.resize(static_cast<size_t>(blocks) * block_sum_width);
-#pragma omp parallel num_threads(block_threads) if (block_threads > 1)
+#pragma omp parallel num_threads(threads) if (threads > 1)
   {
     if (move_nodes) {
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
       for (int32_t i = 1; i <= mor.mor_nnode; ++i) {
         const float p[3]{mor.mor_node_body(1, i), mor.mor_node_body(2, i), mor.mor_node_body(3, i)};
         float g[3];
@@ -488,18 +678,26 @@ void evaluate(const Evaluation& ev) {
         for (int c = 0; c < 3; ++c) mor.mor_node_global(c + 1, i) = g[c];
       }
     }
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (int32_t b = 0; b < blocks; ++b) {
       const int32_t e0 = 1 + b * block_size, n = std::min(block_size, ne - b * block_size);
-      element_block(ev, mor, e0, n, batch);
-      sum_block(mor, e0, n, &block_sums[static_cast<size_t>(b) * block_sum_width]);
+      element_block(ev, mor, e0, n, batch, wide,
+                    &block_sums[static_cast<size_t>(b) * block_sum_width]);
     }
+#pragma omp for schedule(static) nowait
+    for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) anchor(ev, mor, i, &mor.anc_load(1, i));
+    if (wait_for_nodes) {
+#pragma omp barrier
+    }
+#pragma omp for schedule(static) nowait
+    for (int32_t j = 1; j <= mor.PAE_NELEM; ++j) pressure_area(ev, mor, j);
+#pragma omp for schedule(static) nowait
+    for (int32_t i = 1; i <= mor.TLP_NELEM; ++i) tendon(ev, mor, i);
   }
   add_block_sums(mor, blocks);
   // 6
   mor.mor_sum_pae_hs.fill(0.0f);
   mor.mor_sum_pae_dyn.fill(0.0f);
-  item_loop(mor.PAE_NELEM, th, [&](int32_t j) { pressure_area(ev, mor, j); });
   for (int32_t j = 1; j <= mor.PAE_NELEM; ++j) {
     if (mor.mor_node_wet(mor.pae_node(j)) == 0) continue;
     const float A = quarter_pi * ev.inp.PAE_DIAM(j) * ev.inp.PAE_DIAM(j);
@@ -514,13 +712,11 @@ void evaluate(const Evaluation& ev) {
   // 7
   if (mor.ANC_NELEM > 0) {
     mor.mor_sum_anchor.fill(0.0f);
-    item_loop(mor.ANC_NELEM, th, [&](int32_t i) { anchor(ev, mor, i, &mor.anc_load(1, i)); });
     for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) add6(mor.mor_sum_anchor, &mor.anc_load(1, i));
   }
   // 8
   if (mor.TLP_NELEM > 0) {
     mor.mor_sum_tendon.fill(0.0f);
-    item_loop(mor.TLP_NELEM, th, [&](int32_t i) { tendon(ev, mor, i); });
     for (int32_t i = 1; i <= mor.TLP_NELEM; ++i) {
       const float F[3]{mor.tlp_force_body(1, i), mor.tlp_force_body(2, i),
                        mor.tlp_force_body(3, i)};
@@ -543,6 +739,12 @@ void evaluate(const Evaluation& ev) {
 constexpr Mat3c identity{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 }  // namespace
+
+bool set_morison_wide_lanes(bool wide) {
+  const bool was = wide_lanes();
+  wide_lanes() = wide && platform::cpu_has_avx2_fma();
+  return was;
+}
 
 void MORISONFORCES(const input::TavikInp& inp, const MorisonMotion& m, const IWAVE_REC& rec,
                    int32_t mooring_switch) {

@@ -1,7 +1,9 @@
 #pragma once
 // The pure element kernels of the Morison model, inline: the per-element
 // loop of an evaluation calls them for every element, and inlined the
-// compiler forms the element's ey once for all of them.
+// compiler forms the element's ey once for all of them. The loops are
+// unrolled in full, so that the element loop over eight elements side by
+// side becomes vector instructions.
 
 #include "input/numerical_utils.hpp"
 
@@ -22,7 +24,9 @@ inline void morison_load_to_body(const float a[3], const float r[3], const float
                                  const float ez[3], float out[6]) {
   float ey[3], F[3];
   input::cross_product(ez, ex, ey);
+#pragma GCC unroll 9
   for (int i = 0; i < 3; ++i) F[i] = a[0] * ex[i] + a[1] * ey[i] + a[2] * ez[i];
+#pragma GCC unroll 9
   for (int i = 0; i < 3; ++i) out[i] = F[i];
   input::cross_product(r, F, out + 3);
 }
@@ -30,7 +34,9 @@ inline void morison_load_to_body(const float a[3], const float r[3], const float
 // F = s n; out = (F, r x F).
 inline void morison_pressure_load(float s, const float r[3], const float n[3], float out[6]) {
   float F[3];
+#pragma GCC unroll 9
   for (int i = 0; i < 3; ++i) F[i] = s * n[i];
+#pragma GCC unroll 9
   for (int i = 0; i < 3; ++i) out[i] = F[i];
   input::cross_product(r, F, out + 3);
 }
@@ -44,17 +50,23 @@ inline void morison_addmass_6x6(const float a[3], const float r[3], const float 
   float ey[3];
   input::cross_product(ez, ex, ey);
   float A[9];
+#pragma GCC unroll 9
   for (int j = 0; j < 3; ++j)
+#pragma GCC unroll 9
     for (int i = 0; i <= j; ++i)
       A[i + 3 * j] = A[j + 3 * i] =
           a[0] * ex[i] * ex[j] + a[1] * ey[i] * ey[j] + a[2] * ez[i] * ez[j];
   float SA[9], SAST[9];
+#pragma GCC unroll 9
   for (int j = 0; j < 3; ++j) input::cross_product(r, A + 3 * j, SA + 3 * j);
+#pragma GCC unroll 9
   for (int j = 0; j < 3; ++j) {
     const float row[3]{SA[j], SA[j + 3], SA[j + 6]};
     input::cross_product(r, row, SAST + 3 * j);
   }
+#pragma GCC unroll 9
   for (int j = 0; j < 3; ++j)
+#pragma GCC unroll 9
     for (int i = 0; i < 3; ++i) {
       M[i + 6 * j] = A[i + 3 * j];
       M[i + 6 * (j + 3)] = SA[j + 3 * i];

@@ -98,6 +98,10 @@ void MORISONFORCES(const input::TavikInp& inp, const MorisonMotion& m, const IWA
 // The members at their mean orientation, moved only by the steady travel.
 void morison_forces_serial(const input::TavikInp& inp, const MorisonMotion& m,
                            const IWAVE_REC& rec);
+// The element loop of both: eight elements in AVX2 vectors where the
+// processor has them (the default), or in the portable SSE2 form (wide
+// false); the values are the same bit for bit. Returns the previous choice.
+bool set_morison_wide_lanes(bool wide);
 
 // ---- sectional loads ---------------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
@@ -403,6 +404,125 @@ TEST_F(MorisonModel, WaveKinematicsAreThePointValuesAndThreadsChangeNoBit) {
     }
     EXPECT_GT(wet, 40);
     EXPECT_LT(wet, m.mor_nelem);
+  }
+}
+
+// Each element's rows of the different tables belong together, however the
+// loop computes and stores the elements: its loads in body axes are its
+// local forces turned with its own axes about its own wetted middle, its
+// added-mass matrix is its local added masses moved there, its totals are
+// the sums of its parts, its structure velocity is the rigid-body velocity
+// at its middle, and a dry element's loads are zero. Blocks of eight wet
+// elements, of wet and dry ones and the part block at the end all occur.
+TEST_F(MorisonModel, EachElementsRowsBelongTogether) {
+  ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
+  const IWAVE_REC rec = airy_wave(A_wave / L_ref);
+  const float t = 2.3f;
+  waves::iwave_update(t, rec);
+  MorisonMotion mo;
+  mo.time = t;
+  mo.v = {0.02f, -0.01f, 0.01f, 0.01f, 0.02f, -0.01f};
+  mo.a = {0.01f, 0.03f, -0.02f, 0.005f, -0.01f, 0.02f};
+  MORISONFORCES(*inp, mo, rec, 1);
+  const MORISON_DATA& m = morison_data;
+  int32_t wet = 0, dry = 0;
+  for (int32_t e = 1; e <= m.mor_nelem; ++e) {
+    SCOPED_TRACE(::testing::Message() << "element " << e);
+    const rt::FArray<float, 2>* loads[5]{&m.mor_load_addmass, &m.mor_load_inertia, &m.mor_load_drag,
+                                         &m.mor_load_buoy, &m.mor_load_buoy_body};
+    if (m.mor_wet_fraction(e) == 0.0f) {
+      ++dry;
+      for (const auto* table : loads)
+        for (int c = 1; c <= 6; ++c) EXPECT_EQ((*table)(c, e), 0.0f);
+      continue;
+    }
+    ++wet;
+    const int32_t b = m.mor_elem_beam(1, e);
+    float dP[3], ex[3], ez[3], r[3];
+    for (int c = 1; c <= 3; ++c)
+      dP[c - 1] =
+          m.mor_node_body(c, m.mor_beam_nodes(2, b)) - m.mor_node_body(c, m.mor_beam_nodes(1, b)),
+             ez[c - 1] = m.mor_beam_zaxis(c, b), r[c - 1] = m.mor_wet_mid_body(c, e);
+    const float len = std::sqrt(dP[0] * dP[0] + dP[1] * dP[1] + dP[2] * dP[2]);
+    for (int c = 0; c < 3; ++c) ex[c] = dP[c] / len;
+    const rt::FArray<float, 2>* locals[5]{&m.mor_f_addmass_local, &m.mor_f_inertia_local,
+                                          &m.mor_f_drag_local, &m.mor_f_buoy_local,
+                                          &m.mor_f_buoy_body_local};
+    for (int p = 0; p < 5; ++p) {
+      const float a[3]{0, (*locals[p])(2, e), (*locals[p])(3, e)};
+      float L[6];
+      morison_load_to_body(a, r, ex, ez, L);
+      for (int c = 1; c <= 6; ++c) EXPECT_EQ((*loads[p])(c, e), L[c - 1]) << "part " << p;
+    }
+    for (int c = 2; c <= 3; ++c)
+      EXPECT_EQ(m.mor_f_sum_local(c, e), m.mor_f_addmass_local(c, e) + m.mor_f_inertia_local(c, e) +
+                                             m.mor_f_drag_local(c, e));
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ(m.mor_load_total(c, e), m.mor_load_addmass(c, e) + m.mor_load_inertia(c, e) +
+                                            m.mor_load_drag(c, e) + m.mor_load_buoy(c, e));
+    const float am[3]{0, m.mor_addmass_local(2, e), m.mor_addmass_local(3, e)};
+    float M[36];
+    morison_addmass_6x6(am, r, ex, ez, M);
+    for (int j = 1; j <= 6; ++j)
+      for (int i = 1; i <= 6; ++i) EXPECT_EQ(m.mor_addmass_6x6(i, j, e), M[i - 1 + 6 * (j - 1)]);
+    const float w[3]{mo.v[3], mo.v[4], mo.v[5]};
+    float wr[3];
+    input::cross_product(w, r, wr);
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ(m.mor_struct_vel(c, e), mo.v[static_cast<size_t>(c - 1)] + wr[c - 1] + 0.0f);
+  }
+  EXPECT_GT(wet, 40);
+  EXPECT_GT(dry, 4);
+}
+
+// The element loop in AVX2 vectors and in the portable SSE2 form give the
+// same tables and totals bit for bit (a short and a long component list).
+TEST_F(MorisonModel, WideAndPortableLanesGiveTheSameValuesBitForBit) {
+  if (!platform::cpu_has_avx2_fma()) GTEST_SKIP() << "the processor has no AVX2";
+  ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
+  for (int32_t ncomp : {1, 12}) {
+    SCOPED_TRACE(::testing::Message() << ncomp << " components");
+    using namespace waves;
+    airy_wave_data = AIRY_WAVE_DATA{};
+    airy_allocate(ncomp, false);
+    AIRY_WAVE_DATA& d = airy_wave_data;
+    for (int32_t i = 1; i <= ncomp; ++i) {
+      const float w = 0.7f + 0.05f * float(i);
+      d.amp(i) = 0.1f / std::sqrt(float(ncomp)), d.omega(i) = w, d.wave_k(i) = w * w;
+      d.phase(i) = 0.37f * float(i), d.beta(i) = 0.2f * float(i);
+      d.cos_beta(i) = std::cos(d.beta(i)), d.sin_beta(i) = std::sin(d.beta(i));
+    }
+    airy_set_coefficients();
+    airy_ramp_off();
+    IWAVE_REC rec;
+    rec.kind = 3;
+    const float t = 1.7f;
+    iwave_update(t, rec);
+    MorisonMotion mo;
+    mo.time = t;
+    mo.v = {0.02f, -0.01f, 0.01f, 0.01f, 0.02f, -0.01f};
+    mo.a = {0.01f, 0.03f, -0.02f, 0.005f, -0.01f, 0.02f};
+    const bool was = set_morison_wide_lanes(true);
+    MORISONFORCES(*inp, mo, rec, 1);
+    const MORISON_DATA wide = morison_data;
+    set_morison_wide_lanes(false);
+    MORISONFORCES(*inp, mo, rec, 1);
+    set_morison_wide_lanes(was);
+    const MORISON_DATA& m = morison_data;
+    EXPECT_EQ(m.mor_load_rhs, wide.mor_load_rhs);
+    const rt::FArray<float, 2> MORISON_DATA::*tables[]{
+        &MORISON_DATA::mor_wet_mid_body, &MORISON_DATA::mor_water_vel,
+        &MORISON_DATA::mor_struct_acc,   &MORISON_DATA::mor_addmass_local,
+        &MORISON_DATA::mor_f_drag_local, &MORISON_DATA::mor_f_sum_local,
+        &MORISON_DATA::mor_load_inertia, &MORISON_DATA::mor_load_buoy_body,
+        &MORISON_DATA::mor_load_total};
+    for (const auto table : tables) {
+      const auto &a = m.*table, &b = wide.*table;
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t k = 0; k < a.size(); ++k) ASSERT_EQ(a.data()[k], b.data()[k]) << "value " << k;
+    }
+    for (size_t k = 0; k < m.mor_addmass_6x6.size(); ++k)
+      ASSERT_EQ(m.mor_addmass_6x6.data()[k], wide.mor_addmass_6x6.data()[k]) << "value " << k;
   }
 }
 
