@@ -66,12 +66,24 @@ int32_t loop_threads();
 // Sets the loops' count; a count below 1 is taken as 1.
 void set_loop_threads(int32_t n);
 
-// The team of a parallel loop over `items` independent items of a time step:
-// the loops' whole count, or 1 (serial) below parallel_loop_items, where
-// waking the workers costs more than the loop. Every region gets the same
-// team size: a smaller team makes the OpenMP runtime end its surplus workers
-// and the next larger one start them again.
-inline constexpr int64_t parallel_loop_items = 256;
+// The team of a parallel loop of a time step: the loops' whole count, or 1
+// (serial) where waking the workers costs more than the team saves. Idle
+// workers sleep, so every region pays a fork and a join and every barrier in
+// it a further wake-up, whatever its work. With W the loop's serial work
+// (items x work per item) and C the region's wake-ups, a team of T threads
+// takes about W / T + C against W alone: the team runs when
+// W (T - 1) / T > C. The costs below are a team of 8 under sleeping workers
+// on a shared virtual machine (an empty region and one with a barrier,
+// median of 2000 in one process); the work per item is the loop's own serial
+// time over its items, as measured on the Wigley step. Every region gets the
+// same team size: a smaller team makes the OpenMP runtime end its surplus
+// workers and the next larger one start them again.
+inline constexpr double region_wake_ns = 40000.0;   // fork and join of a sleeping team [ns]
+inline constexpr double barrier_wake_ns = 10000.0;  // one barrier inside the region [ns]
+int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers = 0);
+// A loop of items of unknown, moderate work (about 180 ns each: a team from
+// about 256 items on 8 threads).
+inline constexpr double default_item_ns = 180.0;
 int32_t loop_team(int64_t items);
 
 // The maths library's count: the count given by set_blas_threads or by
