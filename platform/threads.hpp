@@ -72,17 +72,20 @@ void set_loop_threads(int32_t n);
 // it a further wake-up, whatever its work. With W the loop's serial work
 // (items x work per item) and C the region's wake-ups, a team of T threads
 // takes about W / T + C against W alone: the team runs when
-// W (T - 1) / T > C. The costs below are a team of 8 under sleeping workers
-// on a shared virtual machine (an empty region and one with a barrier,
-// median of 2000 in one process); the work per item is the loop's own serial
-// time over its items, as measured on the Wigley step. Every region gets the
-// same team size: a smaller team makes the OpenMP runtime end its surplus
-// workers and the next larger one start them again.
-inline constexpr double region_wake_ns = 40000.0;   // fork and join of a sleeping team [ns]
-inline constexpr double barrier_wake_ns = 10000.0;  // one barrier inside the region [ns]
+// W (T - 1) / T > C. The costs below are for a team of 8 sleeping workers on
+// a shared virtual machine: C is a region of the Wigley step's own less its
+// work share (50 to 65 us; an empty region takes about 30 us, see
+// bench/parallel_region_bench: a region with work waits for the last worker
+// to wake before its share is done), a barrier about 15 us more. The work
+// per item is the loop's own serial time over its items, as measured on the
+// Wigley step. Every region gets the same team size: a smaller team makes the
+// OpenMP runtime end its surplus workers and the next larger one start them
+// again.
+inline constexpr double region_wake_ns = 60000.0;   // fork and join of a sleeping team [ns]
+inline constexpr double barrier_wake_ns = 15000.0;  // one barrier inside the region [ns]
 int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers = 0);
 // A loop of items of unknown, moderate work (about 180 ns each: a team from
-// about 256 items on 8 threads).
+// about 380 items on 8 threads).
 inline constexpr double default_item_ns = 180.0;
 int32_t loop_team(int64_t items);
 

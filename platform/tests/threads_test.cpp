@@ -158,10 +158,10 @@ TEST_F(Threads, LoopTeamWakesTheThreadsOnlyWhereTheWorkPaysForIt) {
     set_loop_threads(c.threads);
     EXPECT_EQ(loop_team(c.items, c.ns_per_item, c.barriers), c.team);
   }
-  // Items of unknown work: a team from about 256 of them on 8 threads.
+  // Items of unknown work: a team from about 380 of them on 8 threads.
   set_loop_threads(8);
-  EXPECT_EQ(loop_team(200), 1);
-  EXPECT_EQ(loop_team(300), 8);
+  EXPECT_EQ(loop_team(300), 1);
+  EXPECT_EQ(loop_team(500), 8);
 }
 
 TEST_F(Threads, LinkedOpenBlasIsTheChosenBuild) {
