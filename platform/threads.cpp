@@ -86,7 +86,8 @@ int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers) {
   const int32_t team = loop_threads();
   if (team < 2 || items < 2) return 1;
   const double work = static_cast<double>(items) * ns_per_item;
-  const double wake = region_wake_ns + std::max(barriers, 0) * barrier_wake_ns;
+  const ThreadPoolState& s = thread_pool_state;
+  const double wake = s.region_wake + std::max(barriers, 0) * s.barrier_wake;
   return work * (team - 1) > wake * team ? team : 1;
 }
 

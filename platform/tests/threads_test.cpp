@@ -162,6 +162,10 @@ TEST_F(Threads, LoopTeamWakesTheThreadsOnlyWhereTheWorkPaysForIt) {
   set_loop_threads(8);
   EXPECT_EQ(loop_team(300), 1);
   EXPECT_EQ(loop_team(500), 8);
+  // With no wake-up cost every loop of two or more items gets the team.
+  thread_pool_state.region_wake = thread_pool_state.barrier_wake = 0.0;
+  EXPECT_EQ(loop_team(2, 1.0, 3), 8);
+  EXPECT_EQ(loop_team(1, 1e9), 1);
 }
 
 TEST_F(Threads, LinkedOpenBlasIsTheChosenBuild) {
