@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/mode_sum_runs.hpp"
+#include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 
@@ -421,8 +422,9 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
   thread_local std::vector<float> sums;
   sums.resize(4 * static_cast<size_t>(npan));
   float* const s = sums.data();
-  const int32_t threads = std::max(in.threads, 1);
-#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1 && npan >= 256)
+  // About 140 ns a point on one thread (as measured on the Wigley step).
+  const int32_t team = in.threads > 1 && platform::loop_team(npan, 140.0) > 1 ? in.threads : 1;
+#pragma omp parallel for num_threads(team) schedule(static)
   for (int32_t i = 1; i <= npan; ++i) point_pressures(in, out, i, s + 4 * static_cast<size_t>(i - 1));
   for (int32_t i = 1; i <= npan; ++i)
     if (float* const stored = panel_total(out, pa.body_pan(i))) {

@@ -9,15 +9,15 @@ namespace tavik::geometry {
 namespace {
 
 // The sheet block with three layers of repeated edge values around it:
-// W(a + 3, b + 3) holds position (a, b).
-rt::FArray<float, 2> padded_block(int64_t e, int32_t NP1, int32_t NP2, std::span<const float> c) {
-  rt::FArray<float, 2> W(NP1 + 6, NP2 + 6);
+// W(a + 3, b + 3) holds position (a, b). W keeps its storage while the
+// block's size stays.
+void padded_block(int64_t e, int32_t NP1, int32_t NP2, std::span<const float> c, rt::FArray<float, 2>& W) {
+  if (!W.allocated() || W.extent(1) != NP1 + 6 || W.extent(2) != NP2 + 6) W.allocate_for_overwrite(NP1 + 6, NP2 + 6);
   for (int32_t bb = 1; bb <= NP2 + 6; ++bb)
     for (int32_t aa = 1; aa <= NP1 + 6; ++aa) {
       const int64_t a = std::clamp(aa - 3, 1, NP1), b = std::clamp(bb - 3, 1, NP2);
       W(aa, bb) = c[e + (b - 1) * NP1 + a - 1];
     }
-  return W;
 }
 
 // New coefficient of every position from the weights w2(|p|, |q|) over the
@@ -25,7 +25,8 @@ rt::FArray<float, 2> padded_block(int64_t e, int32_t NP1, int32_t NP2, std::span
 template <class Weight>
 void apply_kernel(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, int reach, Weight w2) {
   if (NP1 < 1 || NP2 < 1) return;
-  const rt::FArray<float, 2> W = padded_block(e, NP1, NP2, c);
+  static thread_local rt::FArray<float, 2> W;  // this thread's, kept from call to call
+  padded_block(e, NP1, NP2, c, W);
   for (int32_t b = 1; b <= NP2; ++b)
     for (int32_t a = 1; a <= NP1; ++a) {
       float sum = 0.0f;

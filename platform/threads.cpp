@@ -82,7 +82,16 @@ int32_t loop_threads() { return omp_get_max_threads(); }
 
 void set_loop_threads(int32_t n) { omp_set_num_threads(std::max(n, 1)); }
 
-int32_t loop_team(int64_t items) { return items >= parallel_loop_items ? loop_threads() : 1; }
+int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers) {
+  const int32_t team = loop_threads();
+  if (team < 2 || items < 2) return 1;
+  const double work = static_cast<double>(items) * ns_per_item;
+  const ThreadPoolState& s = thread_pool_state;
+  const double wake = s.region_wake + std::max(barriers, 0) * s.barrier_wake;
+  return work * (team - 1) > wake * team ? team : 1;
+}
+
+int32_t loop_team(int64_t items) { return loop_team(items, default_item_ns); }
 
 int32_t blas_threads() {
   return thread_pool_state.blas_count > 0 ? thread_pool_state.blas_count : loop_threads();

@@ -48,9 +48,17 @@ WaitPolicy yielding_wait_policy();
 // re-execution failed, which leaves the runtime's own policy in effect.
 void adopt_yielding_wait_policy(char** argv);
 
+// The wake-up costs of a parallel region for loop_team below.
+inline constexpr double region_wake_ns = 60000.0;   // fork and join of a sleeping team [ns]
+inline constexpr double barrier_wake_ns = 15000.0;  // one barrier inside the region [ns]
+
 // The process's thread settings beyond the OpenMP runtime's own.
 struct ThreadPoolState {
   int32_t blas_count = 0;  // maths library's count; 0: follow the loops' count
+  // The costs loop_team weighs [ns]; a test sets them to 0 to run every loop
+  // of two or more items on the whole team.
+  double region_wake = region_wake_ns;
+  double barrier_wake = barrier_wake_ns;
 };
 inline ThreadPoolState thread_pool_state;
 
@@ -66,12 +74,26 @@ int32_t loop_threads();
 // Sets the loops' count; a count below 1 is taken as 1.
 void set_loop_threads(int32_t n);
 
-// The team of a parallel loop over `items` independent items of a time step:
-// the loops' whole count, or 1 (serial) below parallel_loop_items, where
-// waking the workers costs more than the loop. Every region gets the same
-// team size: a smaller team makes the OpenMP runtime end its surplus workers
-// and the next larger one start them again.
-inline constexpr int64_t parallel_loop_items = 256;
+// The team of a parallel loop of a time step: the loops' whole count, or 1
+// (serial) where waking the workers costs more than the team saves. Idle
+// workers sleep, so every region pays a fork and a join and every barrier in
+// it a further wake-up, whatever its work. With W the loop's serial work
+// (items x work per item) and C the region's wake-ups, a team of T threads
+// takes about W / T + C against W alone: the team runs when
+// W (T - 1) / T > C. The costs (region_wake_ns and barrier_wake_ns above, as
+// thread_pool_state holds them) are for a team of 8 sleeping workers on a
+// shared virtual machine: C is a region of the Wigley step's own less its
+// work share (50 to 65 us; an empty region takes about 30 us, see
+// bench/parallel_region_bench: a region with work waits for the last worker
+// to wake before its share is done), a barrier about 15 us more. The work
+// per item is the loop's own serial time over its items, as measured on the
+// Wigley step. Every region gets the same team size: a smaller team makes the
+// OpenMP runtime end its surplus workers and the next larger one start them
+// again.
+int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers = 0);
+// A loop of items of unknown, moderate work (about 180 ns each: a team from
+// about 380 items on 8 threads).
+inline constexpr double default_item_ns = 180.0;
 int32_t loop_team(int64_t items);
 
 // The maths library's count: the count given by set_blas_threads or by

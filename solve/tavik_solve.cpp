@@ -1,5 +1,7 @@
 #include "solve/tavik_solve.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -1046,10 +1048,32 @@ void shift_levels(rt::FArray<float, R>& a) {
   shift_levels(a.data(), nl, a.size() / nl);
 }
 
+// The columns [from, to) of a history of nl levels that are this thread's
+// in a parallel region (all of them outside one); every column is aged by
+// itself, so the threads share none.
+struct ColumnShare {
+  float* h;
+  size_t columns;
+};
+template <int R>
+ColumnShare thread_columns(rt::FArray<float, R>& a, size_t nl) {
+  const size_t n = a.size() / nl;
+  const size_t t = static_cast<size_t>(omp_get_thread_num()), team = static_cast<size_t>(omp_get_num_threads());
+  const size_t from = n * t / team, to = n * (t + 1) / team;
+  return {a.data() + from * nl, to - from};
+}
+template <int R>
+void shift_levels_share(rt::FArray<float, R>& a) {
+  const size_t nl = static_cast<size_t>(a.extent(1));
+  if (nl < 2 || a.size() == 0) return;
+  const auto [h, n] = thread_columns(a, nl);
+  shift_levels(h, nl, n);
+}
+
 // Three-level history without filter: level 0 := level 1, level 1 := level 2.
 void shift_three(rt::FArray<float, 2>& a) {
-  float* h = a.data();
-  for (size_t j = 0, n = a.size() / 3; j < n; ++j, h += 3) {
+  auto [h, n] = thread_columns(a, 3);
+  for (size_t j = 0; j < n; ++j, h += 3) {
     h[0] = h[1];
     h[1] = h[2];
   }
@@ -1058,8 +1082,8 @@ void shift_three(rt::FArray<float, 2>& a) {
 // Three-level history through the time filter:
 // level 0 := level 1 + c ((level 0 + level 2) - 2 level 1), level 1 := level 2.
 void shift_filtered(rt::FArray<float, 2>& a, float c) {
-  float* h = a.data();
-  for (size_t j = 0, n = a.size() / 3; j < n; ++j, h += 3) {
+  auto [h, n] = thread_columns(a, 3);
+  for (size_t j = 0; j < n; ++j, h += 3) {
     h[0] = h[1] + c * ((h[0] + h[2]) - 2.0f * h[1]);
     h[1] = h[2];
   }
@@ -1079,9 +1103,9 @@ void shift_bvp_part(SolverPanelArrays& s, bool asym, float c) {
   shift_three(vnc);
   shift_filtered(fs, c);
   shift_filtered(fsc, c);
-  shift_levels(contrib);
-  shift_levels(phi);
-  shift_levels(flow);
+  shift_levels_share(contrib);
+  shift_levels_share(phi);
+  shift_levels_share(flow);
 }
 
 }  // namespace
@@ -1091,8 +1115,16 @@ void end_of_step(const input::TavikInp& inp, RunState& run) {
   OFFBODY_ARRAYS& o = offbody_arrays;
   const OFFBODY_DIMS& od = offbody_dims;
   const float c = run.time_filter_coef;
-  // 1, 2: symmetric part and the constant memory-flow sums.
-  shift_bvp_part(s, false, c);
+  // 1, 3: the symmetric and the antisymmetric part, each history column aged
+  // by itself (about 13 ns a column and part on one thread).
+  const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
+  const int64_t parts = asym ? 2 : 1;
+#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, 13.0))
+  {
+    shift_bvp_part(s, false, c);
+    if (asym) shift_bvp_part(s, true, c);
+  }
+  // 2: the constant memory-flow sums (of the symmetric part).
   if (given(inp.FILE_CSTMF) && od.cmf_from_file == 0 && run.mstep > run.cmf_start_step) {
     ++run.cmf_count;
     const int64_t n = run.ntot;
@@ -1106,9 +1138,6 @@ void end_of_step(const input::TavikInp& inp, RunState& run) {
       for (int k = 1; k <= 3; ++k) o.cmf_flow_vector(k, j) += s.flow_vector_hist(0, k, j);
     }
   }
-  // 3: antisymmetric part.
-  const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
-  if (asym) shift_bvp_part(s, true, c);
   // 4: output and off-body points.
   if (od.nout >= 1) {
     for (int part = 0; part < (asym ? 2 : 1); ++part) {

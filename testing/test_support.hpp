@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/process.hpp"
+#include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/message.hpp"
@@ -51,6 +52,25 @@ class ScopedEnv {
   std::string old_;
 };
 
+// While it lives, every loop of two or more items runs on the whole team
+// (platform::loop_team weighs no wake-up cost), so that a test of a small
+// case takes the paths a large one takes.
+class TeamsForEveryLoop {
+ public:
+  TeamsForEveryLoop() : saved_(platform::thread_pool_state) {
+    platform::thread_pool_state.region_wake = 0.0;
+    platform::thread_pool_state.barrier_wake = 0.0;
+  }
+  ~TeamsForEveryLoop() {
+    platform::thread_pool_state.region_wake = saved_.region_wake;
+    platform::thread_pool_state.barrier_wake = saved_.barrier_wake;
+  }
+  TeamsForEveryLoop(const TeamsForEveryLoop&) = delete;
+  TeamsForEveryLoop& operator=(const TeamsForEveryLoop&) = delete;
+
+ private:
+  platform::ThreadPoolState saved_;
+};
 
 // A fresh, empty folder under the system's temporary directory, named after
 // tag, the process and a serial number, so that test processes running side

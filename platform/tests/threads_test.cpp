@@ -127,6 +127,47 @@ TEST_F(Threads, RunCountBoundedByTheMaximum) {
   }
 }
 
+TEST_F(Threads, LoopTeamWakesTheThreadsOnlyWhereTheWorkPaysForIt) {
+  // The model: W serial on one thread against W / T + C on T threads, with C
+  // one fork and join plus a wake-up per barrier; the team runs when
+  // W (T - 1) / T > C.
+  struct Case {
+    int32_t threads;
+    int64_t items;
+    double ns_per_item;
+    int32_t barriers;
+    int32_t team;
+  };
+  const double C = region_wake_ns, B = barrier_wake_ns;
+  const std::vector<Case> cases = {
+      {1, 1000000, 1000.0, 0, 1},       // one thread: never a team
+      {8, 1, 1e9, 0, 1},                // one item has nothing to share
+      {8, 1932, 12.0, 1, 1},            // 23 us of entry stores: serial
+      {8, 1428, 276.0, 1, 8},           // 394 us of a condition's right-hand sides
+      {8, 3864, 20.0, 0, 8},            // 77 us with no barrier pays for a team
+      {8, 3864, 20.0, 10, 1},           // the same with ten barriers does not
+      {2, 1000, 2.0 * C / 1000.0, 0, 1},  // at the break-even: serial
+      {2, 1000, 2.1 * C / 1000.0, 0, 2},
+      {4, 1000, 4.0 / 3.0 * (C + 2 * B) / 1000.0 * 1.01, 2, 4},
+      {4, 1000, 4.0 / 3.0 * (C + 2 * B) / 1000.0 * 0.99, 2, 1},
+      {8, 1000, 1000.0, -5, 8},         // a negative barrier count counts none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("threads " + std::to_string(c.threads) + " items " + std::to_string(c.items) + " ns " +
+                 std::to_string(c.ns_per_item) + " barriers " + std::to_string(c.barriers));
+    set_loop_threads(c.threads);
+    EXPECT_EQ(loop_team(c.items, c.ns_per_item, c.barriers), c.team);
+  }
+  // Items of unknown work: a team from about 380 of them on 8 threads.
+  set_loop_threads(8);
+  EXPECT_EQ(loop_team(300), 1);
+  EXPECT_EQ(loop_team(500), 8);
+  // With no wake-up cost every loop of two or more items gets the team.
+  thread_pool_state.region_wake = thread_pool_state.barrier_wake = 0.0;
+  EXPECT_EQ(loop_team(2, 1.0, 3), 8);
+  EXPECT_EQ(loop_team(1, 1e9), 1);
+}
+
 TEST_F(Threads, LinkedOpenBlasIsTheChosenBuild) {
   EXPECT_EQ(blas_runs_on_openmp_pool(), std::string_view(TAVIK_BLAS_BUILD) == "openmp")
       << "configured with TAVIK_BLAS=" << TAVIK_BLAS_BUILD;

@@ -39,6 +39,12 @@ namespace {
 
 constexpr int32_t listing_unit = 6;
 
+// Serial work of the step's loops per item [ns] (their one-thread time on the
+// Wigley step over their items), for platform::loop_team: an entry's spline
+// value and its stored levels; a hull entry's body condition (both parts).
+constexpr double entry_store_ns = 12.0;
+constexpr double hull_condition_ns = 40.0;
+
 const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }
 
 // Earth-fixed position of panel i (mirror = its image in y = 0) at level L:
@@ -306,7 +312,8 @@ void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
 // only and have workspaces of their own), their statuses (0 when solved) in
 // status; every thread of the region calls it.
 void sparse_solve_parts_team(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2], int (&status)[2]) {
-#pragma omp for schedule(static, 1)
+  // No barrier: the callers' regions end here and their join waits.
+#pragma omp for schedule(static, 1) nowait
   for (int32_t part = 0; part < parts; ++part) status[part] = sparse_solve_status(h, part, rhs[part]);
 }
 
@@ -383,14 +390,14 @@ struct IncidentGradient {
   std::vector<float> sx, sy, ax, ay;
 };
 
-IncidentGradient incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n) {
+// Fills g (its vectors keep their storage from call to call).
+void incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n, IncidentGradient& g) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const bool half = solver_dims.isym == 1;
-  IncidentGradient g{
-      std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n)),
-      std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n))};
+  for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay}) v->assign(static_cast<size_t>(n), 0.0f);
   if (waves::iwave_calm(run.iwave_rec)) {
-    std::vector<float> points(3 * static_cast<size_t>(n));
+    static thread_local std::vector<float> points;
+    points.resize(3 * static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i)
       earth_position(run, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
     GRADETA(solver_dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax,
@@ -402,7 +409,7 @@ IncidentGradient incident_gradient(const input::TavikInp& inp, const RunState& r
         turn(g.ax[i], g.ay[i], psi);
       }
     }
-    return g;
+    return;
   }
   const IWAVE_REC& rec = run.iwave_rec;
   int64_t o = 0;
@@ -420,7 +427,6 @@ IncidentGradient incident_gradient(const input::TavikInp& inp, const RunState& r
       }
     o += pa.NP(s);
   }
-  return g;
 }
 
 // The incident wave's horizontal velocity and elevation gradient at a
@@ -679,14 +685,21 @@ bool reads_incident_gradient(const input::TavikInp& inp) {
   return inp.IFSCOND == 1 || inp.ILIN_SURF > 1;
 }
 
+// The incident elevation gradient of the step when a term reads it, else
+// empty; this thread's, kept from call to call.
+const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run) {
+  static const IncidentGradient none;
+  if (!reads_incident_gradient(inp)) return none;
+  static thread_local IncidentGradient kept;
+  incident_gradient(inp, run, run.ntot, kept);
+  return kept;
+}
+
 }  // namespace
 
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
                 std::span<float> rhs) {
-  kinematic_rhs(
-      inp, run, part,
-      reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{},
-      rhs);
+  kinematic_rhs(inp, run, part, step_incident_gradient(inp, run), rhs);
 }
 
 void KINFSC(const input::TavikInp& inp, RunState& run) {
@@ -696,8 +709,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
   for (int32_t j = 1; j <= d.nmot; ++j)
     for (int32_t L : {3, 4}) bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
   // The incident elevation gradient, when a term of the step reads it.
-  const IncidentGradient GI =
-      reads_incident_gradient(inp) ? incident_gradient(inp, run, run.ntot) : IncidentGradient{};
+  const IncidentGradient& GI = step_incident_gradient(inp, run);
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
   const auto solve = [&](int32_t part) {
@@ -746,10 +758,10 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
       kinematic_rhs(inp, run, part, GI, rhs[part]);
       solve(part);
       spline_fit_coefficients(inp, run, part, rhs[part]);
-#pragma omp parallel num_threads(platform::loop_team(run.ntot))
+#pragma omp parallel num_threads(platform::loop_team(run.ntot, entry_store_ns, 2))
       store(part);
     } else if (part == 0) {
-#pragma omp parallel num_threads(platform::loop_team(run.ntot))
+#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, 2 * parts))
       for (int32_t p = 0; p < parts; ++p) store(p);
     }
   }
@@ -1041,7 +1053,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
     spline_fit_coefficients(inp, run, part, rhs[part]);
   }
   // The entry values of the new potential and its level-4 histories.
-#pragma omp parallel num_threads(platform::loop_team(run.ntot))
+#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, parts))
   for (int32_t part = 0; part < parts; ++part) {
     spline_fit_values_team(run, part);
     FA<float, 2>& pc4 = bvp::PHI_COEF(part);
@@ -1177,7 +1189,7 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
   int64_t hull = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (pa.KP(s) == 2) hull += pa.NP(s);
-#pragma omp parallel num_threads(platform::loop_team(hull))
+#pragma omp parallel num_threads(platform::loop_team(hull, hull_condition_ns))
   {
     int64_t o = 0;
     for (int32_t s = 1; s <= run.nsheet; ++s) {
@@ -1227,7 +1239,7 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) 
                     "mixbvp", listing_unit);
   }
   // The entry values of the solution and their histories, in one region.
-#pragma omp parallel num_threads(platform::loop_team(panels))
+#pragma omp parallel num_threads(platform::loop_team(panels, entry_store_ns, 1))
   {
     geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
                                        std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
@@ -1261,7 +1273,11 @@ void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<floa
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t noff = offbody_dims.noff;
   const size_t n = static_cast<size_t>(run.ntot);
-  std::vector<float> u1(n, 0.0f), u2(n, 0.0f), w(static_cast<size_t>(noff));
+  // Kept from call to call (this thread's).
+  static thread_local std::vector<float> u1, u2, w;
+  u1.assign(n, 0.0f);
+  u2.assign(n, 0.0f);
+  w.resize(static_cast<size_t>(noff));
   int64_t o = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s) {
     const int32_t kp = pa.KP(s);
@@ -1286,7 +1302,8 @@ void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<floa
 void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
   OFFBODY_ARRAYS& oa = offbody_arrays;
   const int32_t noff = offbody_dims.noff;
-  std::vector<float> w(static_cast<size_t>(noff));
+  static thread_local std::vector<float> w;
+  w.resize(static_cast<size_t>(noff));
   offbody_products(
       run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym, part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
       [&](int64_t i, int32_t kp) {

@@ -100,7 +100,10 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   const std::span<float> c(c_kept), v(v_kept);
   // One region for both parts: the copies, the lines of each direction and
   // the panel values are shared over the loop threads, in this order.
-#pragma omp parallel num_threads(platform::loop_team(run.ntot))
+  // Per part five loops, each ending at a barrier; together about 20 ns an
+  // entry and part on one thread.
+  constexpr double filter_entry_ns = 20.0;
+#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, filter_entry_ns, 5 * parts))
   for (int32_t part = 0; part < parts; ++part) {
     rt::FArray<float, 2>& coef = elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
     rt::FArray<float, 2>& value = elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);

@@ -105,8 +105,8 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
     }
   }
   // Every inner panel of both parts is its own: one region shares them all
-  // over the loop threads.
-#pragma omp parallel num_threads(platform::loop_team(parts * items))
+  // over the loop threads (about 40 ns a panel and part on one thread).
+#pragma omp parallel num_threads(platform::loop_team(parts * items, 40.0))
   for (int32_t part = 0; part < parts; ++part) {
     FA<float, 3>& G = bvp::GRAD15(part);
     const FA<float, 2>& phi = bvp::PHI_HIST(part);

@@ -8,6 +8,7 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/panel_mode_sums.hpp"
+#include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -105,8 +106,10 @@ void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_poin
   FA<float, 2>& u = pressure_vectors.point_velocity;
   const FA<float, 3>& D = panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
-  // Each point by itself: the points share the threads.
-#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1 && npan >= 256)
+  // Each point by itself: the points share the threads, where the work
+  // (about 9 ns a point and mode on one thread) pays for waking them.
+  const int32_t team = threads > 1 && platform::loop_team(npan, 9.0 * std::max(ndof, 1)) > 1 ? threads : 1;
+#pragma omp parallel for num_threads(team) schedule(static)
   for (int32_t i = 1; i <= npan; ++i) {
     const int32_t g = pa.body_slot(i);
     const bool moves = g >= 1 && g <= P;
@@ -579,10 +582,12 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   const size_t width = hull_vectors * nd;
   std::vector<float>& partial = partial_kept;
   partial.assign(static_cast<size_t>(nblock) * width, 0.0f);
-  // The whole team (one team size keeps the runtime's workers), serial for
-  // a single block.
-  const int32_t threads = std::max(run.omp_threads, 1);
-#pragma omp parallel for num_threads(threads) schedule(static) if (threads > 1 && nblock > 1)
+  // The whole team (one team size keeps the runtime's workers) where the
+  // terms (about 5 ns a term and mode on one thread) pay for waking it,
+  // serial for a single block.
+  const bool worth = nblock > 1 && platform::loop_team(nterm, 5.0 * static_cast<double>(nd)) > 1;
+  const int32_t team = worth ? std::max(run.omp_threads, 1) : 1;
+#pragma omp parallel for num_threads(team) schedule(static)
   for (int32_t b = 0; b < nblock; ++b) {
     float* sums = partial.data() + static_cast<size_t>(b) * width;
     for (int32_t t = b * block; t < std::min(nterm, (b + 1) * block); ++t) {

@@ -206,6 +206,7 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
 // The body condition with many wave components shares the hull entries
 // over the threads; every entry is the same number as in a serial run.
 TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
+  const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
   const int32_t ntot = testing_fs::body_condition_case(run, 20);
   std::vector<float> serial;
@@ -472,6 +473,7 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
 // components share each sheet's entries over the threads; every row, and the
 // stored incident convective term, is the same number as in a serial run.
 TEST(FreeSurfaceConditions, ThreadsGiveTheSerialRunsNumbers) {
+  const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
   testing_fs::free_surface_condition_case(run, 24);
   const size_t nfs = static_cast<size_t>(solver_dims.nfstot);

@@ -118,6 +118,48 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   EXPECT_EQ(s.SDIS(4, 3), 4.0f);
 }
 
+// The free-surface histories of both parts aged on a team of four, each
+// thread a share of every history's columns (37 entries: shares of unequal
+// length), are bit for bit those aged on one thread.
+TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
+  TempWorkdir wd("end_of_step_team");
+  CapturedUnit progress(500, "time.info");
+  const ::tavik::testing::TeamsForEveryLoop teams;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const auto histories = [&s] {
+    return std::vector<rt::FArray<float, 2>*>{&s.potential_hist,          &s.potential_coef_hist,
+                                              &s.normal_velocity_hist,    &s.normal_velocity_coef_hist,
+                                              &s.fs_wave_hist,            &s.fs_wave_coef_hist,
+                                              &s.fsc_contrib_hist,        &s.potential_hist_asym,
+                                              &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
+                                              &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym,
+                                              &s.fs_wave_coef_hist_asym,  &s.fsc_contrib_hist_asym};
+  };
+  std::vector<std::vector<float>> aged[2];
+  for (int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    allocate_state(37, 1);
+    RunState run = state_of(37);
+    run.mstep = 7;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (rt::FArray<float, 2>* h : histories())
+      for (size_t k = 0; k < h->size(); ++k) h->data()[k] = u(rng);
+    for (auto* f : {&s.flow_vector_hist, &s.flow_vector_hist_asym})
+      for (size_t k = 0; k < f->size(); ++k) f->data()[k] = u(rng);
+    platform::set_loop_threads(threads);
+    end_of_step(*run.inp, run);
+    platform::set_loop_threads(1);
+    std::vector<std::vector<float>>& a = aged[threads == 1 ? 0 : 1];
+    for (rt::FArray<float, 2>* h : histories()) a.emplace_back(h->data(), h->data() + h->size());
+    for (auto* f : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a.emplace_back(f->data(), f->data() + f->size());
+  }
+  ASSERT_EQ(aged[0].size(), aged[1].size());
+  for (size_t h = 0; h < aged[0].size(); ++h) EXPECT_EQ(aged[0][h], aged[1][h]) << "history " << h;
+  // The filtered level moved: the serial ageing is not the identity.
+  EXPECT_NE(aged[0][4][0], 0.0f);
+}
+
 TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
   // With DEBUGLOG on and NSTEP_OUTPUT = 2: entry traces and "mstep=" in the
   // even steps only, the motion records in every step (five levels, three

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/threads.hpp"
 #include "solve/waves/airy_wave.hpp"
 #include "solve/waves/component_waves.hpp"
 #include "solve/waves/constant_frequency_wave.hpp"
@@ -224,7 +225,12 @@ void waves_at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
       };
       constexpr int32_t block = 64;
       const int32_t blocks = (count + block - 1) / block;
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads >= 2)
+      // A short Airy list and the constant-frequency wave take about 8 ns an
+      // entry on one thread: a small sheet of them runs serially rather than
+      // wake the threads.
+      const bool cheap = short_airy || cw;
+      const int32_t team = threads >= 2 && (!cheap || platform::loop_team(count, 8.0) > 1) ? threads : 1;
+#pragma omp parallel for schedule(static) num_threads(team)
       for (int32_t b = 0; b < blocks; ++b) {
         const int32_t from = offset + b * block, n = std::min(block, count - b * block);
         if (stokes5)
