@@ -240,6 +240,7 @@ void BUOP01() {
     dhs_print("LEAVING BUOP01");
     f.NBUF = static_cast<int32_t>(S);
     f.NEXT = static_cast<int32_t>(n0 + 3);
+    dhs.buffers_top = 0;
     return;
   }
   int64_t m = 3 * (nbx + S);
@@ -257,6 +258,7 @@ void BUOP01() {
   const int64_t S2 = (static_cast<int64_t>(f.LENGT) - n0 - P - 204) / slot;
   f.NBUF = static_cast<int32_t>(S2);
   f.NEXT = static_cast<int32_t>(n0 + P + 7);
+  dhs.buffers_top = static_cast<int32_t>(n0 + P + 7 + S2 * slot - 2);
   for (int64_t j = 0; j < S2; ++j) {
     const int32_t X = static_cast<int32_t>(n0 + P + 7 + j * slot);
     node_lad(X) = 0;

@@ -307,7 +307,9 @@ void FLSH02(int32_t IFILE) {
 
 int32_t CPAK02(int32_t E) {
   const DHSFIL& f = dhs.fil;
-  for (int32_t slot = f.LENGT; slot - 17 > f.NEXT; slot -= 19) {
+  // The copies lie in the words left above the buffers, never in a buffer.
+  const int32_t floor = std::max(f.NEXT, dhs.buffers_top);
+  for (int32_t slot = f.LENGT; slot - 17 > floor; slot -= 19) {
     if (W(slot + pkt::NWTR) != 0 || W(slot) != 0 || W(slot - 1) != 0) continue;
     for (int off = -17; off <= 1; ++off) W(slot + off) = W(E + off);
     W(slot + pkt::NWTR) = 0;

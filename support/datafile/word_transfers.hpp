@@ -44,8 +44,9 @@ bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word);
 // buffer; the commit to the device is left to the close (MACL02). IERR -1
 // bad file number, -2 a write failed.
 void FLSH02(int32_t IFILE);
-// CPAK02: a free 19-word control-packet copy at the top of the arena for
-// entry E, linked at the head of its chain; 0 with IERR -2 when none is free.
+// CPAK02: a free 19-word control-packet copy at the top of the arena, above
+// its buffers, for entry E, linked at the head of its chain; 0 with IERR -2
+// when none is free.
 int32_t CPAK02(int32_t E);
 // ICOM00: commits a direct file's data to disk; 0 for a sequential unit and
 // for a scratch file (deleted at close), -1 when the commit failed.
