@@ -11,8 +11,6 @@
 
 namespace tavik::support {
 
-int32_t cd_descriptor(int32_t j) { return dhs.cd.IPCDF + 4 * j; }
-int32_t cd_last_pointer(int32_t j) { return W(cd_descriptor(j) + 1); }
 
 void COPYWD(const int32_t* SRC, int32_t* DST, int32_t N) {
   if (N > 0) std::memmove(DST, SRC, static_cast<size_t>(N) * 4);

@@ -221,6 +221,19 @@ const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers
   return words;
 }
 
+int32_t* pooled_write(int32_t IFILE, int32_t IPT, int32_t NW) {
+  const SAFE& s = dhs.safe;
+  if (s.IERR < 0 || s.IPSWMD > 0 || IFILE < 1 || IFILE > dhs.fil.NMDF || NW < 1 || IPT < 1)
+    return nullptr;
+  const int32_t E = entry_of(IFILE);
+  const int32_t kmax = pk(E, pkt::KMAX);
+  if (pk(E, pkt::SECTOR) <= 0 || kmax <= 0 || static_cast<int64_t>(IPT) + NW - 1 > kmax) return nullptr;
+  int32_t* words = pooled_words_to_write(E, static_cast<int64_t>(IPT) - 1, NW);
+  if (words == nullptr) return nullptr;
+  dhs.buf.direction = 2;
+  return words;
+}
+
 bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word) {
   DataHandling::ReadAhead& a = dhs.ahead;
   if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0) return false;

@@ -34,6 +34,13 @@ void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
 // NW is the most words wanted and returns the words in place (at least 1:
 // up to the sector's end and the written data).
 const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers);
+// The place of the NW words at word IPT of MD-file IFILE in the buffer pool,
+// when a write of them by MAWS02 would put them into one sector already
+// buffered, within the file limit, with no error standing and nothing
+// traced: the file's state is that of the write done, and the caller puts
+// the NW words there before the next call of the data handling. nullptr
+// otherwise, and the caller makes the transfer itself (MAWS02).
+int32_t* pooled_write(int32_t IFILE, int32_t IPT, int32_t NW);
 // One number at IPT of MD-file IFILE as MARI02 reads it, from the words read
 // ahead to the end of its sector by an earlier call; false when it cannot be
 // had without a transfer of the caller's own (MARI02).

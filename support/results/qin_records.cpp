@@ -465,6 +465,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   };
   int64_t S = 0;
   bool memory_list = false;
+  bool fresh_slot = false;
   if (NREF == 0) {
     if (iprsw > 1) layer_line("     PRES73, IDGR: " + name);
     i = int64_t{e.NWTAB} + 1;
@@ -487,6 +488,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
       if (i > e.NWTAB) {
         int32_t ip = static_cast<int32_t>(e.IPTAB + e.NWTAB + 1);
         CDAC01(e.IATAB, ip, static_cast<int32_t>(i - e.NWTAB), 0);
+        fresh_slot = dhs.safe.IERR >= 0;  // its table word is the 0 just set
       }
     } else {
       if (e.NWALL < i && !grow(static_cast<int32_t>(i), 0, 0)) return;
@@ -530,7 +532,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   const bool under_construction = e.NWALL == -1;
   if (under_construction) {
     e.IPSEQ = static_cast<int32_t>(S);
-    if (NREF == 1 && i <= e.NWTAB && !memory_list) {
+    if (NREF == 1 && i <= e.NWTAB && !memory_list && !fresh_slot) {
       if (!read_table_word(e, S, tw)) return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
     }
   } else if (!read_table_word(e, S, tw)) {

@@ -23,6 +23,25 @@ int32_t slot_file(int32_t slot) {
   return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
 }
 
+// The name blank-padded (or cut) to eight characters as one 64-bit key: the
+// bytes an eight-byte copy of the padded name gives.
+uint64_t padded_key(std::string_view name) {
+  char padded[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::memcpy(padded, name.data(), std::min<size_t>(name.size(), 8));
+  uint64_t key = 0;
+  std::memcpy(&key, padded, 8);
+  return key;
+}
+
+// Whether directory entry b holds the name of key `want`.
+bool stored_name_is(int32_t b, uint64_t want) {
+  const std::string& have = results_layer.dir.DGRNAM[static_cast<size_t>(b)];
+  if (have.size() != 8) return false;
+  uint64_t h = 0;
+  std::memcpy(&h, have.data(), 8);
+  return h == want;
+}
+
 void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
   const DirectoryEntry& e = results_layer.dir.entry[static_cast<size_t>(b)];
   IND = index_of_entry(b);
@@ -94,28 +113,13 @@ void not_in_directory(const std::string& name, bool known, int32_t code, int32_t
 void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
   IND = NREF = IREC = IFLAG = 0;
   DGRDIR& d = results_layer.dir;
-  // The name padded to eight characters as one 64-bit key, compared in
-  // place (no string is made on the way to a hit: readers ask again and
-  // again for one group).
-  const size_t n = std::min<size_t>(IDGR.size(), 8);
-  uint64_t want = 0x2020202020202020ULL;
-  if (n == 8) {
-    std::memcpy(&want, IDGR.data(), 8);
-  } else {
-    // Character c goes where a copy of eight bytes puts it.
-    for (size_t c = 0; c < n; ++c) {
-      const unsigned shift = std::endian::native == std::endian::little ? 8 * c : 8 * (7 - c);
-      want = (want & ~(uint64_t{0xFF} << shift)) | (uint64_t{static_cast<unsigned char>(IDGR[c])} << shift);
-    }
-  }
+  // No string is made on the way to a hit: readers ask again and again for
+  // one group.
+  const uint64_t want = padded_key(IDGR);
   const int32_t fin = slot_file(results_layer.slots.ISLIN);
   const int32_t fout = slot_file(results_layer.slots.ISLOUT);
   auto matches = [&](int32_t b, int32_t file) {
-    const std::string& have = d.DGRNAM[static_cast<size_t>(b)];
-    if (d.entry[static_cast<size_t>(b)].IFTAB != file || have.size() != 8) return false;
-    uint64_t h = 0;
-    std::memcpy(&h, have.data(), 8);
-    return h == want;
+    return d.entry[static_cast<size_t>(b)].IFTAB == file && stored_name_is(b, want);
   };
   int32_t hit = 0;
   if (d.ILSTIN > 0 && d.ILSTIN <= max_groups && matches(d.ILSTIN, fin)) hit = d.ILSTIN;
@@ -138,9 +142,9 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
   IND = NREF = IREC = IFLAG = 0;
   DGRDIR& d = results_layer.dir;
-  const std::string name = group_name(IDGR);
+  const uint64_t want = padded_key(IDGR);
   const int32_t fout = slot_file(results_layer.slots.ISLOUT);
-  auto named = [&](int32_t b) { return d.DGRNAM[static_cast<size_t>(b)] == name; };
+  auto named = [&](int32_t b) { return stored_name_is(b, want); };
   int32_t hit = 0, other = 0;
   if (d.ILSTOU > 0 && d.ILSTOU <= max_groups && named(d.ILSTOU) &&
       d.entry[static_cast<size_t>(d.ILSTOU)].IFTAB == fout)
@@ -155,9 +159,10 @@ void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
   if (hit > 0) {
     found_entry(hit, IND, NREF, IREC, IFLAG);
     d.ILSTOU = hit;
-    print_found(name, IND, NREF, IREC);
+    if (d.IPRSW >= 4) print_found(group_name(IDGR), IND, NREF, IREC);
     return;
   }
+  const std::string name = group_name(IDGR);
   int32_t code = 0;
   const bool known = dictionary_code(name, code) || other > 0;
   if (known && !dictionary_code(name, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;

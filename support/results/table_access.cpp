@@ -87,6 +87,13 @@ bool read_record_words(int32_t f, int64_t A, int32_t count, float* words) {
 }
 
 bool write_record_words(int32_t f, int64_t A, int32_t count, const float* words) {
+  // A record that goes into one sector the pool holds is copied there.
+  if (count >= 1 && in_int32(A)) {
+    if (int32_t* in_place = pooled_write(f, static_cast<int32_t>(A), count)) {
+      std::memcpy(in_place, words, static_cast<size_t>(count) * 4);
+      return true;
+    }
+  }
   std::array<int32_t, 1024>& buf = dhs.DHSWRK;
   for (int32_t at = 0; at < count; at += static_cast<int32_t>(buf.size())) {
     const int32_t n = std::min<int32_t>(static_cast<int32_t>(buf.size()), count - at);
@@ -123,9 +130,10 @@ void report_corrupted(std::string_view name, const DirectoryEntry& e) {
 int32_t nearest(float v) {
   if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : (v < 0 ? -2000000000 : 0);
   // Halves away from zero, as lround: |v| + 0.5 is exact in double for
-  // every float of this range, so its truncation is the rounded magnitude.
-  const double m = std::trunc(std::fabs(static_cast<double>(v)) + 0.5);
-  return static_cast<int32_t>(v < 0 ? -m : m);
+  // every float of this range, so its truncation (the conversion) is the
+  // rounded magnitude.
+  const int32_t m = static_cast<int32_t>(std::fabs(static_cast<double>(v)) + 0.5);
+  return v < 0 ? -m : m;
 }
 
 }  // namespace tavik::support
