@@ -417,6 +417,36 @@ TEST_F(Database, AWalkSeesEveryWriteAndReopenOfItsFile) {
   CLOS73(0, flag);
 }
 
+// A group is found under its name of any length from one to eight
+// characters, padded or not, and under a longer name cut to eight.
+TEST_F(Database, GroupsAreFoundByTheirNamesOfEveryLength) {
+  create();
+  const std::vector<std::string> names{"A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEF", "ABCDEFG", "ABCDEFGH"};
+  for (const std::string& n : names) {
+    int32_t flag = 0;
+    PTAB73(n, std::vector<int32_t>{3}, 1, flag);
+    ASSERT_EQ(flag, 0) << n << messages();
+  }
+  for (size_t k = 0; k < names.size(); ++k) {
+    for (const std::string& asked : {names[k], names[k] + std::string(8 - names[k].size(), ' '),
+                                     names[k] + std::string(8 - names[k].size(), ' ') + "XYZ"}) {
+      int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
+      IDGR73(asked, IND, NREF, IREC, flag);
+      EXPECT_EQ(flag, 0) << "'" << asked << "'";
+      EXPECT_EQ(IND, index_of_entry(static_cast<int32_t>(k) + 1)) << "'" << asked << "'";
+      IDGO73(asked, IND, NREF, IREC, flag);
+      EXPECT_EQ(IND, index_of_entry(static_cast<int32_t>(k) + 1)) << "'" << asked << "'";
+    }
+  }
+  // A name that is another's with a character more or less is not it.
+  int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
+  IDGR73("ABCDEFGX", IND, NREF, IREC, flag);
+  EXPECT_EQ(IND, 0);
+  IDGR73("ABCDEF G", IND, NREF, IREC, flag);
+  EXPECT_EQ(IND, 0);
+  finish();
+}
+
 // Record words used as integers round as lround does, halves away from
 // zero, up to the saturation at two thousand million.
 TEST(RecordWords, RoundAsLround) {
