@@ -13,9 +13,6 @@
 
 namespace tavik::support {
 
-DirectoryEntry& entry_at(int32_t IND) {
-  return results_layer.dir.entry[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
-}
 std::string& name_at(int32_t IND) {
   return results_layer.dir.DGRNAM[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
 }

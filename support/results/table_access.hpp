@@ -3,6 +3,7 @@
 // directory entries by index, table words in memory (CD-arrays) or on the
 // file, the data handling's failure codes turned into the layer's flags.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,7 +13,9 @@
 
 namespace tavik::support {
 
-DirectoryEntry& entry_at(int32_t IND);
+inline DirectoryEntry& entry_at(int32_t IND) {
+  return results_layer.dir.entry[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
+}
 std::string& name_at(int32_t IND);
 // The file number of the current output (input) slot; 0 when none.
 int32_t output_file();
