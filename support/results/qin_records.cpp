@@ -502,7 +502,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
         // The words up to the slot are cleared; the slot's own 0 is left to
         // the record's address that follows at once (or to a failure on the
         // way, below), unless the CD-storage is traced.
-        const bool defer = dhs.safe.IPSWCD == 0 && dhs.safe.IERR == 0 &&
+        const bool defer = dhs.safe.IPSWCD <= 0 && dhs.safe.IERR == 0 &&
                            std::max(nearest(word(1)), NWG) >= 1;
         const int32_t n = static_cast<int32_t>(i - e.NWTAB) - (defer ? 1 : 0);
         int32_t ip = static_cast<int32_t>(e.IPTAB + e.NWTAB + 1);

@@ -492,6 +492,25 @@ TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
   CLOS73(0, flag);
 }
 
+// A record refused for want of space leaves its new table slot empty: the
+// same record asked for again is refused the same way, not as a damaged table.
+TEST_F(Database, ARefusedRecordLeavesItsTableSlotEmpty) {
+  create();
+  ASSERT_EQ(put("GNODE", {5, 1, 1, 2, 3}), 0);
+  finish();
+  reopen();
+  int32_t zero = 0, one = 1, flag = 0;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_EQ(put("GCOORD", {5, 3, 1, 1, 1}), rf::ERR_READ_ONLY) << messages();
+    EXPECT_EQ(dhs.safe.IERR, 0);
+  }
+  EXPECT_EQ(put("GCOORD", {5, 2, 1, 1, 1}), rf::ERR_READ_ONLY);
+  EXPECT_EQ(put("GCOORD", {5, 3, 1, 1, 1}), rf::ERR_READ_ONLY);
+  CLOS73(0, flag);
+}
+
 TEST_F(Database, ADamagedControlAreaIsRefusedWithoutEnd) {
   create();
   ASSERT_EQ(put("GCOORD", {5, 1, 1, 2, 3}), 0);
