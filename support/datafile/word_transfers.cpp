@@ -237,10 +237,7 @@ int32_t* pooled_write(int32_t IFILE, int32_t IPT, int32_t NW) {
 bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word) {
   DataHandling::ReadAhead& a = dhs.ahead;
   if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0) return false;
-  if (a.count > 0 && a.file == IFILE && IPT >= a.first && IPT - a.first < a.count) {
-    word = a.words[static_cast<size_t>(IPT - a.first)];
-    return true;
-  }
+  if (number_read_ahead(IFILE, IPT, word)) return true;
   int32_t n = static_cast<int32_t>(a.words.size());
   const int32_t* in_place = pooled_read(IFILE, IPT, n, true);
   if (in_place == nullptr) return false;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "support/datafile/dhs_state.hpp"
+
 namespace tavik::support {
 
 // MAWS02 writes NW words of A at word IPT of MD-file IFILE; IPT advances
@@ -45,6 +47,15 @@ int32_t* pooled_write(int32_t IFILE, int32_t IPT, int32_t NW);
 // ahead to the end of its sector by an earlier call; false when it cannot be
 // had without a transfer of the caller's own (MARI02).
 bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word);
+// The part of read_ahead_number that needs no transfer: the number when it
+// is among the numbers read ahead.
+inline bool number_read_ahead(int32_t IFILE, int32_t IPT, int32_t& word) {
+  const DataHandling::ReadAhead& a = dhs.ahead;
+  if (a.count <= 0 || a.file != IFILE || IPT < a.first || IPT - a.first >= a.count) return false;
+  if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0) return false;
+  word = a.words[static_cast<size_t>(IPT - a.first)];
+  return true;
+}
 
 // FLSH02: stores MRC in the first control block and the ten words of the
 // file's allocation account at ISAV (kind 2) and writes every modified

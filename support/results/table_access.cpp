@@ -38,6 +38,8 @@ bool read_table_word(const DirectoryEntry& e, int64_t A, int32_t& word) {
   int32_t ip = static_cast<int32_t>(A);
   if (e.IATAB >= 1) {
     NCDR01(e.IATAB, ip, 1, &word);
+  } else if (number_read_ahead(e.IFTAB, ip, word)) {
+    return true;  // no transfer: no error can have been raised
   } else if (!read_ahead_number(e.IFTAB, ip, word)) {
     MARI02(e.IFTAB, ip, 1, &word);
   }
@@ -99,23 +101,6 @@ bool write_record_words(int32_t f, int64_t A, int32_t count, const float* words)
     if (!write_words(f, A + at, n, buf.data())) return false;
   }
   return true;
-}
-
-int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int64_t j, int64_t k) {
-  const int64_t E2 = e.NWALL2, E3 = e.NWALL3;
-  switch (NREF) {
-    case 0:
-    case 1:
-      return i;
-    case 2:
-      if (j < 1 || j > E2) return -1;
-      return E2 * (i - 1) + j;
-    case 3:
-      if (j < 1 || j > E2 || k < 1 || k > E3) return -1;
-      return E3 * (E2 * (i - 1) + j - 1) + k;
-    default:
-      return -1;
-  }
 }
 
 void report_corrupted(std::string_view name, const DirectoryEntry& e) {
