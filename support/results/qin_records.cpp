@@ -408,6 +408,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   const int32_t iprsw = results_layer.dir.IPRSW;
   const int32_t given = static_cast<int32_t>(std::min<int64_t>(std::max(NWG, 0), static_cast<int64_t>(REC.size())));
   auto word = [&](int32_t n) { return n >= 1 && n <= given ? REC[static_cast<size_t>(n - 1)] : 0.0f; };
+  const int32_t whole = std::max(nearest(word(1)), NWG);  // the record's space [words]
   int32_t IND = 0, NREF = 0, IREC = 0, look = 0;
   IDGO73(IDGR, IND, NREF, IREC, look);
   if (look == rf::UNKNOWN_GROUP) NREF = 1;
@@ -502,8 +503,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
         // The words up to the slot are cleared; the slot's own 0 is left to
         // the record's address that follows at once (or to a failure on the
         // way, below), unless the CD-storage is traced.
-        const bool defer = dhs.safe.IPSWCD <= 0 && dhs.safe.IERR == 0 &&
-                           std::max(nearest(word(1)), NWG) >= 1;
+        const bool defer = dhs.safe.IPSWCD <= 0 && dhs.safe.IERR == 0 && whole >= 1;
         const int32_t n = static_cast<int32_t>(i - e.NWTAB) - (defer ? 1 : 0);
         int32_t ip = static_cast<int32_t>(e.IPTAB + e.NWTAB + 1);
         if (n > 0) CDAC01(e.IATAB, ip, n, 0);
@@ -559,7 +559,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
   }
   const int32_t P = std::max(1, e.NRTAB / 100);
-  const int32_t W = std::max(nearest(word(1)), NWG);
+  const int32_t W = whole;
   if (W < 1) return refuse(rf::ERR_RECORD_DESTROYED);
   int32_t A = 0;
   if (IREC == 5) {
