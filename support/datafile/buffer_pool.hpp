@@ -88,10 +88,18 @@ void MEMSTA(int64_t& available, int64_t& total, int64_t& pagefile, int64_t& addr
             int32_t& IST);
 
 // List and node helpers on arena indices.
-inline int32_t& node_lad(int32_t X) { return W(X + 1); }
-inline int32_t& node_owner(int32_t X) { return W(X + 2); }
-inline int32_t& node_stamp(int32_t X) { return W(X + 3); }
-inline int32_t* node_data(int32_t X) { return &W(X + 4); }
+inline int32_t& node_lad(int32_t X) {
+  return W(X + 1);
+}
+inline int32_t& node_owner(int32_t X) {
+  return W(X + 2);
+}
+inline int32_t& node_stamp(int32_t X) {
+  return W(X + 3);
+}
+inline int32_t* node_data(int32_t X) {
+  return &W(X + 4);
+}
 void unlink_node(int32_t X);
 void link_head(int32_t H, int32_t X);
 void link_tail(int32_t H, int32_t X);

@@ -14,7 +14,8 @@
 namespace tavik::support {
 
 inline DirectoryEntry& entry_at(int32_t IND) {
-  return results_layer.dir.entry[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
+  return results_layer.dir
+      .entry[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
 }
 std::string& name_at(int32_t IND);
 // The file number of the current output (input) slot; 0 when none.
