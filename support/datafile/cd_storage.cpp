@@ -282,10 +282,10 @@ bool head_block_transfer(int32_t IARR, int32_t& IP, int32_t NW, int32_t* IDATA, 
   const int64_t last = static_cast<int64_t>(IP) + NW - 1;
   if (off < 0 || off + NW > block_words() || (!write && last > W(D + 1))) return false;
   if (write) {
-    std::memcpy(d + 3 + off, IDATA, static_cast<size_t>(NW) * 4);
+    COPYWD(IDATA, d + 3 + off, NW);
     node_owner(X) = dhs.cd.IPCDF;
   } else {
-    std::memcpy(IDATA, d + 3 + off, static_cast<size_t>(NW) * 4);
+    COPYWD(d + 3 + off, IDATA, NW);
   }
   if (node_stamp(X) != dhs.buf.IACCL) {
     ++dhs.buf.IACCL;
