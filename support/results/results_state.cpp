@@ -73,20 +73,13 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
   IFLAG = 0;
 }
 
-// The eight characters of a blank-padded name as one key.
-uint64_t name_key(const std::string& name) {
-  uint64_t key = 0;
-  std::memcpy(&key, name.data(), std::min<size_t>(name.size(), sizeof key));
-  return key;
-}
-
-// The predefined dictionary by blank-padded name, made once. A file read or
+// The predefined dictionary by padded-name key, made once. A file read or
 // written card by card asks for the same name again and again: the last
 // answer is kept (per thread) and given without a search.
-bool dictionary_code(const std::string& name, int32_t& code) {
+bool dictionary_code(uint64_t key, int32_t& code) {
   static const std::unordered_map<uint64_t, int32_t> by_name = [] {
     std::unordered_map<uint64_t, int32_t> m;
-    for (const DataGroupSlot& s : DGRDIC()) m.emplace(name_key(group_name(s.name)), s.code);
+    for (const DataGroupSlot& s : DGRDIC()) m.emplace(padded_key(s.name), s.code);
     return m;
   }();
   struct Last {
@@ -96,8 +89,6 @@ bool dictionary_code(const std::string& name, int32_t& code) {
     bool valid = false;
   };
   thread_local Last last;
-  if (name.size() != 8) return false;  // the dictionary holds padded names only
-  const uint64_t key = name_key(name);
   if (!last.valid || last.key != key) {
     const auto it = by_name.find(key);
     last = Last{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
@@ -115,20 +106,20 @@ void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IRE
 
 // The answer for a name not in the directory: 7309 with the type of its
 // code when it is known, else 7331.
-void not_in_directory(const std::string& name, bool known, int32_t code, int32_t& NREF,
+void not_in_directory(std::string_view IDGR, bool known, int32_t code, int32_t& NREF,
                       int32_t& IREC, int32_t& IFLAG) {
   const int32_t iprsw = results_layer.dir.IPRSW;
   if (!known) {
     IFLAG = rf::UNKNOWN_GROUP;
-    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + name);
+    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + group_name(IDGR));
     return;
   }
   NREF = code % 10;
   IREC = (code % 100) / 10;
   IFLAG = rf::PREDEFINED_ABSENT;
   if (iprsw >= 4)
-    layer_line("     Predefined data group, IDGR: " + name + "  NREF:" + I(NREF, 2) + "  IREC:" +
-               I(IREC, 2));
+    layer_line("     Predefined data group, IDGR: " + group_name(IDGR) + "  NREF:" + I(NREF, 2) +
+               "  IREC:" + I(IREC, 2));
 }
 
 }  // namespace
@@ -156,10 +147,9 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
     if (d.IPRSW >= 4) print_found(group_name(IDGR), IND, NREF, IREC);
     return;
   }
-  const std::string name = group_name(IDGR);
   int32_t code = 0;
-  const bool known = dictionary_code(name, code);
-  not_in_directory(name, known, code, NREF, IREC, IFLAG);
+  const bool known = dictionary_code(want, code);
+  not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
 }
 
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
@@ -185,11 +175,10 @@ void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
     if (d.IPRSW >= 4) print_found(group_name(IDGR), IND, NREF, IREC);
     return;
   }
-  const std::string name = group_name(IDGR);
   int32_t code = 0;
-  const bool known = dictionary_code(name, code) || other > 0;
-  if (known && !dictionary_code(name, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;
-  not_in_directory(name, known, code, NREF, IREC, IFLAG);
+  const bool known = dictionary_code(want, code) || other > 0;
+  if (known && !dictionary_code(want, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;
+  not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
 }
 
 float R1MACH(int32_t I) {
