@@ -2,7 +2,8 @@
 //   - 10^4 GCOORD records into a results database (tables completed, the
 //     superelement registered, the file closed and committed) against 4 KB
 //     pwrites of a file of its size (with and without the fsync of the
-//     close), and GREC73 over them against its pread;
+//     close, and made anew as a database is), and GREC73 over them against
+//     its pread;
 //   - 2.5·10^5 GCOORD cards written with PRES73 and read with GREC73
 //     (formatted at width 16), and the same as unformatted records.
 // Counters: us_per_record (per line or record). GNU Fortran's side for the
@@ -126,15 +127,24 @@ void BM_DatabaseRead(benchmark::State& state) {
 // Plain 4 KB pwrites and preads of a file as large as the database. With
 // range 1 the pwrites end with the one fsync with which closing a results
 // database commits it: the like-for-like reference of the database's time.
+// Range 2 also makes the file anew as a new database is made (the previous
+// file kept as ".bak", the one before it removed): the part of the
+// database's time that is the file system's.
 void BM_PlainWrite(benchmark::State& state) {
   const bool commit = state.range(0) != 0;
+  const bool anew = state.range(0) == 2;
   start_afresh();
   const std::string qin = (folder() / "size.QIN").string();
   write_database(qin);
   const size_t bytes = fs::file_size(qin);
   const std::string file = (folder() / "plain.bin").string();
   std::vector<char> block(4096, 7);
+  const std::string bak = file + ".bak";
   for (auto _ : state) {
+    if (anew) {
+      ::unlink(bak.c_str());
+      ::rename(file.c_str(), bak.c_str());
+    }
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     for (size_t at = 0; at < bytes; at += block.size())
       if (::pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)) < 0) std::abort();
@@ -221,7 +231,7 @@ void BM_CardsRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DatabaseWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DatabaseRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CardsWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -90,7 +90,7 @@ int32_t NWSI02(int32_t IFILE) {
   int32_t sector = W(E + pkt::SECTOR);
   if (sector == 1) sector = dhs.fil.NWR;
   const int32_t S = std::max(1, W(E + pkt::STATUS) % 1000);
-  const int32_t r = sector / S;
+  const int32_t r = S == 1 ? sector : sector / S;  // nearly every file has one word a number
   return r == 0 ? 1 : r;
 }
 

@@ -14,11 +14,6 @@
 
 namespace tavik::support {
 
-int32_t& node_lad(int32_t X) { return W(X + 1); }
-int32_t& node_owner(int32_t X) { return W(X + 2); }
-int32_t& node_stamp(int32_t X) { return W(X + 3); }
-int32_t* node_data(int32_t X) { return &W(X + 4); }
-
 namespace {
 
 int32_t& fwd(int32_t X) { return W(X); }
@@ -76,11 +71,6 @@ void put_back(int32_t Y) {
 void link_head(int32_t H, int32_t X) { insert_between(H, fwd(H), X); }
 
 void link_tail(int32_t H, int32_t X) { insert_between(back(H), H, X); }
-
-void stamp(int32_t X) {
-  node_stamp(X) = dhs.buf.IACCL;
-  ++dhs.buf.IACCL;
-}
 
 int32_t hash_entry_index(int32_t E, int64_t LAD) {
   return static_cast<int32_t>(remainder_of(static_cast<int64_t>(E) + LAD, table_size()));
@@ -240,6 +230,7 @@ void BUOP01() {
     dhs_print("LEAVING BUOP01");
     f.NBUF = static_cast<int32_t>(S);
     f.NEXT = static_cast<int32_t>(n0 + 3);
+    dhs.buffers_top = 0;
     return;
   }
   int64_t m = 3 * (nbx + S);
@@ -257,6 +248,7 @@ void BUOP01() {
   const int64_t S2 = (static_cast<int64_t>(f.LENGT) - n0 - P - 204) / slot;
   f.NBUF = static_cast<int32_t>(S2);
   f.NEXT = static_cast<int32_t>(n0 + P + 7);
+  dhs.buffers_top = static_cast<int32_t>(n0 + P + 7 + S2 * slot - 2);
   for (int64_t j = 0; j < S2; ++j) {
     const int32_t X = static_cast<int32_t>(n0 + P + 7 + j * slot);
     node_lad(X) = 0;
@@ -835,6 +827,33 @@ const int32_t* pooled_words(int32_t E, int64_t IP, int32_t& N) {
   b.N = N;
   b.IP = static_cast<int32_t>(IP + N);
   stamp(X);
+  return node_data(X) + w;
+}
+
+int32_t* pooled_words_to_write(int32_t E, int64_t IP, int32_t N) {
+  const int32_t nwr = dhs.fil.NWR;
+  if (N < 1 || nwr < 1 || IP < 0 || dhs.buf.LASY || pk(E, pkt::PENDING) != 0) return nullptr;
+  const int64_t w = (nwr & (nwr - 1)) == 0 ? (IP & (nwr - 1)) : remainder_of(IP, nwr);
+  if (w + N > nwr) return nullptr;
+  const int64_t LAD = IP - w;
+  int32_t X = recent_buffer(E, LAD);
+  if (X == 0) {
+    if (dhs.fil.HTAB < 1 || table_size() < 1) return nullptr;
+    X = table(hash_entry_index(E, LAD));
+    if (!holds(X, E, LAD)) return nullptr;
+    move_to_head(E, X);
+  }
+  // What IBWT02 does for words in a sector the pool holds.
+  forget_read_ahead();
+  DHSBUF& b = dhs.buf;
+  b.OP = 1;
+  b.INDX = E;
+  node_owner(X) = E;
+  stamp(X);
+  const int64_t end = IP + N;
+  if (end > pk(E, pkt::MRC)) pk(E, pkt::MRC) = static_cast<int32_t>(end);
+  b.N = N;
+  b.IP = static_cast<int32_t>(end);
   return node_data(X) + w;
 }
 

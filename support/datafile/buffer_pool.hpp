@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/datafile/dhs_state.hpp"
+
 namespace tavik::support {
 
 // BUOP01: lays out the hashing table and the buffers in the words left after
@@ -60,6 +62,14 @@ int32_t IBWT02(int32_t E, int32_t N, const int32_t* A, int64_t& IP);
 // pool operation.
 const int32_t* pooled_words(int32_t E, int64_t IP, int32_t& N);
 
+// The place of N words of buffered file E from the 0-based address IP, when
+// they lie in one sector the pool already holds: the buffer is marked
+// modified, stamped and put at the head of E's chain, the high-water mark
+// raised and the trace state set as IBWT02 would; the caller puts the N
+// words there before the next pool operation. nullptr when a transfer is
+// needed (as pooled_words, or the words pass the sector's end).
+int32_t* pooled_words_to_write(int32_t E, int64_t IP, int32_t N);
+
 // Finishes file F's pending write (marks the buffer clean and puts it back
 // in its chain); 0 or a negative status.
 int32_t finish_pending_write(int32_t F);
@@ -78,15 +88,26 @@ void MEMSTA(int64_t& available, int64_t& total, int64_t& pagefile, int64_t& addr
             int32_t& IST);
 
 // List and node helpers on arena indices.
-int32_t& node_lad(int32_t X);
-int32_t& node_owner(int32_t X);
-int32_t& node_stamp(int32_t X);
-int32_t* node_data(int32_t X);
+inline int32_t& node_lad(int32_t X) {
+  return W(X + 1);
+}
+inline int32_t& node_owner(int32_t X) {
+  return W(X + 2);
+}
+inline int32_t& node_stamp(int32_t X) {
+  return W(X + 3);
+}
+inline int32_t* node_data(int32_t X) {
+  return &W(X + 4);
+}
 void unlink_node(int32_t X);
 void link_head(int32_t H, int32_t X);
 void link_tail(int32_t H, int32_t X);
 // Stamps the buffer with the access clock and advances the clock.
-void stamp(int32_t X);
+inline void stamp(int32_t X) {
+  node_stamp(X) = dhs.buf.IACCL;
+  ++dhs.buf.IACCL;
+}
 int32_t hash_entry_index(int32_t E, int64_t LAD);
 void hash_add(int32_t X, int32_t E, int32_t LAD);
 // false when the entry names another buffer.

@@ -11,8 +11,6 @@
 
 namespace tavik::support {
 
-int32_t cd_descriptor(int32_t j) { return dhs.cd.IPCDF + 4 * j; }
-int32_t cd_last_pointer(int32_t j) { return W(cd_descriptor(j) + 1); }
 
 void COPYWD(const int32_t* SRC, int32_t* DST, int32_t N) {
   if (N > 0) std::memmove(DST, SRC, static_cast<size_t>(N) * 4);
@@ -270,7 +268,36 @@ bool cd_arguments_ok(int32_t IARR, int32_t IP) {
   return dhs.fil.NCDF == 2 && IARR >= 1 && IARR <= dhs.cd.NCDAD && IP >= 1;
 }
 
+// A transfer within the block at the head of the array's chain (a table
+// filled or read slot by slot stays in one block): what the general loop
+// below does for it; false when the general path is needed.
+bool head_block_transfer(int32_t IARR, int32_t& IP, int32_t NW, int32_t* IDATA, bool write) {
+  const SAFE& s = dhs.safe;
+  if (s.IERR != 0 || s.IPSWCD > 1 || NW < 1 || !cd_arguments_ok(IARR, IP)) return false;
+  const int32_t D = cd_descriptor(IARR);
+  const int32_t X = fwd(D);
+  if (X == D || X <= 0) return false;
+  int32_t* d = node_data(X);
+  const int64_t off = static_cast<int64_t>(IP) - d[0];
+  const int64_t last = static_cast<int64_t>(IP) + NW - 1;
+  if (off < 0 || off + NW > block_words() || (!write && last > W(D + 1))) return false;
+  if (write) {
+    COPYWD(IDATA, d + 3 + off, NW);
+    node_owner(X) = dhs.cd.IPCDF;
+  } else {
+    COPYWD(d + 3 + off, IDATA, NW);
+  }
+  if (node_stamp(X) != dhs.buf.IACCL) {
+    ++dhs.buf.IACCL;
+    node_stamp(X) = dhs.buf.IACCL;
+  }
+  IP += NW;
+  if (IP - 1 > W(D + 1)) W(D + 1) = IP - 1;
+  return true;
+}
+
 void cd_transfer(int32_t IARR, int32_t& IP, int32_t NW, int32_t* IDATA, bool write) {
+  if (head_block_transfer(IARR, IP, NW, IDATA, write)) return;
   SAFE& s = dhs.safe;
   if (s.IERR > 0 || s.IPSWCD > 1) {
     dhs_print("");

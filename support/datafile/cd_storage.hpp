@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "support/datafile/dhs_state.hpp"
+
 namespace tavik::support {
 
 // CDOP00: lays out the CD-storage for |NCDA| arrays (negative NCDA: a
@@ -39,7 +41,11 @@ void COPYWD(const int32_t* SRC, int32_t* DST, int32_t N);
 void BSTAT(int32_t OLDOWN, int32_t NEWOWN, int32_t N);
 
 // The descriptor pointer of CD-array j and its last pointer written.
-int32_t cd_descriptor(int32_t j);
-int32_t cd_last_pointer(int32_t j);
+inline int32_t cd_descriptor(int32_t j) {
+  return dhs.cd.IPCDF + 4 * j;
+}
+inline int32_t cd_last_pointer(int32_t j) {
+  return W(cd_descriptor(j) + 1);
+}
 
 }  // namespace tavik::support

@@ -128,6 +128,9 @@ struct DataHandling {
   bool extended_decided = false;
   int32_t extended_first = 0;  // first index, 0 = none
   int32_t extended_words = 0;
+  // The last arena index a buffer of the arena occupies (0 before BUOP01):
+  // control-packet copies are made only above it.
+  int32_t buffers_top = 0;
   // Run-wide "space is small" warnings of IAMS03, IAMD03, IAMI03.
   std::array<bool, 3> space_warned{};
   ChunkPool chunks;

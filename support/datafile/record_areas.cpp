@@ -82,7 +82,7 @@ void CHNK73(std::string_view NAME, int32_t NGR, int32_t IDUM, int32_t IFILE, int
     chunk_failed(NAME, IFILE, NW, ISTAT);
     return;
   }
-  if (rt::trim_right(c.name).empty() && c.file == 0) {
+  if (c.file == 0 && rt::trim_right(c.name).empty()) {
     c.name = rt::fixed(NAME, 8);
     c.file = IFILE;
     IDHS00("NWR", c.CS, 2);

@@ -221,13 +221,23 @@ const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers
   return words;
 }
 
+int32_t* pooled_write(int32_t IFILE, int32_t IPT, int32_t NW) {
+  const SAFE& s = dhs.safe;
+  if (s.IERR < 0 || s.IPSWMD > 0 || IFILE < 1 || IFILE > dhs.fil.NMDF || NW < 1 || IPT < 1)
+    return nullptr;
+  const int32_t E = entry_of(IFILE);
+  const int32_t kmax = pk(E, pkt::KMAX);
+  if (pk(E, pkt::SECTOR) <= 0 || kmax <= 0 || static_cast<int64_t>(IPT) + NW - 1 > kmax) return nullptr;
+  int32_t* words = pooled_words_to_write(E, static_cast<int64_t>(IPT) - 1, NW);
+  if (words == nullptr) return nullptr;
+  dhs.buf.direction = 2;
+  return words;
+}
+
 bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word) {
   DataHandling::ReadAhead& a = dhs.ahead;
   if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0) return false;
-  if (a.count > 0 && a.file == IFILE && IPT >= a.first && IPT - a.first < a.count) {
-    word = a.words[static_cast<size_t>(IPT - a.first)];
-    return true;
-  }
+  if (number_read_ahead(IFILE, IPT, word)) return true;
   int32_t n = static_cast<int32_t>(a.words.size());
   const int32_t* in_place = pooled_read(IFILE, IPT, n, true);
   if (in_place == nullptr) return false;
@@ -307,7 +317,9 @@ void FLSH02(int32_t IFILE) {
 
 int32_t CPAK02(int32_t E) {
   const DHSFIL& f = dhs.fil;
-  for (int32_t slot = f.LENGT; slot - 17 > f.NEXT; slot -= 19) {
+  // The copies lie in the words left above the buffers, never in a buffer.
+  const int32_t floor = std::max(f.NEXT, dhs.buffers_top);
+  for (int32_t slot = f.LENGT; slot - 17 > floor; slot -= 19) {
     if (W(slot + pkt::NWTR) != 0 || W(slot) != 0 || W(slot - 1) != 0) continue;
     for (int off = -17; off <= 1; ++off) W(slot + off) = W(E + off);
     W(slot + pkt::NWTR) = 0;

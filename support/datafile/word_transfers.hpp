@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "support/datafile/dhs_state.hpp"
+
 namespace tavik::support {
 
 // MAWS02 writes NW words of A at word IPT of MD-file IFILE; IPT advances
@@ -34,18 +36,35 @@ void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A);
 // NW is the most words wanted and returns the words in place (at least 1:
 // up to the sector's end and the written data).
 const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers);
+// The place of the NW words at word IPT of MD-file IFILE in the buffer pool,
+// when a write of them by MAWS02 would put them into one sector already
+// buffered, within the file limit, with no error standing and nothing
+// traced: the file's state is that of the write done, and the caller puts
+// the NW words there before the next call of the data handling. nullptr
+// otherwise, and the caller makes the transfer itself (MAWS02).
+int32_t* pooled_write(int32_t IFILE, int32_t IPT, int32_t NW);
 // One number at IPT of MD-file IFILE as MARI02 reads it, from the words read
 // ahead to the end of its sector by an earlier call; false when it cannot be
 // had without a transfer of the caller's own (MARI02).
 bool read_ahead_number(int32_t IFILE, int32_t IPT, int32_t& word);
+// The part of read_ahead_number that needs no transfer: the number when it
+// is among the numbers read ahead.
+inline bool number_read_ahead(int32_t IFILE, int32_t IPT, int32_t& word) {
+  const DataHandling::ReadAhead& a = dhs.ahead;
+  if (a.count <= 0 || a.file != IFILE || IPT < a.first || IPT - a.first >= a.count) return false;
+  if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0) return false;
+  word = a.words[static_cast<size_t>(IPT - a.first)];
+  return true;
+}
 
 // FLSH02: stores MRC in the first control block and the ten words of the
 // file's allocation account at ISAV (kind 2) and writes every modified
 // buffer; the commit to the device is left to the close (MACL02). IERR -1
 // bad file number, -2 a write failed.
 void FLSH02(int32_t IFILE);
-// CPAK02: a free 19-word control-packet copy at the top of the arena for
-// entry E, linked at the head of its chain; 0 with IERR -2 when none is free.
+// CPAK02: a free 19-word control-packet copy at the top of the arena, above
+// its buffers, for entry E, linked at the head of its chain; 0 with IERR -2
+// when none is free.
 int32_t CPAK02(int32_t E);
 // ICOM00: commits a direct file's data to disk; 0 for a sequential unit and
 // for a scratch file (deleted at close), -1 when the commit failed.

@@ -20,11 +20,6 @@ int32_t file_kind(int32_t IFILE) {
   return k < 1 ? 1 : k;
 }
 
-int64_t file_words(int32_t IFILE) {
-  if (IFILE < 1 || IFILE > dhs.fil.NMDF) return 0;
-  return W(entry_of(IFILE) + pkt::MRC);
-}
-
 ControlAreaWalk::Step ControlAreaWalk::read(ControlBlock& b) {
   const int64_t limit = std::max<int64_t>(file_words(file_), first_part);
   if (++blocks_ > max_blocks) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/datafile/dhs_state.hpp"
+
 namespace tavik::support {
 
 struct ControlBlock {
@@ -46,6 +48,9 @@ class ControlAreaWalk {
 // The layout kind of MD-file IFILE (1 for every file this system makes).
 int32_t file_kind(int32_t IFILE);
 // The high-water mark of MD-file IFILE [words].
-int64_t file_words(int32_t IFILE);
+inline int64_t file_words(int32_t IFILE) {
+  if (IFILE < 1 || IFILE > dhs.fil.NMDF) return 0;
+  return W(entry_of(IFILE) + pkt::MRC);
+}
 
 }  // namespace tavik::support

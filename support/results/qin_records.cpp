@@ -408,8 +408,9 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   const int32_t iprsw = results_layer.dir.IPRSW;
   const int32_t given = static_cast<int32_t>(std::min<int64_t>(std::max(NWG, 0), static_cast<int64_t>(REC.size())));
   auto word = [&](int32_t n) { return n >= 1 && n <= given ? REC[static_cast<size_t>(n - 1)] : 0.0f; };
+  const int32_t whole = std::max(nearest(word(1)), NWG);  // the record's space [words]
   int32_t IND = 0, NREF = 0, IREC = 0, look = 0;
-  IDGO73(name, IND, NREF, IREC, look);
+  IDGO73(IDGR, IND, NREF, IREC, look);
   if (look == rf::UNKNOWN_GROUP) NREF = 1;
   if (look == rf::PREDEFINED_ABSENT || look == rf::UNKNOWN_GROUP) {
     const int32_t code = (IREC == 0 || IREC == 1) ? 10 * IREC + NREF : IREC == 4 ? 40 + NREF : 10 * IREC + NREF;
@@ -465,6 +466,20 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   };
   int64_t S = 0;
   bool memory_list = false;
+  bool fresh_slot = false;
+  bool zero_owed = false;  // the fresh slot's 0 is still to be written
+  // A failure before the record's address is written leaves the fresh slot
+  // 0, as if it had been cleared with the words before it.
+  auto pay_zero = [&] {
+    if (!zero_owed) return;
+    zero_owed = false;
+    SAFE& sf = dhs.safe;
+    const int32_t standing = sf.IERR;
+    sf.IERR = 0;
+    int32_t ip = static_cast<int32_t>(S);
+    CDAC01(e.IATAB, ip, 1, 0);
+    if (sf.IERR == 0) sf.IERR = standing;
+  };
   if (NREF == 0) {
     if (iprsw > 1) layer_line("     PRES73, IDGR: " + name);
     i = int64_t{e.NWTAB} + 1;
@@ -485,8 +500,15 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     S = e.IPTAB + i;
     if (e.NWALL == -1) {
       if (i > e.NWTAB) {
+        // The words up to the slot are cleared; the slot's own 0 is left to
+        // the record's address that follows at once (or to a failure on the
+        // way, below), unless the CD-storage is traced.
+        const bool defer = dhs.safe.IPSWCD <= 0 && dhs.safe.IERR == 0 && whole >= 1;
+        const int32_t n = static_cast<int32_t>(i - e.NWTAB) - (defer ? 1 : 0);
         int32_t ip = static_cast<int32_t>(e.IPTAB + e.NWTAB + 1);
-        CDAC01(e.IATAB, ip, static_cast<int32_t>(i - e.NWTAB), 0);
+        if (n > 0) CDAC01(e.IATAB, ip, n, 0);
+        fresh_slot = dhs.safe.IERR >= 0;  // its table word is 0
+        zero_owed = defer && fresh_slot;
       }
     } else {
       if (e.NWALL < i && !grow(static_cast<int32_t>(i), 0, 0)) return;
@@ -530,14 +552,14 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   const bool under_construction = e.NWALL == -1;
   if (under_construction) {
     e.IPSEQ = static_cast<int32_t>(S);
-    if (NREF == 1 && i <= e.NWTAB && !memory_list) {
+    if (NREF == 1 && i <= e.NWTAB && !memory_list && !fresh_slot) {
       if (!read_table_word(e, S, tw)) return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
     }
   } else if (!read_table_word(e, S, tw)) {
     return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
   }
   const int32_t P = std::max(1, e.NRTAB / 100);
-  const int32_t W = std::max(nearest(word(1)), NWG);
+  const int32_t W = whole;
   if (W < 1) return refuse(rf::ERR_RECORD_DESTROYED);
   int32_t A = 0;
   if (IREC == 5) {
@@ -560,7 +582,10 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
       return;
     } else {
       A = record_space(name, e.IFTAB, W, link_words, P);
-      if (A == 0) return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+      if (A == 0) {
+        pay_zero();
+        return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+      }
       const int32_t zero = 0;
       if (!write_table_word(e, S, A) || !write_words(e.IFTAB, A - link_words, 1, &zero))
         return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
@@ -576,7 +601,10 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     }
     if (tw < 0) return refuse(rf::ERR_CORRUPTED);
     A = record_space(name, e.IFTAB, W, 0, P);
-    if (A == 0) return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+    if (A == 0) {
+      pay_zero();
+      return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+    }
     if (!write_table_word(e, S, A)) return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
   }
   int32_t N = std::min(given, NREC);

@@ -23,6 +23,48 @@ int32_t slot_file(int32_t slot) {
   return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
 }
 
+// The name blank-padded (or cut) to eight characters as one 64-bit key: the
+// bytes an eight-byte copy of the padded name gives.
+uint64_t padded_key(std::string_view name) {
+  const size_t n = std::min<size_t>(name.size(), 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  uint64_t key = 0x2020202020202020ULL;
+  if (n == 8) {
+    std::memcpy(&key, p, 8);
+    return key;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    // The characters in registers (two overlapping loads from four on): a
+    // padded copy in memory read back whole would wait for its stores.
+    uint64_t chars = 0;
+    if (n >= 4) {
+      uint32_t lo = 0, hi = 0;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      chars = lo | (uint64_t{hi} << (8 * (n - 4)));
+    } else {
+      for (size_t c = 0; c < n; ++c) chars |= uint64_t{p[c]} << (8 * c);
+    }
+    const uint64_t used = n == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * n);
+    return chars | (key & ~used);
+  } else {
+    for (size_t c = 0; c < n; ++c) {
+      const unsigned shift = 8 * (7 - static_cast<unsigned>(c));
+      key = (key & ~(uint64_t{0xFF} << shift)) | (uint64_t{p[c]} << shift);
+    }
+    return key;
+  }
+}
+
+// Whether directory entry b holds the name of key `want`.
+bool stored_name_is(int32_t b, uint64_t want) {
+  const std::string& have = results_layer.dir.DGRNAM[static_cast<size_t>(b)];
+  if (have.size() != 8) return false;
+  uint64_t h = 0;
+  std::memcpy(&h, have.data(), 8);
+  return h == want;
+}
+
 void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
   const DirectoryEntry& e = results_layer.dir.entry[static_cast<size_t>(b)];
   IND = index_of_entry(b);
@@ -31,20 +73,13 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
   IFLAG = 0;
 }
 
-// The eight characters of a blank-padded name as one key.
-uint64_t name_key(const std::string& name) {
-  uint64_t key = 0;
-  std::memcpy(&key, name.data(), std::min<size_t>(name.size(), sizeof key));
-  return key;
-}
-
-// The predefined dictionary by blank-padded name, made once. A file read or
+// The predefined dictionary by padded-name key, made once. A file read or
 // written card by card asks for the same name again and again: the last
 // answer is kept (per thread) and given without a search.
-bool dictionary_code(const std::string& name, int32_t& code) {
+bool dictionary_code(uint64_t key, int32_t& code) {
   static const std::unordered_map<uint64_t, int32_t> by_name = [] {
     std::unordered_map<uint64_t, int32_t> m;
-    for (const DataGroupSlot& s : DGRDIC()) m.emplace(name_key(group_name(s.name)), s.code);
+    for (const DataGroupSlot& s : DGRDIC()) m.emplace(padded_key(s.name), s.code);
     return m;
   }();
   struct Last {
@@ -54,8 +89,6 @@ bool dictionary_code(const std::string& name, int32_t& code) {
     bool valid = false;
   };
   thread_local Last last;
-  if (name.size() != 8) return false;  // the dictionary holds padded names only
-  const uint64_t key = name_key(name);
   if (!last.valid || last.key != key) {
     const auto it = by_name.find(key);
     last = Last{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
@@ -73,20 +106,20 @@ void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IRE
 
 // The answer for a name not in the directory: 7309 with the type of its
 // code when it is known, else 7331.
-void not_in_directory(const std::string& name, bool known, int32_t code, int32_t& NREF,
+void not_in_directory(std::string_view IDGR, bool known, int32_t code, int32_t& NREF,
                       int32_t& IREC, int32_t& IFLAG) {
   const int32_t iprsw = results_layer.dir.IPRSW;
   if (!known) {
     IFLAG = rf::UNKNOWN_GROUP;
-    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + name);
+    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + group_name(IDGR));
     return;
   }
   NREF = code % 10;
   IREC = (code % 100) / 10;
   IFLAG = rf::PREDEFINED_ABSENT;
   if (iprsw >= 4)
-    layer_line("     Predefined data group, IDGR: " + name + "  NREF:" + I(NREF, 2) + "  IREC:" +
-               I(IREC, 2));
+    layer_line("     Predefined data group, IDGR: " + group_name(IDGR) + "  NREF:" + I(NREF, 2) +
+               "  IREC:" + I(IREC, 2));
 }
 
 }  // namespace
@@ -94,28 +127,13 @@ void not_in_directory(const std::string& name, bool known, int32_t code, int32_t
 void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
   IND = NREF = IREC = IFLAG = 0;
   DGRDIR& d = results_layer.dir;
-  // The name padded to eight characters as one 64-bit key, compared in
-  // place (no string is made on the way to a hit: readers ask again and
-  // again for one group).
-  const size_t n = std::min<size_t>(IDGR.size(), 8);
-  uint64_t want = 0x2020202020202020ULL;
-  if (n == 8) {
-    std::memcpy(&want, IDGR.data(), 8);
-  } else {
-    // Character c goes where a copy of eight bytes puts it.
-    for (size_t c = 0; c < n; ++c) {
-      const unsigned shift = std::endian::native == std::endian::little ? 8 * c : 8 * (7 - c);
-      want = (want & ~(uint64_t{0xFF} << shift)) | (uint64_t{static_cast<unsigned char>(IDGR[c])} << shift);
-    }
-  }
+  // No string is made on the way to a hit: readers ask again and again for
+  // one group.
+  const uint64_t want = padded_key(IDGR);
   const int32_t fin = slot_file(results_layer.slots.ISLIN);
   const int32_t fout = slot_file(results_layer.slots.ISLOUT);
   auto matches = [&](int32_t b, int32_t file) {
-    const std::string& have = d.DGRNAM[static_cast<size_t>(b)];
-    if (d.entry[static_cast<size_t>(b)].IFTAB != file || have.size() != 8) return false;
-    uint64_t h = 0;
-    std::memcpy(&h, have.data(), 8);
-    return h == want;
+    return d.entry[static_cast<size_t>(b)].IFTAB == file && stored_name_is(b, want);
   };
   int32_t hit = 0;
   if (d.ILSTIN > 0 && d.ILSTIN <= max_groups && matches(d.ILSTIN, fin)) hit = d.ILSTIN;
@@ -129,18 +147,17 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
     if (d.IPRSW >= 4) print_found(group_name(IDGR), IND, NREF, IREC);
     return;
   }
-  const std::string name = group_name(IDGR);
   int32_t code = 0;
-  const bool known = dictionary_code(name, code);
-  not_in_directory(name, known, code, NREF, IREC, IFLAG);
+  const bool known = dictionary_code(want, code);
+  not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
 }
 
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {
   IND = NREF = IREC = IFLAG = 0;
   DGRDIR& d = results_layer.dir;
-  const std::string name = group_name(IDGR);
+  const uint64_t want = padded_key(IDGR);
   const int32_t fout = slot_file(results_layer.slots.ISLOUT);
-  auto named = [&](int32_t b) { return d.DGRNAM[static_cast<size_t>(b)] == name; };
+  auto named = [&](int32_t b) { return stored_name_is(b, want); };
   int32_t hit = 0, other = 0;
   if (d.ILSTOU > 0 && d.ILSTOU <= max_groups && named(d.ILSTOU) &&
       d.entry[static_cast<size_t>(d.ILSTOU)].IFTAB == fout)
@@ -155,13 +172,13 @@ void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
   if (hit > 0) {
     found_entry(hit, IND, NREF, IREC, IFLAG);
     d.ILSTOU = hit;
-    print_found(name, IND, NREF, IREC);
+    if (d.IPRSW >= 4) print_found(group_name(IDGR), IND, NREF, IREC);
     return;
   }
   int32_t code = 0;
-  const bool known = dictionary_code(name, code) || other > 0;
-  if (known && !dictionary_code(name, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;
-  not_in_directory(name, known, code, NREF, IREC, IFLAG);
+  const bool known = dictionary_code(want, code) || other > 0;
+  if (known && !dictionary_code(want, code)) code = d.entry[static_cast<size_t>(other)].NRTAB;
+  not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
 }
 
 float R1MACH(int32_t I) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,9 +13,6 @@
 
 namespace tavik::support {
 
-DirectoryEntry& entry_at(int32_t IND) {
-  return results_layer.dir.entry[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
-}
 std::string& name_at(int32_t IND) {
   return results_layer.dir.DGRNAM[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
 }
@@ -40,6 +38,8 @@ bool read_table_word(const DirectoryEntry& e, int64_t A, int32_t& word) {
   int32_t ip = static_cast<int32_t>(A);
   if (e.IATAB >= 1) {
     NCDR01(e.IATAB, ip, 1, &word);
+  } else if (number_read_ahead(e.IFTAB, ip, word)) {
+    return true;  // no transfer: no error can have been raised
   } else if (!read_ahead_number(e.IFTAB, ip, word)) {
     MARI02(e.IFTAB, ip, 1, &word);
   }
@@ -87,6 +87,13 @@ bool read_record_words(int32_t f, int64_t A, int32_t count, float* words) {
 }
 
 bool write_record_words(int32_t f, int64_t A, int32_t count, const float* words) {
+  // A record that goes into one sector the pool holds is copied there.
+  if (count >= 1 && in_int32(A)) {
+    if (int32_t* in_place = pooled_write(f, static_cast<int32_t>(A), count)) {
+      std::memcpy(in_place, words, static_cast<size_t>(count) * 4);
+      return true;
+    }
+  }
   std::array<int32_t, 1024>& buf = dhs.DHSWRK;
   for (int32_t at = 0; at < count; at += static_cast<int32_t>(buf.size())) {
     const int32_t n = std::min<int32_t>(static_cast<int32_t>(buf.size()), count - at);
@@ -94,23 +101,6 @@ bool write_record_words(int32_t f, int64_t A, int32_t count, const float* words)
     if (!write_words(f, A + at, n, buf.data())) return false;
   }
   return true;
-}
-
-int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int64_t j, int64_t k) {
-  const int64_t E2 = e.NWALL2, E3 = e.NWALL3;
-  switch (NREF) {
-    case 0:
-    case 1:
-      return i;
-    case 2:
-      if (j < 1 || j > E2) return -1;
-      return E2 * (i - 1) + j;
-    case 3:
-      if (j < 1 || j > E2 || k < 1 || k > E3) return -1;
-      return E3 * (E2 * (i - 1) + j - 1) + k;
-    default:
-      return -1;
-  }
 }
 
 void report_corrupted(std::string_view name, const DirectoryEntry& e) {
@@ -122,10 +112,23 @@ void report_corrupted(std::string_view name, const DirectoryEntry& e) {
 
 int32_t nearest(float v) {
   if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : (v < 0 ? -2000000000 : 0);
-  // Halves away from zero, as lround: |v| + 0.5 is exact in double for
-  // every float of this range, so its truncation is the rounded magnitude.
-  const double m = std::trunc(std::fabs(static_cast<double>(v)) + 0.5);
-  return static_cast<int32_t>(v < 0 ? -m : m);
+  // Halves away from zero, as lround, from the number's bits: the integer
+  // part of the magnitude plus the bit of one half (no conversions, whose
+  // latency a record's length waits for).
+  const uint32_t b = std::bit_cast<uint32_t>(v);
+  const uint32_t mag = b & 0x7FFFFFFFu;
+  const int e = static_cast<int>(mag >> 23) - 127;  // at most 30 below 2e9
+  if (e < -1) return 0;                             // below one half
+  const uint32_t m = (mag & 0x7FFFFFu) | 0x800000u;
+  uint32_t r = 0;
+  if (e >= 23) {
+    r = m << (e - 23);
+  } else {
+    const int shift = 23 - e;  // 1 ... 24
+    r = (m >> shift) + ((m >> (shift - 1)) & 1u);
+  }
+  const int32_t n = static_cast<int32_t>(r);
+  return (b >> 31) != 0 ? -n : n;
 }
 
 }  // namespace tavik::support

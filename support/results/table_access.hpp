@@ -3,6 +3,7 @@
 // directory entries by index, table words in memory (CD-arrays) or on the
 // file, the data handling's failure codes turned into the layer's flags.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,7 +13,10 @@
 
 namespace tavik::support {
 
-DirectoryEntry& entry_at(int32_t IND);
+inline DirectoryEntry& entry_at(int32_t IND) {
+  return results_layer.dir
+      .entry[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
+}
 std::string& name_at(int32_t IND);
 // The file number of the current output (input) slot; 0 when none.
 int32_t output_file();
@@ -32,7 +36,22 @@ bool write_record_words(int32_t f, int64_t A, int32_t count, const float* words)
 
 // The table index of references (i, j, k) for NREF references, in 64 bits;
 // -1 when a reference lies outside 1 .. its extent.
-int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int64_t j, int64_t k);
+inline int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int64_t j, int64_t k) {
+  const int64_t E2 = e.NWALL2, E3 = e.NWALL3;
+  switch (NREF) {
+    case 0:
+    case 1:
+      return i;
+    case 2:
+      if (j < 1 || j > E2) return -1;
+      return E2 * (i - 1) + j;
+    case 3:
+      if (j < 1 || j > E2 || k < 1 || k > E3) return -1;
+      return E3 * (E2 * (i - 1) + j - 1) + k;
+    default:
+      return -1;
+  }
+}
 
 // The lines of a corrupted table: the name and the eight header words.
 void report_corrupted(std::string_view name, const DirectoryEntry& e);

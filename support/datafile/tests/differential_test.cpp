@@ -129,11 +129,14 @@ TEST_F(DataHandlingTest, ControlDataArraysAgreeWithArrays) {
   ASSERT_LE(dhs.fil.NBUF, 12);
   std::mt19937 rng(99);
   std::vector<std::vector<int32_t>> model(13, std::vector<int32_t>(3000, 0));
-  std::vector<int32_t> last(13, 0);
-  for (int t = 0; t < 600; ++t) {
+  std::vector<int32_t> last(13, 0), next(13, 0);
+  for (int t = 0; t < 1200; ++t) {
     const int32_t j = 11 + static_cast<int32_t>(rng() % 2);  // arrays 11, 12 (10 holds the accounts)
-    const int32_t p = 1 + static_cast<int32_t>(rng() % 2500);
-    const int32_t n = 1 + static_cast<int32_t>(rng() % 200);
+    // Half the transfers take the next few words of the array's last one
+    // (a table filled slot by slot), the rest lie anywhere.
+    const bool along = rng() % 2 == 0;
+    const int32_t n = along ? 1 + static_cast<int32_t>(rng() % 3) : 1 + static_cast<int32_t>(rng() % 200);
+    const int32_t p = along && next[j] >= 1 && next[j] + n <= 2500 ? next[j] : 1 + static_cast<int32_t>(rng() % 2500);
     if (rng() % 3 == 0 && last[j] > 0) {
       const int32_t rp = 1 + static_cast<int32_t>(rng() % last[j]);
       const int32_t rn = std::min(n, last[j] - rp + 1);
@@ -154,6 +157,8 @@ TEST_F(DataHandlingTest, ControlDataArraysAgreeWithArrays) {
     int32_t ip = p;
     NCDW01(j, ip, n, a.data());
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+    ASSERT_EQ(ip, p + n);
+    next[j] = p + n;
     last[j] = std::max(last[j], p + n - 1);
     ASSERT_EQ(cd_last_pointer(j), last[j]);
     ASSERT_EQ(pool_faults(), "") << "transfer " << t;

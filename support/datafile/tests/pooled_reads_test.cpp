@@ -1,7 +1,8 @@
 // Words read in place from the buffer pool and numbers read ahead agree
-// with a model of the file under random writes: buffered and direct ones,
-// evictions of a small pool, a close and a reopen.
+// with a model of the file under random writes: buffered, direct and in
+// place ones, evictions of a small pool, a close and a reopen.
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -31,7 +32,7 @@ TEST_F(DataHandlingTest, InPlaceReadsFollowEveryWrite) {
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();
   }
   std::mt19937 rng(11);
-  int32_t in_place = 0, ahead = 0;
+  int32_t in_place = 0, ahead = 0, written_in_place = 0;
   auto check = [&](int32_t at) {
     const int32_t ipt = first + at - 1;
     int32_t word = -1;
@@ -68,7 +69,14 @@ TEST_F(DataHandlingTest, InPlaceReadsFollowEveryWrite) {
       std::vector<int32_t> w(static_cast<size_t>(n));
       for (int32_t k = 0; k < n; ++k) w[static_cast<size_t>(k)] = model[static_cast<size_t>(at + k)] = -t - k;
       int32_t ip = first + at - 1;
-      MAWS02(1, ip, n, w.data());
+      // Every other short write is put in place when its sector is held.
+      int32_t* place = kind < 8 && t % 2 == 0 ? pooled_write(1, ip, n) : nullptr;
+      if (place != nullptr) {
+        std::copy(w.begin(), w.end(), place);
+        ++written_in_place;
+      } else {
+        MAWS02(1, ip, n, w.data());
+      }
       ASSERT_EQ(dhs.safe.IERR, 0) << messages();
     } else {
       MACL02(1);
@@ -80,11 +88,13 @@ TEST_F(DataHandlingTest, InPlaceReadsFollowEveryWrite) {
   // Both short ways were taken, not only the transfers.
   EXPECT_GT(in_place, 100);
   EXPECT_GT(ahead, 100);
+  EXPECT_GT(written_in_place, 20);
   MACL02(1);
 }
 
 // While the data handling traces its transfers, or an error stands, reads
-// are not taken in place: the trace lines and the error stay as they were.
+// and writes are not taken in place: the trace lines and the error stay as
+// they were.
 TEST_F(DataHandlingTest, NoInPlaceReadWhileTracingOrAfterAnError) {
   start();
   ASSERT_EQ(open(1, "trace.QIN", "NEW"), "EMPTY");
@@ -92,14 +102,21 @@ TEST_F(DataHandlingTest, NoInPlaceReadWhileTracingOrAfterAnError) {
   int32_t ip = 100, n = 1, word = 0;
   MAWS02(1, ip, 10, w.data());
   ASSERT_NE(pooled_read(1, 100, n, false), nullptr);
+  ASSERT_NE(pooled_write(1, 100, 2), nullptr);
   dhs.safe.IPSWMD = 1;
   EXPECT_EQ(pooled_read(1, 100, n, false), nullptr);
   EXPECT_FALSE(read_ahead_number(1, 101, word));
+  EXPECT_EQ(pooled_write(1, 100, 2), nullptr);
   dhs.safe.IPSWMD = 0;
   dhs.safe.IERR = -3;
   EXPECT_EQ(pooled_read(1, 100, n, false), nullptr);
   EXPECT_FALSE(read_ahead_number(1, 101, word));
+  EXPECT_EQ(pooled_write(1, 100, 2), nullptr);
   dhs.safe.IERR = 0;
+  // Words that pass their sector's end, or the file limit, are left to the
+  // transfer.
+  EXPECT_EQ(pooled_write(1, dhs.fil.NWR - 1, 4), nullptr);
+  EXPECT_EQ(pooled_write(1, W(entry_of(1) + pkt::KMAX), 2), nullptr);
   // Beyond the written data nothing is handed out.
   n = 1;
   EXPECT_EQ(pooled_read(1, 110, n, false), nullptr);

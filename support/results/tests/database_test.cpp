@@ -417,6 +417,36 @@ TEST_F(Database, AWalkSeesEveryWriteAndReopenOfItsFile) {
   CLOS73(0, flag);
 }
 
+// A group is found under its name of any length from one to eight
+// characters, padded or not, and under a longer name cut to eight.
+TEST_F(Database, GroupsAreFoundByTheirNamesOfEveryLength) {
+  create();
+  const std::vector<std::string> names{"A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEF", "ABCDEFG", "ABCDEFGH"};
+  for (const std::string& n : names) {
+    int32_t flag = 0;
+    PTAB73(n, std::vector<int32_t>{3}, 1, flag);
+    ASSERT_EQ(flag, 0) << n << messages();
+  }
+  for (size_t k = 0; k < names.size(); ++k) {
+    for (const std::string& asked : {names[k], names[k] + std::string(8 - names[k].size(), ' '),
+                                     names[k] + std::string(8 - names[k].size(), ' ') + "XYZ"}) {
+      int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
+      IDGR73(asked, IND, NREF, IREC, flag);
+      EXPECT_EQ(flag, 0) << "'" << asked << "'";
+      EXPECT_EQ(IND, index_of_entry(static_cast<int32_t>(k) + 1)) << "'" << asked << "'";
+      IDGO73(asked, IND, NREF, IREC, flag);
+      EXPECT_EQ(IND, index_of_entry(static_cast<int32_t>(k) + 1)) << "'" << asked << "'";
+    }
+  }
+  // A name that is another's with a character more or less is not it.
+  int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
+  IDGR73("ABCDEFGX", IND, NREF, IREC, flag);
+  EXPECT_EQ(IND, 0);
+  IDGR73("ABCDEF G", IND, NREF, IREC, flag);
+  EXPECT_EQ(IND, 0);
+  finish();
+}
+
 // Record words used as integers round as lround does, halves away from
 // zero, up to the saturation at two thousand million.
 TEST(RecordWords, RoundAsLround) {
@@ -462,6 +492,25 @@ TEST_F(Database, TablesGrowButNeverShrinkAndAReadOnlyFileRefusesWrites) {
   CLOS73(0, flag);
 }
 
+// A record refused for want of space leaves its new table slot empty: the
+// same record asked for again is refused the same way, not as a damaged table.
+TEST_F(Database, ARefusedRecordLeavesItsTableSlotEmpty) {
+  create();
+  ASSERT_EQ(put("GNODE", {5, 1, 1, 2, 3}), 0);
+  finish();
+  reopen();
+  int32_t zero = 0, one = 1, flag = 0;
+  SRES73(zero, "DEFAULT", one, "VETRAK", 0, flag);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_EQ(put("GCOORD", {5, 3, 1, 1, 1}), rf::ERR_READ_ONLY) << messages();
+    EXPECT_EQ(dhs.safe.IERR, 0);
+  }
+  EXPECT_EQ(put("GCOORD", {5, 2, 1, 1, 1}), rf::ERR_READ_ONLY);
+  EXPECT_EQ(put("GCOORD", {5, 3, 1, 1, 1}), rf::ERR_READ_ONLY);
+  CLOS73(0, flag);
+}
+
 TEST_F(Database, ADamagedControlAreaIsRefusedWithoutEnd) {
   create();
   ASSERT_EQ(put("GCOORD", {5, 1, 1, 2, 3}), 0);
@@ -490,6 +539,58 @@ TEST_F(Database, ADamagedControlAreaIsRefusedWithoutEnd) {
   OPEN73(1, "", path("db.QIN"), "", status);
   EXPECT_EQ(status, "ERROR");
   EXPECT_NE(messages().find("returns to a block"), std::string::npos) << messages();
+}
+
+// FNV-1a over a file's bytes.
+uint64_t file_digest(const std::string& file, size_t& size) {
+  const std::string bytes = testing::read_all(file);
+  size = bytes.size();
+  uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+// A database of every kind of group, written as a program writes one, holds
+// the bytes it held before the write path was made quicker: tables under
+// construction grown over several sectors and completed, tables of two and
+// three references, chained records, records grown in place and moved.
+TEST_F(Database, AWrittenDatabaseKeepsItsBytes) {
+  std::string status = "NEW";
+  // The name as given is stored in the file: a name without a folder.
+  OPEN73(1, "", "bytes.QIN", "", status);
+  ASSERT_NE(status, "ERROR") << messages();
+  // Nodes out of order: the table grows by doubling and by the reference.
+  for (int32_t n = 1; n <= 3000; ++n) {
+    const float node = static_cast<float>((n * 7919) % 3001);
+    ASSERT_EQ(put("GCOORD", {5, node, 0.25f * node, -1.5f * node, 1.0f / node}), 0);
+  }
+  for (int32_t n = 1; n <= 400; ++n) {
+    std::vector<float> rec(12, static_cast<float>(n));
+    rec[0] = 12;
+    rec[2] = static_cast<float>(n);  // GNODE is filed under word 3
+    ASSERT_EQ(put("GNODE", rec), 0);
+  }
+  int32_t flag = 0;
+  const std::vector<int32_t> ref{7};
+  std::vector<float> tail(30, 0.75f);
+  int32_t nrec = 30;
+  PREM73("GNODE", 42, ref, 1, 13, tail, nrec, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  PTAB73("PAIR", std::vector<int32_t>{40, 7}, 2, flag);
+  ASSERT_EQ(flag, 0);
+  for (int32_t i = 1; i <= 50; ++i)
+    for (int32_t j = 1; j <= 7; j += 2) ASSERT_GE(put("PAIR", {3, float(i), float(j)}), 0);
+  PTAB73("TRIPLE", std::vector<int32_t>{6, 5, 4}, 3, flag);
+  for (int32_t i = 1; i <= 6; ++i)
+    for (int32_t k = 1; k <= 4; ++k) ASSERT_EQ(put("TRIPLE", {5, float(i), float(k), float(k), float(i * k)}), 0);
+  for (int32_t n = 1; n <= 300; ++n)
+    ASSERT_EQ(put("BNLOAD", {7, float(1 + n % 11), 0, 0, 0, float(1 + n % 3), float(n)}), 0);
+  finish(7301);
+  size_t size = 0;
+  const uint64_t digest = file_digest(path("bytes.QIN"), size);
+  // Size and digest of the file as written on a machine of native little-endian words.
+  EXPECT_EQ(size, 172032u);
+  EXPECT_EQ(digest, 6974761791526792480ULL);
 }
 
 }  // namespace
