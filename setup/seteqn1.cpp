@@ -278,7 +278,8 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
   const int32_t nblocks = (npanels + B - 1) / B;
   const int32_t rows_per_chunk = chunk_rows(N, threads);
   const int32_t chunks = (N + rows_per_chunk - 1) / rows_per_chunk;
-  VelocityRecords velocity(ctx, nblocks, lunit);
+  // The last range written beside the last block's panels, not after them.
+  VelocityRecords velocity(ctx, std::max(1, nblocks - 1), lunit);
   const int32_t loop_passes = std::max(nblocks, velocity.ranges()) + 1;
   for (int32_t it = 0; it < loop_passes; ++it) {
     const int32_t b0 = it * B;
