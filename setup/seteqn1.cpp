@@ -163,9 +163,10 @@ void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, rt::FArray<float, 2>&
   a(k, k + 2 * step) = 1.0f;
 }
 
+// The matrix's elements are set by zero_matrices, on every thread.
 void allocate_matrix(int32_t lunit, int32_t N, rt::FArray<float, 2>& m) {
   try {
-    m.allocate(N, N);
+    m.allocate_for_overwrite(N, N);
   } catch (const std::bad_alloc&) {
     stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
   }
@@ -265,12 +266,13 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
     if (!w.allocate(N)) stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
 
   const auto t0 = WallClock::now();
-  amat.fill(0.0f);
-  rhsmat.fill(0.0f);
-  if (half) {
-    amata.fill(0.0f);
-    rhsmata.fill(0.0f);
-  }
+  // Zeros, each thread over its own columns (their pages are first touched
+  // there).
+  rt::FArray<float, 2>* const systems[4] = {&amat, &rhsmat, &amata, &rhsmata};
+  const int32_t nsys = half ? 4 : 2;
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int32_t j = 1; j <= N; ++j)
+    for (int32_t m = 0; m < nsys; ++m) std::fill_n(&(*systems[m])(1, j), N, 0.0f);
   // Panels in blocks: a block's columns are computed while the block before
   // is added, in panel order, to each chunk of rows; the velocity records
   // are made and written alongside. All kinds of work share one loop, so a
