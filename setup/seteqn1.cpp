@@ -257,8 +257,12 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
   for (int32_t k = 1; k <= N; ++k)
     if (s.ipanel(k) != 0) panels.push_back(k);
   const int32_t npanels = static_cast<int32_t>(panels.size());
-  const int32_t B = block_panels(as, threads);
-  std::vector<InfluenceColumns> work(static_cast<size_t>(threads));
+  // A panel's columns are N integrals and more: the assembly takes a thread
+  // per panels_per_thread panels, also below the set-up's 64 rows a thread.
+  const int32_t panel_threads =
+      std::max(threads, std::min(omp_get_max_threads(), npanels / panels_per_thread));
+  const int32_t B = block_panels(as, panel_threads);
+  std::vector<InfluenceColumns> work(static_cast<size_t>(panel_threads));
   // Two blocks: one computed while the other is added.
   std::vector<PanelColumns> blocks[2] = {std::vector<PanelColumns>(static_cast<size_t>(B)),
                                          std::vector<PanelColumns>(static_cast<size_t>(B))};
@@ -270,7 +274,7 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
   // there).
   rt::FArray<float, 2>* const systems[4] = {&amat, &rhsmat, &amata, &rhsmata};
   const int32_t nsys = half ? 4 : 2;
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(panel_threads) schedule(static)
   for (int32_t j = 1; j <= N; ++j)
     for (int32_t m = 0; m < nsys; ++m) std::fill_n(&(*systems[m])(1, j), N, 0.0f);
   // Panels in blocks: a block's columns are computed while the block before
@@ -278,7 +282,7 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
   // are made and written alongside. All kinds of work share one loop, so a
   // thread never waits while work of another kind remains.
   const int32_t nblocks = (npanels + B - 1) / B;
-  const int32_t rows_per_chunk = chunk_rows(N, threads);
+  const int32_t rows_per_chunk = chunk_rows(N, panel_threads);
   const int32_t chunks = (N + rows_per_chunk - 1) / rows_per_chunk;
   // The last range written beside the last block's panels, not after them.
   VelocityRecords velocity(ctx, std::max(1, nblocks - 1), lunit);
@@ -295,7 +299,7 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
     const std::vector<PanelColumns>& added = blocks[(it + 1) % 2];
     bool out_of_memory = false;
     rt::IoStatus written;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(panel_threads) schedule(dynamic, 1)
     for (int32_t w = 0; w < first_panel + nb; ++w) {
       if (w < write_items) {
         written = velocity.write(it - 1, lu4);
