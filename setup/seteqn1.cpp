@@ -163,7 +163,7 @@ void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, rt::FArray<float, 2>&
   a(k, k + 2 * step) = 1.0f;
 }
 
-// The matrix's elements are set by zero_matrices, on every thread.
+// The elements are left unset: seteqn1 zeroes them on every thread.
 void allocate_matrix(int32_t lunit, int32_t N, rt::FArray<float, 2>& m) {
   try {
     m.allocate_for_overwrite(N, N);
