@@ -4,14 +4,19 @@
 // (INFMETH -1) against seteqn with the same expansion (INFMETH 0), and
 // seteqn1 with the distance-class rules (INFMETH 0) and the adaptive
 // cubature (INFMETH 3), each on 1 and 8 threads. The maths library runs
-// the factorisation on one thread throughout.
+// the factorisation on one thread throughout. The counters integral_ms,
+// boundary_ms and factor_ms are the routine's own phase times (its listing)
+// of the last iteration.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 #include <omp.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,20 @@ void close_journals() {
   for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
 }
 
+// The last iteration's own times from its listing, in ms: the panel
+// integrals (the assembly), the boundary conditions (scaling and the
+// operator journals) and the factorisation.
+void phase_counters(const std::string& listing, benchmark::State& st) {
+  std::ifstream in(listing);
+  const std::pair<const char*, const char*> phases[] = {{"time spent on panel integral:", "integral_ms"},
+                                                        {"time spent on boundary condition:", "boundary_ms"},
+                                                        {"time spent on matrix factorization:", "factor_ms"}};
+  for (std::string line; std::getline(in, line);)
+    for (const auto& [label, counter] : phases)
+      if (const size_t at = line.find(label); at != std::string::npos)
+        st.counters[counter] = 1e3 * std::strtod(line.c_str() + at + std::strlen(label), nullptr);
+}
+
 // range(0) unknowns, range(1) threads; columns selects seteqn1.
 void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
   const int32_t N = tavik::bench::build_sphere_hull(static_cast<int32_t>(st.range(0)));
@@ -70,6 +89,7 @@ void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
     st.ResumeTiming();
   }
   st.counters["N"] = N;
+  phase_counters(dir + "/run.LIS", st);
   std::filesystem::remove_all(dir);
   tavik::platform::set_blas_threads(0);
 }

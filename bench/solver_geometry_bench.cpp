@@ -4,7 +4,8 @@
 // above 6), panel_mode_sums (hull sum over wet panels) and
 // update_waterline_elevation (one segment per waterline panel; rigid modes
 // only, the flexible-mode shapes are not in this build) and get_pgeo (every
-// dry panel wet, 10 levels of two-entry tables, the tables in memory).
+// dry panel wet, 10 levels of two-entry tables, the tables in memory; the
+// levels sharing their entry points or each with its own).
 
 #include <benchmark/benchmark.h>
 
@@ -153,8 +154,10 @@ void BM_UpdateWaterlineElevationMemcpy(benchmark::State& state) {
   copy_bytes(state, size_t(waterline_segments(int32_t(state.range(0)))) * 80);
 }
 
-// N wet dry panels in the tables of 10 levels (two entries a level).
-void BM_GetPgeo(benchmark::State& state) {
+// N wet dry panels in the tables of 10 levels (two entries a level):
+// levels 2 to 10 share their entry points (one search serves two levels),
+// or with own_points every level has points of its own.
+void get_pgeo_case(benchmark::State& state, bool own_points) {
   const int32_t N = int32_t(state.range(0)), nlev = 10;
   solve::WettedGeometryTables& t = solve::wetted_geometry;
   t = solve::WettedGeometryTables{};
@@ -164,6 +167,8 @@ void BM_GetPgeo(benchmark::State& state) {
   t.P.allocate(2, 2, nlev), t.Q.allocate(5, 2, nlev);
   for (auto* a : {&t.va, &t.vb, &t.vc, &t.vd}) a->allocate(3, nlev, N), a->fill(0.5f);
   t.P(1, 2, 1) = 1.0f;
+  if (own_points)
+    for (int32_t m = 2; m <= nlev; ++m) t.P(1, 2, m) = 1.0f + 0.01f * float(m);
   rt::FArray<float, 2> xcte(3, N), xctm(3, N), level(5, N), rate(3, N), b(3, N), c(3, N), d(3, N);
   rt::FArray<float, 3> a(3, N, 2);
   rt::FArray<solve::WetWaveValues, 1> wet(N);
@@ -178,6 +183,9 @@ void BM_GetPgeo(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pgeo_bytes(N)));
 }
 
+void BM_GetPgeo(benchmark::State& state) { get_pgeo_case(state, false); }
+void BM_GetPgeoOwnPoints(benchmark::State& state) { get_pgeo_case(state, true); }
+
 void BM_GetPgeoMemcpy(benchmark::State& state) { copy_bytes(state, pgeo_bytes(int32_t(state.range(0)))); }
 
 const std::vector<std::vector<int64_t>> sizes = {{2000, 20000}, {6, 18}};
@@ -188,6 +196,7 @@ BENCHMARK(BM_PanelModeSumsMemcpy)->ArgsProduct(sizes);
 BENCHMARK(BM_UpdateWaterlineElevation)->Arg(2000)->Arg(20000);
 BENCHMARK(BM_UpdateWaterlineElevationMemcpy)->Arg(2000)->Arg(20000);
 BENCHMARK(BM_GetPgeo)->Arg(2000)->Arg(20000);
+BENCHMARK(BM_GetPgeoOwnPoints)->Arg(2000)->Arg(20000);
 BENCHMARK(BM_GetPgeoMemcpy)->Arg(2000)->Arg(20000);
 
 }  // namespace

@@ -23,10 +23,10 @@ namespace {
 constexpr float free_term = 6.28318f;
 constexpr float stencil_weights[9] = {1, 6, 1, 6, 36, 6, 1, 6, 1};
 
-// Panels whose columns are computed at once, per thread.
-constexpr int32_t panels_per_thread = 8;
-// Rows per chunk when the columns are added.
-constexpr int32_t rows_per_chunk = 256;
+// Panels whose columns are computed at once, per thread, and the bytes
+// that one block of them may take.
+constexpr int32_t panels_per_thread = 16;
+constexpr size_t block_bytes = size_t{64} << 20;
 
 constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteqn1.", true,
                                  "error inversing amat in seteqn1."};
@@ -53,6 +53,9 @@ struct Assembly {
   SplineOrders orders;
   bool half;  // antisymmetric system held
   int32_t columns_per_pass() const { return half ? 40 : 20; }
+  // The direct pass, and the sea-bed images where the row routine does not
+  // take them itself.
+  int32_t passes() const { return (depth > 0.0f && INFMETH != 0) ? 2 : 1; }
 };
 
 // One call of the row routine for panel k; bed is the image depth of the
@@ -72,7 +75,7 @@ void compute_columns(const Assembly& as, int32_t k, InfluenceColumns& ic, PanelC
   const size_t N = static_cast<size_t>(as.N);
   const int32_t ncol = as.columns_per_pass();
   pc.panel = k;
-  pc.passes = (as.depth > 0.0f && as.INFMETH != 0) ? 2 : 1;
+  pc.passes = as.passes();
   pc.values.resize(static_cast<size_t>(pc.passes) * ncol * N);
   pc.near_failures = 0;
   pc.failure = IntegrationFailure{};
@@ -96,6 +99,21 @@ void compute_columns(const Assembly& as, int32_t k, InfluenceColumns& ic, PanelC
       for (int32_t c = 1; c <= 18; ++c) copy(21 + c, ic.ic_spline_anti, c);
     }
   }
+}
+
+// Rows per chunk when the columns are added: two chunks a thread at least,
+// 64 to 256 rows.
+int32_t chunk_rows(int32_t N, int32_t threads) {
+  const int32_t even = (N + 2 * threads - 1) / (2 * threads);
+  return std::clamp((even + 63) / 64 * 64, 64, 256);
+}
+
+// Panels of a block: panels_per_thread a thread, fewer where their columns
+// would pass block_bytes, at least two a thread.
+int32_t block_panels(const Assembly& as, int32_t threads) {
+  const size_t panel_bytes = sizeof(float) * static_cast<size_t>(as.passes()) * as.columns_per_pass() * as.N;
+  const size_t fit = block_bytes / std::max<size_t>(panel_bytes, 1);
+  return static_cast<int32_t>(std::max<size_t>(2 * threads, std::min<size_t>(panels_per_thread * threads, fit)));
 }
 
 // Adds one panel's columns to rows [m0, m1) (0-based) of one system; anti
@@ -145,46 +163,74 @@ void edge_row(int32_t k, int32_t i, int32_t j, int32_t nu, rt::FArray<float, 2>&
   a(k, k + 2 * step) = 1.0f;
 }
 
+// The elements are left unset: seteqn1 zeroes them on every thread.
 void allocate_matrix(int32_t lunit, int32_t N, rt::FArray<float, 2>& m) {
   try {
-    m.allocate(N, N);
+    m.allocate_for_overwrite(N, N);
   } catch (const std::bad_alloc&) {
     stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
   }
 }
 
 // The velocity records of the row-wise set-up: for every collocation row in
-// order, one record per velocity panel.
-void write_velocity_records(const EquationContext& ctx, int32_t lu4, int32_t lunit, int32_t threads) {
-  const SetupPanelArrays& s = setup_panel_arrays;
-  const size_t nv = ctx.velocity_panels.size();
-  if (nv == 0) return;
-  const int32_t N = ctx.N;
-  const size_t rl = static_cast<size_t>(ctx.record_length);
-  const int32_t B = std::max<int32_t>(1, 32 * threads);
-  std::vector<float> buf;
-  try {
-    buf.resize(static_cast<size_t>(B) * nv * rl);
-  } catch (const std::bad_alloc&) {
-    stop(lunit, "ERROR: Insufficient memory for arrays in seteqn1.");
-  }
-  for (int32_t k0 = 1; k0 <= N; k0 += B) {
-    const int32_t k1 = std::min(N, k0 + B - 1);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (int32_t k = k0; k <= k1; ++k) {
-      if (s.ipanel(k) == 0) continue;
-      float* out = buf.data() + static_cast<size_t>(k - k0) * nv * rl;
-      for (size_t v = 0; v < nv; ++v)
-        velocity_record(ctx.isym, s.pcol(1, k), s.pcol(2, k), s.pcol(3, k), ctx.velocity_panels[v],
-                        ctx.depth, out + v * rl);
-    }
-    for (int32_t k = k0; k <= k1; ++k) {
-      if (s.ipanel(k) == 0) continue;
-      const float* out = buf.data() + static_cast<size_t>(k - k0) * nv * rl;
-      for (size_t v = 0; v < nv; ++v) write_velocity_values(out + v * rl, ctx.record_length, lu4, lunit);
+// order, one record per velocity panel. The rows go in ranges, one a pass
+// of the assembly loop: a range's records are computed there (in groups of
+// rows, by any thread) and written in the next pass, by one thread, while
+// the others go on with the panels.
+class VelocityRecords {
+ public:
+  VelocityRecords(const EquationContext& ctx, int32_t ranges, int32_t lunit)
+      : ctx_(ctx), nv_(ctx.velocity_panels.size()), rl_(static_cast<size_t>(ctx.record_length)) {
+    if (nv_ == 0 || ctx.N < 1) return;
+    ranges_ = std::max<int32_t>(ranges, (ctx.N + max_range_rows - 1) / max_range_rows);
+    rows_ = (ctx.N + ranges_ - 1) / ranges_;
+    ranges_ = (ctx.N + rows_ - 1) / rows_;
+    try {
+      for (auto& b : buf_) b.resize(static_cast<size_t>(rows_) * nv_ * rl_);
+    } catch (const std::bad_alloc&) {
+      stop(lunit, "ERROR: Insufficient memory for arrays in seteqn1.");
     }
   }
-}
+  int32_t ranges() const { return ranges_; }
+  // Groups of rows to compute in range r (none outside the ranges).
+  int32_t groups(int32_t r) const {
+    if (r < 0 || r >= ranges_) return 0;
+    return (last(r) - first(r) + group_rows) / group_rows;
+  }
+  void compute(int32_t r, int32_t g) {
+    const SetupPanelArrays& s = setup_panel_arrays;
+    const int32_t k0 = first(r) + g * group_rows, k1 = std::min(last(r), k0 + group_rows - 1);
+    for (int32_t k = k0; k <= k1; ++k) {
+      if (s.ipanel(k) == 0) continue;
+      float* out = buf_[r % 2].data() + static_cast<size_t>(k - first(r)) * nv_ * rl_;
+      for (size_t v = 0; v < nv_; ++v)
+        velocity_record(ctx_.isym, s.pcol(1, k), s.pcol(2, k), s.pcol(3, k), ctx_.velocity_panels[v], ctx_.depth,
+                        out + v * rl_);
+    }
+  }
+  bool writes(int32_t r) const { return r >= 0 && r < ranges_; }
+  // Range r's records in row order; the first failed write's status.
+  rt::IoStatus write(int32_t r, int32_t lu4) const {
+    const SetupPanelArrays& s = setup_panel_arrays;
+    for (int32_t k = first(r); k <= last(r); ++k) {
+      if (s.ipanel(k) == 0) continue;
+      const float* out = buf_[r % 2].data() + static_cast<size_t>(k - first(r)) * nv_ * rl_;
+      for (size_t v = 0; v < nv_; ++v)
+        if (rt::IoStatus st = try_write_velocity_values(out + v * rl_, ctx_.record_length, lu4); !st.ok())
+          return st;
+    }
+    return {};
+  }
+
+ private:
+  static constexpr int32_t max_range_rows = 256, group_rows = 16;
+  int32_t first(int32_t r) const { return 1 + r * rows_; }
+  int32_t last(int32_t r) const { return std::min(ctx_.N, (r + 1) * rows_); }
+  const EquationContext& ctx_;
+  size_t nv_, rl_;
+  int32_t ranges_ = 0, rows_ = 0;
+  std::vector<float> buf_[2];
+};
 
 }  // namespace
 
@@ -207,53 +253,83 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
   if (INFBND == 2) stop(lunit, "ERROR: Not yet available");
   const int32_t threads = available_threads(N);
   const Assembly as{&ctx, isym, N, INFMETH, depth, ctx.orders, half};
-  const int32_t B = panels_per_thread * threads;
-  std::vector<InfluenceColumns> work(static_cast<size_t>(threads));
-  std::vector<PanelColumns> block(static_cast<size_t>(B));
-  for (auto& w : work)
-    if (!w.allocate(N)) stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
-
-  const auto t0 = WallClock::now();
-  amat.fill(0.0f);
-  rhsmat.fill(0.0f);
-  if (half) {
-    amata.fill(0.0f);
-    rhsmata.fill(0.0f);
-  }
-  // Panels in blocks: their columns at once, then added in panel order,
-  // each thread over its own rows.
   std::vector<int32_t> panels;
   for (int32_t k = 1; k <= N; ++k)
     if (s.ipanel(k) != 0) panels.push_back(k);
   const int32_t npanels = static_cast<int32_t>(panels.size());
-  for (int32_t b0 = 0; b0 < npanels; b0 += B) {
-    const int32_t nb = std::min(B, npanels - b0);
+  // A panel's columns are N integrals and more: the assembly takes a thread
+  // per panels_per_thread panels, also below the set-up's 64 rows a thread.
+  const int32_t panel_threads =
+      std::max(threads, std::min(omp_get_max_threads(), npanels / panels_per_thread));
+  const int32_t B = block_panels(as, panel_threads);
+  std::vector<InfluenceColumns> work(static_cast<size_t>(panel_threads));
+  // Two blocks: one computed while the other is added.
+  std::vector<PanelColumns> blocks[2] = {std::vector<PanelColumns>(static_cast<size_t>(B)),
+                                         std::vector<PanelColumns>(static_cast<size_t>(B))};
+  for (auto& w : work)
+    if (!w.allocate(N)) stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
+
+  const auto t0 = WallClock::now();
+  // Zeros, each thread over its own columns (their pages are first touched
+  // there).
+  rt::FArray<float, 2>* const systems[4] = {&amat, &rhsmat, &amata, &rhsmata};
+  const int32_t nsys = half ? 4 : 2;
+#pragma omp parallel for num_threads(panel_threads) schedule(static)
+  for (int32_t j = 1; j <= N; ++j)
+    for (int32_t m = 0; m < nsys; ++m) std::fill_n(&(*systems[m])(1, j), N, 0.0f);
+  // Panels in blocks: a block's columns are computed while the block before
+  // is added, in panel order, to each chunk of rows; the velocity records
+  // are made and written alongside. All kinds of work share one loop, so a
+  // thread never waits while work of another kind remains.
+  const int32_t nblocks = (npanels + B - 1) / B;
+  const int32_t rows_per_chunk = chunk_rows(N, panel_threads);
+  const int32_t chunks = (N + rows_per_chunk - 1) / rows_per_chunk;
+  // The last range written beside the last block's panels, not after them.
+  VelocityRecords velocity(ctx, std::max(1, nblocks - 1), lunit);
+  const int32_t loop_passes = std::max(nblocks, velocity.ranges()) + 1;
+  for (int32_t it = 0; it < loop_passes; ++it) {
+    const int32_t b0 = it * B;
+    const int32_t nb = it < nblocks ? std::min(B, npanels - b0) : 0;
+    const int32_t nadd = it >= 1 && it - 1 < nblocks ? std::min(B, npanels - (it - 1) * B) : 0;
+    const int32_t write_items = velocity.writes(it - 1) ? 1 : 0;
+    const int32_t add_items = nadd > 0 ? chunks : 0;
+    const int32_t velocity_items = velocity.groups(it);
+    const int32_t first_panel = write_items + add_items + velocity_items;
+    std::vector<PanelColumns>& computed = blocks[it % 2];
+    const std::vector<PanelColumns>& added = blocks[(it + 1) % 2];
     bool out_of_memory = false;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (int32_t b = 0; b < nb; ++b) {
-      try {
-        compute_columns(as, panels[static_cast<size_t>(b0 + b)], work[static_cast<size_t>(omp_get_thread_num())],
-                        block[static_cast<size_t>(b)]);
-      } catch (const std::bad_alloc&) {
+    rt::IoStatus written;
+#pragma omp parallel for num_threads(panel_threads) schedule(dynamic, 1)
+    for (int32_t w = 0; w < first_panel + nb; ++w) {
+      if (w < write_items) {
+        written = velocity.write(it - 1, lu4);
+      } else if (w < write_items + add_items) {
+        const int32_t m0 = (w - write_items) * rows_per_chunk, m1 = std::min(N, m0 + rows_per_chunk);
+        for (int32_t b = 0; b < nadd; ++b) {
+          add_columns(as, added[static_cast<size_t>(b)], false, m0, m1, amat, rhsmat);
+          if (half) add_columns(as, added[static_cast<size_t>(b)], true, m0, m1, amata, rhsmata);
+        }
+      } else if (w < first_panel) {
+        velocity.compute(it, w - write_items - add_items);
+      } else {
+        const int32_t b = w - first_panel;
+        try {
+          compute_columns(as, panels[static_cast<size_t>(b0 + b)], work[static_cast<size_t>(omp_get_thread_num())],
+                          computed[static_cast<size_t>(b)]);
+        } catch (const std::bad_alloc&) {
 #pragma omp atomic write
-        out_of_memory = true;
+          out_of_memory = true;
+        }
       }
     }
     if (out_of_memory) stop(lunit, "ERROR: Insufficient memory for antisymm. data.");
-    // Failures are reported in panel order, after the parallel part.
+    if (!written.ok()) stop_velocity_write(lunit, lu4, written);
+    // Failures are reported in panel order, after the parallel part and
+    // before the block's columns are added.
     for (int32_t b = 0; b < nb; ++b) {
-      const PanelColumns& pc = block[static_cast<size_t>(b)];
+      const PanelColumns& pc = computed[static_cast<size_t>(b)];
       report_near_failures(lunit, pc.near_failures);
       if (pc.failure.failed) report_integration_failure(lunit, pc.failure);
-    }
-    const int32_t chunks = (N + rows_per_chunk - 1) / rows_per_chunk;
-#pragma omp parallel for num_threads(threads) schedule(static)
-    for (int32_t c = 0; c < chunks; ++c) {
-      const int32_t m0 = c * rows_per_chunk, m1 = std::min(N, m0 + rows_per_chunk);
-      for (int32_t b = 0; b < nb; ++b) {
-        add_columns(as, block[static_cast<size_t>(b)], false, m0, m1, amat, rhsmat);
-        if (half) add_columns(as, block[static_cast<size_t>(b)], true, m0, m1, amata, rhsmata);
-      }
     }
   }
   // Edge rows: second differences within the sheet, which the
@@ -265,10 +341,9 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
     edge_row(k, i, j, nu, amat);
     if (half) edge_row(k, i, j, nu, amata);
   }
-  write_velocity_records(ctx, lu4, lunit, threads);
   const auto t1 = WallClock::now();
   work.clear();
-  block.clear();
+  for (auto& b : blocks) b.clear();
 
   if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
   scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN1");

@@ -51,10 +51,17 @@ int32_t velocity_record(int32_t isym, float x, float y, float z, int32_t m, floa
   return 3;
 }
 
+rt::IoStatus try_write_velocity_values(const float* values, int32_t count, int32_t jou4_unit) {
+  return input::write_velocity_record(jou4_unit, std::span<const float>(values, static_cast<size_t>(count)));
+}
+
+void stop_velocity_write(int32_t lunit, int32_t jou4_unit, const rt::IoStatus& status) {
+  support::stop_write_failure(lunit, "GETVEL", jou4_unit, status);
+}
+
 void write_velocity_values(const float* values, int32_t count, int32_t jou4_unit, int32_t lunit) {
-  const rt::IoStatus st =
-      input::write_velocity_record(jou4_unit, std::span<const float>(values, static_cast<size_t>(count)));
-  if (!st.ok()) support::stop_write_failure(lunit, "GETVEL", jou4_unit, st);
+  const rt::IoStatus st = try_write_velocity_values(values, count, jou4_unit);
+  if (!st.ok()) stop_velocity_write(lunit, jou4_unit, st);
 }
 
 void GETVEL(int32_t isym, float x, float y, float z, int32_t m, int32_t jou4_unit, float depth,

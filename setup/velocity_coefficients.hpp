@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "runtime/io_status.hpp"
+
 namespace tavik::setup {
 
 // The record values of GETVEL without writing them: 3 values, or 6 for a
@@ -28,5 +30,9 @@ void GETVEL(int32_t isym, float x, float y, float z, int32_t m, int32_t jou4_uni
 
 // Writes values (count 3 or 6) as one ".jou4" record, with GETVEL's error stop.
 void write_velocity_values(const float* values, int32_t count, int32_t jou4_unit, int32_t lunit);
+// The same record without the stop: the write's status.
+rt::IoStatus try_write_velocity_values(const float* values, int32_t count, int32_t jou4_unit);
+// GETVEL's error stop after a failed write to the ".jou4" unit.
+[[noreturn]] void stop_velocity_write(int32_t lunit, int32_t jou4_unit, const rt::IoStatus& status);
 
 }  // namespace tavik::setup

@@ -257,10 +257,13 @@ TEST(Seteqn1, GreensIdentityConvergesWithTheBilinearPanels) {
 
 TEST(Seteqn1, JournalsDoNotDependOnTheThreadCount) {
   // Columns computed in parallel are added in panel order: the same system
-  // (operator rows, velocity records) to the byte on one thread and on two.
+  // (operator rows, velocity records) to the byte on one thread and on two,
+  // whose blocks of panels differ.
   tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
-  const int32_t N = testing::build_model(transposed_sphere(3), model);
+  std::vector<SheetGrid> sheets = transposed_sphere(3);
+  for (size_t k = 0; k < sheets.size(); k += 2) sheets[k].MP = 1;  // velocity records of three sheets
+  const int32_t N = testing::build_model(sheets, model);
   ASSERT_GE(N / 64, 2);  // two threads at least
   const int saved = omp_get_max_threads();
   for (int32_t INFMETH : {-1, 0}) {
@@ -276,6 +279,11 @@ TEST(Seteqn1, JournalsDoNotDependOnTheThreadCount) {
     // The maths library's factorisation on more threads rounds apart.
     EXPECT_LT(relative_difference(by_threads[0].j2, by_threads[1].j2), 1e-5);
     EXPECT_TRUE(by_threads[0].j4 == by_threads[1].j4);
+    // The velocity records, made and written in ranges beside the panels,
+    // are the row-wise set-up's, in its order.
+    ASSERT_FALSE(by_threads[1].j4.empty());
+    setup_panel_arrays = model;
+    EXPECT_TRUE(run(Variant::rows, 1, 6, N, 0, 1, 0, -1.0f).j4 == by_threads[1].j4);
   }
   omp_set_num_threads(saved);
 }

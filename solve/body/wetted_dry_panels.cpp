@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "geometry/debug_log.hpp"
 #include "runtime/list_directed.hpp"
@@ -141,28 +142,37 @@ struct LevelTables {
   const int32_t* nent = nullptr;
   const float *P = nullptr, *Q = nullptr;
   int64_t p_level = 0, q_level = 0;
-  explicit LevelTables(const WettedGeometryTables& t) {
+  // same_points[m - 1]: level m has the entry points of level m - 1, so
+  // both take one search.
+  const uint8_t* same_points = nullptr;
+  LevelTables(const WettedGeometryTables& t, std::vector<uint8_t>& same) {
     if (t.nlev < 1) return;
     nent = &t.nent(1);
+    same.assign(static_cast<size_t>(t.nlev), 0);
+    same_points = same.data();
     if (t.maxent < 1) return;
     P = &t.P(1, 1, 1), Q = &t.Q(1, 1, 1);
     p_level = 2 * int64_t{t.maxent}, q_level = 5 * int64_t{t.maxent};
+    for (int32_t m = 2; m <= t.nlev; ++m)
+      same[static_cast<size_t>(m - 1)] =
+          nent[m - 1] == nent[m - 2] &&
+          std::memcmp(P + (m - 1) * p_level, P + (m - 2) * p_level, sizeof(float) * 2 * size_t(nent[m - 1])) == 0;
   }
 };
 
-// The level table's five values at (x, y) for level m: the inverse-distance
-// mean of the nearest two entries. A table of one entry gives its value;
-// an empty one 0 with a WARNING.
-void level_value(const LevelTables& t, int32_t m, float x, float y, float out[5]) {
+// The nearest entry p and the second nearest s of a level at (x, y), by
+// squared horizontal distance (d1, d2): a strictly smaller distance
+// replaces, so the first of equal ones stays. p < 0 for an empty table,
+// s < 0 for a table of one entry.
+struct NearestTwo {
+  int32_t p = -1, s = -1;
+  float d1 = 0.0f, d2 = 0.0f;
+};
+
+inline NearestTwo nearest_two(const LevelTables& t, int32_t m, float x, float y) {
+  NearestTwo r;
   const int32_t n = t.nent[m - 1];
-  if (n < 1) {
-    for (int q = 0; q < 5; ++q) out[q] = 0.0f;
-    write_debug_log(" WARNING: empty level table in get_pgeo, level", m);
-    return;
-  }
-  // Squared horizontal distances to the level's entries, one pass keeping
-  // the nearest entry p and the second nearest s: a strictly smaller
-  // distance replaces, so the first of equal ones stays.
+  if (n < 1) return r;
   const float* const at = t.P + (m - 1) * t.p_level;
   auto dist = [&](int32_t e) {
     const float dx = at[2 * e] - x, dy = at[2 * e + 1] - y;
@@ -179,13 +189,27 @@ void level_value(const LevelTables& t, int32_t m, float x, float y, float out[5]
       s = e, d2 = d;
     }
   }
+  r.p = p, r.s = s, r.d1 = d1, r.d2 = d2;
+  return r;
+}
+
+// The level table's five values for level m from its nearest two entries:
+// their inverse-distance mean. A table of one entry gives its value; an
+// empty one 0 with a WARNING.
+inline void level_value(const LevelTables& t, int32_t m, const NearestTwo& nn, float out[5]) {
+  if (nn.p < 0) {
+    for (int q = 0; q < 5; ++q) out[q] = 0.0f;
+    write_debug_log(" WARNING: empty level table in get_pgeo, level", m);
+    return;
+  }
+  const float d1 = nn.d1, d2 = nn.d2;
   const float* const values = t.Q + (m - 1) * t.q_level;
-  const float* const Qp = values + 5 * p;
-  if (s < 0 || !(d1 + d2 > 0.0f)) {
+  const float* const Qp = values + 5 * nn.p;
+  if (nn.s < 0 || !(d1 + d2 > 0.0f)) {
     for (int q = 0; q < 5; ++q) out[q] = Qp[q];
     return;
   }
-  const float* const Qs = values + 5 * s;
+  const float* const Qs = values + 5 * nn.s;
   // Four of the five values in one vector; each lane as the scalar sum.
   const float sum = d1 + d2;
   lanes qp, qs;
@@ -267,19 +291,28 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
   // Columns beyond the N panels are cleared too; those of the panels are
   // written (values or zeros) as each panel is passed.
   if (level.size() != 5 * static_cast<size_t>(std::max(N, 0))) level.fill(0.0f);
+  if (N < 1) return;
   rt::FArray<float, 3>& a = *out.wet_vec_a;
-  const float* const previous_a = N > 0 ? &a(1, 1, 1) : nullptr;
-  float* const to[4] = {N > 0 ? &a(1, 1, 2) : nullptr, N > 0 ? &(*out.wet_vec_b)(1, 1) : nullptr,
-                        N > 0 ? &(*out.wet_vec_c)(1, 1) : nullptr,
-                        N > 0 ? &(*out.wet_vec_d)(1, 1) : nullptr};
+  // Every array by its first panel: panel k at 3 (k - 1) (5 (k - 1) for
+  // the level values).
+  const float* const previous_a = &a(1, 1, 1);
+  float* const to[4] = {&a(1, 1, 2), &(*out.wet_vec_b)(1, 1), &(*out.wet_vec_c)(1, 1),
+                        &(*out.wet_vec_d)(1, 1)};
+  float* const level_at = &level(1, 1);
+  float* const rate_at = &(*out.wet_vec_a_rate)(1, 1);
+  const float* const xe = &(*pts.xcte)(1, pts.v + 1);
+  const float* const xm = &(*pts.xctm)(1, pts.v + 1);
+  const WetWaveValues* const wv = &wet(1);
+  const float* const elevation = dry_elev.data() + N;
   const int32_t nlev = t.nlev;
   const float dz = t.dz;
-  const LevelTables tables_of_step(t);
+  const LevelTables tables_of_step(t, t.same_points);
+  const bool in_memory = t.MEM_GEOPRESS;
+  const float* const vectors[4] = {t.va.data(), t.vb.data(), t.vc.data(), t.vd.data()};
   for (int32_t k = 1; k <= N; ++k) {
-    const int32_t e = pts.v + k;
     const size_t at3 = 3 * static_cast<size_t>(k - 1);
-    float* const values = &level(1, k);
-    float* const rate = &(*out.wet_vec_a_rate)(1, k);
+    float* const values = level_at + 5 * static_cast<size_t>(k - 1);
+    float* const rate = rate_at + at3;
     auto clear = [&] {
       for (int q = 0; q < 5; ++q) values[q] = 0.0f;
       for (int d = 0; d < 3; ++d) {
@@ -287,14 +320,14 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
         for (float* v : to) v[at3 + d] = 0.0f;
       }
     };
-    if (!t.MEM_GEOPRESS) read_panel_vectors(listing_unit, unit, 1, "get_pgeo");
-    if (wet(k).wet == 0) {
+    if (!in_memory) read_panel_vectors(listing_unit, unit, 1, "get_pgeo");
+    if (wv[k - 1].wet == 0) {
       clear();
       continue;
     }
-    const int32_t slot = t.MEM_GEOPRESS ? k : 1;
-    const float B = dry_elev[N + k - 1];
-    const float E = B - z_of(*pts.xctm, e) + z_of(*pts.xcte, e);
+    const int32_t slot = in_memory ? k : 1;
+    const float B = elevation[k - 1];
+    const float E = B - xm[at3 + 2] + xe[at3 + 2];
     int32_t c = 1;
     bool saturated = false;
     if (!(dz >= E)) {
@@ -303,8 +336,8 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
       if (c > nlev) {
         write_debug_log(" Warning: too high wave elevation in get_geo");
         write_debug_log(" dry panel", k);
-        write_debug_log(" xcte", (*pts.xcte)(1, e), (*pts.xcte)(2, e), (*pts.xcte)(3, e));
-        write_debug_log(" xctm", (*pts.xctm)(1, e), (*pts.xctm)(2, e), (*pts.xctm)(3, e));
+        write_debug_log(" xcte", xe[at3], xe[at3 + 1], xe[at3 + 2]);
+        write_debug_log(" xctm", xm[at3], xm[at3 + 1], xm[at3 + 2]);
         write_debug_log(" wave height", B);
         saturated = true;
         c = nlev;
@@ -314,29 +347,37 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
       clear();
       continue;
     }
-    const float x = (*pts.xcte)(1, e), y = (*pts.xcte)(2, e);
+    const float x = xe[at3], y = xe[at3 + 1];
     float upper[5], lower[5] = {0, 0, 0, 0, 0};
-    level_value(tables_of_step, c, x, y, upper);
+    const NearestTwo near_upper = nearest_two(tables_of_step, c, x, y);
+    level_value(tables_of_step, c, near_upper, upper);
     float S = 0.0f, U = 1.0f;
     if (!saturated) {
       S = (static_cast<float>(c) * dz - E) / dz;
       U = 1.0f - S;
-      if (c >= 2) level_value(tables_of_step, c - 1, x, y, lower);
+      if (c >= 2)
+        level_value(tables_of_step, c - 1,
+                    tables_of_step.same_points[c - 1] ? near_upper : nearest_two(tables_of_step, c - 1, x, y),
+                    lower);
     }
     const bool blend = !saturated && c >= 2;
     for (int q = 0; q < 5; ++q) values[q] = U * upper[q] + (blend ? S * lower[q] : 0.0f);
     // The four vectors of levels c and c - 1 (3 reals each, level after
     // level, panel after panel), blended and stored.
     const int64_t from_at = 3 * (int64_t{c - 1} + int64_t{nlev} * (slot - 1));
-    const float* const from[4] = {t.va.data() + from_at, t.vb.data() + from_at,
-                                  t.vc.data() + from_at, t.vd.data() + from_at};
+    const float* const from[4] = {vectors[0] + from_at, vectors[1] + from_at, vectors[2] + from_at,
+                                  vectors[3] + from_at};
     float v[4][3];
     for (int q = 0; q < 4; ++q)
       for (int d = 0; d < 3; ++d) {
         v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
         to[q][at3 + d] = v[q][d];
       }
-    for (int d = 0; d < 3; ++d) rate[d] = (v[0][d] - previous_a[at3 + d]) / v_t;
+    // The three rates in one vector division, each lane as the scalar one.
+    const lanes change = {v[0][0] - previous_a[at3], v[0][1] - previous_a[at3 + 1], v[0][2] - previous_a[at3 + 2],
+                          0.0f};
+    const lanes r = change / v_t;
+    for (int d = 0; d < 3; ++d) rate[d] = r[d];
   }
 }
 

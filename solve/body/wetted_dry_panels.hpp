@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "runtime/farray.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -26,6 +27,7 @@ struct WettedGeometryTables {
   rt::FArray<int32_t, 1> nent;          // (nlev) level-table lengths
   rt::FArray<float, 3> P, Q;            // (2 | 5, maxent, nlev) entry points and values
   rt::FArray<float, 3> va, vb, vc, vd;  // (3, nlev, N), or (3, nlev, 1) for one panel
+  std::vector<uint8_t> same_points;     // get_pgeo's: level m has level m - 1's entry points
 };
 inline WettedGeometryTables wetted_geometry;
 

@@ -281,5 +281,76 @@ TEST(WettedDryPanels, NearestTwoEntriesWithTies) {
   t = WettedGeometryTables{};
 }
 
+// Levels 1 and 2 share their entry points (their values differ), level 3
+// has points of its own: panels between levels blend the two levels' table
+// values and vectors, each level's nearest two found as in the oracle, so a
+// search taken from the wrong level shows.
+TEST(WettedDryPanels, BlendOfLevelsWithSharedAndOwnPoints) {
+  WettedGeometryTables& t = wetted_geometry;
+  t = WettedGeometryTables{};
+  const int32_t nlev = 3, n = 4;
+  const float dz = 0.5f;
+  const float shared[n][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, own[n][2] = {{2, 2}, {-1, 0}, {0.2f, 0.1f}, {3, -1}};
+  t.nlev = nlev, t.dz = dz, t.maxent = n;
+  t.nent.allocate(nlev);
+  t.nent.fill(n);
+  t.P.allocate(2, n, nlev), t.Q.allocate(5, n, nlev);
+  for (int32_t m = 1; m <= nlev; ++m)
+    for (int32_t e = 1; e <= n; ++e) {
+      const float* pt = m < 3 ? shared[e - 1] : own[e - 1];
+      t.P(1, e, m) = pt[0], t.P(2, e, m) = pt[1];
+      for (int q = 1; q <= 5; ++q) t.Q(q, e, m) = float(100 * m + 10 * e + q);
+    }
+  // Panel i: point (0.3 i - 0.5, 0.2 i - 0.3), elevation from level 1 to 3.
+  const std::vector<float> elevations = {0.2f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f, 1.1f, 1.3f, 1.45f, 1.5f};
+  const int32_t N = int32_t(elevations.size());
+  t.npan_dry = N;
+  for (auto* v : {&t.va, &t.vb, &t.vc, &t.vd}) v->allocate(3, nlev, N);
+  for (int32_t i = 1; i <= N; ++i)
+    for (int32_t m = 1; m <= nlev; ++m)
+      for (int d = 1; d <= 3; ++d) t.va(d, m, i) = float(m * d + i), t.vd(d, m, i) = float(m - d * i);
+  rt::FArray<float, 2> xcte(3, N), xctm(3, N), level(5, N), rate(3, N), b(3, N), c(3, N), d(3, N);
+  rt::FArray<float, 3> a(3, N, 2);
+  rt::FArray<WetWaveValues, 1> wet(N);
+  std::vector<float> dry_elev(2 * size_t(N), 0.0f);
+  for (int32_t i = 1; i <= N; ++i) {
+    xcte(1, i) = 0.3f * float(i) - 0.5f, xcte(2, i) = 0.2f * float(i) - 0.3f;
+    wet(i).wet = 1, dry_elev[size_t(N + i - 1)] = elevations[size_t(i - 1)];
+  }
+  get_pgeo(6, DryPanelPoints{0, N, &xcte, &xctm}, 0, 0.25f, wet, dry_elev,
+           WetGeometryStep{&level, &a, &rate, &b, &c, &d});
+  // The oracle's level value: the first two by (distance, position).
+  const auto table_value = [&](int32_t m, float x, float y, int q) {
+    std::vector<std::pair<float, int32_t>> order;
+    for (int32_t e = 1; e <= n; ++e) {
+      const float dx = t.P(1, e, m) - x, dy = t.P(2, e, m) - y;
+      order.push_back({dx * dx + dy * dy, e});
+    }
+    std::sort(order.begin(), order.end());
+    const auto [d1, p] = order[0];
+    const auto [d2, s] = order[1];
+    return (d2 * t.Q(q, p, m) + d1 * t.Q(q, s, m)) / (d1 + d2);
+  };
+  for (int32_t i = 1; i <= N; ++i) {
+    const float E = elevations[size_t(i - 1)], x = xcte(1, i), y = xcte(2, i);
+    const int32_t lev = E <= dz ? 1 : E <= 2 * dz ? 2 : 3;
+    const float S = (float(lev) * dz - E) / dz, U = 1.0f - S;
+    SCOPED_TRACE(::testing::Message() << "E = " << E << ", level " << lev);
+    for (int q = 1; q <= 5; ++q) {
+      const float expected = U * table_value(lev, x, y, q) + (lev >= 2 ? S * table_value(lev - 1, x, y, q) : 0.0f);
+      EXPECT_EQ(level(q, i), expected) << "value " << q;
+    }
+    for (int k = 1; k <= 3; ++k) {
+      const auto blend = [&](const rt::FArray<float, 3>& v) {
+        return U * v(k, lev, i) + (lev >= 2 ? S * v(k, lev - 1, i) : 0.0f);
+      };
+      EXPECT_EQ(a(k, i, 2), blend(t.va));
+      EXPECT_EQ(d(k, i), blend(t.vd));
+      EXPECT_EQ(rate(k, i), (blend(t.va) - a(k, i, 1)) / 0.25f);
+    }
+  }
+  t = WettedGeometryTables{};
+}
+
 }  // namespace
 }  // namespace tavik::solve
