@@ -39,40 +39,7 @@ void wait_until(const std::atomic<int32_t>& counter, int32_t value) {
   }
 }
 
-// Whether the scope's team or the calling thread alone solves: the faster
-// of the two by their recent times per factor entry, the other timed again
-// after 64 solves, and after twice as many each time it loses again (up to
-// 4096). A team waits for its diagonal blocks at every block, so on a
-// machine with more runnable threads than cores (the team's threads
-// descheduled in turn) it can run many times slower than one thread; the
-// results are the same bits either way.
-class TeamChoice {
- public:
-  bool parallel_next() {
-    if (parallel_s_ == 0.0) return true;
-    if (serial_s_ == 0.0) return false;
-    const bool faster = parallel_s_ <= serial_s_;
-    if (++since_probe_ < interval_) return faster;
-    since_probe_ = 0;
-    probing_ = true;
-    return !faster;
-  }
-  void record(bool parallel, double seconds_per_entry) {
-    const bool was_faster = parallel_s_ <= serial_s_;
-    double& t = parallel ? parallel_s_ : serial_s_;
-    t = t == 0.0 ? seconds_per_entry : 0.75 * t + 0.25 * seconds_per_entry;
-    if (!probing_) return;
-    probing_ = false;
-    const bool is_faster = parallel_s_ <= serial_s_;
-    interval_ = is_faster == was_faster ? std::min(2 * interval_, int64_t{4096}) : int64_t{64};
-  }
-
- private:
-  int64_t since_probe_ = 0, interval_ = 64;
-  bool probing_ = false;
-  double parallel_s_ = 0.0, serial_s_ = 0.0;
-};
-thread_local TeamChoice team_choice;
+thread_local LuTeamChoice team_choice;
 
 // The column updates in AVX2 where the processor has it (no FMA: the same
 // products and differences, so the same bits as the plain build).
@@ -311,6 +278,32 @@ class Substitution {
 };
 
 }  // namespace
+
+bool LuTeamChoice::parallel_next() {
+  if (parallel_s_ == 0.0) return true;
+  if (serial_s_ == 0.0) return false;
+  const bool faster = parallel_s_ <= serial_s_;
+  if (++since_probe_ < interval_) return faster;
+  since_probe_ = 0;
+  probing_ = true;
+  return !faster;
+}
+
+void LuTeamChoice::record(bool parallel, double seconds_per_entry) {
+  double& t = parallel ? parallel_s_ : serial_s_;
+  if (!probing_) {
+    t = t == 0.0 ? seconds_per_entry : 0.75 * t + 0.25 * seconds_per_entry;
+    return;
+  }
+  // A probe's time replaces the loser's old estimate: blended in, one slow
+  // time from long ago (the pool's start, a busy spell) would take many
+  // probes, further and further apart, to wear off.
+  probing_ = false;
+  const bool was_faster = parallel_s_ <= serial_s_;
+  t = seconds_per_entry;
+  const bool is_faster = parallel_s_ <= serial_s_;
+  interval_ = is_faster == was_faster ? std::min(2 * interval_, int64_t{4096}) : int64_t{64};
+}
 
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
                      std::span<float> x, int32_t threads, int32_t block) {

@@ -31,6 +31,27 @@ namespace tavik::solve {
 // Rows a block holds in the solver's solves.
 inline constexpr int32_t lu_substitution_block = 64;
 
+// Whether the scope's team or the calling thread alone solves: the faster
+// of the two by their recent times per factor entry, the other timed again
+// after 64 solves, and after twice as many each time it loses again (up to
+// 4096); the probe's time stands for the other from then on. A team waits
+// for its diagonal blocks at every block, so on a machine with more runnable
+// threads than cores (the team's threads descheduled in turn) it can run
+// many times slower than one thread; the results are the same bits either
+// way. One per thread that calls lu_substitution.
+class LuTeamChoice {
+ public:
+  // Whether the next solve runs on the team.
+  bool parallel_next();
+  // The time per factor entry [s] of the solve parallel_next chose.
+  void record(bool parallel, double seconds_per_entry);
+
+ private:
+  int64_t since_probe_ = 0, interval_ = 64;
+  bool probing_ = false;
+  double parallel_s_ = 0.0, serial_s_ = 0.0;
+};
+
 // Solves A x = b in place (x holds b on entry) with the LU factors of the
 // n x n matrix A (n = x.size()) and its pivot record, every pivot in 1..n
 // (the caller checks the record). threads: the team size, at most; 0 takes

@@ -121,5 +121,31 @@ TEST(LuSubstitution, ScopeTeamAndNestedCallAgree) {
     EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
 }
 
+// The team's first solve pays for starting the pool (here 50 times a team
+// solve's time, 10 times one thread's); from then on the team is five times
+// faster. The choice moves to the team at its first probe, after 64 solves
+// on one thread, and stays there apart from its own probes of one thread.
+TEST(LuSubstitution, ChoiceForgetsASlowStart) {
+  LuTeamChoice choice;
+  const double team = 0.2, alone = 1.0;
+  bool first = true;
+  int32_t on_team = 0;
+  for (int32_t solve = 0; solve < 400; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? (first ? 50.0 * team : team) : alone);
+    if (parallel) first = false;
+    if (solve >= 100) on_team += parallel;
+  }
+  EXPECT_GE(on_team, 295);
+  // And back to one thread when the team turns slow (a busy machine).
+  int32_t alone_runs = 0;
+  for (int32_t solve = 0; solve < 200; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? 8.0 * alone : alone);
+    if (solve >= 20) alone_runs += !parallel;
+  }
+  EXPECT_GE(alone_runs, 178);
+}
+
 }  // namespace
 }  // namespace tavik::solve
