@@ -31,6 +31,19 @@ namespace tavik::solve {
 // Rows a block holds in the solver's solves.
 inline constexpr int32_t lu_substitution_block = 64;
 
+// How the factors are stored: as LAPACK leaves them (columns of leading
+// dimension ld), or in tiles (store_lu_tiles), where each thread's updates
+// read whole tiles of contiguous memory instead of short runs of many
+// columns far apart. The same entries, so the same results.
+enum class LuStorage { columns, tiles };
+
+// Re-stores the n x n factors, columns of leading dimension n, in tiles of
+// block x block entries (fewer in the last row and column of tiles): the
+// tiles of each column block one after the other down the rows, each tile's
+// columns one after the other, the column blocks in order.
+//   [in,out] factors (n x n)
+void store_lu_tiles(std::span<float> factors, int32_t n, int32_t block = lu_substitution_block);
+
 // Whether the scope's team or the calling thread alone solves: the faster
 // of the two by their recent times per factor entry, the other timed again
 // after 64 solves, and after twice as many each time it loses again (up to
@@ -59,9 +72,12 @@ class LuTeamChoice {
 // the calling thread alone while that has been the faster of the two lately
 // (a machine with more runnable threads than cores). Runs on the calling
 // thread alone inside a parallel region or for a system below 1024 unknowns.
+// Factors in tiles are those of store_lu_tiles with the same n and block
+// (ld is then n).
 //   [in] factors (ld x n), ld >= n, ipiv (n)  [in,out] x
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
                      std::span<float> x, int32_t threads = 0,
-                     int32_t block = lu_substitution_block);
+                     int32_t block = lu_substitution_block,
+                     LuStorage storage = LuStorage::columns);
 
 }  // namespace tavik::solve

@@ -50,6 +50,14 @@ struct TestSystem {
     lu_substitution(lu, n, ipiv, x, threads, block);
     return x;
   }
+  // The same with the factors stored in tiles of `block`.
+  std::vector<float> solve_tiled(int32_t threads, int32_t block) const {
+    std::vector<float> tiles = lu;
+    store_lu_tiles(tiles, n, block);
+    std::vector<float> x = b;
+    lu_substitution(tiles, n, ipiv, x, threads, block, LuStorage::tiles);
+    return x;
+  }
 };
 
 double max_abs(const std::vector<float>& a, const std::vector<double>& ref) {
@@ -84,20 +92,49 @@ TEST(LuSubstitution, SolvesTheSystemAsLapackDoes) {
   }
 }
 
-// Every row's sum runs in one order whatever the team and the block: the
-// results are bitwise those of the plain column-by-column substitution (one
-// block of n rows on one thread). Teams start at 1024 unknowns.
+// Every row's sum runs in one order whatever the team, the block and the
+// storage: the results are bitwise those of the plain column-by-column
+// substitution (one block of n rows on one thread). Teams start at 1024
+// unknowns.
 TEST(LuSubstitution, BitwiseTheSameOnEveryTeamAndBlock) {
   for (const int32_t n : {1100, 1301}) {
     const TestSystem s(n, 5u);
     const std::vector<float> plain = s.solve(1, n);
     for (const int32_t threads : {1, 2, 3, 8, 15})
-      for (const int32_t block : {1, 5, 32, 100}) {
+      for (const int32_t block : {1, 5, 32, 64, 100}) {
         SCOPED_TRACE(testing::Message()
                      << "n " << n << " threads " << threads << " block " << block);
         const std::vector<float> x = s.solve(threads, block);
         EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
+        const std::vector<float> t = s.solve_tiled(threads, block);
+        EXPECT_EQ(std::memcmp(t.data(), plain.data(), plain.size() * sizeof(float)), 0);
       }
+  }
+}
+
+// Tiles hold the entries of the columns, tile after tile; a system smaller
+// than a tile is one tile, stored as its columns.
+TEST(LuSubstitution, TilesHoldTheColumnsEntries) {
+  const int32_t n = 5, block = 2;
+  std::vector<float> a(static_cast<size_t>(n * n));
+  for (int32_t c = 0; c < n; ++c)
+    for (int32_t r = 0; r < n; ++r) a[static_cast<size_t>(r + n * c)] = static_cast<float>(10 * r + c);
+  std::vector<float> tiles = a;
+  store_lu_tiles(tiles, n, block);
+  // Column block 0: tiles (rows 0-1, 2-3, 4) of columns 0-1, then block 1 ...
+  const std::vector<float> expected = {0, 10, 1, 11, 20, 30, 21, 31, 40, 41,                  // cols 0-1
+                                       2, 12, 3, 13, 22, 32, 23, 33, 42, 43,                  // cols 2-3
+                                       4, 14, 24, 34, 44};                                    // col 4
+  EXPECT_EQ(tiles, expected);
+  std::vector<float> one = a;
+  store_lu_tiles(one, n, 8);
+  EXPECT_EQ(one, a);
+  // Solved in tiles, the small system gives the bits of the columns too.
+  const TestSystem s(333, 2u);
+  const std::vector<float> plain = s.solve(1, s.n);
+  for (const int32_t b : {1, 64, 333}) {
+    const std::vector<float> t = s.solve_tiled(1, b);
+    EXPECT_EQ(std::memcmp(t.data(), plain.data(), plain.size() * sizeof(float)), 0) << b;
   }
 }
 
