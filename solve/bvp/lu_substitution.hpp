@@ -3,9 +3,10 @@
 // on every thread of the pool.
 //
 // The factors are those of a row-pivoted elimination as LAPACK's sgetrf
-// leaves them: column-major with leading dimension ld, the unit lower factor
-// L below the diagonal, the upper factor U on and above it, and the pivot
-// record ipiv (row i was swapped with row ipiv(i), 1-based, in order).
+// leaves them: column-major with leading dimension ld (or re-stored in
+// tiles, store_lu_tiles below), the unit lower factor L below the diagonal,
+// the upper factor U on and above it, and the pivot record ipiv (row i was
+// swapped with row ipiv(i), 1-based, in order).
 //
 // A one-right-hand-side solve reads every factor once and is bound by memory
 // bandwidth; on one thread it streams the N x N factors at one core's speed.
@@ -13,7 +14,8 @@
 // into blocks of `block` rows, each owned by one thread of the team (dealt
 // out back and forth so that every thread holds as much of each triangle),
 // and the columns into blocks of the same width. A thread subtracts each
-// solved column block from its own rows (column segments read contiguously)
+// solved column block from its own rows (column segments, or whole tiles,
+// read contiguously)
 // and solves a diagonal block as soon as its rows have all the columns
 // before it, publishing it to the others through a counter; no barrier.
 //
@@ -21,7 +23,8 @@
 // columns ascending in the forward pass, descending in the backward pass,
 // one rounding a term, each division by U(i, i) after its row's sum, as
 // the plain column-by-column substitution does. The results are therefore
-// bitwise the same for every thread count and every block size.
+// bitwise the same for every thread count, every block size and both
+// storages.
 
 #include <cstdint>
 #include <span>
