@@ -390,7 +390,7 @@ void LuTeamChoice::record(bool parallel, double seconds_per_entry) {
   const bool was_faster = parallel_s_ <= serial_s_;
   t = seconds_per_entry;
   const bool is_faster = parallel_s_ <= serial_s_;
-  interval_ = is_faster == was_faster ? std::min(2 * interval_, int64_t{4096}) : int64_t{64};
+  interval_ = is_faster == was_faster ? std::min(2 * interval_, int64_t{256}) : int64_t{64};
 }
 
 void store_lu_tiles(std::span<float> factors, int32_t n, int32_t block) {

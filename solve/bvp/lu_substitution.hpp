@@ -50,11 +50,13 @@ void store_lu_tiles(std::span<float> factors, int32_t n, int32_t block = lu_subs
 // Whether the scope's team or the calling thread alone solves: the faster
 // of the two by their recent times per factor entry, the other timed again
 // after 64 solves, and after twice as many each time it loses again (up to
-// 4096); the probe's time stands for the other from then on. A team waits
-// for its diagonal blocks at every block, so on a machine with more runnable
-// threads than cores (the team's threads descheduled in turn) it can run
-// many times slower than one thread; the results are the same bits either
-// way. One per thread that calls lu_substitution.
+// 256: a probe of a team many times slower costs a few solves' time, so
+// under 1 % then, and the team is back within 256 solves once the machine
+// is quiet again); the probe's time stands for the other from then on. A
+// team waits for its diagonal blocks at every block, so on a machine with
+// more runnable threads than cores (the team's threads descheduled in turn)
+// it can run many times slower than one thread; the results are the same
+// bits either way. One per thread that calls lu_substitution.
 class LuTeamChoice {
  public:
   // Whether the next solve runs on the team.

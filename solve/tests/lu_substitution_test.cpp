@@ -162,7 +162,7 @@ TEST(LuSubstitution, ScopeTeamAndNestedCallAgree) {
 // solve's time, 10 times one thread's); from then on the team is five times
 // faster. The choice moves to the team at its first probe, after 64 solves
 // on one thread, and stays there apart from its own probes of one thread.
-TEST(LuSubstitution, ChoiceForgetsASlowStart) {
+TEST(LuSubstitution, ChoiceFollowsTheTeamsRecentSpeed) {
   LuTeamChoice choice;
   const double team = 0.2, alone = 1.0;
   bool first = true;
@@ -182,6 +182,26 @@ TEST(LuSubstitution, ChoiceForgetsASlowStart) {
     if (solve >= 20) alone_runs += !parallel;
   }
   EXPECT_GE(alone_runs, 178);
+  // After a long busy spell, the team is back soon after the machine is
+  // quiet again.
+  for (int32_t solve = 0; solve < 5000; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? 8.0 * alone : alone);
+  }
+  int32_t until_team = 0;
+  while (until_team < 10000 && !choice.parallel_next()) {
+    choice.record(false, alone);
+    ++until_team;
+  }
+  choice.record(true, team);
+  EXPECT_LE(until_team, 256);
+  int32_t on_team_after = 0;
+  for (int32_t solve = 0; solve < 100; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? team : alone);
+    on_team_after += parallel;
+  }
+  EXPECT_GE(on_team_after, 99);
 }
 
 }  // namespace
