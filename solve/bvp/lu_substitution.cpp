@@ -125,17 +125,27 @@ void subtract_descending(const float* a, int64_t ld, float* __restrict x, int32_
 
 // Rows of a full tile of the solver's block.
 constexpr int32_t tile_rows = lu_substitution_block;
+// Columns ahead of the one in use that a tile kernel asks the memory for
+// (4 kB: a single stream through memory moves faster with it).
+constexpr int32_t prefetch_columns = 16;
 
 // y(0:64) -= T(0:64, c) xc(c) for the tile's columns c ascending (or
 // descending): the tile read straight through, one column of 64 entries
-// after the other, the 64 sums held in registers meanwhile. Each sum takes
-// its terms in the same order as the column kernels above.
+// after the other, the 64 sums held in registers meanwhile, the columns a
+// little ahead (those of the next tile of the column block, which follows
+// in memory, past the tile's end) asked for early; `ahead` entries from a
+// are inside the factors. Each sum takes its terms in the same order as the
+// column kernels above.
 TAVIK_VECTOR_CLONES
 void tile_ascending(const float* __restrict a, float* __restrict y, const float* __restrict xc,
-                    int32_t cols) {
+                    int32_t cols, int64_t ahead) {
   float acc[tile_rows];
   for (int32_t r = 0; r < tile_rows; ++r) acc[r] = y[r];
   for (int32_t c = 0; c < cols; ++c) {
+    if ((c + prefetch_columns + 1) * tile_rows <= ahead) {
+      const float* p = a + static_cast<int64_t>(c + prefetch_columns) * tile_rows;
+      for (int32_t l = 0; l < tile_rows; l += 16) __builtin_prefetch(p + l);
+    }
     const float v = xc[c];
     const float* col = a + static_cast<int64_t>(c) * tile_rows;
     for (int32_t r = 0; r < tile_rows; ++r) acc[r] = acc[r] - col[r] * v;
@@ -145,10 +155,16 @@ void tile_ascending(const float* __restrict a, float* __restrict y, const float*
 
 TAVIK_VECTOR_CLONES
 void tile_descending(const float* __restrict a, float* __restrict y, const float* __restrict xc,
-                     int32_t cols) {
+                     int32_t cols, int64_t ahead) {
   float acc[tile_rows];
   for (int32_t r = 0; r < tile_rows; ++r) acc[r] = y[r];
   for (int32_t c = cols - 1; c >= 0; --c) {
+    // Near the tile's first column, the last columns of the next tile.
+    const int64_t pc = c >= prefetch_columns ? c - prefetch_columns : 2 * cols - prefetch_columns + c;
+    if ((pc + 1) * tile_rows <= ahead) {
+      const float* p = a + pc * tile_rows;
+      for (int32_t l = 0; l < tile_rows; l += 16) __builtin_prefetch(p + l);
+    }
     const float v = xc[c];
     const float* col = a + static_cast<int64_t>(c) * tile_rows;
     for (int32_t r = 0; r < tile_rows; ++r) acc[r] = acc[r] - col[r] * v;
@@ -219,10 +235,11 @@ class Substitution {
     const int32_t r0 = first(i), r1 = last(i), c0 = first(k), c1 = last(k);
     if (t.ld == tile_rows) {
       const float* a = t.a + r0 + static_cast<int64_t>(c0) * t.ld;
+      const int64_t ahead = a_ + static_cast<int64_t>(n_) * n_ - a;  // entries from a to the end
       if (ascending)
-        tile_ascending(a, x_ + r0, x_ + c0, c1 - c0);
+        tile_ascending(a, x_ + r0, x_ + c0, c1 - c0, ahead);
       else
-        tile_descending(a, x_ + r0, x_ + c0, c1 - c0);
+        tile_descending(a, x_ + r0, x_ + c0, c1 - c0, ahead);
     } else if (ascending) {
       subtract_ascending(t, r0, r1, c0, c1);
     } else {
