@@ -9,7 +9,8 @@
 //   the right-hand-side matrix and one back substitution with the LU factors
 //   (INFINVS = 1) or one product with the solution operator (INFINVS = -1).
 //   The back substitution is LAPACK's (sgetrs); the same sequence with the
-//   solver's own substitution on every thread is reported beside it.
+//   solver's own substitution on every thread (its factors in tiles, as the
+//   solver stores them) is reported beside it.
 //   The symmetric and the antisymmetric problem have matrices of their own
 //   (60 MB or 30 MB, more than the caches hold). The same sequence on one
 //   matrix of each kind is reported beside it.
@@ -50,6 +51,8 @@
 //   save_per_step    save_ms / step_wall_ms; a run saves every 100th step
 //   restart_bytes, run_restart_bytes  the file the bench writes and the one
 //                    the example's run leaves (equal when the sizes match)
+// BM_LuSubstitution times the solver's substitution alone (counters at the
+// case).
 // The thread count is the process's (OMP_NUM_THREADS); the programs run
 // with it too. The programs are meshed and set up once per case, in a folder
 // of /tmp removed at the end.
@@ -205,6 +208,9 @@ void BM_WigleyStep(benchmark::State& st) {
       st.SkipWithError("singular system");
       return;
     }
+  // The same factors in tiles for the solver's substitution.
+  std::vector<float> lu_tiles[2] = {lu[0], lu[1]};
+  for (auto& t : lu_tiles) tavik::solve::store_lu_tiles(t, n);
   SparseSystem fs_system;
   std::vector<double> control(UMFPACK_CONTROL), info(UMFPACK_INFO);
   umfpack_di_defaults(control.data());
@@ -229,7 +235,9 @@ void BM_WigleyStep(benchmark::State& st) {
         for (int part = 0; part < 2; ++part) {
           const int m = part % parts;
           cblas_sgemv(CblasColMajor, product, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
-          if (infinvs > 0 && team >= 0) tavik::solve::lu_substitution(lu[m], n, ipvt[m], x, team);
+          if (infinvs > 0 && team >= 0)
+            tavik::solve::lu_substitution(lu_tiles[m], n, ipvt[m], x, team, tavik::solve::lu_substitution_block,
+                                          tavik::solve::LuStorage::tiles);
           else if (infinvs > 0)
             LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
         }
@@ -351,6 +359,52 @@ void BM_WigleyFlexibleStep(benchmark::State& st) {
   st.counters["threads"] = tavik::platform::loop_threads();
 }
 BENCHMARK(BM_WigleyFlexibleStep)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The solver's substitution alone at the example's size, the factors in
+// columns (storage 0) or in tiles (1), on one thread (team 1) or on every
+// thread (team 0). Each solve alternates between two systems and follows a
+// sweep over 64 MB, so the factors come from memory as in a step (team 0:
+// the loops' count, always on the team). Counters:
+// solve_ms (median over the solves), bandwidth_GBps (the factors' bytes
+// over it).
+void BM_LuSubstitution(benchmark::State& st) {
+  const bool tiles = st.range(0) == 1;
+  const int32_t team = st.range(1) > 0 ? static_cast<int32_t>(st.range(1)) : tavik::platform::loop_threads();
+  const int32_t n = 1932;
+  std::vector<float> lu[2] = {tavik::bench::system_matrix(n, 11), tavik::bench::system_matrix(n, 13)};
+  std::vector<int32_t> ipvt[2] = {std::vector<int32_t>(n), std::vector<int32_t>(n)};
+  {
+    const tavik::platform::BlasThreads blas;
+    for (int part = 0; part < 2; ++part)
+      if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu[part].data(), n, ipvt[part].data()) != 0) {
+        st.SkipWithError("singular system");
+        return;
+      }
+  }
+  if (tiles)
+    for (auto& f : lu) tavik::solve::store_lu_tiles(f, n);
+  std::vector<float> sweep(size_t{16} << 20, 1.0f), x(n);
+  std::vector<double> times;
+  int parity = 0;
+  for (auto _ : st) {
+    float s = 0.0f;
+    for (size_t i = 0; i < sweep.size(); i += 16) s += sweep[i];
+    benchmark::DoNotOptimize(s);
+    std::fill(x.begin(), x.end(), 1.0f);
+    const auto t0 = Clock::now();
+    tavik::solve::lu_substitution(lu[parity], n, ipvt[parity], x, team, tavik::solve::lu_substitution_block,
+                                  tiles ? tavik::solve::LuStorage::tiles : tavik::solve::LuStorage::columns);
+    times.push_back(ms_since(t0));
+    benchmark::DoNotOptimize(x.data());
+    parity ^= 1;
+  }
+  std::sort(times.begin(), times.end());
+  const double median = times.empty() ? 0.0 : times[times.size() / 2];
+  st.counters["solve_ms"] = median;
+  st.counters["bandwidth_GBps"] = median > 0.0 ? 4.0 * n * n / (median * 1e-3) / 1e9 : 0.0;
+  st.counters["threads"] = team;
+}
+BENCHMARK(BM_LuSubstitution)->ArgsProduct({{0, 1}, {1, 0}})->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -69,6 +69,9 @@ inline FA<float, 1>& steady_dyn() { return sp().kappa_vec_4; }
 inline FA<float, 2>& RHSMAT(int32_t part) { return part == 0 ? sm().rmat : sm().rmata; }
 inline FA<float, 2>& system_matrix(int32_t part) { return part == 0 ? sm().A : sm().AA; }
 inline FA<int32_t, 1>& pivots(int32_t part) { return part == 0 ? sm().ipvta : sm().ipvtaa; }
+// Whether system_matrix(part) holds its LU factors in tiles (store_lu_tiles)
+// rather than in columns.
+inline bool& factor_tiles(int32_t part) { return part == 0 ? sm().A_tiles : sm().AA_tiles; }
 // BVP_KNOWN and BVP_SOL of a part.
 inline FA<float, 1>& bvp_known(int32_t part) { return part == 0 ? sm().solve_vec_1 : sm().solve_vec_1_asym; }
 inline FA<float, 1>& bvp_sol(int32_t part) { return part == 0 ? sm().solve_vec_2 : sm().solve_vec_2_asym; }

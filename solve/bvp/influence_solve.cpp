@@ -51,7 +51,8 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
   // streams them on every thread of the scope.
   const std::span<const int32_t> ipiv(bvp::pivots(part).data(), static_cast<size_t>(n));
   lu_substitution(std::span<const float>(S, static_cast<size_t>(n) * static_cast<size_t>(n)), n,
-                  ipiv, x.first(static_cast<size_t>(n)));
+                  ipiv, x.first(static_cast<size_t>(n)), 0, lu_substitution_block,
+                  bvp::factor_tiles(part) ? LuStorage::tiles : LuStorage::columns);
   plain_zeros();
 }
 

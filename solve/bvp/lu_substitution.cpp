@@ -39,40 +39,7 @@ void wait_until(const std::atomic<int32_t>& counter, int32_t value) {
   }
 }
 
-// Whether the scope's team or the calling thread alone solves: the faster
-// of the two by their recent times per factor entry, the other timed again
-// after 64 solves, and after twice as many each time it loses again (up to
-// 4096). A team waits for its diagonal blocks at every block, so on a
-// machine with more runnable threads than cores (the team's threads
-// descheduled in turn) it can run many times slower than one thread; the
-// results are the same bits either way.
-class TeamChoice {
- public:
-  bool parallel_next() {
-    if (parallel_s_ == 0.0) return true;
-    if (serial_s_ == 0.0) return false;
-    const bool faster = parallel_s_ <= serial_s_;
-    if (++since_probe_ < interval_) return faster;
-    since_probe_ = 0;
-    probing_ = true;
-    return !faster;
-  }
-  void record(bool parallel, double seconds_per_entry) {
-    const bool was_faster = parallel_s_ <= serial_s_;
-    double& t = parallel ? parallel_s_ : serial_s_;
-    t = t == 0.0 ? seconds_per_entry : 0.75 * t + 0.25 * seconds_per_entry;
-    if (!probing_) return;
-    probing_ = false;
-    const bool is_faster = parallel_s_ <= serial_s_;
-    interval_ = is_faster == was_faster ? std::min(2 * interval_, int64_t{4096}) : int64_t{64};
-  }
-
- private:
-  int64_t since_probe_ = 0, interval_ = 64;
-  bool probing_ = false;
-  double parallel_s_ = 0.0, serial_s_ = 0.0;
-};
-thread_local TeamChoice team_choice;
+thread_local LuTeamChoice team_choice;
 
 // The column updates in AVX2 where the processor has it (no FMA: the same
 // products and differences, so the same bits as the plain build).
@@ -156,20 +123,70 @@ void subtract_descending(const float* a, int64_t ld, float* __restrict x, int32_
   }
 }
 
+// Rows of a full tile of the solver's block.
+constexpr int32_t tile_rows = lu_substitution_block;
+// Columns ahead of the one in use that a tile kernel asks the memory for
+// (4 kB: a single stream through memory moves faster with it).
+constexpr int32_t prefetch_columns = 16;
+
+// y(0:64) -= T(0:64, c) xc(c) for the tile's columns c ascending (or
+// descending): the tile read straight through, one column of 64 entries
+// after the other, the 64 sums held in registers meanwhile, the columns a
+// little ahead (those of the next tile of the column block, which follows
+// in memory, past the tile's end) asked for early; `ahead` entries from a
+// are inside the factors. Each sum takes its terms in the same order as the
+// column kernels above.
+TAVIK_VECTOR_CLONES
+void tile_ascending(const float* __restrict a, float* __restrict y, const float* __restrict xc,
+                    int32_t cols, int64_t ahead) {
+  float acc[tile_rows];
+  for (int32_t r = 0; r < tile_rows; ++r) acc[r] = y[r];
+  for (int32_t c = 0; c < cols; ++c) {
+    if ((c + prefetch_columns + 1) * tile_rows <= ahead) {
+      const float* p = a + static_cast<int64_t>(c + prefetch_columns) * tile_rows;
+      for (int32_t l = 0; l < tile_rows; l += 16) __builtin_prefetch(p + l);
+    }
+    const float v = xc[c];
+    const float* col = a + static_cast<int64_t>(c) * tile_rows;
+    for (int32_t r = 0; r < tile_rows; ++r) acc[r] = acc[r] - col[r] * v;
+  }
+  for (int32_t r = 0; r < tile_rows; ++r) y[r] = acc[r];
+}
+
+TAVIK_VECTOR_CLONES
+void tile_descending(const float* __restrict a, float* __restrict y, const float* __restrict xc,
+                     int32_t cols, int64_t ahead) {
+  float acc[tile_rows];
+  for (int32_t r = 0; r < tile_rows; ++r) acc[r] = y[r];
+  for (int32_t c = cols - 1; c >= 0; --c) {
+    // Near the tile's first column, the last columns of the next tile.
+    const int64_t pc = c >= prefetch_columns ? c - prefetch_columns : 2 * cols - prefetch_columns + c;
+    if ((pc + 1) * tile_rows <= ahead) {
+      const float* p = a + pc * tile_rows;
+      for (int32_t l = 0; l < tile_rows; l += 16) __builtin_prefetch(p + l);
+    }
+    const float v = xc[c];
+    const float* col = a + static_cast<int64_t>(c) * tile_rows;
+    for (int32_t r = 0; r < tile_rows; ++r) acc[r] = acc[r] - col[r] * v;
+  }
+  for (int32_t r = 0; r < tile_rows; ++r) y[r] = acc[r];
+}
+
 struct alignas(64) Progress {
   std::atomic<int32_t> blocks{0};  // diagonal blocks solved so far
 };
 
 class Substitution {
  public:
-  Substitution(const float* a, int64_t ld, float* x, int32_t n, int32_t block)
+  Substitution(const float* a, int64_t ld, float* x, int32_t n, int32_t block, bool tiles)
       : a_(a),
         ld_(ld),
         x_(x),
         n_(n),
         nb_(block),
         blocks_((n + block - 1) / block),
-        group_(std::max(1, ownership_rows / block)) {}
+        group_(std::max(1, ownership_rows / block)),
+        tiles_(tiles) {}
 
   // Row ranges the threads own, one thread at most each.
   int32_t shares() const { return (blocks_ + group_ - 1) / group_; }
@@ -190,40 +207,73 @@ class Substitution {
   }
   int32_t first(int32_t blk) const { return blk * nb_; }
   int32_t last(int32_t blk) const { return std::min(n_, (blk + 1) * nb_); }
-  const float* column(int32_t j) const { return a_ + static_cast<int64_t>(j) * ld_; }
 
-  void subtract_ascending(int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
-    tavik::solve::subtract_ascending(a_, ld_, x_, r0, r1, c0, c1);
+  // Where entry (r, c) of tile (I, J) is: tile.a[r + c * tile.ld], rows and
+  // columns counted from 0 over the whole matrix (the origin stays inside
+  // the factors: a tile starts at least as far in as its own rows and
+  // columns reach back).
+  struct Tile {
+    const float* a;
+    int64_t ld;
+  };
+  Tile tile(int32_t I, int32_t J) const {
+    if (!tiles_) return {a_, ld_};
+    const int64_t rows = last(I) - first(I), cols = last(J) - first(J);
+    const int64_t start = static_cast<int64_t>(first(J)) * n_ + static_cast<int64_t>(first(I)) * cols;
+    return {a_ + start - first(I) - static_cast<int64_t>(first(J)) * rows, rows};
   }
-  void subtract_descending(int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
-    tavik::solve::subtract_descending(a_, ld_, x_, r0, r1, c0, c1);
+
+  void subtract_ascending(Tile t, int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
+    tavik::solve::subtract_ascending(t.a, t.ld, x_, r0, r1, c0, c1);
+  }
+  void subtract_descending(Tile t, int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
+    tavik::solve::subtract_descending(t.a, t.ld, x_, r0, r1, c0, c1);
+  }
+  // Tile (i, k) of another row block subtracted from row block i whole.
+  void subtract_tile(int32_t i, int32_t k, bool ascending) {
+    const Tile t = tile(i, k);
+    const int32_t r0 = first(i), r1 = last(i), c0 = first(k), c1 = last(k);
+    if (t.ld == tile_rows) {
+      const float* a = t.a + r0 + static_cast<int64_t>(c0) * t.ld;
+      const int64_t ahead = a_ + static_cast<int64_t>(n_) * n_ - a;  // entries from a to the end
+      if (ascending)
+        tile_ascending(a, x_ + r0, x_ + c0, c1 - c0, ahead);
+      else
+        tile_descending(a, x_ + r0, x_ + c0, c1 - c0, ahead);
+    } else if (ascending) {
+      subtract_ascending(t, r0, r1, c0, c1);
+    } else {
+      subtract_descending(t, r0, r1, c0, c1);
+    }
   }
 
   // The unit lower triangle of a diagonal block, eight columns at a time:
   // their own small triangle, then the block's rows below it.
   void solve_lower(int32_t blk) {
     const int32_t s = first(blk), e = last(blk);
+    const Tile d = tile(blk, blk);
     for (int32_t j = s; j < e; j += 8) {
       const int32_t je = std::min(j + 8, e);
       for (int32_t c = j; c < je; ++c) {
-        const float* a = column(c);
+        const float* a = d.a + static_cast<int64_t>(c) * d.ld;
         for (int32_t r = c + 1; r < je; ++r) x_[r] = x_[r] - a[r] * x_[c];
       }
-      subtract_ascending(je, e, j, je);
+      subtract_ascending(d, je, e, j, je);
     }
   }
 
   // The upper triangle of a diagonal block, likewise from its last column.
   void solve_upper(int32_t blk) {
     const int32_t s = first(blk), e = last(blk);
+    const Tile d = tile(blk, blk);
     for (int32_t je = e; je > s; je -= 8) {
       const int32_t j = std::max(je - 8, s);
       for (int32_t c = je - 1; c >= j; --c) {
-        const float* a = column(c);
+        const float* a = d.a + static_cast<int64_t>(c) * d.ld;
         x_[c] = x_[c] / a[c];
         for (int32_t r = j; r < c; ++r) x_[r] = x_[r] - a[r] * x_[c];
       }
-      subtract_descending(s, j, j, je);
+      subtract_descending(d, s, j, j, je);
     }
   }
 
@@ -243,11 +293,34 @@ class Substitution {
     }
   }
 
+  // Column block k subtracted from the rows of the blocks lo .. hi-1 that
+  // thread t owns, columns ascending (forward) or descending. In columns,
+  // eight columns at a time down all those rows (a few long streams rather
+  // than many short ones); in tiles, one whole tile after the other. Each
+  // row takes the columns in the same order either way.
+  void update(int32_t k, int32_t lo, int32_t hi, int32_t t, int32_t T, bool ascending) {
+    if (tiles_) {
+      for (int32_t i = lo; i < hi; ++i)
+        if (owner(i, T) == t) subtract_tile(i, k, ascending);
+      return;
+    }
+    const Tile c = tile(0, k);
+    if (ascending) {
+      for (int32_t j = first(k); j < last(k); j += 8) {
+        const int32_t c1 = std::min(j + 8, last(k));
+        for_each_run(lo, hi, t, T, [&](int32_t r0, int32_t r1) { subtract_ascending(c, r0, r1, j, c1); });
+      }
+    } else {
+      for (int32_t j = last(k); j > first(k); j -= 8) {
+        const int32_t c0 = std::max(j - 8, first(k));
+        for_each_run(lo, hi, t, T, [&](int32_t r0, int32_t r1) { subtract_descending(c, r0, r1, c0, j); });
+      }
+    }
+  }
+
   // L y = P b: column block k goes into every row block below it once
   // diagonal block k is solved. The owner of block k+1 takes those rows
-  // first and publishes their diagonal block at once; the other rows take
-  // the block four columns at a time, each column down all the thread's
-  // rows (a few long streams rather than many short ones).
+  // first and publishes their diagonal block at once, then the others.
   void forward(int32_t t, int32_t T) {
     if (owner(0, T) == t) {
       solve_lower(0);
@@ -260,16 +333,15 @@ class Substitution {
       if (owner(k, T) != t) wait_until(forward_.blocks, k + 1);
       int32_t rest = k + 1;
       if (owner(k + 1, T) == t) {
-        subtract_ascending(first(k + 1), last(k + 1), first(k), last(k));
+        if (tiles_)
+          subtract_tile(k + 1, k, true);
+        else
+          subtract_ascending(tile(k + 1, k), first(k + 1), last(k + 1), first(k), last(k));
         solve_lower(k + 1);
         forward_.blocks.store(k + 2, std::memory_order_release);
         rest = k + 2;
       }
-      for (int32_t j = first(k); j < last(k); j += 8) {
-        const int32_t c1 = std::min(j + 8, last(k));
-        for_each_run(rest, blocks_, t, T,
-                     [&](int32_t r0, int32_t r1) { subtract_ascending(r0, r1, j, c1); });
-      }
+      update(k, rest, blocks_, t, T, true);
     }
   }
 
@@ -290,16 +362,15 @@ class Substitution {
       if (owner(k, T) != t) wait_until(backward_.blocks, top - k + 1);
       int32_t rest = k;
       if (owner(k - 1, T) == t) {
-        subtract_descending(first(k - 1), last(k - 1), first(k), last(k));
+        if (tiles_)
+          subtract_tile(k - 1, k, false);
+        else
+          subtract_descending(tile(k - 1, k), first(k - 1), last(k - 1), first(k), last(k));
         solve_upper(k - 1);
         backward_.blocks.store(top - k + 2, std::memory_order_release);
         rest = k - 1;
       }
-      for (int32_t j = last(k); j > first(k); j -= 8) {
-        const int32_t c0 = std::max(j - 8, first(k));
-        for_each_run(0, rest, t, T,
-                     [&](int32_t r0, int32_t r1) { subtract_descending(r0, r1, c0, j); });
-      }
+      update(k, 0, rest, t, T, false);
     }
   }
 
@@ -307,13 +378,56 @@ class Substitution {
   int64_t ld_;
   float* x_;
   int32_t n_, nb_, blocks_, group_;
+  bool tiles_;
   Progress forward_, backward_;
 };
 
 }  // namespace
 
+bool LuTeamChoice::parallel_next() {
+  if (parallel_s_ == 0.0) return true;
+  if (serial_s_ == 0.0) return false;
+  const bool faster = parallel_s_ <= serial_s_;
+  if (++since_probe_ < interval_) return faster;
+  since_probe_ = 0;
+  probing_ = true;
+  return !faster;
+}
+
+void LuTeamChoice::record(bool parallel, double seconds_per_entry) {
+  double& t = parallel ? parallel_s_ : serial_s_;
+  if (!probing_) {
+    t = t == 0.0 ? seconds_per_entry : 0.75 * t + 0.25 * seconds_per_entry;
+    return;
+  }
+  // A probe's time replaces the loser's old estimate: blended in, one slow
+  // time from long ago (the pool's start, a busy spell) would take many
+  // probes, further and further apart, to wear off.
+  probing_ = false;
+  const bool was_faster = parallel_s_ <= serial_s_;
+  t = seconds_per_entry;
+  const bool is_faster = parallel_s_ <= serial_s_;
+  interval_ = is_faster == was_faster ? std::min(2 * interval_, int64_t{256}) : int64_t{64};
+}
+
+void store_lu_tiles(std::span<float> factors, int32_t n, int32_t block) {
+  if (n <= 0) return;
+  block = std::max(block, 1);
+  const std::vector<float> columns(factors.begin(), factors.begin() + static_cast<int64_t>(n) * n);
+  float* out = factors.data();
+  for (int32_t c0 = 0; c0 < n; c0 += block) {
+    const int32_t c1 = std::min(n, c0 + block);
+    for (int32_t r0 = 0; r0 < n; r0 += block) {
+      const int32_t r1 = std::min(n, r0 + block);
+      for (int32_t c = c0; c < c1; ++c)
+        out = std::copy(columns.data() + static_cast<int64_t>(c) * n + r0,
+                        columns.data() + static_cast<int64_t>(c) * n + r1, out);
+    }
+  }
+}
+
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
-                     std::span<float> x, int32_t threads, int32_t block) {
+                     std::span<float> x, int32_t threads, int32_t block, LuStorage storage) {
   const int32_t n = static_cast<int32_t>(x.size());
   if (n == 0) return;
   block = std::max(block, 1);
@@ -330,7 +444,8 @@ void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const
     const int32_t p = ipiv[static_cast<size_t>(i)] - 1;
     if (p != i) std::swap(y[i], y[p]);
   }
-  Substitution s(factors.data(), ld, y, n, block);
+  Substitution s(factors.data(), storage == LuStorage::tiles ? n : ld, y, n, block,
+                 storage == LuStorage::tiles);
   int32_t team = threads > 0 ? threads : platform::loop_threads();
   if (n < parallel_rows || omp_in_parallel()) team = 1;
   team = std::min(team, s.shares());

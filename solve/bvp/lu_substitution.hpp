@@ -3,9 +3,10 @@
 // on every thread of the pool.
 //
 // The factors are those of a row-pivoted elimination as LAPACK's sgetrf
-// leaves them: column-major with leading dimension ld, the unit lower factor
-// L below the diagonal, the upper factor U on and above it, and the pivot
-// record ipiv (row i was swapped with row ipiv(i), 1-based, in order).
+// leaves them: column-major with leading dimension ld (or re-stored in
+// tiles, store_lu_tiles below), the unit lower factor L below the diagonal,
+// the upper factor U on and above it, and the pivot record ipiv (row i was
+// swapped with row ipiv(i), 1-based, in order).
 //
 // A one-right-hand-side solve reads every factor once and is bound by memory
 // bandwidth; on one thread it streams the N x N factors at one core's speed.
@@ -13,7 +14,8 @@
 // into blocks of `block` rows, each owned by one thread of the team (dealt
 // out back and forth so that every thread holds as much of each triangle),
 // and the columns into blocks of the same width. A thread subtracts each
-// solved column block from its own rows (column segments read contiguously)
+// solved column block from its own rows (column segments, or whole tiles,
+// read contiguously)
 // and solves a diagonal block as soon as its rows have all the columns
 // before it, publishing it to the others through a counter; no barrier.
 //
@@ -21,7 +23,8 @@
 // columns ascending in the forward pass, descending in the backward pass,
 // one rounding a term, each division by U(i, i) after its row's sum, as
 // the plain column-by-column substitution does. The results are therefore
-// bitwise the same for every thread count and every block size.
+// bitwise the same for every thread count, every block size and both
+// storages.
 
 #include <cstdint>
 #include <span>
@@ -31,6 +34,42 @@ namespace tavik::solve {
 // Rows a block holds in the solver's solves.
 inline constexpr int32_t lu_substitution_block = 64;
 
+// How the factors are stored: as LAPACK leaves them (columns of leading
+// dimension ld), or in tiles (store_lu_tiles), where each thread's updates
+// read whole tiles of contiguous memory instead of short runs of many
+// columns far apart. The same entries, so the same results.
+enum class LuStorage { columns, tiles };
+
+// Re-stores the n x n factors, columns of leading dimension n, in tiles of
+// block x block entries (fewer in the last row and column of tiles): the
+// tiles of each column block one after the other down the rows, each tile's
+// columns one after the other, the column blocks in order.
+//   [in,out] factors (n x n)
+void store_lu_tiles(std::span<float> factors, int32_t n, int32_t block = lu_substitution_block);
+
+// Whether the scope's team or the calling thread alone solves: the faster
+// of the two by their recent times per factor entry, the other timed again
+// after 64 solves, and after twice as many each time it loses again (up to
+// 256: a probe of a team many times slower costs a few solves' time, so
+// under 1 % then, and the team is back within 256 solves once the machine
+// is quiet again); the probe's time stands for the other from then on. A
+// team waits for its diagonal blocks at every block, so on a machine with
+// more runnable threads than cores (the team's threads descheduled in turn)
+// it can run many times slower than one thread; the results are the same
+// bits either way. One per thread that calls lu_substitution.
+class LuTeamChoice {
+ public:
+  // Whether the next solve runs on the team.
+  bool parallel_next();
+  // The time per factor entry [s] of the solve parallel_next chose.
+  void record(bool parallel, double seconds_per_entry);
+
+ private:
+  int64_t since_probe_ = 0, interval_ = 64;
+  bool probing_ = false;
+  double parallel_s_ = 0.0, serial_s_ = 0.0;
+};
+
 // Solves A x = b in place (x holds b on entry) with the LU factors of the
 // n x n matrix A (n = x.size()) and its pivot record, every pivot in 1..n
 // (the caller checks the record). threads: the team size, at most; 0 takes
@@ -38,9 +77,12 @@ inline constexpr int32_t lu_substitution_block = 64;
 // the calling thread alone while that has been the faster of the two lately
 // (a machine with more runnable threads than cores). Runs on the calling
 // thread alone inside a parallel region or for a system below 1024 unknowns.
+// Factors in tiles are those of store_lu_tiles with the same n and block
+// (ld is then n).
 //   [in] factors (ld x n), ld >= n, ipiv (n)  [in,out] x
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
                      std::span<float> x, int32_t threads = 0,
-                     int32_t block = lu_substitution_block);
+                     int32_t block = lu_substitution_block,
+                     LuStorage storage = LuStorage::columns);
 
 }  // namespace tavik::solve

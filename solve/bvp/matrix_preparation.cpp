@@ -23,6 +23,7 @@
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
+#include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/forward_speed.hpp"
 #include "solve/bvp/free_surface_damping.hpp"
 #include "solve/bvp/mterms.hpp"
@@ -97,8 +98,10 @@ void transpose_in_place(float* a, size_t n) {
 // 1 .. N. An inverse or a complete solution operator (INFINVS <= 0) is only
 // multiplied with: it is kept transposed (bvp_arrays.hpp).
 void read_system(int32_t out, const std::string& file, int64_t N, int32_t INFINVS,
-                 rt::FArray<float, 2>& A, rt::FArray<int32_t, 1>& ipvt, const char* pivot_name) {
+                 rt::FArray<float, 2>& A, rt::FArray<int32_t, 1>& ipvt, bool& tiles,
+                 const char* pivot_name) {
   const size_t n = static_cast<size_t>(N);
+  tiles = false;
   rt::IoStatus st = input::read_matrix_record(12, std::span<float>(A.data(), n * n));
   if (!st.ok())
     journal_record_failed(out, file, std::string("record of the matrix of ") + pivot_name, st);
@@ -118,6 +121,9 @@ void read_system(int32_t out, const std::string& file, int64_t N, int32_t INFINV
   }
   if (!st.ok())
     journal_record_failed(out, file, std::string("record of the pivot vector ") + pivot_name, st);
+  // LU factors: only the substitution reads them, in tiles.
+  store_lu_tiles(std::span<float>(A.data(), n * n), static_cast<int32_t>(N));
+  tiles = true;
 }
 
 void option_checks(const input::TavikInp& inp, int32_t out) {
@@ -328,8 +334,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
       files.push_back({run.units.journal1a, m.rmata.data(), true}), names.push_back(j.name(".jou1a"));
     read_rows(out, files, names, N, N);
   }
-  read_system(out, j.name(".jou2"), N, inp.INFINVS, m.A, m.ipvta, "ipvta");
-  if (half) read_system(out, j.name(".jou2"), N, inp.INFINVS, m.AA, m.ipvtaa, "ipvtaa");
+  read_system(out, j.name(".jou2"), N, inp.INFINVS, m.A, m.ipvta, m.A_tiles, "ipvta");
+  if (half) read_system(out, j.name(".jou2"), N, inp.INFINVS, m.AA, m.ipvtaa, m.AA_tiles, "ipvtaa");
 
   // 6: the off-body rows; ".jou2off" alternates symmetric and antisymmetric rows.
   // The set-up writes the known-value rows to ".jou1off" (".jou1aoff") and

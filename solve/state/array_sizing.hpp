@@ -70,6 +70,7 @@ struct SOLVER_MATRICES {
   FA<float, 1> solve_vec_1, solve_vec_2;  // ntot: the symmetric part's mixed-problem vectors
   FA<float, 2> AA, rmata;          // the same for the antisymmetric part
   FA<int32_t, 1> ipvtaa;
+  bool A_tiles = false, AA_tiles = false;  // A, AA hold LU factors in tiles (lu_substitution.hpp)
   FA<float, 1> solve_vec_1_asym, solve_vec_2_asym;
   FA<float, 2> BMAT, BMAT2;        // ldbmat x nfstot, band storage
   FA<float, 2> CMAT;               // ldcmat x nfstot, band storage

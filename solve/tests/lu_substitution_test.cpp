@@ -50,6 +50,14 @@ struct TestSystem {
     lu_substitution(lu, n, ipiv, x, threads, block);
     return x;
   }
+  // The same with the factors stored in tiles of `block`.
+  std::vector<float> solve_tiled(int32_t threads, int32_t block) const {
+    std::vector<float> tiles = lu;
+    store_lu_tiles(tiles, n, block);
+    std::vector<float> x = b;
+    lu_substitution(tiles, n, ipiv, x, threads, block, LuStorage::tiles);
+    return x;
+  }
 };
 
 double max_abs(const std::vector<float>& a, const std::vector<double>& ref) {
@@ -84,20 +92,49 @@ TEST(LuSubstitution, SolvesTheSystemAsLapackDoes) {
   }
 }
 
-// Every row's sum runs in one order whatever the team and the block: the
-// results are bitwise those of the plain column-by-column substitution (one
-// block of n rows on one thread). Teams start at 1024 unknowns.
+// Every row's sum runs in one order whatever the team, the block and the
+// storage: the results are bitwise those of the plain column-by-column
+// substitution (one block of n rows on one thread). Teams start at 1024
+// unknowns.
 TEST(LuSubstitution, BitwiseTheSameOnEveryTeamAndBlock) {
   for (const int32_t n : {1100, 1301}) {
     const TestSystem s(n, 5u);
     const std::vector<float> plain = s.solve(1, n);
     for (const int32_t threads : {1, 2, 3, 8, 15})
-      for (const int32_t block : {1, 5, 32, 100}) {
+      for (const int32_t block : {1, 5, 32, 64, 100}) {
         SCOPED_TRACE(testing::Message()
                      << "n " << n << " threads " << threads << " block " << block);
         const std::vector<float> x = s.solve(threads, block);
         EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
+        const std::vector<float> t = s.solve_tiled(threads, block);
+        EXPECT_EQ(std::memcmp(t.data(), plain.data(), plain.size() * sizeof(float)), 0);
       }
+  }
+}
+
+// Tiles hold the entries of the columns, tile after tile; a system smaller
+// than a tile is one tile, stored as its columns.
+TEST(LuSubstitution, TilesHoldTheColumnsEntries) {
+  const int32_t n = 5, block = 2;
+  std::vector<float> a(static_cast<size_t>(n * n));
+  for (int32_t c = 0; c < n; ++c)
+    for (int32_t r = 0; r < n; ++r) a[static_cast<size_t>(r + n * c)] = static_cast<float>(10 * r + c);
+  std::vector<float> tiles = a;
+  store_lu_tiles(tiles, n, block);
+  // Column block 0: tiles (rows 0-1, 2-3, 4) of columns 0-1, then block 1 ...
+  const std::vector<float> expected = {0, 10, 1, 11, 20, 30, 21, 31, 40, 41,                  // cols 0-1
+                                       2, 12, 3, 13, 22, 32, 23, 33, 42, 43,                  // cols 2-3
+                                       4, 14, 24, 34, 44};                                    // col 4
+  EXPECT_EQ(tiles, expected);
+  std::vector<float> one = a;
+  store_lu_tiles(one, n, 8);
+  EXPECT_EQ(one, a);
+  // Solved in tiles, the small system gives the bits of the columns too.
+  const TestSystem s(333, 2u);
+  const std::vector<float> plain = s.solve(1, s.n);
+  for (const int32_t b : {1, 64, 333}) {
+    const std::vector<float> t = s.solve_tiled(1, b);
+    EXPECT_EQ(std::memcmp(t.data(), plain.data(), plain.size() * sizeof(float)), 0) << b;
   }
 }
 
@@ -119,6 +156,52 @@ TEST(LuSubstitution, ScopeTeamAndNestedCallAgree) {
   }
   for (const auto& x : nested)
     EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
+}
+
+// The team's first solve pays for starting the pool (here 50 times a team
+// solve's time, 10 times one thread's); from then on the team is five times
+// faster. The choice moves to the team at its first probe, after 64 solves
+// on one thread, and stays there apart from its own probes of one thread.
+TEST(LuSubstitution, ChoiceFollowsTheTeamsRecentSpeed) {
+  LuTeamChoice choice;
+  const double team = 0.2, alone = 1.0;
+  bool first = true;
+  int32_t on_team = 0;
+  for (int32_t solve = 0; solve < 400; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? (first ? 50.0 * team : team) : alone);
+    if (parallel) first = false;
+    if (solve >= 100) on_team += parallel;
+  }
+  EXPECT_GE(on_team, 295);
+  // And back to one thread when the team turns slow (a busy machine).
+  int32_t alone_runs = 0;
+  for (int32_t solve = 0; solve < 200; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? 8.0 * alone : alone);
+    if (solve >= 20) alone_runs += !parallel;
+  }
+  EXPECT_GE(alone_runs, 178);
+  // After a long busy spell, the team is back soon after the machine is
+  // quiet again.
+  for (int32_t solve = 0; solve < 5000; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? 8.0 * alone : alone);
+  }
+  int32_t until_team = 0;
+  while (until_team < 10000 && !choice.parallel_next()) {
+    choice.record(false, alone);
+    ++until_team;
+  }
+  choice.record(true, team);
+  EXPECT_LE(until_team, 256);
+  int32_t on_team_after = 0;
+  for (int32_t solve = 0; solve < 100; ++solve) {
+    const bool parallel = choice.parallel_next();
+    choice.record(parallel, parallel ? team : alone);
+    on_team_after += parallel;
+  }
+  EXPECT_GE(on_team_after, 99);
 }
 
 }  // namespace
