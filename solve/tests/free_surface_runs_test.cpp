@@ -232,6 +232,32 @@ TEST(FreeSurfaceRuns, WigleyFreeInWavesGivesOneAnswerOnAnyThreadCount) {
   }
 }
 
+// The same run with the complete solution operators of the journals (each
+// solve one product of the transposed operator): with the maths library's
+// count held, the loops' count changes no bit of the motions or the
+// histories.
+TEST(FreeSurfaceRuns, WigleyOperatorRunGivesOneAnswerOnAnyThreadCount) {
+  const testing::ScopedEnv blas("OPENBLAS_NUM_THREADS", "4");
+  const int counts[3] = {1, 3, 4};
+  std::string files[3];
+  for (int k = 0; k < 3; ++k) {
+    const int threads = counts[k];
+    SCOPED_TRACE(::testing::Message() << "NTHRDS = " << threads);
+    TempWorkdir wd(std::string("fs_operator_threads_") + std::to_string(k));
+    prepare("wigley", "  INFINVS = -1",
+            std::string("  INFINVS = -1\n  MODE = 0\n  FILEMOT = 'threads.mot'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
+                        "  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
+                        "  CDAMP1 = 0.5\n  TSTEP = 0.4\n  TMAX = 4.0\n  NTHRDS = ") +
+                std::to_string(threads));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+    ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+    files[k] = read_all("threads.mot") + read_all("wigley.par.restar");
+    ASSERT_GT(files[k].size(), 1000u);
+  }
+  EXPECT_TRUE(files[1] == files[0]);
+  EXPECT_TRUE(files[2] == files[0]);
+}
+
 // The set-up's B-spline filter of the Wigley free surface (H1 = H2 = 2) in
 // the filter steps of a run in waves: held in memory or read from its
 // journal around every use, one answer, and the run finishes.
