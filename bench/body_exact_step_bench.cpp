@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/programs_main.hpp"
 #include "bench/wigley_folder.hpp"
 #include "platform/threads.hpp"
 #include "testing/geopress_tables.hpp"
@@ -84,12 +85,4 @@ BENCHMARK(BM_BodyExactStep)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tavik::platform::adopt_yielding_wait_policy(argv);
-  tavik::platform::start_threads();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }

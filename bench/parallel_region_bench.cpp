@@ -20,6 +20,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/programs_main.hpp"
 #include "platform/threads.hpp"
 
 namespace {
@@ -66,12 +67,4 @@ BENCHMARK(BM_ParallelRegion)->Arg(0)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchm
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tavik::platform::adopt_yielding_wait_policy(argv);
-  tavik::platform::start_threads();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }

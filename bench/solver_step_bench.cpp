@@ -19,6 +19,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/programs_main.hpp"
 #include "bench/system_matrix.hpp"
 #include "platform/threads.hpp"
 
@@ -82,13 +83,4 @@ BENCHMARK(BM_SolverStep)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Started as the programs start: their waiting policy, then their counts.
-int main(int argc, char** argv) {
-  tavik::platform::adopt_yielding_wait_policy(argv);
-  tavik::platform::start_threads();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }

@@ -71,6 +71,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/programs_main.hpp"
 #include "bench/system_matrix.hpp"
 #include "bench/wigley_folder.hpp"
 #include "input/tavik_inp.hpp"
@@ -188,6 +189,18 @@ WigleyFolder& operator_folder() {
   return folder;
 }
 
+// Two test systems of n unknowns (one per symmetry problem) factorised by
+// LAPACK on the maths library's threads; false when one is singular.
+bool factorised_systems(int32_t n, std::vector<float> (&lu)[2], std::vector<int32_t> (&ipvt)[2]) {
+  const tavik::platform::BlasThreads blas;
+  for (int part = 0; part < 2; ++part) {
+    lu[part] = tavik::bench::system_matrix(n, part == 0 ? 11 : 13);
+    ipvt[part].assign(static_cast<size_t>(n), 0);
+    if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu[part].data(), n, ipvt[part].data()) != 0) return false;
+  }
+  return true;
+}
+
 void BM_WigleyStep(benchmark::State& st) {
   const int32_t infinvs = static_cast<int32_t>(st.range(0));
   const std::string member = "  INFINVS = " + std::to_string(infinvs);
@@ -200,14 +213,13 @@ void BM_WigleyStep(benchmark::State& st) {
   // One right-hand-side matrix (or solution operator) and one set of LU
   // factors per symmetry problem.
   const std::vector<float> rmat[2] = {tavik::bench::system_matrix(n, 7), tavik::bench::system_matrix(n, 9)};
-  std::vector<float> lu[2] = {tavik::bench::system_matrix(n, 11), tavik::bench::system_matrix(n, 13)};
-  std::vector<int32_t> ipvt[2] = {std::vector<int32_t>(n), std::vector<int32_t>(n)};
+  std::vector<float> lu[2];
+  std::vector<int32_t> ipvt[2];
+  if (!factorised_systems(n, lu, ipvt)) {
+    st.SkipWithError("singular system");
+    return;
+  }
   const tavik::platform::BlasThreads blas;
-  for (int part = 0; part < 2; ++part)
-    if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu[part].data(), n, ipvt[part].data()) != 0) {
-      st.SkipWithError("singular system");
-      return;
-    }
   // The same factors in tiles for the solver's substitution.
   std::vector<float> lu_tiles[2] = {lu[0], lu[1]};
   for (auto& t : lu_tiles) tavik::solve::store_lu_tiles(t, n);
@@ -371,15 +383,11 @@ void BM_LuSubstitution(benchmark::State& st) {
   const bool tiles = st.range(0) == 1;
   const int32_t team = st.range(1) > 0 ? static_cast<int32_t>(st.range(1)) : tavik::platform::loop_threads();
   const int32_t n = 1932;
-  std::vector<float> lu[2] = {tavik::bench::system_matrix(n, 11), tavik::bench::system_matrix(n, 13)};
-  std::vector<int32_t> ipvt[2] = {std::vector<int32_t>(n), std::vector<int32_t>(n)};
-  {
-    const tavik::platform::BlasThreads blas;
-    for (int part = 0; part < 2; ++part)
-      if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu[part].data(), n, ipvt[part].data()) != 0) {
-        st.SkipWithError("singular system");
-        return;
-      }
+  std::vector<float> lu[2];
+  std::vector<int32_t> ipvt[2];
+  if (!factorised_systems(n, lu, ipvt)) {
+    st.SkipWithError("singular system");
+    return;
   }
   if (tiles)
     for (auto& f : lu) tavik::solve::store_lu_tiles(f, n);
@@ -408,12 +416,4 @@ BENCHMARK(BM_LuSubstitution)->ArgsProduct({{0, 1}, {1, 0}})->Iterations(200)->Un
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  tavik::platform::adopt_yielding_wait_policy(argv);
-  tavik::platform::start_threads();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }
