@@ -314,6 +314,18 @@ int32_t recent_buffer(int32_t E, int64_t LAD) {
   return X2;
 }
 
+// The buffer holding sector LAD of file E, moved to the head of E's chain;
+// 0 when the pool does not hold it (no read, no eviction).
+int32_t pooled_sector(int32_t E, int64_t LAD) {
+  const int32_t X = recent_buffer(E, LAD);
+  if (X != 0) return X;
+  if (dhs.fil.HTAB < 1 || table_size() < 1) return 0;
+  const int32_t H = table(hash_entry_index(E, LAD));
+  if (!holds(H, E, LAD)) return 0;
+  move_to_head(E, H);
+  return H;
+}
+
 }  // namespace
 
 int32_t IBTS02(int32_t E, int64_t IP, int32_t unused, int64_t& NW) {
@@ -813,13 +825,8 @@ const int32_t* pooled_words(int32_t E, int64_t IP, int32_t& N) {
   // Sectors are nearly always a power of two long: a mask spares a division.
   const int64_t w = (nwr & (nwr - 1)) == 0 ? (IP & (nwr - 1)) : remainder_of(IP, nwr);
   const int64_t LAD = IP - w;
-  int32_t X = recent_buffer(E, LAD);
-  if (X == 0) {
-    if (dhs.fil.HTAB < 1 || table_size() < 1) return nullptr;
-    X = table(hash_entry_index(E, LAD));
-    if (!holds(X, E, LAD)) return nullptr;
-    move_to_head(E, X);
-  }
+  const int32_t X = pooled_sector(E, LAD);
+  if (X == 0) return nullptr;
   N = static_cast<int32_t>(std::min<int64_t>(N, nwr - w));
   DHSBUF& b = dhs.buf;
   b.OP = 2;
@@ -836,13 +843,8 @@ int32_t* pooled_words_to_write(int32_t E, int64_t IP, int32_t N) {
   const int64_t w = (nwr & (nwr - 1)) == 0 ? (IP & (nwr - 1)) : remainder_of(IP, nwr);
   if (w + N > nwr) return nullptr;
   const int64_t LAD = IP - w;
-  int32_t X = recent_buffer(E, LAD);
-  if (X == 0) {
-    if (dhs.fil.HTAB < 1 || table_size() < 1) return nullptr;
-    X = table(hash_entry_index(E, LAD));
-    if (!holds(X, E, LAD)) return nullptr;
-    move_to_head(E, X);
-  }
+  const int32_t X = pooled_sector(E, LAD);
+  if (X == 0) return nullptr;
   // What IBWT02 does for words in a sector the pool holds.
   forget_read_ahead();
   DHSBUF& b = dhs.buf;
