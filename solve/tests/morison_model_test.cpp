@@ -87,6 +87,27 @@ void fill_input(input::TavikInp& inp) {
 
 constexpr float rho = 1025.0f, grav = 9.81f;
 
+// A short-crested deep-water Airy sea of ncomp components (directions and
+// phases spread, total amplitude about 0.1), evaluated at time t.
+IWAVE_REC short_crested_sea(int32_t ncomp, float t) {
+  using namespace waves;
+  airy_wave_data = AIRY_WAVE_DATA{};
+  airy_allocate(ncomp, false);
+  AIRY_WAVE_DATA& d = airy_wave_data;
+  for (int32_t i = 1; i <= ncomp; ++i) {
+    const float w = 0.7f + 0.05f * float(i);
+    d.amp(i) = 0.1f / std::sqrt(float(ncomp)), d.omega(i) = w, d.wave_k(i) = w * w;
+    d.phase(i) = 0.37f * float(i), d.beta(i) = 0.2f * float(i);
+    d.cos_beta(i) = std::cos(d.beta(i)), d.sin_beta(i) = std::sin(d.beta(i));
+  }
+  airy_set_coefficients();
+  airy_ramp_off();
+  IWAVE_REC rec;
+  rec.kind = 3;
+  iwave_update(t, rec);
+  return rec;
+}
+
 class MorisonModel : public ToolkitTest {
  protected:
   MorisonModel() : inp(std::make_unique<input::TavikInp>()) {
@@ -354,21 +375,8 @@ TEST_F(MorisonModel, WaveKinematicsAreThePointValuesAndThreadsChangeNoBit) {
   for (int32_t ncomp : {1, 3, 12}) {
     SCOPED_TRACE(::testing::Message() << ncomp << " components");
     using namespace waves;
-    airy_wave_data = AIRY_WAVE_DATA{};
-    airy_allocate(ncomp, false);
-    AIRY_WAVE_DATA& d = airy_wave_data;
-    for (int32_t i = 1; i <= ncomp; ++i) {
-      const float w = 0.7f + 0.05f * float(i);
-      d.amp(i) = 0.1f / std::sqrt(float(ncomp)), d.omega(i) = w, d.wave_k(i) = w * w;
-      d.phase(i) = 0.37f * float(i), d.beta(i) = 0.2f * float(i);
-      d.cos_beta(i) = std::cos(d.beta(i)), d.sin_beta(i) = std::sin(d.beta(i));
-    }
-    airy_set_coefficients();
-    airy_ramp_off();
-    IWAVE_REC rec;
-    rec.kind = 3;
     const float t = 1.7f;
-    iwave_update(t, rec);
+    const IWAVE_REC rec = short_crested_sea(ncomp, t);
     MorisonMotion mo;
     mo.time = t;
     mo.v = {0.02f, -0.01f, 0.01f, 0.01f, 0.02f, -0.01f};
@@ -483,21 +491,8 @@ TEST_F(MorisonModel, WideAndPortableLanesGiveTheSameValuesBitForBit) {
   for (int32_t ncomp : {1, 12}) {
     SCOPED_TRACE(::testing::Message() << ncomp << " components");
     using namespace waves;
-    airy_wave_data = AIRY_WAVE_DATA{};
-    airy_allocate(ncomp, false);
-    AIRY_WAVE_DATA& d = airy_wave_data;
-    for (int32_t i = 1; i <= ncomp; ++i) {
-      const float w = 0.7f + 0.05f * float(i);
-      d.amp(i) = 0.1f / std::sqrt(float(ncomp)), d.omega(i) = w, d.wave_k(i) = w * w;
-      d.phase(i) = 0.37f * float(i), d.beta(i) = 0.2f * float(i);
-      d.cos_beta(i) = std::cos(d.beta(i)), d.sin_beta(i) = std::sin(d.beta(i));
-    }
-    airy_set_coefficients();
-    airy_ramp_off();
-    IWAVE_REC rec;
-    rec.kind = 3;
     const float t = 1.7f;
-    iwave_update(t, rec);
+    const IWAVE_REC rec = short_crested_sea(ncomp, t);
     MorisonMotion mo;
     mo.time = t;
     mo.v = {0.02f, -0.01f, 0.01f, 0.01f, 0.02f, -0.01f};
