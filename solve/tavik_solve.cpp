@@ -822,11 +822,12 @@ void pass_physics(RunState& run) {
   loop_trace(run, "Enter BODYBC...");
   BODYBC(inp, run);
   loop_trace(run, "Enter MIXBVP...");
-  MIXBVP(inp, run, 0);
-  if (offbody_dims.noff >= 1) OFFBVP(inp, run, 0);
-  if (solver_dims.isym == 1) {
-    MIXBVP(inp, run, 1);
-    if (offbody_dims.noff >= 1) OFFBVP(inp, run, 1);
+  // Each part's off-body values read that part's solution alone.
+  if (solver_dims.isym == 1) MIXBVP_BOTH(inp, run);
+  else MIXBVP(inp, run, 0);
+  if (offbody_dims.noff >= 1) {
+    OFFBVP(inp, run, 0);
+    if (solver_dims.isym == 1) OFFBVP(inp, run, 1);
   }
   loop_trace(run, "Enter WVPR...");
   if (inp.SPLINES) WVPR(inp, run, 2);

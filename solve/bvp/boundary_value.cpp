@@ -2,6 +2,7 @@
 
 #include <cblas.h>
 #include <lapacke.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -1223,42 +1224,91 @@ void BODYBC(const input::TavikInp& inp, RunState& run) { body_condition(inp, run
 
 // ---- mixed problem ---------------------------------------------------------
 
-void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  FA<float, 1>& b = bvp::bvp_known(part);
-  FA<float, 1>& x = bvp::bvp_sol(part);
+namespace {
+
+// Unknowns of the mixed problem (every sheet's panels).
+int64_t mixed_unknowns(const RunState& run) {
   int64_t panels = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) panels += pa.NP(s);
+  for (int32_t s = 1; s <= run.nsheet; ++s) panels += panel_arrays.NP(s);
+  return panels;
+}
+
+// The entry values of a part's solution and their histories at level L, by
+// every thread of the enclosing region (no barrier at the end).
+void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const FA<float, 1>& x = bvp::bvp_sol(part);
+  FA<float, 1>& b = bvp::bvp_known(part);
+  geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
+                                     std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    const int32_t kp = pa.KP(s);
+#pragma omp for schedule(static) nowait
+    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+      if (kp == 2) {
+        bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
+        bvp::PHI_HIST(part)(L, i) = b(i);
+      } else if (kp == 1 || kp == 3) {
+        bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
+        bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+      }
+    }
+    o += pa.NP(s);
+  }
+}
+
+}  // namespace
+
+void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) {
+  const int64_t panels = mixed_unknowns(run);
   if (panels == 0) return;
   const size_t n = static_cast<size_t>(panels);
   static thread_local std::vector<float> work;
   work.resize(n);
   {
     platform::BlasThreads threads(run.blas_threads);
-    solve_influence(part, inp.INFINVS, std::span<const float>(b.data(), n), std::span<float>(x.data(), n), work,
-                    "mixbvp", listing_unit);
+    solve_influence(part, inp.INFINVS, std::span<const float>(bvp::bvp_known(part).data(), n),
+                    std::span<float>(bvp::bvp_sol(part).data(), n), work, "mixbvp", listing_unit);
   }
   // The entry values of the solution and their histories, in one region.
 #pragma omp parallel num_threads(platform::loop_team(panels, entry_store_ns, 1))
-  {
-    geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
-                                       std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      const int32_t kp = pa.KP(s);
-#pragma omp for schedule(static) nowait
-      for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-        if (kp == 2) {
-          bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
-          bvp::PHI_HIST(part)(L, i) = b(i);
-        } else if (kp == 1 || kp == 3) {
-          bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
-          bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
-        }
-      }
-      o += pa.NP(s);
-    }
+  store_mixed_solution(run, part, L, n);
+}
+
+void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
+  const int64_t panels = mixed_unknowns(run);
+  const int32_t team = platform::loop_threads();
+  // Side by side where the loops and the maths library have one count
+  // (the products then run on as many threads as the library's would), the
+  // library is the OpenMP build (its calls inside the region run on their
+  // calling threads), the stored form is the factors or the solution
+  // operator and the system is one the library runs on all its threads.
+  const bool side_by_side = team >= 2 && run.blas_threads == team && platform::blas_runs_on_openmp_pool() &&
+                            inp.INFINVS != 0 && panels > 0 &&
+                            platform::system_threads(static_cast<int32_t>(panels)) == 0;
+  if (!side_by_side) {
+    MIXBVP(inp, run, 0, L);
+    MIXBVP(inp, run, 1, L);
+    return;
   }
+  const size_t n = static_cast<size_t>(panels);
+  // The calling thread's; the region's threads reach it through this name.
+  static thread_local SideBySideSolves own_solves;
+  SideBySideSolves& solves = own_solves;
+  auto known = [&](int32_t part) { return std::span<const float>(bvp::bvp_known(part).data(), n); };
+  auto solution = [&](int32_t part) { return std::span<float>(bvp::bvp_sol(part).data(), n); };
+  solves.prepare(inp.INFINVS, team, {known(0), known(1)}, {solution(0), solution(1)}, "mixbvp", listing_unit);
+  // The solves, then (the known values overwritten by the entry values) both
+  // parts' entry values and histories, in one region.
+#pragma omp parallel num_threads(team)
+  {
+    solves.run(omp_get_thread_num());
+#pragma omp barrier
+    store_mixed_solution(run, 0, L, n);
+    store_mixed_solution(run, 1, L, n);
+  }
+  solves.finish();
 }
 
 namespace {

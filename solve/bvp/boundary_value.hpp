@@ -39,6 +39,10 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
                 std::span<float> rhs);
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
+// Both symmetry parts (a half body), their solves side by side on the loop
+// team where that applies, else MIXBVP of part 0 then of part 1: the same
+// results.
+void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L = 4);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
 void OFFBVP_CMF(const RunState& run, std::span<float> result);

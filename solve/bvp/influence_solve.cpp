@@ -1,16 +1,81 @@
 #include "solve/bvp/influence_solve.hpp"
 
 #include <cblas.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
+#include "platform/threads.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
+
+namespace {
+
+// The back substitution swaps by the pivot record: a record never read
+// (all zero) or out of range would write outside x.
+void require_whole_pivots(int32_t part, std::string_view routine, int32_t listing) {
+  const PivotRecord record = check_pivots(part);
+  if (record == PivotRecord::valid) return;
+  (void)rt::write_list(listing, "ERROR: Error detected in " + std::string(routine));
+  (void)rt::write_list(listing, record == PivotRecord::not_read
+                                    ? "The LU factors of the influence system have not been read."
+                                    : "The pivot record of the influence system holds a pivot outside 1 .. ntot.");
+  support::error_stop();
+}
+
+// Stored columns a share of a product holds a multiple of: the maths
+// library's transposed product takes the columns in groups, and a share
+// that starts inside one rounds the entries there otherwise.
+constexpr int32_t share_columns = 64;
+
+// The stored columns [first, last) of share s of `shares` of a product of
+// n entries.
+std::pair<int32_t, int32_t> share_columns_of(int32_t n, int32_t s, int32_t shares) {
+  const int64_t groups = (n + share_columns - 1) / share_columns;
+  return {static_cast<int32_t>(std::min<int64_t>(n, groups * s / shares * share_columns)),
+          static_cast<int32_t>(std::min<int64_t>(n, groups * (s + 1) / shares * share_columns))};
+}
+
+// y(first:last) of y = A b for share s of `shares` (A n x n, stored
+// transposed: entry i is the dot product of stored column i with b), one
+// one-thread product (inside a parallel region the maths library runs on
+// the calling thread); returns the share's columns.
+std::pair<int32_t, int32_t> product_share(const float* A, int32_t n, const float* b, float* y, int32_t s,
+                                          int32_t shares) {
+  const auto [first, last] = share_columns_of(n, s, shares);
+  if (last > first)
+    cblas_sgemv(CblasColMajor, CblasTrans, n, last - first, 1.0f, A + static_cast<int64_t>(first) * n, n, b, 1,
+                0.0f, y + first, 1);
+  return {first, last};
+}
+
+// y = A b (A n x n stored transposed) on the calling scope's BLAS threads,
+// as shares of whole groups of columns, so that each entry is the number of
+// a one-thread product whatever the count (the maths library's own split
+// cuts groups and rounds the entries at its cuts with the count). A small
+// system wakes one thread per 64 rows at most. The library's pthread build
+// takes the whole product.
+void product(const float* A, int32_t n, const float* b, float* y) {
+  const auto whole = [&] { cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, A, n, b, 1, 0.0f, y, 1); };
+  if (!platform::blas_runs_on_openmp_pool()) return whole();
+  int32_t team = omp_in_parallel() ? 1 : omp_get_max_threads();
+  if (platform::system_threads(n) > 0) team = std::min(team, platform::system_threads(n));
+  if (team <= 1) {
+    const platform::BlasThreads one(1);
+    return whole();
+  }
+#pragma omp parallel num_threads(team)
+  product_share(A, n, b, y, omp_get_thread_num(), omp_get_num_threads());
+}
+
+}  // namespace
 
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
                      std::span<float> work, std::string_view routine, int32_t listing) {
@@ -24,29 +89,19 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
   // The operators are stored transposed (bvp_arrays.hpp): each entry of x
   // is the dot product of one contiguous stored column with the data.
   if (INFINVS < 0) {
-    cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, S, n, b.data(), 1, 0.0f, x.data(), 1);
+    product(S, n, b.data(), x.data());
     plain_zeros();
     return;
   }
   const float* M = bvp::RHSMAT(part).data();
   if (INFINVS == 0) {
-    cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, work.data(), 1);
-    cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, S, n, work.data(), 1, 0.0f, x.data(), 1);
+    product(M, n, b.data(), work.data());
+    product(S, n, work.data(), x.data());
     plain_zeros();
     return;
   }
-  // The back substitution swaps by the pivot record: a record never read
-  // (all zero) or out of range would write outside x.
-  const PivotRecord record = check_pivots(part);
-  if (record != PivotRecord::valid) {
-    (void)rt::write_list(listing, "ERROR: Error detected in " + std::string(routine));
-    (void)rt::write_list(
-        listing, record == PivotRecord::not_read
-                     ? "The LU factors of the influence system have not been read."
-                     : "The pivot record of the influence system holds a pivot outside 1 .. ntot.");
-    support::error_stop();
-  }
-  cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, M, n, b.data(), 1, 0.0f, x.data(), 1);
+  require_whole_pivots(part, routine, listing);
+  product(M, n, b.data(), x.data());
   // The factors were checked when the journal was read; the substitution
   // streams them on every thread of the scope.
   const std::span<const int32_t> ipiv(bvp::pivots(part).data(), static_cast<size_t>(n));
@@ -54,6 +109,59 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
                   ipiv, x.first(static_cast<size_t>(n)), 0, lu_substitution_block,
                   bvp::factor_tiles(part) ? LuStorage::tiles : LuStorage::columns);
   plain_zeros();
+}
+
+void SideBySideSolves::prepare(int32_t INFINVS, int32_t team, std::array<std::span<const float>, 2> b,
+                               std::array<std::span<float>, 2> x, std::string_view routine, int32_t listing) {
+  infinvs_ = INFINVS;
+  team_ = std::max(team, 2);
+  b_ = b;
+  x_ = x;
+  if (INFINVS < 0) return;
+  for (int32_t part = 0; part < 2; ++part) require_whole_pivots(part, routine, listing);
+  const int32_t half = team_ / 2;
+  for (int32_t part = 0; part < 2; ++part) {
+    const int32_t n = static_cast<int32_t>(x[static_cast<size_t>(part)].size());
+    lu_[static_cast<size_t>(part)].prepare(
+        std::span<const float>(bvp::system_matrix(part).data(), static_cast<size_t>(n) * static_cast<size_t>(n)), n,
+        std::span<const int32_t>(bvp::pivots(part).data(), static_cast<size_t>(n)), x[static_cast<size_t>(part)], half,
+        half, lu_substitution_block, bvp::factor_tiles(part) ? LuStorage::tiles : LuStorage::columns);
+  }
+  // A half substitutes where the system allows a team (enough row shares,
+  // not a small system) and the team has been the faster lately.
+  chosen_ = lu_[0].team() > 1 && lu_[1].team() > 1;
+  parallel_ = chosen_ && choice_.parallel_next();
+  if (!parallel_)
+    for (LuSharedSolve& lu : lu_) lu.set_team(1);
+}
+
+void SideBySideSolves::run(int32_t thread) {
+  const int32_t half = team_ / 2;
+  if (thread >= 2 * half) return;
+  const int32_t part = thread < half ? 0 : 1, s = thread - part * half;
+  const size_t p = static_cast<size_t>(part);
+  const int32_t n = static_cast<int32_t>(x_[p].size());
+  if (infinvs_ < 0) {
+    float* x = x_[p].data();
+    const auto [first, last] = product_share(bvp::system_matrix(part).data(), n, b_[p].data(), x, s, half);
+    for (int32_t i = first; i < last; ++i) x[i] += 0.0f;  // plain zeros, as the whole product gives them
+    return;
+  }
+  LuSharedSolve& lu = lu_[p];
+  product_share(bvp::RHSMAT(part).data(), n, b_[p].data(), lu.rhs().data(), s, half);
+  if (thread != 0) {
+    lu.run(s);
+    return;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  lu.run(s);
+  substitution_s_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void SideBySideSolves::finish() {
+  if (infinvs_ < 0 || !chosen_) return;
+  const double n = static_cast<double>(x_[0].size());
+  choice_.record(parallel_, substitution_s_ / (n * n));
 }
 
 PivotRecord check_pivots(int32_t part) {

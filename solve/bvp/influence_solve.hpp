@@ -7,9 +7,12 @@
 //   INFINVS < 0  x = A b, A holding the complete solution operator.
 // Single precision throughout, as the stored matrices are.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "solve/bvp/lu_substitution.hpp"
 
 namespace tavik::solve {
 
@@ -22,6 +25,40 @@ namespace tavik::solve {
 //   [in] part, INFINVS, b  [out] x  [scratch] work
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
                      std::span<float> work, std::string_view routine, int32_t listing);
+
+// Both symmetry parts' solves side by side on the threads of one parallel
+// region (INFINVS 1 or -1): threads 0 .. h-1 solve part 0 and h .. 2h-1
+// part 1 (h = half the region's team; an odd team's last thread has no
+// share). Each half forms its part's product as one-thread matrix-vector
+// products over contiguous shares of whole groups of 64 stored columns (each
+// entry the number a one-thread product of the whole matrix gives, whatever
+// the team), then, with LU factors, substitutes on the half through
+// LuSharedSolve, or on its first thread alone while that has been the faster
+// of the two lately (LuTeamChoice). Made once and kept (its buffers keep
+// their size).
+class SideBySideSolves {
+ public:
+  // Outside the region: checks the pivot records as solve_influence does
+  // (stops on a record that is not whole) and fixes the halves for a region
+  // of `team` threads (at least 2). x[p] may not alias b[p].
+  //   [in] INFINVS, b  [out] x (written by run)
+  void prepare(int32_t INFINVS, int32_t team, std::array<std::span<const float>, 2> b,
+               std::array<std::span<float>, 2> x, std::string_view routine, int32_t listing);
+  // Every thread of the region, with its number; no barrier at the end: the
+  // solutions are complete after the region's next barrier.
+  void run(int32_t thread);
+  // After the region: the substitution's time for the choice of its team.
+  void finish();
+
+ private:
+  int32_t infinvs_ = 1, team_ = 2;
+  std::array<std::span<const float>, 2> b_;
+  std::array<std::span<float>, 2> x_;
+  std::array<LuSharedSolve, 2> lu_;
+  LuTeamChoice choice_;
+  bool parallel_ = true, chosen_ = false;
+  double substitution_s_ = 0.0;
+};
 
 // State of the pivot record of a part's LU factors: every pivot in 1..ntot,
 // none read yet (all zero), or a pivot outside 1..ntot.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,12 @@ class Substitution {
   void run(int32_t t, int32_t T) {
     forward(t, T);
     backward(t, T);
+  }
+
+  // Calls f(r0, r1) for the runs of rows thread t of a team of T owns.
+  template <class F>
+  void own_rows(int32_t t, int32_t T, F&& f) const {
+    for_each_run(0, blocks_, t, T, f);
   }
 
  private:
@@ -463,6 +470,74 @@ void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const
         parallel, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
                       (static_cast<double>(n) * n));
   std::copy(y, y + n, x.begin());
+}
+
+struct LuSharedSolve::State {
+  std::vector<float> rhs, y;
+  std::vector<int32_t> source;  // row i of P b is b(source[i])
+  float* x = nullptr;
+  float* y_aligned = nullptr;
+  int32_t n = 0, fillers = 1, team = 1;
+  std::optional<Substitution> s;
+  alignas(64) std::atomic<int32_t> filled{0};
+};
+
+LuSharedSolve::LuSharedSolve() : state_(std::make_unique<State>()) {}
+LuSharedSolve::~LuSharedSolve() = default;
+
+void LuSharedSolve::prepare(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
+                            std::span<float> x, int32_t fillers, int32_t team, int32_t block, LuStorage storage) {
+  State& st = *state_;
+  const int32_t n = static_cast<int32_t>(x.size());
+  block = std::max(block, 1);
+  st.n = n;
+  st.x = x.data();
+  st.fillers = std::max(fillers, 1);
+  st.rhs.resize(static_cast<size_t>(n));
+  // The solution is formed in a buffer aligned to cache lines (two threads'
+  // rows share no line of it).
+  constexpr size_t line = 64 / sizeof(float);
+  st.y.resize(static_cast<size_t>(n) + line);
+  const size_t misalign = (reinterpret_cast<uintptr_t>(st.y.data()) / sizeof(float)) % line;
+  st.y_aligned = st.y.data() + (misalign == 0 ? 0 : line - misalign);
+  // The swaps of the pivot record in their order, as a gather: each
+  // substituting thread fetches its own rows of P b.
+  st.source.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) st.source[static_cast<size_t>(i)] = i;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t p = ipiv[static_cast<size_t>(i)] - 1;
+    if (p != i) std::swap(st.source[static_cast<size_t>(i)], st.source[static_cast<size_t>(p)]);
+  }
+  st.s.emplace(factors.data(), storage == LuStorage::tiles ? n : ld, st.y_aligned, n, block,
+               storage == LuStorage::tiles);
+  team = std::clamp(team, 1, st.fillers);
+  if (n < parallel_rows) team = 1;
+  st.team = std::max(1, std::min(team, st.s->shares()));
+  st.filled.store(0, std::memory_order_relaxed);
+}
+
+std::span<float> LuSharedSolve::rhs() { return {state_->rhs.data(), static_cast<size_t>(state_->n)}; }
+
+void LuSharedSolve::set_team(int32_t team) { state_->team = std::clamp(team, 1, state_->team); }
+
+int32_t LuSharedSolve::team() const { return state_->team; }
+
+void LuSharedSolve::run(int32_t t) {
+  State& st = *state_;
+  st.filled.fetch_add(1, std::memory_order_acq_rel);
+  if (t >= st.team || st.n == 0) return;
+  wait_until(st.filled, st.fillers);
+  float* y = st.y_aligned;
+  const float* b = st.rhs.data();
+  const int32_t* source = st.source.data();
+  st.s->own_rows(t, st.team, [&](int32_t r0, int32_t r1) {
+    for (int32_t i = r0; i < r1; ++i) y[i] = b[source[i]];
+  });
+  st.s->run(t, st.team);
+  // A thread's rows are final once its own backward pass is done.
+  st.s->own_rows(t, st.team, [&](int32_t r0, int32_t r1) {
+    for (int32_t i = r0; i < r1; ++i) st.x[i] = y[i] + 0.0f;
+  });
 }
 
 }  // namespace tavik::solve

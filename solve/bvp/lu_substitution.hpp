@@ -27,6 +27,7 @@
 // storages.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace tavik::solve {
@@ -84,5 +85,44 @@ void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const
                      std::span<float> x, int32_t threads = 0,
                      int32_t block = lu_substitution_block,
                      LuStorage storage = LuStorage::columns);
+
+// The same solve run by a sub-team of the threads of an enclosing parallel
+// region, beside other work of the region (another system's solve on the
+// other threads). Its `fillers` threads write the right-hand side b into
+// rhs(), each any entries, then each calls run with its number in the
+// sub-team: a thread waits for the others' entries (a counter, no barrier),
+// and the first `team` of them apply the pivots to their own rows and
+// substitute with the others; each writes its own rows of the solution x,
+// its zeros plain (+0). x is complete once every filler has returned from
+// run (the region's next barrier). The same bits as lu_substitution for
+// every team. Kept from solve to solve (its buffers keep their size).
+class LuSharedSolve {
+ public:
+  LuSharedSolve();
+  ~LuSharedSolve();
+  LuSharedSolve(const LuSharedSolve&) = delete;
+  LuSharedSolve& operator=(const LuSharedSolve&) = delete;
+
+  // Outside the region: the factors and pivot record as for lu_substitution,
+  // the solution x (n = x.size()), the fillers (at least 1) and the threads
+  // that substitute, from 1 to fillers (fewer where the system has fewer row
+  // shares; one below 1024 unknowns).
+  //   [in] factors (ld x n), ipiv (n)  [out] x (written by run)
+  void prepare(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv, std::span<float> x,
+               int32_t fillers, int32_t team, int32_t block = lu_substitution_block,
+               LuStorage storage = LuStorage::columns);
+  // Outside the region, after prepare: at most `team` threads substitute.
+  void set_team(int32_t team);
+  // The right-hand side of the prepared solve (n entries).
+  std::span<float> rhs();
+  // The threads that substitute.
+  int32_t team() const;
+  // Filler t (0 .. fillers - 1) once its entries of rhs() are written.
+  void run(int32_t t);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace tavik::solve

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/influence_solve.hpp"
+#include "solve/bvp/lu_substitution.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
@@ -699,6 +701,91 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   m.ipvta.fill(0);  // factors never read
   CapturedUnit listing(6, "listing.txt");
   EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }), support::error_stop_status);
+  EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
+  m = SOLVER_MATRICES{};
+}
+
+// Both parts' solves side by side in one region give, on every team, the
+// bits of the one-thread solve, and so does the solve of one part on any
+// count of the maths library (n = 1100: a substitution team, and a last
+// group of columns cut short). Three solves a team: the substitution runs on
+// each half and on its first thread alone (the choice tries both). Factors
+// never read stop the run before the region.
+TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
+  TempWorkdir wd("side_by_side");
+  const int32_t n = 1100;
+  std::mt19937 gen(13);
+  std::uniform_real_distribution<float> u(-1, 1);
+  SOLVER_MATRICES& m = solver_matrices;
+  std::array<std::vector<float>, 2> b, factors, op;
+  for (int32_t part = 0; part < 2; ++part) {
+    const size_t p = static_cast<size_t>(part);
+    factors[p].resize(static_cast<size_t>(n) * n);
+    op[p].resize(static_cast<size_t>(n) * n);
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t i = 0; i < n; ++i) {
+        factors[p][static_cast<size_t>(i) + static_cast<size_t>(n) * j] =
+            u(gen) / 64.0f + (i == (j * 7 + part) % n ? 1.0f : 0.0f);  // needs row swaps
+        op[p][static_cast<size_t>(i) + static_cast<size_t>(n) * j] = u(gen);
+      }
+    FA<int32_t, 1>& ipiv = bvp::pivots(part);
+    ipiv.allocate(n);
+    ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, factors[p].data(), n, ipiv.data()), 0);
+    b[p].resize(static_cast<size_t>(n));
+    for (float& v : b[p]) v = u(gen);
+  }
+  m.A.allocate(n, n);
+  m.AA.allocate(n, n);
+  m.rmat.allocate(n, n);
+  m.rmata.allocate(n, n);
+  // Part 1's factors in tiles, as the solver stores them.
+  auto load = [&](int32_t INFINVS) {
+    for (int32_t part = 0; part < 2; ++part) {
+      const size_t p = static_cast<size_t>(part);
+      std::vector<float> a = INFINVS > 0 ? factors[p] : op[p];
+      if (INFINVS > 0 && part == 1) store_lu_tiles(a, n);
+      bvp::factor_tiles(part) = INFINVS > 0 && part == 1;
+      std::copy(a.begin(), a.end(), bvp::system_matrix(part).data());
+      std::copy(op[1 - p].begin(), op[1 - p].end(), bvp::RHSMAT(part).data());
+    }
+  };
+  std::vector<float> work(static_cast<size_t>(n));
+  for (const int32_t INFINVS : {1, -1}) {
+    load(INFINVS);
+    std::array<std::vector<float>, 2> ref;
+    for (int32_t part = 0; part < 2; ++part) {
+      ref[static_cast<size_t>(part)].resize(static_cast<size_t>(n));
+      const platform::BlasThreads one(1);
+      solve_influence(part, INFINVS, b[static_cast<size_t>(part)], ref[static_cast<size_t>(part)], work, "test", 6);
+    }
+    for (const int32_t count : {3, 8}) {
+      SCOPED_TRACE(::testing::Message() << "INFINVS " << INFINVS << " BLAS count " << count);
+      std::vector<float> x(static_cast<size_t>(n));
+      const platform::BlasThreads threads(count);
+      solve_influence(0, INFINVS, b[0], x, work, "test", 6);
+      EXPECT_EQ(x, ref[0]);
+    }
+    SideBySideSolves solves;
+    for (const int32_t team : {2, 3, 8})
+      for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(::testing::Message() << "INFINVS " << INFINVS << " team " << team << " solve " << k);
+        std::array<std::vector<float>, 2> x;
+        for (auto& v : x) v.assign(static_cast<size_t>(n), -1.0f);
+        solves.prepare(INFINVS, team, {b[0], b[1]}, {x[0], x[1]}, "test", 6);
+#pragma omp parallel num_threads(team)
+        solves.run(omp_get_thread_num());
+        solves.finish();
+        EXPECT_EQ(x[0], ref[0]);
+        EXPECT_EQ(x[1], ref[1]);
+      }
+  }
+  load(1);
+  bvp::pivots(1).fill(0);  // factors never read
+  CapturedUnit listing(6, "listing.txt");
+  SideBySideSolves solves;
+  std::array<std::vector<float>, 2> x{std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n))};
+  EXPECT_EQ(stop_status([&] { solves.prepare(1, 4, {b[0], b[1]}, {x[0], x[1]}, "mixbvp", 6); }),
+            support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
   m = SOLVER_MATRICES{};
 }

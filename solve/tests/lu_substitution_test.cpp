@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "platform/threads.hpp"
@@ -156,6 +158,50 @@ TEST(LuSubstitution, ScopeTeamAndNestedCallAgree) {
   }
   for (const auto& x : nested)
     EXPECT_EQ(std::memcmp(x.data(), plain.data(), plain.size() * sizeof(float)), 0);
+}
+
+// Two systems solved side by side in one region, each by half of its team
+// (an odd team's last thread idle): the fillers write the right-hand side in
+// shares of their own, a half substitutes on all its threads or on its first
+// alone, and every solution has the bits of the plain substitution, in
+// columns and in tiles.
+TEST(LuSubstitution, SharedSolvesSideBySideGiveThePlainBits) {
+  const TestSystem systems[2] = {TestSystem(1100, 21u), TestSystem(1301, 22u)};
+  std::vector<float> plain[2], tiles[2];
+  for (int p = 0; p < 2; ++p) {
+    plain[p] = systems[p].solve(1, systems[p].n);
+    tiles[p] = systems[p].lu;
+    store_lu_tiles(tiles[p], systems[p].n);
+  }
+  LuSharedSolve shared[2];
+  for (const LuStorage storage : {LuStorage::columns, LuStorage::tiles})
+    for (const int32_t region : {2, 3, 5, 8})
+      for (const bool alone : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "tiles " << (storage == LuStorage::tiles) << " region " << region
+                                        << " alone " << alone);
+        const int32_t half = region / 2;
+        std::vector<float> x[2];
+        for (int p = 0; p < 2; ++p) {
+          const TestSystem& s = systems[p];
+          x[p].assign(static_cast<size_t>(s.n), -1.0f);
+          shared[p].prepare(storage == LuStorage::tiles ? tiles[p] : s.lu, s.n, s.ipiv, x[p], half,
+                            alone ? 1 : half, lu_substitution_block, storage);
+          EXPECT_EQ(shared[p].team(), alone ? 1 : half);
+        }
+#pragma omp parallel num_threads(region)
+        {
+          const int t = omp_get_thread_num();
+          if (t < 2 * half) {
+            const int p = t / half, f = t % half;
+            const std::vector<float>& b = systems[p].b;
+            const std::span<float> rhs = shared[p].rhs();
+            for (size_t i = static_cast<size_t>(f); i < b.size(); i += static_cast<size_t>(half)) rhs[i] = b[i];
+            shared[p].run(f);
+          }
+        }
+        for (int p = 0; p < 2; ++p)
+          EXPECT_EQ(std::memcmp(x[p].data(), plain[p].data(), plain[p].size() * sizeof(float)), 0) << p;
+      }
 }
 
 // The team's first solve pays for starting the pool (here 50 times a team
