@@ -38,6 +38,12 @@
 //                    (the matrix stored transposed, a transposed SGEMV over
 //                    contiguous rows), as the solver stores its operators
 //   step_per_trans_anchor  step_wall_ms over anchor_trans_ms
+//   anchor_in_turn_ms  the anchor with transposed products and the solver's
+//                    substitution on the whole team, problem after problem
+//   anchor_side_by_side_ms  the same with a stage's two problems side by
+//                    side in one region, each on half of the team, as the
+//                    solver runs them
+//   side_by_side_per_in_turn  anchor_side_by_side_ms over anchor_in_turn_ms
 //   floor_ms         streamed_MB / triad_GBps
 //   streamed_MB, triad_GBps
 //   step_per_anchor, step_per_floor  step_wall_ms over anchor_ms, floor_ms
@@ -60,6 +66,7 @@
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 #include <lapacke.h>
+#include <omp.h>
 #include <suitesparse/umfpack.h>
 
 #include <chrono>
@@ -260,6 +267,58 @@ void BM_WigleyStep(benchmark::State& st) {
     return ms_since(t0) / reps;
   };
 
+  // The anchor with transposed products and the solver's substitution on
+  // the whole team, the two problems of a stage in turn (side_by_side
+  // false) or side by side in one region, each on half of the team: its
+  // products one-thread calls over contiguous shares of 64-column groups,
+  // then (INFINVS = 1) the substitution on the half.
+  tavik::solve::LuSharedSolve shared[2];
+  std::vector<float> xs[2] = {std::vector<float>(n), std::vector<float>(n)};
+  const auto stage_anchor = [&](bool side_by_side) {
+    const int reps = 50;
+    const int32_t team = tavik::platform::blas_threads(), half = team / 2;
+    const int32_t groups = (n + 63) / 64;
+    const auto t0 = Clock::now();
+    for (int r = 0; r < reps; ++r) {
+      for (int stage = 0; stage < 2; ++stage) {
+        for (int s = 0; s < 4; ++s)
+          umfpack_di_solve(UMFPACK_At, fs_system.col_start.data(), fs_system.row_index.data(),
+                           fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric, control.data(),
+                           info.data());
+        if (!side_by_side || half < 1) {
+          for (int part = 0; part < 2; ++part) {
+            cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1, 0.0f,
+                        xs[part].data(), 1);
+            if (infinvs > 0)
+              tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], team,
+                                            tavik::solve::lu_substitution_block, tavik::solve::LuStorage::tiles);
+          }
+          continue;
+        }
+        for (int part = 0; part < 2; ++part)
+          shared[part].prepare(lu_tiles[part], n, ipvt[part], xs[part], half, half,
+                               tavik::solve::lu_substitution_block, tavik::solve::LuStorage::tiles);
+#pragma omp parallel num_threads(team)
+        {
+          const int t = omp_get_thread_num();
+          if (t < 2 * half) {
+            const int part = t < half ? 0 : 1, s = t - part * half;
+            const int32_t first = std::min(n, groups * s / half * 64), last = std::min(n, groups * (s + 1) / half * 64);
+            float* y = infinvs > 0 ? shared[part].rhs().data() : xs[part].data();
+            if (last > first)
+              cblas_sgemv(CblasColMajor, CblasTrans, n, last - first, 1.0f,
+                          rmat[part].data() + static_cast<size_t>(first) * n, n, b.data(), 1, 0.0f, y + first, 1);
+            if (infinvs > 0) shared[part].run(s);
+          }
+        }
+      }
+      benchmark::DoNotOptimize(xs[0].data());
+      benchmark::DoNotOptimize(xs[1].data());
+      benchmark::DoNotOptimize(fx.data());
+    }
+    return ms_since(t0) / reps;
+  };
+
   // The bytes of a step: per stage and problem the matrix (and the factors,
   // one pass over L and U together) in single precision; the sparse factors
   // (a double value and an index an entry) once per sparse solve.
@@ -269,7 +328,7 @@ void BM_WigleyStep(benchmark::State& st) {
   const double streamed = 2.0 * 2.0 * (infinvs > 0 ? 2.0 : 1.0) * 4.0 * nn + 8.0 * 12.0 * (static_cast<double>(lnz) + unz);
 
   double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, anchor_parallel_ms = 0.0,
-         anchor_team_ms = 0.0, anchor_trans_ms = 0.0,
+         anchor_team_ms = 0.0, anchor_trans_ms = 0.0, anchor_in_turn_ms = 0.0, anchor_side_by_side_ms = 0.0,
          sgemv_ms = 0.0, sgemv_trans_ms = 0.0,
          save_ms = 0.0, triad_gbps = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
@@ -287,6 +346,8 @@ void BM_WigleyStep(benchmark::State& st) {
     anchor_parallel_ms = anchor(2, 0);
     anchor_team_ms = anchor(2, tavik::platform::blas_threads());
     anchor_trans_ms = anchor(2, -1, CblasTrans);
+    anchor_in_turn_ms = stage_anchor(false);
+    anchor_side_by_side_ms = stage_anchor(true);
     triad_gbps = triad_bandwidth();
 
     const int reps = 50;
@@ -319,6 +380,9 @@ void BM_WigleyStep(benchmark::State& st) {
   st.counters["step_per_parallel_anchor"] = step_wall_ms / anchor_parallel_ms;
   st.counters["anchor_trans_ms"] = anchor_trans_ms;
   st.counters["step_per_trans_anchor"] = step_wall_ms / anchor_trans_ms;
+  st.counters["anchor_in_turn_ms"] = anchor_in_turn_ms;
+  st.counters["anchor_side_by_side_ms"] = anchor_side_by_side_ms;
+  st.counters["side_by_side_per_in_turn"] = anchor_side_by_side_ms / anchor_in_turn_ms;
   st.counters["floor_ms"] = floor_ms;
   st.counters["streamed_MB"] = streamed / 1e6;
   st.counters["triad_GBps"] = triad_gbps;

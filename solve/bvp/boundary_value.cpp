@@ -1299,16 +1299,15 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   auto known = [&](int32_t part) { return std::span<const float>(bvp::bvp_known(part).data(), n); };
   auto solution = [&](int32_t part) { return std::span<float>(bvp::bvp_sol(part).data(), n); };
   solves.prepare(inp.INFINVS, team, {known(0), known(1)}, {solution(0), solution(1)}, "mixbvp", listing_unit);
-  // The solves, then (the known values overwritten by the entry values) both
-  // parts' entry values and histories, in one region.
 #pragma omp parallel num_threads(team)
+  solves.run(omp_get_thread_num());
+  solves.finish();
+  // Both parts' entry values and histories, in one region.
+#pragma omp parallel num_threads(platform::loop_team(2 * panels, entry_store_ns, 2))
   {
-    solves.run(omp_get_thread_num());
-#pragma omp barrier
     store_mixed_solution(run, 0, L, n);
     store_mixed_solution(run, 1, L, n);
   }
-  solves.finish();
 }
 
 namespace {
