@@ -301,7 +301,8 @@ void BM_WigleyStep(benchmark::State& st) {
 #pragma omp parallel num_threads(team)
         {
           const int t = omp_get_thread_num();
-          if (t < 2 * half) {
+          // (A smaller region, under a thread limit, would leave the halves waiting.)
+          if (omp_get_num_threads() == team && t < 2 * half) {
             const int part = t < half ? 0 : 1, s = t - part * half;
             const int32_t first = std::min(n, groups * s / half * 64), last = std::min(n, groups * (s + 1) / half * 64);
             float* y = infinvs > 0 ? shared[part].rhs().data() : xs[part].data();

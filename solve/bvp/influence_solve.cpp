@@ -136,6 +136,18 @@ void SideBySideSolves::prepare(int32_t INFINVS, int32_t team, std::array<std::sp
 }
 
 void SideBySideSolves::run(int32_t thread) {
+  // A region of another size than prepared (a thread limit, a nested
+  // region): the first thread solves both parts alone, with the same bits.
+  if (omp_get_num_threads() != team_) {
+    if (thread != 0) return;
+    chosen_ = false;
+    for (int32_t part = 0; part < 2; ++part) {
+      const size_t p = static_cast<size_t>(part);
+      // No work array: the factors and the operator need none.
+      solve_influence(part, infinvs_, b_[p], x_[p], {}, "", 0);
+    }
+    return;
+  }
   const int32_t half = team_ / 2;
   if (thread >= 2 * half) return;
   const int32_t part = thread < half ? 0 : 1, s = thread - part * half;

@@ -21,7 +21,8 @@ namespace tavik::solve {
 // that is not whole (every pivot in 1..ntot), which the back substitution
 // would follow outside x, writes "ERROR: Error detected in <routine>" and
 // the reason on the listing and stops. The solves run on the calling
-// scope's BLAS threads.
+// scope's BLAS threads; with the maths library's OpenMP build each entry of
+// a product is the number of a one-thread product whatever their count.
 //   [in] part, INFINVS, b  [out] x  [scratch] work
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
                      std::span<float> work, std::string_view routine, int32_t listing);
@@ -45,7 +46,8 @@ class SideBySideSolves {
   void prepare(int32_t INFINVS, int32_t team, std::array<std::span<const float>, 2> b,
                std::array<std::span<float>, 2> x, std::string_view routine, int32_t listing);
   // Every thread of the region, with its number; no barrier at the end: the
-  // solutions are complete after the region's next barrier.
+  // solutions are complete after the region's next barrier. In a region of
+  // another size its first thread solves both parts alone.
   void run(int32_t thread);
   // After the region: the substitution's time for the choice of its team.
   void finish();

@@ -778,6 +778,16 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
         EXPECT_EQ(x[0], ref[0]);
         EXPECT_EQ(x[1], ref[1]);
       }
+    // A region smaller than prepared (a thread limit) does not wait for
+    // threads that never come.
+    std::array<std::vector<float>, 2> x;
+    for (auto& v : x) v.assign(static_cast<size_t>(n), -1.0f);
+    solves.prepare(INFINVS, 8, {b[0], b[1]}, {x[0], x[1]}, "test", 6);
+#pragma omp parallel num_threads(3)
+    solves.run(omp_get_thread_num());
+    solves.finish();
+    EXPECT_EQ(x[0], ref[0]);
+    EXPECT_EQ(x[1], ref[1]);
   }
   load(1);
   bvp::pivots(1).fill(0);  // factors never read
