@@ -1282,10 +1282,13 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   // Side by side where the loops and the maths library have one count
   // (the products then run on as many threads as the library's would), the
   // library is the OpenMP build (its calls inside the region run on their
-  // calling threads), the stored form is the factors or the solution
-  // operator and the system is one the library runs on all its threads.
+  // calling threads), the stored form is the LU factors (two half-team
+  // substitutions at once beat two whole-team ones in turn; with the
+  // solution operator, products alone, the Wigley step gained nothing
+  // beyond its noise) and the system is one the library runs on all its
+  // threads.
   const bool side_by_side = team >= 2 && run.blas_threads == team && platform::blas_runs_on_openmp_pool() &&
-                            inp.INFINVS != 0 && panels > 0 &&
+                            inp.INFINVS > 0 && panels > 0 &&
                             platform::system_threads(static_cast<int32_t>(panels)) == 0;
   if (!side_by_side) {
     MIXBVP(inp, run, 0, L);

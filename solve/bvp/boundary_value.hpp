@@ -40,8 +40,8 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // Both symmetry parts (a half body), their solves side by side on the loop
-// team where that applies, else MIXBVP of part 0 then of part 1: the same
-// results.
+// team where that applies (LU factors), else MIXBVP of part 0 then of part
+// 1: the same results.
 void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L = 4);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
