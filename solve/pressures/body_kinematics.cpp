@@ -93,52 +93,86 @@ struct PartArrays {
   int32_t M;
 };
 
+typedef float lanes __attribute__((vector_size(16)));
+
+// The tangential derivatives of up to four panels (positions e[l] + 1,
+// l < n) from the B-spline coefficients of their 3 x 3 blocks, the four
+// panels side by side. A stencil entry below 1 lies outside the sheet and
+// adds a zero product, which leaves the sum as it is (a sum that starts at
+// +0 is never -0).
+template <Level L>
+void spline_derivatives(const PartArrays& a, const int64_t* e, int n, float d1[4], float d2[4]) {
+  static constexpr int32_t outside[9] = {};
+  const int32_t* st[4];
+  for (int l = 0; l < 4; ++l) st[l] = l < n ? a.stencil + 9 * e[l] : outside;
+  lanes s1 = {0, 0, 0, 0}, s2 = {0, 0, 0, 0};
+  const auto value = [&](const int32_t* stencil, int m) {
+    const int32_t qm = stencil[m];
+    return qm >= 1 ? level_value<L>(a.coef, qm) : 0.0f;
+  };
+  for (int m = 0; m < 9; ++m) {
+    const lanes cq = {value(st[0], m), value(st[1], m), value(st[2], m), value(st[3], m)};
+    s1 += a.wdi[m] * cq;
+    s2 += a.wdj[m] * cq;
+  }
+  for (int l = 0; l < 4; ++l) d1[l] = s1[l], d2[l] = s2[l];
+}
+
+// The velocity of the panel at position e + 1 from its tangential
+// derivatives, into the part's history and, on the hull, the records of its
+// body point and the point's mirror image.
+template <Level L, bool FreeSurface>
+inline void panel_records(const PartArrays& a, const KinematicsCall& call, int64_t e, float d1, float d2) {
+  const float vn = level_value<L>(a.vn, e + 1);
+  float v[3];
+  panel_velocity(a.jacobian + 9 * e, d1, d2, vn, v);
+  float* const g = a.g + e * a.g_pos;
+  if constexpr (FreeSurface) {
+    g[0] = v[0], g[a.g_dir] = v[1], g[2 * a.g_dir] = vn;
+    return;
+  }
+  g[0] = v[0], g[a.g_dir] = v[1], g[2 * a.g_dir] = v[2];
+  const int32_t i = a.point[e + 1];
+  if (i == 0) return;
+  const float term =
+      backward_rate(a.phi + e * a.phi_pos, call.order, call.IT, call.dt) - a.sx[e] * v[0] - a.sy[e] * v[1];
+  float* const rec = a.c + (i - 1) * a.c_point;
+  rec[0] = v[0], rec[1] = v[1], rec[2] = v[2], rec[3] = term;
+  if (a.mirrored) {
+    float* const image = a.c + (i + a.M - 1) * a.c_point;
+    const float m = a.mirror;
+    image[0] = m * v[0], image[1] = -m * v[1], image[2] = m * v[2], image[3] = m * term;
+  }
+}
+
 // The inner panels [first, last) of a sheet of n1 x n2 positions from offset o.
 template <Derivatives K, Level L, bool FreeSurface>
 void sheet_panels(const PartArrays& a, const KinematicsCall& call, int64_t o, int32_t n1, int32_t n2,
                   int64_t first, int64_t last) {
   const int64_t width = n1 - 2;
   int32_t r = static_cast<int32_t>(first / width) + 2, q = static_cast<int32_t>(first % width) + 2;
+  int64_t batch[4];
+  int n = 0;
+  const auto flush = [&] {
+    float d1[4], d2[4];
+    spline_derivatives<L>(a, batch, n, d1, d2);
+    for (int l = 0; l < n; ++l) panel_records<L, FreeSurface>(a, call, batch[l], d1[l], d2[l]);
+    n = 0;
+  };
   for (int64_t j = first; j < last; ++j, ++q) {
     if (q > n1 - 1) q = 2, ++r;
-    const int64_t p = o + static_cast<int64_t>(r - 1) * n1 + q, e = p - 1;
+    const int64_t e = o + static_cast<int64_t>(r - 1) * n1 + q - 1;
     if (a.indom[e] < 1) continue;
-    const float vn = level_value<L>(a.vn, p);
-    float v[3];
     if constexpr (K == Derivatives::splines) {
-      const int32_t* const st = a.stencil + 9 * e;
-      float d1 = 0.0f, d2 = 0.0f;
-      for (int m = 0; m < 9; ++m) {
-        const int32_t qm = st[m];
-        if (qm < 1) continue;
-        const float cq = level_value<L>(a.coef, qm);
-        d1 += a.wdi[m] * cq;
-        d2 += a.wdj[m] * cq;
-      }
-      panel_velocity(a.jacobian + 9 * e, d1, d2, vn, v);
+      batch[n++] = e;
+      if (n == 4) flush();
     } else {
       float d1 = 0.0f, d2 = 0.0f;
       fd_panel_derivatives(a.dense_phi, o, n1, n2, q, r, d1, d2);
-      panel_velocity(a.jacobian + 9 * e, d1, d2, vn, v);
-    }
-    float* const g = a.g + e * a.g_pos;
-    if constexpr (FreeSurface) {
-      g[0] = v[0], g[a.g_dir] = v[1], g[2 * a.g_dir] = vn;
-      continue;
-    }
-    g[0] = v[0], g[a.g_dir] = v[1], g[2 * a.g_dir] = v[2];
-    const int32_t i = a.point[p];
-    if (i == 0) continue;
-    const float term = backward_rate(a.phi + e * a.phi_pos, call.order, call.IT, call.dt) - a.sx[e] * v[0] -
-                       a.sy[e] * v[1];
-    float* const rec = a.c + (i - 1) * a.c_point;
-    rec[0] = v[0], rec[1] = v[1], rec[2] = v[2], rec[3] = term;
-    if (a.mirrored) {
-      float* const image = a.c + (i + a.M - 1) * a.c_point;
-      const float m = a.mirror;
-      image[0] = m * v[0], image[1] = -m * v[1], image[2] = m * v[2], image[3] = m * term;
+      panel_records<L, FreeSurface>(a, call, e, d1, d2);
     }
   }
+  if (K == Derivatives::splines && n > 0) flush();
 }
 
 template <Derivatives K, bool FreeSurface>
