@@ -246,12 +246,9 @@ struct PointTerm {
 constexpr double pressure_term_ns = 5.0;
 
 // sums(k, v) = the sum over the terms, in their order, of p_area[v] n[k]
-// (vector v at v * nd), each vector's sums held in registers over the
-// terms. ND: the mode count fixed at compile time (0: nd_run).
-template <size_t ND>
-void sum_point_terms(const PointTerm* terms, int32_t count, size_t nd_run, float* __restrict sums) {
-  const size_t nd = ND > 0 ? ND : nd_run;
-  constexpr size_t most = ND > 0 ? ND : 64;
+// (vector v at v * nd), a vector's sums held in registers over the terms.
+void sum_point_terms(const PointTerm* terms, int32_t count, size_t nd, float* __restrict sums) {
+  constexpr size_t most = 64;
   for (int v = 0; v < 12; ++v) {
     float* const out = sums + static_cast<size_t>(v) * nd;
     for (size_t k0 = 0; k0 < nd; k0 += most) {
@@ -268,6 +265,57 @@ void sum_point_terms(const PointTerm* terms, int32_t count, size_t nd_run, float
       for (size_t k = 0; k < kn; ++k) out[k0 + k] = acc[k];
     }
   }
+}
+
+typedef float lanes __attribute__((vector_size(16)));
+
+// sum_point_terms for six modes: four vectors side by side in the lanes, a
+// mode in each of six accumulators (each element still takes the terms in
+// their order). The hull terms come first; the dry ones add to vectors 0 to
+// 5 only.
+void sum_point_terms_6(const PointTerm* terms, int32_t count, float* __restrict sums) {
+  int32_t hull = 0;
+  while (hull < count && terms[hull].hull) ++hull;
+  for (int32_t t = hull; t < count; ++t)
+    if (terms[t].hull) return sum_point_terms(terms, count, 6, sums);
+  const auto load = [](const float* p) {
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  // Vectors 0 to 7 over the hull terms (the dry terms' vectors 4 and 5 after
+  // them, apart), then 8 to 11.
+  lanes a[6], b[6];
+  for (int k = 0; k < 6; ++k) a[k] = b[k] = lanes{0, 0, 0, 0};
+  for (int32_t t = 0; t < hull; ++t) {
+    const lanes pa = load(terms[t].p_area), pb = load(terms[t].p_area + 4);
+    const float* const n = terms[t].n;
+    for (int k = 0; k < 6; ++k) a[k] += pa * n[k], b[k] += pb * n[k];
+  }
+  float v45[6][2];
+  for (int k = 0; k < 6; ++k) v45[k][0] = b[k][0], v45[k][1] = b[k][1];
+  for (int32_t t = hull; t < count; ++t) {
+    const lanes pa = load(terms[t].p_area);
+    const float* const n = terms[t].n;
+    for (int k = 0; k < 6; ++k) {
+      a[k] += pa * n[k];
+      v45[k][0] += terms[t].p_area[4] * n[k];
+      v45[k][1] += terms[t].p_area[5] * n[k];
+    }
+  }
+  for (int k = 0; k < 6; ++k) {
+    for (int v = 0; v < 4; ++v) sums[v * 6 + k] = a[k][v];
+    sums[4 * 6 + k] = v45[k][0], sums[5 * 6 + k] = v45[k][1];
+    sums[6 * 6 + k] = b[k][2], sums[7 * 6 + k] = b[k][3];
+  }
+  for (int k = 0; k < 6; ++k) a[k] = lanes{0, 0, 0, 0};
+  for (int32_t t = 0; t < hull; ++t) {
+    const lanes pc8 = load(terms[t].p_area + 8);
+    const float* const n = terms[t].n;
+    for (int k = 0; k < 6; ++k) a[k] += pc8 * n[k];
+  }
+  for (int k = 0; k < 6; ++k)
+    for (int v = 0; v < 4; ++v) sums[(8 + v) * 6 + k] = a[k][v];
 }
 
 // v += p * n(:, i) * area for the first ndof modes.
@@ -644,9 +692,9 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
     const int32_t first = b * block, last = std::min(nterm, (b + 1) * block);
     float* const sums = partial.data() + static_cast<size_t>(b) * width;
     if (nd == 6)
-      sum_point_terms<6>(all_terms + first, last - first, 6, sums);
+      sum_point_terms_6(all_terms + first, last - first, sums);
     else
-      sum_point_terms<0>(all_terms + first, last - first, nd, sums);
+      sum_point_terms(all_terms + first, last - first, nd, sums);
   }
   for (int32_t b = 0; b < nblock; ++b)
     for (int v = 0; v < hull_vectors; ++v) {
