@@ -443,8 +443,8 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
   thread_local std::vector<float> sums;
   sums.resize(4 * static_cast<size_t>(npan));
   float* const s = sums.data();
-  // About 140 ns a point on one thread (as measured on the Wigley step).
-  const int32_t team = in.threads > 1 && platform::loop_team(npan, 140.0) > 1 ? in.threads : 1;
+  // About 85 ns a point on one thread (as measured on the Wigley step).
+  const int32_t team = in.threads > 1 && platform::loop_team(npan, 85.0) > 1 ? in.threads : 1;
   // The call's motion as the points and the mirror points take it.
   thread_local std::vector<float> motion;
   const size_t nd = static_cast<size_t>(std::max(in.ndof, 0));

@@ -67,7 +67,7 @@ inline void panel_velocity(const float* J, float d1, float d2, float vn, float v
 constexpr int64_t chunk = 64;
 
 // The serial work of a panel and part [ns], as measured on the Wigley step.
-constexpr double body_kinematics_ns = 40.0;
+constexpr double body_kinematics_ns = 19.0;
 
 // What the panels of one part read and write, as plain arrays by position
 // (entry p at index p - 1).

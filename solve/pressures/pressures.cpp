@@ -99,7 +99,7 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
 // rotation. With moving_points, also the velocity of every point from the
 // body-axis mode velocities through the transfer.
 // The serial work of a point and mode [ns], as measured on the Wigley step.
-constexpr double point_position_ns = 9.0;
+constexpr double point_position_ns = 3.0;
 
 void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, bool body_exact,
                      int32_t threads) {
