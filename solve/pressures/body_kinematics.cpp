@@ -35,7 +35,6 @@ const std::vector<int32_t>& points_of_positions(int32_t npoints) {
 // panel values by finite differences over the sheet grid.
 enum class Derivatives { splines, dense };
 
-
 // The coefficients and normal velocities a call reads of a three-level
 // history: the second level at the initial state, else the third (with
 // order 1 the mean of the second and the third).
@@ -47,7 +46,9 @@ struct LevelView {
   const float* second;  // the second level of entry 1
   int64_t stride;       // levels per entry
 };
-LevelView level_view(const FA<float, 2>& h) { return {&h(h.lbound(1) + 1, 1), h.extent(1)}; }
+LevelView level_view(const FA<float, 2>& h) {
+  return {&h(h.lbound(1) + 1, 1), h.extent(1)};
+}
 template <Level L>
 inline float level_value(const LevelView& v, int64_t p) {
   const float* const h = v.second + (p - 1) * v.stride;
@@ -73,22 +74,22 @@ constexpr double body_kinematics_ns = 19.0;
 // (entry p at index p - 1).
 struct PartArrays {
   const int32_t* indom;
-  const int32_t* stencil;   // 9 a position
-  const float* jacobian;    // 9 a position: the spline's or the centroid's
+  const int32_t* stencil;  // 9 a position
+  const float* jacobian;   // 9 a position: the spline's or the centroid's
   const float* wdi;
   const float* wdj;
   LevelView coef, vn;
   std::span<const float> dense_phi;
-  float* g;                 // GRAD15 at the level written, position 1
-  int64_t g_dir, g_pos;     // strides between its components and its positions
-  const float* phi;         // the five potential levels, position 1
+  float* g;              // GRAD15 at the level written, position 1
+  int64_t g_dir, g_pos;  // strides between its components and its positions
+  const float* phi;      // the five potential levels, position 1
   int64_t phi_pos;
   const float* sx;
   const float* sy;
-  const int32_t* point;     // body point of each position (0: none)
-  float* c;                 // the part's pressure component, body point 1
-  int64_t c_point;          // stride between body points (5)
-  float mirror;             // 1 symmetric part, -1 antisymmetric
+  const int32_t* point;  // body point of each position (0: none)
+  float* c;              // the part's pressure component, body point 1
+  int64_t c_point;       // stride between body points (5)
+  float mirror;          // 1 symmetric part, -1 antisymmetric
   bool mirrored;
   int32_t M;
 };
@@ -122,7 +123,8 @@ void spline_derivatives(const PartArrays& a, const int64_t* e, int n, float d1[4
 // derivatives, into the part's history and, on the hull, the records of its
 // body point and the point's mirror image.
 template <Level L, bool FreeSurface>
-inline void panel_records(const PartArrays& a, const KinematicsCall& call, int64_t e, float d1, float d2) {
+inline void panel_records(const PartArrays& a, const KinematicsCall& call, int64_t e, float d1,
+                          float d2) {
   const float vn = level_value<L>(a.vn, e + 1);
   float v[3];
   panel_velocity(a.jacobian + 9 * e, d1, d2, vn, v);
@@ -134,8 +136,8 @@ inline void panel_records(const PartArrays& a, const KinematicsCall& call, int64
   g[0] = v[0], g[a.g_dir] = v[1], g[2 * a.g_dir] = v[2];
   const int32_t i = a.point[e + 1];
   if (i == 0) return;
-  const float term =
-      backward_rate(a.phi + e * a.phi_pos, call.order, call.IT, call.dt) - a.sx[e] * v[0] - a.sy[e] * v[1];
+  const float term = backward_rate(a.phi + e * a.phi_pos, call.order, call.IT, call.dt) -
+                     a.sx[e] * v[0] - a.sy[e] * v[1];
   float* const rec = a.c + (i - 1) * a.c_point;
   rec[0] = v[0], rec[1] = v[1], rec[2] = v[2], rec[3] = term;
   if (a.mirrored) {
@@ -147,8 +149,8 @@ inline void panel_records(const PartArrays& a, const KinematicsCall& call, int64
 
 // The inner panels [first, last) of a sheet of n1 x n2 positions from offset o.
 template <Derivatives K, Level L, bool FreeSurface>
-void sheet_panels(const PartArrays& a, const KinematicsCall& call, int64_t o, int32_t n1, int32_t n2,
-                  int64_t first, int64_t last) {
+void sheet_panels(const PartArrays& a, const KinematicsCall& call, int64_t o, int32_t n1,
+                  int32_t n2, int64_t first, int64_t last) {
   const int64_t width = n1 - 2;
   int32_t r = static_cast<int32_t>(first / width) + 2, q = static_cast<int32_t>(first % width) + 2;
   int64_t batch[4];
@@ -176,8 +178,8 @@ void sheet_panels(const PartArrays& a, const KinematicsCall& call, int64_t o, in
 }
 
 template <Derivatives K, bool FreeSurface>
-void sheet_panels(Level level, const PartArrays& a, const KinematicsCall& call, int64_t o, int32_t n1,
-                  int32_t n2, int64_t first, int64_t last) {
+void sheet_panels(Level level, const PartArrays& a, const KinematicsCall& call, int64_t o,
+                  int32_t n1, int32_t n2, int64_t first, int64_t last) {
   switch (level) {
     case Level::second:
       return sheet_panels<K, Level::second, FreeSurface>(a, call, o, n1, n2, first, last);
@@ -201,7 +203,8 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
   };
   int64_t items = 0;
   for (int32_t sh = 1; sh <= run.nsheet; ++sh)
-    if (inner_sheet(sh)) items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
+    if (inner_sheet(sh))
+      items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
   if (items == 0) return;
   const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet);
   FA<float, 3>& C = pressure::pressure_components();
@@ -221,7 +224,8 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
     PartArrays& a = arrays[part];
     a.indom = pa.indom.data();
     a.stencil = kind == Derivatives::splines ? pa.neighbour_stencil.data() : nullptr;
-    a.jacobian = kind == Derivatives::splines ? pa.panel_jacobian_inv.data() : pa.centroid_jacobian_inv.data();
+    a.jacobian = kind == Derivatives::splines ? pa.panel_jacobian_inv.data()
+                                              : pa.centroid_jacobian_inv.data();
     a.wdi = run.spline_weights_di.data(), a.wdj = run.spline_weights_dj.data();
     a.coef = kind == Derivatives::splines ? level_view(bvp::PHI_COEF(part)) : LevelView{};
     a.vn = level_view(bvp::PHIN_HIST(part));
@@ -238,7 +242,7 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
   const Level hull_level = call_level(call.IT, call.order);
   // Every inner panel of both parts is its own: one region shares them all
   // over the loop threads where they pay for waking them.
-#pragma omp parallel num_threads(platform::loop_team(parts * items, body_kinematics_ns))
+#pragma omp parallel num_threads(platform::loop_team(parts* items, body_kinematics_ns))
   for (int32_t part = 0; part < parts; ++part) {
     const PartArrays& a = arrays[part];
     int64_t o = 0;
@@ -246,12 +250,14 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
       const int32_t n1 = pa.NP1(sh), n2 = pa.NP2(sh);
       const bool free_surface = pa.KP(sh) == 3;
       if (inner_sheet(sh) && n1 > 2 && n2 > 2) {
-        const int64_t inner = static_cast<int64_t>(n1 - 2) * (n2 - 2), chunks = (inner + chunk - 1) / chunk;
+        const int64_t inner = static_cast<int64_t>(n1 - 2) * (n2 - 2),
+                      chunks = (inner + chunk - 1) / chunk;
 #pragma omp for schedule(static) nowait
         for (int64_t b = 0; b < chunks; ++b) {
           const int64_t first = b * chunk, last = std::min(inner, first + chunk);
           if (free_surface)
-            sheet_panels<Derivatives::splines, true>(Level::second, a, call, o, n1, n2, first, last);
+            sheet_panels<Derivatives::splines, true>(Level::second, a, call, o, n1, n2, first,
+                                                     last);
           else if (kind == Derivatives::splines)
             sheet_panels<Derivatives::splines, false>(hull_level, a, call, o, n1, n2, first, last);
           else

@@ -111,7 +111,8 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   pa = geometry::PANEL_ARRAYS{};
   for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
   pa.NP1(1) = n1, pa.NP2(1) = n2, pa.NP(1) = n, pa.KP(1) = 2, pa.MP(1) = 1;
-  pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n), pa.panel_jacobian_inv.allocate(3, 3, n);
+  pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n),
+      pa.panel_jacobian_inv.allocate(3, 3, n);
   const auto at = [&](int32_t q, int32_t r) { return (r - 1) * n1 + q; };
   const int32_t ghost = at(4, 3);
   for (int32_t r = 2; r < n2; ++r)
@@ -124,13 +125,15 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
         pa.neighbour_stencil(m + 1, p) = cut ? 0 : at(q + dq, r + dr);
       }
       for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
+        for (int j = 1; j <= 3; ++j)
+          pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
     }
   pa.xct.allocate(3, 2 * n);
   // Body points on the panels (2, 2), (5, 2) and (3, 3).
   const int32_t point_panel[npts] = {at(2, 2), at(5, 2), at(3, 3)};
   pa.body_slot.allocate(2 * npts);
-  for (int32_t i = 1; i <= npts; ++i) pa.body_slot(i) = point_panel[i - 1], pa.body_slot(i + npts) = n + point_panel[i - 1];
+  for (int32_t i = 1; i <= npts; ++i)
+    pa.body_slot(i) = point_panel[i - 1], pa.body_slot(i + npts) = n + point_panel[i - 1];
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   const rt::Bounds L4{0, 4}, L2{0, 2};
@@ -148,7 +151,8 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
       s.normal_velocity_hist(L, p) = 0.1f * p + L;
       s.normal_velocity_hist_asym(L, p) = -0.2f * p + L;
     }
-    for (int L = 0; L <= 4; ++L) s.potential_hist(L, p) = 0.5f * L * p, s.potential_hist_asym(L, p) = -0.25f * L;
+    for (int L = 0; L <= 4; ++L)
+      s.potential_hist(L, p) = 0.5f * L * p, s.potential_hist_asym(L, p) = -0.25f * L;
   }
   const float dt = 0.5f;
   WVPR(*run.inp, run, KinematicsCall{2, 1, dt, npts});
@@ -175,8 +179,8 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
         }
         const double w = 0.5 * (double{vn(1, p)} + vn(2, p));
         for (int i = 1; i <= 3; ++i) {
-          const double v = pa.panel_jacobian_inv(i, 1, p) * d1 + pa.panel_jacobian_inv(i, 2, p) * d2 +
-                           pa.panel_jacobian_inv(i, 3, p) * w;
+          const double v = pa.panel_jacobian_inv(i, 1, p) * d1 +
+                           pa.panel_jacobian_inv(i, 2, p) * d2 + pa.panel_jacobian_inv(i, 3, p) * w;
           EXPECT_NEAR(G(4, i, p), v, 1e-5 * (1 + std::abs(v))) << "component " << i;
         }
       }
@@ -188,11 +192,13 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
       const float sign = part == 0 ? 1.0f : -1.0f;
       for (int d = 1; d <= 3; ++d) {
         EXPECT_EQ(C(d, i, component), G(4, d, p)) << "point " << i;
-        EXPECT_EQ(C(d, i + npts, component), (d == 2 ? -sign : sign) * G(4, d, p)) << "image of " << i;
+        EXPECT_EQ(C(d, i + npts, component), (d == 2 ? -sign : sign) * G(4, d, p))
+            << "image of " << i;
       }
       // The order-1 rate (phi4 - phi3) / dt: p for the symmetric levels 0.5 L p,
       // -0.5 for the antisymmetric -0.25 L.
-      EXPECT_FLOAT_EQ(C(4, i, component), part == 0 ? static_cast<float>(p) : -0.5f) << "point " << i;
+      EXPECT_FLOAT_EQ(C(4, i, component), part == 0 ? static_cast<float>(p) : -0.5f)
+          << "point " << i;
       EXPECT_EQ(C(4, i + npts, component), sign * C(4, i, component));
     }
   }
