@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "geometry/panel_mode_sums.hpp"
+#include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/pressures/pressures.hpp"
@@ -93,16 +94,17 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   EXPECT_EQ(s.flow_vector_hist(3, 2, 5), 0.0f);
 }
 
-// A hull sheet of 6 x 4 positions: its eight inner panels (one of them a
+// A hull sheet of 14 x 12 positions: its 120 inner panels (one of them a
 // ghost) taken several at a time, their stencils cut at the sheet's left
 // and lower edge, each panel's own gradient matrix. Every panel's velocity
 // is the closed sum J (sum_m w_m c_m, sum_m w'_m c_m, vn) over the stencil
 // entries it has, from the mean of the second and third levels (order 1),
 // and the body points on three of the panels carry it with their mirror
-// images.
+// images. The panels shared over four threads give the same values bit for
+// bit.
 TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   RunState run;
-  const int32_t n1 = 6, n2 = 4, n = n1 * n2, npts = 3;
+  const int32_t n1 = 14, n2 = 12, n = n1 * n2, npts = 3;
   solver_dims = SOLVER_DIMS{};
   solver_dims.isym = 1, solver_dims.npan = 2 * npts, solver_dims.nmot = 6;
   run.nsheet = 1, run.ntot = run.ntot_asym = n;
@@ -129,8 +131,8 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
           pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
     }
   pa.xct.allocate(3, 2 * n);
-  // Body points on the panels (2, 2), (5, 2) and (3, 3).
-  const int32_t point_panel[npts] = {at(2, 2), at(5, 2), at(3, 3)};
+  // Body points on the panels (2, 2), (13, 7) and (3, 11).
+  const int32_t point_panel[npts] = {at(2, 2), at(13, 7), at(3, 11)};
   pa.body_slot.allocate(2 * npts);
   for (int32_t i = 1; i <= npts; ++i)
     pa.body_slot(i) = point_panel[i - 1], pa.body_slot(i + npts) = n + point_panel[i - 1];
@@ -155,7 +157,23 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
       s.potential_hist(L, p) = 0.5f * L * p, s.potential_hist_asym(L, p) = -0.25f * L;
   }
   const float dt = 0.5f;
+  const int32_t threads = platform::loop_threads();
+  platform::set_loop_threads(1);
   WVPR(*run.inp, run, KinematicsCall{2, 1, dt, npts});
+  const FA<float, 3> serial_sym = s.flow_vector_hist, serial_asym = s.flow_vector_hist_asym;
+  const FA<float, 3> serial_C = pressure::pressure_components();
+  {
+    testing::TeamsForEveryLoop teams;
+    platform::set_loop_threads(4);
+    WVPR(*run.inp, run, KinematicsCall{2, 1, dt, npts});
+  }
+  platform::set_loop_threads(threads);
+  const auto same_bits = [](const FA<float, 3>& a, const FA<float, 3>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  };
+  EXPECT_TRUE(same_bits(s.flow_vector_hist, serial_sym));
+  EXPECT_TRUE(same_bits(s.flow_vector_hist_asym, serial_asym));
+  EXPECT_TRUE(same_bits(pressure::pressure_components(), serial_C));
   const FA<float, 3>& C = pressure::pressure_components();
   for (int32_t part = 0; part < 2; ++part) {
     const FA<float, 2>& c = part == 0 ? s.potential_coef_hist : s.potential_coef_hist_asym;
