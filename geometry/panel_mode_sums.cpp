@@ -221,6 +221,15 @@ struct CallArrays {
   const float* acc[2];
   const float* vel[2];
   const float* disp[2];
+  // The local-flow columns (position g's at column(g), mode k at k - 1, the
+  // velocities three a mode) and the flow velocities by position.
+  struct Columns {
+    const float* first = nullptr;  // mode 1 of position 1
+    int64_t stride = 0;            // between positions
+    const float* column(int32_t g) const { return first + (g - 1) * stride; }
+  };
+  Columns pot1 = {}, pot2 = {}, pla = {}, plb = {}, plc = {}, w1 = {}, w2 = {};
+  const float *base_x = nullptr, *base_y = nullptr, *base_z = nullptr, *steady_x = nullptr, *steady_y = nullptr;
   float* rec(int32_t i, int32_t c) const { return C + point * (i - 1) + component * (c - 1); }
 };
 
@@ -232,9 +241,9 @@ void local_flow_records(const PanelPressureInputs& in, const CallArrays& ca, int
   const int32_t ndof = in.ndof;
   float t1 = 0, t2 = 0, p1 = 0, p2 = 0, p3 = 0, v2[3] = {0, 0, 0}, v3[3] = {0, 0, 0};
   // The columns of position g: mode k at k - 1 (velocities 3 per mode).
-  const float *pot1 = &(*in.potloc1)(1, g), *pot2 = &(*in.potloc2)(1, g);
-  const float *pla = &(*in.PLA)(1, g), *plb = &(*in.PLB)(1, g), *plc = &(*in.PLC)(1, g);
-  const float *w1 = &(*in.v1loc)(1, 1, g), *w2 = &(*in.v2loc)(1, 1, g);
+  const float *pot1 = ca.pot1.column(g), *pot2 = ca.pot2.column(g);
+  const float *pla = ca.pla.column(g), *plb = ca.plb.column(g), *plc = ca.plc.column(g);
+  const float *w1 = ca.w1.column(g), *w2 = ca.w2.column(g);
   const float *acc = ca.acc[mirror], *vel = ca.vel[mirror], *disp = ca.disp[mirror];
   for (int32_t k = 0; k < ndof; ++k) {
     const float a = acc[k], u = vel[k], x = disp[k];
@@ -364,8 +373,9 @@ void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& 
   const float ys = mirror ? -1.0f : 1.0f;
   float Vb[3] = {0, 0, 0}, W[3] = {0, 0, 0};
   if (hull) {
-    Vb[0] = (*in.base_vel_x)(g), Vb[1] = ys * (*in.base_vel_y)(g), Vb[2] = (*in.base_vel_z)(g);
-    W[0] = (*in.steady_vel_x)(g) - Vb[0], W[1] = ys * (*in.steady_vel_y)(g) - Vb[1], W[2] = -Vb[2];
+    const int64_t e = g - 1;
+    Vb[0] = ca.base_x[e], Vb[1] = ys * ca.base_y[e], Vb[2] = ca.base_z[e];
+    W[0] = ca.steady_x[e] - Vb[0], W[1] = ys * ca.steady_y[e] - Vb[1], W[2] = -Vb[2];
     local_flow_records(in, ca, g, mirror, W, Vb, i);
   } else {
     for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp}) {
@@ -457,12 +467,23 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
   }
   rt::FArray<float, 3>& C = *out.components;
   const float* const m = motion.data();
-  const CallArrays ca{C.size() > 0 ? C.data() : nullptr,
-                      C.extent(1),
-                      C.extent(1) * C.extent(2),
-                      {m, m + 3 * nd},
-                      {m + nd, m + 4 * nd},
-                      {m + 2 * nd, m + 5 * nd}};
+  CallArrays ca{C.size() > 0 ? C.data() : nullptr,
+                C.extent(1),
+                C.extent(1) * C.extent(2),
+                {m, m + 3 * nd},
+                {m + nd, m + 4 * nd},
+                {m + 2 * nd, m + 5 * nd}};
+  if (in.nwet >= 1) {
+    const auto columns = [](const rt::FArray<float, 2>& a) { return CallArrays::Columns{&a(1, 1), a.extent(1)}; };
+    const auto columns3 = [](const rt::FArray<float, 3>& a) {
+      return CallArrays::Columns{&a(1, 1, 1), a.extent(1) * a.extent(2)};
+    };
+    ca.pot1 = columns(*in.potloc1), ca.pot2 = columns(*in.potloc2);
+    ca.pla = columns(*in.PLA), ca.plb = columns(*in.PLB), ca.plc = columns(*in.PLC);
+    ca.w1 = columns3(*in.v1loc), ca.w2 = columns3(*in.v2loc);
+    ca.base_x = in.base_vel_x->data(), ca.base_y = in.base_vel_y->data(), ca.base_z = in.base_vel_z->data();
+    ca.steady_x = in.steady_vel_x->data(), ca.steady_y = in.steady_vel_y->data();
+  }
 #pragma omp parallel for num_threads(team) schedule(static)
   for (int32_t i = 1; i <= npan; ++i) point_pressures(in, out, ca, i, s + 4 * static_cast<size_t>(i - 1));
   for (int32_t i = 1; i <= npan; ++i)
