@@ -210,21 +210,44 @@ struct Record {
   void set(const float v[3], float t, float p) const { r[0] = v[0], r[1] = v[1], r[2] = v[2], r[3] = t, r[4] = p; }
 };
 
+// The arrays of a call read as plain arrays: the records of point i and
+// component c at rec(i, c) (five reals), and the call's motion as a point
+// and as a mirror point takes it (the antisymmetric modes' signs turned).
+struct CallArrays {
+  float* C;
+  int64_t point, component;  // strides of C between points and components
+  // Mode accelerations, velocities and displacements: [0] a point's, [1] a
+  // mirror point's.
+  const float* acc[2];
+  const float* vel[2];
+  const float* disp[2];
+  // The local-flow columns (position g's at column(g), mode k at k - 1, the
+  // velocities three a mode) and the flow velocities by position.
+  struct Columns {
+    const float* first = nullptr;  // mode 1 of position 1
+    int64_t stride = 0;            // between positions
+    const float* column(int32_t g) const { return first + (g - 1) * stride; }
+  };
+  Columns pot1 = {}, pot2 = {}, pla = {}, plb = {}, plc = {}, w1 = {}, w2 = {};
+  const float *base_x = nullptr, *base_y = nullptr, *base_z = nullptr, *steady_x = nullptr, *steady_y = nullptr;
+  float* rec(int32_t i, int32_t c) const { return C + point * (i - 1) + component * (c - 1); }
+};
+
 // Local flow (components 1 to 3) of the hull point i at position g; a mirror
 // point takes its twin's values turned by the mirror (y -> -y, antisymmetric
 // modes negated).
-void local_flow_records(const PanelPressureInputs& in, int32_t g, bool mirror, const float W[3],
-                        const float Vb[3], rt::FArray<float, 3>& C, int32_t i) {
+void local_flow_records(const PanelPressureInputs& in, const CallArrays& ca, int32_t g, bool mirror,
+                        const float W[3], const float Vb[3], int32_t i) {
   const int32_t ndof = in.ndof;
   float t1 = 0, t2 = 0, p1 = 0, p2 = 0, p3 = 0, v2[3] = {0, 0, 0}, v3[3] = {0, 0, 0};
   // The columns of position g: mode k at k - 1 (velocities 3 per mode).
-  const float *pot1 = &(*in.potloc1)(1, g), *pot2 = &(*in.potloc2)(1, g);
-  const float *pla = &(*in.PLA)(1, g), *plb = &(*in.PLB)(1, g), *plc = &(*in.PLC)(1, g);
-  const float *w1 = &(*in.v1loc)(1, 1, g), *w2 = &(*in.v2loc)(1, 1, g);
-  for (int32_t k = 1; k <= ndof; ++k) {
-    const float s = mirror && !in.pa->mode_sym(k) ? -1.0f : 1.0f;
-    const float a = s * in.acc[k - 1], u = s * in.vel[k - 1], x = s * in.disp[k - 1];
-    const size_t j = static_cast<size_t>(k - 1);
+  const float *pot1 = ca.pot1.column(g), *pot2 = ca.pot2.column(g);
+  const float *pla = ca.pla.column(g), *plb = ca.plb.column(g), *plc = ca.plc.column(g);
+  const float *w1 = ca.w1.column(g), *w2 = ca.w2.column(g);
+  const float *acc = ca.acc[mirror], *vel = ca.vel[mirror], *disp = ca.disp[mirror];
+  for (int32_t k = 0; k < ndof; ++k) {
+    const float a = acc[k], u = vel[k], x = disp[k];
+    const size_t j = static_cast<size_t>(k);
     t1 += pot1[j] * a;
     t2 += pot2[j] * u;
     p1 += pla[j] * a;
@@ -247,9 +270,9 @@ void local_flow_records(const PanelPressureInputs& in, int32_t g, bool mirror, c
     p2 = bernoulli_pressure(in.IBERNOULLI, v2, t2, Vb);
     p3 = bernoulli_pressure(in.IBERNOULLI, v3, t3, Vb);
   }
-  Record{&C(1, i, pc::local_acc)}.set(zero, t1, p1);
-  Record{&C(1, i, pc::local_vel)}.set(v2, t2, p2);
-  Record{&C(1, i, pc::local_disp)}.set(v3, t3, p3);
+  Record{ca.rec(i, pc::local_acc)}.set(zero, t1, p1);
+  Record{ca.rec(i, pc::local_vel)}.set(v2, t2, p2);
+  Record{ca.rec(i, pc::local_disp)}.set(v3, t3, p3);
 }
 
 // The total-pressure entry of panel k. A point of a dry geometry that has
@@ -340,9 +363,9 @@ rt::IoStatus write_pressure_detail(const PanelPressureInputs& in, const PanelPre
 // Components 1 to 14 of the body point i, its hydrostatic and Froude-Krylov
 // pressures, and its total pressure and fluid velocity in sums[0..3] (the
 // panel's entries are placed after the loop over the points).
-void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out, int32_t i, float sums[4]) {
+void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out, const CallArrays& ca, int32_t i,
+                     float sums[4]) {
   const PANEL_ARRAYS& pa = *in.pa;
-  rt::FArray<float, 3>& C = *out.components;
   const int32_t half = in.nwet / 2;
   const bool hull = i <= in.nwet;
   const bool mirror = in.isym == 1 && hull && i > half;
@@ -350,27 +373,31 @@ void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& 
   const float ys = mirror ? -1.0f : 1.0f;
   float Vb[3] = {0, 0, 0}, W[3] = {0, 0, 0};
   if (hull) {
-    Vb[0] = (*in.base_vel_x)(g), Vb[1] = ys * (*in.base_vel_y)(g), Vb[2] = (*in.base_vel_z)(g);
-    W[0] = (*in.steady_vel_x)(g) - Vb[0], W[1] = ys * (*in.steady_vel_y)(g) - Vb[1], W[2] = -Vb[2];
-    local_flow_records(in, g, mirror, W, Vb, C, i);
+    const int64_t e = g - 1;
+    Vb[0] = ca.base_x[e], Vb[1] = ys * ca.base_y[e], Vb[2] = ca.base_z[e];
+    W[0] = ca.steady_x[e] - Vb[0], W[1] = ys * ca.steady_y[e] - Vb[1], W[2] = -Vb[2];
+    local_flow_records(in, ca, g, mirror, W, Vb, i);
   } else {
-    for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp})
-      for (int e = 1; e <= 5; ++e) C(e, i, c) = 0.0f;
+    for (int32_t c : {pc::local_acc, pc::local_vel, pc::local_disp}) {
+      float* const r = ca.rec(i, c);
+      for (int e = 0; e < 5; ++e) r[e] = 0.0f;
+    }
   }
   for (int32_t c : {pc::memory_sym, pc::memory_asym, pc::incident}) {
-    const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
-    C(5, i, c) = bernoulli_pressure(in.IBERNOULLI, v, C(4, i, c), Vb);
+    float* const r = ca.rec(i, c);
+    const float v[3] = {r[0], r[1], r[2]};
+    r[4] = bernoulli_pressure(in.IBERNOULLI, v, r[3], Vb);
   }
   const float steady_x = W[0] + Vb[0], steady_y = W[1] + Vb[1];
   const float p7 = in.IBERNOULLI == 2 ? 0.0f
                                       : steady_x * Vb[0] + steady_y * Vb[1] -
                                             0.5f * (Vb[0] * Vb[0] + Vb[1] * Vb[1] + Vb[2] * Vb[2]);
-  Record{&C(1, i, pc::base_flow)}.set(Vb, 0.0f, p7);
+  Record{ca.rec(i, pc::base_flow)}.set(Vb, 0.0f, p7);
   {
     float u[3] = {0, 0, 0};
     if (in.IBERNOULLI == 1 && in.point_velocity.size() >= 3 * static_cast<size_t>(i))
       for (size_t d = 0; d < 3; ++d) u[d] = -in.point_velocity[3 * static_cast<size_t>(i - 1) + d];
-    Record{&C(1, i, pc::point_motion)}.set(u, 0.0f, 0.0f);
+    Record{ca.rec(i, pc::point_motion)}.set(u, 0.0f, 0.0f);
   }
   if (in.slamming) {
     // The slamming pressure is its explicit part plus its part per mode
@@ -378,34 +405,38 @@ void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& 
     float t9 = 0.0f;
     for (int32_t k = 1; k <= in.ndof; ++k) t9 += (*in.slam_modal)(k, i) * in.acc[k - 1];
     const float zero[3] = {0, 0, 0};
-    Record{&C(1, i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)]);
+    Record{ca.rec(i, pc::slamming)}.set(zero, t9, in.slam_pressure[static_cast<size_t>(i - 1)]);
   }
   // Sums: the rate terms, the velocity terms and the fluid velocity.
   float rate = 0.0f, velocity_term = 0.0f, V[3] = {0, 0, 0}, squares = 0.0f;
   for (int32_t c = 1; c <= 8; ++c) {
-    const float v[3] = {C(1, i, c), C(2, i, c), C(3, i, c)};
+    const float* const r = ca.rec(i, c);
+    const float v[3] = {r[0], r[1], r[2]};
     for (int d = 0; d < 3; ++d) V[d] += v[d];
     squares += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
     if (c > pc::base_flow) continue;
-    rate -= C(4, i, c);
-    velocity_term += C(5, i, c) + C(4, i, c);
+    rate -= r[3];
+    velocity_term += r[4] + r[3];
   }
   const float zero[3] = {0, 0, 0};
   float q = 0.0f;
   if (in.IBERNOULLI == 1) {
     q = -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2] - squares);
-    Record{&C(1, i, pc::cross_term)}.set(zero, 0.0f, q);
+    Record{ca.rec(i, pc::cross_term)}.set(zero, 0.0f, q);
   }
-  Record{&C(1, i, pc::rate_sum)}.set(zero, 0.0f, rate);
-  Record{&C(1, i, pc::velocity_sum)}.set(zero, 0.0f, velocity_term);
+  Record{ca.rec(i, pc::rate_sum)}.set(zero, 0.0f, rate);
+  Record{ca.rec(i, pc::velocity_sum)}.set(zero, 0.0f, velocity_term);
   const float hs = -in.point_z[static_cast<size_t>(i - 1)];
-  const float fk = C(5, i, pc::incident);
+  const float fk = ca.rec(i, pc::incident)[4];
   out.hydrostatic[static_cast<size_t>(i - 1)] = hs;
   out.froude_krylov[static_cast<size_t>(i - 1)] = fk;
   float total = hs + rate + velocity_term + q;
   // The whole slamming pressure: the added-mass reaction of the slamming
   // matrix (on the mass side) takes its acceleration part back out.
-  if (in.slamming) total += C(5, i, pc::slamming) + C(4, i, pc::slamming);
+  if (in.slamming) {
+    const float* const r = ca.rec(i, pc::slamming);
+    total += r[4] + r[3];
+  }
   sums[0] = total, sums[1] = V[0], sums[2] = V[1], sums[3] = V[2];
 }
 
@@ -422,10 +453,39 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
   thread_local std::vector<float> sums;
   sums.resize(4 * static_cast<size_t>(npan));
   float* const s = sums.data();
-  // About 140 ns a point on one thread (as measured on the Wigley step).
-  const int32_t team = in.threads > 1 && platform::loop_team(npan, 140.0) > 1 ? in.threads : 1;
+  // About 85 ns a point on one thread (as measured on the Wigley step).
+  const int32_t team = in.threads > 1 && platform::loop_team(npan, 85.0) > 1 ? in.threads : 1;
+  // The call's motion as the points and the mirror points take it.
+  thread_local std::vector<float> motion;
+  const size_t nd = static_cast<size_t>(std::max(in.ndof, 0));
+  motion.resize(6 * nd);
+  for (size_t k = 0; k < nd; ++k) {
+    const float s_mirror = in.isym == 1 && !pa.mode_sym(static_cast<int32_t>(k + 1)) ? -1.0f : 1.0f;
+    motion[k] = in.acc[k], motion[nd + k] = in.vel[k], motion[2 * nd + k] = in.disp[k];
+    motion[3 * nd + k] = s_mirror * in.acc[k], motion[4 * nd + k] = s_mirror * in.vel[k];
+    motion[5 * nd + k] = s_mirror * in.disp[k];
+  }
+  rt::FArray<float, 3>& C = *out.components;
+  const float* const m = motion.data();
+  CallArrays ca{C.size() > 0 ? C.data() : nullptr,
+                C.extent(1),
+                C.extent(1) * C.extent(2),
+                {m, m + 3 * nd},
+                {m + nd, m + 4 * nd},
+                {m + 2 * nd, m + 5 * nd}};
+  if (in.nwet >= 1) {
+    const auto columns = [](const rt::FArray<float, 2>& a) { return CallArrays::Columns{&a(1, 1), a.extent(1)}; };
+    const auto columns3 = [](const rt::FArray<float, 3>& a) {
+      return CallArrays::Columns{&a(1, 1, 1), a.extent(1) * a.extent(2)};
+    };
+    ca.pot1 = columns(*in.potloc1), ca.pot2 = columns(*in.potloc2);
+    ca.pla = columns(*in.PLA), ca.plb = columns(*in.PLB), ca.plc = columns(*in.PLC);
+    ca.w1 = columns3(*in.v1loc), ca.w2 = columns3(*in.v2loc);
+    ca.base_x = in.base_vel_x->data(), ca.base_y = in.base_vel_y->data(), ca.base_z = in.base_vel_z->data();
+    ca.steady_x = in.steady_vel_x->data(), ca.steady_y = in.steady_vel_y->data();
+  }
 #pragma omp parallel for num_threads(team) schedule(static)
-  for (int32_t i = 1; i <= npan; ++i) point_pressures(in, out, i, s + 4 * static_cast<size_t>(i - 1));
+  for (int32_t i = 1; i <= npan; ++i) point_pressures(in, out, ca, i, s + 4 * static_cast<size_t>(i - 1));
   for (int32_t i = 1; i <= npan; ++i)
     if (float* const stored = panel_total(out, pa.body_pan(i))) {
       const float* const p = s + 4 * static_cast<size_t>(i - 1);

@@ -1190,6 +1190,27 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
   int64_t hull = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (pa.KP(s) == 2) hull += pa.NP(s);
+  // The part's arrays by entry (entry i at index i - 1): its normal-velocity
+  // level and known vector, the coefficient level and the solution it takes.
+  struct PartArrays {
+    float* vn;
+    int64_t vn_stride;
+    float* known;
+    float* coef;
+    int64_t coef_stride;
+    const float* sol;
+    bool skipped;  // the part the run leaves out
+  };
+  PartArrays arrays[2] = {};
+  if (hull > 0)
+    for (int32_t part = 0; part < parts; ++part) {
+      FA<float, 2>& vn = bvp::PHIN_HIST(part);
+      FA<float, 2>& coef = bvp::PHIN_COEF(part);
+      arrays[part] = {&vn(bvp::lev3(L), 1), vn.extent(1), bvp::bvp_known(part).data(),
+                      &coef(bvp::lev3(L), 1), coef.extent(1), bvp::bvp_sol(part).data(),
+                      run.part_selector == (part == 0 ? -1 : 1)};
+    }
+  const int32_t* const indom = pa.indom.data();
 #pragma omp parallel num_threads(platform::loop_team(hull, hull_condition_ns))
   {
     int64_t o = 0;
@@ -1198,18 +1219,18 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
         const int32_t mp = pa.MP(s);
 #pragma omp for schedule(static) nowait
         for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
+          const int64_t e = i - 1;
+          const bool active = indom[e] != 0;
           for (int32_t part = 0; part < parts; ++part) {
-            bvp::PHIN_HIST(part)(bvp::lev3(L), i) = 0.0f;
-            bvp::bvp_known(part)(i) = 0.0f;
-            bvp::PHIN_COEF(part)(bvp::lev3(L), i) = bvp::bvp_sol(part)(i);
-          }
-          if (pa.indom(i) == 0) continue;
-          for (int32_t part = 0; part < parts; ++part) {
-            if (run.part_selector == (part == 0 ? -1 : 1)) continue;
-            float v = part == 0 ? BODYBC_SYM(inp, run, i, mp, L) : BODYBC_ASYM(inp, run, i, mp, L);
-            v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
-            bvp::PHIN_HIST(part)(bvp::lev3(L), i) = v;
-            bvp::bvp_known(part)(i) = v;
+            const PartArrays& a = arrays[part];
+            a.coef[e * a.coef_stride] = a.sol[e];
+            float v = 0.0f;
+            if (active && !a.skipped) {
+              v = part == 0 ? BODYBC_SYM(inp, run, i, mp, L) : BODYBC_ASYM(inp, run, i, mp, L);
+              v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
+            }
+            a.vn[e * a.vn_stride] = v;
+            a.known[e] = v;
           }
         }
       }

@@ -1,6 +1,7 @@
 #include "solve/pressures/body_kinematics.hpp"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "geometry/panel_mode_sums.hpp"
@@ -34,45 +35,158 @@ const std::vector<int32_t>& points_of_positions(int32_t npoints) {
 // panel values by finite differences over the sheet grid.
 enum class Derivatives { splines, dense };
 
-struct PanelSite {
-  int64_t p;  // position
-  int64_t o;  // offset of the sheet's positions
-  int32_t n1, n2, q, r;
+// The coefficients and normal velocities a call reads of a three-level
+// history: the second level at the initial state, else the third (with
+// order 1 the mean of the second and the third).
+enum class Level { second, third, mean };
+Level call_level(int32_t IT, int32_t order) {
+  return IT == 1 ? Level::second : order == 1 ? Level::mean : Level::third;
+}
+struct LevelView {
+  const float* second;  // the second level of entry 1
+  int64_t stride;       // levels per entry
 };
-
-// The three-level index of the coefficients and normal velocities read: the
-// second level at the initial state, else the third (with order 1 the mean
-// of the second and the third).
-float three_level(const FA<float, 2>& h, int64_t p, int32_t IT, int32_t order) {
-  const int64_t b = h.lbound(1);
-  if (IT == 1) return h(b + 1, p);
-  if (order == 1) return 0.5f * (h(b + 1, p) + h(b + 2, p));
-  return h(b + 2, p);
+LevelView level_view(const FA<float, 2>& h) {
+  return {&h(h.lbound(1) + 1, 1), h.extent(1)};
+}
+template <Level L>
+inline float level_value(const LevelView& v, int64_t p) {
+  const float* const h = v.second + (p - 1) * v.stride;
+  if constexpr (L == Level::mean) return 0.5f * (h[0] + h[1]);
+  if constexpr (L == Level::third) return h[1];
+  return h[0];
 }
 
-void body_panel_velocity(const RunState& run, Derivatives kind, int32_t part, const PanelSite& s,
-                         const KinematicsCall& call, std::span<const float> dense_phi, float v[3]) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  float d1 = 0.0f, d2 = 0.0f;
-  const float vn = three_level(bvp::PHIN_HIST(part), s.p, call.IT, call.order);
-  if (kind == Derivatives::splines) {
-    const FA<float, 2>& c = bvp::PHI_COEF(part);
-    for (int m = 1; m <= 9; ++m) {
-      const int32_t q = pa.neighbour_stencil(m, s.p);
-      if (q < 1) continue;
-      const float cq = three_level(c, q, call.IT, call.order);
-      d1 += run.spline_weights_di[static_cast<size_t>(m - 1)] * cq;
-      d2 += run.spline_weights_dj[static_cast<size_t>(m - 1)] * cq;
+// The velocity from the tangential derivatives d1, d2 and the normal
+// velocity vn through a position's gradient matrix J (3 x 3).
+inline void panel_velocity(const float* J, float d1, float d2, float vn, float v[3]) {
+  for (int i = 0; i < 3; ++i) v[i] = J[i] * d1 + J[3 + i] * d2 + J[6 + i] * vn;
+}
+
+// Inner panels of a sheet taken in chunks of this many (a chunk walks its
+// rows without dividing per panel).
+constexpr int64_t chunk = 64;
+
+// The serial work of a panel and part [ns], as measured on the Wigley step.
+constexpr double body_kinematics_ns = 19.0;
+
+// What the panels of one part read and write, as plain arrays by position
+// (entry p at index p - 1).
+struct PartArrays {
+  const int32_t* indom;
+  const int32_t* stencil;  // 9 a position
+  const float* jacobian;   // 9 a position: the spline's or the centroid's
+  const float* wdi;
+  const float* wdj;
+  LevelView coef, vn;
+  std::span<const float> dense_phi;
+  float* g;              // GRAD15 at the level written, position 1
+  int64_t g_dir, g_pos;  // strides between its components and its positions
+  const float* phi;      // the five potential levels, position 1
+  int64_t phi_pos;
+  const float* sx;
+  const float* sy;
+  const int32_t* point;  // body point of each position (0: none)
+  float* c;              // the part's pressure component, body point 1
+  int64_t c_point;       // stride between body points (5)
+  float mirror;          // 1 symmetric part, -1 antisymmetric
+  bool mirrored;
+  int32_t M;
+};
+
+typedef float lanes __attribute__((vector_size(16)));
+
+// The tangential derivatives of up to four panels (positions e[l] + 1,
+// l < n) from the B-spline coefficients of their 3 x 3 blocks, the four
+// panels side by side. A stencil entry below 1 lies outside the sheet and
+// adds a zero product, which leaves the sum as it is (a sum that starts at
+// +0 is never -0).
+template <Level L>
+void spline_derivatives(const PartArrays& a, const int64_t* e, int n, float d1[4], float d2[4]) {
+  static constexpr int32_t outside[9] = {};
+  const int32_t* st[4];
+  for (int l = 0; l < 4; ++l) st[l] = l < n ? a.stencil + 9 * e[l] : outside;
+  lanes s1 = {0, 0, 0, 0}, s2 = {0, 0, 0, 0};
+  const auto value = [&](const int32_t* stencil, int m) {
+    const int32_t qm = stencil[m];
+    return qm >= 1 ? level_value<L>(a.coef, qm) : 0.0f;
+  };
+  for (int m = 0; m < 9; ++m) {
+    const lanes cq = {value(st[0], m), value(st[1], m), value(st[2], m), value(st[3], m)};
+    s1 += a.wdi[m] * cq;
+    s2 += a.wdj[m] * cq;
+  }
+  for (int l = 0; l < 4; ++l) d1[l] = s1[l], d2[l] = s2[l];
+}
+
+// The velocity of the panel at position e + 1 from its tangential
+// derivatives, into the part's history and, on the hull, the records of its
+// body point and the point's mirror image.
+template <Level L, bool FreeSurface>
+inline void panel_records(const PartArrays& a, const KinematicsCall& call, int64_t e, float d1,
+                          float d2) {
+  const float vn = level_value<L>(a.vn, e + 1);
+  float v[3];
+  panel_velocity(a.jacobian + 9 * e, d1, d2, vn, v);
+  float* const g = a.g + e * a.g_pos;
+  if constexpr (FreeSurface) {
+    g[0] = v[0], g[a.g_dir] = v[1], g[2 * a.g_dir] = vn;
+    return;
+  }
+  g[0] = v[0], g[a.g_dir] = v[1], g[2 * a.g_dir] = v[2];
+  const int32_t i = a.point[e + 1];
+  if (i == 0) return;
+  const float term = backward_rate(a.phi + e * a.phi_pos, call.order, call.IT, call.dt) -
+                     a.sx[e] * v[0] - a.sy[e] * v[1];
+  float* const rec = a.c + (i - 1) * a.c_point;
+  rec[0] = v[0], rec[1] = v[1], rec[2] = v[2], rec[3] = term;
+  if (a.mirrored) {
+    float* const image = a.c + (i + a.M - 1) * a.c_point;
+    const float m = a.mirror;
+    image[0] = m * v[0], image[1] = -m * v[1], image[2] = m * v[2], image[3] = m * term;
+  }
+}
+
+// The inner panels [first, last) of a sheet of n1 x n2 positions from offset o.
+template <Derivatives K, Level L, bool FreeSurface>
+void sheet_panels(const PartArrays& a, const KinematicsCall& call, int64_t o, int32_t n1,
+                  int32_t n2, int64_t first, int64_t last) {
+  const int64_t width = n1 - 2;
+  int32_t r = static_cast<int32_t>(first / width) + 2, q = static_cast<int32_t>(first % width) + 2;
+  int64_t batch[4];
+  int n = 0;
+  const auto flush = [&] {
+    float d1[4], d2[4];
+    spline_derivatives<L>(a, batch, n, d1, d2);
+    for (int l = 0; l < n; ++l) panel_records<L, FreeSurface>(a, call, batch[l], d1[l], d2[l]);
+    n = 0;
+  };
+  for (int64_t j = first; j < last; ++j, ++q) {
+    if (q > n1 - 1) q = 2, ++r;
+    const int64_t e = o + static_cast<int64_t>(r - 1) * n1 + q - 1;
+    if (a.indom[e] < 1) continue;
+    if constexpr (K == Derivatives::splines) {
+      batch[n++] = e;
+      if (n == 4) flush();
+    } else {
+      float d1 = 0.0f, d2 = 0.0f;
+      fd_panel_derivatives(a.dense_phi, o, n1, n2, q, r, d1, d2);
+      panel_records<L, FreeSurface>(a, call, e, d1, d2);
     }
-    for (int i = 1; i <= 3; ++i)
-      v[i - 1] = pa.panel_jacobian_inv(i, 1, s.p) * d1 + pa.panel_jacobian_inv(i, 2, s.p) * d2 +
-                 pa.panel_jacobian_inv(i, 3, s.p) * vn;
-  } else {
-    fd_panel_derivatives(dense_phi, s.o, s.n1, s.n2, s.q, s.r, d1, d2);
-    for (int i = 1; i <= 3; ++i)
-      v[i - 1] = pa.centroid_jacobian_inv(i, 1, s.p) * d1 +
-                 pa.centroid_jacobian_inv(i, 2, s.p) * d2 +
-                 pa.centroid_jacobian_inv(i, 3, s.p) * vn;
+  }
+  if (K == Derivatives::splines && n > 0) flush();
+}
+
+template <Derivatives K, bool FreeSurface>
+void sheet_panels(Level level, const PartArrays& a, const KinematicsCall& call, int64_t o,
+                  int32_t n1, int32_t n2, int64_t first, int64_t last) {
+  switch (level) {
+    case Level::second:
+      return sheet_panels<K, Level::second, FreeSurface>(a, call, o, n1, n2, first, last);
+    case Level::third:
+      return sheet_panels<K, Level::third, FreeSurface>(a, call, o, n1, n2, first, last);
+    case Level::mean:
+      return sheet_panels<K, Level::mean, FreeSurface>(a, call, o, n1, n2, first, last);
   }
 }
 
@@ -83,73 +197,71 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
   const int32_t nwet = run.panel_counts.nbody;
   const int32_t level = call.IT + 2;
   const int32_t parts = isym == 1 && run.ntot_asym == run.ntot ? 2 : 1;
-  const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet);
-  FA<float, 3>& C = pressure::pressure_components();
-  // The dense form differentiates the potential of the current level.
-  static thread_local std::vector<float> dense_phi_kept[2];
-  std::vector<float>* const dense_phi = dense_phi_kept;  // this thread's, shared with the region
   const auto inner_sheet = [&](int32_t sh) {
     const int32_t KP = pa.KP(sh);
     return (KP == 2 && pa.MP(sh) != 0) || (KP == 3 && kind == Derivatives::splines);
   };
   int64_t items = 0;
   for (int32_t sh = 1; sh <= run.nsheet; ++sh)
-    if (inner_sheet(sh)) items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
+    if (inner_sheet(sh))
+      items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
+  if (items == 0) return;
+  const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet);
+  FA<float, 3>& C = pressure::pressure_components();
+  // The dense form differentiates the potential of the current level.
+  static thread_local std::vector<float> dense_phi_kept[2];
+  PartArrays arrays[2];
   for (int32_t part = 0; part < parts; ++part) {
-    std::vector<float>& d = dense_phi[part];
+    std::vector<float>& d = dense_phi_kept[part];
     d.clear();
     if (kind == Derivatives::dense) {
       const FA<float, 2>& phi = bvp::PHI_HIST(part);
       d.resize(static_cast<size_t>(run.ntot));
       for (int64_t p = 1; p <= run.ntot; ++p) d[static_cast<size_t>(p - 1)] = phi(level, p);
     }
-  }
-  // Every inner panel of both parts is its own: one region shares them all
-  // over the loop threads (about 40 ns a panel and part on one thread).
-#pragma omp parallel num_threads(platform::loop_team(parts * items, 40.0))
-  for (int32_t part = 0; part < parts; ++part) {
     FA<float, 3>& G = bvp::GRAD15(part);
     const FA<float, 2>& phi = bvp::PHI_HIST(part);
-    const std::vector<float>& dphi = dense_phi[part];
+    PartArrays& a = arrays[part];
+    a.indom = pa.indom.data();
+    a.stencil = kind == Derivatives::splines ? pa.neighbour_stencil.data() : nullptr;
+    a.jacobian = kind == Derivatives::splines ? pa.panel_jacobian_inv.data()
+                                              : pa.centroid_jacobian_inv.data();
+    a.wdi = run.spline_weights_di.data(), a.wdj = run.spline_weights_dj.data();
+    a.coef = kind == Derivatives::splines ? level_view(bvp::PHI_COEF(part)) : LevelView{};
+    a.vn = level_view(bvp::PHIN_HIST(part));
+    a.dense_phi = d;
+    a.g = &G(level, 1, 1), a.g_dir = G.extent(1), a.g_pos = G.extent(1) * G.extent(2);
+    a.phi = &phi(0, 1), a.phi_pos = phi.extent(1);
+    a.sx = bvp::steady_vel_x().data(), a.sy = bvp::steady_vel_y().data();
+    a.point = point.data();
     const int32_t component = part == 0 ? pc::memory_sym : pc::memory_asym;
+    a.c = C.size() > 0 ? &C(1, 1, component) : nullptr, a.c_point = C.extent(1);
+    a.mirror = part == 0 ? 1.0f : -1.0f, a.mirrored = isym == 1, a.M = call.M;
+  }
+  // The hull panels read the call's levels, the free surface the second.
+  const Level hull_level = call_level(call.IT, call.order);
+  // Every inner panel of both parts is its own: one region shares them all
+  // over the loop threads where they pay for waking them.
+#pragma omp parallel num_threads(platform::loop_team(parts* items, body_kinematics_ns))
+  for (int32_t part = 0; part < parts; ++part) {
+    const PartArrays& a = arrays[part];
     int64_t o = 0;
     for (int32_t sh = 1; sh <= run.nsheet; ++sh) {
       const int32_t n1 = pa.NP1(sh), n2 = pa.NP2(sh);
       const bool free_surface = pa.KP(sh) == 3;
       if (inner_sheet(sh) && n1 > 2 && n2 > 2) {
-        const int64_t width = n1 - 2, inner = width * (n2 - 2);
+        const int64_t inner = static_cast<int64_t>(n1 - 2) * (n2 - 2),
+                      chunks = (inner + chunk - 1) / chunk;
 #pragma omp for schedule(static) nowait
-        for (int64_t j = 0; j < inner; ++j) {
-          const int32_t r = static_cast<int32_t>(j / width) + 2, q = static_cast<int32_t>(j % width) + 2;
-          const int64_t p = o + static_cast<int64_t>(r - 1) * n1 + q;
-          if (pa.indom(p) < 1) continue;
-          float v[3];
-          if (free_surface) {
-            KinematicsCall second = call;
-            second.IT = 1;  // the second coefficient and normal-velocity level
-            body_panel_velocity(run, kind, part, {p, o, n1, n2, q, r}, second, dphi, v);
-            v[2] = bvp::PHIN_HIST(part)(bvp::PHIN_HIST(part).lbound(1) + 1, p);
-            for (int dd = 1; dd <= 3; ++dd) G(level, dd, p) = v[dd - 1];
-            continue;
-          }
-          body_panel_velocity(run, kind, part, {p, o, n1, n2, q, r}, call, dphi, v);
-          for (int dd = 1; dd <= 3; ++dd) G(level, dd, p) = v[dd - 1];
-          const int32_t i = point[static_cast<size_t>(p)];
-          if (i == 0) continue;
-          float levels[5];
-          for (int L = 0; L <= 4; ++L) levels[L] = phi(L, p);
-          const float term = backward_rate(levels, call.order, call.IT, call.dt) -
-                             bvp::steady_vel_x()(p) * v[0] - bvp::steady_vel_y()(p) * v[1];
-          auto put = [&](int32_t k, float x, float y, float z, float t) {
-            C(1, k, component) = x, C(2, k, component) = y, C(3, k, component) = z, C(4, k, component) = t;
-          };
-          put(i, v[0], v[1], v[2], term);
-          if (isym == 1) {
-            if (part == 0)
-              put(i + call.M, v[0], -v[1], v[2], term);
-            else
-              put(i + call.M, -v[0], v[1], -v[2], -term);
-          }
+        for (int64_t b = 0; b < chunks; ++b) {
+          const int64_t first = b * chunk, last = std::min(inner, first + chunk);
+          if (free_surface)
+            sheet_panels<Derivatives::splines, true>(Level::second, a, call, o, n1, n2, first,
+                                                     last);
+          else if (kind == Derivatives::splines)
+            sheet_panels<Derivatives::splines, false>(hull_level, a, call, o, n1, n2, first, last);
+          else
+            sheet_panels<Derivatives::dense, false>(hull_level, a, call, o, n1, n2, first, last);
         }
       }
       o += static_cast<int64_t>(n1) * n2;
@@ -158,20 +270,6 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
 }
 
 }  // namespace
-
-float backward_rate(const float p[5], int32_t order, int32_t IT, float dt) {
-  if (IT == 1) return p[3] / dt;
-  switch (order) {
-    case 3:
-      return (3 * p[4] - 4 * p[3] + p[2]) / (2 * dt);
-    case 4:
-      return (11 * p[4] - 18 * p[3] + 9 * p[2] - 2 * p[1]) / (6 * dt);
-    case 5:
-      return (25 * p[4] - 48 * p[3] + 36 * p[2] - 16 * p[1] + 3 * p[0]) / (12 * dt);
-    default:
-      return (p[4] - p[3]) / dt;
-  }
-}
 
 void WVPR(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call) {
   body_kinematics(inp, run, call, Derivatives::splines);

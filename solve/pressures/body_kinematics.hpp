@@ -20,7 +20,19 @@ namespace tavik::solve {
 // The potential rate at a point from its five levels p[0..4] (p[4] newest)
 // by the backward difference of the given order; p[3] / dt at the initial
 // state (call kind 1).
-float backward_rate(const float p[5], int32_t order, int32_t IT, float dt);
+inline float backward_rate(const float p[5], int32_t order, int32_t IT, float dt) {
+  if (IT == 1) return p[3] / dt;
+  switch (order) {
+    case 3:
+      return (3 * p[4] - 4 * p[3] + p[2]) / (2 * dt);
+    case 4:
+      return (11 * p[4] - 18 * p[3] + 9 * p[2] - 2 * p[1]) / (6 * dt);
+    case 5:
+      return (25 * p[4] - 48 * p[3] + 36 * p[2] - 16 * p[1] + 3 * p[0]) / (12 * dt);
+    default:
+      return (p[4] - p[3]) / dt;
+  }
+}
 
 // One call of the body kinematics: call kind IT (1 initial state, 2 time
 // loop: the history level written is IT + 2), the backward-difference order

@@ -98,6 +98,9 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
 // (body_exact), the point where move_panel_points put it with the full
 // rotation. With moving_points, also the velocity of every point from the
 // body-axis mode velocities through the transfer.
+// The serial work of a point and mode [ns], as measured on the Wigley step.
+constexpr double point_position_ns = 3.0;
+
 void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, bool body_exact,
                      int32_t threads) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
@@ -106,22 +109,45 @@ void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_poin
   FA<float, 2>& u = pressure_vectors.point_velocity;
   const FA<float, 3>& D = panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
+  // The modes' displacements and velocities of the level, and the transfer
+  // of position g, mode k at D0[dmode (k - 1) + dpos (g - 1)].
+  static thread_local std::vector<float> motion_kept;
+  std::vector<float>& motion = motion_kept;
+  const size_t nd = static_cast<size_t>(std::max(ndof, 0));
+  motion.resize(2 * nd);
+  for (size_t k = 0; k < nd; ++k)
+    motion[k] = s.SDIS(level, static_cast<int32_t>(k + 1)),
+    motion[nd + k] = moving_points ? s.body_vel_hist(level, static_cast<int32_t>(k + 1)) : 0.0f;
+  const float* const dis = motion.data();
+  const float* const vel = motion.data() + nd;
+  const float* const D0 = P > 0 ? D.data() : nullptr;
+  const int64_t dpos = P > 0 ? D.extent(1) * D.extent(2) : 0, dmode = P > 0 ? D.extent(1) : 0;
+  const int32_t* const slot = pa.body_slot.data();
+  const float* const xct = pa.body_xct.data();
+  const float* const pos = body_exact ? s.panel_pos.data() : nullptr;
+  float* const wp = w.data();
+  float* const up = u.data();
   // Each point by itself: the points share the threads, where the work
-  // (about 9 ns a point and mode on one thread) pays for waking them.
-  const int32_t team = threads > 1 && platform::loop_team(npan, 9.0 * std::max(ndof, 1)) > 1 ? threads : 1;
+  // pays for waking them.
+  const int32_t team =
+      threads > 1 && platform::loop_team(npan, point_position_ns * std::max(ndof, 1)) > 1 ? threads : 1;
 #pragma omp parallel for num_threads(team) schedule(static)
   for (int32_t i = 1; i <= npan; ++i) {
-    const int32_t g = pa.body_slot(i);
-    const bool moves = g >= 1 && g <= P;
-    for (int d = 1; d <= 3; ++d) {
-      float x = pa.body_xct(d, i), v = 0.0f;
-      if (moves)
-        for (int32_t k = 1; k <= ndof; ++k) {
-          x += D(d, k, g) * s.SDIS(level, k);
-          if (moving_points) v += D(d, k, g) * s.body_vel_hist(level, k);
-        }
-      w(d, i) = body_exact ? s.panel_pos(d, i) : x;
-      u(d, i) = v;
+    const size_t e = 3 * static_cast<size_t>(i - 1);
+    const int32_t g = slot[i - 1];
+    // The three coordinates side by side, each summed over the modes in turn.
+    float x[3] = {xct[e], xct[e + 1], xct[e + 2]}, v[3] = {0, 0, 0};
+    if (g >= 1 && g <= P) {
+      const float* const Dg = D0 + (g - 1) * dpos;
+      for (size_t k = 0; k < nd; ++k) {
+        const float* const t = Dg + static_cast<int64_t>(k) * dmode;
+        x[0] += t[0] * dis[k], x[1] += t[1] * dis[k], x[2] += t[2] * dis[k];
+        if (moving_points) v[0] += t[0] * vel[k], v[1] += t[1] * vel[k], v[2] += t[2] * vel[k];
+      }
+    }
+    for (int d = 0; d < 3; ++d) {
+      wp[e + d] = body_exact ? pos[e + d] : x[d];
+      up[e + d] = v[d];
     }
   }
 }
@@ -206,6 +232,90 @@ void added_mass_of_wet_points(const input::TavikInp& inp, int32_t ndof, int32_t 
   for (auto* m : {&out.C, &out.B, &out.G, &out.M}) m->allocate(ndof, ndof);
   geometry::panel_mode_sums(in, out);
   pressure::added_mass_matrix() = out.M;
+}
+
+// A body point's share of the pressure vectors: its pressure in each vector
+// times its area, and its generalised normal.
+struct PointTerm {
+  float p_area[12];
+  const float* n;
+  bool hull;  // a hull point adds to all twelve vectors, a dry one to the first six
+};
+
+// The serial work of a point term and mode [ns], as measured on the Wigley step.
+constexpr double pressure_term_ns = 5.0;
+
+// sums(k, v) = the sum over the terms, in their order, of p_area[v] n[k]
+// (vector v at v * nd), a vector's sums held in registers over the terms.
+void sum_point_terms(const PointTerm* terms, int32_t count, size_t nd, float* __restrict sums) {
+  constexpr size_t most = 64;
+  for (int v = 0; v < 12; ++v) {
+    float* const out = sums + static_cast<size_t>(v) * nd;
+    for (size_t k0 = 0; k0 < nd; k0 += most) {
+      const size_t kn = std::min(most, nd - k0);
+      float acc[most];
+      for (size_t k = 0; k < kn; ++k) acc[k] = 0.0f;
+      for (int32_t t = 0; t < count; ++t) {
+        const PointTerm& term = terms[t];
+        if (v >= 6 && !term.hull) continue;
+        const float pa = term.p_area[v];
+        const float* const n = term.n + k0;
+        for (size_t k = 0; k < kn; ++k) acc[k] += pa * n[k];
+      }
+      for (size_t k = 0; k < kn; ++k) out[k0 + k] = acc[k];
+    }
+  }
+}
+
+typedef float lanes __attribute__((vector_size(16)));
+
+// sum_point_terms for six modes: four vectors side by side in the lanes, a
+// mode in each of six accumulators (each element still takes the terms in
+// their order). The hull terms come first; the dry ones add to vectors 0 to
+// 5 only.
+void sum_point_terms_6(const PointTerm* terms, int32_t count, float* __restrict sums) {
+  int32_t hull = 0;
+  while (hull < count && terms[hull].hull) ++hull;
+  for (int32_t t = hull; t < count; ++t)
+    if (terms[t].hull) return sum_point_terms(terms, count, 6, sums);
+  const auto load = [](const float* p) {
+    lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  // Vectors 0 to 7 over the hull terms (the dry terms' vectors 4 and 5 after
+  // them, apart), then 8 to 11.
+  lanes a[6], b[6];
+  for (int k = 0; k < 6; ++k) a[k] = b[k] = lanes{0, 0, 0, 0};
+  for (int32_t t = 0; t < hull; ++t) {
+    const lanes pa = load(terms[t].p_area), pb = load(terms[t].p_area + 4);
+    const float* const n = terms[t].n;
+    for (int k = 0; k < 6; ++k) a[k] += pa * n[k], b[k] += pb * n[k];
+  }
+  float v45[6][2];
+  for (int k = 0; k < 6; ++k) v45[k][0] = b[k][0], v45[k][1] = b[k][1];
+  for (int32_t t = hull; t < count; ++t) {
+    const lanes pa = load(terms[t].p_area);
+    const float* const n = terms[t].n;
+    for (int k = 0; k < 6; ++k) {
+      a[k] += pa * n[k];
+      v45[k][0] += terms[t].p_area[4] * n[k];
+      v45[k][1] += terms[t].p_area[5] * n[k];
+    }
+  }
+  for (int k = 0; k < 6; ++k) {
+    for (int v = 0; v < 4; ++v) sums[v * 6 + k] = a[k][v];
+    sums[4 * 6 + k] = v45[k][0], sums[5 * 6 + k] = v45[k][1];
+    sums[6 * 6 + k] = b[k][2], sums[7 * 6 + k] = b[k][3];
+  }
+  for (int k = 0; k < 6; ++k) a[k] = lanes{0, 0, 0, 0};
+  for (int32_t t = 0; t < hull; ++t) {
+    const lanes pc8 = load(terms[t].p_area + 8);
+    const float* const n = terms[t].n;
+    for (int k = 0; k < 6; ++k) a[k] += pc8 * n[k];
+  }
+  for (int k = 0; k < 6; ++k)
+    for (int v = 0; v < 4; ++v) sums[(8 + v) * 6 + k] = a[k][v];
 }
 
 // v += p * n(:, i) * area for the first ndof modes.
@@ -518,62 +628,52 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   const FA<float, 1>& Q = pressure::panel_total_pressure();
   const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
   const FA<float, 1>& fk = pressure::point_froude_krylov_pressure();
-  // Every vector of a point at once: the point's pressures times its
-  // generalised normal and area, one pass over the modes.
+  // The vectors: the points' pressures times their generalised normal and
+  // area, summed over the points.
   float* const vectors[] = {s.fpress.data(),   s.FHS.data(),
                             s.FK.data(),       pv.phit.data(),
                             pv.pvel.data(),    pv.fcpltm.data(),
                             s.flocal_1.data(), s.flocal_2.data(),
                             s.flocal_3.data(), pv.memory_flow_sym.data(),
                             pv.bsflow.data(),  pv.memory_flow_asym.data()};
-  constexpr int hull_vectors = 12, any_point_vectors = 6;
+  constexpr int hull_vectors = 12;
   const size_t nd = static_cast<size_t>(ndof);
-  auto point_terms = [&](int32_t i, float area, bool hull, float* __restrict sums) {
-    const float p[hull_vectors] = {Q(pa.body_pan(i)),
-                                   hs(i),
-                                   fk(i),
-                                   C(5, i, pc::rate_sum),
-                                   C(5, i, pc::velocity_sum),
-                                   inp.IBERNOULLI == 1 ? C(5, i, pc::cross_term) : 0.0f,
-                                   C(5, i, pc::local_acc),
-                                   C(5, i, pc::local_vel),
-                                   C(5, i, pc::local_disp),
-                                   C(5, i, pc::memory_sym),
-                                   C(5, i, pc::base_flow),
-                                   isym == 1 ? C(5, i, pc::memory_asym) : 0.0f};
-    const int nv = hull ? hull_vectors : any_point_vectors;
-    const float* n = &pa.body_nvec(1, i);
-    for (int v = 0; v < nv; ++v) {
-      float* out = sums + static_cast<size_t>(v) * nd;
-      const float pv_area = p[v] * area;
-      for (size_t k = 0; k < nd; ++k) out[k] += pv_area * n[k];
-    }
-  };
   // The points in the order of their sums: the hull (a mirrored run takes
   // each point of the half and its image in turn), then, in a nonlinear run,
-  // the dry points.
-  struct Term {
-    int32_t i;
-    float area;
-    bool hull;
-  };
-  // Buffers kept from step to step (this thread's; the region shares them).
-  static thread_local std::vector<Term> terms_kept;
+  // the dry points (which carry the first six vectors only).
+  static thread_local std::vector<PointTerm> terms_kept;
   static thread_local std::vector<float> partial_kept;
-  std::vector<Term>& terms = terms_kept;
+  std::vector<PointTerm>& terms = terms_kept;
   terms.clear();
   terms.reserve(static_cast<size_t>(npan));
+  // The components' pressures of point 1 (point i at (i - 1) cp further).
+  const float* const c5[] = {&C(5, 1, pc::rate_sum),   &C(5, 1, pc::velocity_sum), &C(5, 1, pc::cross_term),
+                             &C(5, 1, pc::local_acc),  &C(5, 1, pc::local_vel),    &C(5, 1, pc::local_disp),
+                             &C(5, 1, pc::memory_sym), &C(5, 1, pc::base_flow),    &C(5, 1, pc::memory_asym)};
+  const int64_t cp = C.extent(1);
+  const bool cross = inp.IBERNOULLI == 1, asym_memory = isym == 1;
+  auto add_term = [&](int32_t i, float area, bool hull) {
+    PointTerm& t = terms.emplace_back();
+    const int64_t e = (i - 1) * cp;
+    const float p[hull_vectors] = {Q(pa.body_pan(i)), hs(i),          fk(i),          c5[0][e],
+                                   c5[1][e],          cross ? c5[2][e] : 0.0f,        c5[3][e],
+                                   c5[4][e],          c5[5][e],       c5[6][e],       c5[7][e],
+                                   asym_memory ? c5[8][e] : 0.0f};
+    for (int v = 0; v < hull_vectors; ++v) t.p_area[v] = p[v] * area;
+    t.n = &pa.body_nvec(1, i);
+    t.hull = hull;
+  };
   if (isym != 1) {
-    for (int32_t i = 1; i <= nwet; ++i) terms.push_back({i, pa.body_area(i), true});
+    for (int32_t i = 1; i <= nwet; ++i) add_term(i, pa.body_area(i), true);
   } else {
     for (int32_t i = 1; i <= nwet / 2; ++i) {
       const float area = pa.body_area(i);
-      terms.push_back({i, area, true});
-      terms.push_back({i + call.M, area, true});
+      add_term(i, area, true);
+      add_term(i + call.M, area, true);
     }
   }
   if (inp.ILIN == 3)
-    for (int32_t i = nwet + 1; i <= npan; ++i) terms.push_back({i, pa.body_area(i), false});
+    for (int32_t i = nwet + 1; i <= npan; ++i) add_term(i, pa.body_area(i), false);
   // Blocks of points in that order are summed apart, a block by one thread,
   // and the blocks' sums are added in block order: the vectors do not
   // depend on the number of threads.
@@ -581,19 +681,20 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
   const int32_t nterm = static_cast<int32_t>(terms.size()), nblock = (nterm + block - 1) / block;
   const size_t width = hull_vectors * nd;
   std::vector<float>& partial = partial_kept;
-  partial.assign(static_cast<size_t>(nblock) * width, 0.0f);
+  partial.resize(static_cast<size_t>(nblock) * width);
   // The whole team (one team size keeps the runtime's workers) where the
-  // terms (about 5 ns a term and mode on one thread) pay for waking it,
-  // serial for a single block.
-  const bool worth = nblock > 1 && platform::loop_team(nterm, 5.0 * static_cast<double>(nd)) > 1;
+  // terms pay for waking it, serial for a single block.
+  const bool worth = nblock > 1 && platform::loop_team(nterm, pressure_term_ns * static_cast<double>(nd)) > 1;
   const int32_t team = worth ? std::max(run.omp_threads, 1) : 1;
+  const PointTerm* const all_terms = terms.data();
 #pragma omp parallel for num_threads(team) schedule(static)
   for (int32_t b = 0; b < nblock; ++b) {
-    float* sums = partial.data() + static_cast<size_t>(b) * width;
-    for (int32_t t = b * block; t < std::min(nterm, (b + 1) * block); ++t) {
-      const Term& term = terms[static_cast<size_t>(t)];
-      point_terms(term.i, term.area, term.hull, sums);
-    }
+    const int32_t first = b * block, last = std::min(nterm, (b + 1) * block);
+    float* const sums = partial.data() + static_cast<size_t>(b) * width;
+    if (nd == 6)
+      sum_point_terms_6(all_terms + first, last - first, sums);
+    else
+      sum_point_terms(all_terms + first, last - first, nd, sums);
   }
   for (int32_t b = 0; b < nblock; ++b)
     for (int v = 0; v < hull_vectors; ++v) {

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "geometry/panel_mode_sums.hpp"
+#include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/pressures/pressures.hpp"
@@ -90,6 +92,134 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   WVPR(*run.inp, run, KinematicsCall{1, 3, dt, 1});
   EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{0, 0, 0, 3.0f / dt}));
   EXPECT_EQ(s.flow_vector_hist(3, 2, 5), 0.0f);
+}
+
+// A hull sheet of 14 x 12 positions: its 120 inner panels (one of them a
+// ghost) taken several at a time, their stencils cut at the sheet's left
+// and lower edge, each panel's own gradient matrix. Every panel's velocity
+// is the closed sum J (sum_m w_m c_m, sum_m w'_m c_m, vn) over the stencil
+// entries it has, from the mean of the second and third levels (order 1),
+// and the body points on three of the panels carry it with their mirror
+// images. The panels shared over four threads give the same values bit for
+// bit.
+TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
+  RunState run;
+  const int32_t n1 = 14, n2 = 12, n = n1 * n2, npts = 3;
+  solver_dims = SOLVER_DIMS{};
+  solver_dims.isym = 1, solver_dims.npan = 2 * npts, solver_dims.nmot = 6;
+  run.nsheet = 1, run.ntot = run.ntot_asym = n;
+  run.panel_counts.nbody = 2 * npts;
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  pa = geometry::PANEL_ARRAYS{};
+  for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
+  pa.NP1(1) = n1, pa.NP2(1) = n2, pa.NP(1) = n, pa.KP(1) = 2, pa.MP(1) = 1;
+  pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n),
+      pa.panel_jacobian_inv.allocate(3, 3, n);
+  const auto at = [&](int32_t q, int32_t r) { return (r - 1) * n1 + q; };
+  const int32_t ghost = at(4, 3);
+  for (int32_t r = 2; r < n2; ++r)
+    for (int32_t q = 2; q < n1; ++q) {
+      const int32_t p = at(q, r);
+      pa.indom(p) = p == ghost ? 0 : 1;
+      for (int32_t m = 0; m < 9; ++m) {
+        const int32_t dq = m % 3 - 1, dr = m / 3 - 1;
+        const bool cut = (q == 2 && dq < 0) || (r == 2 && dr < 0);
+        pa.neighbour_stencil(m + 1, p) = cut ? 0 : at(q + dq, r + dr);
+      }
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+          pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
+    }
+  pa.xct.allocate(3, 2 * n);
+  // Body points on the panels (2, 2), (13, 7) and (3, 11).
+  const int32_t point_panel[npts] = {at(2, 2), at(13, 7), at(3, 11)};
+  pa.body_slot.allocate(2 * npts);
+  for (int32_t i = 1; i <= npts; ++i)
+    pa.body_slot(i) = point_panel[i - 1], pa.body_slot(i + npts) = n + point_panel[i - 1];
+  SolverPanelArrays& s = solver_panel_arrays;
+  s = SolverPanelArrays{};
+  const rt::Bounds L4{0, 4}, L2{0, 2};
+  for (auto* a : {&s.potential_hist, &s.potential_hist_asym}) a->allocate(L4, n);
+  for (auto* a : {&s.potential_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist,
+                  &s.normal_velocity_hist_asym})
+    a->allocate(L2, n);
+  for (auto* a : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a->allocate(L4, 3, n);
+  for (auto* a : {&s.fs_term_1, &s.fs_term_2}) a->allocate(n);
+  s.pass_acc_levels.allocate(5, 2 * npts, 15);
+  for (int32_t p = 1; p <= n; ++p) {
+    for (int L = 0; L <= 2; ++L) {
+      s.potential_coef_hist(L, p) = std::sin(0.7f * p + L);
+      s.potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
+      s.normal_velocity_hist(L, p) = 0.1f * p + L;
+      s.normal_velocity_hist_asym(L, p) = -0.2f * p + L;
+    }
+    for (int L = 0; L <= 4; ++L)
+      s.potential_hist(L, p) = 0.5f * L * p, s.potential_hist_asym(L, p) = -0.25f * L;
+  }
+  const float dt = 0.5f;
+  const int32_t threads = platform::loop_threads();
+  platform::set_loop_threads(1);
+  WVPR(*run.inp, run, KinematicsCall{2, 1, dt, npts});
+  const FA<float, 3> serial_sym = s.flow_vector_hist, serial_asym = s.flow_vector_hist_asym;
+  const FA<float, 3> serial_C = pressure::pressure_components();
+  {
+    testing::TeamsForEveryLoop teams;
+    platform::set_loop_threads(4);
+    WVPR(*run.inp, run, KinematicsCall{2, 1, dt, npts});
+  }
+  platform::set_loop_threads(threads);
+  const auto same_bits = [](const FA<float, 3>& a, const FA<float, 3>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  };
+  EXPECT_TRUE(same_bits(s.flow_vector_hist, serial_sym));
+  EXPECT_TRUE(same_bits(s.flow_vector_hist_asym, serial_asym));
+  EXPECT_TRUE(same_bits(pressure::pressure_components(), serial_C));
+  const FA<float, 3>& C = pressure::pressure_components();
+  for (int32_t part = 0; part < 2; ++part) {
+    const FA<float, 2>& c = part == 0 ? s.potential_coef_hist : s.potential_coef_hist_asym;
+    const FA<float, 2>& vn = part == 0 ? s.normal_velocity_hist : s.normal_velocity_hist_asym;
+    const FA<float, 3>& G = part == 0 ? s.flow_vector_hist : s.flow_vector_hist_asym;
+    for (int32_t r = 2; r < n2; ++r)
+      for (int32_t q = 2; q < n1; ++q) {
+        const int32_t p = at(q, r);
+        SCOPED_TRACE("part " + std::to_string(part) + ", panel " + std::to_string(p));
+        if (p == ghost) {
+          for (int d = 1; d <= 3; ++d) EXPECT_EQ(G(4, d, p), 0.0f);
+          continue;
+        }
+        double d1 = 0, d2 = 0;
+        for (int32_t m = 1; m <= 9; ++m) {
+          const int32_t e = pa.neighbour_stencil(m, p);
+          if (e < 1) continue;
+          const double cm = 0.5 * (double{c(1, e)} + c(2, e));
+          d1 += run.spline_weights_di[static_cast<size_t>(m - 1)] * cm;
+          d2 += run.spline_weights_dj[static_cast<size_t>(m - 1)] * cm;
+        }
+        const double w = 0.5 * (double{vn(1, p)} + vn(2, p));
+        for (int i = 1; i <= 3; ++i) {
+          const double v = pa.panel_jacobian_inv(i, 1, p) * d1 +
+                           pa.panel_jacobian_inv(i, 2, p) * d2 + pa.panel_jacobian_inv(i, 3, p) * w;
+          EXPECT_NEAR(G(4, i, p), v, 1e-5 * (1 + std::abs(v))) << "component " << i;
+        }
+      }
+    // The points and their mirror images: the symmetric part turns y, the
+    // antisymmetric one x and z and the rate.
+    const int32_t component = part == 0 ? pc::memory_sym : pc::memory_asym;
+    for (int32_t i = 1; i <= npts; ++i) {
+      const int32_t p = point_panel[i - 1];
+      const float sign = part == 0 ? 1.0f : -1.0f;
+      for (int d = 1; d <= 3; ++d) {
+        EXPECT_EQ(C(d, i, component), G(4, d, p)) << "point " << i;
+        EXPECT_EQ(C(d, i + npts, component), (d == 2 ? -sign : sign) * G(4, d, p))
+            << "image of " << i;
+      }
+      // The order-1 rate (phi4 - phi3) / dt: p for the symmetric levels 0.5 L p,
+      // -0.5 for the antisymmetric -0.25 L.
+      EXPECT_FLOAT_EQ(C(4, i, component), part == 0 ? static_cast<float>(p) : -0.5f)
+          << "point " << i;
+      EXPECT_EQ(C(4, i + npts, component), sign * C(4, i, component));
+    }
+  }
 }
 
 // The base flow of the displaced body: saved flow + change x displacement;
