@@ -291,15 +291,9 @@ void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::span<fl
   for (float& v : rhs) v += 0.0f;
 }
 
-// Adding +0 turns a negative zero of the solve into +0, so a field at rest
-// is stored as plain zeros. Returns UMFPACK's status (0 when solved).
+// The sparse solve of a part in place; UMFPACK's status (0 when solved).
 int sparse_solve_status(FscHandle h, int32_t part, std::span<float> rhs) {
-  static thread_local std::vector<double> b, work;
-  b.assign(rhs.begin(), rhs.end());
-  const int status = fsc_solve_status(h, b, work, part == 1);
-  if (status == 0)
-    for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = static_cast<float>(b[i]) + 0.0f;
-  return status;
+  return fsc_solve_status(h, rhs, part == 1);
 }
 
 void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
