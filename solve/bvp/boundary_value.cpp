@@ -267,14 +267,29 @@ void spline_fit_coefficients(const input::TavikInp& inp, RunState& run, int32_t 
 }
 
 // The entry values of a part's coefficients BVP_SOL into BVP_KNOWN, shared
-// over the threads of the enclosing parallel region.
-void spline_fit_values_team(const RunState& run, int32_t part) {
+// over the threads of the enclosing parallel region (team), or by the
+// calling thread alone.
+void spline_fit_values(const RunState& run, int32_t part, bool team) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const FA<float, 1>& x = bvp::bvp_sol(part);
   FA<float, 1>& v = bvp::bvp_known(part);
-  geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
-                                     std::span<const float>(x.data(), static_cast<size_t>(x.extent(1))),
-                                     std::span<float>(v.data(), static_cast<size_t>(v.extent(1))));
+  const std::span<const float> c(x.data(), static_cast<size_t>(x.extent(1)));
+  const std::span<float> values(v.data(), static_cast<size_t>(v.extent(1)));
+  if (team) geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, values);
+  else geometry::spline_panel_values_one_thread(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, values);
+}
+
+// fn(i) for i = first..last: shared over the threads of the enclosing
+// parallel region without a barrier at the end (team), or by the calling
+// thread alone.
+template <class F>
+void for_entries(bool team, int64_t first, int64_t last, F&& fn) {
+  if (team) {
+#pragma omp for schedule(static) nowait
+    for (int64_t i = first; i <= last; ++i) fn(i);
+  } else {
+    for (int64_t i = first; i <= last; ++i) fn(i);
+  }
 }
 
 // Banded solve with the factors of a band matrix; a non-zero status stops.
@@ -304,11 +319,18 @@ void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
 // The sparse solves of the parts of a pass inside a parallel region: a half
 // body's two parts side by side on two of its threads (they read the factors
 // only and have workspaces of their own), their statuses (0 when solved) in
-// status; every thread of the region calls it.
-void sparse_solve_parts_team(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2], int (&status)[2]) {
+// status; every thread of the region calls it. after(part) follows a part's
+// solve on the thread that solved it (not after a failed one); it must touch
+// only that part's data.
+template <class After>
+void sparse_solve_parts_team(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2], int (&status)[2],
+                             After&& after) {
   // No barrier: the callers' regions end here and their join waits.
 #pragma omp for schedule(static, 1) nowait
-  for (int32_t part = 0; part < parts; ++part) status[part] = sparse_solve_status(h, part, rhs[part]);
+  for (int32_t part = 0; part < parts; ++part) {
+    status[part] = sparse_solve_status(h, part, rhs[part]);
+    if (status[part] == 0) after(part);
+  }
 }
 
 // After the region: a failed solve stops the run, the symmetric part's first.
@@ -715,6 +737,22 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
     }
   };
   const bool together = parts == 2 && !kinematic_parts_coupled(inp, run);
+  // The entry values of the new elevation and its level-4 histories, on the
+  // region's threads (team) or the calling thread alone.
+  const auto store = [&](int32_t part, bool team) {
+    spline_fit_values(run, part, team);
+    FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
+    FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
+    const FA<float, 1>& known = bvp::bvp_known(part);
+    const FA<float, 1>& sol = bvp::bvp_sol(part);
+    for_entries(team, 1, run.ntot, [&](int64_t i) {
+      zh4(bvp::lev3(4), i) = known(i);
+      zc4(bvp::lev3(4), i) = sol(i);
+    });
+  };
+  // Outside the filter steps a part's coefficients and entry values need
+  // nothing but its own solution: the thread that solved it stores them.
+  const bool stored_with_solves = together && inp.SPLINES && run.filter_step_flag != 1;
   if (together) {
     // Both parts' right-hand sides in one parallel region, then their solves.
     for (int32_t part = 0; part < parts; ++part)
@@ -728,35 +766,29 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
         kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
       if (inp.SPLINES) {
 #pragma omp barrier
-        sparse_solve_parts_team(FscHandle::kin, parts, rhs, status);
+        sparse_solve_parts_team(FscHandle::kin, parts, rhs, status, [&](int32_t part) {
+          if (!stored_with_solves) return;
+          spline_fit_coefficients(inp, run, part, rhs[part]);
+          store(part, false);
+        });
       }
     }
     if (inp.SPLINES) stop_on_failed_solve(parts, status);
     else
       for (int32_t part = 0; part < parts; ++part) solve(part);
+    if (stored_with_solves) return;
     for (int32_t part = 0; part < parts; ++part) spline_fit_coefficients(inp, run, part, rhs[part]);
   }
-  // The entry values of the new elevation and its level-4 histories.
-  const auto store = [&](int32_t part) {
-    spline_fit_values_team(run, part);
-    FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
-    FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
-#pragma omp for schedule(static)
-    for (int64_t i = 1; i <= run.ntot; ++i) {
-      zh4(bvp::lev3(4), i) = bvp::bvp_known(part)(i);
-      zc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
-    }
-  };
   for (int32_t part = 0; part < parts; ++part) {
     if (!together) {
       kinematic_rhs(inp, run, part, GI, rhs[part]);
       solve(part);
       spline_fit_coefficients(inp, run, part, rhs[part]);
 #pragma omp parallel num_threads(platform::loop_team(run.ntot, entry_store_ns, 2))
-      store(part);
+      store(part, true);
     } else if (part == 0) {
 #pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, 2 * parts))
-      for (int32_t p = 0; p < parts; ++p) store(p);
+      for (int32_t p = 0; p < parts; ++p) store(p, true);
     }
   }
 }
@@ -1023,6 +1055,27 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
     dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::transoms);
+  // The entry values of the new potential and its level-4 histories, on the
+  // region's threads (team) or the calling thread alone.
+  const auto store = [&](int32_t part, bool team) {
+    spline_fit_values(run, part, team);
+    FA<float, 2>& pc4 = bvp::PHI_COEF(part);
+    FA<float, 2>& ph4 = bvp::PHI_HIST(part);
+    const FA<float, 1>& known = bvp::bvp_known(part);
+    const FA<float, 1>& sol = bvp::bvp_sol(part);
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 1 || pa.KP(s) == 3)
+        for_entries(team, o + 1, o + pa.NP(s), [&](int64_t i) {
+          pc4(bvp::lev3(4), i) = sol(i);
+          ph4(4, i) = known(i);
+        });
+      o += pa.NP(s);
+    }
+  };
+  // Outside the filter steps a part's coefficients and entry values need
+  // nothing but its own solution: the thread that solved it stores them.
+  const bool stored_with_solves = !banded && run.filter_step_flag != 1;
   int status[2] = {0, 0};
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
   {
@@ -1030,10 +1083,15 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
       dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
     if (!banded) {
 #pragma omp barrier
-      sparse_solve_parts_team(second ? FscHandle::half : FscHandle::full, parts, rhs, status);
+      sparse_solve_parts_team(second ? FscHandle::half : FscHandle::full, parts, rhs, status, [&](int32_t part) {
+        if (!stored_with_solves) return;
+        spline_fit_coefficients(inp, run, part, rhs[part]);
+        store(part, false);
+      });
     }
   }
   if (!banded) stop_on_failed_solve(parts, status);
+  if (stored_with_solves) return;
   for (int32_t part = 0; part < parts; ++part) {
     if (banded) {
       platform::BlasThreads threads(run.blas_threads);
@@ -1046,24 +1104,8 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
     }
     spline_fit_coefficients(inp, run, part, rhs[part]);
   }
-  // The entry values of the new potential and its level-4 histories.
 #pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, parts))
-  for (int32_t part = 0; part < parts; ++part) {
-    spline_fit_values_team(run, part);
-    FA<float, 2>& pc4 = bvp::PHI_COEF(part);
-    FA<float, 2>& ph4 = bvp::PHI_HIST(part);
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      if (pa.KP(s) == 1 || pa.KP(s) == 3) {
-#pragma omp for schedule(static) nowait
-        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-          pc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
-          ph4(4, i) = bvp::bvp_known(part)(i);
-        }
-      }
-      o += pa.NP(s);
-    }
-  }
+  for (int32_t part = 0; part < parts; ++part) store(part, true);
 }
 
 }  // namespace
