@@ -4,9 +4,11 @@
 #include <lapacke.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/debug_log.hpp"
@@ -185,18 +187,25 @@ bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t 
 
 // Which entries of the free surface a walk visits: all of them (the transom
 // entries first on this thread, their set-up checked as they are met, then
-// the others shared over the loop threads), the transom entries alone, or
-// the others alone shared over the threads of the enclosing parallel region.
-enum class EntryPhase { all, transoms, interior };
+// the others shared over the loop threads), the transom entries alone, the
+// others alone shared over the threads of the enclosing parallel region, or
+// the others among the equations of a range, on the calling thread.
+enum class EntryPhase { all, transoms, interior, interior_range };
+
+// A range first + 1 .. last of the equations.
+struct EquationRange {
+  int32_t first = 0, last = 0;
+};
 
 // fn(sheet, row, column, entry, row of the free-surface system) for the
 // free-surface entries of a phase.
 template <class F>
 void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa,
-                              int32_t nsheet, F&& fn, EntryPhase phase = EntryPhase::all) {
+                              int32_t nsheet, F&& fn, EntryPhase phase = EntryPhase::all,
+                              EquationRange range = {}) {
   // Transom entries exist only for a transom stern at speed.
   const bool transoms = inp.SPEEDX > 0.1f && inp.ITRANSOM == 1;
-  if (phase != EntryPhase::interior && transoms)
+  if ((phase == EntryPhase::all || phase == EntryPhase::transoms) && transoms)
     walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
       if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
     });
@@ -205,6 +214,7 @@ void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_
   };
   if (phase == EntryPhase::all) walk_free_surface_parallel(pa, nsheet, interior);
   else if (phase == EntryPhase::interior) walk_free_surface_team(pa, nsheet, interior);
+  else if (phase == EntryPhase::interior_range) walk_free_surface_range(pa, nsheet, range.first, range.last, interior);
 }
 
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
@@ -316,18 +326,35 @@ void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
   if (status != 0) fsc_solve_stop(listing_unit, status);
 }
 
-// The sparse solves of the parts of a pass inside a parallel region: a half
-// body's two parts side by side on two of its threads (they read the factors
-// only and have workspaces of their own), their statuses (0 when solved) in
-// status; every thread of the region calls it. after(part) follows a part's
-// solve on the thread that solved it (not after a failed one); it must touch
-// only that part's data.
-template <class After>
-void sparse_solve_parts_team(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2], int (&status)[2],
-                             After&& after) {
-  // No barrier: the callers' regions end here and their join waits.
-#pragma omp for schedule(static, 1) nowait
-  for (int32_t part = 0; part < parts; ++part) {
+// Progress of the parts' right-hand sides and solves in one region, shared
+// by its threads.
+struct PartsProgress {
+  std::atomic<int32_t> next_chunk[2] = {0, 0};  // chunks of each part's equations handed out
+  std::atomic<int32_t> done[2] = {0, 0};        // equations of each part computed
+  std::atomic<int32_t> next_part{0};            // parts handed out to be solved
+};
+
+// Inside a parallel region of which every thread calls it: the right-hand
+// side of each part, rhs_of(part, range) over chunks of its n equations that
+// the threads take as they come, then each part's sparse solve, and
+// after(part), on the first thread free once its right-hand side is
+// complete. No barrier: the solves need not wait for the last thread of the
+// team to wake, and a thread that comes late finds the work done.
+template <class RhsOf, class After>
+void rhs_then_solve_parts_team(FscHandle h, int32_t parts, int32_t n, PartsProgress& progress,
+                               const std::span<float> (&rhs)[2], int (&status)[2], RhsOf&& rhs_of,
+                               After&& after) {
+  constexpr int32_t chunk = 64;
+  for (int32_t part = 0; part < parts; ++part)
+    for (int32_t c; (c = progress.next_chunk[part].fetch_add(1, std::memory_order_relaxed)) * chunk < n;) {
+      const EquationRange range{c * chunk, std::min(n, (c + 1) * chunk)};
+      rhs_of(part, range);
+      progress.done[part].fetch_add(range.last - range.first, std::memory_order_release);
+    }
+  for (int32_t part; (part = progress.next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+    // The chunks still being computed are short: spin, then give way.
+    for (int32_t spins = 0; progress.done[part].load(std::memory_order_acquire) < n; ++spins)
+      if (spins > 64) std::this_thread::yield();
     status[part] = sparse_solve_status(h, part, rhs[part]);
     if (status[part] == 0) after(part);
   }
@@ -564,7 +591,8 @@ float incident_velocity_form(const input::TavikInp& inp, const RunState& run, in
 // The right-hand side of the kinematic condition of one pass, rows
 // 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part,
-                   const IncidentGradient& GI, std::span<float> rhs, EntryPhase phase = EntryPhase::all) {
+                   const IncidentGradient& GI, std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                   EquationRange range = {}) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -677,7 +705,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
     zeta += step * motion_coupling(part, i);
     out = zeta;
   };
-  for_free_surface_entries(inp, pa, run.nsheet, entry, phase);
+  for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
 }
 
 // Whether the kinematic right-hand side of the antisymmetric part reads the
@@ -758,19 +786,26 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
     for (int32_t part = 0; part < parts; ++part)
       kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::transoms);
     // Both parts' right-hand sides, then their sparse solves side by side,
-    // in one parallel region.
+    // in one parallel region (the sparse solves as soon as their part's
+    // right-hand side is complete).
     int status[2] = {0, 0};
+    PartsProgress progress;
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
     {
-      for (int32_t part = 0; part < parts; ++part)
-        kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
       if (inp.SPLINES) {
-#pragma omp barrier
-        sparse_solve_parts_team(FscHandle::kin, parts, rhs, status, [&](int32_t part) {
-          if (!stored_with_solves) return;
-          spline_fit_coefficients(inp, run, part, rhs[part]);
-          store(part, false);
-        });
+        rhs_then_solve_parts_team(
+            FscHandle::kin, parts, d.nfstot, progress, rhs, status,
+            [&](int32_t part, EquationRange range) {
+              kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior_range, range);
+            },
+            [&](int32_t part) {
+              if (!stored_with_solves) return;
+              spline_fit_coefficients(inp, run, part, rhs[part]);
+              store(part, false);
+            });
+      } else {
+        for (int32_t part = 0; part < parts; ++part)
+          kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
       }
     }
     if (inp.SPLINES) stop_on_failed_solve(parts, status);
@@ -964,7 +999,7 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run, int32_t
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
-                 std::span<float> rhs, EntryPhase phase = EntryPhase::all) {
+                 std::span<float> rhs, EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   // The incident convective term with the steady base flow.
@@ -1040,7 +1075,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
       out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
-  for_free_surface_entries(inp, pa, run.nsheet, entry, phase);
+  for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
 }
 
 void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
@@ -1077,17 +1112,23 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   // nothing but its own solution: the thread that solved it stores them.
   const bool stored_with_solves = !banded && run.filter_step_flag != 1;
   int status[2] = {0, 0};
+  PartsProgress progress;
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
   {
-    for (int32_t part = 0; part < parts; ++part)
-      dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
     if (!banded) {
-#pragma omp barrier
-      sparse_solve_parts_team(second ? FscHandle::half : FscHandle::full, parts, rhs, status, [&](int32_t part) {
-        if (!stored_with_solves) return;
-        spline_fit_coefficients(inp, run, part, rhs[part]);
-        store(part, false);
-      });
+      rhs_then_solve_parts_team(
+          second ? FscHandle::half : FscHandle::full, parts, d.nfstot, progress, rhs, status,
+          [&](int32_t part, EquationRange range) {
+            dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior_range, range);
+          },
+          [&](int32_t part) {
+            if (!stored_with_solves) return;
+            spline_fit_coefficients(inp, run, part, rhs[part]);
+            store(part, false);
+          });
+    } else {
+      for (int32_t part = 0; part < parts; ++part)
+        dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
     }
   }
   if (!banded) stop_on_failed_solve(parts, status);

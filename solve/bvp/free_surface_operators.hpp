@@ -68,6 +68,24 @@ void walk_free_surface_team(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&
   }
 }
 
+// The walk over the equations first + 1 .. last (a range of the equation
+// order) by the calling thread alone.
+template <class F>
+void walk_free_surface_range(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t first, int32_t last,
+                             F&& fn) {
+  int64_t P = 0;
+  int32_t e = 0;
+  for (int32_t s = 1; s <= nsheet && e < last; ++s) {
+    const int32_t n1 = pa.NP1(s), n = pa.NP(s);
+    if (pa.KP(s) == 3) {
+      const int32_t lo = std::max(first - e, 0), hi = std::min(last - e, n);
+      for (int32_t j = lo; j < hi; ++j) fn(s, j / n1 + 1, j % n1 + 1, P + j + 1, e + j + 1);
+      e += n;
+    }
+    P += n;
+  }
+}
+
 // The positions of the free-surface sheets (ghost rings included).
 inline int64_t free_surface_positions(const geometry::PANEL_ARRAYS& pa, int32_t nsheet) {
   int64_t positions = 0;

@@ -127,10 +127,14 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
   });
 }
 
-// Both conditions of a half body on one thread and on teams of four (each
-// part stored by the thread that solved it): the same level-4 values and
-// coefficients of both parts, bit for bit, and each part's own law.
+// Both conditions of a half body on one thread and on teams of four (the
+// right-hand sides in chunks of equations taken as the threads come, each
+// part solved and stored by one thread), on a surface of several chunks:
+// the same level-4 values and coefficients of both parts, bit for bit, and
+// each part's own law at every entry.
 TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
+  ntot = build_flat_model({{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
+  run.ntot = ntot;
   allocate_step_state(ntot, 1);
   run.ntot_asym = ntot;
   operators(true);
