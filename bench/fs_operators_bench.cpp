@@ -22,11 +22,14 @@
 //   BM_SelectiveFilter/n the free-surface filter of one field on a sheet of
 //                        n x n coefficients (against BM_FscSolve of the
 //                        same field).
-//   BM_WigleySheetSolve/form  one single-precision free-surface solve as a
-//                        step makes it, on a sheet of the Wigley example's
-//                        grid (34 x 42 with the ring, 1428 unknowns, relative
-//                        flow along x): form 0 umfpack_di_wsolve (transposed,
-//                        no refinement), 1 the copied factors; counters
+//   BM_WigleySheetSolve/form/cold  one single-precision free-surface solve
+//                        as a step makes it, on a sheet of the Wigley
+//                        example's grid (34 x 42 with the ring, 1428
+//                        unknowns, relative flow along x): form 0
+//                        umfpack_di_wsolve (transposed, no refinement), 1 the
+//                        copied factors; cold 1: 64 MB read between the
+//                        solves (untimed), the factors out of the caches as
+//                        in a step; counters
 //                        factor_entries (L and U) and, for form 1, the
 //                        float entries that differ from form 0's
 //                        (float_differ) and their largest relative
@@ -265,8 +268,18 @@ void BM_WigleySheetSolve(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<float>(xd[i]) + 0.0f;
   };
   const int32_t form = static_cast<int32_t>(state.range(0));
+  const bool cold = state.range(1) != 0;
+  // Read between the solves of a cold case, as a step's products
+  // stream the influence matrices between its free-surface solves.
+  std::vector<float> sweep(cold ? size_t{16} << 20 : 0, 1.0f);  // 64 MB
   std::vector<float> b;
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      float acc = std::accumulate(sweep.begin(), sweep.end(), 0.0f);
+      benchmark::DoNotOptimize(acc);
+      state.ResumeTiming();
+    }
     b = b0;
     if (form == 0) umfpack_float(b);
     else fsc_solve_status(FscHandle::full, std::span<float>(b));
@@ -289,6 +302,7 @@ void BM_WigleySheetSolve(benchmark::State& state) {
   state.counters["nfstot"] = static_cast<double>(n);
   release_sparse_handles();
 }
-BENCHMARK(BM_WigleySheetSolve)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WigleySheetSolve)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WigleySheetSolve)->Args({0, 1})->Args({1, 1})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
