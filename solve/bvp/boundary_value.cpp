@@ -764,7 +764,9 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
       collocation_band_solve(part, rhs[part]);
     }
   };
-  const bool together = parts == 2 && !kinematic_parts_coupled(inp, run);
+  // A half body's parts are stepped together unless the antisymmetric
+  // part's right-hand side reads the symmetric part's new elevation.
+  const bool together = parts == 1 || !kinematic_parts_coupled(inp, run);
   // The entry values of the new elevation and its level-4 histories, on the
   // region's threads (team) or the calling thread alone.
   const auto store = [&](int32_t part, bool team) {
@@ -782,7 +784,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
   // nothing but its own solution: the thread that solved it stores them.
   const bool stored_with_solves = together && inp.SPLINES && run.filter_step_flag != 1;
   if (together) {
-    // Both parts' right-hand sides in one parallel region, then their solves.
+    // The transom entries on this thread (their set-up checked as they are met).
     for (int32_t part = 0; part < parts; ++part)
       kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::transoms);
     // Both parts' right-hand sides, then their sparse solves side by side,
