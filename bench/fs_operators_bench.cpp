@@ -2,8 +2,9 @@
 // with the sparse factors, the mixed solve with the dense influence system,
 // and the body condition summed over many wave components.
 //
-//   BM_FscSolve/n        our solve (UMFPACK, refinement off) of a flat
-//                        free-surface sheet of about n unknowns;
+//   BM_FscSolve/n        our solve (the factors UMFPACK made, copied for
+//                        the two sweeps) of a flat free-surface sheet of
+//                        about n unknowns;
 //   BM_UmfpackSolve/n    umfpack_di_solve on the same factors with the
 //                        library's default (iterative refinement on);
 //   BM_FscSetup/n        the compressed assembly and the factorisations;
@@ -21,14 +22,28 @@
 //   BM_SelectiveFilter/n the free-surface filter of one field on a sheet of
 //                        n x n coefficients (against BM_FscSolve of the
 //                        same field).
+//   BM_WigleySheetSolve/form/cold  one single-precision free-surface solve
+//                        as a step makes it, on a sheet of the Wigley
+//                        example's grid (34 x 42 with the ring, 1428
+//                        unknowns, relative flow along x): form 0
+//                        umfpack_di_wsolve (transposed, no refinement), 1 the
+//                        copied factors; cold 1: 64 MB read between the
+//                        solves (untimed), the factors out of the caches as
+//                        in a step; counters
+//                        factor_entries (L and U) and, for form 1, the
+//                        float entries that differ from form 0's
+//                        (float_differ) and their largest relative
+//                        difference (max_rel_diff).
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 #include <lapacke.h>
 #include <suitesparse/umfpack.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "bench/system_matrix.hpp"
@@ -224,5 +239,70 @@ void BM_SelectiveFilter(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SelectiveFilter)->Arg(38)->Arg(141)->Unit(benchmark::kMicrosecond);
+
+// The Wigley grid's free-surface sheet: 32 x 40 real panels and the ring.
+void BM_WigleySheetSolve(benchmark::State& state) {
+  const int32_t ntot = testing_fs::build_flat_model({{3, 32, 40, 0.05f, 0.0f}});
+  for (int64_t p = 1; p <= ntot; ++p) bvp::steady_vel_x()(p) = 0.3f;
+  RunState run;
+  run.nsheet = 1;
+  run.ntot = ntot;
+  tavik::input::preset_tavik_inp(*run.inp);
+  run.inp->TSTEP = 0.05f;
+  prepare_sparse(run);
+  const SparseHandles& h = sparse_handles;
+  const SparseFactors& f = h.handles[0].factors;
+  const size_t n = static_cast<size_t>(solver_dims.nfstot);
+  std::vector<float> b0(n);
+  for (size_t i = 0; i < n; ++i) b0[i] = std::sin(0.01f * static_cast<float>(i)) + 0.1f;
+  // UMFPACK's solve in the old step's form: double in, float out.
+  double control[UMFPACK_CONTROL];
+  umfpack_di_defaults(control);
+  control[UMFPACK_IRSTEP] = 0;
+  std::vector<double> bd(n), xd(n), W(n);
+  std::vector<int> Wi(n);
+  const auto umfpack_float = [&](std::vector<float>& b) {
+    bd.assign(b.begin(), b.end());
+    umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), solver_matrices.fsc_values_full.data(),
+                      xd.data(), bd.data(), h.handles[0].numeric, control, nullptr, Wi.data(), W.data());
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<float>(xd[i]) + 0.0f;
+  };
+  const int32_t form = static_cast<int32_t>(state.range(0));
+  const bool cold = state.range(1) != 0;
+  // Read between the solves of a cold case, as a step's products
+  // stream the influence matrices between its free-surface solves.
+  std::vector<float> sweep(cold ? size_t{16} << 20 : 0, 1.0f);  // 64 MB
+  std::vector<float> b;
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      float acc = std::accumulate(sweep.begin(), sweep.end(), 0.0f);
+      benchmark::DoNotOptimize(acc);
+      state.ResumeTiming();
+    }
+    b = b0;
+    if (form == 0) umfpack_float(b);
+    else fsc_solve_status(FscHandle::full, std::span<float>(b));
+    benchmark::DoNotOptimize(b.data());
+  }
+  state.counters["factor_entries"] = static_cast<double>(f.u_index.size() + f.l_index.size() + 2 * n);
+  if (form == 1) {
+    std::vector<float> ref = b0, own = b0;
+    umfpack_float(ref);
+    fsc_solve_status(FscHandle::full, std::span<float>(own));
+    double differ = 0, rel = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (own[i] != ref[i]) {
+        ++differ;
+        rel = std::max(rel, std::fabs(static_cast<double>(own[i]) - ref[i]) / std::fabs(static_cast<double>(ref[i])));
+      }
+    state.counters["float_differ"] = differ;
+    state.counters["max_rel_diff"] = rel;
+  }
+  state.counters["nfstot"] = static_cast<double>(n);
+  release_sparse_handles();
+}
+BENCHMARK(BM_WigleySheetSolve)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WigleySheetSolve)->Args({0, 1})->Args({1, 1})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -67,6 +67,14 @@ int64_t sheet_positions(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
   return n;
 }
 
+// The value at position k.
+inline float panel_value(int64_t k, const rt::FArray<int32_t, 2>& neighbour_stencil,
+                         const rt::FArray<int32_t, 1>& indom, std::span<const float> c) {
+  if (indom(k) == 0) return 0.0f;
+  auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
+  return cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+}
+
 }  // namespace
 
 void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
@@ -76,15 +84,16 @@ void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                               std::span<float> values) {
   const int64_t n = sheet_positions(nsheet, NP1, NP2);
 #pragma omp for schedule(static)
-  for (int64_t k = 1; k <= n; ++k) {
-    if (indom(k) == 0) {
-      values[k - 1] = 0.0f;
-      continue;
-    }
-    auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
-    values[k - 1] =
-        cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
-  }
+  for (int64_t k = 1; k <= n; ++k) values[k - 1] = panel_value(k, neighbour_stencil, indom, c);
+}
+
+void spline_panel_values_one_thread(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                                    const rt::FArray<int32_t, 1>& NP2,
+                                    const rt::FArray<int32_t, 2>& neighbour_stencil,
+                                    const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                                    std::span<float> values) {
+  const int64_t n = sheet_positions(nsheet, NP1, NP2);
+  for (int64_t k = 1; k <= n; ++k) values[k - 1] = panel_value(k, neighbour_stencil, indom, c);
 }
 
 void spline_panel_values(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,

@@ -41,4 +41,12 @@ void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                               const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                               std::span<float> values);
 
+// The same by the calling thread alone (also on one thread of a parallel
+// region, without a barrier).
+void spline_panel_values_one_thread(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                                    const rt::FArray<int32_t, 1>& NP2,
+                                    const rt::FArray<int32_t, 2>& neighbour_stencil,
+                                    const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                                    std::span<float> values);
+
 }  // namespace tavik::geometry

@@ -5,9 +5,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/debug_log.hpp"
@@ -186,18 +188,25 @@ bool ring_panel(const geometry::PANEL_ARRAYS& pa, int32_t s, int32_t r, int32_t 
 
 // Which entries of the free surface a walk visits: all of them (the transom
 // entries first on this thread, their set-up checked as they are met, then
-// the others shared over the loop threads), the transom entries alone, or
-// the others alone shared over the threads of the enclosing parallel region.
-enum class EntryPhase { all, transoms, interior };
+// the others shared over the loop threads), the transom entries alone, the
+// others alone shared over the threads of the enclosing parallel region, or
+// the others among the equations of a range, on the calling thread.
+enum class EntryPhase { all, transoms, interior, interior_range };
+
+// A range first + 1 .. last of the equations.
+struct EquationRange {
+  int32_t first = 0, last = 0;
+};
 
 // fn(sheet, row, column, entry, row of the free-surface system) for the
 // free-surface entries of a phase.
 template <class F>
 void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa,
-                              int32_t nsheet, F&& fn, EntryPhase phase = EntryPhase::all) {
+                              int32_t nsheet, F&& fn, EntryPhase phase = EntryPhase::all,
+                              EquationRange range = {}) {
   // Transom entries exist only for a transom stern at speed.
   const bool transoms = inp.SPEEDX > 0.1f && inp.ITRANSOM == 1;
-  if (phase != EntryPhase::interior && transoms)
+  if ((phase == EntryPhase::all || phase == EntryPhase::transoms) && transoms)
     walk_free_surface(pa, nsheet, [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
       if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
     });
@@ -206,6 +215,7 @@ void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_
   };
   if (phase == EntryPhase::all) walk_free_surface_parallel(pa, nsheet, interior);
   else if (phase == EntryPhase::interior) walk_free_surface_team(pa, nsheet, interior);
+  else if (phase == EntryPhase::interior_range) walk_free_surface_range(pa, nsheet, range.first, range.last, interior);
 }
 
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
@@ -268,14 +278,29 @@ void spline_fit_coefficients(const input::TavikInp& inp, RunState& run, int32_t 
 }
 
 // The entry values of a part's coefficients BVP_SOL into BVP_KNOWN, shared
-// over the threads of the enclosing parallel region.
-void spline_fit_values_team(const RunState& run, int32_t part) {
+// over the threads of the enclosing parallel region (team), or by the
+// calling thread alone.
+void spline_fit_values(const RunState& run, int32_t part, bool team) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const FA<float, 1>& x = bvp::bvp_sol(part);
   FA<float, 1>& v = bvp::bvp_known(part);
-  geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
-                                     std::span<const float>(x.data(), static_cast<size_t>(x.extent(1))),
-                                     std::span<float>(v.data(), static_cast<size_t>(v.extent(1))));
+  const std::span<const float> c(x.data(), static_cast<size_t>(x.extent(1)));
+  const std::span<float> values(v.data(), static_cast<size_t>(v.extent(1)));
+  if (team) geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, values);
+  else geometry::spline_panel_values_one_thread(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, values);
+}
+
+// fn(i) for i = first..last: shared over the threads of the enclosing
+// parallel region without a barrier at the end (team), or by the calling
+// thread alone.
+template <class F>
+void for_entries(bool team, int64_t first, int64_t last, F&& fn) {
+  if (team) {
+#pragma omp for schedule(static) nowait
+    for (int64_t i = first; i <= last; ++i) fn(i);
+  } else {
+    for (int64_t i = first; i <= last; ++i) fn(i);
+  }
 }
 
 // Banded solve with the factors of a band matrix; a non-zero status stops.
@@ -292,15 +317,9 @@ void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::span<fl
   for (float& v : rhs) v += 0.0f;
 }
 
-// Adding +0 turns a negative zero of the solve into +0, so a field at rest
-// is stored as plain zeros. Returns UMFPACK's status (0 when solved).
+// The sparse solve of a part in place; UMFPACK's status (0 when solved).
 int sparse_solve_status(FscHandle h, int32_t part, std::span<float> rhs) {
-  static thread_local std::vector<double> b, work;
-  b.assign(rhs.begin(), rhs.end());
-  const int status = fsc_solve_status(h, b, work, part == 1);
-  if (status == 0)
-    for (size_t i = 0; i < rhs.size(); ++i) rhs[i] = static_cast<float>(b[i]) + 0.0f;
-  return status;
+  return fsc_solve_status(h, rhs, part == 1);
 }
 
 void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
@@ -308,14 +327,38 @@ void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
   if (status != 0) fsc_solve_stop(listing_unit, status);
 }
 
-// The sparse solves of the parts of a pass inside a parallel region: a half
-// body's two parts side by side on two of its threads (they read the factors
-// only and have workspaces of their own), their statuses (0 when solved) in
-// status; every thread of the region calls it.
-void sparse_solve_parts_team(FscHandle h, int32_t parts, const std::span<float> (&rhs)[2], int (&status)[2]) {
-  // No barrier: the callers' regions end here and their join waits.
-#pragma omp for schedule(static, 1) nowait
-  for (int32_t part = 0; part < parts; ++part) status[part] = sparse_solve_status(h, part, rhs[part]);
+// Progress of the parts' right-hand sides and solves in one region, shared
+// by its threads.
+struct PartsProgress {
+  std::atomic<int32_t> next_chunk[2] = {0, 0};  // chunks of each part's equations handed out
+  std::atomic<int32_t> done[2] = {0, 0};        // equations of each part computed
+  std::atomic<int32_t> next_part{0};            // parts handed out to be solved
+};
+
+// Inside a parallel region of which every thread calls it: the right-hand
+// side of each part, rhs_of(part, range) over chunks of its n equations that
+// the threads take as they come, then each part's sparse solve, and
+// after(part), on the first thread free once its right-hand side is
+// complete. No barrier: the solves need not wait for the last thread of the
+// team to wake, and a thread that comes late finds the work done.
+template <class RhsOf, class After>
+void rhs_then_solve_parts_team(FscHandle h, int32_t parts, int32_t n, PartsProgress& progress,
+                               const std::span<float> (&rhs)[2], int (&status)[2], RhsOf&& rhs_of,
+                               After&& after) {
+  constexpr int32_t chunk = 64;
+  for (int32_t part = 0; part < parts; ++part)
+    for (int32_t c; (c = progress.next_chunk[part].fetch_add(1, std::memory_order_relaxed)) * chunk < n;) {
+      const EquationRange range{c * chunk, std::min(n, (c + 1) * chunk)};
+      rhs_of(part, range);
+      progress.done[part].fetch_add(range.last - range.first, std::memory_order_release);
+    }
+  for (int32_t part; (part = progress.next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+    // The chunks still being computed are short: spin, then give way.
+    for (int32_t spins = 0; progress.done[part].load(std::memory_order_acquire) < n; ++spins)
+      if (spins > 64) std::this_thread::yield();
+    status[part] = sparse_solve_status(h, part, rhs[part]);
+    if (status[part] == 0) after(part);
+  }
 }
 
 // After the region: a failed solve stops the run, the symmetric part's first.
@@ -549,7 +592,8 @@ float incident_velocity_form(const input::TavikInp& inp, const RunState& run, in
 // The right-hand side of the kinematic condition of one pass, rows
 // 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part,
-                   const IncidentGradient& GI, std::span<float> rhs, EntryPhase phase = EntryPhase::all) {
+                   const IncidentGradient& GI, std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                   EquationRange range = {}) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -662,7 +706,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
     zeta += step * motion_coupling(part, i);
     out = zeta;
   };
-  for_free_surface_entries(inp, pa, run.nsheet, entry, phase);
+  for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
 }
 
 // Whether the kinematic right-hand side of the antisymmetric part reads the
@@ -721,49 +765,68 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
       collocation_band_solve(part, rhs[part]);
     }
   };
-  const bool together = parts == 2 && !kinematic_parts_coupled(inp, run);
+  // A half body's parts are stepped together unless the antisymmetric
+  // part's right-hand side reads the symmetric part's new elevation.
+  const bool together = parts == 1 || !kinematic_parts_coupled(inp, run);
+  // The entry values of the new elevation and its level-4 histories, on the
+  // region's threads (team) or the calling thread alone.
+  const auto store = [&](int32_t part, bool team) {
+    spline_fit_values(run, part, team);
+    FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
+    FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
+    const FA<float, 1>& known = bvp::bvp_known(part);
+    const FA<float, 1>& sol = bvp::bvp_sol(part);
+    for_entries(team, 1, run.ntot, [&](int64_t i) {
+      zh4(bvp::lev3(4), i) = known(i);
+      zc4(bvp::lev3(4), i) = sol(i);
+    });
+  };
+  // Outside the filter steps a part's coefficients and entry values need
+  // nothing but its own solution: the thread that solved it stores them.
+  const bool stored_with_solves = together && inp.SPLINES && run.filter_step_flag != 1;
   if (together) {
-    // Both parts' right-hand sides in one parallel region, then their solves.
+    // The transom entries on this thread (their set-up checked as they are met).
     for (int32_t part = 0; part < parts; ++part)
       kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::transoms);
     // Both parts' right-hand sides, then their sparse solves side by side,
-    // in one parallel region.
+    // in one parallel region (the sparse solves as soon as their part's
+    // right-hand side is complete).
     int status[2] = {0, 0};
+    PartsProgress progress;
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
     {
-      for (int32_t part = 0; part < parts; ++part)
-        kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
       if (inp.SPLINES) {
-#pragma omp barrier
-        sparse_solve_parts_team(FscHandle::kin, parts, rhs, status);
+        rhs_then_solve_parts_team(
+            FscHandle::kin, parts, d.nfstot, progress, rhs, status,
+            [&](int32_t part, EquationRange range) {
+              kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior_range, range);
+            },
+            [&](int32_t part) {
+              if (!stored_with_solves) return;
+              spline_fit_coefficients(inp, run, part, rhs[part]);
+              store(part, false);
+            });
+      } else {
+        for (int32_t part = 0; part < parts; ++part)
+          kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
       }
     }
     if (inp.SPLINES) stop_on_failed_solve(parts, status);
     else
       for (int32_t part = 0; part < parts; ++part) solve(part);
+    if (stored_with_solves) return;
     for (int32_t part = 0; part < parts; ++part) spline_fit_coefficients(inp, run, part, rhs[part]);
   }
-  // The entry values of the new elevation and its level-4 histories.
-  const auto store = [&](int32_t part) {
-    spline_fit_values_team(run, part);
-    FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
-    FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
-#pragma omp for schedule(static)
-    for (int64_t i = 1; i <= run.ntot; ++i) {
-      zh4(bvp::lev3(4), i) = bvp::bvp_known(part)(i);
-      zc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
-    }
-  };
   for (int32_t part = 0; part < parts; ++part) {
     if (!together) {
       kinematic_rhs(inp, run, part, GI, rhs[part]);
       solve(part);
       spline_fit_coefficients(inp, run, part, rhs[part]);
 #pragma omp parallel num_threads(platform::loop_team(run.ntot, entry_store_ns, 2))
-      store(part);
+      store(part, true);
     } else if (part == 0) {
 #pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, 2 * parts))
-      for (int32_t p = 0; p < parts; ++p) store(p);
+      for (int32_t p = 0; p < parts; ++p) store(p, true);
     }
   }
 }
@@ -939,7 +1002,7 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run, int32_t
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
-                 std::span<float> rhs, EntryPhase phase = EntryPhase::all) {
+                 std::span<float> rhs, EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   // The incident convective term with the steady base flow.
@@ -1015,7 +1078,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
       out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
-  for_free_surface_entries(inp, pa, run.nsheet, entry, phase);
+  for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
 }
 
 void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
@@ -1030,17 +1093,49 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
     dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::transoms);
+  // The entry values of the new potential and its level-4 histories, on the
+  // region's threads (team) or the calling thread alone.
+  const auto store = [&](int32_t part, bool team) {
+    spline_fit_values(run, part, team);
+    FA<float, 2>& pc4 = bvp::PHI_COEF(part);
+    FA<float, 2>& ph4 = bvp::PHI_HIST(part);
+    const FA<float, 1>& known = bvp::bvp_known(part);
+    const FA<float, 1>& sol = bvp::bvp_sol(part);
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 1 || pa.KP(s) == 3)
+        for_entries(team, o + 1, o + pa.NP(s), [&](int64_t i) {
+          pc4(bvp::lev3(4), i) = sol(i);
+          ph4(4, i) = known(i);
+        });
+      o += pa.NP(s);
+    }
+  };
+  // Outside the filter steps a part's coefficients and entry values need
+  // nothing but its own solution: the thread that solved it stores them.
+  const bool stored_with_solves = !banded && run.filter_step_flag != 1;
   int status[2] = {0, 0};
+  PartsProgress progress;
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
   {
-    for (int32_t part = 0; part < parts; ++part)
-      dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
     if (!banded) {
-#pragma omp barrier
-      sparse_solve_parts_team(second ? FscHandle::half : FscHandle::full, parts, rhs, status);
+      rhs_then_solve_parts_team(
+          second ? FscHandle::half : FscHandle::full, parts, d.nfstot, progress, rhs, status,
+          [&](int32_t part, EquationRange range) {
+            dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior_range, range);
+          },
+          [&](int32_t part) {
+            if (!stored_with_solves) return;
+            spline_fit_coefficients(inp, run, part, rhs[part]);
+            store(part, false);
+          });
+    } else {
+      for (int32_t part = 0; part < parts; ++part)
+        dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::interior);
     }
   }
   if (!banded) stop_on_failed_solve(parts, status);
+  if (stored_with_solves) return;
   for (int32_t part = 0; part < parts; ++part) {
     if (banded) {
       platform::BlasThreads threads(run.blas_threads);
@@ -1053,24 +1148,8 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
     }
     spline_fit_coefficients(inp, run, part, rhs[part]);
   }
-  // The entry values of the new potential and its level-4 histories.
 #pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, parts))
-  for (int32_t part = 0; part < parts; ++part) {
-    spline_fit_values_team(run, part);
-    FA<float, 2>& pc4 = bvp::PHI_COEF(part);
-    FA<float, 2>& ph4 = bvp::PHI_HIST(part);
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      if (pa.KP(s) == 1 || pa.KP(s) == 3) {
-#pragma omp for schedule(static) nowait
-        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-          pc4(bvp::lev3(4), i) = bvp::bvp_sol(part)(i);
-          ph4(4, i) = bvp::bvp_known(part)(i);
-        }
-      }
-      o += pa.NP(s);
-    }
-  }
+  for (int32_t part = 0; part < parts; ++part) store(part, true);
 }
 
 }  // namespace

@@ -285,8 +285,10 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
   if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
   for (int k = 0; k < 3; ++k) {
+    SparseHandle& x = h.handles[static_cast<size_t>(k)];
     status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), values[k]->data(), h.symbolic,
-                                &h.handles[static_cast<size_t>(k)].numeric, control, nullptr);
+                                &x.numeric, control, nullptr);
+    if (status == UMFPACK_OK) status = extract_sparse_factors(x.numeric, x.factors);
     if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   }
   if (h.odd_ties.empty()) return;
@@ -296,33 +298,160 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
     for (int32_t q : h.odd_ties) v[static_cast<size_t>(q)] = -v[static_cast<size_t>(q)];
     status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), v.data(), h.symbolic,
                                 &h.handles_odd[k].numeric, control, nullptr);
+    if (status == UMFPACK_OK) status = extract_sparse_factors(h.handles_odd[k].numeric, h.handles_odd[k].factors);
     if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   }
 }
 
+int extract_sparse_factors(void* numeric, SparseFactors& f) {
+  f = SparseFactors{};
+  int lnz = 0, unz = 0, n_row = 0, n_col = 0, nz_udiag = 0;
+  int status = umfpack_di_get_lunz(&lnz, &unz, &n_row, &n_col, &nz_udiag, numeric);
+  if (status != UMFPACK_OK) return status;
+  if (n_row != n_col || n_row <= 0) return UMFPACK_ERROR_invalid_system;
+  const size_t n = static_cast<size_t>(n_row);
+  std::vector<int> Lp(n + 1), Lj(static_cast<size_t>(lnz)), Up(n + 1), Ui(static_cast<size_t>(unz)), P(n), Q(n);
+  std::vector<double> Lx(static_cast<size_t>(lnz)), Ux(static_cast<size_t>(unz)), Dx(n), Rs(n);
+  int do_recip = 0;
+  status = umfpack_di_get_numeric(Lp.data(), Lj.data(), Lx.data(), Up.data(), Ui.data(), Ux.data(), P.data(),
+                                  Q.data(), Dx.data(), &do_recip, Rs.data(), numeric);
+  if (status != UMFPACK_OK) return status;
+  // A zero pivot: the numeric factorisation reports it as singular already.
+  for (double d : Dx)
+    if (d == 0.0 || !std::isfinite(d)) return UMFPACK_WARNING_singular_matrix;
+  f.p.assign(P.begin(), P.end());
+  f.q.assign(Q.begin(), Q.end());
+  f.multiply = do_recip != 0;
+  f.scale.resize(n);
+  for (size_t k = 0; k < n; ++k) f.scale[k] = Rs[static_cast<size_t>(P[k])];
+  // U^T row by row: column k of U above its diagonal.
+  f.u_start.assign(1, 0);
+  for (size_t k = 0; k < n; ++k) {
+    for (int e = Up[k]; e < Up[k + 1]; ++e)
+      if (static_cast<size_t>(Ui[static_cast<size_t>(e)]) < k) {
+        f.u_index.push_back(Ui[static_cast<size_t>(e)]);
+        f.u_value.push_back(Ux[static_cast<size_t>(e)]);
+      }
+    f.u_start.push_back(static_cast<int32_t>(f.u_index.size()));
+  }
+  f.u_reciprocal.resize(n);
+  for (size_t k = 0; k < n; ++k) f.u_reciprocal[k] = 1.0 / Dx[k];
+  // L^T row by row: the transpose of L's rows below the unit diagonal.
+  f.l_start.assign(n + 1, 0);
+  for (size_t i = 0; i < n; ++i)
+    for (int e = Lp[i]; e < Lp[i + 1]; ++e)
+      if (static_cast<size_t>(Lj[static_cast<size_t>(e)]) < i) ++f.l_start[static_cast<size_t>(Lj[static_cast<size_t>(e)]) + 1];
+  for (size_t k = 0; k < n; ++k) f.l_start[k + 1] += f.l_start[k];
+  f.l_index.resize(static_cast<size_t>(f.l_start[n]));
+  f.l_value.resize(f.l_index.size());
+  std::vector<int32_t> next(f.l_start.begin(), f.l_start.end() - 1);
+  for (size_t i = 0; i < n; ++i)
+    for (int e = Lp[i]; e < Lp[i + 1]; ++e) {
+      const size_t j = static_cast<size_t>(Lj[static_cast<size_t>(e)]);
+      if (j >= i) continue;
+      const size_t at = static_cast<size_t>(next[j]++);
+      f.l_index[at] = static_cast<int32_t>(i);
+      f.l_value[at] = Lx[static_cast<size_t>(e)];
+    }
+  f.n = n_row;
+  return UMFPACK_OK;
+}
+
+namespace {
+
+// Sum of v[e] y[index[e]] over [begin, end): four partial sums, so that the
+// additions of a long row do not wait on each other.
+inline double row_dot(const double* v, const int32_t* index, const double* y, int32_t begin, int32_t end) {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int32_t e = begin;
+  for (; e + 4 <= end; e += 4) {
+    s0 += v[e] * y[index[e]];
+    s1 += v[e + 1] * y[index[e + 1]];
+    s2 += v[e + 2] * y[index[e + 2]];
+    s3 += v[e + 3] * y[index[e + 3]];
+  }
+  for (; e < end; ++e) s0 += v[e] * y[index[e]];
+  return (s0 + s1) + (s2 + s3);
+}
+
+// Entries of a row taken one by one at its end nearest the diagonal: they
+// read the unknowns found just before, the rest of the row is summed while
+// those are still being found.
+constexpr int32_t recent_entries = 4;
+
+// The two sweeps on y = Q^T b in place: U^T z = y, then L^T w = z.
+void triangular_sweeps(const SparseFactors& f, double* y) {
+  const int32_t n = f.n;
+  const int32_t* us = f.u_start.data();
+  const int32_t* ui = f.u_index.data();
+  const double* uv = f.u_value.data();
+  const double* ur = f.u_reciprocal.data();
+  for (int32_t k = 0; k < n; ++k) {
+    // Columns ascending: the last entries are the nearest the diagonal.
+    const int32_t b = us[k], e = us[k + 1], m = std::max(b, e - recent_entries);
+    double t = y[k] - row_dot(uv, ui, y, b, m);
+    for (int32_t q = m; q < e; ++q) t -= uv[q] * y[ui[q]];
+    y[k] = t * ur[k];
+  }
+  const int32_t* ls = f.l_start.data();
+  const int32_t* li = f.l_index.data();
+  const double* lv = f.l_value.data();
+  for (int32_t k = n - 1; k >= 0; --k) {
+    // Rows ascending: the first entries are the nearest the diagonal.
+    const int32_t b = ls[k], e = ls[k + 1], m = std::min(e, b + recent_entries);
+    double t = y[k] - row_dot(lv, li, y, m, e);
+    for (int32_t q = m - 1; q >= b; --q) t -= lv[q] * y[li[q]];
+    y[k] = t;
+  }
+}
+
+// x = R P^T w: pivot k's value to its original row, scaled back.
+template <class Out>
+void unpermute(const SparseFactors& f, const double* y, Out&& out) {
+  for (size_t k = 0; k < static_cast<size_t>(f.n); ++k)
+    out(static_cast<size_t>(f.p[k]), f.multiply ? y[k] * f.scale[k] : y[k] / f.scale[k]);
+}
+
+// The factors of a handle's matrix (the symmetric part's when the
+// antisymmetric part has none of its own); null when not factorised.
+const SparseFactors* factors_of(FscHandle which, bool odd) {
+  const SparseHandles& h = sparse_handles;
+  const size_t k = static_cast<size_t>(which);
+  const SparseHandle& x = odd && h.handles_odd[k].created() ? h.handles_odd[k] : h.handles[k];
+  return x.factors.ready() ? &x.factors : nullptr;
+}
+
+}  // namespace
+
+void solve_with_factors(const SparseFactors& f, const double* b, double* x, double* y) {
+  for (size_t k = 0; k < static_cast<size_t>(f.n); ++k) y[k] = b[static_cast<size_t>(f.q[k])];
+  triangular_sweeps(f, y);
+  unpermute(f, y, [x](size_t i, double v) { x[i] = v; });
+}
+
 int fsc_solve_status(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, bool odd) {
-  const SOLVER_MATRICES& m = solver_matrices;
-  SparseHandles& h = sparse_handles;
-  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
-  const int k = static_cast<int>(which);
-  const size_t slot = odd ? 1 : 0;
-  odd = odd && h.handles_odd[static_cast<size_t>(k)].created();
-  platform::BlasThreads one_thread(1);  // small fronts, as in the factorisation
-  double control[UMFPACK_CONTROL];
-  umfpack_di_defaults(control);
-  control[UMFPACK_IRSTEP] = 0;
+  const SparseFactors* f = factors_of(which, odd);
+  if (!f) return UMFPACK_ERROR_invalid_Numeric_object;
+  if (rhs.size() != static_cast<size_t>(f->n)) return UMFPACK_ERROR_argument_missing;
+  std::vector<double>& y = sparse_handles.solve_w[odd ? 1 : 0];
+  y.resize(rhs.size());
   work.resize(rhs.size());
-  // Without refinement the solve needs n integers and n doubles of workspace.
-  h.solve_wi[slot].resize(rhs.size());
-  h.solve_w[slot].resize(rhs.size());
-  // The stored factors are those of A^T: solving with A^T of them solves A x = b.
-  const double* ax = odd ? h.values_odd[static_cast<size_t>(k)].data() : values[k]->data();
-  void* numeric = (odd ? h.handles_odd : h.handles)[static_cast<size_t>(k)].numeric;
-  const int status = umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), ax, work.data(),
-                                       rhs.data(), numeric, control, nullptr, h.solve_wi[slot].data(),
-                                       h.solve_w[slot].data());
-  if (status == UMFPACK_OK) rhs.swap(work);
-  return status;
+  solve_with_factors(*f, rhs.data(), work.data(), y.data());
+  rhs.swap(work);
+  return UMFPACK_OK;
+}
+
+int fsc_solve_status(FscHandle which, std::span<float> rhs, bool odd) {
+  const SparseFactors* f = factors_of(which, odd);
+  if (!f) return UMFPACK_ERROR_invalid_Numeric_object;
+  if (rhs.size() != static_cast<size_t>(f->n)) return UMFPACK_ERROR_argument_missing;
+  std::vector<double>& y = sparse_handles.solve_w[odd ? 1 : 0];
+  y.resize(rhs.size());
+  for (size_t k = 0; k < rhs.size(); ++k) y[k] = rhs[static_cast<size_t>(f->q[k])];
+  triangular_sweeps(*f, y.data());
+  // Adding +0 turns a negative zero into +0: a field at rest is plain zeros.
+  unpermute(*f, y.data(), [&rhs](size_t i, double v) { rhs[i] = static_cast<float>(v) + 0.0f; });
+  return UMFPACK_OK;
 }
 
 void fsc_solve_stop(int32_t listing, int status) { sparse_status_stop(listing, status); }
@@ -344,7 +473,6 @@ void release_sparse_handles() {
   h.handles_odd = {};
   h.values_odd = {};
   h.symbolic = nullptr;
-  for (auto& w : h.solve_wi) w = {};
   for (auto& w : h.solve_w) w = {};
 }
 

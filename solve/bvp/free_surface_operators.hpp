@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geometry/panel_arrays.hpp"
@@ -67,6 +68,24 @@ void walk_free_surface_team(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&
   }
 }
 
+// The walk over the equations first + 1 .. last (a range of the equation
+// order) by the calling thread alone.
+template <class F>
+void walk_free_surface_range(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t first, int32_t last,
+                             F&& fn) {
+  int64_t P = 0;
+  int32_t e = 0;
+  for (int32_t s = 1; s <= nsheet && e < last; ++s) {
+    const int32_t n1 = pa.NP1(s), n = pa.NP(s);
+    if (pa.KP(s) == 3) {
+      const int32_t lo = std::max(first - e, 0), hi = std::min(last - e, n);
+      for (int32_t j = lo; j < hi; ++j) fn(s, j / n1 + 1, j % n1 + 1, P + j + 1, e + j + 1);
+      e += n;
+    }
+    P += n;
+  }
+}
+
 // The positions of the free-surface sheets (ghost rings included).
 inline int64_t free_surface_positions(const geometry::PANEL_ARRAYS& pa, int32_t nsheet) {
   int64_t positions = 0;
@@ -86,10 +105,32 @@ void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet
 // The three sparse factorisations, in the order SETFSC creates them.
 enum class FscHandle : int { full = 0, half = 1, kin = 2 };
 
-// One UMFPACK factorisation: the numeric object of one matrix; the three
-// share the symbolic analysis of the common pattern.
+// The factors of one matrix M = A^T (the compressed rows of A read as
+// compressed columns), P R M Q = L U with R the row scaling, copied out of
+// the numeric object and laid out for the solve with A = M^T: a forward
+// sweep with U^T and a backward one with L^T, each row's entries
+// contiguous (dot products, no scattered writes).
+struct SparseFactors {
+  int32_t n = 0;
+  std::vector<int32_t> p, q;  // P[k] = original row of pivot k; Q[k] its column
+  std::vector<double> scale;  // Rs of the pivot rows, Rs[P[k]]
+  bool multiply = false;      // R multiplies the rows by Rs (else divides)
+  // Row k of U^T (column k of U above the diagonal) and the reciprocal of
+  // the diagonal.
+  std::vector<int32_t> u_start, u_index;
+  std::vector<double> u_value, u_reciprocal;
+  // Row k of L^T (column k of L below its unit diagonal).
+  std::vector<int32_t> l_start, l_index;
+  std::vector<double> l_value;
+  bool ready() const { return n > 0; }
+};
+
+// One UMFPACK factorisation: the numeric object of one matrix and its
+// factors for the solves; the three share the symbolic analysis of the
+// common pattern.
 struct SparseHandle {
   void* numeric = nullptr;
+  SparseFactors factors;
   bool created() const { return numeric != nullptr; }
 };
 struct SparseHandles {
@@ -109,7 +150,6 @@ struct SparseHandles {
   std::vector<int32_t> col_start, row_index;
   // The solves' workspace, kept for the run (a step solves eight times), one
   // per symmetry part so that the two parts' solves may run side by side.
-  std::vector<int32_t> solve_wi[2];
   std::vector<double> solve_w[2];
 };
 inline SparseHandles sparse_handles;
@@ -221,6 +261,15 @@ void fsc_solve(FscHandle h, std::vector<double>& rhs, std::vector<double>& work,
 // thread of a parallel region, which stops after the region): the symmetric
 // and the antisymmetric part's solves may run at the same time.
 int fsc_solve_status(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, bool odd = false);
+// The same for a single-precision right-hand side, solved in double and
+// rounded back (a negative zero stored as +0); odd as above, its own
+// workspace per part.
+int fsc_solve_status(FscHandle h, std::span<float> rhs, bool odd = false);
+// Copies the factors of a numeric object into f; UMFPACK's status.
+int extract_sparse_factors(void* numeric, SparseFactors& f);
+// Solves A x = b with the factors of A^T, x into x (b and x of f.n entries,
+// distinct); y is a workspace of f.n entries.
+void solve_with_factors(const SparseFactors& f, const double* b, double* x, double* y);
 // The stop of a failed solve: the listing's message of UMFPACK's status.
 [[noreturn]] void fsc_solve_stop(int32_t listing, int status);
 

@@ -129,6 +129,53 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
   });
 }
 
+// Both conditions of a half body on one thread and on teams of four (the
+// right-hand sides in chunks of equations taken as the threads come, each
+// part solved and stored by one thread), on a surface of several chunks:
+// the same level-4 values and coefficients of both parts, bit for bit, and
+// each part's own law at every entry.
+TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
+  ntot = build_flat_model({{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
+  run.ntot = ntot;
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  operators(true);
+  std::vector<float> first[8];
+  for (int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    const ::tavik::testing::TeamsForEveryLoop teams;
+    platform::set_loop_threads(threads);
+    each_real_fs([&](int64_t p, float x, float y) {
+      bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 1.0f + x;
+      bvp::PHIN_HIST(1)(bvp::lev3(3), p) = 2.0f - x;
+      bvp::PHI_HIST(0)(3, p) = 1.0f - x * y;
+      bvp::PHI_HIST(1)(3, p) = 0.5f * y;
+    });
+    KINFSC(*run.inp, run);
+    DYNFSC(*run.inp, run);
+    std::vector<float> got[8];
+    for (int part = 0; part < 2; ++part)
+      for (int64_t p = 1; p <= ntot; ++p) {
+        got[4 * part].push_back(bvp::ZETA_HIST(part)(bvp::lev3(4), p));
+        got[4 * part + 1].push_back(bvp::ZETA_COEF(part)(bvp::lev3(4), p));
+        got[4 * part + 2].push_back(bvp::PHI_HIST(part)(4, p));
+        got[4 * part + 3].push_back(bvp::PHI_COEF(part)(bvp::lev3(4), p));
+      }
+    each_real_fs([&](int64_t p, float x, float y) {
+      const float z0 = 0.05f * (1.0f + x), z1 = 0.05f * (2.0f - x);
+      EXPECT_NEAR(bvp::ZETA_HIST(0)(bvp::lev3(4), p), z0, 1e-6f) << p;
+      EXPECT_NEAR(bvp::ZETA_HIST(1)(bvp::lev3(4), p), z1, 1e-6f) << p;
+      EXPECT_NEAR(bvp::PHI_HIST(0)(4, p), 1.0f - x * y - 0.05f * z0, 1e-6f) << p;
+      EXPECT_NEAR(bvp::PHI_HIST(1)(4, p), 0.5f * y - 0.05f * z1, 1e-6f) << p;
+    });
+    for (int k = 0; k < 8; ++k) {
+      if (threads == 1) first[k] = got[k];
+      else EXPECT_EQ(got[k], first[k]) << "field " << k;
+    }
+  }
+  platform::set_loop_threads(1);
+}
+
 // The dynamic condition at rest is d(phi)/dt = -zeta (g = 1): the new
 // potential is the last one minus dt times the new elevation.
 TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {

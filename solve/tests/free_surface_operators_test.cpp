@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
+#include <suitesparse/umfpack.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "geometry/sheet_filters.hpp"
@@ -261,6 +264,94 @@ TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
       EXPECT_NEAR(s, f(x) - 0.04 * U * (2 * x - 2), 1e-6) << c << "," << r;
       EXPECT_NEAR(s2, f(x) - 0.02 * U * (2 * x - 2), 1e-6) << c << "," << r;
     }
+}
+
+// The solve with the copied factors against UMFPACK's own solve with them
+// and against the matrix itself: each of the three operators (non-symmetric
+// with a relative flow) and their antisymmetric twins (ghost ties of the
+// first ring row negated), the residual of A x = b at double rounding.
+TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.7f;
+  run.inp->TSTEP = 0.05f;
+  SETFSC(*run.inp, run);
+  const SOLVER_MATRICES& m = solver_matrices;
+  const int32_t n = solver_dims.nfstot;
+  SparseHandles& sh = sparse_handles;
+  sh.odd_ties.clear();
+  for (int32_t e = 1; e <= 8; ++e)  // ring row 1 ties to row 2
+    for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
+      if (m.fsc_columns(q) != e) sh.odd_ties.push_back(q - 1);
+  ASSERT_FALSE(sh.odd_ties.empty());
+  factorise_fsc(n, 6);
+  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
+  std::vector<double> b(static_cast<size_t>(n)), work;
+  for (int32_t e = 0; e < n; ++e) b[static_cast<size_t>(e)] = std::sin(0.37 * e) + (e % 5 == 0 ? 0.0 : 1e-3 * e);
+  for (int k = 0; k < 3; ++k)
+    for (bool odd : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "handle " << k << (odd ? " odd" : " even"));
+      const SparseHandle& x = (odd ? sh.handles_odd : sh.handles)[static_cast<size_t>(k)];
+      ASSERT_TRUE(x.factors.ready());
+      std::vector<double> a(values[k]->data(), values[k]->data() + solver_dims.nnz_fs);
+      if (odd)
+        for (int32_t q : sh.odd_ties) a[static_cast<size_t>(q)] = -a[static_cast<size_t>(q)];
+      std::vector<double> ref(b.size()), W(b.size());
+      std::vector<int> Wi(b.size());
+      double control[UMFPACK_CONTROL];
+      umfpack_di_defaults(control);
+      control[UMFPACK_IRSTEP] = 0;
+      ASSERT_EQ(umfpack_di_wsolve(UMFPACK_At, sh.col_start.data(), sh.row_index.data(), a.data(), ref.data(),
+                                  b.data(), x.numeric, control, nullptr, Wi.data(), W.data()),
+                UMFPACK_OK);
+      std::vector<double> sol = b;
+      ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), sol, work, odd), UMFPACK_OK);
+      double big = 0, worst = 0, residual = 0;
+      for (int32_t e = 1; e <= n; ++e) {
+        const size_t i = static_cast<size_t>(e - 1);
+        big = std::max(big, std::fabs(ref[i]));
+        worst = std::max(worst, std::fabs(sol[i] - ref[i]));
+        double r = -b[i], size = 0;
+        for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q) {
+          const double t = a[static_cast<size_t>(q - 1)] * sol[static_cast<size_t>(m.fsc_columns(q) - 1)];
+          r += t;
+          size += std::fabs(t);
+        }
+        residual = std::max(residual, std::fabs(r) / std::max(size, std::fabs(b[i])));
+      }
+      // Both are the same factors' substitutions summed in other orders: a
+      // few hundred roundings of the largest entry at most.
+      EXPECT_LE(worst, 1e-13 * big);
+      EXPECT_LE(residual, 1e-13);
+      // The single-precision form is the double solve rounded, zeros as +0.
+      std::vector<float> f(b.begin(), b.end());
+      std::vector<double> bd(f.begin(), f.end());
+      ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), bd, work, odd), UMFPACK_OK);
+      ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), std::span<float>(f), odd), UMFPACK_OK);
+      for (size_t i = 0; i < f.size(); ++i) ASSERT_EQ(f[i], static_cast<float>(bd[i])) << i;
+      std::vector<float> zero(b.size(), -0.0f);
+      ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), std::span<float>(zero), odd), UMFPACK_OK);
+      for (float v : zero) ASSERT_FALSE(std::signbit(v));
+    }
+}
+
+// A solve without factors, or of the wrong size, reports a failure; a
+// singular operator stops the factorisation with the solver's message.
+TEST_F(SparseFixture, SolveWithoutFactorsFailsAndASingularOperatorStops) {
+  std::vector<float> f(4, 1.0f);
+  EXPECT_NE(fsc_solve_status(FscHandle::kin, std::span<float>(f)), 0);
+  SETFSC(*run.inp, run);
+  EXPECT_NE(fsc_solve_status(FscHandle::kin, std::span<float>(f)), 0);
+  {
+    CapturedUnit listing(6, "listing.txt");
+    EXPECT_EQ(stop_status([&] { fsc_solve_stop(6, fsc_solve_status(FscHandle::kin, std::span<float>(f))); }),
+              support::error_stop_status);
+    EXPECT_TRUE(any_line_has(listing.lines(), "Solver returned error code"));
+  }
+  SOLVER_MATRICES& m = solver_matrices;
+  const int32_t e = 3 * 8 + 4;  // a real row
+  for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q) m.fsc_values_full(q) = 0.0;
+  CapturedUnit listing(6, "listing.txt");
+  EXPECT_EQ(stop_status([&] { factorise_fsc(solver_dims.nfstot, 6); }), support::error_stop_status);
+  EXPECT_TRUE(any_line_has(listing.lines(), "Solver returned error code"));
 }
 
 // Open divisors and out-of-range codes stop the set-up naming the panel.
