@@ -67,23 +67,63 @@ int64_t sheet_positions(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
   return n;
 }
 
+// Value of position k through its stencil: corners, sides (x6), centre (x36).
+inline float stencil_value(const rt::FArray<int32_t, 2>& neighbour_stencil, const float* c, int64_t k) {
+  auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
+  return cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+}
+
 }  // namespace
+
+void spline_row_values(int64_t e, int32_t NP1, int32_t NP2, int32_t b,
+                       const rt::FArray<int32_t, 2>& neighbour_stencil,
+                       const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                       std::span<float> values) {
+  if (NP1 < 1) return;
+  const int64_t row = e + static_cast<int64_t>(b - 1) * NP1;  // positions row + 1 .. row + NP1
+  const int32_t* __restrict in = &indom(row + 1);
+  float* __restrict out = values.data() + row;
+  auto general = [&](int32_t a) {
+    const int64_t k = row + a;
+    out[a - 1] = in[a - 1] == 0 ? 0.0f : stencil_value(neighbour_stencil, c.data(), k);
+  };
+  if (b == 1 || b == NP2 || NP1 < 3) {
+    for (int32_t a = 1; a <= NP1; ++a) general(a);
+    return;
+  }
+  // Away from the sheet's edges the stencil is the grid's own 3 x 3 block:
+  // the rows above and below at NP1 positions apart.
+  general(1);
+  const float* __restrict up = c.data() + row - NP1;
+  const float* __restrict mid = c.data() + row;
+  const float* __restrict dn = c.data() + row + NP1;
+  for (int32_t i = 1; i < NP1 - 1; ++i) {
+    const float v = up[i - 1] + up[i + 1] + dn[i - 1] + dn[i + 1] +
+                    6.0f * (up[i] + mid[i - 1] + mid[i + 1] + dn[i]) + 36.0f * mid[i];
+    out[i] = in[i] != 0 ? v : 0.0f;
+  }
+  general(NP1);
+}
 
 void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                               const rt::FArray<int32_t, 1>& NP2,
                               const rt::FArray<int32_t, 2>& neighbour_stencil,
                               const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                               std::span<float> values) {
-  const int64_t n = sheet_positions(nsheet, NP1, NP2);
+  int64_t rows = 0;
+  for (int32_t K = 1; K <= nsheet; ++K) rows += std::max(NP2(K), 0);
+  // The grid rows of all sheets shared over the threads; each thread walks
+  // its rows in order, sheet K starting after `first` rows and e positions.
+  int32_t K = 1;
+  int64_t first = 0, e = 0;
 #pragma omp for schedule(static)
-  for (int64_t k = 1; k <= n; ++k) {
-    if (indom(k) == 0) {
-      values[k - 1] = 0.0f;
-      continue;
+  for (int64_t r = 0; r < rows; ++r) {
+    while (r >= first + std::max(NP2(K), 0)) {
+      first += std::max(NP2(K), 0);
+      e += static_cast<int64_t>(NP1(K)) * NP2(K);
+      ++K;
     }
-    auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
-    values[k - 1] =
-        cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+    spline_row_values(e, NP1(K), NP2(K), static_cast<int32_t>(r - first + 1), neighbour_stencil, indom, c, values);
   }
 }
 
