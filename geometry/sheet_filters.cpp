@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 
 namespace tavik::geometry {
@@ -73,7 +74,34 @@ inline float stencil_value(const rt::FArray<int32_t, 2>& neighbour_stencil, cons
   return cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
 }
 
+// The values of positions 1 .. n - 2 of a row inside a sheet from the rows
+// above (up), at (mid) and below (dn), 0 where in is 0. The sums are formed
+// for every position first and the ghost positions set to 0 after, so that
+// both loops run in vectors.
+inline void interior_values(const float* __restrict up, const float* __restrict mid, const float* __restrict dn,
+                            const int32_t* __restrict in, float* __restrict out, int32_t n) {
+  for (int32_t i = 1; i < n - 1; ++i)
+    out[i] = up[i - 1] + up[i + 1] + dn[i - 1] + dn[i + 1] +
+             6.0f * (up[i] + mid[i - 1] + mid[i + 1] + dn[i]) + 36.0f * mid[i];
+  for (int32_t i = 1; i < n - 1; ++i) out[i] = in[i] != 0 ? out[i] : 0.0f;
+}
+// In the processor's widest vectors: eight lanes in AVX2 where it has them,
+// else four in SSE2; no fused multiply-add, the same bits.
+[[gnu::flatten]] void interior_values_4wide(const float* up, const float* mid, const float* dn, const int32_t* in,
+                                            float* out, int32_t n) {
+  interior_values(up, mid, dn, in, out, n);
+}
+[[gnu::flatten, gnu::target("avx2")]] void interior_values_8wide(const float* up, const float* mid, const float* dn,
+                                                                 const int32_t* in, float* out, int32_t n) {
+  interior_values(up, mid, dn, in, out, n);
+}
+
 }  // namespace
+
+bool& spline_values_wide_lanes() {
+  static bool wide = platform::cpu_has_avx2_fma();
+  return wide;
+}
 
 void spline_row_values(int64_t e, int32_t NP1, int32_t NP2, int32_t b,
                        const rt::FArray<int32_t, 2>& neighbour_stencil,
@@ -94,14 +122,11 @@ void spline_row_values(int64_t e, int32_t NP1, int32_t NP2, int32_t b,
   // Away from the sheet's edges the stencil is the grid's own 3 x 3 block:
   // the rows above and below at NP1 positions apart.
   general(1);
-  const float* __restrict up = c.data() + row - NP1;
-  const float* __restrict mid = c.data() + row;
-  const float* __restrict dn = c.data() + row + NP1;
-  for (int32_t i = 1; i < NP1 - 1; ++i) {
-    const float v = up[i - 1] + up[i + 1] + dn[i - 1] + dn[i + 1] +
-                    6.0f * (up[i] + mid[i - 1] + mid[i + 1] + dn[i]) + 36.0f * mid[i];
-    out[i] = in[i] != 0 ? v : 0.0f;
-  }
+  const float* up = c.data() + row - NP1;
+  if (spline_values_wide_lanes())
+    interior_values_8wide(up, up + NP1, up + 2 * NP1, in, out, NP1);
+  else
+    interior_values_4wide(up, up + NP1, up + 2 * NP1, in, out, NP1);
   general(NP1);
 }
 

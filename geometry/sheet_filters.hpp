@@ -43,6 +43,10 @@ void spline_row_values(int64_t e, int32_t NP1, int32_t NP2, int32_t b,
                        const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                        std::span<float> values);
 
+// Whether the spline values run in AVX2 (true where the processor has it)
+// or in SSE2; both give the same bits. A test may set it.
+bool& spline_values_wide_lanes();
+
 // The same inside a parallel region: the grid rows shared over the region's
 // threads (each thread calls it; it ends at a barrier), serial outside one.
 void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,

@@ -10,6 +10,7 @@
 #include <omp.h>
 
 #include "geometry/sheet_filters.hpp"
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -23,25 +24,14 @@ double selective_filter_gain(double theta, double strength) {
   return 1.0 - strength * std::pow(std::sin(theta / 2), 2 * selective_filter_half_order);
 }
 
-namespace {
-
-// The filter's second difference -delta^2 / 4 (symbol sin^2(theta / 2)),
-// applied selective_filter_half_order times along a line of n >= 2 values,
-// the ends reflecting (the value beyond an end repeats it). The result ends
-// in w (an even number of passes); t is work of the same length.
-void line_differences(double* w, double* t, int32_t n) {
-  static_assert(selective_filter_half_order % 2 == 0);
-  for (int k = 0; k < selective_filter_half_order; ++k) {
-    const double* __restrict a = w;
-    double* __restrict b = t;
-    b[0] = (2 * a[0] - a[0] - a[1]) / 4;
-    for (int32_t i = 1; i < n - 1; ++i) b[i] = (2 * a[i] - a[i - 1] - a[i + 1]) / 4;
-    b[n - 1] = (2 * a[n - 1] - a[n - 2] - a[n - 1]) / 4;
-    std::swap(w, t);
-  }
+bool& selective_filter_wide_lanes() {
+  static bool wide = platform::cpu_has_avx2_fma();
+  return wide;
 }
 
-// Work of the lines of this thread, kept from call to call.
+namespace {
+
+// Work of the grid lines of this thread, kept from call to call.
 struct LineWork {
   std::vector<double> w, t;
   void size(size_t n) {
@@ -53,27 +43,50 @@ LineWork& line_work() {
   return work;
 }
 
-// One grid row of n values filtered: read from in (at stride apart), the
-// result in out (contiguous; out may be in).
-void filter_row(const float* in, int64_t stride, float* out, int32_t n, double strength) {
+// The rows of n values each, `rows` of them, filtered together: row r read
+// from in + r n stride (values at stride apart), the result in out + r n
+// (contiguous; out may be in). Each of the selective_filter_half_order
+// passes takes the second difference -delta^2 / 4 (symbol sin^2(theta / 2))
+// of every row, the ends reflecting (the value beyond an end repeats it);
+// a pass runs over all rows before the next reads them.
+inline void filter_rows_lanes(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
+                              double strength) {
+  const int64_t count = static_cast<int64_t>(n) * rows;
   if (n < 2) {
-    for (int32_t i = 0; i < n; ++i) out[i] = in[i * stride];
+    for (int64_t i = 0; i < count; ++i) out[i] = in[i * stride];
     return;
   }
+  static_assert(selective_filter_half_order % 2 == 0);  // the result ends in w
   LineWork& lw = line_work();
-  lw.size(static_cast<size_t>(n));
+  lw.size(static_cast<size_t>(count));
   double* w = lw.w.data();
-  for (int32_t i = 0; i < n; ++i) w[i] = in[i * stride];
-  line_differences(w, lw.t.data(), n);
-  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(in[i * stride] - strength * w[i]);
+  double* t = lw.t.data();
+  for (int64_t i = 0; i < count; ++i) w[i] = in[i * stride];
+  for (int k = 0; k < selective_filter_half_order; ++k) {
+    // The interior stencil over all rows as one line, then each row's ends
+    // formed again with their reflection.
+    {
+      const double* __restrict a = w;
+      double* __restrict b = t;
+      for (int64_t i = 1; i < count - 1; ++i) b[i] = (2 * a[i] - a[i - 1] - a[i + 1]) / 4;
+    }
+    for (int64_t r0 = 0; r0 < count; r0 += n) {
+      const double* a = w + r0;
+      double* b = t + r0;
+      b[0] = (2 * a[0] - a[0] - a[1]) / 4;
+      b[n - 1] = (2 * a[n - 1] - a[n - 2] - a[n - 1]) / 4;
+    }
+    std::swap(w, t);
+  }
+  for (int64_t i = 0; i < count; ++i) out[i] = static_cast<float>(in[i * stride] - strength * w[i]);
 }
 
 // The columns j0 .. j0 + m - 1 of the NP1 x NP2 block at base filtered
 // together: the block's rows side by side in a work array, each pass a
 // three-point stencil over whole rows. With store, the results go to
 // store[k * store_stride] as well (k the position in the block).
-void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength,
-                    float* store, int64_t store_stride) {
+inline void filter_columns_lanes(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength,
+                                 float* store, int64_t store_stride) {
   if (NP2 >= 2) {
     LineWork& lw = line_work();
     lw.size(static_cast<size_t>(m) * NP2);
@@ -81,14 +94,14 @@ void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m
     double* T = lw.t.data();
     for (int32_t r = 0; r < NP2; ++r)
       for (int32_t j = 0; j < m; ++j) W[r * m + j] = base[static_cast<int64_t>(r) * NP1 + j0 + j];
+    const int64_t last = static_cast<int64_t>(NP2 - 1) * m;  // the last row's first entry
     for (int k = 0; k < selective_filter_half_order; ++k) {
-      for (int32_t r = 0; r < NP2; ++r) {
-        const double* __restrict up = W + static_cast<int64_t>(r > 0 ? r - 1 : 0) * m;
-        const double* __restrict mid = W + static_cast<int64_t>(r) * m;
-        const double* __restrict dn = W + static_cast<int64_t>(r + 1 < NP2 ? r + 1 : NP2 - 1) * m;
-        double* __restrict out = T + static_cast<int64_t>(r) * m;
-        for (int32_t j = 0; j < m; ++j) out[j] = (2 * mid[j] - up[j] - dn[j]) / 4;
-      }
+      // The first and last rows reflecting, the rows between as one line.
+      const double* __restrict a = W;
+      double* __restrict b = T;
+      for (int32_t j = 0; j < m; ++j) b[j] = (2 * a[j] - a[j] - a[j + m]) / 4;
+      for (int64_t i = m; i < last; ++i) b[i] = (2 * a[i] - a[i - m] - a[i + m]) / 4;
+      for (int64_t i = last; i < last + m; ++i) b[i] = (2 * a[i] - a[i - m] - a[i]) / 4;
       std::swap(W, T);
     }
     for (int32_t r = 0; r < NP2; ++r) {
@@ -105,13 +118,55 @@ void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m
       }
 }
 
-// Column blocks of a sheet of NP1 columns for a team of threads: blocks of
-// at most 64 columns (their work rows stay in the first cache levels), at
-// least as many as each of the given number of sheet parts needs to share
-// the team's threads.
-int32_t column_blocks(int32_t NP1, int32_t per_part_threads) {
-  const int32_t blocks = std::max((NP1 + 63) / 64, per_part_threads);
-  return std::max(1, std::min(blocks, NP1));
+// The kernels in the processor's widest vectors: four lanes of double in
+// AVX2 where the processor has it, else two in SSE2. Neither form fuses a
+// multiply and an add, so that both give the same values bit for bit.
+[[gnu::flatten]] void filter_rows_2wide(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
+                                        double strength) {
+  filter_rows_lanes(in, stride, out, n, rows, strength);
+}
+[[gnu::flatten, gnu::target("avx2")]] void filter_rows_4wide(const float* in, int64_t stride, float* out, int32_t n,
+                                                             int32_t rows, double strength) {
+  filter_rows_lanes(in, stride, out, n, rows, strength);
+}
+[[gnu::flatten]] void filter_columns_2wide(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m,
+                                           double strength, float* store, int64_t store_stride) {
+  filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
+}
+[[gnu::flatten, gnu::target("avx2")]] void filter_columns_4wide(float* base, int32_t NP1, int32_t NP2, int32_t j0,
+                                                                int32_t m, double strength, float* store,
+                                                                int64_t store_stride) {
+  filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
+}
+
+void filter_rows(const float* in, int64_t stride, float* out, int32_t n, int32_t rows, double strength) {
+  if (selective_filter_wide_lanes())
+    filter_rows_4wide(in, stride, out, n, rows, strength);
+  else
+    filter_rows_2wide(in, stride, out, n, rows, strength);
+}
+void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength, float* store,
+                    int64_t store_stride) {
+  if (selective_filter_wide_lanes())
+    filter_columns_4wide(base, NP1, NP2, j0, m, strength, store, store_stride);
+  else
+    filter_columns_2wide(base, NP1, NP2, j0, m, strength, store, store_stride);
+}
+
+// Blocks of a sheet's rows or columns for a team of threads: at most about
+// 2048 positions each (their work stays in the first cache levels), at least
+// as many as each of the given number of sheet parts needs to share the
+// team's threads, at most one a line.
+int32_t line_blocks(int32_t lines, int32_t line_length, int32_t per_part_threads) {
+  const int64_t size = static_cast<int64_t>(lines) * line_length;
+  const int32_t blocks = std::max(static_cast<int32_t>((size + 2047) / 2048), per_part_threads);
+  return std::max(1, std::min(blocks, lines));
+}
+
+// Block q of `blocks` over `lines` lines: its first line and the next one's.
+std::pair<int32_t, int32_t> block_lines(int32_t q, int32_t blocks, int32_t lines) {
+  return {static_cast<int32_t>(static_cast<int64_t>(q) * lines / blocks),
+          static_cast<int32_t>(static_cast<int64_t>(q + 1) * lines / blocks)};
 }
 
 using Matrix = std::array<std::array<std::complex<double>, 3>, 3>;
@@ -153,15 +208,17 @@ void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float
   // The rows, then blocks of whole columns, shared over the threads of an
   // enclosing parallel region.
   float* base = c.data() + e;
+  const int32_t team = omp_get_num_threads();
+  const int32_t row_blocks = line_blocks(NP2, NP1, team), column_blocks = line_blocks(NP1, NP2, team);
 #pragma omp for schedule(static)
-  for (int32_t r = 0; r < NP2; ++r) {
-    float* row = base + static_cast<int64_t>(r) * NP1;
-    filter_row(row, 1, row, NP1, strength);
+  for (int32_t q = 0; q < row_blocks; ++q) {
+    const auto [b0, b1] = block_lines(q, row_blocks, NP2);
+    float* rows = base + static_cast<int64_t>(b0) * NP1;
+    filter_rows(rows, 1, rows, NP1, b1 - b0, strength);
   }
-  const int32_t blocks = column_blocks(NP1, omp_get_num_threads());
 #pragma omp for schedule(static)
-  for (int32_t q = 0; q < blocks; ++q) {
-    const int32_t j0 = q * NP1 / blocks, j1 = (q + 1) * NP1 / blocks;
+  for (int32_t q = 0; q < column_blocks; ++q) {
+    const auto [j0, j1] = block_lines(q, column_blocks, NP1);
     filter_columns(base, NP1, NP2, j0, j1 - j0, strength, nullptr, 0);
   }
 }
@@ -221,27 +278,45 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   constexpr double filter_entry_ns = 5.0;
 #pragma omp parallel num_threads(platform::loop_team(parts * entries, filter_entry_ns, 3))
   {
-#pragma omp for schedule(static)
-    for (int32_t r = 0; r < parts * rows; ++r) {
-      const Row at = row_of(r);
-      rt::FArray<float, 2>& coef = coef_of(at.part);
-      const int64_t k = at.sheet->o + static_cast<int64_t>(at.b) * at.sheet->n1;
-      filter_row(&coef(lc, k + 1), coef.extent(1), c + at.part * ntot + k, at.sheet->n1, strength);
-    }
+    // Row blocks and column blocks of a part's sheets (every thread the same).
     const int32_t per_part = (omp_get_num_threads() + parts - 1) / parts;
-    int32_t blocks = 0;  // per part
-    for (const Sheet& sh : sheets) blocks += column_blocks(sh.n1, per_part);
-#pragma omp for schedule(static)
-    for (int32_t q = 0; q < parts * blocks; ++q) {
-      const int32_t part = q / blocks;
-      int32_t j = q % blocks;
+    int32_t row_blocks = 0, column_blocks = 0;
+    for (const Sheet& sh : sheets) {
+      row_blocks += line_blocks(sh.n2, sh.n1, per_part);
+      column_blocks += line_blocks(sh.n1, sh.n2, per_part);
+    }
+    // Block j of the part's blocks along the rows (or columns): its sheet
+    // and its lines [first, last).
+    struct Block {
+      const Sheet* sheet;
+      int32_t first, last;
+    };
+    auto block_of = [&](int32_t j, bool along_rows) {
       const Sheet* sh = sheets.data();
-      while (j >= column_blocks(sh->n1, per_part)) j -= column_blocks(sh->n1, per_part), ++sh;
-      const int32_t m = column_blocks(sh->n1, per_part);
-      const int32_t j0 = j * sh->n1 / m, j1 = (j + 1) * sh->n1 / m;
+      for (;; ++sh) {
+        const int32_t lines = along_rows ? sh->n2 : sh->n1, blocks = line_blocks(lines, along_rows ? sh->n1 : sh->n2, per_part);
+        if (j < blocks) {
+          const auto [first, last] = block_lines(j, blocks, lines);
+          return Block{sh, first, last};
+        }
+        j -= blocks;
+      }
+    };
+#pragma omp for schedule(static)
+    for (int32_t q = 0; q < parts * row_blocks; ++q) {
+      const int32_t part = q / row_blocks;
+      const Block bl = block_of(q % row_blocks, true);
       rt::FArray<float, 2>& coef = coef_of(part);
-      filter_columns(c + part * ntot + sh->o, sh->n1, sh->n2, j0, j1 - j0, strength, &coef(lc, sh->o + 1),
-                     coef.extent(1));
+      const int64_t k = bl.sheet->o + static_cast<int64_t>(bl.first) * bl.sheet->n1;
+      filter_rows(&coef(lc, k + 1), coef.extent(1), c + part * ntot + k, bl.sheet->n1, bl.last - bl.first, strength);
+    }
+#pragma omp for schedule(static)
+    for (int32_t q = 0; q < parts * column_blocks; ++q) {
+      const int32_t part = q / column_blocks;
+      const Block bl = block_of(q % column_blocks, false);
+      rt::FArray<float, 2>& coef = coef_of(part);
+      filter_columns(c + part * ntot + bl.sheet->o, bl.sheet->n1, bl.sheet->n2, bl.first, bl.last - bl.first, strength,
+                     &coef(lc, bl.sheet->o + 1), coef.extent(1));
     }
 #pragma omp for schedule(static)
     for (int32_t r = 0; r < parts * rows; ++r) {
