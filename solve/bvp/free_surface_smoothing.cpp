@@ -274,8 +274,9 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   // One region for both parts in three phases, each ending at a barrier:
   // the rows (read from level 4 of the coefficients), blocks of whole
   // columns (the coefficients stored back), the entry values and their
-  // store. On one thread about 5 ns an entry and part.
-  constexpr double filter_entry_ns = 5.0;
+  // store. On one thread about 7 ns an entry and part (the Wigley's 2 x 1428
+  // free-surface entries in 18 to 22 us): a team of 8 pays from about 17000.
+  constexpr double filter_entry_ns = 7.0;
 #pragma omp parallel num_threads(platform::loop_team(parts * entries, filter_entry_ns, 3))
   {
     // Row blocks and column blocks of a part's sheets (every thread the same).
@@ -294,7 +295,8 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
     auto block_of = [&](int32_t j, bool along_rows) {
       const Sheet* sh = sheets.data();
       for (;; ++sh) {
-        const int32_t lines = along_rows ? sh->n2 : sh->n1, blocks = line_blocks(lines, along_rows ? sh->n1 : sh->n2, per_part);
+        const int32_t lines = along_rows ? sh->n2 : sh->n1, length = along_rows ? sh->n1 : sh->n2;
+        const int32_t blocks = line_blocks(lines, length, per_part);
         if (j < blocks) {
           const auto [first, last] = block_lines(j, blocks, lines);
           return Block{sh, first, last};
