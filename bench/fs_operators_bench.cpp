@@ -231,8 +231,11 @@ BENCHMARK_MAIN();
 // The free-surface filter step of one field on a model shaped like the
 // Wigley example's: a hull sheet of 18 x 28 positions and a free-surface
 // sheet of 34 x 42, two symmetry parts; on the loop threads the program
-// gives it (one on the Wigley step).
+// gives it (one on the Wigley step). Argument: 1 the processor's widest
+// vectors, 0 the SSE2 form.
 void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
+  const bool wide = selective_filter_wide_lanes(), spline_wide = tavik::geometry::spline_values_wide_lanes();
+  if (state.range(0) == 0) selective_filter_wide_lanes() = tavik::geometry::spline_values_wide_lanes() = false;
   const int32_t ntot = testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
   testing_fs::allocate_step_state(ntot, 1);
   RunState run;
@@ -250,8 +253,10 @@ void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
     benchmark::DoNotOptimize(bvp::ZETA_HIST(1).data());
   }
   state.counters["entries"] = 2.0 * ntot;
+  selective_filter_wide_lanes() = wide;
+  tavik::geometry::spline_values_wide_lanes() = spline_wide;
 }
-BENCHMARK(BM_FilterFreeSurfaceWigley)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterFreeSurfaceWigley)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The entry values of every position of the same model from its spline
 // coefficients, serial (as MIXBVP and the stores of the free-surface
