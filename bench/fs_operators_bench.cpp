@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench/system_matrix.hpp"
+#include "geometry/sheet_filters.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
@@ -306,3 +307,49 @@ BENCHMARK(BM_WigleySheetSolve)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMic
 BENCHMARK(BM_WigleySheetSolve)->Args({0, 1})->Args({1, 1})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
+
+// The free-surface filter step of one field on a model shaped like the
+// Wigley example's: a hull sheet of 18 x 28 positions and a free-surface
+// sheet of 34 x 42, two symmetry parts; on the loop threads the program
+// gives it (one on the Wigley step). Argument: 1 the processor's widest
+// vectors, 0 the SSE2 form.
+void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
+  const bool wide = selective_filter_wide_lanes(), spline_wide = tavik::geometry::spline_values_wide_lanes();
+  if (state.range(0) == 0) selective_filter_wide_lanes() = tavik::geometry::spline_values_wide_lanes() = false;
+  const int32_t ntot = testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+  testing_fs::allocate_step_state(ntot, 1);
+  RunState run;
+  run.nsheet = 2;
+  run.ntot = run.ntot_asym = ntot;
+  tavik::input::preset_tavik_inp(*run.inp);
+  run.inp->TSTEP = 0.2f;
+  for (int32_t part = 0; part < 2; ++part)
+    for (int64_t i = 1; i <= ntot; ++i) {
+      bvp::ZETA_COEF(part)(bvp::lev3(4), i) = std::sin(0.37f * static_cast<float>(i + part));
+      bvp::PHI_COEF(part)(bvp::lev3(4), i) = std::cos(0.23f * static_cast<float>(i + part));
+    }
+  for (auto _ : state) {
+    filter_free_surface(*run.inp, run, FreeSurfaceField::elevation);
+    benchmark::DoNotOptimize(bvp::ZETA_HIST(1).data());
+  }
+  state.counters["entries"] = 2.0 * ntot;
+  selective_filter_wide_lanes() = wide;
+  tavik::geometry::spline_values_wide_lanes() = spline_wide;
+}
+BENCHMARK(BM_FilterFreeSurfaceWigley)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The entry values of every position of the same model from its spline
+// coefficients, serial (as MIXBVP and the stores of the free-surface
+// conditions call it on the Wigley step).
+void BM_SplineValuesWigley(benchmark::State& state) {
+  const int32_t ntot = testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+  const tavik::geometry::PANEL_ARRAYS& pa = panel_arrays;
+  std::vector<float> c(static_cast<size_t>(ntot)), v(c.size());
+  for (size_t i = 0; i < c.size(); ++i) c[i] = std::sin(0.37f * static_cast<float>(i));
+  for (auto _ : state) {
+    tavik::geometry::spline_panel_values_team(2, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, v);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.counters["entries"] = ntot;
+}
+BENCHMARK(BM_SplineValuesWigley)->Unit(benchmark::kMicrosecond);

@@ -33,7 +33,7 @@ void spline_panel_values(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                          const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                          std::span<float> values);
 
-// The same inside a parallel region: the panels shared over the region's
+// The same inside a parallel region: the grid rows shared over the region's
 // threads (each thread calls it; it ends at a barrier), serial outside one.
 void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
                               const rt::FArray<int32_t, 1>& NP2,
@@ -48,5 +48,19 @@ void spline_panel_values_one_thread(int32_t nsheet, const rt::FArray<int32_t, 1>
                                     const rt::FArray<int32_t, 2>& neighbour_stencil,
                                     const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
                                     std::span<float> values);
+
+// The values of grid row b (1..NP2) of the NP1 x NP2 sheet after offset e
+// alone (positions e + (b - 1) NP1 + 1 .. e + b NP1). Away from the sheet's
+// edges the stencil is the grid's own 3 x 3 block (see
+// build_neighbour_stencil), read there directly from the rows above and
+// below.
+void spline_row_values(int64_t e, int32_t NP1, int32_t NP2, int32_t b,
+                       const rt::FArray<int32_t, 2>& neighbour_stencil,
+                       const rt::FArray<int32_t, 1>& indom, std::span<const float> c,
+                       std::span<float> values);
+
+// Whether the spline values run in AVX2 (true where the processor has it)
+// or in SSE2; both give the same bits. A test may set it.
+bool& spline_values_wide_lanes();
 
 }  // namespace tavik::geometry

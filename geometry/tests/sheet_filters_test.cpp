@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "geometry/panel_geometry.hpp"
+#include "platform/system_info.hpp"
 
 namespace tavik::geometry {
 namespace {
@@ -83,6 +86,51 @@ TEST(SplinePanelValues, LinearCoefficientsAndGhostZeros) {
       EXPECT_EQ(v[l - 1], 0.0f);
     }
   }
+}
+
+// The entry values bit for bit those of the plain sum over the stencil
+// (corners, 6 x sides, 36 x centre; 0 where indom is 0) on sheets of every
+// shape side by side, with the ring of ghost positions and with ghost
+// positions inside the sheets as well, in either lane form, serial and on a
+// team of three.
+TEST(SplinePanelValues, EqualThePlainStencilSumBitwise) {
+  const std::vector<std::pair<int32_t, int32_t>> shapes = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {3, 5}, {34, 42}, {4, 3}};
+  const int32_t ns = static_cast<int32_t>(shapes.size());
+  rt::FArray<int32_t, 1> NP1(ns), NP2(ns);
+  int64_t n = 0;
+  for (int32_t s = 1; s <= ns; ++s) {
+    NP1(s) = shapes[s - 1].first, NP2(s) = shapes[s - 1].second;
+    n += static_cast<int64_t>(NP1(s)) * NP2(s);
+  }
+  rt::FArray<int32_t, 2> stencil(9, n);
+  rt::FArray<int32_t, 1> ring(n), holes(n);
+  build_neighbour_stencil(ns, NP1, NP2, n, stencil);
+  mark_real_panels(ns, NP1, NP2, ring);
+  for (int64_t k = 1; k <= n; ++k) holes(k) = ring(k) != 0 && k % 3 != 0 && k % 7 != 2;
+  std::mt19937 gen(5);
+  std::normal_distribution<float> noise(0.0f, 3.0f);
+  std::vector<float> c(n);
+  for (float& x : c) x = noise(gen);
+  const bool wide = spline_values_wide_lanes();
+  for (const rt::FArray<int32_t, 1>* indom : {&ring, &holes}) {
+    std::vector<float> want(n);
+    for (int64_t k = 1; k <= n; ++k) {
+      auto cs = [&](int s) { return c[stencil(s, k) - 1]; };
+      want[k - 1] = (*indom)(k) == 0
+                        ? 0.0f
+                        : cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+    }
+    for (bool lanes : platform::cpu_has_avx2_fma() ? std::vector<bool>{false, true} : std::vector<bool>{false})
+      for (int team : {1, 3}) {
+        SCOPED_TRACE(::testing::Message() << "holes " << (indom == &holes) << " AVX2 " << lanes << " team " << team);
+        spline_values_wide_lanes() = lanes;
+        std::vector<float> got(n, -1.0f);
+#pragma omp parallel num_threads(team)
+        spline_panel_values_team(ns, NP1, NP2, stencil, *indom, c, got);
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+      }
+  }
+  spline_values_wide_lanes() = wide;
 }
 
 }  // namespace

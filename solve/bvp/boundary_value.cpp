@@ -44,8 +44,9 @@ constexpr int32_t listing_unit = 6;
 
 // Serial work of the step's loops per item [ns] (their one-thread time on the
 // Wigley step over their items), for platform::loop_team: an entry's spline
-// value and its stored levels; a hull entry's body condition (both parts).
-constexpr double entry_store_ns = 12.0;
+// value and its stored levels (about 1 ns the value in vectors, 2 to 4 the
+// strided stores); a hull entry's body condition (both parts).
+constexpr double entry_store_ns = 5.0;
 constexpr double hull_condition_ns = 40.0;
 
 const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }

@@ -4,9 +4,13 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
+#include <omp.h>
+
 #include "geometry/sheet_filters.hpp"
+#include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -20,26 +24,149 @@ double selective_filter_gain(double theta, double strength) {
   return 1.0 - strength * std::pow(std::sin(theta / 2), 2 * selective_filter_half_order);
 }
 
+bool& selective_filter_wide_lanes() {
+  static bool wide = platform::cpu_has_avx2_fma();
+  return wide;
+}
+
 namespace {
 
-// v <- v - strength (-1)^p (delta^2)^p v / 4^p along one grid line of n
-// values at stride apart, the ends reflecting.
-void filter_line(float* v, int32_t n, int64_t stride, double strength, std::vector<double>& w,
-                 std::vector<double>& t) {
-  if (n < 2) return;
-  w.resize(static_cast<size_t>(n));
-  t.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) w[static_cast<size_t>(i)] = v[i * stride];
-  for (int k = 0; k < selective_filter_half_order; ++k) {
-    for (int32_t i = 0; i < n; ++i) {
-      const double left = w[static_cast<size_t>(i > 0 ? i - 1 : 0)];
-      const double right = w[static_cast<size_t>(i + 1 < n ? i + 1 : n - 1)];
-      // -delta^2 / 4: symbol sin^2(theta / 2)
-      t[static_cast<size_t>(i)] = (2 * w[static_cast<size_t>(i)] - left - right) / 4;
-    }
-    w.swap(t);
+// Work of the grid lines of this thread, kept from call to call.
+struct LineWork {
+  std::vector<double> w, t;
+  void size(size_t n) {
+    if (w.size() < n) w.resize(n), t.resize(n);
   }
-  for (int32_t i = 0; i < n; ++i) v[i * stride] = static_cast<float>(v[i * stride] - strength * w[static_cast<size_t>(i)]);
+};
+LineWork& line_work() {
+  static thread_local LineWork work;
+  return work;
+}
+
+// The rows of n values each, `rows` of them, filtered together: row r read
+// from in + r n stride (values at stride apart), the result in out + r n
+// (contiguous; out may be in). Each of the selective_filter_half_order
+// passes takes the second difference -delta^2 / 4 (symbol sin^2(theta / 2))
+// of every row, the ends reflecting (the value beyond an end repeats it);
+// a pass runs over all rows before the next reads them.
+inline void filter_rows_lanes(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
+                              double strength) {
+  const int64_t count = static_cast<int64_t>(n) * rows;
+  if (n < 2) {
+    for (int64_t i = 0; i < count; ++i) out[i] = in[i * stride];
+    return;
+  }
+  static_assert(selective_filter_half_order % 2 == 0);  // the result ends in w
+  LineWork& lw = line_work();
+  lw.size(static_cast<size_t>(count));
+  double* w = lw.w.data();
+  double* t = lw.t.data();
+  for (int64_t i = 0; i < count; ++i) w[i] = in[i * stride];
+  for (int k = 0; k < selective_filter_half_order; ++k) {
+    // The interior stencil over all rows as one line, then each row's ends
+    // formed again with their reflection.
+    {
+      const double* __restrict a = w;
+      double* __restrict b = t;
+      for (int64_t i = 1; i < count - 1; ++i) b[i] = (2 * a[i] - a[i - 1] - a[i + 1]) / 4;
+    }
+    for (int64_t r0 = 0; r0 < count; r0 += n) {
+      const double* a = w + r0;
+      double* b = t + r0;
+      b[0] = (2 * a[0] - a[0] - a[1]) / 4;
+      b[n - 1] = (2 * a[n - 1] - a[n - 2] - a[n - 1]) / 4;
+    }
+    std::swap(w, t);
+  }
+  for (int64_t i = 0; i < count; ++i) out[i] = static_cast<float>(in[i * stride] - strength * w[i]);
+}
+
+// The columns j0 .. j0 + m - 1 of the NP1 x NP2 block at base filtered
+// together: the block's rows side by side in a work array, each pass a
+// three-point stencil over whole rows. With store, the results go to
+// store[k * store_stride] as well (k the position in the block).
+inline void filter_columns_lanes(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength,
+                                 float* store, int64_t store_stride) {
+  if (NP2 >= 2) {
+    LineWork& lw = line_work();
+    lw.size(static_cast<size_t>(m) * NP2);
+    double* W = lw.w.data();
+    double* T = lw.t.data();
+    for (int32_t r = 0; r < NP2; ++r)
+      for (int32_t j = 0; j < m; ++j) W[r * m + j] = base[static_cast<int64_t>(r) * NP1 + j0 + j];
+    const int64_t last = static_cast<int64_t>(NP2 - 1) * m;  // the last row's first entry
+    for (int k = 0; k < selective_filter_half_order; ++k) {
+      // The first and last rows reflecting, the rows between as one line.
+      const double* __restrict a = W;
+      double* __restrict b = T;
+      for (int32_t j = 0; j < m; ++j) b[j] = (2 * a[j] - a[j] - a[j + m]) / 4;
+      for (int64_t i = m; i < last; ++i) b[i] = (2 * a[i] - a[i - m] - a[i + m]) / 4;
+      for (int64_t i = last; i < last + m; ++i) b[i] = (2 * a[i] - a[i - m] - a[i]) / 4;
+      std::swap(W, T);
+    }
+    for (int32_t r = 0; r < NP2; ++r) {
+      float* __restrict v = base + static_cast<int64_t>(r) * NP1 + j0;
+      const double* __restrict w = W + static_cast<int64_t>(r) * m;
+      for (int32_t j = 0; j < m; ++j) v[j] = static_cast<float>(v[j] - strength * w[j]);
+    }
+  }
+  if (store)
+    for (int32_t r = 0; r < NP2; ++r)
+      for (int32_t j = 0; j < m; ++j) {
+        const int64_t k = static_cast<int64_t>(r) * NP1 + j0 + j;
+        store[k * store_stride] = base[k];
+      }
+}
+
+// The kernels in the processor's widest vectors: four lanes of double in
+// AVX2 where the processor has it, else two in SSE2. Neither form fuses a
+// multiply and an add, so that both give the same values bit for bit.
+[[gnu::flatten]] void filter_rows_2wide(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
+                                        double strength) {
+  filter_rows_lanes(in, stride, out, n, rows, strength);
+}
+[[gnu::flatten, gnu::target("avx2")]] void filter_rows_4wide(const float* in, int64_t stride, float* out, int32_t n,
+                                                             int32_t rows, double strength) {
+  filter_rows_lanes(in, stride, out, n, rows, strength);
+}
+[[gnu::flatten]] void filter_columns_2wide(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m,
+                                           double strength, float* store, int64_t store_stride) {
+  filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
+}
+[[gnu::flatten, gnu::target("avx2")]] void filter_columns_4wide(float* base, int32_t NP1, int32_t NP2, int32_t j0,
+                                                                int32_t m, double strength, float* store,
+                                                                int64_t store_stride) {
+  filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
+}
+
+void filter_rows(const float* in, int64_t stride, float* out, int32_t n, int32_t rows, double strength) {
+  if (selective_filter_wide_lanes())
+    filter_rows_4wide(in, stride, out, n, rows, strength);
+  else
+    filter_rows_2wide(in, stride, out, n, rows, strength);
+}
+void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength, float* store,
+                    int64_t store_stride) {
+  if (selective_filter_wide_lanes())
+    filter_columns_4wide(base, NP1, NP2, j0, m, strength, store, store_stride);
+  else
+    filter_columns_2wide(base, NP1, NP2, j0, m, strength, store, store_stride);
+}
+
+// Blocks of a sheet's rows or columns for a team of threads: at most about
+// 2048 positions each (their work stays in the first cache levels), at least
+// as many as each of the given number of sheet parts needs to share the
+// team's threads, at most one a line.
+int32_t line_blocks(int32_t lines, int32_t line_length, int32_t per_part_threads) {
+  const int64_t size = static_cast<int64_t>(lines) * line_length;
+  const int32_t blocks = std::max(static_cast<int32_t>((size + 2047) / 2048), per_part_threads);
+  return std::max(1, std::min(blocks, lines));
+}
+
+// Block q of `blocks` over `lines` lines: its first line and the next one's.
+std::pair<int32_t, int32_t> block_lines(int32_t q, int32_t blocks, int32_t lines) {
+  return {static_cast<int32_t>(static_cast<int64_t>(q) * lines / blocks),
+          static_cast<int32_t>(static_cast<int64_t>(q + 1) * lines / blocks)};
 }
 
 using Matrix = std::array<std::array<std::complex<double>, 3>, 3>;
@@ -78,14 +205,22 @@ double spectral_radius(Matrix m, int n) {
 
 void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength) {
   if (NP1 < 1 || NP2 < 1) return;
-  // Each grid line is filtered by itself: the lines of a direction are
-  // shared over the threads of an enclosing parallel region.
-  static thread_local std::vector<double> w, t;
+  // The rows, then blocks of whole columns, shared over the threads of an
+  // enclosing parallel region.
   float* base = c.data() + e;
+  const int32_t team = omp_get_num_threads();
+  const int32_t row_blocks = line_blocks(NP2, NP1, team), column_blocks = line_blocks(NP1, NP2, team);
 #pragma omp for schedule(static)
-  for (int32_t r = 0; r < NP2; ++r) filter_line(base + static_cast<int64_t>(r) * NP1, NP1, 1, strength, w, t);
+  for (int32_t q = 0; q < row_blocks; ++q) {
+    const auto [b0, b1] = block_lines(q, row_blocks, NP2);
+    float* rows = base + static_cast<int64_t>(b0) * NP1;
+    filter_rows(rows, 1, rows, NP1, b1 - b0, strength);
+  }
 #pragma omp for schedule(static)
-  for (int32_t col = 0; col < NP1; ++col) filter_line(base + col, NP2, NP1, strength, w, t);
+  for (int32_t q = 0; q < column_blocks; ++q) {
+    const auto [j0, j1] = block_lines(q, column_blocks, NP1);
+    filter_columns(base, NP1, NP2, j0, j1 - j0, strength, nullptr, 0);
+  }
 }
 
 void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceField field) {
@@ -93,39 +228,108 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   const int32_t parts = solver_dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const double strength = selective_filter_strength(inp.TSTEP);
   const bool elevation = field == FreeSurfaceField::elevation;
-  // Buffers kept from call to call (this thread's; the region's threads share them).
+  struct Sheet {
+    int64_t o;  // positions before the sheet
+    int32_t n1, n2;
+  };
+  // Buffers kept from call to call (this thread's; the region's threads
+  // share them): the free-surface sheets, and per part the coefficients and
+  // entry values at every position.
+  static thread_local std::vector<Sheet> sheets_kept;
   static thread_local std::vector<float> c_kept, v_kept;
-  c_kept.resize(static_cast<size_t>(run.ntot));
-  v_kept.resize(c_kept.size());
-  const std::span<float> c(c_kept), v(v_kept);
-  // One region for both parts: the copies, the lines of each direction and
-  // the panel values are shared over the loop threads, in this order.
-  // Per part five loops, each ending at a barrier; together about 20 ns an
-  // entry and part on one thread.
-  constexpr double filter_entry_ns = 20.0;
-#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, filter_entry_ns, 5 * parts))
-  for (int32_t part = 0; part < parts; ++part) {
-    rt::FArray<float, 2>& coef = elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
-    rt::FArray<float, 2>& value = elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
-    const int64_t lc = bvp::lev3(4), lv = elevation ? bvp::lev3(4) : 4;
-#pragma omp for schedule(static)
-    for (int64_t i = 1; i <= run.ntot; ++i) c[static_cast<size_t>(i - 1)] = coef(lc, i);
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      if (pa.KP(s) == 3) selective_sheet_filter(o, pa.NP1(s), pa.NP2(s), c, strength);
-      o += pa.NP(s);
+  sheets_kept.clear();
+  int32_t rows = 0;
+  int64_t entries = 0;
+  for (int64_t s = 1, o = 0; s <= run.nsheet; o += pa.NP(s), ++s)
+    if (pa.KP(s) == 3 && pa.NP1(s) >= 1 && pa.NP2(s) >= 1) {
+      sheets_kept.push_back({o, pa.NP1(s), pa.NP2(s)});
+      rows += pa.NP2(s);
+      entries += static_cast<int64_t>(pa.NP1(s)) * pa.NP2(s);
     }
-    geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, v);
-    o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      if (pa.KP(s) == 3) {
-#pragma omp for schedule(static)
-        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-          coef(lc, i) = c[static_cast<size_t>(i - 1)];
-          value(lv, i) = v[static_cast<size_t>(i - 1)];
+  if (rows == 0) return;
+  const int64_t ntot = run.ntot;
+  c_kept.resize(static_cast<size_t>(parts * ntot));
+  v_kept.resize(c_kept.size());
+  const std::span<const Sheet> sheets(sheets_kept);
+  float* const c = c_kept.data();
+  float* const v = v_kept.data();
+  const int64_t lc = bvp::lev3(4), lv = elevation ? bvp::lev3(4) : 4;
+  auto coef_of = [&](int32_t part) -> rt::FArray<float, 2>& {
+    return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
+  };
+  auto value_of = [&](int32_t part) -> rt::FArray<float, 2>& {
+    return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
+  };
+  // Row r of all parts' free-surface rows: its part, sheet and row in it.
+  struct Row {
+    int32_t part;
+    const Sheet* sheet;
+    int32_t b;  // 0-based
+  };
+  auto row_of = [&](int32_t r) {
+    Row at{r / rows, sheets.data(), r % rows};
+    while (at.b >= at.sheet->n2) at.b -= at.sheet->n2, ++at.sheet;
+    return at;
+  };
+  // One region for both parts in three phases, each ending at a barrier:
+  // the rows (read from level 4 of the coefficients), blocks of whole
+  // columns (the coefficients stored back), the entry values and their
+  // store. On one thread about 7 ns an entry and part (the Wigley's 2 x 1428
+  // free-surface entries in 18 to 22 us): a team of 8 pays from about 17000.
+  constexpr double filter_entry_ns = 7.0;
+#pragma omp parallel num_threads(platform::loop_team(parts * entries, filter_entry_ns, 3))
+  {
+    // Row blocks and column blocks of a part's sheets (every thread the same).
+    const int32_t per_part = (omp_get_num_threads() + parts - 1) / parts;
+    int32_t row_blocks = 0, column_blocks = 0;
+    for (const Sheet& sh : sheets) {
+      row_blocks += line_blocks(sh.n2, sh.n1, per_part);
+      column_blocks += line_blocks(sh.n1, sh.n2, per_part);
+    }
+    // Block j of the part's blocks along the rows (or columns): its sheet
+    // and its lines [first, last).
+    struct Block {
+      const Sheet* sheet;
+      int32_t first, last;
+    };
+    auto block_of = [&](int32_t j, bool along_rows) {
+      const Sheet* sh = sheets.data();
+      for (;; ++sh) {
+        const int32_t lines = along_rows ? sh->n2 : sh->n1, length = along_rows ? sh->n1 : sh->n2;
+        const int32_t blocks = line_blocks(lines, length, per_part);
+        if (j < blocks) {
+          const auto [first, last] = block_lines(j, blocks, lines);
+          return Block{sh, first, last};
         }
+        j -= blocks;
       }
-      o += pa.NP(s);
+    };
+#pragma omp for schedule(static)
+    for (int32_t q = 0; q < parts * row_blocks; ++q) {
+      const int32_t part = q / row_blocks;
+      const Block bl = block_of(q % row_blocks, true);
+      rt::FArray<float, 2>& coef = coef_of(part);
+      const int64_t k = bl.sheet->o + static_cast<int64_t>(bl.first) * bl.sheet->n1;
+      filter_rows(&coef(lc, k + 1), coef.extent(1), c + part * ntot + k, bl.sheet->n1, bl.last - bl.first, strength);
+    }
+#pragma omp for schedule(static)
+    for (int32_t q = 0; q < parts * column_blocks; ++q) {
+      const int32_t part = q / column_blocks;
+      const Block bl = block_of(q % column_blocks, false);
+      rt::FArray<float, 2>& coef = coef_of(part);
+      filter_columns(c + part * ntot + bl.sheet->o, bl.sheet->n1, bl.sheet->n2, bl.first, bl.last - bl.first, strength,
+                     &coef(lc, bl.sheet->o + 1), coef.extent(1));
+    }
+#pragma omp for schedule(static)
+    for (int32_t r = 0; r < parts * rows; ++r) {
+      const Row at = row_of(r);
+      const std::span<const float> cp(c + at.part * ntot, static_cast<size_t>(ntot));
+      const std::span<float> vp(v + at.part * ntot, static_cast<size_t>(ntot));
+      geometry::spline_row_values(at.sheet->o, at.sheet->n1, at.sheet->n2, at.b + 1, pa.neighbour_stencil, pa.indom,
+                                  cp, vp);
+      rt::FArray<float, 2>& value = value_of(at.part);
+      const int64_t k = at.sheet->o + static_cast<int64_t>(at.b) * at.sheet->n1;
+      for (int64_t i = k; i < k + at.sheet->n1; ++i) value(lv, i + 1) = vp[static_cast<size_t>(i)];
     }
   }
 }

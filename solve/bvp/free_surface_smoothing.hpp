@@ -50,6 +50,10 @@ double selective_filter_gain(double theta, double strength = 1.0);
 // parallel region every thread calls it and the lines are shared.
 void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength);
 
+// Whether the filter runs in AVX2 (true where the processor has it) or in
+// SSE2; both give the same bits. A test may set it.
+bool& selective_filter_wide_lanes();
+
 // The filter step of the time loop, after the kinematic condition on the new
 // elevation and after the dynamic condition on the new potential: level 4 of
 // the coefficients of every free-surface sheet, each symmetry part, filtered

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "geometry/sheet_filters.hpp"
+#include "platform/system_info.hpp"
+#include "platform/threads.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/tests/fs_fixture.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -58,6 +64,150 @@ TEST(SelectiveFilter, SheetFilterMatchesItsGainAndGainsNoEnergy) {
   selective_sheet_filter(3, n1, n2, c, 1.0);
   for (size_t i = 3; i < c.size(); ++i) after += double(c[i]) * c[i];
   EXPECT_LT(after, before);
+}
+
+// The filter as plain scalar loops, one grid line at a time: each pass
+// (2 w - left - right) / 4 with the ends repeated, then v - strength w
+// rounded to float; the rows first, then the columns.
+void plain_line(float* v, int32_t n, int64_t stride, double strength) {
+  if (n < 2) return;
+  std::vector<double> w(static_cast<size_t>(n)), t(w.size());
+  for (int32_t i = 0; i < n; ++i) w[static_cast<size_t>(i)] = v[i * stride];
+  for (int k = 0; k < selective_filter_half_order; ++k) {
+    for (int32_t i = 0; i < n; ++i) {
+      const double left = w[static_cast<size_t>(i > 0 ? i - 1 : 0)];
+      const double right = w[static_cast<size_t>(i + 1 < n ? i + 1 : n - 1)];
+      t[static_cast<size_t>(i)] = (2 * w[static_cast<size_t>(i)] - left - right) / 4;
+    }
+    w.swap(t);
+  }
+  for (int32_t i = 0; i < n; ++i)
+    v[i * stride] = static_cast<float>(v[i * stride] - strength * w[static_cast<size_t>(i)]);
+}
+void plain_sheet_filter(float* base, int32_t n1, int32_t n2, double strength) {
+  for (int32_t r = 0; r < n2; ++r) plain_line(base + static_cast<int64_t>(r) * n1, n1, 1, strength);
+  for (int32_t c = 0; c < n1; ++c) plain_line(base + c, n2, n1, strength);
+}
+
+// The lane forms this processor can run (SSE2 always, AVX2 where it has it).
+std::vector<bool> lane_forms() {
+  return platform::cpu_has_avx2_fma() ? std::vector<bool>{false, true} : std::vector<bool>{false};
+}
+
+std::vector<float> noise_field(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<float> noise;
+  std::vector<float> c(n);
+  for (float& x : c) x = noise(gen);
+  return c;
+}
+
+// The sheet filter gives the plain loops' bits on every sheet shape (lines
+// of one value are left as they are), in either lane form, serial and on a
+// team of four, the entries beyond the sheet untouched.
+TEST(SelectiveFilter, SheetFilterGivesThePlainLoopsBitsOnEveryShape) {
+  struct Shape {
+    int32_t n1, n2;
+  };
+  const bool wide = selective_filter_wide_lanes();
+  for (const Shape sh : {Shape{1, 1}, Shape{1, 7}, Shape{7, 1}, Shape{2, 2}, Shape{3, 5},
+                         Shape{34, 42}, Shape{141, 9}}) {
+    const size_t n = static_cast<size_t>(sh.n1) * sh.n2;
+    const std::vector<float> orig = noise_field(n + 5, 11);
+    std::vector<float> want = orig;
+    plain_sheet_filter(want.data() + 3, sh.n1, sh.n2, 0.7);
+    for (bool lanes : lane_forms())
+      for (int team : {1, 4}) {
+        SCOPED_TRACE(::testing::Message()
+                     << sh.n1 << " x " << sh.n2 << " AVX2 " << lanes << " team " << team);
+        selective_filter_wide_lanes() = lanes;
+        std::vector<float> got = orig;
+#pragma omp parallel num_threads(team)
+        selective_sheet_filter(3, sh.n1, sh.n2, got, 0.7);
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+      }
+  }
+  selective_filter_wide_lanes() = wide;
+}
+
+// The filter step of the time loop on a half body (two symmetry parts) with
+// two free-surface sheets and a hull sheet between them: level 4 of the
+// coefficients of the free-surface sheets filtered as the plain loops do and
+// their entry values (weights 1, 6, 36 over the 3 x 3 block, 0 on ghost
+// positions) stored, bit for bit, whatever the team; the hull untouched.
+TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
+  const int32_t ntot = testing_fs::build_flat_model({{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
+  testing_fs::allocate_step_state(ntot, 1);
+  RunState run;
+  run.nsheet = 3;
+  run.ntot = run.ntot_asym = ntot;
+  input::preset_tavik_inp(*run.inp);
+  run.inp->TSTEP = 0.1f;
+  const double strength = selective_filter_strength(run.inp->TSTEP);
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int64_t lc = bvp::lev3(4);
+  const bool wide = selective_filter_wide_lanes();
+  const platform::ThreadPoolState costs = platform::thread_pool_state;
+  const int32_t threads = platform::loop_threads();
+  platform::thread_pool_state.region_wake = platform::thread_pool_state.barrier_wake =
+      0;  // any loop on the team
+  for (FreeSurfaceField field : {FreeSurfaceField::elevation, FreeSurfaceField::potential}) {
+    const bool elevation = field == FreeSurfaceField::elevation;
+    const int64_t lv = elevation ? lc : 4;
+    auto coef = [&](int32_t part) -> rt::FArray<float, 2>& {
+      return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
+    };
+    auto value = [&](int32_t part) -> rt::FArray<float, 2>& {
+      return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
+    };
+    // The expected coefficients and values of each part.
+    std::vector<std::vector<float>> start(2), want_c(2), want_v(2);
+    for (int32_t part = 0; part < 2; ++part) {
+      start[part] = noise_field(static_cast<size_t>(ntot), 20 + part + (elevation ? 0 : 2));
+      want_c[part] = start[part];
+      want_v[part].assign(static_cast<size_t>(ntot), -7.0f);  // the hull's values stay
+      int64_t o = 0;
+      for (int32_t s = 1; s <= run.nsheet; o += pa.NP(s), ++s) {
+        if (pa.KP(s) != 3) continue;
+        plain_sheet_filter(want_c[part].data() + o, pa.NP1(s), pa.NP2(s), strength);
+        for (int64_t k = o + 1; k <= o + pa.NP(s); ++k) {
+          auto cs = [&](int m) {
+            return want_c[part][static_cast<size_t>(pa.neighbour_stencil(m, k) - 1)];
+          };
+          want_v[part][static_cast<size_t>(k - 1)] =
+              pa.indom(k) == 0 ? 0.0f
+                               : cs(1) + cs(3) + cs(7) + cs(9) +
+                                     6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+        }
+      }
+    }
+    for (bool lanes : lane_forms())
+      for (int32_t team : {1, 3, 8}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "elevation " << elevation << " AVX2 " << lanes << " team " << team);
+        selective_filter_wide_lanes() = lanes;
+        geometry::spline_values_wide_lanes() = lanes;
+        platform::set_loop_threads(team);
+        for (int32_t part = 0; part < 2; ++part)
+          for (int64_t i = 1; i <= ntot; ++i)
+            coef(part)(lc, i) = start[part][static_cast<size_t>(i - 1)], value(part)(lv, i) = -7.0f;
+        filter_free_surface(*run.inp, run, field);
+        for (int32_t part = 0; part < 2; ++part) {
+          std::vector<float> got_c(static_cast<size_t>(ntot)), got_v(got_c.size());
+          for (int64_t i = 1; i <= ntot; ++i)
+            got_c[static_cast<size_t>(i - 1)] = coef(part)(lc, i),
+                                          got_v[static_cast<size_t>(i - 1)] = value(part)(lv, i);
+          EXPECT_EQ(std::memcmp(got_c.data(), want_c[part].data(), got_c.size() * sizeof(float)), 0)
+              << "part " << part;
+          EXPECT_EQ(std::memcmp(got_v.data(), want_v[part].data(), got_v.size() * sizeof(float)), 0)
+              << "part " << part;
+        }
+      }
+  }
+  platform::set_loop_threads(threads);
+  platform::thread_pool_state = costs;
+  selective_filter_wide_lanes() = wide;
+  geometry::spline_values_wide_lanes() = wide;
 }
 
 // The discrete dispersion relation of the step on a uniform patch, on the
