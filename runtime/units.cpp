@@ -1048,10 +1048,71 @@ IoStatus read_text_record(int32_t unit, std::string& record) {
 }
 
 // ---- unformatted sequential records ---------------------------------------------------
+namespace {
+// An unformatted sequential file unit that is already writing (or reading):
+// every check of begin_sequential has passed for it, and nothing that would
+// change the outcome has happened since.
+bool continues_writing_records(const Unit* u) {
+  return u != nullptr && u->last == Last::Write && u->stream == nullptr &&
+         u->form == Form::Unformatted && u->access == Access::Sequential;
+}
+bool continues_reading_records(const Unit* u) {
+  return u != nullptr && u->last == Last::Read && !u->standard &&
+         u->form == Form::Unformatted && u->access == Access::Sequential;
+}
+
+// Bytes at .. at + n of the record made of the pieces, to dest.
+void copy_range(std::span<const std::span<const std::byte>> pieces, size_t at, size_t n,
+                unsigned char* dest) {
+  for (const auto& piece : pieces) {
+    if (n == 0) return;
+    if (at >= piece.size()) {
+      at -= piece.size();
+      continue;
+    }
+    const size_t take = std::min(n, piece.size() - at);
+    std::memcpy(dest, piece.data() + at, take);
+    dest += take;
+    n -= take;
+    at = 0;
+  }
+}
+
+// The record framed by its two markers, copied once into the unit's buffer.
+bool put_framed(detail::UnitFile& file, std::span<const std::span<const std::byte>> pieces,
+                size_t total) {
+  auto* p = reinterpret_cast<unsigned char*>(file.reserve(total + 8));
+  if (p == nullptr) return false;
+  const auto l = static_cast<int32_t>(total);
+  put_le32(p, l);
+  p += 4;
+  for (const auto& piece : pieces) {
+    if (piece.empty()) continue;
+    std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  }
+  put_le32(p, l);
+  return true;
+}
+}  // namespace
+
 IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
+  const std::span<const std::byte> one[] = {bytes};
+  return write_binary_record(unit, std::span<const std::span<const std::byte>>(one));
+}
+
+IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::byte>> pieces) {
   static constexpr const char* R = "write_binary_record";
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
   Table& t = table();
   std::lock_guard lock(t.mutex);
+  const size_t limit = static_cast<size_t>(t.max_subrecord);
+  if (unit >= 0 && total <= limit) {
+    Unit* const u = find_unit(t, unit);
+    if (continues_writing_records(u) && put_framed(u->file, pieces, total))
+      return IoStatus::success();
+  }
   IoStatus st;
   Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
@@ -1060,38 +1121,41 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
   if (u->stream != nullptr)
     return err(IOERR_WRONG_MODE, R, unit, "unformatted record on a standard stream");
   if (u->access == Access::Stream) {
-    if (!u->file.write(bytes.data(), bytes.size())) return os_error(R, *u);
+    for (const auto& piece : pieces)
+      if (!u->file.write(piece.data(), piece.size())) return os_error(R, *u);
     return st;
   }
-  // Records longer than the sub-record limit are split: every sub-record but
-  // the last has a negative leading marker, every one but the first a
-  // negative trailing marker.
-  const size_t limit = static_cast<size_t>(t.max_subrecord);
-  if (bytes.size() <= std::min<size_t>(limit, 256)) {
-    // A short record goes to the buffer in one piece with its markers.
-    unsigned char whole[256 + 8];
-    const auto l = static_cast<int32_t>(bytes.size());
-    put_le32(whole, l);
-    if (!bytes.empty()) std::memcpy(whole + 4, bytes.data(), bytes.size());
-    put_le32(whole + 4 + bytes.size(), l);
-    if (!u->file.write(whole, bytes.size() + 8)) return os_error(R, *u);
-    return st;
-  }
+  if (total <= limit && put_framed(u->file, pieces, total)) return st;
+  if (u->file.write_failed()) return os_error(R, *u);
+  // Records longer than the sub-record limit (or the buffer) go in pieces:
+  // every sub-record but the last has a negative leading marker, every one
+  // but the first a negative trailing marker.
   size_t done = 0;
   bool first = true;
+  std::vector<unsigned char> chunk;
   do {
-    const size_t len = std::min(limit, bytes.size() - done);
-    const bool more = done + len < bytes.size();
+    const size_t len = std::min(limit, total - done);
+    const bool more = done + len < total;
     const auto l = static_cast<int32_t>(len);
     unsigned char head[4], tail[4];
     put_le32(head, more ? -l : l);
     put_le32(tail, first ? l : -l);
-    if (!u->file.write(head, 4) || !u->file.write(bytes.data() + done, len) ||
-        !u->file.write(tail, 4))
-      return os_error(R, *u);
+    if (!u->file.write(head, 4)) return os_error(R, *u);
+    if (pieces.size() == 1) {
+      if (!u->file.write(pieces[0].data() + done, len)) return os_error(R, *u);
+    } else {
+      for (size_t at = 0; at < len;) {
+        const size_t n = std::min<size_t>(len - at, size_t{1} << 16);
+        chunk.resize(n);
+        copy_range(pieces, done + at, n, chunk.data());
+        if (!u->file.write(chunk.data(), n)) return os_error(R, *u);
+        at += n;
+      }
+    }
+    if (!u->file.write(tail, 4)) return os_error(R, *u);
     done += len;
     first = false;
-  } while (done < bytes.size());
+  } while (done < total);
   return st;
 }
 
@@ -1104,17 +1168,21 @@ IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus t
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus st;
-  Unit* u = unit_for_transfer(t, unit, st);
-  if (u == nullptr) return st;
-  st = begin_sequential(*u, false, Form::Unformatted, R);
-  if (!st.ok()) return st;
-  if (u->access == Access::Stream)
-    return err(IOERR_WRONG_MODE, R, unit, "record read on a stream-access unit");
-  // A whole record already read ahead, markers matching, is taken in one copy.
-  if (const char* p = u->file.peek(4)) {
+  Unit* u = unit >= 0 ? find_unit(t, unit) : nullptr;
+  if (!continues_reading_records(u)) {
+    u = unit_for_transfer(t, unit, st);
+    if (u == nullptr) return st;
+    st = begin_sequential(*u, false, Form::Unformatted, R);
+    if (!st.ok()) return st;
+    if (u->access == Access::Stream)
+      return err(IOERR_WRONG_MODE, R, unit, "record read on a stream-access unit");
+  }
+  // A whole record that fits the buffer, markers matching, is taken in one
+  // copy (the buffer reads ahead for it when it runs past the read-ahead).
+  if (const char* p = u->file.peek_ahead(4)) {
     const int32_t head = get_le32(reinterpret_cast<const unsigned char*>(p));
     const size_t len = head >= 0 ? static_cast<size_t>(head) : 0;
-    const char* whole = head >= 0 ? u->file.peek(len + 8) : nullptr;
+    const char* whole = head >= 0 ? u->file.peek_ahead(len + 8) : nullptr;
     if (whole != nullptr &&
         get_le32(reinterpret_cast<const unsigned char*>(whole) + 4 + len) == head) {
       if (std::byte* dest = place(0, len); dest != nullptr || len == 0) {
