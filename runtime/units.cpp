@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -81,8 +82,31 @@ struct PendingOutput {
   bool keep_backup = false;  // the previous file becomes "<name>.bak"
 };
 
+// The table's lock: one atomic word (0 free, 1 held, 2 held with threads
+// waiting). Taking it free costs one atomic operation, no library call, so
+// the records of a file written or read one by one pay little for it;
+// a thread that finds it held sleeps until it is handed on.
+class TableLock {
+ public:
+  void lock() {
+    int seen = 0;
+    if (state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) return;
+    if (seen != 2) seen = state_.exchange(2, std::memory_order_acquire);
+    while (seen != 0) {
+      state_.wait(2, std::memory_order_relaxed);
+      seen = state_.exchange(2, std::memory_order_acquire);
+    }
+  }
+  void unlock() {
+    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+  }
+
+ private:
+  std::atomic<int> state_{0};
+};
+
 struct Table {
-  std::mutex mutex;
+  TableLock mutex;
   bool hold_outputs = false;
   std::vector<PendingOutput> pending;
   WriteFailure injected;
@@ -1078,21 +1102,41 @@ void copy_range(std::span<const std::span<const std::byte>> pieces, size_t at, s
   }
 }
 
+// n bytes; the short pieces of card records by word moves, not a call.
+inline void copy_bytes(unsigned char* to, const std::byte* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n > 0) {
+    std::memcpy(to, from, n);
+  }
+}
+
 // The record framed by its two markers, copied once into the unit's buffer.
-bool put_framed(detail::UnitFile& file, std::span<const std::span<const std::byte>> pieces,
-                size_t total) {
+inline bool put_framed(detail::UnitFile& file, std::span<const std::span<const std::byte>> pieces,
+                       size_t total) {
   auto* p = reinterpret_cast<unsigned char*>(file.reserve(total + 8));
   if (p == nullptr) return false;
   const auto l = static_cast<int32_t>(total);
   put_le32(p, l);
   p += 4;
   for (const auto& piece : pieces) {
-    if (piece.empty()) continue;
-    std::memcpy(p, piece.data(), piece.size());
+    copy_bytes(p, piece.data(), piece.size());
     p += piece.size();
   }
   put_le32(p, l);
   return true;
+}
+
+// The unit the last statement used, when it has no staged bytes to move
+// first; otherwise the full look-up.
+inline Unit* unit_of_statement(Table& t, int32_t number) {
+  if (t.cached_unit != nullptr && t.cached_number == number && t.cached_unit->staged == nullptr)
+    return t.cached_unit;
+  return find_unit(t, number);
 }
 }  // namespace
 
@@ -1109,7 +1153,7 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::
   std::lock_guard lock(t.mutex);
   const size_t limit = static_cast<size_t>(t.max_subrecord);
   if (unit >= 0 && total <= limit) {
-    Unit* const u = find_unit(t, unit);
+    Unit* const u = unit_of_statement(t, unit);
     if (continues_writing_records(u) && put_framed(u->file, pieces, total))
       return IoStatus::success();
   }
@@ -1162,13 +1206,13 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::
 namespace {
 // The records of a sequential unformatted unit, sub-records joined: place(at,
 // len) gives the memory for bytes at .. at + len of the record (nullptr: the
-// record does not fit; the record is then read past and too_long returned).
-template <class Place>
-IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus too_long) {
+// record does not fit; the record is then read past and too_long() returned).
+template <class Place, class TooLong>
+IoStatus read_record_with(int32_t unit, const char* R, Place&& place, TooLong&& too_long) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus st;
-  Unit* u = unit >= 0 ? find_unit(t, unit) : nullptr;
+  Unit* u = unit >= 0 ? unit_of_statement(t, unit) : nullptr;
   if (!continues_reading_records(u)) {
     u = unit_for_transfer(t, unit, st);
     if (u == nullptr) return st;
@@ -1244,7 +1288,7 @@ IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus t
                      std::to_string(tail) + ")");
     if (head >= 0) break;
   }
-  if (overflow) return too_long;
+  if (overflow) return too_long();
   place(at, 0);  // the record's length
   return st;
 }
@@ -1259,7 +1303,7 @@ IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
         bytes.resize(at + len);
         return bytes.data() + at;
       },
-      IoStatus::success());
+      [] { return IoStatus::success(); });
 }
 
 IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t& length) {
@@ -1272,8 +1316,10 @@ IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t
         end = std::max(end, at + len);
         return at + len <= dest.size() ? dest.data() + at : nullptr;
       },
-      err(IOERR_RECORD_TOO_LONG, R, unit,
-          "record longer than the " + std::to_string(dest.size()) + " bytes expected"));
+      [&] {
+        return err(IOERR_RECORD_TOO_LONG, R, unit,
+                   "record longer than the " + std::to_string(dest.size()) + " bytes expected");
+      });
   if (st.ok()) length = end;
   return st;
 }

@@ -12,9 +12,25 @@
 namespace tavik::support {
 
 std::string group_name(std::string_view name) {
-  std::string out(name.substr(0, std::min<size_t>(name.size(), 8)));
-  out.resize(8, ' ');
+  std::string out;
+  assign_group_name(out, name);
   return out;
+}
+
+void assign_group_name(std::string& out, std::string_view name) {
+  if (name.size() >= 8 && out.size() == 8) {
+    std::memcpy(out.data(), name.data(), 8);
+    return;
+  }
+  const size_t n = std::min<size_t>(name.size(), 8);
+  char field[8];
+  std::memset(field, ' ', 8);
+  if (n > 0) std::memcpy(field, name.data(), n);
+  if (out.size() == 8) {
+    std::memcpy(out.data(), field, 8);
+  } else {
+    out.assign(field, 8);
+  }
 }
 
 namespace {
@@ -98,28 +114,35 @@ bool dictionary_code(uint64_t key, int32_t& code) {
   return true;
 }
 
-void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
+[[gnu::cold, gnu::noinline]] void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
   if (results_layer.dir.IPRSW >= 4)
     layer_line("     Pointer table, IDGR: " + name + "  IND:" + I(IND, 4) + "  NREF:" + I(NREF, 2) +
                "  IREC:" + I(IREC, 2));
 }
 
+[[gnu::cold, gnu::noinline]] void print_unknown(std::string_view IDGR) {
+  layer_line("     Unknown data group type, IDGR: " + group_name(IDGR));
+}
+
+[[gnu::cold, gnu::noinline]] void print_predefined(std::string_view IDGR, int32_t NREF, int32_t IREC) {
+  layer_line("     Predefined data group, IDGR: " + group_name(IDGR) + "  NREF:" + I(NREF, 2) +
+             "  IREC:" + I(IREC, 2));
+}
+
 // The answer for a name not in the directory: 7309 with the type of its
 // code when it is known, else 7331.
-void not_in_directory(std::string_view IDGR, bool known, int32_t code, int32_t& NREF,
-                      int32_t& IREC, int32_t& IFLAG) {
+inline void not_in_directory(std::string_view IDGR, bool known, int32_t code, int32_t& NREF,
+                             int32_t& IREC, int32_t& IFLAG) {
   const int32_t iprsw = results_layer.dir.IPRSW;
   if (!known) {
     IFLAG = rf::UNKNOWN_GROUP;
-    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + group_name(IDGR));
+    if (iprsw >= 4) print_unknown(IDGR);
     return;
   }
   NREF = code % 10;
   IREC = (code % 100) / 10;
   IFLAG = rf::PREDEFINED_ABSENT;
-  if (iprsw >= 4)
-    layer_line("     Predefined data group, IDGR: " + group_name(IDGR) + "  NREF:" + I(NREF, 2) +
-               "  IREC:" + I(IREC, 2));
+  if (iprsw >= 4) print_predefined(IDGR, NREF, IREC);
 }
 
 }  // namespace

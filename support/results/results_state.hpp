@@ -189,6 +189,8 @@ float R1MACH(int32_t I);
 
 // A name blank-padded (or cut) to the 8 characters of a data-group name.
 std::string group_name(std::string_view name);
+// The same into a string the caller keeps (no new string per card).
+void assign_group_name(std::string& out, std::string_view name);
 // Whether name is the blank-padded eight-character name `padded`: one
 // comparison of eight bytes (cards are told apart by name record after record).
 inline bool is_name(std::string_view name, const char (&padded)[9]) {

@@ -24,5 +24,7 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
 bool is_wall_group(std::string_view name);
 // True for "IEND" and the names that begin with "FORMAT".
 bool is_control_card(std::string_view name);
+// True for the names that begin with "FORMAT".
+bool begins_format(std::string_view name);
 
 }  // namespace tavik::support

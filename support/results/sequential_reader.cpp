@@ -38,6 +38,15 @@ const std::string& blank8() {
   return blank;
 }
 
+// to := from, without a call for the usual eight characters.
+void copy_name(std::string& to, const std::string& from) {
+  if (from.size() == 8) {
+    assign_group_name(to, from);
+  } else {
+    to = from;
+  }
+}
+
 // One call's view of the input slot: its unit, form and width, and the
 // reads of lines and records with their failures.
 class CardReader {
@@ -239,6 +248,16 @@ class CardReader {
 std::array<float, 4>& save_of(int32_t slot) { return results_layer.slots.RFSAVE[static_cast<size_t>(slot)]; }
 CardBeingRead& state_of(int32_t slot) { return results_layer.reading[static_cast<size_t>(slot)]; }
 
+// No card in progress (the held values' memory kept for the next card).
+void reset(CardBeingRead& st) {
+  assign_group_name(st.name, "");
+  st.kind = none;
+  st.next_line = st.last_line = 0;
+  st.n1 = st.c1 = st.c2 = 0;
+  st.held.clear();
+  st.held_at = 0;
+}
+
 void set_word(std::span<float> REC, int64_t k, float v) { REC[static_cast<size_t>(k - 1)] = v; }
 
 // Packs a text line into REC from word p; the words used.
@@ -304,7 +323,7 @@ bool read_open_lines(CardReader& r, std::span<float> REC, int64_t p, int32_t& NW
       return true;
     }
     if (!is_name(name, "        ")) {
-      results_layer.slots.RFCARD[static_cast<size_t>(slot)] = name;
+      copy_name(results_layer.slots.RFCARD[static_cast<size_t>(slot)], name);
       save_of(slot) = x;
       state_of(slot).kind = none;
       return true;
@@ -445,7 +464,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     IFLAG = r.flag();
     return;
   }
-  state_of(slot) = CardBeingRead{};
+  reset(state_of(slot));
   const int32_t iprsw = results_layer.dir.IPRSW;
   while (true) {
     NWR = 0;  // nothing delivered until a card is handed out
@@ -453,9 +472,9 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     std::array<float, 4> x{};
     std::string& pending = results_layer.slots.RFCARD[static_cast<size_t>(slot)];
     if (!is_name(pending, "        ")) {
-      name = pending;
+      copy_name(name, pending);
       x = save_of(slot);
-      pending = blank8();
+      copy_name(pending, blank8());
     } else {
       const CardReader::Got g = r.first_line(name, x);
       if (g == CardReader::Got::error) return void(IFLAG = r.flag());
@@ -466,7 +485,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
         return;
       }
     }
-    IDGR = name;
+    copy_name(IDGR, name);
     if (iprsw >= 2) layer_line("     " + std::string(routine) + ", IDGR: " + name);
     if (iprsw >= 3) {
       std::string line = std::string(twin ? 21 : 19, ' ') + name;
@@ -527,7 +546,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       REC[0] = 5.0f;
       NWR = 5;
       CardBeingRead& st = state_of(slot);
-      st = CardBeingRead{};
+      reset(st);
       st.name = name;
       st.kind = text0;
       st.next_line = 1;
@@ -577,7 +596,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       if (iprsw >= 3) layer_line(std::string(19, ' ') + name);
       const int32_t h1 = round_word(x[2]), h2 = round_word(x[3]);
       CardBeingRead& st = state_of(slot);
-      st = CardBeingRead{};
+      reset(st);
       st.name = name;
       st.kind = text1;
       st.n1 = h1 / 100;
@@ -602,7 +621,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     if (IREC == 0 || IREC == 1) {
       const int64_t NW = round_word(x[0]);
       CardBeingRead& st = state_of(slot);
-      st = CardBeingRead{};
+      reset(st);
       st.name = name;
       st.kind = counted;
       if (r.formatted()) {
