@@ -1295,15 +1295,18 @@ IoStatus read_record_with(int32_t unit, const char* R, Place&& place, TooLong&& 
 }  // namespace
 
 IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
-  bytes.clear();
-  return read_record_with(
+  // The vector is sized to each piece as it comes (the last call, with no
+  // bytes, gives the record's length), so a record as long as the one
+  // before costs no clearing of memory that is overwritten at once.
+  IoStatus st = read_record_with(
       unit, "read_binary_record",
       [&bytes](size_t at, size_t len) {
-        if (len == 0) return bytes.data();
-        bytes.resize(at + len);
+        if (bytes.size() != at + len) bytes.resize(at + len);
         return bytes.data() + at;
       },
       [] { return IoStatus::success(); });
+  if (!st.ok()) bytes.clear();
+  return st;
 }
 
 IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t& length) {

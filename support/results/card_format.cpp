@@ -58,8 +58,12 @@ FieldRead read_fields(std::string_view line, size_t from, int32_t width, int32_t
 namespace {
 // The name field of a card record: blank-padded or cut to 8 bytes.
 void name_field(std::string_view name, char (&field)[8]) {
+  if (name.size() >= 8) {
+    std::memcpy(field, name.data(), 8);
+    return;
+  }
   std::memset(field, ' ', 8);
-  std::memcpy(field, name.data(), std::min<size_t>(name.size(), 8));
+  if (!name.empty()) std::memcpy(field, name.data(), name.size());
 }
 }  // namespace
 

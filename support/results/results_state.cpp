@@ -17,22 +17,6 @@ std::string group_name(std::string_view name) {
   return out;
 }
 
-void assign_group_name(std::string& out, std::string_view name) {
-  if (name.size() >= 8 && out.size() == 8) {
-    std::memcpy(out.data(), name.data(), 8);
-    return;
-  }
-  const size_t n = std::min<size_t>(name.size(), 8);
-  char field[8];
-  std::memset(field, ' ', 8);
-  if (n > 0) std::memcpy(field, name.data(), n);
-  if (out.size() == 8) {
-    std::memcpy(out.data(), field, 8);
-  } else {
-    out.assign(field, 8);
-  }
-}
-
 namespace {
 
 int32_t slot_file(int32_t slot) {
@@ -72,6 +56,10 @@ uint64_t padded_key(std::string_view name) {
   }
 }
 
+}  // namespace
+
+namespace {
+
 // Whether directory entry b holds the name of key `want`.
 bool stored_name_is(int32_t b, uint64_t want) {
   const std::string& have = results_layer.dir.DGRNAM[static_cast<size_t>(b)];
@@ -93,11 +81,6 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
 // written card by card asks for the same name again and again: the last
 // answer is kept (per thread) and given without a search.
 bool dictionary_code(uint64_t key, int32_t& code) {
-  static const std::unordered_map<uint64_t, int32_t> by_name = [] {
-    std::unordered_map<uint64_t, int32_t> m;
-    for (const DataGroupSlot& s : DGRDIC()) m.emplace(padded_key(s.name), s.code);
-    return m;
-  }();
   struct Last {
     uint64_t key = 0;
     bool known = false;
@@ -106,6 +89,11 @@ bool dictionary_code(uint64_t key, int32_t& code) {
   };
   thread_local Last last;
   if (!last.valid || last.key != key) {
+    static const std::unordered_map<uint64_t, int32_t> by_name = [] {
+      std::unordered_map<uint64_t, int32_t> m;
+      for (const DataGroupSlot& s : DGRDIC()) m.emplace(padded_key(s.name), s.code);
+      return m;
+    }();
     const auto it = by_name.find(key);
     last = Last{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
   }

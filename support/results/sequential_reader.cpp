@@ -233,7 +233,7 @@ class CardReader {
                  "card record of " + std::to_string(bytes.size()) + " bytes where 24 were expected");
       return false;
     }
-    name.assign(reinterpret_cast<const char*>(bytes.data()), 8);
+    assign_group_name(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), 8));
     std::memcpy(x.data(), bytes.data() + 8, 16);
     return true;
   }
@@ -306,13 +306,13 @@ bool read_open_lines(CardReader& r, std::span<float> REC, int64_t p, int32_t& NW
                      int32_t& IFLAG, int64_t base, bool count_in_word1, bool& any) {
   const int32_t slot = r.slot();
   any = false;
+  std::string name(8, ' ');
   while (true) {
     if (p + 3 > LENREC) {
       IFLAG = rf::RECORD_CUT;
       LENREC = static_cast<int32_t>(p - 1);
       return true;
     }
-    std::string name;
     std::array<float, 4> x{};
     const CardReader::Got g = r.named_line(name, x);
     if (g == CardReader::Got::error) return false;
@@ -466,9 +466,9 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
   }
   reset(state_of(slot));
   const int32_t iprsw = results_layer.dir.IPRSW;
+  std::string name(8, ' ');
   while (true) {
     NWR = 0;  // nothing delivered until a card is handed out
-    std::string name;
     std::array<float, 4> x{};
     std::string& pending = results_layer.slots.RFCARD[static_cast<size_t>(slot)];
     if (!is_name(pending, "        ")) {
