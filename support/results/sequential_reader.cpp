@@ -28,11 +28,6 @@ namespace {
 enum Kind { none = 0, counted = 1, open_ended = 2, text0 = 3, text1 = 4 };
 constexpr int32_t longest_text_line = 64;
 
-int32_t round_word(float v) {
-  if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(std::lround(v));
-}
-
 const std::string& blank8() {
   static const std::string blank(8, ' ');
   return blank;

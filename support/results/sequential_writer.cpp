@@ -17,6 +17,7 @@
 #include "support/results/layer_messages.hpp"
 #include "support/results/results_state.hpp"
 #include "support/results/sequential_io.hpp"
+#include "support/results/table_access.hpp"
 
 namespace tavik::support {
 
@@ -41,6 +42,8 @@ bool is_control_card(std::string_view name) {
   return n == "IEND" || n.substr(0, std::min<size_t>(n.size(), 6)) == "FORMAT";
 }
 
+int32_t round_word(float v) { return std::isnan(v) ? -2000000000 : nearest(v); }
+
 bool begins_format(std::string_view name) {
   return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0;
 }
@@ -48,11 +51,6 @@ bool begins_format(std::string_view name) {
 namespace {
 
 enum Kind { none = 0, counted = 1, open_ended = 2, text0 = 3, text1 = 4, nothing = 5 };
-
-int32_t round_word(float v) {
-  if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(std::lround(v));
-}
 
 // One call's view of the output slot.
 class CardWriter {
