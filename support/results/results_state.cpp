@@ -80,25 +80,28 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
 // The predefined dictionary by padded-name key, made once. A file read or
 // written card by card asks for the same name again and again: the last
 // answer is kept (per thread) and given without a search.
-bool dictionary_code(uint64_t key, int32_t& code) {
-  struct Last {
-    uint64_t key = 0;
-    bool known = false;
-    int32_t code = 0;
-    bool valid = false;
-  };
-  thread_local Last last;
-  if (!last.valid || last.key != key) {
-    static const std::unordered_map<uint64_t, int32_t> by_name = [] {
-      std::unordered_map<uint64_t, int32_t> m;
-      for (const DataGroupSlot& s : DGRDIC()) m.emplace(padded_key(s.name), s.code);
-      return m;
-    }();
-    const auto it = by_name.find(key);
-    last = Last{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
-  }
-  if (!last.known) return false;
-  code = last.code;
+struct LastAnswer {
+  uint64_t key = 0;
+  bool known = false;
+  int32_t code = 0;
+  bool valid = false;
+};
+thread_local LastAnswer last_answer;
+
+[[gnu::noinline]] void look_up_dictionary(uint64_t key) {
+  static const std::unordered_map<uint64_t, int32_t> by_name = [] {
+    std::unordered_map<uint64_t, int32_t> m;
+    for (const DataGroupSlot& s : DGRDIC()) m.emplace(padded_key(s.name), s.code);
+    return m;
+  }();
+  const auto it = by_name.find(key);
+  last_answer = LastAnswer{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
+}
+
+inline bool dictionary_code(uint64_t key, int32_t& code) {
+  if (!last_answer.valid || last_answer.key != key) look_up_dictionary(key);
+  if (!last_answer.known) return false;
+  code = last_answer.code;
   return true;
 }
 

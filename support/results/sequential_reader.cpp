@@ -34,7 +34,7 @@ const std::string& blank8() {
 }
 
 // to := from, without a call for the usual eight characters.
-void copy_name(std::string& to, const std::string& from) {
+inline void copy_name(std::string& to, const std::string& from) {
   if (from.size() == 8) {
     assign_group_name(to, from);
   } else {
@@ -572,7 +572,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       for (int64_t k = 0; k + 6 <= NWR; ++k) REC[static_cast<size_t>(5 + k)] = tail[static_cast<size_t>(k)];
       return;
     }
-    if (name.compare(0, 6, "FORMAT") == 0) {
+    if (begins_format(name)) {
       const int32_t form = is_name(name, "FORMAT16") ? 16 : is_name(name, "FORMAT24") ? 24 : static_cast<int32_t>(x[1]);
       if (form <= 16) {
         results_layer.slots.WIDTH[static_cast<size_t>(slot)] = 16;
