@@ -88,20 +88,24 @@ struct PendingOutput {
 // a thread that finds it held sleeps until it is handed on.
 class TableLock {
  public:
-  void lock() {
+  [[gnu::always_inline]] void lock() {
     int seen = 0;
-    if (state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) return;
+    if (!state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) wait_for(seen);
+  }
+  [[gnu::always_inline]] void unlock() {
+    if (state_.exchange(0, std::memory_order_release) == 2) wake_one();
+  }
+
+ private:
+  [[gnu::noinline]] void wait_for(int seen) {
     if (seen != 2) seen = state_.exchange(2, std::memory_order_acquire);
     while (seen != 0) {
       state_.wait(2, std::memory_order_relaxed);
       seen = state_.exchange(2, std::memory_order_acquire);
     }
   }
-  void unlock() {
-    if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
-  }
+  [[gnu::noinline]] void wake_one() { state_.notify_one(); }
 
- private:
   std::atomic<int> state_{0};
 };
 
