@@ -202,8 +202,8 @@ void read_cards(const std::string& file, bool unformatted) {
   open_cards(file, unformatted, true);
   std::vector<float> rec(16);
   int32_t flag = 0, count = 0;
+  std::string name;  // the program's CHARACTER*8 variable, kept across the reads
   while (true) {
-    std::string name;
     int32_t nwr = 0, lenrec = 16;
     GREC73(name, nwr, rec, lenrec, flag);
     if (flag < 0) break;

@@ -164,6 +164,47 @@ bool UnitFile::write(const void* data, size_t n) {
   return true;
 }
 
+char* UnitFile::reserve_after_flush(size_t n) {
+  if (write_failed_ || n > buf_.size()) return nullptr;
+  if (mode_ == Mode::Read) to_idle();
+  if (mode_ == Mode::Write && wlen_ + n > buf_.size() && !flush()) return nullptr;
+  mode_ = Mode::Write;
+  char* p = buf_.data() + wlen_;
+  wlen_ += n;
+  return p;
+}
+
+const char* UnitFile::peek_after_fill(size_t n) {
+  if (n > buf_.size()) return nullptr;
+  if (mode_ == Mode::Write && !flush()) return nullptr;
+  if (mode_ != Mode::Read) {
+    to_idle();
+    mode_ = Mode::Read;
+  }
+  // The bytes not yet handed out go to the front; the rest of the buffer
+  // is filled behind them, as often as a pipe needs to bring n.
+  const size_t left = rend_ - rpos_;
+  if (rpos_ > 0) {
+    if (left > 0) std::memmove(buf_.data(), buf_.data() + rpos_, left);
+    base_ += static_cast<int64_t>(rpos_);
+    rpos_ = 0;
+    rend_ = left;
+  }
+  while (rend_ < n) {
+    const int64_t at = base_ + static_cast<int64_t>(rend_);
+    const ssize_t k = seekable_ ? ::pread(fd_, buf_.data() + rend_, buf_.size() - rend_, static_cast<off_t>(at))
+                                : ::read(fd_, buf_.data() + rend_, buf_.size() - rend_);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail("read");
+      return nullptr;
+    }
+    if (k == 0) return nullptr;
+    rend_ += static_cast<size_t>(k);
+  }
+  return buf_.data();
+}
+
 bool UnitFile::fill() {
   base_ += static_cast<int64_t>(rend_);
   rpos_ = rend_ = 0;

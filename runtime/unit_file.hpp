@@ -39,6 +39,17 @@ class UnitFile {
     return write(&c, 1);
   }
   bool flush();
+  // Room for the next n bytes of output at the end of the buffer, written
+  // out first when they do not fit; the caller fills all n. nullptr when n
+  // exceeds the buffer or a write failed (the caller takes write()).
+  char* reserve(size_t n) {
+    if (mode_ == Mode::Write && !write_failed_ && wlen_ + n <= buf_.size()) {
+      char* p = buf_.data() + wlen_;
+      wlen_ += n;
+      return p;
+    }
+    return reserve_after_flush(n);
+  }
   // n bytes and a line feed.
   bool write_line(const char* data, size_t n) {
     if (mode_ == Mode::Write && !write_failed_ && wlen_ + n < buf_.size()) {
@@ -71,6 +82,14 @@ class UnitFile {
     return mode_ == Mode::Read && rend_ - rpos_ >= n ? buf_.data() + rpos_ : nullptr;
   }
   void skip(size_t n) { rpos_ += n; }
+  // The next n bytes in the buffer (the position stays), reading ahead as
+  // far as needed when fewer are there: what is left of the read-ahead
+  // moves to the front of the buffer first. nullptr when n exceeds the
+  // buffer, the file ends first, or the read fails (error() then has it).
+  const char* peek_ahead(size_t n) {
+    if (const char* p = peek(n)) return p;
+    return peek_after_fill(n);
+  }
   bool truncate(int64_t length);
   bool close();
 
@@ -91,6 +110,8 @@ class UnitFile {
   // One write(2) or pwrite(2) at the file offset, through the injected limit.
   ssize_t sys_write(const char* data, size_t n, int64_t offset);
   bool fill();
+  char* reserve_after_flush(size_t n);
+  const char* peek_after_fill(size_t n);
   void to_idle();  // drops read-ahead, keeps the logical position
 
   int fd_ = -1;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -81,8 +82,35 @@ struct PendingOutput {
   bool keep_backup = false;  // the previous file becomes "<name>.bak"
 };
 
+// The table's lock: one atomic word (0 free, 1 held, 2 held with threads
+// waiting). Taking it free costs one atomic operation, no library call, so
+// the records of a file written or read one by one pay little for it;
+// a thread that finds it held sleeps until it is handed on.
+class TableLock {
+ public:
+  [[gnu::always_inline]] void lock() {
+    int seen = 0;
+    if (!state_.compare_exchange_strong(seen, 1, std::memory_order_acquire)) wait_for(seen);
+  }
+  [[gnu::always_inline]] void unlock() {
+    if (state_.exchange(0, std::memory_order_release) == 2) wake_one();
+  }
+
+ private:
+  [[gnu::noinline]] void wait_for(int seen) {
+    if (seen != 2) seen = state_.exchange(2, std::memory_order_acquire);
+    while (seen != 0) {
+      state_.wait(2, std::memory_order_relaxed);
+      seen = state_.exchange(2, std::memory_order_acquire);
+    }
+  }
+  [[gnu::noinline]] void wake_one() { state_.notify_one(); }
+
+  std::atomic<int> state_{0};
+};
+
 struct Table {
-  std::mutex mutex;
+  TableLock mutex;
   bool hold_outputs = false;
   std::vector<PendingOutput> pending;
   WriteFailure injected;
@@ -1048,10 +1076,91 @@ IoStatus read_text_record(int32_t unit, std::string& record) {
 }
 
 // ---- unformatted sequential records ---------------------------------------------------
+namespace {
+// An unformatted sequential file unit that is already writing (or reading):
+// every check of begin_sequential has passed for it, and nothing that would
+// change the outcome has happened since.
+bool continues_writing_records(const Unit* u) {
+  return u != nullptr && u->last == Last::Write && u->stream == nullptr &&
+         u->form == Form::Unformatted && u->access == Access::Sequential;
+}
+bool continues_reading_records(const Unit* u) {
+  return u != nullptr && u->last == Last::Read && !u->standard &&
+         u->form == Form::Unformatted && u->access == Access::Sequential;
+}
+
+// Bytes at .. at + n of the record made of the pieces, to dest.
+void copy_range(std::span<const std::span<const std::byte>> pieces, size_t at, size_t n,
+                unsigned char* dest) {
+  for (const auto& piece : pieces) {
+    if (n == 0) return;
+    if (at >= piece.size()) {
+      at -= piece.size();
+      continue;
+    }
+    const size_t take = std::min(n, piece.size() - at);
+    std::memcpy(dest, piece.data() + at, take);
+    dest += take;
+    n -= take;
+    at = 0;
+  }
+}
+
+// n bytes; the short pieces of card records by word moves, not a call.
+inline void copy_bytes(unsigned char* to, const std::byte* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n > 0) {
+    std::memcpy(to, from, n);
+  }
+}
+
+// The record framed by its two markers, copied once into the unit's buffer.
+inline bool put_framed(detail::UnitFile& file, std::span<const std::span<const std::byte>> pieces,
+                       size_t total) {
+  auto* p = reinterpret_cast<unsigned char*>(file.reserve(total + 8));
+  if (p == nullptr) return false;
+  const auto l = static_cast<int32_t>(total);
+  put_le32(p, l);
+  p += 4;
+  for (const auto& piece : pieces) {
+    copy_bytes(p, piece.data(), piece.size());
+    p += piece.size();
+  }
+  put_le32(p, l);
+  return true;
+}
+
+// The unit the last statement used, when it has no staged bytes to move
+// first; otherwise the full look-up.
+inline Unit* unit_of_statement(Table& t, int32_t number) {
+  if (t.cached_unit != nullptr && t.cached_number == number && t.cached_unit->staged == nullptr)
+    return t.cached_unit;
+  return find_unit(t, number);
+}
+}  // namespace
+
 IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
+  const std::span<const std::byte> one[] = {bytes};
+  return write_binary_record(unit, std::span<const std::span<const std::byte>>(one));
+}
+
+IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::byte>> pieces) {
   static constexpr const char* R = "write_binary_record";
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
   Table& t = table();
   std::lock_guard lock(t.mutex);
+  const size_t limit = static_cast<size_t>(t.max_subrecord);
+  if (unit >= 0 && total <= limit) {
+    Unit* const u = unit_of_statement(t, unit);
+    if (continues_writing_records(u) && put_framed(u->file, pieces, total))
+      return IoStatus::success();
+  }
   IoStatus st;
   Unit* u = unit_for_transfer(t, unit, st);
   if (u == nullptr) return st;
@@ -1060,61 +1169,68 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
   if (u->stream != nullptr)
     return err(IOERR_WRONG_MODE, R, unit, "unformatted record on a standard stream");
   if (u->access == Access::Stream) {
-    if (!u->file.write(bytes.data(), bytes.size())) return os_error(R, *u);
+    for (const auto& piece : pieces)
+      if (!u->file.write(piece.data(), piece.size())) return os_error(R, *u);
     return st;
   }
-  // Records longer than the sub-record limit are split: every sub-record but
-  // the last has a negative leading marker, every one but the first a
-  // negative trailing marker.
-  const size_t limit = static_cast<size_t>(t.max_subrecord);
-  if (bytes.size() <= std::min<size_t>(limit, 256)) {
-    // A short record goes to the buffer in one piece with its markers.
-    unsigned char whole[256 + 8];
-    const auto l = static_cast<int32_t>(bytes.size());
-    put_le32(whole, l);
-    if (!bytes.empty()) std::memcpy(whole + 4, bytes.data(), bytes.size());
-    put_le32(whole + 4 + bytes.size(), l);
-    if (!u->file.write(whole, bytes.size() + 8)) return os_error(R, *u);
-    return st;
-  }
+  if (total <= limit && put_framed(u->file, pieces, total)) return st;
+  if (u->file.write_failed()) return os_error(R, *u);
+  // Records longer than the sub-record limit (or the buffer) go in pieces:
+  // every sub-record but the last has a negative leading marker, every one
+  // but the first a negative trailing marker.
   size_t done = 0;
   bool first = true;
+  std::vector<unsigned char> chunk;
   do {
-    const size_t len = std::min(limit, bytes.size() - done);
-    const bool more = done + len < bytes.size();
+    const size_t len = std::min(limit, total - done);
+    const bool more = done + len < total;
     const auto l = static_cast<int32_t>(len);
     unsigned char head[4], tail[4];
     put_le32(head, more ? -l : l);
     put_le32(tail, first ? l : -l);
-    if (!u->file.write(head, 4) || !u->file.write(bytes.data() + done, len) ||
-        !u->file.write(tail, 4))
-      return os_error(R, *u);
+    if (!u->file.write(head, 4)) return os_error(R, *u);
+    if (pieces.size() == 1) {
+      if (!u->file.write(pieces[0].data() + done, len)) return os_error(R, *u);
+    } else {
+      for (size_t at = 0; at < len;) {
+        const size_t n = std::min<size_t>(len - at, size_t{1} << 16);
+        chunk.resize(n);
+        copy_range(pieces, done + at, n, chunk.data());
+        if (!u->file.write(chunk.data(), n)) return os_error(R, *u);
+        at += n;
+      }
+    }
+    if (!u->file.write(tail, 4)) return os_error(R, *u);
     done += len;
     first = false;
-  } while (done < bytes.size());
+  } while (done < total);
   return st;
 }
 
 namespace {
 // The records of a sequential unformatted unit, sub-records joined: place(at,
 // len) gives the memory for bytes at .. at + len of the record (nullptr: the
-// record does not fit; the record is then read past and too_long returned).
-template <class Place>
-IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus too_long) {
+// record does not fit; the record is then read past and too_long() returned).
+template <class Place, class TooLong>
+IoStatus read_record_with(int32_t unit, const char* R, Place&& place, TooLong&& too_long) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus st;
-  Unit* u = unit_for_transfer(t, unit, st);
-  if (u == nullptr) return st;
-  st = begin_sequential(*u, false, Form::Unformatted, R);
-  if (!st.ok()) return st;
-  if (u->access == Access::Stream)
-    return err(IOERR_WRONG_MODE, R, unit, "record read on a stream-access unit");
-  // A whole record already read ahead, markers matching, is taken in one copy.
-  if (const char* p = u->file.peek(4)) {
+  Unit* u = unit >= 0 ? unit_of_statement(t, unit) : nullptr;
+  if (!continues_reading_records(u)) {
+    u = unit_for_transfer(t, unit, st);
+    if (u == nullptr) return st;
+    st = begin_sequential(*u, false, Form::Unformatted, R);
+    if (!st.ok()) return st;
+    if (u->access == Access::Stream)
+      return err(IOERR_WRONG_MODE, R, unit, "record read on a stream-access unit");
+  }
+  // A whole record that fits the buffer, markers matching, is taken in one
+  // copy (the buffer reads ahead for it when it runs past the read-ahead).
+  if (const char* p = u->file.peek_ahead(4)) {
     const int32_t head = get_le32(reinterpret_cast<const unsigned char*>(p));
     const size_t len = head >= 0 ? static_cast<size_t>(head) : 0;
-    const char* whole = head >= 0 ? u->file.peek(len + 8) : nullptr;
+    const char* whole = head >= 0 ? u->file.peek_ahead(len + 8) : nullptr;
     if (whole != nullptr &&
         get_le32(reinterpret_cast<const unsigned char*>(whole) + 4 + len) == head) {
       if (std::byte* dest = place(0, len); dest != nullptr || len == 0) {
@@ -1176,22 +1292,25 @@ IoStatus read_record_with(int32_t unit, const char* R, Place&& place, IoStatus t
                      std::to_string(tail) + ")");
     if (head >= 0) break;
   }
-  if (overflow) return too_long;
+  if (overflow) return too_long();
   place(at, 0);  // the record's length
   return st;
 }
 }  // namespace
 
 IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
-  bytes.clear();
-  return read_record_with(
+  // The vector is sized to each piece as it comes (the last call, with no
+  // bytes, gives the record's length), so a record as long as the one
+  // before costs no clearing of memory that is overwritten at once.
+  IoStatus st = read_record_with(
       unit, "read_binary_record",
       [&bytes](size_t at, size_t len) {
-        if (len == 0) return bytes.data();
-        bytes.resize(at + len);
+        if (bytes.size() != at + len) bytes.resize(at + len);
         return bytes.data() + at;
       },
-      IoStatus::success());
+      [] { return IoStatus::success(); });
+  if (!st.ok()) bytes.clear();
+  return st;
 }
 
 IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t& length) {
@@ -1204,8 +1323,10 @@ IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t
         end = std::max(end, at + len);
         return at + len <= dest.size() ? dest.data() + at : nullptr;
       },
-      err(IOERR_RECORD_TOO_LONG, R, unit,
-          "record longer than the " + std::to_string(dest.size()) + " bytes expected"));
+      [&] {
+        return err(IOERR_RECORD_TOO_LONG, R, unit,
+                   "record longer than the " + std::to_string(dest.size()) + " bytes expected");
+      });
   if (st.ok()) length = end;
   return st;
 }

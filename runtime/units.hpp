@@ -191,6 +191,10 @@ IoStatus write_text_partial(int32_t unit, std::string_view text);
 // markers (records over 2 GiB use the usual sub-record continuation with
 // negative markers).
 [[nodiscard]] IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes);
+// The same for a record made of pieces laid end to end (a name and values
+// from different places), copied once into the unit's buffer.
+[[nodiscard]] IoStatus write_binary_record(int32_t unit,
+                                           std::span<const std::span<const std::byte>> pieces);
 IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes);
 // The next record straight into dest, without an intermediate copy; length
 // := its length in bytes. A record longer than dest is IOERR_RECORD_TOO_LONG

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,76 @@ TEST_F(Unformatted, ShortAndLongReads) {
   ASSERT_TRUE(rec.next(10).ok());
   std::vector<int32_t> four(4);
   EXPECT_EQ(rec.get(four).code, IOERR_SHORT_RECORD);
+}
+
+TEST_F(Unformatted, RecordsAcrossTheBufferEndBothWays) {
+  // Records of up to 3000 bytes and one longer than a unit's buffer cross
+  // the buffer's end many times, written whole or from two pieces (a name
+  // and its values): the file is the record layout byte for byte (each
+  // record between two 4-byte lengths), and every record reads back bit for
+  // bit, into a growing vector or into the caller's array.
+  std::vector<std::string> records;
+  std::string expect;
+  for (int i = 0; i < 240; ++i) {
+    const size_t n = i == 150 ? 70000 : static_cast<size_t>(i * 977 % 3001);
+    std::string r(n, '\0');
+    for (size_t k = 0; k < n; ++k) r[k] = static_cast<char>((i * 31 + k * 7) & 0xff);
+    expect += le32(static_cast<int32_t>(n)) + r + le32(static_cast<int32_t>(n));
+    records.push_back(std::move(r));
+  }
+  auto bytes_of = [](const std::string& r) {
+    return std::as_bytes(std::span<const char>(r.data(), r.size()));
+  };
+  ASSERT_TRUE(open(10, "span.bin", FileStatus::Replace).ok());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::span<const std::byte> whole = bytes_of(records[i]);
+    if (i % 2 == 0) {
+      ASSERT_TRUE(write_binary_record(10, whole).ok());
+    } else {
+      const std::span<const std::byte> pieces[] = {whole.first(whole.size() / 3),
+                                                   whole.subspan(whole.size() / 3)};
+      ASSERT_TRUE(write_binary_record(10, std::span<const std::span<const std::byte>>(pieces)).ok());
+    }
+  }
+  ASSERT_TRUE(close_unit(10).ok());
+  const std::string file = slurp("span.bin");
+  ASSERT_EQ(file.size(), expect.size());
+  EXPECT_TRUE(file == expect) << "first difference at byte "
+                              << std::mismatch(file.begin(), file.end(), expect.begin()).first -
+                                     file.begin();
+
+  ASSERT_TRUE(open(10, "span.bin", FileStatus::Old, Access::Sequential, 0, Action::Read).ok());
+  std::vector<std::byte> got, into(80000);
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::span<const std::byte> want = bytes_of(records[i]);
+    if (i % 2 == 0) {
+      ASSERT_TRUE(read_binary_record(10, got).ok());
+      ASSERT_TRUE(std::ranges::equal(got, want));
+    } else {
+      size_t length = 0;
+      ASSERT_TRUE(read_binary_record_into(10, into, length).ok());
+      ASSERT_TRUE(std::ranges::equal(std::span(into).first(length), want));
+    }
+  }
+  EXPECT_EQ(read_binary_record(10, got).code, IOSTAT_END);
+  EXPECT_TRUE(got.empty());
+  ASSERT_TRUE(close_unit(10).ok());
+
+  // Pieces split into sub-records give the markers of the same bytes written whole.
+  set_max_subrecord_length(8);
+  const std::string r = "ABCDEFGHIJKLMNOPQRS";
+  for (const char* name : {"one.bin", "two.bin"}) {
+    ASSERT_TRUE(open(10, name, FileStatus::Replace).ok());
+    const std::span<const std::byte> whole = bytes_of(r);
+    const std::span<const std::byte> pieces[] = {whole.first(5), whole.subspan(5)};
+    ASSERT_TRUE((name[0] == 'o' ? write_binary_record(10, whole)
+                                : write_binary_record(10, std::span<const std::span<const std::byte>>(pieces)))
+                    .ok());
+    ASSERT_TRUE(close_unit(10).ok());
+  }
+  EXPECT_EQ(slurp("two.bin"), slurp("one.bin"));
+  EXPECT_EQ(slurp("one.bin").size(), r.size() + 8 * 3);
 }
 
 TEST_F(Unformatted, BackspaceRewindEndfile) {

@@ -7,6 +7,7 @@
 #include "runtime/edit_fields.hpp"
 #include "runtime/numeric_text.hpp"
 #include "runtime/text.hpp"
+#include "runtime/units.hpp"
 
 namespace tavik::support {
 
@@ -54,13 +55,36 @@ FieldRead read_fields(std::string_view line, size_t from, int32_t width, int32_t
   return FieldRead::ok;
 }
 
+namespace {
+// The name field of a card record: blank-padded or cut to 8 bytes.
+void name_field(std::string_view name, char (&field)[8]) {
+  if (name.size() >= 8) {
+    std::memcpy(field, name.data(), 8);
+    return;
+  }
+  std::memset(field, ' ', 8);
+  if (!name.empty()) std::memcpy(field, name.data(), name.size());
+}
+}  // namespace
+
 void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes) {
   bytes.resize(24);
   char n[8];
-  std::memset(n, ' ', 8);
-  std::memcpy(n, name.data(), std::min<size_t>(name.size(), 8));
+  name_field(name, n);
   std::memcpy(bytes.data(), n, 8);
   std::memcpy(bytes.data() + 8, values.data(), 16);
+}
+
+rt::IoStatus write_card_record(int32_t unit, std::string_view name, std::span<const float, 4> values) {
+  char n[8];
+  name_field(name, n);
+  const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(n)),
+                                               std::as_bytes(values)};
+  return rt::write_binary_record(unit, std::span<const std::span<const std::byte>>(pieces));
+}
+
+rt::IoStatus write_value_record(int32_t unit, std::span<const float> values) {
+  return rt::write_binary_record(unit, std::as_bytes(values));
 }
 
 std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values) {

@@ -46,5 +46,9 @@ std::vector<std::byte> card_record(std::string_view name, std::span<const float,
 void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes);
 // The bytes of count reals.
 std::vector<std::byte> value_record(std::span<const float> values);
+// The same records written straight to an unformatted sequential unit.
+[[nodiscard]] rt::IoStatus write_card_record(int32_t unit, std::string_view name,
+                                             std::span<const float, 4> values);
+[[nodiscard]] rt::IoStatus write_value_record(int32_t unit, std::span<const float> values);
 
 }  // namespace tavik::support

@@ -44,19 +44,16 @@ class CardOutput {
   // A card line of a name (blank: continuation) and four values.
   bool values(std::string_view name, std::span<const float, 4> v) {
     if (formatted_) return counted(rt::write_text_record(unit_, card_line(name, v, 16)).ok());
-    put_card_record(name, v, bytes_);
-    return counted(rt::write_binary_record(unit_, bytes_).ok());
+    return counted(write_card_record(unit_, name, v).ok());
   }
   // Values as one unformatted record (the tail of a wall-load card).
   bool value_tail(std::span<const float> v) {
-    return counted(rt::write_binary_record(unit_, value_record(v)).ok());
+    return counted(write_value_record(unit_, v).ok());
   }
   // One text line: formatted as it stands, unformatted as a record of its bytes.
   bool text(std::string_view line) {
     if (formatted_) return counted(rt::write_text_record(unit_, line).ok());
-    bytes_.resize(line.size());
-    if (!line.empty()) std::memcpy(bytes_.data(), line.data(), line.size());
-    return counted(rt::write_binary_record(unit_, bytes_).ok());
+    return counted(rt::write_binary_record(unit_, std::as_bytes(std::span<const char>(line))).ok());
   }
   bool formatted() const { return formatted_; }
 
@@ -68,7 +65,6 @@ class CardOutput {
   int32_t unit_;
   bool formatted_;
   int32_t& LINO_;
-  std::vector<std::byte> bytes_;
 };
 
 // Line k (0-based) of the caller's text, blank when not given.

@@ -18,8 +18,8 @@ enum class Form { addressable, sequential, other };
 
 Form input_form(std::string_view routine, int32_t& IFLAG) {
   const int32_t in = results_layer.slots.ISLIN;
-  static const std::string none;
-  const std::string_view form = in >= 1 ? results_layer.slots.RFFORM[static_cast<size_t>(in)] : none;
+  const std::string_view form =
+      in >= 1 ? std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(in)]) : std::string_view();
   if (form == "VETRAK") return Form::addressable;
   if (form == "FORMATTED" || form == "UNFORMATTED") return Form::sequential;
   IFLAG = rf::ERR_FILE_TYPE;

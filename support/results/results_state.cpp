@@ -12,8 +12,8 @@
 namespace tavik::support {
 
 std::string group_name(std::string_view name) {
-  std::string out(name.substr(0, std::min<size_t>(name.size(), 8)));
-  out.resize(8, ' ');
+  std::string out;
+  assign_group_name(out, name);
   return out;
 }
 
@@ -56,6 +56,10 @@ uint64_t padded_key(std::string_view name) {
   }
 }
 
+}  // namespace
+
+namespace {
+
 // Whether directory entry b holds the name of key `want`.
 bool stored_name_is(int32_t b, uint64_t want) {
   const std::string& have = results_layer.dir.DGRNAM[static_cast<size_t>(b)];
@@ -76,50 +80,60 @@ void found_entry(int32_t b, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t&
 // The predefined dictionary by padded-name key, made once. A file read or
 // written card by card asks for the same name again and again: the last
 // answer is kept (per thread) and given without a search.
-bool dictionary_code(uint64_t key, int32_t& code) {
+struct LastAnswer {
+  uint64_t key = 0;
+  bool known = false;
+  int32_t code = 0;
+  bool valid = false;
+};
+thread_local LastAnswer last_answer;
+
+[[gnu::noinline]] void look_up_dictionary(uint64_t key) {
   static const std::unordered_map<uint64_t, int32_t> by_name = [] {
     std::unordered_map<uint64_t, int32_t> m;
     for (const DataGroupSlot& s : DGRDIC()) m.emplace(padded_key(s.name), s.code);
     return m;
   }();
-  struct Last {
-    uint64_t key = 0;
-    bool known = false;
-    int32_t code = 0;
-    bool valid = false;
-  };
-  thread_local Last last;
-  if (!last.valid || last.key != key) {
-    const auto it = by_name.find(key);
-    last = Last{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
-  }
-  if (!last.known) return false;
-  code = last.code;
+  const auto it = by_name.find(key);
+  last_answer = LastAnswer{key, it != by_name.end(), it != by_name.end() ? it->second : 0, true};
+}
+
+inline bool dictionary_code(uint64_t key, int32_t& code) {
+  if (!last_answer.valid || last_answer.key != key) look_up_dictionary(key);
+  if (!last_answer.known) return false;
+  code = last_answer.code;
   return true;
 }
 
-void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
+[[gnu::cold, gnu::noinline]] void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
   if (results_layer.dir.IPRSW >= 4)
     layer_line("     Pointer table, IDGR: " + name + "  IND:" + I(IND, 4) + "  NREF:" + I(NREF, 2) +
                "  IREC:" + I(IREC, 2));
 }
 
+[[gnu::cold, gnu::noinline]] void print_unknown(std::string_view IDGR) {
+  layer_line("     Unknown data group type, IDGR: " + group_name(IDGR));
+}
+
+[[gnu::cold, gnu::noinline]] void print_predefined(std::string_view IDGR, int32_t NREF, int32_t IREC) {
+  layer_line("     Predefined data group, IDGR: " + group_name(IDGR) + "  NREF:" + I(NREF, 2) +
+             "  IREC:" + I(IREC, 2));
+}
+
 // The answer for a name not in the directory: 7309 with the type of its
 // code when it is known, else 7331.
-void not_in_directory(std::string_view IDGR, bool known, int32_t code, int32_t& NREF,
-                      int32_t& IREC, int32_t& IFLAG) {
+inline void not_in_directory(std::string_view IDGR, bool known, int32_t code, int32_t& NREF,
+                             int32_t& IREC, int32_t& IFLAG) {
   const int32_t iprsw = results_layer.dir.IPRSW;
   if (!known) {
     IFLAG = rf::UNKNOWN_GROUP;
-    if (iprsw >= 4) layer_line("     Unknown data group type, IDGR: " + group_name(IDGR));
+    if (iprsw >= 4) print_unknown(IDGR);
     return;
   }
   NREF = code % 10;
   IREC = (code % 100) / 10;
   IFLAG = rf::PREDEFINED_ABSENT;
-  if (iprsw >= 4)
-    layer_line("     Predefined data group, IDGR: " + group_name(IDGR) + "  NREF:" + I(NREF, 2) +
-               "  IREC:" + I(IREC, 2));
+  if (iprsw >= 4) print_predefined(IDGR, NREF, IREC);
 }
 
 }  // namespace

@@ -189,6 +189,17 @@ float R1MACH(int32_t I);
 
 // A name blank-padded (or cut) to the 8 characters of a data-group name.
 std::string group_name(std::string_view name);
+// The same into a string the caller keeps (no new string per card).
+inline void assign_group_name(std::string& out, std::string_view name) {
+  if (out.size() != 8) out.assign(8, ' ');
+  char* d = out.data();
+  if (name.size() >= 8) {
+    std::memcpy(d, name.data(), 8);
+    return;
+  }
+  std::memset(d, ' ', 8);
+  if (!name.empty()) std::memcpy(d, name.data(), name.size());
+}
 // Whether name is the blank-padded eight-character name `padded`: one
 // comparison of eight bytes (cards are told apart by name record after record).
 inline bool is_name(std::string_view name, const char (&padded)[9]) {

@@ -28,14 +28,18 @@ namespace {
 enum Kind { none = 0, counted = 1, open_ended = 2, text0 = 3, text1 = 4 };
 constexpr int32_t longest_text_line = 64;
 
-int32_t round_word(float v) {
-  if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(std::lround(v));
-}
-
 const std::string& blank8() {
   static const std::string blank(8, ' ');
   return blank;
+}
+
+// to := from, without a call for the usual eight characters.
+inline void copy_name(std::string& to, const std::string& from) {
+  if (from.size() == 8) {
+    assign_group_name(to, from);
+  } else {
+    to = from;
+  }
 }
 
 // One call's view of the input slot: its unit, form and width, and the
@@ -224,7 +228,7 @@ class CardReader {
                  "card record of " + std::to_string(bytes.size()) + " bytes where 24 were expected");
       return false;
     }
-    name.assign(reinterpret_cast<const char*>(bytes.data()), 8);
+    assign_group_name(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), 8));
     std::memcpy(x.data(), bytes.data() + 8, 16);
     return true;
   }
@@ -238,6 +242,16 @@ class CardReader {
 
 std::array<float, 4>& save_of(int32_t slot) { return results_layer.slots.RFSAVE[static_cast<size_t>(slot)]; }
 CardBeingRead& state_of(int32_t slot) { return results_layer.reading[static_cast<size_t>(slot)]; }
+
+// No card in progress (the held values' memory kept for the next card).
+void reset(CardBeingRead& st) {
+  assign_group_name(st.name, "");
+  st.kind = none;
+  st.next_line = st.last_line = 0;
+  st.n1 = st.c1 = st.c2 = 0;
+  st.held.clear();
+  st.held_at = 0;
+}
 
 void set_word(std::span<float> REC, int64_t k, float v) { REC[static_cast<size_t>(k - 1)] = v; }
 
@@ -287,13 +301,13 @@ bool read_open_lines(CardReader& r, std::span<float> REC, int64_t p, int32_t& NW
                      int32_t& IFLAG, int64_t base, bool count_in_word1, bool& any) {
   const int32_t slot = r.slot();
   any = false;
+  std::string name(8, ' ');
   while (true) {
     if (p + 3 > LENREC) {
       IFLAG = rf::RECORD_CUT;
       LENREC = static_cast<int32_t>(p - 1);
       return true;
     }
-    std::string name;
     std::array<float, 4> x{};
     const CardReader::Got g = r.named_line(name, x);
     if (g == CardReader::Got::error) return false;
@@ -304,7 +318,7 @@ bool read_open_lines(CardReader& r, std::span<float> REC, int64_t p, int32_t& NW
       return true;
     }
     if (!is_name(name, "        ")) {
-      results_layer.slots.RFCARD[static_cast<size_t>(slot)] = name;
+      copy_name(results_layer.slots.RFCARD[static_cast<size_t>(slot)], name);
       save_of(slot) = x;
       state_of(slot).kind = none;
       return true;
@@ -445,17 +459,17 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     IFLAG = r.flag();
     return;
   }
-  state_of(slot) = CardBeingRead{};
+  reset(state_of(slot));
   const int32_t iprsw = results_layer.dir.IPRSW;
+  std::string name(8, ' ');
   while (true) {
     NWR = 0;  // nothing delivered until a card is handed out
-    std::string name;
     std::array<float, 4> x{};
     std::string& pending = results_layer.slots.RFCARD[static_cast<size_t>(slot)];
     if (!is_name(pending, "        ")) {
-      name = pending;
+      copy_name(name, pending);
       x = save_of(slot);
-      pending = blank8();
+      copy_name(pending, blank8());
     } else {
       const CardReader::Got g = r.first_line(name, x);
       if (g == CardReader::Got::error) return void(IFLAG = r.flag());
@@ -466,7 +480,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
         return;
       }
     }
-    IDGR = name;
+    copy_name(IDGR, name);
     if (iprsw >= 2) layer_line("     " + std::string(routine) + ", IDGR: " + name);
     if (iprsw >= 3) {
       std::string line = std::string(twin ? 21 : 19, ' ') + name;
@@ -527,7 +541,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       REC[0] = 5.0f;
       NWR = 5;
       CardBeingRead& st = state_of(slot);
-      st = CardBeingRead{};
+      reset(st);
       st.name = name;
       st.kind = text0;
       st.next_line = 1;
@@ -558,7 +572,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       for (int64_t k = 0; k + 6 <= NWR; ++k) REC[static_cast<size_t>(5 + k)] = tail[static_cast<size_t>(k)];
       return;
     }
-    if (name.compare(0, 6, "FORMAT") == 0) {
+    if (begins_format(name)) {
       const int32_t form = is_name(name, "FORMAT16") ? 16 : is_name(name, "FORMAT24") ? 24 : static_cast<int32_t>(x[1]);
       if (form <= 16) {
         results_layer.slots.WIDTH[static_cast<size_t>(slot)] = 16;
@@ -577,7 +591,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       if (iprsw >= 3) layer_line(std::string(19, ' ') + name);
       const int32_t h1 = round_word(x[2]), h2 = round_word(x[3]);
       CardBeingRead& st = state_of(slot);
-      st = CardBeingRead{};
+      reset(st);
       st.name = name;
       st.kind = text1;
       st.n1 = h1 / 100;
@@ -602,7 +616,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     if (IREC == 0 || IREC == 1) {
       const int64_t NW = round_word(x[0]);
       CardBeingRead& st = state_of(slot);
-      st = CardBeingRead{};
+      reset(st);
       st.name = name;
       st.kind = counted;
       if (r.formatted()) {

@@ -17,6 +17,7 @@
 #include "support/results/layer_messages.hpp"
 #include "support/results/results_state.hpp"
 #include "support/results/sequential_io.hpp"
+#include "support/results/table_access.hpp"
 
 namespace tavik::support {
 
@@ -30,23 +31,26 @@ std::string_view stem(std::string_view name) {
 }  // namespace
 
 bool is_wall_group(std::string_view name) {
+  if (name.size() == 8) return is_name(name, "BNWALO  ") || is_name(name, "BEWALO1 ");
   const std::string_view n = stem(name);
   return n == "BNWALO" || n == "BEWALO1";
 }
 
 bool is_control_card(std::string_view name) {
+  if (name.size() == 8) return is_name(name, "IEND    ") || begins_format(name);
   const std::string_view n = stem(name);
   return n == "IEND" || n.substr(0, std::min<size_t>(n.size(), 6)) == "FORMAT";
+}
+
+int32_t round_word(float v) { return std::isnan(v) ? -2000000000 : nearest(v); }
+
+bool begins_format(std::string_view name) {
+  return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0;
 }
 
 namespace {
 
 enum Kind { none = 0, counted = 1, open_ended = 2, text0 = 3, text1 = 4, nothing = 5 };
-
-int32_t round_word(float v) {
-  if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : -2000000000;
-  return static_cast<int32_t>(std::lround(v));
-}
 
 // One call's view of the output slot.
 class CardWriter {
@@ -82,17 +86,14 @@ class CardWriter {
   bool card(std::string_view name, int64_t from) {
     std::array<float, 4> v{};
     for (int k = 0; k < 4; ++k) v[static_cast<size_t>(k)] = word(from + k);
-    std::vector<std::byte>& bytes = results_layer.byte_buffer;
-    put_card_record(name, v, bytes);
-    return record(bytes);
+    return card_record(name, v);
   }
-  bool record(const std::vector<std::byte>& bytes) {
-    return check(rt::write_binary_record(unit_, bytes));
+  bool card_record(std::string_view name, std::span<const float, 4> v) {
+    return check(write_card_record(unit_, name, v));
   }
+  bool value_record(std::span<const float> v) { return check(write_value_record(unit_, v)); }
   bool text_record(std::string_view text) {
-    std::vector<std::byte> b(text.size());
-    if (!text.empty()) std::memcpy(b.data(), text.data(), text.size());
-    return record(b);
+    return check(rt::write_binary_record(unit_, std::as_bytes(std::span<const char>(text))));
   }
   bool failed() const { return failed_; }
   int32_t flag() const { return flag_; }
@@ -219,7 +220,7 @@ bool flush_counted(CardWriter& w, CardInProgress& card, int32_t recsz, bool all)
   size_t at = 0;
   while (card.values.size() - at >= size || (all && at < card.values.size())) {
     const size_t n = std::min(size, card.values.size() - at);
-    if (!w.record(value_record(std::span<const float>(card.values.data() + at, n)))) return false;
+    if (!w.value_record(std::span<const float>(card.values.data() + at, n))) return false;
     at += n;
   }
   card.values.erase(card.values.begin(), card.values.begin() + static_cast<std::ptrdiff_t>(at));
@@ -250,12 +251,12 @@ bool continue_card(CardWriter& w, CardInProgress& card, int64_t from, int64_t to
   if (wall) {
     std::vector<float> v;
     for (int64_t p = from; p <= to; ++p) v.push_back(w.word(p));
-    return w.record(value_record(v));
+    return w.value_record(v);
   }
   for (int64_t p = from; p <= to; p += 4) {
     std::array<float, 4> v{};
     for (int64_t k = 0; k < 4 && p + k <= to; ++k) v[static_cast<size_t>(k)] = w.word(p + k);
-    if (!w.record(card_record("", v))) return false;
+    if (!w.card_record("", v)) return false;
   }
   return true;
 }
@@ -268,9 +269,12 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   CardWriter w(routine, REC, std::min(NWG, NREC));  // the words this call may write
   const int32_t slot = w.slot();
   CardInProgress& card = results_layer.writing[static_cast<size_t>(slot)];
-  card = CardInProgress{};
-  card.name = group_name(IDGR);
-  results_layer.slots.RFCARD[static_cast<size_t>(slot)] = card.name;
+  card.kind = none;
+  card.left = 0;
+  card.values.clear();
+  card.next_line = card.last_line = 0;
+  assign_group_name(card.name, IDGR);
+  assign_group_name(results_layer.slots.RFCARD[static_cast<size_t>(slot)], card.name);
   const bool control = is_control_card(card.name);
   int32_t NREF = 0;
   Kind kind = counted;
@@ -350,7 +354,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
                                     : w.card(card.name, 2);
       if (!ok || !continue_card(w, card, 6, n)) return void(IFLAG = w.flag());
     }
-    if (!w.formatted()) results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
+    if (!w.formatted()) assign_group_name(results_layer.slots.RFCARD[static_cast<size_t>(slot)], "");
     if (card.left > 0) {
       NREC = static_cast<int32_t>(n);
       IFLAG = rf::RECORD_CUT;
@@ -372,7 +376,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
       std::array<float, 4> head{4.0f, w.word(2), w.word(3), w.word(4)};
       if (!w.formatted()) head[0] = w.word(1);
       ok = w.formatted() ? w.line(card_line(card.name, head, w.width()))
-                         : w.record(card_record(card.name, head));
+                         : w.card_record(card.name, head);
       const int32_t h1 = round_word(w.word(3)), h2 = round_word(w.word(4));
       card.next_line = 1;
       card.last_line = std::max(0, h1 / 100) + std::max(0, h2 / 100);
@@ -383,7 +387,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
     text_lines(w, card, p, NREC, IFLAG);
     if (w.failed()) IFLAG = w.flag();
   }
-  if (!w.formatted() && card.name.compare(0, 6, "FORMAT") == 0)
+  if (!w.formatted() && begins_format(card.name))
     results_layer.slots.WIDTH[static_cast<size_t>(slot)] = static_cast<int32_t>(w.word(2));
   if (twin && is_name(card.name, "IEND    ")) results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
 }
