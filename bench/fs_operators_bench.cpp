@@ -60,10 +60,9 @@ namespace {
 
 using namespace tavik::solve;
 
-// A square-ish free-surface sheet of about n unknowns with a uniform flow.
-tavik::solve::RunState flat_free_surface(int32_t n) {
-  const int32_t side = static_cast<int32_t>(std::sqrt(static_cast<double>(n))) - 2;
-  const int32_t ntot = testing_fs::build_flat_model({{3, side, side, 0.05f, 0.0f}});
+// A free-surface sheet of n1 x n2 real panels (and its ring) with a uniform flow.
+tavik::solve::RunState flat_free_surface(int32_t n1, int32_t n2) {
+  const int32_t ntot = testing_fs::build_flat_model({{3, n1, n2, 0.05f, 0.0f}});
   for (int64_t p = 1; p <= ntot; ++p) bvp::steady_vel_x()(p) = 0.3f;
   RunState run;
   run.nsheet = 1;
@@ -71,6 +70,12 @@ tavik::solve::RunState flat_free_surface(int32_t n) {
   tavik::input::preset_tavik_inp(*run.inp);
   run.inp->TSTEP = 0.05f;
   return run;
+}
+
+// A square-ish free-surface sheet of about n unknowns with a uniform flow.
+tavik::solve::RunState flat_free_surface(int32_t n) {
+  const int32_t side = static_cast<int32_t>(std::sqrt(static_cast<double>(n))) - 2;
+  return flat_free_surface(side, side);
 }
 
 void prepare_sparse(RunState& run) {
@@ -243,13 +248,7 @@ BENCHMARK(BM_SelectiveFilter)->Arg(38)->Arg(141)->Unit(benchmark::kMicrosecond);
 
 // The Wigley grid's free-surface sheet: 32 x 40 real panels and the ring.
 void BM_WigleySheetSolve(benchmark::State& state) {
-  const int32_t ntot = testing_fs::build_flat_model({{3, 32, 40, 0.05f, 0.0f}});
-  for (int64_t p = 1; p <= ntot; ++p) bvp::steady_vel_x()(p) = 0.3f;
-  RunState run;
-  run.nsheet = 1;
-  run.ntot = ntot;
-  tavik::input::preset_tavik_inp(*run.inp);
-  run.inp->TSTEP = 0.05f;
+  RunState run = flat_free_surface(32, 40);
   prepare_sparse(run);
   const SparseHandles& h = sparse_handles;
   const SparseFactors& f = h.handles[0].factors;
