@@ -30,6 +30,11 @@
 // All of this runs on the program's main thread, outside parallel regions.
 
 #include <cstdint>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace tavik::platform {
 
@@ -146,5 +151,25 @@ class BlasThreads {
   int32_t saved_loops_;
   int32_t saved_blas_;
 };
+
+// Inside a parallel region: waits until ready() holds, when the awaited work
+// is another thread's short piece of the same region (a right-hand side's
+// last chunk, a solve). It spins first, a pause between looks so that the
+// core's other hyperthread and the memory bus are spared, then gives its
+// core way at every look: a thread of a loaded machine that the scheduler
+// took off does not keep its team spinning for long.
+template <class Ready>
+void spin_until(Ready&& ready) {
+  constexpr int32_t spins_before_yield = 2048;
+  for (int32_t spins = 0; !ready(); ++spins) {
+    if (spins < spins_before_yield) {
+#if defined(__x86_64__) || defined(__i386__)
+      _mm_pause();
+#endif
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
 
 }  // namespace tavik::platform

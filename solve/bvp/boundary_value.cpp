@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "geometry/debug_log.hpp"
@@ -354,9 +353,8 @@ void rhs_then_solve_parts_team(FscHandle h, int32_t parts, int32_t n, PartsProgr
       progress.done[part].fetch_add(range.last - range.first, std::memory_order_release);
     }
   for (int32_t part; (part = progress.next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
-    // The chunks still being computed are short: spin, then give way.
-    for (int32_t spins = 0; progress.done[part].load(std::memory_order_acquire) < n; ++spins)
-      if (spins > 64) std::this_thread::yield();
+    // The chunks still being computed are short.
+    platform::spin_until([&] { return progress.done[part].load(std::memory_order_acquire) >= n; });
     status[part] = sparse_solve_status(h, part, rhs[part]);
     if (status[part] == 0) after(part);
   }
