@@ -1334,6 +1334,19 @@ int64_t mixed_unknowns(const RunState& run) {
 
 // The entry values of a part's solution and their histories at level L, by
 // every thread of the enclosing region (no barrier at the end).
+// Entry i of a sheet of kind kp: its solution coefficient and entry value
+// into the histories of the unknown it holds at level L.
+inline void store_mixed_entry(int32_t part, int32_t L, int32_t kp, int64_t i, const FA<float, 1>& x,
+                              const FA<float, 1>& b) {
+  if (kp == 2) {
+    bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
+    bvp::PHI_HIST(part)(L, i) = b(i);
+  } else if (kp == 1 || kp == 3) {
+    bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
+    bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+  }
+}
+
 void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const FA<float, 1>& x = bvp::bvp_sol(part);
@@ -1344,18 +1357,58 @@ void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n
   for (int32_t s = 1; s <= run.nsheet; ++s) {
     const int32_t kp = pa.KP(s);
 #pragma omp for schedule(static) nowait
-    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-      if (kp == 2) {
-        bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
-        bvp::PHI_HIST(part)(L, i) = b(i);
-      } else if (kp == 1 || kp == 3) {
-        bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
-        bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
-      }
-    }
+    for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) store_mixed_entry(part, L, kp, i, x, b);
     o += pa.NP(s);
   }
 }
+
+// The entry values and stores of both parts in pieces of whole grid rows of
+// one sheet, for the threads that finish the parts' products.
+struct MixedStoreChunks {
+  struct Rows {
+    int32_t sheet;
+    int64_t offset;         // positions of the earlier sheets
+    int32_t first, last;    // grid rows first .. last
+  };
+  std::vector<Rows> rows;
+  const RunState* run = nullptr;
+  int32_t L = 4;
+  size_t n = 0;
+
+  // The pieces of the run's sheets (about rows_entries entries each); false
+  // when a sheet's entries are not its grid's positions.
+  bool plan(const RunState& r, int32_t level, size_t unknowns) {
+    constexpr int64_t rows_entries = 128;
+    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    run = &r, L = level, n = unknowns;
+    rows.clear();
+    int64_t o = 0;
+    for (int32_t s = 1; s <= r.nsheet; ++s) {
+      const int32_t n1 = pa.NP1(s), n2 = pa.NP2(s);
+      if (n1 < 0 || n2 < 0 || static_cast<int64_t>(n1) * n2 != pa.NP(s)) return false;
+      const int32_t step = static_cast<int32_t>(std::max<int64_t>(1, rows_entries / std::max(n1, 1)));
+      for (int32_t b = 1; b <= n2; b += step) rows.push_back({s, o, b, std::min(n2, b + step - 1)});
+      o += pa.NP(s);
+    }
+    return static_cast<size_t>(o) == unknowns;
+  }
+
+  static void run_chunk(void* context, int32_t part, int32_t chunk) {
+    const MixedStoreChunks& c = *static_cast<const MixedStoreChunks*>(context);
+    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    const Rows& r = c.rows[static_cast<size_t>(chunk)];
+    const FA<float, 1>& x = bvp::bvp_sol(part);
+    FA<float, 1>& b = bvp::bvp_known(part);
+    const int32_t n1 = pa.NP1(r.sheet), n2 = pa.NP2(r.sheet), kp = pa.KP(r.sheet);
+    const std::span<const float> xs(x.data(), c.n);
+    const std::span<float> bs(b.data(), c.n);
+    for (int32_t row = r.first; row <= r.last; ++row)
+      geometry::spline_row_values(r.offset, n1, n2, row, pa.neighbour_stencil, pa.indom, xs, bs);
+    for (int64_t i = r.offset + static_cast<int64_t>(r.first - 1) * n1 + 1;
+         i <= r.offset + static_cast<int64_t>(r.last) * n1; ++i)
+      store_mixed_entry(part, c.L, kp, i, x, b);
+  }
+};
 
 }  // namespace
 
@@ -1389,6 +1442,21 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   const bool side_by_side = team >= 2 && run.blas_threads == team && platform::blas_runs_on_openmp_pool() &&
                             inp.INFINVS > 0 && panels > 0 &&
                             platform::system_threads(static_cast<int32_t>(panels)) == 0;
+  // With the solution operator, one region a stage: the whole team takes
+  // both parts' product shares in turn and the entry values and stores of a
+  // part as soon as its solution is complete.
+  if (inp.INFINVS < 0 && panels > 0) {
+    static thread_local MixedStoreChunks stores;
+    if (stores.plan(run, L, static_cast<size_t>(panels))) {
+      const size_t n = static_cast<size_t>(panels);
+      const platform::BlasThreads threads(run.blas_threads);
+      solve_operator_both({std::span<const float>(bvp::bvp_known(0).data(), n),
+                           std::span<const float>(bvp::bvp_known(1).data(), n)},
+                          {std::span<float>(bvp::bvp_sol(0).data(), n), std::span<float>(bvp::bvp_sol(1).data(), n)},
+                          {static_cast<int32_t>(stores.rows.size()), &MixedStoreChunks::run_chunk, &stores});
+      return;
+    }
+  }
   if (!side_by_side) {
     MIXBVP(inp, run, 0, L);
     MIXBVP(inp, run, 1, L);

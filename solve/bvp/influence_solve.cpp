@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -62,11 +63,16 @@ std::pair<int32_t, int32_t> product_share(const float* A, int32_t n, const float
 // cuts groups and rounds the entries at its cuts with the count). A small
 // system wakes one thread per 64 rows at most. The library's pthread build
 // takes the whole product.
+int32_t product_team(int32_t n) {
+  int32_t team = omp_in_parallel() ? 1 : omp_get_max_threads();
+  if (platform::system_threads(n) > 0) team = std::min(team, platform::system_threads(n));
+  return team;
+}
+
 void product(const float* A, int32_t n, const float* b, float* y) {
   const auto whole = [&] { cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, A, n, b, 1, 0.0f, y, 1); };
   if (!platform::blas_runs_on_openmp_pool()) return whole();
-  int32_t team = omp_in_parallel() ? 1 : omp_get_max_threads();
-  if (platform::system_threads(n) > 0) team = std::min(team, platform::system_threads(n));
+  const int32_t team = product_team(n);
   if (team <= 1) {
     const platform::BlasThreads one(1);
     return whole();
@@ -174,6 +180,61 @@ void SideBySideSolves::finish() {
   if (infinvs_ < 0 || !chosen_) return;
   const double n = static_cast<double>(x_[0].size());
   choice_.record(parallel_, substitution_s_ / (n * n));
+}
+
+void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std::span<float>, 2> x,
+                         const PartChunks& after) {
+  const int32_t n = static_cast<int32_t>(b[0].size());
+  const int32_t shares = platform::blas_runs_on_openmp_pool() ? product_team(n) : 1;
+  if (shares <= 1) {
+    for (int32_t part = 0; part < 2; ++part) {
+      const size_t p = static_cast<size_t>(part);
+      product(bvp::system_matrix(part).data(), n, b[p].data(), x[p].data());
+      for (float& v : x[p]) v += 0.0f;  // plain zeros, as solve_influence gives them
+      for (int32_t c = 0; c < after.chunks; ++c) after.run(after.context, part, c);
+    }
+    return;
+  }
+  // Share k of the 2 x shares is share k % shares of part k / shares; a
+  // part's chunks open when its count of finished shares reaches `shares`.
+  struct alignas(64) Counter {
+    std::atomic<int32_t> value{0};
+  };
+  Counter next_share, done[2], next_chunk[2];
+  const int32_t chunks = after.chunks;
+  const float* const A[2] = {bvp::system_matrix(0).data(), bvp::system_matrix(1).data()};
+  // A chunk of the part's follow-up when its solution is complete and one
+  // is left, else -1.
+  auto take_chunk = [&](int32_t part) {
+    if (done[part].value.load(std::memory_order_acquire) < shares) return -1;
+    if (next_chunk[part].value.load(std::memory_order_relaxed) >= chunks) return -1;
+    const int32_t c = next_chunk[part].value.fetch_add(1, std::memory_order_relaxed);
+    return c < chunks ? c : -1;
+  };
+#pragma omp parallel num_threads(shares)
+  {
+    // Part 0's follow-up before further shares of part 1: part 1's product
+    // streams its operator on the other threads meanwhile.
+    for (;;) {
+      if (const int32_t c = take_chunk(0); c >= 0) {
+        after.run(after.context, 0, c);
+        continue;
+      }
+      const int32_t k = next_share.value.fetch_add(1, std::memory_order_relaxed);
+      if (k >= 2 * shares) break;
+      const int32_t part = k / shares;
+      const size_t p = static_cast<size_t>(part);
+      float* y = x[p].data();
+      const auto [first, last] = product_share(A[part], n, b[p].data(), y, k % shares, shares);
+      for (int32_t i = first; i < last; ++i) y[i] += 0.0f;  // plain zeros, as the whole product gives them
+      done[part].value.fetch_add(1, std::memory_order_acq_rel);
+    }
+    // Every share is taken: the follow-ups as the parts complete.
+    for (int32_t part = 0; part < 2; ++part) {
+      platform::spin_until([&] { return done[part].value.load(std::memory_order_acquire) == shares; });
+      for (int32_t c; (c = take_chunk(part)) >= 0;) after.run(after.context, part, c);
+    }
+  }
 }
 
 PivotRecord check_pivots(int32_t part) {

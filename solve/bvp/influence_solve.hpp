@@ -62,6 +62,28 @@ class SideBySideSolves {
   double substitution_s_ = 0.0;
 };
 
+// A part's follow-up work after its solve, in pieces that threads take one
+// by one: run(context, part, chunk) for chunk 0 .. chunks - 1, each reading
+// the part's complete solution and writing its own entries alone.
+struct PartChunks {
+  int32_t chunks = 0;
+  void (*run)(void* context, int32_t part, int32_t chunk) = nullptr;
+  void* context = nullptr;
+};
+
+// Both symmetry parts' solves with the complete solution operator
+// (INFINVS < 0), x[p] = A_p b[p], in one parallel region on the calling
+// scope's BLAS threads: the threads take the shares of part 0's product,
+// then part 1's, as they come (the shares solve_influence forms, so each
+// entry is its number whatever the team), and a part's follow-up chunks as
+// soon as the part's last share is done, with no barrier between. On one
+// thread, or with the library's pthread build, the parts are solved in turn
+// and each followed up after its solve. x[p] may not alias b[p]; the
+// follow-up of part p may write b[p].
+//   [in] b  [out] x
+void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std::span<float>, 2> x,
+                         const PartChunks& after);
+
 // State of the pivot record of a part's LU factors: every pivot in 1..ntot,
 // none read yet (all zero), or a pivot outside 1..ntot.
 enum class PivotRecord { valid, not_read, out_of_range };

@@ -176,6 +176,70 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
   platform::set_loop_threads(1);
 }
 
+// A half body's mixed solves with the complete solution operator, both
+// parts in one region (their product shares and entry stores taken as they
+// come), give the solutions, entry values and stores of the parts solved in
+// turn on one thread, bit for bit, on every team. 588 unknowns: a team of
+// the whole count, and a last group of columns cut short.
+TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
+  ntot = build_flat_model({{2, 10, 8, h, -0.2f}, {3, 24, 16, h, 0.0f}});
+  run.ntot = ntot;
+  run.nsheet = 2;
+  allocate_step_state(ntot, 1);
+  run.ntot_asym = ntot;
+  std::mt19937 gen(29);
+  std::uniform_real_distribution<float> u(-1, 1);
+  SOLVER_MATRICES& m = solver_matrices;
+  m.A.allocate(ntot, ntot);
+  m.AA.allocate(ntot, ntot);
+  for (FA<float, 2>* a : {&m.A, &m.AA})
+    for (int64_t j = 1; j <= ntot; ++j)
+      for (int64_t i = 1; i <= ntot; ++i) (*a)(i, j) = u(gen) / 16.0f;
+  std::array<std::vector<float>, 2> known;
+  for (auto& k : known) {
+    k.resize(static_cast<size_t>(ntot));
+    for (float& v : k) v = u(gen);
+  }
+  // Everything a stage's mixed solve writes, after a solve from `known`.
+  auto solve = [&](auto&& stage) {
+    for (int32_t part = 0; part < 2; ++part) {
+      std::copy(known[static_cast<size_t>(part)].begin(), known[static_cast<size_t>(part)].end(),
+                bvp::bvp_known(part).data());
+      for (FA<float, 2>* a : {&bvp::PHI_COEF(part), &bvp::PHIN_COEF(part), &bvp::PHIN_HIST(part)}) a->fill(-7.0f);
+      bvp::PHI_HIST(part).fill(-7.0f);
+      bvp::bvp_sol(part).fill(-7.0f);
+    }
+    stage();
+    std::vector<float> got;
+    for (int32_t part = 0; part < 2; ++part)
+      for (int64_t i = 1; i <= ntot; ++i)
+        for (float v : {bvp::bvp_sol(part)(i), bvp::bvp_known(part)(i), bvp::PHI_COEF(part)(bvp::lev3(4), i),
+                        bvp::PHI_HIST(part)(4, i), bvp::PHIN_COEF(part)(bvp::lev3(4), i),
+                        bvp::PHIN_HIST(part)(bvp::lev3(4), i)})
+          got.push_back(v);
+    return got;
+  };
+  platform::set_loop_threads(1);
+  run.blas_threads = 1;
+  const std::vector<float> ref = solve([&] {
+    MIXBVP(*run.inp, run, 0, 4);
+    MIXBVP(*run.inp, run, 1, 4);
+  });
+  // The stores took the solution: a hull entry's potential, a free-surface
+  // entry's normal velocity (the identity check of the layout above).
+  EXPECT_EQ(ref[6 * 0 + 2], ref[6 * 0 + 0]);
+  EXPECT_EQ(ref[6 * static_cast<size_t>(ntot - 1) + 4], ref[6 * static_cast<size_t>(ntot - 1) + 0]);
+  for (int32_t threads : {1, 3, 8}) {
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, solve " << k);
+      platform::set_loop_threads(threads);
+      run.blas_threads = threads;
+      EXPECT_EQ(solve([&] { MIXBVP_BOTH(*run.inp, run); }), ref);
+    }
+  }
+  platform::set_loop_threads(1);
+}
+
 // The dynamic condition at rest is d(phi)/dt = -zeta (g = 1): the new
 // potential is the last one minus dt times the new elevation.
 TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
