@@ -1332,8 +1332,6 @@ int64_t mixed_unknowns(const RunState& run) {
   return panels;
 }
 
-// The entry values of a part's solution and their histories at level L, by
-// every thread of the enclosing region (no barrier at the end).
 // Entry i of a sheet of kind kp: its solution coefficient and entry value
 // into the histories of the unknown it holds at level L.
 inline void store_mixed_entry(int32_t part, int32_t L, int32_t kp, int64_t i, const FA<float, 1>& x,
@@ -1347,6 +1345,8 @@ inline void store_mixed_entry(int32_t part, int32_t L, int32_t kp, int64_t i, co
   }
 }
 
+// The entry values of a part's solution and their histories at level L, by
+// every thread of the enclosing region (no barrier at the end).
 void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const FA<float, 1>& x = bvp::bvp_sol(part);
@@ -1367,11 +1367,10 @@ void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n
 struct MixedStoreChunks {
   struct Rows {
     int32_t sheet;
-    int64_t offset;         // positions of the earlier sheets
-    int32_t first, last;    // grid rows first .. last
+    int64_t offset;       // positions of the earlier sheets
+    int32_t first, last;  // grid rows first .. last
   };
   std::vector<Rows> rows;
-  const RunState* run = nullptr;
   int32_t L = 4;
   size_t n = 0;
 
@@ -1380,7 +1379,7 @@ struct MixedStoreChunks {
   bool plan(const RunState& r, int32_t level, size_t unknowns) {
     constexpr int64_t rows_entries = 128;
     const geometry::PANEL_ARRAYS& pa = panel_arrays;
-    run = &r, L = level, n = unknowns;
+    L = level, n = unknowns;
     rows.clear();
     int64_t o = 0;
     for (int32_t s = 1; s <= r.nsheet; ++s) {
