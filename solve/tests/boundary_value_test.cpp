@@ -229,11 +229,14 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   // entry's normal velocity (the identity check of the layout above).
   EXPECT_EQ(ref[6 * 0 + 2], ref[6 * 0 + 0]);
   EXPECT_EQ(ref[6 * static_cast<size_t>(ntot - 1) + 4], ref[6 * static_cast<size_t>(ntot - 1) + 0]);
-  for (int32_t threads : {1, 3, 8}) {
+  // Loop threads and the maths library's count: equal, and the library's
+  // lower (its scope's team takes the region).
+  const std::array<std::array<int32_t, 2>, 4> counts{{{1, 1}, {3, 3}, {8, 8}, {8, 3}}};
+  for (const auto& [loops, blas] : counts) {
     for (int k = 0; k < 3; ++k) {
-      SCOPED_TRACE(::testing::Message() << threads << " threads, solve " << k);
-      platform::set_loop_threads(threads);
-      run.blas_threads = threads;
+      SCOPED_TRACE(::testing::Message() << loops << " loop threads, " << blas << " BLAS threads, solve " << k);
+      platform::set_loop_threads(loops);
+      run.blas_threads = blas;
       EXPECT_EQ(solve([&] { MIXBVP_BOTH(*run.inp, run); }), ref);
     }
   }
