@@ -820,11 +820,15 @@ void pass_physics(RunState& run) {
     filter_free_surface(inp, run, FreeSurfaceField::potential);
   }
   loop_trace(run, "Enter BODYBC...");
-  BODYBC(inp, run);
-  loop_trace(run, "Enter MIXBVP...");
   // Each part's off-body values read that part's solution alone.
-  if (solver_dims.isym == 1) MIXBVP_BOTH(inp, run);
-  else MIXBVP(inp, run, 0);
+  if (solver_dims.isym == 1) {
+    loop_trace(run, "Enter MIXBVP...");
+    BODYBC_MIXBVP_BOTH(inp, run);
+  } else {
+    BODYBC(inp, run);
+    loop_trace(run, "Enter MIXBVP...");
+    MIXBVP(inp, run, 0);
+  }
   if (offbody_dims.noff >= 1) {
     OFFBVP(inp, run, 0);
     if (solver_dims.isym == 1) OFFBVP(inp, run, 1);

@@ -1257,17 +1257,47 @@ float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, in
 
 namespace {
 
-void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const SOLVER_DIMS& d = solver_dims;
-  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  // Every hull entry is independent: the zeros of the inactive ones, the
-  // coefficient copies and the costly values of the active ones, both parts
-  // of an entry in one iteration, shared over the threads in one region, so
-  // the numbers are those of a serial run.
-  int64_t hull = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s)
-    if (pa.KP(s) == 2) hull += pa.NP(s);
+// The body condition of the parts at the hull entries, entry by entry: the
+// zeros of the inactive ones, the coefficient copies and the costly values
+// of the active ones, both parts of an entry at once. Every hull entry is
+// independent, so any split over threads gives the numbers of a serial run.
+class BodyConditionEntries {
+ public:
+  BodyConditionEntries(const input::TavikInp& inp, const RunState& run, int32_t L) : inp_(inp), run_(run), L_(L) {
+    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    const SOLVER_DIMS& d = solver_dims;
+    parts_ = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+    for (int32_t s = 1; s <= run.nsheet; ++s)
+      if (pa.KP(s) == 2) hull_ += pa.NP(s);
+    if (hull_ > 0)
+      for (int32_t part = 0; part < parts_; ++part) {
+        FA<float, 2>& vn = bvp::PHIN_HIST(part);
+        FA<float, 2>& coef = bvp::PHIN_COEF(part);
+        arrays_[part] = {&vn(bvp::lev3(L), 1), vn.extent(1), bvp::bvp_known(part).data(),
+                         &coef(bvp::lev3(L), 1), coef.extent(1), bvp::bvp_sol(part).data(),
+                         run.part_selector == (part == 0 ? -1 : 1)};
+      }
+    indom_ = pa.indom.data();
+  }
+  int64_t hull() const { return hull_; }
+  // Hull entry i of a sheet whose switch MP is mp.
+  void entry(int64_t i, int32_t mp) const {
+    const int64_t e = i - 1;
+    const bool active = indom_[e] != 0;
+    for (int32_t part = 0; part < parts_; ++part) {
+      const PartArrays& a = arrays_[part];
+      a.coef[e * a.coef_stride] = a.sol[e];
+      float v = 0.0f;
+      if (active && !a.skipped) {
+        v = part == 0 ? BODYBC_SYM(inp_, run_, i, mp, L_) : BODYBC_ASYM(inp_, run_, i, mp, L_);
+        v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
+      }
+      a.vn[e * a.vn_stride] = v;
+      a.known[e] = v;
+    }
+  }
+
+ private:
   // The part's arrays by entry (entry i at index i - 1): its normal-velocity
   // level and known vector, the coefficient level and the solution it takes.
   struct PartArrays {
@@ -1279,38 +1309,26 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
     const float* sol;
     bool skipped;  // the part the run leaves out
   };
-  PartArrays arrays[2] = {};
-  if (hull > 0)
-    for (int32_t part = 0; part < parts; ++part) {
-      FA<float, 2>& vn = bvp::PHIN_HIST(part);
-      FA<float, 2>& coef = bvp::PHIN_COEF(part);
-      arrays[part] = {&vn(bvp::lev3(L), 1), vn.extent(1), bvp::bvp_known(part).data(),
-                      &coef(bvp::lev3(L), 1), coef.extent(1), bvp::bvp_sol(part).data(),
-                      run.part_selector == (part == 0 ? -1 : 1)};
-    }
-  const int32_t* const indom = pa.indom.data();
-#pragma omp parallel num_threads(platform::loop_team(hull, hull_condition_ns))
+  const input::TavikInp& inp_;
+  const RunState& run_;
+  int32_t L_;
+  int32_t parts_ = 1;
+  int64_t hull_ = 0;
+  PartArrays arrays_[2] = {};
+  const int32_t* indom_ = nullptr;
+};
+
+void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const BodyConditionEntries entries(inp, run, L);
+#pragma omp parallel num_threads(platform::loop_team(entries.hull(), hull_condition_ns))
   {
     int64_t o = 0;
     for (int32_t s = 1; s <= run.nsheet; ++s) {
       if (pa.KP(s) == 2) {
         const int32_t mp = pa.MP(s);
 #pragma omp for schedule(static) nowait
-        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
-          const int64_t e = i - 1;
-          const bool active = indom[e] != 0;
-          for (int32_t part = 0; part < parts; ++part) {
-            const PartArrays& a = arrays[part];
-            a.coef[e * a.coef_stride] = a.sol[e];
-            float v = 0.0f;
-            if (active && !a.skipped) {
-              v = part == 0 ? BODYBC_SYM(inp, run, i, mp, L) : BODYBC_ASYM(inp, run, i, mp, L);
-              v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
-            }
-            a.vn[e * a.vn_stride] = v;
-            a.known[e] = v;
-          }
-        }
+        for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) entries.entry(i, mp);
       }
       o += pa.NP(s);
     }
@@ -1427,6 +1445,74 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) 
   store_mixed_solution(run, part, L, n);
 }
 
+namespace {
+
+// The body condition's hull entries in pieces for the threads of the mixed
+// solves' region.
+struct BodyConditionChunks {
+  struct Entries {
+    int64_t first, last;
+    int32_t mp;
+  };
+  std::vector<Entries> pieces;
+  const BodyConditionEntries* entries = nullptr;
+
+  void plan(const RunState& run, const BodyConditionEntries& body) {
+    constexpr int64_t piece_entries = 32;
+    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    entries = &body;
+    pieces.clear();
+    int64_t o = 0;
+    for (int32_t s = 1; s <= run.nsheet; ++s) {
+      if (pa.KP(s) == 2)
+        for (int64_t i = o + 1; i <= o + pa.NP(s); i += piece_entries)
+          pieces.push_back({i, std::min<int64_t>(o + pa.NP(s), i + piece_entries - 1), pa.MP(s)});
+      o += pa.NP(s);
+    }
+  }
+
+  static void run_chunk(void* context, int32_t, int32_t chunk) {
+    const BodyConditionChunks& c = *static_cast<const BodyConditionChunks*>(context);
+    const Entries& e = c.pieces[static_cast<size_t>(chunk)];
+    for (int64_t i = e.first; i <= e.last; ++i) c.entries->entry(i, e.mp);
+  }
+};
+
+// With the solution operator, a half body's stage in one region: the whole
+// team takes the body condition's pieces (when given) as it wakes, then
+// both parts' product shares in turn and the entry values and stores of a
+// part as soon as its solution is complete. False where that does not apply
+// (nothing done).
+bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run, int32_t L,
+                                   const BodyConditionEntries* body) {
+  const int64_t panels = mixed_unknowns(run);
+  if (inp.INFINVS >= 0 || panels <= 0) return false;
+  static thread_local MixedStoreChunks stores;
+  static thread_local BodyConditionChunks conditions;
+  if (!stores.plan(run, L, static_cast<size_t>(panels))) return false;
+  PartChunks before;
+  if (body != nullptr) {
+    conditions.plan(run, *body);
+    before = {static_cast<int32_t>(conditions.pieces.size()), &BodyConditionChunks::run_chunk, &conditions};
+  }
+  const size_t n = static_cast<size_t>(panels);
+  const platform::BlasThreads threads(run.blas_threads);
+  solve_operator_both({std::span<const float>(bvp::bvp_known(0).data(), n),
+                       std::span<const float>(bvp::bvp_known(1).data(), n)},
+                      {std::span<float>(bvp::bvp_sol(0).data(), n), std::span<float>(bvp::bvp_sol(1).data(), n)},
+                      before, {static_cast<int32_t>(stores.rows.size()), &MixedStoreChunks::run_chunk, &stores});
+  return true;
+}
+
+}  // namespace
+
+void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run) {
+  const BodyConditionEntries body(inp, run, 4);
+  if (operator_solves_in_one_region(inp, run, 4, &body)) return;
+  BODYBC(inp, run);
+  MIXBVP_BOTH(inp, run);
+}
+
 void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   const int64_t panels = mixed_unknowns(run);
   const int32_t team = platform::loop_threads();
@@ -1441,21 +1527,7 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   const bool side_by_side = team >= 2 && run.blas_threads == team && platform::blas_runs_on_openmp_pool() &&
                             inp.INFINVS > 0 && panels > 0 &&
                             platform::system_threads(static_cast<int32_t>(panels)) == 0;
-  // With the solution operator, one region a stage: the whole team takes
-  // both parts' product shares in turn and the entry values and stores of a
-  // part as soon as its solution is complete.
-  if (inp.INFINVS < 0 && panels > 0) {
-    static thread_local MixedStoreChunks stores;
-    if (stores.plan(run, L, static_cast<size_t>(panels))) {
-      const size_t n = static_cast<size_t>(panels);
-      const platform::BlasThreads threads(run.blas_threads);
-      solve_operator_both({std::span<const float>(bvp::bvp_known(0).data(), n),
-                           std::span<const float>(bvp::bvp_known(1).data(), n)},
-                          {std::span<float>(bvp::bvp_sol(0).data(), n), std::span<float>(bvp::bvp_sol(1).data(), n)},
-                          {static_cast<int32_t>(stores.rows.size()), &MixedStoreChunks::run_chunk, &stores});
-      return;
-    }
-  }
+  if (operator_solves_in_one_region(inp, run, L, nullptr)) return;
   if (!side_by_side) {
     MIXBVP(inp, run, 0, L);
     MIXBVP(inp, run, 1, L);

@@ -39,10 +39,14 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
                 std::span<float> rhs);
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
 void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
-// Both symmetry parts (a half body), their solves side by side on the loop
-// team where that applies (LU factors), else MIXBVP of part 0 then of part
-// 1: the same results.
+// Both symmetry parts (a half body): with the solution operator both
+// parts' products and entry stores in one region; with the LU factors their
+// solves side by side on the loop team where that applies; else MIXBVP of
+// part 0 then of part 1: the same results.
 void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L = 4);
+// BODYBC then MIXBVP_BOTH, with the solution operator in one region (the
+// body condition on the threads as they wake): the same results.
+void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run);
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
 void OFFBVP_CMF(const RunState& run, std::span<float> result);

@@ -183,10 +183,11 @@ void SideBySideSolves::finish() {
 }
 
 void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std::span<float>, 2> x,
-                         const PartChunks& after) {
+                         const PartChunks& before, const PartChunks& after) {
   const int32_t n = static_cast<int32_t>(b[0].size());
   const int32_t shares = platform::blas_runs_on_openmp_pool() ? product_team(n) : 1;
   if (shares <= 1) {
+    for (int32_t c = 0; c < before.chunks; ++c) before.run(before.context, -1, c);
     for (int32_t part = 0; part < 2; ++part) {
       const size_t p = static_cast<size_t>(part);
       product(bvp::system_matrix(part).data(), n, b[p].data(), x[p].data());
@@ -200,7 +201,7 @@ void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std
   struct alignas(64) Counter {
     std::atomic<int32_t> value{0};
   };
-  Counter next_share, done[2], next_chunk[2];
+  Counter next_before, before_done, next_share, done[2], next_chunk[2];
   const int32_t chunks = after.chunks;
   const float* const A[2] = {bvp::system_matrix(0).data(), bvp::system_matrix(1).data()};
   // A chunk of the part's follow-up when its solution is complete and one
@@ -213,6 +214,12 @@ void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std
   };
 #pragma omp parallel num_threads(shares)
   {
+    // The data of the products first, on the threads as they wake.
+    for (int32_t c; (c = next_before.value.fetch_add(1, std::memory_order_relaxed)) < before.chunks;) {
+      before.run(before.context, -1, c);
+      before_done.value.fetch_add(1, std::memory_order_acq_rel);
+    }
+    platform::spin_until([&] { return before_done.value.load(std::memory_order_acquire) >= before.chunks; });
     // Part 0's follow-up before further shares of part 1: part 1's product
     // streams its operator on the other threads meanwhile.
     for (;;) {

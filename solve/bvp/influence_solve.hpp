@@ -78,11 +78,12 @@ struct PartChunks {
 // entry is its number whatever the team), and a part's follow-up chunks as
 // soon as the part's last share is done, with no barrier between. On one
 // thread, or with the library's pthread build, the parts are solved in turn
-// and each followed up after its solve. x[p] may not alias b[p]; the
-// follow-up of part p may write b[p].
-//   [in] b  [out] x
+// and each followed up after its solve. Before any share, the chunks of
+// `before` (part -1) form the data b and may read x. x[p] may not alias
+// b[p]; the follow-up of part p may write b[p].
+//   [in] b (after `before`)  [out] x
 void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std::span<float>, 2> x,
-                         const PartChunks& after);
+                         const PartChunks& before, const PartChunks& after);
 
 // State of the pivot record of a part's LU factors: every pivot in 1..ntot,
 // none read yet (all zero), or a pivot outside 1..ntot.

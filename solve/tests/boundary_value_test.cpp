@@ -176,11 +176,12 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
   platform::set_loop_threads(1);
 }
 
-// A half body's mixed solves with the complete solution operator, both
-// parts in one region (their product shares and entry stores taken as they
-// come), give the solutions, entry values and stores of the parts solved in
-// turn on one thread, bit for bit, on every team. 588 unknowns: a team of
-// the whole count, and a last group of columns cut short.
+// A half body's stage with the complete solution operator, both parts in
+// one region (the body condition's entries, their product shares and entry
+// stores taken as they come), gives the body condition, solutions, entry
+// values and stores of the parts done in turn on one thread, bit for bit, on
+// every team. 588 unknowns: a team of the whole count, and a last group of
+// columns cut short.
 TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   ntot = build_flat_model({{2, 10, 8, h, -0.2f}, {3, 24, 16, h, 0.0f}});
   run.ntot = ntot;
@@ -195,19 +196,25 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   for (FA<float, 2>* a : {&m.A, &m.AA})
     for (int64_t j = 1; j <= ntot; ++j)
       for (int64_t i = 1; i <= ntot; ++i) (*a)(i, j) = u(gen) / 16.0f;
-  std::array<std::vector<float>, 2> known;
-  for (auto& k : known) {
-    k.resize(static_cast<size_t>(ntot));
-    for (float& v : k) v = u(gen);
+  // The body condition's frame term U n_x at the hull entries.
+  run.inp->IFSBC = -1;
+  for (int64_t p = 1; p <= ntot; ++p) {
+    bvp::steady_vel_x()(p) = u(gen);
+    panel_arrays.mode_normal(1, p) = u(gen);
   }
-  // Everything a stage's mixed solve writes, after a solve from `known`.
+  std::array<std::vector<float>, 2> known, last;  // the data and the last solution
+  for (auto* v : {&known[0], &known[1], &last[0], &last[1]}) {
+    v->resize(static_cast<size_t>(ntot));
+    for (float& x : *v) x = u(gen);
+  }
+  // Everything a stage's body condition and mixed solve write.
   auto solve = [&](auto&& stage) {
     for (int32_t part = 0; part < 2; ++part) {
-      std::copy(known[static_cast<size_t>(part)].begin(), known[static_cast<size_t>(part)].end(),
-                bvp::bvp_known(part).data());
+      const size_t p = static_cast<size_t>(part);
+      std::copy(known[p].begin(), known[p].end(), bvp::bvp_known(part).data());
+      std::copy(last[p].begin(), last[p].end(), bvp::bvp_sol(part).data());
       for (FA<float, 2>* a : {&bvp::PHI_COEF(part), &bvp::PHIN_COEF(part), &bvp::PHIN_HIST(part)}) a->fill(-7.0f);
       bvp::PHI_HIST(part).fill(-7.0f);
-      bvp::bvp_sol(part).fill(-7.0f);
     }
     stage();
     std::vector<float> got;
@@ -222,13 +229,20 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   platform::set_loop_threads(1);
   run.blas_threads = 1;
   const std::vector<float> ref = solve([&] {
+    BODYBC(*run.inp, run);
     MIXBVP(*run.inp, run, 0, 4);
     MIXBVP(*run.inp, run, 1, 4);
   });
-  // The stores took the solution: a hull entry's potential, a free-surface
-  // entry's normal velocity (the identity check of the layout above).
-  EXPECT_EQ(ref[6 * 0 + 2], ref[6 * 0 + 0]);
-  EXPECT_EQ(ref[6 * static_cast<size_t>(ntot - 1) + 4], ref[6 * static_cast<size_t>(ntot - 1) + 0]);
+  // The layout above: a hull entry's potential and a free-surface entry's
+  // normal velocity took the solution; an active hull entry's normal
+  // velocity is the frame term, its coefficient the last solution.
+  EXPECT_EQ(ref[2], ref[0]);
+  EXPECT_EQ(ref[6 * static_cast<size_t>(ntot - 1) + 4], ref[6 * static_cast<size_t>(ntot - 1)]);
+  const int64_t active = 12 + 2;  // second row, second column of the hull sheet
+  ASSERT_EQ(panel_arrays.indom(active), 1);
+  EXPECT_EQ(ref[6 * static_cast<size_t>(active - 1) + 5],
+            bvp::steady_vel_x()(active) * panel_arrays.mode_normal(1, active) + 0.0f);
+  EXPECT_EQ(ref[6 * static_cast<size_t>(active - 1) + 4], last[0][static_cast<size_t>(active - 1)]);
   // Loop threads and the maths library's count: equal, and the library's
   // lower (its scope's team takes the region).
   const std::array<std::array<int32_t, 2>, 4> counts{{{1, 1}, {3, 3}, {8, 8}, {8, 3}}};
@@ -237,7 +251,12 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
       SCOPED_TRACE(::testing::Message() << loops << " loop threads, " << blas << " BLAS threads, solve " << k);
       platform::set_loop_threads(loops);
       run.blas_threads = blas;
-      EXPECT_EQ(solve([&] { MIXBVP_BOTH(*run.inp, run); }), ref);
+      EXPECT_EQ(solve([&] { BODYBC_MIXBVP_BOTH(*run.inp, run); }), ref);
+      EXPECT_EQ(solve([&] {
+                  BODYBC(*run.inp, run);
+                  MIXBVP_BOTH(*run.inp, run);
+                }),
+                ref);
     }
   }
   platform::set_loop_threads(1);
