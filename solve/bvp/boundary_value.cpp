@@ -1036,8 +1036,9 @@ void store_potential(const RunState& run, int32_t part, bool team) {
   }
 }
 
-// Whether the dynamic condition of a stage is the second of a two-stage
-// step: it solves with the factors of the half step.
+// Whether the dynamic condition solves with its second factors
+// (FscHandle::half): the motion integrator's second and third stages when
+// the motion does not come first.
 bool second_dynamic_stage() {
   const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
   return mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
