@@ -1761,6 +1761,9 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
         take(bvp::PHI_HIST(part), 4);
         take(bvp::PHI_COEF(part), bvp::lev3(4));
         take(bvp::INC_CONV(part), bvp::levc(4));
+        // The last solve's coefficients and entry values, as the mixed problem reads them.
+        for (const rt::FArray<float, 1>* a : {&bvp::bvp_sol(part), &bvp::bvp_known(part)})
+          for (int64_t i = 1; i <= ntot; ++i) bits.push_back(std::bit_cast<uint32_t>((*a)(i)));
       }
       return bits;
     };
