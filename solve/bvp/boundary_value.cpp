@@ -1228,114 +1228,14 @@ void take_chunks(std::atomic<int32_t>& next, std::atomic<int32_t>& done, int32_t
   }
 }
 
-// The steps after a part's solve in one chain that the region's idle
-// threads share: the entry values and level-4 histories of the new
-// solution, row by row of every sheet (step 0), then the filter's three
-// phases (steps 1 to 3). The thread of the chain opens each step once the
-// one before is complete; any thread takes its items as they come. Kept
-// from stage to stage (their lists); the counters start afresh each stage.
-struct SharedSteps {
-  static constexpr int32_t steps = 1 + PartFilterSteps::phases;
-  struct Row {
-    int64_t o;  // positions before the sheet
-    int32_t n1, n2, b;
-    bool stored;  // its level-4 histories stored
-  };
-  std::vector<Row> rows;
-  PartFilterSteps filter;
-  bool elevation = true;
-  int32_t part = 0;
-  int32_t items[steps] = {};
-  std::atomic<int32_t> step{-1};  // the step open, -1 none yet, `steps` all done
-  std::atomic<int32_t> next[steps] = {}, done[steps] = {};
-
-  // On one thread before the region.
-  void reset() {
-    step.store(-1, std::memory_order_relaxed);
-    for (int32_t k = 0; k < steps; ++k) next[k].store(0, std::memory_order_relaxed), done[k].store(0, std::memory_order_relaxed);
-  }
-  // On the chain's thread, before step 0 opens.
-  void prepare(const input::TavikInp& inp, const RunState& run, bool elevation_field, int32_t p, int32_t blocks) {
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
-    elevation = elevation_field, part = p;
-    rows.clear();
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; o += pa.NP(s), ++s) {
-      const bool stored = elevation || pa.KP(s) == 1 || pa.KP(s) == 3;
-      for (int32_t b = 1; b <= pa.NP2(s); ++b) rows.push_back({o, pa.NP1(s), pa.NP2(s), b, stored});
-    }
-    filter.prepare(inp, run, elevation ? FreeSurfaceField::elevation : FreeSurfaceField::potential, part, blocks);
-    items[0] = static_cast<int32_t>(rows.size());
-    for (int32_t k = 1; k < steps; ++k) items[k] = filter.items(k - 1);
-  }
-  void run_item(int32_t k, int32_t item) {
-    if (k > 0) {
-      filter.run(k - 1, item);
-      return;
-    }
-    // One row of the entry values of the new coefficients and its stores,
-    // as store_elevation and store_potential make them.
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
-    const Row& r = rows[static_cast<size_t>(item)];
-    const FA<float, 1>& x = bvp::bvp_sol(part);
-    FA<float, 1>& v = bvp::bvp_known(part);
-    geometry::spline_row_values(r.o, r.n1, r.n2, r.b, pa.neighbour_stencil, pa.indom,
-                                std::span<const float>(x.data(), static_cast<size_t>(x.extent(1))),
-                                std::span<float>(v.data(), static_cast<size_t>(v.extent(1))));
-    if (!r.stored) return;
-    FA<float, 2>& coef = elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
-    FA<float, 2>& hist = elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
-    const int64_t lv = elevation ? bvp::lev3(4) : 4;
-    const int64_t first = r.o + static_cast<int64_t>(r.b - 1) * r.n1;
-    for (int64_t i = first + 1; i <= first + r.n1; ++i) {
-      hist(lv, i) = v(i);
-      coef(bvp::lev3(4), i) = x(i);
-    }
-  }
-  // Items of the open step while there are any; whether this thread took one.
-  bool help() {
-    const int32_t k = step.load(std::memory_order_acquire);
-    if (k < 0 || k >= steps) return false;
-    bool took = false;
-    for (int32_t i; (i = next[k].fetch_add(1, std::memory_order_relaxed)) < items[k]; took = true) {
-      run_item(k, i);
-      done[k].fetch_add(1, std::memory_order_release);
-    }
-    return took;
-  }
-  bool has_items() const {
-    const int32_t k = step.load(std::memory_order_acquire);
-    return k >= 0 && k < steps && next[k].load(std::memory_order_relaxed) < items[k];
-  }
-  bool finished() const { return step.load(std::memory_order_acquire) == steps; }
-  // The chain's thread: every step in turn, its items shared.
-  void run_all() {
-    for (int32_t k = 0; k < steps; ++k) {
-      step.store(k, std::memory_order_release);
-      help();
-      // The items other threads took are short.
-      platform::spin_until([&] { return done[k].load(std::memory_order_acquire) >= items[k]; });
-    }
-    step.store(steps, std::memory_order_release);
-  }
-};
-
-// The shared steps of each condition (0 kinematic, 1 dynamic) and part.
-SharedSteps& shared_steps(int32_t condition, int32_t part) {
-  static SharedSteps kept[2][2];
-  return kept[condition][part];
-}
-
 // The four steps of a stage as two chains, one per part, in one parallel
 // region without a barrier: the kinematic right-hand sides of both parts in
-// chunks; on the thread that completes a part's, its solve and
-// coefficients, then its entry values, stores and elevation filter shared
-// with the idle threads; then that part's dynamic right-hand side in chunks
-// (once both parts' elevations are filtered where it reads both), its solve
-// on the thread that completes it, and its stores and potential filter
-// shared again. A failed solve stops the run after the region, the
-// kinematic condition's before the dynamic one's, the symmetric part's
-// first.
+// chunks; on the thread that completes a part's, its solve, coefficients,
+// entry values and elevation filter; then that part's dynamic right-hand
+// side in chunks (once both parts' elevations are filtered where it reads
+// both), its solve, store and potential filter on the thread that completes
+// it. A failed solve stops the run after the region, the kinematic
+// condition's before the dynamic one's, the symmetric part's first.
 void stage_chains(const input::TavikInp& inp, RunState& run) {
   const SOLVER_DIMS& d = solver_dims;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
@@ -1353,8 +1253,6 @@ void stage_chains(const input::TavikInp& inp, RunState& run) {
   const bool joined = parts == 2 && dynamic_reads_both_elevations(inp, run);
   int kin_status[2] = {0, 0}, dyn_status[2] = {0, 0};
   StageProgress progress;
-  for (int32_t c = 0; c < 2; ++c)
-    for (int32_t part = 0; part < parts; ++part) shared_steps(c, part).reset();
   // Whether a part's dynamic right-hand side may be formed: 0 not yet, 1
   // yes, -1 never (a kinematic solve failed).
   const auto dynamic_ready = [&](int32_t part) {
@@ -1363,45 +1261,23 @@ void stage_chains(const input::TavikInp& inp, RunState& run) {
     const int32_t other = progress.elevation[1 - part].load(std::memory_order_acquire);
     return other < 0 ? -1 : std::min(own, other);
   };
-  const int32_t team = platform::loop_team(free_surface_positions(pa, run.nsheet));
-  // The lines of a sheet cut for the threads that share a part's steps.
-  const int32_t blocks = std::max(1, team / parts);
   const auto kinematic_chain = [&](int32_t part) {
     kin_status[part] = sparse_solve_status(FscHandle::kin, part, kin[part]);
     if (kin_status[part] == 0) {
       spline_fit_coefficients(inp, run, part, kin[part]);
-      SharedSteps& steps = shared_steps(0, part);
-      steps.prepare(inp, run, true, part, blocks);
-      steps.run_all();
+      store_elevation(run, part, false);
+      filter_free_surface_part(inp, run, FreeSurfaceField::elevation, part);
     }
     progress.elevation[part].store(kin_status[part] == 0 ? 1 : -1, std::memory_order_release);
   };
   const auto dynamic_chain = [&](int32_t part) {
-    SharedSteps& steps = shared_steps(1, part);
     dyn_status[part] = sparse_solve_status(dynamic_factors, part, dyn[part]);
-    if (dyn_status[part] == 0) {
-      spline_fit_coefficients(inp, run, part, dyn[part]);
-      steps.prepare(inp, run, false, part, blocks);
-      steps.run_all();
-    }
-    steps.step.store(SharedSteps::steps, std::memory_order_release);
+    if (dyn_status[part] != 0) return;
+    spline_fit_coefficients(inp, run, part, dyn[part]);
+    store_potential(run, part, false);
+    filter_free_surface_part(inp, run, FreeSurfaceField::potential, part);
   };
-  // Every chain done (or never to run).
-  const auto finished = [&] {
-    for (int32_t part = 0; part < parts; ++part)
-      if (dynamic_ready(part) >= 0 && !shared_steps(1, part).finished()) return false;
-    return true;
-  };
-  // Work that a thread may take now.
-  const auto work_open = [&] {
-    for (int32_t part = 0; part < parts; ++part) {
-      if (dynamic_ready(part) > 0 && progress.dyn_next[part].load(std::memory_order_relaxed) * condition_chunk < n)
-        return true;
-      if (shared_steps(0, part).has_items() || shared_steps(1, part).has_items()) return true;
-    }
-    return false;
-  };
-#pragma omp parallel num_threads(team)
+#pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
   {
     for (int32_t part = 0; part < parts; ++part)
       take_chunks(
@@ -1410,28 +1286,27 @@ void stage_chains(const input::TavikInp& inp, RunState& run) {
             kinematic_rhs(inp, run, part, GI, kin[part], EntryPhase::interior_range, range);
           },
           [&] { kinematic_chain(part); });
-    // The dynamic right-hand sides of the parts whose new elevation is
-    // filtered, and the items of the chains' shared steps, until every
-    // chain is done.
     for (;;) {
-      bool took = false;
+      bool waiting[2] = {false, false};
       for (int32_t part = 0; part < parts; ++part) {
-        if (dynamic_ready(part) > 0 && progress.dyn_next[part].load(std::memory_order_relaxed) * condition_chunk < n) {
-          take_chunks(
-              progress.dyn_next[part], progress.dyn_done[part], n,
-              [&](EquationRange range) {
-                dynamic_rhs(inp, run, part, false, dyn[part], EntryPhase::interior_range, range);
-              },
-              [&] { dynamic_chain(part); });
-          took = true;
-        }
-        for (int32_t c = 0; c < 2; ++c) took = shared_steps(c, part).help() || took;
+        const int32_t ready = dynamic_ready(part);
+        waiting[part] = ready == 0;
+        if (ready <= 0) continue;
+        take_chunks(
+            progress.dyn_next[part], progress.dyn_done[part], n,
+            [&](EquationRange range) {
+              dynamic_rhs(inp, run, part, false, dyn[part], EntryPhase::interior_range, range);
+            },
+            [&] { dynamic_chain(part); });
       }
-      if (took) continue;
-      if (finished()) break;
-      // The chains' solves and the last items of their steps run on other
-      // threads (short).
-      platform::spin_until([&] { return work_open() || finished(); });
+      if (!waiting[0] && !waiting[1]) break;
+      // A part's kinematic chain still runs on another thread (a solve, a
+      // store and a filter: short).
+      platform::spin_until([&] {
+        for (int32_t part = 0; part < parts; ++part)
+          if (waiting[part] && dynamic_ready(part) != 0) return true;
+        return false;
+      });
     }
   }
   stop_on_failed_solve(parts, kin_status);

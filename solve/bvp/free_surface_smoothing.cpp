@@ -373,50 +373,36 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   }
 }
 
-void PartFilterSteps::prepare(const input::TavikInp& inp, const RunState& run, FreeSurfaceField field, int32_t part,
-                              int32_t blocks) {
-  elevation_ = field == FreeSurfaceField::elevation;
-  part_ = part;
-  ntot_ = run.ntot;
-  strength_ = selective_filter_strength(inp.TSTEP);
-  sheets_.clear();
-  for (std::vector<Item>& v : items_) v.clear();
-  const FilterSheets fs = filter_sheets(run);
-  for (const FilterSheet& sh : fs.sheets) {
-    const int32_t s = static_cast<int32_t>(sheets_.size());
-    sheets_.push_back({sh.o, sh.n1, sh.n2});
-    const int32_t row_blocks = line_blocks(sh.n2, sh.n1, blocks), column_blocks = line_blocks(sh.n1, sh.n2, blocks);
-    for (int32_t q = 0; q < row_blocks; ++q) {
-      const auto [first, last] = block_lines(q, row_blocks, sh.n2);
-      items_[0].push_back({s, first, last});
-    }
-    for (int32_t q = 0; q < column_blocks; ++q) {
-      const auto [first, last] = block_lines(q, column_blocks, sh.n1);
-      items_[1].push_back({s, first, last});
-    }
-    for (int32_t b = 0; b < sh.n2; ++b) items_[2].push_back({s, b, b + 1});
-  }
-  c_.resize(static_cast<size_t>(ntot_));
-  v_.resize(c_.size());
-}
-
-void PartFilterSteps::run(int32_t phase, int32_t item) {
-  const Item& it = items_[static_cast<size_t>(phase)][static_cast<size_t>(item)];
-  const Sheet& s = sheets_[static_cast<size_t>(it.sheet)];
-  const FilterSheet sh{s.o, s.n1, s.n2};
-  const FilterField f{elevation_};
-  if (phase == 0) filter_sheet_rows(f, part_, sh, it.first, it.last, c_.data(), strength_);
-  else if (phase == 1) filter_sheet_columns(f, part_, sh, it.first, it.last, c_.data(), strength_);
-  else filter_sheet_values(f, part_, sh, it.first, c_.data(), v_.data(), ntot_);
-}
-
 void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field, int32_t part) {
-  // The phases in the order of the shared form, each over all sheets, on
-  // this thread (its blocks keep their work in the first cache levels).
-  static thread_local PartFilterSteps steps;
-  steps.prepare(inp, run, field, part, 1);
-  for (int32_t phase = 0; phase < PartFilterSteps::phases; ++phase)
-    for (int32_t i = 0; i < steps.items(phase); ++i) steps.run(phase, i);
+  const double strength = selective_filter_strength(inp.TSTEP);
+  const FilterField f{field == FreeSurfaceField::elevation};
+  // This thread's work coefficients and values of the part, kept.
+  static thread_local std::vector<float> c_kept, v_kept;
+  const FilterSheets fs = filter_sheets(run);
+  if (fs.rows == 0) return;
+  const int64_t ntot = run.ntot;
+  c_kept.resize(static_cast<size_t>(ntot));
+  v_kept.resize(c_kept.size());
+  float* const c = c_kept.data();
+  float* const v = v_kept.data();
+  // The phases in the order of the shared form, each over all sheets; the
+  // blocks of one thread (each keeps its work in the first cache levels).
+  for (const FilterSheet& sh : fs.sheets) {
+    const int32_t blocks = line_blocks(sh.n2, sh.n1, 1);
+    for (int32_t q = 0; q < blocks; ++q) {
+      const auto [first, last] = block_lines(q, blocks, sh.n2);
+      filter_sheet_rows(f, part, sh, first, last, c, strength);
+    }
+  }
+  for (const FilterSheet& sh : fs.sheets) {
+    const int32_t blocks = line_blocks(sh.n1, sh.n2, 1);
+    for (int32_t q = 0; q < blocks; ++q) {
+      const auto [first, last] = block_lines(q, blocks, sh.n1);
+      filter_sheet_columns(f, part, sh, first, last, c, strength);
+    }
+  }
+  for (const FilterSheet& sh : fs.sheets)
+    for (int32_t b = 0; b < sh.n2; ++b) filter_sheet_values(f, part, sh, b, c, v, ntot);
 }
 
 double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {

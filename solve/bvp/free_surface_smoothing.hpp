@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "solve/state/run_state.hpp"
@@ -66,38 +65,6 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
 // shared, also inside a parallel region while other threads work on the
 // other part): the same values as filter_free_surface gives that part.
 void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field, int32_t part);
-
-// The filter step of one symmetry part in items that the threads of a region
-// may share as they come: prepare() on one thread (blocks: the threads the
-// lines of a sheet are cut for), then run(phase, item) for every item of
-// phase 0 (blocks of rows), 1 (blocks of columns) and 2 (rows of entry
-// values) in turn, a phase's items in any order and on any threads, each
-// phase complete before the next begins. The same values as
-// filter_free_surface gives the part.
-class PartFilterSteps {
- public:
-  static constexpr int32_t phases = 3;
-  void prepare(const input::TavikInp& inp, const RunState& run, FreeSurfaceField field, int32_t part,
-               int32_t blocks);
-  int32_t items(int32_t phase) const { return static_cast<int32_t>(items_[static_cast<size_t>(phase)].size()); }
-  void run(int32_t phase, int32_t item);
-
- private:
-  struct Item {
-    int32_t sheet, first, last;  // a sheet's lines [first, last); for values its row first
-  };
-  struct Sheet {
-    int64_t o;
-    int32_t n1, n2;
-  };
-  std::vector<Sheet> sheets_;
-  std::vector<Item> items_[phases];
-  std::vector<float> c_, v_;  // the part's work coefficients and values at every position
-  bool elevation_ = true;
-  int32_t part_ = 0;
-  int64_t ntot_ = 0;
-  double strength_ = 0;
-};
 
 // One step of the linearised free-surface conditions on a uniform patch of
 // square panels of side h (non-dimensional, g = 1, deep water) for the plane
