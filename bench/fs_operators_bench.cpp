@@ -34,6 +34,14 @@
 //                        float entries that differ from form 0's
 //                        (float_differ) and their largest relative
 //                        difference (max_rel_diff).
+//   BM_FreeSurfaceStageWigley/form/threads  the free-surface conditions of one
+//                        stage of a half body on a model shaped like the
+//                        Wigley example's (hull 18 x 28 positions, free
+//                        surface 34 x 42, 1428 equations a part), on the
+//                        loop threads (second argument): form 0 KINFSC,
+//                        the elevation filter, DYNFSC and the potential
+//                        filter in turn (four regions), 1 the same as two
+//                        chains in one region (free_surface_conditions).
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -352,3 +360,39 @@ void BM_SplineValuesWigley(benchmark::State& state) {
   state.counters["entries"] = ntot;
 }
 BENCHMARK(BM_SplineValuesWigley)->Unit(benchmark::kMicrosecond);
+
+void BM_FreeSurfaceStageWigley(benchmark::State& state) {
+  const int32_t ntot = testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+  testing_fs::allocate_step_state(ntot, 1);
+  RunState run;
+  run.nsheet = 2;
+  run.ntot = run.ntot_asym = ntot;
+  tavik::input::preset_tavik_inp(*run.inp);
+  tavik::input::TavikInp& inp = *run.inp;
+  inp.TSTEP = 0.03f, inp.SPLINES = true, inp.ISCHEME = 2;
+  for (int64_t p = 1; p <= ntot; ++p) bvp::steady_vel_x()(p) = 0.3f;
+  prepare_sparse(run);
+  for (int32_t part = 0; part < 2; ++part)
+    for (int64_t i = 1; i <= ntot; ++i) {
+      const float x = static_cast<float>(i + 7 * part);
+      bvp::PHIN_HIST(part)(bvp::lev3(3), i) = 0.01f * std::sin(0.37f * x);
+      bvp::ZETA_COEF(part)(bvp::lev3(3), i) = 0.001f * std::cos(0.23f * x);
+      bvp::PHI_COEF(part)(bvp::lev3(3), i) = 0.001f * std::sin(0.29f * x);
+    }
+  const bool chained = state.range(0) == 1;
+  tavik::platform::set_loop_threads(static_cast<int32_t>(state.range(1)));
+  if (chained && !free_surface_stage_chained(inp, run)) state.SkipWithError("the stage does not run as chains");
+  for (auto _ : state) {
+    if (chained) {
+      free_surface_conditions(inp, run, [] {});
+    } else {
+      KINFSC(inp, run);
+      filter_free_surface(inp, run, FreeSurfaceField::elevation);
+      DYNFSC(inp, run);
+      filter_free_surface(inp, run, FreeSurfaceField::potential);
+    }
+    benchmark::DoNotOptimize(bvp::PHI_HIST(1).data());
+  }
+  release_sparse_handles();
+}
+BENCHMARK(BM_FreeSurfaceStageWigley)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -812,12 +812,7 @@ void pass_physics(RunState& run) {
     if (panel_arrays.KP(s) == 3) free_surface = true;
   if (free_surface) {
     loop_trace(run, "Enter KINFSC...");
-    KINFSC(inp, run);
-    filter_free_surface(inp, run, FreeSurfaceField::elevation);
-    loop_trace(run, "Enter DYNFSC...");
-    if (inp.SPLINES) DYNFSC(inp, run);
-    else DYNFSC_BAND(inp, run);
-    filter_free_surface(inp, run, FreeSurfaceField::potential);
+    free_surface_conditions(inp, run, [&] { loop_trace(run, "Enter DYNFSC..."); });
   }
   loop_trace(run, "Enter BODYBC...");
   // Each part's off-body values read that part's solution alone.

@@ -22,6 +22,7 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
@@ -327,6 +328,9 @@ void sparse_solve(FscHandle h, int32_t part, std::span<float> rhs) {
   if (status != 0) fsc_solve_stop(listing_unit, status);
 }
 
+// Equations of a chunk of a condition's right-hand side that a thread takes.
+constexpr int32_t condition_chunk = 64;
+
 // Progress of the parts' right-hand sides and solves in one region, shared
 // by its threads.
 struct PartsProgress {
@@ -345,7 +349,7 @@ template <class RhsOf, class After>
 void rhs_then_solve_parts_team(FscHandle h, int32_t parts, int32_t n, PartsProgress& progress,
                                const std::span<float> (&rhs)[2], int (&status)[2], RhsOf&& rhs_of,
                                After&& after) {
-  constexpr int32_t chunk = 64;
+  constexpr int32_t chunk = condition_chunk;
   for (int32_t part = 0; part < parts; ++part)
     for (int32_t c; (c = progress.next_chunk[part].fetch_add(1, std::memory_order_relaxed)) * chunk < n;) {
       const EquationRange range{c * chunk, std::min(n, (c + 1) * chunk)};
@@ -716,10 +720,11 @@ bool kinematic_parts_coupled(const input::TavikInp& inp, const RunState& run) {
          incident_on(inp, run);
 }
 
-// Right-hand-side buffers of the free-surface conditions, one per part, kept
-// from step to step.
+// Right-hand-side buffers of the free-surface conditions, one per part (0,
+// 1), kept from step to step; 2 and 3 those of the dynamic condition where
+// it is formed while the kinematic one is still being solved.
 std::span<float> condition_rhs(int32_t part, int32_t n) {
-  static std::vector<float> kept[2];
+  static std::vector<float> kept[4];
   std::vector<float>& v = kept[part];
   v.resize(static_cast<size_t>(n));
   return v;
@@ -739,6 +744,34 @@ const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const
   return kept;
 }
 
+// The symmetry parts of the conditions: two for a half body, else one.
+int32_t condition_parts(const RunState& run) {
+  return solver_dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+}
+
+// Before the kinematic condition: the wave kind's check of the
+// incident-velocity form, and the body displacement the free surface sees.
+void kinematic_prelude(const input::TavikInp& inp, const RunState& run) {
+  const SOLVER_DIMS& d = solver_dims;
+  if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
+  for (int32_t j = 1; j <= d.nmot; ++j)
+    for (int32_t L : {3, 4}) bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
+}
+
+// The entry values of a part's new elevation and its level-4 histories, on
+// the threads of the enclosing region (team) or the calling thread alone.
+void store_elevation(const RunState& run, int32_t part, bool team) {
+  spline_fit_values(run, part, team);
+  FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
+  FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
+  const FA<float, 1>& known = bvp::bvp_known(part);
+  const FA<float, 1>& sol = bvp::bvp_sol(part);
+  for_entries(team, 1, run.ntot, [&](int64_t i) {
+    zh4(bvp::lev3(4), i) = known(i);
+    zc4(bvp::lev3(4), i) = sol(i);
+  });
+}
+
 }  // namespace
 
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
@@ -749,12 +782,10 @@ void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, int32_t part,
 void KINFSC(const input::TavikInp& inp, RunState& run) {
   const SOLVER_DIMS& d = solver_dims;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
-  for (int32_t j = 1; j <= d.nmot; ++j)
-    for (int32_t L : {3, 4}) bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
+  kinematic_prelude(inp, run);
   // The incident elevation gradient, when a term of the step reads it.
   const IncidentGradient& GI = step_incident_gradient(inp, run);
-  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
+  const int32_t parts = condition_parts(run);
   const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
   const auto solve = [&](int32_t part) {
     if (inp.SPLINES) {
@@ -767,19 +798,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
   // A half body's parts are stepped together unless the antisymmetric
   // part's right-hand side reads the symmetric part's new elevation.
   const bool together = parts == 1 || !kinematic_parts_coupled(inp, run);
-  // The entry values of the new elevation and its level-4 histories, on the
-  // region's threads (team) or the calling thread alone.
-  const auto store = [&](int32_t part, bool team) {
-    spline_fit_values(run, part, team);
-    FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
-    FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
-    const FA<float, 1>& known = bvp::bvp_known(part);
-    const FA<float, 1>& sol = bvp::bvp_sol(part);
-    for_entries(team, 1, run.ntot, [&](int64_t i) {
-      zh4(bvp::lev3(4), i) = known(i);
-      zc4(bvp::lev3(4), i) = sol(i);
-    });
-  };
+  const auto store = [&](int32_t part, bool team) { store_elevation(run, part, team); };
   // Outside the filter steps a part's coefficients and entry values need
   // nothing but its own solution: the thread that solved it stores them.
   const bool stored_with_solves = together && inp.SPLINES && run.filter_step_flag != 1;
@@ -997,6 +1016,34 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run, int32_t
   return mirror_part(part, tp, term(true));
 }
 
+// The entry values of a part's new potential and its level-4 histories, on
+// the threads of the enclosing region (team) or the calling thread alone.
+void store_potential(const RunState& run, int32_t part, bool team) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  spline_fit_values(run, part, team);
+  FA<float, 2>& pc4 = bvp::PHI_COEF(part);
+  FA<float, 2>& ph4 = bvp::PHI_HIST(part);
+  const FA<float, 1>& known = bvp::bvp_known(part);
+  const FA<float, 1>& sol = bvp::bvp_sol(part);
+  int64_t o = 0;
+  for (int32_t s = 1; s <= run.nsheet; ++s) {
+    if (pa.KP(s) == 1 || pa.KP(s) == 3)
+      for_entries(team, o + 1, o + pa.NP(s), [&](int64_t i) {
+        pc4(bvp::lev3(4), i) = sol(i);
+        ph4(4, i) = known(i);
+      });
+    o += pa.NP(s);
+  }
+}
+
+// Whether the dynamic condition solves with its second factors
+// (FscHandle::half): the motion integrator's second and third stages when
+// the motion does not come first.
+bool second_dynamic_stage() {
+  const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
+  return mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
+}
+
 // The right-hand side of the dynamic condition of one pass, rows
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
@@ -1084,32 +1131,14 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
-  const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  const bvp::MotionIntegratorFlags& mi = bvp::motion_integrator_flags;
-  const bool second = mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
+  const int32_t parts = condition_parts(run);
+  const bool second = second_dynamic_stage();
   const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
   // The parts are independent: both right-hand sides, then their sparse
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
     dynamic_rhs(inp, run, part, banded, rhs[part], EntryPhase::transoms);
-  // The entry values of the new potential and its level-4 histories, on the
-  // region's threads (team) or the calling thread alone.
-  const auto store = [&](int32_t part, bool team) {
-    spline_fit_values(run, part, team);
-    FA<float, 2>& pc4 = bvp::PHI_COEF(part);
-    FA<float, 2>& ph4 = bvp::PHI_HIST(part);
-    const FA<float, 1>& known = bvp::bvp_known(part);
-    const FA<float, 1>& sol = bvp::bvp_sol(part);
-    int64_t o = 0;
-    for (int32_t s = 1; s <= run.nsheet; ++s) {
-      if (pa.KP(s) == 1 || pa.KP(s) == 3)
-        for_entries(team, o + 1, o + pa.NP(s), [&](int64_t i) {
-          pc4(bvp::lev3(4), i) = sol(i);
-          ph4(4, i) = known(i);
-        });
-      o += pa.NP(s);
-    }
-  };
+  const auto store = [&](int32_t part, bool team) { store_potential(run, part, team); };
   // Outside the filter steps a part's coefficients and entry values need
   // nothing but its own solution: the thread that solved it stores them.
   const bool stored_with_solves = !banded && run.filter_step_flag != 1;
@@ -1160,6 +1189,152 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
 
 void DYNFSC(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, false); }
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, true); }
+
+// ---- the free-surface conditions of a stage --------------------------------
+
+namespace {
+
+// Whether the dynamic right-hand side of a part reads the new elevation of
+// both parts: the wave models' incident residual and quadratic term on the
+// displaced free surface, and the surface expansion of the incident-velocity
+// form.
+bool dynamic_reads_both_elevations(const input::TavikInp& inp, const RunState& run) {
+  if (inp.ILIN_SURF == 6) return true;
+  const bool residual = inp.ILIN_SURF == 1 || inp.ILIN_SURF == 3 || inp.ILIN_SURF == 5;
+  return residual && incident_on(inp, run) && !waves::iwave_calm(run.iwave_rec);
+}
+
+// Progress of the two chains of a stage, one per part, in one region, shared
+// by its threads: the chunks of each condition's equations handed out and
+// computed, and the state of each part's new elevation.
+struct StageProgress {
+  std::atomic<int32_t> kin_next[2] = {0, 0}, kin_done[2] = {0, 0};
+  std::atomic<int32_t> dyn_next[2] = {0, 0}, dyn_done[2] = {0, 0};
+  std::atomic<int32_t> elevation[2] = {0, 0};  // 0 pending, 1 stored and filtered, -1 its solve failed
+};
+
+// The chunks of n equations taken as the threads come: rhs_of(range) for
+// each, then complete() on the thread that computed the last one (it has
+// seen every chunk's values).
+template <class RhsOf, class Complete>
+void take_chunks(std::atomic<int32_t>& next, std::atomic<int32_t>& done, int32_t n, RhsOf&& rhs_of,
+                 Complete&& complete) {
+  constexpr int32_t chunk = condition_chunk;
+  for (int32_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) * chunk < n;) {
+    const EquationRange range{c * chunk, std::min(n, (c + 1) * chunk)};
+    rhs_of(range);
+    const int32_t m = range.last - range.first;
+    if (done.fetch_add(m, std::memory_order_acq_rel) + m == n) complete();
+  }
+}
+
+// The four steps of a stage as two chains, one per part, in one parallel
+// region without a barrier: the kinematic right-hand sides of both parts in
+// chunks; on the thread that completes a part's, its solve, coefficients,
+// entry values and elevation filter; then that part's dynamic right-hand
+// side in chunks (once both parts' elevations are filtered where it reads
+// both), its solve, store and potential filter on the thread that completes
+// it. A failed solve stops the run after the region, the kinematic
+// condition's before the dynamic one's, the symmetric part's first.
+void stage_chains(const input::TavikInp& inp, RunState& run) {
+  const SOLVER_DIMS& d = solver_dims;
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  kinematic_prelude(inp, run);
+  const IncidentGradient& GI = step_incident_gradient(inp, run);
+  const int32_t parts = condition_parts(run), n = d.nfstot;
+  const FscHandle dynamic_factors = second_dynamic_stage() ? FscHandle::half : FscHandle::full;
+  const std::span<float> kin[2] = {condition_rhs(0, n), condition_rhs(1, n)};
+  const std::span<float> dyn[2] = {condition_rhs(2, n), condition_rhs(3, n)};
+  // The transom entries of both conditions on this thread, where a stop at
+  // their set-up can end the run: the dynamic ones read the potential of the
+  // last levels only, none of the new elevation.
+  for (int32_t part = 0; part < parts; ++part) kinematic_rhs(inp, run, part, GI, kin[part], EntryPhase::transoms);
+  for (int32_t part = 0; part < parts; ++part) dynamic_rhs(inp, run, part, false, dyn[part], EntryPhase::transoms);
+  const bool joined = parts == 2 && dynamic_reads_both_elevations(inp, run);
+  int kin_status[2] = {0, 0}, dyn_status[2] = {0, 0};
+  StageProgress progress;
+  // Whether a part's dynamic right-hand side may be formed: 0 not yet, 1
+  // yes, -1 never (a kinematic solve failed).
+  const auto dynamic_ready = [&](int32_t part) {
+    const int32_t own = progress.elevation[part].load(std::memory_order_acquire);
+    if (!joined || own < 0) return own;
+    const int32_t other = progress.elevation[1 - part].load(std::memory_order_acquire);
+    return other < 0 ? -1 : std::min(own, other);
+  };
+  const auto kinematic_chain = [&](int32_t part) {
+    kin_status[part] = sparse_solve_status(FscHandle::kin, part, kin[part]);
+    if (kin_status[part] == 0) {
+      spline_fit_coefficients(inp, run, part, kin[part]);
+      store_elevation(run, part, false);
+      filter_free_surface_part(inp, run, FreeSurfaceField::elevation, part);
+    }
+    progress.elevation[part].store(kin_status[part] == 0 ? 1 : -1, std::memory_order_release);
+  };
+  const auto dynamic_chain = [&](int32_t part) {
+    dyn_status[part] = sparse_solve_status(dynamic_factors, part, dyn[part]);
+    if (dyn_status[part] != 0) return;
+    spline_fit_coefficients(inp, run, part, dyn[part]);
+    store_potential(run, part, false);
+    filter_free_surface_part(inp, run, FreeSurfaceField::potential, part);
+  };
+#pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
+  {
+    for (int32_t part = 0; part < parts; ++part)
+      take_chunks(
+          progress.kin_next[part], progress.kin_done[part], n,
+          [&](EquationRange range) {
+            kinematic_rhs(inp, run, part, GI, kin[part], EntryPhase::interior_range, range);
+          },
+          [&] { kinematic_chain(part); });
+    for (;;) {
+      bool waiting[2] = {false, false};
+      for (int32_t part = 0; part < parts; ++part) {
+        const int32_t ready = dynamic_ready(part);
+        waiting[part] = ready == 0;
+        if (ready <= 0) continue;
+        take_chunks(
+            progress.dyn_next[part], progress.dyn_done[part], n,
+            [&](EquationRange range) {
+              dynamic_rhs(inp, run, part, false, dyn[part], EntryPhase::interior_range, range);
+            },
+            [&] { dynamic_chain(part); });
+      }
+      if (!waiting[0] && !waiting[1]) break;
+      // A part's kinematic chain still runs on another thread (a solve, a
+      // store and a filter: short).
+      platform::spin_until([&] {
+        for (int32_t part = 0; part < parts; ++part)
+          if (waiting[part] && dynamic_ready(part) != 0) return true;
+        return false;
+      });
+    }
+  }
+  stop_on_failed_solve(parts, kin_status);
+  stop_on_failed_solve(parts, dyn_status);
+}
+
+}  // namespace
+
+bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run) {
+  // As KINFSC steps the parts together and both conditions store with their
+  // solves; the equations counted by chunks.
+  const bool together = condition_parts(run) == 1 || !kinematic_parts_coupled(inp, run);
+  return inp.SPLINES && together && run.filter_step_flag != 1 && solver_dims.nfstot > 0;
+}
+
+void free_surface_conditions(const input::TavikInp& inp, RunState& run, const std::function<void()>& between) {
+  if (free_surface_stage_chained(inp, run)) {
+    between();
+    stage_chains(inp, run);
+    return;
+  }
+  KINFSC(inp, run);
+  filter_free_surface(inp, run, FreeSurfaceField::elevation);
+  between();
+  if (inp.SPLINES) DYNFSC(inp, run);
+  else DYNFSC_BAND(inp, run);
+  filter_free_surface(inp, run, FreeSurfaceField::potential);
+}
 
 // ---- body condition --------------------------------------------------------
 

@@ -10,6 +10,7 @@
 // Non-dimensional throughout (lengths over ALENGTH, g = 1).
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,14 @@ void KINFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC(const input::TavikInp& inp, RunState& run);
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run);
 void BODYBC(const input::TavikInp& inp, RunState& run);
+// The free-surface conditions of a stage: KINFSC, the filter of the new
+// elevation, DYNFSC (DYNFSC_BAND without the splines) and the filter of the
+// new potential, the same numbers as those in turn; between() is called
+// before the dynamic condition (before both where they run as one). Where
+// free_surface_stage_chained holds, the two symmetry parts run as two
+// chains in one parallel region.
+bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run);
+void free_surface_conditions(const input::TavikInp& inp, RunState& run, const std::function<void()>& between);
 // The right-hand sides of the kinematic and the dynamic condition of one
 // pass (part 0 symmetric or whole body, 1 antisymmetric), rows 1..nfstot of
 // the free-surface system, as KINFSC and DYNFSC form them before their

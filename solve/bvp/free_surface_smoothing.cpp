@@ -223,47 +223,96 @@ void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float
   }
 }
 
-void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceField field) {
+namespace {
+
+// A free-surface sheet of the filter: its positions before it and its size.
+struct FilterSheet {
+  int64_t o;
+  int32_t n1, n2;
+};
+
+// The free-surface sheets of the model (into sheets, this thread's, kept
+// from call to call), their rows and positions.
+struct FilterSheets {
+  std::span<const FilterSheet> sheets;
+  int32_t rows = 0;
+  int64_t entries = 0;
+};
+FilterSheets filter_sheets(const RunState& run) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  static thread_local std::vector<FilterSheet> kept;
+  kept.clear();
+  FilterSheets f;
+  for (int64_t s = 1, o = 0; s <= run.nsheet; o += pa.NP(s), ++s)
+    if (pa.KP(s) == 3 && pa.NP1(s) >= 1 && pa.NP2(s) >= 1) {
+      kept.push_back({o, pa.NP1(s), pa.NP2(s)});
+      f.rows += pa.NP2(s);
+      f.entries += static_cast<int64_t>(pa.NP1(s)) * pa.NP2(s);
+    }
+  f.sheets = kept;
+  return f;
+}
+
+// The levels filtered and the arrays of a field: level 4 of the
+// coefficients, and of the entry values.
+struct FilterField {
+  bool elevation;
+  int64_t lc() const { return bvp::lev3(4); }
+  int64_t lv() const { return elevation ? bvp::lev3(4) : 4; }
+  rt::FArray<float, 2>& coef(int32_t part) const { return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part); }
+  rt::FArray<float, 2>& value(int32_t part) const { return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part); }
+};
+
+// The three phases of the filter of one part's sheet, c the part's work
+// coefficients at every position: the rows [first, last) read from level 4
+// of the coefficients into c; the columns [first, last) of c filtered and
+// stored back to level 4; row b (0-based) of entry values from c (v the
+// part's work values) stored to level 4 of the values.
+void filter_sheet_rows(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first, int32_t last,
+                       float* c, double strength) {
+  rt::FArray<float, 2>& coef = f.coef(part);
+  const int64_t k = sh.o + static_cast<int64_t>(first) * sh.n1;
+  filter_rows(&coef(f.lc(), k + 1), coef.extent(1), c + k, sh.n1, last - first, strength);
+}
+void filter_sheet_columns(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first, int32_t last,
+                          float* c, double strength) {
+  rt::FArray<float, 2>& coef = f.coef(part);
+  filter_columns(c + sh.o, sh.n1, sh.n2, first, last - first, strength, &coef(f.lc(), sh.o + 1), coef.extent(1));
+}
+void filter_sheet_values(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t b, const float* c,
+                         float* v, int64_t ntot) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const std::span<const float> cp(c, static_cast<size_t>(ntot));
+  const std::span<float> vp(v, static_cast<size_t>(ntot));
+  geometry::spline_row_values(sh.o, sh.n1, sh.n2, b + 1, pa.neighbour_stencil, pa.indom, cp, vp);
+  rt::FArray<float, 2>& value = f.value(part);
+  const int64_t k = sh.o + static_cast<int64_t>(b) * sh.n1;
+  for (int64_t i = k; i < k + sh.n1; ++i) value(f.lv(), i + 1) = vp[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
+void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceField field) {
   const int32_t parts = solver_dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const double strength = selective_filter_strength(inp.TSTEP);
-  const bool elevation = field == FreeSurfaceField::elevation;
-  struct Sheet {
-    int64_t o;  // positions before the sheet
-    int32_t n1, n2;
-  };
+  const FilterField f{field == FreeSurfaceField::elevation};
   // Buffers kept from call to call (this thread's; the region's threads
   // share them): the free-surface sheets, and per part the coefficients and
   // entry values at every position.
-  static thread_local std::vector<Sheet> sheets_kept;
   static thread_local std::vector<float> c_kept, v_kept;
-  sheets_kept.clear();
-  int32_t rows = 0;
-  int64_t entries = 0;
-  for (int64_t s = 1, o = 0; s <= run.nsheet; o += pa.NP(s), ++s)
-    if (pa.KP(s) == 3 && pa.NP1(s) >= 1 && pa.NP2(s) >= 1) {
-      sheets_kept.push_back({o, pa.NP1(s), pa.NP2(s)});
-      rows += pa.NP2(s);
-      entries += static_cast<int64_t>(pa.NP1(s)) * pa.NP2(s);
-    }
+  const FilterSheets fs = filter_sheets(run);
+  const int32_t rows = fs.rows;
   if (rows == 0) return;
+  const std::span<const FilterSheet> sheets = fs.sheets;
   const int64_t ntot = run.ntot;
   c_kept.resize(static_cast<size_t>(parts * ntot));
   v_kept.resize(c_kept.size());
-  const std::span<const Sheet> sheets(sheets_kept);
   float* const c = c_kept.data();
   float* const v = v_kept.data();
-  const int64_t lc = bvp::lev3(4), lv = elevation ? bvp::lev3(4) : 4;
-  auto coef_of = [&](int32_t part) -> rt::FArray<float, 2>& {
-    return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
-  };
-  auto value_of = [&](int32_t part) -> rt::FArray<float, 2>& {
-    return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
-  };
   // Row r of all parts' free-surface rows: its part, sheet and row in it.
   struct Row {
     int32_t part;
-    const Sheet* sheet;
+    const FilterSheet* sheet;
     int32_t b;  // 0-based
   };
   auto row_of = [&](int32_t r) {
@@ -277,23 +326,23 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   // store. On one thread about 7 ns an entry and part (the Wigley's 2 x 1428
   // free-surface entries in 18 to 22 us): a team of 8 pays from about 17000.
   constexpr double filter_entry_ns = 7.0;
-#pragma omp parallel num_threads(platform::loop_team(parts * entries, filter_entry_ns, 3))
+#pragma omp parallel num_threads(platform::loop_team(parts * fs.entries, filter_entry_ns, 3))
   {
     // Row blocks and column blocks of a part's sheets (every thread the same).
     const int32_t per_part = (omp_get_num_threads() + parts - 1) / parts;
     int32_t row_blocks = 0, column_blocks = 0;
-    for (const Sheet& sh : sheets) {
+    for (const FilterSheet& sh : sheets) {
       row_blocks += line_blocks(sh.n2, sh.n1, per_part);
       column_blocks += line_blocks(sh.n1, sh.n2, per_part);
     }
     // Block j of the part's blocks along the rows (or columns): its sheet
     // and its lines [first, last).
     struct Block {
-      const Sheet* sheet;
+      const FilterSheet* sheet;
       int32_t first, last;
     };
     auto block_of = [&](int32_t j, bool along_rows) {
-      const Sheet* sh = sheets.data();
+      const FilterSheet* sh = sheets.data();
       for (;; ++sh) {
         const int32_t lines = along_rows ? sh->n2 : sh->n1, length = along_rows ? sh->n1 : sh->n2;
         const int32_t blocks = line_blocks(lines, length, per_part);
@@ -308,30 +357,52 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
     for (int32_t q = 0; q < parts * row_blocks; ++q) {
       const int32_t part = q / row_blocks;
       const Block bl = block_of(q % row_blocks, true);
-      rt::FArray<float, 2>& coef = coef_of(part);
-      const int64_t k = bl.sheet->o + static_cast<int64_t>(bl.first) * bl.sheet->n1;
-      filter_rows(&coef(lc, k + 1), coef.extent(1), c + part * ntot + k, bl.sheet->n1, bl.last - bl.first, strength);
+      filter_sheet_rows(f, part, *bl.sheet, bl.first, bl.last, c + part * ntot, strength);
     }
 #pragma omp for schedule(static)
     for (int32_t q = 0; q < parts * column_blocks; ++q) {
       const int32_t part = q / column_blocks;
       const Block bl = block_of(q % column_blocks, false);
-      rt::FArray<float, 2>& coef = coef_of(part);
-      filter_columns(c + part * ntot + bl.sheet->o, bl.sheet->n1, bl.sheet->n2, bl.first, bl.last - bl.first, strength,
-                     &coef(lc, bl.sheet->o + 1), coef.extent(1));
+      filter_sheet_columns(f, part, *bl.sheet, bl.first, bl.last, c + part * ntot, strength);
     }
 #pragma omp for schedule(static)
     for (int32_t r = 0; r < parts * rows; ++r) {
       const Row at = row_of(r);
-      const std::span<const float> cp(c + at.part * ntot, static_cast<size_t>(ntot));
-      const std::span<float> vp(v + at.part * ntot, static_cast<size_t>(ntot));
-      geometry::spline_row_values(at.sheet->o, at.sheet->n1, at.sheet->n2, at.b + 1, pa.neighbour_stencil, pa.indom,
-                                  cp, vp);
-      rt::FArray<float, 2>& value = value_of(at.part);
-      const int64_t k = at.sheet->o + static_cast<int64_t>(at.b) * at.sheet->n1;
-      for (int64_t i = k; i < k + at.sheet->n1; ++i) value(lv, i + 1) = vp[static_cast<size_t>(i)];
+      filter_sheet_values(f, at.part, *at.sheet, at.b, c + at.part * ntot, v + at.part * ntot, ntot);
     }
   }
+}
+
+void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field, int32_t part) {
+  const double strength = selective_filter_strength(inp.TSTEP);
+  const FilterField f{field == FreeSurfaceField::elevation};
+  // This thread's work coefficients and values of the part, kept.
+  static thread_local std::vector<float> c_kept, v_kept;
+  const FilterSheets fs = filter_sheets(run);
+  if (fs.rows == 0) return;
+  const int64_t ntot = run.ntot;
+  c_kept.resize(static_cast<size_t>(ntot));
+  v_kept.resize(c_kept.size());
+  float* const c = c_kept.data();
+  float* const v = v_kept.data();
+  // The phases in the order of the shared form, each over all sheets; the
+  // blocks of one thread (each keeps its work in the first cache levels).
+  for (const FilterSheet& sh : fs.sheets) {
+    const int32_t blocks = line_blocks(sh.n2, sh.n1, 1);
+    for (int32_t q = 0; q < blocks; ++q) {
+      const auto [first, last] = block_lines(q, blocks, sh.n2);
+      filter_sheet_rows(f, part, sh, first, last, c, strength);
+    }
+  }
+  for (const FilterSheet& sh : fs.sheets) {
+    const int32_t blocks = line_blocks(sh.n1, sh.n2, 1);
+    for (int32_t q = 0; q < blocks; ++q) {
+      const auto [first, last] = block_lines(q, blocks, sh.n1);
+      filter_sheet_columns(f, part, sh, first, last, c, strength);
+    }
+  }
+  for (const FilterSheet& sh : fs.sheets)
+    for (int32_t b = 0; b < sh.n2; ++b) filter_sheet_values(f, part, sh, b, c, v, ntot);
 }
 
 double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {

@@ -61,6 +61,10 @@ bool& selective_filter_wide_lanes();
 // from them. Body sheets are not touched.
 enum class FreeSurfaceField { elevation, potential };
 void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceField field);
+// The filter step of one symmetry part on the calling thread alone (no work
+// shared, also inside a parallel region while other threads work on the
+// other part): the same values as filter_free_surface gives that part.
+void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field, int32_t part);
 
 // One step of the linearised free-surface conditions on a uniform patch of
 // square panels of side h (non-dimensional, g = 1, deep water) for the plane

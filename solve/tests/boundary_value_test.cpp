@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "runtime/text.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/motions/motions.hpp"
@@ -1778,6 +1780,100 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
     const float E = (v[2] - (v[0] * gx + v[1] * gy)) - (v1[2] - (v1[0] * gx + v1[1] * gy));
     EXPECT_NEAR(rhs[static_cast<size_t>(p - hull - 1)], inp.TSTEP * E, 1e-8f) << p;
   });
+  run.iwave_rec = IWAVE_REC{};
+}
+
+// The free-surface conditions of a stage as two chains, one per part, in one
+// region give the bits of KINFSC, the elevation filter, DYNFSC and the
+// potential filter in turn, on one thread and on teams of three and eight,
+// from a state of noise at every level of both parts (convection, motion
+// coupling and both schemes in play): half bodies whose dynamic condition
+// reads its own part's new elevation (no incident wave) or both parts' (the
+// stream wave's residual and quadratic term, ILIN_SURF 3, and the
+// incident-velocity form, ILIN_SURF 6: the chains wait for each other), and
+// whole bodies.
+TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
+  input::TavikInp& inp = *run.inp;
+  ntot = build_flat_model({{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
+  run.ntot = ntot;
+  run.time = 0.3f;
+  struct Case {
+    int32_t isym, ILIN_SURF, ISCHEME;
+    bool wave;  // the stream wave, else none
+  };
+  for (const Case c : {Case{1, 0, 1, false}, Case{1, 0, 2, false}, Case{1, 3, 2, true}, Case{1, 6, 1, true},
+                       Case{0, 0, 2, false}, Case{0, 6, 2, true}}) {
+    SCOPED_TRACE(::testing::Message() << "isym " << c.isym << " ILIN_SURF " << c.ILIN_SURF << " ISCHEME "
+                                      << c.ISCHEME << " wave " << c.wave);
+    allocate_step_state(ntot, c.isym);
+    run.ntot_asym = c.isym == 1 ? ntot : 0;
+    inp.ISCHEME = c.ISCHEME, inp.ILIN_SURF = c.ILIN_SURF, inp.MODE = c.wave ? -1 : 0;
+    if (c.wave) stream_wave_record(run, ntot, c.isym == 1, 0.0f);
+    else run.iwave_rec = IWAVE_REC{};
+    operators(true);
+    const int32_t parts = c.isym == 1 ? 2 : 1;
+    const auto fill = [](auto& a, unsigned seed, float scale) {
+      std::mt19937 gen(seed);
+      std::normal_distribution<float> noise;
+      for (size_t k = 0; k < a.size(); ++k) a.data()[k] = scale * noise(gen);
+    };
+    const auto seed_state = [&] {
+      for (int32_t part = 0; part < parts; ++part) {
+        const unsigned o = 10u * static_cast<unsigned>(part);
+        fill(bvp::ZETA_HIST(part), 1 + o, 0.01f);
+        fill(bvp::ZETA_COEF(part), 2 + o, 0.001f);
+        fill(bvp::PHI_HIST(part), 3 + o, 0.01f);
+        fill(bvp::PHI_COEF(part), 4 + o, 0.001f);
+        fill(bvp::PHIN_HIST(part), 5 + o, 0.01f);
+        fill(bvp::INC_CONV(part), 6 + o, 0.01f);
+        fill(bvp::GRAD15(part), 7 + o, 0.01f);
+      }
+      fill(bvp::steady_vel_x(), 31, 0.3f);
+      fill(bvp::steady_vel_y(), 32, 0.1f);
+      fill(bvp::potnm1(), 33, 0.1f);
+      fill(bvp::potnm2(), 34, 0.1f);
+      fill(bvp::VEL_HIST(), 35, 0.01f);
+      fill(bvp::DISP_HIST(), 36, 0.01f);
+    };
+    // The new level of every field of the stage, as bits.
+    const auto outcome = [&] {
+      std::vector<uint32_t> bits;
+      const auto take = [&](const rt::FArray<float, 2>& a, int64_t l) {
+        for (int64_t i = 1; i <= ntot; ++i) bits.push_back(std::bit_cast<uint32_t>(a(l, i)));
+      };
+      for (int32_t part = 0; part < parts; ++part) {
+        take(bvp::ZETA_HIST(part), bvp::lev3(4));
+        take(bvp::ZETA_COEF(part), bvp::lev3(4));
+        take(bvp::PHI_HIST(part), 4);
+        take(bvp::PHI_COEF(part), bvp::lev3(4));
+        take(bvp::INC_CONV(part), bvp::levc(4));
+        // The last solve's coefficients and entry values, as the mixed problem reads them.
+        for (const rt::FArray<float, 1>* a : {&bvp::bvp_sol(part), &bvp::bvp_known(part)})
+          for (int64_t i = 1; i <= ntot; ++i) bits.push_back(std::bit_cast<uint32_t>((*a)(i)));
+      }
+      return bits;
+    };
+    const ::tavik::testing::TeamsForEveryLoop teams;
+    platform::set_loop_threads(1);
+    seed_state();
+    KINFSC(inp, run);
+    filter_free_surface(inp, run, FreeSurfaceField::elevation);
+    DYNFSC(inp, run);
+    filter_free_surface(inp, run, FreeSurfaceField::potential);
+    const std::vector<uint32_t> want = outcome();
+    for (uint32_t b : want) ASSERT_TRUE(std::isfinite(std::bit_cast<float>(b)));
+    ASSERT_TRUE(free_surface_stage_chained(inp, run));
+    for (int32_t threads : {1, 3, 8}) {
+      SCOPED_TRACE(threads);
+      platform::set_loop_threads(threads);
+      seed_state();
+      int32_t between = 0;
+      free_surface_conditions(inp, run, [&] { ++between; });
+      EXPECT_EQ(between, 1);
+      EXPECT_TRUE(outcome() == want);
+    }
+    platform::set_loop_threads(1);
+  }
   run.iwave_rec = IWAVE_REC{};
 }
 

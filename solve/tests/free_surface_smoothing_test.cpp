@@ -134,7 +134,9 @@ TEST(SelectiveFilter, SheetFilterGivesThePlainLoopsBitsOnEveryShape) {
 // two free-surface sheets and a hull sheet between them: level 4 of the
 // coefficients of the free-surface sheets filtered as the plain loops do and
 // their entry values (weights 1, 6, 36 over the 3 x 3 block, 0 on ghost
-// positions) stored, bit for bit, whatever the team; the hull untouched.
+// positions) stored, bit for bit, whatever the team; the hull untouched. The
+// filter of one part alone on the calling thread gives that part the same
+// bits and leaves the other part as it is.
 TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
   const int32_t ntot = testing_fs::build_flat_model({{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
   testing_fs::allocate_step_state(ntot, 1);
@@ -188,19 +190,28 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
         selective_filter_wide_lanes() = lanes;
         geometry::spline_values_wide_lanes() = lanes;
         platform::set_loop_threads(team);
-        for (int32_t part = 0; part < 2; ++part)
-          for (int64_t i = 1; i <= ntot; ++i)
-            coef(part)(lc, i) = start[part][static_cast<size_t>(i - 1)], value(part)(lv, i) = -7.0f;
-        filter_free_surface(*run.inp, run, field);
-        for (int32_t part = 0; part < 2; ++part) {
-          std::vector<float> got_c(static_cast<size_t>(ntot)), got_v(got_c.size());
-          for (int64_t i = 1; i <= ntot; ++i)
-            got_c[static_cast<size_t>(i - 1)] = coef(part)(lc, i),
-                                          got_v[static_cast<size_t>(i - 1)] = value(part)(lv, i);
-          EXPECT_EQ(std::memcmp(got_c.data(), want_c[part].data(), got_c.size() * sizeof(float)), 0)
-              << "part " << part;
-          EXPECT_EQ(std::memcmp(got_v.data(), want_v[part].data(), got_v.size() * sizeof(float)), 0)
-              << "part " << part;
+        // Both parts in the shared form, then each part alone on this thread
+        // (the other part's level 4 is left as it is).
+        for (bool per_part : {false, true}) {
+          for (int32_t part = 0; part < 2; ++part)
+            for (int64_t i = 1; i <= ntot; ++i)
+              coef(part)(lc, i) = start[part][static_cast<size_t>(i - 1)], value(part)(lv, i) = -7.0f;
+          if (per_part) filter_free_surface_part(*run.inp, run, field, 1);
+          else filter_free_surface(*run.inp, run, field);
+          for (int32_t part = 0; part < 2; ++part) {
+            const bool filtered = !per_part || part == 1;
+            std::vector<float> got_c(static_cast<size_t>(ntot)), got_v(got_c.size());
+            for (int64_t i = 1; i <= ntot; ++i)
+              got_c[static_cast<size_t>(i - 1)] = coef(part)(lc, i),
+                                            got_v[static_cast<size_t>(i - 1)] = value(part)(lv, i);
+            const std::vector<float> rest(got_v.size(), -7.0f);
+            EXPECT_EQ(std::memcmp(got_c.data(), (filtered ? want_c : start)[part].data(), got_c.size() * sizeof(float)),
+                      0)
+                << "part " << part << " alone " << per_part;
+            EXPECT_EQ(std::memcmp(got_v.data(), (filtered ? want_v[part] : rest).data(), got_v.size() * sizeof(float)),
+                      0)
+                << "part " << part << " alone " << per_part;
+          }
         }
       }
   }
