@@ -32,7 +32,6 @@
 #include "solve/body/index_sets.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
 #include "solve/f2t/f2t_driver.hpp"
