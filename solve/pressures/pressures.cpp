@@ -407,6 +407,15 @@ struct PointTerms {
     const FA<float, 1>& Q = pressure::panel_total_pressure();
     const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
     const FA<float, 1>& fk = pressure::point_froude_krylov_pressure();
+    // The call's constants as locals: the stores to the terms may not make
+    // the loop read them again.
+    const float* c5_[9];
+    for (int k = 0; k < 9; ++k) c5_[k] = c5[k];
+    const float* const* const c5 = c5_;
+    const int64_t cp = this->cp;
+    const int32_t hull_count = this->hull_count, nwet = this->nwet, M = this->M;
+    const bool mirrored = this->mirrored, cross = this->cross, asym_memory = this->asym_memory;
+    PointTerm* const all = this->all;
     for (int32_t t = first; t < last; ++t) {
       int32_t i;
       float area;
@@ -566,19 +575,25 @@ struct IncidentAtPoints {
     const PressureVectors& pv = pressure_vectors;
     FA<float, 3>& C = pressure::pressure_components();
     const IWAVE_REC& rec = run.iwave_rec;
-    for (int32_t i = first; i <= std::min(to, last); ++i) {
-      if (inp.ILIN != 0 && i > nwet) {
+    // The call's constants as locals: the stores to the components may not
+    // make the loop read them again.
+    const bool nonlinear = inp.ILIN != 0, from_components = calm;
+    const int32_t wet = nwet;
+    const float t = time, heading = psi;
+    const WaveComponents waves = w;
+    for (int32_t i = first, end = std::min(to, last); i <= end; ++i) {
+      if (nonlinear && i > wet) {
         if (inp.GEOPRESS && static_cast<size_t>(i - nwet) <= offbody_arrays.dry_vec_a.size() &&
             offbody_arrays.dry_vec_a(i - nwet) != 0.0f)
           continue;
         if (inp.INCLUDE_GREENWATER && pa.body_nvec(3, i) < -0.9f) continue;
       }
       float phi_t = 0.0f, q[3] = {0, 0, 0};
-      if (calm) {
+      if (from_components) {
         const float p[3] = {pv.point_wave_coords(1, i), pv.point_wave_coords(2, i),
                             pv.point_wave_coords(3, i)};
-        INCKINPT(p, time, phi_t, q, w);
-        if (inp.ILIN != 0) ROTXY(q, psi);
+        INCKINPT(p, t, phi_t, q, waves);
+        if (nonlinear) ROTXY(q, heading);
       } else {
         const int32_t row = pa.body_slot(i);
         if (row >= 1 && static_cast<size_t>(row) <= rec.row_dphidt.size()) {
