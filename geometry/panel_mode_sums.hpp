@@ -154,7 +154,7 @@ struct PanelPressureOutputs {
 class PanelPressureSteps {
  public:
   // The serial work of a point [ns], as measured on the Wigley step.
-  static constexpr double point_ns = 50.0;
+  static constexpr double point_ns = 60.0;
 
   // Prepares the call's motion as the points and their mirrors take it. The
   // inputs and outputs must outlive the object.

@@ -16,6 +16,7 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
+#include "solve/pressures/body_kinematics.hpp"
 #include "solve/pressures/geometry_pressures.hpp"
 #include "solve/pressures/slamming_call.hpp"
 #include "solve/state/interpreted_input.hpp"
@@ -442,23 +443,33 @@ struct PointTerms {
 };
 
 // The stages of a linear run's pressure pass in one region of which every
-// thread calls run(): the points in chunks that the threads take as they
-// come (a thread that wakes late finds them done), each chunk clearing its
-// share of the panel stores; once every chunk is done, the first thread free
-// stores the points' totals to their panels while the others wait for it;
-// then the blocks of terms, taken as they come. No barrier.
+// thread calls run(): the pieces of the stage's body kinematics, then the
+// points in chunks, each chunk clearing its share of the panel stores, its
+// points' pressures once every piece of the kinematics is done; once every
+// chunk is done, the first thread free stores the points' totals to their
+// panels while the others wait for it; then the blocks of terms. The threads
+// take the pieces, chunks and blocks as they come (a thread that wakes late
+// finds them done). No barrier.
 struct PointStages {
   static constexpr int32_t chunk = 64;
-  int32_t points = 0, blocks = 0;
-  std::atomic<int32_t> next_chunk{0}, chunks_done{0}, next_block{0};
+  int32_t pieces = 0, points = 0, blocks = 0;
+  std::atomic<int32_t> next_piece{0}, pieces_done{0}, next_chunk{0}, chunks_done{0}, next_block{0};
   std::atomic<bool> storer_taken{false}, stored{false};
 
-  template <class Points, class Clear, class Store, class Block>
-  void run(Points&& points_of, Clear&& clear, Store&& store, Block&& block) {
+  template <class Piece, class Inputs, class Pressures, class Clear, class Store, class Block>
+  void run(Piece&& piece, Inputs&& inputs, Pressures&& pressures, Clear&& clear, Store&& store, Block&& block) {
+    for (int32_t k; (k = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+      piece(k);
+      pieces_done.fetch_add(1, std::memory_order_release);
+    }
     const int32_t chunks = (points + chunk - 1) / chunk;
     for (int32_t c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      const int32_t first = 1 + c * chunk, last = std::min(points, (c + 1) * chunk);
       clear(c, chunks);
-      points_of(1 + c * chunk, std::min(points, (c + 1) * chunk));
+      inputs(first, last);
+      // The pieces still being computed are short.
+      platform::spin_until([&] { return pieces_done.load(std::memory_order_acquire) >= pieces; });
+      pressures(first, last);
       chunks_done.fetch_add(1, std::memory_order_release);
     }
     if (!storer_taken.exchange(true, std::memory_order_acq_rel)) {
@@ -758,13 +769,24 @@ void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing
   }
 }
 
-void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call) {
+namespace {
+
+void pressure_step(const input::TavikInp& inp, RunState& run, const PressureCall& call,
+                   const KinematicsPieces* kinematics) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors& pv = pressure_vectors;
   const int32_t ndof = solver_dims.nmot, npan = solver_dims.npan;
   const int32_t nwet = run.panel_counts.nbody, isym = solver_dims.isym;
   const int32_t level = call.IT + 2;
+  // A nonlinear run (or one without body points) takes the stage's body
+  // kinematics first.
+  if (kinematics != nullptr && (inp.ILIN != 0 || npan < 1)) {
+    const int32_t team = platform::loop_team(kinematics->count, kinematics->work_ns / std::max(kinematics->count, 1));
+#pragma omp parallel for schedule(static) num_threads(team)
+    for (int32_t k = 0; k < kinematics->count; ++k) kinematics->piece(k);
+    kinematics = nullptr;
+  }
   if (npan < 1) return;  // no body points: no pressure acts
   size_pressure_vectors(ndof, npan);
   const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
@@ -837,21 +859,24 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
     const bool waves = inp.MODE < 1;
     float* const z = pv.point_height.data();
     const float* const coords = pv.point_wave_coords.data();
-    // A point's positions, incident kinematics and pressures by itself.
-    const auto point_chunk = [&](int32_t first, int32_t last) {
+    // A point's positions and incident kinematics by itself, then its
+    // pressures (which read the body kinematics of the stage).
+    const auto point_inputs = [&](int32_t first, int32_t last) {
       positions.points(first, last);
       if (waves) incident.points(first, last);
       for (int32_t i = first; i <= last; ++i) z[i - 1] = coords[3 * static_cast<size_t>(i - 1) + 2];
-      steps.points(first, last);
     };
+    const auto point_pressures = [&](int32_t first, int32_t last) { steps.points(first, last); };
     const double work = npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +
-                        terms.count * pressure_term_ns * static_cast<double>(nd);
+                        terms.count * pressure_term_ns * static_cast<double>(nd) +
+                        (kinematics != nullptr ? kinematics->work_ns : 0.0);
     const int32_t team = run.omp_threads > 1 && platform::loop_team(npan, work / npan) > 1 ? run.omp_threads : 1;
     PointStages stages;
+    stages.pieces = kinematics != nullptr ? kinematics->count : 0;
     stages.points = npan;
     stages.blocks = terms.blocks;
 #pragma omp parallel num_threads(team)
-    stages.run(point_chunk,
+    stages.run([&](int32_t k) { kinematics->piece(k); }, point_inputs, point_pressures,
                [&](int32_t share, int32_t shares) { steps.clear_panels(share, shares); },
                [&] { steps.store_panels(); }, sum_block);
     stop_on_failed_detail(run, steps.finish());
@@ -910,6 +935,17 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
     if (inp.GEOPRESS) debug_force_line("fgeo", t, all(s.fgeo), rho_g);
     if (inp.INCLUDE_GREENWATER) debug_force_line("fgrw", t, all(s.fgrw), rho_g);
   }
+}
+
+}  // namespace
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call) {
+  pressure_step(inp, run, call, nullptr);
+}
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call,
+               const KinematicsPieces& kinematics) {
+  pressure_step(inp, run, call, &kinematics);
 }
 
 }  // namespace tavik::solve
