@@ -440,33 +440,11 @@ void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& 
   sums[0] = total, sums[1] = V[0], sums[2] = V[1], sums[3] = V[2];
 }
 
-}  // namespace
-
-rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
-  const PANEL_ARRAYS& pa = *in.pa;
-  std::fill(out.panel_total_pressure.begin(), out.panel_total_pressure.end(), 0.0f);
-  out.panel_fluid_velocity->fill(0.0f);
-  // Each point by itself: the points share the threads. Their totals go to
-  // the panels in the points' order, so that a panel shared by two points
-  // keeps the last one's whatever the number of threads.
-  const int32_t npan = std::max(in.npan, 0);
-  thread_local std::vector<float> sums;
-  sums.resize(4 * static_cast<size_t>(npan));
-  float* const s = sums.data();
-  // About 85 ns a point on one thread (as measured on the Wigley step).
-  const int32_t team = in.threads > 1 && platform::loop_team(npan, 85.0) > 1 ? in.threads : 1;
-  // The call's motion as the points and the mirror points take it.
-  thread_local std::vector<float> motion;
-  const size_t nd = static_cast<size_t>(std::max(in.ndof, 0));
-  motion.resize(6 * nd);
-  for (size_t k = 0; k < nd; ++k) {
-    const float s_mirror = in.isym == 1 && !pa.mode_sym(static_cast<int32_t>(k + 1)) ? -1.0f : 1.0f;
-    motion[k] = in.acc[k], motion[nd + k] = in.vel[k], motion[2 * nd + k] = in.disp[k];
-    motion[3 * nd + k] = s_mirror * in.acc[k], motion[4 * nd + k] = s_mirror * in.vel[k];
-    motion[5 * nd + k] = s_mirror * in.disp[k];
-  }
+// The arrays of a call as plain arrays, the motion m as PanelPressureSteps
+// keeps it.
+CallArrays call_arrays(const PanelPressureInputs& in, const PanelPressureOutputs& out, const float* m) {
   rt::FArray<float, 3>& C = *out.components;
-  const float* const m = motion.data();
+  const size_t nd = static_cast<size_t>(std::max(in.ndof, 0));
   CallArrays ca{C.size() > 0 ? C.data() : nullptr,
                 C.extent(1),
                 C.extent(1) * C.extent(2),
@@ -484,20 +462,81 @@ rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const Pane
     ca.base_x = in.base_vel_x->data(), ca.base_y = in.base_vel_y->data(), ca.base_z = in.base_vel_z->data();
     ca.steady_x = in.steady_vel_x->data(), ca.steady_y = in.steady_vel_y->data();
   }
-#pragma omp parallel for num_threads(team) schedule(static)
-  for (int32_t i = 1; i <= npan; ++i) point_pressures(in, out, ca, i, s + 4 * static_cast<size_t>(i - 1));
-  for (int32_t i = 1; i <= npan; ++i)
-    if (float* const stored = panel_total(out, pa.body_pan(i))) {
-      const float* const p = s + 4 * static_cast<size_t>(i - 1);
+  return ca;
+}
+
+}  // namespace
+
+PanelPressureSteps::PanelPressureSteps(const PanelPressureInputs& in, const PanelPressureOutputs& out)
+    : in_(in), out_(out) {
+  const PANEL_ARRAYS& pa = *in.pa;
+  const int32_t npan = std::max(in.npan, 0);
+  thread_local std::vector<float> sums;
+  sums.resize(4 * static_cast<size_t>(npan));
+  sums_ = sums.data();
+  // The call's motion as the points and the mirror points take it.
+  thread_local std::vector<float> motion;
+  const size_t nd = static_cast<size_t>(std::max(in.ndof, 0));
+  motion.resize(6 * nd);
+  for (size_t k = 0; k < nd; ++k) {
+    const float s_mirror = in.isym == 1 && !pa.mode_sym(static_cast<int32_t>(k + 1)) ? -1.0f : 1.0f;
+    motion[k] = in.acc[k], motion[nd + k] = in.vel[k], motion[2 * nd + k] = in.disp[k];
+    motion[3 * nd + k] = s_mirror * in.acc[k], motion[4 * nd + k] = s_mirror * in.vel[k];
+    motion[5 * nd + k] = s_mirror * in.disp[k];
+  }
+  motion_ = motion.data();
+}
+
+void PanelPressureSteps::clear_panels(int32_t share, int32_t shares) const {
+  const auto slice = [&](float* a, size_t n) {
+    const size_t s = static_cast<size_t>(share), t = static_cast<size_t>(std::max(shares, 1));
+    std::fill(a + n * s / t, a + n * (s + 1) / t, 0.0f);
+  };
+  slice(out_.panel_total_pressure.data(), out_.panel_total_pressure.size());
+  slice(out_.panel_fluid_velocity->data(), out_.panel_fluid_velocity->size());
+}
+
+void PanelPressureSteps::points(int32_t first, int32_t last) const {
+  const CallArrays ca = call_arrays(in_, out_, motion_);
+  for (int32_t i = first; i <= last; ++i) point_pressures(in_, out_, ca, i, sums_ + 4 * static_cast<size_t>(i - 1));
+}
+
+void PanelPressureSteps::store_panels() const {
+  const PANEL_ARRAYS& pa = *in_.pa;
+  for (int32_t i = 1; i <= in_.npan; ++i)
+    if (float* const stored = panel_total(out_, pa.body_pan(i))) {
+      const float* const p = sums_ + 4 * static_cast<size_t>(i - 1);
       *stored = p[0];
-      for (int d = 1; d <= 3; ++d) (*out.panel_fluid_velocity)(d, pa.body_pan(i)) = p[d];
+      for (int d = 1; d <= 3; ++d) (*out_.panel_fluid_velocity)(d, pa.body_pan(i)) = p[d];
     }
+}
+
+rt::IoStatus PanelPressureSteps::finish() const {
+  const PanelPressureInputs& in = in_;
+  const PanelPressureOutputs& out = out_;
+  const PANEL_ARRAYS& pa = *in.pa;
   rt::IoStatus written = in.detail != nullptr ? write_pressure_detail(in, out) : rt::IoStatus{};
   if (in.wet_dry_rules && !in.slamming)
     for (int32_t j = 1; j <= in.npan; ++j) wet_dry_rule(in, out, j);
   for (int32_t j = in.nwet + 1; j <= in.npan && static_cast<size_t>(j) <= in.greenwater.size(); ++j)
     if (float* const stored = panel_total(out, pa.body_pan(j))) *stored += in.greenwater[static_cast<size_t>(j - 1)];
   return written;
+}
+
+rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
+  const PanelPressureSteps steps(in, out);
+  steps.clear_panels(0, 1);
+  // Each point by itself: the points share the threads where they pay for
+  // waking them.
+  const int32_t npan = std::max(in.npan, 0);
+  const int32_t team =
+      in.threads > 1 && platform::loop_team(npan, PanelPressureSteps::point_ns) > 1 ? in.threads : 1;
+  constexpr int32_t chunk = 64;
+  const int32_t chunks = (npan + chunk - 1) / chunk;
+#pragma omp parallel for num_threads(team) schedule(static)
+  for (int32_t c = 0; c < chunks; ++c) steps.points(1 + c * chunk, std::min(npan, (c + 1) * chunk));
+  steps.store_panels();
+  return steps.finish();
 }
 
 }  // namespace tavik::geometry

@@ -146,4 +146,35 @@ struct PanelPressureOutputs {
 // all the same).
 [[nodiscard]] rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out);
 
+// panel_mode_sums_pressures in its steps, for a caller that runs them inside
+// a parallel region of its own: clear_panels and points on any shares (each
+// point is computed by itself, into a buffer of the object), then, once every
+// share is done, store_panels and finish on one thread. The results are
+// those of panel_mode_sums_pressures whatever the shares.
+class PanelPressureSteps {
+ public:
+  // The serial work of a point [ns], as measured on the Wigley step.
+  static constexpr double point_ns = 60.0;
+
+  // Prepares the call's motion as the points and their mirrors take it. The
+  // inputs and outputs must outlive the object.
+  PanelPressureSteps(const PanelPressureInputs& in, const PanelPressureOutputs& out);
+  // Clears share `share` of `shares` of the panels' totals and velocities.
+  void clear_panels(int32_t share, int32_t shares) const;
+  // The components of the body points first..last (1-based, inclusive).
+  void points(int32_t first, int32_t last) const;
+  // The points' totals and fluid velocities to their panels, in the points'
+  // order (a panel shared by two points keeps the later one's).
+  void store_panels() const;
+  // The detail lines, the wet/dry rules and the green water; the status of
+  // the detail lines' writes.
+  [[nodiscard]] rt::IoStatus finish() const;
+
+ private:
+  const PanelPressureInputs& in_;
+  const PanelPressureOutputs& out_;
+  float* sums_;          // four a point: total, fluid velocity
+  const float* motion_;  // the call's motion: a point's, then a mirror point's
+};
+
 }  // namespace tavik::geometry

@@ -827,15 +827,21 @@ void pass_physics(RunState& run) {
     OFFBVP(inp, run, 0);
     if (solver_dims.isym == 1) OFFBVP(inp, run, 1);
   }
-  loop_trace(run, "Enter WVPR...");
-  if (inp.SPLINES) WVPR(inp, run, 2);
-  else WVPR_DENSE(inp, run, 2);
   if (offbody_dims.nout >= 1) {
+    loop_trace(run, "Enter WVPR...");
+    if (inp.SPLINES) WVPR(inp, run, 2);
+    else WVPR_DENSE(inp, run, 2);
     loop_trace(run, "Enter WVPROFF...");
     WVPROFF(inp, run, 2);
+    loop_trace(run, "Enter PRESSURES...");
+    PRESSURES(inp, run, 2);
+  } else {
+    // Nothing between them: the body kinematics and the pressure step of
+    // the stage together.
+    loop_trace(run, "Enter WVPR...");
+    loop_trace(run, "Enter PRESSURES...");
+    body_kinematics_and_pressures(inp, run, 2);
   }
-  loop_trace(run, "Enter PRESSURES...");
-  PRESSURES(inp, run, 2);
   if (offbody_dims.nout >= 1) {
     OUTPOINT_INCIDENT(inp, run, 2);
     OUTPOINT_PRESSURE(inp, run, 2);

@@ -190,13 +190,46 @@ void sheet_panels(Level level, const PartArrays& a, const KinematicsCall& call, 
   }
 }
 
-void body_kinematics(const input::TavikInp&, const RunState& run, const KinematicsCall& call,
-                     Derivatives kind) {
+// A piece of a call: the inner panels [first, last) of one sheet of a part.
+struct Piece {
+  int32_t part;
+  int32_t n1, n2;
+  bool free_surface;
+  int64_t o;  // offset of the sheet's positions
+  int64_t first, last;
+};
+
+// A call prepared: its parts' arrays and its pieces.
+struct Plan {
+  PartArrays arrays[2];
+  KinematicsCall call;
+  Derivatives kind = Derivatives::splines;
+  Level hull_level = Level::third;
+  std::vector<Piece> pieces;
+
+  void piece(int32_t k) const {
+    const Piece& p = pieces[static_cast<size_t>(k)];
+    const PartArrays& a = arrays[p.part];
+    if (p.free_surface)
+      sheet_panels<Derivatives::splines, true>(Level::second, a, call, p.o, p.n1, p.n2, p.first, p.last);
+    else if (kind == Derivatives::splines)
+      sheet_panels<Derivatives::splines, false>(hull_level, a, call, p.o, p.n1, p.n2, p.first, p.last);
+    else
+      sheet_panels<Derivatives::dense, false>(hull_level, a, call, p.o, p.n1, p.n2, p.first, p.last);
+  }
+};
+
+// The plan of the last call prepared on this thread.
+thread_local Plan plan_kept;
+
+KinematicsPieces prepare(const RunState& run, const KinematicsCall& call, Derivatives kind) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t isym = solver_dims.isym;
   const int32_t nwet = run.panel_counts.nbody;
   const int32_t level = call.IT + 2;
   const int32_t parts = isym == 1 && run.ntot_asym == run.ntot ? 2 : 1;
+  Plan& plan = plan_kept;
+  plan.pieces.clear();
   const auto inner_sheet = [&](int32_t sh) {
     const int32_t KP = pa.KP(sh);
     return (KP == 2 && pa.MP(sh) != 0) || (KP == 3 && kind == Derivatives::splines);
@@ -205,12 +238,11 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
   for (int32_t sh = 1; sh <= run.nsheet; ++sh)
     if (inner_sheet(sh))
       items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
-  if (items == 0) return;
+  if (items == 0) return {};
   const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet);
   FA<float, 3>& C = pressure::pressure_components();
   // The dense form differentiates the potential of the current level.
   static thread_local std::vector<float> dense_phi_kept[2];
-  PartArrays arrays[2];
   for (int32_t part = 0; part < parts; ++part) {
     std::vector<float>& d = dense_phi_kept[part];
     d.clear();
@@ -221,7 +253,7 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
     }
     FA<float, 3>& G = bvp::GRAD15(part);
     const FA<float, 2>& phi = bvp::PHI_HIST(part);
-    PartArrays& a = arrays[part];
+    PartArrays& a = plan.arrays[part];
     a.indom = pa.indom.data();
     a.stencil = kind == Derivatives::splines ? pa.neighbour_stencil.data() : nullptr;
     a.jacobian = kind == Derivatives::splines ? pa.panel_jacobian_inv.data()
@@ -237,46 +269,49 @@ void body_kinematics(const input::TavikInp&, const RunState& run, const Kinemati
     const int32_t component = part == 0 ? pc::memory_sym : pc::memory_asym;
     a.c = C.size() > 0 ? &C(1, 1, component) : nullptr, a.c_point = C.extent(1);
     a.mirror = part == 0 ? 1.0f : -1.0f, a.mirrored = isym == 1, a.M = call.M;
-  }
-  // The hull panels read the call's levels, the free surface the second.
-  const Level hull_level = call_level(call.IT, call.order);
-  // Every inner panel of both parts is its own: one region shares them all
-  // over the loop threads where they pay for waking them.
-#pragma omp parallel num_threads(platform::loop_team(parts* items, body_kinematics_ns))
-  for (int32_t part = 0; part < parts; ++part) {
-    const PartArrays& a = arrays[part];
+    // Every inner panel of both parts is its own: the pieces are chunks of
+    // a sheet's inner panels.
     int64_t o = 0;
     for (int32_t sh = 1; sh <= run.nsheet; ++sh) {
       const int32_t n1 = pa.NP1(sh), n2 = pa.NP2(sh);
-      const bool free_surface = pa.KP(sh) == 3;
       if (inner_sheet(sh) && n1 > 2 && n2 > 2) {
-        const int64_t inner = static_cast<int64_t>(n1 - 2) * (n2 - 2),
-                      chunks = (inner + chunk - 1) / chunk;
-#pragma omp for schedule(static) nowait
-        for (int64_t b = 0; b < chunks; ++b) {
-          const int64_t first = b * chunk, last = std::min(inner, first + chunk);
-          if (free_surface)
-            sheet_panels<Derivatives::splines, true>(Level::second, a, call, o, n1, n2, first,
-                                                     last);
-          else if (kind == Derivatives::splines)
-            sheet_panels<Derivatives::splines, false>(hull_level, a, call, o, n1, n2, first, last);
-          else
-            sheet_panels<Derivatives::dense, false>(hull_level, a, call, o, n1, n2, first, last);
-        }
+        const int64_t inner = static_cast<int64_t>(n1 - 2) * (n2 - 2);
+        for (int64_t first = 0; first < inner; first += chunk)
+          plan.pieces.push_back({part, n1, n2, pa.KP(sh) == 3, o, first, std::min(inner, first + chunk)});
       }
       o += static_cast<int64_t>(n1) * n2;
     }
   }
+  plan.call = call;
+  plan.kind = kind;
+  // The hull panels read the call's levels, the free surface the second.
+  plan.hull_level = call_level(call.IT, call.order);
+  return {static_cast<int32_t>(plan.pieces.size()), static_cast<double>(parts * items) * body_kinematics_ns, &plan};
+}
+
+void body_kinematics(const RunState& run, const KinematicsCall& call, Derivatives kind) {
+  const KinematicsPieces pieces = prepare(run, call, kind);
+  if (pieces.count == 0) return;
+  // The pieces share the loop threads where they pay for waking them.
+  const int32_t team = platform::loop_team(pieces.count, pieces.work_ns / pieces.count);
+#pragma omp parallel for schedule(static) num_threads(team)
+  for (int32_t k = 0; k < pieces.count; ++k) pieces.piece(k);
 }
 
 }  // namespace
 
-void WVPR(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call) {
-  body_kinematics(inp, run, call, Derivatives::splines);
+void KinematicsPieces::piece(int32_t k) const { static_cast<const Plan*>(plan)->piece(k); }
+
+KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call) {
+  return prepare(run, call, inp.SPLINES ? Derivatives::splines : Derivatives::dense);
 }
 
-void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call) {
-  body_kinematics(inp, run, call, Derivatives::dense);
+void WVPR(const input::TavikInp&, const RunState& run, const KinematicsCall& call) {
+  body_kinematics(run, call, Derivatives::splines);
+}
+
+void WVPR_DENSE(const input::TavikInp&, const RunState& run, const KinematicsCall& call) {
+  body_kinematics(run, call, Derivatives::dense);
 }
 
 void DEFORM_PANEL_GEOMETRY(const RunState& run, int32_t IT) {

@@ -45,6 +45,18 @@ struct KinematicsCall {
 };
 
 void WVPR(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
+
+// The kinematics of a call (WVPR with SPLINES, else WVPR_DENSE) in pieces,
+// for a caller that runs them inside a parallel region of its own: every
+// piece by itself, in any order, on any thread. The pieces stay valid until
+// the next call prepared on the same thread.
+struct KinematicsPieces {
+  int32_t count = 0;
+  double work_ns = 0.0;  // their serial work, as measured on the Wigley step
+  const void* plan = nullptr;
+  void piece(int32_t k) const;
+};
+KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
 void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
 
 // Base flow on the body panels of the displacement of level IT + 2 of sdis:

@@ -1,6 +1,7 @@
 #include "solve/pressures/pressures.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
+#include "solve/pressures/body_kinematics.hpp"
 #include "solve/pressures/geometry_pressures.hpp"
 #include "solve/pressures/slamming_call.hpp"
 #include "solve/state/interpreted_input.hpp"
@@ -101,16 +103,49 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, const Pres
 // The serial work of a point and mode [ns], as measured on the Wigley step.
 constexpr double point_position_ns = 3.0;
 
-void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, bool body_exact,
-                     int32_t threads) {
+// What point_positions reads and writes, as plain arrays.
+struct PointPositions {
+  const float* dis;  // the modes' displacements of the level
+  const float* vel;  // and velocities (zero without moving points)
+  size_t nd;
+  const float* D0;  // the transfer of position g, mode k at D0[dmode (k - 1) + dpos (g - 1)]
+  int64_t P, dpos, dmode;
+  const int32_t* slot;
+  const float* xct;
+  const float* pos;  // the placed points of a body-exact run, else null
+  float* wp;
+  float* up;
+  bool moving_points;
+
+  // The points first..last, each by itself.
+  void points(int32_t first, int32_t last) const {
+    for (int32_t i = first; i <= last; ++i) {
+      const size_t e = 3 * static_cast<size_t>(i - 1);
+      const int32_t g = slot[i - 1];
+      // The three coordinates side by side, each summed over the modes in turn.
+      float x[3] = {xct[e], xct[e + 1], xct[e + 2]}, v[3] = {0, 0, 0};
+      if (g >= 1 && g <= P) {
+        const float* const Dg = D0 + (g - 1) * dpos;
+        for (size_t k = 0; k < nd; ++k) {
+          const float* const t = Dg + static_cast<int64_t>(k) * dmode;
+          x[0] += t[0] * dis[k], x[1] += t[1] * dis[k], x[2] += t[2] * dis[k];
+          if (moving_points) v[0] += t[0] * vel[k], v[1] += t[1] * vel[k], v[2] += t[2] * vel[k];
+        }
+      }
+      for (int d = 0; d < 3; ++d) {
+        wp[e + d] = pos != nullptr ? pos[e + d] : x[d];
+        up[e + d] = v[d];
+      }
+    }
+  }
+};
+
+PointPositions point_position_arrays(int32_t ndof, int32_t level, bool moving_points, bool body_exact) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SolverPanelArrays& s = solver_panel_arrays;
-  FA<float, 2>& w = pressure_vectors.point_wave_coords;
-  FA<float, 2>& u = pressure_vectors.point_velocity;
   const FA<float, 3>& D = panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
-  // The modes' displacements and velocities of the level, and the transfer
-  // of position g, mode k at D0[dmode (k - 1) + dpos (g - 1)].
+  // The modes' displacements and velocities of the level.
   static thread_local std::vector<float> motion_kept;
   std::vector<float>& motion = motion_kept;
   const size_t nd = static_cast<size_t>(std::max(ndof, 0));
@@ -118,46 +153,44 @@ void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_poin
   for (size_t k = 0; k < nd; ++k)
     motion[k] = s.SDIS(level, static_cast<int32_t>(k + 1)),
     motion[nd + k] = moving_points ? s.body_vel_hist(level, static_cast<int32_t>(k + 1)) : 0.0f;
-  const float* const dis = motion.data();
-  const float* const vel = motion.data() + nd;
-  const float* const D0 = P > 0 ? D.data() : nullptr;
-  const int64_t dpos = P > 0 ? D.extent(1) * D.extent(2) : 0, dmode = P > 0 ? D.extent(1) : 0;
-  const int32_t* const slot = pa.body_slot.data();
-  const float* const xct = pa.body_xct.data();
-  const float* const pos = body_exact ? s.panel_pos.data() : nullptr;
-  float* const wp = w.data();
-  float* const up = u.data();
+  PointPositions r;
+  r.dis = motion.data(), r.vel = motion.data() + nd, r.nd = nd;
+  r.D0 = P > 0 ? D.data() : nullptr;
+  r.P = P, r.dpos = P > 0 ? D.extent(1) * D.extent(2) : 0, r.dmode = P > 0 ? D.extent(1) : 0;
+  r.slot = pa.body_slot.data();
+  r.xct = pa.body_xct.data();
+  r.pos = body_exact ? s.panel_pos.data() : nullptr;
+  r.wp = pressure_vectors.point_wave_coords.data();
+  r.up = pressure_vectors.point_velocity.data();
+  r.moving_points = moving_points;
+  return r;
+}
+
+void point_positions(int32_t ndof, int32_t npan, int32_t level, bool moving_points, bool body_exact,
+                     int32_t threads) {
+  const PointPositions r = point_position_arrays(ndof, level, moving_points, body_exact);
   // Each point by itself: the points share the threads, where the work
   // pays for waking them.
   const int32_t team =
       threads > 1 && platform::loop_team(npan, point_position_ns * std::max(ndof, 1)) > 1 ? threads : 1;
+  constexpr int32_t chunk = 64;
+  const int32_t chunks = (npan + chunk - 1) / chunk;
 #pragma omp parallel for num_threads(team) schedule(static)
-  for (int32_t i = 1; i <= npan; ++i) {
-    const size_t e = 3 * static_cast<size_t>(i - 1);
-    const int32_t g = slot[i - 1];
-    // The three coordinates side by side, each summed over the modes in turn.
-    float x[3] = {xct[e], xct[e + 1], xct[e + 2]}, v[3] = {0, 0, 0};
-    if (g >= 1 && g <= P) {
-      const float* const Dg = D0 + (g - 1) * dpos;
-      for (size_t k = 0; k < nd; ++k) {
-        const float* const t = Dg + static_cast<int64_t>(k) * dmode;
-        x[0] += t[0] * dis[k], x[1] += t[1] * dis[k], x[2] += t[2] * dis[k];
-        if (moving_points) v[0] += t[0] * vel[k], v[1] += t[1] * vel[k], v[2] += t[2] * vel[k];
-      }
-    }
-    for (int d = 0; d < 3; ++d) {
-      wp[e + d] = body_exact ? pos[e + d] : x[d];
-      up[e + d] = v[d];
-    }
-  }
+  for (int32_t c = 0; c < chunks; ++c) r.points(1 + c * chunk, std::min(npan, (c + 1) * chunk));
 }
 
-void pressure_components_of_step(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
-                                 int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
-  const SolverPanelArrays& s = solver_panel_arrays;
-  FA<float, 1>& z = pressure_vectors.point_height;
-  for (int32_t i = 1; i <= npan; ++i) z(i) = pressure_vectors.point_wave_coords(3, i);
+// The inputs and outputs of the points' pressures of a call.
+struct PointPressureCall {
   geometry::PanelPressureInputs in;
+  geometry::PanelPressureOutputs out;
+  geometry::PressureDetail detail;
+};
+
+// The points' pressures of the call; point_height is left to the caller.
+void point_pressure_call(const input::TavikInp& inp, const RunState& run, const PressureCall& call, int32_t ndof,
+                         int32_t npan, int32_t nwet, int32_t level, PointPressureCall& pp) {
+  const SolverPanelArrays& s = solver_panel_arrays;
+  geometry::PanelPressureInputs& in = pp.in;
   in.ndof = ndof;
   in.npan = npan;
   in.nwet = nwet;
@@ -174,7 +207,7 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   in.acc = history_level(s.body_acc_hist, level, ndof, 1);
   in.vel = history_level(s.SVEL, level, ndof, 2);
   in.disp = history_level(s.SDIS, level, ndof, 3);
-  in.point_z = all(z);
+  in.point_z = all(pressure_vectors.point_height);
   // The points move with the body in a run on the displaced body; the
   // quadratic pressure then takes their own velocity out of the flow's.
   if (inp.ILIN != 0 && inp.IBERNOULLI == 1) {
@@ -188,7 +221,7 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   in.DRY_PRESS = inp.DRY_PRESS;
   in.wet_marker = all(pressure_vectors.panel_wet_flag);
   if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER) in.greenwater = all(pressure::point_greenwater_pressure());
-  geometry::PanelPressureOutputs out;
+  geometry::PanelPressureOutputs& out = pp.out;
   out.components = &pressure::pressure_components();
   out.panel_total_pressure = all(pressure::panel_total_pressure());
   out.panel_fluid_velocity = &pressure::panel_fluid_velocity();
@@ -196,7 +229,7 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
   out.froude_krylov = all(pressure::point_froude_krylov_pressure());
   // The detail lines of the selected points: once a step (its last stage),
   // at the output steps inside the window TDPRS1 <= t < TDPRS2.
-  geometry::PressureDetail detail;
+  geometry::PressureDetail& detail = pp.detail;
   const PressurePointDetail& points = pressure_point_detail;
   const int32_t unit = output_file_units.pressure_detail;
   if (unit != 0 && !points.panel.empty() && inp.TDPRS1 <= call.time && call.time < inp.TDPRS2 &&
@@ -206,8 +239,20 @@ void pressure_components_of_step(const input::TavikInp& inp, const RunState& run
     detail.panel = points.panel, detail.x = points.x, detail.y = points.y, detail.z = points.z;
     in.detail = &detail;
   }
-  const rt::IoStatus written = geometry::panel_mode_sums_pressures(in, out);
-  if (!written.ok()) support::stop_write_failure(run.units.listing, "PRESSURES", unit, written);
+}
+
+void stop_on_failed_detail(const RunState& run, const rt::IoStatus& written) {
+  if (!written.ok())
+    support::stop_write_failure(run.units.listing, "PRESSURES", output_file_units.pressure_detail, written);
+}
+
+void pressure_components_of_step(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                                 int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
+  FA<float, 1>& z = pressure_vectors.point_height;
+  for (int32_t i = 1; i <= npan; ++i) z(i) = pressure_vectors.point_wave_coords(3, i);
+  PointPressureCall pp;
+  point_pressure_call(inp, run, call, ndof, npan, nwet, level, pp);
+  stop_on_failed_detail(run, geometry::panel_mode_sums_pressures(pp.in, pp.out));
 }
 
 // The added mass over the wetted points of the panel totals `pressure`
@@ -325,6 +370,120 @@ void add_point(FA<float, 1>& v, float p, const geometry::PANEL_ARRAYS& pa, int32
   for (int32_t k = 1; k <= ndof; ++k) v(k) += pa_ * pa.body_nvec(k, i);
 }
 
+constexpr int hull_vectors = 12;
+
+// The points in the order of their sums: the hull (a mirrored run takes
+// each point of the half and its image in turn), then, in a nonlinear run,
+// the dry points (which carry the first six vectors only). Blocks of
+// `block` terms in that order are summed apart, a block by one thread, and
+// the blocks' sums are added in block order: the vectors do not depend on
+// the number of threads.
+struct PointTerms {
+  static constexpr int32_t block = 64;
+  PointTerm* all;
+  int32_t count, blocks, hull_count;
+  int32_t nwet, M;
+  bool mirrored, cross, asym_memory;
+  const float* c5[9];  // the components' pressures of point 1 (point i at (i - 1) cp further)
+  int64_t cp;
+
+  PointTerms(const input::TavikInp& inp, const PressureCall& call, int32_t nwet_, int32_t npan, int32_t isym)
+      : nwet(nwet_), M(call.M), mirrored(isym == 1), cross(inp.IBERNOULLI == 1), asym_memory(isym == 1) {
+    hull_count = mirrored ? 2 * (nwet / 2) : nwet;
+    count = hull_count + (inp.ILIN == 3 ? std::max(npan - nwet, 0) : 0);
+    blocks = (count + block - 1) / block;
+    static thread_local std::vector<PointTerm> terms_kept;
+    terms_kept.resize(static_cast<size_t>(count));
+    all = terms_kept.data();
+    const FA<float, 3>& C = pressure::pressure_components();
+    const int32_t c[9] = {pc::rate_sum,  pc::velocity_sum, pc::cross_term, pc::local_acc,  pc::local_vel,
+                          pc::local_disp, pc::memory_sym,   pc::base_flow,  pc::memory_asym};
+    for (int k = 0; k < 9; ++k) c5[k] = &C(5, 1, c[k]);
+    cp = C.extent(1);
+  }
+
+  // Terms first..last - 1 (from 0).
+  void fill(int32_t first, int32_t last) const {
+    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    const FA<float, 1>& Q = pressure::panel_total_pressure();
+    const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
+    const FA<float, 1>& fk = pressure::point_froude_krylov_pressure();
+    // The call's constants as locals: the stores to the terms may not make
+    // the loop read them again.
+    const float* c5_[9];
+    for (int k = 0; k < 9; ++k) c5_[k] = c5[k];
+    const float* const* const c5 = c5_;
+    const int64_t cp = this->cp;
+    const int32_t hull_count = this->hull_count, nwet = this->nwet, M = this->M;
+    const bool mirrored = this->mirrored, cross = this->cross, asym_memory = this->asym_memory;
+    PointTerm* const all = this->all;
+    for (int32_t t = first; t < last; ++t) {
+      int32_t i;
+      float area;
+      const bool hull = t < hull_count;
+      if (!hull) {
+        i = nwet + 1 + (t - hull_count), area = pa.body_area(i);
+      } else if (mirrored) {
+        const int32_t h = t / 2 + 1;
+        i = t % 2 == 0 ? h : h + M, area = pa.body_area(h);
+      } else {
+        i = t + 1, area = pa.body_area(i);
+      }
+      PointTerm& term = all[t];
+      const int64_t e = (i - 1) * cp;
+      const float p[hull_vectors] = {Q(pa.body_pan(i)), hs(i),          fk(i),          c5[0][e],
+                                     c5[1][e],          cross ? c5[2][e] : 0.0f,        c5[3][e],
+                                     c5[4][e],          c5[5][e],       c5[6][e],       c5[7][e],
+                                     asym_memory ? c5[8][e] : 0.0f};
+      for (int v = 0; v < hull_vectors; ++v) term.p_area[v] = p[v] * area;
+      term.n = &pa.body_nvec(1, i);
+      term.hull = hull;
+    }
+  }
+};
+
+// The stages of a linear run's pressure pass in one region of which every
+// thread calls run(): the pieces of the stage's body kinematics, then the
+// points in chunks, each chunk clearing its share of the panel stores, its
+// points' pressures once every piece of the kinematics is done; once every
+// chunk is done, the first thread free stores the points' totals to their
+// panels while the others wait for it; then the blocks of terms. The threads
+// take the pieces, chunks and blocks as they come (a thread that wakes late
+// finds them done). No barrier.
+struct PointStages {
+  static constexpr int32_t chunk = 64;
+  int32_t pieces = 0, points = 0, blocks = 0;
+  std::atomic<int32_t> next_piece{0}, pieces_done{0}, next_chunk{0}, chunks_done{0}, next_block{0};
+  std::atomic<bool> storer_taken{false}, stored{false};
+
+  template <class Piece, class Inputs, class Pressures, class Clear, class Store, class Block>
+  void run(Piece&& piece, Inputs&& inputs, Pressures&& pressures, Clear&& clear, Store&& store, Block&& block) {
+    for (int32_t k; (k = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+      piece(k);
+      pieces_done.fetch_add(1, std::memory_order_release);
+    }
+    const int32_t chunks = (points + chunk - 1) / chunk;
+    for (int32_t c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      const int32_t first = 1 + c * chunk, last = std::min(points, (c + 1) * chunk);
+      clear(c, chunks);
+      inputs(first, last);
+      // The pieces still being computed are short.
+      platform::spin_until([&] { return pieces_done.load(std::memory_order_acquire) >= pieces; });
+      pressures(first, last);
+      chunks_done.fetch_add(1, std::memory_order_release);
+    }
+    if (!storer_taken.exchange(true, std::memory_order_acq_rel)) {
+      // The chunks still being computed are short.
+      platform::spin_until([&] { return chunks_done.load(std::memory_order_acquire) >= chunks; });
+      store();
+      stored.store(true, std::memory_order_release);
+    } else {
+      platform::spin_until([&] { return stored.load(std::memory_order_acquire); });
+    }
+    for (int32_t b; (b = next_block.fetch_add(1, std::memory_order_relaxed)) < blocks;) block(b);
+  }
+};
+
 }  // namespace
 
 void wetted_added_mass(const input::TavikInp& inp, const RunState& run) {
@@ -404,40 +563,67 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, 
   }
 }
 
+namespace {
+
+// The incident-wave kinematics of INCIDENT_AT_POINTS at the points of a
+// range, each point by itself.
+struct IncidentAtPoints {
+  const input::TavikInp& inp;
+  const RunState& run;
+  float time;
+  int32_t nwet, last;  // the points taken: 1..last
+  bool calm;
+  WaveComponents w;
+  float psi;  // heading of the level
+
+  IncidentAtPoints(const input::TavikInp& inp_, const RunState& run_, int32_t IT, float time_)
+      : inp(inp_), run(run_), time(time_), nwet(run_.panel_counts.nbody),
+        last(inp_.ILIN == 0 ? nwet : solver_dims.npan), calm(waves::iwave_calm(run_.iwave_rec)),
+        w(run_components(inp_, run_)), psi(solver_panel_arrays.SDIS(IT + 2, 6)) {}
+
+  void points(int32_t first, int32_t to) const {
+    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    const PressureVectors& pv = pressure_vectors;
+    FA<float, 3>& C = pressure::pressure_components();
+    const IWAVE_REC& rec = run.iwave_rec;
+    // The call's constants as locals: the stores to the components may not
+    // make the loop read them again.
+    const bool nonlinear = inp.ILIN != 0, from_components = calm;
+    const int32_t wet = nwet;
+    const float t = time, heading = psi;
+    const WaveComponents waves = w;
+    for (int32_t i = first, end = std::min(to, last); i <= end; ++i) {
+      if (nonlinear && i > wet) {
+        if (inp.GEOPRESS && static_cast<size_t>(i - nwet) <= offbody_arrays.dry_vec_a.size() &&
+            offbody_arrays.dry_vec_a(i - nwet) != 0.0f)
+          continue;
+        if (inp.INCLUDE_GREENWATER && pa.body_nvec(3, i) < -0.9f) continue;
+      }
+      float phi_t = 0.0f, q[3] = {0, 0, 0};
+      if (from_components) {
+        const float p[3] = {pv.point_wave_coords(1, i), pv.point_wave_coords(2, i),
+                            pv.point_wave_coords(3, i)};
+        INCKINPT(p, t, phi_t, q, waves);
+        if (nonlinear) ROTXY(q, heading);
+      } else {
+        const int32_t row = pa.body_slot(i);
+        if (row >= 1 && static_cast<size_t>(row) <= rec.row_dphidt.size()) {
+          phi_t = rec.row_dphidt(row);
+          for (int d = 1; d <= 3; ++d) q[d - 1] = rec.row_vel(d, row);
+        }
+      }
+      for (int d = 1; d <= 3; ++d) C(d, i, pc::incident) = q[d - 1];
+      C(4, i, pc::incident) = phi_t;
+    }
+  }
+};
+
+}  // namespace
+
 void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, int32_t IT, float time) {
   if (inp.MODE >= 1) return;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const PressureVectors& pv = pressure_vectors;
-  FA<float, 3>& C = pressure::pressure_components();
-  const int32_t nwet = run.panel_counts.nbody, npan = solver_dims.npan;
-  const int32_t last = inp.ILIN == 0 ? nwet : npan;
-  const bool calm = waves::iwave_calm(run.iwave_rec);
-  const WaveComponents w = run_components(inp, run);
-  const float psi = solver_panel_arrays.SDIS(IT + 2, 6);
-  const IWAVE_REC& rec = run.iwave_rec;
-  for (int32_t i = 1; i <= last; ++i) {
-    if (inp.ILIN != 0 && i > nwet) {
-      if (inp.GEOPRESS && static_cast<size_t>(i - nwet) <= offbody_arrays.dry_vec_a.size() &&
-          offbody_arrays.dry_vec_a(i - nwet) != 0.0f)
-        continue;
-      if (inp.INCLUDE_GREENWATER && pa.body_nvec(3, i) < -0.9f) continue;
-    }
-    float phi_t = 0.0f, q[3] = {0, 0, 0};
-    if (calm) {
-      const float p[3] = {pv.point_wave_coords(1, i), pv.point_wave_coords(2, i),
-                          pv.point_wave_coords(3, i)};
-      INCKINPT(p, time, phi_t, q, w);
-      if (inp.ILIN != 0) ROTXY(q, psi);
-    } else {
-      const int32_t row = pa.body_slot(i);
-      if (row >= 1 && static_cast<size_t>(row) <= rec.row_dphidt.size()) {
-        phi_t = rec.row_dphidt(row);
-        for (int d = 1; d <= 3; ++d) q[d - 1] = rec.row_vel(d, row);
-      }
-    }
-    for (int d = 1; d <= 3; ++d) C(d, i, pc::incident) = q[d - 1];
-    C(4, i, pc::incident) = phi_t;
-  }
+  const IncidentAtPoints incident(inp, run, IT, time);
+  incident.points(1, incident.last);
 }
 
 void OSCILLATION_FORCE(const input::TavikInp& inp, int32_t M) {
@@ -583,27 +769,41 @@ void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing
   }
 }
 
-void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call) {
+namespace {
+
+void pressure_step(const input::TavikInp& inp, RunState& run, const PressureCall& call,
+                   const KinematicsPieces* kinematics) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors& pv = pressure_vectors;
   const int32_t ndof = solver_dims.nmot, npan = solver_dims.npan;
   const int32_t nwet = run.panel_counts.nbody, isym = solver_dims.isym;
   const int32_t level = call.IT + 2;
+  // A nonlinear run (or one without body points) takes the stage's body
+  // kinematics first.
+  if (kinematics != nullptr && (inp.ILIN != 0 || npan < 1)) {
+    const int32_t team = platform::loop_team(kinematics->count, kinematics->work_ns / std::max(kinematics->count, 1));
+#pragma omp parallel for schedule(static) num_threads(team)
+    for (int32_t k = 0; k < kinematics->count; ++k) kinematics->piece(k);
+    kinematics = nullptr;
+  }
   if (npan < 1) return;  // no body points: no pressure acts
   size_pressure_vectors(ndof, npan);
   const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
 
-  point_positions(ndof, npan, level, inp.ILIN != 0 && inp.IBERNOULLI == 1, inp.ILIN == 3,
-                  run.omp_threads);
-  if (inp.ILIN != 0) WETTED_PANELS(inp, run, call.IT, call.time);
-  slamming_switch(inp, run, call);
-  // Geometry pressures of the dry panels (geometry_pressures.cpp).
-  if (inp.ILIN != 0 && inp.GEOPRESS) dry_panel_geometry_pressures(inp, run, call);
-  if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
-  if (inp.ILIN != 0 && inp.INCLUDE_GREENWATER) greenwater_step(inp, run, call, debug_lines(call.step));
-  pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
-  if (inp.ILIN != 0) {
+  // A linear run takes its points' positions, incident kinematics and
+  // pressures and the force vectors' block sums in one region.
+  if (inp.ILIN == 0) slamming_switch(inp, run, call);
+  const bool linear_region = inp.ILIN == 0;
+  if (!linear_region) {
+    point_positions(ndof, npan, level, inp.IBERNOULLI == 1, inp.ILIN == 3, run.omp_threads);
+    WETTED_PANELS(inp, run, call.IT, call.time);
+    slamming_switch(inp, run, call);
+    // Geometry pressures of the dry panels (geometry_pressures.cpp).
+    if (inp.GEOPRESS) dry_panel_geometry_pressures(inp, run, call);
+    if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, call.IT, call.time);
+    if (inp.INCLUDE_GREENWATER) greenwater_step(inp, run, call, debug_lines(call.step));
+    pressure_components_of_step(inp, run, call, ndof, npan, nwet, level);
     added_mass_of_wet_points(inp, ndof, nwet, npan, pressure::panel_total_pressure().data());
     // The panel totals stay from step to step (and in the restart file):
     // they tell which points the added mass of the motion is taken over.
@@ -625,9 +825,6 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
                   &pv.pla_slam, &pv.slam, &pv.phit, &pv.pvel})
     zero(*v);
   const FA<float, 3>& C = pressure::pressure_components();
-  const FA<float, 1>& Q = pressure::panel_total_pressure();
-  const FA<float, 1>& hs = pressure::point_hydrostatic_pressure();
-  const FA<float, 1>& fk = pressure::point_froude_krylov_pressure();
   // The vectors: the points' pressures times their generalised normal and
   // area, summed over the points.
   float* const vectors[] = {s.fpress.data(),   s.FHS.data(),
@@ -636,69 +833,67 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
                             s.flocal_1.data(), s.flocal_2.data(),
                             s.flocal_3.data(), pv.memory_flow_sym.data(),
                             pv.bsflow.data(),  pv.memory_flow_asym.data()};
-  constexpr int hull_vectors = 12;
   const size_t nd = static_cast<size_t>(ndof);
-  // The points in the order of their sums: the hull (a mirrored run takes
-  // each point of the half and its image in turn), then, in a nonlinear run,
-  // the dry points (which carry the first six vectors only).
-  static thread_local std::vector<PointTerm> terms_kept;
-  static thread_local std::vector<float> partial_kept;
-  std::vector<PointTerm>& terms = terms_kept;
-  terms.clear();
-  terms.reserve(static_cast<size_t>(npan));
-  // The components' pressures of point 1 (point i at (i - 1) cp further).
-  const float* const c5[] = {&C(5, 1, pc::rate_sum),   &C(5, 1, pc::velocity_sum), &C(5, 1, pc::cross_term),
-                             &C(5, 1, pc::local_acc),  &C(5, 1, pc::local_vel),    &C(5, 1, pc::local_disp),
-                             &C(5, 1, pc::memory_sym), &C(5, 1, pc::base_flow),    &C(5, 1, pc::memory_asym)};
-  const int64_t cp = C.extent(1);
-  const bool cross = inp.IBERNOULLI == 1, asym_memory = isym == 1;
-  auto add_term = [&](int32_t i, float area, bool hull) {
-    PointTerm& t = terms.emplace_back();
-    const int64_t e = (i - 1) * cp;
-    const float p[hull_vectors] = {Q(pa.body_pan(i)), hs(i),          fk(i),          c5[0][e],
-                                   c5[1][e],          cross ? c5[2][e] : 0.0f,        c5[3][e],
-                                   c5[4][e],          c5[5][e],       c5[6][e],       c5[7][e],
-                                   asym_memory ? c5[8][e] : 0.0f};
-    for (int v = 0; v < hull_vectors; ++v) t.p_area[v] = p[v] * area;
-    t.n = &pa.body_nvec(1, i);
-    t.hull = hull;
-  };
-  if (isym != 1) {
-    for (int32_t i = 1; i <= nwet; ++i) add_term(i, pa.body_area(i), true);
-  } else {
-    for (int32_t i = 1; i <= nwet / 2; ++i) {
-      const float area = pa.body_area(i);
-      add_term(i, area, true);
-      add_term(i + call.M, area, true);
-    }
-  }
-  if (inp.ILIN == 3)
-    for (int32_t i = nwet + 1; i <= npan; ++i) add_term(i, pa.body_area(i), false);
-  // Blocks of points in that order are summed apart, a block by one thread,
-  // and the blocks' sums are added in block order: the vectors do not
-  // depend on the number of threads.
-  constexpr int32_t block = 64;
-  const int32_t nterm = static_cast<int32_t>(terms.size()), nblock = (nterm + block - 1) / block;
+  const PointTerms terms(inp, call, nwet, npan, isym);
   const size_t width = hull_vectors * nd;
+  static thread_local std::vector<float> partial_kept;
   std::vector<float>& partial = partial_kept;
-  partial.resize(static_cast<size_t>(nblock) * width);
-  // The whole team (one team size keeps the runtime's workers) where the
-  // terms pay for waking it, serial for a single block.
-  const bool worth = nblock > 1 && platform::loop_team(nterm, pressure_term_ns * static_cast<double>(nd)) > 1;
-  const int32_t team = worth ? std::max(run.omp_threads, 1) : 1;
-  const PointTerm* const all_terms = terms.data();
-#pragma omp parallel for num_threads(team) schedule(static)
-  for (int32_t b = 0; b < nblock; ++b) {
-    const int32_t first = b * block, last = std::min(nterm, (b + 1) * block);
-    float* const sums = partial.data() + static_cast<size_t>(b) * width;
+  partial.resize(static_cast<size_t>(terms.blocks) * width);
+  float* const block_sums = partial.data();
+  // Block b's terms, summed apart by one thread.
+  const auto sum_block = [&](int32_t b) {
+    const int32_t first = b * PointTerms::block, last = std::min(terms.count, (b + 1) * PointTerms::block);
+    terms.fill(first, last);
+    float* const sums = block_sums + static_cast<size_t>(b) * width;
     if (nd == 6)
-      sum_point_terms_6(all_terms + first, last - first, sums);
+      sum_point_terms_6(terms.all + first, last - first, sums);
     else
-      sum_point_terms(all_terms + first, last - first, nd, sums);
+      sum_point_terms(terms.all + first, last - first, nd, sums);
+  };
+  if (linear_region) {
+    PointPressureCall pp;
+    point_pressure_call(inp, run, call, ndof, npan, nwet, level, pp);
+    const geometry::PanelPressureSteps steps(pp.in, pp.out);
+    const PointPositions positions = point_position_arrays(ndof, level, false, false);
+    const IncidentAtPoints incident(inp, run, call.IT, call.time);
+    const bool waves = inp.MODE < 1;
+    float* const z = pv.point_height.data();
+    const float* const coords = pv.point_wave_coords.data();
+    // A point's positions and incident kinematics by itself, then its
+    // pressures (which read the body kinematics of the stage).
+    const auto point_inputs = [&](int32_t first, int32_t last) {
+      positions.points(first, last);
+      if (waves) incident.points(first, last);
+      for (int32_t i = first; i <= last; ++i) z[i - 1] = coords[3 * static_cast<size_t>(i - 1) + 2];
+    };
+    const auto point_pressures = [&](int32_t first, int32_t last) { steps.points(first, last); };
+    const double work = npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +
+                        terms.count * pressure_term_ns * static_cast<double>(nd) +
+                        (kinematics != nullptr ? kinematics->work_ns : 0.0);
+    const int32_t team = run.omp_threads > 1 && platform::loop_team(npan, work / npan) > 1 ? run.omp_threads : 1;
+    PointStages stages;
+    stages.pieces = kinematics != nullptr ? kinematics->count : 0;
+    stages.points = npan;
+    stages.blocks = terms.blocks;
+#pragma omp parallel num_threads(team)
+    stages.run([&](int32_t k) { kinematics->piece(k); }, point_inputs, point_pressures,
+               [&](int32_t share, int32_t shares) { steps.clear_panels(share, shares); },
+               [&] { steps.store_panels(); }, sum_block);
+    stop_on_failed_detail(run, steps.finish());
+  } else {
+    // The whole team (one team size keeps the runtime's workers) where the
+    // terms pay for waking it, serial for a single block.
+    const bool worth =
+        terms.blocks > 1 && platform::loop_team(terms.count, pressure_term_ns * static_cast<double>(nd)) > 1;
+    const int32_t team = worth ? std::max(run.omp_threads, 1) : 1;
+#pragma omp parallel for num_threads(team) schedule(static)
+    for (int32_t b = 0; b < terms.blocks; ++b) sum_block(b);
   }
-  for (int32_t b = 0; b < nblock; ++b)
+  // The blocks' sums added in block order: the vectors do not depend on the
+  // number of threads.
+  for (int32_t b = 0; b < terms.blocks; ++b)
     for (int v = 0; v < hull_vectors; ++v) {
-      const float* sums = partial.data() + static_cast<size_t>(b) * width + static_cast<size_t>(v) * nd;
+      const float* sums = block_sums + static_cast<size_t>(b) * width + static_cast<size_t>(v) * nd;
       for (size_t k = 0; k < nd; ++k) vectors[v][k] += sums[k];
     }
   if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER)
@@ -740,6 +935,17 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
     if (inp.GEOPRESS) debug_force_line("fgeo", t, all(s.fgeo), rho_g);
     if (inp.INCLUDE_GREENWATER) debug_force_line("fgrw", t, all(s.fgrw), rho_g);
   }
+}
+
+}  // namespace
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call) {
+  pressure_step(inp, run, call, nullptr);
+}
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call,
+               const KinematicsPieces& kinematics) {
+  pressure_step(inp, run, call, &kinematics);
 }
 
 }  // namespace tavik::solve

@@ -108,6 +108,13 @@ void size_pressure_vectors(int32_t ndof, int32_t npan);
 
 // The pressure step. An error stops the run (status 2).
 void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call);
+// The pressure step after the body kinematics of its stage (the pieces of
+// WVPR or WVPR_DENSE, not yet run): a linear run takes both in one parallel
+// region, another the kinematics first. The same results as the kinematics
+// and then the pressure step.
+struct KinematicsPieces;
+void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call,
+               const KinematicsPieces& kinematics);
 
 // The added mass over the body points wet at the last pressure step, whose
 // panel totals pressure_state keeps (panel_mode_sums of a nonlinear run),

@@ -39,7 +39,8 @@ void WVPROFF(const input::TavikInp& inp, RunState& run, int32_t IT) {
   WVPROFF(inp, run, output_point_call(inp, run, IT));
 }
 
-void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
+namespace {
+PressureCall pressure_call(const RunState& run, int32_t IT) {
   PressureCall call;
   call.IT = IT;
   call.step = IT == 1 ? 0 : run.mstep;
@@ -47,7 +48,15 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
   call.nstages = IT == 1 ? 1 : run.npass;
   call.time = IT == 1 ? run.time : run.pass_time;
   call.M = run.panel_counts.nbody / 2;
-  PRESSURES(inp, run, call);
+  return call;
+}
+}  // namespace
+
+void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) { PRESSURES(inp, run, pressure_call(run, IT)); }
+
+void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  const KinematicsPieces kinematics = body_kinematics_pieces(inp, run, kinematics_call(inp, run, IT));
+  PRESSURES(inp, run, pressure_call(run, IT), kinematics);
 }
 
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT) {

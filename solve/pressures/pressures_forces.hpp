@@ -18,6 +18,10 @@ void WVPROFF(const input::TavikInp& inp, RunState& run, int32_t IT);
 // The base flow on the displaced body at the initial state (IFSBC = 3).
 void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, int32_t IT);
 void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
+// WVPR (WVPR_DENSE without SPLINES) and PRESSURES of a stage with nothing
+// between them (no output points): a linear run takes both in one parallel
+// region.
+void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
 

@@ -22,7 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/threads.hpp"
+#include "solve/body/panel_motion.hpp"
 #include "solve/pressures/body_kinematics.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -459,6 +463,189 @@ TEST(PressureStep, GreenWaterSubStepsCoverTheStepAndStopBelowTheSmallest) {
   EXPECT_EQ(restarts, 21);
   EXPECT_TRUE(testing::any_line_has(listing.lines(),
                                     "ERROR: Error detected in PRESSURES: the green-water flow"));
+}
+
+// A mirrored body of npan points over 2 ntot panel positions, six modes, its
+// arrays filled with distinct smooth values, for the pressure step alone.
+void mirrored_body(RunState& run, int32_t ntot, int32_t npan) {
+  constexpr int32_t ndof = 6;
+  SolverPanelArrays& s = solver_panel_arrays;
+  s = SolverPanelArrays{};
+  solver_dims = SOLVER_DIMS{};
+  solver_dims.isym = 1, solver_dims.npan = npan, solver_dims.nmot = ndof, solver_dims.nunk = 2 * ntot;
+  run.panel_counts.nbody = npan;
+  run.ntot = ntot;
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  pa = geometry::PANEL_ARRAYS{};
+  pa.body_pan.allocate(npan), pa.body_slot.allocate(npan), pa.body_area.allocate(npan);
+  pa.body_xct.allocate(3, npan), pa.body_nvec.allocate(ndof, npan), pa.mode_sym.allocate(ndof);
+  pa.xct.allocate(3, 2 * ntot);
+  const auto field = [](size_t e, float a) { return std::sin(a * static_cast<float>(e) + 0.3f); };
+  for (int32_t k = 1; k <= ndof; ++k) pa.mode_sym(k) = k % 2 == 1;
+  for (int32_t i = 1; i <= npan; ++i) {
+    const int32_t g = 1 + (i - 1) * 2 % ntot;
+    pa.body_pan(i) = i, pa.body_slot(i) = i <= npan / 2 ? g : ntot + g;
+    pa.body_area(i) = 1e-3f * (1.0f + 0.5f * field(static_cast<size_t>(i), 0.7f));
+    for (int d = 1; d <= 3; ++d) pa.body_xct(d, i) = 0.05f * field(static_cast<size_t>(3 * i + d), 0.1f);
+    for (int32_t k = 1; k <= ndof; ++k) pa.body_nvec(k, i) = field(static_cast<size_t>(i * k), 0.3f);
+  }
+  for (auto* a : {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
+    a->allocate(ndof, ntot);
+    for (size_t e = 0; e < a->size(); ++e) a->data()[e] = field(e, 0.013f);
+  }
+  for (auto* a : {&s.local_flow_vel, &s.local_flow_disp}) {
+    a->allocate(3, ndof, ntot);
+    for (size_t e = 0; e < a->size(); ++e) a->data()[e] = field(e, 0.011f);
+  }
+  for (auto* a : {&s.fs_term_1, &s.fs_term_2, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3}) {
+    a->allocate(ntot);
+    for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.1f * field(e, 0.017f);
+  }
+  for (auto* a : {&s.SDIS, &s.SVEL, &s.SACC, &s.body_acc_hist, &s.body_vel_hist}) {
+    a->allocate(rt::Bounds{0, 4}, ndof);
+    for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.01f * field(e, 0.9f);
+  }
+  s.pass_acc.allocate(2 * ntot), s.pass_acc_vec.allocate(3, 2 * ntot), s.pass_acc_levels.allocate(5, npan, 15);
+  for (size_t e = 0; e < s.pass_acc_levels.size(); ++e) s.pass_acc_levels.data()[e] = field(e, 0.019f);
+  for (auto* a : {&s.panel_pres_a, &s.panel_pres_b, &s.panel_pres_c}) a->allocate(npan);
+  s.mode_force_a.allocate(ndof, ndof), s.mode_force_a.fill(0.01f);
+  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw, &s.FM_OSC})
+    a->allocate(ndof);
+  panel_motion.DXCT.allocate(3, ndof, 2 * ntot);
+  for (size_t e = 0; e < panel_motion.DXCT.size(); ++e) panel_motion.DXCT.data()[e] = 0.1f * field(e, 0.023f);
+}
+
+// A linear run's pressure step on 1 and on 8 threads (every loop on the
+// whole team): the points' components, panel totals and fluid velocities and
+// every force vector bit for bit the same, for the linearised and the
+// quadratic Bernoulli pressure, in a regular wave and in calm water.
+TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
+  const testing::TeamsForEveryLoop teams;
+  const int32_t loops = platform::loop_threads();
+  platform::set_loop_threads(8);
+  struct Case {
+    int32_t IBERNOULLI, NOMEGA;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{1, 0}}) {
+    SCOPED_TRACE("IBERNOULLI " + std::to_string(c.IBERNOULLI) + ", NOMEGA " + std::to_string(c.NOMEGA));
+    std::vector<std::vector<float>> results[2];
+    for (int t = 0; t < 2; ++t) {
+      RunState run;
+      input::preset_tavik_inp(*run.inp);
+      mirrored_body(run, 700, 600);
+      run.inp->IBERNOULLI = c.IBERNOULLI, run.inp->NOMEGA = c.NOMEGA;
+      run.inp->AMPLTD(1) = 0.01f, run.inp->BETA(1) = 150.0f;
+      run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
+      run.omp_threads = t == 0 ? 1 : 8;
+      PressureCall call;
+      call.IT = 2, call.step = 1, call.M = 300, call.time = 1.5f;
+      PRESSURES(*run.inp, run, call);
+      const SolverPanelArrays& s = solver_panel_arrays;
+      results[t].emplace_back(s.pass_acc_levels.data(), s.pass_acc_levels.data() + s.pass_acc_levels.size());
+      results[t].emplace_back(s.pass_acc_vec.data(), s.pass_acc_vec.data() + s.pass_acc_vec.size());
+      for (const auto* a : {&s.pass_acc, &s.panel_pres_a, &s.panel_pres_b, &s.fpress, &s.FHS, &s.FK, &s.FM,
+                            &s.flocal_1, &s.flocal_2, &s.flocal_3})
+        results[t].emplace_back(a->data(), a->data() + a->size());
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (size_t a = 0; a < results[0].size(); ++a) {
+      SCOPED_TRACE("array " + std::to_string(a));
+      ASSERT_EQ(results[0][a].size(), results[1][a].size());
+      EXPECT_EQ(std::memcmp(results[0][a].data(), results[1][a].data(), results[0][a].size() * sizeof(float)), 0);
+    }
+    // The step did its work: a non-zero pressure force.
+    EXPECT_NE(results[1][5][2], 0.0f);
+  }
+  platform::set_loop_threads(loops);
+}
+
+// The body of mirrored_body as one hull sheet of n1 x n2 positions for the
+// body kinematics: inner panels with the 3 x 3 stencil of their neighbours,
+// gradient matrices and potential histories of distinct values.
+void kinematics_sheet(RunState& run, int32_t n1, int32_t n2) {
+  const int32_t n = n1 * n2;
+  run.nsheet = 1, run.ntot_asym = n;
+  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
+  pa.NP1(1) = n1, pa.NP2(1) = n2, pa.NP(1) = n, pa.KP(1) = 2, pa.MP(1) = 1;
+  pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n), pa.panel_jacobian_inv.allocate(3, 3, n);
+  const auto at = [&](int32_t q, int32_t r) { return (r - 1) * n1 + q; };
+  for (int32_t r = 2; r < n2; ++r)
+    for (int32_t q = 2; q < n1; ++q) {
+      const int32_t p = at(q, r);
+      pa.indom(p) = 1;
+      for (int32_t m = 0; m < 9; ++m) pa.neighbour_stencil(m + 1, p) = at(q + m % 3 - 1, r + m / 3 - 1);
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
+    }
+  SolverPanelArrays& s = solver_panel_arrays;
+  const rt::Bounds L4{0, 4}, L2{0, 2};
+  for (auto* a : {&s.potential_hist, &s.potential_hist_asym}) a->allocate(L4, n);
+  for (auto* a : {&s.potential_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist,
+                  &s.normal_velocity_hist_asym})
+    a->allocate(L2, n);
+  for (auto* a : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a->allocate(L4, 3, n);
+  for (int32_t p = 1; p <= n; ++p) {
+    for (int L = 0; L <= 2; ++L) {
+      s.potential_coef_hist(L, p) = std::sin(0.7f * p + L), s.potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
+      s.normal_velocity_hist(L, p) = 0.01f * p + L, s.normal_velocity_hist_asym(L, p) = -0.02f * p + L;
+    }
+    for (int L = 0; L <= 4; ++L)
+      s.potential_hist(L, p) = 0.05f * L * std::sin(0.1f * p), s.potential_hist_asym(L, p) = -0.025f * L;
+  }
+}
+
+// The body kinematics and the pressure step of a linear run's stage in one
+// region on 8 threads give bit for bit what the kinematics and then the
+// pressure step give on one thread: the flow velocities of both parts, the
+// points' components and every force vector.
+TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) {
+  const int32_t loops = platform::loop_threads();
+  // One serial call, then repeated calls on the team (its workers awake
+  // from the call before, so that they share every stage).
+  constexpr int calls = 12;
+  std::vector<std::vector<float>> results[calls];
+  for (int t = 0; t < calls; ++t) {
+    RunState run;
+    input::preset_tavik_inp(*run.inp);
+    constexpr int32_t n1 = 28, n2 = 25;
+    mirrored_body(run, n1 * n2, 600);
+    kinematics_sheet(run, n1, n2);
+    // The points on the last inner panels: the last pieces of the
+    // kinematics that the threads take.
+    for (int32_t i = 1, p = n1 * n2; i <= 300; --p)
+      if (panel_arrays.indom(p) == 1) panel_arrays.body_slot(i) = p, panel_arrays.body_slot(i + 300) = n1 * n2 + p, ++i;
+    run.inp->NOMEGA = 1, run.inp->AMPLTD(1) = 0.01f, run.inp->BETA(1) = 150.0f;
+    run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
+    PressureCall call;
+    call.IT = 2, call.step = 1, call.M = 300, call.time = 1.5f;
+    const KinematicsCall kinematics{2, 3, 0.1f, 300};
+    if (t == 0) {
+      platform::set_loop_threads(1);
+      run.omp_threads = 1;
+      WVPR(*run.inp, run, kinematics);
+      PRESSURES(*run.inp, run, call);
+    } else {
+      const testing::TeamsForEveryLoop teams;
+      platform::set_loop_threads(8);
+      run.omp_threads = 8;
+      PRESSURES(*run.inp, run, call, body_kinematics_pieces(*run.inp, run, kinematics));
+    }
+    const SolverPanelArrays& s = solver_panel_arrays;
+    for (const auto* a : {&s.pass_acc_levels, &s.flow_vector_hist, &s.flow_vector_hist_asym})
+      results[t].emplace_back(a->data(), a->data() + a->size());
+    for (const auto* a : {&s.pass_acc, &s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3})
+      results[t].emplace_back(a->data(), a->data() + a->size());
+  }
+  platform::set_loop_threads(loops);
+  for (int t = 1; t < calls; ++t)
+    for (size_t a = 0; a < results[0].size(); ++a) {
+      SCOPED_TRACE("call " + std::to_string(t) + ", array " + std::to_string(a));
+      ASSERT_EQ(results[0][a].size(), results[t][a].size());
+      EXPECT_EQ(std::memcmp(results[0][a].data(), results[t][a].data(), results[0][a].size() * sizeof(float)), 0);
+    }
+  // The kinematics reached the points: a memory-flow force.
+  EXPECT_NE(results[1][7][2], 0.0f);
 }
 
 // The backward differences of the potential rate are exact for polynomials
