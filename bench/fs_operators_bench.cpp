@@ -34,6 +34,9 @@
 //                        float entries that differ from form 0's
 //                        (float_differ) and their largest relative
 //                        difference (max_rel_diff).
+//   BM_WigleySheetSolveJoined/T/cold  the same solve (form 1) joined by
+//                        every thread of a region of T: wall time; counters
+//                        the sweeps' dependency graph and its blocks.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
@@ -324,6 +327,8 @@ void BM_WigleySheetSolveJoined(benchmark::State& state) {
   std::vector<float> ref = b0, b = b0;
   fsc_solve_status(FscHandle::full, std::span<float>(ref));
   const int32_t team = static_cast<int32_t>(state.range(0));
+  const bool cold = state.range(1) != 0;
+  std::vector<float> sweep(cold ? size_t{16} << 20 : 0, 1.0f);  // 64 MB read between the solves
   SolveProgress progress;
   std::atomic<int64_t> generation{0};  // the solve to join; -1 ends the region
   std::atomic<int32_t> returned{0};    // joiners back from the current solve
@@ -334,6 +339,12 @@ void BM_WigleySheetSolveJoined(benchmark::State& state) {
       for (auto _ : state) {
         tavik::platform::spin_until([&] { return returned.load(std::memory_order_acquire) == team - 1; });
         returned.store(0, std::memory_order_relaxed);
+        if (cold) {
+          state.PauseTiming();
+          float acc = std::accumulate(sweep.begin(), sweep.end(), 0.0f);
+          benchmark::DoNotOptimize(acc);
+          state.ResumeTiming();
+        }
         std::destroy_at(&progress);
         std::construct_at(&progress);
         std::copy(b0.begin(), b0.end(), b.begin());
@@ -369,7 +380,15 @@ void BM_WigleySheetSolveJoined(benchmark::State& state) {
   state.counters["work"] = static_cast<double>(t.work);
   release_sparse_handles();
 }
-BENCHMARK(BM_WigleySheetSolveJoined)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WigleySheetSolveJoined)
+    ->ArgsProduct({{1, 2, 4, 8}, {0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WigleySheetSolveJoined)
+    ->ArgsProduct({{1, 2, 4, 8}, {1}})
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
 

@@ -353,14 +353,19 @@ void rhs_then_solve_parts_team(FscHandle h, int32_t parts, int32_t n, PartsProgr
       rhs_of(part, range);
       progress.done[part].fetch_add(range.last - range.first, std::memory_order_release);
     }
-  for (int32_t part; (part = progress.next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+  int32_t part = 0;
+  for (; (part = progress.next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
     // The chunks still being computed are short.
     platform::spin_until([&] { return progress.done[part].load(std::memory_order_acquire) >= n; });
     status[part] = fsc_solve_join(h, rhs[part], part == 1, progress.solve[part], true);
     if (status[part] == 0) after(part);
   }
-  // Every part is being solved: the threads left join the solves in flight.
-  for (int32_t part = 0; part < parts; ++part) (void)fsc_solve_join(h, rhs[part], part == 1, progress.solve[part], false);
+  // Every part is being solved: the threads left join the solves in flight,
+  // by turns the one part first or the other.
+  for (int32_t i = 0; i < parts; ++i) {
+    const int32_t p = (part + i) % parts;
+    (void)fsc_solve_join(h, rhs[p], p == 1, progress.solve[p], false);
+  }
 }
 
 // After the region: a failed solve stops the run, the symmetric part's first.
