@@ -313,8 +313,7 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
 namespace {
 
 // The blocks of a solve's sweeps, their dependencies and the order they
-// are handed out: by level of the blocks' dependency graph, so that a
-// thread that takes the next block seldom waits.
+// are handed out.
 void plan_sweep_tasks(SparseFactors& f) {
   SweepTasks& t = f.tasks;
   t = SweepTasks{};
@@ -427,7 +426,7 @@ void plan_sweep_tasks(SparseFactors& f) {
   // Levels and the longest chain of work over the tasks, in the sweeps'
   // own order (forward ascending, backward descending: dependencies first).
   std::vector<int32_t> sequence, level(static_cast<size_t>(2 * nb));
-  std::vector<int64_t> chain(static_cast<size_t>(2 * nb));
+  std::vector<int64_t> chain(static_cast<size_t>(2 * nb)), own(static_cast<size_t>(2 * nb));
   for (int32_t b = 0; b < nb; ++b) sequence.push_back(b);
   for (int32_t b = nb - 1; b >= 0; --b) sequence.push_back(nb + b);
   for (int32_t task : sequence) {
@@ -442,14 +441,28 @@ void plan_sweep_tasks(SparseFactors& f) {
     int64_t w = 0;
     for (int32_t k = t.row_first[static_cast<size_t>(b)]; k < t.row_first[static_cast<size_t>(b) + 1]; ++k)
       w += (task < nb ? work_f : work_b)[static_cast<size_t>(k)];
+    own[T] = w;
     level[T] = l + 1;
     chain[T] = c + w;
     t.task_levels = std::max(t.task_levels, level[T]);
     t.task_chain = std::max(t.task_chain, chain[T]);
   }
+  // Handed out longest remaining chain first (the work of a task and of
+  // the longest chain after it): the blocks on the critical path start as
+  // early as they can and the others fill the waits. A dependency's chain
+  // is longer than its dependants', so it is handed out before them.
+  std::vector<int64_t> rest(static_cast<size_t>(2 * nb), 0);
+  for (auto it = sequence.rbegin(); it != sequence.rend(); ++it) {
+    const size_t T = static_cast<size_t>(*it);
+    rest[T] += own[T];
+    for (int32_t e = t.dep_start[T]; e < t.dep_start[T + 1]; ++e) {
+      int64_t& r = rest[static_cast<size_t>(t.dep[static_cast<size_t>(e)])];
+      r = std::max(r, rest[T]);
+    }
+  }
   t.order = sequence;
   std::stable_sort(t.order.begin(), t.order.end(), [&](int32_t a, int32_t b) {
-    return level[static_cast<size_t>(a)] < level[static_cast<size_t>(b)];
+    return rest[static_cast<size_t>(a)] > rest[static_cast<size_t>(b)];
   });
 }
 

@@ -120,7 +120,7 @@ constexpr int32_t max_sweep_tasks = 256;
 struct SweepTasks {
   int32_t blocks = 0;
   std::vector<int32_t> row_first;  // block b: rows [row_first[b], row_first[b + 1])
-  std::vector<int32_t> order;      // the tasks in the order they are handed out (by level)
+  std::vector<int32_t> order;      // the tasks in the order they are handed out
   std::vector<int32_t> dep_start, dep;  // task t waits for dep[dep_start[t] .. dep_start[t + 1])
   // The dependency graph's shape: levels of the rows (forward, backward),
   // the longest chain of rows' entries (each row counted as its entries
