@@ -42,14 +42,20 @@
 //                        the elevation filter, DYNFSC and the potential
 //                        filter in turn (four regions), 1 the same as two
 //                        chains in one region (free_surface_conditions).
+//   BM_WigleySheetSolveJoined/T/cold  the same solve (form 1) joined by
+//                        every thread of a region of T: wall time; counters
+//                        the sweeps' dependency graph and its blocks.
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 #include <lapacke.h>
+#include <omp.h>
 #include <suitesparse/umfpack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <vector>
@@ -312,6 +318,85 @@ void BM_WigleySheetSolve(benchmark::State& state) {
 }
 BENCHMARK(BM_WigleySheetSolve)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WigleySheetSolve)->Args({0, 1})->Args({1, 1})->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// The same solve shared by a region of T threads that all join it (the
+// first starts it), one region for all the solves: wall time of a solve
+// from its start to the whole solution in place; counters the sweeps'
+// dependency graph (levels and longest chain of the rows, the longest chain
+// of the blocks, all in entries plus one a row), the blocks per sweep and
+// the float entries that differ from the one-thread solve's.
+void BM_WigleySheetSolveJoined(benchmark::State& state) {
+  RunState run = flat_free_surface(32, 40);
+  prepare_sparse(run);
+  const SparseFactors& f = sparse_handles.handles[0].factors;
+  const size_t n = static_cast<size_t>(solver_dims.nfstot);
+  std::vector<float> b0(n);
+  for (size_t i = 0; i < n; ++i) b0[i] = std::sin(0.01f * static_cast<float>(i)) + 0.1f;
+  std::vector<float> ref = b0, b = b0;
+  fsc_solve_status(FscHandle::full, std::span<float>(ref));
+  const int32_t team = static_cast<int32_t>(state.range(0));
+  const bool cold = state.range(1) != 0;
+  std::vector<float> sweep(cold ? size_t{16} << 20 : 0, 1.0f);  // 64 MB read between the solves
+  SolveProgress progress;
+  std::atomic<int64_t> generation{0};  // the solve to join; -1 ends the region
+  std::atomic<int32_t> returned{0};    // joiners back from the current solve
+#pragma omp parallel num_threads(team)
+  {
+    if (omp_get_thread_num() == 0) {
+      int64_t g = 0;
+      for (auto _ : state) {
+        tavik::platform::spin_until([&] { return returned.load(std::memory_order_acquire) == team - 1; });
+        returned.store(0, std::memory_order_relaxed);
+        if (cold) {
+          state.PauseTiming();
+          float acc = std::accumulate(sweep.begin(), sweep.end(), 0.0f);
+          benchmark::DoNotOptimize(acc);
+          state.ResumeTiming();
+        }
+        std::destroy_at(&progress);
+        std::construct_at(&progress);
+        std::copy(b0.begin(), b0.end(), b.begin());
+        generation.store(++g, std::memory_order_release);
+        fsc_solve_join(FscHandle::full, std::span<float>(b), false, progress, true);
+        benchmark::DoNotOptimize(b.data());
+      }
+      tavik::platform::spin_until([&] { return returned.load(std::memory_order_acquire) == team - 1; });
+      generation.store(-1, std::memory_order_release);
+    } else {
+      returned.fetch_add(1, std::memory_order_release);
+      for (int64_t seen = 0;;) {
+        int64_t g;
+        tavik::platform::spin_until([&] { return (g = generation.load(std::memory_order_acquire)) != seen; });
+        if (g < 0) break;
+        seen = g;
+        fsc_solve_join(FscHandle::full, std::span<float>(b), false, progress, false);
+        returned.fetch_add(1, std::memory_order_release);
+      }
+    }
+  }
+  int64_t differ = 0;
+  for (size_t i = 0; i < n; ++i) differ += ref[i] != b[i] || std::signbit(ref[i]) != std::signbit(b[i]);
+  const SweepTasks& t = f.tasks;
+  state.counters["float_differ"] = static_cast<double>(differ);
+  state.counters["blocks"] = t.blocks;
+  state.counters["row_levels_fwd"] = t.row_levels[0];
+  state.counters["row_levels_bwd"] = t.row_levels[1];
+  state.counters["row_chain_fwd"] = static_cast<double>(t.row_chain[0]);
+  state.counters["row_chain_bwd"] = static_cast<double>(t.row_chain[1]);
+  state.counters["block_levels"] = t.task_levels;
+  state.counters["block_chain"] = static_cast<double>(t.task_chain);
+  state.counters["work"] = static_cast<double>(t.work);
+  release_sparse_handles();
+}
+BENCHMARK(BM_WigleySheetSolveJoined)
+    ->ArgsProduct({{1, 2, 4, 8}, {0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WigleySheetSolveJoined)
+    ->ArgsProduct({{1, 2, 4, 8}, {1}})
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
 

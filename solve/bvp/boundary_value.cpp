@@ -337,6 +337,7 @@ struct PartsProgress {
   std::atomic<int32_t> next_chunk[2] = {0, 0};  // chunks of each part's equations handed out
   std::atomic<int32_t> done[2] = {0, 0};        // equations of each part computed
   std::atomic<int32_t> next_part{0};            // parts handed out to be solved
+  SolveProgress solve[2];                       // each part's solve, joined by the threads left idle
 };
 
 // Inside a parallel region of which every thread calls it: the right-hand
@@ -356,11 +357,18 @@ void rhs_then_solve_parts_team(FscHandle h, int32_t parts, int32_t n, PartsProgr
       rhs_of(part, range);
       progress.done[part].fetch_add(range.last - range.first, std::memory_order_release);
     }
-  for (int32_t part; (part = progress.next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+  int32_t part = 0;
+  for (; (part = progress.next_part.fetch_add(1, std::memory_order_relaxed)) < parts;) {
     // The chunks still being computed are short.
     platform::spin_until([&] { return progress.done[part].load(std::memory_order_acquire) >= n; });
-    status[part] = sparse_solve_status(h, part, rhs[part]);
+    status[part] = fsc_solve_join(h, rhs[part], part == 1, progress.solve[part], true);
     if (status[part] == 0) after(part);
+  }
+  // Every part is being solved: the threads left join the solves in flight,
+  // by turns the one part first or the other.
+  for (int32_t i = 0; i < parts; ++i) {
+    const int32_t p = (part + i) % parts;
+    (void)fsc_solve_join(h, rhs[p], p == 1, progress.solve[p], false);
   }
 }
 

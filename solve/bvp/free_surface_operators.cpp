@@ -35,6 +35,13 @@ namespace {
 
 constexpr int32_t listing_unit = 6;
 
+// Blocks of a solve's sweeps (the two sweeps' tasks together at most
+// max_sweep_tasks). Few and large: a block handed from one core to another
+// costs about as much as a hundred rows (the Wigley sheet's solve on 4
+// threads: 64 blocks no faster than one thread, 16 two thirds of its time).
+constexpr int64_t sweep_blocks = 16;
+static_assert(2 * (sweep_blocks + 1) <= max_sweep_tasks);
+
 [[noreturn]] void stop_lines(int32_t unit, std::initializer_list<std::string> lines) {
   for (const std::string& l : lines) (void)rt::write_list(unit, l);
   support::error_stop();
@@ -303,6 +310,164 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
   }
 }
 
+namespace {
+
+// The blocks of a solve's sweeps, their dependencies and the order they
+// are handed out.
+void plan_sweep_tasks(SparseFactors& f) {
+  SweepTasks& t = f.tasks;
+  t = SweepTasks{};
+  const int32_t n = f.n;
+  const size_t N = static_cast<size_t>(n);
+  // A row's work: its entries and its own value.
+  std::vector<int64_t> work_f(N), work_b(N);
+  for (size_t k = 0; k < N; ++k) {
+    work_f[k] = f.u_start[k + 1] - f.u_start[k] + 1;
+    work_b[k] = f.l_start[k + 1] - f.l_start[k] + 1;
+    t.work += work_f[k] + work_b[k];
+  }
+  {  // The rows' own graph, for its figures.
+    std::vector<int32_t> level(N);
+    std::vector<int64_t> chain(N);
+    for (size_t k = 0; k < N; ++k) {
+      int32_t l = 0;
+      int64_t c = 0;
+      for (int32_t e = f.u_start[k]; e < f.u_start[k + 1]; ++e) {
+        const size_t j = static_cast<size_t>(f.u_index[static_cast<size_t>(e)]);
+        l = std::max(l, level[j]);
+        c = std::max(c, chain[j]);
+      }
+      level[k] = l + 1;
+      chain[k] = c + work_f[k];
+      t.row_levels[0] = std::max(t.row_levels[0], level[k]);
+      t.row_chain[0] = std::max(t.row_chain[0], chain[k]);
+    }
+    for (size_t k = N; k-- > 0;) {
+      int32_t l = 0;
+      int64_t c = 0;
+      for (int32_t e = f.l_start[k]; e < f.l_start[k + 1]; ++e) {
+        const size_t j = static_cast<size_t>(f.l_index[static_cast<size_t>(e)]);
+        l = std::max(l, level[j]);
+        c = std::max(c, chain[j]);
+      }
+      level[k] = l + 1;
+      chain[k] = c + work_b[k];
+      t.row_levels[1] = std::max(t.row_levels[1], level[k]);
+      t.row_chain[1] = std::max(t.row_chain[1], chain[k]);
+    }
+  }
+  // Blocks of consecutive rows, each at most per_block of work, cut where
+  // one small subtree of the elimination tree ends and another (or the
+  // rows above them) begins: the subtrees' forward sweeps need nothing of
+  // each other, nor their backward sweeps. The tree: a row's parent is the
+  // first later row that reads it.
+  const int64_t per_block = std::max<int64_t>(1, (t.work + sweep_blocks - 1) / sweep_blocks);
+  std::vector<int32_t> parent(N, -1), subtree(N, -1);
+  for (size_t k = 0; k < N; ++k)
+    for (int32_t e = f.u_start[k]; e < f.u_start[k + 1]; ++e) {
+      int32_t& up = parent[static_cast<size_t>(f.u_index[static_cast<size_t>(e)])];
+      if (up < 0 || up > static_cast<int32_t>(k)) up = static_cast<int32_t>(k);
+    }
+  std::vector<int64_t> below(N);
+  for (size_t k = 0; k < N; ++k) {
+    below[k] += work_f[k] + work_b[k];
+    if (parent[k] >= 0) below[static_cast<size_t>(parent[k])] += below[k];
+  }
+  // subtree[k]: the root of the largest subtree of at most per_block work
+  // that holds row k (-1 above them).
+  for (size_t k = N; k-- > 0;)
+    if (below[k] <= per_block)
+      subtree[k] = parent[k] >= 0 && subtree[static_cast<size_t>(parent[k])] >= 0
+                       ? subtree[static_cast<size_t>(parent[k])]
+                       : static_cast<int32_t>(k);
+  std::vector<int32_t> block(N);
+  t.row_first.assign(1, 0);
+  int64_t acc = 0;
+  for (size_t k = 0; k < N; ++k) {
+    const int64_t w = work_f[k] + work_b[k];
+    if (acc > 0 && (acc + w > per_block || (subtree[k] != subtree[k - 1] && 4 * acc >= per_block))) {
+      t.row_first.push_back(static_cast<int32_t>(k));
+      acc = 0;
+    }
+    block[k] = static_cast<int32_t>(t.row_first.size()) - 1;
+    acc += w;
+  }
+  t.row_first.push_back(n);
+  const int32_t nb = static_cast<int32_t>(t.row_first.size()) - 1;
+  t.blocks = nb;
+  // Task dependencies: the blocks whose rows a task reads, and for a
+  // backward block the forward blocks that read the right-hand side
+  // entries it overwrites.
+  std::vector<int32_t> pivot_of_row(N);
+  for (size_t k = 0; k < N; ++k) pivot_of_row[static_cast<size_t>(f.q[k])] = static_cast<int32_t>(k);
+  std::vector<int32_t> seen(static_cast<size_t>(2 * nb), -1);
+  t.dep_start.assign(1, 0);
+  const auto add = [&](int32_t task, int32_t d) {
+    if (d == task || seen[static_cast<size_t>(d)] == task) return;
+    seen[static_cast<size_t>(d)] = task;
+    t.dep.push_back(d);
+  };
+  for (int32_t task = 0; task < 2 * nb; ++task) {
+    const int32_t b = task < nb ? task : task - nb;
+    for (int32_t k = t.row_first[static_cast<size_t>(b)]; k < t.row_first[static_cast<size_t>(b) + 1]; ++k) {
+      const size_t K = static_cast<size_t>(k);
+      if (task < nb) {
+        for (int32_t e = f.u_start[K]; e < f.u_start[K + 1]; ++e)
+          add(task, block[static_cast<size_t>(f.u_index[static_cast<size_t>(e)])]);
+      } else {
+        add(task, b);
+        for (int32_t e = f.l_start[K]; e < f.l_start[K + 1]; ++e)
+          add(task, nb + block[static_cast<size_t>(f.l_index[static_cast<size_t>(e)])]);
+        add(task, block[static_cast<size_t>(pivot_of_row[static_cast<size_t>(f.p[K])])]);
+      }
+    }
+    t.dep_start.push_back(static_cast<int32_t>(t.dep.size()));
+  }
+  // Levels and the longest chain of work over the tasks, in the sweeps'
+  // own order (forward ascending, backward descending: dependencies first).
+  std::vector<int32_t> sequence, level(static_cast<size_t>(2 * nb));
+  std::vector<int64_t> chain(static_cast<size_t>(2 * nb)), own(static_cast<size_t>(2 * nb));
+  for (int32_t b = 0; b < nb; ++b) sequence.push_back(b);
+  for (int32_t b = nb - 1; b >= 0; --b) sequence.push_back(nb + b);
+  for (int32_t task : sequence) {
+    const size_t T = static_cast<size_t>(task);
+    int32_t l = 0;
+    int64_t c = 0;
+    for (int32_t e = t.dep_start[T]; e < t.dep_start[T + 1]; ++e) {
+      l = std::max(l, level[static_cast<size_t>(t.dep[static_cast<size_t>(e)])]);
+      c = std::max(c, chain[static_cast<size_t>(t.dep[static_cast<size_t>(e)])]);
+    }
+    const int32_t b = task < nb ? task : task - nb;
+    int64_t w = 0;
+    for (int32_t k = t.row_first[static_cast<size_t>(b)]; k < t.row_first[static_cast<size_t>(b) + 1]; ++k)
+      w += (task < nb ? work_f : work_b)[static_cast<size_t>(k)];
+    own[T] = w;
+    level[T] = l + 1;
+    chain[T] = c + w;
+    t.task_levels = std::max(t.task_levels, level[T]);
+    t.task_chain = std::max(t.task_chain, chain[T]);
+  }
+  // Handed out longest remaining chain first (the work of a task and of
+  // the longest chain after it): the blocks on the critical path start as
+  // early as they can and the others fill the waits. A dependency's chain
+  // is longer than its dependants', so it is handed out before them.
+  std::vector<int64_t> rest(static_cast<size_t>(2 * nb), 0);
+  for (auto it = sequence.rbegin(); it != sequence.rend(); ++it) {
+    const size_t T = static_cast<size_t>(*it);
+    rest[T] += own[T];
+    for (int32_t e = t.dep_start[T]; e < t.dep_start[T + 1]; ++e) {
+      int64_t& r = rest[static_cast<size_t>(t.dep[static_cast<size_t>(e)])];
+      r = std::max(r, rest[T]);
+    }
+  }
+  t.order = sequence;
+  std::stable_sort(t.order.begin(), t.order.end(), [&](int32_t a, int32_t b) {
+    return rest[static_cast<size_t>(a)] > rest[static_cast<size_t>(b)];
+  });
+}
+
+}  // namespace
+
 int extract_sparse_factors(void* numeric, SparseFactors& f) {
   f = SparseFactors{};
   int lnz = 0, unz = 0, n_row = 0, n_col = 0, nz_udiag = 0;
@@ -354,6 +519,7 @@ int extract_sparse_factors(void* numeric, SparseFactors& f) {
       f.l_value[at] = Lx[static_cast<size_t>(e)];
     }
   f.n = n_row;
+  plan_sweep_tasks(f);
   return UMFPACK_OK;
 }
 
@@ -379,37 +545,46 @@ inline double row_dot(const double* v, const int32_t* index, const double* y, in
 // those are still being found.
 constexpr int32_t recent_entries = 4;
 
-// The two sweeps on y = Q^T b in place: U^T z = y, then L^T w = z.
-void triangular_sweeps(const SparseFactors& f, double* y) {
-  const int32_t n = f.n;
+// Row k of U^T z = y: z[k] from y_k and the earlier rows' z.
+inline double forward_row(const SparseFactors& f, int32_t k, double y_k, const double* z) {
   const int32_t* us = f.u_start.data();
   const int32_t* ui = f.u_index.data();
   const double* uv = f.u_value.data();
-  const double* ur = f.u_reciprocal.data();
-  for (int32_t k = 0; k < n; ++k) {
-    // Columns ascending: the last entries are the nearest the diagonal.
-    const int32_t b = us[k], e = us[k + 1], m = std::max(b, e - recent_entries);
-    double t = y[k] - row_dot(uv, ui, y, b, m);
-    for (int32_t q = m; q < e; ++q) t -= uv[q] * y[ui[q]];
-    y[k] = t * ur[k];
-  }
+  // Columns ascending: the last entries are the nearest the diagonal.
+  const int32_t b = us[k], e = us[k + 1], m = std::max(b, e - recent_entries);
+  double t = y_k - row_dot(uv, ui, z, b, m);
+  for (int32_t q = m; q < e; ++q) t -= uv[q] * z[ui[q]];
+  return t * f.u_reciprocal[static_cast<size_t>(k)];
+}
+
+// Row k of L^T w = z: w[k] from z_k and the later rows' w.
+inline double backward_row(const SparseFactors& f, int32_t k, double z_k, const double* w) {
   const int32_t* ls = f.l_start.data();
   const int32_t* li = f.l_index.data();
   const double* lv = f.l_value.data();
-  for (int32_t k = n - 1; k >= 0; --k) {
-    // Rows ascending: the first entries are the nearest the diagonal.
-    const int32_t b = ls[k], e = ls[k + 1], m = std::min(e, b + recent_entries);
-    double t = y[k] - row_dot(lv, li, y, m, e);
-    for (int32_t q = m - 1; q >= b; --q) t -= lv[q] * y[li[q]];
-    y[k] = t;
-  }
+  // Rows ascending: the first entries are the nearest the diagonal.
+  const int32_t b = ls[k], e = ls[k + 1], m = std::min(e, b + recent_entries);
+  double t = z_k - row_dot(lv, li, w, m, e);
+  for (int32_t q = m - 1; q >= b; --q) t -= lv[q] * w[li[q]];
+  return t;
+}
+
+// The two sweeps on y = Q^T b in place: U^T z = y, then L^T w = z.
+void triangular_sweeps(const SparseFactors& f, double* y) {
+  for (int32_t k = 0; k < f.n; ++k) y[k] = forward_row(f, k, y[k], y);
+  for (int32_t k = f.n - 1; k >= 0; --k) y[k] = backward_row(f, k, y[k], y);
+}
+
+// Pivot k's solution value in its original row's units.
+inline double unscaled(const SparseFactors& f, size_t k, double v) {
+  return f.multiply ? v * f.scale[k] : v / f.scale[k];
 }
 
 // x = R P^T w: pivot k's value to its original row, scaled back.
 template <class Out>
 void unpermute(const SparseFactors& f, const double* y, Out&& out) {
   for (size_t k = 0; k < static_cast<size_t>(f.n); ++k)
-    out(static_cast<size_t>(f.p[k]), f.multiply ? y[k] * f.scale[k] : y[k] / f.scale[k]);
+    out(static_cast<size_t>(f.p[k]), unscaled(f, k, y[k]));
 }
 
 // The factors of a handle's matrix (the symmetric part's when the
@@ -441,17 +616,80 @@ int fsc_solve_status(FscHandle which, std::vector<double>& rhs, std::vector<doub
   return UMFPACK_OK;
 }
 
-int fsc_solve_status(FscHandle which, std::span<float> rhs, bool odd) {
+namespace {
+
+// Takes p's tasks until none are left: a forward block reads its rows'
+// right-hand side entries (y = Q^T b on the fly), a backward block writes
+// its rows' solution x = R P^T w into rhs.
+void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
+  const SparseFactors& f = *p.factors;
+  const SweepTasks& t = f.tasks;
+  const int32_t nb = t.blocks, tasks = 2 * nb;
+  double* z = p.z;
+  double* w = p.w;
+  for (int32_t i; (i = p.next.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
+    const int32_t task = t.order[static_cast<size_t>(i)];
+    for (int32_t e = t.dep_start[static_cast<size_t>(task)]; e < t.dep_start[static_cast<size_t>(task) + 1]; ++e) {
+      const std::atomic<uint8_t>& d = p.done[t.dep[static_cast<size_t>(e)]];
+      if (d.load(std::memory_order_acquire) == 0)
+        platform::spin_until([&d] { return d.load(std::memory_order_acquire) != 0; });
+    }
+    const int32_t b = task < nb ? task : task - nb;
+    const int32_t first = t.row_first[static_cast<size_t>(b)], last = t.row_first[static_cast<size_t>(b) + 1];
+    if (task < nb) {
+      for (int32_t k = first; k < last; ++k)
+        z[k] = forward_row(f, k, static_cast<double>(rhs[static_cast<size_t>(f.q[static_cast<size_t>(k)])]), z);
+    } else {
+      for (int32_t k = last - 1; k >= first; --k) {
+        w[k] = backward_row(f, k, z[k], w);
+        // Adding +0 turns a negative zero into +0: a field at rest is plain zeros.
+        rhs[static_cast<size_t>(f.p[static_cast<size_t>(k)])] =
+            static_cast<float>(unscaled(f, static_cast<size_t>(k), w[k])) + 0.0f;
+      }
+    }
+    p.done[task].store(1, std::memory_order_release);
+  }
+}
+
+}  // namespace
+
+int fsc_solve_join(FscHandle which, std::span<float> rhs, bool odd, SolveProgress& p, bool starter) {
+  if (!starter) {
+    // The starter's check of the factors is short.
+    platform::spin_until([&p] { return p.state.load(std::memory_order_acquire) != 0; });
+    if (p.state.load(std::memory_order_acquire) != 1) return p.status;
+    take_sweep_tasks(p, rhs);
+    return UMFPACK_OK;
+  }
   const SparseFactors* f = factors_of(which, odd);
-  if (!f) return UMFPACK_ERROR_invalid_Numeric_object;
-  if (rhs.size() != static_cast<size_t>(f->n)) return UMFPACK_ERROR_argument_missing;
-  std::vector<double>& y = sparse_handles.solve_w[odd ? 1 : 0];
-  y.resize(rhs.size());
-  for (size_t k = 0; k < rhs.size(); ++k) y[k] = rhs[static_cast<size_t>(f->q[k])];
-  triangular_sweeps(*f, y.data());
-  // Adding +0 turns a negative zero into +0: a field at rest is plain zeros.
-  unpermute(*f, y.data(), [&rhs](size_t i, double v) { rhs[i] = static_cast<float>(v) + 0.0f; });
+  p.status = !f ? UMFPACK_ERROR_invalid_Numeric_object
+                : rhs.size() != static_cast<size_t>(f->n) ? UMFPACK_ERROR_argument_missing
+                                                          : UMFPACK_OK;
+  if (p.status != UMFPACK_OK) {
+    p.state.store(2, std::memory_order_release);
+    return p.status;
+  }
+  std::vector<double>& z = sparse_handles.solve_w[odd ? 1 : 0];
+  std::vector<double>& w = sparse_handles.solve_w_back[odd ? 1 : 0];
+  z.resize(rhs.size());
+  w.resize(rhs.size());
+  p.factors = f;
+  p.z = z.data();
+  p.w = w.data();
+  p.state.store(1, std::memory_order_release);
+  take_sweep_tasks(p, rhs);
+  // The blocks other threads took.
+  for (int32_t task = 0; task < 2 * f->tasks.blocks; ++task) {
+    const std::atomic<uint8_t>& d = p.done[task];
+    if (d.load(std::memory_order_acquire) == 0)
+      platform::spin_until([&d] { return d.load(std::memory_order_acquire) != 0; });
+  }
   return UMFPACK_OK;
+}
+
+int fsc_solve_status(FscHandle which, std::span<float> rhs, bool odd) {
+  SolveProgress p;
+  return fsc_solve_join(which, rhs, odd, p, true);
 }
 
 void fsc_solve_stop(int32_t listing, int status) { sparse_status_stop(listing, status); }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -110,6 +111,25 @@ enum class FscHandle : int { full = 0, half = 1, kin = 2 };
 // the numeric object and laid out for the solve with A = M^T: a forward
 // sweep with U^T and a backward one with L^T, each row's entries
 // contiguous (dot products, no scattered writes).
+// The two sweeps of a solve in blocks of consecutive rows that the threads
+// of a region take in turn: task b < blocks is block b's forward sweep (U^T),
+// task blocks + b its backward sweep (L^T, which also writes its rows'
+// solution out); each task waits only for the tasks whose rows it reads.
+// Planned once with the factors.
+constexpr int32_t max_sweep_tasks = 256;
+struct SweepTasks {
+  int32_t blocks = 0;
+  std::vector<int32_t> row_first;  // block b: rows [row_first[b], row_first[b + 1])
+  std::vector<int32_t> order;      // the tasks in the order they are handed out
+  std::vector<int32_t> dep_start, dep;  // task t waits for dep[dep_start[t] .. dep_start[t + 1])
+  // The dependency graph's shape: levels of the rows (forward, backward),
+  // the longest chain of rows' entries (each row counted as its entries
+  // plus one) against all of them, and the same over the tasks.
+  int32_t row_levels[2] = {0, 0};
+  int64_t row_chain[2] = {0, 0}, task_chain = 0, work = 0;
+  int32_t task_levels = 0;
+};
+
 struct SparseFactors {
   int32_t n = 0;
   std::vector<int32_t> p, q;  // P[k] = original row of pivot k; Q[k] its column
@@ -122,7 +142,21 @@ struct SparseFactors {
   // Row k of L^T (column k of L below its unit diagonal).
   std::vector<int32_t> l_start, l_index;
   std::vector<double> l_value;
+  SweepTasks tasks;
   bool ready() const { return n > 0; }
+};
+
+// One joinable solve, shared by the threads of a region that take part in
+// it (zero-initialised for each solve).
+struct SolveProgress {
+  alignas(64) std::atomic<int32_t> state{0};  // 0 not started, 1 running, 2 failed (status)
+  int status = 0;
+  const SparseFactors* factors = nullptr;
+  double* z = nullptr;  // forward sweep's values
+  double* w = nullptr;  // backward sweep's values
+  alignas(64) std::atomic<int32_t> next{0};      // tasks handed out
+  alignas(64) std::atomic<int32_t> finished{0};  // tasks done
+  alignas(64) std::atomic<uint8_t> done[max_sweep_tasks] = {};
 };
 
 // One UMFPACK factorisation: the numeric object of one matrix and its
@@ -150,7 +184,7 @@ struct SparseHandles {
   std::vector<int32_t> col_start, row_index;
   // The solves' workspace, kept for the run (a step solves eight times), one
   // per symmetry part so that the two parts' solves may run side by side.
-  std::vector<double> solve_w[2];
+  std::vector<double> solve_w[2], solve_w_back[2];
 };
 inline SparseHandles sparse_handles;
 
@@ -265,6 +299,14 @@ int fsc_solve_status(FscHandle h, std::vector<double>& rhs, std::vector<double>&
 // rounded back (a negative zero stored as +0); odd as above, its own
 // workspace per part.
 int fsc_solve_status(FscHandle h, std::span<float> rhs, bool odd = false);
+// The single-precision solve shared by the threads of a region that call
+// in with the same progress p (one per solve): the starter checks the
+// factors and solves, other threads (starter false) wait for its start and
+// take the blocks left; a thread that finds none left returns at once. The
+// starter returns once the whole solution is in rhs. Each row is summed as
+// by one thread: the same bits on any number of threads. UMFPACK's status
+// (a failure on the starter's check is every caller's status).
+int fsc_solve_join(FscHandle h, std::span<float> rhs, bool odd, SolveProgress& p, bool starter);
 // Copies the factors of a numeric object into f; UMFPACK's status.
 int extract_sparse_factors(void* numeric, SparseFactors& f);
 // Solves A x = b with the factors of A^T, x into x (b and x of f.n entries,

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
+#include <omp.h>
 #include <suitesparse/umfpack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "geometry/sheet_filters.hpp"
@@ -331,6 +336,111 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
       ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), std::span<float>(zero), odd), UMFPACK_OK);
       for (float v : zero) ASSERT_FALSE(std::signbit(v));
     }
+}
+
+// One solve of rhs by a region of `team` threads that all join it, the
+// starter first or last in turn: each caller's status.
+std::vector<int> joined_solve(FscHandle h, bool odd, std::vector<float>& rhs, int team, bool starter_late) {
+  SolveProgress p;
+  std::vector<int> status(static_cast<size_t>(team), -1);
+  std::atomic<int32_t> arrived{0};
+#pragma omp parallel num_threads(team)
+  {
+    const int id = omp_get_thread_num();
+    const bool starter = id == 0;
+    // A late starter: the joiners wait for its start.
+    if (starter && starter_late)
+      while (arrived.load() < omp_get_num_threads() - 1) std::this_thread::yield();
+    if (!starter) arrived.fetch_add(1);
+    status[static_cast<size_t>(id)] = fsc_solve_join(h, std::span<float>(rhs), odd, p, starter);
+  }
+  // One that comes when the solve is done finds nothing to do.
+  const std::vector<float> done = rhs;
+  status.push_back(fsc_solve_join(h, std::span<float>(rhs), odd, p, false));
+  EXPECT_EQ(std::memcmp(done.data(), rhs.data(), rhs.size() * sizeof(float)), 0);
+  return status;
+}
+
+// Solves joined by 1, 2, 4 and 8 threads give the bits of the one-thread
+// double solve rounded to single precision (zeros as +0), every time.
+void expect_joined_solves_match(FscHandle h, bool odd) {
+  const size_t n = static_cast<size_t>(solver_dims.nfstot);
+  std::vector<float> b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = i % 7 == 0 ? -0.0f : std::sin(0.37f * static_cast<float>(i)) + 0.1f;
+  std::vector<double> bd(b.begin(), b.end()), work;
+  ASSERT_EQ(fsc_solve_status(h, bd, work, odd), UMFPACK_OK);
+  std::vector<float> ref(n);
+  for (size_t i = 0; i < n; ++i) ref[i] = static_cast<float>(bd[i]) + 0.0f;
+  for (int team : {1, 2, 4, 8})
+    for (int repeat = 0; repeat < 20; ++repeat) {
+      SCOPED_TRACE(::testing::Message() << team << " threads, solve " << repeat);
+      std::vector<float> x = b;
+      for (int st : joined_solve(h, odd, x, team, repeat % 2 == 1)) ASSERT_EQ(st, UMFPACK_OK);
+      ASSERT_EQ(std::memcmp(x.data(), ref.data(), n * sizeof(float)), 0);
+    }
+}
+
+// The small sheet's operators (a relative flow: non-symmetric, pivots and
+// columns reordered) and their antisymmetric twins.
+TEST_F(SparseFixture, JoinedSolvesGiveTheOneThreadBits) {
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.7f;
+  run.inp->TSTEP = 0.05f;
+  SETFSC(*run.inp, run);
+  const SOLVER_MATRICES& m = solver_matrices;
+  SparseHandles& sh = sparse_handles;
+  sh.odd_ties.clear();
+  for (int32_t e = 1; e <= 8; ++e)
+    for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
+      if (m.fsc_columns(q) != e) sh.odd_ties.push_back(q - 1);
+  factorise_fsc(solver_dims.nfstot, 6);
+  const SparseFactors& f = sh.handles[static_cast<size_t>(FscHandle::full)].factors;
+  std::vector<int32_t> identity(f.p.size());
+  std::iota(identity.begin(), identity.end(), 0);
+  ASSERT_NE(f.p, identity);
+  ASSERT_NE(f.q, identity);
+  ASSERT_GT(f.tasks.blocks, 2);
+  for (FscHandle h : {FscHandle::full, FscHandle::kin})
+    for (bool odd : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "handle " << static_cast<int>(h) << (odd ? " odd" : " even"));
+      expect_joined_solves_match(h, odd);
+    }
+}
+
+// The Wigley example's free-surface grid (32 x 40 panels and the ring,
+// 1428 unknowns) with a relative flow along x.
+TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
+  TempWorkdir wd{"joined"};
+  const int32_t ntot = build_flat_model({{3, 32, 40, 0.05f, 0.0f}});
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.3f;
+  RunState run;
+  run.nsheet = 1;
+  run.ntot = ntot;
+  FscOptions o;
+  o.TSTEP = 0.05f;
+  o.steady_vel_x = solver_panel_arrays.fs_term_1.data();
+  o.steady_vel_y = solver_panel_arrays.fs_term_2.data();
+  o.base_vel_x = solver_panel_arrays.baseflow_vel1.data();
+  o.base_vel_y = solver_panel_arrays.baseflow_vel2.data();
+  transom_data = TransomData{};
+  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
+                    run.spline_weights_dj, o, run.iwave_rec, transom_data);
+  factorise_fsc(solver_dims.nfstot, 6);
+  ASSERT_EQ(solver_dims.nfstot, 34 * 42);
+  EXPECT_GT(sparse_handles.handles[0].factors.tasks.blocks, 8);
+  expect_joined_solves_match(FscHandle::full, false);
+  expect_joined_solves_match(FscHandle::half, false);
+  release_sparse_handles();
+}
+
+// A solve without factors fails for every thread that joins it as the
+// one-thread solve does, the right-hand side untouched.
+TEST_F(SparseFixture, JoinedSolveWithoutFactorsFailsForEveryCaller) {
+  std::vector<float> f(static_cast<size_t>(solver_dims.nfstot), 1.0f);
+  const int alone = fsc_solve_status(FscHandle::kin, std::span<float>(f));
+  ASSERT_NE(alone, UMFPACK_OK);
+  for (bool late : {false, true})
+    for (int st : joined_solve(FscHandle::kin, false, f, 4, late)) EXPECT_EQ(st, alone);
+  for (float v : f) EXPECT_EQ(v, 1.0f);
 }
 
 // A solve without factors, or of the wrong size, reports a failure; a
