@@ -1219,6 +1219,9 @@ struct StageProgress {
   std::atomic<int32_t> kin_next[2] = {0, 0}, kin_done[2] = {0, 0};
   std::atomic<int32_t> dyn_next[2] = {0, 0}, dyn_done[2] = {0, 0};
   std::atomic<int32_t> elevation[2] = {0, 0};  // 0 pending, 1 stored and filtered, -1 its solve failed
+  // Each part's two solves, which the threads left idle join once started.
+  std::atomic<int32_t> kin_started[2] = {0, 0}, dyn_started[2] = {0, 0};
+  SolveProgress kin_solve[2], dyn_solve[2];
 };
 
 // The chunks of n equations taken as the threads come: rhs_of(range) for
@@ -1270,7 +1273,8 @@ void stage_chains(const input::TavikInp& inp, RunState& run) {
     return other < 0 ? -1 : std::min(own, other);
   };
   const auto kinematic_chain = [&](int32_t part) {
-    kin_status[part] = sparse_solve_status(FscHandle::kin, part, kin[part]);
+    progress.kin_started[part].store(1, std::memory_order_release);
+    kin_status[part] = fsc_solve_join(FscHandle::kin, kin[part], part == 1, progress.kin_solve[part], true);
     if (kin_status[part] == 0) {
       spline_fit_coefficients(inp, run, part, kin[part]);
       store_elevation(run, part, false);
@@ -1279,11 +1283,19 @@ void stage_chains(const input::TavikInp& inp, RunState& run) {
     progress.elevation[part].store(kin_status[part] == 0 ? 1 : -1, std::memory_order_release);
   };
   const auto dynamic_chain = [&](int32_t part) {
-    dyn_status[part] = sparse_solve_status(dynamic_factors, part, dyn[part]);
+    progress.dyn_started[part].store(1, std::memory_order_release);
+    dyn_status[part] = fsc_solve_join(dynamic_factors, dyn[part], part == 1, progress.dyn_solve[part], true);
     if (dyn_status[part] != 0) return;
     spline_fit_coefficients(inp, run, part, dyn[part]);
     store_potential(run, part, false);
     filter_free_surface_part(inp, run, FreeSurfaceField::potential, part);
+  };
+  // The kinematic solves started so far, joined by a thread with nothing
+  // else to do (a finished one returns at once).
+  const auto join_kinematic_solves = [&] {
+    for (int32_t part = 0; part < parts; ++part)
+      if (progress.kin_started[part].load(std::memory_order_acquire) != 0)
+        (void)fsc_solve_join(FscHandle::kin, kin[part], part == 1, progress.kin_solve[part], false);
   };
 #pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
   {
@@ -1309,10 +1321,32 @@ void stage_chains(const input::TavikInp& inp, RunState& run) {
       }
       if (!waiting[0] && !waiting[1]) break;
       // A part's kinematic chain still runs on another thread (a solve, a
-      // store and a filter: short).
+      // store and a filter: short): its solve is joined while it lasts.
       platform::spin_until([&] {
+        join_kinematic_solves();
         for (int32_t part = 0; part < parts; ++part)
           if (waiting[part] && dynamic_ready(part) != 0) return true;
+        return false;
+      });
+    }
+    // Every dynamic equation is handed out: the dynamic solves are joined
+    // as they start (a part whose kinematic solve failed has none).
+    bool joined_dynamic[2] = {false, false};
+    for (;;) {
+      bool pending = false;
+      for (int32_t part = 0; part < parts; ++part) {
+        if (joined_dynamic[part] || dynamic_ready(part) <= 0) continue;
+        if (progress.dyn_started[part].load(std::memory_order_acquire) == 0) {
+          pending = true;
+          continue;
+        }
+        (void)fsc_solve_join(dynamic_factors, dyn[part], part == 1, progress.dyn_solve[part], false);
+        joined_dynamic[part] = true;
+      }
+      if (!pending) break;
+      platform::spin_until([&] {
+        for (int32_t part = 0; part < parts; ++part)
+          if (!joined_dynamic[part] && progress.dyn_started[part].load(std::memory_order_acquire) != 0) return true;
         return false;
       });
     }
