@@ -326,35 +326,26 @@ void plan_sweep_tasks(SparseFactors& f) {
     work_b[k] = f.l_start[k + 1] - f.l_start[k] + 1;
     t.work += work_f[k] + work_b[k];
   }
-  {  // The rows' own graph, for its figures.
+  {  // The rows' own graph, for its figures: each sweep's rows in their
+     // order, a row one level and its work beyond the rows it reads.
     std::vector<int32_t> level(N);
     std::vector<int64_t> chain(N);
-    for (size_t k = 0; k < N; ++k) {
+    const auto walk = [&](int32_t sweep, size_t k, const std::vector<int32_t>& start,
+                          const std::vector<int32_t>& index, const std::vector<int64_t>& work) {
       int32_t l = 0;
       int64_t c = 0;
-      for (int32_t e = f.u_start[k]; e < f.u_start[k + 1]; ++e) {
-        const size_t j = static_cast<size_t>(f.u_index[static_cast<size_t>(e)]);
+      for (int32_t e = start[k]; e < start[k + 1]; ++e) {
+        const size_t j = static_cast<size_t>(index[static_cast<size_t>(e)]);
         l = std::max(l, level[j]);
         c = std::max(c, chain[j]);
       }
       level[k] = l + 1;
-      chain[k] = c + work_f[k];
-      t.row_levels[0] = std::max(t.row_levels[0], level[k]);
-      t.row_chain[0] = std::max(t.row_chain[0], chain[k]);
-    }
-    for (size_t k = N; k-- > 0;) {
-      int32_t l = 0;
-      int64_t c = 0;
-      for (int32_t e = f.l_start[k]; e < f.l_start[k + 1]; ++e) {
-        const size_t j = static_cast<size_t>(f.l_index[static_cast<size_t>(e)]);
-        l = std::max(l, level[j]);
-        c = std::max(c, chain[j]);
-      }
-      level[k] = l + 1;
-      chain[k] = c + work_b[k];
-      t.row_levels[1] = std::max(t.row_levels[1], level[k]);
-      t.row_chain[1] = std::max(t.row_chain[1], chain[k]);
-    }
+      chain[k] = c + work[k];
+      t.row_levels[sweep] = std::max(t.row_levels[sweep], level[k]);
+      t.row_chain[sweep] = std::max(t.row_chain[sweep], chain[k]);
+    };
+    for (size_t k = 0; k < N; ++k) walk(0, k, f.u_start, f.u_index, work_f);
+    for (size_t k = N; k-- > 0;) walk(1, k, f.l_start, f.l_index, work_b);
   }
   // Blocks of consecutive rows, each at most per_block of work, cut where
   // one small subtree of the elimination tree ends and another (or the
