@@ -35,12 +35,12 @@ namespace {
 
 constexpr int32_t listing_unit = 6;
 
-// Blocks of a solve's sweeps (the two sweeps' tasks together at most
-// max_sweep_tasks). Few and large: a block handed from one core to another
+// Blocks of a solve's sweeps, about as many as this (the two sweeps' tasks
+// together at most max_sweep_tasks). Few and large: a block handed from one core to another
 // costs about as much as a hundred rows (the Wigley sheet's solve on 4
 // threads: 64 blocks no faster than one thread, 16 two thirds of its time).
 constexpr int64_t sweep_blocks = 16;
-static_assert(2 * (sweep_blocks + 1) <= max_sweep_tasks);
+static_assert(8 * sweep_blocks <= max_sweep_tasks);
 
 [[noreturn]] void stop_lines(int32_t unit, std::initializer_list<std::string> lines) {
   for (const std::string& l : lines) (void)rt::write_list(unit, l);
@@ -384,6 +384,13 @@ void plan_sweep_tasks(SparseFactors& f) {
     acc += w;
   }
   t.row_first.push_back(n);
+  // The cuts at subtree ends can make blocks as small as a quarter of
+  // per_block: beyond the progress flags' room, the whole solve is one block
+  // (its rows in the same order, so the same numbers, on one thread).
+  if (2 * (t.row_first.size() - 1) > static_cast<size_t>(max_sweep_tasks)) {
+    t.row_first = {0, n};
+    block.assign(N, 0);
+  }
   const int32_t nb = static_cast<int32_t>(t.row_first.size()) - 1;
   t.blocks = nb;
   // Task dependencies: the blocks whose rows a task reads, and for a
