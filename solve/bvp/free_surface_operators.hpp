@@ -106,11 +106,6 @@ void walk_free_surface_parallel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet
 // The three sparse factorisations, in the order SETFSC creates them.
 enum class FscHandle : int { full = 0, half = 1, kin = 2 };
 
-// The factors of one matrix M = A^T (the compressed rows of A read as
-// compressed columns), P R M Q = L U with R the row scaling, copied out of
-// the numeric object and laid out for the solve with A = M^T: a forward
-// sweep with U^T and a backward one with L^T, each row's entries
-// contiguous (dot products, no scattered writes).
 // The two sweeps of a solve in blocks of consecutive rows that the threads
 // of a region take in turn: task b < blocks is block b's forward sweep (U^T),
 // task blocks + b its backward sweep (L^T, which also writes its rows'
@@ -130,6 +125,11 @@ struct SweepTasks {
   int32_t task_levels = 0;
 };
 
+// The factors of one matrix M = A^T (the compressed rows of A read as
+// compressed columns), P R M Q = L U with R the row scaling, copied out of
+// the numeric object and laid out for the solve with A = M^T: a forward
+// sweep with U^T and a backward one with L^T, each row's entries
+// contiguous (dot products, no scattered writes).
 struct SparseFactors {
   int32_t n = 0;
   std::vector<int32_t> p, q;  // P[k] = original row of pivot k; Q[k] its column

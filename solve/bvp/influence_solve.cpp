@@ -57,18 +57,19 @@ std::pair<int32_t, int32_t> product_share(const float* A, int32_t n, const float
   return {first, last};
 }
 
-// y = A b (A n x n stored transposed) on the calling scope's BLAS threads,
-// as shares of whole groups of columns, so that each entry is the number of
-// a one-thread product whatever the count (the maths library's own split
-// cuts groups and rounds the entries at its cuts with the count). A small
-// system wakes one thread per 64 rows at most. The library's pthread build
-// takes the whole product.
+// The shares of a product of n unknowns: the calling scope's BLAS threads
+// (one inside a parallel region), one per 64 rows at most for a small system.
 int32_t product_team(int32_t n) {
   int32_t team = omp_in_parallel() ? 1 : omp_get_max_threads();
   if (platform::system_threads(n) > 0) team = std::min(team, platform::system_threads(n));
   return team;
 }
 
+// y = A b (A n x n stored transposed) on product_team(n) threads, as shares
+// of whole groups of columns, so that each entry is the number of a
+// one-thread product whatever the count (the maths library's own split cuts
+// groups and rounds the entries at its cuts with the count). The library's
+// pthread build takes the whole product.
 void product(const float* A, int32_t n, const float* b, float* y) {
   const auto whole = [&] { cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, A, n, b, 1, 0.0f, y, 1); };
   if (!platform::blas_runs_on_openmp_pool()) return whole();
