@@ -1,6 +1,7 @@
 #include "platform/threads.hpp"
 
 #include <cblas.h>
+#include <fcntl.h>
 #include <omp.h>
 #include <sched.h>
 #include <unistd.h>
@@ -9,19 +10,24 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <optional>
 
 namespace tavik::platform {
 
 namespace {
 
-// The programs' policy when the user sets none: workers that find no work
-// sleep at once instead of spinning. Measured on a shared 15-core machine
-// (bench/threads-on-a-shared-machine), every spinning setting (a spin of
-// 1000 or 10000, the runtime's default 300000, ACTIVE) made the Wigley set-up
-// and the solver-shaped step slower beside other work, up to twenty times;
-// with sleeping workers both stayed within 1.3 times of their unloaded times.
-constexpr WaitPolicy programs_wait_policy{"OMP_WAIT_POLICY", "PASSIVE"};
+// The programs' policies when the user sets none. Measured on a shared
+// 15-core machine (bench/threads-on-a-shared-machine), every spinning setting
+// (a spin of 1000 or 10000, the runtime's default 300000, ACTIVE) made the
+// Wigley set-up and the solver-shaped step slower beside other work, up to
+// twenty times; with sleeping workers both stayed within 1.3 times of their
+// unloaded times. On the idle machine the short spin takes the 8-thread
+// Wigley step from about 1.0 to 0.9 ms (with the solution operator): its
+// three regions a stage then pay no wake-up of a sleeping team.
+constexpr WaitPolicy sleeping_policy{"OMP_WAIT_POLICY", "PASSIVE"};
+constexpr WaitPolicy short_spin_policy{"GOMP_SPINCOUNT", "30000"};
+constexpr int64_t short_spin_count = 30000;
 
 bool is_set(const char* name) {
   const char* v = std::getenv(name);
@@ -43,12 +49,73 @@ std::optional<int32_t> env_count(const char* name) {
 
 }  // namespace
 
-WaitPolicy yielding_wait_policy() { return programs_wait_policy; }
+WaitPolicy yielding_wait_policy() { return sleeping_policy; }
+
+WaitPolicy short_spin_wait_policy() { return short_spin_policy; }
+
+std::optional<MachineLoad> parse_machine_load(std::string_view text) {
+  // "load1 load5 load15 runnable/tasks last_pid"
+  const char* p = text.data();
+  const char* end = p + text.size();
+  MachineLoad load;
+  const auto [a, ea] = std::from_chars(p, end, load.last_minute);
+  if (ea != std::errc{} || !(load.last_minute >= 0.0)) return std::nullopt;
+  p = a;
+  for (int field = 0; field < 2; ++field) {  // past the 5- and 15-minute loads
+    while (p < end && *p == ' ') ++p;
+    while (p < end && *p != ' ') ++p;
+  }
+  while (p < end && *p == ' ') ++p;
+  const auto [b, eb] = std::from_chars(p, end, load.runnable);
+  if (eb != std::errc{} || b == end || *b != '/' || load.runnable < 0) return std::nullopt;
+  return load;
+}
+
+std::optional<MachineLoad> machine_load() {
+  const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[128];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  return parse_machine_load(std::string_view(text, static_cast<size_t>(n)));
+}
+
+WaitPolicy programs_wait_policy(std::optional<MachineLoad> load, int32_t team, int32_t cores) {
+  if (!load || team < 2 || team > cores) return sleeping_policy;
+  const double others = std::max(static_cast<double>(load->runnable - 1), load->last_minute);
+  return others + team <= cores ? short_spin_policy : sleeping_policy;
+}
+
+bool workers_spin() {
+  const char* policy = std::getenv("OMP_WAIT_POLICY");
+  if (policy != nullptr && strcasecmp(policy, "ACTIVE") == 0) return true;
+  if (policy != nullptr && strcasecmp(policy, "PASSIVE") == 0) return false;
+  const char* spin = std::getenv("GOMP_SPINCOUNT");
+  if (spin == nullptr) return false;
+  if (strncasecmp(spin, "inf", 3) == 0) return true;  // "infinite", "infinity"
+  double count = 0.0;
+  const char* end = spin + std::strlen(spin);
+  const auto [p, ec] = std::from_chars(spin, end, count);
+  if (ec != std::errc{} || p == spin) return false;
+  // The runtime's suffixes: 30k, 1M, 2G, 1T.
+  switch (p == end ? ' ' : *p) {
+    case 'k': case 'K': count *= 1e3; break;
+    case 'm': case 'M': count *= 1e6; break;
+    case 'g': case 'G': count *= 1e9; break;
+    case 't': case 'T': count *= 1e12; break;
+    default: break;
+  }
+  return count >= static_cast<double>(short_spin_count);
+}
 
 void adopt_yielding_wait_policy(char** argv) {
   if (argv == nullptr || argv[0] == nullptr) return;
   if (is_set("OMP_WAIT_POLICY") || is_set("GOMP_SPINCOUNT")) return;
-  if (setenv(programs_wait_policy.variable, programs_wait_policy.value, 1) != 0) return;
+  const int32_t cores = cores_available();
+  const int32_t team = env_count("OMP_NUM_THREADS").value_or(cores);
+  const WaitPolicy policy = programs_wait_policy(machine_load(), team, cores);
+  if (setenv(policy.variable, policy.value, 1) != 0) return;
   // The same executable again, with the same words; on success this does not
   // return. Should it fail, the run goes on with the runtime's own policy,
   // and the variable set above still reaches the programs it starts.
@@ -76,6 +143,10 @@ void start_threads() {
   if (!blas) blas = env_count("GOTO_NUM_THREADS");
   thread_pool_state = ThreadPoolState{};
   if (blas) thread_pool_state.blas_count = *blas;
+  if (workers_spin()) {
+    thread_pool_state.region_wake = spinning_region_wake_ns;
+    thread_pool_state.barrier_wake = spinning_barrier_wake_ns;
+  }
 }
 
 int32_t loop_threads() { return omp_get_max_threads(); }

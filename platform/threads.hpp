@@ -7,13 +7,15 @@
 // loops, and there is one count to set. (A BLAS call inside a parallel region
 // runs on the calling thread only; the programs never make one.)
 //
-// Waiting. Idle workers give their cores back. The OpenMP runtime reads its
-// waiting policy (OMP_WAIT_POLICY, GOMP_SPINCOUNT) once, when it loads, before
-// main; so when the user has set neither, the program entry sets the
-// programs' own policy (yielding_wait_policy below) and starts the same
-// executable again, once, with the same words (adopt_yielding_wait_policy).
-// A policy the user sets always wins; the programs a run starts inherit the
-// variable.
+// Waiting. Idle workers give their cores back when other work needs them.
+// The OpenMP runtime reads its waiting policy (OMP_WAIT_POLICY,
+// GOMP_SPINCOUNT) once, when it loads, before main; so when the user has set
+// neither, the program entry chooses the programs' own policy from the load
+// of the machine at that moment (programs_wait_policy below: a short spin
+// where the team finds its cores free, else sleeping workers) and starts the
+// same executable again, once, with the same words
+// (adopt_yielding_wait_policy). A policy the user sets always wins; the
+// programs a run starts inherit the variable.
 //
 // Counts. At the program entry start_threads() fixes the defaults:
 //   - OpenMP loops: OMP_NUM_THREADS when the user has set it, else the number
@@ -30,6 +32,8 @@
 // All of this runs on the program's main thread, outside parallel regions.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -44,7 +48,42 @@ struct WaitPolicy {
   const char* variable;  // "OMP_WAIT_POLICY" or "GOMP_SPINCOUNT"
   const char* value;
 };
+// Workers that find no work sleep at once (OMP_WAIT_POLICY=PASSIVE): the
+// policy of a machine shared with other work.
 WaitPolicy yielding_wait_policy();
+// Workers spin briefly before they sleep (GOMP_SPINCOUNT=30000, a few hundred
+// microseconds): the serial stretches between a time step's parallel regions
+// then cost no wake-up. The policy of a machine whose cores the team has to
+// itself.
+WaitPolicy short_spin_wait_policy();
+
+// The other work on the machine as a program starts: the tasks the kernel
+// has runnable at this moment (this one included) and the load average of
+// the last minute, from /proc/loadavg.
+struct MachineLoad {
+  int32_t runnable = 0;
+  double last_minute = 0.0;
+};
+// Parses the text of /proc/loadavg ("0.61 12.57 17.24 9/271 14697");
+// nullopt when it is not that layout.
+std::optional<MachineLoad> parse_machine_load(std::string_view loadavg);
+// The machine's load now; nullopt when /proc/loadavg cannot be read.
+std::optional<MachineLoad> machine_load();
+
+// The programs' policy when the user sets none, for a team of `team` threads
+// on `cores` cores: the short spin when the other work (the larger of the
+// runnable tasks besides this one and the last minute's load) leaves the
+// team a core for each of its threads, else sleeping workers. An unknown
+// load, a team of one thread or one above the cores sleeps. The load can
+// grow after the start; a spinning worker then still sleeps after its short
+// spin, so a run that started alone slows a later neighbour by little.
+WaitPolicy programs_wait_policy(std::optional<MachineLoad> load, int32_t team, int32_t cores);
+
+// True when the OpenMP runtime of this process spins before it sleeps
+// (OMP_WAIT_POLICY=ACTIVE, or a GOMP_SPINCOUNT of at least the short spin's
+// without OMP_WAIT_POLICY=PASSIVE): start_threads then weighs the cheaper
+// wake-ups of spinning workers in loop_team.
+bool workers_spin();
 
 // At the very start of main, before anything is written or opened: when
 // neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT is set, sets the programs' policy
@@ -56,6 +95,11 @@ void adopt_yielding_wait_policy(char** argv);
 // The wake-up costs of a parallel region for loop_team below.
 inline constexpr double region_wake_ns = 60000.0;   // fork and join of a sleeping team [ns]
 inline constexpr double barrier_wake_ns = 15000.0;  // one barrier inside the region [ns]
+// The same for workers that spin (bench/parallel_region_bench with
+// GOMP_SPINCOUNT=30000: an empty region of 8 threads 2 to 5 us, a barrier
+// about 1 us).
+inline constexpr double spinning_region_wake_ns = 5000.0;
+inline constexpr double spinning_barrier_wake_ns = 1000.0;
 
 // The process's thread settings beyond the OpenMP runtime's own.
 struct ThreadPoolState {
@@ -80,9 +124,10 @@ int32_t loop_threads();
 void set_loop_threads(int32_t n);
 
 // The team of a parallel loop of a time step: the loops' whole count, or 1
-// (serial) where waking the workers costs more than the team saves. Idle
-// workers sleep, so every region pays a fork and a join and every barrier in
-// it a further wake-up, whatever its work. With W the loop's serial work
+// (serial) where waking the workers costs more than the team saves. Where
+// idle workers sleep, every region pays a fork and a join and every barrier
+// in it a further wake-up, whatever its work; where they spin (see
+// workers_spin), both cost a few microseconds. With W the loop's serial work
 // (items x work per item) and C the region's wake-ups, a team of T threads
 // takes about W / T + C against W alone: the team runs when
 // W (T - 1) / T > C. The costs (region_wake_ns and barrier_wake_ns above, as
@@ -94,7 +139,8 @@ void set_loop_threads(int32_t n);
 // per item is the loop's own serial time over its items, as measured on the
 // Wigley step. Every region gets the same team size: a smaller team makes the
 // OpenMP runtime end its surplus workers and the next larger one start them
-// again.
+// again. start_threads sets the spinning costs (spinning_region_wake_ns and
+// spinning_barrier_wake_ns) when the workers spin.
 int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers = 0);
 // A loop of items of unknown, moderate work (about 180 ns each: a team from
 // about 380 items on 8 threads).
