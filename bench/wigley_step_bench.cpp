@@ -57,6 +57,9 @@
 //   save_per_step    save_ms / step_wall_ms; a run saves every 100th step
 //   restart_bytes, run_restart_bytes  the file the bench writes and the one
 //                    the example's run leaves (equal when the sizes match)
+//   workers_spin     1 where the waiting policy the bench started with (and
+//                    passed on to the programs it runs) spins, 0 where the
+//                    workers sleep
 // BM_LuSubstitution times the solver's substitution alone (counters at the
 // case).
 // The thread count is the process's (OMP_NUM_THREADS); the programs run
@@ -397,6 +400,7 @@ void BM_WigleyStep(benchmark::State& st) {
   st.counters["restart_bytes"] = static_cast<double>(restart_bytes);
   st.counters["run_restart_bytes"] = static_cast<double>(run_restart_bytes);
   st.counters["threads"] = tavik::platform::loop_threads();
+  st.counters["workers_spin"] = tavik::platform::workers_spin() ? 1 : 0;
 }
 BENCHMARK(BM_WigleyStep)->Arg(1)->Arg(-1)->Iterations(1)->Unit(benchmark::kSecond);
 
