@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -83,7 +84,9 @@ std::optional<MachineLoad> machine_load() {
 
 WaitPolicy programs_wait_policy(std::optional<MachineLoad> load, int32_t team, int32_t cores) {
   if (!load || team < 2 || team > cores) return sleeping_policy;
-  const double others = std::max(static_cast<double>(load->runnable - 1), load->last_minute);
+  // The load average to the nearest task: the fractions left by short tasks
+  // (a shell, a file copy) take no core from the team.
+  const int64_t others = std::max<int64_t>(load->runnable - 1, std::llround(load->last_minute));
   return others + team <= cores ? short_spin_policy : sleeping_policy;
 }
 

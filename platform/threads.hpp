@@ -72,8 +72,9 @@ std::optional<MachineLoad> machine_load();
 
 // The programs' policy when the user sets none, for a team of `team` threads
 // on `cores` cores: the short spin when the other work (the larger of the
-// runnable tasks besides this one and the last minute's load) leaves the
-// team a core for each of its threads, else sleeping workers. An unknown
+// runnable tasks besides this one and the last minute's load to the nearest
+// task) leaves the team a core for each of its threads, else sleeping
+// workers. An unknown
 // load, a team of one thread or one above the cores sleeps. The load can
 // grow after the start; a spinning worker then still sleeps after its short
 // spin, so a run that started alone slows a later neighbour by little.

@@ -203,6 +203,8 @@ TEST_F(Threads, WaitPolicyFollowsTheMachinesLoad) {
   const std::vector<Case> cases = {
       {MachineLoad{1, 0.0}, 8, 15, true},    // alone on the machine
       {MachineLoad{1, 0.0}, 15, 15, true},   // every core, none taken
+      {MachineLoad{1, 0.4}, 15, 15, true},   // short tasks' fractions take no core
+      {MachineLoad{1, 0.6}, 15, 15, false},
       {MachineLoad{8, 0.2}, 8, 15, true},    // 7 others + 8 = 15
       {MachineLoad{9, 0.2}, 8, 15, false},   // 8 others runnable now
       {MachineLoad{1, 7.5}, 8, 15, false},   // busy over the last minute
