@@ -51,9 +51,9 @@ struct WaitPolicy {
 // Workers that find no work sleep at once (OMP_WAIT_POLICY=PASSIVE): the
 // policy of a machine shared with other work.
 WaitPolicy yielding_wait_policy();
-// Workers spin briefly before they sleep (GOMP_SPINCOUNT=30000, a few hundred
-// microseconds): the serial stretches between a time step's parallel regions
-// then cost no wake-up. The policy of a machine whose cores the team has to
+// Workers spin briefly before they sleep (GOMP_SPINCOUNT=30000: 0.4 to 0.8 ms
+// on the 15-core machine measured): the serial stretches between a time
+// step's parallel regions then cost no wake-up. The policy of a machine whose cores the team has to
 // itself.
 WaitPolicy short_spin_wait_policy();
 
