@@ -1,10 +1,10 @@
 // The wake-up costs behind platform::loop_team: one parallel region of the
 // loops' whole team with no work in it, and with `barriers` barriers inside
-// (the argument), under the programs' waiting policy (set at the start as the
-// programs set it: sleeping workers, or a short spin when the machine is idle;
-// OMP_WAIT_POLICY=PASSIVE or GOMP_SPINCOUNT=30000 picks one). Between two
-// regions the main thread works alone for 100 us, as between the loops of a
-// time step, so that sleeping workers have gone to sleep. Counters:
+// (the argument), under the programs' waiting policy (sleeping workers, set
+// at the start as the programs set it; a GOMP_SPINCOUNT given measures the
+// spinning ones). Between two regions the main thread works alone for 100 us,
+// as between the loops of a time step, so that the workers have gone to
+// sleep. Counters:
 //   region_us    median wall time of one region [us] (fork, barriers, join)
 //   per_barrier_us  (region_us - the empty region's) / barriers, for
 //                barriers > 0 (the empty region measured in the same run)

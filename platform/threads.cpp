@@ -1,33 +1,35 @@
 #include "platform/threads.hpp"
 
 #include <cblas.h>
-#include <fcntl.h>
 #include <omp.h>
 #include <sched.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <optional>
 
 namespace tavik::platform {
 
 namespace {
 
-// The programs' policies when the user sets none. Measured on a shared
-// 15-core machine (bench/threads-on-a-shared-machine), every spinning setting
-// (a spin of 1000 or 10000, the runtime's default 300000, ACTIVE) made the
-// Wigley set-up and the solver-shaped step slower beside other work, up to
-// twenty times; with sleeping workers both stayed within 1.3 times of their
-// unloaded times. On the idle machine the short spin takes the 8-thread
-// Wigley step from about 1.0 to 0.9 ms (with the solution operator): its
-// three regions a stage then pay no wake-up of a sleeping team.
+// The programs' policy when the user sets none: workers that find no work
+// sleep at once instead of spinning. Measured on a shared 15-core machine
+// (bench/threads-on-a-shared-machine), every spinning setting (a spin of
+// 1000 or 10000, the runtime's default 300000, ACTIVE) made the Wigley set-up
+// and the solver-shaped step slower beside other work, up to twenty times;
+// with sleeping workers both stayed within 1.3 times of their unloaded times.
+// A short spin chosen because the machine is idle as a run starts does not
+// help: the 8-thread Wigley step with GOMP_SPINCOUNT=30000 took 0.9 ms against
+// 1.1 ms sleeping when alone, and 11 ms against 2.5 ms once eight busy
+// processes started beside it (3000: 2.8 ms, 10000: 3.1 to 4 ms).
 constexpr WaitPolicy sleeping_policy{"OMP_WAIT_POLICY", "PASSIVE"};
-constexpr WaitPolicy short_spin_policy{"GOMP_SPINCOUNT", "30000"};
+// A GOMP_SPINCOUNT from which the workers are still spinning after the serial
+// stretches between a time step's regions (30000: 0.4 to 0.8 ms here); a
+// shorter spin is weighed as sleeping workers.
 constexpr int64_t short_spin_count = 30000;
 
 bool is_set(const char* name) {
@@ -51,44 +53,6 @@ std::optional<int32_t> env_count(const char* name) {
 }  // namespace
 
 WaitPolicy yielding_wait_policy() { return sleeping_policy; }
-
-WaitPolicy short_spin_wait_policy() { return short_spin_policy; }
-
-std::optional<MachineLoad> parse_machine_load(std::string_view text) {
-  // "load1 load5 load15 runnable/tasks last_pid"
-  const char* p = text.data();
-  const char* end = p + text.size();
-  MachineLoad load;
-  const auto [a, ea] = std::from_chars(p, end, load.last_minute);
-  if (ea != std::errc{} || !(load.last_minute >= 0.0)) return std::nullopt;
-  p = a;
-  for (int field = 0; field < 2; ++field) {  // past the 5- and 15-minute loads
-    while (p < end && *p == ' ') ++p;
-    while (p < end && *p != ' ') ++p;
-  }
-  while (p < end && *p == ' ') ++p;
-  const auto [b, eb] = std::from_chars(p, end, load.runnable);
-  if (eb != std::errc{} || b == end || *b != '/' || load.runnable < 0) return std::nullopt;
-  return load;
-}
-
-std::optional<MachineLoad> machine_load() {
-  const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[128];
-  const ssize_t n = ::read(fd, text, sizeof text);
-  ::close(fd);
-  if (n <= 0) return std::nullopt;
-  return parse_machine_load(std::string_view(text, static_cast<size_t>(n)));
-}
-
-WaitPolicy programs_wait_policy(std::optional<MachineLoad> load, int32_t team, int32_t cores) {
-  if (!load || team < 2 || team > cores) return sleeping_policy;
-  // The load average to the nearest task: the fractions left by short tasks
-  // (a shell, a file copy) take no core from the team.
-  const int64_t others = std::max<int64_t>(load->runnable - 1, std::llround(load->last_minute));
-  return others + team <= cores ? short_spin_policy : sleeping_policy;
-}
 
 bool workers_spin() {
   const char* policy = std::getenv("OMP_WAIT_POLICY");
@@ -115,10 +79,7 @@ bool workers_spin() {
 void adopt_yielding_wait_policy(char** argv) {
   if (argv == nullptr || argv[0] == nullptr) return;
   if (is_set("OMP_WAIT_POLICY") || is_set("GOMP_SPINCOUNT")) return;
-  const int32_t cores = cores_available();
-  const int32_t team = env_count("OMP_NUM_THREADS").value_or(cores);
-  const WaitPolicy policy = programs_wait_policy(machine_load(), team, cores);
-  if (setenv(policy.variable, policy.value, 1) != 0) return;
+  if (setenv(sleeping_policy.variable, sleeping_policy.value, 1) != 0) return;
   // The same executable again, with the same words; on success this does not
   // return. Should it fail, the run goes on with the runtime's own policy,
   // and the variable set above still reaches the programs it starts.

@@ -7,15 +7,13 @@
 // loops, and there is one count to set. (A BLAS call inside a parallel region
 // runs on the calling thread only; the programs never make one.)
 //
-// Waiting. Idle workers give their cores back when other work needs them.
-// The OpenMP runtime reads its waiting policy (OMP_WAIT_POLICY,
-// GOMP_SPINCOUNT) once, when it loads, before main; so when the user has set
-// neither, the program entry chooses the programs' own policy from the load
-// of the machine at that moment (programs_wait_policy below: a short spin
-// where the team finds its cores free, else sleeping workers) and starts the
-// same executable again, once, with the same words
-// (adopt_yielding_wait_policy). A policy the user sets always wins; the
-// programs a run starts inherit the variable.
+// Waiting. Idle workers give their cores back. The OpenMP runtime reads its
+// waiting policy (OMP_WAIT_POLICY, GOMP_SPINCOUNT) once, when it loads, before
+// main; so when the user has set neither, the program entry sets the
+// programs' own policy (yielding_wait_policy below) and starts the same
+// executable again, once, with the same words (adopt_yielding_wait_policy).
+// A policy the user sets always wins; the programs a run starts inherit the
+// variable.
 //
 // Counts. At the program entry start_threads() fixes the defaults:
 //   - OpenMP loops: OMP_NUM_THREADS when the user has set it, else the number
@@ -32,8 +30,6 @@
 // All of this runs on the program's main thread, outside parallel regions.
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,39 +47,10 @@ struct WaitPolicy {
 // Workers that find no work sleep at once (OMP_WAIT_POLICY=PASSIVE): the
 // policy of a machine shared with other work.
 WaitPolicy yielding_wait_policy();
-// Workers spin briefly before they sleep (GOMP_SPINCOUNT=30000: 0.4 to 0.8 ms
-// on the 15-core machine measured): the serial stretches between a time
-// step's parallel regions then cost no wake-up. The policy of a machine whose cores the team has to
-// itself.
-WaitPolicy short_spin_wait_policy();
-
-// The other work on the machine as a program starts: the tasks the kernel
-// has runnable at this moment (this one included) and the load average of
-// the last minute, from /proc/loadavg.
-struct MachineLoad {
-  int32_t runnable = 0;
-  double last_minute = 0.0;
-};
-// Parses the text of /proc/loadavg ("0.61 12.57 17.24 9/271 14697");
-// nullopt when it is not that layout.
-std::optional<MachineLoad> parse_machine_load(std::string_view loadavg);
-// The machine's load now; nullopt when /proc/loadavg cannot be read.
-std::optional<MachineLoad> machine_load();
-
-// The programs' policy when the user sets none, for a team of `team` threads
-// on `cores` cores: the short spin when the other work (the larger of the
-// runnable tasks besides this one and the last minute's load to the nearest
-// task) leaves the team a core for each of its threads, else sleeping
-// workers. An unknown
-// load, a team of one thread or one above the cores sleeps. The load can
-// grow after the start; a spinning worker then still sleeps after its short
-// spin, so a run that started alone slows a later neighbour by little.
-WaitPolicy programs_wait_policy(std::optional<MachineLoad> load, int32_t team, int32_t cores);
-
 // True when the OpenMP runtime of this process spins before it sleeps
-// (OMP_WAIT_POLICY=ACTIVE, or a GOMP_SPINCOUNT of at least the short spin's
-// without OMP_WAIT_POLICY=PASSIVE): start_threads then weighs the cheaper
-// wake-ups of spinning workers in loop_team.
+// (OMP_WAIT_POLICY=ACTIVE, or a GOMP_SPINCOUNT of at least 30000 without
+// OMP_WAIT_POLICY=PASSIVE, set by the user): start_threads then weighs the
+// cheaper wake-ups of spinning workers in loop_team.
 bool workers_spin();
 
 // At the very start of main, before anything is written or opened: when

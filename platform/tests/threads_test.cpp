@@ -168,59 +168,7 @@ TEST_F(Threads, LoopTeamWakesTheThreadsOnlyWhereTheWorkPaysForIt) {
   EXPECT_EQ(loop_team(1, 1e9), 1);
 }
 
-TEST_F(Threads, WaitPolicyFollowsTheMachinesLoad) {
-  // /proc/loadavg as the kernel writes it; anything else is no load.
-  struct Text {
-    const char* text;
-    std::optional<MachineLoad> load;
-  };
-  const std::vector<Text> texts = {
-      {"0.61 12.57 17.24 9/271 14697\n", MachineLoad{9, 0.61}},
-      {"17.00 3.00 1.00 1/100 5", MachineLoad{1, 17.0}},
-      {"", std::nullopt},
-      {"0.61 12.57 17.24", std::nullopt},
-      {"0.61 12.57 17.24 9 14697", std::nullopt},
-      {"-1.0 0 0 1/100 5", std::nullopt},
-      {"busy 0 0 1/100 5", std::nullopt},
-  };
-  for (const Text& t : texts) {
-    SCOPED_TRACE(std::string("loadavg '") + t.text + "'");
-    const std::optional<MachineLoad> got = parse_machine_load(t.text);
-    ASSERT_EQ(got.has_value(), t.load.has_value());
-    if (got) {
-      EXPECT_EQ(got->runnable, t.load->runnable);
-      EXPECT_DOUBLE_EQ(got->last_minute, t.load->last_minute);
-    }
-  }
-  EXPECT_TRUE(machine_load().has_value());  // Linux has /proc/loadavg
-
-  // The short spin only where the other work leaves a core for each thread.
-  struct Case {
-    std::optional<MachineLoad> load;
-    int32_t team, cores;
-    bool spins;
-  };
-  const std::vector<Case> cases = {
-      {MachineLoad{1, 0.0}, 8, 15, true},    // alone on the machine
-      {MachineLoad{1, 0.0}, 15, 15, true},   // every core, none taken
-      {MachineLoad{1, 0.4}, 15, 15, true},   // short tasks' fractions take no core
-      {MachineLoad{1, 0.6}, 15, 15, false},
-      {MachineLoad{8, 0.2}, 8, 15, true},    // 7 others + 8 = 15
-      {MachineLoad{9, 0.2}, 8, 15, false},   // 8 others runnable now
-      {MachineLoad{1, 7.5}, 8, 15, false},   // busy over the last minute
-      {MachineLoad{1, 0.0}, 1, 15, false},   // one thread has no one to wake
-      {MachineLoad{1, 0.0}, 16, 15, false},  // more threads than cores
-      {std::nullopt, 8, 15, false},          // load unknown
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("team " + std::to_string(c.team) + " cores " + std::to_string(c.cores) +
-                 (c.load ? " runnable " + std::to_string(c.load->runnable) : " no load"));
-    const WaitPolicy p = programs_wait_policy(c.load, c.team, c.cores);
-    const WaitPolicy want = c.spins ? short_spin_wait_policy() : yielding_wait_policy();
-    EXPECT_STREQ(p.variable, want.variable);
-    EXPECT_STREQ(p.value, want.value);
-  }
-
+TEST_F(Threads, LoopTeamsWeighTheWaitingPolicysWakeUps) {
   // Which environment spins, and the wake-up costs start_threads gives loop_team.
   struct Env {
     std::optional<std::string> policy, spin;

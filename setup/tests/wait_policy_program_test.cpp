@@ -1,6 +1,6 @@
 // The waiting policy that tavik_setup's OpenMP runtime really runs with, as
 // the runtime itself reports it (OMP_DISPLAY_ENV=VERBOSE, on standard error
-// when it starts): one of the programs' own policies when the user sets none,
+// when it starts): the programs' own yielding policy when the user sets none,
 // the user's policy whenever one is set.
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -77,43 +76,34 @@ Reported run_with(const std::vector<std::string>& extra) {
   return r;
 }
 
-// What the runtime shows for one of the programs' own policies.
-Reported shown(const platform::WaitPolicy& p) {
-  return std::string(p.variable) == "OMP_WAIT_POLICY"
-             ? Reported{2, p.value, std::string(p.value) == "PASSIVE" ? "0" : ""}
-             : Reported{2, "", p.value};
-}
-
 TEST(WaitPolicy, UserPolicyWinsElseTheProgramsOwn) {
-  const Reported sleeping = shown(platform::yielding_wait_policy());
-  const Reported spinning = shown(platform::short_spin_wait_policy());
-  const std::string above_the_cores = std::to_string(platform::cores_available() + 1);
+  const platform::WaitPolicy own = platform::yielding_wait_policy();
+  // What the runtime shows for the programs' own policy.
+  const Reported own_shown = std::string(own.variable) == "OMP_WAIT_POLICY"
+                                 ? Reported{2, own.value, std::string(own.value) == "PASSIVE" ? "0" : ""}
+                                 : Reported{2, "PASSIVE", own.value};
   struct Case {
     std::vector<std::string> env;
-    std::vector<Reported> want;  // any one of them; an empty text is not checked
+    Reported want;  // an empty text is not checked
   };
   const std::vector<Case> cases = {
-      // The machine's load decides between the two; a run of one thread, or
-      // of more threads than cores, always sleeps.
-      {{}, {sleeping, spinning}},
-      {{"OMP_WAIT_POLICY="}, {sleeping, spinning}},  // empty: not set
-      {{"OMP_NUM_THREADS=1"}, {sleeping}},
-      {{"OMP_NUM_THREADS=" + above_the_cores}, {sleeping}},
-      {{"OMP_WAIT_POLICY=ACTIVE"}, {{2, "ACTIVE", "30000000000"}}},
-      {{"OMP_WAIT_POLICY=passive"}, {{2, "PASSIVE", "0"}}},
-      {{"GOMP_SPINCOUNT=5000"}, {{2, "", "5000"}}},
+      {{}, own_shown},
+      {{"OMP_WAIT_POLICY="}, own_shown},  // empty: not set
+      {{"OMP_WAIT_POLICY=ACTIVE"}, {2, "ACTIVE", "30000000000"}},
+      {{"OMP_WAIT_POLICY=passive"}, {2, "PASSIVE", "0"}},
+      {{"GOMP_SPINCOUNT=5000"}, {2, "", "5000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env.empty() ? "nothing set" : c.env[0]);
     TempWorkdir dir("wait_policy");
     const Reported r = run_with(c.env);
-    EXPECT_EQ(r.status, 2);  // no run data: an error stop, after the re-start
-    const auto matches = [&r](const Reported& w) {
-      return (w.policy.empty() || r.policy == w.policy) &&
-             (w.spincount.empty() || r.spincount == w.spincount);
-    };
-    EXPECT_TRUE(std::any_of(c.want.begin(), c.want.end(), matches))
-        << "OMP_WAIT_POLICY '" << r.policy << "', GOMP_SPINCOUNT '" << r.spincount << "'";
+    EXPECT_EQ(r.status, c.want.status);  // no run data: an error stop, after the re-start
+    if (!c.want.policy.empty()) {
+      EXPECT_EQ(r.policy, c.want.policy);
+    }
+    if (!c.want.spincount.empty()) {
+      EXPECT_EQ(r.spincount, c.want.spincount);
+    }
   }
 }
 
