@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -23,8 +25,8 @@ int32_t slot_file(int32_t slot) {
   return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
 }
 
-// The name blank-padded (or cut) to eight characters as one 64-bit key: the
-// bytes an eight-byte copy of the padded name gives.
+}  // namespace
+
 uint64_t padded_key(std::string_view name) {
   const size_t n = std::min<size_t>(name.size(), 8);
   const auto* p = reinterpret_cast<const unsigned char*>(name.data());
@@ -55,8 +57,6 @@ uint64_t padded_key(std::string_view name) {
     return key;
   }
 }
-
-}  // namespace
 
 namespace {
 
@@ -164,6 +164,34 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
   int32_t code = 0;
   const bool known = dictionary_code(want, code);
   not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
+}
+
+void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
+                  int32_t& IFLAG) {
+  DGRDIR& d = results_layer.dir;
+  const uint64_t key = padded_key(IDGR);
+  const int32_t fin = slot_file(results_layer.slots.ISLIN);
+  const int32_t fout = slot_file(results_layer.slots.ISLOUT);
+  if (kept.stamp == directory_stamp && kept.key == key && kept.fin == fin && kept.fout == fout &&
+      d.IPRSW < 4) {
+    IND = kept.IND;
+    NREF = kept.NREF;
+    IREC = kept.IREC;
+    IFLAG = kept.IFLAG;
+    if (IND > 0) d.ILSTIN = entry_of_index(IND);
+#ifndef NDEBUG
+    // A change of the directory that did not bump the stamp shows here.
+    int32_t ind = 0, nref = 0, irec = 0, flag = 0;
+    IDGR73(IDGR, ind, nref, irec, flag);
+    if (ind != IND || nref != NREF || irec != IREC || flag != IFLAG) {
+      std::fprintf(stderr, "ERROR: look_up_kept: the kept answer for %s is stale\n", group_name(IDGR).c_str());
+      std::abort();
+    }
+#endif
+    return;
+  }
+  IDGR73(IDGR, IND, NREF, IREC, IFLAG);
+  kept = KeptLookup{key, directory_stamp, fin, fout, IND, NREF, IREC, IFLAG};
 }
 
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {

@@ -495,9 +495,10 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     NWR = round_word(x[0]);
     for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k)] = x[static_cast<size_t>(k)];
 
+    KeptLookup& kept = results_layer.kind_read[static_cast<size_t>(slot)];
     if (x[0] < 0.0f) {
       int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
-      IDGR73(name, IND, NREF, IREC, flag);
+      look_up_kept(kept, name, IND, NREF, IREC, flag);
       const bool as_table = !twin || !r.formatted() ||
                             ((flag != 0 || IND == 0) && IREC != 2 && IREC != 3 && IREC != 4);
       if (as_table) {
@@ -586,7 +587,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       }
     }
     int32_t IND = 0, NREF = 0, IREC = 0;
-    IDGR73(name, IND, NREF, IREC, IFLAG);
+    look_up_kept(kept, name, IND, NREF, IREC, IFLAG);
     if (IREC == 4) {
       if (iprsw >= 3) layer_line(std::string(19, ' ') + name);
       const int32_t h1 = round_word(x[2]), h2 = round_word(x[3]);
