@@ -71,6 +71,7 @@ struct Unit {
   Last last = Last::None;
   bool partial = false;  // a non-advancing record is open
   StagedBytes* staged = nullptr;  // a stream writer's bytes not yet handed over
+  StagedRecords* staged_records = nullptr;  // a record writer's block, attached
 };
 
 // An output the run writes under a temporary name until commit_outputs, or
@@ -155,9 +156,60 @@ bool is_standard_number(int32_t n) {
 
 void forget_cached_unit(Table& t) { t.cached_unit = nullptr; }
 
-// Moves a stream writer's staged bytes to the file; a failure stays the
-// unit's failed write.
+}  // namespace
+
+// The table's side of a record writer's block (under the table's lock).
+// A block stays with its unit until the unit closes (or the writer or
+// another block takes its place): records the writer frames while another
+// statement ends the staging are moved by the next statement, or the close.
+struct StagedRecordsAccess {
+  // Moves the records framed so far to the unit's file (while the unit is
+  // still writing records) and ends the staging until the writer's next
+  // record; a failure stays the unit's failed write.
+  static void drain(Unit& u) {
+    StagedRecords& s = *u.staged_records;
+    const size_t framed = s.framed_.load(std::memory_order_acquire);
+    const bool writing = u.last == Last::Write && u.stream == nullptr && u.form == Form::Unformatted &&
+                         u.access == Access::Sequential;
+    if (framed > s.moved_ && writing) {
+      // The unit's buffer filled first, so that the file is still written
+      // in whole buffers.
+      const std::byte* p = s.block_.get() + s.moved_;
+      const size_t n = framed - s.moved_, first = std::min(n, u.file.write_room());
+      if (u.file.write(p, first)) (void)u.file.write(p + first, n - first);
+    }
+    s.moved_ = framed;
+    s.attached_.store(false, std::memory_order_release);
+  }
+  // The block moved out and parted from its unit.
+  static void release(Unit& u) {
+    drain(u);
+    u.staged_records = nullptr;
+  }
+  // The writer's block attached to the unit, empty.
+  static void attach(Unit& u, StagedRecords& s, int32_t unit, size_t record_limit) {
+    if (u.staged_records != nullptr && u.staged_records != &s) release(u);
+    if (!s.block_) s.block_ = std::make_unique<std::byte[]>(StagedRecords::block_bytes);
+    s.framed_.store(0, std::memory_order_relaxed);
+    s.moved_ = 0;
+    s.unit_ = unit;
+    s.record_limit_ = record_limit;
+    s.attached_.store(true, std::memory_order_release);
+    u.staged_records = &s;
+  }
+  static int32_t unit(const StagedRecords& s) { return s.unit_; }
+  static void forget(StagedRecords& s) {
+    s.framed_.store(0, std::memory_order_relaxed);
+    s.moved_ = 0;
+  }
+};
+
+namespace {
+
+// Moves a stream writer's staged bytes, or a record writer's block, to the
+// file; a failure stays the unit's failed write.
 void drain_staged(Unit& u) {
+  if (u.staged_records != nullptr) StagedRecordsAccess::drain(u);
   if (u.staged == nullptr || u.staged->bytes.empty()) return;
   (void)u.file.write(u.staged->bytes.data(), u.staged->bytes.size());
   u.staged->bytes.clear();
@@ -230,6 +282,7 @@ bool is_pending_path(const Table& t, const std::string& path) {
 }
 
 bool close_connection(Table& t, Unit& u, bool remove_file, std::string& error) {
+  if (u.staged_records != nullptr) StagedRecordsAccess::release(u);
   drain_staged(u);
   if (u.staged != nullptr) u.staged->attached = false;
   u.staged = nullptr;
@@ -905,6 +958,9 @@ void set_max_subrecord_length(int32_t bytes) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   t.max_subrecord = bytes > 0 ? bytes : 2147483639;
+  // Blocks staged under the old limit go out as they are.
+  for (auto& [number, u] : t.units)
+    if (u->staged_records != nullptr) StagedRecordsAccess::drain(*u);
 }
 
 // ---- positioning ------------------------------------------------------------------
@@ -1138,7 +1194,8 @@ inline bool put_framed(detail::UnitFile& file, std::span<const std::span<const s
 // The unit the last statement used, when it has no staged bytes to move
 // first; otherwise the full look-up.
 inline Unit* unit_of_statement(Table& t, int32_t number) {
-  if (t.cached_unit != nullptr && t.cached_number == number && t.cached_unit->staged == nullptr)
+  if (t.cached_unit != nullptr && t.cached_number == number && t.cached_unit->staged == nullptr &&
+      t.cached_unit->staged_records == nullptr)
     return t.cached_unit;
   return find_unit(t, number);
 }
@@ -1149,12 +1206,11 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
   return write_binary_record(unit, std::span<const std::span<const std::byte>>(one));
 }
 
-IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::byte>> pieces) {
+namespace {
+IoStatus write_record_locked(Table& t, int32_t unit, std::span<const std::span<const std::byte>> pieces) {
   static constexpr const char* R = "write_binary_record";
   size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
   const size_t limit = static_cast<size_t>(t.max_subrecord);
   if (unit >= 0 && total <= limit) {
     Unit* const u = unit_of_statement(t, unit);
@@ -1204,6 +1260,39 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::
     done += len;
     first = false;
   } while (done < total);
+  return st;
+}
+}  // namespace
+
+IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::byte>> pieces) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return write_record_locked(t, unit, pieces);
+}
+
+IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
+                             std::span<const std::span<const std::byte>> pieces) {
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  if (staged.put(unit, pieces, total)) return IoStatus::success();
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  // The block's records go first, to the unit it stays with.
+  const int32_t was = StagedRecordsAccess::unit(staged);
+  if (auto it = t.units.find(was); it != t.units.end() && it->second->staged_records == &staged) {
+    if (was == unit) {
+      StagedRecordsAccess::drain(*it->second);
+    } else {
+      StagedRecordsAccess::release(*it->second);
+    }
+  }
+  StagedRecordsAccess::forget(staged);
+  IoStatus st = write_record_locked(t, unit, pieces);
+  if (!st.ok()) return st;
+  Unit* u = unit_of_statement(t, unit);
+  if (continues_writing_records(u) && u->staged == nullptr && !u->flush_each_record &&
+      !u->file.write_failed())
+    StagedRecordsAccess::attach(*u, staged, unit, static_cast<size_t>(t.max_subrecord));
   return st;
 }
 

@@ -36,9 +36,12 @@
 // the temporaries. Without hold_outputs() (a routine used on its own, a unit
 // test) replace_at_commit outputs are written in place.
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -235,6 +238,63 @@ struct StagedBytes {
 // The unit must be open for unformatted stream writing; staged must outlive
 // the connection.
 [[nodiscard]] IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged);
+
+// Records staged by the one thread that writes an unformatted sequential
+// unit record after record (the interface files of the results layer):
+// framed in the writer's own block and handed over to the file a block at
+// a time, saving the unit table's lock per record. Any other statement on
+// the unit (from any thread), its flush and its close first move the
+// records staged so far to the file, in order and whole, and end the
+// staging; the writer's next record attaches the block again. A failed
+// move is the unit's failed write: the next record written (or the close)
+// reports it.
+class StagedRecords {
+ public:
+  static constexpr size_t block_bytes = 32768;
+  StagedRecords() = default;
+  StagedRecords(const StagedRecords&) = delete;
+  StagedRecords& operator=(const StagedRecords&) = delete;
+
+  // Frames one record made of the pieces (total bytes) in the block when
+  // the block is attached to the unit and has room for it; false otherwise
+  // (write_staged_record then writes it).
+  bool put(int32_t unit, std::span<const std::span<const std::byte>> pieces, size_t total) {
+    if (unit != unit_ || total > record_limit_ || !attached_.load(std::memory_order_acquire)) return false;
+    const size_t at = framed_.load(std::memory_order_relaxed);
+    if (total + 8 > block_bytes - at) return false;
+    std::byte* p = block_.get() + at;
+    put_marker(p, total);
+    p += 4;
+    for (const auto& piece : pieces) {
+      if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+      p += piece.size();
+    }
+    put_marker(p, total);
+    // The bytes before the new count are whole records: a thread that
+    // moves them (under the table's lock) sees them all.
+    framed_.store(at + total + 8, std::memory_order_release);
+    return true;
+  }
+
+ private:
+  friend struct StagedRecordsAccess;
+  static void put_marker(std::byte* p, size_t total) {
+    const auto l = static_cast<uint32_t>(total);
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::byte>((l >> (8 * k)) & 0xFF);
+  }
+  std::unique_ptr<std::byte[]> block_;
+  std::atomic<size_t> framed_{0};  // bytes of whole records framed by the writer
+  size_t moved_ = 0;               // of them, moved to the file (under the table's lock)
+  std::atomic<bool> attached_{false};
+  int32_t unit_ = -1;              // the unit attached (the writer's own word)
+  size_t record_limit_ = 0;        // longest record staged (one sub-record)
+};
+// Writes one record through staged: framed in its block when there is room,
+// otherwise the block is handed over, the record written to the unit and
+// the block attached for the next ones (when the unit is an unformatted
+// sequential file being written). staged must outlive the connection.
+[[nodiscard]] IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
+                                           std::span<const std::span<const std::byte>> pieces);
 
 // Largest sub-record of an unformatted sequential record (bytes; 0 or less
 // restores the default of 2147483639, GNU Fortran's). Lets tests exercise

@@ -52,6 +52,13 @@ namespace {
 
 enum Kind { none = 0, counted = 1, open_ended = 2, text0 = 3, text1 = 4, nothing = 5 };
 
+// The blocks in which the unformatted output slots stage their records
+// (never freed: a unit holds its block until its next statement or close).
+rt::StagedRecords& staged_block(int32_t slot) {
+  static auto* const blocks = new std::array<rt::StagedRecords, max_slots + 1>();
+  return (*blocks)[static_cast<size_t>(slot)];
+}
+
 // One call's view of the output slot.
 class CardWriter {
  public:
@@ -89,11 +96,13 @@ class CardWriter {
     return card_record(name, v);
   }
   bool card_record(std::string_view name, std::span<const float, 4> v) {
-    return check(write_card_record(unit_, name, v));
+    return check(write_card_record(unit_, name, v, &staged_block(slot_)));
   }
-  bool value_record(std::span<const float> v) { return check(write_value_record(unit_, v)); }
+  bool value_record(std::span<const float> v) { return check(write_value_record(unit_, v, &staged_block(slot_))); }
   bool text_record(std::string_view text) {
-    return check(rt::write_binary_record(unit_, std::as_bytes(std::span<const char>(text))));
+    const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(text))};
+    return check(rt::write_staged_record(unit_, staged_block(slot_),
+                                         std::span<const std::span<const std::byte>>(pieces)));
   }
   bool failed() const { return failed_; }
   int32_t flag() const { return flag_; }

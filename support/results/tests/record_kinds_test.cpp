@@ -96,13 +96,13 @@ TEST_F(RecordKinds, WritingAfterTheGroupIsMadeTakesItsKind) {
   const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   // A record framed by its length markers: the name field (if any) and reals.
   auto record = [](const char* name, std::vector<float> v) {
-    std::vector<char> r(4);
     const int32_t len = static_cast<int32_t>((name != nullptr ? 8 : 0) + 4 * v.size());
-    std::memcpy(r.data(), &len, 4);
+    const auto* marker = reinterpret_cast<const char*>(&len);
+    std::vector<char> r(marker, marker + 4);
     if (name != nullptr) r.insert(r.end(), name, name + 8);
     const auto* p = reinterpret_cast<const char*>(v.data());
     r.insert(r.end(), p, p + 4 * v.size());
-    r.insert(r.end(), r.begin(), r.begin() + 4);
+    r.insert(r.end(), marker, marker + 4);
     return r;
   };
   // Counted: the name with the first four words, the rest in a record of
