@@ -296,6 +296,51 @@ class StagedRecords {
 [[nodiscard]] IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
                                            std::span<const std::span<const std::byte>> pieces);
 
+// Records read ahead for the one thread that reads an unformatted
+// sequential file record after record: whole records copied from the
+// unit's read-ahead into the reader's own block and handed out from there,
+// saving the unit table's lock per record. Any other statement on the unit
+// first puts the unit back before the records not yet handed out, and
+// ends the read-ahead until the reader's next record; records that are
+// not plain (continued, damaged, or at the end of the file) are always
+// read from the unit, with its own statuses.
+class StagedReads {
+ public:
+  static constexpr size_t block_bytes = 32768;
+  StagedReads() = default;
+  StagedReads(const StagedReads&) = delete;
+  StagedReads& operator=(const StagedReads&) = delete;
+
+  // The next record of the block into bytes (sized to it) when the block
+  // is attached to the unit and holds one; false otherwise
+  // (read_staged_record then reads it).
+  bool take(int32_t unit, std::vector<std::byte>& bytes) {
+    if (unit != unit_ || !attached_.load(std::memory_order_acquire)) return false;
+    const size_t at = handed_.load(std::memory_order_relaxed);
+    if (at >= taken_.load(std::memory_order_relaxed)) return false;
+    const std::byte* p = block_.get() + at;
+    uint32_t len = 0;
+    for (int k = 0; k < 4; ++k) len |= static_cast<uint32_t>(p[k]) << (8 * k);
+    if (bytes.size() != len) bytes.resize(len);
+    if (len > 0) std::memcpy(bytes.data(), p + 4, len);
+    handed_.store(at + len + 8, std::memory_order_release);
+    return true;
+  }
+
+ private:
+  friend struct StagedReadsAccess;
+  std::unique_ptr<std::byte[]> block_;
+  std::atomic<size_t> handed_{0};  // bytes of the block handed out
+  std::atomic<size_t> taken_{0};   // bytes of whole records in the block
+  std::atomic<bool> attached_{false};
+  int32_t unit_ = -1;              // the unit attached (the reader's own word)
+};
+// Reads the next record through staged: from its block when it holds one,
+// otherwise from the unit (as read_binary_record), the block then filled
+// with the whole records read ahead behind it. staged must outlive the
+// connection.
+IoStatus read_staged_record(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes);
+
 // Largest sub-record of an unformatted sequential record (bytes; 0 or less
 // restores the default of 2147483639, GNU Fortran's). Lets tests exercise
 // the continuation scheme without files of gigabytes.

@@ -163,5 +163,70 @@ TEST_F(StagedRecordsTest, AFullDiskIsReported) {
   EXPECT_EQ(fs::file_size(path("full.bin")), 100000u);
 }
 
+// Records read through a reader's block and one by one, with other
+// statements between them: the same records, statuses and positions, up
+// to a damaged record at the end that both meet with the same error.
+TEST_F(StagedRecordsTest, ReadsAreTheSameAsRecordsReadOneByOne) {
+  open(41, "records.bin");
+  for (int k = 0; k < 4000; ++k) {
+    const std::string r = k == 700 ? std::string(70000, 'L') : k == 900 ? std::string() : record("r", k);
+    ASSERT_TRUE(direct(41, r).ok());
+  }
+  ASSERT_TRUE(close_unit(41).ok());
+  {
+    std::ofstream f(path("records.bin"), std::ios::binary | std::ios::app);
+    const char damaged[] = {100, 0, 0, 0, 'c', 'u', 't'};
+    f.write(damaged, sizeof damaged);
+  }
+  fs::copy_file(path("records.bin"), path("copy.bin"));
+  OpenSpec s;
+  s.status = FileStatus::Old;
+  s.form = Form::Unformatted;
+  s.file = path("records.bin");
+  ASSERT_TRUE(open_unit(41, s).ok());
+  s.file = path("copy.bin");
+  ASSERT_TRUE(open_unit(42, s).ok());
+  static StagedReads block;
+  enum Op { reads, backspace, plain_read, rewind };
+  const std::pair<Op, int> ops[] = {{reads, 500}, {backspace, 1}, {reads, 1},   {plain_read, 1}, {reads, 1000},
+                                    {backspace, 3}, {reads, 2000}, {rewind, 1}, {reads, 5000}};
+  std::vector<std::byte> a, b;
+  int n = 0;
+  for (const auto& [op, count] : ops) {
+    for (int i = 0; i < count; ++i, ++n) {
+      SCOPED_TRACE(n);
+      IoStatus sa, sb;
+      switch (op) {
+        case reads:
+          sa = read_staged_record(41, block, a);
+          sb = read_binary_record(42, b);
+          break;
+        case plain_read:
+          sa = read_binary_record(41, a);
+          sb = read_binary_record(42, b);
+          break;
+        case backspace:
+          sa = backspace_unit(41);
+          sb = backspace_unit(42);
+          break;
+        case rewind:
+          sa = rewind_unit(41);
+          sb = rewind_unit(42);
+          break;
+      }
+      ASSERT_EQ(sa.code, sb.code) << sa.message;
+      if (!sb.ok()) {
+        std::string m = sa.message;
+        if (const size_t at = m.find("unit 41"); at != std::string::npos) m.replace(at, 7, "unit 42");
+        EXPECT_EQ(m, sb.message);
+        break;
+      }
+      ASSERT_EQ(a, b);
+      ASSERT_EQ(unit_position(41), unit_position(42));
+    }
+  }
+  EXPECT_GT(n, 5000);
+}
+
 }  // namespace
 }  // namespace tavik::rt

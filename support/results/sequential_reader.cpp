@@ -42,6 +42,13 @@ inline void copy_name(std::string& to, const std::string& from) {
   }
 }
 
+// The blocks from which the unformatted input slots take their records
+// (never freed: a unit holds its block until its next statement or close).
+rt::StagedReads& read_block(int32_t slot) {
+  static auto* const blocks = new std::array<rt::StagedReads, max_slots + 1>();
+  return (*blocks)[static_cast<size_t>(slot)];
+}
+
 // One call's view of the input slot: its unit, form and width, and the
 // reads of lines and records with their failures.
 class CardReader {
@@ -61,7 +68,7 @@ class CardReader {
   // The next line (formatted) or record (unformatted).
   Got next(std::string& line, std::vector<std::byte>& bytes) {
     const rt::IoStatus st = formatted_ ? rt::read_text_record(unit_, line)
-                                       : rt::read_binary_record(unit_, bytes);
+                                       : rt::read_staged_record(unit_, read_block(slot_), bytes);
     if (st.end_of_file()) return Got::end;
     if (!st.ok()) {
       read_error(st.code, st.message);
