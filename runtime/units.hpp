@@ -239,6 +239,34 @@ struct StagedBytes {
 // the connection.
 [[nodiscard]] IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged);
 
+// n bytes; the few bytes of a card's name or values by word moves, not a call.
+inline void copy_short(std::byte* to, const std::byte* from, size_t n) {
+  if (n >= 8 && n <= 32) {
+    uint64_t a = 0, b = 0;
+    if (n > 16) {
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + 8, &b, 8);
+      from += 16;
+      to += 16;
+      n -= 16;
+      if (n < 8) {
+        // The last bytes overlap the ones just moved.
+        from -= 8 - n;
+        to -= 8 - n;
+        n = 8;
+      }
+    }
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n > 0) {
+    std::memcpy(to, from, n);
+  }
+}
+
 // Records staged by the one thread that writes an unformatted sequential
 // unit record after record (the interface files of the results layer):
 // framed in the writer's own block and handed over to the file a block at
@@ -266,7 +294,7 @@ class StagedRecords {
     put_marker(p, total);
     p += 4;
     for (const auto& piece : pieces) {
-      if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+      copy_short(p, piece.data(), piece.size());
       p += piece.size();
     }
     put_marker(p, total);
@@ -322,7 +350,7 @@ class StagedReads {
     uint32_t len = 0;
     for (int k = 0; k < 4; ++k) len |= static_cast<uint32_t>(p[k]) << (8 * k);
     if (bytes.size() != len) bytes.resize(len);
-    if (len > 0) std::memcpy(bytes.data(), p + 4, len);
+    copy_short(bytes.data(), p + 4, len);
     handed_.store(at + len + 8, std::memory_order_release);
     return true;
   }

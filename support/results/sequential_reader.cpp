@@ -659,7 +659,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     REC[0] = 5.0f;
     NWR = 5;
     state_of(slot).kind = open_ended;
-    state_of(slot).name = name;
+    copy_name(state_of(slot).name, name);
     bool any = false;
     int32_t flag = IFLAG;
     if (!read_open_lines(r, REC, 6, NWR, LENREC, flag, 0, true, any)) return void(IFLAG = r.flag());

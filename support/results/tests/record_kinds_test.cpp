@@ -2,12 +2,16 @@
 // directory: a pointer table made between two records of a group gives
 // the next record the table's kind.
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <fstream>
 
 #include "results_test_support.hpp"
 #include "support/results/pointer_tables.hpp"
+#include "support/results/table_access.hpp"
 
 namespace tavik::support {
 namespace {
@@ -111,6 +115,20 @@ TEST_F(RecordKinds, WritingAfterTheGroupIsMadeTakesItsKind) {
   for (const auto& r : {record("MYGRP   ", {5, 1, 2, 3}), record(nullptr, {4}), record("MYGRP   ", {1, 2, 3, 4})})
     want.insert(want.end(), r.begin(), r.end());
   EXPECT_EQ(bytes, want);
+}
+
+// Record words round as the library's lround (halves away from zero),
+// held to +-2E9; a sweep over the bit patterns of floats.
+TEST(RecordWords, RoundAsTheLibraryDoes) {
+  const uint32_t limit = std::bit_cast<uint32_t>(2.0e9f);
+  for (uint32_t b = 0; b < limit; b += 101)
+    for (float v : {std::bit_cast<float>(b), -std::bit_cast<float>(b)})
+      ASSERT_EQ(nearest(v), static_cast<int32_t>(std::lround(v))) << v;
+  for (float v : {0.5f, -0.5f, 2.5f, -2.5f, 0.49999997f, 8388607.5f, -8388607.5f})
+    EXPECT_EQ(nearest(v), static_cast<int32_t>(std::lround(v))) << v;
+  EXPECT_EQ(nearest(2.0e9f), 2000000000);
+  EXPECT_EQ(nearest(-3.0e38f), -2000000000);
+  EXPECT_EQ(nearest(std::numeric_limits<float>::infinity()), 2000000000);
 }
 
 }  // namespace
