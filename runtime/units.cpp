@@ -250,9 +250,7 @@ struct StagedReadsAccess {
 
  private:
   static int32_t read_marker(const char* p) {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(static_cast<unsigned char>(p[k])) << (8 * k);
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(load_marker(reinterpret_cast<const std::byte*>(p)));
   }
 };
 
@@ -1324,8 +1322,8 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::
   return write_record_locked(t, unit, pieces);
 }
 
-IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
-                             std::span<const std::span<const std::byte>> pieces) {
+IoStatus write_staged_record_to_unit(int32_t unit, StagedRecords& staged,
+                                     std::span<const std::span<const std::byte>> pieces) {
   size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
   if (staged.put(unit, pieces, total)) return IoStatus::success();
@@ -1456,7 +1454,7 @@ auto into_vector(std::vector<std::byte>& bytes) {
 }
 }  // namespace
 
-IoStatus read_staged_record(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes) {
+IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes) {
   if (staged.take(unit, bytes)) return IoStatus::success();
   Table& t = table();
   std::lock_guard lock(t.mutex);

@@ -37,6 +37,7 @@
 // test) replace_at_commit outputs are written in place.
 
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -239,6 +240,24 @@ struct StagedBytes {
 // the connection.
 [[nodiscard]] IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged);
 
+// A record's length marker (4 bytes, little-endian).
+inline uint32_t load_marker(const std::byte* p) {
+  uint32_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 4);
+  } else {
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+  }
+  return v;
+}
+inline void store_marker(std::byte* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+  } else {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::byte>((v >> (8 * k)) & 0xFF);
+  }
+}
+
 // n bytes; the few bytes of a card's name or values by word moves, not a call.
 inline void copy_short(std::byte* to, const std::byte* from, size_t n) {
   if (n >= 8 && n <= 32) {
@@ -306,10 +325,7 @@ class StagedRecords {
 
  private:
   friend struct StagedRecordsAccess;
-  static void put_marker(std::byte* p, size_t total) {
-    const auto l = static_cast<uint32_t>(total);
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::byte>((l >> (8 * k)) & 0xFF);
-  }
+  static void put_marker(std::byte* p, size_t total) { store_marker(p, static_cast<uint32_t>(total)); }
   std::unique_ptr<std::byte[]> block_;
   std::atomic<size_t> framed_{0};  // bytes of whole records framed by the writer
   size_t moved_ = 0;               // of them, moved to the file (under the table's lock)
@@ -321,8 +337,15 @@ class StagedRecords {
 // otherwise the block is handed over, the record written to the unit and
 // the block attached for the next ones (when the unit is an unformatted
 // sequential file being written). staged must outlive the connection.
-[[nodiscard]] IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
-                                           std::span<const std::span<const std::byte>> pieces);
+[[nodiscard]] IoStatus write_staged_record_to_unit(int32_t unit, StagedRecords& staged,
+                                                   std::span<const std::span<const std::byte>> pieces);
+[[nodiscard]] inline IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
+                                                  std::span<const std::span<const std::byte>> pieces) {
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  if (staged.put(unit, pieces, total)) return IoStatus::success();
+  return write_staged_record_to_unit(unit, staged, pieces);
+}
 
 // Records read ahead for the one thread that reads an unformatted
 // sequential file record after record: whole records copied from the
@@ -347,8 +370,7 @@ class StagedReads {
     const size_t at = handed_.load(std::memory_order_relaxed);
     if (at >= taken_.load(std::memory_order_relaxed)) return false;
     const std::byte* p = block_.get() + at;
-    uint32_t len = 0;
-    for (int k = 0; k < 4; ++k) len |= static_cast<uint32_t>(p[k]) << (8 * k);
+    const uint32_t len = load_marker(p);
     if (bytes.size() != len) bytes.resize(len);
     copy_short(bytes.data(), p + 4, len);
     handed_.store(at + len + 8, std::memory_order_release);
@@ -367,7 +389,11 @@ class StagedReads {
 // otherwise from the unit (as read_binary_record), the block then filled
 // with the whole records read ahead behind it. staged must outlive the
 // connection.
-IoStatus read_staged_record(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes);
+IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes);
+inline IoStatus read_staged_record(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes) {
+  if (staged.take(unit, bytes)) return IoStatus::success();
+  return read_staged_record_from_unit(unit, staged, bytes);
+}
 
 // Largest sub-record of an unformatted sequential record (bytes; 0 or less
 // restores the default of 2147483639, GNU Fortran's). Lets tests exercise

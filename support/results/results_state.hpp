@@ -8,6 +8,7 @@
 // A directory entry b (1..200) is handed to callers as its index
 // IND = 18 * b - 17; its 18 words keep the names below.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -214,7 +215,37 @@ float R1MACH(int32_t I);
 std::string group_name(std::string_view name);
 // The same as one 64-bit key: the bytes an eight-byte copy of the padded
 // name gives.
-uint64_t padded_key(std::string_view name);
+inline uint64_t padded_key(std::string_view name) {
+  const size_t n = std::min<size_t>(name.size(), 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  uint64_t key = 0x2020202020202020ULL;
+  if (n == 8) {
+    std::memcpy(&key, p, 8);
+    return key;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    // The characters in registers (two overlapping loads from four on): a
+    // padded copy in memory read back whole would wait for its stores.
+    uint64_t chars = 0;
+    if (n >= 4) {
+      uint32_t lo = 0, hi = 0;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      chars = lo | (uint64_t{hi} << (8 * (n - 4)));
+    } else {
+      for (size_t c = 0; c < n; ++c) chars |= uint64_t{p[c]} << (8 * c);
+    }
+    const uint64_t used = n == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * n);
+    return chars | (key & ~used);
+  } else {
+    for (size_t c = 0; c < n; ++c) {
+      const unsigned shift = 8 * (7 - static_cast<unsigned>(c));
+      key = (key & ~(uint64_t{0xFF} << shift)) | (uint64_t{p[c]} << shift);
+    }
+    return key;
+  }
+}
+
 // The key of a blank-padded eight-character name, at compile time.
 constexpr uint64_t name_key(const char (&padded)[9]) {
   uint64_t key = 0;
