@@ -39,6 +39,8 @@ class UnitFile {
     return write(&c, 1);
   }
   bool flush();
+  // Bytes the buffer still takes before it must be written out.
+  size_t write_room() const { return mode_ == Mode::Write && !write_failed_ ? buf_.size() - wlen_ : 0; }
   // Room for the next n bytes of output at the end of the buffer, written
   // out first when they do not fit; the caller fills all n. nullptr when n
   // exceeds the buffer or a write failed (the caller takes write()).

@@ -71,6 +71,8 @@ struct Unit {
   Last last = Last::None;
   bool partial = false;  // a non-advancing record is open
   StagedBytes* staged = nullptr;  // a stream writer's bytes not yet handed over
+  StagedRecords* staged_records = nullptr;  // a record writer's block, attached
+  StagedReads* staged_reads = nullptr;      // a record reader's block, attached
 };
 
 // An output the run writes under a temporary name until commit_outputs, or
@@ -155,9 +157,110 @@ bool is_standard_number(int32_t n) {
 
 void forget_cached_unit(Table& t) { t.cached_unit = nullptr; }
 
-// Moves a stream writer's staged bytes to the file; a failure stays the
-// unit's failed write.
+}  // namespace
+
+// The table's side of a record writer's block (under the table's lock).
+// A block stays with its unit until the unit closes (or the writer or
+// another block takes its place): records the writer frames while another
+// statement ends the staging are moved by the next statement, or the close.
+struct StagedRecordsAccess {
+  // Moves the records framed so far to the unit's file (while the unit is
+  // still writing records) and ends the staging until the writer's next
+  // record; a failure stays the unit's failed write.
+  static void drain(Unit& u) {
+    StagedRecords& s = *u.staged_records;
+    const size_t framed = s.framed_.load(std::memory_order_acquire);
+    const bool writing = u.last == Last::Write && u.stream == nullptr && u.form == Form::Unformatted &&
+                         u.access == Access::Sequential;
+    if (framed > s.moved_ && writing) {
+      // The unit's buffer filled first, so that the file is still written
+      // in whole buffers.
+      const std::byte* p = s.block_.get() + s.moved_;
+      const size_t n = framed - s.moved_, first = std::min(n, u.file.write_room());
+      if (u.file.write(p, first)) (void)u.file.write(p + first, n - first);
+    }
+    s.moved_ = framed;
+    s.attached_.store(false, std::memory_order_release);
+  }
+  // The block moved out and parted from its unit.
+  static void release(Unit& u) {
+    drain(u);
+    u.staged_records = nullptr;
+  }
+  // The writer's block attached to the unit, empty.
+  static void attach(Unit& u, StagedRecords& s, int32_t unit, size_t record_limit) {
+    if (u.staged_records != nullptr && u.staged_records != &s) release(u);
+    if (!s.block_) s.block_ = std::make_unique<std::byte[]>(StagedRecords::block_bytes);
+    s.framed_.store(0, std::memory_order_relaxed);
+    s.moved_ = 0;
+    s.unit_ = unit;
+    s.record_limit_ = record_limit;
+    s.attached_.store(true, std::memory_order_release);
+    u.staged_records = &s;
+  }
+  static int32_t unit(const StagedRecords& s) { return s.unit_; }
+  static void forget(StagedRecords& s) {
+    s.framed_.store(0, std::memory_order_relaxed);
+    s.moved_ = 0;
+  }
+};
+
+// The table's side of a record reader's block (under the table's lock).
+struct StagedReadsAccess {
+  // Puts the unit back before the records not yet handed out and ends the
+  // read-ahead until the reader's next record.
+  static void drain(Unit& u) {
+    StagedReads& s = *u.staged_reads;
+    const size_t handed = s.handed_.load(std::memory_order_acquire);
+    const size_t taken = s.taken_.load(std::memory_order_relaxed);
+    if (taken > handed) (void)u.file.seek(u.file.tell() - static_cast<int64_t>(taken - handed));
+    s.taken_.store(handed, std::memory_order_relaxed);
+    s.attached_.store(false, std::memory_order_release);
+  }
+  static void release(Unit& u) {
+    drain(u);
+    u.staged_reads = nullptr;
+  }
+  static int32_t unit(const StagedReads& s) { return s.unit_; }
+  // The whole plain records read ahead on the unit (up to a block) taken
+  // into the block, the unit moved past them.
+  static void fill(Unit& u, StagedReads& s, int32_t unit) {
+    if (u.staged_reads != nullptr && u.staged_reads != &s) release(u);
+    constexpr size_t block = StagedReads::block_bytes;
+    if (u.file.buffered() < block) (void)u.file.peek_ahead(block);
+    const size_t avail = std::min(block, u.file.buffered());
+    const char* p = u.file.peek(avail);
+    size_t at = 0;
+    while (p != nullptr && at + 8 <= avail) {
+      const int32_t head = read_marker(p + at);
+      if (head < 0 || static_cast<size_t>(head) + 8 > avail - at) break;
+      if (read_marker(p + at + 4 + static_cast<size_t>(head)) != head) break;
+      at += static_cast<size_t>(head) + 8;
+    }
+    if (at == 0) return;
+    if (!s.block_) s.block_ = std::make_unique<std::byte[]>(StagedReads::block_bytes);
+    std::memcpy(s.block_.get(), p, at);
+    u.file.skip(at);
+    s.handed_.store(0, std::memory_order_relaxed);
+    s.taken_.store(at, std::memory_order_relaxed);
+    s.unit_ = unit;
+    s.attached_.store(true, std::memory_order_release);
+    u.staged_reads = &s;
+  }
+
+ private:
+  static int32_t read_marker(const char* p) {
+    return static_cast<int32_t>(load_marker(reinterpret_cast<const std::byte*>(p)));
+  }
+};
+
+namespace {
+
+// Moves a stream writer's staged bytes, or a record writer's block, to the
+// file; a failure stays the unit's failed write.
 void drain_staged(Unit& u) {
+  if (u.staged_records != nullptr) StagedRecordsAccess::drain(u);
+  if (u.staged_reads != nullptr) StagedReadsAccess::drain(u);
   if (u.staged == nullptr || u.staged->bytes.empty()) return;
   (void)u.file.write(u.staged->bytes.data(), u.staged->bytes.size());
   u.staged->bytes.clear();
@@ -230,6 +333,8 @@ bool is_pending_path(const Table& t, const std::string& path) {
 }
 
 bool close_connection(Table& t, Unit& u, bool remove_file, std::string& error) {
+  if (u.staged_records != nullptr) StagedRecordsAccess::release(u);
+  if (u.staged_reads != nullptr) StagedReadsAccess::release(u);
   drain_staged(u);
   if (u.staged != nullptr) u.staged->attached = false;
   u.staged = nullptr;
@@ -905,6 +1010,9 @@ void set_max_subrecord_length(int32_t bytes) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   t.max_subrecord = bytes > 0 ? bytes : 2147483639;
+  // Blocks staged under the old limit go out as they are.
+  for (auto& [number, u] : t.units)
+    if (u->staged_records != nullptr) StagedRecordsAccess::drain(*u);
 }
 
 // ---- positioning ------------------------------------------------------------------
@@ -1138,7 +1246,8 @@ inline bool put_framed(detail::UnitFile& file, std::span<const std::span<const s
 // The unit the last statement used, when it has no staged bytes to move
 // first; otherwise the full look-up.
 inline Unit* unit_of_statement(Table& t, int32_t number) {
-  if (t.cached_unit != nullptr && t.cached_number == number && t.cached_unit->staged == nullptr)
+  if (t.cached_unit != nullptr && t.cached_number == number && t.cached_unit->staged == nullptr &&
+      t.cached_unit->staged_records == nullptr && t.cached_unit->staged_reads == nullptr)
     return t.cached_unit;
   return find_unit(t, number);
 }
@@ -1149,12 +1258,11 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
   return write_binary_record(unit, std::span<const std::span<const std::byte>>(one));
 }
 
-IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::byte>> pieces) {
+namespace {
+IoStatus write_record_locked(Table& t, int32_t unit, std::span<const std::span<const std::byte>> pieces) {
   static constexpr const char* R = "write_binary_record";
   size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
   const size_t limit = static_cast<size_t>(t.max_subrecord);
   if (unit >= 0 && total <= limit) {
     Unit* const u = unit_of_statement(t, unit);
@@ -1206,15 +1314,46 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::
   } while (done < total);
   return st;
 }
+}  // namespace
+
+IoStatus write_binary_record(int32_t unit, std::span<const std::span<const std::byte>> pieces) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return write_record_locked(t, unit, pieces);
+}
+
+IoStatus write_staged_record_to_unit(int32_t unit, StagedRecords& staged,
+                                     std::span<const std::span<const std::byte>> pieces) {
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  if (staged.put(unit, pieces, total)) return IoStatus::success();
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  // The block's records go first, to the unit it stays with.
+  const int32_t was = StagedRecordsAccess::unit(staged);
+  if (auto it = t.units.find(was); it != t.units.end() && it->second->staged_records == &staged) {
+    if (was == unit) {
+      StagedRecordsAccess::drain(*it->second);
+    } else {
+      StagedRecordsAccess::release(*it->second);
+    }
+  }
+  StagedRecordsAccess::forget(staged);
+  IoStatus st = write_record_locked(t, unit, pieces);
+  if (!st.ok()) return st;
+  Unit* u = unit_of_statement(t, unit);
+  if (continues_writing_records(u) && u->staged == nullptr && !u->flush_each_record &&
+      !u->file.write_failed())
+    StagedRecordsAccess::attach(*u, staged, unit, static_cast<size_t>(t.max_subrecord));
+  return st;
+}
 
 namespace {
 // The records of a sequential unformatted unit, sub-records joined: place(at,
 // len) gives the memory for bytes at .. at + len of the record (nullptr: the
 // record does not fit; the record is then read past and too_long() returned).
 template <class Place, class TooLong>
-IoStatus read_record_with(int32_t unit, const char* R, Place&& place, TooLong&& too_long) {
-  Table& t = table();
-  std::lock_guard lock(t.mutex);
+IoStatus read_record_locked(Table& t, int32_t unit, const char* R, Place&& place, TooLong&& too_long) {
   IoStatus st;
   Unit* u = unit >= 0 ? unit_of_statement(t, unit) : nullptr;
   if (!continues_reading_records(u)) {
@@ -1297,6 +1436,42 @@ IoStatus read_record_with(int32_t unit, const char* R, Place&& place, TooLong&& 
   return st;
 }
 }  // namespace
+
+namespace {
+template <class Place, class TooLong>
+IoStatus read_record_with(int32_t unit, const char* R, Place&& place, TooLong&& too_long) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return read_record_locked(t, unit, R, place, too_long);
+}
+
+// The vector sized to each piece of the record as it comes.
+auto into_vector(std::vector<std::byte>& bytes) {
+  return [&bytes](size_t at, size_t len) {
+    if (bytes.size() != at + len) bytes.resize(at + len);
+    return bytes.data() + at;
+  };
+}
+}  // namespace
+
+IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes) {
+  if (staged.take(unit, bytes)) return IoStatus::success();
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  // The block's records not handed out go back to the unit it stays with.
+  const int32_t was = StagedReadsAccess::unit(staged);
+  if (auto it = t.units.find(was); it != t.units.end() && it->second->staged_reads == &staged)
+    StagedReadsAccess::release(*it->second);
+  IoStatus st = read_record_locked(t, unit, "read_binary_record", into_vector(bytes), [] { return IoStatus::success(); });
+  if (!st.ok()) {
+    bytes.clear();
+    return st;
+  }
+  Unit* u = unit_of_statement(t, unit);
+  if (continues_reading_records(u) && u->file.seekable() && u->staged == nullptr)
+    StagedReadsAccess::fill(*u, staged, unit);
+  return st;
+}
 
 IoStatus read_binary_record(int32_t unit, std::vector<std::byte>& bytes) {
   // The vector is sized to each piece as it comes (the last call, with no

@@ -36,9 +36,13 @@
 // the temporaries. Without hold_outputs() (a routine used on its own, a unit
 // test) replace_at_commit outputs are written in place.
 
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -235,6 +239,161 @@ struct StagedBytes {
 // The unit must be open for unformatted stream writing; staged must outlive
 // the connection.
 [[nodiscard]] IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged);
+
+// A record's length marker (4 bytes, little-endian).
+inline uint32_t load_marker(const std::byte* p) {
+  uint32_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 4);
+  } else {
+    for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+  }
+  return v;
+}
+inline void store_marker(std::byte* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+  } else {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::byte>((v >> (8 * k)) & 0xFF);
+  }
+}
+
+// n bytes; the few bytes of a card's name or values by word moves, not a call.
+inline void copy_short(std::byte* to, const std::byte* from, size_t n) {
+  if (n >= 8 && n <= 32) {
+    uint64_t a = 0, b = 0;
+    if (n > 16) {
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + 8, 8);
+      std::memcpy(to, &a, 8);
+      std::memcpy(to + 8, &b, 8);
+      from += 16;
+      to += 16;
+      n -= 16;
+      if (n < 8) {
+        // The last bytes overlap the ones just moved.
+        from -= 8 - n;
+        to -= 8 - n;
+        n = 8;
+      }
+    }
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n > 0) {
+    std::memcpy(to, from, n);
+  }
+}
+
+// Records staged by the one thread that writes an unformatted sequential
+// unit record after record (the interface files of the results layer):
+// framed in the writer's own block and handed over to the file a block at
+// a time, saving the unit table's lock per record. Any other statement on
+// the unit (from any thread), its flush and its close first move the
+// records staged so far to the file, in order and whole, and end the
+// staging; the writer's next record attaches the block again. A failed
+// move is the unit's failed write: the next record written (or the close)
+// reports it.
+class StagedRecords {
+ public:
+  static constexpr size_t block_bytes = 32768;
+  StagedRecords() = default;
+  StagedRecords(const StagedRecords&) = delete;
+  StagedRecords& operator=(const StagedRecords&) = delete;
+
+  // Frames one record made of the pieces (total bytes) in the block when
+  // the block is attached to the unit and has room for it; false otherwise
+  // (write_staged_record then writes it).
+  bool put(int32_t unit, std::span<const std::span<const std::byte>> pieces, size_t total) {
+    if (unit != unit_ || total > record_limit_ || !attached_.load(std::memory_order_acquire)) return false;
+    const size_t at = framed_.load(std::memory_order_relaxed);
+    if (total + 8 > block_bytes - at) return false;
+    std::byte* p = block_.get() + at;
+    put_marker(p, total);
+    p += 4;
+    for (const auto& piece : pieces) {
+      copy_short(p, piece.data(), piece.size());
+      p += piece.size();
+    }
+    put_marker(p, total);
+    // The bytes before the new count are whole records: a thread that
+    // moves them (under the table's lock) sees them all.
+    framed_.store(at + total + 8, std::memory_order_release);
+    return true;
+  }
+
+ private:
+  friend struct StagedRecordsAccess;
+  static void put_marker(std::byte* p, size_t total) { store_marker(p, static_cast<uint32_t>(total)); }
+  std::unique_ptr<std::byte[]> block_;
+  std::atomic<size_t> framed_{0};  // bytes of whole records framed by the writer
+  size_t moved_ = 0;               // of them, moved to the file (under the table's lock)
+  std::atomic<bool> attached_{false};
+  int32_t unit_ = -1;              // the unit attached (the writer's own word)
+  size_t record_limit_ = 0;        // longest record staged (one sub-record)
+};
+// Writes one record through staged: framed in its block when there is room,
+// otherwise the block is handed over, the record written to the unit and
+// the block attached for the next ones (when the unit is an unformatted
+// sequential file being written). staged must outlive the connection.
+[[nodiscard]] IoStatus write_staged_record_to_unit(int32_t unit, StagedRecords& staged,
+                                                   std::span<const std::span<const std::byte>> pieces);
+[[nodiscard]] inline IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
+                                                  std::span<const std::span<const std::byte>> pieces) {
+  size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  if (staged.put(unit, pieces, total)) return IoStatus::success();
+  return write_staged_record_to_unit(unit, staged, pieces);
+}
+
+// Records read ahead for the one thread that reads an unformatted
+// sequential file record after record: whole records copied from the
+// unit's read-ahead into the reader's own block and handed out from there,
+// saving the unit table's lock per record. Any other statement on the unit
+// first puts the unit back before the records not yet handed out, and
+// ends the read-ahead until the reader's next record; records that are
+// not plain (continued, damaged, or at the end of the file) are always
+// read from the unit, with its own statuses.
+class StagedReads {
+ public:
+  static constexpr size_t block_bytes = 32768;
+  StagedReads() = default;
+  StagedReads(const StagedReads&) = delete;
+  StagedReads& operator=(const StagedReads&) = delete;
+
+  // The next record of the block into bytes (sized to it) when the block
+  // is attached to the unit and holds one; false otherwise
+  // (read_staged_record then reads it).
+  bool take(int32_t unit, std::vector<std::byte>& bytes) {
+    if (unit != unit_ || !attached_.load(std::memory_order_acquire)) return false;
+    const size_t at = handed_.load(std::memory_order_relaxed);
+    if (at >= taken_.load(std::memory_order_relaxed)) return false;
+    const std::byte* p = block_.get() + at;
+    const uint32_t len = load_marker(p);
+    if (bytes.size() != len) bytes.resize(len);
+    copy_short(bytes.data(), p + 4, len);
+    handed_.store(at + len + 8, std::memory_order_release);
+    return true;
+  }
+
+ private:
+  friend struct StagedReadsAccess;
+  std::unique_ptr<std::byte[]> block_;
+  std::atomic<size_t> handed_{0};  // bytes of the block handed out
+  std::atomic<size_t> taken_{0};   // bytes of whole records in the block
+  std::atomic<bool> attached_{false};
+  int32_t unit_ = -1;              // the unit attached (the reader's own word)
+};
+// Reads the next record through staged: from its block when it holds one,
+// otherwise from the unit (as read_binary_record), the block then filled
+// with the whole records read ahead behind it. staged must outlive the
+// connection.
+IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes);
+inline IoStatus read_staged_record(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes) {
+  if (staged.take(unit, bytes)) return IoStatus::success();
+  return read_staged_record_from_unit(unit, staged, bytes);
+}
 
 // Largest sub-record of an unformatted sequential record (bytes; 0 or less
 // restores the default of 2147483639, GNU Fortran's). Lets tests exercise

@@ -75,16 +75,20 @@ void put_card_record(std::string_view name, std::span<const float, 4> values, st
   std::memcpy(bytes.data() + 8, values.data(), 16);
 }
 
-rt::IoStatus write_card_record(int32_t unit, std::string_view name, std::span<const float, 4> values) {
+rt::IoStatus write_card_record(int32_t unit, std::string_view name, std::span<const float, 4> values,
+                               rt::StagedRecords* staged) {
   char n[8];
   name_field(name, n);
   const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(n)),
                                                std::as_bytes(values)};
-  return rt::write_binary_record(unit, std::span<const std::span<const std::byte>>(pieces));
+  const std::span<const std::span<const std::byte>> record(pieces);
+  return staged != nullptr ? rt::write_staged_record(unit, *staged, record) : rt::write_binary_record(unit, record);
 }
 
-rt::IoStatus write_value_record(int32_t unit, std::span<const float> values) {
-  return rt::write_binary_record(unit, std::as_bytes(values));
+rt::IoStatus write_value_record(int32_t unit, std::span<const float> values, rt::StagedRecords* staged) {
+  if (staged == nullptr) return rt::write_binary_record(unit, std::as_bytes(values));
+  const std::span<const std::byte> pieces[] = {std::as_bytes(values)};
+  return rt::write_staged_record(unit, *staged, std::span<const std::span<const std::byte>>(pieces));
 }
 
 std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values) {

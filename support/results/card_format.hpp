@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/io_status.hpp"
+#include "runtime/units.hpp"
 
 namespace tavik::support {
 
@@ -46,9 +47,12 @@ std::vector<std::byte> card_record(std::string_view name, std::span<const float,
 void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes);
 // The bytes of count reals.
 std::vector<std::byte> value_record(std::span<const float> values);
-// The same records written straight to an unformatted sequential unit.
+// The same records written to an unformatted sequential unit (through the
+// writer's block when staged is given).
 [[nodiscard]] rt::IoStatus write_card_record(int32_t unit, std::string_view name,
-                                             std::span<const float, 4> values);
-[[nodiscard]] rt::IoStatus write_value_record(int32_t unit, std::span<const float> values);
+                                             std::span<const float, 4> values,
+                                             rt::StagedRecords* staged = nullptr);
+[[nodiscard]] rt::IoStatus write_value_record(int32_t unit, std::span<const float> values,
+                                              rt::StagedRecords* staged = nullptr);
 
 }  // namespace tavik::support

@@ -309,6 +309,7 @@ void release_old_table(const DirectoryEntry& old, int32_t& IFLAG) {
 void addressable_table(const std::string& name, std::span<const int32_t> ITAB, int32_t ICODE,
                        int32_t& IFLAG) {
   DGRDIR& d = results_layer.dir;
+  directory_changed();
   int32_t IND = 0, NREF = 0, IREC = 0, look = 0;
   IDGO73(name, IND, NREF, IREC, look);
   int32_t P = 1;
@@ -569,6 +570,7 @@ void PTCL73(std::string_view IDGR, int32_t& IFLAG) {
   if (IND <= 0) return;
   DirectoryEntry& e = entry_at(IND);
   if (e.NWALL >= 0) return;
+  directory_changed();
   const DirectoryEntry memory = e;
   auto fail = [&](int32_t flag, std::string_view line) {
     IFLAG = flag;

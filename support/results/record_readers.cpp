@@ -16,16 +16,20 @@ namespace {
 
 enum class Form { addressable, sequential, other };
 
-Form input_form(std::string_view routine, int32_t& IFLAG) {
-  const int32_t in = results_layer.slots.ISLIN;
-  const std::string_view form =
-      in >= 1 ? std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(in)]) : std::string_view();
-  if (form == "VETRAK") return Form::addressable;
-  if (form == "FORMATTED" || form == "UNFORMATTED") return Form::sequential;
+[[gnu::cold, gnu::noinline]] Form refuse_form(std::string_view routine, std::string_view form, int32_t& IFLAG) {
   IFLAG = rf::ERR_FILE_TYPE;
   layer_line("     Impossible file type for operation. " + std::string(form));
   layer_error_return(routine, IFLAG);
   return Form::other;
+}
+
+inline Form input_form(std::string_view routine, int32_t& IFLAG) {
+  const int32_t in = results_layer.slots.ISLIN;
+  const std::string_view form =
+      in >= 1 ? std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(in)]) : std::string_view();
+  if (form == "UNFORMATTED" || form == "FORMATTED") return Form::sequential;
+  if (form == "VETRAK") return Form::addressable;
+  return refuse_form(routine, form, IFLAG);
 }
 
 int32_t capacity(std::span<float> REC, int32_t LENREC) {

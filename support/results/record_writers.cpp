@@ -18,15 +18,19 @@ const std::string& output_form() {
   return out >= 1 ? results_layer.slots.RFFORM[static_cast<size_t>(out)] : none;
 }
 
+[[gnu::cold, gnu::noinline]] void refuse_form(std::string_view routine, int32_t& IFLAG) {
+  IFLAG = rf::ERR_FILE_TYPE;
+  layer_line("     Impossible file type.");
+  layer_error_return(routine, IFLAG);
+}
+
 void put(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG, std::span<const float> REC,
          int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
   const std::string_view form = output_form();
+  if (form == "UNFORMATTED" || form == "FORMATTED") return put_sequential(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
   if (form == "VETRAK") return put_addressable(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
-  if (form == "FORMATTED" || form == "UNFORMATTED") return put_sequential(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
-  IFLAG = rf::ERR_FILE_TYPE;
-  layer_line("     Impossible file type.");
-  layer_error_return(routine, IFLAG);
+  refuse_form(routine, IFLAG);
 }
 
 void put_more(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,

@@ -44,6 +44,7 @@ std::string form_word(std::string_view form) { return std::string(rt::trim_right
 
 void start_directory() {
   DGRDIR& d = results_layer.dir;
+  directory_changed();
   d.NGROUP = 0;
   d.IWALK = 1;
   d.ILSTIN = 0;
@@ -263,6 +264,7 @@ void CLOS73(int32_t IOPT, int32_t& IFLAG) {
         }
       }
       const int32_t keep_list = e.IPSLST, keep_super = e.IRSUP;
+      directory_changed();
       e = DirectoryEntry{};
       e.IPSLST = keep_list;
       e.IRSUP = keep_super;

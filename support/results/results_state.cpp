@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,39 +23,6 @@ namespace {
 
 int32_t slot_file(int32_t slot) {
   return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
-}
-
-// The name blank-padded (or cut) to eight characters as one 64-bit key: the
-// bytes an eight-byte copy of the padded name gives.
-uint64_t padded_key(std::string_view name) {
-  const size_t n = std::min<size_t>(name.size(), 8);
-  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-  uint64_t key = 0x2020202020202020ULL;
-  if (n == 8) {
-    std::memcpy(&key, p, 8);
-    return key;
-  }
-  if constexpr (std::endian::native == std::endian::little) {
-    // The characters in registers (two overlapping loads from four on): a
-    // padded copy in memory read back whole would wait for its stores.
-    uint64_t chars = 0;
-    if (n >= 4) {
-      uint32_t lo = 0, hi = 0;
-      std::memcpy(&lo, p, 4);
-      std::memcpy(&hi, p + n - 4, 4);
-      chars = lo | (uint64_t{hi} << (8 * (n - 4)));
-    } else {
-      for (size_t c = 0; c < n; ++c) chars |= uint64_t{p[c]} << (8 * c);
-    }
-    const uint64_t used = n == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * n);
-    return chars | (key & ~used);
-  } else {
-    for (size_t c = 0; c < n; ++c) {
-      const unsigned shift = 8 * (7 - static_cast<unsigned>(c));
-      key = (key & ~(uint64_t{0xFF} << shift)) | (uint64_t{p[c]} << shift);
-    }
-    return key;
-  }
 }
 
 }  // namespace
@@ -164,6 +133,34 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
   int32_t code = 0;
   const bool known = dictionary_code(want, code);
   not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
+}
+
+void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
+                  int32_t& IFLAG) {
+  DGRDIR& d = results_layer.dir;
+  const uint64_t key = padded_key(IDGR);
+  const int32_t fin = slot_file(results_layer.slots.ISLIN);
+  const int32_t fout = slot_file(results_layer.slots.ISLOUT);
+  if (kept.stamp == directory_stamp && kept.key == key && kept.fin == fin && kept.fout == fout &&
+      d.IPRSW < 4) {
+    IND = kept.IND;
+    NREF = kept.NREF;
+    IREC = kept.IREC;
+    IFLAG = kept.IFLAG;
+    if (IND > 0) d.ILSTIN = entry_of_index(IND);
+#ifndef NDEBUG
+    // A change of the directory that did not bump the stamp shows here.
+    int32_t ind = 0, nref = 0, irec = 0, flag = 0;
+    IDGR73(IDGR, ind, nref, irec, flag);
+    if (ind != IND || nref != NREF || irec != IREC || flag != IFLAG) {
+      std::fprintf(stderr, "ERROR: look_up_kept: the kept answer for %s is stale\n", group_name(IDGR).c_str());
+      std::abort();
+    }
+#endif
+    return;
+  }
+  IDGR73(IDGR, IND, NREF, IREC, IFLAG);
+  kept = KeptLookup{key, directory_stamp, fin, fout, IND, NREF, IREC, IFLAG};
 }
 
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG) {

@@ -8,7 +8,9 @@
 // A directory entry b (1..200) is handed to callers as its index
 // IND = 18 * b - 17; its 18 words keep the names below.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -160,6 +162,21 @@ struct CardBeingRead {
   size_t held_at = 0;
 };
 
+// A look-up's answer kept for the records of one slot: the next record of
+// the same name, with the same files on the input and output slots and the
+// directory unchanged since (stamp), has the same answer.
+struct KeptLookup {
+  uint64_t key = 0;
+  uint64_t stamp = 0;  // 0: nothing kept
+  int32_t fin = 0, fout = 0;
+  int32_t IND = 0, NREF = 0, IREC = 0, IFLAG = 0;
+};
+
+// Bumped by every change of the directory that can change a look-up's
+// answer: the entries in use, a name, or the file or code of an entry.
+inline uint64_t directory_stamp = 1;
+inline void directory_changed() { ++directory_stamp; }
+
 struct ResultsLayer {
   DGRDIR dir;
   ResultSlots slots;
@@ -169,6 +186,9 @@ struct ResultsLayer {
   // calls so that a file read card by card reuses one buffer).
   std::string line_buffer;
   std::vector<std::byte> byte_buffer;
+  // The record kinds of the sequential slots' last names, written and read.
+  std::array<KeptLookup, max_slots + 1> kind_written{};
+  std::array<KeptLookup, max_slots + 1> kind_read{};
 };
 inline ResultsLayer results_layer;
 
@@ -180,6 +200,10 @@ inline constexpr int32_t entry_of_index(int32_t IND) { return (IND + 17) / 18; }
 // output slot's, then the dictionary). IFLAG 0 found (IND > 0), 7309
 // predefined but absent (IND 0, NREF and IREC from DGRDIC), 7331 unknown.
 void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG);
+// IDGR73 answered from `kept` when nothing it depends on has changed since
+// the answer was kept (and the look-up prints nothing); else asked and kept.
+void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
+                  int32_t& IFLAG);
 // IDGO73: the look-up of writers (the output slot's file only, then the
 // dictionary, then the same name on another file: 7309 with its type).
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG);
@@ -189,6 +213,54 @@ float R1MACH(int32_t I);
 
 // A name blank-padded (or cut) to the 8 characters of a data-group name.
 std::string group_name(std::string_view name);
+// The same as one 64-bit key: the bytes an eight-byte copy of the padded
+// name gives.
+inline uint64_t padded_key(std::string_view name) {
+  const size_t n = std::min<size_t>(name.size(), 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  uint64_t key = 0x2020202020202020ULL;
+  if (n == 8) {
+    std::memcpy(&key, p, 8);
+    return key;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    // The characters in registers (two overlapping loads from four on): a
+    // padded copy in memory read back whole would wait for its stores.
+    uint64_t chars = 0;
+    if (n >= 4) {
+      uint32_t lo = 0, hi = 0;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + n - 4, 4);
+      chars = lo | (uint64_t{hi} << (8 * (n - 4)));
+    } else {
+      for (size_t c = 0; c < n; ++c) chars |= uint64_t{p[c]} << (8 * c);
+    }
+    const uint64_t used = n == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * n);
+    return chars | (key & ~used);
+  } else {
+    for (size_t c = 0; c < n; ++c) {
+      const unsigned shift = 8 * (7 - static_cast<unsigned>(c));
+      key = (key & ~(uint64_t{0xFF} << shift)) | (uint64_t{p[c]} << shift);
+    }
+    return key;
+  }
+}
+
+// The key of a blank-padded eight-character name, at compile time.
+constexpr uint64_t name_key(const char (&padded)[9]) {
+  uint64_t key = 0;
+  for (int c = 0; c < 8; ++c) {
+    const int shift = std::endian::native == std::endian::little ? 8 * c : 8 * (7 - c);
+    key |= uint64_t{static_cast<unsigned char>(padded[c])} << shift;
+  }
+  return key;
+}
+// out := the eight characters of key, in one store (a name read back whole
+// right after it is stored is then taken from the store).
+inline void assign_key(std::string& out, uint64_t key) {
+  if (out.size() != 8) out.assign(8, ' ');
+  std::memcpy(out.data(), &key, 8);
+}
 // The same into a string the caller keeps (no new string per card).
 inline void assign_group_name(std::string& out, std::string_view name) {
   if (out.size() != 8) out.assign(8, ' ');

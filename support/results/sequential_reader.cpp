@@ -42,6 +42,13 @@ inline void copy_name(std::string& to, const std::string& from) {
   }
 }
 
+// The blocks from which the unformatted input slots take their records
+// (never freed: a unit holds its block until its next statement or close).
+rt::StagedReads& read_block(int32_t slot) {
+  static auto* const blocks = new std::array<rt::StagedReads, max_slots + 1>();
+  return (*blocks)[static_cast<size_t>(slot)];
+}
+
 // One call's view of the input slot: its unit, form and width, and the
 // reads of lines and records with their failures.
 class CardReader {
@@ -61,7 +68,7 @@ class CardReader {
   // The next line (formatted) or record (unformatted).
   Got next(std::string& line, std::vector<std::byte>& bytes) {
     const rt::IoStatus st = formatted_ ? rt::read_text_record(unit_, line)
-                                       : rt::read_binary_record(unit_, bytes);
+                                       : rt::read_staged_record(unit_, read_block(slot_), bytes);
     if (st.end_of_file()) return Got::end;
     if (!st.ok()) {
       read_error(st.code, st.message);
@@ -495,9 +502,10 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     NWR = round_word(x[0]);
     for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k)] = x[static_cast<size_t>(k)];
 
+    KeptLookup& kept = results_layer.kind_read[static_cast<size_t>(slot)];
     if (x[0] < 0.0f) {
       int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
-      IDGR73(name, IND, NREF, IREC, flag);
+      look_up_kept(kept, name, IND, NREF, IREC, flag);
       const bool as_table = !twin || !r.formatted() ||
                             ((flag != 0 || IND == 0) && IREC != 2 && IREC != 3 && IREC != 4);
       if (as_table) {
@@ -586,7 +594,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       }
     }
     int32_t IND = 0, NREF = 0, IREC = 0;
-    IDGR73(name, IND, NREF, IREC, IFLAG);
+    look_up_kept(kept, name, IND, NREF, IREC, IFLAG);
     if (IREC == 4) {
       if (iprsw >= 3) layer_line(std::string(19, ' ') + name);
       const int32_t h1 = round_word(x[2]), h2 = round_word(x[3]);
@@ -651,7 +659,7 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
     REC[0] = 5.0f;
     NWR = 5;
     state_of(slot).kind = open_ended;
-    state_of(slot).name = name;
+    copy_name(state_of(slot).name, name);
     bool any = false;
     int32_t flag = IFLAG;
     if (!read_open_lines(r, REC, 6, NWR, LENREC, flag, 0, true, any)) return void(IFLAG = r.flag());

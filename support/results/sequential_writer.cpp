@@ -52,6 +52,13 @@ namespace {
 
 enum Kind { none = 0, counted = 1, open_ended = 2, text0 = 3, text1 = 4, nothing = 5 };
 
+// The blocks in which the unformatted output slots stage their records
+// (never freed: a unit holds its block until its next statement or close).
+rt::StagedRecords& staged_block(int32_t slot) {
+  static auto* const blocks = new std::array<rt::StagedRecords, max_slots + 1>();
+  return (*blocks)[static_cast<size_t>(slot)];
+}
+
 // One call's view of the output slot.
 class CardWriter {
  public:
@@ -89,11 +96,13 @@ class CardWriter {
     return card_record(name, v);
   }
   bool card_record(std::string_view name, std::span<const float, 4> v) {
-    return check(write_card_record(unit_, name, v));
+    return check(write_card_record(unit_, name, v, &staged_block(slot_)));
   }
-  bool value_record(std::span<const float> v) { return check(write_value_record(unit_, v)); }
+  bool value_record(std::span<const float> v) { return check(write_value_record(unit_, v, &staged_block(slot_))); }
   bool text_record(std::string_view text) {
-    return check(rt::write_binary_record(unit_, std::as_bytes(std::span<const char>(text))));
+    const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(text))};
+    return check(rt::write_staged_record(unit_, staged_block(slot_),
+                                         std::span<const std::span<const std::byte>>(pieces)));
   }
   bool failed() const { return failed_; }
   int32_t flag() const { return flag_; }
@@ -133,10 +142,11 @@ class CardWriter {
   int32_t flag_ = 0;
 };
 
-// The record kind of a name on the output slot, from the look-up.
-Kind kind_of(std::string_view IDGR, int32_t& NREF) {
+// The record kind of a name on the output slot, from the look-up (kept
+// for the slot's next record of the name).
+Kind kind_of(int32_t slot, std::string_view IDGR, int32_t& NREF) {
   int32_t IND = 0, IREC = 0, flag = 0;
-  IDGR73(IDGR, IND, NREF, IREC, flag);
+  look_up_kept(results_layer.kind_written[static_cast<size_t>(slot)], IDGR, IND, NREF, IREC, flag);
   if (IREC == 0 || IREC == 1) return counted;
   if (IREC == 4) return NREF == 0 ? text0 : NREF == 1 ? text1 : nothing;
   return open_ended;
@@ -273,18 +283,22 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   card.left = 0;
   card.values.clear();
   card.next_line = card.last_line = 0;
-  assign_group_name(card.name, IDGR);
-  assign_group_name(results_layer.slots.RFCARD[static_cast<size_t>(slot)], card.name);
-  const bool control = is_control_card(card.name);
+  // The name as one key: stored and compared without reading back the
+  // characters just stored.
+  const uint64_t key = padded_key(IDGR);
+  assign_key(card.name, key);
+  assign_key(results_layer.slots.RFCARD[static_cast<size_t>(slot)], key);
+  const bool format_card = (key & name_key("\xFF\xFF\xFF\xFF\xFF\xFF\0\0")) == name_key("FORMAT\0\0");
+  const bool control = key == name_key("IEND    ") || format_card;
   int32_t NREF = 0;
   Kind kind = counted;
   int64_t W = round_word(w.word(1));
-  if (!w.formatted() && is_name(card.name, "IRECSIZE")) {
+  if (!w.formatted() && key == name_key("IRECSIZE")) {
     results_layer.slots.RECSZ[static_cast<size_t>(slot)] = round_word(w.word(2));
   } else if (!w.formatted() && control) {
     W = 4;
   } else if (!control) {
-    kind = kind_of(IDGR, NREF);
+    kind = kind_of(slot, IDGR, NREF);
     // Text groups of two or three references travel only unformatted, as
     // open-ended records.
     if (kind == nothing && !w.formatted()) kind = open_ended;
@@ -336,7 +350,7 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   } else if (kind == open_ended) {
     const int64_t total = W < 1 ? std::max<int64_t>(given, 1) : W;
     int64_t n = std::min(given, total);
-    const bool wall = is_wall_group(card.name);
+    const bool wall = key == name_key("BNWALO  ") || key == name_key("BEWALO1 ");
     if (n < total) {
       if (wall && !w.formatted()) {
         w.refuse(rf::ERR_WRITE_UNFORMATTED,
@@ -387,9 +401,9 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
     text_lines(w, card, p, NREC, IFLAG);
     if (w.failed()) IFLAG = w.flag();
   }
-  if (!w.formatted() && begins_format(card.name))
+  if (!w.formatted() && format_card)
     results_layer.slots.WIDTH[static_cast<size_t>(slot)] = static_cast<int32_t>(w.word(2));
-  if (twin && is_name(card.name, "IEND    ")) results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
+  if (twin && key == name_key("IEND    ")) results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
 }
 
 void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_t NWG,

@@ -33,6 +33,7 @@ bool hierarchy_group(const std::string& name) {
 }
 
 void clear_entry(int32_t b) {
+  directory_changed();
   results_layer.dir.entry[static_cast<size_t>(b)] = DirectoryEntry{};
   results_layer.dir.DGRNAM[static_cast<size_t>(b)] = std::string(8, ' ');
 }
@@ -101,6 +102,7 @@ int32_t read_header_at(int32_t file, int32_t M, GroupHeader& g, bool& empty) {
 bool fill_entry(DirectoryEntry& e, const GroupHeader& g, int32_t M, int32_t file, int32_t IREF) {
   const std::vector<int32_t>& H = g.H;
   const int32_t L = H[0];
+  directory_changed();
   e = DirectoryEntry{};
   e.IPHED = M;
   e.IFTAB = file;
@@ -297,6 +299,7 @@ void CSEL73(int32_t& IREF, int32_t& IFLAG) {
       return;
     }
     last_filled = b;
+    directory_changed();
     d.NGROUP = std::max(d.NGROUP, b);
     d.DGRNAM[static_cast<size_t>(b)] = g.name;
     DirectoryEntry& e = d.entry[static_cast<size_t>(b)];
@@ -374,6 +377,7 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
     std::string& name = d.DGRNAM[static_cast<size_t>(v)];
     bool ok = true;
     if (name == "PTAB    ") {
+      directory_changed();
       name = std::string(8, ' ');
       e = DirectoryEntry{};
       if (v == d.NGROUP) d.NGROUP = v - 1;
@@ -503,6 +507,7 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
   // The superelement's own table entry is free again.
   for (int32_t b = 1; b <= max_groups; ++b) {
     if (d.DGRNAM[static_cast<size_t>(b)] == "PTAB    ") {
+      directory_changed();
       d.entry[static_cast<size_t>(b)].IFTAB = 0;
       d.entry[static_cast<size_t>(b)].IPTAB = 0;
     }
@@ -537,6 +542,7 @@ void RSEL73(int32_t& IFLAG) {
         if (ierr > 0) IFLAG = ierr;
       }
       const DirectoryEntry kept = e;
+      directory_changed();
       e = DirectoryEntry{};
       e.NWTAB2 = kept.NWTAB2;
       e.NWTAB3 = kept.NWTAB3;
