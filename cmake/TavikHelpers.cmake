@@ -1,7 +1,8 @@
 # tavik_add_tests(<name> SOURCES <files...> LIBS <targets...>)
 #   One GoogleTest executable registered with CTest. Tests run in their own
 #   build folder; fixtures are found through TAVIK_TEST_DATA (the folder's
-#   tests/data directory). Folders added after testing/ get its helpers
+#   tests/data directory), and another folder's through TAVIK_SOURCE_ROOT (the
+#   project's source folder). Folders added after testing/ get its helpers
 #   (tavik_test_support, "testing/test_support.hpp"). An executable whose
 #   name ends in _physics_test holds long whole-program checks against
 #   physics: its tests carry the CTest label "physics", which the test script
@@ -18,7 +19,8 @@ function(tavik_add_tests name)
     target_link_libraries(${name} PRIVATE tavik_test_support)
   endif()
   target_compile_definitions(${name} PRIVATE
-    TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    TAVIK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    TAVIK_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   set(labels "")
   if(name MATCHES "_physics_test$")
     set(labels physics)

@@ -45,6 +45,19 @@ inline void add_members(const fs::path& file, const std::string& extra) {
   write_file(file, text);
 }
 
+// Every rebuild of the programs keys new folders: the complete folders made
+// by other builds of them are removed, so that the cache holds one build's
+// hulls and does not grow with every rebuild of a working tree.
+inline void remove_earlier_builds(const fs::path& cache, const std::string& programs) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(cache, ec)) {
+    const fs::path dir = e.path();
+    if (!fs::exists(dir / ".complete", ec)) continue;  // being built: not ours to touch
+    if (fs::exists(dir / ".programs", ec) && read_all(dir / ".programs") == programs) continue;
+    fs::remove_all(dir, ec);
+  }
+}
+
 }  // namespace meshed_hulls_detail
 
 // The folder holding the example `hull` with `setup_extra` added to its
@@ -89,19 +102,22 @@ inline std::filesystem::path meshed_hull(const std::string& hull, const std::str
     fs::remove_all(scratch, ec);
     return {};
   }
+  const std::string programs = build_stamp(mesh_exe) + "\n" + build_stamp(setup_exe) + "\n";
+  write_file(scratch / ".programs", programs);
   write_file(scratch / ".complete", "");
   fs::rename(scratch, done, ec);
   // Another process completed the same folder first: take that one.
   if (ec) fs::remove_all(scratch, ec);
+  remove_earlier_builds(cache, programs);
   return fs::exists(done / ".complete") ? done : fs::path{};
 }
 
-// Copies every file of a meshed hull folder (but its completion mark) into
-// the working folder.
+// Copies every file of a meshed hull folder (but the cache's own marks,
+// ".complete" and ".programs") into the working folder.
 inline void copy_meshed_hull(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename() != ".complete")
+    if (!e.path().filename().string().starts_with("."))
       fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
 }
 

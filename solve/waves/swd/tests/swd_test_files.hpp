@@ -30,7 +30,7 @@ class SwdFiles {
   // Writes name with the writer's arguments; its path.
   std::string write(const std::string& name, const std::string& args) const {
     const std::filesystem::path script =
-        std::filesystem::path(__FILE__).parent_path() / "data" / "write_swd.py";
+        std::filesystem::path(TAVIK_SOURCE_ROOT) / "solve/waves/swd/tests/data/write_swd.py";
     const std::string path = (dir_ / name).string();
     const std::string cmd = "python3 '" + script.string() + "' '" + path + "' " + args;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
