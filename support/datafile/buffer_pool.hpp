@@ -100,6 +100,15 @@ inline int32_t& node_stamp(int32_t X) {
 inline int32_t* node_data(int32_t X) {
   return &W(X + 4);
 }
+// The buffer at the head of file E's chain (the one its last transfer used)
+// when it holds the sector that begins at the 0-based address LAD; 0
+// otherwise. Nothing is searched or changed.
+inline int32_t head_buffer_holding(int32_t E, int64_t LAD) {
+  const int32_t X = W(E);
+  if (X <= 0 || X == E) return 0;
+  const int32_t owner = node_owner(X);
+  return (owner == E || owner == -E) && node_lad(X) == LAD ? X : 0;
+}
 void unlink_node(int32_t X);
 void link_head(int32_t H, int32_t X);
 void link_tail(int32_t H, int32_t X);
