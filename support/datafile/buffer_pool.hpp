@@ -103,7 +103,7 @@ inline int32_t* node_data(int32_t X) {
 // The buffer at the head of file E's chain (the one its last transfer used)
 // when it holds the sector that begins at the 0-based address LAD; 0
 // otherwise. Nothing is searched or changed.
-inline int32_t head_buffer_holding(int32_t E, int64_t LAD) {
+[[gnu::always_inline]] inline int32_t head_buffer_holding(int32_t E, int64_t LAD) {
   const int32_t X = W(E);
   if (X <= 0 || X == E) return 0;
   const int32_t owner = node_owner(X);

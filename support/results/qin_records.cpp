@@ -253,7 +253,7 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   buf.IP = static_cast<int32_t>(ip + n);
   stamp(X);
   buf.direction = 2;
-  std::memcpy(REC.data(), words, static_cast<size_t>(delivered) * 4);
+  copy_words(REC.data(), words, delivered);
   e.IDSEQ = static_cast<int32_t>(i);
   e.last_record = A;
   NWR = delivered;
@@ -513,7 +513,7 @@ bool put_addressable_in_place(std::string_view routine, bool twin, std::string_v
   c.START[0] += whole;
   c.LEFT[0] -= whole;
   int32_t ip = static_cast<int32_t>(S);
-  NCDW01(e.IATAB, ip, 1, &A);
+  if (!cd_word_to_head_block(e.IATAB, ip, A)) NCDW01(e.IATAB, ip, 1, &A);
   auto refuse = [&](std::string_view what, int32_t flag) {
     IFLAG = write_failure(what, flag);
     put_error_return(routine, IFLAG, group_name(IDGR), NREF, i, 0, 0);
@@ -549,7 +549,7 @@ bool put_addressable_in_place(std::string_view routine, bool twin, std::string_v
     buf.N = N;
     buf.IP = static_cast<int32_t>(end);
     buf.direction = 2;
-    std::memcpy(node_data(X) + w, REC.data(), static_cast<size_t>(N) * 4);
+    copy_words(node_data(X) + w, REC.data(), N);
   } else if (!write_record_words(file, A, N, REC.data())) {
     refuse("     Error writing to addressable results file.", rf::ERR_WRITE_QIN);
     return true;
