@@ -196,6 +196,20 @@ bool read_link(int32_t file, int32_t A, int32_t& link) {
   return A > link_words && read_words(file, A - link_words, 1, &link);
 }
 
+namespace {
+
+// Whether directory entry b is the group IDGR on MD-file `file`.
+bool holds_group(int32_t b, int32_t file, std::string_view IDGR) {
+  const DGRDIR& d = results_layer.dir;
+  const std::string& stored = d.DGRNAM[static_cast<size_t>(b)];
+  if (d.entry[static_cast<size_t>(b)].IFTAB != file || stored.size() != 8) return false;
+  uint64_t have = 0;
+  std::memcpy(&have, stored.data(), 8);
+  return have == padded_key(IDGR);
+}
+
+}  // namespace
+
 bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
                               int32_t LENREC, int32_t& IFLAG) {
   DGRDIR& d = results_layer.dir;
@@ -206,16 +220,17 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   if (in < 1 || in > max_slots) return false;
   const std::string& form = slots.RFFORM[static_cast<size_t>(in)];
   if (form.size() != 6 || std::memcmp(form.data(), "VETRAK", 6) != 0) return false;
-  // The group of the last look-up, on the input file: the look-up's own first answer.
-  const int32_t b = d.ILSTIN;
-  if (b < 1 || b > max_groups) return false;
+  // The group of the last look-up on the input file (the look-up's own first
+  // answer), else the look-up itself, whose answer the general steps take.
+  int32_t b = d.ILSTIN;
+  if (b < 1 || b > max_groups || !holds_group(b, slots.NUMSL[static_cast<size_t>(in)], IDGR)) {
+    int32_t IND = 0, nref = 0, irec = 0, look = 0;
+    IDGR73(IDGR, IND, nref, irec, look);
+    if (IND <= 0) return false;
+    b = entry_of_index(IND);
+  }
   DirectoryEntry& e = d.entry[static_cast<size_t>(b)];
-  const int32_t file = slots.NUMSL[static_cast<size_t>(in)];
-  const std::string& stored = d.DGRNAM[static_cast<size_t>(b)];
-  if (e.IFTAB != file || stored.size() != 8) return false;
-  uint64_t have = 0;
-  std::memcpy(&have, stored.data(), 8);
-  if (have != padded_key(IDGR)) return false;
+  const int32_t file = e.IFTAB;
   const int32_t NREF = e.NRTAB % 10, IREC = (e.NRTAB % 100) / 10;
   if (NREF < 0 || NREF > 1 || IREC == 5 || e.IATAB >= 1) return false;
   // The next slot that holds a record, among the table words read ahead.
@@ -479,16 +494,18 @@ bool put_addressable_in_place(std::string_view routine, bool twin, std::string_v
   if (out < 1 || out > max_slots) return false;
   const std::string& form = slots.RFFORM[static_cast<size_t>(out)];
   if (form.size() != 6 || std::memcmp(form.data(), "VETRAK", 6) != 0) return false;
-  // The group of the last look-up on the output file, its table in memory.
-  const int32_t b = d.ILSTOU;
-  if (b < 1 || b > max_groups) return false;
-  DirectoryEntry& e = d.entry[static_cast<size_t>(b)];
+  // The group of the last look-up on the output file, else the look-up
+  // itself, whose answer the general steps take; its table in memory.
   const int32_t file = slots.NUMSL[static_cast<size_t>(out)];
-  const std::string& stored = d.DGRNAM[static_cast<size_t>(b)];
-  if (e.IFTAB != file || stored.size() != 8) return false;
-  uint64_t have = 0;
-  std::memcpy(&have, stored.data(), 8);
-  if (have != padded_key(IDGR)) return false;
+  int32_t b = d.ILSTOU;
+  if (b < 1 || b > max_groups || !holds_group(b, file, IDGR)) {
+    int32_t IND = 0, nref = 0, irec = 0, look = 0;
+    IDGO73(IDGR, IND, nref, irec, look);
+    if (IND <= 0) return false;
+    b = entry_of_index(IND);
+  }
+  DirectoryEntry& e = d.entry[static_cast<size_t>(b)];
+  if (e.IFTAB != file) return false;
   const int32_t NREF = e.NRTAB % 10, IREC = (e.NRTAB % 100) / 10;
   if (NREF != 1 || IREC == 5 || e.NWALL != -1 || e.IATAB < 1 || e.NRTAB / 100 >= 2) return false;
   const int32_t given =
