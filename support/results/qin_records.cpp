@@ -199,7 +199,7 @@ bool read_link(int32_t file, int32_t A, int32_t& link) {
 namespace {
 
 // Whether directory entry b is the group IDGR on MD-file `file`.
-bool holds_group(int32_t b, int32_t file, std::string_view IDGR) {
+[[gnu::always_inline]] inline bool holds_group(int32_t b, int32_t file, std::string_view IDGR) {
   const DGRDIR& d = results_layer.dir;
   const std::string& stored = d.DGRNAM[static_cast<size_t>(b)];
   if (d.entry[static_cast<size_t>(b)].IFTAB != file || stored.size() != 8) return false;
