@@ -1,6 +1,9 @@
 // Results databases: pointer tables on the file and in memory, their header
 // forms and limits, superelement selection, walks and chains.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <random>
@@ -188,6 +191,42 @@ TEST_F(Database, AKeptDatabaseIsCommittedOnceAtItsCloseAndAScratchOneNever) {
   ASSERT_EQ(put("GCOORD", {5, 1, 3, 4, 5}), 0);
   finish(7302);
   EXPECT_EQ(platform::word_file_state.commits - before, 1);
+}
+
+// Sectors written back in one gathered write: when that write fails, the
+// buffers are written one at a time and the first failure is reported as a
+// write of one buffer reports it, once.
+TEST_F(Database, AFailedWriteBackIsReportedAsTheWriteOfOneBuffer) {
+  create();
+  for (int32_t n = 1; n <= 900; ++n) ASSERT_EQ(put("GCOORD", {5, float(n), 1, 2, 3}), 0);
+  // The database's descriptor made one that refuses writes, for the flush.
+  const int32_t E = entry_of(1);
+  const int32_t handle = W(W(E + pkt::INDF) + ue::IUIDNT);
+  const int kept = ::dup(handle);
+  const int refusing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(kept, 0);
+  ASSERT_EQ(::dup2(refusing, handle), handle);
+  FLSH02(1);
+  const int32_t ierr = dhs.safe.IERR;
+  ASSERT_EQ(::dup2(kept, handle), handle);
+  ::close(kept);
+  ::close(refusing);
+  EXPECT_EQ(ierr, -2);
+  const std::string text = messages();
+  size_t reports = 0;
+  for (size_t at = text.find("Error detected in IOUT00"); at != std::string::npos;
+       at = text.find("Error detected in IOUT00", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 1u) << text;
+  EXPECT_NE(text.find(" *** ERROR RETURN FROM FLSH02 ***"), std::string::npos) << text;
+  // With the descriptor back, the same buffers are written and the file closes whole.
+  dhs.safe.IERR = 0;
+  finish();
+  reopen();
+  int32_t iref = 0, flag = 0;
+  CSEL73(iref, flag);
+  EXPECT_EQ(walk("GCOORD", 0).size(), 100u);  // the walk helper stops at 100
+  CLOS73(0, flag);
 }
 
 TEST_F(Database, TheTwoHundredAndFirstGroupIsRefused) {
