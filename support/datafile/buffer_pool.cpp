@@ -301,20 +301,6 @@ void move_to_head(int32_t E, int32_t X) {
   link_head(E, X);
 }
 
-// The buffer of sector LAD of file E when it is one of the two most recently
-// used of E's chain (a walk that reads a table and its records turns between
-// two sectors), moved to the head as IBTS02 would; 0 otherwise. It spares the
-// hashing table's search on most transfers.
-int32_t recent_buffer(int32_t E, int64_t LAD) {
-  const int32_t X1 = fwd(E);
-  if (X1 <= 0 || X1 == E) return 0;
-  if (holds(X1, E, LAD)) return X1;
-  const int32_t X2 = fwd(X1);
-  if (X2 <= 0 || X2 == E || !holds(X2, E, LAD)) return 0;
-  move_to_head(E, X2);
-  return X2;
-}
-
 // The buffer holding sector LAD of file E, moved to the head of E's chain;
 // 0 when the pool does not hold it (no read, no eviction).
 int32_t pooled_sector(int32_t E, int64_t LAD) {

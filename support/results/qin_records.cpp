@@ -240,9 +240,11 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
     ++i;
     const int64_t T = int64_t{e.IPTAB} + i;
     if (i < 1 || i > e.NWTAB || T < 1 || T > INT32_MAX) return false;
-    if (!number_read_ahead(file, static_cast<int32_t>(T), A)) return false;
+    if (!number_read_ahead(file, static_cast<int32_t>(T), A) &&
+        !read_ahead_number(file, static_cast<int32_t>(T), A))
+      return false;
   }
-  // The record, when it lies in the sector of the file's last transfer.
+  // The record, when it lies in one of the two sectors of the file's last transfers.
   if (file < 1 || file > dhs.fil.NMDF || slot_swapped(file)) return false;
   const int32_t E = entry_of(file);
   const int32_t nwr = dhs.fil.NWR;
@@ -251,7 +253,8 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   const int64_t mrc = W(E + pkt::MRC);
   const int64_t ip = int64_t{A} - 1;
   const int64_t w = (nwr & (nwr - 1)) == 0 ? (ip & (nwr - 1)) : ip % nwr;
-  const int32_t X = head_buffer_holding(E, ip - w);
+  if (mrc - ip < 1) return false;
+  const int32_t X = recent_buffer(E, ip - w);
   if (X == 0) return false;
   const int64_t n = std::min<int64_t>({std::max(LENREC, 1), mrc - ip, nwr - w});
   if (n < 1) return false;
@@ -542,7 +545,7 @@ bool put_addressable_in_place(std::string_view routine, bool twin, std::string_v
   int32_t N = std::min(given, NREC);
   if (NREC < given) IFLAG = rf::RECORD_CUT;
   N = std::max(N, 0);
-  // The words straight into the sector of the file's last transfer, as
+  // The words straight into a sector of the file's last transfers, as
   // write_record_words puts them there; the general transfer otherwise.
   const int32_t E = entry_of(file);
   const int32_t nwr = dhs.fil.NWR;
@@ -552,7 +555,7 @@ bool put_addressable_in_place(std::string_view routine, bool twin, std::string_v
   const int32_t X = nwr >= 1 && N >= 1 && s.IERR >= 0 && s.IPSWMD <= 0 && !dhs.buf.LASY &&
                             W(E + pkt::SECTOR) > 0 && W(E + pkt::KMAX) > 0 &&
                             at + N <= W(E + pkt::KMAX) && W(E + pkt::PENDING) == 0 && w + N <= nwr
-                        ? head_buffer_holding(E, at - w)
+                        ? recent_buffer(E, at - w)
                         : 0;
   if (X != 0) {
     forget_read_ahead();
