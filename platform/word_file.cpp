@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,51 @@ void ReadWriteWords(int32_t handle, int32_t operation, int64_t offset, int64_t c
     }
   }
   done = static_cast<int64_t>(moved / 4);
+}
+
+void WriteWordsGathered(int32_t handle, int64_t offset, const WordPiece* pieces, int64_t count,
+                        int32_t& error, int64_t& done) {
+  error = 0;
+  done = 0;
+  if (offset < 0 || offset > INT64_MAX / 4 || count < 0) {
+    error = EINVAL;
+    done = -1;
+    return;
+  }
+  std::vector<iovec> v;
+  v.reserve(static_cast<size_t>(count));
+  int64_t bytes = 0;
+  for (int64_t k = 0; k < count; ++k) {
+    const int64_t n = std::max<int64_t>(pieces[k].count, 0) * 4;
+    if (n == 0) continue;
+    v.push_back(iovec{const_cast<void*>(pieces[k].words), static_cast<size_t>(n)});
+    bytes += n;
+  }
+  const int64_t max_pieces = std::max<long>(1, ::sysconf(_SC_IOV_MAX));
+  size_t first = 0;
+  int64_t moved = 0;
+  while (first < v.size()) {
+    const int pieces_now =
+        static_cast<int>(std::min<int64_t>(max_pieces, static_cast<int64_t>(v.size() - first)));
+    const ssize_t n =
+        ::pwritev(handle, v.data() + first, pieces_now, static_cast<off_t>(offset * 4 + moved));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      done = -1;
+      return;
+    }
+    if (n == 0) break;  // nothing taken
+    moved += n;
+    // Past the pieces written whole; a piece written in part goes on from its rest.
+    size_t left = static_cast<size_t>(n);
+    while (first < v.size() && left >= v[first].iov_len) left -= v[first++].iov_len;
+    if (left > 0) {
+      v[first].iov_base = static_cast<char*>(v[first].iov_base) + left;
+      v[first].iov_len -= left;
+    }
+  }
+  done = std::min(moved, bytes) / 4;
 }
 
 void SetSwapFlag(int32_t handle, int32_t flag) {

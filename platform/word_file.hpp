@@ -53,6 +53,20 @@ void OpenFd(int32_t mode, int32_t& error, int32_t& handle, int64_t& size, std::s
 void ReadWriteWords(int32_t handle, int32_t operation, int64_t offset, int64_t count,
                     void* buffer, int32_t& error, int64_t& done);
 
+// One piece of a gathered write: count words from words.
+struct WordPiece {
+  const void* words;
+  int64_t count;
+};
+
+// Writes the pieces one after the other from word offset `offset` on, in as
+// few system calls as the system takes (a run of sectors written back at
+// once costs one call instead of one a sector). A write cut short is
+// continued until done or an error.
+// [out] done: whole words written, or -1 with error = errno on failure.
+void WriteWordsGathered(int32_t handle, int64_t offset, const WordPiece* pieces, int64_t count,
+                        int32_t& error, int64_t& done);
+
 // Stores the swap flag (0 or 1) that ReadWriteWords tests for the handle.
 void SetSwapFlag(int32_t handle, int32_t flag);
 

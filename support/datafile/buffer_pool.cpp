@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/memory.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -300,20 +301,6 @@ void move_to_head(int32_t E, int32_t X) {
   link_head(E, X);
 }
 
-// The buffer of sector LAD of file E when it is one of the two most recently
-// used of E's chain (a walk that reads a table and its records turns between
-// two sectors), moved to the head as IBTS02 would; 0 otherwise. It spares the
-// hashing table's search on most transfers.
-int32_t recent_buffer(int32_t E, int64_t LAD) {
-  const int32_t X1 = fwd(E);
-  if (X1 <= 0 || X1 == E) return 0;
-  if (holds(X1, E, LAD)) return X1;
-  const int32_t X2 = fwd(X1);
-  if (X2 <= 0 || X2 == E || !holds(X2, E, LAD)) return 0;
-  move_to_head(E, X2);
-  return X2;
-}
-
 // The buffer holding sector LAD of file E, moved to the head of E's chain;
 // 0 when the pool does not hold it (no read, no eviction).
 int32_t pooled_sector(int32_t E, int64_t LAD) {
@@ -588,7 +575,48 @@ void HCHK02() {
   if (dhs.safe.IPSWMD > 0) dhs_print("LEAVING HCHK02 : NW=" + I(0, 5));
 }
 
+namespace {
+
+// The modified buffers of file E's chain that hold adjacent sectors written
+// back in runs, one gathered write a run, and marked clean: the file's words
+// are those the writes of one buffer at a time give, in a fraction of the
+// system calls. A buffer alone, and every buffer of a run whose write
+// failed, stays modified for the caller's own writes, which report a
+// failure. Nothing is written while the chain is damaged.
+void write_back_runs(int32_t E) {
+  const int32_t nwr = dhs.fil.NWR;
+  if (nwr < 1) return;
+  std::vector<int32_t> dirty;
+  int32_t count = 0;
+  for (int32_t b = fwd(E); b != E && b > 0; b = fwd(b)) {
+    if (++count > dhs.fil.NBUF) return;
+    if (node_owner(b) > 0) dirty.push_back(b);
+  }
+  if (dirty.size() < 2) return;
+  std::sort(dirty.begin(), dirty.end(),
+            [](int32_t a, int32_t b) { return node_lad(a) < node_lad(b); });
+  const int32_t indf = pk(E, pkt::INDF);
+  std::vector<const int32_t*> blocks;
+  for (size_t first = 0; first < dirty.size();) {
+    size_t end = first + 1;
+    while (end < dirty.size() &&
+           int64_t{node_lad(dirty[end])} == int64_t{node_lad(dirty[end - 1])} + nwr)
+      ++end;
+    if (end - first >= 2) {
+      blocks.clear();
+      for (size_t k = first; k < end; ++k) blocks.push_back(node_data(dirty[k]));
+      const int32_t n = static_cast<int32_t>(end - first);
+      if (write_blocks(indf, blocks.data(), n, nwr, node_lad(dirty[first])) == int64_t{n} * nwr)
+        for (size_t k = first; k < end; ++k) node_owner(dirty[k]) = -E;
+    }
+    first = end;
+  }
+}
+
+}  // namespace
+
 bool write_back_chain(int32_t E, int32_t& status) {
+  write_back_runs(E);
   int32_t count = 0;
   for (int32_t b = fwd(E); b != E && b > 0; b = fwd(b)) {
     if (++count > dhs.fil.NBUF) {
@@ -609,6 +637,7 @@ bool write_back_chain(int32_t E, int32_t& status) {
 }
 
 int32_t release_chain(int32_t E, int32_t& status) {
+  write_back_runs(E);
   int32_t count = 0;
   const int32_t H = dhs.fil.HTAB;
   while (fwd(E) != E && fwd(E) > 0) {

@@ -103,6 +103,24 @@ inline int32_t* node_data(int32_t X) {
 void unlink_node(int32_t X);
 void link_head(int32_t H, int32_t X);
 void link_tail(int32_t H, int32_t X);
+// The buffer of sector LAD of file E when it is one of the two most recently
+// used of E's chain (a walk that reads a table and its records turns between
+// two sectors), moved to the head as IBTS02 would; 0 otherwise. It spares the
+// hashing table's search on most transfers.
+[[gnu::always_inline]] inline int32_t recent_buffer(int32_t E, int64_t LAD) {
+  auto holds = [&](int32_t X) {
+    const int32_t owner = X > 0 && X != E ? node_owner(X) : 0;
+    return (owner == E || owner == -E) && node_lad(X) == LAD;
+  };
+  const int32_t X1 = W(E);
+  if (X1 <= 0 || X1 == E) return 0;
+  if (holds(X1)) return X1;
+  const int32_t X2 = W(X1);
+  if (!holds(X2)) return 0;
+  unlink_node(X2);
+  link_head(E, X2);
+  return X2;
+}
 // Stamps the buffer with the access clock and advances the clock.
 inline void stamp(int32_t X) {
   node_stamp(X) = dhs.buf.IACCL;

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/datafile/dhs_state.hpp"
+
 namespace tavik::support {
 
 // Status codes of the catalogue (ISTAT in) and of MAOP02.
@@ -49,6 +51,10 @@ int32_t DAOP00(std::string_view CNAME, int32_t ISTAT);
 // BYTFLG: IOP 0 returns the byte-order state of unit slot ISLOT (1..100;
 // 0 outside); another IOP stores it as the state and returns it.
 int32_t BYTFLG(int32_t IOP, int32_t ISLOT);
+// BYTFLG(0, ISLOT) without the call: whether slot ISLOT reads swapped words.
+inline bool slot_swapped(int32_t ISLOT) {
+  return ISLOT >= 1 && ISLOT <= 100 && dhs.byte_order[static_cast<size_t>(ISLOT - 1)] > 0;
+}
 // SWPTXT: on a swapped slot reverses the bytes of words 2 ... n of the
 // packed text ITXT (n = header mod 256) and returns n; 0 on a native slot,
 // n itself when n < 2, and 0 (nothing turned) when n exceeds the words held

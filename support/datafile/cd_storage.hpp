@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "support/datafile/buffer_pool.hpp"
 #include "support/datafile/dhs_state.hpp"
 
 namespace tavik::support {
@@ -46,6 +47,32 @@ inline int32_t cd_descriptor(int32_t j) {
 }
 inline int32_t cd_last_pointer(int32_t j) {
   return W(cd_descriptor(j) + 1);
+}
+
+// NCDW01 of the one word `value` at pointer IP of CD-array IARR when it
+// falls in the block at the head of the array's chain (a table filled slot
+// by slot stays in one block) and nothing is traced: the same words and
+// state, IP advanced. False, with nothing changed, when NCDW01 is needed.
+[[gnu::always_inline]] inline bool cd_word_to_head_block(int32_t IARR, int32_t& IP, int32_t value) {
+  const SAFE& s = dhs.safe;
+  if (s.IERR != 0 || s.IPSWCD > 0 || dhs.fil.NCDF != 2 || IARR < 1 || IARR > dhs.cd.NCDAD || IP < 1)
+    return false;
+  const int32_t D = cd_descriptor(IARR);
+  const int32_t X = W(D);
+  if (X == D || X <= 0) return false;
+  int32_t* d = node_data(X);
+  const int64_t off = static_cast<int64_t>(IP) - d[0];
+  if (off < 0 || off + 1 > dhs.fil.NWR - 3) return false;
+  d[3 + off] = value;
+  node_owner(X) = dhs.cd.IPCDF;
+  if (node_stamp(X) != dhs.buf.IACCL) {
+    ++dhs.buf.IACCL;
+    node_stamp(X) = dhs.buf.IACCL;
+  }
+  ++IP;
+  if (IP - 1 > W(D + 1)) W(D + 1) = IP - 1;
+  dhs.buf.direction = 2;
+  return true;
 }
 
 }  // namespace tavik::support

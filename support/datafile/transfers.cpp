@@ -148,6 +148,28 @@ int32_t IOUT00(int32_t index, int32_t NW, int32_t* A, int64_t IPT, int32_t INDC)
   return block_transfer(std::abs(index), index > 0, NW, A, IPT, INDC);
 }
 
+int64_t write_blocks(int32_t INDU, const int32_t* const* blocks, int32_t n, int32_t NW,
+                     int64_t IPT) {
+  if (INDU <= 0 || n < 1 || NW < 1) return -1;
+  const int32_t nws = W(INDU + ue::NWS);
+  if (nws < 1 || IPT % nws != 0 || NW % nws != 0) return -1;
+  std::vector<platform::WordPiece> pieces(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) pieces[static_cast<size_t>(k)] = {blocks[k], NW};
+  const int64_t total = static_cast<int64_t>(n) * NW;
+  int32_t error = 0;
+  int64_t done = 0;
+  platform::WriteWordsGathered(W(INDU + ue::IUIDNT), IPT, pieces.data(), n, error, done);
+  if (error != 0 || done != total) return -1;
+  if (W(INDU + ue::NWASY) >= 0) W(INDU + ue::NWASY) += static_cast<int32_t>(total);
+  const int64_t reach = IPT + total;
+  const int32_t mxphys = W(INDU + ue::MXPHYS);
+  if (mxphys < 0 && -static_cast<int64_t>(mxphys) < reach)
+    W(INDU + ue::MXPHYS) = static_cast<int32_t>(-reach);
+  else if (mxphys >= 0 && mxphys < reach)
+    W(INDU + ue::MXPHYS) = static_cast<int32_t>(reach);
+  return total;
+}
+
 int32_t ITPI00(int32_t index, int32_t* A) { return record_transfer(std::abs(index), index < 0, A); }
 int32_t ITPO00(int32_t index, int32_t* A) { return record_transfer(std::abs(index), index > 0, A); }
 

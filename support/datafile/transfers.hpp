@@ -21,6 +21,14 @@ namespace tavik::support {
 // value from the word layer.
 int32_t IINP00(int32_t index, int32_t NW, int32_t* A, int64_t IPT, int32_t INDC);
 int32_t IOUT00(int32_t index, int32_t NW, int32_t* A, int64_t IPT, int32_t INDC);
+// IOUT00 of n blocks of NW words each (NW a multiple of the entry's block
+// length), laid end to end on the direct file of unit entry INDU from the
+// 0-based word address IPT, in one gathered write: the same file words and
+// unit-entry bookkeeping as the n calls. Result n * NW, or -1 when the write
+// failed or fell short (nothing reported; the caller writes the blocks one
+// at a time, which reports the failure).
+int64_t write_blocks(int32_t INDU, const int32_t* const* blocks, int32_t n, int32_t NW,
+                     int64_t IPT);
 
 // Records of NWS words on the sequential unit of a unit entry: ITPI00 reads
 // the next record (index >= 0) or writes one (index < 0); ITPO00 the same

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/datafile/accounts.hpp"
+#include "support/datafile/buffer_pool.hpp"
 #include "support/datafile/catalogue.hpp"
 #include "support/datafile/cd_storage.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -193,6 +194,89 @@ bool read_piece(std::string_view name, int32_t file, int64_t A, int32_t NWG, int
 bool read_link(int32_t file, int32_t A, int32_t& link) {
   link = 0;
   return A > link_words && read_words(file, A - link_words, 1, &link);
+}
+
+namespace {
+
+// Whether directory entry b is the group IDGR on MD-file `file`.
+[[gnu::always_inline]] inline bool holds_group(int32_t b, int32_t file, std::string_view IDGR) {
+  const DGRDIR& d = results_layer.dir;
+  const std::string& stored = d.DGRNAM[static_cast<size_t>(b)];
+  if (d.entry[static_cast<size_t>(b)].IFTAB != file || stored.size() != 8) return false;
+  uint64_t have = 0;
+  std::memcpy(&have, stored.data(), 8);
+  return have == padded_key(IDGR);
+}
+
+}  // namespace
+
+bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
+                              int32_t LENREC, int32_t& IFLAG) {
+  DGRDIR& d = results_layer.dir;
+  const ResultSlots& slots = results_layer.slots;
+  const SAFE& s = dhs.safe;
+  if (d.IPRSW >= 4 || s.IERR < 0 || s.IPSWMD > 0 || dhs.buf.LASY) return false;
+  const int32_t in = slots.ISLIN;
+  if (in < 1 || in > max_slots) return false;
+  const std::string& form = slots.RFFORM[static_cast<size_t>(in)];
+  if (form.size() != 6 || std::memcmp(form.data(), "VETRAK", 6) != 0) return false;
+  // The group of the last look-up on the input file (the look-up's own first
+  // answer), else the look-up itself, whose answer the general steps take.
+  int32_t b = d.ILSTIN;
+  if (b < 1 || b > max_groups || !holds_group(b, slots.NUMSL[static_cast<size_t>(in)], IDGR)) {
+    int32_t IND = 0, nref = 0, irec = 0, look = 0;
+    IDGR73(IDGR, IND, nref, irec, look);
+    if (IND <= 0) return false;
+    b = entry_of_index(IND);
+  }
+  DirectoryEntry& e = d.entry[static_cast<size_t>(b)];
+  const int32_t file = e.IFTAB;
+  const int32_t NREF = e.NRTAB % 10, IREC = (e.NRTAB % 100) / 10;
+  if (NREF < 0 || NREF > 1 || IREC == 5 || e.IATAB >= 1) return false;
+  // The next slot that holds a record, among the table words read ahead.
+  int64_t i = e.IDSEQ;
+  int32_t A = 0;
+  while (A <= 0) {
+    ++i;
+    const int64_t T = int64_t{e.IPTAB} + i;
+    if (i < 1 || i > e.NWTAB || T < 1 || T > INT32_MAX) return false;
+    if (!number_read_ahead(file, static_cast<int32_t>(T), A) &&
+        !read_ahead_number(file, static_cast<int32_t>(T), A))
+      return false;
+  }
+  // The record, when it lies in one of the two sectors of the file's last transfers.
+  if (file < 1 || file > dhs.fil.NMDF || slot_swapped(file)) return false;
+  const int32_t E = entry_of(file);
+  const int32_t nwr = dhs.fil.NWR;
+  if (W(E + pkt::SECTOR) <= 0 || W(E + pkt::KMAX) == 0 || W(E + pkt::PENDING) != 0 || nwr < 1)
+    return false;
+  const int64_t mrc = W(E + pkt::MRC);
+  const int64_t ip = int64_t{A} - 1;
+  const int64_t w = (nwr & (nwr - 1)) == 0 ? (ip & (nwr - 1)) : ip % nwr;
+  if (mrc - ip < 1) return false;
+  const int32_t X = recent_buffer(E, ip - w);
+  if (X == 0) return false;
+  const int64_t n = std::min<int64_t>({std::max(LENREC, 1), mrc - ip, nwr - w});
+  if (n < 1) return false;
+  const int32_t* words = node_data(X) + w;
+  const int32_t NWG = nearest(std::bit_cast<float>(words[0]));
+  if (NWG < 1 || ip + NWG > mrc) return false;
+  const int32_t delivered = std::min(NWG, LENREC);
+  if (delivered > n) return false;
+  // What the transfer from the pool leaves: its trace state and the stamp.
+  DHSBUF& buf = dhs.buf;
+  buf.OP = 2;
+  buf.INDX = E;
+  buf.N = static_cast<int32_t>(n);
+  buf.IP = static_cast<int32_t>(ip + n);
+  stamp(X);
+  buf.direction = 2;
+  copy_words(REC.data(), words, delivered);
+  e.IDSEQ = static_cast<int32_t>(i);
+  e.last_record = A;
+  NWR = delivered;
+  IFLAG = NWG > LENREC ? rf::RECORD_CUT : 0;
+  return true;
 }
 
 void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,
@@ -401,6 +485,98 @@ void put_error_return(std::string_view routine, int32_t flag, const std::string&
 }
 
 }  // namespace
+
+bool put_addressable_in_place(std::string_view routine, bool twin, std::string_view IDGR,
+                              int32_t NWG, std::span<const float> REC, int32_t& NREC,
+                              int32_t& IFLAG) {
+  DGRDIR& d = results_layer.dir;
+  const ResultSlots& slots = results_layer.slots;
+  const SAFE& s = dhs.safe;
+  if (d.IPRSW > 3 || s.IERR != 0 || s.IPSWCD > 0) return false;
+  const int32_t out = slots.ISLOUT;
+  if (out < 1 || out > max_slots) return false;
+  const std::string& form = slots.RFFORM[static_cast<size_t>(out)];
+  if (form.size() != 6 || std::memcmp(form.data(), "VETRAK", 6) != 0) return false;
+  // The group of the last look-up on the output file, else the look-up
+  // itself, whose answer the general steps take; its table in memory.
+  const int32_t file = slots.NUMSL[static_cast<size_t>(out)];
+  int32_t b = d.ILSTOU;
+  if (b < 1 || b > max_groups || !holds_group(b, file, IDGR)) {
+    int32_t IND = 0, nref = 0, irec = 0, look = 0;
+    IDGO73(IDGR, IND, nref, irec, look);
+    if (IND <= 0) return false;
+    b = entry_of_index(IND);
+  }
+  DirectoryEntry& e = d.entry[static_cast<size_t>(b)];
+  if (e.IFTAB != file) return false;
+  const int32_t NREF = e.NRTAB % 10, IREC = (e.NRTAB % 100) / 10;
+  if (NREF != 1 || IREC == 5 || e.NWALL != -1 || e.IATAB < 1 || e.NRTAB / 100 >= 2) return false;
+  const int32_t given =
+      static_cast<int32_t>(std::min<int64_t>(std::max(NWG, 0), static_cast<int64_t>(REC.size())));
+  auto word = [&](int32_t n) { return n <= given ? REC[static_cast<size_t>(n - 1)] : 0.0f; };
+  if (twin && word(1) < 0.0f) return false;
+  const int32_t whole = std::max(nearest(word(1)), NWG);
+  // The next reference of the table, its slot the next word of the array.
+  const int32_t i = nearest(IREC == 3 ? word(3) : word(2));
+  const int64_t S = int64_t{e.IPTAB} + i;
+  if (whole < 1 || i < 1 || int64_t{i} != int64_t{e.NWTAB} + 1 || S < 1 || S > INT32_MAX)
+    return false;
+  // The record's words from the group's current chunk of the file.
+  ChunkPool& c = dhs.chunks;
+  if (c.file != file || file < 1 || file > dhs.fil.NMDF || W(entry_of(file) + pkt::KMAX) == 0)
+    return false;
+  if (c.NCH < 1 || whole >= c.CS || c.LEFT[0] < whole || c.START[0] < 1) return false;
+  e.NWTAB = i;
+  e.IDSEQ = i;
+  e.IPSEQ = static_cast<int32_t>(S);
+  const int32_t A = c.START[0];
+  c.START[0] += whole;
+  c.LEFT[0] -= whole;
+  int32_t ip = static_cast<int32_t>(S);
+  if (!cd_word_to_head_block(e.IATAB, ip, A)) NCDW01(e.IATAB, ip, 1, &A);
+  auto refuse = [&](std::string_view what, int32_t flag) {
+    IFLAG = write_failure(what, flag);
+    put_error_return(routine, IFLAG, group_name(IDGR), NREF, i, 0, 0);
+  };
+  if (s.IERR < 0) {
+    refuse("     Error writing to pointer table.", rf::ERR_WRITE_TABLE);
+    return true;
+  }
+  int32_t N = std::min(given, NREC);
+  if (NREC < given) IFLAG = rf::RECORD_CUT;
+  N = std::max(N, 0);
+  // The words straight into a sector of the file's last transfers, as
+  // write_record_words puts them there; the general transfer otherwise.
+  const int32_t E = entry_of(file);
+  const int32_t nwr = dhs.fil.NWR;
+  const int64_t at = int64_t{A} - 1;
+  const int64_t w =
+      nwr >= 1 && (nwr & (nwr - 1)) == 0 ? (at & (nwr - 1)) : (nwr >= 1 ? at % nwr : 0);
+  const int32_t X = nwr >= 1 && N >= 1 && s.IERR >= 0 && s.IPSWMD <= 0 && !dhs.buf.LASY &&
+                            W(E + pkt::SECTOR) > 0 && W(E + pkt::KMAX) > 0 &&
+                            at + N <= W(E + pkt::KMAX) && W(E + pkt::PENDING) == 0 && w + N <= nwr
+                        ? recent_buffer(E, at - w)
+                        : 0;
+  if (X != 0) {
+    forget_read_ahead();
+    DHSBUF& buf = dhs.buf;
+    buf.OP = 1;
+    buf.INDX = E;
+    node_owner(X) = E;
+    stamp(X);
+    const int64_t end = at + N;
+    if (end > W(E + pkt::MRC)) W(E + pkt::MRC) = static_cast<int32_t>(end);
+    buf.N = N;
+    buf.IP = static_cast<int32_t>(end);
+    buf.direction = 2;
+    copy_words(node_data(X) + w, REC.data(), N);
+  } else if (!write_record_words(file, A, N, REC.data())) {
+    refuse("     Error writing to addressable results file.", rf::ERR_WRITE_QIN);
+    return true;
+  }
+  NREC = N;
+  return true;
+}
 
 void put_addressable(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
                      std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {

@@ -10,9 +10,26 @@ namespace tavik::support {
 
 void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,
                      std::span<float> REC, int32_t LENREC, int32_t& IFLAG);
+// GREC73's next record of a group on an addressable input slot, when the
+// walk finds its table word among the words read ahead (or read ahead from
+// a pooled sector) and the record whole in one of the two sectors of the
+// file's last transfers, with nothing to print: the same words, flags and
+// state as get_addressable, without its steps. False otherwise, having done
+// no more than get_addressable's own first steps (the look-up, the words
+// read ahead), and get_addressable is asked.
+bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
+                              int32_t LENREC, int32_t& IFLAG);
 void get_more_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,
                           std::span<const int32_t> IREF, int32_t NREF, int32_t IPT,
                           std::span<float> REC, int32_t LENREC, int32_t& IFLAG);
+// PRES73's record of a group on an addressable output slot when it takes
+// the next reference of a one-reference table kept in memory and its words
+// come from the group's current chunk: the same file words, table, flags and
+// state as put_addressable, without its steps. False otherwise, having done
+// no more than put_addressable's own look-up, and put_addressable is asked.
+bool put_addressable_in_place(std::string_view routine, bool twin, std::string_view IDGR,
+                              int32_t NWG, std::span<const float> REC, int32_t& NREC,
+                              int32_t& IFLAG);
 void put_addressable(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
                      std::span<const float> REC, int32_t& NREC, int32_t& IFLAG);
 void put_more_addressable(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,8 +59,20 @@ inline int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int6
 // The lines of a corrupted table: the name and the eight header words.
 void report_corrupted(std::string_view name, const DirectoryEntry& e);
 
+// n words of a record from src to dst: a record of a few words word by word
+// (the library's copy costs more than the words themselves), longer ones whole.
+[[gnu::always_inline]] inline void copy_words(void* dst, const void* src, int64_t n) {
+  if (n > 8) {
+    std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+    return;
+  }
+  auto* d = static_cast<unsigned char*>(dst);
+  const auto* s = static_cast<const unsigned char*>(src);
+  for (int64_t k = 0; k < n; ++k) std::memcpy(d + 4 * k, s + 4 * k, 4);
+}
+
 // Rounds a record word to the nearest integer, saturating.
-inline int32_t nearest(float v) {
+[[gnu::always_inline]] inline int32_t nearest(float v) {
   if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : (v < 0 ? -2000000000 : 0);
   // Halves away from zero, as lround, from the number's bits: the integer
   // part of the magnitude plus the bit of one half (no conversions, whose
@@ -79,6 +92,5 @@ inline int32_t nearest(float v) {
   const int32_t n = static_cast<int32_t>(r);
   return (b >> 31) != 0 ? -n : n;
 }
-
 
 }  // namespace tavik::support

@@ -1,6 +1,9 @@
 // Results databases: pointer tables on the file and in memory, their header
 // forms and limits, superelement selection, walks and chains.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <random>
@@ -188,6 +191,42 @@ TEST_F(Database, AKeptDatabaseIsCommittedOnceAtItsCloseAndAScratchOneNever) {
   ASSERT_EQ(put("GCOORD", {5, 1, 3, 4, 5}), 0);
   finish(7302);
   EXPECT_EQ(platform::word_file_state.commits - before, 1);
+}
+
+// Sectors written back in one gathered write: when that write fails, the
+// buffers are written one at a time and the first failure is reported as a
+// write of one buffer reports it, once.
+TEST_F(Database, AFailedWriteBackIsReportedAsTheWriteOfOneBuffer) {
+  create();
+  for (int32_t n = 1; n <= 900; ++n) ASSERT_EQ(put("GCOORD", {5, float(n), 1, 2, 3}), 0);
+  // The database's descriptor made one that refuses writes, for the flush.
+  const int32_t E = entry_of(1);
+  const int32_t handle = W(W(E + pkt::INDF) + ue::IUIDNT);
+  const int kept = ::dup(handle);
+  const int refusing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(kept, 0);
+  ASSERT_EQ(::dup2(refusing, handle), handle);
+  FLSH02(1);
+  const int32_t ierr = dhs.safe.IERR;
+  ASSERT_EQ(::dup2(kept, handle), handle);
+  ::close(kept);
+  ::close(refusing);
+  EXPECT_EQ(ierr, -2);
+  const std::string text = messages();
+  size_t reports = 0;
+  for (size_t at = text.find("Error detected in IOUT00"); at != std::string::npos;
+       at = text.find("Error detected in IOUT00", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 1u) << text;
+  EXPECT_NE(text.find(" *** ERROR RETURN FROM FLSH02 ***"), std::string::npos) << text;
+  // With the descriptor back, the same buffers are written and the file closes whole.
+  dhs.safe.IERR = 0;
+  finish();
+  reopen();
+  int32_t iref = 0, flag = 0;
+  CSEL73(iref, flag);
+  EXPECT_EQ(walk("GCOORD", 0).size(), 100u);  // the walk helper stops at 100
+  CLOS73(0, flag);
 }
 
 TEST_F(Database, TheTwoHundredAndFirstGroupIsRefused) {
@@ -554,6 +593,98 @@ uint64_t file_digest(const std::string& file, size_t& size) {
 // the bytes it held before the write path was made quicker: tables under
 // construction grown over several sectors and completed, tables of two and
 // three references, chained records, records grown in place and moved.
+// Records put and walked straight through the buffer pool (the same group
+// record after record) against the general steps, which a print switch of 4
+// takes for every record: the same file bytes, flags and words, with groups
+// taking turns, a gap in the references, a record put twice, a record
+// longer than a chunk, records across sectors, cut records continued by
+// reference, a pool small enough to evict, and a reopen in mid-walk.
+TEST_F(Database, RecordsTakenStraightFromThePoolAreThoseOfTheGeneralSteps) {
+  auto restart = [&] {
+    dhs.safe.IERR = 0;
+    if (dhs.fil.HTAB > 0) MACL02(0);
+    dhs = DataHandling{};
+    results_layer = ResultsLayer{};
+    toolkit_registry = ToolkitRegistry{};
+    dhs.safe.IW = message_unit;
+    dhs.fil.LENGT = 20000;  // some fifteen buffers for the file and the tables in memory
+    start_database();
+  };
+  auto write = [&](bool general) {
+    restart();
+    create();
+    if (general) results_layer.dir.IPRSW = 4;
+    std::vector<int32_t> flags;
+    auto node = [&](int32_t n) {
+      const float x = static_cast<float>(n);
+      flags.push_back(put("GCOORD", {5, x, 0.5f * x, -x, 1.0f / x}));
+      std::vector<float> rec(9, x);
+      rec[0] = 9;
+      flags.push_back(put("GNODE", rec));  // filed under word 3
+    };
+    for (int32_t n = 1; n <= 1500; ++n) node(n);
+    for (int32_t n = 1600; n <= 2400; ++n) node(n);
+    flags.push_back(put("GCOORD", {5, 7, 0, 0, 0}));
+    std::vector<float> longer(1100, 3.0f);
+    longer[0] = 1100;
+    longer[1] = 2401;
+    flags.push_back(put("GCOORD", longer));
+    for (int32_t n = 2402; n <= 2600; ++n) flags.push_back(put("GCOORD", {5, float(n), 1, 2, 3}));
+    finish();
+    return flags;
+  };
+  auto read = [&](bool general) {
+    std::vector<Record> out;
+    int32_t iref = 0, flag = 0;
+    reopen();
+    CSEL73(iref, flag);
+    EXPECT_EQ(flag, 0) << messages();
+    if (general) results_layer.dir.IPRSW = 4;
+    auto next = [&](const std::string& name, int32_t lenrec) {
+      std::string n = name;
+      std::vector<float> rec(static_cast<size_t>(lenrec));
+      int32_t nwr = 0;
+      GREC73(n, nwr, rec, lenrec, flag);
+      out.push_back({name, std::vector<float>(rec.begin(), rec.begin() + std::max(nwr, 0)), flag});
+      return flag;
+    };
+    for (int32_t k = 0; k < 1000; ++k) {
+      next("GCOORD", 8);
+      next("GNODE", k % 7 == 0 ? 3 : 16);
+    }
+    // A cut record continued by reference moves the walk to it.
+    std::vector<float> rest(16);
+    int32_t nwr = 0, lenrec = 16;
+    std::string gnode = "GNODE";
+    GREM73(gnode, nwr, std::vector<int32_t>{1700}, 1, 4, rest, lenrec, flag);
+    out.push_back({"GREM73", std::vector<float>(rest.begin(), rest.begin() + nwr), flag});
+    for (int32_t k = 0; k < 50; ++k) next("GNODE", 16);
+    CLOS73(0, flag);
+    reopen();
+    CSEL73(iref, flag);
+    if (general) results_layer.dir.IPRSW = 4;
+    RWND73("GCOORD", 0, flag);
+    while (next("GCOORD", 8) != rf::END_OF_GROUP && out.size() < 10000) {
+    }
+    CLOS73(0, flag);
+    return out;
+  };
+  const std::vector<int32_t> put_in_place = write(false);
+  const std::string bytes_in_place = testing::read_all(path("db.QIN"));
+  const std::vector<Record> got_in_place = read(false);
+  const std::vector<int32_t> put_generally = write(true);
+  EXPECT_EQ(put_in_place, put_generally);
+  EXPECT_TRUE(testing::read_all(path("db.QIN")) == bytes_in_place);
+  const std::vector<Record> got_generally = read(true);
+  ASSERT_EQ(got_in_place.size(), got_generally.size());
+  for (size_t k = 0; k < got_in_place.size(); ++k) {
+    SCOPED_TRACE("record " + std::to_string(k) + " of " + got_in_place[k].name);
+    EXPECT_EQ(got_in_place[k].flag, got_generally[k].flag);
+    EXPECT_EQ(got_in_place[k].words, got_generally[k].words);
+  }
+  EXPECT_EQ(got_in_place.back().flag, rf::END_OF_GROUP);
+}
+
 TEST_F(Database, AWrittenDatabaseKeepsItsBytes) {
   std::string status = "NEW";
   // The name as given is stored in the file: a name without a folder.
