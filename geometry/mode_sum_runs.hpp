@@ -122,13 +122,89 @@ struct Sums {
     }
   }
 
+  // The rows beyond the whole vectors of the modes (t of them, t dividing
+  // W) taken W / t columns a vector: the vector of column group j holds
+  // rows Main..Fixed-1 of columns j G .. j G + G - 1, so the padding of the
+  // last rows costs no products. The same products as subtract_run, each
+  // element's in entry order.
+  static constexpr int32_t Main = Fixed / W * W, Tail = Fixed - Main;
+  static constexpr bool split = W == 8 && Main > 0 && Tail > 0 && W % (Tail > 0 ? Tail : 1) == 0;
+
+  static void subtract_run_split(const float* packed, int32_t count, float* acc) {
+    constexpr int32_t LM = Main / W, Block = 12 / LM, G = W / (Tail > 0 ? Tail : 1),
+                      TV = (Fixed + G - 1) / G;
+    static_assert(Fixed % Block == 0);
+#pragma GCC unroll 32
+    for (int32_t k0 = 0; k0 < Fixed; k0 += Block) {
+      V a[Block][LM];
+#pragma GCC unroll 32
+      for (int32_t b = 0; b < Block; ++b)
+#pragma GCC unroll 32
+        for (int32_t l = 0; l < LM; ++l)
+          std::memcpy(&a[b][l], acc + (k0 + b) * Rows + W * l, sizeof(V));
+      for (int32_t j = 0; j < count; ++j) {
+        const float* const p = packed + int64_t{j} * stride;
+        V n[LM];
+#pragma GCC unroll 32
+        for (int32_t l = 0; l < LM; ++l) std::memcpy(&n[l], p + W * l, sizeof(V));
+#pragma GCC unroll 32
+        for (int32_t b = 0; b < Block; ++b) {
+          const float wk = p[Rows + k0 + b];
+#pragma GCC unroll 32
+          for (int32_t l = 0; l < LM; ++l) a[b][l] -= n[l] * wk;
+        }
+      }
+#pragma GCC unroll 32
+      for (int32_t b = 0; b < Block; ++b)
+#pragma GCC unroll 32
+        for (int32_t l = 0; l < LM; ++l)
+          std::memcpy(acc + (k0 + b) * Rows + W * l, &a[b][l], sizeof(V));
+    }
+    // The last rows: lane g t + r of vector j is row Main + r of column
+    // j G + g (zero beyond the modes).
+    V T[TV] = {};
+#pragma GCC unroll 32
+    for (int32_t v = 0; v < TV; ++v)
+#pragma GCC unroll 32
+      for (int32_t e = 0; e < W; ++e) {
+        const int32_t k = v * G + e / Tail, r = Main + e % Tail;
+        T[v][e] = k < Fixed ? acc[k * Rows + r] : 0.0f;
+      }
+    VI rows_of = {}, cols_of[TV] = {};
+#pragma GCC unroll 32
+    for (int32_t e = 0; e < W; ++e) rows_of[e] = Main + e % Tail;
+#pragma GCC unroll 32
+    for (int32_t v = 0; v < TV; ++v)
+#pragma GCC unroll 32
+      for (int32_t e = 0; e < W; ++e) cols_of[v][e] = (v * G + e / Tail) % W;
+    for (int32_t j = 0; j < count; ++j) {
+      const float* const p = packed + int64_t{j} * stride;
+      V last, w[L];
+      std::memcpy(&last, p + Main, sizeof last);
+      const V n = __builtin_shuffle(last, rows_of - Main);
+#pragma GCC unroll 32
+      for (int32_t l = 0; l < L; ++l) std::memcpy(&w[l], p + Rows + W * l, sizeof(V));
+#pragma GCC unroll 32
+      for (int32_t v = 0; v < TV; ++v) T[v] -= n * __builtin_shuffle(w[v * G / W], cols_of[v]);
+    }
+#pragma GCC unroll 32
+    for (int32_t v = 0; v < TV; ++v)
+#pragma GCC unroll 32
+      for (int32_t e = 0; e < W; ++e) {
+        const int32_t k = v * G + e / Tail, r = Main + e % Tail;
+        if (k < Fixed) acc[k * Rows + r] = T[v][e];
+      }
+  }
+
   // The whole list in runs: the counted entries packed (normal zero-padded
   // to Rows, then the weights), each run subtracted Block columns at a time.
   // The packing keeps the gathers of an entry out of the sums' dependency
   // chains.
   template <int32_t Block>
   static void in_runs(const EntryList& list, float* C) {
-    constexpr int32_t Run = 128;
+    // A run of at most 12 KB: it stays in the first-level cache while its
+    // column blocks pass over it.
+    constexpr int32_t Run = 3072 / stride;
     const EntryList e = list;  // in registers: the packed stores cannot change it
     alignas(32) float run[Run * stride];
     alignas(32) float acc[Fixed * Rows];
@@ -161,7 +237,10 @@ struct Sums {
         p += stride;
         ++count;
       }
-      subtract_run<Block>(run, count, acc);
+      if constexpr (split)
+        subtract_run_split(run, count, acc);
+      else
+        subtract_run<Block>(run, count, acc);
     }
     for (int32_t k = 0; k < Fixed; ++k)
       for (int32_t r = 0; r < Fixed; ++r) C[k * Fixed + r] = acc[k * Rows + r];
