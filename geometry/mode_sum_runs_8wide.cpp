@@ -3,14 +3,23 @@
 namespace tavik::geometry::mode_sum_runs {
 namespace {
 typedef float lanes8 __attribute__((vector_size(32)));
+typedef int32_t ints8 __attribute__((vector_size(32)));
 }  // namespace
 
-void subtract_run_12_8wide(const float* packed, int32_t count, float* acc) {
-  subtract_run<12, 16, 6, lanes8>(packed, count, acc);
-}
-
-void subtract_run_18_8wide(const float* packed, int32_t count, float* acc) {
-  subtract_run<18, 24, 3, lanes8>(packed, count, acc);
+bool sum_entries_8wide(int32_t ndof, const EntryList& e, float* C) {
+  switch (ndof) {
+    case 6:
+      Sums<6, lanes8, ints8>::in_runs<6>(e, C);
+      return true;
+    case 12:
+      Sums<12, lanes8, ints8>::in_runs<6>(e, C);
+      return true;
+    case 18:
+      Sums<18, lanes8, ints8>::in_runs<3>(e, C);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace tavik::geometry::mode_sum_runs

@@ -16,110 +16,61 @@ namespace {
 
 constexpr float wet_pressure = 1e-7f;
 
+namespace mr = mode_sum_runs;
 typedef float lanes __attribute__((vector_size(16)));
+typedef int32_t ints __attribute__((vector_size(16)));
 
-// Four lanes from p, those beyond `count` zero.
-inline lanes load_lanes(const float* p, int32_t count) {
-  lanes v = {0, 0, 0, 0};
-  if (count >= 4)
-    std::memcpy(&v, p, sizeof v);
-  else
-    for (int32_t e = 0; e < count; ++e) v[e] = p[e];
-  return v;
-}
-
-// The sum of sum_outer_n (below) for a mode count whose accumulators do not
-// all fit in registers: the entries are taken in runs, their normals
-// (zero-padded to Rows) and weights packed, and each run subtracted by
-// `run_sum` a block of columns at a time. Each element still takes the
-// entries in list order.
-template <int32_t Fixed, int32_t Rows, class Entry, class RunSum>
-void sum_outer_runs(int32_t first, int32_t last, Entry entry, float* __restrict C, RunSum run_sum) {
-  constexpr int32_t Run = 128, stride = Rows + Fixed;
-  alignas(32) float run[Run * stride];
-  alignas(32) float acc[Fixed * Rows];
-  for (int32_t k = 0; k < Fixed; ++k)
-    for (int32_t i = 0; i < Rows; ++i) acc[k * Rows + i] = i < Fixed ? C[k * Fixed + i] : 0.0f;
-  for (int32_t j = first; j <= last;) {
-    int32_t count = 0;
-    for (; j <= last && count < Run; ++j) {
-      float* const p = run + count * stride;
-      const float* n = entry(j, p + Rows);
-      if (n == nullptr) continue;
-      std::memcpy(p, n, sizeof(float) * Fixed);
-      for (int32_t i = Fixed; i < Rows; ++i) p[i] = 0.0f;
-      ++count;
-    }
-    run_sum(run, count, acc);
-  }
-  for (int32_t k = 0; k < Fixed; ++k)
-    for (int32_t i = 0; i < Fixed; ++i) C[k * Fixed + i] = acc[k * Rows + i];
-}
-
-template <int32_t Fixed, class Entry>
-void sum_outer_blocked(int32_t first, int32_t last, Entry entry, float* C) {
-  namespace mr = mode_sum_runs;
-  static const bool wide = mr::eight_wide();
-  if constexpr (Fixed == 12) {
-    if (wide) return sum_outer_runs<12, 16>(first, last, entry, C, mr::subtract_run_12_8wide);
-    return sum_outer_runs<12, 12>(first, last, entry, C, mr::subtract_run<12, 12, 3, lanes>);
-  } else {
-    static_assert(Fixed == 18);
-    if (wide) return sum_outer_runs<18, 24>(first, last, entry, C, mr::subtract_run_18_8wide);
-    return sum_outer_runs<18, 20>(first, last, entry, C, mr::subtract_run<18, 20, 2, lanes>);
-  }
-}
-
-// C(:, k) -= n(:) * w(k) for every mode k, summed over the entries j of
-// first..last that `entry` counts: entry(j, w) fills w(1..ndof) and returns
-// n, the entry's generalized normal, or null for an entry left out. The
-// rigid modes alone have the count fixed at compile time: the sum is then
-// held in four-lane locals over the whole list and stored once (12 and 18
-// modes take sum_outer_blocked). Every count adds the entries in the same
+// C(:, k) -= n(:) w(k) for every mode k, over the counted entries of the
+// list in list order. The mode counts of the rigid body and its usual
+// flexible extensions take the vector forms (eight lanes where the
+// processor has AVX2); every count adds the same products in the same
 // order, element by element.
-template <int32_t Fixed, class Entry>
-void sum_outer_n(int32_t ndof_run, int32_t first, int32_t last, Entry entry, float* __restrict C) {
-  if constexpr (Fixed > 0) {
-    // Columns of four-lane vectors, the last one padded with zeros.
-    constexpr int32_t L = (Fixed + 3) / 4;
-    lanes acc[Fixed][L];
-    float w[Fixed];
-    for (int32_t k = 0; k < Fixed; ++k)
-      for (int32_t l = 0; l < L; ++l) acc[k][l] = load_lanes(C + k * Fixed + 4 * l, Fixed - 4 * l);
-    for (int32_t j = first; j <= last; ++j) {
-      const float* n = entry(j, w);
-      if (n == nullptr) continue;
-      lanes nv[L];
-      for (int32_t l = 0; l < L; ++l) nv[l] = load_lanes(n + 4 * l, Fixed - 4 * l);
-      for (int32_t k = 0; k < Fixed; ++k)
-        for (int32_t l = 0; l < L; ++l) acc[k][l] -= nv[l] * w[k];
+void sum_outer(int32_t ndof, const mr::EntryList& e, float* C) {
+  static const bool wide = mr::eight_wide();
+  if (wide && mr::sum_entries_8wide(ndof, e, C)) return;
+  switch (ndof) {
+    case 6:
+      return mr::Sums<6, lanes, ints>::in_runs<6>(e, C);
+    case 12:
+      return mr::Sums<12, lanes, ints>::in_runs<3>(e, C);
+    case 18:
+      return mr::Sums<18, lanes, ints>::in_runs<2>(e, C);
+    default:
+      break;
+  }
+  std::vector<float> w(static_cast<size_t>(std::max(ndof, 0)));
+  for (int32_t i = 0; i < e.count; ++i) {
+    if (!(i < e.always_to || e.pressure[e.pan[i] - 1] >= wet_pressure)) continue;
+    const bool mirror = e.mirrored && i >= e.half;
+    const int32_t c = e.slot != nullptr ? e.slot[mirror ? i - e.half : i] : i + 1;
+    const float* const q = e.modes + (c - e.mode_lo) * e.mode_stride;
+    const float a = e.area[i];
+    for (int32_t k = 0; k < ndof; ++k) {
+      const float t = q[k] * a;
+      w[static_cast<size_t>(k)] = mirror && e.turn_sign[k] != 0 ? -t : t;
     }
-    for (int32_t k = 0; k < Fixed; ++k)
-      for (int32_t l = 0; l < L; ++l)
-        for (int32_t e = 0; e < 4 && 4 * l + e < Fixed; ++e) C[k * Fixed + 4 * l + e] = acc[k][l][e];
-  } else {
-    const int32_t ndof = ndof_run;
-    std::vector<float> w(static_cast<size_t>(std::max(ndof, 0)));
-    for (int32_t j = first; j <= last; ++j) {
-      const float* __restrict n = entry(j, w.data());
-      if (n == nullptr) continue;
-      for (int32_t k = 0; k < ndof; ++k) {
-        float* __restrict c = C + int64_t{k} * ndof;
-        const float wk = w[static_cast<size_t>(k)];
-        for (int32_t i = 0; i < ndof; ++i) c[i] -= n[i] * wk;
-      }
+    const float* __restrict n = e.normal + i * e.normal_stride;
+    for (int32_t k = 0; k < ndof; ++k) {
+      float* __restrict c_k = C + int64_t{k} * ndof;
+      const float wk = w[static_cast<size_t>(k)];
+      for (int32_t r = 0; r < ndof; ++r) c_k[r] -= n[r] * wk;
     }
   }
 }
 
-template <class Entry>
-void sum_outer(int32_t ndof, int32_t first, int32_t last, Entry entry, float* C) {
-  switch (ndof) {
-    case 6: return sum_outer_n<6>(ndof, first, last, entry, C);
-    case 12: return sum_outer_blocked<12>(first, last, entry, C);
-    case 18: return sum_outer_blocked<18>(first, last, entry, C);
-    default: return sum_outer_n<0>(ndof, first, last, entry, C);
-  }
+// The list of the body-panel entries first..first+count-1 (1-based), their
+// mode quantities the columns of Q.
+mr::EntryList entry_list(const PanelModeSumInputs& in, int32_t first, int32_t count,
+                         const rt::FArray<float, 2>& Q) {
+  const PANEL_ARRAYS& pa = *in.pa;
+  mr::EntryList e;
+  e.count = std::max(count, 0);
+  if (e.count == 0) return e;
+  e.pan = &pa.body_pan(first), e.pressure = in.pressure, e.area = &pa.body_area(first);
+  e.normal = &pa.body_nvec(1, first), e.normal_stride = pa.body_nvec.extent(1);
+  e.mode_lo = Q.lbound(2), e.mode_stride = Q.extent(1);
+  e.modes = &Q(1, e.mode_lo);
+  return e;
 }
 
 }  // namespace
@@ -137,52 +88,36 @@ void panel_mode_sums(const PanelModeSumInputs& in, PanelModeSums& out) {
   const PANEL_ARRAYS& pa = *in.pa;
   const int32_t ndof = in.ndof;
   const bool slam = slamming_computed(in.FILE_SLAM);
-  auto wet = [&](int32_t j) { return in.pressure[pa.body_pan(j) - 1] >= wet_pressure; };
   out.C.fill(0.0f);
   if (slam) out.B.fill(0.0f);
   if (in.GEOPRESS) out.G.fill(0.0f);
 
-  const int32_t half = in.nbody / 2;
-  const bool hull_test = in.DRY_PRESS != 3 && in.DRY_PRESS != 5;
-  auto normal = [&](int32_t j) { return &pa.body_nvec(1, j); };
-  // The sign a mirror entry gives each mode: antisymmetric modes turned.
-  std::vector<bool> turned(static_cast<size_t>(std::max(ndof, 0)));
-  for (int32_t k = 1; k <= ndof; ++k) turned[static_cast<size_t>(k - 1)] = !pa.mode_sym(k);
-  const rt::FArray<float, 2>& Phi = *in.hull_modes;
-  sum_outer(ndof, 1, in.nbody, [&](int32_t j, float* w) -> const float* {
-    if (hull_test && !wet(j)) return nullptr;
-    const float a = pa.body_area(j);
-    // The mirror half takes its twin's mode quantity, antisymmetric modes
-    // with the sign turned.
-    const bool mirror = in.isym == 1 && j > half;
-    const float* const phi = &Phi(1, pa.body_slot(mirror ? j - half : j));
-    for (int32_t k = 0; k < ndof; ++k) {
-      const float t = phi[k] * a;
-      w[k] = mirror && turned[static_cast<size_t>(k)] ? -t : t;
-    }
-    return normal(j);
-  }, out.C.data());
+  // The sign bit a mirror entry gives each mode: antisymmetric modes turned.
+  std::vector<uint32_t> turn_sign(static_cast<size_t>(std::max(ndof, 0)));
+  for (int32_t k = 1; k <= ndof; ++k)
+    turn_sign[static_cast<size_t>(k - 1)] = pa.mode_sym(k) ? 0u : 0x80000000u;
+  // The hull: every wet entry (DRY_PRESS 3 and 5 waive the test), the mirror
+  // half taking its twin's mode quantity.
+  mr::EntryList hull = entry_list(in, 1, in.nbody, *in.hull_modes);
+  hull.always_to = in.DRY_PRESS == 3 || in.DRY_PRESS == 5 ? hull.count : 0;
+  hull.slot = hull.count > 0 ? &pa.body_slot(1) : nullptr;
+  hull.mirrored = in.isym == 1, hull.half = in.nbody / 2;
+  hull.turn_sign = turn_sign.data();
+  sum_outer(ndof, hull, out.C.data());
   if (slam) {
-    const rt::FArray<float, 2>& Psi = *in.slam_modes;
-    sum_outer(ndof, 1, in.list_length, [&](int32_t j, float* w) -> const float* {
-      const bool counts = in.DRY_PRESS == 5 || (in.DRY_PRESS == 3 && j <= in.nbody) || wet(j);
-      if (!counts) return nullptr;
-      const float a = pa.body_area(j);
-      const float* const psi = &Psi(1, j);
-      for (int32_t k = 0; k < ndof; ++k) w[k] = psi[k] * a;
-      return normal(j);
-    }, out.B.data());
+    // The slamming list: the wet entries, DRY_PRESS 5 all of them, 3 all of
+    // the hull's.
+    mr::EntryList e = entry_list(in, 1, in.list_length, *in.slam_modes);
+    e.always_to = in.DRY_PRESS == 5   ? e.count
+                  : in.DRY_PRESS == 3 ? std::clamp(in.nbody, 0, e.count)
+                                      : 0;
+    sum_outer(ndof, e, out.B.data());
   }
   if (in.GEOPRESS) {
-    const rt::FArray<float, 2>& U = *in.dry_modes;
-    sum_outer(ndof, 1, in.npan_dry, [&](int32_t i, float* w) -> const float* {
-      const int32_t j = in.nbody + i;
-      if (in.DRY_PRESS != 5 && !wet(j)) return nullptr;
-      const float a = pa.body_area(j);
-      const float* const u = &U(1, i);
-      for (int32_t k = 0; k < ndof; ++k) w[k] = u[k] * a;
-      return normal(j);
-    }, out.G.data());
+    // The dry panels after the hull entries: the wet ones, DRY_PRESS 5 all.
+    mr::EntryList e = entry_list(in, in.nbody + 1, in.npan_dry, *in.dry_modes);
+    e.always_to = in.DRY_PRESS == 5 ? e.count : 0;
+    sum_outer(ndof, e, out.G.data());
   }
   out.M = out.C;
   if (slam)
@@ -207,7 +142,9 @@ float bernoulli_pressure(int32_t IBERNOULLI, const float v[3], float t, const fl
 
 struct Record {
   float* r;  // five reals
-  void set(const float v[3], float t, float p) const { r[0] = v[0], r[1] = v[1], r[2] = v[2], r[3] = t, r[4] = p; }
+  void set(const float v[3], float t, float p) const {
+    r[0] = v[0], r[1] = v[1], r[2] = v[2], r[3] = t, r[4] = p;
+  }
 };
 
 // The arrays of a call read as plain arrays: the records of point i and
@@ -229,7 +166,8 @@ struct CallArrays {
     const float* column(int32_t g) const { return first + (g - 1) * stride; }
   };
   Columns pot1 = {}, pot2 = {}, pla = {}, plb = {}, plc = {}, w1 = {}, w2 = {};
-  const float *base_x = nullptr, *base_y = nullptr, *base_z = nullptr, *steady_x = nullptr, *steady_y = nullptr;
+  const float *base_x = nullptr, *base_y = nullptr, *base_z = nullptr, *steady_x = nullptr,
+              *steady_y = nullptr;
   float* rec(int32_t i, int32_t c) const { return C + point * (i - 1) + component * (c - 1); }
 };
 
@@ -282,7 +220,8 @@ void local_flow_records(const PanelPressureInputs& in, const CallArrays& ca, int
 float* panel_total(const PanelPressureOutputs& out, int32_t k) {
   if (k < 1) return nullptr;
   const size_t n = out.panel_total_pressure.size();
-  if (static_cast<size_t>(k) > n) rt::detail::bounds_failure(0, k, rt::Bounds{1, static_cast<int64_t>(n)});
+  if (static_cast<size_t>(k) > n)
+    rt::detail::bounds_failure(0, k, rt::Bounds{1, static_cast<int64_t>(n)});
   return &out.panel_total_pressure[static_cast<size_t>(k - 1)];
 }
 
@@ -303,13 +242,15 @@ void wet_dry_rule(const PanelPressureInputs& in, const PanelPressureOutputs& out
   const bool marked = in.wet_marker[static_cast<size_t>(j - 1)] == 1;
   const bool low = Q < wet_pressure;
   auto reset = [&] {
-    out.hydrostatic[static_cast<size_t>(j - 1)] = out.froude_krylov[static_cast<size_t>(j - 1)] = 0.0f;
+    out.hydrostatic[static_cast<size_t>(j - 1)] = out.froude_krylov[static_cast<size_t>(j - 1)] =
+        0.0f;
     clear_point(C, j);
     for (int d = 1; d <= 3; ++d) (*out.panel_fluid_velocity)(d, k) = 0.0f;
     Q = 0.0f;
   };
   auto correct = [&] {
-    Q -= out.hydrostatic[static_cast<size_t>(j - 1)] + out.froude_krylov[static_cast<size_t>(j - 1)];
+    Q -=
+        out.hydrostatic[static_cast<size_t>(j - 1)] + out.froude_krylov[static_cast<size_t>(j - 1)];
     for (int e = 1; e <= 5; ++e) C(e, j, pc::incident) = 0.0f;
   };
   const bool dry_geometry = j > in.nwet;
@@ -352,7 +293,9 @@ rt::IoStatus write_pressure_detail(const PanelPressureInputs& in, const PanelPre
       for (int32_t c = 1; c <= 14; ++c) v[static_cast<size_t>(2 + c)] = C(5, j, c) * f;
       v[17] = out.hydrostatic[static_cast<size_t>(j - 1)] * f;
       v[18] = *panel_total(out, k) * f;
-      v[19] = in.wet_marker.size() >= static_cast<size_t>(j) ? static_cast<float>(in.wet_marker[static_cast<size_t>(j - 1)]) : 0.0f;
+      v[19] = in.wet_marker.size() >= static_cast<size_t>(j)
+                  ? static_cast<float>(in.wet_marker[static_cast<size_t>(j - 1)])
+                  : 0.0f;
       v[20] = static_cast<float>(j), v[21] = static_cast<float>(k);
       rt::IoStatus st = rt::write_fmt(d.unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(v));
       if (!st.ok()) return st;
@@ -363,8 +306,8 @@ rt::IoStatus write_pressure_detail(const PanelPressureInputs& in, const PanelPre
 // Components 1 to 14 of the body point i, its hydrostatic and Froude-Krylov
 // pressures, and its total pressure and fluid velocity in sums[0..3] (the
 // panel's entries are placed after the loop over the points).
-void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out, const CallArrays& ca, int32_t i,
-                     float sums[4]) {
+void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out,
+                     const CallArrays& ca, int32_t i, float sums[4]) {
   const PANEL_ARRAYS& pa = *in.pa;
   const int32_t half = in.nwet / 2;
   const bool hull = i <= in.nwet;
@@ -442,7 +385,8 @@ void point_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& 
 
 // The arrays of a call as plain arrays, the motion m as PanelPressureSteps
 // keeps it.
-CallArrays call_arrays(const PanelPressureInputs& in, const PanelPressureOutputs& out, const float* m) {
+CallArrays call_arrays(const PanelPressureInputs& in, const PanelPressureOutputs& out,
+                       const float* m) {
   rt::FArray<float, 3>& C = *out.components;
   const size_t nd = static_cast<size_t>(std::max(in.ndof, 0));
   CallArrays ca{C.size() > 0 ? C.data() : nullptr,
@@ -452,14 +396,17 @@ CallArrays call_arrays(const PanelPressureInputs& in, const PanelPressureOutputs
                 {m + nd, m + 4 * nd},
                 {m + 2 * nd, m + 5 * nd}};
   if (in.nwet >= 1) {
-    const auto columns = [](const rt::FArray<float, 2>& a) { return CallArrays::Columns{&a(1, 1), a.extent(1)}; };
+    const auto columns = [](const rt::FArray<float, 2>& a) {
+      return CallArrays::Columns{&a(1, 1), a.extent(1)};
+    };
     const auto columns3 = [](const rt::FArray<float, 3>& a) {
       return CallArrays::Columns{&a(1, 1, 1), a.extent(1) * a.extent(2)};
     };
     ca.pot1 = columns(*in.potloc1), ca.pot2 = columns(*in.potloc2);
     ca.pla = columns(*in.PLA), ca.plb = columns(*in.PLB), ca.plc = columns(*in.PLC);
     ca.w1 = columns3(*in.v1loc), ca.w2 = columns3(*in.v2loc);
-    ca.base_x = in.base_vel_x->data(), ca.base_y = in.base_vel_y->data(), ca.base_z = in.base_vel_z->data();
+    ca.base_x = in.base_vel_x->data(), ca.base_y = in.base_vel_y->data(),
+    ca.base_z = in.base_vel_z->data();
     ca.steady_x = in.steady_vel_x->data(), ca.steady_y = in.steady_vel_y->data();
   }
   return ca;
@@ -467,7 +414,8 @@ CallArrays call_arrays(const PanelPressureInputs& in, const PanelPressureOutputs
 
 }  // namespace
 
-PanelPressureSteps::PanelPressureSteps(const PanelPressureInputs& in, const PanelPressureOutputs& out)
+PanelPressureSteps::PanelPressureSteps(const PanelPressureInputs& in,
+                                       const PanelPressureOutputs& out)
     : in_(in), out_(out) {
   const PANEL_ARRAYS& pa = *in.pa;
   const int32_t npan = std::max(in.npan, 0);
@@ -498,7 +446,8 @@ void PanelPressureSteps::clear_panels(int32_t share, int32_t shares) const {
 
 void PanelPressureSteps::points(int32_t first, int32_t last) const {
   const CallArrays ca = call_arrays(in_, out_, motion_);
-  for (int32_t i = first; i <= last; ++i) point_pressures(in_, out_, ca, i, sums_ + 4 * static_cast<size_t>(i - 1));
+  for (int32_t i = first; i <= last; ++i)
+    point_pressures(in_, out_, ca, i, sums_ + 4 * static_cast<size_t>(i - 1));
 }
 
 void PanelPressureSteps::store_panels() const {
@@ -519,18 +468,21 @@ rt::IoStatus PanelPressureSteps::finish() const {
   if (in.wet_dry_rules && !in.slamming)
     for (int32_t j = 1; j <= in.npan; ++j) wet_dry_rule(in, out, j);
   for (int32_t j = in.nwet + 1; j <= in.npan && static_cast<size_t>(j) <= in.greenwater.size(); ++j)
-    if (float* const stored = panel_total(out, pa.body_pan(j))) *stored += in.greenwater[static_cast<size_t>(j - 1)];
+    if (float* const stored = panel_total(out, pa.body_pan(j)))
+      *stored += in.greenwater[static_cast<size_t>(j - 1)];
   return written;
 }
 
-rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out) {
+rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in,
+                                       const PanelPressureOutputs& out) {
   const PanelPressureSteps steps(in, out);
   steps.clear_panels(0, 1);
   // Each point by itself: the points share the threads where they pay for
   // waking them.
   const int32_t npan = std::max(in.npan, 0);
-  const int32_t team =
-      in.threads > 1 && platform::loop_team(npan, PanelPressureSteps::point_ns) > 1 ? in.threads : 1;
+  const int32_t team = in.threads > 1 && platform::loop_team(npan, PanelPressureSteps::point_ns) > 1
+                           ? in.threads
+                           : 1;
   constexpr int32_t chunk = 64;
   const int32_t chunks = (npan + chunk - 1) / chunk;
 #pragma omp parallel for num_threads(team) schedule(static)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "runtime/format.hpp"
@@ -13,25 +14,47 @@ namespace {
 
 constexpr int32_t print_unit = 6;
 
-[[noreturn]] void listing_failed() { support::stop_write_failure(print_unit); }
+typedef float lanes __attribute__((vector_size(16)));
+
+// Three reals from p in the first lanes (the fourth zero), and back: whole
+// loads and one combination in registers.
+inline lanes load3(const float* p) {
+  typedef float pair __attribute__((vector_size(8)));
+  pair h;
+  std::memcpy(&h, p, sizeof h);
+  const lanes lo = __builtin_shufflevector(h, pair{}, 0, 1, 2, 3), hi = {p[2], 0.0f, 0.0f, 0.0f};
+  return __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+}
+
+inline void store3(float* p, lanes v) {
+  std::memcpy(p, &v, 2 * sizeof(float));
+  p[2] = v[2];
+}
+
+[[noreturn]] void listing_failed() {
+  support::stop_write_failure(print_unit);
+}
 
 }  // namespace
 
 void match_pressure_points(int32_t NPRESS, std::span<float> XPRESS, std::span<float> YPRESS,
-                           std::span<float> ZPRESS, std::span<int32_t> matched_panel,
-                           int32_t nbody, int32_t npan_dry, const BodyPlacement& pl,
+                           std::span<float> ZPRESS, std::span<int32_t> matched_panel, int32_t nbody,
+                           int32_t npan_dry, const BodyPlacement& pl,
                            std::span<int32_t> matched_entry, bool HS_INCLUDED,
                            const PANEL_ARRAYS& pa) {
   const int32_t entries = nbody + npan_dry;
   if (NPRESS >= 1 && entries < 1) {
     (void)rt::write_list(print_unit, "ERROR: Error detected in match_pressure_points:");
-    (void)rt::write_list(print_unit, "There is no body panel to match the pressure points (NPRESS = " +
-                                         std::to_string(NPRESS) + ") to.");
+    (void)rt::write_list(print_unit,
+                         "There is no body panel to match the pressure points (NPRESS = " +
+                             std::to_string(NPRESS) + ") to.");
     support::error_stop();
   }
-  if (!rt::write_list(print_unit, "Matching information of coordinates and panels,  in global system")
+  if (!rt::write_list(print_unit,
+                      "Matching information of coordinates and panels,  in global system")
            .ok() ||
-      !rt::write_list(print_unit, "           Pressure point coordinates     Panel          Centroid ")
+      !rt::write_list(print_unit,
+                      "           Pressure point coordinates     Panel          Centroid ")
            .ok())
     listing_failed();
   const float c = std::cos(pl.theta), s = std::sin(pl.theta);
@@ -49,7 +72,8 @@ void match_pressure_points(int32_t NPRESS, std::span<float> XPRESS, std::span<fl
     matched_panel[i - 1] = pa.body_pan(jbest);
     if (!HS_INCLUDED) matched_entry[i - 1] = jbest;
     const float xc = pa.xct(1, g), yc = pa.xct(2, g), zc = pa.xct(3, g);
-    if (!rt::write_fmt(print_unit, "(I3,1X,3F12.5,1X,I5,1X,3F12.5)", i, xp, yp, zp, jbest, xc, yc, zc)
+    if (!rt::write_fmt(print_unit, "(I3,1X,3F12.5,1X,I5,1X,3F12.5)", i, xp, yp, zp, jbest, xc, yc,
+                       zc)
              .ok())
       listing_failed();
     XPRESS[i - 1] = xc * c - zc * s + pl.x0;
@@ -61,7 +85,11 @@ void match_pressure_points(int32_t NPRESS, std::span<float> XPRESS, std::span<fl
 void update_point_coordinates(const PointMotionInputs& in, const PANEL_ARRAYS& pa,
                               rt::FArray<float, 2>& body_xyz, rt::FArray<float, 2>& position_xyz) {
   std::fill(position_xyz.data(), position_xyz.data() + 3 * in.clear_positions, 0.0f);
-  std::fill(body_xyz.data(), body_xyz.data() + 3 * in.clear_entries, 0.0f);
+  // A nonlinear run writes every body-list entry below: those need no clearing.
+  const int64_t entries = in.nbody + in.npan_dry;
+  const int64_t written =
+      in.ILIN == 0 ? 0 : std::min(std::max<int64_t>(entries, 0), in.clear_entries);
+  std::fill(body_xyz.data() + 3 * written, body_xyz.data() + 3 * in.clear_entries, 0.0f);
   const BodyMotion& b = in.motion;
   auto each_point = [&](bool sheet_selected(const PANEL_ARRAYS&, int32_t), auto&& move) {
     int64_t g0 = 0;
@@ -98,26 +126,35 @@ void update_point_coordinates(const PointMotionInputs& in, const PANEL_ARRAYS& p
                position_xyz(2, to) = s * x + c * y + Y0;
                position_xyz(3, to) = z;
              });
-  // The rotation and translation held in locals: the stores below cannot
-  // alias them.
-  float R[9];
-  for (int i = 0; i < 9; ++i) R[i] = b.R[i];
-  const float T[3] = {X0, Y0, Z0};
-  float* body = body_xyz.data();
-  float* pos = position_xyz.data();
-  const float* base = pa.xct.data();
-  for (int32_t j = 1; j <= in.nbody + in.npan_dry; ++j) {
-    const int64_t g = pa.body_slot(j);
-    float p[3] = {base[3 * (g - 1)], base[3 * (g - 1) + 1], base[3 * (g - 1) + 2]};
-    for (int32_t k = 7; k <= b.nmodes; ++k) {
-      const float e = b.mode(k);
-      for (int d = 0; d < 3; ++d) p[d] += e * (*in.flex_shape)(d + 1, k, g);
+  // The rotation's columns and the translation as vectors (a fourth lane
+  // unused): each coordinate sums its products in the order of the scalar
+  // form, R(d, 1) p1 + R(d, 2) p2 + R(d, 3) p3 + T(d).
+  const lanes r1 = {b.R[0], b.R[1], b.R[2], 0.0f}, r2 = {b.R[3], b.R[4], b.R[5], 0.0f};
+  const lanes r3 = {b.R[6], b.R[7], b.R[8], 0.0f}, T = {X0, Y0, Z0, 0.0f};
+  float* const body = body_xyz.data();
+  float* const pos = position_xyz.data();
+  const float* const base = pa.xct.data();
+  const int32_t* const slot = entries >= 1 ? &pa.body_slot(1) : nullptr;
+  const int32_t nmodes = b.nmodes;
+  for (int64_t j = 1; j <= entries; ++j) {
+    const int64_t g = slot[j - 1];
+    const float* const x = base + 3 * (g - 1);
+    float p1 = x[0], p2 = x[1], p3 = x[2];
+    if (nmodes >= 7) {
+      // The flexible modes, each coordinate summed mode after mode.
+      lanes p = {p1, p2, p3, 0.0f};
+      const float* const shape = &(*in.flex_shape)(1, 7, g);
+      for (int32_t k = 7; k <= nmodes; ++k) p += b.mode(k) * load3(shape + 3 * (k - 7));
+      p1 = p[0], p2 = p[1], p3 = p[2];
     }
-    for (int d = 0; d < 3; ++d) {
-      const float q = R[d] * p[0] + R[d + 3] * p[1] + R[d + 6] * p[2] + T[d];
-      body[3 * (j - 1) + d] = q;
-      pos[3 * (g - 1) + d] = q;
-    }
+    const lanes q = r1 * p1 + r2 * p2 + r3 * p3 + T;
+    // The body list is stored in order: four reals where the fourth is the
+    // next entry's first (stored again after).
+    if (j < entries)
+      std::memcpy(body + 3 * (j - 1), &q, sizeof q);
+    else
+      store3(body + 3 * (j - 1), q);
+    store3(pos + 3 * (g - 1), q);
   }
 }
 
@@ -177,8 +214,8 @@ bool one_direction_crossing(int dir, const float a[3], const float b[3], float h
   return true;
 }
 
-void edge_surface_crossing(const float corners[4][3], const float heights[4], int p, int q,
-                           int r, float out[3]) {
+void edge_surface_crossing(const float corners[4][3], const float heights[4], int p, int q, int r,
+                           float out[3]) {
   float px[3], py[3];
   const bool vx = one_direction_crossing(0, corners[p], corners[q], heights[p], heights[q], px);
   const bool vy = one_direction_crossing(1, corners[p], corners[q], heights[p], heights[q], py);

@@ -110,8 +110,8 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
       pot2(k, g) = std::cos(0.11f * g - k), PLB(k, g) = -pot2(k, g);
       PLC(k, g) = 0.0f;
     }
-  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f}, vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f},
-                           disp(6, 0.0f);
+  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f},
+                           vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f}, disp(6, 0.0f);
   std::vector<float> z(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) z[static_cast<size_t>(i - 1)] = m.pa.body_xct(3, i);
   PanelPressureInputs pin;
@@ -160,7 +160,8 @@ TEST_F(ModeSums, PressureComponentsIntegrateToTheLocalFlowMatricesAndArchimedes)
   pin.acc = pin.vel = none;
   ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
   for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t c = 1; c <= 14; ++c) ASSERT_EQ(C(5, i, c), 0.0f) << "point " << i << " component " << c;
+    for (int32_t c = 1; c <= 14; ++c)
+      ASSERT_EQ(C(5, i, c), 0.0f) << "point " << i << " component " << c;
     EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], -z[static_cast<size_t>(i - 1)]);
   }
 }
@@ -192,15 +193,18 @@ TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
         for (int32_t g = 1; g <= P; ++g)
           for (int32_t k = 1; k <= ndof; ++k) Phi(k, g) = phi(k, g);
         for (int32_t j = 1; j <= n; ++j) {
-          pa.body_slot(j) = 1 + (j * 13) % P, pa.body_pan(j) = j, pa.body_area(j) = 0.01f * (1 + j % 3);
-          for (int32_t k = 1; k <= ndof; ++k) pa.body_nvec(k, j) = nvec(k, j), Psi(k, j) = phi(k, j + 3);
+          pa.body_slot(j) = 1 + (j * 13) % P, pa.body_pan(j) = j,
+          pa.body_area(j) = 0.01f * (1 + j % 3);
+          for (int32_t k = 1; k <= ndof; ++k)
+            pa.body_nvec(k, j) = nvec(k, j), Psi(k, j) = phi(k, j + 3);
         }
         for (int32_t i = 1; i <= ndry; ++i)
           for (int32_t k = 1; k <= ndof; ++k) U(k, i) = phi(k, i + 7);
         PanelModeSumInputs in;
         in.ndof = ndof, in.list_length = n, in.nbody = nbody, in.npan_dry = ndry, in.isym = isym;
         in.pa = &pa, in.hull_modes = &Phi, in.slam_modes = &Psi, in.dry_modes = &U;
-        in.pressure = pressure.data(), in.GEOPRESS = true, in.FILE_SLAM = "slam.dat", in.DRY_PRESS = dry;
+        in.pressure = pressure.data(), in.GEOPRESS = true, in.FILE_SLAM = "slam.dat",
+        in.DRY_PRESS = dry;
         PanelModeSums out;
         for (auto* a : {&out.C, &out.B, &out.G, &out.M}) a->allocate(ndof, ndof);
         panel_mode_sums(in, out);
@@ -222,7 +226,8 @@ TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
         for (int32_t j = 1; j <= nbody; ++j) {
           if (dry != 3 && dry != 5 && pressure[static_cast<size_t>(j - 1)] < 1e-7f) continue;
           const bool mirror = isym == 1 && j > nbody / 2;
-          const double t = double(Phi(k, pa.body_slot(mirror ? j - nbody / 2 : j))) * pa.body_area(j);
+          const double t =
+              double(Phi(k, pa.body_slot(mirror ? j - nbody / 2 : j))) * pa.body_area(j);
           c -= double(pa.body_nvec(i, j)) * (mirror && !pa.mode_sym(k) ? -t : t);
         }
         EXPECT_NEAR(out.C(i, k), c, 1e-5);
@@ -240,43 +245,75 @@ TEST(ModeCounts, EveryModeCountGivesTheSameRigidBlock) {
           }
         }
         for (int32_t kk = 1; kk <= ndof; ++kk)
-          for (int32_t ii = 1; ii <= ndof; ++ii) ASSERT_EQ(out.C(ii, kk), Cf(ii, kk)) << ii << " " << kk;
+          for (int32_t ii = 1; ii <= ndof; ++ii)
+            ASSERT_EQ(out.C(ii, kk), Cf(ii, kk)) << ii << " " << kk;
       }
     }
 }
 
-// The run sums of 12 and 18 modes in four and eight lanes against the sum
-// in single precision taken entry by entry: equal bit for bit (the
-// eight-lane forms where the processor runs them). Values of mixed signs
-// and magnitudes, so that a changed order or a fused product shows.
+// The vector forms of 6, 12 and 18 modes in four and eight lanes over one
+// entry list (a wet test, a mirrored half turning some modes, more entries
+// than one run) against the sum in single precision taken entry by entry:
+// equal bit for bit (the eight-lane forms where the processor runs them).
+// Values of mixed signs and magnitudes, so that a changed order or a fused
+// product shows.
 TEST(ModeSumRuns, FourAndEightLaneFormsSumAsTheEntryOrder) {
   typedef float lanes4 __attribute__((vector_size(16)));
+  typedef int32_t ints4 __attribute__((vector_size(16)));
   namespace mr = mode_sum_runs;
-  const int32_t count = 37;
-  auto n = [](int32_t e, int32_t r) { return std::sin(1.7f * e + 0.9f * r) * std::exp2(float((e + r) % 7 - 3)); };
-  auto w = [](int32_t e, int32_t k) { return std::cos(0.6f * e - 1.1f * k) * std::exp2(float((e * k) % 5 - 2)); };
-  auto run = [&](int32_t fixed, int32_t rows, auto kernel) {
-    std::vector<float> packed(size_t(count) * size_t(rows + fixed), 0.0f), acc(size_t(fixed * rows), 0.0f);
-    for (int32_t e = 0; e < count; ++e) {
-      float* p = packed.data() + e * (rows + fixed);
-      for (int32_t r = 0; r < fixed; ++r) p[r] = n(e, r);
-      for (int32_t k = 0; k < fixed; ++k) p[rows + k] = w(e, k);
-    }
-    for (int32_t k = 0; k < fixed; ++k)
-      for (int32_t r = 0; r < fixed; ++r) acc[size_t(k * rows + r)] = 0.25f * float(k - r);
-    kernel(packed.data(), count, acc.data());
-    for (int32_t k = 0; k < fixed; ++k)
-      for (int32_t r = 0; r < fixed; ++r) {
-        float c = 0.25f * float(k - r);
-        for (int32_t e = 0; e < count; ++e) c -= n(e, r) * w(e, k);
-        ASSERT_EQ(acc[size_t(k * rows + r)], c) << fixed << " modes in rows of " << rows << ": " << r << " " << k;
+  const int32_t count = 300, columns = 41;
+  std::vector<float> pressure(count), area(count);
+  std::vector<int32_t> pan(count), slot(count);
+  for (int32_t i = 0; i < count; ++i) {
+    pan[size_t(i)] = count - i, pressure[size_t(count - i - 1)] = i % 7 == 3 ? 0.0f : 1.0f;
+    slot[size_t(i)] = 1 + (i * 17) % columns, area[size_t(i)] = 0.01f * float(1 + i % 4);
+  }
+  for (int32_t ndof : {6, 12, 18}) {
+    SCOPED_TRACE(std::to_string(ndof) + " modes");
+    std::vector<float> normal(size_t(count * ndof)), modes(size_t(columns * ndof));
+    std::vector<uint32_t> turn(static_cast<size_t>(ndof));
+    for (int32_t i = 0; i < count; ++i)
+      for (int32_t r = 0; r < ndof; ++r)
+        normal[size_t(i * ndof + r)] =
+            std::sin(1.7f * float(i) + 0.9f * float(r)) * std::exp2(float((i + r) % 7 - 3));
+    for (int32_t c = 0; c < columns; ++c)
+      for (int32_t k = 0; k < ndof; ++k)
+        modes[size_t(c * ndof + k)] =
+            std::cos(0.6f * float(c) - 1.1f * float(k)) * std::exp2(float((c * k) % 5 - 2));
+    for (int32_t k = 0; k < ndof; ++k) turn[size_t(k)] = k % 3 == 1 ? 0x80000000u : 0u;
+    mr::EntryList e;
+    e.count = count, e.always_to = 10, e.pan = pan.data(), e.pressure = pressure.data(),
+    e.area = area.data();
+    e.normal = normal.data(), e.normal_stride = ndof, e.modes = modes.data(), e.mode_stride = ndof;
+    e.slot = slot.data(), e.mirrored = true, e.half = count / 2, e.turn_sign = turn.data();
+    std::vector<float> start(size_t(ndof * ndof));
+    for (int32_t k = 0; k < ndof; ++k)
+      for (int32_t r = 0; r < ndof; ++r) start[size_t(k * ndof + r)] = 0.25f * float(k - r);
+    std::vector<float> want = start;
+    for (int32_t i = 0; i < count; ++i) {
+      if (i >= e.always_to && pressure[size_t(pan[size_t(i)] - 1)] < 1e-7f) continue;
+      const bool mirror = i >= e.half;
+      const float* q = &modes[size_t((slot[size_t(mirror ? i - e.half : i)] - 1) * ndof)];
+      for (int32_t k = 0; k < ndof; ++k) {
+        const float t = q[k] * area[size_t(i)], w = mirror && turn[size_t(k)] != 0 ? -t : t;
+        for (int32_t r = 0; r < ndof; ++r)
+          want[size_t(k * ndof + r)] -= normal[size_t(i * ndof + r)] * w;
       }
-  };
-  run(12, 12, mr::subtract_run<12, 12, 3, lanes4>);
-  run(18, 20, mr::subtract_run<18, 20, 2, lanes4>);
+    }
+    auto check = [&](const char* form, auto sum) {
+      std::vector<float> C = start;
+      sum(C.data());
+      for (size_t x = 0; x < C.size(); ++x) ASSERT_EQ(C[x], want[x]) << form << " element " << x;
+    };
+    check("four lanes", [&](float* C) {
+      if (ndof == 6) mr::Sums<6, lanes4, ints4>::in_runs<6>(e, C);
+      if (ndof == 12) mr::Sums<12, lanes4, ints4>::in_runs<3>(e, C);
+      if (ndof == 18) mr::Sums<18, lanes4, ints4>::in_runs<2>(e, C);
+    });
+    if (mr::eight_wide())
+      check("eight lanes", [&](float* C) { ASSERT_TRUE(mr::sum_entries_8wide(ndof, e, C)); });
+  }
   if (!mr::eight_wide()) GTEST_SKIP() << "no AVX2: the eight-lane forms are not run";
-  run(12, 16, mr::subtract_run_12_8wide);
-  run(18, 24, mr::subtract_run_18_8wide);
 }
 
 // Inputs of a body without local flow, motion or base flow (the memory-flow
@@ -290,13 +327,18 @@ struct StillBody {
   std::vector<float> z;
   PanelPressureInputs pin;
   explicit StillBody(const SolverModel& m, float height)
-      : P(static_cast<int32_t>(m.pa.xct.extent(2))), n(m.counts.nbody), zero_modes(ndof, P), zero_vel(3, ndof, P),
-        zero_p(P), z(static_cast<size_t>(n), height) {
+      : P(static_cast<int32_t>(m.pa.xct.extent(2))),
+        n(m.counts.nbody),
+        zero_modes(ndof, P),
+        zero_vel(3, ndof, P),
+        zero_p(P),
+        z(static_cast<size_t>(n), height) {
     pin.ndof = ndof, pin.npan = n, pin.nwet = n;
     pin.pa = &m.pa;
     pin.PLA = pin.PLB = pin.PLC = pin.potloc1 = pin.potloc2 = &zero_modes;
     pin.v1loc = pin.v2loc = &zero_vel;
-    pin.steady_vel_x = pin.steady_vel_y = pin.base_vel_x = pin.base_vel_y = pin.base_vel_z = &zero_p;
+    pin.steady_vel_x = pin.steady_vel_y = pin.base_vel_x = pin.base_vel_y = pin.base_vel_z =
+        &zero_p;
     pin.acc = pin.vel = pin.disp = none;
     pin.point_z = z;
   }
@@ -336,9 +378,11 @@ TEST_F(ModeSums, MovingPointsInAUniformFlowGiveTheCrossTermOfBernoulli) {
     const float VV = c.V[0] * c.V[0] + c.V[1] * c.V[1] + c.V[2] * c.V[2];
     SCOPED_TRACE("U . V = " + std::to_string(UV) + ", t = " + std::to_string(c.t));
     for (int32_t i = 1; i <= n; ++i) {
-      for (int d = 1; d <= 3; ++d) ASSERT_EQ(C(d, i, pressure_component::point_motion), -c.U[d - 1]);
+      for (int d = 1; d <= 3; ++d)
+        ASSERT_EQ(C(d, i, pressure_component::point_motion), -c.U[d - 1]);
       EXPECT_NEAR(C(5, i, pressure_component::cross_term), UV, 8 * eps);
-      EXPECT_NEAR(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], 0.5f - c.t + UV - 0.5f * VV, 8 * eps);
+      EXPECT_NEAR(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], 0.5f - c.t + UV - 0.5f * VV,
+                  8 * eps);
     }
     // Without the quadratic pressure the points' velocity plays no part.
     pin.IBERNOULLI = 0;
@@ -368,7 +412,8 @@ TEST_F(ModeSums, GreenWaterAddsToThePointsAboveTheCalmWaterline) {
       fk(static_cast<size_t>(n));
   ASSERT_TRUE(panel_mode_sums_pressures(pin, {&C, total, &V, hs, fk}).ok());
   for (int32_t i = 1; i <= n; ++i)
-    EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], i <= nwet ? 0.5f : 0.25f) << "point " << i;
+    EXPECT_EQ(total[static_cast<size_t>(m.pa.body_pan(i) - 1)], i <= nwet ? 0.5f : 0.25f)
+        << "point " << i;
 }
 
 // The detail lines of two selected points: one line for each body point on
@@ -405,7 +450,8 @@ TEST_F(ModeSums, DetailLinesOfTheSelectedPressurePoints) {
     ASSERT_EQ(lines[l].size(), 14u + 22 * 14);
     EXPECT_EQ(lines[l].substr(0, 14), "      1.000000");
     std::vector<double> v;
-    for (size_t at = 14; at < lines[l].size(); at += 14) v.push_back(std::stod(lines[l].substr(at, 14)));
+    for (size_t at = 14; at < lines[l].size(); at += 14)
+      v.push_back(std::stod(lines[l].substr(at, 14)));
     EXPECT_EQ(v[0], x[l]);
     EXPECT_EQ(v[2], zp[l]);
     EXPECT_EQ(lines[l].substr(14, 14), l == 0 ? "  1.500000E+00" : " -2.000000E+00");
@@ -436,19 +482,23 @@ TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
   const int32_t own_panel = m.pa.body_pan(n);
   m.pa.body_pan(n) = m.pa.body_pan(n - 1);
   auto field = [](float a, float b) { return std::sin(a) * b; };
-  rt::FArray<float, 2> PLA(ndof, P), PLB(ndof, P), PLC(ndof, P), pot1(ndof, P), pot2(ndof, P), slam(ndof, n);
+  rt::FArray<float, 2> PLA(ndof, P), PLB(ndof, P), PLC(ndof, P), pot1(ndof, P), pot2(ndof, P),
+      slam(ndof, n);
   rt::FArray<float, 3> v1(3, ndof, P), v2(3, ndof, P);
   rt::FArray<float, 1> sx(P), sy(P), bx(P), by(P), bz(P);
   for (int32_t g = 1; g <= P; ++g) {
     sx(g) = field(0.1f * g, 1.0f), sy(g) = field(0.2f * g, 0.5f);
     bx(g) = field(0.3f * g, 0.2f), by(g) = field(0.4f * g, 0.1f), bz(g) = field(0.5f * g, 0.1f);
     for (int32_t k = 1; k <= ndof; ++k) {
-      PLA(k, g) = field(0.37f * g + k, 1), PLB(k, g) = field(0.11f * g - k, 1), PLC(k, g) = field(0.7f * g, k);
+      PLA(k, g) = field(0.37f * g + k, 1), PLB(k, g) = field(0.11f * g - k, 1),
+             PLC(k, g) = field(0.7f * g, k);
       pot1(k, g) = field(0.13f * g + k, 2), pot2(k, g) = field(0.17f * g + k, 3);
-      for (int d = 1; d <= 3; ++d) v1(d, k, g) = field(0.19f * g + d, k), v2(d, k, g) = field(0.23f * g - d, k);
+      for (int d = 1; d <= 3; ++d)
+        v1(d, k, g) = field(0.19f * g + d, k), v2(d, k, g) = field(0.23f * g - d, k);
     }
   }
-  std::vector<float> z(static_cast<size_t>(n)), u(3 * static_cast<size_t>(n)), slam_p(static_cast<size_t>(n));
+  std::vector<float> z(static_cast<size_t>(n)), u(3 * static_cast<size_t>(n)),
+      slam_p(static_cast<size_t>(n));
   std::vector<int32_t> marker(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) {
     const size_t j = static_cast<size_t>(i - 1);
@@ -460,23 +510,27 @@ TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
   }
   rt::FArray<float, 3> C0(5, n, 15);
   for (int32_t i = 1; i <= n; ++i)
-    for (int32_t c : {pressure_component::memory_sym, pressure_component::memory_asym, pressure_component::incident})
+    for (int32_t c : {pressure_component::memory_sym, pressure_component::memory_asym,
+                      pressure_component::incident})
       for (int e = 1; e <= 4; ++e) C0(e, i, c) = field(0.47f * i + e + c, 0.5f);
-  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f}, vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f},
+  const std::vector<float> acc = {0.3f, -0.2f, 0.7f, 0.1f, -0.4f, 0.25f},
+                           vel = {0.5f, 0.1f, -0.3f, 0.2f, 0.6f, -0.1f},
                            disp = {0.05f, 0.02f, -0.03f, 0.01f, 0.04f, -0.02f};
   PanelPressureInputs pin;
   pin.ndof = ndof, pin.npan = n, pin.isym = 1;
   pin.pa = &m.pa;
   pin.PLA = &PLA, pin.PLB = &PLB, pin.PLC = &PLC, pin.potloc1 = &pot1, pin.potloc2 = &pot2;
   pin.v1loc = &v1, pin.v2loc = &v2;
-  pin.steady_vel_x = &sx, pin.steady_vel_y = &sy, pin.base_vel_x = &bx, pin.base_vel_y = &by, pin.base_vel_z = &bz;
+  pin.steady_vel_x = &sx, pin.steady_vel_y = &sy, pin.base_vel_x = &bx, pin.base_vel_y = &by,
+  pin.base_vel_z = &bz;
   pin.acc = acc, pin.vel = vel, pin.disp = disp, pin.point_z = z, pin.point_velocity = u;
   pin.slam_pressure = slam_p, pin.slam_modal = &slam, pin.wet_marker = marker;
   struct Case {
     int32_t IBERNOULLI, dry_points;
     bool slamming, wet_dry_rules;
   };
-  for (const Case& c : {Case{1, 40, false, true}, Case{0, 0, true, false}, Case{2, 40, true, true}}) {
+  for (const Case& c :
+       {Case{1, 40, false, true}, Case{0, 0, true, false}, Case{2, 40, true, true}}) {
     SCOPED_TRACE("IBERNOULLI " + std::to_string(c.IBERNOULLI) + (c.slamming ? ", slamming" : ""));
     pin.IBERNOULLI = c.IBERNOULLI, pin.nwet = n - c.dry_points;
     pin.slamming = c.slamming, pin.wet_dry_rules = c.wet_dry_rules;
@@ -493,7 +547,8 @@ TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
       r[t].total.assign(static_cast<size_t>(m.counts.npan_grid), 0.0f);
       r[t].hs.assign(static_cast<size_t>(n), 0.0f), r[t].fk.assign(static_cast<size_t>(n), 0.0f);
       pin.threads = threads[t];
-      ASSERT_TRUE(panel_mode_sums_pressures(pin, {&r[t].C, r[t].total, &r[t].V, r[t].hs, r[t].fk}).ok());
+      ASSERT_TRUE(
+          panel_mode_sums_pressures(pin, {&r[t].C, r[t].total, &r[t].V, r[t].hs, r[t].fk}).ok());
     }
     auto same = [](std::span<const float> a, std::span<const float> b) {
       return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
@@ -512,9 +567,12 @@ TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
       alone.C = C0, alone.V.allocate(3, m.counts.npan_grid);
       alone.total.assign(static_cast<size_t>(m.counts.npan_grid), 0.0f);
       alone.hs.assign(static_cast<size_t>(n), 0.0f), alone.fk.assign(static_cast<size_t>(n), 0.0f);
-      ASSERT_TRUE(panel_mode_sums_pressures(pin, {&alone.C, alone.total, &alone.V, alone.hs, alone.fk}).ok());
+      ASSERT_TRUE(
+          panel_mode_sums_pressures(pin, {&alone.C, alone.total, &alone.V, alone.hs, alone.fk})
+              .ok());
       m.pa.body_pan(n) = shared;
-      EXPECT_EQ(r[1].total[static_cast<size_t>(shared - 1)], alone.total[static_cast<size_t>(own_panel - 1)]);
+      EXPECT_EQ(r[1].total[static_cast<size_t>(shared - 1)],
+                alone.total[static_cast<size_t>(own_panel - 1)]);
     }
   }
 }

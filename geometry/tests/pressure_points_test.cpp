@@ -121,6 +121,42 @@ TEST_F(MovingPoints, RigidShapeAsFlexibleModeMovesThePointsAlike) {
       EXPECT_NEAR(body_xyz(d, j), by_heave(d, j), 4 * eps) << j << " " << d;
 }
 
+// Flexible modes of varied shapes and a rotation: every hull point equals
+// the scalar sum taken in its documented order (the shapes mode after mode,
+// then R p + T left to right), bit for bit; body-list entries beyond the
+// hull are cleared over what they held, and each hull position holds its
+// entry's point.
+TEST_F(MovingPoints, FlexibleModesAndRotationSumInTheirOrder) {
+  in.ILIN = 3;
+  const int32_t nmodes = 9, extra = 5, n = m.counts.nbody;
+  float modes[nmodes] = {0.1f, -0.2f, 0.05f, 0.1f, -0.05f, 0.3f, 0.031f, -0.47f, 1.9f};
+  in.motion.nmodes = nmodes;
+  in.motion.eta = modes;
+  rt::FArray<float, 3> shape(3, rt::Bounds{7, nmodes}, m.counts.nslot);
+  for (int64_t g = 1; g <= m.counts.nslot; ++g)
+    for (int32_t k = 7; k <= nmodes; ++k)
+      for (int d = 1; d <= 3; ++d) shape(d, k, g) = std::sin(0.7f * float(g) + 1.3f * float(k * d));
+  in.flex_shape = &shape;
+  body_xyz.allocate(3, n + extra);
+  body_xyz.fill(7.0f);
+  in.clear_entries = n + extra;
+  update_point_coordinates(in, m.pa, body_xyz, position_xyz);
+  for (int32_t j = 1; j <= n; ++j) {
+    const int32_t g = m.pa.body_slot(j);
+    float p[3] = {m.pa.xct(1, g), m.pa.xct(2, g), m.pa.xct(3, g)};
+    for (int32_t k = 7; k <= nmodes; ++k)
+      for (int d = 0; d < 3; ++d) p[d] += modes[k - 1] * shape(d + 1, k, g);
+    const float T[3] = {modes[0] + in.X, modes[1] + in.Y, modes[2]};
+    for (int d = 0; d < 3; ++d) {
+      const float q = R[d] * p[0] + R[d + 3] * p[1] + R[d + 6] * p[2] + T[d];
+      ASSERT_EQ(body_xyz(d + 1, j), q) << "entry " << j << ", coordinate " << d + 1;
+      ASSERT_EQ(position_xyz(d + 1, g), q) << "position " << g << ", coordinate " << d + 1;
+    }
+  }
+  for (int32_t j = n + 1; j <= n + extra; ++j)
+    for (int d = 1; d <= 3; ++d) EXPECT_EQ(body_xyz(d, j), 0.0f) << j;
+}
+
 // A linear run shifts every point in x only.
 TEST_F(MovingPoints, LinearRunMovesXOnly) {
   in.ILIN = 0;
@@ -154,9 +190,8 @@ TEST_F(MovingPoints, MatchingPressurePoints) {
   EXPECT_EQ(lines[2].substr(0, 4), "  1 ");
   EXPECT_EQ(lines[2].size(), 3 + 1 + 36 + 1 + 5 + 1 + 36);
   // No body panel: an error, not an unset index.
-  EXPECT_EQ(testing::stop_status([&] {
-              match_pressure_points(2, X, Y, Z, panel, 0, 0, pl, entry, false, m.pa);
-            }),
+  EXPECT_EQ(testing::stop_status(
+                [&] { match_pressure_points(2, X, Y, Z, panel, 0, 0, pl, entry, false, m.pa); }),
             2);
 }
 

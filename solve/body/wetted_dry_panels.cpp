@@ -24,6 +24,22 @@ namespace {
 using geometry::write_debug_log;
 
 typedef float lanes __attribute__((vector_size(16)));
+typedef int32_t ints __attribute__((vector_size(16)));
+
+// Three reals from p in the first lanes (the fourth zero), and back: whole
+// loads and one combination in registers.
+inline lanes load3(const float* p) {
+  typedef float pair __attribute__((vector_size(8)));
+  pair h;
+  std::memcpy(&h, p, sizeof h);
+  const lanes lo = __builtin_shufflevector(h, pair{}, 0, 1, 2, 3), hi = {p[2], 0.0f, 0.0f, 0.0f};
+  return __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
+}
+
+inline void store3(float* p, lanes v) {
+  std::memcpy(p, &v, 2 * sizeof(float));
+  p[2] = v[2];
+}
 
 WettedGeometryTables& tables() {
   return wetted_geometry;
@@ -155,8 +171,8 @@ struct LevelTables {
     p_level = 2 * int64_t{t.maxent}, q_level = 5 * int64_t{t.maxent};
     for (int32_t m = 2; m <= t.nlev; ++m)
       same[static_cast<size_t>(m - 1)] =
-          nent[m - 1] == nent[m - 2] &&
-          std::memcmp(P + (m - 1) * p_level, P + (m - 2) * p_level, sizeof(float) * 2 * size_t(nent[m - 1])) == 0;
+          nent[m - 1] == nent[m - 2] && std::memcmp(P + (m - 1) * p_level, P + (m - 2) * p_level,
+                                                    sizeof(float) * 2 * size_t(nent[m - 1])) == 0;
   }
 };
 
@@ -309,6 +325,16 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
   const LevelTables tables_of_step(t, t.same_points);
   const bool in_memory = t.MEM_GEOPRESS;
   const float* const vectors[4] = {t.va.data(), t.vb.data(), t.vc.data(), t.vd.data()};
+  const int64_t last_from = static_cast<int64_t>(t.va.size()) - 3;
+  // The tops of the levels; for levels of positive height they rise with
+  // the level and the search may start anywhere.
+  const bool warm = nlev >= 1 && dz > 0.0f;
+  t.level_tops.resize(static_cast<size_t>(std::max(nlev, 0)));
+  for (int32_t m = 1; m <= nlev; ++m)
+    t.level_tops[static_cast<size_t>(m - 1)] = static_cast<float>(m) * dz;
+  const float* const tops = t.level_tops.data();
+  int32_t guess = 1;
+  const ints none = {0, 0, 0, 0}, all = ~none;
   for (int32_t k = 1; k <= N; ++k) {
     const size_t at3 = 3 * static_cast<size_t>(k - 1);
     float* const values = level_at + 5 * static_cast<size_t>(k - 1);
@@ -328,20 +354,32 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
     const int32_t slot = in_memory ? k : 1;
     const float B = elevation[k - 1];
     const float E = B - xm[at3 + 2] + xe[at3 + 2];
+    // The level c: the first whose top c dz is at or above E.
     int32_t c = 1;
     bool saturated = false;
-    if (!(dz >= E)) {
+    if (warm) {
+      // From the last panel's level: neighbouring panels' elevations are
+      // close, and the tops rise with the level, so the first such level is
+      // found a step or two away.
+      c = guess;
+      if (tops[c - 1] >= E)
+        while (c > 1 && tops[c - 2] >= E) --c;
+      else
+        while (++c <= nlev && !(tops[c - 1] >= E)) {
+        }
+      guess = c > nlev ? nlev : c;
+    } else if (!(dz >= E)) {
       c = 2;
       while (c <= nlev && !(static_cast<float>(c) * dz >= E)) ++c;
-      if (c > nlev) {
-        write_debug_log(" Warning: too high wave elevation in get_geo");
-        write_debug_log(" dry panel", k);
-        write_debug_log(" xcte", xe[at3], xe[at3 + 1], xe[at3 + 2]);
-        write_debug_log(" xctm", xm[at3], xm[at3 + 1], xm[at3 + 2]);
-        write_debug_log(" wave height", B);
-        saturated = true;
-        c = nlev;
-      }
+    }
+    if (c > 1 && c > nlev) {  // above the top level (with no levels, level 1 is no level)
+      write_debug_log(" Warning: too high wave elevation in get_geo");
+      write_debug_log(" dry panel", k);
+      write_debug_log(" xcte", xe[at3], xe[at3 + 1], xe[at3 + 2]);
+      write_debug_log(" xctm", xm[at3], xm[at3 + 1], xm[at3 + 2]);
+      write_debug_log(" wave height", B);
+      saturated = true;
+      c = nlev;
     }
     if (c < 1 || c > nlev) {  // no levels at all
       clear();
@@ -357,27 +395,45 @@ void get_pgeo(int32_t listing_unit, const DryPanelPoints& pts, int32_t unit, flo
       U = 1.0f - S;
       if (c >= 2)
         level_value(tables_of_step, c - 1,
-                    tables_of_step.same_points[c - 1] ? near_upper : nearest_two(tables_of_step, c - 1, x, y),
+                    tables_of_step.same_points[c - 1] ? near_upper
+                                                      : nearest_two(tables_of_step, c - 1, x, y),
                     lower);
     }
     const bool blend = !saturated && c >= 2;
     for (int q = 0; q < 5; ++q) values[q] = U * upper[q] + (blend ? S * lower[q] : 0.0f);
     // The four vectors of levels c and c - 1 (3 reals each, level after
-    // level, panel after panel), blended and stored.
+    // level, panel after panel), blended and stored, lane by lane as the
+    // scalar U v(c) + S v(c - 1) (+0 where the levels do not blend). They
+    // are read four reals at a time where the fourth is still in the table,
+    // and stored four at a time where the fourth is the next panel's first
+    // (stored again after).
     const int64_t from_at = 3 * (int64_t{c - 1} + int64_t{nlev} * (slot - 1));
-    const float* const from[4] = {vectors[0] + from_at, vectors[1] + from_at, vectors[2] + from_at,
-                                  vectors[3] + from_at};
-    float v[4][3];
-    for (int q = 0; q < 4; ++q)
-      for (int d = 0; d < 3; ++d) {
-        v[q][d] = U * from[q][d] + (blend ? S * from[q][d - 3] : 0.0f);
-        to[q][at3 + d] = v[q][d];
-      }
+    const int64_t prev_at = c >= 2 ? from_at - 3 : from_at;  // read, used only to blend
+    const bool whole = from_at < last_from, next = k < N;
+    const ints use = blend ? all : none;
+    lanes v0 = {0, 0, 0, 0};
+    for (int q = 0; q < 4; ++q) {
+      lanes cur, prev;
+      if (whole)
+        std::memcpy(&cur, vectors[q] + from_at, sizeof cur);
+      else
+        cur = load3(vectors[q] + from_at);
+      std::memcpy(&prev, vectors[q] + prev_at, sizeof prev);
+      const lanes v = U * cur + (lanes)((ints)(S * prev) & use);
+      if (next)
+        std::memcpy(to[q] + at3, &v, sizeof v);
+      else
+        store3(to[q] + at3, v);
+      if (q == 0) v0 = v;
+    }
     // The three rates in one vector division, each lane as the scalar one.
-    const lanes change = {v[0][0] - previous_a[at3], v[0][1] - previous_a[at3 + 1], v[0][2] - previous_a[at3 + 2],
-                          0.0f};
-    const lanes r = change / v_t;
-    for (int d = 0; d < 3; ++d) rate[d] = r[d];
+    lanes previous;
+    std::memcpy(&previous, previous_a + at3, sizeof previous);
+    const lanes r = (v0 - previous) / v_t;
+    if (next)
+      std::memcpy(rate, &r, sizeof r);
+    else
+      store3(rate, r);
   }
 }
 

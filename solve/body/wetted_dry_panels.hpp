@@ -28,6 +28,7 @@ struct WettedGeometryTables {
   rt::FArray<float, 3> P, Q;            // (2 | 5, maxent, nlev) entry points and values
   rt::FArray<float, 3> va, vb, vc, vd;  // (3, nlev, N), or (3, nlev, 1) for one panel
   std::vector<uint8_t> same_points;     // get_pgeo's: level m has level m - 1's entry points
+  std::vector<float> level_tops;        // get_pgeo's: the top m dz of level m
 };
 inline WettedGeometryTables wetted_geometry;
 

@@ -253,8 +253,8 @@ TEST(WettedDryPanels, NearestTwoEntriesWithTies) {
     xcte(1, i) = queries[size_t(i - 1)].first, xcte(2, i) = queries[size_t(i - 1)].second;
     wet(i).wet = 1, dry_elev[size_t(N + i - 1)] = 1.0f;
   }
-  get_pgeo(6, DryPanelPoints{0, N, &xcte, &xctm}, 0, 1.0f, wet,
-           dry_elev, WetGeometryStep{&level, &a, &rate, &b, &c, &d});
+  get_pgeo(6, DryPanelPoints{0, N, &xcte, &xctm}, 0, 1.0f, wet, dry_elev,
+           WetGeometryStep{&level, &a, &rate, &b, &c, &d});
   for (int32_t i = 1; i < N; ++i) {
     const float x = xcte(1, i), y = xcte(2, i);
     SCOPED_TRACE(::testing::Message() << "point (" << x << ", " << y << ")");
@@ -267,8 +267,8 @@ TEST(WettedDryPanels, NearestTwoEntriesWithTies) {
     const auto [d1, p] = order[0];
     const auto [d2, s] = order[1];
     for (int q = 1; q <= 5; ++q) {
-      const float expected = d1 + d2 > 0.0f ? (d2 * t.Q(q, p, 1) + d1 * t.Q(q, s, 1)) / (d1 + d2)
-                                            : t.Q(q, p, 1);
+      const float expected =
+          d1 + d2 > 0.0f ? (d2 * t.Q(q, p, 1) + d1 * t.Q(q, s, 1)) / (d1 + d2) : t.Q(q, p, 1);
       EXPECT_EQ(level(q, i), expected) << "value " << q << ", entries " << p << " and " << s;
     }
   }
@@ -290,7 +290,8 @@ TEST(WettedDryPanels, BlendOfLevelsWithSharedAndOwnPoints) {
   t = WettedGeometryTables{};
   const int32_t nlev = 3, n = 4;
   const float dz = 0.5f;
-  const float shared[n][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, own[n][2] = {{2, 2}, {-1, 0}, {0.2f, 0.1f}, {3, -1}};
+  const float shared[n][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+              own[n][2] = {{2, 2}, {-1, 0}, {0.2f, 0.1f}, {3, -1}};
   t.nlev = nlev, t.dz = dz, t.maxent = n;
   t.nent.allocate(nlev);
   t.nent.fill(n);
@@ -301,14 +302,19 @@ TEST(WettedDryPanels, BlendOfLevelsWithSharedAndOwnPoints) {
       t.P(1, e, m) = pt[0], t.P(2, e, m) = pt[1];
       for (int q = 1; q <= 5; ++q) t.Q(q, e, m) = float(100 * m + 10 * e + q);
     }
-  // Panel i: point (0.3 i - 0.5, 0.2 i - 0.3), elevation from level 1 to 3.
-  const std::vector<float> elevations = {0.2f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f, 1.1f, 1.3f, 1.45f, 1.5f};
+  // Panel i: point (0.3 i - 0.5, 0.2 i - 0.3), elevation from level 1 to 3,
+  // below the lowest level and at the levels' tops, in an order that jumps
+  // up and down the levels (a search that starts from the last panel's
+  // level must find the same ones).
+  const std::vector<float> elevations = {0.2f,  1.5f,  0.5f, 1.45f, 0.6f, 1.0f,
+                                         -0.3f, 0.75f, 1.3f, 0.9f,  1.1f, 0.5f};
   const int32_t N = int32_t(elevations.size());
   t.npan_dry = N;
   for (auto* v : {&t.va, &t.vb, &t.vc, &t.vd}) v->allocate(3, nlev, N);
   for (int32_t i = 1; i <= N; ++i)
     for (int32_t m = 1; m <= nlev; ++m)
-      for (int d = 1; d <= 3; ++d) t.va(d, m, i) = float(m * d + i), t.vd(d, m, i) = float(m - d * i);
+      for (int d = 1; d <= 3; ++d)
+        t.va(d, m, i) = float(m * d + i), t.vd(d, m, i) = float(m - d * i);
   rt::FArray<float, 2> xcte(3, N), xctm(3, N), level(5, N), rate(3, N), b(3, N), c(3, N), d(3, N);
   rt::FArray<float, 3> a(3, N, 2);
   rt::FArray<WetWaveValues, 1> wet(N);
@@ -337,7 +343,8 @@ TEST(WettedDryPanels, BlendOfLevelsWithSharedAndOwnPoints) {
     const float S = (float(lev) * dz - E) / dz, U = 1.0f - S;
     SCOPED_TRACE(::testing::Message() << "E = " << E << ", level " << lev);
     for (int q = 1; q <= 5; ++q) {
-      const float expected = U * table_value(lev, x, y, q) + (lev >= 2 ? S * table_value(lev - 1, x, y, q) : 0.0f);
+      const float expected =
+          U * table_value(lev, x, y, q) + (lev >= 2 ? S * table_value(lev - 1, x, y, q) : 0.0f);
       EXPECT_EQ(level(q, i), expected) << "value " << q;
     }
     for (int k = 1; k <= 3; ++k) {
