@@ -5,9 +5,11 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1723,7 +1725,53 @@ bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run, in
 
 }  // namespace
 
+struct BodyConditionAndOperatorSolves::Pieces {
+  std::optional<BodyConditionEntries> body;
+  BodyConditionChunks conditions;
+  MixedStoreChunks stores;
+  OperatorSolvesInRegion solves;
+};
+
+BodyConditionAndOperatorSolves::BodyConditionAndOperatorSolves()
+    : pieces_(std::make_unique<Pieces>()) {}
+BodyConditionAndOperatorSolves::~BodyConditionAndOperatorSolves() = default;
+
+int32_t BodyConditionAndOperatorSolves::prepare(const input::TavikInp& inp, RunState& run) {
+  const int64_t panels = mixed_unknowns(run);
+  if (inp.INFINVS >= 0 || panels <= 0) return 0;
+  Pieces& p = *pieces_;
+  if (!p.stores.plan(run, 4, static_cast<size_t>(panels))) return 0;
+  p.body.emplace(inp, run, 4);
+  p.conditions.plan(run, *p.body);
+  const size_t n = static_cast<size_t>(panels);
+  // The team the products take in the maths library's scope of the run.
+  const platform::BlasThreads threads(run.blas_threads);
+  return p.solves.prepare(
+      {std::span<const float>(bvp::bvp_known(0).data(), n),
+       std::span<const float>(bvp::bvp_known(1).data(), n)},
+      {std::span<float>(bvp::bvp_sol(0).data(), n), std::span<float>(bvp::bvp_sol(1).data(), n)},
+      {static_cast<int32_t>(p.conditions.pieces.size()), &BodyConditionChunks::run_chunk,
+       &p.conditions},
+      {static_cast<int32_t>(p.stores.rows.size()), &MixedStoreChunks::run_chunk, &p.stores});
+}
+
+void BodyConditionAndOperatorSolves::run() {
+  pieces_->solves.run();
+}
+
+bool BodyConditionAndOperatorSolves::stored(int32_t part) const {
+  return pieces_->solves.followed_up(part);
+}
+
 void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run) {
+  // The calling thread's; the region's threads reach it through this name.
+  static thread_local BodyConditionAndOperatorSolves own_stage;
+  BodyConditionAndOperatorSolves& stage = own_stage;
+  if (const int32_t team = stage.prepare(inp, run); team > 1) {
+#pragma omp parallel num_threads(team)
+    stage.run();
+    return;
+  }
   const BodyConditionEntries body(inp, run, 4);
   if (operator_solves_in_one_region(inp, run, 4, &body)) return;
   BODYBC(inp, run);

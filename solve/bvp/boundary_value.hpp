@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -56,6 +57,31 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L = 4);
 // BODYBC then MIXBVP_BOTH, with the solution operator in one region (the
 // body condition on the threads as they wake): the same results.
 void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run);
+// BODYBC_MIXBVP_BOTH with the solution operator as the piece of a parallel
+// region that the caller runs, so that the region can go on with work that
+// reads the stage's solution: prepare outside the region, run on every
+// thread of it; stored(part) tells when the part's entry values and
+// histories are complete. The same results as BODYBC_MIXBVP_BOTH.
+class BodyConditionAndOperatorSolves {
+ public:
+  BodyConditionAndOperatorSolves();
+  ~BodyConditionAndOperatorSolves();
+  BodyConditionAndOperatorSolves(const BodyConditionAndOperatorSolves&) = delete;
+  BodyConditionAndOperatorSolves& operator=(const BodyConditionAndOperatorSolves&) = delete;
+  // Outside the region: the stage's pieces and the team of its region (the
+  // maths library's threads of the run, as BODYBC_MIXBVP_BOTH takes them);
+  // 0, with nothing done, where the stage is not run that way (LU factors,
+  // sheets whose entries are not their grids', a single thread, the maths
+  // library's pthread build): BODYBC_MIXBVP_BOTH then takes it.
+  int32_t prepare(const input::TavikInp& inp, RunState& run);
+  // Every thread of the region; returns when no piece is left to take.
+  void run();
+  bool stored(int32_t part) const;
+
+ private:
+  struct Pieces;
+  std::unique_ptr<Pieces> pieces_;
+};
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
 void OFFBVP_CMF(const RunState& run, std::span<float> result);

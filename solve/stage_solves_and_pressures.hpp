@@ -1,0 +1,24 @@
+#pragma once
+// The middle of a half body's stage when nothing stands between its solves
+// and its pressure step (no off-body points, no output points): the body
+// condition and both symmetry parts' mixed solves (BODYBC_MIXBVP_BOTH), then
+// the body kinematics and the pressure step (body_kinematics_and_pressures).
+// With the solution operator in a linear run they share one parallel region:
+// the threads go from the solves' shares and stores to the pressure step's
+// pieces without a barrier, the kinematics of a part as soon as its solution
+// is stored. The same results as the calls in turn.
+
+#include <cstdint>
+#include <functional>
+
+#include "input/tavik_inp.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// between() is called after the solves are prepared (or done) and before
+// the pressure step's set-up: the traces of the calls between.
+void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                   const std::function<void()>& between);
+
+}  // namespace tavik::solve
