@@ -9,9 +9,9 @@ namespace tavik::solve {
 void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, int32_t IT,
                                    const std::function<void()>& between) {
   // The calling thread's; the region's threads reach them through these names.
-  static thread_local BodyConditionAndOperatorSolves own_solves;
+  static thread_local BodyConditionAndSolves own_solves;
   static thread_local LinearPressureStage own_pressures;
-  BodyConditionAndOperatorSolves& solves = own_solves;
+  BodyConditionAndSolves& solves = own_solves;
   LinearPressureStage& pressures = own_pressures;
   const int32_t team = kinematics_and_pressures_fit(inp) ? solves.prepare(inp, run) : 0;
   if (team < 2) {
@@ -23,7 +23,7 @@ void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, in
   between();
   const StoredSolution stored{
       [](const void* context, int32_t part) {
-        return static_cast<const BodyConditionAndOperatorSolves*>(context)->stored(part);
+        return static_cast<const BodyConditionAndSolves*>(context)->stored(part);
       },
       &solves};
   const bool together = prepare_kinematics_and_pressures(inp, run, IT, pressures, stored);
@@ -32,6 +32,7 @@ void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, in
     solves.run();
     if (together) pressures.run();
   }
+  solves.finish();
   if (together)
     pressures.finish();
   else

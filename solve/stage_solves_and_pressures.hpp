@@ -3,10 +3,11 @@
 // and its pressure step (no off-body points, no output points): the body
 // condition and both symmetry parts' mixed solves (BODYBC_MIXBVP_BOTH), then
 // the body kinematics and the pressure step (body_kinematics_and_pressures).
-// With the solution operator in a linear run they share one parallel region:
-// the threads go from the solves' shares and stores to the pressure step's
-// pieces without a barrier, the kinematics of a part as soon as its solution
-// is stored. The same results as the calls in turn.
+// In a linear run, with the solution operator or with the LU factors solved
+// side by side, they share one parallel region (BodyConditionAndSolves,
+// LinearPressureStage): the threads go from the solves and stores to the
+// pressure step's pieces without a barrier, the kinematics of a part as
+// soon as its solution is stored. The same results as the calls in turn.
 
 #include <cstdint>
 #include <functional>

@@ -124,6 +124,7 @@ void SideBySideSolves::prepare(int32_t INFINVS, int32_t team, std::array<std::sp
   team_ = std::max(team, 2);
   b_ = b;
   x_ = x;
+  for (Count& c : solved_) c.value.store(0, std::memory_order_relaxed);
   if (INFINVS < 0) return;
   for (int32_t part = 0; part < 2; ++part) require_whole_pivots(part, routine, listing);
   const int32_t half = team_ / 2;
@@ -153,11 +154,19 @@ void SideBySideSolves::run(int32_t thread) {
       // No work array: the factors and the operator need none.
       solve_influence(part, infinvs_, b_[p], x_[p], {}, "", 0);
     }
+    for (Count& c : solved_) c.value.store(team_ / 2, std::memory_order_release);
     return;
   }
   const int32_t half = team_ / 2;
   if (thread >= 2 * half) return;
-  const int32_t part = thread < half ? 0 : 1, s = thread - part * half;
+  const int32_t part = thread < half ? 0 : 1;
+  run_share(thread, part, thread - part * half);
+  solved_[part].value.fetch_add(1, std::memory_order_release);
+}
+
+// Thread s of part's half.
+void SideBySideSolves::run_share(int32_t thread, int32_t part, int32_t s) {
+  const int32_t half = team_ / 2;
   const size_t p = static_cast<size_t>(part);
   const int32_t n = static_cast<int32_t>(x_[p].size());
   if (infinvs_ < 0) {

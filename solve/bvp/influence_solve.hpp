@@ -47,13 +47,24 @@ class SideBySideSolves {
   void prepare(int32_t INFINVS, int32_t team, std::array<std::span<const float>, 2> b,
                std::array<std::span<float>, 2> x, std::string_view routine, int32_t listing);
   // Every thread of the region, with its number; no barrier at the end: the
-  // solutions are complete after the region's next barrier. In a region of
-  // another size its first thread solves both parts alone.
+  // solutions are complete after the region's next barrier, or part p's
+  // once solved(p) holds. In a region of another size its first thread
+  // solves both parts alone.
   void run(int32_t thread);
+  // True once every thread of part p's half has returned from run (its
+  // solution then complete and visible to the caller).
+  bool solved(int32_t part) const {
+    return solved_[part].value.load(std::memory_order_acquire) >= team_ / 2;
+  }
   // After the region: the substitution's time for the choice of its team.
   void finish();
 
  private:
+  void run_share(int32_t thread, int32_t part, int32_t s);
+  struct alignas(64) Count {
+    std::atomic<int32_t> value{0};
+  };
+  Count solved_[2];
   int32_t infinvs_ = 1, team_ = 2;
   std::array<std::span<const float>, 2> b_;
   std::array<std::span<float>, 2> x_;
