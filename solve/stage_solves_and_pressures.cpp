@@ -6,20 +6,15 @@
 
 namespace tavik::solve {
 
-void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, int32_t IT,
-                                   const std::function<void()>& between) {
+bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                        const std::function<void()>& between) {
   // The calling thread's; the region's threads reach them through these names.
   static thread_local BodyConditionAndSolves own_solves;
   static thread_local LinearPressureStage own_pressures;
   BodyConditionAndSolves& solves = own_solves;
   LinearPressureStage& pressures = own_pressures;
   const int32_t team = kinematics_and_pressures_fit(inp) ? solves.prepare(inp, run) : 0;
-  if (team < 2) {
-    BODYBC_MIXBVP_BOTH(inp, run);
-    between();
-    body_kinematics_and_pressures(inp, run, IT);
-    return;
-  }
+  if (team < 2) return false;
   between();
   const StoredSolution stored{
       [](const void* context, int32_t part) {
@@ -37,6 +32,15 @@ void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, in
     pressures.finish();
   else
     body_kinematics_and_pressures(inp, run, IT);
+  return true;
+}
+
+void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                   const std::function<void()>& between) {
+  if (inp.INFINVS < 0 && solves_and_pressures_in_one_region(inp, run, IT, between)) return;
+  BODYBC_MIXBVP_BOTH(inp, run);
+  between();
+  body_kinematics_and_pressures(inp, run, IT);
 }
 
 }  // namespace tavik::solve

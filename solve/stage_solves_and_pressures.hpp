@@ -3,11 +3,13 @@
 // and its pressure step (no off-body points, no output points): the body
 // condition and both symmetry parts' mixed solves (BODYBC_MIXBVP_BOTH), then
 // the body kinematics and the pressure step (body_kinematics_and_pressures).
-// In a linear run, with the solution operator or with the LU factors solved
-// side by side, they share one parallel region (BodyConditionAndSolves,
-// LinearPressureStage): the threads go from the solves and stores to the
-// pressure step's pieces without a barrier, the kinematics of a part as
-// soon as its solution is stored. The same results as the calls in turn.
+// With the solution operator in a linear run they share one parallel region
+// (BodyConditionAndSolves, LinearPressureStage): the threads go from the
+// solves and stores to the pressure step's pieces without a barrier, the
+// kinematics of a part as soon as its solution is stored. The LU factors'
+// stage keeps the pressure step in a region of its own: beside the other
+// half's substitution the pressure pieces made the stage slower
+// (bench/stage_region_bench). The same results as the calls in turn.
 
 #include <cstdint>
 #include <functional>
@@ -21,5 +23,11 @@ namespace tavik::solve {
 // the pressure step's set-up: the traces of the calls between.
 void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, int32_t IT,
                                    const std::function<void()>& between);
+// The stage in one region with either stored form, where the region
+// applies (a linear run with splines, no slamming, a team of at least two,
+// the solves of BodyConditionAndSolves); false, with nothing done, where it
+// does not.
+bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                        const std::function<void()>& between);
 
 }  // namespace tavik::solve
