@@ -7,9 +7,10 @@
 // (BodyConditionAndSolves, LinearPressureStage): the threads go from the
 // solves and stores to the pressure step's pieces without a barrier, the
 // kinematics of a part as soon as its solution is stored. The LU factors'
-// stage keeps the pressure step in a region of its own: beside the other
-// half's substitution the pressure pieces made the stage slower
-// (bench/stage_region_bench). The same results as the calls in turn.
+// stage keeps the pressure step in a region of its own: there the one
+// region gained nothing beyond the noise (bench/stage_region_bench; the
+// pressure pieces would run beside the other half's substitution). The
+// same results as the calls in turn.
 
 #include <cstdint>
 #include <functional>
