@@ -9,10 +9,14 @@
 //                      threads hand over through counters), which the
 //                      program takes with the solution operator
 // On a model of the Wigley step's size: 1916 entries a part (a hull sheet of
-// 60 x 14 panels, a free surface of 40 x 20), 1680 body points. Compare the
-// two cases of one INFINVS over runs alternated with --benchmark_repetitions.
+// 60 x 14 panels, a free surface of 40 x 20), 1680 body points. Between two
+// stages, untimed, a pass over 64 MB puts the matrices out of the caches, as
+// the rest of a time step does. Compare the two cases of one INFINVS over
+// runs of the benchmark alternated.
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "bench/programs_main.hpp"
 #include "platform/threads.hpp"
@@ -39,11 +43,22 @@ void stage_model(solve::RunState& run, int32_t INFINVS) {
   run.omp_threads = run.blas_threads = platform::loop_threads();
 }
 
+// A pass over 64 MB (more than the caches hold), outside the timing.
+void evict_caches(benchmark::State& state) {
+  static std::vector<float> buffer(16 << 20, 1.0f);
+  state.PauseTiming();
+  float sum = 0.0f;
+  for (float& v : buffer) sum += v, v = sum * 0.0f + 1.0f;
+  benchmark::DoNotOptimize(sum);
+  state.ResumeTiming();
+}
+
 void BM_StageInTurn(benchmark::State& state) {
   const int32_t INFINVS = static_cast<int32_t>(state.range(0));
   solve::RunState run;
   stage_model(run, INFINVS);
   for (auto _ : state) {
+    evict_caches(state);
     solve::BODYBC_MIXBVP_BOTH(*run.inp, run);
     solve::body_kinematics_and_pressures(*run.inp, run, 2);
   }
@@ -55,9 +70,11 @@ void BM_StageOneRegion(benchmark::State& state) {
   const int32_t INFINVS = static_cast<int32_t>(state.range(0));
   solve::RunState run;
   stage_model(run, INFINVS);
-  for (auto _ : state)
+  for (auto _ : state) {
+    evict_caches(state);
     if (!solve::solves_and_pressures_in_one_region(*run.inp, run, 2, [] {}))
       return state.SkipWithError("the stage does not take one region");
+  }
   state.counters["threads"] = platform::loop_threads();
 }
 BENCHMARK(BM_StageOneRegion)->Arg(-1)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
