@@ -53,6 +53,7 @@
 #include "solve/output/sectional_load_files.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
+#include "solve/stage_solves_and_pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/physical_bounds.hpp"
@@ -804,16 +805,10 @@ void pass_opening(RunState& run) {
   if (!waves::iwave_calm(run.iwave_rec) && !same_wave) incident_wave(run);
 }
 
-void pass_physics(RunState& run) {
+// The stage's solves, off-body values, kinematics and pressures, call after
+// call.
+void solves_and_pressures_in_turn(RunState& run) {
   input::TavikInp& inp = *run.inp;
-  bool free_surface = false;
-  for (int32_t s = 1; s <= run.nsheet; ++s)
-    if (panel_arrays.KP(s) == 3) free_surface = true;
-  if (free_surface) {
-    loop_trace(run, "Enter KINFSC...");
-    free_surface_conditions(inp, run, [&] { loop_trace(run, "Enter DYNFSC..."); });
-  }
-  loop_trace(run, "Enter BODYBC...");
   // Each part's off-body values read that part's solution alone.
   if (solver_dims.isym == 1) {
     loop_trace(run, "Enter MIXBVP...");
@@ -845,6 +840,28 @@ void pass_physics(RunState& run) {
   if (offbody_dims.nout >= 1) {
     OUTPOINT_INCIDENT(inp, run, 2);
     OUTPOINT_PRESSURE(inp, run, 2);
+  }
+}
+
+void pass_physics(RunState& run) {
+  input::TavikInp& inp = *run.inp;
+  bool free_surface = false;
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    if (panel_arrays.KP(s) == 3) free_surface = true;
+  if (free_surface) {
+    loop_trace(run, "Enter KINFSC...");
+    free_surface_conditions(inp, run, [&] { loop_trace(run, "Enter DYNFSC..."); });
+  }
+  loop_trace(run, "Enter BODYBC...");
+  if (solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1) {
+    // Nothing between the solves and the pressure step of the stage.
+    loop_trace(run, "Enter MIXBVP...");
+    solves_and_pressures_of_stage(inp, run, 2, [&] {
+      loop_trace(run, "Enter WVPR...");
+      loop_trace(run, "Enter PRESSURES...");
+    });
+  } else {
+    solves_and_pressures_in_turn(run);
   }
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);

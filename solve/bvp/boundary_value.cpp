@@ -5,9 +5,11 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1723,7 +1725,133 @@ bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run, in
 
 }  // namespace
 
+namespace {
+
+// Both parts' LU solves side by side on the loop team of `team` threads:
+// where the loops and the maths library have one count (the products then
+// run on as many threads as the library's would), the library is the
+// OpenMP build (its calls inside the region run on their calling threads),
+// the stored form is the LU factors (two half-team substitutions at once
+// beat two whole-team ones in turn; with the solution operator, products
+// alone, the Wigley step gained nothing beyond its noise) and the system is
+// one the library runs on all its threads.
+bool lu_side_by_side(const input::TavikInp& inp, const RunState& run, int64_t panels,
+                     int32_t team) {
+  return team >= 2 && run.blas_threads == team && platform::blas_runs_on_openmp_pool() &&
+         inp.INFINVS > 0 && panels > 0 &&
+         platform::system_threads(static_cast<int32_t>(panels)) == 0;
+}
+
+}  // namespace
+
+struct BodyConditionAndSolves::Pieces {
+  struct alignas(64) Counter {
+    std::atomic<int32_t> value{0};
+  };
+  std::optional<BodyConditionEntries> body;
+  BodyConditionChunks conditions;
+  MixedStoreChunks stores;
+  bool lu = false;
+  OperatorSolvesInRegion operator_solves;
+  // The LU factors' solves and the region's own counters of the body
+  // condition's pieces and the parts' stores.
+  SideBySideSolves lu_solves;
+  int32_t team = 0;
+  Counter next_condition, conditions_done, next_store[2], stores_done[2];
+
+  void run_lu();
+};
+
+BodyConditionAndSolves::BodyConditionAndSolves() : pieces_(std::make_unique<Pieces>()) {}
+BodyConditionAndSolves::~BodyConditionAndSolves() = default;
+
+int32_t BodyConditionAndSolves::prepare(const input::TavikInp& inp, RunState& run) {
+  const int64_t panels = mixed_unknowns(run);
+  const int32_t loops = platform::loop_threads();
+  Pieces& p = *pieces_;
+  p.lu = inp.INFINVS > 0;
+  if (panels <= 0 || inp.INFINVS == 0 || (p.lu && !lu_side_by_side(inp, run, panels, loops)))
+    return 0;
+  if (!p.stores.plan(run, 4, static_cast<size_t>(panels))) return 0;
+  p.body.emplace(inp, run, 4);
+  p.conditions.plan(run, *p.body);
+  const size_t n = static_cast<size_t>(panels);
+  const std::array<std::span<const float>, 2> known{
+      std::span<const float>(bvp::bvp_known(0).data(), n),
+      std::span<const float>(bvp::bvp_known(1).data(), n)};
+  const std::array<std::span<float>, 2> solution{std::span<float>(bvp::bvp_sol(0).data(), n),
+                                                 std::span<float>(bvp::bvp_sol(1).data(), n)};
+  const int32_t conditions = static_cast<int32_t>(p.conditions.pieces.size());
+  const int32_t stores = static_cast<int32_t>(p.stores.rows.size());
+  if (!p.lu) {
+    // The team the products take in the maths library's scope of the run.
+    const platform::BlasThreads threads(run.blas_threads);
+    return p.operator_solves.prepare(known, solution,
+                                     {conditions, &BodyConditionChunks::run_chunk, &p.conditions},
+                                     {stores, &MixedStoreChunks::run_chunk, &p.stores});
+  }
+  p.lu_solves.prepare(inp.INFINVS, loops, known, solution, "mixbvp", listing_unit);
+  for (Pieces::Counter* c : {&p.next_condition, &p.conditions_done, &p.next_store[0],
+                             &p.next_store[1], &p.stores_done[0], &p.stores_done[1]})
+    c->value.store(0, std::memory_order_relaxed);
+  p.team = loops;
+  return loops;
+}
+
+void BodyConditionAndSolves::Pieces::run_lu() {
+  const int32_t conditions_count = static_cast<int32_t>(conditions.pieces.size());
+  const int32_t stores_count = static_cast<int32_t>(stores.rows.size());
+  // The data of the solves first, on the threads as they wake.
+  for (int32_t c;
+       (c = next_condition.value.fetch_add(1, std::memory_order_relaxed)) < conditions_count;) {
+    BodyConditionChunks::run_chunk(&conditions, -1, c);
+    conditions_done.value.fetch_add(1, std::memory_order_acq_rel);
+  }
+  platform::spin_until(
+      [&] { return conditions_done.value.load(std::memory_order_acquire) >= conditions_count; });
+  const int32_t thread = omp_get_thread_num();
+  lu_solves.run(thread);
+  // The stores of a part once its solution is complete, the thread's own
+  // part first.
+  const int32_t own = thread < team / 2 ? 0 : 1;
+  for (const int32_t part : {own, 1 - own}) {
+    platform::spin_until([&] { return lu_solves.solved(part); });
+    for (int32_t c;
+         (c = next_store[part].value.fetch_add(1, std::memory_order_relaxed)) < stores_count;) {
+      MixedStoreChunks::run_chunk(&stores, part, c);
+      stores_done[part].value.fetch_add(1, std::memory_order_release);
+    }
+  }
+}
+
+void BodyConditionAndSolves::run() {
+  if (pieces_->lu)
+    pieces_->run_lu();
+  else
+    pieces_->operator_solves.run();
+}
+
+bool BodyConditionAndSolves::stored(int32_t part) const {
+  const Pieces& p = *pieces_;
+  if (!p.lu) return p.operator_solves.followed_up(part);
+  return p.stores_done[part].value.load(std::memory_order_acquire) >=
+         static_cast<int32_t>(p.stores.rows.size());
+}
+
+void BodyConditionAndSolves::finish() {
+  if (pieces_->lu) pieces_->lu_solves.finish();
+}
+
 void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run) {
+  // The calling thread's; the region's threads reach it through this name.
+  static thread_local BodyConditionAndSolves own_stage;
+  BodyConditionAndSolves& stage = own_stage;
+  if (const int32_t team = stage.prepare(inp, run); team > 1) {
+#pragma omp parallel num_threads(team)
+    stage.run();
+    stage.finish();
+    return;
+  }
   const BodyConditionEntries body(inp, run, 4);
   if (operator_solves_in_one_region(inp, run, 4, &body)) return;
   BODYBC(inp, run);
@@ -1733,17 +1861,7 @@ void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run) {
 void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   const int64_t panels = mixed_unknowns(run);
   const int32_t team = platform::loop_threads();
-  // Side by side where the loops and the maths library have one count
-  // (the products then run on as many threads as the library's would), the
-  // library is the OpenMP build (its calls inside the region run on their
-  // calling threads), the stored form is the LU factors (two half-team
-  // substitutions at once beat two whole-team ones in turn; with the
-  // solution operator, products alone, the Wigley step gained nothing
-  // beyond its noise) and the system is one the library runs on all its
-  // threads.
-  const bool side_by_side = team >= 2 && run.blas_threads == team && platform::blas_runs_on_openmp_pool() &&
-                            inp.INFINVS > 0 && panels > 0 &&
-                            platform::system_threads(static_cast<int32_t>(panels)) == 0;
+  const bool side_by_side = lu_side_by_side(inp, run, panels, team);
   if (operator_solves_in_one_region(inp, run, L, nullptr)) return;
   if (!side_by_side) {
     MIXBVP(inp, run, 0, L);

@@ -124,6 +124,7 @@ void SideBySideSolves::prepare(int32_t INFINVS, int32_t team, std::array<std::sp
   team_ = std::max(team, 2);
   b_ = b;
   x_ = x;
+  for (Count& c : solved_) c.value.store(0, std::memory_order_relaxed);
   if (INFINVS < 0) return;
   for (int32_t part = 0; part < 2; ++part) require_whole_pivots(part, routine, listing);
   const int32_t half = team_ / 2;
@@ -153,11 +154,19 @@ void SideBySideSolves::run(int32_t thread) {
       // No work array: the factors and the operator need none.
       solve_influence(part, infinvs_, b_[p], x_[p], {}, "", 0);
     }
+    for (Count& c : solved_) c.value.store(team_ / 2, std::memory_order_release);
     return;
   }
   const int32_t half = team_ / 2;
   if (thread >= 2 * half) return;
-  const int32_t part = thread < half ? 0 : 1, s = thread - part * half;
+  const int32_t part = thread < half ? 0 : 1;
+  run_share(thread, part, thread - part * half);
+  solved_[part].value.fetch_add(1, std::memory_order_release);
+}
+
+// Thread s of part's half.
+void SideBySideSolves::run_share(int32_t thread, int32_t part, int32_t s) {
+  const int32_t half = team_ / 2;
   const size_t p = static_cast<size_t>(part);
   const int32_t n = static_cast<int32_t>(x_[p].size());
   if (infinvs_ < 0) {
@@ -183,65 +192,85 @@ void SideBySideSolves::finish() {
   choice_.record(parallel_, substitution_s_ / (n * n));
 }
 
+int32_t OperatorSolvesInRegion::prepare(std::array<std::span<const float>, 2> b,
+                                        std::array<std::span<float>, 2> x, const PartChunks& before,
+                                        const PartChunks& after) {
+  n_ = static_cast<int32_t>(b[0].size());
+  shares_ = platform::blas_runs_on_openmp_pool() ? product_team(n_) : 1;
+  if (shares_ <= 1) return 0;
+  b_ = b, x_ = x, before_ = before, after_ = after;
+  for (Counter* c : {&next_before_, &before_done_, &next_share_, &done_[0], &done_[1],
+                     &next_chunk_[0], &next_chunk_[1], &chunks_done_[0], &chunks_done_[1]})
+    c->value.store(0, std::memory_order_relaxed);
+  return shares_;
+}
+
+// A chunk of the part's follow-up when its solution is complete and one is
+// left, else -1.
+int32_t OperatorSolvesInRegion::take_chunk(int32_t part) {
+  if (done_[part].value.load(std::memory_order_acquire) < shares_) return -1;
+  if (next_chunk_[part].value.load(std::memory_order_relaxed) >= after_.chunks) return -1;
+  const int32_t c = next_chunk_[part].value.fetch_add(1, std::memory_order_relaxed);
+  return c < after_.chunks ? c : -1;
+}
+
+// Share k of the 2 x shares is share k % shares of part k / shares; a part's
+// chunks open when its count of finished shares reaches `shares`.
+void OperatorSolvesInRegion::run() {
+  const int32_t shares = shares_, n = n_;
+  const float* const A[2] = {bvp::system_matrix(0).data(), bvp::system_matrix(1).data()};
+  const auto follow_up = [&](int32_t part, int32_t c) {
+    after_.run(after_.context, part, c);
+    chunks_done_[part].value.fetch_add(1, std::memory_order_release);
+  };
+  // The data of the products first, on the threads as they wake.
+  for (int32_t c;
+       (c = next_before_.value.fetch_add(1, std::memory_order_relaxed)) < before_.chunks;) {
+    before_.run(before_.context, -1, c);
+    before_done_.value.fetch_add(1, std::memory_order_acq_rel);
+  }
+  platform::spin_until(
+      [&] { return before_done_.value.load(std::memory_order_acquire) >= before_.chunks; });
+  // Part 0's follow-up before further shares of part 1: part 1's product
+  // streams its operator on the other threads meanwhile.
+  for (;;) {
+    if (const int32_t c = take_chunk(0); c >= 0) {
+      follow_up(0, c);
+      continue;
+    }
+    const int32_t k = next_share_.value.fetch_add(1, std::memory_order_relaxed);
+    if (k >= 2 * shares) break;
+    const int32_t part = k / shares;
+    const size_t p = static_cast<size_t>(part);
+    float* y = x_[p].data();
+    const auto [first, last] = product_share(A[part], n, b_[p].data(), y, k % shares, shares);
+    for (int32_t i = first; i < last; ++i)
+      y[i] += 0.0f;  // plain zeros, as the whole product gives them
+    done_[part].value.fetch_add(1, std::memory_order_acq_rel);
+  }
+  // Every share is taken: the follow-ups as the parts complete.
+  for (int32_t part = 0; part < 2; ++part) {
+    platform::spin_until(
+        [&] { return done_[part].value.load(std::memory_order_acquire) == shares; });
+    for (int32_t c; (c = take_chunk(part)) >= 0;) follow_up(part, c);
+  }
+}
+
 void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std::span<float>, 2> x,
                          const PartChunks& before, const PartChunks& after) {
-  const int32_t n = static_cast<int32_t>(b[0].size());
-  const int32_t shares = platform::blas_runs_on_openmp_pool() ? product_team(n) : 1;
-  if (shares <= 1) {
-    for (int32_t c = 0; c < before.chunks; ++c) before.run(before.context, -1, c);
-    for (int32_t part = 0; part < 2; ++part) {
-      const size_t p = static_cast<size_t>(part);
-      product(bvp::system_matrix(part).data(), n, b[p].data(), x[p].data());
-      for (float& v : x[p]) v += 0.0f;  // plain zeros, as solve_influence gives them
-      for (int32_t c = 0; c < after.chunks; ++c) after.run(after.context, part, c);
-    }
+  OperatorSolvesInRegion solves;
+  if (const int32_t team = solves.prepare(b, x, before, after); team > 1) {
+#pragma omp parallel num_threads(team)
+    solves.run();
     return;
   }
-  // Share k of the 2 x shares is share k % shares of part k / shares; a
-  // part's chunks open when its count of finished shares reaches `shares`.
-  struct alignas(64) Counter {
-    std::atomic<int32_t> value{0};
-  };
-  Counter next_before, before_done, next_share, done[2], next_chunk[2];
-  const int32_t chunks = after.chunks;
-  const float* const A[2] = {bvp::system_matrix(0).data(), bvp::system_matrix(1).data()};
-  // A chunk of the part's follow-up when its solution is complete and one
-  // is left, else -1.
-  auto take_chunk = [&](int32_t part) {
-    if (done[part].value.load(std::memory_order_acquire) < shares) return -1;
-    if (next_chunk[part].value.load(std::memory_order_relaxed) >= chunks) return -1;
-    const int32_t c = next_chunk[part].value.fetch_add(1, std::memory_order_relaxed);
-    return c < chunks ? c : -1;
-  };
-#pragma omp parallel num_threads(shares)
-  {
-    // The data of the products first, on the threads as they wake.
-    for (int32_t c; (c = next_before.value.fetch_add(1, std::memory_order_relaxed)) < before.chunks;) {
-      before.run(before.context, -1, c);
-      before_done.value.fetch_add(1, std::memory_order_acq_rel);
-    }
-    platform::spin_until([&] { return before_done.value.load(std::memory_order_acquire) >= before.chunks; });
-    // Part 0's follow-up before further shares of part 1: part 1's product
-    // streams its operator on the other threads meanwhile.
-    for (;;) {
-      if (const int32_t c = take_chunk(0); c >= 0) {
-        after.run(after.context, 0, c);
-        continue;
-      }
-      const int32_t k = next_share.value.fetch_add(1, std::memory_order_relaxed);
-      if (k >= 2 * shares) break;
-      const int32_t part = k / shares;
-      const size_t p = static_cast<size_t>(part);
-      float* y = x[p].data();
-      const auto [first, last] = product_share(A[part], n, b[p].data(), y, k % shares, shares);
-      for (int32_t i = first; i < last; ++i) y[i] += 0.0f;  // plain zeros, as the whole product gives them
-      done[part].value.fetch_add(1, std::memory_order_acq_rel);
-    }
-    // Every share is taken: the follow-ups as the parts complete.
-    for (int32_t part = 0; part < 2; ++part) {
-      platform::spin_until([&] { return done[part].value.load(std::memory_order_acquire) == shares; });
-      for (int32_t c; (c = take_chunk(part)) >= 0;) after.run(after.context, part, c);
-    }
+  const int32_t n = static_cast<int32_t>(b[0].size());
+  for (int32_t c = 0; c < before.chunks; ++c) before.run(before.context, -1, c);
+  for (int32_t part = 0; part < 2; ++part) {
+    const size_t p = static_cast<size_t>(part);
+    product(bvp::system_matrix(part).data(), n, b[p].data(), x[p].data());
+    for (float& v : x[p]) v += 0.0f;  // plain zeros, as solve_influence gives them
+    for (int32_t c = 0; c < after.chunks; ++c) after.run(after.context, part, c);
   }
 }
 

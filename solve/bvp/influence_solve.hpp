@@ -8,6 +8,7 @@
 // Single precision throughout, as the stored matrices are.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -46,13 +47,24 @@ class SideBySideSolves {
   void prepare(int32_t INFINVS, int32_t team, std::array<std::span<const float>, 2> b,
                std::array<std::span<float>, 2> x, std::string_view routine, int32_t listing);
   // Every thread of the region, with its number; no barrier at the end: the
-  // solutions are complete after the region's next barrier. In a region of
-  // another size its first thread solves both parts alone.
+  // solutions are complete after the region's next barrier, or part p's
+  // once solved(p) holds. In a region of another size its first thread
+  // solves both parts alone.
   void run(int32_t thread);
+  // True once every thread of part p's half has returned from run (its
+  // solution then complete and visible to the caller).
+  bool solved(int32_t part) const {
+    return solved_[part].value.load(std::memory_order_acquire) >= team_ / 2;
+  }
   // After the region: the substitution's time for the choice of its team.
   void finish();
 
  private:
+  void run_share(int32_t thread, int32_t part, int32_t s);
+  struct alignas(64) Count {
+    std::atomic<int32_t> value{0};
+  };
+  Count solved_[2];
   int32_t infinvs_ = 1, team_ = 2;
   std::array<std::span<const float>, 2> b_;
   std::array<std::span<float>, 2> x_;
@@ -69,6 +81,41 @@ struct PartChunks {
   int32_t chunks = 0;
   void (*run)(void* context, int32_t part, int32_t chunk) = nullptr;
   void* context = nullptr;
+};
+
+// solve_operator_both's region as the piece of a parallel region that its
+// caller runs, so that the region can go on with work that reads the
+// solutions: prepare outside the region, run on every thread of it, and
+// followed_up(part) tells when the part's follow-up chunks are all done.
+class OperatorSolvesInRegion {
+ public:
+  // Outside the region: the stage's data, solutions and chunks (as
+  // solve_operator_both takes them) and the team of the region, the calling
+  // scope's BLAS threads (at most one per 64 rows of a small system); 0
+  // where the parts are solved in turn instead (one thread, or the maths
+  // library's pthread build): nothing is then prepared.
+  int32_t prepare(std::array<std::span<const float>, 2> b, std::array<std::span<float>, 2> x,
+                  const PartChunks& before, const PartChunks& after);
+  // Every thread of the region, on a team of any size; returns when no
+  // share or chunk is left to take (other threads may still be running
+  // theirs).
+  void run();
+  // True once part p's follow-up chunks are all done (their writes then
+  // visible to the caller).
+  bool followed_up(int32_t part) const {
+    return chunks_done_[part].value.load(std::memory_order_acquire) >= after_.chunks;
+  }
+
+ private:
+  struct alignas(64) Counter {
+    std::atomic<int32_t> value{0};
+  };
+  int32_t take_chunk(int32_t part);
+  std::array<std::span<const float>, 2> b_;
+  std::array<std::span<float>, 2> x_;
+  PartChunks before_, after_;
+  int32_t n_ = 0, shares_ = 0;
+  Counter next_before_, before_done_, next_share_, done_[2], next_chunk_[2], chunks_done_[2];
 };
 
 // Both symmetry parts' solves with the complete solution operator

@@ -301,6 +301,9 @@ void body_kinematics(const RunState& run, const KinematicsCall& call, Derivative
 }  // namespace
 
 void KinematicsPieces::piece(int32_t k) const { static_cast<const Plan*>(plan)->piece(k); }
+int32_t KinematicsPieces::part(int32_t k) const {
+  return static_cast<const Plan*>(plan)->pieces[static_cast<size_t>(k)].part;
+}
 
 KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call) {
   return prepare(run, call, inp.SPLINES ? Derivatives::splines : Derivatives::dense);

@@ -55,6 +55,8 @@ struct KinematicsPieces {
   double work_ns = 0.0;  // their serial work, as measured on the Wigley step
   const void* plan = nullptr;
   void piece(int32_t k) const;
+  // The symmetry part whose solution piece k reads (0 or 1).
+  int32_t part(int32_t k) const;
 };
 KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
 void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);

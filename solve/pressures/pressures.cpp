@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -456,6 +459,15 @@ struct PointStages {
   std::atomic<int32_t> next_piece{0}, pieces_done{0}, next_chunk{0}, chunks_done{0}, next_block{0};
   std::atomic<bool> storer_taken{false}, stored{false};
 
+  // Before the region of a call.
+  void reset(int32_t pieces_, int32_t points_, int32_t blocks_) {
+    pieces = pieces_, points = points_, blocks = blocks_;
+    for (auto* c : {&next_piece, &pieces_done, &next_chunk, &chunks_done, &next_block})
+      c->store(0, std::memory_order_relaxed);
+    storer_taken.store(false, std::memory_order_relaxed);
+    stored.store(false, std::memory_order_relaxed);
+  }
+
   template <class Piece, class Inputs, class Pressures, class Clear, class Store, class Block>
   void run(Piece&& piece, Inputs&& inputs, Pressures&& pressures, Clear&& clear, Store&& store, Block&& block) {
     for (int32_t k; (k = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
@@ -769,33 +781,86 @@ void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing
   }
 }
 
-namespace {
+// One call of the pressure step in its three parts: the set-up (every check
+// that can stop the run included), the parallel work (a linear run's one
+// region, or a nonlinear run's block sums), and the sums, records and debug
+// lines after it.
+struct PressureStepParts {
+  const input::TavikInp* inp = nullptr;
+  RunState* run = nullptr;
+  PressureCall call;
+  int32_t ndof = 0, npan = 0, nwet = 0, isym = 0, level = 0;
+  float rho_g = 0.0f, t_scale = 0.0f;
+  bool linear = false;
+  // The kinematics of a linear stage, run in its region (count 0: none),
+  // and when a part's solution, which they read, is complete.
+  KinematicsPieces kinematics;
+  StoredSolution stored;
+  float* vectors[hull_vectors] = {};
+  size_t nd = 0, width = 0;
+  std::optional<PointTerms> terms;
+  float* block_sums = nullptr;
+  // The linear region's inputs and stages.
+  PointPressureCall pp;
+  std::optional<geometry::PanelPressureSteps> steps;
+  PointPositions positions{};
+  std::optional<IncidentAtPoints> incident;
+  int32_t team = 1;
+  PointStages stages;
 
-void pressure_step(const input::TavikInp& inp, RunState& run, const PressureCall& call,
-                   const KinematicsPieces* kinematics) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  // False when no pressure acts (no body points): the call is done.
+  bool set_up(const input::TavikInp& inp_, RunState& run_, const PressureCall& call_,
+              const KinematicsPieces* kinematics_, StoredSolution stored_);
+  // Block b's terms, summed apart by one thread.
+  void sum_block(int32_t b) const {
+    const int32_t first = b * PointTerms::block,
+                  last = std::min(terms->count, (b + 1) * PointTerms::block);
+    terms->fill(first, last);
+    float* const sums = block_sums + static_cast<size_t>(b) * width;
+    if (nd == 6)
+      sum_point_terms_6(terms->all + first, last - first, sums);
+    else
+      sum_point_terms(terms->all + first, last - first, nd, sums);
+  }
+  // Every thread of the linear region.
+  void linear_piece();
+  // The block sums of a nonlinear run, in a region of their own.
+  void nonlinear_sums();
+  void finish();
+};
+
+bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
+                               const PressureCall& call_, const KinematicsPieces* kinematics_,
+                               StoredSolution stored_) {
+  inp = &inp_, run = &run_, call = call_;
+  const input::TavikInp& inp = inp_;
+  RunState& run = run_;
   SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors& pv = pressure_vectors;
-  const int32_t ndof = solver_dims.nmot, npan = solver_dims.npan;
-  const int32_t nwet = run.panel_counts.nbody, isym = solver_dims.isym;
-  const int32_t level = call.IT + 2;
+  ndof = solver_dims.nmot, npan = solver_dims.npan;
+  nwet = run.panel_counts.nbody, isym = solver_dims.isym;
+  level = call.IT + 2;
+  kinematics = {};
+  stored = stored_;
   // A nonlinear run (or one without body points) takes the stage's body
   // kinematics first.
-  if (kinematics != nullptr && (inp.ILIN != 0 || npan < 1)) {
-    const int32_t team = platform::loop_team(kinematics->count, kinematics->work_ns / std::max(kinematics->count, 1));
+  if (kinematics_ != nullptr && (inp.ILIN != 0 || npan < 1)) {
+    const int32_t team = platform::loop_team(
+        kinematics_->count, kinematics_->work_ns / std::max(kinematics_->count, 1));
 #pragma omp parallel for schedule(static) num_threads(team)
-    for (int32_t k = 0; k < kinematics->count; ++k) kinematics->piece(k);
-    kinematics = nullptr;
+    for (int32_t k = 0; k < kinematics_->count; ++k) kinematics_->piece(k);
+    kinematics_ = nullptr;
   }
-  if (npan < 1) return;  // no body points: no pressure acts
+  if (npan < 1) return false;  // no body points: no pressure acts
+  if (kinematics_ != nullptr) kinematics = *kinematics_;
   size_pressure_vectors(ndof, npan);
-  const float rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
+  rho_g = inp.DENSITY * inp.GRAV, t_scale = 1.0f / std::sqrt(inp.GRAV);
 
   // A linear run takes its points' positions, incident kinematics and
   // pressures and the force vectors' block sums in one region.
   if (inp.ILIN == 0) slamming_switch(inp, run, call);
-  const bool linear_region = inp.ILIN == 0;
-  if (!linear_region) {
+  linear = inp.ILIN == 0;
+  if (!linear) {
     point_positions(ndof, npan, level, inp.IBERNOULLI == 1, inp.ILIN == 3, run.omp_threads);
     WETTED_PANELS(inp, run, call.IT, call.time);
     slamming_switch(inp, run, call);
@@ -824,78 +889,89 @@ void pressure_step(const input::TavikInp& inp, RunState& run, const PressureCall
                   &pv.memory_flow_asym, &pv.bsflow, &pv.fcpltm, &pv.totgeoprs, &s.fgeo, &s.fgrw,
                   &pv.pla_slam, &pv.slam, &pv.phit, &pv.pvel})
     zero(*v);
-  const FA<float, 3>& C = pressure::pressure_components();
   // The vectors: the points' pressures times their generalised normal and
   // area, summed over the points.
-  float* const vectors[] = {s.fpress.data(),   s.FHS.data(),
-                            s.FK.data(),       pv.phit.data(),
-                            pv.pvel.data(),    pv.fcpltm.data(),
-                            s.flocal_1.data(), s.flocal_2.data(),
-                            s.flocal_3.data(), pv.memory_flow_sym.data(),
-                            pv.bsflow.data(),  pv.memory_flow_asym.data()};
-  const size_t nd = static_cast<size_t>(ndof);
-  const PointTerms terms(inp, call, nwet, npan, isym);
-  const size_t width = hull_vectors * nd;
+  float* const v[] = {s.fpress.data(),   s.FHS.data(),
+                      s.FK.data(),       pv.phit.data(),
+                      pv.pvel.data(),    pv.fcpltm.data(),
+                      s.flocal_1.data(), s.flocal_2.data(),
+                      s.flocal_3.data(), pv.memory_flow_sym.data(),
+                      pv.bsflow.data(),  pv.memory_flow_asym.data()};
+  std::copy(std::begin(v), std::end(v), vectors);
+  nd = static_cast<size_t>(ndof);
+  terms.emplace(inp, call, nwet, npan, isym);
+  width = hull_vectors * nd;
   static thread_local std::vector<float> partial_kept;
   std::vector<float>& partial = partial_kept;
-  partial.resize(static_cast<size_t>(terms.blocks) * width);
-  float* const block_sums = partial.data();
-  // Block b's terms, summed apart by one thread.
-  const auto sum_block = [&](int32_t b) {
-    const int32_t first = b * PointTerms::block, last = std::min(terms.count, (b + 1) * PointTerms::block);
-    terms.fill(first, last);
-    float* const sums = block_sums + static_cast<size_t>(b) * width;
-    if (nd == 6)
-      sum_point_terms_6(terms.all + first, last - first, sums);
-    else
-      sum_point_terms(terms.all + first, last - first, nd, sums);
+  partial.resize(static_cast<size_t>(terms->blocks) * width);
+  block_sums = partial.data();
+  if (!linear) return true;
+  pp = PointPressureCall{};
+  point_pressure_call(inp, run, call, ndof, npan, nwet, level, pp);
+  steps.emplace(pp.in, pp.out);
+  positions = point_position_arrays(ndof, level, false, false);
+  incident.emplace(inp, run, call.IT, call.time);
+  const double work =
+      npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +
+      terms->count * pressure_term_ns * static_cast<double>(nd) + kinematics.work_ns;
+  team = run.omp_threads > 1 && platform::loop_team(npan, work / npan) > 1 ? run.omp_threads : 1;
+  stages.reset(kinematics.count, npan, terms->blocks);
+  return true;
+}
+
+void PressureStepParts::linear_piece() {
+  PressureVectors& pv = pressure_vectors;
+  const bool waves = inp->MODE < 1;
+  float* const z = pv.point_height.data();
+  const float* const coords = pv.point_wave_coords.data();
+  // A point's positions and incident kinematics by itself, then its
+  // pressures (which read the body kinematics of the stage).
+  const auto point_inputs = [&](int32_t first, int32_t last) {
+    positions.points(first, last);
+    if (waves) incident->points(first, last);
+    for (int32_t i = first; i <= last; ++i) z[i - 1] = coords[3 * static_cast<size_t>(i - 1) + 2];
   };
-  if (linear_region) {
-    PointPressureCall pp;
-    point_pressure_call(inp, run, call, ndof, npan, nwet, level, pp);
-    const geometry::PanelPressureSteps steps(pp.in, pp.out);
-    const PointPositions positions = point_position_arrays(ndof, level, false, false);
-    const IncidentAtPoints incident(inp, run, call.IT, call.time);
-    const bool waves = inp.MODE < 1;
-    float* const z = pv.point_height.data();
-    const float* const coords = pv.point_wave_coords.data();
-    // A point's positions and incident kinematics by itself, then its
-    // pressures (which read the body kinematics of the stage).
-    const auto point_inputs = [&](int32_t first, int32_t last) {
-      positions.points(first, last);
-      if (waves) incident.points(first, last);
-      for (int32_t i = first; i <= last; ++i) z[i - 1] = coords[3 * static_cast<size_t>(i - 1) + 2];
-    };
-    const auto point_pressures = [&](int32_t first, int32_t last) { steps.points(first, last); };
-    const double work = npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +
-                        terms.count * pressure_term_ns * static_cast<double>(nd) +
-                        (kinematics != nullptr ? kinematics->work_ns : 0.0);
-    const int32_t team = run.omp_threads > 1 && platform::loop_team(npan, work / npan) > 1 ? run.omp_threads : 1;
-    PointStages stages;
-    stages.pieces = kinematics != nullptr ? kinematics->count : 0;
-    stages.points = npan;
-    stages.blocks = terms.blocks;
-#pragma omp parallel num_threads(team)
-    stages.run([&](int32_t k) { kinematics->piece(k); }, point_inputs, point_pressures,
-               [&](int32_t share, int32_t shares) { steps.clear_panels(share, shares); },
-               [&] { steps.store_panels(); }, sum_block);
-    stop_on_failed_detail(run, steps.finish());
-  } else {
-    // The whole team (one team size keeps the runtime's workers) where the
-    // terms pay for waking it, serial for a single block.
-    const bool worth =
-        terms.blocks > 1 && platform::loop_team(terms.count, pressure_term_ns * static_cast<double>(nd)) > 1;
-    const int32_t team = worth ? std::max(run.omp_threads, 1) : 1;
+  const auto point_pressures = [&](int32_t first, int32_t last) { steps->points(first, last); };
+  // A piece of the kinematics reads its part's solution of the stage.
+  const auto piece = [&](int32_t k) {
+    if (stored.ready != nullptr) {
+      const int32_t part = kinematics.part(k);
+      platform::spin_until([&] { return stored.ready(stored.context, part); });
+    }
+    kinematics.piece(k);
+  };
+  stages.run(
+      piece, point_inputs, point_pressures,
+      [&](int32_t share, int32_t shares) { steps->clear_panels(share, shares); },
+      [&] { steps->store_panels(); }, [&](int32_t b) { sum_block(b); });
+}
+
+void PressureStepParts::nonlinear_sums() {
+  // The whole team (one team size keeps the runtime's workers) where the
+  // terms pay for waking it, serial for a single block.
+  const bool worth =
+      terms->blocks > 1 &&
+      platform::loop_team(terms->count, pressure_term_ns * static_cast<double>(nd)) > 1;
+  const int32_t team = worth ? std::max(run->omp_threads, 1) : 1;
 #pragma omp parallel for num_threads(team) schedule(static)
-    for (int32_t b = 0; b < terms.blocks; ++b) sum_block(b);
-  }
+  for (int32_t b = 0; b < terms->blocks; ++b) sum_block(b);
+}
+
+void PressureStepParts::finish() {
+  const input::TavikInp& inp = *this->inp;
+  RunState& run = *this->run;
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  SolverPanelArrays& s = solver_panel_arrays;
+  PressureVectors& pv = pressure_vectors;
+  if (linear) stop_on_failed_detail(run, steps->finish());
   // The blocks' sums added in block order: the vectors do not depend on the
   // number of threads.
-  for (int32_t b = 0; b < terms.blocks; ++b)
+  for (int32_t b = 0; b < terms->blocks; ++b)
     for (int v = 0; v < hull_vectors; ++v) {
       const float* sums = block_sums + static_cast<size_t>(b) * width + static_cast<size_t>(v) * nd;
       for (size_t k = 0; k < nd; ++k) vectors[v][k] += sums[k];
     }
+  const FA<float, 3>& C = pressure::pressure_components();
   if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER)
     for (int32_t i = nwet + 1; i <= npan; ++i)
       add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, pa.body_area(i), ndof);
@@ -937,7 +1013,43 @@ void pressure_step(const input::TavikInp& inp, RunState& run, const PressureCall
   }
 }
 
+namespace {
+
+void pressure_step(const input::TavikInp& inp, RunState& run, const PressureCall& call,
+                   const KinematicsPieces* kinematics) {
+  PressureStepParts parts;
+  if (!parts.set_up(inp, run, call, kinematics, {})) return;
+  if (parts.linear) {
+#pragma omp parallel num_threads(parts.team)
+    parts.linear_piece();
+  } else {
+    parts.nonlinear_sums();
+  }
+  parts.finish();
+}
+
 }  // namespace
+
+LinearPressureStage::LinearPressureStage() : parts_(std::make_unique<PressureStepParts>()) {}
+LinearPressureStage::~LinearPressureStage() = default;
+
+bool LinearPressureStage::fits(const input::TavikInp& inp) {
+  return inp.ILIN == 0 && solver_dims.npan >= 1 && rt::trim_right(inp.FILE_SLAM) == "0";
+}
+
+bool LinearPressureStage::prepare(const input::TavikInp& inp, RunState& run,
+                                  const PressureCall& call, const KinematicsPieces& kinematics,
+                                  StoredSolution stored) {
+  return fits(inp) && parts_->set_up(inp, run, call, &kinematics, stored);
+}
+
+void LinearPressureStage::run() {
+  parts_->linear_piece();
+}
+
+void LinearPressureStage::finish() {
+  parts_->finish();
+}
 
 void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call) {
   pressure_step(inp, run, call, nullptr);

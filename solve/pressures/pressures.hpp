@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,45 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& ca
 struct KinematicsPieces;
 void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call,
                const KinematicsPieces& kinematics);
+
+// The stage's solution as the caller's region completes it:
+// ready(context, part) holds once the entry values and histories of
+// symmetry part `part` (0 or 1) are stored.
+struct StoredSolution {
+  bool (*ready)(const void* context, int32_t part) = nullptr;
+  const void* context = nullptr;
+};
+
+// The pressure step of a linear stage after its body kinematics as the piece
+// of a parallel region that the caller runs, so that the region can begin
+// with work that forms the stage's solution: prepare outside the region,
+// run on every thread of it (a team of any size), finish after it. The
+// pieces of the kinematics of a part wait until its solution is stored; the
+// rest of the step reads no solution. The same results as PRESSURES with the
+// kinematics pieces.
+struct PressureStepParts;
+class LinearPressureStage {
+ public:
+  LinearPressureStage();
+  ~LinearPressureStage();
+  LinearPressureStage(const LinearPressureStage&) = delete;
+  LinearPressureStage& operator=(const LinearPressureStage&) = delete;
+  // True where a stage takes this form: a linear run with body points and
+  // no slamming (whose switch may stop the run).
+  static bool fits(const input::TavikInp& inp);
+  // Outside the region: the step's set-up for the kinematics pieces
+  // (prepared, not run); false, with nothing done, where the stage does not
+  // fit.
+  bool prepare(const input::TavikInp& inp, RunState& run, const PressureCall& call,
+               const KinematicsPieces& kinematics, StoredSolution stored);
+  void run();
+  // After the region: the sums, records and debug lines of the step (a
+  // failed write of the detail lines stops the run).
+  void finish();
+
+ private:
+  std::unique_ptr<PressureStepParts> parts_;
+};
 
 // The added mass over the body points wet at the last pressure step, whose
 // panel totals pressure_state keeps (panel_mode_sums of a nonlinear run),

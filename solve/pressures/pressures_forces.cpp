@@ -59,6 +59,18 @@ void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run, in
   PRESSURES(inp, run, pressure_call(run, IT), kinematics);
 }
 
+bool kinematics_and_pressures_fit(const input::TavikInp& inp) {
+  return inp.SPLINES && LinearPressureStage::fits(inp);
+}
+
+bool prepare_kinematics_and_pressures(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                      LinearPressureStage& stage, StoredSolution stored) {
+  if (!kinematics_and_pressures_fit(inp)) return false;
+  const KinematicsPieces kinematics =
+      body_kinematics_pieces(inp, run, kinematics_call(inp, run, IT));
+  return stage.prepare(inp, run, pressure_call(run, IT), kinematics, stored);
+}
+
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT) {
   OUTPOINT_INCIDENT(inp, run, output_point_call(inp, run, IT));
 }

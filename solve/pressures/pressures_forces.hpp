@@ -4,6 +4,7 @@
 // arrays as allocated; options that need them stop the run where they are
 // read.
 
+#include "solve/pressures/pressures.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -22,6 +23,14 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT);
 // between them (no output points): a linear run takes both in one parallel
 // region.
 void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run, int32_t IT);
+// body_kinematics_and_pressures as the piece of a caller's parallel region
+// (LinearPressureStage) where the stage fits: a linear run with splines (the
+// kinematics read no solution before their pieces run). The prepare reads
+// no solution and writes nothing the stage's solves read; false, with
+// nothing done, where the stage does not fit.
+bool kinematics_and_pressures_fit(const input::TavikInp& inp);
+bool prepare_kinematics_and_pressures(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                      LinearPressureStage& stage, StoredSolution stored);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, int32_t IT);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, int32_t IT);
 

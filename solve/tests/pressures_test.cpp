@@ -9,9 +9,12 @@
 #include "solve/pressures/pressures.hpp"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/threads.hpp"
@@ -646,6 +650,91 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     }
   // The kinematics reached the points: a memory-flow force.
   EXPECT_NE(results[1][7][2], 0.0f);
+}
+
+// The linear pressure step as the piece of a caller's region: while a
+// thread of the region still stores the stage's solution (part 0, then part
+// 1, each long after the others have started), the pieces of the kinematics
+// wait for their part, and the step gives bit for bit what the kinematics
+// and the step give on one thread after the solution.
+TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
+  const int32_t loops = platform::loop_threads();
+  constexpr int32_t n1 = 28, n2 = 25;
+  const KinematicsCall kinematics{2, 3, 0.1f, 300};
+  PressureCall call;
+  call.IT = 2, call.step = 1, call.M = 300, call.time = 1.5f;
+  // The stage's model with the solution of part `part` stored (levels 4 of
+  // its potential and coefficients) or a stale one.
+  const auto model = [&](RunState& run) {
+    input::preset_tavik_inp(*run.inp);
+    mirrored_body(run, n1 * n2, 600);
+    kinematics_sheet(run, n1, n2);
+    run.inp->NOMEGA = 1, run.inp->AMPLTD(1) = 0.01f, run.inp->BETA(1) = 150.0f;
+    run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
+  };
+  const auto store = [&](int32_t part, bool solved) {
+    SolverPanelArrays& s = solver_panel_arrays;
+    FA<float, 2>& phi = part == 0 ? s.potential_hist : s.potential_hist_asym;
+    FA<float, 2>& coef = part == 0 ? s.potential_coef_hist : s.potential_coef_hist_asym;
+    for (int32_t p = 1; p <= n1 * n2; ++p) {
+      phi(4, p) = solved ? 0.3f * std::cos(0.2f * p + part) : -1.0f;
+      coef(2, p) = solved ? 0.5f * std::sin(0.4f * p - part) : -1.0f;
+    }
+  };
+  const auto results = [] {
+    std::vector<std::vector<float>> r;
+    const SolverPanelArrays& s = solver_panel_arrays;
+    for (const auto* a : {&s.pass_acc_levels, &s.flow_vector_hist, &s.flow_vector_hist_asym})
+      r.emplace_back(a->data(), a->data() + a->size());
+    for (const auto* a : {&s.pass_acc, &s.fpress, &s.FM, &s.flocal_1})
+      r.emplace_back(a->data(), a->data() + a->size());
+    return r;
+  };
+  std::vector<std::vector<float>> ref;
+  {
+    RunState run;
+    model(run);
+    store(0, true), store(1, true);
+    platform::set_loop_threads(1);
+    run.omp_threads = 1;
+    WVPR(*run.inp, run, kinematics);
+    PRESSURES(*run.inp, run, call);
+    ref = results();
+  }
+  RunState run;
+  model(run);
+  store(0, false), store(1, false);
+  run.omp_threads = 4;
+  std::atomic<int32_t> parts_stored{0};
+  const StoredSolution stored{
+      [](const void* c, int32_t part) {
+        return static_cast<const std::atomic<int32_t>*>(c)->load(std::memory_order_acquire) > part;
+      },
+      &parts_stored};
+  LinearPressureStage stage;
+  ASSERT_TRUE(LinearPressureStage::fits(*run.inp));
+  ASSERT_TRUE(stage.prepare(*run.inp, run, call, body_kinematics_pieces(*run.inp, run, kinematics),
+                            stored));
+#pragma omp parallel num_threads(4)
+  {
+    if (omp_get_thread_num() == 3) {
+      for (int32_t part = 0; part < 2; ++part) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        store(part, true);
+        parts_stored.fetch_add(1, std::memory_order_release);
+      }
+    }
+    stage.run();
+  }
+  stage.finish();
+  platform::set_loop_threads(loops);
+  const std::vector<std::vector<float>> got = results();
+  ASSERT_EQ(got.size(), ref.size());
+  for (size_t a = 0; a < ref.size(); ++a) {
+    SCOPED_TRACE("array " + std::to_string(a));
+    ASSERT_EQ(got[a].size(), ref[a].size());
+    EXPECT_EQ(std::memcmp(got[a].data(), ref[a].data(), ref[a].size() * sizeof(float)), 0);
+  }
 }
 
 // The backward differences of the potential rate are exact for polynomials

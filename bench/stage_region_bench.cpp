@@ -1,0 +1,86 @@
+// The middle of a half body's stage with nothing between its solves and its
+// pressure step (the body condition, both symmetry parts' mixed solves and
+// entry stores, the body kinematics and the pressure step), argument
+// INFINVS (1: LU factors, -1: the complete solution operator), two ways in
+// the same process, the workers waiting as the programs' do:
+//   BM_StageInTurn     BODYBC_MIXBVP_BOTH, then body_kinematics_and_pressures
+//                      (a parallel region each)
+//   BM_StageOneRegion  solves_and_pressures_in_one_region (one region; its
+//                      threads hand over through counters), which the
+//                      program takes with the solution operator
+// On a model of the Wigley step's size: 1916 entries a part (a hull sheet of
+// 60 x 14 panels, a free surface of 40 x 20), 1680 body points. Between two
+// stages, untimed, a pass over 64 MB puts the matrices out of the caches, as
+// the rest of a time step does. Compare the two cases of one INFINVS over
+// runs of the benchmark alternated.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/programs_main.hpp"
+#include "platform/threads.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/pressures/pressures_forces.hpp"
+#include "solve/stage_solves_and_pressures.hpp"
+#include "solve/tests/half_body_stage.hpp"
+
+namespace {
+
+using namespace tavik;
+using solve::testing_stage::StageSize;
+
+constexpr StageSize wigley_size{60, 14, 40, 20};
+
+// The model (whose state is the process's) for a benchmark case; the stored
+// systems made once per INFINVS (the factorisation takes a while). The
+// run's counts are those of the loops.
+void stage_model(solve::RunState& run, int32_t INFINVS) {
+  static solve::testing_stage::StoredSystems systems[2];
+  solve::testing_stage::StoredSystems& m = systems[INFINVS > 0 ? 1 : 0];
+  if (m.A[0].empty()) m = solve::testing_stage::stored_systems(INFINVS, wigley_size.entries());
+  solve::testing_stage::stage_model(run, m, wigley_size);
+  run.omp_threads = run.blas_threads = platform::loop_threads();
+}
+
+// A pass over 64 MB (more than the caches hold), outside the timing.
+void evict_caches(benchmark::State& state) {
+  static std::vector<float> buffer(16 << 20, 1.0f);
+  state.PauseTiming();
+  float sum = 0.0f;
+  for (float& v : buffer) sum += v, v = sum * 0.0f + 1.0f;
+  benchmark::DoNotOptimize(sum);
+  state.ResumeTiming();
+}
+
+void BM_StageInTurn(benchmark::State& state) {
+  const int32_t INFINVS = static_cast<int32_t>(state.range(0));
+  solve::RunState run;
+  stage_model(run, INFINVS);
+  for (auto _ : state) {
+    evict_caches(state);
+    solve::BODYBC_MIXBVP_BOTH(*run.inp, run);
+    solve::body_kinematics_and_pressures(*run.inp, run, 2);
+  }
+  state.counters["threads"] = platform::loop_threads();
+}
+BENCHMARK(BM_StageInTurn)->Arg(-1)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_StageOneRegion(benchmark::State& state) {
+  const int32_t INFINVS = static_cast<int32_t>(state.range(0));
+  solve::RunState run;
+  stage_model(run, INFINVS);
+  for (auto _ : state) {
+    evict_caches(state);
+    if (!solve::solves_and_pressures_in_one_region(*run.inp, run, 2, [] {}))
+      return state.SkipWithError("the stage does not take one region");
+  }
+  state.counters["threads"] = platform::loop_threads();
+}
+BENCHMARK(BM_StageOneRegion)->Arg(-1)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tavik::bench::run_as_the_programs(argc, argv);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The middle of a half body's stage when nothing stands between its solves
+// and its pressure step (no off-body points, no output points): the body
+// condition and both symmetry parts' mixed solves (BODYBC_MIXBVP_BOTH), then
+// the body kinematics and the pressure step (body_kinematics_and_pressures).
+// With the solution operator in a linear run they share one parallel region
+// (BodyConditionAndSolves, LinearPressureStage): the threads go from the
+// solves and stores to the pressure step's pieces without a barrier, the
+// kinematics of a part as soon as its solution is stored. The LU factors'
+// stage keeps the pressure step in a region of its own: there the one
+// region gained nothing beyond the noise (bench/stage_region_bench; the
+// pressure pieces would run beside the other half's substitution). The
+// same results as the calls in turn.
+
+#include <cstdint>
+#include <functional>
+
+#include "input/tavik_inp.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// between() is called after the solves are prepared (or done) and before
+// the pressure step's set-up: the traces of the calls between.
+void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                   const std::function<void()>& between);
+// The stage in one region with either stored form, where the region
+// applies (a linear run with splines, no slamming, a team of at least two,
+// the solves of BodyConditionAndSolves); false, with nothing done, where it
+// does not.
+bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
+                                        const std::function<void()>& between);
+
+}  // namespace tavik::solve

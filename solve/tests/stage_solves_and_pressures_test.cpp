@@ -1,0 +1,120 @@
+// The middle of a half body's stage in one parallel region (the body
+// condition, both parts' operator solves and stores, the body kinematics and
+// the pressure step, the threads handing over without a barrier) against the
+// same calls made in turn on one thread.
+
+#include "solve/stage_solves_and_pressures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/threads.hpp"
+#include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/pressures/pressures.hpp"
+#include "solve/pressures/pressures_forces.hpp"
+#include "solve/tests/half_body_stage.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using testing_stage::stage_model;
+using testing_stage::StageSize;
+using testing_stage::stored_systems;
+using testing_stage::StoredSystems;
+
+// What the stage writes: both parts' solutions, entry values, histories and
+// flow velocities, the points' components, the panels' totals and velocities
+// and the force vectors.
+std::vector<std::vector<float>> stage_results() {
+  std::vector<std::vector<float>> r;
+  const auto keep = [&](const auto& a) { r.emplace_back(a.data(), a.data() + a.size()); };
+  for (int32_t part = 0; part < 2; ++part) {
+    keep(bvp::bvp_sol(part)), keep(bvp::bvp_known(part)), keep(bvp::GRAD15(part));
+    for (FA<float, 2>* a :
+         {&bvp::PHI_HIST(part), &bvp::PHI_COEF(part), &bvp::PHIN_HIST(part), &bvp::PHIN_COEF(part)})
+      keep(*a);
+  }
+  const SolverPanelArrays& s = solver_panel_arrays;
+  keep(s.pass_acc_levels), keep(s.pass_acc), keep(s.pass_acc_vec), keep(s.panel_pres_a),
+      keep(s.panel_pres_b);
+  for (const auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3})
+    keep(*a);
+  return r;
+}
+
+// The stage in one region on teams of 3 and 8 (with the solution operator
+// the maths library's count takes the region where the loops have more; the
+// LU factors then are solved in turn), called repeatedly so that awake
+// workers race for every hand-off, gives bit for bit what the body
+// condition and solves and then the kinematics and pressure step give on
+// one thread, with both stored forms; the calls between run once. So do
+// the stage as the program takes it (the LU factors' pressure step in a
+// region of its own) and the calls in turn on the team.
+TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
+  const int32_t loops = platform::loop_threads();
+  for (const int32_t INFINVS : {-1, 1}) {
+    const StoredSystems systems = stored_systems(INFINVS, StageSize{}.entries());
+    ASSERT_EQ(systems.info, 0);
+    std::vector<std::vector<float>> ref;
+    {
+      RunState run;
+      stage_model(run, systems);
+      platform::set_loop_threads(1);
+      run.blas_threads = run.omp_threads = 1;
+      BODYBC_MIXBVP_BOTH(*run.inp, run);
+      body_kinematics_and_pressures(*run.inp, run, 2);
+      ref = stage_results();
+    }
+    // The stage did its work: the hull potential took the solution, the
+    // kinematics reached the points (a memory-flow force).
+    EXPECT_EQ(bvp::PHI_COEF(0)(bvp::lev3(4), 44), bvp::bvp_sol(0)(44));
+    EXPECT_NE(solver_panel_arrays.FM(3), 0.0f);
+    const testing::TeamsForEveryLoop teams;
+    for (const auto& [threads, blas] : {std::pair{8, 8}, std::pair{8, 3}, std::pair{3, 3}}) {
+      for (int call = 0; call < 5; ++call) {
+        SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(threads) +
+                     " loop threads, " + std::to_string(blas) + " BLAS threads, call " +
+                     std::to_string(call));
+        RunState run;
+        stage_model(run, systems);
+        platform::set_loop_threads(threads);
+        run.omp_threads = threads, run.blas_threads = blas;
+        // The one region where the stage takes it.
+        ASSERT_TRUE(kinematics_and_pressures_fit(*run.inp));
+        const int32_t team = INFINVS < 0 ? blas : blas == threads ? threads : 0;
+        ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run), team);
+        int between = 0;
+        const auto count = [&] { ++between; };
+        if (call < 2) {
+          EXPECT_EQ(solves_and_pressures_in_one_region(*run.inp, run, 2, count), team > 1);
+          if (team < 2) solves_and_pressures_of_stage(*run.inp, run, 2, count);
+        } else if (call < 4) {
+          solves_and_pressures_of_stage(*run.inp, run, 2, count);
+        } else {
+          BODYBC_MIXBVP_BOTH(*run.inp, run);
+          body_kinematics_and_pressures(*run.inp, run, 2);
+          ++between;
+        }
+        EXPECT_EQ(between, 1);
+        const std::vector<std::vector<float>> got = stage_results();
+        ASSERT_EQ(got.size(), ref.size());
+        for (size_t a = 0; a < ref.size(); ++a) {
+          SCOPED_TRACE("array " + std::to_string(a));
+          ASSERT_EQ(got[a].size(), ref[a].size());
+          EXPECT_EQ(std::memcmp(got[a].data(), ref[a].data(), ref[a].size() * sizeof(float)), 0);
+        }
+      }
+    }
+  }
+  platform::set_loop_threads(loops);
+  solver_matrices = SOLVER_MATRICES{};
+}
+
+}  // namespace
+}  // namespace tavik::solve
