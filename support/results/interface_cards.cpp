@@ -147,8 +147,7 @@ void WRTCRD(int32_t unit, bool LFORM, std::string_view name, std::span<const flo
   const std::string_view stem = rt::trim_right(name8);
   if (stem == "TEXT" || stem == "DATE") {
     const int32_t nlines = whole_count(v[2]);
-    const size_t last_len =
-        static_cast<size_t>(std::clamp(whole_count(v[3]), 0, date_line_length));
+    const size_t last_len = static_cast<size_t>(std::clamp(whole_count(v[3]), 0, date_line_length));
     for (int32_t k = 0; k < nlines; ++k) {
       std::string line = rt::fixed(text_line(text, static_cast<size_t>(k)), date_line_length);
       if (k == nlines - 1) line = rt::fixed(line.substr(0, last_len), date_line_length);

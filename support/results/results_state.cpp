@@ -127,8 +127,8 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
   not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
 }
 
-void look_up_and_keep(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
-                      int32_t& IFLAG) {
+void look_up_and_keep(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
+                      int32_t& IREC, int32_t& IFLAG) {
   DGRDIR& d = results_layer.dir;
   const uint64_t key = padded_key(IDGR);
   const int32_t fin = slot_file(results_layer.slots.ISLIN);

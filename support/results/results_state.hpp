@@ -198,7 +198,8 @@ inline int32_t slot_file(int32_t slot) {
 }
 
 inline bool kept_answer_holds(const KeptLookup& kept, uint64_t key) {
-  return kept.stamp == directory_stamp && kept.key == key && kept.fin == slot_file(results_layer.slots.ISLIN) &&
+  return kept.stamp == directory_stamp && kept.key == key &&
+         kept.fin == slot_file(results_layer.slots.ISLIN) &&
          kept.fout == slot_file(results_layer.slots.ISLOUT) && results_layer.dir.IPRSW < 4;
 }
 
@@ -214,10 +215,10 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
 // the answer was kept (and the look-up prints nothing); else asked and kept.
 // A kept answer is given inline; look_up_and_keep does the rest (and in a
 // debug build checks every kept answer against the look-up).
-inline void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
-                         int32_t& IFLAG);
-void look_up_and_keep(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
-                      int32_t& IFLAG);
+inline void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
+                         int32_t& IREC, int32_t& IFLAG);
+void look_up_and_keep(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
+                      int32_t& IREC, int32_t& IFLAG);
 // IDGO73: the look-up of writers (the output slot's file only, then the
 // dictionary, then the same name on another file: 7309 with its type).
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG);
@@ -296,8 +297,8 @@ inline bool is_name(std::string_view name, const char (&padded)[9]) {
   return a == b;
 }
 
-inline void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
-                         int32_t& IFLAG) {
+inline void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
+                         int32_t& IREC, int32_t& IFLAG) {
 #ifdef NDEBUG
   if (kept_answer_holds(kept, padded_key(IDGR))) {
     IND = kept.IND;

@@ -464,7 +464,8 @@ bool get_whole_card(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32
   const std::string& form = slots.RFFORM[s];
   if (form.size() != 11 || std::memcmp(form.data(), "UNFORMATTED", 11) != 0) return false;
   // Room for a card and, after an open-ended one, the next card's values.
-  const int32_t capacity = static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
+  const int32_t capacity =
+      static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
   if (capacity < 9) return false;
   const rt::StagedReads& block = read_block(slot);
   const int32_t unit = slots.NUMSL[s];
@@ -487,9 +488,9 @@ bool get_whole_card(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32
     used = length + 8;
   }
   const std::string_view card(name, 8);
-  if (is_name(card, "        ") || x[0] < 0.0f || is_name(card, "IEND    ") || is_name(card, "ENDFILE ") ||
-      is_name(card, "IRECSIZE") || is_name(card, "TEXT    ") || is_name(card, "DATE    ") ||
-      is_wall_group(card) || begins_format(card))
+  if (is_name(card, "        ") || x[0] < 0.0f || is_name(card, "IEND    ") ||
+      is_name(card, "ENDFILE ") || is_name(card, "IRECSIZE") || is_name(card, "TEXT    ") ||
+      is_name(card, "DATE    ") || is_wall_group(card) || begins_format(card))
     return false;
   int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
   look_up_kept(results_layer.kind_read[s], card, IND, NREF, IREC, flag);
@@ -504,7 +505,8 @@ bool get_whole_card(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32
   if (!counted_card) {
     uint32_t length = 0;
     const std::byte* p = block.peek(unit, used, length);
-    if (p == nullptr || length < 24 || is_name(std::string_view(reinterpret_cast<const char*>(p), 8), "        "))
+    if (p == nullptr || length < 24 ||
+        is_name(std::string_view(reinterpret_cast<const char*>(p), 8), "        "))
       return false;
     std::memcpy(next_name, p, 8);
     std::memcpy(next.data(), p + 8, 16);

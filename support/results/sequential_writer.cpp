@@ -284,7 +284,8 @@ bool put_whole_card(std::string_view IDGR, int32_t NWG, std::span<const float> R
   if (key == name_key("IRECSIZE") || key == name_key("IEND    ") ||
       (key & name_key("\xFF\xFF\xFF\xFF\xFF\xFF\0\0")) == name_key("FORMAT\0\0"))
     return false;
-  const int64_t given = std::clamp<int64_t>(std::min(NWG, NREC), 0, static_cast<int64_t>(REC.size()));
+  const int64_t given =
+      std::clamp<int64_t>(std::min(NWG, NREC), 0, static_cast<int64_t>(REC.size()));
   auto word = [&](int64_t k) { return k <= given ? REC[static_cast<size_t>(k - 1)] : 0.0f; };
   const int32_t W = round_word(word(1));
   int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
