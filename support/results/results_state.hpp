@@ -297,8 +297,9 @@ inline bool is_name(std::string_view name, const char (&padded)[9]) {
   return a == b;
 }
 
-inline void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
-                         int32_t& IREC, int32_t& IFLAG) {
+[[gnu::always_inline]] inline void look_up_kept(KeptLookup& kept, std::string_view IDGR,
+                                                int32_t& IND, int32_t& NREF, int32_t& IREC,
+                                                int32_t& IFLAG) {
 #ifdef NDEBUG
   if (kept_answer_holds(kept, padded_key(IDGR))) {
     IND = kept.IND;

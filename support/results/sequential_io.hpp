@@ -34,7 +34,7 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
 
 // A record word as a whole number: the nearest (halves away from zero),
 // held to +-2E9; a NaN gives -2E9.
-inline int32_t round_word(float v) {
+[[gnu::always_inline]] inline int32_t round_word(float v) {
   return std::isnan(v) ? -2000000000 : nearest(v);
 }
 

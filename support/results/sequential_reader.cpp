@@ -488,9 +488,13 @@ bool get_whole_card(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32
     used = length + 8;
   }
   const std::string_view card(name, 8);
-  if (is_name(card, "        ") || x[0] < 0.0f || is_name(card, "IEND    ") ||
-      is_name(card, "ENDFILE ") || is_name(card, "IRECSIZE") || is_name(card, "TEXT    ") ||
-      is_name(card, "DATE    ") || is_wall_group(card) || begins_format(card))
+  uint64_t key = 0;
+  std::memcpy(&key, name, 8);
+  // Blank lines, pointer-table cards and the cards of kinds of their own.
+  if (key == name_key("        ") || x[0] < 0.0f || key == name_key("IEND    ") ||
+      key == name_key("ENDFILE ") || key == name_key("IRECSIZE") || key == name_key("TEXT    ") ||
+      key == name_key("DATE    ") || key == name_key("BNWALO  ") || key == name_key("BEWALO1 ") ||
+      (key & name_key("\xFF\xFF\xFF\xFF\xFF\xFF\0\0")) == name_key("FORMAT\0\0"))
     return false;
   int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
   look_up_kept(results_layer.kind_read[s], card, IND, NREF, IREC, flag);
@@ -500,15 +504,14 @@ bool get_whole_card(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32
   // A counted card of more than four words goes on in further records.
   if (counted_card && count > 4) return false;
   // After an open-ended card, the next card with a name ends it.
-  char next_name[8];
+  uint64_t next_key = 0;
   std::array<float, 4> next{};
   if (!counted_card) {
     uint32_t length = 0;
     const std::byte* p = block.peek(unit, used, length);
-    if (p == nullptr || length < 24 ||
-        is_name(std::string_view(reinterpret_cast<const char*>(p), 8), "        "))
-      return false;
-    std::memcpy(next_name, p, 8);
+    if (p == nullptr || length < 24) return false;
+    std::memcpy(&next_key, p, 8);
+    if (next_key == name_key("        ")) return false;
     std::memcpy(next.data(), p + 8, 16);
     used += length + 8;
   }
@@ -517,19 +520,19 @@ bool get_whole_card(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32
   LENREC = capacity;
   CardBeingRead& st = state_of(slot);
   reset(st);
-  assign_group_name(st.name, card);
-  assign_group_name(IDGR, card);
+  assign_key(st.name, key);
+  assign_key(IDGR, key);
   if (counted_card) {
     st.kind = counted;
     NWR = std::clamp(count, 0, 4);
     for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k)] = x[static_cast<size_t>(k)];
-    if (ahead) assign_group_name(pending, "");
+    if (ahead) assign_key(pending, name_key("        "));
     save_of(slot)[0] = 0.0f;
   } else {
     NWR = 5;
     REC[0] = 5.0f;
     for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
-    assign_group_name(pending, std::string_view(next_name, 8));
+    assign_key(pending, next_key);
     save_of(slot) = next;
   }
   IFLAG = flag;
