@@ -186,8 +186,12 @@ void open_cards(const std::string& file, bool unformatted, bool reading) {
   }
 }
 
-void write_cards(const std::string& file, bool unformatted) {
+void write_cards(const std::string& file, bool unformatted, benchmark::State* state = nullptr) {
+  // As GNU Fortran's side is timed: from after the open (which empties the
+  // file of the run before) to after the close.
+  if (state != nullptr) state->PauseTiming();
   open_cards(file, unformatted, false);
+  if (state != nullptr) state->ResumeTiming();
   int32_t flag = 0;
   std::vector<float> rec(5);
   for (int32_t n = 1; n <= card_records; ++n) {
@@ -198,8 +202,10 @@ void write_cards(const std::string& file, bool unformatted) {
   if (!rt::close_unit(unit).ok()) std::abort();
 }
 
-void read_cards(const std::string& file, bool unformatted) {
+void read_cards(const std::string& file, bool unformatted, benchmark::State& state) {
+  state.PauseTiming();
   open_cards(file, unformatted, true);
+  state.ResumeTiming();
   std::vector<float> rec(16);
   int32_t flag = 0, count = 0;
   std::string name;  // the program's CHARACTER*8 variable, kept across the reads
@@ -216,7 +222,7 @@ void read_cards(const std::string& file, bool unformatted) {
 void BM_CardsWrite(benchmark::State& state) {
   const bool unformatted = state.range(0) != 0;
   const std::string file = (folder() / (unformatted ? "c.QIU" : "c.FEM")).string();
-  for (auto _ : state) write_cards(file, unformatted);
+  for (auto _ : state) write_cards(file, unformatted, &state);
   state.counters["us_per_record"] = benchmark::Counter(
       1e-6 * card_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -225,7 +231,7 @@ void BM_CardsRead(benchmark::State& state) {
   const bool unformatted = state.range(0) != 0;
   const std::string file = (folder() / (unformatted ? "c.QIU" : "c.FEM")).string();
   write_cards(file, unformatted);
-  for (auto _ : state) read_cards(file, unformatted);
+  for (auto _ : state) read_cards(file, unformatted, state);
   state.counters["us_per_record"] = benchmark::Counter(
       1e-6 * card_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

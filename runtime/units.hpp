@@ -377,6 +377,23 @@ class StagedReads {
     return true;
   }
 
+  // The record that starts `skip` bytes past the next one to hand out (0:
+  // the next one), when the block is attached to the unit and holds it:
+  // its bytes, with length := their count; nullptr otherwise. Nothing is
+  // handed out: a reader that takes what it looked at calls hand_out with
+  // the bytes of those records and their markers.
+  const std::byte* peek(int32_t unit, size_t skip, uint32_t& length) const {
+    if (unit != unit_ || !attached_.load(std::memory_order_acquire)) return nullptr;
+    const size_t at = handed_.load(std::memory_order_relaxed) + skip;
+    if (at >= taken_.load(std::memory_order_relaxed)) return nullptr;
+    const std::byte* p = block_.get() + at;
+    length = load_marker(p);
+    return p + 4;
+  }
+  void hand_out(size_t bytes) {
+    handed_.store(handed_.load(std::memory_order_relaxed) + bytes, std::memory_order_release);
+  }
+
  private:
   friend struct StagedReadsAccess;
   std::unique_ptr<std::byte[]> block_;

@@ -32,7 +32,8 @@ std::string trimmed(std::string_view text, size_t len) {
   return std::string(rt::trim_right(rt::fixed(text, len)));
 }
 
-int32_t nearest(float v) {
+// A count or code of a card word: the nearest whole number, 0 when out of range.
+int32_t whole_count(float v) {
   if (!(std::fabs(v) < 1.0e6f)) return 0;
   return static_cast<int32_t>(std::lround(v));
 }
@@ -75,7 +76,7 @@ std::string_view text_line(std::span<const std::string> text, size_t k) {
 // The lines of a "TD" card: the name line, then the text lines, each cut to
 // 64 characters (formatted after 8 blanks).
 bool td_lines(CardOutput& out, std::span<const std::string> text, float name_code, float text_code) {
-  const int32_t nc = nearest(name_code), tc = nearest(text_code);
+  const int32_t nc = whole_count(name_code), tc = whole_count(text_code);
   const int32_t l_name = nc / 100, c_name = nc % 100, l_text = tc / 100, c_text = tc % 100;
   auto line = [&](std::string_view t, int32_t chars) {
     if (out.formatted()) return out.text(std::string(8, ' ') + rt::fixed(t, 64));
@@ -145,9 +146,8 @@ void WRTCRD(int32_t unit, bool LFORM, std::string_view name, std::span<const flo
   }
   const std::string_view stem = rt::trim_right(name8);
   if (stem == "TEXT" || stem == "DATE") {
-    const int32_t nlines = nearest(v[2]);
-    const size_t last_len =
-        static_cast<size_t>(std::clamp(nearest(v[3]), 0, date_line_length));
+    const int32_t nlines = whole_count(v[2]);
+    const size_t last_len = static_cast<size_t>(std::clamp(whole_count(v[3]), 0, date_line_length));
     for (int32_t k = 0; k < nlines; ++k) {
       std::string line = rt::fixed(text_line(text, static_cast<size_t>(k)), date_line_length);
       if (k == nlines - 1) line = rt::fixed(line.substr(0, last_len), date_line_length);

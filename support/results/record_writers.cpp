@@ -27,6 +27,7 @@ const std::string& output_form() {
 void put(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG, std::span<const float> REC,
          int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
+  if (put_whole_card(IDGR, NWG, REC, NREC, IFLAG)) return;
   if (put_addressable_in_place(routine, twin, IDGR, NWG, REC, NREC, IFLAG)) return;
   const std::string_view form = output_form();
   if (form == "UNFORMATTED" || form == "FORMATTED") return put_sequential(routine, twin, IDGR, NWG, REC, NREC, IFLAG);

@@ -21,14 +21,6 @@ std::string group_name(std::string_view name) {
 
 namespace {
 
-int32_t slot_file(int32_t slot) {
-  return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
-}
-
-}  // namespace
-
-namespace {
-
 // Whether directory entry b holds the name of key `want`.
 bool stored_name_is(int32_t b, uint64_t want) {
   const std::string& have = results_layer.dir.DGRNAM[static_cast<size_t>(b)];
@@ -135,14 +127,13 @@ void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, i
   not_in_directory(IDGR, known, code, NREF, IREC, IFLAG);
 }
 
-void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
-                  int32_t& IFLAG) {
+void look_up_and_keep(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
+                      int32_t& IREC, int32_t& IFLAG) {
   DGRDIR& d = results_layer.dir;
   const uint64_t key = padded_key(IDGR);
   const int32_t fin = slot_file(results_layer.slots.ISLIN);
   const int32_t fout = slot_file(results_layer.slots.ISLOUT);
-  if (kept.stamp == directory_stamp && kept.key == key && kept.fin == fin && kept.fout == fout &&
-      d.IPRSW < 4) {
+  if (kept_answer_holds(kept, key)) {
     IND = kept.IND;
     NREF = kept.NREF;
     IREC = kept.IREC;

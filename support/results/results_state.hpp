@@ -192,6 +192,17 @@ struct ResultsLayer {
 };
 inline ResultsLayer results_layer;
 
+// The file of a results slot (0 for none).
+inline int32_t slot_file(int32_t slot) {
+  return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
+}
+
+inline bool kept_answer_holds(const KeptLookup& kept, uint64_t key) {
+  return kept.stamp == directory_stamp && kept.key == key &&
+         kept.fin == slot_file(results_layer.slots.ISLIN) &&
+         kept.fout == slot_file(results_layer.slots.ISLOUT) && results_layer.dir.IPRSW < 4;
+}
+
 // The index IND of entry b and back.
 inline constexpr int32_t index_of_entry(int32_t b) { return 18 * b - 17; }
 inline constexpr int32_t entry_of_index(int32_t IND) { return (IND + 17) / 18; }
@@ -202,8 +213,12 @@ inline constexpr int32_t entry_of_index(int32_t IND) { return (IND + 17) / 18; }
 void IDGR73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG);
 // IDGR73 answered from `kept` when nothing it depends on has changed since
 // the answer was kept (and the look-up prints nothing); else asked and kept.
-void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC,
-                  int32_t& IFLAG);
+// A kept answer is given inline; look_up_and_keep does the rest (and in a
+// debug build checks every kept answer against the look-up).
+inline void look_up_kept(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
+                         int32_t& IREC, int32_t& IFLAG);
+void look_up_and_keep(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int32_t& NREF,
+                      int32_t& IREC, int32_t& IFLAG);
 // IDGO73: the look-up of writers (the output slot's file only, then the
 // dictionary, then the same name on another file: 7309 with its type).
 void IDGO73(std::string_view IDGR, int32_t& IND, int32_t& NREF, int32_t& IREC, int32_t& IFLAG);
@@ -280,6 +295,22 @@ inline bool is_name(std::string_view name, const char (&padded)[9]) {
   std::memcpy(&a, name.data(), 8);
   std::memcpy(&b, padded, 8);
   return a == b;
+}
+
+[[gnu::always_inline]] inline void look_up_kept(KeptLookup& kept, std::string_view IDGR,
+                                                int32_t& IND, int32_t& NREF, int32_t& IREC,
+                                                int32_t& IFLAG) {
+#ifdef NDEBUG
+  if (kept_answer_holds(kept, padded_key(IDGR))) {
+    IND = kept.IND;
+    NREF = kept.NREF;
+    IREC = kept.IREC;
+    IFLAG = kept.IFLAG;
+    if (IND > 0) results_layer.dir.ILSTIN = entry_of_index(IND);
+    return;
+  }
+#endif
+  look_up_and_keep(kept, IDGR, IND, NREF, IREC, IFLAG);
 }
 
 }  // namespace tavik::support

@@ -455,6 +455,90 @@ bool pointer_table_card(CardReader& r, const std::string& name, const std::array
 
 }  // namespace
 
+bool get_whole_card(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+                    int32_t& IFLAG) {
+  ResultSlots& slots = results_layer.slots;
+  const int32_t slot = slots.ISLIN;
+  if (slot < 1 || slot > max_slots || results_layer.dir.IPRSW >= 2) return false;
+  const size_t s = static_cast<size_t>(slot);
+  const std::string& form = slots.RFFORM[s];
+  if (form.size() != 11 || std::memcmp(form.data(), "UNFORMATTED", 11) != 0) return false;
+  // Room for a card and, after an open-ended one, the next card's values.
+  const int32_t capacity =
+      static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
+  if (capacity < 9) return false;
+  const rt::StagedReads& block = read_block(slot);
+  const int32_t unit = slots.NUMSL[s];
+  // The card: read ahead by the call before, else the block's next record.
+  std::string& pending = slots.RFCARD[s];
+  const bool ahead = !is_name(pending, "        ");
+  char name[8];
+  std::array<float, 4> x{};
+  size_t used = 0;  // bytes of the block's records this card takes
+  if (ahead) {
+    if (pending.size() != 8) return false;
+    std::memcpy(name, pending.data(), 8);
+    x = save_of(slot);
+  } else {
+    uint32_t length = 0;
+    const std::byte* p = block.peek(unit, 0, length);
+    if (p == nullptr || length < 24) return false;
+    std::memcpy(name, p, 8);
+    std::memcpy(x.data(), p + 8, 16);
+    used = length + 8;
+  }
+  const std::string_view card(name, 8);
+  uint64_t key = 0;
+  std::memcpy(&key, name, 8);
+  // Blank lines, pointer-table cards and the cards of kinds of their own.
+  if (key == name_key("        ") || x[0] < 0.0f || key == name_key("IEND    ") ||
+      key == name_key("ENDFILE ") || key == name_key("IRECSIZE") || key == name_key("TEXT    ") ||
+      key == name_key("DATE    ") || key == name_key("BNWALO  ") || key == name_key("BEWALO1 ") ||
+      (key & name_key("\xFF\xFF\xFF\xFF\xFF\xFF\0\0")) == name_key("FORMAT\0\0"))
+    return false;
+  int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
+  look_up_kept(results_layer.kind_read[s], card, IND, NREF, IREC, flag);
+  if (IREC == 4) return false;
+  const bool counted_card = IREC == 0 || IREC == 1;
+  const int32_t count = round_word(x[0]);
+  // A counted card of more than four words goes on in further records.
+  if (counted_card && count > 4) return false;
+  // After an open-ended card, the next card with a name ends it.
+  uint64_t next_key = 0;
+  std::array<float, 4> next{};
+  if (!counted_card) {
+    uint32_t length = 0;
+    const std::byte* p = block.peek(unit, used, length);
+    if (p == nullptr || length < 24) return false;
+    std::memcpy(&next_key, p, 8);
+    if (next_key == name_key("        ")) return false;
+    std::memcpy(next.data(), p + 8, 16);
+    used += length + 8;
+  }
+  // Taken: what get_sequential leaves after the same card.
+  read_block(slot).hand_out(used);
+  LENREC = capacity;
+  CardBeingRead& st = state_of(slot);
+  reset(st);
+  assign_key(st.name, key);
+  assign_key(IDGR, key);
+  if (counted_card) {
+    st.kind = counted;
+    NWR = std::clamp(count, 0, 4);
+    for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k)] = x[static_cast<size_t>(k)];
+    if (ahead) assign_key(pending, name_key("        "));
+    save_of(slot)[0] = 0.0f;
+  } else {
+    NWR = 5;
+    REC[0] = 5.0f;
+    for (int k = 0; k < 4; ++k) REC[static_cast<size_t>(k + 1)] = x[static_cast<size_t>(k)];
+    assign_key(pending, next_key);
+    save_of(slot) = next;
+  }
+  IFLAG = flag;
+  return true;
+}
+
 void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int32_t& NWR,
                     std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
   IFLAG = 0;

@@ -42,8 +42,6 @@ bool is_control_card(std::string_view name) {
   return n == "IEND" || n.substr(0, std::min<size_t>(n.size(), 6)) == "FORMAT";
 }
 
-int32_t round_word(float v) { return std::isnan(v) ? -2000000000 : nearest(v); }
-
 bool begins_format(std::string_view name) {
   return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0;
 }
@@ -272,6 +270,56 @@ bool continue_card(CardWriter& w, CardInProgress& card, int64_t from, int64_t to
 }
 
 }  // namespace
+
+bool put_whole_card(std::string_view IDGR, int32_t NWG, std::span<const float> REC, int32_t NREC,
+                    int32_t& IFLAG) {
+  ResultSlots& slots = results_layer.slots;
+  const int32_t slot = slots.ISLOUT;
+  if (slot < 1 || slot > max_slots || results_layer.dir.IPRSW >= 4) return false;
+  const size_t s = static_cast<size_t>(slot);
+  const std::string& form = slots.RFFORM[s];
+  if (form.size() != 11 || std::memcmp(form.data(), "UNFORMATTED", 11) != 0) return false;
+  // Record sizes and control cards change the slot.
+  const uint64_t key = padded_key(IDGR);
+  if (key == name_key("IRECSIZE") || key == name_key("IEND    ") ||
+      (key & name_key("\xFF\xFF\xFF\xFF\xFF\xFF\0\0")) == name_key("FORMAT\0\0"))
+    return false;
+  const int64_t given =
+      std::clamp<int64_t>(std::min(NWG, NREC), 0, static_cast<int64_t>(REC.size()));
+  auto word = [&](int64_t k) { return k <= given ? REC[static_cast<size_t>(k - 1)] : 0.0f; };
+  const int32_t W = round_word(word(1));
+  int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
+  look_up_kept(results_layer.kind_written[s], IDGR, IND, NREF, IREC, flag);
+  const bool counted_card = IREC == 0 || IREC == 1;
+  int64_t from = 1;
+  if (counted_card) {
+    // Up to four words, all given: the count (word 1) and its values.
+    if (W > 4 || (W == 4 && given < 4)) return false;
+  } else {
+    if (IREC == 4 && NREF < 2) return false;  // text records
+    // Open-ended: the words after the count, all in the first record.
+    const int64_t total = W < 1 ? std::max<int64_t>(given, 1) : W;
+    if (total > 5 || given < total || card_width(slots.WIDTH[s]) == 0) return false;
+    from = 2;
+  }
+  std::array<float, 4> v{};
+  for (int k = 0; k < 4; ++k) v[static_cast<size_t>(k)] = word(from + k);
+  char name[8];
+  std::memcpy(name, &key, 8);
+  const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(name)),
+                                               std::as_bytes(std::span<const float>(v))};
+  if (!staged_block(slot).put(slots.NUMSL[s], pieces, 24)) return false;
+  CardInProgress& card = results_layer.writing[s];
+  card.kind = none;
+  card.left = 0;
+  card.values.clear();
+  card.next_line = card.last_line = 0;
+  assign_key(card.name, key);
+  // An open-ended record leaves no card read ahead on the slot.
+  assign_key(slots.RFCARD[s], counted_card ? key : name_key("        "));
+  IFLAG = 0;
+  return true;
+}
 
 void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
                     std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {

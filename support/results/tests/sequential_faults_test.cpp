@@ -203,5 +203,81 @@ TEST_F(SequentialFaults, AWriterCutsATextWithoutTouchingTheReadersPendingCard) {
   close_input_file();
 }
 
+// With the look-up print switched on every record takes the general
+// routine; without it most take the straight path through the slot's
+// staged block. Both must leave the same file and read back the same
+// records, also across the blocks' edges (some 100 KB of cards) and where
+// a card goes on in further records.
+TEST_F(SequentialFaults, StraightAndGeneralRecordsAgree) {
+  std::vector<std::pair<std::string, std::vector<float>>> cards;
+  for (int k = 1; k <= 3000; ++k) {
+    const float x = static_cast<float>(k);
+    switch (k % 6) {
+      case 0:
+        cards.push_back({"HIERARCH", {4, x, -x, 0.5f * x}});
+        break;
+      case 1:
+        cards.push_back({"HIERARCH", {3, x, 2 * x}});
+        break;
+      case 2:
+        cards.push_back({"GCOORD", {9, x, 1, 2, 3, 4, 5, 6, 7}});
+        break;
+      case 3:
+        cards.push_back({"HIERARCH", {6, x, 1, 2, 3, 4}});
+        break;
+      default:
+        cards.push_back({"GCOORD", {5, x, 0.25f * x, -1.5f * x, 1 / x}});
+        break;
+    }
+  }
+  cards.push_back({"IEND", {0, 0, 0, 0}});
+  for (const int32_t print : {0, 4}) {
+    SCOPED_TRACE(print);
+    open_output_file(path("cards" + std::to_string(print) + ".QIU"), true);
+    results_layer.dir.IPRSW = print;
+    for (const auto& [name, words] : cards) ASSERT_EQ(put(name, words), 0) << name << messages();
+    results_layer.dir.IPRSW = 0;
+    close_output_file();
+  }
+  const std::string file = testing::read_all(path("cards0.QIU"));
+  EXPECT_GT(file.size(), 3 * rt::StagedRecords::block_bytes);
+  EXPECT_TRUE(file == testing::read_all(path("cards4.QIU")));
+
+  std::vector<std::vector<Record>> read(2);
+  for (const int32_t print : {0, 2}) {
+    open_input_file(path("cards0.QIU"), true);
+    results_layer.dir.IPRSW = print;
+    std::vector<Record>& got = read[print == 0 ? 0 : 1];
+    std::vector<float> rec(16);
+    for (int guard = 0; guard <= 3001; ++guard) {
+      Record r;
+      int32_t nwr = 0, lenrec = 16;
+      GREC73(r.name, nwr, rec, lenrec, r.flag);
+      r.words.assign(rec.begin(), rec.begin() + std::clamp(nwr, 0, 16));
+      got.push_back(r);
+      if (r.flag != rf::PREDEFINED_ABSENT) break;
+    }
+    results_layer.dir.IPRSW = 0;
+    close_input_file();
+  }
+  ASSERT_EQ(read[0].size(), cards.size());
+  ASSERT_EQ(read[1].size(), cards.size());
+  for (size_t k = 0; k < cards.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Record& a = read[0][k];
+    const Record& b = read[1][k];
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.flag, b.flag);
+    EXPECT_EQ(a.words, b.words);
+    // What was written: counted cards as given, open-ended ones with their
+    // count in front.
+    std::vector<float> want = cards[k].second;
+    if (cards[k].first == "IEND") want.clear();
+    EXPECT_EQ(a.name, group_name(cards[k].first));
+    EXPECT_EQ(a.words, want);
+  }
+  EXPECT_EQ(read[0].back().flag, rf::END_OF_FILE_DATA);
+}
+
 }  // namespace
 }  // namespace tavik::support
