@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/vec3_lanes.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
@@ -21,25 +22,12 @@
 namespace tavik::solve {
 namespace {
 
+using geometry::lanes;
+using geometry::load3;
+using geometry::store3;
 using geometry::write_debug_log;
 
-typedef float lanes __attribute__((vector_size(16)));
 typedef int32_t ints __attribute__((vector_size(16)));
-
-// Three reals from p in the first lanes (the fourth zero), and back: whole
-// loads and one combination in registers.
-inline lanes load3(const float* p) {
-  typedef float pair __attribute__((vector_size(8)));
-  pair h;
-  std::memcpy(&h, p, sizeof h);
-  const lanes lo = __builtin_shufflevector(h, pair{}, 0, 1, 2, 3), hi = {p[2], 0.0f, 0.0f, 0.0f};
-  return __builtin_shufflevector(lo, hi, 0, 1, 4, 5);
-}
-
-inline void store3(float* p, lanes v) {
-  std::memcpy(p, &v, 2 * sizeof(float));
-  p[2] = v[2];
-}
 
 WettedGeometryTables& tables() {
   return wetted_geometry;
