@@ -91,33 +91,33 @@ struct Sums {
   // then room up to Rows); acc holds column k at k * Rows. Block columns at a
   // time, their accumulators in registers.
   static constexpr int32_t stride = 2 * Rows;
-  template <int32_t Block>
+  template <int32_t Block, int32_t Lanes = L>
   static void subtract_run(const float* packed, int32_t count, float* acc) {
     static_assert(Fixed % Block == 0);
 #pragma GCC unroll 32
     for (int32_t k0 = 0; k0 < Fixed; k0 += Block) {
-      V a[Block][L];
+      V a[Block][Lanes];
 #pragma GCC unroll 32
       for (int32_t b = 0; b < Block; ++b)
 #pragma GCC unroll 32
-        for (int32_t l = 0; l < L; ++l)
+        for (int32_t l = 0; l < Lanes; ++l)
           std::memcpy(&a[b][l], acc + (k0 + b) * Rows + W * l, sizeof(V));
       for (int32_t j = 0; j < count; ++j) {
         const float* const p = packed + int64_t{j} * stride;
-        V n[L];
+        V n[Lanes];
 #pragma GCC unroll 32
-        for (int32_t l = 0; l < L; ++l) std::memcpy(&n[l], p + W * l, sizeof(V));
+        for (int32_t l = 0; l < Lanes; ++l) std::memcpy(&n[l], p + W * l, sizeof(V));
 #pragma GCC unroll 32
         for (int32_t b = 0; b < Block; ++b) {
           const float wk = p[Rows + k0 + b];
 #pragma GCC unroll 32
-          for (int32_t l = 0; l < L; ++l) a[b][l] -= n[l] * wk;
+          for (int32_t l = 0; l < Lanes; ++l) a[b][l] -= n[l] * wk;
         }
       }
 #pragma GCC unroll 32
       for (int32_t b = 0; b < Block; ++b)
 #pragma GCC unroll 32
-        for (int32_t l = 0; l < L; ++l)
+        for (int32_t l = 0; l < Lanes; ++l)
           std::memcpy(acc + (k0 + b) * Rows + W * l, &a[b][l], sizeof(V));
     }
   }
@@ -133,33 +133,8 @@ struct Sums {
   static void subtract_run_split(const float* packed, int32_t count, float* acc) {
     constexpr int32_t LM = Main / W, Block = 12 / LM, G = W / (Tail > 0 ? Tail : 1),
                       TV = (Fixed + G - 1) / G;
-    static_assert(Fixed % Block == 0);
-#pragma GCC unroll 32
-    for (int32_t k0 = 0; k0 < Fixed; k0 += Block) {
-      V a[Block][LM];
-#pragma GCC unroll 32
-      for (int32_t b = 0; b < Block; ++b)
-#pragma GCC unroll 32
-        for (int32_t l = 0; l < LM; ++l)
-          std::memcpy(&a[b][l], acc + (k0 + b) * Rows + W * l, sizeof(V));
-      for (int32_t j = 0; j < count; ++j) {
-        const float* const p = packed + int64_t{j} * stride;
-        V n[LM];
-#pragma GCC unroll 32
-        for (int32_t l = 0; l < LM; ++l) std::memcpy(&n[l], p + W * l, sizeof(V));
-#pragma GCC unroll 32
-        for (int32_t b = 0; b < Block; ++b) {
-          const float wk = p[Rows + k0 + b];
-#pragma GCC unroll 32
-          for (int32_t l = 0; l < LM; ++l) a[b][l] -= n[l] * wk;
-        }
-      }
-#pragma GCC unroll 32
-      for (int32_t b = 0; b < Block; ++b)
-#pragma GCC unroll 32
-        for (int32_t l = 0; l < LM; ++l)
-          std::memcpy(acc + (k0 + b) * Rows + W * l, &a[b][l], sizeof(V));
-    }
+    // The whole vectors of the modes: the plain kernel on LM vectors.
+    subtract_run<Block, LM>(packed, count, acc);
     // The last rows: lane g t + r of vector j is row Main + r of column
     // j G + g (zero beyond the modes).
     V T[TV] = {};
