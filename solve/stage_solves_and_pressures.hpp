@@ -30,5 +30,20 @@ void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, in
 // does not.
 bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
                                         const std::function<void()>& between);
+// The traces of a stage's calls, in their order: before the dynamic
+// condition, before the body condition and the solves, before the pressure
+// step.
+struct StageTraces {
+  std::function<void()> dynamic, solves, pressures;
+};
+// The whole stage of such a half body: the chained free-surface conditions
+// (where free_surface_stage_chained holds), the body condition and both
+// parts' solves in one parallel region, the solves once every thread has
+// left the conditions (they read both parts' new free surface), and with
+// the solution operator in a linear run the pressure step in it too; false,
+// with nothing done, where the conditions are not chained or the stored
+// form is an explicit inverse. The same results as the calls in turn.
+bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
+                               const StageTraces& traces);
 
 }  // namespace tavik::solve

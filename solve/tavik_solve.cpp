@@ -848,20 +848,30 @@ void pass_physics(RunState& run) {
   bool free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (panel_arrays.KP(s) == 3) free_surface = true;
-  if (free_surface) {
-    loop_trace(run, "Enter KINFSC...");
-    free_surface_conditions(inp, run, [&] { loop_trace(run, "Enter DYNFSC..."); });
-  }
-  loop_trace(run, "Enter BODYBC...");
-  if (solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1) {
-    // Nothing between the solves and the pressure step of the stage.
-    loop_trace(run, "Enter MIXBVP...");
-    solves_and_pressures_of_stage(inp, run, 2, [&] {
-      loop_trace(run, "Enter WVPR...");
-      loop_trace(run, "Enter PRESSURES...");
-    });
-  } else {
-    solves_and_pressures_in_turn(run);
+  // Nothing between the solves and the pressure step of the stage.
+  const bool solves_then_pressures = solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1;
+  const StageTraces traces{[&] { loop_trace(run, "Enter DYNFSC..."); },
+                           [&] {
+                             loop_trace(run, "Enter BODYBC...");
+                             loop_trace(run, "Enter MIXBVP...");
+                           },
+                           [&] {
+                             loop_trace(run, "Enter WVPR...");
+                             loop_trace(run, "Enter PRESSURES...");
+                           }};
+  if (free_surface) loop_trace(run, "Enter KINFSC...");
+  // The conditions, the solves and the pressure step in one region where
+  // they fit, else call after call.
+  const bool one_region = free_surface && solves_then_pressures && whole_stage_in_one_region(inp, run, 2, traces);
+  if (!one_region) {
+    if (free_surface) free_surface_conditions(inp, run, traces.dynamic);
+    if (solves_then_pressures) {
+      traces.solves();
+      solves_and_pressures_of_stage(inp, run, 2, traces.pressures);
+    } else {
+      loop_trace(run, "Enter BODYBC...");
+      solves_and_pressures_in_turn(run);
+    }
   }
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
