@@ -1,9 +1,14 @@
 #include "solve/stage_solves_and_pressures.hpp"
 
+#include <omp.h>
+
+#include <atomic>
+
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
+#include "solve/state/history_aging.hpp"
 
 namespace tavik::solve {
 
@@ -72,6 +77,11 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
       &solves};
   const bool together =
       pressures_too && prepare_kinematics_and_pressures(inp, run, IT, pressures, stored);
+  // The last pass of the step ages the boundary-value histories in the
+  // region, once every thread is through the pressure step (which reads the
+  // older levels); what follows in the step reads only the newest levels.
+  const bool age = together && run.ipass == run.npass;
+  std::atomic<int32_t> through_pressures{0};
 #pragma omp parallel num_threads(team)
   {
     chains.run();
@@ -80,12 +90,20 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
     if (!chains.failed()) {
       solves.run();
       if (together) pressures.run();
+      if (age) {
+        through_pressures.fetch_add(1, std::memory_order_acq_rel);
+        platform::spin_until([&] {
+          return through_pressures.load(std::memory_order_acquire) >= omp_get_num_threads();
+        });
+        age_boundary_value_histories(run);
+      }
     }
   }
   chains.finish();
   solves.finish();
   if (together) {
     pressures.finish();
+    run.bvp_histories_aged = age;
     return true;
   }
   if (!pressures_too) traces.pressures();

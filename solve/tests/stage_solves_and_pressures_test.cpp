@@ -20,6 +20,7 @@
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
+#include "solve/state/history_aging.hpp"
 #include "solve/tests/half_body_stage.hpp"
 #include "testing/test_support.hpp"
 
@@ -124,7 +125,11 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
 // operator, the pressure step) gives bit for bit the free-surface
 // conditions, BODYBC_MIXBVP_BOTH and the pressure step called in turn on
 // one thread, with both stored forms, on teams of 8 and 3 and repeatedly;
-// each trace is called once, in its order.
+// each trace is called once, in its order. In the last pass of a step the
+// region ages the boundary-value histories once the pressure step is
+// through (with the solution operator, where the pressure step is in it):
+// the histories then are those the calls in turn and the aging give, and
+// the step's end leaves them.
 TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn) {
   const int32_t loops = platform::loop_threads();
   const testing::TempWorkdir wd("whole_stage");
@@ -157,29 +162,33 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
     SETFSC(*run.inp, run);
     seed_free_surface();
   };
-  for (const int32_t INFINVS : {-1, 1}) {
+  for (const auto& [INFINVS, npass] : {std::pair{-1, 1}, std::pair{-1, 2}, std::pair{1, 1}}) {
     const StoredSystems systems = stored_systems(INFINVS, StageSize{}.entries());
     ASSERT_EQ(systems.info, 0);
+    const bool aged = INFINVS < 0 && npass == 1;
     std::vector<std::vector<float>> ref;
     {
       RunState run;
       model(run, systems);
+      run.npass = npass;
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
       ASSERT_TRUE(free_surface_stage_chained(*run.inp, run));
       free_surface_conditions(*run.inp, run, [] {});
       BODYBC_MIXBVP_BOTH(*run.inp, run);
       body_kinematics_and_pressures(*run.inp, run, 2);
+      if (aged) age_boundary_value_histories(run);
       ref = results();
       release_sparse_handles();
     }
     const testing::TeamsForEveryLoop teams;
     for (const int32_t threads : {8, 3}) {
       for (int call = 0; call < 3; ++call) {
-        SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(threads) +
-                     " threads, call " + std::to_string(call));
+        SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(npass) + " passes, " +
+                     std::to_string(threads) + " threads, call " + std::to_string(call));
         RunState run;
         model(run, systems);
+        run.npass = npass;
         platform::set_loop_threads(threads);
         run.omp_threads = run.blas_threads = threads;
         ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run), threads);  // the one region
@@ -188,6 +197,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
                                 [&] { traces += "p"; }};
         ASSERT_TRUE(whole_stage_in_one_region(*run.inp, run, 2, trace));
         EXPECT_EQ(traces, "dsp");
+        EXPECT_EQ(run.bvp_histories_aged, aged);
         const std::vector<std::vector<float>> got = results();
         release_sparse_handles();
         ASSERT_EQ(got.size(), ref.size());
