@@ -60,6 +60,7 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
   if (team < 2) {
     // The conditions in their own region, then the solves and pressures as
     // the stage takes them without the conditions.
+    clear_pass_accumulators();
 #pragma omp parallel num_threads(chains_team)
     chains.run();
     chains.finish();
@@ -84,6 +85,9 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
   std::atomic<int32_t> through_pressures{0};
 #pragma omp parallel num_threads(team)
   {
+    // Each thread's share of the accumulators, behind it before any thread
+    // passes the conditions.
+    clear_pass_accumulators();
     chains.run();
     // The body condition and the solves read both parts' new free surface.
     platform::spin_until([&] { return chains.complete(); });

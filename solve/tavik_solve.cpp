@@ -769,7 +769,6 @@ void incident_wave(RunState& run) {
 
 void pass_opening(RunState& run) {
   input::TavikInp& inp = *run.inp;
-  SolverPanelArrays& s = solver_panel_arrays;
   if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
       run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)
     run.new_step_flag = 0;
@@ -779,9 +778,6 @@ void pass_opening(RunState& run) {
                         : 1.0f;
     inp.AMPLTD(i) = inp.ISMOOTH == 1 && run.time < run.ramp_time ? r * run.wave_ampltd0(i) : run.wave_ampltd0(i);
   }
-  s.pass_acc_vec.fill(0.0f);
-  s.pass_acc.fill(0.0f);
-  s.pass_acc_levels.fill(0.0f);
   if (offbody_dims.nout >= 1) {
     offbody_arrays.outpt_velocity.fill(0.0f);
     offbody_arrays.outpt_value_all.fill(0.0f);
@@ -862,9 +858,11 @@ void pass_physics(RunState& run) {
                            }};
   if (free_surface) loop_trace(run, "Enter KINFSC...");
   // The conditions, the solves and the pressure step in one region where
-  // they fit, else call after call.
+  // they fit (it clears the pass's accumulators of the pressure step too),
+  // else call after call.
   const bool one_region = free_surface && solves_then_pressures && whole_stage_in_one_region(inp, run, 2, traces);
   if (!one_region) {
+    clear_pass_accumulators();
     if (free_surface) free_surface_conditions(inp, run, traces.dynamic);
     if (solves_then_pressures) {
       traces.solves();

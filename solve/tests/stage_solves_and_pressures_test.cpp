@@ -124,12 +124,12 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
 // both parts, then the body condition, the solves and, with the solution
 // operator, the pressure step) gives bit for bit the free-surface
 // conditions, BODYBC_MIXBVP_BOTH and the pressure step called in turn on
-// one thread, with both stored forms, on teams of 8 and 3 and repeatedly;
-// each trace is called once, in its order. In the last pass of a step the
-// region ages the boundary-value histories once the pressure step is
-// through (with the solution operator, where the pressure step is in it):
-// the histories then are those the calls in turn and the aging give, and
-// the step's end leaves them.
+// one thread after the pass's accumulators are cleared, with both stored
+// forms, on teams of 8 and 3 and repeatedly; each trace is called once, in
+// its order. In the last pass of a step the region ages the boundary-value
+// histories once the pressure step is through (with the solution operator,
+// where the pressure step is in it): the histories then are those of the
+// calls in turn and the aging, and the run state tells the step's end so.
 TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn) {
   const int32_t loops = platform::loop_threads();
   const testing::TempWorkdir wd("whole_stage");
@@ -174,6 +174,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
       ASSERT_TRUE(free_surface_stage_chained(*run.inp, run));
+      clear_pass_accumulators();
       free_surface_conditions(*run.inp, run, [] {});
       BODYBC_MIXBVP_BOTH(*run.inp, run);
       body_kinematics_and_pressures(*run.inp, run, 2);
