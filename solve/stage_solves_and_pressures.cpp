@@ -67,9 +67,8 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
     solves_and_pressures_of_stage(inp, run, IT, traces.pressures);
     return true;
   }
-  // With the solution operator in a linear run the pressure step follows in
-  // the region; with the LU factors it takes a region of its own after it.
-  const bool pressures_too = inp.INFINVS < 0 && kinematics_and_pressures_fit(inp);
+  // In a linear run the pressure step follows in the region.
+  const bool pressures_too = kinematics_and_pressures_fit(inp);
   if (pressures_too) traces.pressures();
   const StoredSolution stored{
       [](const void* context, int32_t part) {

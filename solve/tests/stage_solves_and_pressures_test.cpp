@@ -121,15 +121,14 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
 }
 
 // The whole stage in one region (the chained free-surface conditions of
-// both parts, then the body condition, the solves and, with the solution
-// operator, the pressure step) gives bit for bit the free-surface
-// conditions, BODYBC_MIXBVP_BOTH and the pressure step called in turn on
-// one thread after the pass's accumulators are cleared, with both stored
-// forms, on teams of 8 and 3 and repeatedly; each trace is called once, in
-// its order. In the last pass of a step the region ages the boundary-value
-// histories once the pressure step is through (with the solution operator,
-// where the pressure step is in it): the histories then are those of the
-// calls in turn and the aging, and the run state tells the step's end so.
+// both parts, then the body condition, the solves and the pressure step)
+// gives bit for bit the free-surface conditions, BODYBC_MIXBVP_BOTH and the
+// pressure step called in turn on one thread after the pass's accumulators
+// are cleared, with both stored forms, on teams of 8 and 3 and repeatedly;
+// each trace is called once, in its order. In the last pass of a step the
+// region ages the boundary-value histories once the pressure step is
+// through: the histories then are those of the calls in turn and the
+// aging, and the run state tells the step's end so.
 TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn) {
   const int32_t loops = platform::loop_threads();
   const testing::TempWorkdir wd("whole_stage");
@@ -165,7 +164,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
   for (const auto& [INFINVS, npass] : {std::pair{-1, 1}, std::pair{-1, 2}, std::pair{1, 1}}) {
     const StoredSystems systems = stored_systems(INFINVS, StageSize{}.entries());
     ASSERT_EQ(systems.info, 0);
-    const bool aged = INFINVS < 0 && npass == 1;
+    const bool aged = npass == 1;
     std::vector<std::vector<float>> ref;
     {
       RunState run;
