@@ -1,8 +1,14 @@
 #include "solve/stage_solves_and_pressures.hpp"
 
+#include <omp.h>
+
+#include <atomic>
+
+#include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
+#include "solve/state/history_aging.hpp"
 
 namespace tavik::solve {
 
@@ -32,6 +38,79 @@ bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& ru
     pressures.finish();
   else
     body_kinematics_and_pressures(inp, run, IT);
+  return true;
+}
+
+bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
+                               const StageTraces& traces) {
+  if (inp.INFINVS == 0 || !free_surface_stage_chained(inp, run)) return false;
+  // The calling thread's; the region's threads reach them through these names.
+  static thread_local FreeSurfaceChains own_chains;
+  static thread_local BodyConditionAndSolves own_solves;
+  static thread_local LinearPressureStage own_pressures;
+  FreeSurfaceChains& chains = own_chains;
+  BodyConditionAndSolves& solves = own_solves;
+  LinearPressureStage& pressures = own_pressures;
+  traces.dynamic();
+  const int32_t chains_team = chains.prepare(inp, run);
+  traces.solves();
+  // The solves' team takes the conditions too: a region too large for the
+  // conditions alone is woken for the solves anyway.
+  const int32_t team = solves.prepare(inp, run);
+  if (team < 2) {
+    // The conditions in their own region, then the solves and pressures as
+    // the stage takes them without the conditions.
+    clear_pass_accumulators();
+#pragma omp parallel num_threads(chains_team)
+    chains.run();
+    chains.finish();
+    solves_and_pressures_of_stage(inp, run, IT, traces.pressures);
+    return true;
+  }
+  // In a linear run the pressure step follows in the region.
+  const bool pressures_too = kinematics_and_pressures_fit(inp);
+  if (pressures_too) traces.pressures();
+  const StoredSolution stored{
+      [](const void* context, int32_t part) {
+        return static_cast<const BodyConditionAndSolves*>(context)->stored(part);
+      },
+      &solves};
+  const bool together =
+      pressures_too && prepare_kinematics_and_pressures(inp, run, IT, pressures, stored);
+  // The last pass of the step ages the boundary-value histories in the
+  // region, once every thread is through the pressure step (which reads the
+  // older levels); what follows in the step reads only the newest levels.
+  const bool age = together && run.ipass == run.npass;
+  std::atomic<int32_t> through_pressures{0};
+#pragma omp parallel num_threads(team)
+  {
+    // Each thread's share of the accumulators, behind it before any thread
+    // passes the conditions.
+    clear_pass_accumulators();
+    chains.run();
+    // The body condition and the solves read both parts' new free surface.
+    platform::spin_until([&] { return chains.complete(); });
+    if (!chains.failed()) {
+      solves.run();
+      if (together) pressures.run();
+      if (age) {
+        through_pressures.fetch_add(1, std::memory_order_acq_rel);
+        platform::spin_until([&] {
+          return through_pressures.load(std::memory_order_acquire) >= omp_get_num_threads();
+        });
+        age_boundary_value_histories(run);
+      }
+    }
+  }
+  chains.finish();
+  solves.finish();
+  if (together) {
+    pressures.finish();
+    run.bvp_histories_aged = age;
+    return true;
+  }
+  if (!pressures_too) traces.pressures();
+  body_kinematics_and_pressures(inp, run, IT);
   return true;
 }
 

@@ -10,7 +10,10 @@
 // stage keeps the pressure step in a region of its own: there the one
 // region gained nothing beyond the noise (bench/stage_region_bench; the
 // pressure pieces would run beside the other half's substitution). The
-// same results as the calls in turn.
+// whole stage, the free-surface conditions before them, takes one region
+// with either stored form: there a region of its own would cost the
+// pressure step a wake of the sleeping team (the LU factors' Wigley step
+// about 0.9 of its time with it). The same results as the calls in turn.
 
 #include <cstdint>
 #include <functional>
@@ -30,5 +33,20 @@ void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run, in
 // does not.
 bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
                                         const std::function<void()>& between);
+// The traces of a stage's calls, in their order: before the dynamic
+// condition, before the body condition and the solves, before the pressure
+// step.
+struct StageTraces {
+  std::function<void()> dynamic, solves, pressures;
+};
+// The whole stage of such a half body: the chained free-surface conditions
+// (where free_surface_stage_chained holds), the body condition and both
+// parts' solves in one parallel region, the solves once every thread has
+// left the conditions (they read both parts' new free surface), and in a
+// linear run the pressure step in it too; false, with nothing done, where
+// the conditions are not chained or the stored form is an explicit
+// inverse. The same results as the calls in turn.
+bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
+                               const StageTraces& traces);
 
 }  // namespace tavik::solve

@@ -55,6 +55,7 @@
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/stage_solves_and_pressures.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/history_aging.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/physical_bounds.hpp"
 #include "solve/steering/regulation.hpp"
@@ -768,7 +769,6 @@ void incident_wave(RunState& run) {
 
 void pass_opening(RunState& run) {
   input::TavikInp& inp = *run.inp;
-  SolverPanelArrays& s = solver_panel_arrays;
   if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
       run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)
     run.new_step_flag = 0;
@@ -778,9 +778,6 @@ void pass_opening(RunState& run) {
                         : 1.0f;
     inp.AMPLTD(i) = inp.ISMOOTH == 1 && run.time < run.ramp_time ? r * run.wave_ampltd0(i) : run.wave_ampltd0(i);
   }
-  s.pass_acc_vec.fill(0.0f);
-  s.pass_acc.fill(0.0f);
-  s.pass_acc_levels.fill(0.0f);
   if (offbody_dims.nout >= 1) {
     offbody_arrays.outpt_velocity.fill(0.0f);
     offbody_arrays.outpt_value_all.fill(0.0f);
@@ -848,20 +845,32 @@ void pass_physics(RunState& run) {
   bool free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (panel_arrays.KP(s) == 3) free_surface = true;
-  if (free_surface) {
-    loop_trace(run, "Enter KINFSC...");
-    free_surface_conditions(inp, run, [&] { loop_trace(run, "Enter DYNFSC..."); });
-  }
-  loop_trace(run, "Enter BODYBC...");
-  if (solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1) {
-    // Nothing between the solves and the pressure step of the stage.
-    loop_trace(run, "Enter MIXBVP...");
-    solves_and_pressures_of_stage(inp, run, 2, [&] {
-      loop_trace(run, "Enter WVPR...");
-      loop_trace(run, "Enter PRESSURES...");
-    });
-  } else {
-    solves_and_pressures_in_turn(run);
+  // Nothing between the solves and the pressure step of the stage.
+  const bool solves_then_pressures = solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1;
+  const StageTraces traces{[&] { loop_trace(run, "Enter DYNFSC..."); },
+                           [&] {
+                             loop_trace(run, "Enter BODYBC...");
+                             loop_trace(run, "Enter MIXBVP...");
+                           },
+                           [&] {
+                             loop_trace(run, "Enter WVPR...");
+                             loop_trace(run, "Enter PRESSURES...");
+                           }};
+  if (free_surface) loop_trace(run, "Enter KINFSC...");
+  // The conditions, the solves and the pressure step in one region where
+  // they fit (it clears the pass's accumulators of the pressure step too),
+  // else call after call.
+  const bool one_region = free_surface && solves_then_pressures && whole_stage_in_one_region(inp, run, 2, traces);
+  if (!one_region) {
+    clear_pass_accumulators();
+    if (free_surface) free_surface_conditions(inp, run, traces.dynamic);
+    if (solves_then_pressures) {
+      traces.solves();
+      solves_and_pressures_of_stage(inp, run, 2, traces.pressures);
+    } else {
+      loop_trace(run, "Enter BODYBC...");
+      solves_and_pressures_in_turn(run);
+    }
   }
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
@@ -1045,107 +1054,20 @@ void check_for_nan(RunState& run) {
   }
 }
 
-namespace {
-
-// Ages a history of nl levels by one step over all its columns: levels
-// 0 .. nl-2 take levels 1 .. nl-1 (the newest level keeps its value).
-inline void shift_levels(float* h, size_t nl, size_t columns) {
-  if (nl == 5) {
-    // The common case, unrolled: one pass over the array.
-    for (size_t j = 0; j < columns; ++j, h += 5) {
-      h[0] = h[1];
-      h[1] = h[2];
-      h[2] = h[3];
-      h[3] = h[4];
-    }
-    return;
-  }
-  for (size_t j = 0; j < columns; ++j, h += nl)
-    for (size_t l = 0; l + 1 < nl; ++l) h[l] = h[l + 1];
-}
-template <int R>
-void shift_levels(rt::FArray<float, R>& a) {
-  const size_t nl = static_cast<size_t>(a.extent(1));
-  if (nl < 2 || a.size() == 0) return;
-  shift_levels(a.data(), nl, a.size() / nl);
-}
-
-// The columns [from, to) of a history of nl levels that are this thread's
-// in a parallel region (all of them outside one); every column is aged by
-// itself, so the threads share none.
-struct ColumnShare {
-  float* h;
-  size_t columns;
-};
-template <int R>
-ColumnShare thread_columns(rt::FArray<float, R>& a, size_t nl) {
-  const size_t n = a.size() / nl;
-  const size_t t = static_cast<size_t>(omp_get_thread_num()), team = static_cast<size_t>(omp_get_num_threads());
-  const size_t from = n * t / team, to = n * (t + 1) / team;
-  return {a.data() + from * nl, to - from};
-}
-template <int R>
-void shift_levels_share(rt::FArray<float, R>& a) {
-  const size_t nl = static_cast<size_t>(a.extent(1));
-  if (nl < 2 || a.size() == 0) return;
-  const auto [h, n] = thread_columns(a, nl);
-  shift_levels(h, nl, n);
-}
-
-// Three-level history without filter: level 0 := level 1, level 1 := level 2.
-void shift_three(rt::FArray<float, 2>& a) {
-  auto [h, n] = thread_columns(a, 3);
-  for (size_t j = 0; j < n; ++j, h += 3) {
-    h[0] = h[1];
-    h[1] = h[2];
-  }
-}
-
-// Three-level history through the time filter:
-// level 0 := level 1 + c ((level 0 + level 2) - 2 level 1), level 1 := level 2.
-void shift_filtered(rt::FArray<float, 2>& a, float c) {
-  auto [h, n] = thread_columns(a, 3);
-  for (size_t j = 0; j < n; ++j, h += 3) {
-    h[0] = h[1] + c * ((h[0] + h[2]) - 2.0f * h[1]);
-    h[1] = h[2];
-  }
-}
-
-void shift_bvp_part(SolverPanelArrays& s, bool asym, float c) {
-  auto& phi = asym ? s.potential_hist_asym : s.potential_hist;
-  auto& phic = asym ? s.potential_coef_hist_asym : s.potential_coef_hist;
-  auto& vn = asym ? s.normal_velocity_hist_asym : s.normal_velocity_hist;
-  auto& vnc = asym ? s.normal_velocity_coef_hist_asym : s.normal_velocity_coef_hist;
-  auto& fs = asym ? s.fs_wave_hist_asym : s.fs_wave_hist;
-  auto& fsc = asym ? s.fs_wave_coef_hist_asym : s.fs_wave_coef_hist;
-  auto& contrib = asym ? s.fsc_contrib_hist_asym : s.fsc_contrib_hist;
-  auto& flow = asym ? s.flow_vector_hist_asym : s.flow_vector_hist;
-  shift_three(phic);
-  shift_three(vn);
-  shift_three(vnc);
-  shift_filtered(fs, c);
-  shift_filtered(fsc, c);
-  shift_levels_share(contrib);
-  shift_levels_share(phi);
-  shift_levels_share(flow);
-}
-
-}  // namespace
-
 void end_of_step(const input::TavikInp& inp, RunState& run) {
   SolverPanelArrays& s = solver_panel_arrays;
   OFFBODY_ARRAYS& o = offbody_arrays;
   const OFFBODY_DIMS& od = offbody_dims;
   const float c = run.time_filter_coef;
   // 1, 3: the symmetric and the antisymmetric part, each history column aged
-  // by itself (about 13 ns a column and part on one thread).
-  const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
-  const int64_t parts = asym ? 2 : 1;
-#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, 13.0))
-  {
-    shift_bvp_part(s, false, c);
-    if (asym) shift_bvp_part(s, true, c);
+  // by itself (about 13 ns a column and part on one thread), unless the
+  // last pass's stage aged them at the end of its region.
+  if (!run.bvp_histories_aged) {
+#pragma omp parallel num_threads(platform::loop_team(boundary_value_history_columns(run), 13.0))
+    age_boundary_value_histories(run);
   }
+  run.bvp_histories_aged = false;
+  const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
   // 2: the constant memory-flow sums (of the symmetric part).
   if (given(inp.FILE_CSTMF) && od.cmf_from_file == 0 && run.mstep > run.cmf_start_step) {
     ++run.cmf_count;

@@ -1241,6 +1241,8 @@ void take_chunks(std::atomic<int32_t>& next, std::atomic<int32_t>& done, int32_t
   }
 }
 
+}  // namespace
+
 // The four steps of a stage as two chains, one per part, in one parallel
 // region without a barrier: the kinematic right-hand sides of both parts in
 // chunks; on the thread that completes a part's, its solve, coefficients,
@@ -1249,112 +1251,176 @@ void take_chunks(std::atomic<int32_t>& next, std::atomic<int32_t>& done, int32_t
 // both), its solve, store and potential filter on the thread that completes
 // it. A failed solve stops the run after the region, the kinematic
 // condition's before the dynamic one's, the symmetric part's first.
-void stage_chains(const input::TavikInp& inp, RunState& run) {
+struct FreeSurfaceChains::Chains {
+  const input::TavikInp* inp = nullptr;
+  RunState* run = nullptr;
+  const IncidentGradient* GI = nullptr;
+  int32_t parts = 1, n = 0;
+  FscHandle dynamic_factors = FscHandle::full;
+  std::span<float> kin[2], dyn[2];
+  bool joined = false;
+  int kin_status[2] = {0, 0}, dyn_status[2] = {0, 0};
+  std::optional<StageProgress> progress;
+  // The threads of the region that have left run().
+  alignas(64) std::atomic<int32_t> left{0};
+
+  // Whether a part's dynamic right-hand side may be formed: 0 not yet, 1
+  // yes, -1 never (a kinematic solve failed).
+  int32_t dynamic_ready(int32_t part) const {
+    const int32_t own = progress->elevation[part].load(std::memory_order_acquire);
+    if (!joined || own < 0) return own;
+    const int32_t other = progress->elevation[1 - part].load(std::memory_order_acquire);
+    return other < 0 ? -1 : std::min(own, other);
+  }
+  void kinematic_chain(int32_t part) {
+    StageProgress& p = *progress;
+    p.kin_started[part].store(1, std::memory_order_release);
+    kin_status[part] = fsc_solve_join(FscHandle::kin, kin[part], part == 1, p.kin_solve[part], true);
+    if (kin_status[part] == 0) {
+      spline_fit_coefficients(*inp, *run, part, kin[part]);
+      store_elevation(*run, part, false);
+      filter_free_surface_part(*inp, *run, FreeSurfaceField::elevation, part);
+    }
+    p.elevation[part].store(kin_status[part] == 0 ? 1 : -1, std::memory_order_release);
+  }
+  void dynamic_chain(int32_t part) {
+    StageProgress& p = *progress;
+    p.dyn_started[part].store(1, std::memory_order_release);
+    dyn_status[part] = fsc_solve_join(dynamic_factors, dyn[part], part == 1, p.dyn_solve[part], true);
+    if (dyn_status[part] != 0) return;
+    spline_fit_coefficients(*inp, *run, part, dyn[part]);
+    store_potential(*run, part, false);
+    filter_free_surface_part(*inp, *run, FreeSurfaceField::potential, part);
+  }
+  // The kinematic solves started so far, joined by a thread with nothing
+  // else to do (a finished one returns at once).
+  void join_kinematic_solves() {
+    StageProgress& p = *progress;
+    for (int32_t part = 0; part < parts; ++part)
+      if (p.kin_started[part].load(std::memory_order_acquire) != 0)
+        (void)fsc_solve_join(FscHandle::kin, kin[part], part == 1, p.kin_solve[part], false);
+  }
+  void run_thread();
+};
+
+FreeSurfaceChains::FreeSurfaceChains() : chains_(std::make_unique<Chains>()) {}
+FreeSurfaceChains::~FreeSurfaceChains() = default;
+
+int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run) {
   const SOLVER_DIMS& d = solver_dims;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  Chains& c = *chains_;
   kinematic_prelude(inp, run);
-  const IncidentGradient& GI = step_incident_gradient(inp, run);
-  const int32_t parts = condition_parts(run), n = d.nfstot;
-  const FscHandle dynamic_factors = second_dynamic_stage() ? FscHandle::half : FscHandle::full;
-  const std::span<float> kin[2] = {condition_rhs(0, n), condition_rhs(1, n)};
-  const std::span<float> dyn[2] = {condition_rhs(2, n), condition_rhs(3, n)};
+  c.inp = &inp, c.run = &run;
+  c.GI = &step_incident_gradient(inp, run);
+  c.parts = condition_parts(run), c.n = d.nfstot;
+  c.dynamic_factors = second_dynamic_stage() ? FscHandle::half : FscHandle::full;
+  for (int32_t part = 0; part < 2; ++part) {
+    c.kin[part] = condition_rhs(part, c.n);
+    c.dyn[part] = condition_rhs(2 + part, c.n);
+  }
   // The transom entries of both conditions on this thread, where a stop at
   // their set-up can end the run: the dynamic ones read the potential of the
   // last levels only, none of the new elevation.
-  for (int32_t part = 0; part < parts; ++part) kinematic_rhs(inp, run, part, GI, kin[part], EntryPhase::transoms);
-  for (int32_t part = 0; part < parts; ++part) dynamic_rhs(inp, run, part, false, dyn[part], EntryPhase::transoms);
-  const bool joined = parts == 2 && dynamic_reads_both_elevations(inp, run);
-  int kin_status[2] = {0, 0}, dyn_status[2] = {0, 0};
-  StageProgress progress;
-  // Whether a part's dynamic right-hand side may be formed: 0 not yet, 1
-  // yes, -1 never (a kinematic solve failed).
-  const auto dynamic_ready = [&](int32_t part) {
-    const int32_t own = progress.elevation[part].load(std::memory_order_acquire);
-    if (!joined || own < 0) return own;
-    const int32_t other = progress.elevation[1 - part].load(std::memory_order_acquire);
-    return other < 0 ? -1 : std::min(own, other);
-  };
-  const auto kinematic_chain = [&](int32_t part) {
-    progress.kin_started[part].store(1, std::memory_order_release);
-    kin_status[part] = fsc_solve_join(FscHandle::kin, kin[part], part == 1, progress.kin_solve[part], true);
-    if (kin_status[part] == 0) {
-      spline_fit_coefficients(inp, run, part, kin[part]);
-      store_elevation(run, part, false);
-      filter_free_surface_part(inp, run, FreeSurfaceField::elevation, part);
-    }
-    progress.elevation[part].store(kin_status[part] == 0 ? 1 : -1, std::memory_order_release);
-  };
-  const auto dynamic_chain = [&](int32_t part) {
-    progress.dyn_started[part].store(1, std::memory_order_release);
-    dyn_status[part] = fsc_solve_join(dynamic_factors, dyn[part], part == 1, progress.dyn_solve[part], true);
-    if (dyn_status[part] != 0) return;
-    spline_fit_coefficients(inp, run, part, dyn[part]);
-    store_potential(run, part, false);
-    filter_free_surface_part(inp, run, FreeSurfaceField::potential, part);
-  };
-  // The kinematic solves started so far, joined by a thread with nothing
-  // else to do (a finished one returns at once).
-  const auto join_kinematic_solves = [&] {
-    for (int32_t part = 0; part < parts; ++part)
-      if (progress.kin_started[part].load(std::memory_order_acquire) != 0)
-        (void)fsc_solve_join(FscHandle::kin, kin[part], part == 1, progress.kin_solve[part], false);
-  };
-#pragma omp parallel num_threads(platform::loop_team(free_surface_positions(pa, run.nsheet)))
-  {
-    for (int32_t part = 0; part < parts; ++part)
+  for (int32_t part = 0; part < c.parts; ++part)
+    kinematic_rhs(inp, run, part, *c.GI, c.kin[part], EntryPhase::transoms);
+  for (int32_t part = 0; part < c.parts; ++part)
+    dynamic_rhs(inp, run, part, false, c.dyn[part], EntryPhase::transoms);
+  c.joined = c.parts == 2 && dynamic_reads_both_elevations(inp, run);
+  for (int32_t part = 0; part < 2; ++part) c.kin_status[part] = c.dyn_status[part] = 0;
+  c.progress.emplace();
+  c.left.store(0, std::memory_order_relaxed);
+  return platform::loop_team(free_surface_positions(panel_arrays, run.nsheet));
+}
+
+void FreeSurfaceChains::Chains::run_thread() {
+  StageProgress& p = *progress;
+  for (int32_t part = 0; part < parts; ++part)
+    take_chunks(
+        p.kin_next[part], p.kin_done[part], n,
+        [&](EquationRange range) {
+          kinematic_rhs(*inp, *run, part, *GI, kin[part], EntryPhase::interior_range, range);
+        },
+        [&] { kinematic_chain(part); });
+  for (;;) {
+    bool waiting[2] = {false, false};
+    for (int32_t part = 0; part < parts; ++part) {
+      const int32_t ready = dynamic_ready(part);
+      waiting[part] = ready == 0;
+      if (ready <= 0) continue;
       take_chunks(
-          progress.kin_next[part], progress.kin_done[part], n,
+          p.dyn_next[part], p.dyn_done[part], n,
           [&](EquationRange range) {
-            kinematic_rhs(inp, run, part, GI, kin[part], EntryPhase::interior_range, range);
+            dynamic_rhs(*inp, *run, part, false, dyn[part], EntryPhase::interior_range, range);
           },
-          [&] { kinematic_chain(part); });
-    for (;;) {
-      bool waiting[2] = {false, false};
-      for (int32_t part = 0; part < parts; ++part) {
-        const int32_t ready = dynamic_ready(part);
-        waiting[part] = ready == 0;
-        if (ready <= 0) continue;
-        take_chunks(
-            progress.dyn_next[part], progress.dyn_done[part], n,
-            [&](EquationRange range) {
-              dynamic_rhs(inp, run, part, false, dyn[part], EntryPhase::interior_range, range);
-            },
-            [&] { dynamic_chain(part); });
-      }
-      if (!waiting[0] && !waiting[1]) break;
-      // A part's kinematic chain still runs on another thread (a solve, a
-      // store and a filter: short): its solve is joined while it lasts.
-      platform::spin_until([&] {
-        join_kinematic_solves();
-        for (int32_t part = 0; part < parts; ++part)
-          if (waiting[part] && dynamic_ready(part) != 0) return true;
-        return false;
-      });
+          [&] { dynamic_chain(part); });
     }
-    // Every dynamic equation is handed out: the dynamic solves are joined
-    // as they start (a part whose kinematic solve failed has none).
-    bool joined_dynamic[2] = {false, false};
-    for (;;) {
-      bool pending = false;
-      for (int32_t part = 0; part < parts; ++part) {
-        if (joined_dynamic[part] || dynamic_ready(part) <= 0) continue;
-        if (progress.dyn_started[part].load(std::memory_order_acquire) == 0) {
-          pending = true;
-          continue;
-        }
-        (void)fsc_solve_join(dynamic_factors, dyn[part], part == 1, progress.dyn_solve[part], false);
-        joined_dynamic[part] = true;
-      }
-      if (!pending) break;
-      platform::spin_until([&] {
-        for (int32_t part = 0; part < parts; ++part)
-          if (!joined_dynamic[part] && progress.dyn_started[part].load(std::memory_order_acquire) != 0) return true;
-        return false;
-      });
-    }
+    if (!waiting[0] && !waiting[1]) break;
+    // A part's kinematic chain still runs on another thread (a solve, a
+    // store and a filter: short): its solve is joined while it lasts.
+    platform::spin_until([&] {
+      join_kinematic_solves();
+      for (int32_t part = 0; part < parts; ++part)
+        if (waiting[part] && dynamic_ready(part) != 0) return true;
+      return false;
+    });
   }
-  stop_on_failed_solve(parts, kin_status);
-  stop_on_failed_solve(parts, dyn_status);
+  // Every dynamic equation is handed out: the dynamic solves are joined as
+  // they start (a part whose kinematic solve failed has none).
+  bool joined_dynamic[2] = {false, false};
+  for (;;) {
+    bool pending = false;
+    for (int32_t part = 0; part < parts; ++part) {
+      if (joined_dynamic[part] || dynamic_ready(part) <= 0) continue;
+      if (p.dyn_started[part].load(std::memory_order_acquire) == 0) {
+        pending = true;
+        continue;
+      }
+      (void)fsc_solve_join(dynamic_factors, dyn[part], part == 1, p.dyn_solve[part], false);
+      joined_dynamic[part] = true;
+    }
+    if (!pending) break;
+    platform::spin_until([&] {
+      for (int32_t part = 0; part < parts; ++part)
+        if (!joined_dynamic[part] && p.dyn_started[part].load(std::memory_order_acquire) != 0) return true;
+      return false;
+    });
+  }
+}
+
+void FreeSurfaceChains::run() {
+  chains_->run_thread();
+  // A thread leaves once its own chain is done: the last one to leave has
+  // every part's chain behind it.
+  chains_->left.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool FreeSurfaceChains::complete() const {
+  return chains_->left.load(std::memory_order_acquire) >= omp_get_num_threads();
+}
+
+bool FreeSurfaceChains::failed() const {
+  const Chains& c = *chains_;
+  for (int32_t part = 0; part < c.parts; ++part)
+    if (c.kin_status[part] != 0 || c.dyn_status[part] != 0) return true;
+  return false;
+}
+
+void FreeSurfaceChains::finish() {
+  const Chains& c = *chains_;
+  stop_on_failed_solve(c.parts, c.kin_status);
+  stop_on_failed_solve(c.parts, c.dyn_status);
+}
+
+namespace {
+
+void stage_chains(const input::TavikInp& inp, RunState& run) {
+  // The calling thread's; the region's threads reach it through this name.
+  static thread_local FreeSurfaceChains own_chains;
+  FreeSurfaceChains& chains = own_chains;
+  const int32_t team = chains.prepare(inp, run);
+#pragma omp parallel num_threads(team)
+  chains.run();
+  chains.finish();
 }
 
 }  // namespace

@@ -37,6 +37,31 @@ void BODYBC(const input::TavikInp& inp, RunState& run);
 // chains in one parallel region.
 bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run);
 void free_surface_conditions(const input::TavikInp& inp, RunState& run, const std::function<void()>& between);
+// The chained free-surface conditions of a stage (where
+// free_surface_stage_chained holds) as the piece of a parallel region that
+// its caller runs, so that the region can go on with the stage's solves:
+// prepare outside the region (the steps that can stop the run: the
+// transom entries), run on every thread of it, and finish after it (a
+// failed solve stops the run there). complete() tells when every thread of
+// the region has left run(): the parts' new elevations and potentials are
+// then stored and filtered, or failed().
+class FreeSurfaceChains {
+ public:
+  FreeSurfaceChains();
+  ~FreeSurfaceChains();
+  FreeSurfaceChains(const FreeSurfaceChains&) = delete;
+  FreeSurfaceChains& operator=(const FreeSurfaceChains&) = delete;
+  // The team of the region the conditions take by themselves.
+  int32_t prepare(const input::TavikInp& inp, RunState& run);
+  void run();
+  bool complete() const;
+  bool failed() const;
+  void finish();
+
+ private:
+  struct Chains;
+  std::unique_ptr<Chains> chains_;
+};
 // The right-hand sides of the kinematic and the dynamic condition of one
 // pass (part 0 symmetric or whole body, 1 antisymmetric), rows 1..nfstot of
 // the free-surface system, as KINFSC and DYNFSC form them before their

@@ -1,5 +1,7 @@
 #include "solve/pressures/pressures.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -1049,6 +1051,17 @@ void LinearPressureStage::run() {
 
 void LinearPressureStage::finish() {
   parts_->finish();
+}
+
+void clear_pass_accumulators() {
+  const size_t t = static_cast<size_t>(omp_get_thread_num()), team = static_cast<size_t>(omp_get_num_threads());
+  const auto clear_share = [&](auto& a) {
+    const size_t n = a.size();
+    std::fill(a.data() + n * t / team, a.data() + n * (t + 1) / team, 0.0f);
+  };
+  clear_share(pressure::panel_fluid_velocity());
+  clear_share(pressure::panel_total_pressure());
+  clear_share(pressure::pressure_components());
 }
 
 void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call) {

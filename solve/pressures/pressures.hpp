@@ -107,6 +107,13 @@ struct PressureCall {
 // Sizes pressure_vectors for ndof modes and npan points (no-op when sized).
 void size_pressure_vectors(int32_t ndof, int32_t npan);
 
+// The pass's accumulators of the pressure step (the points' pressure
+// components, the panels' totals and fluid velocities) set to zero before
+// its stage; nothing else in the pass reads them before the pressure step.
+// In a parallel region each thread clears its own share (no barrier at the
+// end); outside one, the calling thread all of them.
+void clear_pass_accumulators();
+
 // The pressure step. An error stops the run (status 2).
 void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call);
 // The pressure step after the body kinematics of its stage (the pieces of

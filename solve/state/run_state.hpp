@@ -86,6 +86,8 @@ struct RunState {
   // Initial state and time loop.
   int32_t first_step = 0, mstep = 0, npass = 0, ipass = 0, new_step_flag = 0;
   int32_t step_start_flag = 0, step_start_flag2 = 0, filter_step_flag = 0, cmf_count = 0;
+  // The boundary-value histories of the step aged already (by the last pass's stage).
+  bool bvp_histories_aged = false;
   float time = 0, pass_time = 0, pass_dt = 0;
   float loop_cpu_start = 0;
   double loop_wall_start = 0;  // elapsed-time clock at the loop's start [s]

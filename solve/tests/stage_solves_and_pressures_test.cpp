@@ -1,6 +1,7 @@
 // The middle of a half body's stage in one parallel region (the body
 // condition, both parts' operator solves and stores, the body kinematics and
-// the pressure step, the threads handing over without a barrier) against the
+// the pressure step, the threads handing over without a barrier), and the
+// whole stage with the free-surface conditions before them, against the
 // same calls made in turn on one thread.
 
 #include "solve/stage_solves_and_pressures.hpp"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +17,10 @@
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
+#include "solve/state/history_aging.hpp"
 #include "solve/tests/half_body_stage.hpp"
 #include "testing/test_support.hpp"
 
@@ -103,6 +107,99 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
         }
         EXPECT_EQ(between, 1);
         const std::vector<std::vector<float>> got = stage_results();
+        ASSERT_EQ(got.size(), ref.size());
+        for (size_t a = 0; a < ref.size(); ++a) {
+          SCOPED_TRACE("array " + std::to_string(a));
+          ASSERT_EQ(got[a].size(), ref[a].size());
+          EXPECT_EQ(std::memcmp(got[a].data(), ref[a].data(), ref[a].size() * sizeof(float)), 0);
+        }
+      }
+    }
+  }
+  platform::set_loop_threads(loops);
+  solver_matrices = SOLVER_MATRICES{};
+}
+
+// The whole stage in one region (the chained free-surface conditions of
+// both parts, then the body condition, the solves and the pressure step)
+// gives bit for bit the free-surface conditions, BODYBC_MIXBVP_BOTH and the
+// pressure step called in turn on one thread after the pass's accumulators
+// are cleared, with both stored forms, on teams of 8 and 3 and repeatedly;
+// each trace is called once, in its order. In the last pass of a step the
+// region ages the boundary-value histories once the pressure step is
+// through: the histories then are those of the calls in turn and the
+// aging, and the run state tells the step's end so.
+TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn) {
+  const int32_t loops = platform::loop_threads();
+  const testing::TempWorkdir wd("whole_stage");
+  const testing::CapturedUnit debug{123, "debug.log"};  // the operators' set-up reports there
+  // Noise at every level the conditions read, the same at every call.
+  const auto seed_free_surface = [] {
+    const auto fill = [](auto& a, unsigned seed, float scale) {
+      std::mt19937 gen(seed);
+      std::normal_distribution<float> noise;
+      for (size_t k = 0; k < a.size(); ++k) a.data()[k] = scale * noise(gen);
+    };
+    for (int32_t part = 0; part < 2; ++part) {
+      const unsigned o = 10u * static_cast<unsigned>(part);
+      fill(bvp::ZETA_HIST(part), 1 + o, 0.01f);
+      fill(bvp::ZETA_COEF(part), 2 + o, 0.001f);
+      fill(bvp::INC_CONV(part), 6 + o, 0.01f);
+    }
+  };
+  const auto results = [] {
+    std::vector<std::vector<float>> r = stage_results();
+    for (int32_t part = 0; part < 2; ++part)
+      for (const FA<float, 2>* a :
+           {&bvp::ZETA_HIST(part), &bvp::ZETA_COEF(part), &bvp::INC_CONV(part)})
+        r.emplace_back(a->data(), a->data() + a->size());
+    return r;
+  };
+  const auto model = [&](RunState& run, const StoredSystems& systems) {
+    stage_model(run, systems);
+    run.inp->SPLINES = true;
+    SETFSC(*run.inp, run);
+    seed_free_surface();
+  };
+  for (const auto& [INFINVS, npass] : {std::pair{-1, 1}, std::pair{-1, 2}, std::pair{1, 1}}) {
+    const StoredSystems systems = stored_systems(INFINVS, StageSize{}.entries());
+    ASSERT_EQ(systems.info, 0);
+    const bool aged = npass == 1;
+    std::vector<std::vector<float>> ref;
+    {
+      RunState run;
+      model(run, systems);
+      run.npass = npass;
+      platform::set_loop_threads(1);
+      run.blas_threads = run.omp_threads = 1;
+      ASSERT_TRUE(free_surface_stage_chained(*run.inp, run));
+      clear_pass_accumulators();
+      free_surface_conditions(*run.inp, run, [] {});
+      BODYBC_MIXBVP_BOTH(*run.inp, run);
+      body_kinematics_and_pressures(*run.inp, run, 2);
+      if (aged) age_boundary_value_histories(run);
+      ref = results();
+      release_sparse_handles();
+    }
+    const testing::TeamsForEveryLoop teams;
+    for (const int32_t threads : {8, 3}) {
+      for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(npass) + " passes, " +
+                     std::to_string(threads) + " threads, call " + std::to_string(call));
+        RunState run;
+        model(run, systems);
+        run.npass = npass;
+        platform::set_loop_threads(threads);
+        run.omp_threads = run.blas_threads = threads;
+        ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run), threads);  // the one region
+        std::string traces;
+        const StageTraces trace{[&] { traces += "d"; }, [&] { traces += "s"; },
+                                [&] { traces += "p"; }};
+        ASSERT_TRUE(whole_stage_in_one_region(*run.inp, run, 2, trace));
+        EXPECT_EQ(traces, "dsp");
+        EXPECT_EQ(run.bvp_histories_aged, aged);
+        const std::vector<std::vector<float>> got = results();
+        release_sparse_handles();
         ASSERT_EQ(got.size(), ref.size());
         for (size_t a = 0; a < ref.size(); ++a) {
           SCOPED_TRACE("array " + std::to_string(a));

@@ -1,0 +1,47 @@
+#pragma once
+// The aging of the time histories at the end of a step: every level but the
+// newest takes the next newer level's value, the newest keeps its own.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/farray.hpp"
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// A history of nl levels over all its columns (the levels of a column
+// adjacent): levels 0 .. nl-2 take levels 1 .. nl-1.
+inline void shift_levels(float* h, size_t nl, size_t columns) {
+  if (nl == 5) {
+    // The common case, unrolled: one pass over the array.
+    for (size_t j = 0; j < columns; ++j, h += 5) {
+      h[0] = h[1];
+      h[1] = h[2];
+      h[2] = h[3];
+      h[3] = h[4];
+    }
+    return;
+  }
+  for (size_t j = 0; j < columns; ++j, h += nl)
+    for (size_t l = 0; l + 1 < nl; ++l) h[l] = h[l + 1];
+}
+template <int R>
+void shift_levels(rt::FArray<float, R>& a) {
+  const size_t nl = static_cast<size_t>(a.extent(1));
+  if (nl < 2 || a.size() == 0) return;
+  shift_levels(a.data(), nl, a.size() / nl);
+}
+
+// The columns of the boundary-value histories, both symmetry parts of a
+// half body: the work that age_boundary_value_histories shares.
+int64_t boundary_value_history_columns(const RunState& run);
+// The boundary-value histories of the symmetric part (and the antisymmetric
+// one of a half body): the potential, its coefficients, the normal velocity
+// and its coefficients, the elevation and its coefficients (the oldest
+// level of these two through the time filter), the incident convective
+// term and the flow vector. In a parallel region each thread ages its own
+// columns (no barrier at the end); outside one, all of them.
+void age_boundary_value_histories(const RunState& run);
+
+}  // namespace tavik::solve
