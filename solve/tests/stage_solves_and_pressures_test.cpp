@@ -52,6 +52,16 @@ std::vector<std::vector<float>> stage_results() {
   return r;
 }
 
+// Every array of got holds the bits of its counterpart in ref.
+void expect_same_bits(const std::vector<std::vector<float>>& got, const std::vector<std::vector<float>>& ref) {
+  ASSERT_EQ(got.size(), ref.size());
+  for (size_t a = 0; a < ref.size(); ++a) {
+    SCOPED_TRACE("array " + std::to_string(a));
+    ASSERT_EQ(got[a].size(), ref[a].size());
+    EXPECT_EQ(std::memcmp(got[a].data(), ref[a].data(), ref[a].size() * sizeof(float)), 0);
+  }
+}
+
 // The stage in one region on teams of 3 and 8 (with the solution operator
 // the maths library's count takes the region where the loops have more; the
 // LU factors then are solved in turn), called repeatedly so that awake
@@ -106,13 +116,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
           ++between;
         }
         EXPECT_EQ(between, 1);
-        const std::vector<std::vector<float>> got = stage_results();
-        ASSERT_EQ(got.size(), ref.size());
-        for (size_t a = 0; a < ref.size(); ++a) {
-          SCOPED_TRACE("array " + std::to_string(a));
-          ASSERT_EQ(got[a].size(), ref[a].size());
-          EXPECT_EQ(std::memcmp(got[a].data(), ref[a].data(), ref[a].size() * sizeof(float)), 0);
-        }
+        expect_same_bits(stage_results(), ref);
       }
     }
   }
@@ -198,14 +202,8 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
         ASSERT_TRUE(whole_stage_in_one_region(*run.inp, run, 2, trace));
         EXPECT_EQ(traces, "dsp");
         EXPECT_EQ(run.bvp_histories_aged, aged);
-        const std::vector<std::vector<float>> got = results();
+        expect_same_bits(results(), ref);
         release_sparse_handles();
-        ASSERT_EQ(got.size(), ref.size());
-        for (size_t a = 0; a < ref.size(); ++a) {
-          SCOPED_TRACE("array " + std::to_string(a));
-          ASSERT_EQ(got[a].size(), ref[a].size());
-          EXPECT_EQ(std::memcmp(got[a].data(), ref[a].data(), ref[a].size() * sizeof(float)), 0);
-        }
       }
     }
   }
