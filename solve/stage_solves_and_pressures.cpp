@@ -54,10 +54,10 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
   traces.dynamic();
   const int32_t chains_team = chains.prepare(inp, run);
   traces.solves();
-  // The solves' team takes the conditions too: a region too large for the
-  // conditions alone is woken for the solves anyway.
+  // One region where the solves take the team the loops take (the loops'
+  // count of the run's input is kept for the conditions).
   const int32_t team = solves.prepare(inp, run);
-  if (team < 2) {
+  if (team < 2 || team != chains_team) {
     // The conditions in their own region, then the solves and pressures as
     // the stage takes them without the conditions.
     clear_pass_accumulators();

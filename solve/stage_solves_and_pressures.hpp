@@ -41,10 +41,11 @@ struct StageTraces {
 };
 // The whole stage of such a half body: the chained free-surface conditions
 // (where free_surface_stage_chained holds), the body condition and both
-// parts' solves in one parallel region, the solves once every thread has
-// left the conditions (they read both parts' new free surface), and in a
-// linear run the pressure step in it too; false, with nothing done, where
-// the conditions are not chained or the stored form is an explicit
+// parts' solves in one parallel region where the solves and the loops take
+// one team, the solves once every thread has left the conditions (they
+// read both parts' new free surface), and in a linear run the pressure step
+// in it too (else each in a region of its own); false, with nothing done,
+// where the conditions are not chained or the stored form is an explicit
 // inverse. The same results as the calls in turn.
 bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
                                const StageTraces& traces);

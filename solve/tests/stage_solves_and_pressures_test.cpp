@@ -53,7 +53,8 @@ std::vector<std::vector<float>> stage_results() {
 }
 
 // Every array of got holds the bits of its counterpart in ref.
-void expect_same_bits(const std::vector<std::vector<float>>& got, const std::vector<std::vector<float>>& ref) {
+void expect_same_bits(const std::vector<std::vector<float>>& got,
+                      const std::vector<std::vector<float>>& ref) {
   ASSERT_EQ(got.size(), ref.size());
   for (size_t a = 0; a < ref.size(); ++a) {
     SCOPED_TRACE("array " + std::to_string(a));
@@ -128,11 +129,13 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
 // both parts, then the body condition, the solves and the pressure step)
 // gives bit for bit the free-surface conditions, BODYBC_MIXBVP_BOTH and the
 // pressure step called in turn on one thread after the pass's accumulators
-// are cleared, with both stored forms, on teams of 8 and 3 and repeatedly;
-// each trace is called once, in its order. In the last pass of a step the
-// region ages the boundary-value histories once the pressure step is
-// through: the histories then are those of the calls in turn and the
-// aging, and the run state tells the step's end so.
+// are cleared, with both stored forms, on teams of 8 and 3 and repeatedly,
+// and with one loop thread beside eight of the maths library (the calls
+// then in regions of their own); each trace is called once, in its order.
+// In the last pass of a step the one region ages the boundary-value
+// histories once the pressure step is through: the histories then are
+// those of the calls in turn and the aging, and the run state tells the
+// step's end so.
 TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn) {
   const int32_t loops = platform::loop_threads();
   const testing::TempWorkdir wd("whole_stage");
@@ -168,8 +171,8 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
   for (const auto& [INFINVS, npass] : {std::pair{-1, 1}, std::pair{-1, 2}, std::pair{1, 1}}) {
     const StoredSystems systems = stored_systems(INFINVS, StageSize{}.entries());
     ASSERT_EQ(systems.info, 0);
-    const bool aged = npass == 1;
-    std::vector<std::vector<float>> ref;
+    // The calls in turn, before and after the aging of the histories.
+    std::vector<std::vector<float>> ref, ref_aged;
     {
       RunState run;
       model(run, systems);
@@ -181,28 +184,36 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       free_surface_conditions(*run.inp, run, [] {});
       BODYBC_MIXBVP_BOTH(*run.inp, run);
       body_kinematics_and_pressures(*run.inp, run, 2);
-      if (aged) age_boundary_value_histories(run);
       ref = results();
+      age_boundary_value_histories(run);
+      ref_aged = results();
       release_sparse_handles();
     }
     const testing::TeamsForEveryLoop teams;
-    for (const int32_t threads : {8, 3}) {
+    // One region where the loops and the solves have one team; with one loop
+    // thread beside the maths library's eight the calls keep their own.
+    for (const auto& [threads, blas] : {std::pair{8, 8}, std::pair{3, 3}, std::pair{1, 8}}) {
       for (int call = 0; call < 3; ++call) {
-        SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(npass) + " passes, " +
-                     std::to_string(threads) + " threads, call " + std::to_string(call));
+        SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(npass) +
+                     " passes, " + std::to_string(threads) + " loop threads, " +
+                     std::to_string(blas) + " BLAS threads, call " + std::to_string(call));
         RunState run;
         model(run, systems);
         run.npass = npass;
         platform::set_loop_threads(threads);
-        run.omp_threads = run.blas_threads = threads;
-        ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run), threads);  // the one region
+        run.omp_threads = threads, run.blas_threads = blas;
+        const bool one_region = threads == blas;
+        if (one_region) {
+          ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run), threads);
+        }
         std::string traces;
         const StageTraces trace{[&] { traces += "d"; }, [&] { traces += "s"; },
                                 [&] { traces += "p"; }};
         ASSERT_TRUE(whole_stage_in_one_region(*run.inp, run, 2, trace));
         EXPECT_EQ(traces, "dsp");
+        const bool aged = one_region && npass == 1;
         EXPECT_EQ(run.bvp_histories_aged, aged);
-        expect_same_bits(results(), ref);
+        expect_same_bits(results(), aged ? ref_aged : ref);
         release_sparse_handles();
       }
     }
