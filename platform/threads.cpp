@@ -25,7 +25,9 @@ namespace {
 // A short spin chosen because the machine is idle as a run starts does not
 // help: the 8-thread Wigley step with GOMP_SPINCOUNT=30000 took 0.9 ms against
 // 1.1 ms sleeping when alone, and 11 ms against 2.5 ms once eight busy
-// processes started beside it (3000: 2.8 ms, 10000: 3.1 to 4 ms).
+// processes started beside it (3000: 2.8 ms, 10000: 3.1 to 4 ms). With a
+// half body's stage in one region the spin saves less still (1.36 against
+// 1.39 ms) and the run beside busy processes took 3.3 times as long with it.
 constexpr WaitPolicy sleeping_policy{"OMP_WAIT_POLICY", "PASSIVE"};
 // A GOMP_SPINCOUNT from which the workers are still spinning after the serial
 // stretches between a time step's regions (30000: 0.4 to 0.8 ms here); a
