@@ -29,6 +29,9 @@
 //
 // All of this runs on the program's main thread, outside parallel regions.
 
+#include <omp.h>
+
+#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -184,6 +187,17 @@ void spin_until(Ready&& ready) {
       std::this_thread::yield();
     }
   }
+}
+
+// Inside a parallel region: this thread has arrived, and waits (as
+// spin_until) until every thread of the region has; what each thread wrote
+// before it arrived is then visible to all. A barrier for a stretch every
+// thread ends at about the same time, without the runtime's sleep; `arrived`
+// starts at 0 and serves one barrier.
+inline void arrive_and_wait(std::atomic<int32_t>& arrived) {
+  arrived.fetch_add(1, std::memory_order_acq_rel);
+  const int32_t team = omp_get_num_threads();
+  spin_until([&] { return arrived.load(std::memory_order_acquire) >= team; });
 }
 
 }  // namespace tavik::platform

@@ -1,7 +1,5 @@
 #include "solve/stage_solves_and_pressures.hpp"
 
-#include <omp.h>
-
 #include <atomic>
 
 #include "platform/threads.hpp"
@@ -94,10 +92,7 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
       solves.run();
       if (together) pressures.run();
       if (age) {
-        through_pressures.fetch_add(1, std::memory_order_acq_rel);
-        platform::spin_until([&] {
-          return through_pressures.load(std::memory_order_acquire) >= omp_get_num_threads();
-        });
+        platform::arrive_and_wait(through_pressures);
         age_boundary_value_histories(run);
       }
     }

@@ -10,10 +10,13 @@
 #include <omp.h>
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tavik::platform {
@@ -251,6 +254,30 @@ TEST_F(Threads, NoThreadedBlasInsideAParallelRegion) {
   EXPECT_EQ(inside[0], 1);
   EXPECT_EQ(inside[1], 1);
   EXPECT_EQ(loop_threads(), loops_);
+}
+
+// Threads that arrive one after another (a few milliseconds apart) each
+// leave the barrier only once every thread has arrived, and then see what
+// every thread wrote before it arrived.
+TEST_F(Threads, ArriveAndWaitHoldsEachThreadUntilTheWholeTeamHasArrived) {
+  constexpr int32_t team = 6;
+  std::vector<int32_t> written(team, 0), saw_all(team, 0);
+  std::atomic<int32_t> arrived{0};
+  int32_t threads = 0;
+#pragma omp parallel num_threads(team)
+  {
+    const int32_t t = omp_get_thread_num(), n = omp_get_num_threads();
+    if (t == 0) threads = n;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * t));
+    written[static_cast<size_t>(t)] = 1;
+    arrive_and_wait(arrived);
+    int32_t all = 1;
+    for (int32_t k = 0; k < n; ++k) all &= written[static_cast<size_t>(k)];
+    saw_all[static_cast<size_t>(t)] = all;
+  }
+  ASSERT_GE(threads, 2);
+  for (int32_t t = 0; t < threads; ++t) EXPECT_EQ(saw_all[static_cast<size_t>(t)], 1) << "thread " << t;
+  EXPECT_EQ(arrived.load(), threads);
 }
 
 }  // namespace
