@@ -10,6 +10,19 @@
 
 namespace tavik::solve {
 
+namespace {
+
+// The stage's solution as the solves of the region store it, for the
+// pressure step that waits for it.
+StoredSolution stored_solution(const BodyConditionAndSolves& solves) {
+  return {[](const void* context, int32_t part) {
+            return static_cast<const BodyConditionAndSolves*>(context)->stored(part);
+          },
+          &solves};
+}
+
+}  // namespace
+
 bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
                                         const std::function<void()>& between) {
   // The calling thread's; the region's threads reach them through these names.
@@ -20,11 +33,7 @@ bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& ru
   const int32_t team = kinematics_and_pressures_fit(inp) ? solves.prepare(inp, run) : 0;
   if (team < 2) return false;
   between();
-  const StoredSolution stored{
-      [](const void* context, int32_t part) {
-        return static_cast<const BodyConditionAndSolves*>(context)->stored(part);
-      },
-      &solves};
+  const StoredSolution stored = stored_solution(solves);
   const bool together = prepare_kinematics_and_pressures(inp, run, IT, pressures, stored);
 #pragma omp parallel num_threads(team)
   {
@@ -68,11 +77,7 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
   // In a linear run the pressure step follows in the region.
   const bool pressures_too = kinematics_and_pressures_fit(inp);
   if (pressures_too) traces.pressures();
-  const StoredSolution stored{
-      [](const void* context, int32_t part) {
-        return static_cast<const BodyConditionAndSolves*>(context)->stored(part);
-      },
-      &solves};
+  const StoredSolution stored = stored_solution(solves);
   const bool together =
       pressures_too && prepare_kinematics_and_pressures(inp, run, IT, pressures, stored);
   // The last pass of the step ages the boundary-value histories in the
