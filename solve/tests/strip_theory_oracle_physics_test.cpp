@@ -198,6 +198,33 @@ TEST(StripTheoryOracle, RadiationAtRestFollowsTheSections) {
   for (const int c : {3, 5}) EXPECT_LT(std::fabs(q[c]), 1e-3 * s[1] * L);
 }
 
+// The hull is symmetric fore and aft, so the hull running astern at Fn 0.3
+// (SPEEDX = -U) is the hull running ahead seen in the mirror x -> -x: Z33
+// and Z55 stay, Z35 and Z53 change sign (n5 does under the mirror). A speed
+// term that keeps its sense when the flow turns (a difference taken to one
+// side whatever the flow, a stream or m-term not reversed with SPEEDX)
+// breaks this by the size of the speed terms themselves: B55 moves 2.4e8
+// from rest to Fn 0.3, and the couplings are speed terms throughout.
+// Measured: A33 and B33 within 2e-5, A55 and B55 within 0.3 %, the
+// couplings within 4e4 (0.4 % of strip theory's coupling U B33/w_e^2 =
+// 1.1e7), the grid's own asymmetry. The check: 1 % on the diagonal terms,
+// 1 % of strip theory's coupling on the couplings.
+TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
+  const StripHull hull = wigley_strip_hull(rho, g);
+  const double U = 0.3 * std::sqrt(g * L), k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * U;
+  const double coupling = std::fabs(strip_head_seas(hull, rho, g, k, U).coefficients[2]);
+  std::array<double, 8> q[2];
+  for (int sense = 0; sense < 2; ++sense) {
+    TempWorkdir wd(sense == 0 ? "strip_theory_oracle_ahead" : "strip_theory_oracle_astern");
+    mesh_example("wigley");
+    q[sense] = forced_radiation(sense == 0 ? U : -U, we, hull);
+  }
+  print_coefficients("Run at Fn 0.3 ahead", q[0]);
+  print_coefficients("Run at Fn 0.3 astern", q[1]);
+  for (const int c : {0, 1, 6, 7}) EXPECT_NEAR(q[1][c] / q[0][c], 1.0, 0.01) << "term " << c;
+  for (const int c : {2, 3, 4, 5}) EXPECT_LT(std::fabs(q[1][c] + q[0][c]), 0.01 * coupling) << "term " << c;
+}
+
 // Under way (Fn 0.3, the same w_e): the heave terms hold (A33 1.179e6, B33
 // 1.500e6 against 1.082e6, 1.610e6), but the coupling and the pitch damping
 // do not. For a hull symmetric fore and aft the reversal of the flow
@@ -217,8 +244,9 @@ TEST(StripTheoryOracle, RadiationAtRestFollowsTheSections) {
 // brings the pitch to 1.58 k A: the pitch damping under way carries most of
 // the free pitch's excess. The check asks, with both base flows, for the
 // heave terms within 15 %, the reversal within 15 % of strip theory's
-// coupling and the pitch damping within 20 %; it stays disabled until the
-// radiation under way is mended.
+// coupling and the pitch damping within 20 %. It stays disabled: the
+// measurements below find no fault, and what parts the run from strip theory
+// is what the three-dimensional problem carries and strip theory drops.
 //
 // The couplings term by term (the force series of the two forced runs:
 // "_local_flow_damping" and "_memory_flow_sym"; the memory flow split into
@@ -261,18 +289,54 @@ TEST(StripTheoryOracle, RadiationAtRestFollowsTheSections) {
 //   relation asks (20 % without the edge copy: 1.35e-4, -1.26e-4; without
 //   the curvature terms 2.79e-4 and 0). This alone puts B35 + B53 of the
 //   local flow at -4.05e6 where the reversal asks 0.
-// The memory flow (phi not 0 on the waterline) carries the rest: under way
-// its rate part grows a fore-aft asymmetric pitch moment in heave (B53
-// +1.25e7 with the uniform stream) that cancels the local flow's, and its
-// convective moment on n5 stays far below Tuck's value without the
-// waterline integral (U B33/we^2 = 1.05e7 and -U A33 = 6.4e6 with the
-// memory flow's own heave terms A33 -0.68e6, B33 1.54e6). On the Wigley's
-// waterline the integral of x phi dy is of the same order (x b'(x) is even
-// in x), so that alone proves no fault; the next measurement is the
-// identity with the waterline integral for the memory flow. The pitch
-// damping's missing rise (U^2/we^2 B33 = 1.03e8) belongs to the memory
-// flow's response to the pitch m-term: its convective part is nearly 0 in
-// both base flows.
+// The memory flow (phi not 0 on the waterline) carries the rest. Its
+// convective moment is rho U int n5 phi_x, and Stokes's theorem on the wetted
+// half hull (its other edge lies in the centre plane, where dy = 0) gives
+// exactly int n5 phi_x = int n3 phi + int n1 (z phi_x - x phi_z) - oint x phi dy.
+// Measured on the memory flow of the forced heave by a measuring build (half
+// the complex amplitude at w_e over the last 8 periods, lengths in L; the
+// waterline integral from the top row of panels, 0.05 T below the waterline):
+//   int n5 phi_x (0.41, -0.51)e-6          int n3 phi    (2.24, -1.27)e-6
+//   int n1 (z phi_x - x phi_z) (1.06, 0.64)e-6   oint x phi dy (2.74, -0.22)e-6
+// The identity holds within (0.15, 0.10)e-6 (in forced pitch, at one instant,
+// -7.24e-6 against -6.93e-6): the memory flow's hull gradients are right, and
+// its waterline integral takes off most of int n3 phi. Strip theory's
+// A53 = -A35 = U B33/w_e^2 and its rise of B55 by U^2/w_e^2 B33 are the
+// int n3 phi term alone; the waterline integral and the n1 term are what the
+// slender-body ordering drops, and on the Wigley (x b'(x) even in x, phi
+// largest at the surface) they are of its size. Hence the run's small A35
+// and A53 (0.45e6 and 1.42e6 against -1.10e7 and 1.10e7) and the missing
+// rise of B55.
+//
+// The fall of B55 is the memory flow of the pitch velocity itself. Without
+// the m-terms (the displacement local flow and its free-surface forcing left
+// out by the measuring build), at the same w_e:
+//   Fn                    0      0.1    0.2    0.3
+//   B55 (e8)             6.54   6.27   5.20   3.96  (with the m-terms 6.54 6.16 5.15 4.11)
+//   B33 (e6)             1.632  1.619  1.595  1.527
+// So the m-terms add 0.15e8 at Fn 0.3 (IFSBC 0: -0.46e8) where strip theory
+// adds 1.03e8, and the rest of the fall is the pitch velocity's radiation.
+// It is converged: the 60 x 15 hull grid gives B55 4.06e8 (3.94e8 without
+// the m-terms), the fine free-surface grid of examples/wigley_fine 4.22e8
+// (4.02e8), TSTEP 0.05 1 % or less, and the run astern mirrors the run ahead
+// (RadiationUnderWayMirrorsAstern). At Fn 0.3, tau = U w_e/g = 1.13 > 1/4:
+// no wave runs ahead of the hull, which radiates into the two systems behind
+// it (along the track 0.20 L and 1.25 L long, where at rest it radiates
+// 0.45 L waves), and the long one meets the even (heave) distribution of
+// sources over the length far better than the odd (pitch) one. That is our
+// reading of the numbers, not a proof; each strip of strip theory radiates
+// its 0.45 L wave on its own, and this interaction along the hull is what it
+// does not carry.
+//
+// Left open: with the double-body flow the reversal holds within 12 % (B)
+// and 17 % (A) of strip theory's coupling, the local flow's share being the
+// m-terms' discretisation (above); with the uniform stream it cannot hold,
+// the stream going through the hull. The free pitch at Fn 0.3, lambda/L
+// 1.25 (2.62 k A, oracle 1.69) follows from this B55; whether the model
+// tests ask for more pitch damping than the linear problem on the mean hull
+// holds, these runs do not settle. The check's demands (strip theory's B55,
+// the reversal with the uniform stream) are strip theory's, not the
+// three-dimensional problem's, so it is not enabled.
 TEST(StripTheoryOracle, DISABLED_RadiationUnderWayObeysFlowReversal) {
   TempWorkdir wd("strip_theory_oracle_radiation_speed");
   mesh_example("wigley");
