@@ -205,7 +205,7 @@ TEST(StripTheoryOracle, RadiationAtRestFollowsTheSections) {
 // side whatever the flow, a stream or m-term not reversed with SPEEDX)
 // breaks this by the size of the speed terms themselves: B55 moves 2.4e8
 // from rest to Fn 0.3, and the couplings are speed terms throughout.
-// Measured: A33 and B33 within 2e-5, A55 and B55 within 0.3 %, the
+// Measured: A33 and B33 within 2e-5 of their values, A55 and B55 within 0.3 %, the
 // couplings within 4e4 (0.4 % of strip theory's coupling U B33/w_e^2 =
 // 1.1e7), the grid's own asymmetry. The check: 1 % on the diagonal terms,
 // 1 % of strip theory's coupling on the couplings.
@@ -222,7 +222,8 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
   print_coefficients("Run at Fn 0.3 ahead", q[0]);
   print_coefficients("Run at Fn 0.3 astern", q[1]);
   for (const int c : {0, 1, 6, 7}) EXPECT_NEAR(q[1][c] / q[0][c], 1.0, 0.01) << "term " << c;
-  for (const int c : {2, 3, 4, 5}) EXPECT_LT(std::fabs(q[1][c] + q[0][c]), 0.01 * coupling) << "term " << c;
+  for (const int c : {2, 3, 4, 5})
+    EXPECT_LT(std::fabs(q[1][c] + q[0][c]), 0.01 * coupling) << "term " << c;
 }
 
 // Under way (Fn 0.3, the same w_e): the heave terms hold (A33 1.179e6, B33
@@ -289,6 +290,7 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 //   relation asks (20 % without the edge copy: 1.35e-4, -1.26e-4; without
 //   the curvature terms 2.79e-4 and 0). This alone puts B35 + B53 of the
 //   local flow at -4.05e6 where the reversal asks 0.
+//
 // The memory flow (phi not 0 on the waterline) carries the rest. Its
 // convective moment is rho U int n5 phi_x, and Stokes's theorem on the wetted
 // half hull (its other edge lies in the centre plane, where dy = 0) gives
@@ -298,9 +300,10 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // waterline integral from the top row of panels, 0.05 T below the waterline):
 //   int n5 phi_x (0.41, -0.51)e-6          int n3 phi    (2.24, -1.27)e-6
 //   int n1 (z phi_x - x phi_z) (1.06, 0.64)e-6   oint x phi dy (2.74, -0.22)e-6
-// The identity holds within (0.15, 0.10)e-6 (in forced pitch, at one instant,
-// -7.24e-6 against -6.93e-6): the memory flow's hull gradients are right, and
-// its waterline integral takes off most of int n3 phi. Strip theory's
+// The identity holds within (0.15, 0.10)e-6, 5 % of its terms (in forced
+// pitch, at one instant, -7.24e-6 against -6.93e-6): the memory flow's hull
+// gradients are right, and its waterline integral takes off most of
+// int n3 phi. Strip theory's
 // A53 = -A35 = U B33/w_e^2 and its rise of B55 by U^2/w_e^2 B33 are the
 // int n3 phi term alone; the waterline integral and the n1 term are what the
 // slender-body ordering drops, and on the Wigley (x b'(x) even in x, phi
@@ -320,13 +323,15 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // the m-terms), the fine free-surface grid of examples/wigley_fine 4.22e8
 // (4.02e8), TSTEP 0.05 1 % or less, and the run astern mirrors the run ahead
 // (RadiationUnderWayMirrorsAstern). At Fn 0.3, tau = U w_e/g = 1.13 > 1/4:
-// no wave runs ahead of the hull, which radiates into the two systems behind
-// it (along the track 0.20 L and 1.25 L long, where at rest it radiates
-// 0.45 L waves), and the long one meets the even (heave) distribution of
-// sources over the length far better than the odd (pitch) one. That is our
-// reading of the numbers, not a proof; each strip of strip theory radiates
-// its 0.45 L wave on its own, and this interaction along the hull is what it
-// does not carry.
+// no wave runs ahead of the hull, which radiates into the two systems
+// behind it (along the track 0.20 L and 1.25 L long), where each strip of
+// strip theory radiates its own 0.45 L wave at w_e. How the pitch's odd
+// distribution of sources over the length meets those systems is a
+// property of the three-dimensional problem that strip theory does not
+// carry. That the fall is this physics and not the free-surface scheme's is
+// shown here by its convergence in the grids and the step only; no
+// independent truth of the three-dimensional pitch damping under way is at
+// hand.
 //
 // Left open: with the double-body flow the reversal holds within 12 % (B)
 // and 17 % (A) of strip theory's coupling, the local flow's share being the
