@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "mesh/mesh_state.hpp"
 #include "mesh/sheet_writer.hpp"
 #include "support/results/card_format.hpp"
@@ -67,7 +67,7 @@ void write_panel_fem(int32_t sheet_unit, const std::string& sheet_file_name, int
       for (size_t p = 0; p < sh.x.size(); ++p) {
         ++m;
         float x = sh.x[p], y = sh.y[p], z = sh.z[p];
-        geometry::to_global_coords(x, y, z, place.DX, place.DY, place.DZ, place.HEEL, place.TRIM,
+        support::to_global_coords(x, y, z, place.DX, place.DY, place.DZ, place.HEEL, place.TRIM,
                                    place.ROTZ, place.ROTATE_FIRST);
         f.card("GNODE", {double(m), double(m), 6, 123456});
         f.card("GCOORD", {double(m), x, y, z});

@@ -22,7 +22,7 @@ cd "$root" || exit 2
 layers=(
   "include"
   "runtime"
-  "geometry/transforms"
+  "support/transforms"
   "platform"
   "support/run"
   "support/datafile"
