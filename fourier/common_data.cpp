@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -62,7 +62,7 @@ Placement first_placement() {
 }
 
 void place(const Placement& p, float& x, float& y, float& z) {
-  geometry::to_local_coords(x, y, z, p.dx, p.dy, p.dz, p.heel, p.trim, p.rotz, p.rotate_first);
+  support::to_local_coords(x, y, z, p.dx, p.dy, p.dz, p.heel, p.trim, p.rotz, p.rotate_first);
 }
 
 // The panel geometry of the solver's "_geo" file.

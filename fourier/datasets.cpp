@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
+#include "input/input_checks.hpp"
+#include "input/input_files.hpp"
 #include "input/program_inputs.hpp"
+#include "input/run_description.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -22,24 +25,20 @@ namespace tavik::fourier {
 
 namespace {
 
+using input::given;
+
 constexpr size_t file_name_length = 200;
 constexpr int32_t shippar_lines_after_sheets = 40;
 constexpr int32_t max_pressure_header_records = 100000;
 constexpr int32_t max_header_integers = 1000;
 
-bool given(std::string_view name) {
-  return rt::trim_right(name) != "0";
-}
-
 std::string file_field(std::string_view text) {
   return rt::fixed(text, file_name_length);
 }
 
+// Opened "old" and read-only: a missing file is never made as an empty one.
 bool open_old(int32_t unit, std::string_view name) {
-  rt::OpenSpec spec;
-  spec.file = std::string(rt::trim_right(name));
-  spec.status = rt::FileStatus::Old;
-  return rt::open_unit(unit, spec).ok();
+  return input::open_existing_for_reading(unit, rt::trim_right(name)).ok();
 }
 
 void close_input(int32_t unit) {
@@ -455,30 +454,23 @@ void read_ship_parameters(int32_t i, FourierDataset& d) {
   if (!support::read_ship_parameter_lines(dataset_unit, static_cast<int32_t>(lines.size()), lines)
            .ok())
     corrupt("its first " + std::to_string(lines.size()) + " lines cannot be read.");
-  namespace line = support::ship_parameter_line;
-  const std::pair<int32_t, float FourierDataset::*> fields[] = {
-      {line::total_length, &FourierDataset::wllen},
-      {line::beam, &FourierDataset::beam},
-      {line::displacement, &FourierDataset::displ},
-      {line::wetted_area, &FourierDataset::warea},
-      {line::LCB, &FourierDataset::xcb},
-      {line::LCB + 1, &FourierDataset::ycb},
-      {line::LCB + 2, &FourierDataset::zcb},
-      {line::waterplane_area, &FourierDataset::waterplane_area},
-      {line::mass, &FourierDataset::wght},
-      {line::LCG, &FourierDataset::xcg},
-      {line::LCG + 1, &FourierDataset::ycg},
-      {line::LCG + 2, &FourierDataset::zcg}};
-  for (const auto& [offset, member] : fields)
-    if (support::ship_parameter_value(lines, S + offset, d.*member) !=
-        support::ShipParameterField::number)
-      corrupt("line " + std::to_string(S + offset) + " holds no finite number in columns 47-58.");
+  input::RunParticulars p;
+  if (const int32_t refused = input::read_run_particulars(lines, S, false, p); refused != 0)
+    corrupt("line " + std::to_string(refused) + " holds no finite number in columns 47-58.");
+  d.wllen = p.total_length;
+  d.beam = p.beam;
+  d.displ = p.displacement;
+  d.warea = p.wetted_area;
+  d.xcb = p.LCB[0];
+  d.ycb = p.LCB[1];
+  d.zcb = p.LCB[2];
+  d.waterplane_area = p.waterplane_area;
+  d.wght = p.mass;
+  d.xcg = p.LCG[0];
+  d.ycg = p.LCG[1];
+  d.zcg = p.LCG[2];
   // The two side points of the point forces lie at half the beam.
-  const int32_t n = d.nptforce_points;
-  if (n >= 2) {
-    d.ptforce_points(2, n - 1) = d.beam / 2.0f;
-    d.ptforce_points(2, n) = -d.beam / 2.0f;
-  }
+  input::place_side_points(d.beam, d.ptforce_points);
   if (!skip_to_matrix("Mass matrix") || !read_matrix_rows(d.mass_matrix))
     corrupt("the mass matrix after line " + std::to_string(S + shippar_lines_after_sheets) +
             " is missing or holds no six finite numbers a row.");
@@ -528,14 +520,8 @@ void readinp(int32_t i, int32_t& status) {
   cut_points_from(d.cut_points3, inp->NLOAD3, inp->XLOAD3);
   // Rudder points, then the two sides at half the beam (set with the ship
   // parameters).
-  const int32_t nrud = std::max(inp->IRUD, 0);
-  d.nptforce_points = nrud + 2;
-  d.ptforce_points.allocate(3, nrud + 2);
-  for (int32_t k = 1; k <= nrud; ++k) {
-    d.ptforce_points(1, k) = inp->RUD_XR(k);
-    d.ptforce_points(2, k) = inp->RUD_YR(k);
-    d.ptforce_points(3, k) = inp->RUD_ZR(k);
-  }
+  input::point_force_points(*inp, d.ptforce_points);
+  d.nptforce_points = static_cast<int32_t>(d.ptforce_points.extent(2));
   d.ndll_forces = std::max(inp->NPOSDLL, 0);
   d.dll_points.allocate(3, d.ndll_forces);
   d.dll_flags.allocate(d.ndll_forces);

@@ -18,7 +18,7 @@
 #include "fourier/result_cards.hpp"
 #include "fourier/result_files.hpp"
 #include "fourier/result_tables.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "support/run/banner.hpp"
@@ -286,7 +286,7 @@ std::array<int32_t, 6> forced_mode_starts(const std::vector<int32_t>& selected_r
 FourierIdentity fourier_ident() {
   return {rt::fixed("TAVIK_FOURIER", 13),
           rt::fixed("Transform from time domain to frequency domain", 100),
-          rt::fixed(geometry::get_version_text(), 10),
+          rt::fixed(support::get_version_text(), 10),
           std::string(10, ' '),
           std::string(100, ' '),
           rt::fixed(support::build_date_text(__DATE__), 11)};

@@ -9,7 +9,7 @@
 
 #include "fourier/fourier_main.hpp"
 #include "fourier/fourier_records.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/numerical_utils.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -517,7 +517,7 @@ void rigid_transfer_matrix(float x, float y, float z, float a1, float a2, float 
   auto at = [T](int i, int j) -> float& { return T[(i - 1) + 6 * (j - 1)]; };
   std::fill(T, T + 36, 0.0f);
   float R[3][3];
-  geometry::frame_rotation(a1, a2, a3, R);
+  support::frame_rotation(a1, a2, a3, R);
   const float P[3][3] = {{0.0f, z, -y}, {-z, 0.0f, x}, {y, -x, 0.0f}};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
@@ -533,7 +533,7 @@ void transfer_matrix_to_point(float x, float y, float z, float a1, float a2, flo
                               int32_t& status) {
   float T[36], Ti[36];
   rigid_transfer_matrix(x, y, z, a1, a2, a3, T, status);
-  geometry::reorder_matrix_record(T, Ti, status);
+  support::reorder_matrix_record(T, Ti, status);
   float MT[36];
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) {

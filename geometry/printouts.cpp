@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/motion_modes.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
@@ -62,7 +62,7 @@ struct Point {
 // The point moved into the global system with the loading condition's
 // angles and the given origin.
 Point to_global(Point p, float ox, float oy, float oz, const LoadingCondition& lc) {
-  to_global_coords(p.x, p.y, p.z, ox, oy, oz, lc.HEEL, lc.TRIM, lc.ROTZ, lc.ROTATE_FIRST);
+  support::to_global_coords(p.x, p.y, p.z, ox, oy, oz, lc.HEEL, lc.TRIM, lc.ROTZ, lc.ROTATE_FIRST);
   return p;
 }
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/numerical_utils.hpp"
 #include "runtime/list_directed.hpp"
 #include "support/run/exit_program.hpp"
@@ -115,7 +115,7 @@ void transform_matrix6(const transform_record& record, Matrix6& M, int32_t& stat
   int32_t build_status = 0;
   build_transform6(record, T, build_status);
   Matrix6 B{};
-  geometry::reorder_matrix_record(T.data(), B.data(), status);
+  support::reorder_matrix_record(T.data(), B.data(), status);
   M = multiply(multiply(transpose(B), M), B);
 }
 

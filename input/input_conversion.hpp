@@ -56,7 +56,7 @@ void build_transform6(const transform_record& record, Matrix6& T, int32_t& statu
 
 // Congruence transform M := B^T M B of a mass (or stiffness) matrix into the
 // axes of the record, B the inverse of build_transform6(record) found by
-// geometry::reorder_matrix_record.
+// support::reorder_matrix_record.
 //   [in] record  [in,out] M  [out] status of reorder_matrix_record
 void transform_matrix6(const transform_record& record, Matrix6& M, int32_t& status);
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <span>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "mesh/resample.hpp"
 
 namespace tavik::mesh {
@@ -250,7 +250,7 @@ void make_wet_hull_mesh(const Placement& place, const MeshParameters& p, PatchDa
     for (int32_t k = 1; k <= d.npatch; ++k) {
       for (int32_t c = 1; c <= d.ncurv(k); ++c)
         for (int32_t j = 1; j <= d.npts(c, k); ++j)
-          geometry::to_local_coords(d.X(j, c, k), d.Y(j, c, k), d.Z(j, c, k), place.DX, place.DY,
+          support::to_local_coords(d.X(j, c, k), d.Y(j, c, k), d.Z(j, c, k), place.DX, place.DY,
                                     place.DZ, place.HEEL, place.TRIM, place.ROTZ,
                                     place.ROTATE_FIRST);
       if (d.ptype(k) == 2) continue;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "geometry/sheet_file.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "mesh/defaults.hpp"
 #include "mesh/mesh_driver.hpp"
 #include "mesh/mesh_state.hpp"
@@ -28,7 +28,7 @@ namespace tavik::mesh {
 
 MeshIdentity mesh_ident() {
   return {rt::fixed("NERETH_MESH", 11), rt::fixed("Mesh generation for Nereth", 100),
-          rt::fixed(geometry::get_version_text(), 10), std::string(10, ' '),
+          rt::fixed(support::get_version_text(), 10), std::string(10, ' '),
           std::string(100, ' '), rt::fixed(support::build_date_text(__DATE__), 11)};
 }
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <new>
 
-#include "geometry/card_file.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "mesh/mesh_state.hpp"
 #include "mesh/sheet_writer.hpp"
+#include "support/results/card_format.hpp"
 #include "support/run/run_outputs.hpp"
 #include "runtime/edit_fields.hpp"
 #include "runtime/list_directed.hpp"
@@ -27,7 +27,7 @@ std::string panel_model_file_name(std::string_view sheet_file_name, int32_t n) {
 
 namespace {
 
-using geometry::CardFile;
+using support::CardFile;
 
 void report_failure(std::string_view routine, const std::string& what) {
   rt::write_list(print_unit, "ERROR: Error detected in " + std::string(routine) + ":");
@@ -67,7 +67,7 @@ void write_panel_fem(int32_t sheet_unit, const std::string& sheet_file_name, int
       for (size_t p = 0; p < sh.x.size(); ++p) {
         ++m;
         float x = sh.x[p], y = sh.y[p], z = sh.z[p];
-        geometry::to_global_coords(x, y, z, place.DX, place.DY, place.DZ, place.HEEL, place.TRIM,
+        support::to_global_coords(x, y, z, place.DX, place.DY, place.DZ, place.HEEL, place.TRIM,
                                    place.ROTZ, place.ROTATE_FIRST);
         f.card("GNODE", {double(m), double(m), 6, 123456});
         f.card("GCOORD", {double(m), x, y, z});

@@ -8,7 +8,7 @@
 // guarded by one mutex, so diagnostics written from worker threads (inside a
 // critical section or not) cannot corrupt it.
 //
-// Where the language leaves the runtime free (details in units.cpp): a
+// Where the language leaves the runtime free (details in unit_table.hpp): a
 // statement on a unit never opened is refused (IOERR_BAD_UNIT; no "fort.N"
 // file is ever made); after CLOSE of a file on 0, 5 or 6 the number is the
 // standard stream again; a file may be connected to one unit only

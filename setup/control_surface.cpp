@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/numerical_utils.hpp"
 #include "runtime/list_directed.hpp"
@@ -107,7 +107,7 @@ CsCardWriter::CsCardWriter(int32_t lun)
 
 int32_t CsCardWriter::node(float x, float y, float z) {
   const SetupPanelArrays& s = setup_panel_arrays;
-  geometry::to_global_coords(x, y, z, s.cs_lc_offset[0], s.cs_lc_offset[1], s.cs_lc_offset[2],
+  support::to_global_coords(x, y, z, s.cs_lc_offset[0], s.cs_lc_offset[1], s.cs_lc_offset[2],
                              s.cs_lc_angles[0], s.cs_lc_angles[1], s.cs_lc_angles[2],
                              s.cs_rotate_first);
   const double L = control_surface_model.cs_card_length;

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/card_file.hpp"
 #include "runtime/farray.hpp"
+#include "support/results/card_format.hpp"
 
 namespace tavik::setup {
 
@@ -106,7 +106,7 @@ class CsCardWriter {
 
  private:
   int32_t lun_;
-  geometry::CardFile file_;
+  support::CardFile file_;
   int32_t nodes_ = 0;
   int32_t elements_ = 0;
 };

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "setup/control_surface.hpp"
 #include "setup/setup_state.hpp"
@@ -115,7 +115,7 @@ namespace {
 
 void point_to_global(float p[3]) {
   const SetupPanelArrays& s = setup_panel_arrays;
-  geometry::to_global_coords(p[0], p[1], p[2], s.cs_lc_offset[0], s.cs_lc_offset[1],
+  support::to_global_coords(p[0], p[1], p[2], s.cs_lc_offset[0], s.cs_lc_offset[1],
                              s.cs_lc_offset[2], s.cs_lc_angles[0], s.cs_lc_angles[1],
                              s.cs_lc_angles[2], s.cs_rotate_first);
 }

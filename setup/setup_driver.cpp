@@ -13,7 +13,7 @@
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
 #include "geometry/sheet_file.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "input/journal_setup_record.hpp"
@@ -379,7 +379,7 @@ SetupIdentity setup_ident() {
   SetupIdentity id;
   id.program = "TAVIK_SETUP";
   id.title = rt::fixed("Setup matrices for Tavik_Solve", 100);
-  id.version = rt::fixed(geometry::get_version_text(), 10);
+  id.version = rt::fixed(support::get_version_text(), 10);
   id.update = std::string(10, ' ');
   id.notes = std::string(100, ' ');
   id.date = support::build_date_text(__DATE__);
@@ -479,7 +479,7 @@ void localise_user_offbody_points(int32_t NOFFUDF, float ALENGTH, const SetupSca
     s.XOFF(i) /= ALENGTH;
     s.YOFF(i) /= ALENGTH;
     s.ZOFF(i) /= ALENGTH;
-    geometry::to_local_coords(s.XOFF(i), s.YOFF(i), s.ZOFF(i), sc.dx, sc.dy, sc.dz, sc.heel,
+    support::to_local_coords(s.XOFF(i), s.YOFF(i), s.ZOFF(i), sc.dx, sc.dy, sc.dz, sc.heel,
                               sc.trim, sc.rotz, sc.rotate_first);
     if (std::fabs(s.ZOFF(i)) < 0.001f / ALENGTH) s.ZOFF(i) = 0.0f;
   }

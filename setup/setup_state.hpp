@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/farray.hpp"
 
 namespace tavik::setup {
@@ -146,7 +146,7 @@ inline void set_cs_lc_transform(float dx, float dy, float dz, float heel, float 
 // A point (x, y, z) into the mesh frame of the stored loading condition.
 inline void cs_point_to_local(float p[3]) {
   const SetupPanelArrays& s = setup_panel_arrays;
-  geometry::to_local_coords(p[0], p[1], p[2], s.cs_lc_offset[0], s.cs_lc_offset[1],
+  support::to_local_coords(p[0], p[1], p[2], s.cs_lc_offset[0], s.cs_lc_offset[1],
                             s.cs_lc_offset[2], s.cs_lc_angles[0], s.cs_lc_angles[1],
                             s.cs_lc_angles[2], s.cs_rotate_first);
 }

@@ -8,6 +8,7 @@
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/program_inputs.hpp"
+#include "input/run_description.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -57,14 +58,8 @@ void read_run_input(int32_t& code) {
 
   // The rudders, then the two roll-couple points on the transverse axis; their
   // half beam comes with the ship parameters.
-  const int32_t nrud = std::max(d.inp.IRUD, 0);
-  d.npoint_force = nrud + 2;
-  d.point_force_positions.allocate(3, d.npoint_force);
-  for (int32_t i = 1; i <= nrud; ++i) {
-    d.point_force_positions(1, i) = d.inp.RUD_XR(i);
-    d.point_force_positions(2, i) = d.inp.RUD_YR(i);
-    d.point_force_positions(3, i) = d.inp.RUD_ZR(i);
-  }
+  input::point_force_points(d.inp, d.point_force_positions);
+  d.npoint_force = static_cast<int32_t>(d.point_force_positions.extent(2));
 }
 
 void read_ssg_header(int32_t& code) {
@@ -118,36 +113,24 @@ void read_ship_parameters(int32_t nsheets, int32_t& code) {
     return;
   }
 
-  // One value from columns 47-58 of a line counted from the sheets' lines; a
-  // blank field (or a line the file does not have) gives 0, a field that is
+  // A blank field (or a line the file does not have) gives 0, a field that is
   // no finite number makes the par-file unreadable.
-  bool readable = true;
-  auto value = [&](int32_t offset) {
-    float v = 0.0f;
-    if (support::ship_parameter_value(lines, nsheets + offset, v) ==
-        support::ShipParameterField::not_a_number)
-      readable = false;
-    return v;
-  };
-  namespace line = support::ship_parameter_line;
-  d.par_length = value(line::total_length);
-  d.par_beam = value(line::beam);
-  d.par_volume = value(line::displacement);
-  d.par_area_1 = value(line::wetted_area);
-  for (int32_t c = 0; c < 3; ++c) d.par_point_1[c] = value(line::LCB + c);
-  d.par_area_2 = value(line::waterplane_area);
-  d.par_mass = value(line::mass);
-  for (int32_t c = 0; c < 3; ++c) d.par_point_2[c] = value(line::LCG + c);
+  input::RunParticulars p;
+  const bool readable = input::read_run_particulars(lines, nsheets, true, p) == 0;
+  d.par_length = p.total_length;
+  d.par_beam = p.beam;
+  d.par_volume = p.displacement;
+  d.par_area_1 = p.wetted_area;
+  for (int32_t c = 0; c < 3; ++c) d.par_point_1[c] = p.LCB[c];
+  d.par_area_2 = p.waterplane_area;
+  d.par_mass = p.mass;
+  for (int32_t c = 0; c < 3; ++c) d.par_point_2[c] = p.LCG[c];
   if (!readable) {
     code = 30;
     return;
   }
   // The roll-couple points of the point-force series lie at half the beam.
-  const int32_t n = d.npoint_force;
-  if (n >= 2) {
-    d.point_force_positions(2, n - 1) = d.par_beam / 2.0f;
-    d.point_force_positions(2, n) = -d.par_beam / 2.0f;
-  }
+  input::place_side_points(d.par_beam, d.point_force_positions);
 }
 
 void read_run_description(int32_t& code) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "runtime/farray.hpp"
 #include "runtime/list_directed.hpp"
@@ -176,7 +176,7 @@ void open_snapshot_input(const std::string& INPUT) {
 SnapshotIdentity snapshots_ident() {
   return {rt::fixed("TAVIK_SNAPSHOTS", 20),
           rt::fixed("Pick snapshots from the time series", 100),
-          rt::fixed(geometry::get_version_text(), 10),
+          rt::fixed(support::get_version_text(), 10),
           std::string(10, ' '),
           std::string(100, ' '),
           rt::fixed(support::build_date_text(__DATE__), 11)};

@@ -10,7 +10,7 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/panel_mode_sums.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/motion_modes.hpp"
@@ -79,7 +79,7 @@ struct Scales {
 };
 
 void to_frame(float& x, float& y, float& z, const LoadingFrame& f) {
-  geometry::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  support::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
 }
 
 // Points 1..n of three coordinate arrays over L, then into the frame.
@@ -199,7 +199,7 @@ void point_sets_and_auxiliary_forces(input::TavikInp& inp, RunState& run, const 
     check_places(P, inp.NAUXI, static_cast<int32_t>(inp.XAUXI.size()), "NAUXI", "XAUXI, YAUXI, ZAUXI");
     for (int32_t i = 1; i <= inp.NAUXI; ++i) {
       inp.XAUXI(i) /= s.L0, inp.YAUXI(i) /= s.L0, inp.ZAUXI(i) /= s.L0;
-      if (s.flexible) geometry::rotate_xy(inp.XAUXI(i), inp.ZAUXI(i), f.dx, f.dz, f.trim);
+      if (s.flexible) support::rotate_xy(inp.XAUXI(i), inp.ZAUXI(i), f.dx, f.dz, f.trim);
       else to_frame(inp.XAUXI(i), inp.YAUXI(i), inp.ZAUXI(i), f);
     }
   }

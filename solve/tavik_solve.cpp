@@ -12,7 +12,7 @@
 
 #include "geometry/connectivity.hpp"
 #include "geometry/debug_log.hpp"
-#include "geometry/drag_boxes.hpp"
+#include "solve/state/drag_boxes.hpp"
 #include "geometry/dry_geometry.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/panel_types.hpp"
@@ -500,7 +500,7 @@ void set_up(RunState& run) {
   const int32_t out = run.units.listing;
   // 1, 2
   if (inp.IWAVE_MODEL == 9) listing(run, "INFO: SWD (Spectral Wave Data) version is ", "1.0.0-rc1");
-  if (given(inp.FILE_DRAG)) geometry::get_namelist(run.units.debug, inp.FILE_DRAG, run.drag_boxes);
+  if (given(inp.FILE_DRAG)) get_namelist(run.units.debug, inp.FILE_DRAG, run.drag_boxes);
   // 3, 4: the namelist log is complete; its unit becomes debug.log
   support::close_output(run.units.debug, out, "TAVIK_SOLVE");
   open_debug_log(run);

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/program_inputs.hpp"

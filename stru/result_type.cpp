@@ -258,7 +258,8 @@ void RDHYDR(const std::string& PREFIX, int32_t ISWITCH, std::string_view extensi
     // The results restored from an old save file first.
     const std::array<int32_t, 2> marks{0, 1};
     int32_t IPFREE = 0, LDSTOP = 0;
-    ADDF04(save_file, 1, marks, 0, {}, 0, c7, 0, 9, IPFREE, LDSTOP);
+    SaveFileLoader loader;
+    loader.ADDF04(save_file, 1, marks, 0, {}, 0, c7, 0, 9, IPFREE, LDSTOP);
     if (support::dhs.safe.IERR != 0) {
       support::dhs.safe.IERR = 0;
       IERR = -1;

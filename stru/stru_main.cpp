@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -203,7 +203,7 @@ void check_time_input() {
 void stru_ident(std::array<std::string, 6>& texts) {
   texts = {rt::fixed("TAVIK_STRU", 10),
            rt::fixed("Tavik Load InterPolation", 100),
-           rt::fixed(geometry::get_version_text(), 10),
+           rt::fixed(support::get_version_text(), 10),
            std::string(10, ' '),
            std::string(100, ' '),
            rt::fixed(support::build_date_text(__DATE__), 11)};

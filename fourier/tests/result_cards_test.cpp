@@ -11,7 +11,7 @@
 
 #include "fourier/fourier_records.hpp"
 #include "fourier/result_cards.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -84,7 +84,7 @@ TEST(TransferMatrix, ParallelAxisTheoremAndInverse) {
   float T[36], Ti[36];
   rigid_transfer_matrix(p[0], p[1], p[2], 0.1f, -0.2f, 0.7f, T, status);
   EXPECT_EQ(status, 0);
-  geometry::reorder_matrix_record(T, Ti, status);
+  support::reorder_matrix_record(T, Ti, status);
   EXPECT_EQ(status, 0);
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j) {

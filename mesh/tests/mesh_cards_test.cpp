@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "geometry/card_file.hpp"
 #include "mesh/panel_model.hpp"
 #include "runtime/units.hpp"
 #include "support/datafile/dhs_state.hpp"
+#include "support/results/card_format.hpp"
 #include "support/results/record_readers.hpp"
 #include "support/results/record_writers.hpp"
 #include "support/results/result_files.hpp"
@@ -21,7 +21,7 @@ namespace tavik::mesh {
 namespace {
 
 using namespace tavik::support;
-using geometry::card_lines;
+using support::card_lines;
 
 constexpr int32_t unit = 20;
 

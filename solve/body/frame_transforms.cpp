@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -11,19 +11,19 @@ namespace tavik::solve {
 namespace {
 
 void to_frame(float& x, float& y, float& z, const LoadingFrame& f) {
-  geometry::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  support::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
 }
 
 }  // namespace
 
 std::array<float, 16> make_anim_transform(const LoadingFrame& f) {
   float R[3][3];
-  geometry::frame_rotation(f.heel, f.trim, f.rotz, R);
+  support::frame_rotation(f.heel, f.trim, f.rotz, R);
   std::array<float, 16> m{};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[static_cast<size_t>(4 * c + r)] = R[r][c];
   float t[3] = {f.dx, f.dy, f.dz};
-  if (!f.rotate_first) geometry::to_local_coords(t[0], t[1], t[2], 0, 0, 0, f.heel, f.trim, f.rotz, false);
+  if (!f.rotate_first) support::to_local_coords(t[0], t[1], t[2], 0, 0, 0, f.heel, f.trim, f.rotz, false);
   for (int r = 0; r < 3; ++r) m[static_cast<size_t>(12 + r)] = -t[r];
   m[15] = 1.0f;
   return m;

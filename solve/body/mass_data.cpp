@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
 
 namespace tavik::solve {
@@ -55,7 +55,7 @@ MassFileResult mass_data_from_mass_file(const input::TavikInp& inp, const Loadin
   }
   // 4: the origin of the frame, turned back first when the frame rotates first.
   float x0 = f.dx, y0 = f.dy, z0 = f.dz;
-  if (f.rotate_first) geometry::to_global_coords(x0, y0, z0, 0, 0, 0, f.heel, f.trim, f.rotz, true);
+  if (f.rotate_first) support::to_global_coords(x0, y0, z0, 0, 0, 0, f.heel, f.trim, f.rotz, true);
   input::inp2int(x0, y0, z0, f.heel, f.trim, f.rotz, ncut, cut_points,
                  std::span<const float>(cut_heights.data(), static_cast<size_t>(ncut)));
   // 5 - 8.

@@ -4,7 +4,7 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/hydrostatics.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/motion_modes.hpp"
 #include "runtime/format.hpp"
@@ -105,7 +105,7 @@ void READ_MASS_POINTS(const MassDataInput& in, const std::string& name, std::vec
     PointMass& pm = list[static_cast<size_t>(p - 1)];
     pm.mass = v[0] * h.s[0];
     pm.r = {v[1] * h.s[1] / in.length_unit, v[2] * h.s[2] / in.length_unit, v[3] * h.s[3] / in.length_unit};
-    geometry::to_local_coords(pm.r[0], pm.r[1], pm.r[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+    support::to_local_coords(pm.r[0], pm.r[1], pm.r[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
     below = below || (in.rigid ? pm.r[1] < 0.0f : pm.r[1] < -1e-8f);
   }
   if (!below) {
@@ -142,7 +142,7 @@ void FILEMODE_INP(const MassDataInput& in, BodyMatrices& m) {
   std::vector<P3> placed(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     placed[i] = list[i].r;
-    geometry::to_global_coords(placed[i][0], placed[i][1], placed[i][2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+    support::to_global_coords(placed[i][0], placed[i][1], placed[i][2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
                                f.rotate_first);
   }
   for (size_t d = 0; d < 3; ++d) {
@@ -286,7 +286,7 @@ void PRINT_MASS_COMPARISON(int32_t listing, const MassScalars& a, std::string_vi
                            std::string_view label_b, const LoadingFrame& f, float L) {
   auto hull_cog = [&](const MassScalars& s) {
     P3 c{s.XCG, s.YCG, s.ZCG};
-    geometry::to_global_coords(c[0], c[1], c[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+    support::to_global_coords(c[0], c[1], c[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
     return P3{c[0] * L, c[1] * L, c[2] * L};
   };
   const P3 ca = hull_cog(a), cb = hull_cog(b);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -118,13 +118,13 @@ void own_file(int32_t out, const std::string& file) {
   (void)rt::close_unit(unit);
   if (a.position_system == 0)
     for (int32_t f = 1; f <= a.nfaux; ++f)
-      geometry::to_local_coords(a.position(1, f), a.position(2, f), a.position(3, f), m.lc_dx,
+      support::to_local_coords(a.position(1, f), a.position(2, f), a.position(3, f), m.lc_dx,
                                 m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim, m.lc_rotz, m.lc_rotfirst);
   if (a.force_system > 0)
     for (int32_t i = 1; i <= a.record_count; ++i)
       for (int32_t f = 1; f <= a.nfaux; ++f)
         for (int32_t c = 1; c <= (a.moments != 0 ? 4 : 1); c += 3)
-          geometry::to_local_coords(a.faux(c, f, i), a.faux(c + 1, f, i), a.faux(c + 2, f, i), 0.0f,
+          support::to_local_coords(a.faux(c, f, i), a.faux(c + 1, f, i), a.faux(c + 2, f, i), 0.0f,
                                     0.0f, 0.0f, m.lc_heel, m.lc_trim, m.lc_rotz, m.lc_rotfirst);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/numerical_utils.hpp"
@@ -205,7 +205,7 @@ void read_loading_condition(int32_t out, int32_t, const std::string& FILE_SSG) {
   m.lc_trim = m.lc_trim * lc_pi / 180.0f;
   m.lc_rotz = m.lc_rotz * lc_pi / 180.0f;
   auto& s = input::solver_input_scalars;
-  geometry::to_local_coords(s.XMTN, s.YMTN, s.ZMTN, m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim,
+  support::to_local_coords(s.XMTN, s.YMTN, s.ZMTN, m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim,
                             m.lc_rotz, m.lc_rotfirst);
 }
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "input/tavik_inp.hpp"
@@ -132,7 +132,7 @@ void match_f2t_pressure_points(int32_t out, int32_t npress, rt::FArray<float, 1>
   listing_line(out, rt::write_list(out, "Matching information of coordinates and panels,in global system"));
   listing_line(out, rt::write_list(out, "          Pressure point coordinates     Panel             Centroid "));
   for (int32_t i = 1; i <= npress; ++i) {
-    geometry::to_local_coords(x(i), y(i), z(i), m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim,
+    support::to_local_coords(x(i), y(i), z(i), m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim,
                               m.lc_rotz, m.lc_rotfirst);
     float best = 1.0e8f;
     for (int32_t j = 1; j <= m.npantot; ++j) {

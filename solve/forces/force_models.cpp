@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "geometry/debug_log.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "support/run/exit_program.hpp"
@@ -163,7 +163,7 @@ void MOORING_SETUP(const MooringSetupInput& in, const ForceMatrices& mats, Moori
     line_at(P, j, 1) = stern ? in.x_min : in.x_max;
     float x = line_at(P, j, 1), y = 0.0f, z = 0.0f;
     const LoadingFrame& fr = in.frame;
-    geometry::to_global_coords(x, y, z, fr.dx, fr.dy, fr.dz, fr.heel, fr.trim, fr.rotz, fr.rotate_first);
+    support::to_global_coords(x, y, z, fr.dx, fr.dy, fr.dz, fr.heel, fr.trim, fr.rotz, fr.rotate_first);
     line_at(lines.pos_input, j, 1) = x, line_at(lines.pos_input, j, 2) = y, line_at(lines.pos_input, j, 3) = z;
   }
   if (!in.debuglog) return;

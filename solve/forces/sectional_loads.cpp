@@ -9,7 +9,7 @@
 #endif
 
 #include "geometry/debug_log.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/frame_transforms.hpp"
@@ -609,7 +609,7 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
   frame.loads.resize(width * static_cast<size_t>(npan));
   // The rotation of the hull input frame, once for all points.
   float R[3][3];
-  geometry::frame_rotation(pl.a1, pl.a2, pl.a3, R);
+  support::frame_rotation(pl.a1, pl.a2, pl.a3, R);
   float S = 0;
   for (int32_t i = 1; i <= npan; ++i) S += b.area[i - 1] * std::abs(b.normal[b.ld_normal * (i - 1) + 3]);
   // Each point by itself: the points share the threads.

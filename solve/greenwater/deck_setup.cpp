@@ -6,7 +6,7 @@
 #include <string>
 
 #include "geometry/debug_log.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/units.hpp"
 #include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
@@ -315,7 +315,7 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
   const LoadingFrame& f = in.frame;
   for (int32_t p = 1; p <= in.NPRESS_GRN; ++p) {
     float x = (*in.XPRESS_GRN)(p), y = (*in.YPRESS_GRN)(p), z = (*in.ZPRESS_GRN)(p);
-    geometry::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+    support::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
     int32_t bi = 1, bj = 1;
     float best = grn_largest;
     for (int32_t j = 1; j <= ny; ++j)
@@ -328,7 +328,7 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
     gw.pressure_point_cells(p, 1) = bi, gw.pressure_point_cells(p, 2) = bj;
     const float Xc = gw.xct_grn(1, bi, bj), Yc = gw.xct_grn(2, bi, bj), Zc = gw.xct_grn(3, bi, bj);
     float xb = frame.nz * Xc - frame.nx * Zc, yb = Yc, zb = frame.nx * Xc + frame.nz * Zc;
-    geometry::to_global_coords(xb, yb, zb, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+    support::to_global_coords(xb, yb, zb, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
                                f.rotate_first);
     gw.XPRESS_GRN(p) = xb, gw.YPRESS_GRN(p) = yb, gw.ZPRESS_GRN(p) = zb;
   }

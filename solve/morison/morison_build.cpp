@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
@@ -98,7 +98,7 @@ void node_body_coords(int32_t i, const MorisonPlacement& p, float scale, int32_t
   std::array<float, 3> g{};
   support::GEONOD(i, ext, g);
   xyz[0] = g[0] / scale, xyz[1] = g[1] / scale, xyz[2] = g[2] / scale;
-  geometry::to_local_coords(xyz[0], xyz[1], xyz[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
+  support::to_local_coords(xyz[0], xyz[1], xyz[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
                             p.ROTATE_FIRST);
 }
 
@@ -376,7 +376,7 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
         build_error(UNIT, {beam + ": no GUNIVEC record for its transformation number " +
                            std::to_string(T) + "!"});
       float z[3]{rec[2], rec[3], rec[4]};
-      geometry::to_local_coords(z[0], z[1], z[2], 0, 0, 0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
+      support::to_local_coords(z[0], z[1], z[2], 0, 0, 0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
                                 p.ROTATE_FIRST);
       for (int c = 1; c <= 3; ++c) mor.mor_beam_zaxis(c, k) = z[c - 1];
       if (inp.M2D_NSUB(s) < 1)
@@ -399,7 +399,7 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   // 17: the point is a position in the model's axes, scaled like a node.
   for (int32_t j = 1; j <= NP; ++j) {
     float q[3]{inp.PAE_X(j) / ALENGTH, inp.PAE_Y(j) / ALENGTH, inp.PAE_Z(j) / ALENGTH};
-    geometry::to_local_coords(q[0], q[1], q[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
+    support::to_local_coords(q[0], q[1], q[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
                               p.ROTATE_FIRST);
     inp.PAE_X(j) = q[0], inp.PAE_Y(j) = q[1], inp.PAE_Z(j) = q[2];
     const int32_t n = mor.pae_node(j);

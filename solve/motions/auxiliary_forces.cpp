@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
@@ -127,9 +127,9 @@ void own_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   for (int32_t j = 1; j <= a.nfaux; ++j) {
     if (position_flag == 0) {
       if (o.flexible)
-        geometry::rotate_xy(a.faux_positions(1, j), a.faux_positions(3, j), f.dx, f.dz, f.trim);
+        support::rotate_xy(a.faux_positions(1, j), a.faux_positions(3, j), f.dx, f.dz, f.trim);
       else
-        geometry::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx,
+        support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx,
                                   f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
     }
   }
@@ -141,8 +141,8 @@ void own_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
         float& x = a.faux(c, j, i);
         float& y = a.faux(c + 1, j, i);
         float& z = a.faux(c + 2, j, i);
-        if (o.flexible) geometry::rotate_xy(x, z, 0.0f, 0.0f, f.trim);
-        else geometry::to_local_coords(x, y, z, 0, 0, 0, f.heel, f.trim, f.rotz, f.rotate_first);
+        if (o.flexible) support::rotate_xy(x, z, 0.0f, 0.0f, f.trim);
+        else support::to_local_coords(x, y, z, 0, 0, 0, f.heel, f.trim, f.rotz, f.rotate_first);
       }
 }
 
@@ -182,9 +182,9 @@ void vrem_locations(const input::TavikInp& inp, const AuxiliaryForceOptions& o) 
     for (int32_t j = 1; j <= a.nfaux; ++j) {
       for (int32_t k = 1; k <= 3; ++k) a.faux_positions(k, j) /= inp.ALENGTH;
       if (o.flexible)
-        geometry::rotate_xy(a.faux_positions(1, j), a.faux_positions(3, j), f.dx, f.dz, f.trim);
+        support::rotate_xy(a.faux_positions(1, j), a.faux_positions(3, j), f.dx, f.dz, f.trim);
       else
-        geometry::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx,
+        support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx,
                                   f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
     }
     return;
@@ -234,7 +234,7 @@ void rotavo_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   if (given(inp.FILE_ROTAVOLOCATIONS) && rt::file_exists(name)) {
     const LoadingFrame& f = o.frame;
     for (int32_t j = 1; j <= a.nfaux; ++j)
-      geometry::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx, f.dy,
+      support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx, f.dy,
                                 f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   }
   scale_records(inp.ALENGTH, inp.GRAV, inp.DENSITY, true);

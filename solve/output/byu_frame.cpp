@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/pressure_files.hpp"
+#include "solve/output/pressure_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "solve/body/mode_shapes.hpp"
@@ -197,7 +197,7 @@ void write_field_files(const input::TavikInp& inp, const RunState& run) {
     if (k < 1) continue;
     for (int q = 1; q <= 4; ++q) nnode = std::max(nnode, pa.pan_nodes(4 * int64_t{k - 1} + q));
   }
-  geometry::write_kr_pressures(u.animation[0], all(pressure::panel_total_pressure()), nnode, nbody, ndry,
+  write_kr_pressures(u.animation[0], all(pressure::panel_total_pressure()), nnode, nbody, ndry,
                                u.animation[3], input::solver_input_scalars.DEBUGLOG, pa);
 }
 

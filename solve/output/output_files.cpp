@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "input/journal_setup_record.hpp"
@@ -518,7 +518,7 @@ void rotavo_form(MotionContext& c, const LoadingFrame& frame) {
   const std::string locations(rt::trim_right(inp.FILE_ROTAVOLOCATIONS));
   if (given(inp.FILE_ROTAVOLOCATIONS) && rt::file_exists(locations)) {
     std::array<float, 3>& p = rotavo_prescribed.motion_location;
-    geometry::to_local_coords(p[0], p[1], p[2], frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz,
+    support::to_local_coords(p[0], p[1], p[2], frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz,
                               frame.rotate_first);
   }
   window_start(c, rotavo_prescribed.motion.start * to_solver,

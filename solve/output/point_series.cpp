@@ -7,7 +7,7 @@
 #include <string>
 
 #include "geometry/pressure_points.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "geometry/vec3.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
@@ -229,7 +229,7 @@ void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32
   const int32_t unit = output_file_units.added_resistance, listing = run.units.listing;
   const LoadingFrame f = loading_frame(run);
   V3 r{0, 0, 0};
-  geometry::to_local_coords(r.x, r.y, r.z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  support::to_local_coords(r.x, r.y, r.z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   const float c = std::cos(f.trim), s = std::sin(f.trim);
   const V3 w = row3(sp.SVEL, it, 4), th = row3(sp.SDIS, it, 4);
   const V3 a = turned(point_acceleration(inp, run, it, r), c, s), al = turned(row3(acceleration_history(inp, run), it, 4), c, s);

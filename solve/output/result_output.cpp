@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/pressure_files.hpp"
+#include "solve/output/pressure_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -147,7 +147,7 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_
 // The PLIV record of the step: the body panels' pressures (FILEPR), from
 // the first step on.
 void write_panel_pressures(const input::TavikInp& inp, const RunState& run) {
-  geometry::PlivStep st;
+  PlivStep st;
   st.ILIN = inp.ILIN;
   st.DENSITY = inp.DENSITY;
   st.GRAV = inp.GRAV;
@@ -161,7 +161,7 @@ void write_panel_pressures(const input::TavikInp& inp, const RunState& run) {
   st.npan_dry = solver_dims.npan_dry;
   const FA<float, 1>& p = pressure::panel_total_pressure();
   const FA<float, 1>& h = pressure::point_hydrostatic_pressure();
-  geometry::write_pliv_file(st, std::span<const float>(p.data(), static_cast<size_t>(p.size())),
+  write_pliv_file(st, std::span<const float>(p.data(), static_cast<size_t>(p.size())),
                             std::span<const float>(h.data(), static_cast<size_t>(h.size())), panel_arrays);
 }
 

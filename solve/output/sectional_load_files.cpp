@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "runtime/format.hpp"
@@ -82,7 +82,7 @@ void rotate_to_input_axes(float* loads, int32_t ncut, const LoadBoxPlacement& p)
   for (int32_t c = 0; c < ncut; ++c)
     for (int part = 0; part < 2; ++part) {
       float* v = loads + 6 * c + 3 * part;
-      geometry::to_global_coords(v[0], v[1], v[2], 0, 0, 0, p.a1, p.a2, p.a3, p.order);
+      support::to_global_coords(v[0], v[1], v[2], 0, 0, 0, p.a1, p.a2, p.a3, p.order);
     }
 }
 
@@ -132,7 +132,7 @@ void WRITE_LOADS(const LoadFileSettings& s, const LoadFileUnits& units, int32_t 
     if (s.IFORM == 0) {
       for (int32_t c = 0; c < g.ncut; ++c) {
         float x = g.points[3 * c], y = g.points[3 * c + 1], z = g.points[3 * c + 2];
-        geometry::to_global_coords(x, y, z, p.x0, p.y0, p.z0, p.a1, p.a2, p.a3, p.order);
+        support::to_global_coords(x, y, z, p.x0, p.y0, p.z0, p.a1, p.a2, p.a3, p.order);
         const float xyz[3] = {x * sc.ALENGTH, y * sc.ALENGTH, z * sc.ALENGTH};
         auto record = [&](int32_t unit, const float* loads) {
           float d[6];

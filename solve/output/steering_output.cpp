@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/vtf_scenes.hpp"
@@ -52,7 +52,7 @@ std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const Run
 
 std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw) {
   float M[3][3];
-  geometry::frame_rotation(roll, pitch, yaw, M);
+  support::frame_rotation(roll, pitch, yaw, M);
   std::array<float, 9> R{};
   for (size_t c = 0; c < 3; ++c)
     for (size_t r = 0; r < 3; ++r) R[r + 3 * c] = M[r][c];

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -149,7 +149,7 @@ void timeinfo_stop() {
 void set_program_identity(ProgramIdentityTexts& id, const char* compiler_date) {
   id.name = rt::fixed("TAVIK_SOLVE", 11);
   id.title = rt::fixed("Wave loading on ships", 100);
-  id.version = rt::fixed(geometry::get_version_text(), 10);
+  id.version = rt::fixed(support::get_version_text(), 10);
   id.text4 = std::string(10, ' ');
   id.text5 = std::string(100, ' ');
   // The day as its two characters, a blank before a single digit.

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "geometry/drag_boxes.hpp"
+#include "solve/state/drag_boxes.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/sheet_file.hpp"
 #include "geometry/solver_panel_model.hpp"
@@ -64,7 +64,7 @@ struct RunState {
   // Set-up phase.
   geometry::SheetFileModel sheet_model;        // title, loading condition, nsheet, ntot
   geometry::StaticParticulars particulars;     // hydrostatics of STATIC, non-dimensional
-  geometry::DRAG_INP drag_boxes;               // the drag boxes of FILE_DRAG
+  DRAG_INP drag_boxes;                         // the drag boxes of FILE_DRAG
   geometry::SolverPanelCounts panel_counts;    // counts of the converted panel model
   geometry::WaterlineNodes waterline;          // hull nodes of the calm waterline
   int32_t nsheet = 0, ntot = 0, ntot_asym = 1, nstep = 0, nsheet_out = 0;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "geometry/debug_log.hpp"
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/run_files.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
@@ -159,7 +159,7 @@ void echo_input(const REGULATION_SYSTEMS& rs, int32_t listing) {
 void foil_point(REGULATION_SYSTEMS& rs, int32_t i, int32_t j, int32_t kx, int32_t kz, float L,
                 const LoadingFrame& f) {
   float x = rs.PAR(i, j, kx) / L, y = 0.0f, z = rs.PAR(i, j, kz) / L;
-  geometry::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  support::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   rs.PAR(i, j, kx) = x, rs.PAR(i, j, kz) = z;
 }
 
@@ -295,7 +295,7 @@ void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& g, const LoadingFra
       Vec p1{}, p2{};
       for (int c = 0; c < 3; ++c) p1[c] = rs.PAR(i, j, 1 + c) / L, p2[c] = rs.PAR(i, j, 4 + c) / L;
       for (Vec* p : {&p1, &p2})
-        geometry::to_local_coords((*p)[0], (*p)[1], (*p)[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+        support::to_local_coords((*p)[0], (*p)[1], (*p)[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
                                   f.rotate_first);
       Vec m{(p1[0] + p2[0]) / 2, (p1[1] + p2[1]) / 2, (p1[2] + p2[2]) / 2};
       const bool mirrored = m[1] < 0.0f && g.isym == 1;

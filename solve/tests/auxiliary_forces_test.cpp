@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -58,15 +58,15 @@ TEST(AuxiliaryForces, OwnFileInSolverUnitsAndTheFrame) {
   EXPECT_EQ(a.faux_moments, 1);
   EXPECT_FLOAT_EQ(a.faux_time(2), 2.0f * std::sqrt(g / L));
   float x = 8 / L, y = 0, z = -2 / L;
-  geometry::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz, false);
+  support::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz, false);
   EXPECT_FLOAT_EQ(a.faux_positions(1, 1), x);
   EXPECT_FLOAT_EQ(a.faux_positions(3, 1), z);
   // The force (1e5, 0, 0) N and moment (0, 0, 2e6) N m turned by the frame's
   // rotation (a zero origin), over rho g L^3 and rho g L^4.
   float fx = 1e5f / (rho * g * L * L * L), fy = 0, fz = 0;
-  geometry::to_local_coords(fx, fy, fz, 0, 0, 0, frame.heel, frame.trim, frame.rotz, false);
+  support::to_local_coords(fx, fy, fz, 0, 0, 0, frame.heel, frame.trim, frame.rotz, false);
   float mx = 0, my = 0, mz = 2e6f / (rho * g * L * L * L * L);
-  geometry::to_local_coords(mx, my, mz, 0, 0, 0, frame.heel, frame.trim, frame.rotz, false);
+  support::to_local_coords(mx, my, mz, 0, 0, 0, frame.heel, frame.trim, frame.rotz, false);
   EXPECT_FLOAT_EQ(a.faux(1, 1, 1), fx);
   EXPECT_FLOAT_EQ(a.faux(3, 1, 1), fz);
   EXPECT_FLOAT_EQ(a.faux(4, 1, 1), mx);
@@ -111,7 +111,7 @@ TEST(AuxiliaryForces, VremLocationsFromTheirFile) {
   EXPECT_EQ(a.nfaux, 1);
   EXPECT_EQ(a.nfaux_steps, 2);
   float x = 8 / L, y = 0, z = -2 / L;
-  geometry::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz, false);
+  support::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz, false);
   EXPECT_FLOAT_EQ(a.faux_positions(1, 1), x);
   EXPECT_FLOAT_EQ(a.faux_positions(3, 1), z);
   EXPECT_FLOAT_EQ(a.faux(1, 1, 2), 2e5f / (rho * g * L * L * L));

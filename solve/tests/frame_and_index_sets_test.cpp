@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/index_sets.hpp"
@@ -46,7 +46,7 @@ TEST(AnimationFrame, RotationOfDeterminantOneMappingPointsAsTheFrame) {
     // The homogeneous map is the frame's move.
     const float p[3] = {1.5f, -0.4f, 0.25f};
     float x = p[0], y = p[1], z = p[2];
-    geometry::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+    support::to_local_coords(x, y, z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
     const float q[3] = {x, y, z};
     for (int r = 1; r <= 3; ++r) {
       const float v = at(r, 1) * p[0] + at(r, 2) * p[1] + at(r, 3) * p[2] + at(r, 4);
@@ -64,9 +64,9 @@ TEST(LoadCutTransforms, PointHeightAndBoundedSides) {
   const std::array<float, 6> before = box;
   // The height is the z of (x, y of the cut point, height) in the frame.
   float hx = p[0], hy = p[1], hz = h;
-  geometry::to_local_coords(hx, hy, hz, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  support::to_local_coords(hx, hy, hz, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   float px = p[0], py = p[1], pz = p[2];
-  geometry::to_local_coords(px, py, pz, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  support::to_local_coords(px, py, pz, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
 
   auto p1 = p;
   float h1 = h;
@@ -82,7 +82,7 @@ TEST(LoadCutTransforms, PointHeightAndBoundedSides) {
   // Only x low is bounded: it takes the x of the moved corner (0.1, 0, 0);
   // the five open sides keep their values.
   float cx = 0.1f, cy = 0, cz = 0;
-  geometry::to_local_coords(cx, cy, cz, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+  support::to_local_coords(cx, cy, cz, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   EXPECT_EQ(box[0], cx);
   for (int k = 1; k < 6; ++k) EXPECT_EQ(box[static_cast<size_t>(k)], before[static_cast<size_t>(k)]) << k;
 }

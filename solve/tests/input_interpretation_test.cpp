@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
 #include "input/read_tavik_inp.hpp"
 #include "input/tavik_inp.hpp"
@@ -161,7 +161,7 @@ TEST(InputInterpretation, MassDataReadBackByTheParallelAxisTheorem) {
     expect_close(interpreted_input.body_mass, 2.0e6f / (rho * L * L * L), "mass");
     // The centre of gravity (50, 0, -3) m moved into the frame.
     float x = 50 / L, y = 0, z = -3 / L;
-    geometry::to_local_coords(x, y, z, c.dx, 0, 0, 0, 0, c.rotz, false);
+    support::to_local_coords(x, y, z, c.dx, 0, 0, 0, 0, c.rotz, false);
     EXPECT_NEAR(t.inp.XCG, x, 1e-5f);
     EXPECT_NEAR(t.inp.YCG, y, 1e-5f);
     EXPECT_NEAR(t.inp.ZCG, z, 1e-5f);
@@ -325,7 +325,7 @@ TEST(InputInterpretation, LoadCutBoxesAndTheBoxTestShareTheHullFrame) {
       // frame as the panel model is.
       auto in_box = [&](const rt::FArray<float, 2>& boxes, float x, float z, float y = 0.1f) {
         float p[3] = {x / L, y / L, z / L};
-        geometry::to_local_coords(p[0], p[1], p[2], m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST);
+        support::to_local_coords(p[0], p[1], p[2], m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST);
         const float box[6] = {boxes(1, 1), boxes(2, 1), boxes(3, 1), boxes(4, 1), boxes(5, 1), boxes(6, 1)};
         return IN_LOAD_BOX(p[0], p[1], p[2], box, placement);
       };

@@ -33,8 +33,7 @@ class SaveFileTest : public datafile_testing::DataHandlingTest {
   // file; with two MD-files the second is unbuffered (sectors of 64 words).
   void start_with_save_file(int32_t md_files = 1) {
     dhs = DataHandling{};
-    iselty() = Iselty{};
-    element_types().clear();
+    loader = SaveFileLoader{};
     dhs.safe.IW = datafile_testing::message_unit;
     int32_t in = 5, out = datafile_testing::message_unit;
     UNITPR(1, in, out);
@@ -52,6 +51,8 @@ class SaveFileTest : public datafile_testing::DataHandlingTest {
     indu_ = W(19 * (md_files + 1) + pkt::INDF);
   }
   ~SaveFileTest() override { (void)rt::close_unit(save_unit); }
+
+  SaveFileLoader loader;
 
   void record(std::vector<int32_t> r) {
     r.resize(NWSR, 0);
@@ -85,7 +86,7 @@ class SaveFileTest : public datafile_testing::DataHandlingTest {
     rewind();
     Result r;
     r.NFREE = ldstop;
-    ADDF04(iflag, static_cast<int32_t>(mp.size() / 2), mp, static_cast<int32_t>(mn.size() / 2),
+    loader.ADDF04(iflag, static_cast<int32_t>(mp.size() / 2), mp, static_cast<int32_t>(mn.size() / 2),
            mn, /*IARR=*/5, ifile, /*IAF=*/6, /*IAFREE=*/7, r.IPFREE, r.NFREE);
     return r;
   }
@@ -159,7 +160,7 @@ TEST_F(SaveFileTest, FreeDataElementTypeAndSupermatrixLoadWhereTheDirectorySays)
   EXPECT_EQ(mback, matrix);
   // The element type's words in CD-array IAF.
   EXPECT_EQ(cd(6, IACD03(6, 0) - 4, 4), type_words);
-  RESM03(mdi, ipmdi);
+  loader.RESM03(mdi, ipmdi);
   EXPECT_EQ(dhs.safe.IERR, 0) << messages();
 }
 
@@ -250,15 +251,15 @@ TEST_F(SaveFileTest, AReadErrorBeforeTheEndIsAnError) {
   data({11, 1, 2});
   end_marks();
   rewind();
-  SADM04(1);
+  loader.SADM04(1);
   int32_t ICON = 0, MARK[2] = {9, 9};
-  LCON04(ICON, MARK);
+  loader.LCON04(ICON, MARK);
   ASSERT_EQ(ICON, 0);
   EXPECT_EQ(MARK[0], 0);
-  EXPECT_EQ(IWORK(1), 6);
+  EXPECT_EQ(loader.IWORK(1), 6);
   ASSERT_TRUE(rt::close_unit(save_unit).ok());
   ICON = 1;
-  LCON04(ICON, MARK);
+  loader.LCON04(ICON, MARK);
   EXPECT_EQ(dhs.safe.IERR, -1) << messages();
   EXPECT_NE(messages().find(" *** ERROR RETURN FROM LCON04 ***"), std::string::npos);
   EXPECT_EQ(messages().find("ERROR INTERPRETED AS END OF SAVE FILE"), std::string::npos);
@@ -271,7 +272,7 @@ TEST_F(SaveFileTest, AReadErrorBeforeTheEndIsAnError) {
 // CD-arrays, loaded as free arrays of type 111.
 TEST_F(SaveFileTest, SuperelementTablesMergeAndPrint) {
   start_with_save_file();
-  iselty().NIAS = 9;
+  loader.iselty().NIAS = 9;
   control(5, 1, {29});
   data({9, 10, 1, 2, -1, 2, 1, 0, 0, 0});
   control(5, 2, {29});
@@ -293,7 +294,7 @@ TEST_F(SaveFileTest, SuperelementTablesMergeAndPrint) {
         "     TRANS ELEMENT (IELT =    2) IGNORED AS THE PARENT ELEMENT (IELT=    3) HAS NOT "
         "BEEN LOADED."})
     EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
-  EXPECT_EQ(cd(iselty().IA, iselty().IPIAS, 9),
+  EXPECT_EQ(cd(loader.iselty().IA, loader.iselty().IPIAS, 9),
             (std::vector<int32_t>{0, 0, 0, -1, 2, 1, 10, 3, 4}));
   // CD-array 12 holds the directory of the listed array in CD-array 13.
   const std::vector<int32_t> dir = cd(12, IACD03(12, 0) - 3, 3);
@@ -331,7 +332,7 @@ TEST_F(SaveFileTest, BadSuperelementDataAreRecordsInError) {
     SCOPED_TRACE(c.what);
     start_with_save_file();
     dhs.safe.IPSWSA = 1;
-    iselty().NIAS = 9;
+    loader.iselty().NIAS = 9;
     if (!c.earlier.empty()) {
       control(5, 1, {29});
       data(c.earlier);
@@ -354,12 +355,12 @@ TEST_F(SaveFileTest, BadSuperelementDataAreRecordsInError) {
     ASSERT_EQ(r.NFREE, 6);
     EXPECT_EQ(cd(5, cd(7, r.IPFREE, 6)[4], 2), (std::vector<int32_t>{5, 6}));
     if (!table.empty()) {
-      EXPECT_EQ(cd(iselty().IA, iselty().IPIAS, 9), table);
+      EXPECT_EQ(cd(loader.iselty().IA, loader.iselty().IPIAS, 9), table);
     }
     dhs.safe.IERR = 0;
     (void)rt::close_unit(save_unit);
   }
-  LSES09(5, 31, 1);
+  loader.LSES09(5, 31, 1);
   EXPECT_EQ(dhs.safe.IERR, -6);
   EXPECT_NE(messages().find("DATA TYPE NOT RECOGNIZED, ICODE=   31"), std::string::npos);
 }
@@ -376,20 +377,20 @@ TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
   const std::vector<int32_t> item = cd(7, r.IPFREE, 5);
   const int32_t mdi = item[3], ipmdi = item[4];
   int32_t next = 0;
-  MDIR29(mdi, ipmdi, 1, next);
+  loader.MDIR29(mdi, ipmdi, 1, next);
   EXPECT_EQ(next, 7);
-  EXPECT_EQ(IWORK(1), 1);  // the MD-file
-  EXPECT_EQ(IWORK(3), 6);  // units
-  EXPECT_EQ(IWORK(6), 42);
-  MDIR29(mdi, ipmdi, dhs.safe.NIWORK, next);
-  EXPECT_EQ(IWORK(dhs.safe.NIWORK), 42);
+  EXPECT_EQ(loader.IWORK(1), 1);  // the MD-file
+  EXPECT_EQ(loader.IWORK(3), 6);  // units
+  EXPECT_EQ(loader.IWORK(6), 42);
+  loader.MDIR29(mdi, ipmdi, dhs.safe.NIWORK, next);
+  EXPECT_EQ(loader.IWORK(dhs.safe.NIWORK), 42);
   EXPECT_EQ(next, dhs.safe.NIWORK + 1);
   ASSERT_EQ(dhs.safe.IERR, 0);
-  PSMS05(mdi, ipmdi, 0);
+  loader.PSMS05(mdi, ipmdi, 0);
   EXPECT_NE(messages().find("     MATRIX        6 WORDS STORED,       6 WORDS ALLOCATED"),
             std::string::npos)
       << messages();
-  PSMS05(mdi, ipmdi, 1);
+  loader.PSMS05(mdi, ipmdi, 1);
   EXPECT_NE(messages().find("     MATRIX        6 WORDS STORED,       6 WORDS ALLOCATED,       3 "
                             "ZERO WORDS,       3 Values different from zero."),
             std::string::npos)
@@ -400,12 +401,12 @@ TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
   const int32_t list = ip38;
   const std::vector<int32_t> mars{1, 1, 2, 3, ipmdi};
   NCDW01(mdi, ip38, 5, mars.data());
-  RMAR03(list);
+  loader.RMAR03(list);
   EXPECT_EQ(dhs.safe.IERR, 0) << messages();
   EXPECT_NE(messages().find(" RELEASE OF MATRIX WITH POINTER TO MDI ="), std::string::npos);
   EXPECT_EQ(IACD03(mdi, 0), top);  // the list given back
 
-  MDIR29(mdi, ipmdi, 0, next);
+  loader.MDIR29(mdi, ipmdi, 0, next);
   EXPECT_EQ(dhs.safe.IERR, 2906);
   EXPECT_NE(messages().find("     Array pointer outside IWORK. Error flag = 2906"),
             std::string::npos);
@@ -416,7 +417,7 @@ TEST_F(SaveFileTest, SupermatrixDirectoryReportAndRelease) {
   const int32_t damaged = bad;
   const std::vector<int32_t> head{1, 1, 1, 2147483647};
   NCDW01(mdi, bad, 4, head.data());
-  MDIR29(mdi, damaged, 1, next);
+  loader.MDIR29(mdi, damaged, 1, next);
   EXPECT_LT(dhs.safe.IERR, 0);
   EXPECT_NE(messages().find(" *** DHS-Error detected by MDIR29 ***"), std::string::npos);
 }
@@ -454,7 +455,7 @@ TEST_F(SaveFileTest, AnElementTypeLoadedAgainMergesItsMarsArrays) {
   dhs.safe.IPSWSA = 3;
   load(1, {3, 1});
   ASSERT_EQ(dhs.safe.IERR, 0) << messages();
-  const ElementType first = element_types().at(3);
+  const ElementType first = loader.element_types().at(3);
   const int32_t top = IACD03(6, 0);
   ASSERT_EQ(first.areas.size(), 3u);
   EXPECT_EQ(cd(6, first.areas[0].pointer, 2), (std::vector<int32_t>{81, 82}));
@@ -479,7 +480,7 @@ TEST_F(SaveFileTest, AnElementTypeLoadedAgainMergesItsMarsArrays) {
 
   load(1, {3, 2});
   ASSERT_EQ(dhs.safe.IERR, 0) << messages();
-  const ElementType& second = element_types().at(3);
+  const ElementType& second = loader.element_types().at(3);
   EXPECT_EQ(IACD03(6, 0), top);  // the first load's words given back
   const std::vector<int32_t> merged = cd(9, second.IP38, 13);
   EXPECT_EQ(merged[0], 3);
@@ -508,7 +509,7 @@ TEST_F(SaveFileTest, AnElementTypeLoadedAgainMergesItsMarsArrays) {
         "IPL=   5"})
     EXPECT_NE(m.find(line), std::string::npos) << line << "\n" << m;
   // Releasing the list gives every supermatrix of it back.
-  RMAR03(second.IP38);
+  loader.RMAR03(second.IP38);
   EXPECT_EQ(dhs.safe.IERR, 0) << messages();
 }
 
@@ -540,7 +541,7 @@ TEST_F(SaveFileTest, ElementTypeCodesInErrorAndKeptPointers) {
     const std::string m = messages();
     if (c.flag == 0) {
       ASSERT_EQ(dhs.safe.IERR, 0) << m;
-      const ElementType& et = element_types().at(4);
+      const ElementType& et = loader.element_types().at(4);
       ASSERT_EQ(et.areas.size(), 2u);
       EXPECT_EQ(et.areas[0].pointer, 65);
       EXPECT_EQ(et.areas[0].words, 7);
@@ -577,11 +578,11 @@ TEST_F(SaveFileTest, MdDataCountUnitsOfTheSizeCode) {
   EXPECT_EQ(back, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 
   rewind();
-  SADM04(1);
+  loader.SADM04(1);
   int32_t ICON = 0, MARK[2] = {0, 0};
-  LCON04(ICON, MARK);
+  loader.LCON04(ICON, MARK);
   ASSERT_EQ(ICON, 0);
-  LOAD04(1 << 30, 1, 1, nullptr, 2);
+  loader.LOAD04(1 << 30, 1, 1, nullptr, 2);
   EXPECT_EQ(dhs.safe.IERR, -1);
   EXPECT_NE(messages().find(" *** ERROR RETURN FROM LOAD04 ***"), std::string::npos);
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "support/results/record_writers.hpp"
@@ -16,7 +16,7 @@ constexpr float deg = card_pi / 180.0f;
 }  // namespace
 
 void to_body_frame(const LoadingCondition& lc, float& x, float& y, float& z) {
-  geometry::to_local_coords(x, y, z, lc.dx, lc.dy, lc.dz, lc.heel * deg, lc.trim * deg,
+  support::to_local_coords(x, y, z, lc.dx, lc.dy, lc.dz, lc.heel * deg, lc.trim * deg,
                             lc.rotz * deg, lc.rotate_first);
 }
 
@@ -25,7 +25,7 @@ std::array<float, 16> body_placement_matrix(const LoadingCondition& lc, float SL
   const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b),
               sc = std::sin(c), cc = std::cos(c);
   float tx = lc.dx, ty = lc.dy, tz = lc.dz;
-  if (lc.rotate_first) geometry::to_global_coords(tx, ty, tz, 0.0f, 0.0f, 0.0f, a, b, c, false);
+  if (lc.rotate_first) support::to_global_coords(tx, ty, tz, 0.0f, 0.0f, 0.0f, a, b, c, false);
   return {cb * cc, sa * sb * cc - ca * sc, ca * sb * cc + sa * sc, 0.0f,
           cb * sc, sa * sb * sc + ca * cc, ca * sb * sc - sa * cc, 0.0f,
           -sb,     sa * cb,                ca * cb,                0.0f,

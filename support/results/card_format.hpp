@@ -2,7 +2,9 @@
 // The card layout of interface files: value fields of 16 or 24 columns
 // (1PE16.8, 1PE24.16), control fields (F16.2), card lines of a name and up
 // to four fields, and their reading back. Unformatted cards are records of
-// an 8-character name and four 4-byte reals.
+// an 8-character name and four 4-byte reals. The panel models of the mesh
+// program and the control surface of the set-up program are written as
+// card-image files through one CardFile each.
 
 #include <cstdint>
 #include <span>
@@ -54,5 +56,29 @@ std::vector<std::byte> value_record(std::span<const float> values);
                                              rt::StagedRecords* staged = nullptr);
 [[nodiscard]] rt::IoStatus write_value_record(int32_t unit, std::span<const float> values,
                                               rt::StagedRecords* staged = nullptr);
+
+// One card's lines as a card-image file holds them: the name in 8 columns,
+// then its values four to a line in Ew.d fields (w = 16, d = 8) with the
+// given scale factor (1 gives 1PE16.8, 0 plain E16.8), continuation lines
+// indented by 8 blanks. The values are written in double precision.
+std::vector<std::string> card_lines(std::string_view name, const std::vector<double>& values,
+                                    int scale = 1);
+
+// A card-image file being written on a unit through the run's output
+// mechanism; the first failed write sticks and later cards are not written.
+class CardFile {
+ public:
+  CardFile(int32_t unit, const std::string& name, int scale = 1);
+  void card(std::string_view card_name, const std::vector<double>& values);
+  // The end of the file: closed whole (checked) or dropped after a failure.
+  [[nodiscard]] bool close();
+  const rt::IoStatus& status() const { return st_; }
+  int32_t unit() const { return unit_; }
+
+ private:
+  int32_t unit_;
+  int scale_;
+  rt::IoStatus st_;
+};
 
 }  // namespace tavik::support

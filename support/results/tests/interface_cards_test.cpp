@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 #include "results_test_support.hpp"
 #include "support/results/body_cards.hpp"
 #include "support/results/interface_cards.hpp"

@@ -10,7 +10,7 @@
 
 #include "geometry/panel_arrays.hpp"
 
-namespace tavik::geometry {
+namespace tavik::solve {
 
 struct PlivStep {
   int32_t ILIN = 0;
@@ -29,13 +29,13 @@ struct PlivStep {
 // pressures [Pa] in 1PE13.5, 100 a line, continuation lines indented 11.
 //   pressure: by panel number; hydrostatic: by body-list position.
 void write_pliv_file(const PlivStep& step, std::span<const float> pressure,
-                     std::span<const float> hydrostatic, const PANEL_ARRAYS& pa);
+                     std::span<const float> hydrostatic, const geometry::PANEL_ARRAYS& pa);
 
 // Writes the node means of the panel pressures (by panel number) to the KR
 // unit, six values a line in E12.5; trace is the number shown in the
 // debug.log trace (with DEBUGLOG).
 void write_kr_pressures(int32_t trace, std::span<const float> pressure, int32_t nnode,
                         int32_t nbody, int32_t npan_dry, int32_t unit, bool DEBUGLOG,
-                        const PANEL_ARRAYS& pa);
+                        const geometry::PANEL_ARRAYS& pa);
 
-}  // namespace tavik::geometry
+}  // namespace tavik::solve

@@ -9,7 +9,7 @@
 #include "runtime/farray.hpp"
 #include "runtime/namelist.hpp"
 
-namespace tavik::geometry {
+namespace tavik::solve {
 
 inline constexpr int32_t max_drag_boxes = 100;
 
@@ -37,4 +37,4 @@ rt::Namelist drag_inp_namelist(DRAG_INP& d);
 //   [in] message_unit  [in] file_name (200 characters)  [out] boxes
 void get_namelist(int32_t message_unit, const std::string& file_name, DRAG_INP& boxes);
 
-}  // namespace tavik::geometry
+}  // namespace tavik::solve

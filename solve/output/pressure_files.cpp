@@ -1,4 +1,4 @@
-#include "geometry/pressure_files.hpp"
+#include "solve/output/pressure_files.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 
-namespace tavik::geometry {
+namespace tavik::solve {
 namespace {
 
 [[noreturn]] void write_failed(const std::string& file_name) {
@@ -21,9 +21,9 @@ namespace {
 }  // namespace
 
 void write_pliv_file(const PlivStep& st, std::span<const float> pressure,
-                     std::span<const float> hydrostatic, const PANEL_ARRAYS& pa) {
+                     std::span<const float> hydrostatic, const geometry::PANEL_ARRAYS& pa) {
   if (st.unit == 0 || !(st.time > 0.0f)) {
-    if (st.DEBUGLOG) write_debug_log("PLIV-file is not written");
+    if (st.DEBUGLOG) geometry::write_debug_log("PLIV-file is not written");
     return;
   }
   const int32_t n = st.ILIN != 0 ? st.nbody + st.npan_dry : st.nbody;
@@ -38,15 +38,16 @@ void write_pliv_file(const PlivStep& st, std::span<const float> pressure,
   const std::span<const float> v(values);
   bool ok = rt::write_fmt(st.unit, "(F11.3,100(1PE13.5))", ts, v.first(first)).ok();
   for (size_t at = first; ok && at < values.size(); at += 100)
-    ok = rt::write_fmt(st.unit, "(11X,100(1PE13.5))", v.subspan(at, std::min<size_t>(100, values.size() - at)))
+    ok = rt::write_fmt(st.unit, "(11X,100(1PE13.5))",
+                       v.subspan(at, std::min<size_t>(100, values.size() - at)))
              .ok();
   if (!ok) write_failed(st.file_name);
 }
 
 void write_kr_pressures(int32_t trace, std::span<const float> pressure, int32_t nnode,
                         int32_t nbody, int32_t npan_dry, int32_t unit, bool DEBUGLOG,
-                        const PANEL_ARRAYS& pa) {
-  if (DEBUGLOG) write_debug_log("Write pressures to KR-file:", trace);
+                        const geometry::PANEL_ARRAYS& pa) {
+  if (DEBUGLOG) geometry::write_debug_log("Write pressures to KR-file:", trace);
   std::vector<float> S(static_cast<size_t>(std::max(nnode, 0)), 0.0f), W(S.size(), 0.0f);
   for (int32_t j = 1; j <= nbody + npan_dry; ++j) {
     const int32_t k = pa.body_pan(j);
@@ -63,4 +64,4 @@ void write_kr_pressures(int32_t trace, std::span<const float> pressure, int32_t 
     write_failed(rt::inquire_unit(unit).name);
 }
 
-}  // namespace tavik::geometry
+}  // namespace tavik::solve

@@ -1,10 +1,10 @@
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 
 #include <cmath>
 
 #include "runtime/text.hpp"
 
-namespace tavik::geometry {
+namespace tavik::support {
 
 void rotate_xy(float& x, float& y, float xc, float yc, float a) {
   const float dx = x - xc;
@@ -103,4 +103,4 @@ std::string get_version_text() {
   return rt::fixed("7.2-08", 10);
 }
 
-}  // namespace tavik::geometry
+}  // namespace tavik::support

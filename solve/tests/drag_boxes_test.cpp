@@ -1,10 +1,10 @@
-#include "geometry/drag_boxes.hpp"
+#include "solve/state/drag_boxes.hpp"
 
 #include <gtest/gtest.h>
 
 #include "testing/test_support.hpp"
 
-namespace tavik::geometry {
+namespace tavik::solve {
 namespace {
 
 using testing::any_line_has;
@@ -71,4 +71,4 @@ TEST(GetNamelist, FailuresStop) {
 }
 
 }  // namespace
-}  // namespace tavik::geometry
+}  // namespace tavik::solve

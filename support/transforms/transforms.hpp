@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tavik::geometry {
+namespace tavik::support {
 
 // Expresses (x, y) in axes through the centre (xc, yc) turned by the angle
 // a [rad]. The result is relative to the centre: the centre is not added back.
@@ -42,4 +42,4 @@ void reorder_matrix_record(const float* M, float* T, int32_t& status);
 // The program version text, 10 characters.
 std::string get_version_text();
 
-}  // namespace tavik::geometry
+}  // namespace tavik::support

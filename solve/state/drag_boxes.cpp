@@ -1,4 +1,4 @@
-#include "geometry/drag_boxes.hpp"
+#include "solve/state/drag_boxes.hpp"
 
 #include <cmath>
 #include <string>
@@ -9,7 +9,7 @@
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 
-namespace tavik::geometry {
+namespace tavik::solve {
 namespace {
 
 struct Component {
@@ -81,4 +81,4 @@ void get_namelist(int32_t message_unit, const std::string& file_name, DRAG_INP& 
   if (!nl.write(message_unit).ok()) echo_failed();
 }
 
-}  // namespace tavik::geometry
+}  // namespace tavik::solve

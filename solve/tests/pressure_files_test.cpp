@@ -1,4 +1,4 @@
-#include "geometry/pressure_files.hpp"
+#include "solve/output/pressure_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include "geometry/tests/solver_model.hpp"
 #include "testing/test_support.hpp"
 
-namespace tavik::geometry {
+namespace tavik::solve {
 namespace {
+
+using geometry::PANEL_ARRAYS;
 
 using testing::CapturedUnit;
 using testing::fixture_text;
@@ -100,9 +102,9 @@ TEST(PressureFiles, KrNodeMeans) {
     EXPECT_EQ(testing::read_all("kr.txt"), fixture_text("kr_gfortran.txt"));
   }
   CapturedUnit debug_log(123, "debug.log");
-  test::SolverModel m;
-  test::write_sheet_file("box.ssg", 1, test::half_box_hull(4, 2, 1, 5));
-  test::read_solver_model("box.ssg", m);
+  geometry::test::SolverModel m;
+  geometry::test::write_sheet_file("box.ssg", 1, geometry::test::half_box_hull(4, 2, 1, 5));
+  geometry::test::read_solver_model("box.ssg", m);
   const std::vector<float> p(m.counts.npan_grid, 0.25f);
   testing::open_output(71, "kr.txt");
   write_kr_pressures(7, p, m.counts.nnodes_grid + 1, m.counts.nbody, 0, 71, true, m.pa);
@@ -133,4 +135,4 @@ TEST(PressureFiles, KrNodeMeans) {
 }
 
 }  // namespace
-}  // namespace tavik::geometry
+}  // namespace tavik::solve

@@ -1,4 +1,4 @@
-#include "geometry/transforms/transforms.hpp"
+#include "support/transforms/transforms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <numbers>
 
-namespace tavik::geometry {
+namespace tavik::support {
 namespace {
 
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
@@ -148,4 +148,4 @@ TEST(VersionText, TenCharacters) {
 }
 
 }  // namespace
-}  // namespace tavik::geometry
+}  // namespace tavik::support

@@ -1,0 +1,2 @@
+#include "geometry/vec3.hpp"
+#include "setup/setup_main.hpp"

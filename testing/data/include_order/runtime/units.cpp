@@ -1,0 +1,2 @@
+#include "runtime/text.hpp"
+#include "geometry/vec3.hpp"

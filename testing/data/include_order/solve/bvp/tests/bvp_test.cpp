@@ -1,0 +1,1 @@
+#include "solve/output/restart.hpp"

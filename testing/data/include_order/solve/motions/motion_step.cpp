@@ -1,0 +1,2 @@
+#include "solve/state/run_state.hpp"
+  #  include "solve/bvp/bvp_state.hpp"

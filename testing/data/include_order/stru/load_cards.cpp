@@ -1,0 +1,2 @@
+#include "fourier/harmonic_fit.hpp"
+#include "input/tavik_inp.hpp"

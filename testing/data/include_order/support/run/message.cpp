@@ -1,0 +1,2 @@
+#include "message.hpp"
+#include <vector>
