@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ constexpr int32_t rows_per_thread = 32;
 
 void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit, const char* tag = "SETEQN") {
   if (!st.ok()) support::stop_write_failure(lunit, tag, unit, st);
+}
+
+// The journals just completed go to the device while the set-up computes on
+// (their syncs at the close then find them written).
+void start_journal_writeback(int32_t lunit, std::initializer_list<int32_t> units, const char* tag = "SETEQN") {
+  for (const int32_t u : units) check_write(rt::start_writeback(u), lunit, u, tag);
 }
 
 
@@ -208,6 +215,7 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS,
   if (INFINVS > 0) {
     check_write(input::write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
     check_write(input::write_pivot_record(lu2, ipvt), lunit, lu2);
+    start_journal_writeback(lunit, {lu2});
     return;
   }
   if (INFINVS < 0) {
@@ -217,10 +225,12 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS,
     // (about 2 N^3 operations against 10/3 N^3, and no third N x N matrix).
     if (solve_factorised(N, a.data(), ipvt.data(), op.data()) != 0) stop(lunit, nm.inv_failure);
     check_write(input::write_matrix_record(lu2, std::span<const float>(op.data(), nn)), lunit, lu2);
+    start_journal_writeback(lunit, {lu2});
     return;
   }
   if (invert_factorised(N, a.data(), ipvt.data(), work) != 0) stop(lunit, nm.inv_failure);
   check_write(input::write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
+  start_journal_writeback(lunit, {lu2});
 }
 
 namespace {
@@ -466,6 +476,7 @@ void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t
       check_write(input::write_influence_row(lu1a, row), lunit, lu1a, tag);
     }
   }
+  start_journal_writeback(lunit, {lu1, lu1a}, tag);
 }
 
 void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N,
@@ -543,6 +554,7 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     store_block_rows(N, k0, k1, block.a, amat, threads);
     if (half) store_block_rows(N, k0, k1, block.aa, amata, threads);
   }
+  start_journal_writeback(lunit, {lu1, lu1a, lu4});
   const auto t1 = WallClock::now();
   block = RowBlock{};
   const auto t2 = WallClock::now();
