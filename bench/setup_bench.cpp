@@ -1,5 +1,8 @@
 // Set-up hot paths for N = 224 .. 4000 unknowns: the LU factorisation and
-// inversion as the equation set-up calls them, against the maths library's
+// inversion as the equation set-up calls them; the complete solution
+// operator A^-1 B of INFINVS = -1 as the set-up forms it (LU factors, then
+// one solve with B's N columns as right-hand sides) against the inversion
+// followed by a product (at 2370, the box barge example); against the maths library's
 // own calls on the same matrix (at 224, below 512 unknowns, the set-up takes
 // one thread per 64 rows, the library's own call every thread); the influence
 // assembly on 1 and 8 threads (the rows are identical whatever the thread
@@ -7,18 +10,23 @@
 // panels) on 1 and 8 threads; and for off-body points on the same sphere the
 // influence rows of 10000 evaluation points (against the collocation rows:
 // the counters "rows/s") and the base flow at 10000 points, on 1 and 8
-// threads.
+// threads. The benchmarks start as the programs do (their waiting policy and
+// thread counts).
 
 #include <benchmark/benchmark.h>
+#include <cblas.h>
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include <omp.h>
 
+#include "bench/programs_main.hpp"
 #include "bench/system_matrix.hpp"
+#include "platform/threads.hpp"
 #include "setup/base_flow.hpp"
 #include "setup/basis_flow.hpp"
 #include "setup/equations.hpp"
@@ -61,6 +69,49 @@ void BM_LapackLuInverse(benchmark::State& st) {
     LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, a.data(), n, ipvt.data());
     LAPACKE_sgetri(LAPACK_COL_MAJOR, n, a.data(), n, ipvt.data());
     benchmark::DoNotOptimize(a.data());
+  }
+}
+
+// The operator's right-hand sides: another system matrix of the same size.
+std::vector<float> operator_rows(int32_t n) {
+  std::vector<float> b = system_matrix(n);
+  std::reverse(b.begin(), b.end());
+  return b;
+}
+
+void BM_SetupOperatorSolve(benchmark::State& st) {
+  const int32_t n = static_cast<int32_t>(st.range(0));
+  const std::vector<float> a0 = system_matrix(n), b0 = operator_rows(n);
+  std::vector<float> a = a0, b = b0;
+  std::vector<int32_t> ipvt(n);
+  for (auto _ : st) {
+    st.PauseTiming();
+    a = a0;
+    b = b0;
+    st.ResumeTiming();
+    factorise_matrix(n, a.data(), ipvt.data());
+    solve_factorised(n, a.data(), ipvt.data(), b.data());
+    benchmark::DoNotOptimize(b.data());
+  }
+}
+
+void BM_SetupOperatorInverseProduct(benchmark::State& st) {
+  const int32_t n = static_cast<int32_t>(st.range(0));
+  const std::vector<float> a0 = system_matrix(n), b0 = operator_rows(n);
+  std::vector<float> a = a0, p(a0.size()), work;
+  std::vector<int32_t> ipvt(n);
+  for (auto _ : st) {
+    st.PauseTiming();
+    a = a0;
+    st.ResumeTiming();
+    factorise_matrix(n, a.data(), ipvt.data());
+    invert_factorised(n, a.data(), ipvt.data(), work);
+    {
+      const tavik::platform::BlasThreads threads;
+      cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0f, a.data(), n, b0.data(), n, 0.0f,
+                  p.data(), n);
+    }
+    benchmark::DoNotOptimize(p.data());
   }
 }
 
@@ -189,6 +240,8 @@ BENCHMARK(BM_LapackLuInverse)
     ->Arg(224)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_SetupOperatorSolve)->Arg(1000)->Arg(2370)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetupOperatorInverseProduct)->Arg(1000)->Arg(2370)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Assembly)
     ->ArgsProduct({{500, 1000, 2000, 4000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
@@ -196,4 +249,4 @@ BENCHMARK(BM_Assembly)
 BENCHMARK(BM_OffbodyRows)->ArgsProduct({{2000}, {10000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FSTGRDOFF)->ArgsProduct({{2000}, {10000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }

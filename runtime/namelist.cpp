@@ -1,6 +1,7 @@
 #include "runtime/namelist.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <complex>
 #include <optional>
@@ -452,6 +453,17 @@ std::string repeated_field(int64_t r, const std::string& field) {
   return out;
 }
 
+// True when two elements hold the same bits (texts: the same characters), so
+// that their fields are equal without formatting either; elements that
+// differ may still show the same field (NaNs), which the caller compares.
+bool same_element(const NamelistMember& m, int64_t a, int64_t b) {
+  const std::byte* pa = element_at(m, a);
+  const std::byte* pb = element_at(m, b);
+  if (m.type == ItemType::Text)
+    return *reinterpret_cast<const std::string*>(pa) == *reinterpret_cast<const std::string*>(pb);
+  return std::memcmp(pa, pb, detail::element_size(m.type)) == 0;
+}
+
 // Six items to a line, the name counting as one and a complex value as two.
 void write_member(const NamelistMember& m, std::vector<std::string>& lines) {
   constexpr int slots_per_line = 6;
@@ -468,6 +480,10 @@ void write_member(const NamelistMember& m, std::vector<std::string>& lines) {
     int64_t r = 1;
     std::string next;
     while (k + r < n) {
+      if (same_element(m, k, k + r)) {  // a long run of one value costs no formatting
+        ++r;
+        continue;
+      }
       next = member_field(m, k + r);
       if (next != field) break;
       ++r;

@@ -175,6 +175,12 @@ IoStatus backspace_unit(int32_t unit);  // one record back (formatted or unforma
 [[nodiscard]] IoStatus endfile_unit(int32_t unit);  // truncates the file at the current position
 // Writes out the unit's buffer; also reports an earlier failed write.
 [[nodiscard]] IoStatus flush_unit(int32_t unit);
+// Writes out the unit's buffer, as flush_unit, and has the system start
+// writing the file's data to the device without waiting for it, so that the
+// sync at its close finds little left to do while the program computes on.
+// A file that cannot be written back early (not a regular file, a system
+// without the call) is left to its close; only the flush can fail.
+[[nodiscard]] IoStatus start_writeback(int32_t unit);
 // The byte offset in the file of the unit's next transfer (after reads the
 // start of the next record, after writes the end of the last one); -1 for a
 // unit that is not open on a file.

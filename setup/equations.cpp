@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ constexpr int32_t rows_per_thread = 32;
 
 void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit, const char* tag = "SETEQN") {
   if (!st.ok()) support::stop_write_failure(lunit, tag, unit, st);
+}
+
+// The journals just completed go to the device while the set-up computes on
+// (their syncs at the close then find them written).
+void start_journal_writeback(int32_t lunit, std::initializer_list<int32_t> units, const char* tag = "SETEQN") {
+  for (const int32_t u : units) check_write(rt::start_writeback(u), lunit, u, tag);
 }
 
 
@@ -190,22 +197,11 @@ constexpr SystemNames amat_names{"ERROR: Error decomposing amat in routine seteq
 constexpr SystemNames amata_names{"ERROR: error decomposing amata in routine seteqn.", false,
                                   "ERROR: inversing amata in seteqn"};
 
-// Rewinds the operator file and reads its N rows into sd (row r = record r).
-void read_operator(int32_t lunit, int32_t unit, int32_t N, rt::FArray<float, 2>& sd) {
-  rt::rewind_unit(unit);
-  std::vector<float> row(static_cast<size_t>(N));
-  for (int32_t r = 1; r <= N; ++r) {
-    const rt::IoStatus st = input::read_influence_row(unit, row);
-    if (!st.ok()) stop(lunit, "ERROR: Not able to read data from unit: " + std::to_string(unit));
-    for (int32_t c = 1; c <= N; ++c) sd(r, c) = row[c - 1];
-  }
-}
-
 }  // namespace
 
-void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N, int32_t INFINVS,
-                         rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
-                         std::vector<float>& work, rt::FArray<float, 2>& sd, const SystemNames& nm) {
+void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS, rt::FArray<float, 2>& a,
+                         std::vector<int32_t>& ipvt, std::vector<float>& work, rt::FArray<float, 2>& op,
+                         const SystemNames& nm) {
   const int32_t info = factorise_matrix(N, a.data(), ipvt.data());
   if (info != 0) {
     if (nm.lu_failure_with_info)
@@ -219,34 +215,22 @@ void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N,
   if (INFINVS > 0) {
     check_write(input::write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
     check_write(input::write_pivot_record(lu2, ipvt), lunit, lu2);
+    start_journal_writeback(lunit, {lu2});
+    return;
+  }
+  if (INFINVS < 0) {
+    // The inverse times the operator as one solve with the operator's N
+    // columns as right-hand sides: two triangular solves of level-3 work on
+    // the maths library's threads, in place of the inversion and a product
+    // (about 2 N^3 operations against 10/3 N^3, and no third N x N matrix).
+    if (solve_factorised(N, a.data(), ipvt.data(), op.data()) != 0) stop(lunit, nm.inv_failure);
+    check_write(input::write_matrix_record(lu2, std::span<const float>(op.data(), nn)), lunit, lu2);
+    start_journal_writeback(lunit, {lu2});
     return;
   }
   if (invert_factorised(N, a.data(), ipvt.data(), work) != 0) stop(lunit, nm.inv_failure);
-  if (INFINVS < 0) {
-    if (!sd.allocated()) {
-      try {
-        sd.allocate(N, N);
-      } catch (const std::bad_alloc&) {
-        stop(lunit, "ERROR: Error allocating sd in seteqn");
-      }
-    }
-    read_operator(lunit, op_unit, N, sd);
-    // P = inverse times operator, into work space of its own, then into a:
-    // one product of the whole matrices on the BLAS threads.
-    std::vector<float> P;
-    try {
-      P.assign(nn, 0.0f);
-    } catch (const std::bad_alloc&) {
-      stop(lunit, "ERROR: Error allocating sd in seteqn");
-    }
-    {
-      const platform::BlasThreads threads = lapack_threads(N);
-      cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, N, N, N, 1.0f, a.data(), N, sd.data(), N,
-                  0.0f, P.data(), N);
-    }
-    std::copy(P.begin(), P.end(), a.data());
-  }
   check_write(input::write_matrix_record(lu2, std::span<const float>(a.data(), nn)), lunit, lu2);
+  start_journal_writeback(lunit, {lu2});
 }
 
 namespace {
@@ -443,6 +427,11 @@ int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<
   return LAPACKE_sgetri_work(LAPACK_COL_MAJOR, N, a, N, ipvt, work.data(), lwork);
 }
 
+int32_t solve_factorised(int32_t N, const float* lu, const int32_t* ipvt, float* b) {
+  const platform::BlasThreads threads = lapack_threads(N);
+  return LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', N, N, lu, N, ipvt, b, N);
+}
+
 void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N, rt::FArray<float, 2>& amat,
                            rt::FArray<float, 2>& amata, rt::FArray<float, 2>& rhsmat,
                            rt::FArray<float, 2>& rhsmata) {
@@ -487,9 +476,10 @@ void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t
       check_write(input::write_influence_row(lu1a, row), lunit, lu1a, tag);
     }
   }
+  start_journal_writeback(lunit, {lu1, lu1a}, tag);
 }
 
-void factorise_systems(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t isym, int32_t N,
+void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N,
                        int32_t INFINVS, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
                        rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const SystemNames& names,
                        const SystemNames& names_anti) {
@@ -499,16 +489,20 @@ void factorise_systems(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, in
   } catch (const std::bad_alloc&) {
     stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
   }
-  // The right-hand-side matrices are on ".jou1" already: freed before the
-  // factorisation, whose inversion takes a work array of its blocked size.
-  rhsmat.deallocate();
+  // The right-hand-side matrices are on ".jou1" already. The inverse times
+  // the operator takes them as the solve's right-hand sides; otherwise they
+  // are freed before the factorisation, whose inversion takes a work array
+  // of its blocked size.
+  if (INFINVS >= 0) rhsmat.deallocate();
   std::vector<float> work;
-  rt::FArray<float, 2> sd;
-  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, names);
+  factorise_and_write(lunit, lu2, N, INFINVS, amat, ipvt, work, rhsmat, names);
   amat.deallocate();
+  rhsmat.deallocate();
   if (isym >= 1) {
+    if (INFINVS >= 0) rhsmata.deallocate();
+    factorise_and_write(lunit, lu2, N, INFINVS, amata, ipvt, work, rhsmata, names_anti);
+    amata.deallocate();
     rhsmata.deallocate();
-    factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, names_anti);
   }
 }
 
@@ -522,6 +516,13 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
   rt::FArray<float, 2> amat, amata;
   allocate_matrix(lunit, N, amat, "ERROR: Insufficient memory for arrays in seteqn.");
   if (half) allocate_matrix(lunit, N, amata, "ERROR: Insufficient memory for antisymm. data.");
+  // For the inverse times the operator the operator rows are kept as they
+  // are written (sd, sda): the right-hand sides of the solve below.
+  rt::FArray<float, 2> sd, sda;
+  if (INFINVS < 0) {
+    allocate_matrix(lunit, N, sd, "ERROR: Error allocating sd in seteqn");
+    if (half) allocate_matrix(lunit, N, sda, "ERROR: Error allocating sd in seteqn");
+  }
   const int32_t threads = available_threads(N);
   RowBlock block;
   prepare_block_or_stop(lunit, ctx, threads, block);
@@ -538,6 +539,10 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
       const float ra = half ? scale_row(N, block.aa.data() + off, 1, block.rhsa.data() + off, 1) : r;
       scale_velocity_records(ctx, k - k0, r, ra, block);
     }
+    if (INFINVS < 0) {
+      store_block_rows(N, k0, k1, block.rhs, sd, threads);
+      if (half) store_block_rows(N, k0, k1, block.rhsa, sda, threads);
+    }
     write_velocity_block(ctx, k0, k1, block, lu4, lunit);
     for (int32_t k = k0; k <= k1; ++k) {
       const size_t off = static_cast<size_t>(k - k0) * N;
@@ -549,6 +554,7 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     store_block_rows(N, k0, k1, block.a, amat, threads);
     if (half) store_block_rows(N, k0, k1, block.aa, amata, threads);
   }
+  start_journal_writeback(lunit, {lu1, lu1a, lu4});
   const auto t1 = WallClock::now();
   block = RowBlock{};
   const auto t2 = WallClock::now();
@@ -560,10 +566,10 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     stop(lunit, "ERROR: Insufficient memory for pivot arrays.");
   }
   std::vector<float> work;
-  rt::FArray<float, 2> sd;
-  factorise_and_write(lunit, lu2, lu1, N, INFINVS, amat, ipvt, work, sd, amat_names);
+  factorise_and_write(lunit, lu2, N, INFINVS, amat, ipvt, work, sd, amat_names);
   amat.deallocate();
-  if (half) factorise_and_write(lunit, lu2, lu1a, N, INFINVS, amata, ipvt, work, sd, amata_names);
+  sd.deallocate();
+  if (half) factorise_and_write(lunit, lu2, N, INFINVS, amata, ipvt, work, sda, amata_names);
   const auto t3 = WallClock::now();
   write_timing(lunit, seconds_between(t0, t1), seconds_between(t2, t3));
 }
@@ -611,7 +617,7 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
   if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
   scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN");
   const auto t2 = WallClock::now();
-  factorise_systems(lunit, lu1, lu1a, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
+  factorise_systems(lunit, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
                     amata_names);
   const auto t3 = WallClock::now();
   write_timing(lunit, seconds_between(t0, t1), seconds_between(t2, t3));

@@ -147,16 +147,21 @@ int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<
 struct SystemNames {
   const char* lu_failure;    // SGETRF failure line (followed by info when flagged)
   bool lu_failure_with_info;
-  const char* inv_failure;   // SGETRI failure line
+  const char* inv_failure;   // SGETRI (or the operator's solve) failure line
 };
+
+// The solve of A X = B in place of b (N x N, column-major, the right-hand
+// sides in its columns) from the LU factors of A; LAPACK's info.
+int32_t solve_factorised(int32_t N, const float* lu, const int32_t* ipvt, float* b);
 
 // Factorises a (N x N, column-major) and writes what INFINVS asks for to the
 // ".jou2" unit lu2: LU factors and pivots (> 0), the inverse (0), or the
-// inverse times the operator read back from op_unit (< 0, into sd). Errors
-// stop the run with the lines of nm.
-void factorise_and_write(int32_t lunit, int32_t lu2, int32_t op_unit, int32_t N, int32_t INFINVS,
-                         rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
-                         std::vector<float>& work, rt::FArray<float, 2>& sd, const SystemNames& nm);
+// inverse times the operator op (< 0: op, N x N, the rows written to
+// ".jou1", is overwritten by the product). Errors stop the run with the
+// lines of nm.
+void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS, rt::FArray<float, 2>& a,
+                         std::vector<int32_t>& ipvt, std::vector<float>& work, rt::FArray<float, 2>& op,
+                         const SystemNames& nm);
 
 // The steps after the assembly of a system held whole (amat and rhsmat,
 // amata and rhsmata for a half body):
@@ -175,8 +180,9 @@ void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t
                                rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const char* tag,
                                std::vector<float>* norm = nullptr, std::vector<float>* norma = nullptr);
 // both systems factorised to ".jou2" as INFINVS asks, the operators freed
-// first; the matrices are released.
-void factorise_systems(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t isym, int32_t N,
+// first unless they are the right-hand sides of the inverse times the
+// operator (INFINVS < 0); the matrices are released.
+void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N,
                        int32_t INFINVS, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
                        rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const SystemNames& names,
                        const SystemNames& names_anti);

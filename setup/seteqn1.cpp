@@ -365,7 +365,7 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
                             &norma);
   write_velocity_records(ctx, panel_threads, norm, norma, lu4, lunit);
   const auto t2 = WallClock::now();
-  factorise_systems(lunit, lu1, lu1a, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
+  factorise_systems(lunit, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
                     amata_names);
   const auto t3 = WallClock::now();
   rt::write_list(lunit, "time spent on panel integral:        ", seconds_between(t0, t1));

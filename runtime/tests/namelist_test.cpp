@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,6 +110,24 @@ TEST(NamelistWrite, MatchesGfortranRepeatsAndEmptyArray) {
   Namelist nml("rep");
   nml.add("IA", ia).add("IZ", iz).add("CA", ca).add("TB", tb, 2).add("IC", ic);
   EXPECT_EQ(written(nml), read_fixture("namelist_write_repeats.txt"));
+}
+
+TEST(NamelistWrite, RepeatsFollowTheFieldsNotTheBits) {
+  // Runs of equal bits are found without formatting; values of other bits
+  // that show the same field (two NaNs) still make one run, and values that
+  // compare equal but show different fields (0 and -0) do not.
+  FArray<float, 1> x(7);
+  const float nan_a = std::bit_cast<float>(0x7fc00000u), nan_b = std::bit_cast<float>(0x7fc00001u);
+  const float xv[7] = {2.5f, 2.5f, nan_a, nan_b, 0.0f, -0.0f, -0.0f};
+  std::copy(xv, xv + 7, x.data());
+  Namelist nml("bits");
+  nml.add("X", x);
+  std::string text;
+  for (const std::string& line : written(nml)) text += line + "\n";
+  SCOPED_TRACE(text);
+  EXPECT_NE(text.find(" 2*2.50000000"), std::string::npos);
+  EXPECT_NE(text.find(" 2*NaN"), std::string::npos);
+  EXPECT_NE(text.find("0.00000000    , 2*-0.00000000"), std::string::npos);
 }
 
 // ---- reading -------------------------------------------------------------

@@ -507,6 +507,29 @@ TEST_F(FullDisk, FirstFailedWriteSticksUntilTheClose) {
   EXPECT_EQ(slurp("other.txt"), "fine\n");
 }
 
+TEST_F(FullDisk, EarlyWriteBackKeepsTheFileAndReportsAFullDisk) {
+  // A file sent to the device early and then written on holds what a file
+  // written in one go holds; a full disk met by the early flush is reported
+  // there and again at the close.
+  ASSERT_TRUE(open_unit(30, open_spec("early.txt", FileStatus::Replace)).ok());
+  ASSERT_TRUE(open_unit(31, open_spec("whole.txt", FileStatus::Replace)).ok());
+  ASSERT_TRUE(write_text_record(30, "first").ok());
+  ASSERT_TRUE(start_writeback(30).ok());
+  ASSERT_TRUE(write_text_record(30, "second").ok());
+  ASSERT_TRUE(write_text_record(31, "first").ok());
+  ASSERT_TRUE(write_text_record(31, "second").ok());
+  ASSERT_TRUE(close_unit(30).ok());
+  ASSERT_TRUE(close_unit(31).ok());
+  EXPECT_EQ(slurp("early.txt"), slurp("whole.txt"));
+  EXPECT_TRUE(start_writeback(30).ok());  // a unit no longer open: nothing to do
+
+  fill_after(4, ".jou");
+  ASSERT_TRUE(open_unit(32, open_spec("run.jou", FileStatus::Replace)).ok());
+  ASSERT_TRUE(write_text_record(32, "abcdefgh").ok());  // buffered
+  EXPECT_EQ(start_writeback(32).code, IOERR_OS);
+  EXPECT_EQ(close_unit(32).code, IOERR_OS);
+}
+
 TEST_F(Units, FlushEachRecordPutsEveryLineInTheFileAtOnce) {
   ASSERT_TRUE(open_unit(30, open_spec("run.lis", FileStatus::Replace)).ok());
   ASSERT_TRUE(set_flush_each_record(30, true).ok());

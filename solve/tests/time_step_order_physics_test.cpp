@@ -42,6 +42,10 @@ using ::tavik::testing::write_file;
 constexpr double period = 12.0, omega = 2 * std::numbers::pi / period;
 constexpr std::array<int, 3> steps_a_period = {40, 80, 160};
 
+// The journals of the 12 s example: the complete solution operator of
+// examples/box_barge/setup_operator.inp, added to the example's set-up.
+constexpr const char* operator_setup = "  FILEJOU = 'box_barge_op'\n  INFINVS = -1\n";
+
 // The 12 s example's input with MODE and the members given, at n steps a
 // period for eight periods (96 s: the ramp of 20 s and the start-up
 // transient have gone by the fifth), the motions taken at the centre of
@@ -115,7 +119,7 @@ std::array<double, 3> amplitudes(const std::array<std::complex<double>, 3>& h, d
 // changes (2e-3 and 6e-4).
 TEST(TimeStepOrder, FreeBargeMotionsConvergeAtSecondOrder) {
   TempWorkdir wd("time_step_order_free");
-  mesh_example("box_barge");
+  mesh_example("box_barge", operator_setup);
   const SeriesOfRuns mot = runs("free", "  MODE = 0\n", ".mot");
   ASSERT_FALSE(HasFailure());
   const double kA = omega * omega / 9.80665 * 180 / std::numbers::pi;  // wave slope [deg] of 1 m
@@ -142,7 +146,7 @@ TEST(TimeStepOrder, FreeBargeMotionsConvergeAtSecondOrder) {
 // weakly.
 TEST(TimeStepOrder, RadiationForceOfForcedHeaveConvergesBeyondFirstOrder) {
   TempWorkdir wd("time_step_order_forced");
-  mesh_example("box_barge");
+  mesh_example("box_barge", operator_setup);
   const SeriesOfRuns frc = runs("forced", "  MODE = 3\n", ".frc");
   ASSERT_FALSE(HasFailure());
   const auto f = harmonics(frc, 3);
@@ -156,7 +160,7 @@ TEST(TimeStepOrder, RadiationForceOfForcedHeaveConvergesBeyondFirstOrder) {
 // steps a period and then by 3.4 and 3.7 times less.
 TEST(TimeStepOrder, WaveForceOnTheFixedBargeConvergesBeyondFirstOrder) {
   TempWorkdir wd("time_step_order_fixed");
-  mesh_example("box_barge");
+  mesh_example("box_barge", operator_setup);
   const SeriesOfRuns frc = runs("fixed", "  MODE = -1\n", ".frc");
   ASSERT_FALSE(HasFailure());
   const auto f3 = harmonics(frc, 3), f5 = harmonics(frc, 5);

@@ -96,8 +96,11 @@ void expect_every_side_on_its_panel(const std::vector<std::string>& listing,
 
 TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentre) {
   TempWorkdir wd("stru_box_barge");
-  const std::filesystem::path hull = testing::meshed_hull(
-      "box_barge", "", TAVIK_EXAMPLES, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+  // The wave runs' journals: the complete solution operator of the
+  // example's setup_operator.inp.
+  const std::filesystem::path hull =
+      testing::meshed_hull("box_barge", "  FILEJOU = 'box_barge_op'\n  INFINVS = -1\n", TAVIK_EXAMPLES,
+                           TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
   ASSERT_FALSE(hull.empty());
   testing::copy_meshed_hull(hull);
   // The 25 s head-sea run of the example with the pressure series of every
