@@ -212,9 +212,10 @@ namespace {
 
 namespace {
 
-// What a read from the pool leaves for the next record of a walk: the trace
-// state of the transfer, the buffer stamped and at the head of its file's
-// chain, the words in REC, the walk position and the flag.
+// What a read from the pool leaves for the next record of a walk (the
+// caller has put the buffer at the head of its file's chain): the trace
+// state of the transfer, the buffer stamped, the words in REC, the walk
+// position and the flag.
 [[gnu::always_inline]] inline void hand_out(DirectoryEntry& e, int32_t E, int32_t X, int64_t ip, int64_t n,
                                             const int32_t* words, int32_t NWG, int64_t i, int32_t A,
                                             std::span<float> REC, int32_t LENREC, int32_t& NWR,
@@ -234,12 +235,10 @@ namespace {
   IFLAG = NWG > LENREC ? rf::RECORD_CUT : 0;
 }
 
-// The next record of the trusted walk (results_layer.walk): false, having
-// changed nothing, when the walk is no longer trusted or the record's table
-// word or its words lie outside the walk's two sectors.
-[[gnu::always_inline]] inline bool get_on_trusted_walk(std::string_view IDGR, int32_t& NWR,
-                                                       std::span<float> REC, int32_t LENREC,
-                                                       int32_t& IFLAG) {
+}  // namespace
+
+bool get_on_trusted_walk(std::string_view IDGR, int32_t& NWR, std::span<float> REC, int32_t LENREC,
+                         int32_t& IFLAG) {
   const TrustedWalk& t = results_layer.walk;
   if (t.data_state != dhs.state || t.directory != directory_stamp) return false;
   const SAFE& s = dhs.safe;
@@ -286,11 +285,8 @@ namespace {
   return true;
 }
 
-}  // namespace
-
 bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
                               int32_t LENREC, int32_t& IFLAG) {
-  if (get_on_trusted_walk(IDGR, NWR, REC, LENREC, IFLAG)) return true;
   DGRDIR& d = results_layer.dir;
   const ResultSlots& slots = results_layer.slots;
   const SAFE& s = dhs.safe;
