@@ -244,7 +244,10 @@ bool get_on_trusted_walk(std::string_view IDGR, int32_t& NWR, std::span<float> R
   const SAFE& s = dhs.safe;
   // Switches and the error flag are plain words their callers set: asked every time.
   if (s.IERR < 0 || s.IPSWMD > 0 || dhs.buf.LASY || results_layer.dir.IPRSW >= 4) return false;
-  if (results_layer.slots.ISLIN != t.slot || IDGR.size() != t.name_length) return false;
+  const ResultSlots& slots = results_layer.slots;
+  if (slots.ISLIN != t.slot || slots.NUMSL[static_cast<size_t>(t.slot)] != t.file ||
+      IDGR.size() != t.name_length)
+    return false;
   // The name byte by byte: a name the caller has just made is still in its
   // stores, which wider loads across them would wait for.
   for (size_t k = 0; k < IDGR.size(); ++k)
