@@ -184,6 +184,7 @@ void MEMSTA(int64_t& available, int64_t& total, int64_t& pagefile, int64_t& addr
 }
 
 void BUOP01() {
+  data_state_changed();
   SAFE& s = dhs.safe;
   DHSFIL& f = dhs.fil;
   DHSBUF& b = dhs.buf;
@@ -279,6 +280,7 @@ void BUOP01() {
 int32_t finish_pending_write(int32_t F) {
   const int32_t Y = -pk(F, pkt::PENDING);
   if (Y <= 0) return 0;
+  data_state_changed();
   const int32_t indf = pk(F, pkt::INDF);
   const int32_t st = IWAT00(indf, indf);
   if (st < 0) return st;
@@ -314,6 +316,14 @@ int32_t pooled_sector(int32_t E, int64_t LAD) {
 }
 
 }  // namespace
+
+int32_t held_sector(int32_t E, int64_t LAD) {
+  const int32_t X1 = W(E);
+  if (holds(X1, E, LAD) && X1 != E) return X1;
+  if (dhs.fil.HTAB < 1 || table_size() < 1) return 0;
+  const int32_t H = table(hash_entry_index(E, LAD));
+  return holds(H, E, LAD) ? H : 0;
+}
 
 int32_t IBTS02(int32_t E, int64_t IP, int32_t unused, int64_t& NW) {
   (void)unused;
@@ -408,6 +418,7 @@ int32_t IBTS02(int32_t E, int64_t IP, int32_t unused, int64_t& NW) {
 }
 
 int32_t IBGT02(int32_t E, int32_t LAD, int32_t X0, int32_t unused) {
+  data_state_changed();  // a buffer changes its sector
   (void)unused;
   (void)LAD;
   const DHSFIL& f = dhs.fil;
@@ -637,6 +648,7 @@ bool write_back_chain(int32_t E, int32_t& status) {
 }
 
 int32_t release_chain(int32_t E, int32_t& status) {
+  data_state_changed();
   write_back_runs(E);
   int32_t count = 0;
   const int32_t H = dhs.fil.HTAB;
@@ -683,6 +695,7 @@ int32_t write_behind(int32_t E) {
   const int32_t X = back(E);
   if (X == E || fwd(E) == X || X <= 0) return 0;  // fewer than two buffers
   if (node_owner(X) <= 0 || fwd(X) <= 0 || back(X) <= 0) return 0;
+  data_state_changed();
   const int32_t next = fwd(X);
   unlink_node(X);
   fwd(X) = -next;

@@ -121,6 +121,9 @@ void link_tail(int32_t H, int32_t X);
   link_head(E, X2);
   return X2;
 }
+// The buffer holding sector LAD of file E, found in the hashing table and
+// left where it is in the chain, unstamped; 0 when the pool does not hold it.
+int32_t held_sector(int32_t E, int64_t LAD);
 // Stamps the buffer with the access clock and advances the clock.
 inline void stamp(int32_t X) {
   node_stamp(X) = dhs.buf.IACCL;

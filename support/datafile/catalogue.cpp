@@ -59,7 +59,10 @@ int32_t unit_slot(int32_t INDU) { return (INDU + dhs.fil.LENFT - 1) / dhs.fil.LE
 int32_t BYTFLG(int32_t IOP, int32_t ISLOT) {
   if (ISLOT < 1 || ISLOT > 100) return 0;
   int32_t& state = dhs.byte_order[static_cast<size_t>(ISLOT - 1)];
-  if (IOP != 0) state = IOP;
+  if (IOP != 0) {
+    state = IOP;
+    data_state_changed();
+  }
   return state;
 }
 

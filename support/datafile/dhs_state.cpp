@@ -79,6 +79,7 @@ void IDHS00(std::string_view CPAR, int32_t& IPAR, int32_t IOP) {
   };
   trace("Entering");
   if (IOP == 1) {
+    data_state_changed();
     if (k == "IERR") {
       s.IERR = IPAR;
       note("Error Flag:        IERR =" + I(IPAR, 3));

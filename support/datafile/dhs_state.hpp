@@ -110,7 +110,20 @@ constexpr std::array<int32_t, 100> all_native() {
   return a;
 }
 
+// The source of the data handling's state counter: every value it gives is
+// new for the process, so a state made afresh (DataHandling{}) never takes
+// the counter of an earlier one.
+inline uint64_t data_state_source = 0;
+inline uint64_t next_data_state() { return ++data_state_source; }
+
 struct DataHandling {
+  // The state counter: moved by every routine that changes what a reader
+  // may have checked once (opens and closes, writes of file words, a
+  // buffer given to another sector or freed, a pending write finished, the
+  // pool laid out, a parameter set). A reader that checked a file, its
+  // packet and the buffers holding its words may trust them while the
+  // counter stands.
+  uint64_t state = next_data_state();
   SAFE safe;
   DHSFIL fil;
   DHSBUF buf;
@@ -154,8 +167,15 @@ struct DataHandling {
 };
 inline DataHandling dhs;
 
-// Forgets the numbers read ahead (after any change of an MD-file's words).
-inline void forget_read_ahead() { dhs.ahead.count = 0; }
+// Moves the state counter: what readers checked before holds no longer.
+inline void data_state_changed() { dhs.state = next_data_state(); }
+
+// Forgets the numbers read ahead (after any change of an MD-file's words);
+// a change of the words is a change of the state.
+inline void forget_read_ahead() {
+  dhs.ahead.count = 0;
+  data_state_changed();
+}
 
 // Reports an arena index outside the arena and aborts (a defect).
 [[noreturn]] void arena_index_fault(int64_t i);

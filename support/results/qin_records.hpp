@@ -14,9 +14,16 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
 // walk finds its table word among the words read ahead (or read ahead from
 // a pooled sector) and the record whole in one of the two sectors of the
 // file's last transfers, with nothing to print: the same words, flags and
-// state as get_addressable, without its steps. False otherwise, having done
-// no more than get_addressable's own first steps (the look-up, the words
-// read ahead), and get_addressable is asked.
+// state as get_addressable, without its steps; the walk is then trusted for
+// get_on_trusted_walk. False otherwise, having done no more than
+// get_addressable's own first steps (the look-up, the words read ahead), and
+// get_addressable is asked.
+// GREC73's next record of the walk checked once by get_addressable_in_place
+// and trusted since (results_layer.walk): the same words, flags and state.
+// False, having changed nothing, when the walk is no longer trusted or the
+// record's table word or its words lie outside the walk's two sectors.
+bool get_on_trusted_walk(std::string_view IDGR, int32_t& NWR, std::span<float> REC, int32_t LENREC,
+                         int32_t& IFLAG);
 bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
                               int32_t LENREC, int32_t& IFLAG);
 void get_more_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,

@@ -39,10 +39,12 @@ int32_t capacity(std::span<float> REC, int32_t LENREC) {
 void get(std::string_view routine, bool twin, std::string& IDGR, int32_t& NWR, std::span<float> REC,
          int32_t& LENREC, int32_t& IFLAG) {
   IFLAG = 0;
-  // The two quick paths serve different slot forms (addressable and
+  // The quick paths serve different slot forms (addressable and
   // unformatted) and each declines without a change of state on the other's
-  // form; the addressable one is asked first, as a walk of a data file is the
+  // form; the addressable ones (a walk trusted since its last record, then
+  // the checked one) are asked first, as a walk of a data file is the
   // commoner call.
+  if (get_on_trusted_walk(IDGR, NWR, REC, capacity(REC, LENREC), IFLAG)) return;
   if (get_addressable_in_place(IDGR, NWR, REC, capacity(REC, LENREC), IFLAG)) return;
   if (get_whole_card(IDGR, NWR, REC, LENREC, IFLAG)) return;
   const Form f = input_form(routine, IFLAG);

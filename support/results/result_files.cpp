@@ -38,6 +38,7 @@ void free_slot(int32_t F) {
   s.WIDTH[static_cast<size_t>(F)] = 0;
   results_layer.writing[static_cast<size_t>(F)] = CardInProgress{};
   results_layer.reading[static_cast<size_t>(F)] = CardBeingRead{};
+  directory_changed();  // a walk trusted on the slot's file ends here
 }
 
 std::string form_word(std::string_view form) { return std::string(rt::trim_right(form)); }
@@ -152,6 +153,7 @@ bool choose_side(bool input, int32_t& N, std::string_view FORM, int32_t& IFLAG) 
       free_slot(free);
       s.NUMSL[static_cast<size_t>(free)] = N;
       s.RFFORM[static_cast<size_t>(free)] = form;
+      directory_changed();
       if (!input && form == "UNFORMATTED") s.RECSZ[static_cast<size_t>(free)] = 1024;
       if (input && form == "UNFORMATTED") s.RECSZ[static_cast<size_t>(free)] = 1024;
     } else if (form == "DEFAULT") {
@@ -163,6 +165,7 @@ bool choose_side(bool input, int32_t& N, std::string_view FORM, int32_t& IFLAG) 
       if (current >= 1) {
         s.NUMSL[static_cast<size_t>(current)] = 0;
         s.RFFORM[static_cast<size_t>(current)].clear();
+        directory_changed();
       }
       return true;
     }

@@ -177,6 +177,27 @@ struct KeptLookup {
 inline uint64_t directory_stamp = 1;
 inline void directory_changed() { ++directory_stamp; }
 
+// A walk of one group's records by GREC73 on an addressable input slot,
+// checked once and trusted while nothing has moved: the slot and its file,
+// the group's directory entry, the file's packet and the two pool buffers
+// the walk reads from (its table's sector and its records' sector). It
+// holds while the data handling's state counter and the directory stamp
+// stand; the walk position and the table's bounds are read from the entry
+// at every record, as GREM73 and RWND73 move them.
+struct TrustedWalk {
+  uint64_t data_state = 0;  // the data handling's state counter when checked; 0: nothing trusted
+  uint64_t directory = 0;   // directory_stamp when checked
+  std::array<char, 8> name{};  // the group as the caller names it (name_length characters)
+  size_t name_length = 0;
+  int32_t slot = 0;         // input slot
+  int32_t file = 0;         // MD-file of the group and its table
+  int32_t b = 0;            // directory entry
+  int32_t E = 0;            // the file's entry pointer
+  int32_t nwr = 0;          // sector length [words]
+  int32_t table_buffer = 0, record_buffer = 0;  // pool buffers of the two sectors
+  int64_t table_sector = 0, record_sector = 0;  // their 0-based first file words
+};
+
 struct ResultsLayer {
   DGRDIR dir;
   ResultSlots slots;
@@ -189,6 +210,7 @@ struct ResultsLayer {
   // The record kinds of the sequential slots' last names, written and read.
   std::array<KeptLookup, max_slots + 1> kind_written{};
   std::array<KeptLookup, max_slots + 1> kind_read{};
+  TrustedWalk walk;
 };
 inline ResultsLayer results_layer;
 

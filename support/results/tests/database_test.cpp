@@ -456,6 +456,81 @@ TEST_F(Database, AWalkSeesEveryWriteAndReopenOfItsFile) {
   CLOS73(0, flag);
 }
 
+// The records of a walk trusted between two reads follow every change made
+// between them: other records read into the buffers the walk was reading
+// from (a pool of some fifteen buffers), words written into the next
+// record, and the file closed and another opened in its slot.
+TEST_F(Database, AChangeBetweenTwoReadsOfAWalkIsSeen) {
+  dhs.safe.IERR = 0;
+  if (dhs.fil.HTAB > 0) MACL02(0);
+  dhs = DataHandling{};
+  results_layer = ResultsLayer{};
+  toolkit_registry = ToolkitRegistry{};
+  dhs.safe.IW = message_unit;
+  dhs.fil.LENGT = 20000;
+  start_database();
+  auto gcoord = [](int32_t n, float scale) {
+    const float x = static_cast<float>(n);
+    return std::vector<float>{5, x, scale * x, -x, 1.0f / x};
+  };
+  for (const auto& [file, scale] : {std::pair{"a.QIN", 0.5f}, std::pair{"b.QIN", 3.0f}}) {
+    create(file);
+    for (int32_t n = 1; n <= 3000; ++n) {
+      ASSERT_EQ(put("GCOORD", gcoord(n, scale)), 0);
+      std::vector<float> node(9, static_cast<float>(n));
+      node[0] = 9;
+      ASSERT_EQ(put("GNODE", node), 0);
+    }
+    finish();
+  }
+  int32_t iref = 0, flag = 0;
+  auto next = [&] {
+    std::string n = "GCOORD";
+    std::vector<float> rec(8);
+    int32_t nwr = 0, lenrec = 8;
+    GREC73(n, nwr, rec, lenrec, flag);
+    EXPECT_EQ(flag, 0) << messages();
+    return std::vector<float>(rec.begin(), rec.begin() + std::max(nwr, 0));
+  };
+  std::string status = "OLD";
+  OPEN73(1, "", path("a.QIN"), "", status);
+  CSEL73(iref, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  int32_t node = 0;
+  for (; node < 300; ++node) ASSERT_EQ(next(), gcoord(node + 1, 0.5f));
+  // Nodes far away of another group: every buffer gets another sector.
+  for (int32_t far = 1000; far <= 3000; far += 25) {
+    std::string n = "GNODE";
+    std::vector<float> rec(16);
+    int32_t nwr = 0, lenrec = 16;
+    GREM73(n, nwr, std::vector<int32_t>{far}, 1, 1, rec, lenrec, flag);
+    ASSERT_EQ(flag, 0) << messages();
+    ASSERT_EQ(rec[1], static_cast<float>(far));
+  }
+  for (; node < 600; ++node) ASSERT_EQ(next(), gcoord(node + 1, 0.5f));
+  // The next record's third word written between two reads (a write of the
+  // file's words, which leaves the walk where it is).
+  const DirectoryEntry& e = entry("GCOORD");
+  int32_t address = 0, at = e.IPTAB + node + 1;
+  MARS02(e.IFTAB, at, 1, &address);
+  std::vector<float> written = gcoord(node + 1, 0.5f);
+  written[2] = -77.0f;
+  at = address + 2;
+  MAWS02(e.IFTAB, at, 1, reinterpret_cast<const int32_t*>(&written[2]));
+  ASSERT_EQ(dhs.safe.IERR, 0) << messages();
+  EXPECT_EQ(next(), written);
+  ++node;
+  EXPECT_EQ(next(), gcoord(node + 1, 0.5f));
+  // Another database in the slot: its walk starts at its first record.
+  CLOS73(0, flag);
+  reopen("b.QIN");
+  CSEL73(iref, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  EXPECT_EQ(next(), gcoord(1, 3.0f));
+  EXPECT_EQ(next(), gcoord(2, 3.0f));
+  CLOS73(0, flag);
+}
+
 // A group is found under its name of any length from one to eight
 // characters, padded or not, and under a longer name cut to eight.
 TEST_F(Database, GroupsAreFoundByTheirNamesOfEveryLength) {
