@@ -191,6 +191,33 @@ TEST(KelvinWaves, TransverseWaveOfTheWigleyAtFroudeNumberPointThreeConvergesToKe
   }
 }
 
+// The measure on fields of known dispersion: plane waves k = r k0 sec^2(theta)
+// over theta from -60 to 60 degrees with scattered amplitudes and phases and
+// their own origins (as bow and stern systems), so that k_x^2 = r k0 |k|
+// exactly: it reads r, within the taper's second-order bias (0.5 %), for a
+// field of Kelvin's dispersion (r = 1) as for one 5 % off either way.
+TEST(KelvinWaves, DispersionMeasureReadsTheDispersionOfPlaneWaveFields) {
+  const double k0 = g / (U * U);
+  for (const double r : {1.0, 0.95, 1.05}) {
+    SCOPED_TRACE(::testing::Message() << "r " << r);
+    CartesianField f(-230.0, -150.0, 1.0, 200, 300);
+    std::fill(f.known.begin(), f.known.end(), 1);
+    for (int m = 0; m < 400; ++m) {
+      const double t = (-60.0 + 120.0 * (m + 0.5) / 400) * pi / 180, k = r * k0 / (std::cos(t) * std::cos(t));
+      const double a = 1 + 0.5 * std::sin(7.3 * m), phase = 2.1 * m * m, x0 = m % 2 == 0 ? 100.0 : 0.0;
+      for (int j = 0; j < f.ny; ++j)
+        for (int i = 0; i < f.nx; ++i)
+          f.value[f.at(i, j)] += a * std::sin(k * ((x0 - f.x(i)) * std::cos(t) + f.y(j) * std::sin(t)) + phase);
+    }
+    const double divergent = band_dispersion(f, k0, 0.7, 2.0, 0.5, 3.0).ratio;
+    const double transverse = band_dispersion(f, k0, -0.5, 0.5, 0.5, 3.0).ratio;
+    std::cout << "plane waves of r = " << r << ": divergent band " << divergent << ", transverse " << transverse
+              << "\n";
+    EXPECT_NEAR(divergent / r, 1.0, 0.005);
+    EXPECT_NEAR(transverse / r, 1.0, 0.005);
+  }
+}
+
 // The Wigley example meshed with its free-surface waterline extended 1 L
 // ahead of the bow and behind the stern (EXTEND; RAD 1 keeps the outer arc
 // 3 L from midships), so that the cells behind the hull keep the waterline's
@@ -242,10 +269,12 @@ void run_with_extended_waterline(int nbx, int jm1, double tstep) {
 // 0.2 s, 0.15 s and 0.1 s, below the start-up's step limit, 0.188 s and 0.115 s
 // on the finer two) read
 // r = 1.105, 1.046 and 1.023 (tan theta at the cusp's wave number 0.598,
-// 0.659 and 0.682 against Kelvin's 0.707): the spline derivative's steady
-// shortening (k / k_d)^2 at the divergent waves' 10 to 25 points a length
-// along x is second order in the spacing, and the excess falls with the
-// observed orders 2.9 and 2.4. Extrapolated from the two finer grids with the
+// 0.659 and 0.682 against Kelvin's 0.707), the excess falling with the
+// observed orders 2.9 and 2.4. The spline derivative's steady shortening
+// along x, (k / k_d)^2 - 1 at the band's mean k_x of 1.41 k0, makes 0.024,
+// 0.013 and 0.007 of it; the rest (0.081, 0.033, 0.016, of order 3) comes
+// with the waves' lateral wave number on the radial steps across them. The
+// scheme converges and no term of it is plainly wrong. Extrapolated from the two finer grids with the
 // scheme's order 2 the grids tend to 0.994 (with the observed 2.4 to 1.000),
 // Kelvin's within 1 % (the thin ship's 0.9985 and the spread of the two
 // extrapolations); the finest grid is within 3 % (2.3 %, 3.5 % in tan theta)
