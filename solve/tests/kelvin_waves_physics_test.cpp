@@ -258,8 +258,8 @@ void run_with_extended_waterline(int nbx, int jm1, double tstep) {
 // 0.9975 on windows moved by 0.3 L or shortened to 1.5 L, 0.991 to 0.996
 // on windows 1 L to either side); 0.5 % allows it.
 //
-// The bundled grids' radial lines fan out from the hull (0.1 L apart 1.5 L
-// behind midships on the example's 46 lines) and their divergent waves read
+// The bundled grids' radial lines fan out from the hull (0.12 L apart 1.5 L
+// behind midships on the example's 41 lines) and their divergent waves read
 // r = 1.27 (the example with C_DIST 1.5, JM1 53; the crests' angle at the
 // cusp read across the side profiles 0.08 L to 0.4 L off the centre line,
 // tried before, read it 9 to 12 % low whatever NWL, but that measure rests
