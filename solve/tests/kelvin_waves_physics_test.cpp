@@ -2,7 +2,8 @@
 // calm water: at Fn 0.3 on converging free-surface grids the transverse
 // Kelvin wave behind the hull against Kelvin's length, the thin-ship wave
 // pattern of the same hull and the free-surface scheme's own numerical
-// dispersion; from Fn 0.2 to 0.4 the wave resistance against Michell's.
+// dispersion, and the divergent waves against Kelvin's dispersion; from
+// Fn 0.2 to 0.4 the wave resistance against Michell's.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "solve/tests/michell.hpp"
 #include "solve/tests/series_fit.hpp"
 #include "solve/tests/solve_examples.hpp"
+#include "solve/tests/steady_wave_field.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::test {
@@ -58,6 +60,32 @@ void write_thin_ship_profile(const std::string& file, double y, double p0, doubl
     for (int i = 0; i < n; ++i)
       zeta += weight[i] * std::sin(k0 * lam[i] * lam[i] * (p * L * ct[i] + y * st[i]));
     out << p << " " << zeta << "\n";
+  }
+}
+
+// The same free waves on a Cartesian window (x [m] along the hull, the bow
+// at 100 m, midships at 50 m): wave numbers up to lambda^2 = 9 (9 k0), beyond
+// which no grid here resolves them. Each term is one of Kelvin's free waves,
+// so the sum keeps Kelvin's dispersion exactly however coarse the quadrature.
+void thin_ship_field(CartesianField& f) {
+  const double k0 = g / (U * U), theta_max = std::acos(1.0 / 3.0);
+  constexpr int n = 6000;
+  std::vector<double> cx(f.nx), sx(f.nx), cy(f.ny), sy(f.ny);
+  std::fill(f.known.begin(), f.known.end(), 1);
+  for (int m = 0; m < n; ++m) {
+    const double t = -theta_max + 2 * theta_max * (m + 0.5) / n;
+    const double lam = 1 / std::cos(t), k = k0 * lam * lam;
+    const double w = std::pow(lam, 3) * wigley_michell_kernels(wigley, k0, lam).second;
+    for (int i = 0; i < f.nx; ++i) {
+      const double a = k * (0.5 * L - f.x(i)) * std::cos(t);
+      cx[i] = std::cos(a), sx[i] = std::sin(a);
+    }
+    for (int j = 0; j < f.ny; ++j) {
+      const double b = k * f.y(j) * std::sin(t);
+      cy[j] = std::cos(b), sy[j] = std::sin(b);
+    }
+    for (int j = 0; j < f.ny; ++j)
+      for (int i = 0; i < f.nx; ++i) f.value[f.at(i, j)] += w * (sx[i] * cy[j] + cx[i] * sy[j]);
   }
 }
 
@@ -163,38 +191,150 @@ TEST(KelvinWaves, TransverseWaveOfTheWigleyAtFroudeNumberPointThreeConvergesToKe
   }
 }
 
-// The divergent waves of the same runs are not checked here: no measure of
-// them found so far is both tied to Kelvin's pattern and robust on the
-// mesh program's grids. Measured at Fn 0.3 on the side profiles 0.08 L to
-// 0.40 L off the centre line, on the radial steps of 0.0283 L with the
-// waterline division NWL 0 (the hull's 40 points), 70 and 100 (TSTEP 0.2,
-// 0.09 and 0.05 s: the start-up's step limit, 0.0945 s and 0.0529 s, is set
-// by the short panels beside the hull that NWL makes), against the
-// thin-ship pattern above read the same way (Kelvin: the cusp line at
-// 19.47 degrees, the crests' wave vector there at 35.26 degrees, tangent
-// 0.7071):
-//   measure                                       thin ship   NWL 0   70      100
-//   crest angle at the cusp, tan theta (1)        0.710       0.643   0.630   0.619
-//   the same, window 0.05 L aft / forward         0.725/0.692 0.633/0.636 0.640/0.615 0.630/0.611
-// (1) the phase, across the five profiles, of the harmonic of the cusp's
-// wave number along x, k0 sec(35.26 deg), over +-0.25 L (Hann) about the
-// stern system's cusp line. The grids sit 9 to 12 % low and do not move
-// with NWL; the measure also reads the waves' length along x (its window
-// follows the cusp line, 2.83 times as far along x as across), so a 3 %
-// error there reads as 0.08. Other measures spread more: the positions of
-// the envelope maxima along the profiles give the thin-ship pattern a cusp
-// line at 15.6 degrees at these distances (the maximum of the Airy-type
-// cusp lies inside the line by a distance that grows as r^(1/3); 19.47
-// degrees is reached only far behind) and put the grids' maxima 0.25 L to
-// 0.4 L further forward; plane waves fitted round the bow cusp leave the
-// thin-ship pattern 2 to 8 % off Kelvin's dispersion k = k0 sec^2(theta),
-// the grids 2 to 12 %; two-dimensional spectra of the whole surface over
-// windows of 1.5 L to 2.5 L are swamped by the transverse waves' leakage at
-// the divergent angles (thin ship 5 to 20 % off). A check to 2 % needs the
-// field over several divergent wave lengths a few ship lengths behind the
-// hull, where the mesh program's radial steps grow by 1.1 a step beyond
-// C_DIST and its radial lines fan out (0.15 L apart 2 L behind the stern
-// on the hull's 40 waterline points).
+// The measure on fields of known dispersion: plane waves k = r k0 sec^2(theta)
+// over theta from -60 to 60 degrees with scattered amplitudes and phases and
+// their own origins (as bow and stern systems), so that k_x^2 = r k0 |k|
+// exactly: it reads r, within the taper's second-order bias (0.5 %), for a
+// field of Kelvin's dispersion (r = 1) as for one 5 % off either way.
+TEST(KelvinWaves, DispersionMeasureReadsTheDispersionOfPlaneWaveFields) {
+  const double k0 = g / (U * U);
+  for (const double r : {1.0, 0.95, 1.05}) {
+    SCOPED_TRACE(::testing::Message() << "r " << r);
+    CartesianField f(-230.0, -150.0, 1.0, 200, 300);
+    std::fill(f.known.begin(), f.known.end(), 1);
+    for (int m = 0; m < 400; ++m) {
+      const double t = (-60.0 + 120.0 * (m + 0.5) / 400) * pi / 180, k = r * k0 / (std::cos(t) * std::cos(t));
+      const double a = 1 + 0.5 * std::sin(7.3 * m), phase = 2.1 * m * m, x0 = m % 2 == 0 ? 100.0 : 0.0;
+      for (int j = 0; j < f.ny; ++j)
+        for (int i = 0; i < f.nx; ++i)
+          f.value[f.at(i, j)] += a * std::sin(k * ((x0 - f.x(i)) * std::cos(t) + f.y(j) * std::sin(t)) + phase);
+    }
+    const double divergent = band_dispersion(f, k0, 0.7, 2.0, 0.5, 3.0).ratio;
+    const double transverse = band_dispersion(f, k0, -0.5, 0.5, 0.5, 3.0).ratio;
+    std::cout << "plane waves of r = " << r << ": divergent band " << divergent << ", transverse " << transverse
+              << "\n";
+    EXPECT_NEAR(divergent / r, 1.0, 0.005);
+    EXPECT_NEAR(transverse / r, 1.0, 0.005);
+  }
+}
+
+// The Wigley example meshed with its free-surface waterline extended 1 L
+// ahead of the bow and behind the stern (EXTEND; RAD 1 keeps the outer arc
+// 3 L from midships), so that the cells behind the hull keep the waterline's
+// spacing along x and the radial lines' even steps across out to 1.5 L
+// (C_DIST), set up, and run fixed at Fn 0.3 from rest for 60 s with the last
+// step's free-surface elevation as the last frame of the "byu" animation.
+void run_with_extended_waterline(int nbx, int jm1, double tstep) {
+  for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
+    fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
+  std::string defaults = read_all("defaults.inp");
+  defaults.replace(defaults.find("NBX = 40"), 8, "NBX = " + std::to_string(nbx));
+  defaults.insert(defaults.rfind('/'), "  EXTEND = 1.0\n  RAD = 1.0\n  C_DIST = 1.5\n  JM1 = " + std::to_string(jm1) + "\n");
+  write_file("defaults.inp", defaults);
+  ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0) << last_line("setup.LIS");
+  std::ostringstream extra;
+  extra << "  TSTEP = " << tstep << "\n  TMAX = 60.0\n  TIMWP1 = 60.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'";
+  write_example("wigley", "calm_fn03", "run", extra.str());
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0) << last_line("run.LIS");
+  ASSERT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
+}
+
+// The divergent waves by Kelvin's dispersion: every steady free wave behind
+// the hull has k_x^2 = k0 |k| (k0 = g / U^2), so the wave vector of the
+// waves of wave number k makes the angle theta = arccos sqrt(k0 / k) with
+// the track (35.26 degrees, tan 0.7071, at the cusp's 1.5 k0). The measure
+// (band_dispersion) is the ratio sum k_x^2 |F|^2 / sum k0 |k| |F|^2 over
+// the spectrum F of the surface on the window 0.3 L to 2.3 L behind the
+// stern, 1.5 L to either side (Hann-tapered, the half model mirrored),
+// weighted to the divergent waves' lateral wave numbers 0.7 k0 to 2 k0
+// (crest normals from 31 to 51 degrees, the waves 0.42 L to 0.22 L long): 1
+// for Kelvin's waves, and a divergent wave whose ratio is r makes
+// tan theta = sqrt(1.5 / r - 1) at the cusp's wave number. Its bias is of the
+// second order in the taper's spectral width once that spread is taken off
+// (the taper's first-order error cancels whatever the amplitudes and the
+// interference of the bow and the stern waves): the thin-ship pattern of the
+// hull, whose every wave keeps Kelvin's dispersion, reads 0.9985 (0.9965 to
+// 0.9975 on windows moved by 0.3 L or shortened to 1.5 L, 0.991 to 0.996
+// on windows 1 L to either side); 0.5 % allows it.
+//
+// The bundled grids' radial lines fan out from the hull (0.12 L apart 1.5 L
+// behind midships on the example's 41 lines) and their divergent waves read
+// r = 1.27 (the example with C_DIST 1.5, JM1 53; the crests' angle at the
+// cusp read across the side profiles 0.08 L to 0.4 L off the centre line,
+// tried before, read it 9 to 12 % low whatever NWL, but that measure rests
+// on the bow and stern waves' interference there). Extending the waterline
+// keeps the cells behind the hull fine: NBX 30, 40, 53 with JM1 40, 53, 70
+// (0.033 L, 0.025 L, 0.019 L along x; 0.038 L, 0.028 L, 0.021 L across; TSTEP
+// 0.2 s, 0.15 s and 0.1 s, below the start-up's step limit, 0.188 s and 0.115 s
+// on the finer two) read
+// r = 1.105, 1.046 and 1.023 (tan theta at the cusp's wave number 0.598,
+// 0.659 and 0.682 against Kelvin's 0.707), the excess falling with the
+// observed orders 2.9 and 2.4. The spline derivative's steady shortening
+// along x, (k / k_d)^2 - 1 at the band's mean k_x of 1.41 k0, makes 0.024,
+// 0.013 and 0.007 of it; the rest (0.081, 0.033, 0.016, of order 3) comes
+// with the waves' lateral wave number on the radial steps across them. The
+// scheme converges and no term of it is plainly wrong. Extrapolated from the two finer grids with the
+// scheme's order 2 the grids tend to 0.994 (with the observed 2.4 to 1.000),
+// Kelvin's within 1 % (the thin ship's 0.9985 and the spread of the two
+// extrapolations); the finest grid is within 3 % (2.3 %, 3.5 % in tan theta)
+// and 2 % in tan theta would need NBX 70, twice its cost or more. The transverse band
+// (|ky| < 0.5 k0) of the same grids reads 1.016, 1.007 and 1.002 (the thin
+// ship 1.005). Cost: 5 minutes on 4 threads of a loaded machine, most of it
+// the finest grid (15 600 free-surface panels of the half model, 600 steps,
+// 4.5 GB of journals while it runs).
+TEST(KelvinWaves, DivergentWavesOfTheWigleyAtFroudeNumberPointThreeConvergeToKelvinsDispersion) {
+  const double k0 = g / (U * U);
+  const auto window = [] { return CartesianField(-230.0, -150.0, 1.0, 200, 300); };
+  const auto divergent = [&](const CartesianField& f) { return band_dispersion(f, k0, 0.7, 2.0, 0.5, 3.0); };
+  const auto tan_theta = [](double r) { return std::sqrt(1.5 / r - 1); };
+  {
+    CartesianField f = window();
+    thin_ship_field(f);
+    const double r = divergent(f).ratio;
+    std::cout << "thin-ship pattern: divergent waves' k_x^2 / (k0 |k|) " << r << ", tan theta at 1.5 k0 "
+              << tan_theta(r) << "\n";
+    EXPECT_NEAR(r, 1.0, 0.005);
+  }
+  struct Grid {
+    int nbx, jm1;
+    double tstep;
+  };
+  const Grid grids[3] = {{30, 40, 0.2}, {40, 53, 0.15}, {53, 70, 0.1}};
+  double excess[3] = {0, 0, 0};
+  for (int n = 0; n < 3; ++n) {
+    const Grid& c = grids[n];
+    SCOPED_TRACE(::testing::Message() << "NBX " << c.nbx << ", JM1 " << c.jm1 << ", TSTEP " << c.tstep);
+    TempWorkdir wd("kelvin_divergent_" + std::to_string(c.nbx));
+    run_with_extended_waterline(c.nbx, c.jm1, c.tstep);
+    if (::testing::Test::HasFatalFailure()) return;
+    CartesianField f = window();
+    resample_half_model(read_free_surface_nodes("wigley.ssg"), last_frame_elevations("anim.vtf_totwave.vec", L), f);
+    // The window lies inside the free-surface mesh but for the centre line's
+    // folds behind the stern (a few points within 0.1 L of the window's fore edge).
+    const size_t gaps = f.missing();
+    EXPECT_LT(gaps, 200u);
+    EXPECT_EQ(close_centre_line_gaps(f, 10), 0u) << gaps << " points outside the mesh";
+    const double r = divergent(f).ratio, rt = band_dispersion(f, k0, -0.5, 0.5, 0.5, 3.0).ratio;
+    std::cout << "NBX " << c.nbx << ", JM1 " << c.jm1 << ": divergent waves' k_x^2 / (k0 |k|) " << r
+              << ", tan theta at 1.5 k0 " << tan_theta(r) << "; transverse " << rt << "\n";
+    excess[n] = r - 1;
+    EXPECT_GT(excess[n], 0.0);  // the scheme shortens the steady waves along x
+    if (n > 0) {
+      EXPECT_LT(excess[n], excess[n - 1]);
+    }
+  }
+  // The observed orders of the excess between the grids (spacings as 1 / NBX)
+  // and the limit of the two finer grids extrapolated with the scheme's order 2.
+  const double order_coarse = std::log(excess[0] / excess[1]) / std::log(40.0 / 30.0);
+  const double order_fine = std::log(excess[1] / excess[2]) / std::log(53.0 / 40.0);
+  const double limit = 1 + excess[2] - (excess[1] - excess[2]) / (std::pow(53.0 / 40.0, 2) - 1);
+  std::cout << "observed orders " << order_coarse << ", " << order_fine << "; extrapolated " << limit << "\n";
+  EXPECT_GT(order_coarse, 1.5);
+  EXPECT_GT(order_fine, 1.5);
+  EXPECT_NEAR(limit, 1.0, 0.01);
+  EXPECT_LT(excess[2], 0.03);
+}
 
 // The wave resistance of the fixed hull at Fn 0.2, 0.3 and 0.4 against
 // Michell's thin-ship integral of the same hull (26.5 kN, 144.1 kN and
