@@ -631,6 +631,21 @@ IoStatus flush_unit(int32_t unit) {
   return IoStatus::success();
 }
 
+IoStatus start_writeback(int32_t unit) {
+  const IoStatus st = flush_unit(unit);
+  if (!st.ok()) return st;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  const Unit* u = unit < 0 ? nullptr : find_unit(t, unit);
+  if (u == nullptr || u->stream != nullptr || u->file.fd() < 0) return st;
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Starts the write-back only: errors of the device surface at the sync of
+  // the close, which checks them.
+  (void)::sync_file_range(u->file.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  return st;
+}
+
 int64_t unit_position(int32_t unit) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
