@@ -9,7 +9,8 @@
 //   then per symmetry problem one product with the stored right-hand-side
 //   matrix (INFINVS = 1) or solution operator (INFINVS = -1), transposed as
 //   the solver stores it (a transposed SGEMV over contiguous rows), and with
-//   the LU factors the solver's tiled substitution on the team. Of the two
+//   the LU factors the solver's tiled substitution (on the team, or on one
+//   thread while that has lately been the faster, as in the program). Of the two
 //   ways the solver can take a stage's two problems (in turn on the whole
 //   team, or side by side on half of it each) the faster is the anchor.
 //   The symmetric and the antisymmetric problem have matrices of their own
@@ -38,7 +39,8 @@
 //   anchor_ms        the anchor above (the faster of anchor_in_turn_ms and
 //                    anchor_side_by_side_ms)
 //   anchor_in_turn_ms  the anchor, the two problems of a stage in turn on
-//                    the whole team
+//                    the whole team (the substitution on the team or one
+//                    thread, the faster lately)
 //   anchor_side_by_side_ms  the same with a stage's two problems side by
 //                    side in one region, each on half of the team, as the
 //                    solver runs them (one-thread products over contiguous
@@ -319,7 +321,8 @@ void BM_WigleyStep(benchmark::State& st) {
   };
 
   // The anchor in the solver's form, the two problems of a stage in turn
-  // on the whole team (side_by_side false) or side by side in one region,
+  // on the whole team, the substitution on the team or one thread as the
+  // program chooses (side_by_side false), or side by side in one region,
   // each on half of the team: its products one-thread calls over contiguous
   // shares of 64-column groups, then (INFINVS = 1) the substitution on the
   // half.
@@ -339,7 +342,7 @@ void BM_WigleyStep(benchmark::State& st) {
             cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1, 0.0f,
                         xs[part].data(), 1);
             if (infinvs > 0)
-              tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], team,
+              tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], 0,
                                             tavik::solve::lu_substitution_block, tavik::solve::LuStorage::tiles);
           }
           continue;
