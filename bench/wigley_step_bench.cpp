@@ -3,21 +3,30 @@
 // from step 5), one case per form of the influence solve (the argument:
 // INFINVS = 1, LU factors; INFINVS = -1, the complete solution operator),
 // beside two references measured in this process:
-// - the anchor: the step's irreducible work run on matrices of the same
-//   sizes: per stage the four sparse free-surface solves (UMFPACK,
-//   transposed, no refinement), then per symmetry problem one product with
-//   the right-hand-side matrix and one back substitution with the LU factors
-//   (INFINVS = 1) or one product with the solution operator (INFINVS = -1).
-//   The back substitution is LAPACK's (sgetrs); the same sequence with the
-//   solver's own substitution on every thread (its factors in tiles, as the
-//   solver stores them) is reported beside it.
+// - the anchor: the step's irreducible work in the solver's own form, on
+//   matrices of the same sizes: per stage the four sparse free-surface
+//   solves (the solver's own sweeps over factors copied out of UMFPACK),
+//   then per symmetry problem one product with the stored right-hand-side
+//   matrix (INFINVS = 1) or solution operator (INFINVS = -1), transposed as
+//   the solver stores it (a transposed SGEMV over contiguous rows), and with
+//   the LU factors the solver's tiled substitution (on the team, or on one
+//   thread while that has lately been the faster, as in the program). Of the two
+//   ways the solver can take a stage's two problems (in turn on the whole
+//   team, or side by side on half of it each) the faster is the anchor.
 //   The symmetric and the antisymmetric problem have matrices of their own
-//   (60 MB or 30 MB, more than the caches hold). The same sequence on one
-//   matrix of each kind is reported beside it.
-// - the floor: the bytes a step must stream (every influence matrix and
-//   factor passed over once per stage and problem, plus the sparse factors
-//   once per sparse solve) at the memory bandwidth of a STREAM triad
-//   (a = b + s c over 3 x 64 MB, best of 10, on the loop threads).
+//   (30 MB with the operator, 60 MB with the factors: about or more than the
+//   32 MB last-level cache). Before each repetition (one step of two
+//   stages) a pass over 128 MB puts the matrices out of the caches, as the
+//   rest of a run's step does; it is not timed. The anchor is the median of
+//   50 repetitions.
+// - the floor: what a step streams, read at full speed on the loop threads:
+//   per stage and problem one pass over the matrix (and over the factors),
+//   after the same untimed eviction, plus the sparse factors (a value and an
+//   index an entry, once per sparse solve) at the bandwidth of those passes;
+//   the fastest of 50 repetitions (a floor: on a shared machine the others
+//   take the threads' cores from time to time).
+//   A STREAM triad (a = b + s c over 3 x 64 MB, best of 10) is reported
+//   beside it.
 //
 // The step of the program is the difference of the listed times of two
 // runs, 25 and 125 steps long, over the 100 steps between: the start-up
@@ -27,25 +36,22 @@
 //   step_wall_ms     tavik_solve's step, elapsed time of the time loop
 //   step_cpu_ms      the same in processor time of all threads added (the
 //                    listing's "simulation time")
-//   anchor_ms        the anchor sequence of one step
-//   anchor_one_matrix_ms  the same on one matrix of each kind
-//   anchor_parallel_solve_ms  the anchor with the solver's substitution
-//                    (solve/bvp/lu_substitution.hpp) in place of sgetrs, on
-//                    the team or one thread as it chooses in the program
-//   anchor_team_solve_ms  the same with the substitution always on the team
-//   step_per_parallel_anchor  step_wall_ms over anchor_parallel_solve_ms
-//   anchor_trans_ms  the anchor with each product in the dot-product form
-//                    (the matrix stored transposed, a transposed SGEMV over
-//                    contiguous rows), as the solver stores its operators
-//   step_per_trans_anchor  step_wall_ms over anchor_trans_ms
-//   anchor_in_turn_ms  the anchor with transposed products and the solver's
-//                    substitution on the whole team, problem after problem
+//   anchor_ms        the anchor above (the faster of anchor_in_turn_ms and
+//                    anchor_side_by_side_ms)
+//   anchor_in_turn_ms  the anchor, the two problems of a stage in turn on
+//                    the whole team (the substitution on the team or one
+//                    thread, the faster lately)
 //   anchor_side_by_side_ms  the same with a stage's two problems side by
 //                    side in one region, each on half of the team, as the
-//                    solver runs them
+//                    solver runs them (one-thread products over contiguous
+//                    shares of 64-column groups, then the substitution)
 //   side_by_side_per_in_turn  anchor_side_by_side_ms over anchor_in_turn_ms
-//   floor_ms         streamed_MB / triad_GBps
-//   streamed_MB, triad_GBps
+//   anchor_column_ms  the former anchor: column (untransposed) SGEMV,
+//                    UMFPACK's own solve and (INFINVS = 1) LAPACK's
+//                    one-thread sgetrs, matrices out of the caches
+//   floor_ms         the floor above; streamed_MB, stream_GBps its bytes
+//                    and the dense passes' bandwidth
+//   floor_triad_ms   streamed_MB at triad_GBps
 //   step_per_anchor, step_per_floor  step_wall_ms over anchor_ms, floor_ms
 //   sgemv_ms         one SGEMV of the N x N matrix
 //   sgemv_trans_ms   the same transposed (dot products over contiguous rows)
@@ -88,6 +94,7 @@
 #include "input/tavik_inp.hpp"
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -190,6 +197,40 @@ double triad_bandwidth() {
   return 24.0 * static_cast<double>(n) / (best * 1e-3) / 1e9;
 }
 
+// A pass over 128 MB, four times the last-level cache (32 MB on the
+// machine of the README's figures), on the loop threads: what a step
+// streamed before is out of the caches after it.
+class CacheSweep {
+ public:
+  void run() {
+    float* v = buffer_.data();
+    const int64_t n = static_cast<int64_t>(buffer_.size());
+#pragma omp parallel for num_threads(tavik::platform::loop_threads()) schedule(static)
+    for (int64_t i = 0; i < n; ++i) v[i] += 1.0f;
+    benchmark::DoNotOptimize(buffer_.data());
+  }
+
+ private:
+  std::vector<float> buffer_ = std::vector<float>(size_t{32} << 20, 1.0f);
+};
+
+// The median of a set of times.
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.empty() ? 0.0 : v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// One read of every entry of m on the loop threads (their sum).
+float read_pass(const std::vector<float>& m) {
+  const float* v = m.data();
+  const int64_t n = static_cast<int64_t>(m.size());
+  float total = 0.0f;
+#pragma omp parallel for simd num_threads(tavik::platform::loop_threads()) schedule(static) reduction(+ : total)
+  for (int64_t i = 0; i < n; ++i) total += v[i];
+  return total;
+}
+
 // The example set up for each form of the influence solve, on first use.
 WigleyFolder& lu_folder() {
   static WigleyFolder folder("step_lu", "  INFINVS = 1");
@@ -241,60 +282,67 @@ void BM_WigleyStep(benchmark::State& st) {
   std::vector<float> b(n, 1.0f), x(n);
   std::vector<double> fb(fs_system.size(), 1.0), fx(fs_system.size());
 
-  // The anchor sequence of one step; `parts` symmetry problems with matrices
-  // of their own (2), or both problems on the first problem's matrices (1);
-  // LAPACK's back substitution (team -1), the solver's on the team or one
-  // thread as it chooses (0), or the solver's on `team` threads; the
-  // products plain (column sweeps) or transposed (dot products).
-  const auto anchor = [&](int parts, int team, CBLAS_TRANSPOSE product = CblasNoTrans) {
-    const int reps = 50;
-    const auto t0 = Clock::now();
-    for (int r = 0; r < reps; ++r) {
-      for (int stage = 0; stage < 2; ++stage) {
-        for (int s = 0; s < 4; ++s)  // kinematic and dynamic conditions, both problems
-          umfpack_di_solve(UMFPACK_At, fs_system.col_start.data(), fs_system.row_index.data(),
-                           fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric, control.data(),
-                           info.data());
-        for (int part = 0; part < 2; ++part) {
-          const int m = part % parts;
-          cblas_sgemv(CblasColMajor, product, n, n, 1.0f, rmat[m].data(), n, b.data(), 1, 0.0f, x.data(), 1);
-          if (infinvs > 0 && team >= 0)
-            tavik::solve::lu_substitution(lu_tiles[m], n, ipvt[m], x, team, tavik::solve::lu_substitution_block,
-                                          tavik::solve::LuStorage::tiles);
-          else if (infinvs > 0)
-            LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[m].data(), n, ipvt[m].data(), x.data(), n);
-        }
-      }
-      benchmark::DoNotOptimize(x.data());
-      benchmark::DoNotOptimize(fx.data());
-    }
-    return ms_since(t0) / reps;
+  // The same sparse factors as the solver lays them out for its sweeps.
+  tavik::solve::SparseFactors fs_factors;
+  if (tavik::solve::extract_sparse_factors(fs_system.numeric, fs_factors) != UMFPACK_OK) {
+    st.SkipWithError("sparse factors not extracted");
+    return;
+  }
+  std::vector<double> fy(fs_system.size());
+  const auto sparse_solves = [&] {  // kinematic and dynamic conditions, both problems
+    for (int s = 0; s < 4; ++s) tavik::solve::solve_with_factors(fs_factors, fb.data(), fx.data(), fy.data());
   };
+  CacheSweep sweep;
+  const int reps = 50;
 
-  // The anchor with transposed products and the solver's substitution on
-  // the whole team, the two problems of a stage in turn (side_by_side
-  // false) or side by side in one region, each on half of the team: its
-  // products one-thread calls over contiguous shares of 64-column groups,
-  // then (INFINVS = 1) the substitution on the half.
-  tavik::solve::LuSharedSolve shared[2];
-  std::vector<float> xs[2] = {std::vector<float>(n), std::vector<float>(n)};
-  const auto stage_anchor = [&](bool side_by_side) {
-    const int reps = 50;
-    const int32_t team = tavik::platform::blas_threads(), half = team / 2;
-    const int32_t groups = (n + 63) / 64;
-    const auto t0 = Clock::now();
+  // The former anchor: column products, UMFPACK's solve, LAPACK's sgetrs.
+  const auto column_anchor = [&] {
+    std::vector<double> ms;
     for (int r = 0; r < reps; ++r) {
+      sweep.run();
+      const auto t0 = Clock::now();
       for (int stage = 0; stage < 2; ++stage) {
         for (int s = 0; s < 4; ++s)
           umfpack_di_solve(UMFPACK_At, fs_system.col_start.data(), fs_system.row_index.data(),
                            fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric, control.data(),
                            info.data());
+        for (int part = 0; part < 2; ++part) {
+          cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1, 0.0f,
+                      x.data(), 1);
+          if (infinvs > 0)
+            LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[part].data(), n, ipvt[part].data(), x.data(), n);
+        }
+      }
+      ms.push_back(ms_since(t0));
+      benchmark::DoNotOptimize(x.data());
+      benchmark::DoNotOptimize(fx.data());
+    }
+    return median_of(ms);
+  };
+
+  // The anchor in the solver's form, the two problems of a stage in turn
+  // on the whole team, the substitution on the team or one thread as the
+  // program chooses (side_by_side false), or side by side in one region,
+  // each on half of the team: its products one-thread calls over contiguous
+  // shares of 64-column groups, then (INFINVS = 1) the substitution on the
+  // half.
+  tavik::solve::LuSharedSolve shared[2];
+  std::vector<float> xs[2] = {std::vector<float>(n), std::vector<float>(n)};
+  const auto stage_anchor = [&](bool side_by_side) {
+    const int32_t team = tavik::platform::blas_threads(), half = team / 2;
+    const int32_t groups = (n + 63) / 64;
+    std::vector<double> ms;
+    for (int r = 0; r < reps; ++r) {
+      sweep.run();
+      const auto t0 = Clock::now();
+      for (int stage = 0; stage < 2; ++stage) {
+        sparse_solves();
         if (!side_by_side || half < 1) {
           for (int part = 0; part < 2; ++part) {
             cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1, 0.0f,
                         xs[part].data(), 1);
             if (infinvs > 0)
-              tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], team,
+              tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], 0,
                                             tavik::solve::lu_substitution_block, tavik::solve::LuStorage::tiles);
           }
           continue;
@@ -317,25 +365,43 @@ void BM_WigleyStep(benchmark::State& st) {
           }
         }
       }
+      ms.push_back(ms_since(t0));
       benchmark::DoNotOptimize(xs[0].data());
       benchmark::DoNotOptimize(xs[1].data());
       benchmark::DoNotOptimize(fx.data());
     }
-    return ms_since(t0) / reps;
+    return median_of(ms);
   };
 
-  // The bytes of a step: per stage and problem the matrix (and the factors,
-  // one pass over L and U together) in single precision; the sparse factors
-  // (a double value and an index an entry) once per sparse solve.
-  int lnz = 0, unz = 0, n_row = 0, n_col = 0, nz_udiag = 0;
-  umfpack_di_get_lunz(&lnz, &unz, &n_row, &n_col, &nz_udiag, fs_system.numeric);
+  // The floor: per stage and problem a pass over the matrix (and the
+  // factors, L and U together one matrix) on the loop threads, matrices out
+  // of the caches before each step; the sparse factors (a double value and
+  // an index an entry, once per sparse solve) at the passes' bandwidth.
   const double nn = static_cast<double>(n) * n;
-  const double streamed = 2.0 * 2.0 * (infinvs > 0 ? 2.0 : 1.0) * 4.0 * nn + 8.0 * 12.0 * (static_cast<double>(lnz) + unz);
+  const double dense_bytes = 2.0 * 2.0 * (infinvs > 0 ? 2.0 : 1.0) * 4.0 * nn;
+  const double sparse_bytes =
+      8.0 * 12.0 * static_cast<double>(fs_factors.u_value.size() + fs_factors.l_value.size());
+  const double streamed = dense_bytes + sparse_bytes;
+  const auto dense_passes = [&] {
+    double ms = 1e30;
+    for (int r = 0; r < reps; ++r) {
+      sweep.run();
+      const auto t0 = Clock::now();
+      float total = 0.0f;
+      for (int stage = 0; stage < 2; ++stage)
+        for (int part = 0; part < 2; ++part) {
+          total += read_pass(rmat[part]);
+          if (infinvs > 0) total += read_pass(lu_tiles[part]);
+        }
+      ms = std::min(ms, ms_since(t0));
+      benchmark::DoNotOptimize(total);
+    }
+    return ms;
+  };
 
-  double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_ms = 0.0, anchor_one_ms = 0.0, anchor_parallel_ms = 0.0,
-         anchor_team_ms = 0.0, anchor_trans_ms = 0.0, anchor_in_turn_ms = 0.0, anchor_side_by_side_ms = 0.0,
-         sgemv_ms = 0.0, sgemv_trans_ms = 0.0,
-         save_ms = 0.0, triad_gbps = 0.0;
+  double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_column_ms = 0.0, anchor_in_turn_ms = 0.0,
+         anchor_side_by_side_ms = 0.0, dense_ms = 0.0, sgemv_ms = 0.0, sgemv_trans_ms = 0.0, save_ms = 0.0,
+         triad_gbps = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
   for (auto _ : st) {
     const auto t1 = folder.run_times(25, member + "\n"), t2 = folder.run_times(125, member + "\n");
@@ -346,16 +412,12 @@ void BM_WigleyStep(benchmark::State& st) {
     step_wall_ms = (t2.wall - t1.wall) * 1000.0 / 100.0;
     step_cpu_ms = (t2.cpu - t1.cpu) * 1000.0 / 100.0;
 
-    anchor_ms = anchor(2, -1);
-    anchor_one_ms = anchor(1, -1);
-    anchor_parallel_ms = anchor(2, 0);
-    anchor_team_ms = anchor(2, tavik::platform::blas_threads());
-    anchor_trans_ms = anchor(2, -1, CblasTrans);
+    anchor_column_ms = column_anchor();
     anchor_in_turn_ms = stage_anchor(false);
     anchor_side_by_side_ms = stage_anchor(true);
+    dense_ms = dense_passes();
     triad_gbps = triad_bandwidth();
 
-    const int reps = 50;
     const auto t0 = Clock::now();
     for (int r = 0; r < 8 * reps; ++r) {
       cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[0].data(), n, b.data(), 1, 0.0f, x.data(), 1);
@@ -374,22 +436,21 @@ void BM_WigleyStep(benchmark::State& st) {
     std::error_code ec;
     run_restart_bytes = fs::file_size(folder.dir() / "wigley.par.restar", ec);
   }
-  const double floor_ms = streamed / (triad_gbps * 1e9) * 1e3;
+  const double stream_gbps = dense_bytes / (dense_ms * 1e-3) / 1e9;
+  const double floor_ms = streamed / (stream_gbps * 1e9) * 1e3;
+  const double anchor_ms = std::min(anchor_in_turn_ms, anchor_side_by_side_ms);
   st.counters["infinvs"] = infinvs;
   st.counters["step_wall_ms"] = step_wall_ms;
   st.counters["step_cpu_ms"] = step_cpu_ms;
   st.counters["anchor_ms"] = anchor_ms;
-  st.counters["anchor_one_matrix_ms"] = anchor_one_ms;
-  st.counters["anchor_parallel_solve_ms"] = anchor_parallel_ms;
-  st.counters["anchor_team_solve_ms"] = anchor_team_ms;
-  st.counters["step_per_parallel_anchor"] = step_wall_ms / anchor_parallel_ms;
-  st.counters["anchor_trans_ms"] = anchor_trans_ms;
-  st.counters["step_per_trans_anchor"] = step_wall_ms / anchor_trans_ms;
   st.counters["anchor_in_turn_ms"] = anchor_in_turn_ms;
   st.counters["anchor_side_by_side_ms"] = anchor_side_by_side_ms;
   st.counters["side_by_side_per_in_turn"] = anchor_side_by_side_ms / anchor_in_turn_ms;
+  st.counters["anchor_column_ms"] = anchor_column_ms;
   st.counters["floor_ms"] = floor_ms;
+  st.counters["floor_triad_ms"] = streamed / (triad_gbps * 1e9) * 1e3;
   st.counters["streamed_MB"] = streamed / 1e6;
+  st.counters["stream_GBps"] = stream_gbps;
   st.counters["triad_GBps"] = triad_gbps;
   st.counters["sgemv_ms"] = sgemv_ms;
   st.counters["sgemv_trans_ms"] = sgemv_trans_ms;

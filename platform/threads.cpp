@@ -229,22 +229,23 @@ int64_t wait_clock_ns() {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "the futex word is the atomic's own");
 
-bool sleep_on_board(uint32_t seen) {
+bool sleep_on_board(WaitBoard& board, uint32_t seen) {
   const int saved_errno = errno;
   const int64_t recheck = wait_board.recheck_ns;
   const timespec limit{static_cast<time_t>(recheck / 1000000000), static_cast<long>(recheck % 1000000000)};
   // The kernel compares the word with `seen` before it sleeps: a notify
   // between the waiter's last look and here is not lost.
-  const long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wait_board.epoch), FUTEX_WAIT_PRIVATE,
+  const long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&board.epoch), FUTEX_WAIT_PRIVATE,
                          seen, recheck > 0 ? &limit : nullptr, nullptr, 0);
   const bool timed_out = r == -1 && errno == ETIMEDOUT;
   errno = saved_errno;
   return timed_out;
 }
 
-void wake_board() {
+void wake_board(WaitBoard& board) {
+  board.wakes.fetch_add(1, std::memory_order_relaxed);
   const int saved_errno = errno;
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&wait_board.epoch), FUTEX_WAKE_PRIVATE, INT32_MAX,
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&board.epoch), FUTEX_WAKE_PRIVATE, INT32_MAX,
           nullptr, nullptr, 0);
   errno = saved_errno;
 }

@@ -202,20 +202,38 @@ class TeamChoice {
 //
 // One board serves every wait of the process: notify_waiters() wakes every
 // sleeping waiter, each looks at its own ready() again and sleeps again if it
-// is still false. A notify costs a fence and a load when nobody sleeps.
+// is still false. The board's word counts notifies in its upper bits; its
+// lowest bit says that a waiter sleeps (or is about to) on the word's present
+// value. Only a notify that finds the bit set advances the word (clearing the
+// bit) and calls the kernel; the notifies after it, until a waiter sleeps
+// again, cost a fence and a load. (A count of sleepers instead would make
+// every notify call the kernel while a woken waiter waits for a core to
+// take itself off the count: on a loaded machine hundreds of calls a step.)
 // Should a writer not notify, the sleeper still looks again after
 // wait_board.recheck_ns, so a missed notify costs time, never a hang; such late
 // wake-ups are counted (late_wakeups) for the benchmarks to show.
 struct alignas(64) WaitBoard {
-  std::atomic<uint32_t> epoch{0};  // advanced by a notify that finds sleepers
-  alignas(64) std::atomic<int32_t> sleepers{0};
+  std::atomic<uint32_t> epoch{0};  // notifies (upper bits) and the sleeper bit (bit 0)
   alignas(64) std::atomic<int64_t> sleeps{0};        // sleeps begun
+  std::atomic<int64_t> wakes{0};                     // notifies that called the kernel
   std::atomic<int64_t> late_wakeups{0};              // sleeps ended by the recheck with ready() true
   // The longest sleep before a sleeper looks again without a notify [ns];
   // 0: none (a test of the notifies sets it, so that a lost one hangs).
+  // The general board's value serves every board.
   int64_t recheck_ns = 2000000;
 };
-inline WaitBoard wait_board;
+// The boards: the general one, and one each for the waits of a team inside
+// one piece of work whose progress nothing outside the piece waits for (the
+// diagonal blocks of a dense substitution, the blocks of a sparse solve's
+// sweeps). A notify there wakes only that piece's waiters: with one board
+// for all, each of a substitution's thirty block notifies would wake every
+// thread of the region that sleeps for something else, to look and sleep
+// again. A channel's notifies and waits must read and signal only its own
+// piece's progress.
+enum class WaitChannel : int32_t { general = 0, substitution = 1, sparse_sweeps = 2 };
+inline constexpr int32_t wait_channels = 3;
+inline WaitBoard wait_boards[wait_channels];
+inline WaitBoard& wait_board = wait_boards[0];
 
 // The spin before a waiter sleeps [ns]: about a futex wake-up's latency, so
 // that a wait of a few microseconds on an idle machine does not pay one.
@@ -225,8 +243,9 @@ namespace detail {
 int64_t wait_clock_ns();
 // Sleeps while wait_board.epoch holds `seen` (at most wait_board.recheck_ns);
 // true when the sleep ended by the recheck time.
-bool sleep_on_board(uint32_t seen);
-void wake_board();
+bool sleep_on_board(WaitBoard& board, uint32_t seen);
+void wake_board(WaitBoard& board);
+inline WaitBoard& board_of(WaitChannel channel) { return wait_boards[static_cast<int32_t>(channel)]; }
 inline void cpu_pause() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_pause();
@@ -235,20 +254,28 @@ inline void cpu_pause() {
 }  // namespace detail
 
 // After a store that a waiter's ready() may read (a release store or RMW):
-// wakes the sleeping waiters.
-inline void notify_waiters() {
-  // Orders the caller's store before the look at the sleepers; a waiter
-  // counts itself before its last look at ready(), so one of the two sees
+// wakes the sleeping waiters of the channel.
+inline void notify_waiters(WaitChannel channel = WaitChannel::general) {
+  WaitBoard& board = detail::board_of(channel);
+  // Orders the caller's store before the look at the sleeper bit; a waiter
+  // sets the bit before its last look at ready(), so one of the two sees
   // the other.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (wait_board.sleepers.load(std::memory_order_relaxed) == 0) return;
-  wait_board.epoch.fetch_add(1, std::memory_order_release);
-  detail::wake_board();
+  uint32_t e = board.epoch.load(std::memory_order_relaxed);
+  while ((e & 1u) != 0) {
+    // The next count with the bit clear; a failed exchange reloads e (another
+    // notify that advanced the word has woken the sleepers).
+    if (board.epoch.compare_exchange_weak(e, e + 1u, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+      detail::wake_board(board);
+      return;
+    }
+  }
 }
 
 template <class Ready>
-void wait_until(Ready&& ready) {
+void wait_until(Ready&& ready, WaitChannel channel = WaitChannel::general) {
   if (ready()) return;
+  WaitBoard& board = detail::board_of(channel);
   const int64_t spin_end = detail::wait_clock_ns() + wait_spin_ns;
   for (int32_t looks = 1;; ++looks) {
     detail::cpu_pause();
@@ -256,18 +283,19 @@ void wait_until(Ready&& ready) {
     if ((looks & 15) == 0 && detail::wait_clock_ns() > spin_end) break;
   }
   for (;;) {
-    wait_board.sleepers.fetch_add(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    const uint32_t seen = wait_board.epoch.load(std::memory_order_acquire);
-    if (ready()) {
-      wait_board.sleepers.fetch_sub(1, std::memory_order_relaxed);
-      return;
+    // The sleeper bit on the word's present value, then the last look.
+    uint32_t seen = board.epoch.load(std::memory_order_relaxed);
+    while ((seen & 1u) == 0 &&
+           !board.epoch.compare_exchange_weak(seen, seen | 1u, std::memory_order_seq_cst,
+                                                   std::memory_order_relaxed)) {
     }
-    wait_board.sleeps.fetch_add(1, std::memory_order_relaxed);
-    const bool rechecked = detail::sleep_on_board(seen);
-    wait_board.sleepers.fetch_sub(1, std::memory_order_relaxed);
+    seen |= 1u;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (ready()) return;
+    board.sleeps.fetch_add(1, std::memory_order_relaxed);
+    const bool rechecked = detail::sleep_on_board(board, seen);
     if (ready()) {
-      if (rechecked) wait_board.late_wakeups.fetch_add(1, std::memory_order_relaxed);
+      if (rechecked) board.late_wakeups.fetch_add(1, std::memory_order_relaxed);
       return;
     }
   }

@@ -79,6 +79,59 @@ TEST_F(Waits, RepeatedBarriersOfAnOversubscribedTeamNeverLoseAThread) {
   for (const auto& a : arrived) EXPECT_EQ(a.load(), threads);
 }
 
+// The ring again on the substitution's board, while one thread sleeps on
+// the general board for the whole ring: every hand-off reaches its waiter
+// on its own board, and none of the ring's notifies calls the kernel for
+// the general board.
+TEST_F(Waits, AChannelsNotifiesWakeItsOwnWaitersOnly) {
+  wait_board.recheck_ns = 0;
+  const int32_t threads = 2 * cores_available() + 1;
+  constexpr int32_t rounds = 100;
+  std::atomic<int32_t> token{0}, done{0};
+  std::atomic<bool> bystander_out{false};
+  std::thread bystander([&] {
+    wait_until([&] { return done.load(std::memory_order_acquire) != 0; });
+    bystander_out.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the bystander asleep
+  const int64_t general_wakes = wait_board.wakes.load();
+  std::vector<std::thread> team;
+  for (int32_t i = 0; i < threads; ++i)
+    team.emplace_back([&, i] {
+      for (int32_t r = 0; r < rounds; ++r) {
+        const int32_t mine = r * threads + i;
+        wait_until([&] { return token.load(std::memory_order_acquire) == mine; }, WaitChannel::substitution);
+        token.store(mine + 1, std::memory_order_release);
+        notify_waiters(WaitChannel::substitution);
+      }
+    });
+  for (std::thread& t : team) t.join();
+  EXPECT_EQ(token.load(), rounds * threads);
+  EXPECT_EQ(wait_board.wakes.load(), general_wakes);
+  EXPECT_FALSE(bystander_out.load());
+  done.store(1, std::memory_order_release);
+  notify_waiters();
+  bystander.join();
+  EXPECT_TRUE(bystander_out.load());
+}
+
+// A notify calls the kernel only when a waiter has gone to sleep since the
+// last one that did: many notifies with nobody asleep cost none, and a
+// sleeper woken once is not woken again while it waits for a core.
+TEST_F(Waits, NotifiesCallTheKernelOnlyForNewSleepers) {
+  wait_board.recheck_ns = 0;
+  const int64_t before = wait_board.wakes.load();
+  for (int32_t i = 0; i < 10000; ++i) notify_waiters();
+  EXPECT_EQ(wait_board.wakes.load(), before);
+  std::atomic<int32_t> flag{0};
+  std::thread sleeper([&] { wait_until([&] { return flag.load(std::memory_order_acquire) != 0; }); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  flag.store(1, std::memory_order_release);
+  for (int32_t i = 0; i < 1000; ++i) notify_waiters();
+  sleeper.join();
+  EXPECT_LE(wait_board.wakes.load(), before + 1);
+}
+
 // A writer that forgets to notify: the sleeper still finds the value when it
 // looks again after the recheck time, and the late wake-up is counted.
 TEST_F(Waits, AMissedNotifyCostsTheRecheckNotAHang) {

@@ -618,7 +618,9 @@ namespace {
 
 // Takes p's tasks until none are left: a forward block reads its rows'
 // right-hand side entries (y = Q^T b on the fly), a backward block writes
-// its rows' solution x = R P^T w into rhs.
+// its rows' solution x = R P^T w into rhs. The blocks' progress flags are
+// read only by the solve's own threads: their waits and notifies take the
+// sweeps' board.
 void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
   const SparseFactors& f = *p.factors;
   const SweepTasks& t = f.tasks;
@@ -630,7 +632,8 @@ void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
     for (int32_t e = t.dep_start[static_cast<size_t>(task)]; e < t.dep_start[static_cast<size_t>(task) + 1]; ++e) {
       const std::atomic<uint8_t>& d = p.done[t.dep[static_cast<size_t>(e)]];
       if (d.load(std::memory_order_acquire) == 0)
-        platform::wait_until([&d] { return d.load(std::memory_order_acquire) != 0; });
+        platform::wait_until([&d] { return d.load(std::memory_order_acquire) != 0; },
+                             platform::WaitChannel::sparse_sweeps);
     }
     const int32_t b = task < nb ? task : task - nb;
     const int32_t first = t.row_first[static_cast<size_t>(b)], last = t.row_first[static_cast<size_t>(b) + 1];
@@ -646,7 +649,7 @@ void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
       }
     }
     p.done[task].store(1, std::memory_order_release);
-    platform::notify_waiters();
+    platform::notify_waiters(platform::WaitChannel::sparse_sweeps);
   }
 }
 
@@ -683,7 +686,8 @@ int fsc_solve_join(FscHandle which, std::span<float> rhs, bool odd, SolveProgres
   for (int32_t task = 0; task < 2 * f->tasks.blocks; ++task) {
     const std::atomic<uint8_t>& d = p.done[task];
     if (d.load(std::memory_order_acquire) == 0)
-      platform::wait_until([&d] { return d.load(std::memory_order_acquire) != 0; });
+      platform::wait_until([&d] { return d.load(std::memory_order_acquire) != 0; },
+                           platform::WaitChannel::sparse_sweeps);
   }
   return UMFPACK_OK;
 }

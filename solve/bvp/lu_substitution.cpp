@@ -24,10 +24,15 @@ constexpr int32_t ownership_rows = 128;
 constexpr int32_t parallel_rows = 1024;
 
 // Waits (spin, then sleep) until a counter another thread of the team
-// advances reaches value; the advancing thread notifies.
+// advances reaches value; the advancing thread notifies (notify below). The
+// counters are the substitution's own: its waits and notifies take a board
+// of their own, so that a block's notify wakes no thread that sleeps for
+// something else.
 void wait_until(const std::atomic<int32_t>& counter, int32_t value) {
-  platform::wait_until([&] { return counter.load(std::memory_order_acquire) >= value; });
+  platform::wait_until([&] { return counter.load(std::memory_order_acquire) >= value; },
+                       platform::WaitChannel::substitution);
 }
+void notify() { platform::notify_waiters(platform::WaitChannel::substitution); }
 
 thread_local LuTeamChoice team_choice;
 
@@ -321,7 +326,7 @@ class Substitution {
     if (owner(0, T) == t) {
       solve_lower(0);
       forward_.blocks.store(1, std::memory_order_release);
-      platform::notify_waiters();
+      notify();
     }
     int32_t mine_last = -1;
     for (int32_t i = 0; i < blocks_; ++i)
@@ -336,7 +341,7 @@ class Substitution {
           subtract_ascending(tile(k + 1, k), first(k + 1), last(k + 1), first(k), last(k));
         solve_lower(k + 1);
         forward_.blocks.store(k + 2, std::memory_order_release);
-        platform::notify_waiters();
+        notify();
         rest = k + 2;
       }
       update(k, rest, blocks_, t, T, true);
@@ -352,7 +357,7 @@ class Substitution {
     if (owner(top, T) == t) {
       solve_upper(top);
       backward_.blocks.store(1, std::memory_order_release);
-      platform::notify_waiters();
+      notify();
     }
     int32_t mine_first = blocks_;
     for (int32_t i = blocks_ - 1; i >= 0; --i)
@@ -367,7 +372,7 @@ class Substitution {
           subtract_descending(tile(k - 1, k), first(k - 1), last(k - 1), first(k), last(k));
         solve_upper(k - 1);
         backward_.blocks.store(top - k + 2, std::memory_order_release);
-        platform::notify_waiters();
+        notify();
         rest = k - 1;
       }
       update(k, 0, rest, t, T, false);
@@ -492,7 +497,7 @@ int32_t LuSharedSolve::team() const { return state_->team; }
 void LuSharedSolve::run(int32_t t) {
   State& st = *state_;
   st.filled.fetch_add(1, std::memory_order_acq_rel);
-  platform::notify_waiters();
+  notify();
   if (t >= st.team || st.n == 0) return;
   wait_until(st.filled, st.fillers);
   float* y = st.y_aligned;
