@@ -322,7 +322,10 @@ TEST(StripTheoryOracle, DISABLED_RadiationUnderWayObeysFlowReversal) {
 // growth). The free hull at Fn 0.3, lambda/L 1.25 (the free-motion check's
 // run) pitches 2.6237, 2.6239, 2.6237, 2.6237 k A on the example's grid, at
 // RAD 2.0, at RAD 6.0 and without a beach. So the domain and the beach are
-// not what lowers the pitch damping under way. The check: the shortest
+// not what lowers the pitch damping under way, nor is the free surface's
+// resolution near the hull (TSTEP 0.05 s: B55 4.094e8 on the example's
+// grid, 4.070e8 with the waterline divided in 80 (NWL), 4.199e8 with the
+// radial steps halved (SCRAD 0.5)). The check: the shortest
 // domain without a beach against the example within 1 % on the diagonal
 // terms and within 1 % of strip theory's coupling U B33 / w_e^2 = 1.1e7 on
 // the couplings (measured 0.4 % and 0.6 %, the outer grid's own change);
