@@ -372,5 +372,77 @@ TEST(StripTheoryOracle, DISABLED_RadiationUnderWayObeysFlowReversal) {
   }
 }
 
+// The radiation under way does not reach back from the edge of the free
+// surface. At Fn 0.3 and w_e = 1.174 rad/s (tau = U w_e / g = 1.13 > 1/4)
+// every wave the forced hull makes at w_e carries its energy, relative to
+// the hull, into a wedge behind it: along the track the two systems of
+// (k U - w_e)^2 = g k, 0.20 L and 1.25 L long, fall back at 12.2 m/s and
+// 2.4 m/s, and no system of this frequency runs forward. Whatever the edge
+// or a reflecting beach sends back cannot reach the hull, so the
+// coefficients under way must not depend on where the free surface ends or
+// on its beach (at rest the same waves spread all round at g / (2 w) =
+// 4.2 m/s and come back from an edge without a beach). Measured (TSTEP
+// 0.1 s, last 8 of 20 periods; the edge in L from midships; A, B in kg,
+// kg/s, kg m^2, kg m^2/s):
+//                               edge  A33     B33     A55     B55     B35     B53
+//   Fn 0.3  RAD 1.0, no beach   1.76  1.174e6 1.495e6 5.561e8 4.112e8 6.376e6 -7.647e6
+//           RAD 1.0             1.76  1.175e6 1.497e6 5.570e8 4.112e8 6.383e6 -7.653e6
+//           RAD 2.0             2.82  1.178e6 1.500e6 5.572e8 4.114e8 6.427e6 -7.681e6
+//           RAD 3.0 (example)   3.96  1.179e6 1.501e6 5.572e8 4.113e8 6.438e6 -7.691e6
+//           RAD 4.5             5.61  1.179e6 1.501e6 5.572e8 4.114e8 6.444e6 -7.684e6
+//           RAD 6.0             6.71  1.179e6 1.501e6 5.572e8 4.114e8 6.441e6 -7.681e6
+//   Fn 0    RAD 3.0 (example)   3.96  1.076e6 1.633e6 3.932e8 6.542e8
+//           RAD 1.0             1.76  1.080e6 1.646e6 3.947e8 6.518e8
+//           RAD 1.0, no beach   1.76  0.727e6 2.165e6 6.282e8 5.913e8
+// On the example's grid BEACH_WIDTH 0, 0.25 and 0.75 in place of 0.5 give
+// B55 4.114e8, 4.113e8, 4.114e8 and B33 1.502e6, 1.501e6, 1.500e6; 12 and
+// 30 periods in place of 20 B55 4.106e8 and 4.122e8 (in the 30 periods'
+// run 4.106e8, 4.113e8, 4.116e8 over periods 4-12, 8-16, 20-28: no slow
+// growth). The free hull at Fn 0.3, lambda/L 1.25 (the free-motion check's
+// run) pitches 2.6237, 2.6239, 2.6237, 2.6237 k A on the example's grid, at
+// RAD 2.0, at RAD 6.0 and without a beach. So the domain and the beach are
+// not what lowers the pitch damping under way, nor is the free surface's
+// resolution near the hull (TSTEP 0.05 s: B55 4.094e8 on the example's
+// grid, 4.070e8 with the waterline divided in 80 (NWL), 4.199e8 with the
+// radial steps halved (SCRAD 0.5)). The check: the shortest
+// domain without a beach against the example within 1 % on the diagonal
+// terms and within 1 % of strip theory's coupling U B33 / w_e^2 = 1.1e7 on
+// the couplings (measured 0.4 % and 0.6 %, the outer grid's own change);
+// a wave come back from the edge moves them by 10 to 60 %, as at rest.
+TEST(StripTheoryOracle, RadiationUnderWayIgnoresTheFreeSurfaceEdge) {
+  namespace fs = std::filesystem;
+  const StripHull hull = wigley_strip_hull(rho, g);
+  const double U = 0.3 * std::sqrt(g * L), k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * U;
+  const double coupling = std::fabs(strip_head_seas(hull, rho, g, k, U).coefficients[2]);
+  std::array<double, 8> q[2];
+  {
+    TempWorkdir wd("strip_theory_oracle_example_edge");
+    mesh_example("wigley");
+    q[0] = forced_radiation(U, we, hull);
+  }
+  {
+    // The example with its free surface ending 1.26 L behind the stern.
+    TempWorkdir wd("strip_theory_oracle_short_edge");
+    const fs::path examples = fs::current_path() / "examples";
+    fs::create_directories(examples / "wigley_short_domain");
+    for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
+      fs::copy_file(e.path(), examples / "wigley_short_domain" / e.path().filename());
+    const fs::path defaults = examples / "wigley_short_domain" / "defaults.inp";
+    std::string text = read_all(defaults);
+    text.insert(text.rfind('/'), "  RAD = 1.0\n");
+    write_file(defaults, text);
+    const fs::path dir = testing::meshed_hull("wigley_short_domain", "", examples, TAVIK_TEST_CACHE,
+                                              TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+    ASSERT_FALSE(dir.empty()) << "meshing the short domain failed";
+    testing::copy_meshed_hull(dir);
+    q[1] = forced_radiation(U, we, hull, "  BEACH_WIDTH = 0.0\n");
+  }
+  print_coefficients("Run at Fn 0.3, the example's free surface", q[0]);
+  print_coefficients("Run at Fn 0.3, RAD 1.0 without a beach", q[1]);
+  for (const int c : {0, 1, 6, 7}) EXPECT_NEAR(q[1][c] / q[0][c], 1.0, 0.01) << "term " << c;
+  for (const int c : {2, 3, 4, 5})
+    EXPECT_LT(std::fabs(q[1][c] - q[0][c]), 0.01 * coupling) << "term " << c;
+}
+
 }  // namespace
 }  // namespace tavik::solve::test
