@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "solve/waves/fft_wave.hpp"
-#include "solve/waves/fft_wave_grid.hpp"
-#include "solve/waves/fft_waves_at_panels.hpp"
-#include "solve/waves/fft_work.hpp"
+#include "solve/waves/airy/fft_wave.hpp"
+#include "solve/waves/airy/fft_wave_grid.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_work.hpp"
 
 namespace tavik {
 namespace {

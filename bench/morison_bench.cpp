@@ -23,7 +23,7 @@
 #include "runtime/units.hpp"
 #include "solve/morison/morison_model.hpp"
 #include "solve/tests/morison_cards.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/datafile/dhs_state.hpp"
 #include "support/results/results_state.hpp"

@@ -28,11 +28,11 @@
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
 #include "runtime/farray.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
 #include "solve/waves/swd/hosm_swd_allocate.hpp"
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
-#include "solve/waves/swd_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {

@@ -33,11 +33,11 @@
 #include "solve/state/output_units.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/steering/propellers.hpp"
-#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
-#include "solve/waves/stream_wave.hpp"
-#include "solve/waves/swd_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {

@@ -14,7 +14,7 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/morison/morison_model.hpp"
-#include "solve/waves/airy_input.hpp"
+#include "solve/waves/airy/airy_input.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 

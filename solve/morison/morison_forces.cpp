@@ -18,8 +18,8 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
-#include "solve/waves/airy_sums.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_sums.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 
 namespace tavik::solve {

@@ -8,7 +8,7 @@
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
-#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
 
 namespace tavik::solve {
 

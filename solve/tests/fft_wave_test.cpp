@@ -4,7 +4,7 @@
 // theory's closed forms (Dean and Dalrymple, ch. 3-4) summed in double,
 // direct double sums of the inverse transform, and Parseval's identity.
 
-#include "solve/waves/fft_wave.hpp"
+#include "solve/waves/airy/fft_wave.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/waves/fft_wave_grid.hpp"
-#include "solve/waves/fft_work.hpp"
+#include "solve/waves/airy/fft_wave_grid.hpp"
+#include "solve/waves/airy/fft_work.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {
@@ -266,7 +266,7 @@ TEST(FftWave, TimeUpdateIsPeriodicAndTheRampRises) {
 }  // namespace
 }  // namespace tavik::waves
 
-#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 
 #include <utility>

@@ -25,7 +25,7 @@
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
 #include "solve/tests/morison_cards.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/toolkit/tests/toolkit_test_support.hpp"
 #include "testing/test_support.hpp"

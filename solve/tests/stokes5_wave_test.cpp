@@ -9,7 +9,7 @@
 // - the kinematics of a potential flow: u = d(phi)/dx, w = d(phi)/dz,
 //   d(phi)/dt and the acceleration du/dt by central differences.
 
-#include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/stokes/stokes5_wave.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/stokes5_newton.hpp"
-#include "solve/waves/stokes5_setup.hpp"
+#include "solve/waves/stokes/stokes5_newton.hpp"
+#include "solve/waves/stokes/stokes5_setup.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 

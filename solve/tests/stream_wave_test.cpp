@@ -6,7 +6,7 @@
 // w = 0 at the bed; a file written and read back gives the same wave at any
 // reference length.
 
-#include "solve/waves/stream_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "solve/waves/incident_wave.hpp"
 
-#include "solve/waves/airy_wave.hpp"
-#include "solve/waves/component_waves.hpp"
-#include "solve/waves/constant_frequency_wave.hpp"
-#include "solve/waves/extreme_wave.hpp"
-#include "solve/waves/stokes3_wave.hpp"
-#include "solve/waves/stokes5_wave.hpp"
-#include "solve/waves/stream_wave.hpp"
-#include "solve/waves/fft_wave.hpp"
-#include "solve/waves/swd_wave.hpp"
-#include "solve/waves/hosm_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/component_waves.hpp"
+#include "solve/waves/airy/constant_frequency_wave.hpp"
+#include "solve/waves/extreme/extreme_wave.hpp"
+#include "solve/waves/stokes/stokes3_wave.hpp"
+#include "solve/waves/stokes/stokes5_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
+#include "solve/waves/airy/fft_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
+#include "solve/waves/fields/hosm_wave.hpp"
 
 namespace tavik::waves {
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/threads.hpp"
-#include "solve/waves/airy_wave.hpp"
-#include "solve/waves/component_waves.hpp"
-#include "solve/waves/constant_frequency_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/component_waves.hpp"
+#include "solve/waves/airy/constant_frequency_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/stokes5_wave.hpp"
-#include "solve/waves/swd_wave.hpp"
+#include "solve/waves/stokes/stokes5_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
