@@ -94,7 +94,7 @@ IWAVE_REC sea(int32_t components) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  rec.kind = components > 0 ? 3 : 0;  // no components: calm water, the loads without the wave model
+  tavik::waves::select_wave_model(rec, components > 0 ? 3 : 0);  // no components: calm water, the loads without the wave model
   return rec;
 }
 

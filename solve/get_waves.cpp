@@ -205,7 +205,7 @@ FftWaveInput fft_input(const input::TavikInp& inp, const solve::RunState& run) {
 // The record of kinds 1 to 10: counts and the four result arrays, zero.
 void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   solve::IWAVE_REC& rec = run.iwave_rec;
-  rec.kind = inp.IWAVE_MODEL;
+  select_wave_model(rec, inp.IWAVE_MODEL);
   rec.nrow_pan = solve::solver_dims.nunk;
   rec.ncoll_half = solve::sizing_counts.ntot;
   rec.n_outpt = solve::offbody_dims.nout;
@@ -288,7 +288,7 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     support::error_stop();
   }
   if (kind == 0) {
-    run.iwave_rec.kind = 0;
+    select_wave_model(run.iwave_rec, 0);
     return;
   }
   if (kind == 1 || kind == 3 || kind == -3 || kind == 4 || kind == 5 || kind == -5)

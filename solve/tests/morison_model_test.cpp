@@ -103,7 +103,7 @@ IWAVE_REC short_crested_sea(int32_t ncomp, float t) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  rec.kind = 3;
+  tavik::waves::select_wave_model(rec, 3);
   iwave_update(t, rec);
   return rec;
 }
@@ -233,7 +233,7 @@ IWAVE_REC airy_wave(double A) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  rec.kind = 3;
+  tavik::waves::select_wave_model(rec, 3);
   return rec;
 }
 

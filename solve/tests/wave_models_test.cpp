@@ -51,7 +51,7 @@ void depth(float h, bool wave_z = false) {
 
 solve::IWAVE_REC rec_of(int32_t kind) {
   solve::IWAVE_REC r;
-  r.kind = kind;
+  waves::select_wave_model(r, kind);
   return r;
 }
 

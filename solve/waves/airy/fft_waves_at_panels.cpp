@@ -15,7 +15,6 @@
 namespace tavik::waves {
 namespace {
 
-constexpr int32_t fft_kind = 10;
 
 // Sample i of the K sources src[k] (64-byte aligned, ns samples) to
 // base[i * row + place[k]] for every sample: four sources by four samples
@@ -205,7 +204,7 @@ void keep_point(float x, float y, float z, float* row, int32_t stride) {
 }  // namespace
 
 void IWAVE_AT_PANS_INIT(const PanelWaveInputs& in, const solve::IWAVE_REC& rec) {
-  if (rec.kind != fft_kind) return;
+  if (!rec.model->synthesised_sea()) return;
   int32_t offset = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) {
     const int32_t kind_of_sheet = (*in.KP)(s);
@@ -224,7 +223,7 @@ void IWAVE_AT_PANS_INIT(const PanelWaveInputs& in, const solve::IWAVE_REC& rec) 
 }
 
 void iwave_at_pans_fft(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
-  if (rec.kind == 0) return;
+  if (iwave_calm(rec)) return;
   inc_update_fft(in.t);
   iwave_ramp(in.ISMOOTH, in.t, in.ramp_duration, rec);
   if (fft_wave_state.step_k < 2) return;  // no grid
@@ -273,7 +272,7 @@ void fft_wave_locate_points(int32_t NWEL, const rt::FArray<float, 1>& XWEL,
 void fft_wave_elev_at_points(float t, int32_t ISMOOTH, float ramp_duration, int32_t NWEL,
                              int32_t NREL, const solve::IWAVE_REC& rec,
                              rt::FArray<float, 1>& elevations) {
-  if (rec.kind != fft_kind) return;
+  if (!rec.model->synthesised_sea()) return;
   inc_update_fft(t);
   inc_ramp_fft(ISMOOTH, t, ramp_duration);
   elevations(1) = inc_elevation_ref_fft();
