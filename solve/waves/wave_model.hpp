@@ -79,8 +79,8 @@ class WaveModel {
   virtual void vel_acc(const float /*point*/[3], float /*t*/, float /*vel*/[3],
                        float /*acc*/[3]) const {}
   // eta, vel and acc come zeroed.
-  virtual void elev_vel_acc(const float /*point*/[3], float /*t*/, float& /*eta*/,
-                            float /*vel*/[3], float /*acc*/[3]) const {}
+  virtual void elev_vel_acc(const float /*point*/[3], float /*t*/, float& /*eta*/, float /*vel*/[3],
+                            float /*acc*/[3]) const {}
   // d(u, v, w)/dz where gives_velocity_dz().
   virtual void velocity_dz(float /*dvel_dz*/[3], const float /*point*/[3], float /*t*/) const {}
 

@@ -30,9 +30,7 @@ class ExtremeWave final : public WaveFamily<ExtremeWave> {
   void dphidt_velocity(const float point[3], float, float& dphidt, float vel[3]) const override {
     inc_dphidt_velocity_xtr(point, dphidt, vel);
   }
-  float dynfs_term(const float point[3], float) const override {
-    return inc_dynfs_term_xtr(point);
-  }
+  float dynfs_term(const float point[3], float) const override { return inc_dynfs_term_xtr(point); }
   void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
     separate_vel_acc(point, t, vel, acc);
   }

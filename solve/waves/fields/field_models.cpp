@@ -51,8 +51,8 @@ class HosmField final : public WaveFamily<HosmField> {
 // the field's periodic domain along the file's axes (a field of free
 // components, which has none, at the earth origin).
 float wave_field_bernoulli(const WaveModel& field, const SwdWaveModel& m, float t) {
-  const SurfaceSpan along{{m.surface_axis[0], m.surface_axis[1]}, m.surface_length[0],
-                          m.surface_points[0]};
+  const SurfaceSpan along{
+      {m.surface_axis[0], m.surface_axis[1]}, m.surface_length[0], m.surface_points[0]};
   return surface_bernoulli_mean(field, along, m.surface_points[1], m.surface_length[1], t);
 }
 
@@ -85,9 +85,7 @@ class SwdField final : public WaveFamily<SwdField> {
   void dphidt_velocity(const float point[3], float, float& dphidt, float vel[3]) const override {
     inc_dphidt_velocity_swd(point, dphidt, vel);
   }
-  float dynfs_term(const float point[3], float) const override {
-    return inc_dynfs_term_swd(point);
-  }
+  float dynfs_term(const float point[3], float) const override { return inc_dynfs_term_swd(point); }
   void vel_acc(const float point[3], float, float vel[3], float acc[3]) const override {
     inc_vel_acc_swd(point, vel, acc);
   }

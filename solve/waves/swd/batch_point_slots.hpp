@@ -33,9 +33,7 @@ class BatchPointSlots : public Base {
   float pressure(float x, float y, float z) const override {
     return one(&SwdBatch::pressure, x, y, z);
   }
-  float elevation(float x, float y) const override {
-    return one(&SwdBatch::elevation, x, y, 0.0f);
-  }
+  float elevation(float x, float y) const override { return one(&SwdBatch::elevation, x, y, 0.0f); }
   float elevation_dt(float x, float y) const override {
     return one(&SwdBatch::elevation_dt, x, y, 0.0f);
   }
