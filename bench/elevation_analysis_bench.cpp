@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 #include "solve/waves/wave_elevation.hpp"
 
 namespace {

@@ -20,10 +20,10 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/f2t/lf_cosine_sum.hpp"
-#include "solve/waves/airy_wave.hpp"
-#include "solve/waves/fft_wave_grid.hpp"
-#include "solve/waves/fft_work.hpp"
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/fft_wave_grid.hpp"
+#include "solve/waves/airy/fft_work.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 
 namespace {
 

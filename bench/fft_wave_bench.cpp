@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "solve/waves/fft_wave.hpp"
-#include "solve/waves/fft_wave_grid.hpp"
-#include "solve/waves/fft_waves_at_panels.hpp"
-#include "solve/waves/fft_work.hpp"
+#include "solve/waves/airy/fft_wave.hpp"
+#include "solve/waves/airy/fft_wave_grid.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_work.hpp"
 
 namespace tavik {
 namespace {
@@ -67,7 +67,7 @@ struct FreeSurface {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
     for (int32_t p = 1; p <= n; ++p) xyz(1, p) = u(rng), xyz(2, p) = u(rng), xyz(3, p) = 0.0f;
-    rec.kind = 10, rec.nrow_pan = n, rec.ncoll_half = n;
+    tavik::waves::select_wave_model(rec, 10), rec.nrow_pan = n, rec.ncoll_half = n;
     rec.pan_eta.allocate(n), rec.pan_grad.allocate(2, n), rec.row_dphidt.allocate(n);
     rec.row_vel.allocate(3, n);
     in.nunk = in.ntot = n, in.nsheet = 1, in.KP = &KP, in.NP = &NP, in.indom = &indom;

@@ -32,15 +32,15 @@
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
-#include "solve/waves/airy_wave.hpp"
-#include "solve/waves/constant_frequency_wave.hpp"
-#include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/constant_frequency_wave.hpp"
+#include "solve/waves/extreme/extreme_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
-#include "solve/waves/stokes3_wave.hpp"
-#include "solve/waves/stokes5_wave.hpp"
-#include "solve/waves/stream_solution.hpp"
-#include "solve/waves/stream_wave.hpp"
+#include "solve/waves/stokes/stokes3_wave.hpp"
+#include "solve/waves/stokes/stokes5_wave.hpp"
+#include "solve/waves/stream/stream_solution.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {
@@ -75,7 +75,7 @@ struct Model {
       xyz(1, p) = 0.001f * (p % 1000), xyz(2, p) = 0.002f * (p / 1000),
              xyz(3, p) = -0.0001f * (p % 97);
     }
-    rec.kind = 3, rec.nrow_pan = N, rec.ncoll_half = N;
+    tavik::waves::select_wave_model(rec, 3), rec.nrow_pan = N, rec.ncoll_half = N;
     rec.pan_eta.allocate(N), rec.pan_grad.allocate(2, N), rec.row_dphidt.allocate(N),
         rec.row_vel.allocate(3, N);
   }
@@ -115,7 +115,7 @@ void BM_IwaveAtPansKind5(benchmark::State& state) {
   d.c = waves::stokes5_phase_speed();
   d.omega = d.c * d.k;
   Model m(N);
-  m.rec.kind = 5;
+  tavik::waves::select_wave_model(m.rec, 5);
   platform::set_loop_threads(threads);
   const waves::PanelWaveInputs in = m.inputs(threads);
   for (auto _ : state) {
@@ -141,7 +141,7 @@ void BM_IwaveAtPansKind7(benchmark::State& state) {
   const int32_t threads = static_cast<int32_t>(state.range(2));
   set_up_stream(order);
   Model m(N);
-  m.rec.kind = 7;
+  tavik::waves::select_wave_model(m.rec, 7);
   platform::set_loop_threads(threads);
   const waves::PanelWaveInputs in = m.inputs(threads);
   for (auto _ : state) {
@@ -204,7 +204,7 @@ void at_pans(benchmark::State& state, int32_t kind, int32_t n) {
   const int32_t N = static_cast<int32_t>(state.range(0));
   const int32_t threads = static_cast<int32_t>(state.range(2));
   Model m(N);
-  m.rec.kind = kind;
+  tavik::waves::select_wave_model(m.rec, kind);
   platform::set_loop_threads(threads);
   waves::PanelWaveInputs in = m.inputs(threads);
   in.t = kind == 6 ? 0.5f : 1.5f;

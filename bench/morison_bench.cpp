@@ -23,7 +23,7 @@
 #include "runtime/units.hpp"
 #include "solve/morison/morison_model.hpp"
 #include "solve/tests/morison_cards.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/datafile/dhs_state.hpp"
 #include "support/results/results_state.hpp"
@@ -94,7 +94,7 @@ IWAVE_REC sea(int32_t components) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  rec.kind = components > 0 ? 3 : 0;  // no components: calm water, the loads without the wave model
+  tavik::waves::select_wave_model(rec, components > 0 ? 3 : 0);  // no components: calm water, the loads without the wave model
   return rec;
 }
 

@@ -28,11 +28,11 @@
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
 #include "runtime/farray.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
 #include "solve/waves/swd/hosm_swd_allocate.hpp"
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
-#include "solve/waves/swd_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {
@@ -406,7 +406,7 @@ struct PanelModel {
       indom(e) = 1;
       xyz(1, e) = p.x[e - 1], xyz(2, e) = p.y[e - 1], xyz(3, e) = p.z[e - 1];
     }
-    rec.kind = kind, rec.nrow_pan = N, rec.ncoll_half = N;
+    tavik::waves::select_wave_model(rec, kind), rec.nrow_pan = N, rec.ncoll_half = N;
     rec.pan_eta.allocate(N), rec.pan_grad.allocate(2, N), rec.row_dphidt.allocate(N),
         rec.row_vel.allocate(3, N);
   }

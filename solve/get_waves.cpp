@@ -9,17 +9,17 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/waves/airy_check.hpp"
-#include "solve/waves/stokes5_setup.hpp"
-#include "solve/waves/stream_wave.hpp"
-#include "solve/waves/component_waves.hpp"
-#include "solve/waves/constant_frequency_input.hpp"
-#include "solve/waves/extreme_wave.hpp"
-#include "solve/waves/stokes3_wave.hpp"
-#include "solve/waves/fft_wave.hpp"
-#include "solve/waves/fft_wave_setup.hpp"
-#include "solve/waves/swd_wave.hpp"
-#include "solve/waves/hosm_wave.hpp"
+#include "solve/waves/check/airy_check.hpp"
+#include "solve/waves/stokes/stokes5_setup.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
+#include "solve/waves/airy/component_waves.hpp"
+#include "solve/waves/airy/constant_frequency_input.hpp"
+#include "solve/waves/extreme/extreme_wave.hpp"
+#include "solve/waves/stokes/stokes3_wave.hpp"
+#include "solve/waves/airy/fft_wave.hpp"
+#include "solve/waves/airy/fft_wave_setup.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
+#include "solve/waves/fields/hosm_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -205,7 +205,7 @@ FftWaveInput fft_input(const input::TavikInp& inp, const solve::RunState& run) {
 // The record of kinds 1 to 10: counts and the four result arrays, zero.
 void fill_record(const input::TavikInp& inp, solve::RunState& run) {
   solve::IWAVE_REC& rec = run.iwave_rec;
-  rec.kind = inp.IWAVE_MODEL;
+  select_wave_model(rec, inp.IWAVE_MODEL);
   rec.nrow_pan = solve::solver_dims.nunk;
   rec.ncoll_half = solve::sizing_counts.ntot;
   rec.n_outpt = solve::offbody_dims.nout;
@@ -288,7 +288,7 @@ void GET_WAVES(const input::TavikInp& inp, solve::RunState& run) {
     support::error_stop();
   }
   if (kind == 0) {
-    run.iwave_rec.kind = 0;
+    select_wave_model(run.iwave_rec, 0);
     return;
   }
   if (kind == 1 || kind == 3 || kind == -3 || kind == 4 || kind == 5 || kind == -5)

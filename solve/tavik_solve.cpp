@@ -61,8 +61,8 @@
 #include "solve/state/physical_bounds.hpp"
 #include "solve/steering/regulation.hpp"
 #include "solve/steering/steering.hpp"
-#include "solve/waves/fft_wave.hpp"
-#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_wave.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/namelist_components.hpp"
 #include "solve/waves/waves_at_panels.hpp"
@@ -198,7 +198,7 @@ void read_input(RunState& run) {
   inp.ANIMTYPE = rt::fixed(run.animation_type, 3);
   input::read_input_solve(run.units.input, run.units.debug, inp, run.mass_properties, run.morison_lt_only);
   run.animation_type = inp.ANIMTYPE;
-  run.iwave_rec.kind = inp.IWAVE_MODEL;
+  waves::select_wave_model(run.iwave_rec, inp.IWAVE_MODEL);
   // The start time of the wind-turbine program's simulation, for its wave
   // components: the last line of its position file, 0 without it.
   run.rotavo_start_time = 0.0f;
@@ -643,7 +643,7 @@ void inertia_force(RunState& run, int32_t level) {
 // The FFT wave's elevations at the frame origin and the output points of
 // the step, for the output.
 void fft_point_elevations(const input::TavikInp& inp, RunState& run) {
-  if (run.iwave_rec.kind != 10) return;
+  if (!run.iwave_rec.model->synthesised_sea()) return;
   waves::fft_wave_elev_at_points(run.time, inp.ISMOOTH, run.ramp_time, inp.NWEL, inp.NREL, run.iwave_rec,
                                  run.point_wave_elevations);
 }
@@ -651,7 +651,7 @@ void fft_point_elevations(const input::TavikInp& inp, RunState& run) {
 void initial_state(RunState& run) {
   input::TavikInp& inp = *run.inp;
   // The FFT wave's point histories, in a restarted run as well.
-  if (run.iwave_rec.kind == 10)
+  if (run.iwave_rec.model->synthesised_sea())
     waves::fft_wave_locate_points(inp.NWEL, inp.XWEL, inp.YWEL, inp.NREL, inp.XREL, inp.YREL, inp.ZREL);
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run);
@@ -751,7 +751,7 @@ void motion_trace(RunState& run) {
 // frame's path SPEEDX t, a body-exact run's where the body of the pass is.
 void incident_wave(RunState& run) {
   const input::TavikInp& inp = *run.inp;
-  if (run.iwave_rec.kind == 10) {
+  if (run.iwave_rec.model->synthesised_sea()) {
     waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, 4), run.iwave_rec);
   } else {
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);

@@ -33,11 +33,11 @@
 #include "solve/state/output_units.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/steering/propellers.hpp"
-#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
-#include "solve/waves/stream_wave.hpp"
-#include "solve/waves/swd_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -141,11 +141,10 @@ bool incident_on(const input::TavikInp& inp, const RunState& run) {
 // vertical derivative of the incident velocity from the wave model: the
 // stream-function wave (kind 7) and the SWD field (kind 9) give it.
 void need_velocity_derivative_kind(const RunState& run) {
-  const int32_t kind = run.iwave_rec.kind;
-  if (kind != 7 && kind != 9)
+  if (!run.iwave_rec.model->gives_velocity_dz())
     support::stop_not_provided(
         listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind " +
-                          std::to_string(kind));
+                          std::to_string(run.iwave_rec.kind));
 }
 
 // The current yaw angle of the body [rad].
@@ -178,7 +177,7 @@ std::array<float, 3> displaced_velocity(const RunState& run, int64_t i, bool mir
 // its model (the extreme wave, the stream-function wave, the HOSM and SWD
 // fields).
 bool model_velocity_off_level(const IWAVE_REC& rec) {
-  return rec.kind >= 6 && rec.kind <= 9;
+  return rec.model->velocity_off_level();
 }
 
 // (u, v) of a velocity turned through the angle a into the axes yawed by a.
@@ -558,14 +557,8 @@ VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run,
   if (!incident_on(inp, run)) return a;
   float p[3], r[3] = {0, 0, 0};
   earth_position(run, i, mirror, 4, p);
-  if (run.iwave_rec.kind == 7) {
-    waves::inc_velocity_dz_stream(r, p, run.time);
-    r[2] = waves::inc_dwdz_stream(p, run.time);
-  } else if (run.iwave_rec.kind == 9) {
-    waves::inc_velocity_dz_swd(r, p);
-  } else {
-    return a;
-  }
+  if (!run.iwave_rec.model->gives_velocity_dz()) return a;
+  waves::iwave_velocity_dz(r, p, run.time, run.iwave_rec);
   if (inp.ILIN > 0) turn(r[0], r[1], current_yaw());
   a.x = r[0], a.y = r[1], a.z = r[2];
   return a;
@@ -578,8 +571,7 @@ float incident_vertical_acceleration(const input::TavikInp& inp, const RunState&
   if (!incident_on(inp, run)) return 0.0f;
   float p[3], acc[3] = {0, 0, 0};
   earth_position(run, i, mirror, 4, p);
-  if (run.iwave_rec.kind == 7) waves::inc_acceleration_stream(acc, p, run.time);
-  else if (run.iwave_rec.kind == 9) waves::inc_acceleration_swd(acc, p);
+  if (run.iwave_rec.model->gives_velocity_dz()) waves::iwave_acceleration(acc, p, run.time, run.iwave_rec);
   return acc[2];
 }
 
@@ -998,7 +990,7 @@ std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunS
     return q;
   }
   const IWAVE_REC& rec = run.iwave_rec;
-  if (rec.kind >= 10) return q;  // the FFT wave gives no velocity on the displaced surface
+  if (rec.model->synthesised_sea()) return q;  // the FFT wave gives no velocity on the displaced surface
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   return {rec.row_vel(1, r), rec.row_vel(2, r), rec.row_vel(3, r)};
 }
@@ -1052,7 +1044,7 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, i
                               int64_t i, bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
-  if (on_surface && (rec.kind < 5 || rec.kind > 9)) return 0.0f;
+  if (on_surface && !rec.model->surface_residual()) return 0.0f;
   const bool half = solver_dims.isym == 1;
   const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i),
               za = half ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
@@ -2430,7 +2422,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
 
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.
-  if (run.iwave_rec.kind == 10) {
+  if (run.iwave_rec.model->synthesised_sea()) {
     waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, 3);
     at_start.position = &solver_panel_arrays.coll_xyz;
     waves::fft_wave_at_start(at_start, run.iwave_rec);

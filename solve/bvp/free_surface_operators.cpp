@@ -63,10 +63,8 @@ std::string panel_name(const geometry::PANEL_ARRAYS& pa, int64_t P) {
   return "panel " + std::to_string(P);
 }
 
-// Whether the wave model has components. Stand-in until the wave dispatch
-// provides it: this build's only wave is calm water (kind 0), so any other
-// kind counts as present.
-bool iwave_present(const IWAVE_REC& iwave_rec) { return iwave_rec.kind != 0; }
+// Whether the run has a wave model (any but calm water).
+bool iwave_present(const IWAVE_REC& iwave_rec) { return !waves::iwave_calm(iwave_rec); }
 
 [[noreturn]] void sparse_status_stop(int32_t listing, int status) {
   (void)rt::write_list(listing, "MKL_DSS Solver returned error code ", static_cast<int32_t>(status));

@@ -27,7 +27,7 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/f2t/lf_cosine_sum.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "support/run/banner.hpp"
 #include "support/run/exit_program.hpp"
 

@@ -14,7 +14,7 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/morison/morison_model.hpp"
-#include "solve/waves/airy_input.hpp"
+#include "solve/waves/airy/airy_input.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -72,7 +72,7 @@ void read_waves(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
     a.taper_ratio = inp.R_TUKEY_WINDOW, a.zero_fill = inp.N_ZEROPADDING;
     a.t0 = t_s;
     waves::get_waves_airy(a);
-    iwave_rec.kind = 3;
+    waves::select_wave_model(iwave_rec, 3);
     return;
   }
   F2tWaveInput w;

@@ -73,7 +73,7 @@ void morison_only_loop(int32_t out, int32_t result_unit, const input::TavikInp& 
   const auto& sc = input::solver_input_scalars;
   const float g = inp.GRAV, L = inp.ALENGTH, rho = inp.DENSITY;
   const float to_tau = std::sqrt(g / L), v_scale = std::sqrt(g * L);
-  const int32_t calm = iwave_rec.kind == 0 ? -1 : 0;
+  const int32_t calm = waves::iwave_calm(iwave_rec) ? -1 : 0;
   solve::MORISON_DATA& mor = solve::morison_data;
   for (int32_t i = m.iprescribe_start; i <= m.iprescribe_end; ++i) {
     const float tau = m.tmot(i) * to_tau;

@@ -15,7 +15,7 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/state/physical_bounds.hpp"
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/run_outputs.hpp"
 

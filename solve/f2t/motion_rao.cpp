@@ -15,7 +15,7 @@
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/f2t/f2t_motions.hpp"
 #include "solve/f2t/f2t_state.hpp"
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 

@@ -25,8 +25,8 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/f2t/radiation_spectrum.hpp"
-#include "solve/waves/fft_work.hpp"
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/fft_work.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::f2t {

@@ -18,8 +18,8 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
-#include "solve/waves/airy_sums.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_sums.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 
 namespace tavik::solve {
@@ -659,7 +659,7 @@ void evaluate(const Evaluation& ev) {
   const bool move_nodes = ev.nonlinear || ev.m.SPEEDX > 0 || ev.m.SPEEDY > 0;
   const int32_t ne = mor.mor_nelem;
   const int32_t blocks = (ne + block_size - 1) / block_size;
-  const bool batch = ev.rec.kind == 3 && waves::airy_short_list();
+  const bool batch = ev.rec.model->airy_point_sums();
   const bool wide = wide_lanes();
   const int32_t items = mor.PAE_NELEM + mor.ANC_NELEM + mor.TLP_NELEM;
   const int32_t work = blocks + (items + block_size - 1) / block_size;  // in blocks of eight

@@ -47,7 +47,7 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
     const float x = inp.XREL(i), y = inp.YREL(i), z = inp.ZREL(i);
     float X = 0, Y = 0;
     earth_position(inp, run, it, x, y, X, Y);
-    r.zeta0 = run.iwave_rec.kind == 10 ? run.point_wave_elevations(1 + std::max(inp.NWEL, 0) + i)
+    r.zeta0 = run.iwave_rec.model->synthesised_sea() ? run.point_wave_elevations(1 + std::max(inp.NWEL, 0) + i)
                                        : incident_elevation(inp, run, X, Y);
     r.zeta = r.zeta0 + kept_disturbance_elevation(point_nodes.rel_node(i));
     for (int32_t j = 1; j <= ndof; ++j) {
@@ -69,7 +69,7 @@ std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, co
     float X = 0, Y = 0;
     earth_position(inp, run, it, x, y, X, Y);
     ElevationPoint& e = out[static_cast<size_t>(i - 1)];
-    e.e1 = run.iwave_rec.kind == 10 ? run.point_wave_elevations(1 + i) : incident_elevation(inp, run, X, Y);
+    e.e1 = run.iwave_rec.model->synthesised_sea() ? run.point_wave_elevations(1 + i) : incident_elevation(inp, run, X, Y);
     e.e2 = e.e1 + kept_disturbance_elevation(point_nodes.wel_node(i));
   }
   return out;

@@ -68,7 +68,7 @@ void write_series_line(int32_t unit, int32_t listing, float t, const std::vector
 float reference_elevation(const input::TavikInp& inp, const RunState& run, int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   if (inp.MODE >= 1) return s.SDIS(it, inp.MODE);
-  if (run.iwave_rec.kind == 10) return run.point_wave_elevations(1);
+  if (run.iwave_rec.model->synthesised_sea()) return run.point_wave_elevations(1);
   // A body-exact run refers the wave to its displaced origin.
   const bool exact = inp.ILIN == 3;
   const float x = run.x0ssg[static_cast<size_t>(it)] + (exact ? s.SDIS(it, 1) : 0.0f);

@@ -8,7 +8,7 @@
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
-#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
 
 namespace tavik::solve {
 
@@ -66,7 +66,7 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run, int32_
   const bool half = solver_dims.isym == 1;
   const size_t lvl = static_cast<size_t>(it);
   const float t = run.time;
-  const bool fft = run.iwave_rec.kind == 10;
+  const bool fft = run.iwave_rec.model->synthesised_sea();
   const float c = inp.ILIN == 0 ? inp.SPEEDX * s.sdis_integral_hist(it, 6) : 0.0f;
   f.q = {inp.REFSPEEDX * t - run.x0ssg[lvl], inp.REFSPEEDY * t - run.y0ssg[lvl] - c, 0.0f};
 

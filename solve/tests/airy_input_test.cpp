@@ -5,7 +5,7 @@
 // unit conversions done by hand (radians, rad/s, deep-water k = w^2/g) and
 // the dispersion relation w^2 = k tanh(kh) of the solver's units.
 
-#include "solve/waves/airy_input.hpp"
+#include "solve/waves/airy/airy_input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
-#include "solve/waves/airy_check.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/check/airy_check.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/namelist_components.hpp"
 #include "testing/test_support.hpp"
 

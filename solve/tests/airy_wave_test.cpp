@@ -5,7 +5,7 @@
 // the computed fields satisfy the field equations by central differences;
 // components superpose; a point moving at the phase speed sees one elevation.
 
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 
 #include <gtest/gtest.h>
 

@@ -32,13 +32,13 @@
 #include "solve/output/output_files.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
-#include "solve/waves/airy_wave.hpp"
-#include "solve/waves/component_waves.hpp"
-#include "solve/waves/extreme_wave.hpp"
-#include "solve/waves/hosm_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/component_waves.hpp"
+#include "solve/waves/extreme/extreme_wave.hpp"
+#include "solve/waves/fields/hosm_wave.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/stream_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 
@@ -461,7 +461,7 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   }
   waves::airy_set_coefficients();
   IWAVE_REC& rec = run.iwave_rec;
-  rec.kind = 3, rec.nrow_pan = 2 * ntot, rec.ncoll_half = ntot;
+  tavik::waves::select_wave_model(rec, 3), rec.nrow_pan = 2 * ntot, rec.ncoll_half = ntot;
   rec.pan_eta.resize_fill(0.0f, 2 * ntot);
   rec.pan_grad.resize_fill(0.0f, 2, 2 * ntot);
   rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
@@ -480,7 +480,7 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   ci.NOMEGA = 2, ci.beta = &b1, ci.amp = &a1, ci.omega = &w1, ci.omega_e = &we1, ci.phase = &e1;
   ci.wave_k = &k1;
   waves::get_waves_incpl(ci);
-  rec.kind = 1;
+  tavik::waves::select_wave_model(rec, 1);
   rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f), rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
   waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), rec);
@@ -538,7 +538,7 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
   }
   waves::get_waves_xtr(0.3f, "x.bin", 74, 6, 1.0f, 1.0f);
   IWAVE_REC& rec = run.iwave_rec;
-  rec.kind = 6, rec.nrow_pan = ntot, rec.ncoll_half = ntot;
+  tavik::waves::select_wave_model(rec, 6), rec.nrow_pan = ntot, rec.ncoll_half = ntot;
   rec.pan_eta.resize_fill(0.0f, ntot);
   run.time = 0.4f;
   waves::iwave_update(run.time, rec);
@@ -580,7 +580,7 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
   in.GRAV = 1.0f, in.ALENGTH = 1.0f;
   waves::get_waves_hosm(in);
   IWAVE_REC& rec = run.iwave_rec;
-  rec.kind = 8, rec.nrow_pan = ntot, rec.ncoll_half = ntot;
+  tavik::waves::select_wave_model(rec, 8), rec.nrow_pan = ntot, rec.ncoll_half = ntot;
   rec.pan_eta.resize_fill(0.0f, ntot);
   run.time = 0.4f;
   waves::iwave_update(run.time, rec);
@@ -1554,7 +1554,7 @@ void stream_wave_record(RunState& run, int32_t ntot, bool half, float psi) {
   waves::inc_ramp_stream(0, 0.0f, 1.0f);
   IWAVE_REC& rec = run.iwave_rec;
   rec = IWAVE_REC{};
-  rec.kind = 7, rec.ncoll_half = ntot, rec.nrow_pan = half ? 2 * ntot : ntot;
+  tavik::waves::select_wave_model(rec, 7), rec.ncoll_half = ntot, rec.nrow_pan = half ? 2 * ntot : ntot;
   rec.pan_eta.resize_fill(0.0f, rec.nrow_pan);
   rec.pan_grad.allocate(2, rec.nrow_pan);
   rec.row_vel.allocate(3, rec.nrow_pan);
@@ -1746,7 +1746,7 @@ TEST_F(StepFixture, FormsWithoutTheModelsTermsStop) {
                    "not provided by this build."}}) {
     SCOPED_TRACE(c.line);
     CapturedUnit listing{6, "forms.LIS"};
-    run.iwave_rec.kind = c.kind, inp.ILIN_SURF = c.ILIN_SURF;
+    tavik::waves::select_wave_model(run.iwave_rec, c.kind), inp.ILIN_SURF = c.ILIN_SURF;
     EXPECT_EQ(stop_status([&] { KINFSC(inp, run); }), support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
     if (c.ILIN_SURF == 6) {

@@ -29,7 +29,7 @@
 #include "solve/f2t/f2t_pressures.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 

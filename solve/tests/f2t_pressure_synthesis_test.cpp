@@ -27,8 +27,8 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/f2t/radiation_spectrum.hpp"
-#include "solve/waves/fft_wave_grid.hpp"
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/fft_wave_grid.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 

@@ -3,7 +3,7 @@
 // the coarse step 0.05/(2 pi) Hz, the Nyquist extension to 1/(2 dt) and the
 // smallest power of two holding the points from frequency 0.
 
-#include "solve/waves/fft_wave_grid.hpp"
+#include "solve/waves/airy/fft_wave_grid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
-#include "solve/waves/fft_components.hpp"
-#include "solve/waves/fft_work.hpp"
+#include "solve/waves/airy/fft_components.hpp"
+#include "solve/waves/airy/fft_work.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {
@@ -434,7 +434,7 @@ TEST(FftComponents, ListChecksAndDistinctFrequencies) {
 }  // namespace
 }  // namespace tavik::waves
 
-#include "solve/waves/fft_wave_setup.hpp"
+#include "solve/waves/airy/fft_wave_setup.hpp"
 
 namespace tavik::waves {
 namespace {

@@ -4,7 +4,7 @@
 // theory's closed forms (Dean and Dalrymple, ch. 3-4) summed in double,
 // direct double sums of the inverse transform, and Parseval's identity.
 
-#include "solve/waves/fft_wave.hpp"
+#include "solve/waves/airy/fft_wave.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/waves/fft_wave_grid.hpp"
-#include "solve/waves/fft_work.hpp"
+#include "solve/waves/airy/fft_wave_grid.hpp"
+#include "solve/waves/airy/fft_work.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {
@@ -266,7 +266,7 @@ TEST(FftWave, TimeUpdateIsPeriodicAndTheRampRises) {
 }  // namespace
 }  // namespace tavik::waves
 
-#include "solve/waves/fft_waves_at_panels.hpp"
+#include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 
 #include <utility>
@@ -290,7 +290,7 @@ TEST(FftWaveAtPanels, EntriesMirrorsAndSwitchedOffEntries) {
     xyz(1, p) = 0.05f * p, xyz(2, p) = p > 5 ? -0.02f * p : 0.02f * p,
            xyz(3, p) = p <= 2 || (p > 5 && p <= 7) ? -0.03f : 0.0f;
   solve::IWAVE_REC rec;
-  rec.kind = 10, rec.nrow_pan = 10, rec.ncoll_half = 5;
+  tavik::waves::select_wave_model(rec, 10), rec.nrow_pan = 10, rec.ncoll_half = 5;
   rec.pan_eta.allocate(10), rec.pan_grad.allocate(2, 10), rec.row_dphidt.allocate(10),
       rec.row_vel.allocate(3, 10);
   for (auto* a : {&rec.pan_eta, &rec.row_dphidt}) a->fill(-7.0f);
@@ -357,7 +357,7 @@ TEST(FftWaveAtPanels, KeptSeriesOfManyEntriesAreEachEntrysOwnHistory) {
     xyz(1, p + ntot) = xyz(1, p), xyz(2, p + ntot) = -xyz(2, p), xyz(3, p + ntot) = xyz(3, p);
   }
   solve::IWAVE_REC rec;
-  rec.kind = 10;
+  tavik::waves::select_wave_model(rec, 10);
   PanelWaveInputs in;
   in.nunk = nrow, in.ntot = ntot, in.isym = 1, in.nsheet = 2, in.KP = &KP, in.NP = &NP;
   in.indom = &indom;
@@ -422,7 +422,7 @@ TEST(FftWaveAtPanels, ElevationAtAnyPointIsTheKeptSeriesValue) {
   alloc_fft_wave_series(6, 0, 0, 3);
   fft_wave_locate_points(2, XWEL, YWEL, 1, XREL, YREL, ZREL);
   solve::IWAVE_REC rec;
-  rec.kind = 10;
+  tavik::waves::select_wave_model(rec, 10);
   const float x[4] = {0.0f, XWEL(1), XWEL(2), XREL(1)}, y[4] = {0.0f, YWEL(1), YWEL(2), YREL(1)};
   const FftWaveData& d = fft_wave_data;
   const float dt = fft_wave_state.fft_dt, period = 128 * dt;

@@ -5,7 +5,7 @@
 // spectra in one and two dimensions. Tolerances: a few double epsilons times
 // log2(n) times the signal's scale (FFTW's rounding), 1e-12 throughout.
 
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // linear wave in solver units times the ramp, for reference lengths 1 and
 // 100, in a field turned by the first namelist heading and shifted by the
 // HOSM origin; the set-up without a file is an ERROR stop.
-#include "solve/waves/hosm_wave.hpp"
+#include "solve/waves/fields/hosm_wave.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,11 +16,11 @@
 #include "solve/tests/fourier_wave_reference.hpp"
 #include "solve/tests/fourier_wave_swd.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/stokes5_setup.hpp"
-#include "solve/waves/stokes5_wave.hpp"
-#include "solve/waves/stream_wave.hpp"
+#include "solve/waves/stokes/stokes5_setup.hpp"
+#include "solve/waves/stokes/stokes5_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
 #include "solve/waves/swd/tests/swd_test_files.hpp"
-#include "solve/waves/swd_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {
@@ -46,7 +46,7 @@ void set_up(const Case& c, solve::IWAVE_REC& rec) {
   const float omega = static_cast<float>(2 * pi / c.T * std::sqrt(Lref / g));
   const float beta = static_cast<float>(30.0 * pi / 180.0);
   rec = {};
-  rec.kind = c.kind;
+  tavik::waves::select_wave_model(rec, c.kind);
   if (c.kind == 5) {
     Stokes5Input in;
     in.g = static_cast<float>(g), in.L = static_cast<float>(Lref);
@@ -101,7 +101,7 @@ TEST(IncidentBernoulli, PressureVanishesOnTheWavesSurface) {
   }
   // The linear kinds carry none.
   solve::IWAVE_REC airy;
-  airy.kind = 3;
+  tavik::waves::select_wave_model(airy, 3);
   EXPECT_EQ(iwave_bernoulli_constant(airy), 0.0f);
 }
 
@@ -128,7 +128,7 @@ TEST(IncidentBernoulli, WaveFileConstantMakesItsPressureVanishOnItsSurface) {
   in.duration = 12.0f;
   ASSERT_EQ(stop_status([&] { (void)get_waves_swd(in); }), no_stop);
   solve::IWAVE_REC rec;
-  rec.kind = 9;
+  tavik::waves::select_wave_model(rec, 9);
   const double truth = (ref.R - gs * depth - 0.5 * ref.c * ref.c) / (gs * Lref);
   const float points[3][2] = {{0.13f, -0.07f}, {0.61f, 0.25f}, {-1.7f, 0.93f}};
   double largest = 0, without = 0, constant = 0;

@@ -25,7 +25,7 @@
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
 #include "solve/tests/morison_cards.hpp"
-#include "solve/waves/airy_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/toolkit/tests/toolkit_test_support.hpp"
 #include "testing/test_support.hpp"
@@ -103,7 +103,7 @@ IWAVE_REC short_crested_sea(int32_t ncomp, float t) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  rec.kind = 3;
+  tavik::waves::select_wave_model(rec, 3);
   iwave_update(t, rec);
   return rec;
 }
@@ -233,7 +233,7 @@ IWAVE_REC airy_wave(double A) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  rec.kind = 3;
+  tavik::waves::select_wave_model(rec, 3);
   return rec;
 }
 

@@ -9,7 +9,7 @@
 // - the kinematics of a potential flow: u = d(phi)/dx, w = d(phi)/dz,
 //   d(phi)/dt and the acceleration du/dt by central differences.
 
-#include "solve/waves/stokes5_wave.hpp"
+#include "solve/waves/stokes/stokes5_wave.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/stokes5_newton.hpp"
-#include "solve/waves/stokes5_setup.hpp"
+#include "solve/waves/stokes/stokes5_newton.hpp"
+#include "solve/waves/stokes/stokes5_setup.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 #include "testing/test_support.hpp"
 
@@ -207,7 +207,7 @@ TEST(Stokes5Wave, RampAndDispatcherRows) {
   d = STOKES5_WAVE_DATA{};
   d.k = 1.0f, d.amp = 0.1f, d.c = stokes5_phase_speed(), d.omega = 1.01f;
   solve::IWAVE_REC rec;
-  rec.kind = 5;
+  tavik::waves::select_wave_model(rec, 5);
   const float p[3] = {0.5f, 0.2f, -0.4f};
   // Ramp on at t = 0: only the mean flow omega/k - c remains.
   iwave_ramp(1, 0.0f, 5.0f, rec);
@@ -297,7 +297,7 @@ TEST(Stokes5Wave, PanelEntriesEqualTheOnePointRoutines) {
     in.SDIS = &sdis, in.t = 0.7f, in.ISMOOTH = 1, in.ramp_duration = 2.0f;
     solve::IWAVE_REC one, four;
     for (solve::IWAVE_REC* r : {&one, &four}) {
-      r->kind = 5, r->nrow_pan = 2 * n, r->ncoll_half = n;
+      select_wave_model(*r, 5), r->nrow_pan = 2 * n, r->ncoll_half = n;
       r->pan_eta.resize_fill(7.0f, 2 * n);
       r->pan_grad.resize_fill(7.0f, 2, 2 * n);
       r->row_dphidt.resize_fill(7.0f, 2 * n);

@@ -8,7 +8,7 @@
 // - the linear wave for a small height (Dean and Dalrymple);
 // - LAPACK's dgelsy on full-rank systems.
 
-#include "solve/waves/stream_solution.hpp"
+#include "solve/waves/stream/stream_solution.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>

@@ -6,7 +6,7 @@
 // w = 0 at the bed; a file written and read back gives the same wave at any
 // reference length.
 
-#include "solve/waves/stream_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST(StreamWave, RampAndDispatch) {
   EXPECT_EQ(iwave_stream.stream_ramp, 1.0f);
   // The dispatchers reach kind 7; it offers no potential.
   solve::IWAVE_REC rec;
-  rec.kind = 7;
+  tavik::waves::select_wave_model(rec, 7);
   const float p[3] = {0.1f, 0.2f, -0.05f};
   EXPECT_TRUE(iwave_present(rec));
   EXPECT_EQ(iwave_potential(p, 0.3f, rec), 1.0e30f);

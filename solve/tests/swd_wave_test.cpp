@@ -1,7 +1,7 @@
 // Wave kind 9 through its glue: every contract value is the file's linear
 // wave in solver units times the ramp, for reference lengths 1 and 100; the
 // set-up's refusals are ERROR stops.
-#include "solve/waves/swd_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 
 #include <gtest/gtest.h>
 

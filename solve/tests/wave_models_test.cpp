@@ -23,13 +23,13 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
 #include "solve/tests/linear_wave_reference.hpp"
-#include "solve/waves/airy_wave.hpp"
-#include "solve/waves/component_waves.hpp"
-#include "solve/waves/constant_frequency_input.hpp"
-#include "solve/waves/constant_frequency_wave.hpp"
-#include "solve/waves/extreme_wave.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/component_waves.hpp"
+#include "solve/waves/airy/constant_frequency_input.hpp"
+#include "solve/waves/airy/constant_frequency_wave.hpp"
+#include "solve/waves/extreme/extreme_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
-#include "solve/waves/stokes3_wave.hpp"
+#include "solve/waves/stokes/stokes3_wave.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {
@@ -51,7 +51,7 @@ void depth(float h, bool wave_z = false) {
 
 solve::IWAVE_REC rec_of(int32_t kind) {
   solve::IWAVE_REC r;
-  r.kind = kind;
+  waves::select_wave_model(r, kind);
   return r;
 }
 

@@ -16,8 +16,8 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/tests/linear_wave_reference.hpp"
-#include "solve/waves/airy_wave.hpp"
-#include "solve/waves/component_waves.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
@@ -70,7 +70,7 @@ struct HalfBody {
       xyz(2, p) = y, xyz(2, p + n) = -y;
       xyz(3, p) = xyz(3, p + n) = z;
     }
-    rec.kind = 3, rec.nrow_pan = 2 * n, rec.ncoll_half = n, rec.n_outpt = 2;
+    tavik::waves::select_wave_model(rec, 3), rec.nrow_pan = 2 * n, rec.ncoll_half = n, rec.n_outpt = 2;
     rec.pan_eta.resize_fill(7.0f, 2 * n);
     rec.pan_grad.resize_fill(7.0f, 2, 2 * n);
     rec.row_dphidt.resize_fill(7.0f, 2 * n + 4);
@@ -176,7 +176,7 @@ TEST(WavesAtPanels, LinearFreeSurfaceZerosHeadingRotationAndCalmWater) {
   EXPECT_EQ(turned.rec.row_dphidt(23), 7.0f);  // hull sheet not evaluated
 
   HalfBody calm;
-  calm.rec.kind = 0;
+  tavik::waves::select_wave_model(calm.rec, 0);
   IWAVE_AT_PANS(calm.inputs(1), calm.rec);
   EXPECT_EQ(calm.rec.pan_eta(5), 7.0f);
 }
@@ -208,8 +208,34 @@ TEST(WavesAtPanels, OutputPointsAndTheirMirrorsFollowTheTravellingFrame) {
               4 * eps * 0.05f);
 }
 
-// The dispatch table's defaults for kinds without a model routine in this
-// build, and the calm-water test on the kind taken as unsigned.
+// The model objects' defaults for kinds without a routine of their own, and
+// calm water only for kind 0 (a check kind such as -3 is not calm).
+// What each kind's model object answers to the callers that choose their route
+// by it: the ranges of kinds the solver's callers tested before the models
+// answered (velocity off the still-water level 6 to 9, the vertical velocity
+// derivative 7 and 9, the surface residual 5 to 9, the FFT sea 10, the short
+// Airy list only for kind 3).
+TEST(WaveDispatch, EachKindsModelAnswersItsCapabilities) {
+  Components c;
+  set_up_airy(c);  // a short Airy list
+  for (int32_t kind = -10; kind <= 11; ++kind) {
+    SCOPED_TRACE(kind);
+    solve::IWAVE_REC rec;
+    select_wave_model(rec, kind);
+    const WaveModel& m = *rec.model;
+    EXPECT_EQ(rec.kind, kind);
+    EXPECT_EQ(&m, &wave_model_of_kind(kind));
+    EXPECT_EQ(m.calm(), kind == 0);
+    EXPECT_EQ(m.velocity_off_level(), kind >= 6 && kind <= 9);
+    EXPECT_EQ(m.gives_velocity_dz(), kind == 7 || kind == 9);
+    EXPECT_EQ(m.surface_residual(), kind >= 5 && kind <= 9);
+    EXPECT_EQ(m.synthesised_sea(), kind == 10);
+    EXPECT_EQ(m.airy_point_sums(), kind == 3 && airy_short_list());
+  }
+  // A record's model until one is chosen: calm water.
+  EXPECT_TRUE(solve::IWAVE_REC{}.model->calm());
+}
+
 TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
   const Components c;
   set_up_airy(c);
@@ -217,7 +243,7 @@ TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
   for (const int32_t kind : {0, 10, -3, 11}) {
     SCOPED_TRACE(kind);
     solve::IWAVE_REC rec;
-    rec.kind = kind;
+    tavik::waves::select_wave_model(rec, kind);
     float vel[3] = {5, 5, 5}, acc[3] = {5, 5, 5}, dp = 5, eta = 5, grad[2] = {5, 5};
     iwave_velocity(vel, p, 0.3f, rec);
     iwave_acceleration(acc, p, 0.3f, rec);
@@ -232,13 +258,12 @@ TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
     EXPECT_EQ(iwave_dynfs_term(p, 0.3f, rec), 0.0f);
     EXPECT_FALSE(iwave_present(rec));
     EXPECT_EQ(iwave_calm(rec), kind == 0);
-    EXPECT_EQ(iwave_calm_or_incpl(rec), kind == 0 || kind == 1);
   }
   // Kind 1 has no potential, no panel elevation, no elevation gradient and
   // no free-surface term of its own; without components it is not present.
   incpl_wave_data = INCPL_WAVE_DATA{};
   solve::IWAVE_REC incpl;
-  incpl.kind = 1;
+  tavik::waves::select_wave_model(incpl, 1);
   float eta1 = 5, grad1[2] = {5, 5}, vel1[3] = {5, 5, 5};
   iwave_elev_grad(p[0], p[1], eta1, grad1, vel1, 0.3f, incpl);
   EXPECT_EQ(eta1, 5.0f);
@@ -247,9 +272,8 @@ TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
   EXPECT_EQ(iwave_elevation_pans(p, 0.3f, incpl), 0.0f);
   EXPECT_EQ(iwave_dynfs_term(p, 0.3f, incpl), 0.0f);
   EXPECT_FALSE(iwave_present(incpl));
-  EXPECT_TRUE(iwave_calm_or_incpl(incpl));
   solve::IWAVE_REC airy;
-  airy.kind = 3;
+  tavik::waves::select_wave_model(airy, 3);
   EXPECT_TRUE(iwave_present(airy));
   EXPECT_EQ(iwave_elevation(p, 0.3f, airy), inc_elevation_airy(0.3f, p));
   float eta, vel[3], acc[3];

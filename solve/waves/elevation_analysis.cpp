@@ -12,7 +12,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve/waves/fftw3_plans.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 #include "solve/waves/wave_elevation.hpp"
 #include "solve/waves/wave_number.hpp"
 #include "support/run/exit_program.hpp"

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "runtime/farray.hpp"
+#include "solve/waves/wave_model.hpp"
 
 namespace tavik::solve {
 
 struct IWAVE_REC {
-  int32_t kind = 0;        // wave kind, IWAVE_MODEL; 0 = no wave model
+  int32_t kind = 0;        // wave kind, IWAVE_MODEL; 0 = no wave model (set with the model)
+  // The wave family's model object of the kind (waves::select_wave_model).
+  const waves::WaveModel* model = waves::calm_wave_model();
   int32_t nrow_pan = 0;    // panel rows: every entry of the panel model, mirror half included
   int32_t ncoll_half = 0;  // entries of the modelled half: the offset of a mirror entry
   int32_t n_outpt = 0;     // output points; their rows follow the panel rows

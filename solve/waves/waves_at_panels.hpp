@@ -36,12 +36,14 @@ struct PanelWaveInputs {
   int32_t threads = 1;                         // threads of the parallel loops
 };
 
-// Kinds 1 to 9; kind 0 returns at once. Kind 1 is neither advanced nor
+// The run's model at every entry (calm water: nothing). The families of
+// kinds 2 to 10 are advanced and ramped first. Kind 1 is neither advanced nor
 // ramped here (the caller's iwave_ramp has ramped it) and evaluates through
 // its own kernels: d(phi)/dt and velocity on hull sheets, elevation and the
 // velocity at z = 0 elsewhere, and the elevation gradient of every entry of
 // the modelled half (mirror entries from its split parts) when IFSCOND or
-// ILIN_SURF asks for it.
+// ILIN_SURF asks for it. A body-exact run (ILIN = 3) turns the velocities
+// and gradients into the axes of the body's heading.
 void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec);
 
 struct PointWaveInputs {
@@ -60,7 +62,17 @@ struct PointWaveInputs {
 };
 
 // d(phi)/dt and velocity at every output point (rows nunk + j) and its mirror
-// image (rows nunk + m + j), after the model is advanced and ramped.
+// image (rows nunk + m + j), after the model is advanced and ramped (kind 1:
+// ramped by the caller; the FFT sea: advanced and ramped, its points not
+// evaluated here).
 void iwave_update_points(const PointWaveInputs& in, solve::IWAVE_REC& rec);
+
+// The families' pieces of the batches: the body-exact run's turn of the
+// panel rows into the heading's axes, and the output points' loop (the model
+// advanced and ramped first where `advance`, the points evaluated where
+// `evaluate`, the rows turned in the body-nonlinear modes).
+void turn_to_heading(const PanelWaveInputs& in, solve::IWAVE_REC& rec);
+void kinematics_at_points(const WaveModel& m, const PointWaveInputs& in, solve::IWAVE_REC& rec,
+                          bool advance, bool evaluate);
 
 }  // namespace tavik::waves

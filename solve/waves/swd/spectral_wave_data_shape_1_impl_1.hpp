@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "solve/waves/swd/stepped_wave_data.hpp"
+#include "solve/waves/swd/batch_point_slots.hpp"
 #include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
-class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
+class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public BatchPointSlots<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1, SteppedWaveData> {
  public:
   SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1() = default;
   void constructor(std::string_view file_name, float x0_in, float y0_in, float t0_in, float beta,
@@ -26,17 +27,6 @@ class SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1 : public SteppedWaveData {
   int32_t nsumx = 0;
   double dk = 0.0;
 
-  float potential(float x, float y, float z) const override;
-  float stream_function(float x, float y, float z) const override;
-  float potential_dt(float x, float y, float z) const override;
-  Vec3 velocity(float x, float y, float z) const override;
-  Vec6 velocity_gradient(float x, float y, float z) const override;
-  Vec3 local_acceleration(float x, float y, float z) const override;
-  float elevation(float x, float y) const override;
-  float elevation_dt(float x, float y) const override;
-  Vec3 elevation_gradient(float x, float y) const override;
-  Vec3 elevation_hessian(float x, float y) const override;
-  float pressure(float x, float y, float z) const override;
   float depth(float x, float y) const override;
   Vec3 bottom_normal(float x, float y) const override;
   void evaluate_points(int32_t count, const float* x, const float* y, const float* z,

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "solve/waves/swd/stepped_wave_data.hpp"
+#include "solve/waves/swd/batch_point_slots.hpp"
 #include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
-class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
+class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public BatchPointSlots<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1, SteppedWaveData> {
  public:
   void constructor(std::string_view file_name, float x0_in, float y0_in, float t0_in, float beta,
                    const SwdOptions& options = {}) {
@@ -36,17 +37,7 @@ class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public SteppedWaveData {
   // tanh(k d) is 1 to the margin (plain exponential factors).
   std::vector<double> pair_mix;
 
-  float potential(float x, float y, float z) const override;
   float stream_function(float, float, float) const override { return 0.0f; }
-  float potential_dt(float x, float y, float z) const override;
-  Vec3 velocity(float x, float y, float z) const override;
-  Vec6 velocity_gradient(float x, float y, float z) const override;
-  Vec3 local_acceleration(float x, float y, float z) const override;
-  float elevation(float x, float y) const override;
-  float elevation_dt(float x, float y) const override;
-  Vec3 elevation_gradient(float x, float y) const override;
-  Vec3 elevation_hessian(float x, float y) const override;
-  float pressure(float x, float y, float z) const override;
   float depth(float, float) const override { return static_cast<float>(d); }
   Vec3 bottom_normal(float, float) const override { return {0.0f, 0.0f, 1.0f}; }
   void evaluate_points(int32_t count, const float* x, const float* y, const float* z,

@@ -159,50 +159,6 @@ void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::evaluate_points(int32_t count, const flo
   components_points(view(), count, x, y, z, out);
 }
 
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::potential(float x, float y, float z) const {
-  return swd_one_value(*this, &SwdBatch::potential, x, y, z);
-}
-
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::stream_function(float x, float y, float z) const {
-  return swd_one_value(*this, &SwdBatch::stream_function, x, y, z);
-}
-
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::potential_dt(float x, float y, float z) const {
-  return swd_one_value(*this, &SwdBatch::potential_dt, x, y, z);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::velocity(float x, float y, float z) const {
-  return swd_one_value(*this, &SwdBatch::velocity, x, y, z);
-}
-
-Vec6 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::velocity_gradient(float x, float y, float z) const {
-  return swd_one_value(*this, &SwdBatch::velocity_gradient, x, y, z);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::local_acceleration(float x, float y, float z) const {
-  return swd_one_value(*this, &SwdBatch::local_acceleration, x, y, z);
-}
-
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::pressure(float x, float y, float z) const {
-  return swd_one_value(*this, &SwdBatch::pressure, x, y, z);
-}
-
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation(float x, float y) const {
-  return swd_one_value(*this, &SwdBatch::elevation, x, y, 0.0f);
-}
-
-float SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_dt(float x, float y) const {
-  return swd_one_value(*this, &SwdBatch::elevation_dt, x, y, 0.0f);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_gradient(float x, float y) const {
-  return swd_one_value(*this, &SwdBatch::elevation_gradient, x, y, 0.0f);
-}
-
-Vec3 SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::elevation_hessian(float x, float y) const {
-  return swd_one_value(*this, &SwdBatch::elevation_hessian, x, y, 0.0f);
-}
-
 void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::convergence(float, float, float, std::string_view) {
   std::printf(" spectral_wave_data::CONVERGENCE method is not relevant for shp=6.\n");
   std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solve/waves/swd/spectral_wave_data.hpp"
+#include "solve/waves/swd/batch_point_slots.hpp"
 #include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
@@ -19,7 +20,7 @@ struct WAVE {
   std::complex<double> pot, pot_t, elev, elev_t;
 };
 
-class SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1 : public SPECTRAL_WAVE_DATA {
+class SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1 : public BatchPointSlots<SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1, SPECTRAL_WAVE_DATA> {
  public:
   SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1() = default;
   SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1(const SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1&) = delete;
@@ -35,17 +36,6 @@ class SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1 : public SPECTRAL_WAVE_DATA {
   std::vector<WAVE> waves;
 
   void update_time(float t) override;
-  float potential(float x, float y, float z) const override;
-  float stream_function(float x, float y, float z) const override;
-  float potential_dt(float x, float y, float z) const override;
-  Vec3 velocity(float x, float y, float z) const override;
-  Vec6 velocity_gradient(float x, float y, float z) const override;
-  Vec3 local_acceleration(float x, float y, float z) const override;
-  float elevation(float x, float y) const override;
-  float elevation_dt(float x, float y) const override;
-  Vec3 elevation_gradient(float x, float y) const override;
-  Vec3 elevation_hessian(float x, float y) const override;
-  float pressure(float x, float y, float z) const override;
   float depth(float, float) const override { return static_cast<float>(d); }
   Vec3 bottom_normal(float, float) const override { return {0.0f, 0.0f, 1.0f}; }
   void evaluate_points(int32_t count, const float* x, const float* y, const float* z,

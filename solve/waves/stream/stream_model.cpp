@@ -1,0 +1,67 @@
+// The model object of the stream-function wave (kind 7).
+
+#include "solve/waves/stream/stream_wave.hpp"
+#include "solve/waves/surface_bernoulli.hpp"
+#include "solve/waves/wave_family.hpp"
+
+namespace tavik::waves {
+namespace {
+
+class StreamWave final : public WaveFamily<StreamWave> {
+ public:
+  bool velocity_off_level() const override { return true; }
+  bool gives_velocity_dz() const override { return true; }
+  bool surface_residual() const override { return true; }
+  bool present() const override { return inc_present_stream(); }
+  int32_t prelim() const override { return inc_prelim_stream(); }
+  // The ramp finds the steady wave's Bernoulli constant anew.
+  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
+    inc_ramp_stream(ramp_switch, t, ramp_duration);
+    IWAVE_STREAM& w = iwave_stream;
+    w.bernoulli = 0.0f;
+    w.bernoulli = steady_wave_bernoulli(*this, w.wave_number, w.cos_heading, w.sin_heading, t);
+  }
+  float bernoulli_constant() const override { return iwave_stream.bernoulli; }
+  // The stream function gives no potential.
+  float potential(const float[3], float) const override { return 1.0e30f; }
+  float elevation(const float point[3], float t) const override {
+    return inc_elevation_stream(point, t);
+  }
+  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3],
+                 float t) const override {
+    inc_elev_grad_stream(x, y, eta, grad, vel, t);
+  }
+  void velocity(float vel[3], const float point[3], float t) const override {
+    inc_velocity_stream(vel, point, t);
+  }
+  void acceleration(float acc[3], const float point[3], float t) const override {
+    inc_acceleration_stream(acc, point, t);
+  }
+  void dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3]) const override {
+    inc_dphidt_velocity_stream(point, dphidt, vel, t);
+  }
+  float dynfs_term(const float point[3], float t) const override {
+    return inc_dynfs_term_stream(point, t);
+  }
+  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
+    separate_vel_acc(point, t, vel, acc);
+  }
+  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
+                    float acc[3]) const override {
+    separate_elev_vel_acc(point, t, eta, vel, acc);
+  }
+  void velocity_dz(float dvel_dz[3], const float point[3], float t) const override {
+    inc_velocity_dz_stream(dvel_dz, point, t);
+    dvel_dz[2] = inc_dwdz_stream(point, t);
+  }
+};
+
+const StreamWave stream_wave;
+
+}  // namespace
+
+const WaveModel& stream_wave_model() {
+  return stream_wave;
+}
+
+}  // namespace tavik::waves

@@ -1,0 +1,101 @@
+#pragma once
+// The incident-wave model of a run: one object per wave family behind one
+// interface of its operations, chosen once at the start from IWAVE_MODEL
+// (select_wave_model). The objects hold no data of their own: each family's
+// kernels read the family's model data, which its set-up fills; so one
+// constant object per kind serves every run.
+//
+// Points are (x, y, z) earth-fixed and non-dimensional, z up from the
+// still-water level; t is the non-dimensional time. The point operations only
+// read model data (safe in parallel loops); ramp and update write it. An
+// operation a family does not have keeps the interface's default: 0.0 (the
+// potential 1.0e30 where a family marks it missing), outputs left as the
+// caller set them.
+//
+// The panel and point batches run a family's own loops, in which every
+// evaluation calls the family's kernels directly (the classes are final):
+// the one virtual call is that of the batch.
+
+#include <cstdint>
+
+namespace tavik::solve {
+struct IWAVE_REC;
+}
+
+namespace tavik::waves {
+
+struct PanelWaveInputs;
+struct PointWaveInputs;
+
+class WaveModel {
+ public:
+  virtual ~WaveModel() = default;
+
+  // What a family gives beyond the common operations, for the callers that
+  // choose their route by it.
+  // No wave model: the run's namelist components, if any, are summed by the caller.
+  virtual bool calm() const { return false; }
+  // The sea is synthesised on a grid by FFT: its panel values come from
+  // the grid series (at_panels_of_grid), its elevations at the frame origin
+  // and the output points from point series kept before the run, and it
+  // gives no velocity on the displaced free surface.
+  virtual bool synthesised_sea() const { return false; }
+  // The velocity is evaluated by the model off the still-water level (at the
+  // incident surface) rather than taken from the panel rows.
+  virtual bool velocity_off_level() const { return false; }
+  // The model gives the vertical derivative of its velocity (velocity_dz)
+  // and a vertical acceleration for the incident-velocity form of the
+  // free-surface conditions.
+  virtual bool gives_velocity_dz() const { return false; }
+  // d(phi)/dt + eta of the dynamic condition differs from zero on the
+  // displaced free surface (the nonlinear families).
+  virtual bool surface_residual() const { return false; }
+  // The model sums its components over several points at once through
+  // airy_at_points (a short Airy component list).
+  virtual bool airy_point_sums() const { return false; }
+
+  // Set-up and time.
+  virtual bool present() const { return false; }
+  virtual int32_t prelim() const { return 0; }
+  virtual void ramp(int32_t /*ramp_switch*/, float /*t*/, float /*ramp_duration*/) const {}
+  virtual void update(float /*t*/) const {}
+  // The wave's Bernoulli constant C (per unit density, g = 1).
+  virtual float bernoulli_constant() const { return 0.0f; }
+
+  // At one point.
+  virtual float potential(const float /*point*/[3], float /*t*/) const { return 0.0f; }
+  virtual float elevation(const float /*point*/[3], float /*t*/) const { return 0.0f; }
+  // The elevation of the panel loops (0 where the family's panel values come
+  // from its own panel kernels).
+  virtual float elevation_pans(const float point[3], float t) const { return elevation(point, t); }
+  virtual void elev_grad(float /*x*/, float /*y*/, float& /*eta*/, float /*grad*/[2],
+                         float /*vel*/[3], float /*t*/) const {}
+  // vel and acc come zeroed.
+  virtual void velocity(float /*vel*/[3], const float /*point*/[3], float /*t*/) const {}
+  virtual void acceleration(float /*acc*/[3], const float /*point*/[3], float /*t*/) const {}
+  virtual void dphidt_velocity(const float /*point*/[3], float /*t*/, float& /*dphidt*/,
+                               float /*vel*/[3]) const {}
+  virtual float dynfs_term(const float /*point*/[3], float /*t*/) const { return 0.0f; }
+  virtual void vel_acc(const float /*point*/[3], float /*t*/, float /*vel*/[3],
+                       float /*acc*/[3]) const {}
+  // eta, vel and acc come zeroed.
+  virtual void elev_vel_acc(const float /*point*/[3], float /*t*/, float& /*eta*/, float /*vel*/[3],
+                            float /*acc*/[3]) const {}
+  // d(u, v, w)/dz where gives_velocity_dz().
+  virtual void velocity_dz(float /*dvel_dz*/[3], const float /*point*/[3], float /*t*/) const {}
+
+  // Batches: every panel-model entry (waves_at_panels.hpp) and the output points.
+  virtual void at_panels(const PanelWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) const {}
+  virtual void at_points(const PointWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) const {}
+};
+
+// The model object of a wave kind: 0 calm water, 1 to 10 the families'
+// kinds; any other kind (the check kinds, which end the run at its set-up)
+// a model without operations.
+const WaveModel& wave_model_of_kind(int32_t kind);
+// The calm-water model, the record's model until one is chosen.
+const WaveModel* calm_wave_model();
+// Chooses the run's model: the record's kind and its model object.
+void select_wave_model(solve::IWAVE_REC& rec, int32_t kind);
+
+}  // namespace tavik::waves
