@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/pressure_points.hpp"
 #include "geometry/vec3.hpp"
+#include "input/solver_input.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
+#include "solve/state/travelling_frame.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -119,6 +124,97 @@ void CALC_DXCT_VEL_DVEL(const PanelMotionSizes& s, geometry::PANEL_ARRAYS& pa, P
   }
   if (s.ILIN == 3)
     for (int32_t q = m + 1; q <= nnodes; ++q) node_shapes(s, pa, pm, q, false);
+}
+
+namespace {
+
+// The earth-fixed positions of every entry (mirror entries included) of a
+// linear run at level L: the body-fixed collocation points carried along the
+// travelling frame's track, so that a hull at forward speed meets the
+// incident wave at the encounter frequency. They go to the collocation
+// positions that a run on the displaced body fills by move_panel_points.
+const rt::FArray<float, 2>& entry_positions(const RunState& run, int32_t L) {
+  rt::FArray<float, 2>& at = solver_panel_arrays.coll_xyz;
+  const rt::FArray<float, 2>& x = panel_arrays.xct;
+  if (at.extent(1) != 3 || at.extent(2) != x.extent(2)) at.allocate(3, x.extent(2));
+  const TravellingFrame frame = travelling_frame(run, L);
+  for (int64_t i = 1; i <= x.extent(2); ++i) {
+    float* const p = &at(1, i);
+    for (int d = 0; d < 3; ++d) p[d] = x(d + 1, i);
+    frame.to_earth(p);
+  }
+  return at;
+}
+
+}  // namespace
+
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
+                                         int32_t L) {
+  waves::PanelWaveInputs p;
+  p.nunk = solver_dims.nunk;
+  p.ntot = sizing_counts.ntot;
+  p.isym = solver_dims.isym;
+  p.nsheet = run.nsheet;
+  p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
+  p.xct = &panel_arrays.xct;
+  if (inp.ILIN != 0) {
+    p.position = &solver_panel_arrays.coll_xyz;
+    p.ilin_list = ilin_list(run);
+  } else {
+    p.position = &entry_positions(run, L);
+  }
+  p.level = L;
+  p.ILIN = inp.ILIN;
+  p.SDIS = &solver_panel_arrays.SDIS;
+  p.t = run.time;
+  p.ISMOOTH = inp.ISMOOTH;
+  p.ramp_duration = run.ramp_time;
+  p.skip_inc_fsdat = input::solver_input_scalars.linear_fs_kinematics;
+  p.IFSCOND = inp.IFSCOND, p.ILIN_SURF = inp.ILIN_SURF;
+  p.threads = run.omp_threads;
+  return p;
+}
+
+// The panel model placed where the body is at level L: the entries and the
+// body-list points moved with the displacement of the level and the rotation
+// EUL, so that the incident wave, the wet test and the hydrostatic pressure
+// of the pass see one body position. Both halves of a half-body model move as
+// the one rotated body; the mirror positions of the free surface sit
+// NCOLL_HALF positions on.
+void move_panel_points(const input::TavikInp& inp, const RunState& run, int32_t L) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  SolverPanelArrays& s = solver_panel_arrays;
+  const int64_t positions = pa.xct.extent(2);
+  const int32_t entries = run.panel_counts.nbody + solver_dims.npan_dry;
+  if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions) s.coll_xyz.allocate(3, positions);
+  if (!s.panel_pos.allocated() || s.panel_pos.extent(2) != std::max(entries, 1))
+    s.panel_pos.allocate(3, std::max(entries, 1));
+  const FA<float, 2>& DISP = solver_panel_arrays.SDIS;
+  geometry::PointMotionInputs in;
+  in.ILIN = inp.ILIN;
+  in.nbody = run.panel_counts.nbody;
+  in.npan_dry = solver_dims.npan_dry;
+  in.nsheet = run.nsheet;
+  in.isym = solver_dims.isym;
+  in.mirror_offset = sizing_counts.ntot;
+  in.X = run.x0ssg[static_cast<size_t>(L)], in.Y = run.y0ssg[static_cast<size_t>(L)];
+  in.motion.nmodes = solver_dims.nmot;
+  in.motion.eta = &DISP(L, 1);
+  in.motion.eta_stride = DISP.extent(1);
+  in.motion.R = run.EUL.data();
+  in.flex_shape = solver_dims.nmot > 6 ? &panel_motion.DXCT : nullptr;
+  in.clear_positions = positions;
+  in.clear_entries = entries;
+  geometry::update_point_coordinates(in, pa, s.panel_pos, s.coll_xyz);
+}
+
+const std::vector<int32_t>& ilin_list(const RunState& run) {
+  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  std::vector<int32_t>& list = solver_panel_arrays.ilin_list;
+  const int32_t entries = run.panel_counts.nbody + solver_dims.npan_dry;
+  list.resize(static_cast<size_t>(std::max(entries, 0)));
+  for (int32_t j = 1; j <= entries; ++j) list[static_cast<size_t>(j - 1)] = pa.body_slot(j);
+  return list;
 }
 
 }  // namespace tavik::solve

@@ -3,12 +3,18 @@
 // and mode the displacement of the collocation point (DXCT), the normal
 // velocity per unit mode velocity (VEL, the generalised normal) and the
 // change of the unit normal per unit mode amplitude (DVEL); the copies at the
-// body points; the flexible-mode displacements of the nodes.
+// body points; the flexible-mode displacements of the nodes. Each pass: the
+// panel points moved with the body, and where the incident wave is
+// evaluated at the panel entries.
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/panel_arrays.hpp"
+#include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
+#include "solve/state/run_state.hpp"
+#include "solve/waves/waves_at_panels.hpp"
 
 namespace tavik::solve {
 
@@ -35,5 +41,20 @@ struct PanelMotionSizes {
 // without a normal (|n|^2 < 0.9) is zeroed with a warning on the listing.
 //   [in] sizes  [in,out] pa, pm
 void CALC_DXCT_VEL_DVEL(const PanelMotionSizes& sizes, geometry::PANEL_ARRAYS& pa, PanelMotion& pm);
+
+// The panel points moved with the body of level L (3 at the start, 4 in a
+// pass) into coll_xyz and panel_pos (update_point_coordinates, rotation EUL).
+void move_panel_points(const input::TavikInp& inp, const RunState& run, int32_t L);
+// The entries of the body-nonlinear wave evaluation: every hull entry of the
+// body list (both halves of a half body), then every dry entry.
+const std::vector<int32_t>& ilin_list(const RunState& run);
+
+// The incident wave at the panel entries at the run's time, with the body
+// displacement of level L (3 at the start, 4 in a step). A linear body keeps
+// its entries at the collocation points carried along the travelling frame;
+// a body-exact run (ILIN != 0) evaluates them where move_panel_points put
+// them, the hull and dry entries through the body-nonlinear list.
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
+                                         int32_t L);
 
 }  // namespace tavik::solve

@@ -1,0 +1,13 @@
+#pragma once
+// The state of the boundary-value problem at time 0: the body's start
+// position and velocity, the first incident wave at the panels and the
+// first solves of both symmetry parts.
+
+#include "solve/state/run_state.hpp"
+
+namespace tavik::solve {
+
+// Initial conditions; sets the step counter and the time to 0.
+void INIT(const input::TavikInp& inp, RunState& run);
+
+}  // namespace tavik::solve

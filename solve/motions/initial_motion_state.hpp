@@ -1,0 +1,27 @@
+#pragma once
+// The body's motion state at the start of a run from a prescribed-motion
+// file, and the frame of the sheet grid at the start.
+
+#include <cstdint>
+#include <span>
+
+#include "input/tavik_inp.hpp"
+
+namespace tavik::solve {
+
+// The starting state of a prescribed-motion file's first record: translations
+// over ALENGTH, angles in radians, translational velocities over sqrt(g L),
+// angular rates (degrees per second) in radians times sqrt(L/g), the solver's
+// time unit. Flexible modes as read. The wind-turbine program's records give
+// angles and rates in radians already (degrees = false).
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm,
+                            bool degrees = true);
+
+// Level 3 of the motion histories from the first record of each
+// prescribed-motion file the input names, checked against SDIS0 and SVEL0;
+// an unreadable first record or one that disagrees stops the run.
+void prescribed_start(const input::TavikInp& inp, int32_t ndof);
+// The sheet grid's frame velocity and pose at the start from level 3.
+void initial_grid_frame(const input::TavikInp& inp, int32_t ndof);
+
+}  // namespace tavik::solve

@@ -1,0 +1,183 @@
+#include "solve/bvp/body_condition.hpp"
+
+#include <gtest/gtest.h>
+#include <lapacke.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/connectivity.hpp"
+#include "input/input_files.hpp"
+#include "platform/threads.hpp"
+#include "runtime/text.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/bvp/influence_solve.hpp"
+#include "solve/bvp/lu_substitution.hpp"
+#include "solve/motions/motions.hpp"
+#include "solve/motions/prescribed_motion.hpp"
+#include "solve/motions/rotavo.hpp"
+#include "solve/output/output_files.hpp"
+#include "solve/tests/fs_fixture.hpp"
+#include "solve/tests/step_fixture.hpp"
+#include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/airy/component_waves.hpp"
+#include "solve/waves/extreme/extreme_wave.hpp"
+#include "solve/waves/fields/hosm_wave.hpp"
+#include "solve/waves/incident_kinematics.hpp"
+#include "solve/waves/incident_wave.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
+#include "solve/waves/waves_at_panels.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve {
+namespace {
+
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
+using testing_step::h;
+using testing_step::StepFixture;
+
+// The body condition: the frame term U n_x (IFSBC = -1) at every active hull
+// entry, nothing at inactive ones (their coefficient copy still made), and
+// only the base term on a sheet that carries no incident wave (MP = 0).
+TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
+  const float U = 0.3f;
+  for (int64_t p = 1; p <= ntot; ++p) {
+    bvp::steady_vel_x()(p) = U;
+    panel_arrays.mode_normal(1, p) = 0.6f;
+    bvp::bvp_sol(0)(p) = static_cast<float>(p);
+  }
+  run.inp->IFSBC = -1;
+  BODYBC(*run.inp, run);
+  for (int64_t p = 1; p <= hull; ++p) {
+    const float expect = panel_arrays.indom(p) != 0 ? U * 0.6f : 0.0f;
+    EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), expect) << p;
+    EXPECT_FLOAT_EQ(bvp::bvp_known(0)(p), expect) << p;
+    EXPECT_EQ(bvp::PHIN_COEF(0)(bvp::lev3(4), p), static_cast<float>(p));
+  }
+  for (int64_t p = hull + 1; p <= ntot; ++p) EXPECT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), 0.0f);
+  run.inp->IFSBC = 4;  // constant memory flow: no frame term
+  BODYBC(*run.inp, run);
+  for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), 0.0f);
+}
+
+// The body condition with many wave components shares the hull entries
+// over the threads; every entry is the same number as in a serial run.
+TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
+  const ::tavik::testing::TeamsForEveryLoop teams;
+  RunState run;
+  const int32_t ntot = testing_fs::body_condition_case(run, 20);
+  std::vector<float> serial;
+  for (int32_t threads : {1, 4}) {
+    platform::set_loop_threads(threads);
+    BODYBC(*run.inp, run);
+    std::vector<float> v(bvp::bvp_known(0).data(), bvp::bvp_known(0).data() + ntot);
+    if (threads == 1) serial = v;
+    else EXPECT_EQ(v, serial);
+  }
+  platform::set_loop_threads(1);
+  // The entries are the incident normal velocity with its sign turned.
+  const int64_t p = 5 * 22 + 7;
+  const WaveComponents w = run_components(*run.inp, run);
+  EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
+            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p),
+                          0.0f, w, 0.6f, 0.0f, -0.8f));
+  input::solver_input_scalars = input::SolverInputScalars{};
+}
+
+// The threads of this process, by their task ids.
+std::vector<std::string> process_threads() {
+  std::vector<std::string> ids;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ids.push_back(e.path().filename());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// A loop of a step between two regions of the whole team (the maths
+// library's products, the other loops) keeps the OpenMP runtime's workers: a
+// smaller team would make the runtime end its surplus workers and the next
+// whole team start new ones, every stage of every step.
+TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
+#ifndef _OPENMP
+  GTEST_SKIP() << "built without OpenMP";
+#else
+  RunState run;
+  testing_fs::body_condition_case(run, 20);  // 18 x 18 active hull entries
+  platform::set_loop_threads(8);
+  const auto whole_team = [] {
+    int32_t members = 0;
+#pragma omp parallel reduction(+ : members)
+    members += 1;
+    return members;
+  };
+  ASSERT_EQ(whole_team(), 8);
+  const std::vector<std::string> workers = process_threads();
+  for (int k = 0; k < 3; ++k) {
+    BODYBC(*run.inp, run);
+    EXPECT_EQ(whole_team(), 8);
+  }
+  EXPECT_EQ(process_threads(), workers);
+  platform::set_loop_threads(1);
+  input::solver_input_scalars = input::SolverInputScalars{};
+#endif
+}
+
+// Normal velocity of the component set against the closed form of a deep-
+// and finite-water Airy wave, and the half-body split: the symmetric and
+// antisymmetric parts add up to the full value at +y and differ by it at -y
+// (the mirror point with the mirrored normal).
+TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
+  const float om[2] = {0.9f, 1.4f}, k[2] = {0.81f, 1.96f}, A[2] = {0.02f, 0.01f}, e[2] = {0.3f, -1.1f},
+              be[2] = {0.4f, 2.5f};
+  WaveComponents w;
+  w.count = 2;
+  w.omega = om, w.k = k, w.amplitude = A, w.phase = e, w.beta = be;
+  const float x = 0.3f, y = 0.2f, z = -0.15f, t = 1.7f, nx = 0.48f, ny = -0.6f, nz = 0.64f;
+  input::SolverInputScalars& sc = input::solver_input_scalars;
+  for (float depth : {-1.0f, 0.7f}) {
+    SCOPED_TRACE(depth);
+    sc.SEA_DEPTH = depth, sc.WAVE_Z = false;
+    double full = 0;
+    for (int c = 0; c < 2; ++c) {
+      const double th = k[c] * (x * std::cos(be[c]) + y * std::sin(be[c])) - om[c] * t + e[c];
+      const double Fh = depth < 0 ? std::exp(k[c] * z) : std::cosh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      const double Fv = depth < 0 ? std::exp(k[c] * z) : std::sinh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      full += om[c] * A[c] * (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) + Fv * nz * std::sin(th));
+    }
+    // Float sums of terms of size 1e-2: 1e-7 absolute.
+    EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz), full, 1e-7);
+    const float s = INCVNS(1, x, y, z, t, w, nx, ny, nz);
+    const float a = INCVNA(x, y, z, t, w, nx, ny, nz);
+    EXPECT_NEAR(s + a, full, 1e-7);
+    EXPECT_NEAR(s - a, INCVNS(0, x, -y, z, t, w, nx, -ny, nz), 1e-7);
+  }
+  // WAVE_Z: a point above the still water takes the kinematics of z = 0.
+  sc.SEA_DEPTH = -1;
+  const float at_zero = INCVNS(0, x, y, 0.0f, t, w, nx, ny, nz);
+  sc.WAVE_Z = true;
+  EXPECT_EQ(INCVNS(0, x, y, 0.3f, t, w, nx, ny, nz), at_zero);
+  w.count = 0;
+  EXPECT_EQ(INCVNS(0, x, y, z, t, w, nx, ny, nz), 0.0f);
+  sc = input::SolverInputScalars{};
+}
+
+}  // namespace
+}  // namespace tavik::solve

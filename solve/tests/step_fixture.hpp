@@ -1,0 +1,63 @@
+#pragma once
+// The step fixture of the boundary-value tests: a flat model of a hull sheet
+// and a free-surface sheet (panel side h), its step state allocated, the
+// default input with a time step of 0.05 and the mixed solve as the identity
+// solution operator.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "input/input_files.hpp"
+#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/influence_solve.hpp"
+#include "solve/tests/fs_fixture.hpp"
+#include "testing/test_support.hpp"
+
+namespace tavik::solve::testing_step {
+
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
+using ::tavik::testing::any_line_has;
+using ::tavik::testing::CapturedUnit;
+using ::tavik::testing::stop_status;
+using ::tavik::testing::TempWorkdir;
+
+constexpr float h = 0.1f;
+
+struct StepFixture : ::testing::Test {
+  TempWorkdir wd{"bvp"};
+  CapturedUnit debug{123, "debug.log"};
+  int32_t ntot = build_flat_model({{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
+  int32_t hull = panel_arrays.NP(1);
+  RunState run;
+  StepFixture() {
+    allocate_step_state(ntot, 0);
+    run.nsheet = 2;
+    run.ntot = ntot;
+    input::preset_tavik_inp(*run.inp);
+    run.inp->TSTEP = 0.05f;
+    // The mixed solve as a complete solution operator: the identity.
+    run.inp->INFINVS = -1;
+    solver_matrices.A.allocate(ntot, ntot);
+    for (int64_t i = 1; i <= ntot; ++i) solver_matrices.A(i, i) = 1.0f;
+  }
+  ~StepFixture() override {
+    release_sparse_handles();
+    solver_matrices = SOLVER_MATRICES{};
+  }
+  void operators(bool splines) {
+    run.inp->SPLINES = splines;
+    if (splines) SETFSC(*run.inp, run);
+    else SETFSC_BAND(*run.inp, run);
+  }
+  // fn(panel, x, y) for every real free-surface panel.
+  template <class F>
+  void each_real_fs(F&& fn) {
+    for (int64_t p = hull + 1; p <= ntot; ++p)
+      if (panel_arrays.indom(p) == 1) fn(p, panel_arrays.xct(1, p), panel_arrays.xct(2, p));
+  }
+};
+
+}  // namespace tavik::solve::testing_step
